@@ -18,11 +18,22 @@ function(meridan_subsystem name)
   set_property(GLOBAL APPEND PROPERTY MERIDAN_KELVANE_LIBS ${name})
 endfunction()
 
-# meridan_tests(LIBS <lib>... [EXTRA_SOURCES ...])
+# meridan_tests(LIBS <lib>... [EXTRA_SOURCES ...] [KERNEL])
 # Every test_*.cpp in the current directory becomes its own test executable,
 # so a test binary holds one suite and fails or crashes on its own.
+# KERNEL marks a directory whose tests run the SystemC kernel: its user-level
+# threads and AddressSanitizer do not mix, so the address build leaves these
+# tests out and the undefined-behaviour-only build runs just them.
 function(meridan_tests)
-  cmake_parse_arguments(ARG "" "" "LIBS;EXTRA_SOURCES" ${ARGN})
+  cmake_parse_arguments(ARG "KERNEL" "" "LIBS;EXTRA_SOURCES" ${ARGN})
+  if(ARG_KERNEL)
+    set_property(GLOBAL APPEND PROPERTY MERIDAN_KERNEL_TESTS ${CMAKE_CURRENT_SOURCE_DIR})
+    if(MERIDAN_SANITIZE_MODE STREQUAL "address")
+      return()
+    endif()
+  elseif(MERIDAN_SANITIZE_MODE STREQUAL "undefined")
+    return()
+  endif()
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/test_*.cpp)
   file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
   string(REPLACE "/" "_" prefix "${rel}")
@@ -49,7 +60,7 @@ function(meridan_fuzzer name)
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
     set_property(GLOBAL APPEND PROPERTY MERIDAN_FUZZERS "${name}|$<TARGET_FILE:${name}>|${ARG_SEEDS}")
-  else()
+  elseif(NOT MERIDAN_SANITIZE_MODE STREQUAL "undefined")
     add_executable(${name}_replay ${ARG_SOURCE} ${PROJECT_SOURCE_DIR}/fuzz/replay_main.cpp)
     target_link_libraries(${name}_replay PRIVATE ${ARG_LIBS})
     target_include_directories(${name}_replay PRIVATE ${PROJECT_SOURCE_DIR})

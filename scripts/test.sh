@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds everything and runs the whole test suite:
 #   1. the normal build (tests, seed replays of the fuzz targets, benchmarks built),
-#   2. the same tests built with AddressSanitizer and UndefinedBehaviorSanitizer,
+#   2. the same tests built with AddressSanitizer and UndefinedBehaviorSanitizer
+#      (tests that run the SystemC kernel: UndefinedBehaviorSanitizer only),
 #   3. every fuzz target under libFuzzer for a short fixed time.
 # Any failure stops the script with a non-zero status.
 #
@@ -32,6 +33,14 @@ if [ "${SKIP_SANITIZE:-0}" != 1 ]; then
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1 \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --test-dir build-sanitize -j "$jobs" --output-on-failure --timeout 600
+
+  if [ -s build/kernel-tests.txt ]; then
+    stage "SystemC kernel tests under the undefined-behaviour sanitizer"
+    cmake -S . -B build-ubsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMERIDAN_SANITIZE=undefined -DMERIDAN_BENCH=OFF >/dev/null
+    cmake --build build-ubsan -j "$jobs"
+    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+      ctest --test-dir build-ubsan -j "$jobs" --output-on-failure --timeout 600
+  fi
 fi
 
 if [ "${SKIP_FUZZ:-0}" != 1 ]; then
