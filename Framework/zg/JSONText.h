@@ -1,0 +1,25 @@
+#ifndef FRAMEWORK_ZG_JSONTEXT_H
+#define FRAMEWORK_ZG_JSONTEXT_H
+
+// Text helpers shared by the JSON values, reader, writer and checkpoint
+// serializers. Internal to the framework core.
+
+#include <cstddef>
+#include <string>
+
+namespace zg {
+
+/// printf-style formatting into a new text of any length.
+std::string formatJSONMessage(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
+
+/// Room for the longest text `formatJSONDouble` writes, without terminator.
+constexpr size_t kJSONDoubleChars = 32;
+
+/// Writes `value` in the shortest decimal form that reads back as the same
+/// double (no terminator); returns the number of characters. NaN and the
+/// infinities give "nan", "-nan", "inf" and "-inf", which JSON has no form for.
+size_t formatJSONDouble(char (&out)[kJSONDoubleChars], double value);
+
+}  // namespace zg
+
+#endif

@@ -1,0 +1,7 @@
+#include "Framework/zg/Serializable.h"
+
+namespace cp {
+
+Serializable::~Serializable() = default;
+
+}  // namespace cp

@@ -1,0 +1,87 @@
+#ifndef DEBUG_TAVI_TAVIJSONTEXTPARSER_H
+#define DEBUG_TAVI_TAVIJSONTEXTPARSER_H
+
+// JSON text to U64JSON words. Accepts a little more than strict JSON:
+// single-quoted strings, bare member names, hexadecimal and octal integers,
+// trailing commas, the number objects {"__TaviU64H":H,"__Tavi64L":L} (and
+// "__TaviS64H") of the text writer, and NaN, Infinity and -Infinity.
+// Arrays of non-negative integers become U64Arrays; objects shaped like a
+// JSON-RPC 2.0 request, notification or response become U64JSON messages.
+//
+// The parser reads its input once and runs in time linear in its length;
+// arrays and objects may nest at most kMaxJsonNesting levels deep. Syntax
+// errors throw TaviErrorJsonParseError (E_json_parse_error) whose message
+// carries the unread rest of the text; malformed message members throw the
+// reader errors (TaviErrorTypeMismatch, TaviErrorUnknownMember). Words
+// appended before an exception stay in the writer; the caller discards them.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tavi {
+namespace q0lyn {
+
+class TaviU64JsonWriter;
+
+/// One parse of one value into a writer. Not thread-safe; short-lived.
+class TaviJsonTextParser {
+public:
+    explicit TaviJsonTextParser(TaviU64JsonWriter& output);
+
+    /// Reads one value at text (NUL-terminated), appends its words, and returns
+    /// the position after the value and the whitespace that follows it.
+    const char* parseValue(const char* text);
+
+private:
+    struct ObjectState;
+
+    void parseAny();
+    void parseNumber();
+    void parseArray();
+    bool tryParseU64Array();
+    void parseObject();
+    /// Reads a quoted string at the cursor; the view stays valid until the next string.
+    std::string_view parseString();
+    /// A double-quoted string or a bare name; false when neither starts here.
+    bool parseMemberName(std::string_view& name);
+    void finishMessageObject(size_t header, const ObjectState& state);
+    void enterContainer();
+    [[noreturn]] void failAt(const char* format, const char* rest) const;
+
+    // Second pass, only when the value holds messages: rewrites the objects
+    // marked as messages into message words.
+    void convertMessages(size_t start);
+    const uint64_t* emitValue(const uint64_t* value);
+    const uint64_t* emitPayloadValue(const uint64_t* value);
+    void emitMessage(const uint64_t* object);
+
+    TaviU64JsonWriter& out_;
+    const char* cur_ = nullptr;
+    int depth_ = 0;
+    size_t messages_ = 0;
+    // What the value just parsed was, for the object that holds it.
+    bool lastNumberObject_ = false;
+    bool lastNumberObjectSigned_ = false;
+    bool lastHoldsMessage_ = false;
+    std::string stringScratch_;
+    std::vector<uint64_t> messageScratch_;
+};
+
+/// Reads one value from the start of text and appends its words; returns the
+/// position after the value and any whitespace after it.
+const char* parseJsonValue(const char* text, TaviU64JsonWriter& writer);
+
+/// Reads the whole text as one value; text after it (other than whitespace)
+/// is an error. Returns the end of the text.
+const char* jsonTextToU64Json(const char* text, TaviU64JsonWriter& writer);
+inline const char* jsonTextToU64Json(const std::string& text, TaviU64JsonWriter& writer) {
+    return jsonTextToU64Json(text.c_str(), writer);
+}
+
+}  // namespace q0lyn
+}  // namespace tavi
+
+#endif

@@ -1,0 +1,79 @@
+#ifndef DEBUG_TAVI_TAVIOUTGOINGREQUEST_H
+#define DEBUG_TAVI_TAVIOUTGOINGREQUEST_H
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "debug/tavi/TaviErrorCode.h"
+#include "debug/tavi/TaviU64JsonKey.h"
+#include "debug/tavi/TaviU64JsonReader.h"
+#include "debug/tavi/TaviU64JsonWriter.h"
+
+namespace tavi {
+namespace q0lyn {
+
+/// A call this process makes: the request being built and sent, then the
+/// response with its result or error. Used by one thread at a time.
+class TaviOutgoingRequest {
+public:
+    explicit TaviOutgoingRequest(bool noWait = false);
+    TaviOutgoingRequest(const TaviOutgoingRequest&) = delete;
+    TaviOutgoingRequest& operator=(const TaviOutgoingRequest&) = delete;
+    ~TaviOutgoingRequest();
+
+    TaviU64JsonWriter& getRequestWords() { return requestWords_; }
+    const TaviU64JsonWriter& getRequestWords() const { return requestWords_; }
+    TaviU64JsonRequestWriter& getRequestWriter() { return requestWriter_; }
+    void beginRequest(const char* method, uint64_t destInstId) {
+        requestWriter_.beginRequest(requestWords_, method, destInstId);
+    }
+    void beginRequestWithKey(const TaviU64JsonKey& method, uint64_t destInstId) {
+        requestWriter_.beginRequestWithKey(requestWords_, method, destInstId);
+    }
+    /// The open params object, to which the caller appends arguments.
+    TaviU64JsonScope& params() { return requestWriter_.params(); }
+
+    uint64_t getRequestId() const { return requestId_; }
+    void setRequestId(uint64_t id) { requestId_ = id; }
+    bool isResponseExpected() const { return responseExpected_; }
+    void setResponseExpected(bool expected) { responseExpected_ = expected; }
+    bool isNoWait() const { return noWait_; }
+
+    /// Stores a copy of the response message at `message`, of which
+    /// `available` words may be read; a header claiming more fails with
+    /// TaviErrorU64JsonEncodingError "Response length exceeds data length.".
+    void setResponse(const uint64_t* message, size_t available);
+    bool hasResponse() const { return !response_.empty(); }
+    const std::vector<uint64_t>& getResponseWords() const { return response_; }
+    /// Reads error code, message, result or error data from the stored response.
+    void parseResponse();
+
+    /// E_no_response_yet until a response was parsed; 0 on success.
+    int32_t getErrorCode() const { return errorCode_; }
+    const std::string& getErrorMessage() const { return errorMessage_; }
+    /// A reader over exactly the result value; TaviInternalError for an error response.
+    TaviU64JsonReader getResultReader() const;
+    /// A reader over exactly the error data (empty when none);
+    /// TaviInternalError for a successful response.
+    TaviU64JsonReader getErrorDataReader() const;
+    bool hasErrorData() const { return errorData_.remaining() != 0; }
+
+private:
+    std::vector<uint64_t> response_;
+    TaviU64JsonReader result_;
+    TaviU64JsonReader errorData_;
+    TaviU64JsonWriter requestWords_;
+    TaviU64JsonRequestWriter requestWriter_;
+    int32_t errorCode_ = E_no_response_yet;
+    std::string errorMessage_;
+    bool responseExpected_ = true;
+    bool noWait_;
+    uint64_t requestId_ = ~0ull;
+};
+
+}  // namespace q0lyn
+}  // namespace tavi
+
+#endif

@@ -1,0 +1,358 @@
+// Protocol records on the word writer and readers: event source, option and
+// field descriptions, ping results, resource groups, interface pointers,
+// counter modes, property maps, resource descriptions and instantiation results.
+#include "debug/tavi/TaviProtocolRecords.h"
+
+#include "debug/tavi/TaviErrorException.h"
+#include "debug/tavi/TaviEventSourceInfo.h"
+#include "debug/tavi/TaviInstantiationResult.h"
+#include "debug/tavi/TaviResourceInfo.h"
+#include "debug/tavi/TaviU64JsonReader.h"
+#include "debug/tavi/TaviU64JsonWriter.h"
+
+namespace tavi {
+namespace q0lyn {
+
+namespace {
+
+constexpr TaviU64JsonKey kAddressOffset("addressOffset");
+constexpr TaviU64JsonKey kBitWidth("bitWidth");
+constexpr TaviU64JsonKey kBreakpointSupport("breakpointSupport");
+constexpr TaviU64JsonKey kCanonicalRn("canonicalRn");
+constexpr TaviU64JsonKey kCname("cname");
+constexpr TaviU64JsonKey kCode("code");
+constexpr TaviU64JsonKey kCounter("counter");
+constexpr TaviU64JsonKey kDefaultData("defaultData");
+constexpr TaviU64JsonKey kDefaultString("defaultString");
+constexpr TaviU64JsonKey kDefval("defval");
+constexpr TaviU64JsonKey kDescription("description");
+constexpr TaviU64JsonKey kEnums("enums");
+constexpr TaviU64JsonKey kErrors("errors");
+constexpr TaviU64JsonKey kEvSrcId("evSrcId");
+constexpr TaviU64JsonKey kFields("fields");
+constexpr TaviU64JsonKey kFormat("format");
+constexpr TaviU64JsonKey kHasSideEffects("hasSideEffects");
+constexpr TaviU64JsonKey kInitOnly("initOnly");
+constexpr TaviU64JsonKey kLsbOffset("lsbOffset");
+constexpr TaviU64JsonKey kMax("max");
+constexpr TaviU64JsonKey kMessage("message");
+constexpr TaviU64JsonKey kMin("min");
+constexpr TaviU64JsonKey kName("name");
+constexpr TaviU64JsonKey kNonOverflowTrace("nonOverflowTrace");
+constexpr TaviU64JsonKey kNumCallsOk("numCallsOk");
+constexpr TaviU64JsonKey kOptional("optional");
+constexpr TaviU64JsonKey kOptions("options");
+constexpr TaviU64JsonKey kOverflowDisableTrace("overflowDisableTrace");
+constexpr TaviU64JsonKey kOverflowReload("overflowReload");
+constexpr TaviU64JsonKey kOverflowStopSim("overflowStopSim");
+constexpr TaviU64JsonKey kOverflowTrace("overflowTrace");
+constexpr TaviU64JsonKey kParameterInfo("parameterInfo");
+constexpr TaviU64JsonKey kParameterName("parameterName");
+constexpr TaviU64JsonKey kParentRscId("parentRscId");
+constexpr TaviU64JsonKey kPayload("payload");
+constexpr TaviU64JsonKey kPid("pid");
+constexpr TaviU64JsonKey kPointer("pointer");
+constexpr TaviU64JsonKey kRecursive("recursive");
+constexpr TaviU64JsonKey kRegisterInfo("registerInfo");
+constexpr TaviU64JsonKey kResetData("resetData");
+constexpr TaviU64JsonKey kResetString("resetString");
+constexpr TaviU64JsonKey kResourceList("resourceList");
+constexpr TaviU64JsonKey kRscId("rscId");
+constexpr TaviU64JsonKey kRwMode("rwMode");
+constexpr TaviU64JsonKey kSeqNr("seqNr");
+constexpr TaviU64JsonKey kSeverity("severity");
+constexpr TaviU64JsonKey kSize("size");
+constexpr TaviU64JsonKey kSizeof("sizeof");
+constexpr TaviU64JsonKey kSubRscId("subRscId");
+constexpr TaviU64JsonKey kSuccess("success");
+constexpr TaviU64JsonKey kSymbol("symbol");
+constexpr TaviU64JsonKey kTags("tags");
+constexpr TaviU64JsonKey kTopology("topology");
+constexpr TaviU64JsonKey kType("type");
+constexpr TaviU64JsonKey kTypeIdHashCode("typeIdHashCode");
+constexpr TaviU64JsonKey kTypeIdName("typeIdName");
+constexpr TaviU64JsonKey kValue("value");
+constexpr TaviU64JsonKey kWriteMask("writeMask");
+
+constexpr uint64_t kAllOnes = ~0ull;
+
+}  // namespace
+
+std::string joinStrings(const std::vector<std::string>& strings, const std::string& separator) {
+    std::string text;
+    for (size_t i = 0; i < strings.size(); ++i) {
+        if (i != 0) text += separator;
+        text += strings[i];
+    }
+    return text;
+}
+
+// ---- readers ----
+
+void TaviU64JsonReader::readEnumElement(TaviEnumElementInfo& out) {
+    TaviU64JsonObjectReader object = readObject();
+    bool present = false;
+    object.readValue(kValue, out.value);
+    object.readStringOrDefault(kSymbol, out.symbol, present, std::string());
+    object.readStringOrDefault(kDescription, out.description, present, std::string());
+}
+
+void TaviU64JsonReader::readEnumElementArray(std::vector<TaviEnumElementInfo>& out) {
+    TaviU64JsonArrayReader array = readArray();
+    out.resize(static_cast<size_t>(array.count()));
+    for (auto& element : out) readEnumElement(element);
+}
+
+void TaviU64JsonReader::readEventOptionInfo(TaviEventOptionInfo& out) {
+    TaviU64JsonObjectReader object = readObject();
+    bool present = false;
+    object.readString(kType, out.type);
+    object.readStringOrDefault(kDescription, out.description, present, std::string());
+    object.readEnumElementArrayOrDefault(kEnums, out.enums, present, {});
+    object.tryReadBool(kOptional, out.optional);
+    object.readValueOrDefault(kDefval, out.defval, present, TaviValue());
+}
+
+void TaviU64JsonReader::readEventFieldInfo(TaviEventFieldInfo& out) {
+    TaviU64JsonObjectReader object = readObject();
+    bool present = false;
+    object.readString(kName, out.name);
+    object.readString(kType, out.type);
+    out.size = object.readU64(kSize);
+    object.readStringOrDefault(kDescription, out.description, present, std::string());
+    object.readEnumElementArrayOrDefault(kEnums, out.enums, present, {});
+}
+
+void TaviU64JsonReader::readEventSourceInfo(TaviEventSourceInfo& out) {
+    TaviU64JsonObjectReader object = readObject();
+    bool present = false;
+    object.readString(kName, out.name);
+    object.readEventFieldInfoArray(kFields, out.fields);
+    out.evSrcId = object.readU64(kEvSrcId);
+    object.readStringOrDefault(kDescription, out.description, present, std::string());
+    object.readStringOrDefault(kFormat, out.format, present, std::string());
+    object.readBoolOrDefault(kCounter, out.counter, present, false);
+    object.readBoolOrDefault(kHasSideEffects, out.hasSideEffects, present, false);
+    object.readEventOptionInfoMapOrDefault(kOptions, out.options, present, {});
+}
+
+void TaviU64JsonReader::readPingResult(TaviPingResult& out) {
+    TaviU64JsonObjectReader object = readObject();
+    bool present = false;
+    object.readValueOrDefault(kPayload, out.payload, present, TaviValue());
+    object.readU64OrDefault(kSeqNr, out.seqNr, present, kAllOnes);
+    object.readU64OrDefault(kRecursive, out.recursive, present, kAllOnes);
+    object.readU64OrDefault(kNumCallsOk, out.numCallsOk, present, kAllOnes);
+    object.readU64ArrayOrDefault(kErrors, out.errors, present, {});
+}
+
+void TaviU64JsonReader::readEventOptionInfoMap(TaviEventOptionInfoMap& out) {
+    TaviU64JsonObjectReader object = readObject();
+    out.clear();
+    std::string name;
+    TaviEventOptionInfo info;
+    while (object.nextEventOptionInfoMember(name, info)) out[name] = std::move(info);
+}
+
+void TaviU64JsonReader::readResourceGroupInfoList(std::vector<TaviResourceGroupInfo>& out) {
+    TaviU64JsonArrayReader array = readArray();
+    out.resize(static_cast<size_t>(array.count()));
+    for (auto& group : out) {
+        TaviU64JsonObjectReader object = readObject();
+        bool present = false;
+        object.readString(kName, group.name);
+        object.readString(kCname, group.cname);
+        object.readStringOrDefault(kDescription, group.description, present, std::string());
+        object.readU64Array(kResourceList, group.resourceList);
+    }
+}
+
+void TaviU64JsonObjectReader::readEventFieldInfoArray(const TaviU64JsonKey& key, std::vector<TaviEventFieldInfo>& out) {
+    if (!findMember(key)) throw TaviErrorUnknownMember(key);
+    try {
+        TaviU64JsonArrayReader array = reader_->readArray();
+        out.resize(static_cast<size_t>(array.count()));
+        for (auto& field : out) reader_->readEventFieldInfo(field);
+    } catch (const TaviErrorTypeMismatch& e) {
+        TaviErrorTypeMismatch named(e);
+        named.setMemberNameData(key);
+        throw named;
+    }
+}
+
+void TaviU64JsonObjectReader::readEnumElementArrayOrDefault(const TaviU64JsonKey& key,
+                                                            std::vector<TaviEnumElementInfo>& out, bool& present,
+                                                            const std::vector<TaviEnumElementInfo>& def) {
+    present = findMember(key);
+    if (!present) {
+        out = def;
+        return;
+    }
+    try {
+        reader_->readEnumElementArray(out);
+    } catch (const TaviErrorTypeMismatch& e) {
+        TaviErrorTypeMismatch named(e);
+        named.setMemberNameData(key);
+        throw named;
+    }
+}
+
+void TaviU64JsonObjectReader::readEventOptionInfoMapOrDefault(const TaviU64JsonKey& key, TaviEventOptionInfoMap& out,
+                                                              bool& present, const TaviEventOptionInfoMap& def) {
+    present = findMember(key);
+    if (!present) {
+        out = def;
+        return;
+    }
+    try {
+        reader_->readEventOptionInfoMap(out);
+    } catch (const TaviErrorTypeMismatch& e) {
+        TaviErrorTypeMismatch named(e);
+        named.setMemberNameData(key);
+        throw named;
+    }
+}
+
+bool TaviU64JsonObjectReader::nextEventOptionInfoMember(std::string& name, TaviEventOptionInfo& info) {
+    if (reader_->cur() >= end_) return false;
+    reader_->readString(name, true);
+    info = TaviEventOptionInfo();
+    try {
+        reader_->readEventOptionInfo(info);
+    } catch (const TaviErrorTypeMismatch& e) {
+        TaviErrorTypeMismatch named(e);
+        named.setMemberNameDataFromString(name);
+        throw named;
+    }
+    return true;
+}
+
+// ---- writers ----
+
+void TaviU64JsonWriter::writeCppInterfacePointer(const TaviCppInterfacePointer& p) {
+    TaviU64JsonScope object = beginObject();
+    object.member(kPointer).writeU64(p.pointer);
+    object.member(kTypeIdName).writeString(p.typeIdName);
+    object.member(kTypeIdHashCode).writeU64(p.typeIdHashCode);
+    object.member(kSizeof).writeU64(p.sizeOf);
+    object.member(kPid).writeU64(p.pid);
+    object.endObject();
+}
+
+void TaviU64JsonWriter::writeEventCounterMode(const TaviEventCounterMode& mode) {
+    TaviU64JsonScope object = beginObject();
+    if (mode.overflowReload) object.member(kOverflowReload).writeBool(true);
+    if (mode.overflowDisableTrace) object.member(kOverflowDisableTrace).writeBool(true);
+    if (mode.overflowStopSim) object.member(kOverflowStopSim).writeBool(true);
+    if (mode.overflowTrace) object.member(kOverflowTrace).writeBool(true);
+    if (mode.nonOverflowTrace) object.member(kNonOverflowTrace).writeBool(true);
+    object.endObject();
+}
+
+void TaviU64JsonWriter::writePingResult(const TaviPingResult& result) {
+    TaviU64JsonScope object = beginObject();
+    if (result.payload.getType() != TaviValue::Null) object.member(kPayload).writeValue(result.payload);
+    if (result.seqNr != kAllOnes) object.member(kSeqNr).writeU64(result.seqNr);
+    if (result.recursive != kAllOnes) object.member(kRecursive).writeU64(result.recursive);
+    if (result.numCallsOk != kAllOnes) object.member(kNumCallsOk).writeU64(result.numCallsOk);
+    if (!result.errors.empty()) object.member(kErrors).writeU64Array(result.errors);
+    object.endObject();
+}
+
+void TaviU64JsonWriter::writeValueMap(const TaviValueMap& map) {
+    TaviU64JsonScope object = beginObject();
+    for (const auto& entry : map) {
+        writeString(entry.first);
+        writeValue(entry.second);
+        object.incrementCount();
+    }
+    object.endObject();
+}
+
+void TaviU64JsonWriter::writeResourceInfo(const TaviResourceInfo& info) {
+    TaviU64JsonScope object = beginObject();
+    if (!(info.isParameter && info.rscId == kAllOnes)) object.member(kRscId).writeU64(info.rscId);
+    object.member(kName).writeString(info.name);
+    object.member(kCname).writeString(info.cname);
+    if (!info.description.empty()) object.member(kDescription).writeString(info.description);
+    if (!info.format.empty()) object.member(kFormat).writeString(info.format);
+    object.member(kBitWidth).writeU64(info.bitWidth);
+    if (!info.type.empty()) object.member(kType).writeString(info.type);
+    object.addEnumElementArrayMember(kEnums, info.enums, !info.enums.empty());
+    if (!info.rwMode.empty()) object.member(kRwMode).writeString(info.rwMode);
+    if (info.subRscId != kAllOnes) object.member(kSubRscId).writeU64(info.subRscId);
+    if (!info.tags.empty()) object.addValueMapMember(kTags, info.tags);
+    if (info.parentRscId != kAllOnes) object.member(kParentRscId).writeU64(info.parentRscId);
+    if (info.isParameter) object.member(kParameterInfo).writeParameterInfo(info.parameterInfo);
+    if (info.isRegister) object.member(kRegisterInfo).writeRegisterInfo(info.registerInfo);
+    object.endObject();
+}
+
+void TaviU64JsonWriter::writeParameterInfo(const TaviParameterInfo& info) {
+    TaviU64JsonScope object = beginObject();
+    if (!info.defaultData.empty()) object.member(kDefaultData).writeU64Array(info.defaultData);
+    if (!info.defaultString.empty()) object.member(kDefaultString).writeString(info.defaultString);
+    if (!info.min.empty()) object.member(kMin).writeU64Array(info.min);
+    if (!info.max.empty()) object.member(kMax).writeU64Array(info.max);
+    if (info.initOnly) object.member(kInitOnly).writeBool(true);
+    if (info.topology) object.member(kTopology).writeBool(true);
+    object.endObject();
+}
+
+void TaviU64JsonWriter::writeRegisterInfo(const TaviRegisterInfo& info) {
+    TaviU64JsonScope object = beginObject();
+    if (info.hasCanonicalRn) object.member(kCanonicalRn).writeU64(info.canonicalRn);
+    if (info.lsbOffset != kAllOnes) object.member(kLsbOffset).writeU64(info.lsbOffset);
+    if (!info.writeMask.empty()) object.member(kWriteMask).writeU64Array(info.writeMask);
+    if (!info.resetData.empty()) object.member(kResetData).writeU64Array(info.resetData);
+    if (!info.resetString.empty()) object.member(kResetString).writeString(info.resetString);
+    if (info.hasAddressOffset) object.member(kAddressOffset).writeU64(info.addressOffset);
+    object.member(kBreakpointSupport).writeString(info.breakpointSupport);
+    object.endObject();
+}
+
+void TaviU64JsonWriter::writeEnumElementInfo(const TaviEnumElementInfo& element) {
+    TaviU64JsonScope object = beginObject();
+    object.member(kValue).writeValue(element.value);
+    if (!element.symbol.empty()) object.member(kSymbol).writeString(element.symbol);
+    if (!element.description.empty()) object.member(kDescription).writeString(element.description);
+    object.endObject();
+}
+
+void TaviU64JsonWriter::writeInstantiationResult(const TaviInstantiationResult& result) {
+    TaviU64JsonScope object = beginObject();
+    object.member(kSuccess).writeBool(result.success);
+    TaviU64JsonWriter& w = object.member(kErrors);
+    TaviU64JsonScope array = w.beginArray();
+    for (const TaviInstantiationError& error : result.errors) {
+        writeInstantiationError(error);
+        array.incrementCount();
+    }
+    array.endArray();
+    object.endObject();
+}
+
+void TaviU64JsonWriter::writeInstantiationError(const TaviInstantiationError& error) {
+    TaviU64JsonScope object = beginObject();
+    object.member(kCode).writeString(error.code);
+    object.member(kMessage).writeString(error.message);
+    if (!error.parameterName.empty()) object.member(kParameterName).writeString(error.parameterName);
+    object.member(kSeverity).writeString(error.severity);
+    object.endObject();
+}
+
+void TaviU64JsonScope::addEnumElementArrayMember(const TaviU64JsonKey& key,
+                                                 const std::vector<TaviEnumElementInfo>& elements, bool present) {
+    if (!present) return;
+    writer_->writeKey(key);
+    TaviU64JsonScope array = writer_->beginArray();
+    for (const TaviEnumElementInfo& element : elements) {
+        writer_->writeEnumElementInfo(element);
+        array.incrementCount();
+    }
+    array.endArray();
+    incrementCount();
+}
+
+}  // namespace q0lyn
+}  // namespace tavi

@@ -1,0 +1,60 @@
+// Fuzz target of the JSON text reader: any text either parses or raises a
+// protocol error; what parses prints in every style without reading past its
+// words, the plain style reads back, and printing it again is stable.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "debug/tavi/JsonTextWriter.h"
+#include "debug/tavi/TaviErrorException.h"
+#include "debug/tavi/TaviJsonTextParser.h"
+#include "debug/tavi/TaviU64JsonWriter.h"
+
+namespace {
+
+using tavi::q0lyn::TaviU64JsonWriter;
+
+// Escapes of single bytes of 0x80 and above do not read back as those bytes.
+bool hasEscapedHighByte(const std::string& text) {
+    for (size_t at = text.find("\\u00"); at != std::string::npos; at = text.find("\\u00", at + 1)) {
+        if (at + 4 < text.size() && std::string("89abcdef").find(text[at + 4]) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    TaviU64JsonWriter words;
+    try {
+        tavi::q0lyn::jsonTextToU64Json(text.c_str(), words);
+    } catch (const tavi::q0lyn::TaviErrorException&) {
+        return 0;
+    }
+    std::string printed[5];
+    for (int style = 0; style < 5; ++style) {
+        if (tavi::q0lyn::appendU64JsonWordsAsJsonText(style, words.data(), words.size(), printed[style]) != 0) {
+            __builtin_trap();
+        }
+    }
+    // The plain style reads back; one round may still change the words (a
+    // signed number object as a message id prints as a plain number), after
+    // that printing is stable.
+    std::string round[2];
+    std::string previous = printed[0];
+    for (std::string& next : round) {
+        TaviU64JsonWriter again;
+        tavi::q0lyn::jsonTextToU64Json(previous.c_str(), again);
+        if (tavi::q0lyn::appendU64JsonWordsAsJsonText(0, again.data(), again.size(), next) != 0) {
+            __builtin_trap();
+        }
+        previous = next;
+    }
+    if (!hasEscapedHighByte(printed[0]) && round[1] != round[0]) {
+        __builtin_trap();
+    }
+    return 0;
+}

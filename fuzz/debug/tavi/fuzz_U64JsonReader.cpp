@@ -1,0 +1,165 @@
+// Feeds arbitrary words (the input bytes, least significant byte first) to the
+// U64JSON readers, the message records and the routing operations, which
+// all take words from peers. Any failure must be a protocol exception; reads
+// must stay inside the words given and end in bounded time.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "debug/tavi/TaviErrorException.h"
+#include "debug/tavi/TaviEventSourceInfo.h"
+#include "debug/tavi/TaviIncomingRequest.h"
+#include "debug/tavi/TaviMessageRouting.h"
+#include "debug/tavi/TaviOutgoingRequest.h"
+#include "debug/tavi/TaviProtocolRecords.h"
+#include "debug/tavi/TaviU64Json.h"
+#include "debug/tavi/TaviU64JsonReader.h"
+#include "debug/tavi/TaviU64JsonWriter.h"
+
+using namespace tavi::q0lyn;
+
+namespace {
+
+template <typename Step>
+void guarded(Step step) {
+    try {
+        step();
+    } catch (const TaviErrorException&) {
+    }
+}
+
+void walkValues(const uint64_t* words, size_t count) {
+    TaviU64JsonReader reader(words, count);
+    // Each round either consumes at least one word or stops.
+    while (!reader.atEnd()) {
+        const uint64_t* before = reader.cur();
+        try {
+            TaviValue value;
+            reader.readValue(value);
+            TaviU64JsonWriter w;
+            w.writeValue(value);
+            (void)value.getAsBool(false);
+            (void)value.convertToU64(0);
+        } catch (const TaviErrorException&) {
+            reader.setCur(before + 1);
+        }
+        if (reader.cur() <= before) reader.setCur(before + 1);
+    }
+}
+
+void readObjectMembers(const uint64_t* words, size_t count) {
+    static constexpr TaviU64JsonKey kKeys[] = {"instId", "name", "instName", "abcdefghijklmnopqrstuvw", "a"};
+    guarded([&] {
+        TaviU64JsonReader reader(words, count);
+        TaviU64JsonObjectReader object = reader.readObject();
+        for (const TaviU64JsonKey& key : kKeys) {
+            guarded([&] { (void)object.findMember(key); });
+            guarded([&] { (void)object.readU64(key); });
+            guarded([&] { (void)object.readString(key); });
+            guarded([&] {
+                std::vector<uint64_t> out;
+                object.readU64Array(key, out);
+            });
+        }
+        guarded([&] { (void)object.findMemberByName("instanceName"); });
+        object.rewind();
+        std::string name;
+        TaviValue value;
+        while (object.nextMember(name, value)) {
+        }
+    });
+    guarded([&] {
+        TaviU64JsonReader reader(words, count);
+        TaviValueMap map;
+        reader.readValueMap(map);
+    });
+    guarded([&] {
+        TaviU64JsonReader reader(words, count);
+        std::vector<std::string> strings;
+        reader.readStringArray(strings);
+    });
+    guarded([&] {
+        TaviU64JsonReader reader(words, count);
+        TaviEventSourceInfo info;
+        reader.readEventSourceInfo(info);
+    });
+    guarded([&] {
+        TaviU64JsonReader reader(words, count);
+        TaviPingResult ping;
+        reader.readPingResult(ping);
+    });
+    guarded([&] {
+        TaviU64JsonReader reader(words, count);
+        std::vector<TaviResourceGroupInfo> groups;
+        reader.readResourceGroupInfoList(groups);
+    });
+}
+
+void readTyped(const uint64_t* words, size_t count) {
+    TaviU64JsonReader reader(words, count);
+    guarded([&] { (void)TaviU64JsonReader(reader).readU64(); });
+    guarded([&] { (void)TaviU64JsonReader(reader).readS64(); });
+    guarded([&] { (void)TaviU64JsonReader(reader).readDouble(); });
+    guarded([&] { (void)TaviU64JsonReader(reader).readBool(); });
+    guarded([&] {
+        std::vector<uint8_t> bytes;
+        TaviU64JsonReader(reader).readByteArray(bytes);
+    });
+    guarded([&] {
+        std::vector<uint64_t> out;
+        TaviU64JsonReader(reader).readU64Array(out);
+    });
+    guarded([&] { (void)getU64JsonValueType(words[0]); });
+}
+
+void readMessages(const uint64_t* words, size_t count) {
+    static constexpr TaviU64JsonKey kName("name");
+    guarded([&] {
+        TaviIncomingRequest request(words, count);
+        guarded([&] { (void)request.getArgString(kName); });
+        guarded([&] { (void)request.getArgU64(TaviU64JsonKey("instId")); });
+        guarded([&] {
+            TaviU64JsonArrayReader array = request.getArgArray(kName);
+            while (array.hasNext()) array.reader().skipValue();
+        });
+        request.setErrorResponse(E_unknown_function_name, request.getMethodName(), "{name:\"x\"}");
+        request.setVoidResponse();
+    });
+    guarded([&] {
+        TaviOutgoingRequest call;
+        call.setResponse(words, count);
+        call.parseResponse();
+        if (call.getErrorCode() != 0) {
+            const TaviErrorExceptionRequest e(call, "a", "b");
+            (void)e.what();
+        } else {
+            TaviValue result;
+            call.getResultReader().readValue(result);
+        }
+    });
+    const TaviRequestView view(words, words + count);
+    (void)view.paramsPosition();
+    guarded([&] { (void)getMessageInstId(words, count); });
+    guarded([&] {
+        TaviU64JsonWriter copy;
+        copyRequestForProxy(copy, words, count, 42);
+    });
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const size_t count = size / 8;
+    if (count == 0) return 0;
+    // Exactly `count` words on the heap, so that any read past them is caught.
+    std::unique_ptr<uint64_t[]> words(new uint64_t[count]);
+    std::memcpy(words.get(), data, count * 8);
+    walkValues(words.get(), count);
+    readObjectMembers(words.get(), count);
+    readTyped(words.get(), count);
+    readMessages(words.get(), count);
+    return 0;
+}

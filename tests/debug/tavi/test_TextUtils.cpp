@@ -1,0 +1,229 @@
+#include "debug/tavi/TextUtils.h"
+
+#include <pthread.h>
+#include <stdlib.h>
+
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace tavi {
+namespace q0lyn {
+namespace {
+
+TEST(TextUtilsTest, CaseInsensitiveAndPrefixComparisons) {
+    EXPECT_TRUE(equalsIgnoreCase("Abc", "aBC"));
+    EXPECT_FALSE(equalsIgnoreCase("abc", "abcd"));
+    EXPECT_TRUE(startsWithIgnoreCase("Component.Cpu", "compo"));
+    EXPECT_TRUE(startsWithIgnoreCase("x", ""));
+    EXPECT_FALSE(startsWithIgnoreCase("ab", "abc"));
+    EXPECT_TRUE(startsWith("abc", ""));
+    EXPECT_FALSE(startsWith("Abc", "abc"));
+}
+
+TEST(TextUtilsTest, HierarchicalNamePrefix) {
+    struct Case {
+        const char* name;
+        const char* prefix;
+        bool match;
+    };
+    const Case cases[] = {
+        {"anything", "", true},          {"", "", true},
+        {"component.cpu0", "component", true}, {"component.cpu0", "comp", false},
+        {"a.b", "a.b", true},            {"a.b.c", "a.b", true},
+        {"a.bc", "a.b", false},          {"a", "a.b", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " / " + c.prefix);
+        EXPECT_EQ(matchesNamePrefix(c.name, c.prefix), c.match);
+    }
+}
+
+TEST(TextUtilsTest, WildcardMatch) {
+    struct Case {
+        const char* pattern;
+        const char* text;
+        bool match;
+    };
+    const Case cases[] = {
+        {"cpu[0-3]", "cpu2", true},
+        {"cpu[0-3]", "cpu4", false},
+        {"[!a]", "", false},
+        {"[!a]", "b", true},
+        {"[!a]", "a", false},
+        {"*", "", true},
+        {"*", "abc", true},
+        {"a*c", "abbbc", true},
+        {"a*c", "abbb", false},
+        {"a?c", "abc", true},
+        {"a?c", "ac", false},
+        {"[a-]", "-", true},
+        {"[-a]", "-", true},
+        {"[]]", "]", true},
+        {"[!]]", "x", true},
+        {"[abc", "a", false},
+        {"*[abc", "xa", false},
+        {"a\\*", "a*", true},
+        {"a\\*", "ab", false},
+        {"a\\", "a", false},
+        {"Abc", "abc", false},
+        {"*.cpu*", "component.cpu0", true},
+        {"*a*b", "aaaaaaaaaac", false},
+        {"*?", "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.pattern) + " / " + c.text);
+        EXPECT_EQ(wildcardMatch(c.pattern, c.text), c.match);
+    }
+}
+
+// A pattern of many stars against a long near-miss text: a naive recursive
+// matcher needs exponential time here.
+TEST(TextUtilsTest, WildcardMatchManyStarsStaysFast) {
+    const std::string pattern = std::string(40, '*') + "*a*a*a*a*a*a*a*a*a*a*a*a*b";
+    const std::string text(5000, 'a');
+    EXPECT_FALSE(wildcardMatch(pattern, text));
+    EXPECT_TRUE(wildcardMatch(pattern, text + "b"));
+}
+
+TEST(TextUtilsTest, EnvironmentNumbers) {
+    const std::string name = "TAVI_TEXTUTILS_TEST_" + std::to_string(::getpid());
+    unsetenv(name.c_str());
+    EXPECT_EQ(getEnvU64(name.c_str(), 77), 77u);
+    setenv(name.c_str(), "letters", 1);
+    EXPECT_EQ(getEnvU64(name.c_str(), 77), 0u);
+    setenv(name.c_str(), "0x20", 1);
+    EXPECT_EQ(getEnvU64(name.c_str(), 77), 32u);
+    setenv(name.c_str(), "010", 1);
+    EXPECT_EQ(getEnvU64(name.c_str(), 77), 8u);
+    setenv(name.c_str(), "12abc", 1);
+    EXPECT_EQ(getEnvU64(name.c_str(), 77), 12u);
+    unsetenv(name.c_str());
+}
+
+TEST(TextUtilsTest, SizeWithSuffix) {
+    struct Case {
+        const char* text;
+        uint64_t value;
+        bool error;
+    };
+    const Case cases[] = {
+        {"4k", 4096, false},
+        {"2M", 2097152, false},
+        {"1G", 1ull << 30, false},
+        {"3T", 3ull << 40, false},
+        {"1P", 1ull << 50, false},
+        {"15E", 15ull << 60, false},
+        {"0x10", 16, false},
+        {"010", 8, false},
+        {"4K", 0, true},
+        {"k", 0, false},
+        {"4k ", 0, true},
+        {"4 ", 0, true},
+        {"", 0, true},
+        {"kk", 0, true},
+        {"4kB", 0, true},
+        // Values that do not fit in 64 bits are refused instead of wrapping.
+        {"16E", 0, true},
+        {"0x4000000000000P", 0, true},
+        {"18446744073709551615", 18446744073709551615ull, false},
+        {"18446744073709551616", 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        bool error = !c.error;
+        EXPECT_EQ(parseU64WithSuffix(c.text, error), c.value);
+        EXPECT_EQ(error, c.error);
+    }
+}
+
+TEST(TextUtilsTest, TruthValues) {
+    struct Case {
+        const char* text;
+        bool value;
+        bool error;
+    };
+    const Case cases[] = {
+        {" Yes ", true, false}, {"ENABLED", true, false}, {"t", true, false},
+        {"No", false, false},   {"disable", false, false}, {"\tf\n", false, false},
+        {"0x10", true, false},  {"0", false, false},       {"0.0", false, false},
+        {"2.5", true, false},   {"nan", false, false},     {"-1", true, false},
+        {"maybe", false, true}, {"", false, true},         {"1 2", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        bool error = !c.error;
+        EXPECT_EQ(parseBool(c.text, error), c.value);
+        EXPECT_EQ(error, c.error);
+    }
+}
+
+TEST(TextUtilsTest, NumberFormatting) {
+    EXPECT_EQ(formatU64(255, "%#llx"), "0xff");
+    EXPECT_EQ(formatU64(0xABC, "0x%llX)"), "0xABC)");
+    EXPECT_EQ(formatU64(1, "%079llu").size(), 79u);
+    EXPECT_EQ(formatU64(1, "%0100llu").size(), 79u);
+    EXPECT_EQ(formatHex(0xAB, 6, true, true), "0x    ab");
+    EXPECT_EQ(formatHex(0xAB, 0, false, false), "AB");
+    const std::vector<uint8_t> bytes = {0x0A, 0xFF, 0x00};
+    EXPECT_EQ(byteArrayToString(bytes, " ", true), "0A FF 00");
+    EXPECT_EQ(byteArrayToString(bytes, ",", false), "A,FF,0");
+    EXPECT_EQ(byteArrayToString(std::vector<uint8_t>(), " ", true), "");
+    const std::vector<uint64_t> words = {0x1, 0xDEADBEEF00000000ull};
+    EXPECT_EQ(u64ArrayToString(words, " ", true), "0000000000000001 DEADBEEF00000000");
+    EXPECT_EQ(u64ArrayToString(words, ", ", false), "1, DEADBEEF00000000");
+}
+
+TEST(TextUtilsTest, TrimAndIdentifiers) {
+    EXPECT_EQ(trim(" \t\r\n\va b\v\n"), "a b");
+    EXPECT_EQ(trim("\fx\f"), "\fx\f");
+    EXPECT_EQ(trim(" \t "), "");
+    EXPECT_EQ(makeIdentifier("1st core.reg"), "_1st_core_reg");
+    EXPECT_EQ(makeIdentifier(""), "");
+    EXPECT_EQ(makeIdentifier("r\xC3\xA9g"), "r__g");
+}
+
+TEST(TextUtilsTest, SplitString) {
+    using V = std::vector<std::string>;
+    EXPECT_EQ(splitString("a:b:c", ':', 1, false, false), (V{"a", "b:c"}));
+    EXPECT_EQ(splitString("a:b:c", ':', 0, false, false), (V{"a", "b", "c"}));
+    EXPECT_EQ(splitString("a:b:c", ':', -1, false, false), (V{"a", "b", "c"}));
+    EXPECT_EQ(splitString("a,,b", ',', 0, false, true), (V{"a", "b"}));
+    EXPECT_EQ(splitString("a,,b", ',', 0, false, false), (V{"a", "", "b"}));
+    EXPECT_EQ(splitString("", ',', 0, false, false), V{});
+    EXPECT_EQ(splitString("a,", ',', 0, false, false), (V{"a", ""}));
+    EXPECT_EQ(splitString(" a , b ", ',', 0, true, false), (V{"a", "b"}));
+    // Dropped empty pieces still count towards the limit.
+    EXPECT_EQ(splitString(",a,b,c", ',', 2, false, true), (V{"a", "b,c"}));
+}
+
+TEST(TextUtilsTest, JsonStringEscapes) {
+    EXPECT_EQ(jsonEscapeString("a\tb\"c\x01", false), "a\\tb\\\"c\\u0001");
+    EXPECT_EQ(jsonEscapeString("\b\f\n\r\\/", true), "\"\\b\\f\\n\\r\\\\/\"");
+    EXPECT_EQ(jsonEscapeString("\xC3\xA9\x7F", true), "\"\\u00c3\\u00a9\\u007f\"");
+    EXPECT_EQ(jsonEscapeString(std::string("a\0b", 3), false), "a\\u0000b");
+    std::ostringstream stream;
+    const std::string text = "x\"y";
+    writeJsonString(stream, text.data(), text.size(), true);
+    stream << 255;
+    EXPECT_EQ(stream.str(), "\"x\\\"y\"255");
+}
+
+TEST(TextUtilsTest, ThreadNameIsCutToFifteenCharacters) {
+    std::string seen;
+    std::thread worker([&seen] {
+        setThreadName("abcdefghijklmnopqrst");
+        char buffer[32] = {};
+        pthread_getname_np(pthread_self(), buffer, sizeof buffer);
+        seen = buffer;
+    });
+    worker.join();
+    EXPECT_EQ(seen, "abcdefghijklmno");
+}
+
+}  // namespace
+}  // namespace q0lyn
+}  // namespace tavi
