@@ -16,6 +16,7 @@ function(meridan_subsystem name)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_DEPENDS} ${ARG_PACKAGES} Threads::Threads ${CMAKE_DL_LIBS} rt)
   set_property(GLOBAL APPEND PROPERTY MERIDAN_KELVANE_LIBS ${name})
+  set_property(GLOBAL APPEND PROPERTY MERIDAN_KELVANE_PACKAGES ${ARG_PACKAGES})
 endfunction()
 
 # meridan_tests(LIBS <lib>... [EXTRA_SOURCES ...] [KERNEL])

@@ -5,8 +5,8 @@
 #include "Framework/zg/JSONReader.h"
 #include "Framework/zg/JSONSerialization.h"
 #include "Framework/zg/JSONStreamWriter.h"
-#include "Framework/zg/JSONText.h"
 #include "Framework/zg/Messages.h"
+#include "Framework/zg/TqPrintfHelper.h"
 #include "Framework/zg/StreamInterface.h"
 #include "Framework/zg/VOKA.h"
 
@@ -65,7 +65,7 @@ bool BaseCheckpoint::run(StreamInterface *streams, bool restoring) {
     try {
         serializeComponent(streams, restoring);
     } catch (const JSONValue::SerializationException &e) {
-        reportMessage(zg::formatJSONMessage(msg::kCpErrorPrefix, e.what()).c_str());
+        reportMessage(tq::formatString(msg::kCpErrorPrefix, e.what()).c_str());
         result = false;
     }
     if (!restoring) {
@@ -97,7 +97,7 @@ void BaseCheckpoint::writeHeader(SerializationInterface &serializer, const char 
 SerializationInterface *BaseCheckpoint::openStream(const char *name) {
     const std::string key = name != nullptr ? name : "";
     if (m_openStreams.count(key) != 0)
-        throw JSONValue::SerializationException(zg::formatJSONMessage(msg::kCpStreamAlreadyOpen, key.c_str()));
+        throw JSONValue::SerializationException(tq::formatString(msg::kCpStreamAlreadyOpen, key.c_str()));
     std::string component = getDebugInterface();
     std::unique_ptr<SerializationInterface> serializer;
     if (m_restoring != 0) {

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <locale.h>
 
-#include "Framework/zg/JSONText.h"
 #include "Framework/zg/Messages.h"
+#include "Framework/zg/TqPrintfHelper.h"
 
 namespace zg {
 
@@ -305,7 +305,7 @@ bool JSONReader::parseString(std::string &text) {
 
 bool JSONReader::enterNesting() {
     if (m_depth >= kMaxDepth) {
-        reportError(formatJSONMessage(msg::kJsonTooDeep, kMaxDepth).c_str());
+        reportError(tq::formatString(msg::kJsonTooDeep, kMaxDepth).c_str());
         return false;
     }
     ++m_depth;
@@ -449,7 +449,7 @@ void JSONStreamReader::reportError(const char *message) {
 std::string JSONStreamReader::errorText() const {
     std::string text;
     for (const Report &report : m_reports)
-        text += formatJSONMessage(msg::kJsonReaderError, m_messages[report.message].c_str(), report.line, report.column);
+        text += tq::formatString(msg::kJsonReaderError, m_messages[report.message].c_str(), report.line, report.column);
     return text;
 }
 

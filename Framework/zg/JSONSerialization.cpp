@@ -4,11 +4,11 @@
 
 #include "Framework/zg/JSONText.h"
 #include "Framework/zg/Messages.h"
+#include "Framework/zg/TqPrintfHelper.h"
 
 namespace cp {
 
 using zg::JSONValue;
-using zg::formatJSONMessage;
 namespace msg = zg::msg;
 
 namespace {
@@ -17,7 +17,7 @@ namespace {
 std::string quoted(const char *name) { return name != nullptr ? "\"" + std::string(name) + "\"" : std::string(); }
 
 JSONValue::SerializationException failure(const char *fmt, const char *name) {
-    return JSONValue::SerializationException(formatJSONMessage(fmt, quoted(name).c_str()));
+    return JSONValue::SerializationException(tq::formatString(fmt, quoted(name).c_str()));
 }
 
 template <typename T>
@@ -153,7 +153,7 @@ void JSONSerialization<Mode>::leave(const char *name, Operation op) {
         throw failure(array ? msg::kCpEndArrayNoStart : msg::kCpEndObjectNoStart, name);
     if constexpr (Mode != 0) {
         if (array && m_current->type() == JSONValue::TypeArray && m_index != m_current->arraySize())
-            throw JSONValue::SerializationException(formatJSONMessage(
+            throw JSONValue::SerializationException(tq::formatString(
                 msg::kCpEndArrayUnconsumed, quoted(name).c_str(), static_cast<unsigned long long>(m_index),
                 static_cast<unsigned long long>(m_current->arraySize())));
     }
@@ -221,7 +221,7 @@ void JSONSerialization<Mode>::moveField(const char *name, T *value) {
         // Doubles compare numerically, so a NaN never matches.
         if (!(stored == *value)) {
             m_consistent = false;
-            reportMessage(formatJSONMessage(msg::kCpInconsistent, path.c_str(), toText(stored).c_str(),
+            reportMessage(tq::formatString(msg::kCpInconsistent, path.c_str(), toText(stored).c_str(),
                                             toText(*value).c_str())
                               .c_str());
         }

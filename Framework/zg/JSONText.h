@@ -1,16 +1,12 @@
 #ifndef FRAMEWORK_ZG_JSONTEXT_H
 #define FRAMEWORK_ZG_JSONTEXT_H
 
-// Text helpers shared by the JSON values, reader, writer and checkpoint
-// serializers. Internal to the framework core.
+// Number text shared by the JSON writer and the checkpoint comparer. Internal
+// to the framework core.
 
 #include <cstddef>
-#include <string>
 
 namespace zg {
-
-/// printf-style formatting into a new text of any length.
-std::string formatJSONMessage(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
 
 /// Room for the longest text `formatJSONDouble` writes, without terminator.
 constexpr size_t kJSONDoubleChars = 32;

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <limits>
 
-#include "Framework/zg/JSONText.h"
 #include "Framework/zg/Messages.h"
+#include "Framework/zg/TqPrintfHelper.h"
 
 namespace zg {
 
@@ -23,7 +23,7 @@ JSONValue::Underflow::~Underflow() = default;
 JSONValue::WrongType::~WrongType() = default;
 
 JSONValue::WrongType::WrongType(uint32_t requested, uint32_t actual)
-    : SerializationException(formatJSONMessage(msg::kJsonWrongType, typeName(actual), typeName(requested))),
+    : SerializationException(tq::formatString(msg::kJsonWrongType, typeName(actual), typeName(requested))),
       m_requested(requested),
       m_actual(actual) {}
 
@@ -180,12 +180,12 @@ double JSONValue::asDouble() const {
 int64_t JSONValue::checkedSigned(int64_t min, int64_t max, const char *typeName) const {
     if (m_type == TypeUint) {
         if (m_payload.u > static_cast<uint64_t>(max))
-            throw Overflow(formatJSONMessage(msg::kJsonTooLarge, static_cast<unsigned long long>(m_payload.u), typeName));
+            throw Overflow(tq::formatString(msg::kJsonTooLarge, static_cast<unsigned long long>(m_payload.u), typeName));
         return static_cast<int64_t>(m_payload.u);
     }
     if (m_type == TypeInt) {
         if (m_payload.i < min)
-            throw Underflow(formatJSONMessage(msg::kJsonTooSmall, static_cast<long long>(m_payload.i), typeName));
+            throw Underflow(tq::formatString(msg::kJsonTooSmall, static_cast<long long>(m_payload.i), typeName));
         return m_payload.i;
     }
     throw WrongType(TypeUint, m_type);
@@ -194,11 +194,11 @@ int64_t JSONValue::checkedSigned(int64_t min, int64_t max, const char *typeName)
 uint64_t JSONValue::checkedUnsigned(uint64_t max, const char *typeName) const {
     if (m_type == TypeUint) {
         if (m_payload.u > max)
-            throw Overflow(formatJSONMessage(msg::kJsonTooLarge, static_cast<unsigned long long>(m_payload.u), typeName));
+            throw Overflow(tq::formatString(msg::kJsonTooLarge, static_cast<unsigned long long>(m_payload.u), typeName));
         return m_payload.u;
     }
     if (m_type == TypeInt)
-        throw Underflow(formatJSONMessage(msg::kJsonTooSmall, static_cast<long long>(m_payload.i), typeName));
+        throw Underflow(tq::formatString(msg::kJsonTooSmall, static_cast<long long>(m_payload.i), typeName));
     throw WrongType(TypeUint, m_type);
 }
 
@@ -243,7 +243,7 @@ JSONValue &JSONValue::at(size_t index) {
 const JSONValue &JSONValue::at(size_t index) const {
     const Array &array = asArray();
     if (index >= array.size())
-        throw OutOfRange(formatJSONMessage(msg::kJsonIndexOutOfRange, static_cast<unsigned long long>(index),
+        throw OutOfRange(tq::formatString(msg::kJsonIndexOutOfRange, static_cast<unsigned long long>(index),
                                 static_cast<unsigned long long>(array.size())));
     return array[index];
 }
@@ -275,7 +275,7 @@ const JSONValue &JSONValue::getMember(const std::string &name) const {
     requireType(TypeObject);
     auto it = m_payload.o->find(name);
     if (it == m_payload.o->end())
-        throw OutOfRange(formatJSONMessage(msg::kJsonNoKey, name.c_str()));
+        throw OutOfRange(tq::formatString(msg::kJsonNoKey, name.c_str()));
     return it->second;
 }
 

@@ -198,6 +198,46 @@ constexpr const char kBriselSymbolsMissing[] =
     "If yes, please contact Velmont support.\n"
     "WARNING: Continuing without the shared object registry library.\n";
 
+// Component bases. Published port names of every hand-written component.
+constexpr const char kControlPortName[] = "$control";
+constexpr const char kExtraControlPortName[] = "$extra_control_port";
+// Duplicate publication: name, the new port's hierarchical name, its address.
+constexpr const char kPublishPortExists[] = "publishPeerPort(%s, %s @%p) : a port with that name already exists!\n";
+// Lookup of a name that is not published: name, component's hierarchical name
+// and type name; then kPublishedPortsAre and one entry (name, port type name)
+// per published port.
+constexpr const char kFindPortFailed[] = "findPort() failed for '%s' in %s (%s)\n";
+constexpr const char kPublishedPortsAre[] = "Published ports are:\n";
+constexpr const char kPublishedPortEntry[] = "\t%s\t%s\n";
+// Component message prefixes by severity (-2, -1, 0, 1, 2).
+constexpr const char kPrefixFatal[] = "FATAL ERROR: ";
+constexpr const char kPrefixError[] = "ERROR: ";
+constexpr const char kPrefixWarning[] = "WARNING: ";
+constexpr const char kPrefixInfo[] = "INFO: ";
+constexpr const char kPrefixDebug[] = "DEBUG: ";
+
+// Protocol names of the framework's port classes.
+constexpr const char kControlProtocolName[] = "ORVAN::Builtin.ControlProtocol";
+constexpr const char kSignalProtocolName[] = "ORVAN::zg.Signal";
+constexpr const char kBusProtocolName[] = "ORVAN::pv.Wendra";
+constexpr const char kDeviceProtocolName[] = "ORVAN::pv.PVDevice";
+
+// Component registry access: error texts of zg::obtainComponentInterface.
+constexpr const char kRegistryHolderNull[] = "componentRegistryInterface pointer may not be NULL";
+constexpr const char kRegistryComponentNameNull[] = "componentName pointer may not be NULL";
+constexpr const char kRegistryIfNameNull[] = "ifName pointer may not be NULL";
+constexpr const char kRegistryNotFound[] = "ComponentRegistry interface not found";
+constexpr const char kRegistryComponentNotFound[] = "component not found in component registry";
+constexpr const char kRegistryInterfaceNotFound[] = "interface not found";
+
+// Parameter log. The open failure is followed by the file name and "'", without
+// a line end; the rule line frames each instance's heading.
+constexpr const char kParamsLogUnableToOpen[] = "ParamsLogger: Unable to open file '";
+constexpr const char kParamsLogRule[] = "#******************************************************";
+
+// Load-time objects: more steps than the sequence holds (a build fault).
+constexpr const char kStartupCapacityExceeded[] = "FATAL ERROR: too many load-time objects\n";
+
 // (end of message table)
 }  // namespace msg
 }  // namespace zg

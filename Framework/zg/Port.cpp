@@ -1,7 +1,7 @@
 #include "Framework/zg/Port.h"
 
 #include "Framework/zg/Messages.h"
-#include "Framework/zg/NullPort.h"
+#include "Framework/zg/StartupObjects.h"
 #include "Framework/zg/TextScanners.h"
 
 #include <cstdio>
@@ -23,9 +23,9 @@ Port::~Port()
 
 Port* Port::nullPort()
 {
-    // Lives until the process ends: ports keep pointers to it.
-    static NullPort* const port = new NullPort;
-    return port;
+    // One port for the whole process, kept in the singleton table and made when
+    // the library is loaded; it is never destroyed, as ports keep pointers to it.
+    return loadedNullPort();
 }
 
 bool Port::connect(Connectable* peer)

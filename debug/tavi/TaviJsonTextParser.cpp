@@ -316,7 +316,8 @@ struct TaviJsonTextParser::ObjectState {
     bool afterComma = false;
 };
 
-TaviJsonTextParser::TaviJsonTextParser(TaviU64JsonWriter& output) : out_(output) {}
+TaviJsonTextParser::TaviJsonTextParser(TaviU64JsonWriter& output, Scratch* scratch)
+    : out_(output), scratch_(scratch != nullptr ? *scratch : ownScratch_) {}
 
 void TaviJsonTextParser::failAt(const char* format, const char* rest) const {
     std::string text(format);
@@ -452,7 +453,7 @@ std::string_view TaviJsonTextParser::parseString() {
         cur_ = p + 1;
         return std::string_view(run, static_cast<size_t>(p - run));
     }
-    stringScratch_.assign(run, static_cast<size_t>(p - run));
+    scratch_.text.assign(run, static_cast<size_t>(p - run));
     for (;;) {
         const char c = *p;
         if (c == '\0') {
@@ -460,27 +461,27 @@ std::string_view TaviJsonTextParser::parseString() {
         }
         if (c == quote) {
             cur_ = p + 1;
-            return stringScratch_;
+            return scratch_.text;
         }
         if (c != '\\') {
             const char* runStart = p;
             p = skipStringRun(p, quote);
-            stringScratch_.append(runStart, static_cast<size_t>(p - runStart));
+            scratch_.text.append(runStart, static_cast<size_t>(p - runStart));
             continue;
         }
         const char e = p[1];
         p += 2;
         switch (e) {
-        case '"': stringScratch_ += '"'; break;
-        case '\'': stringScratch_ += '\''; break;
-        case '/': stringScratch_ += '/'; break;
-        case '\\': stringScratch_ += '\\'; break;
-        case 'b': stringScratch_ += '\b'; break;
-        case 'f': stringScratch_ += '\f'; break;
-        case 'n': stringScratch_ += '\n'; break;
-        case 'r': stringScratch_ += '\r'; break;
-        case 't': stringScratch_ += '\t'; break;
-        case 'v': stringScratch_ += '\v'; break;
+        case '"': scratch_.text += '"'; break;
+        case '\'': scratch_.text += '\''; break;
+        case '/': scratch_.text += '/'; break;
+        case '\\': scratch_.text += '\\'; break;
+        case 'b': scratch_.text += '\b'; break;
+        case 'f': scratch_.text += '\f'; break;
+        case 'n': scratch_.text += '\n'; break;
+        case 'r': scratch_.text += '\r'; break;
+        case 't': scratch_.text += '\t'; break;
+        case 'v': scratch_.text += '\v'; break;
         case 'u': {
             unsigned code = 0;
             for (int i = 0; i < 4; ++i) {
@@ -497,14 +498,14 @@ std::string_view TaviJsonTextParser::parseString() {
             }
             p += 4;
             if (code < 0x80) {
-                stringScratch_ += static_cast<char>(code);
+                scratch_.text += static_cast<char>(code);
             } else if (code < 0x800) {
-                stringScratch_ += static_cast<char>(0xC0 | (code >> 6));
-                stringScratch_ += static_cast<char>(0x80 | (code & 0x3F));
+                scratch_.text += static_cast<char>(0xC0 | (code >> 6));
+                scratch_.text += static_cast<char>(0x80 | (code & 0x3F));
             } else {
-                stringScratch_ += static_cast<char>(0xE0 | (code >> 12));
-                stringScratch_ += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-                stringScratch_ += static_cast<char>(0x80 | (code & 0x3F));
+                scratch_.text += static_cast<char>(0xE0 | (code >> 12));
+                scratch_.text += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+                scratch_.text += static_cast<char>(0x80 | (code & 0x3F));
             }
             break;
         }
@@ -800,9 +801,9 @@ void TaviJsonTextParser::finishMessageObject(size_t header, const ObjectState& s
 }
 
 void TaviJsonTextParser::convertMessages(size_t start) {
-    messageScratch_.assign(out_.data() + start, out_.data() + out_.size());
+    scratch_.words.assign(out_.data() + start, out_.data() + out_.size());
     out_.setSize(start);
-    emitValue(messageScratch_.data());
+    emitValue(scratch_.words.data());
 }
 
 const uint64_t* TaviJsonTextParser::emitValue(const uint64_t* value) {
@@ -939,18 +940,63 @@ void TaviJsonTextParser::emitMessage(const uint64_t* object) {
     response.finishResponse();
 }
 
+namespace {
+
+// Per-thread buffers of the free functions. A buffer grown by one huge
+// message is released again rather than kept for the thread's lifetime.
+class ThreadScratch {
+public:
+    ThreadScratch() = default;
+    ThreadScratch(const ThreadScratch&) = delete;
+    ThreadScratch& operator=(const ThreadScratch&) = delete;
+    ~ThreadScratch() {
+        constexpr size_t kKeepWords = size_t{1} << 16;
+        if (scratch_.words.capacity() > kKeepWords) {
+            std::vector<uint64_t>().swap(scratch_.words);
+        }
+        if (scratch_.text.capacity() > kKeepWords) {
+            std::string().swap(scratch_.text);
+        }
+    }
+    TaviJsonTextParser::Scratch* get() { return &scratch_; }
+
+private:
+    static thread_local TaviJsonTextParser::Scratch scratch_;
+};
+
+thread_local TaviJsonTextParser::Scratch ThreadScratch::scratch_;
+
+[[noreturn]] void failTextAfterValue(const char* rest, size_t length) {
+    std::string message(msg::kJsonTextAfterValue);
+    message.replace(message.find("%s"), 2, rest, length);
+    throw TaviErrorJsonParseError(message);
+}
+
+}  // namespace
+
 const char* parseJsonValue(const char* text, TaviU64JsonWriter& writer) {
-    TaviJsonTextParser parser(writer);
+    ThreadScratch scratch;
+    TaviJsonTextParser parser(writer, scratch.get());
     return parser.parseValue(text);
 }
 
 const char* jsonTextToU64Json(const char* text, TaviU64JsonWriter& writer) {
-    TaviJsonTextParser parser(writer);
+    ThreadScratch scratch;
+    TaviJsonTextParser parser(writer, scratch.get());
     const char* end = parser.parseValue(text);
     if (*end != '\0') {
-        std::string message(msg::kJsonTextAfterValue);
-        message.replace(message.find("%s"), 2, end);
-        throw TaviErrorJsonParseError(message);
+        failTextAfterValue(end, std::strlen(end));
+    }
+    return end;
+}
+
+const char* jsonTextToU64Json(const std::string& text, TaviU64JsonWriter& writer) {
+    ThreadScratch scratch;
+    TaviJsonTextParser parser(writer, scratch.get());
+    const char* end = parser.parseValue(text.c_str());
+    const char* textEnd = text.c_str() + text.size();
+    if (end != textEnd) {
+        failTextAfterValue(end, static_cast<size_t>(textEnd - end));
     }
     return end;
 }

@@ -26,10 +26,21 @@ namespace q0lyn {
 
 class TaviU64JsonWriter;
 
-/// One parse of one value into a writer. Not thread-safe; short-lived.
+/// Parses values into one writer. Not thread-safe. The free functions below
+/// parse with per-thread scratch buffers, so that parsing messages does not
+/// allocate once the buffers have grown.
 class TaviJsonTextParser {
 public:
-    explicit TaviJsonTextParser(TaviU64JsonWriter& output);
+    /// Buffers a parse works in; they keep their storage between parses.
+    struct Scratch {
+        std::string text;
+        std::vector<uint64_t> words;
+    };
+
+    /// With scratch null the parser uses buffers of its own.
+    explicit TaviJsonTextParser(TaviU64JsonWriter& output, Scratch* scratch = nullptr);
+    TaviJsonTextParser(const TaviJsonTextParser&) = delete;
+    TaviJsonTextParser& operator=(const TaviJsonTextParser&) = delete;
 
     /// Reads one value at text (NUL-terminated), appends its words, and returns
     /// the position after the value and the whitespace that follows it.
@@ -66,8 +77,8 @@ private:
     bool lastNumberObject_ = false;
     bool lastNumberObjectSigned_ = false;
     bool lastHoldsMessage_ = false;
-    std::string stringScratch_;
-    std::vector<uint64_t> messageScratch_;
+    Scratch ownScratch_;
+    Scratch& scratch_;
 };
 
 /// Reads one value from the start of text and appends its words; returns the
@@ -77,9 +88,9 @@ const char* parseJsonValue(const char* text, TaviU64JsonWriter& writer);
 /// Reads the whole text as one value; text after it (other than whitespace)
 /// is an error. Returns the end of the text.
 const char* jsonTextToU64Json(const char* text, TaviU64JsonWriter& writer);
-inline const char* jsonTextToU64Json(const std::string& text, TaviU64JsonWriter& writer) {
-    return jsonTextToU64Json(text.c_str(), writer);
-}
+/// The same for a text of known length, such as a received frame: a NUL
+/// byte inside it does not end it but is text after the value.
+const char* jsonTextToU64Json(const std::string& text, TaviU64JsonWriter& writer);
 
 }  // namespace q0lyn
 }  // namespace tavi

@@ -1,5 +1,6 @@
 #include "debug/tavi/TaviLogger.h"
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdarg>
@@ -21,14 +22,14 @@ namespace {
 
 // Created by the first logger and never destroyed, so that loggers of
 // objects destroyed at exit can still log.
-std::mutex* consoleLock = nullptr;
+std::atomic<std::mutex*> consoleLock{nullptr};
 
 void createConsoleLock() {
     try {
         static std::mutex creation;
         std::lock_guard<std::mutex> guard(creation);
-        if (consoleLock == nullptr) {
-            consoleLock = new std::mutex;
+        if (consoleLock.load() == nullptr) {
+            consoleLock.store(new std::mutex);
         }
     } catch (const std::system_error& e) {
         std::fputs(msg::kLockCreationFailed, stderr);
@@ -58,16 +59,17 @@ std::string valueText(const uint64_t* value, const uint64_t* end) {
 }  // namespace
 
 TaviLogger::TaviLogger(const std::string& name) : name_(name), lastTime_(wallClockSeconds()) {
-    if (consoleLock == nullptr) {
+    if (consoleLock.load() == nullptr) {
         createConsoleLock();
     }
 }
 
 std::unique_lock<std::mutex> TaviLogger::lockConsole() {
-    if (consoleLock == nullptr) {
+    std::mutex* lock = consoleLock.load();
+    if (lock == nullptr) {
         return std::unique_lock<std::mutex>();
     }
-    return std::unique_lock<std::mutex>(*consoleLock);
+    return std::unique_lock<std::mutex>(*lock);
 }
 
 std::string TaviLogger::absoluteTimeStamp(double now) {

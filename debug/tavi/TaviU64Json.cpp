@@ -11,6 +11,10 @@ namespace q0lyn {
 
 using namespace u64json;
 
+// Strings and byte arrays are copied into and out of words byte by byte in
+// memory order, which is the encoding's order only on a little-endian host.
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "U64JSON words are held least significant byte first");
+
 namespace {
 
 [[noreturn]] void invalidWord(const char* prefix, uint64_t word) {

@@ -110,13 +110,11 @@ TaviU64JsonRequestView TaviU64JsonReader::readRequest() {
     TaviU64JsonReader inside(start + 3, messageEnd);
     std::string_view method;
     inside.readStringView(method);
-    if (inside.atEnd() || topNibble(*inside.cur()) != 0xB) {
-        // readObject gives the usual errors for a missing params object.
-        TaviU64JsonReader probe(inside);
-        probe.readObject();
+    {
+        // Check the params against the message's end; the view below reads them.
+        TaviU64JsonReader params(inside);
+        params.readObject();
     }
-    const uint64_t paramsLength = *inside.cur() & 0x0FFFFFFFFFFFFFFFull;
-    if (paramsLength > inside.remaining()) throw TaviErrorU64JsonEncodingError(msg::kObjectLengthExceeds);
     cur_ = inside.cur();
     TaviU64JsonRequestView view(*this, messageEnd, start + 1, topByte(header) == 0xE1);
     view.method = method;

@@ -1,6 +1,6 @@
 // Fuzz target of the JSON text reader: any text either parses or raises a
 // protocol error; what parses prints in every style without reading past its
-// words, the plain style reads back, and printing it again is stable.
+// words, and its plain text, read back and printed, settles after one round.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -40,14 +40,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             __builtin_trap();
         }
     }
-    // The plain style reads back; one round may still change the words (a
-    // signed number object as a message id prints as a plain number), after
-    // that printing is stable.
+    // Read back, the plain style may still change once: an object that was
+    // no message only for its form (a trailing comma, a signed number object
+    // as id) prints as one, and may then fail as a message. After that round
+    // printing is stable.
     std::string round[2];
     std::string previous = printed[0];
     for (std::string& next : round) {
         TaviU64JsonWriter again;
-        tavi::q0lyn::jsonTextToU64Json(previous.c_str(), again);
+        try {
+            tavi::q0lyn::jsonTextToU64Json(previous.c_str(), again);
+        } catch (const tavi::q0lyn::TaviErrorException&) {
+            if (&next == &round[1]) {
+                __builtin_trap();
+            }
+            return 0;
+        }
         if (tavi::q0lyn::appendU64JsonWordsAsJsonText(0, again.data(), again.size(), next) != 0) {
             __builtin_trap();
         }

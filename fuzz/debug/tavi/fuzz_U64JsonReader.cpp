@@ -125,7 +125,7 @@ void readMessages(const uint64_t* words, size_t count) {
             TaviU64JsonArrayReader array = request.getArgArray(kName);
             while (array.hasNext()) array.reader().skipValue();
         });
-        request.setErrorResponse(E_unknown_function_name, request.getMethodName(), "{name:\"x\"}");
+        request.setErrorResponse(E_unknown_function_name, std::string(request.getMethodName()), "{name:\"x\"}");
         request.setVoidResponse();
     });
     guarded([&] {

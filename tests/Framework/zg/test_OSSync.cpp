@@ -76,8 +76,10 @@ TEST(OSSync, ManualResetReleasesEveryWaiterAutoResetOne)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));  // room for a wrong extra release
         EXPECT_EQ(expected, released.load());
         // Release the rest so that every thread ends.
-        for (int more = 0; more < 3; ++more)
+        for (int wait = 0; wait < 400 && released.load() < 3; ++wait) {
             os_event_set(event);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
         for (std::thread& waiter : waiters)
             waiter.join();
         os_close_handle(event);

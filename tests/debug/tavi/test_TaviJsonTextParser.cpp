@@ -279,6 +279,13 @@ TEST(TaviJsonTextParserTest, SyntaxErrors) {
     }
 }
 
+// A text of known length does not end at a NUL byte inside it.
+TEST(TaviJsonTextParserTest, NulInsideTextIsNotItsEnd) {
+    EXPECT_EQ(parseError(std::string("{}\0{}", 5)), std::string("unexpected text after end of JSON value ('\0{}')", 47));
+    TaviU64JsonWriter writer;
+    EXPECT_NO_THROW(jsonTextToU64Json(std::string("{}\0{}", 5).c_str(), writer));
+}
+
 // Every proper prefix of a message is refused with a parse error.
 TEST(TaviJsonTextParserTest, TruncatedTextIsRefused) {
     const std::string text =

@@ -204,6 +204,20 @@ TEST(TaviValue, ToString) {
     }
 }
 
+// A value nested far deeper than any text form allows still prints, ending in
+// the writer's error text, without exhausting the stack.
+TEST(TaviValue, ToStringOfDeeplyNestedArray) {
+    const size_t depth = 100000;
+    std::vector<uint64_t> w(2 * depth + 1);
+    for (size_t i = 0; i < depth; ++i) {
+        w[2 * i] = 0xA000000000000000ull | (2 * (depth - i) + 1);
+        w[2 * i + 1] = 1;
+    }
+    w[2 * depth] = 0xCD00000000000000ull;
+    const std::string text = TaviValue::makeU64Json(TaviValue::Array, w.data(), w.size()).toString();
+    EXPECT_NE(std::string::npos, text.find("(encoding error: nesting too deep)"));
+}
+
 TEST(TaviValue, RawWordsAndEntries) {
     EXPECT_EQ(std::vector<uint64_t>({1}), TaviValue::makeBool(true).toU64Words());
     EXPECT_EQ(std::vector<uint64_t>({0x0000006867666564ull}), TaviValue("defgh").toU64Words());
