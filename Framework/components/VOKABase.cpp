@@ -17,7 +17,7 @@ VOKABase::VOKABase(std::string const& instanceName, ComponentBase* engine)
     : features_(cmsg::kDefaultTargetName, cmsg::kDefaultTargetVersion, 0, false, false, 1, 6, 0, 0, 0, 0,
                 0xFFFFFFFFu, 0, 0, 0xFFFFFFFFu, "", "", false)
     , instanceName_(instanceName)
-    , registry_(instanceName.c_str(), true)
+    , registry_(instanceName.c_str(), false)
 {
     registry_.SetRevisionErrorHint("");
     callbackObj_.setOwner(this);
@@ -39,6 +39,7 @@ VOKABase::VOKABase(std::string const& instanceName, ComponentBase* engine)
 
     connectToEngine(engine);
 
+    registry_.RegisterInterface(Plexon::IFNAME(), 0, this);
     registry_.RegisterInterface(VOKA::IFNAME(), 0, this);
 }
 
@@ -178,7 +179,7 @@ VOKAReturn_t VOKABase::VOKAXfaceGetFeatures(VOKATargetFeatures_t* features)
         std::lock_guard<std::recursive_mutex> guard(mergeLock_);
         *features = features_;
     }
-    if (userPort_.VOKAModifyTargetFeatures.isUnbound())
+    if (!isConnected(userPort_.VOKAModifyTargetFeatures))
         return VOKA_STATUS_OK;
     try {
         return userPort_.VOKAModifyTargetFeatures(features);
@@ -244,7 +245,7 @@ VOKAReturn_t VOKABase::VOKAGetTargetInfo(VOKATargetInfo_t* targetInfo)
 {
     if (targetInfo == nullptr)
         return VOKA_STATUS_IllegalArgument;
-    if (execPort_.getTargetInfo.isUnbound())
+    if (!isConnected(execPort_.getTargetInfo))
         return VOKA_STATUS_CmdNotSupported;
     return execPort_.getTargetInfo(this, targetInfo);
 }
@@ -347,7 +348,7 @@ void VOKABase::notifyModeChange(uint32_t mode, uint32_t breakpointId)
 
 void VOKABase::forwardSimShutdown()
 {
-    if (!simPort_.simShutdown.isUnbound())
+    if (isConnected(simPort_.simShutdown))
         simPort_.simShutdown();
 }
 
@@ -364,7 +365,7 @@ void VOKABase::notifyRefresh(uint32_t reason)
 
 void VOKABase::stopSimulation()
 {
-    if (!simPort_.stop.isUnbound())
+    if (isConnected(simPort_.stop))
         simPort_.stop();
 }
 

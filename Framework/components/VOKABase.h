@@ -300,6 +300,23 @@ protected:
     void finishSetup();
     void mergeSubcomponentViews();
     void runPendingMerge();
+    /// Whether a call on the connector reaches an implementation. Debugger
+    /// threads ask concurrently, and the first question after a connection
+    /// change gathers the connector's bindings, so the questions are serialised.
+    template <class Connector>
+    bool isConnected(Connector& connector)
+    {
+        std::lock_guard<std::mutex> guard(connectorLock_);
+        return !connector.isUnbound();
+    }
+    /// Calls a behaviour of the engine's port, its bindings gathered under the
+    /// lock first; an unbound one takes the undefined-behaviour path.
+    template <class Connector, class... Args>
+    auto callEngine(Connector& connector, Args... args)
+    {
+        isConnected(connector);
+        return connector(args...);
+    }
     /// True when the engine asks for requests to be carried to the simulation thread.
     bool proxyingOK();
     /// Runs `runnable` through the engine; the engine's refusal, or OK.
@@ -353,20 +370,21 @@ private:
     bool breakpointIdInUse(uint32_t id) const;
     /// Ends a step in progress: drops its temporary breakpoint and the stepping state.
     void finishStep();
-    void refreshBreakpointValues(bool onlyEnabledId, uint32_t id);
+    /// Reads the watched values anew: of breakpoint `id` alone, or of every
+    /// memory and register breakpoint (clearing every entry's scratch value).
+    /// Takes the breakpoint lock itself, never across the reads.
+    void refreshBreakpointValues(bool onlyId, uint32_t id);
     void setLastError(std::string text);
     static void engineMessageThunk(void* view, std::string const& text);
 
-    // 1. target features
+    // Target description.
     vexal::VOKATargetFeatures_t features_;
-    // 2. memory spaces
     std::vector<std::unique_ptr<VOKAMemorySpaceEntry>> memorySpaces_;
     std::map<uint32_t, uint32_t> memorySpacePositions_;
-    // 3. instance name
     std::string instanceName_;
-    // 4. subcomponent views
+    // Subcomponent views for the merge; not owned.
     std::map<std::string, vexal::VOKA*> subcomponentViews_;
-    // 5. register data
+    // Registers, in register-number order, and their groups.
     std::vector<VOKARegisterTableEntry> registerEntries_;
     std::vector<vexal::VOKARegInfo_t> registerInfos_;
     std::vector<std::string> stringCaches_;  // string-cache lock
@@ -374,48 +392,43 @@ private:
     std::map<std::string, RegisterGroup> registerGroups_;
     std::vector<RegisterGroup*> groupsById_;
     std::map<uint32_t, std::vector<uint32_t>> compoundMap_;
-    // 6. reset levels and execution modes
     std::vector<std::string> resetLevelNames_;
     std::vector<std::string> execModeNames_;
-    // 7. parameters
+    // Parameters.
     std::vector<VOKAParameterAccessor> parameterAccessors_;
     std::vector<vexal::VOKAParameterInfo_t> parameterInfos_;
     std::map<uint32_t, uint32_t> parameterPositions_;
     std::unique_ptr<VOKAParameterStore> parameterStore_;
-    // 8. merge data
+    // Merged items, numbered after all own ones.
     std::vector<MergedGroup> mergedGroups_;
     std::vector<uint32_t> groupFirstRegister_;
     std::vector<RegisterMapping> registerMappings_;
     std::map<uint32_t, MergedMemorySpace> mergedMemorySpaces_;
-    // 9. stepping state (breakpoint lock)
+    // The step in progress (breakpoint lock).
     uint32_t steppingBreakpointId_ = 0xFFFFFFFFu;
     uint64_t stepStartInstructionCount_ = 0;
-    // 10.
     bool setupFinished_ = false;
-    // 11. ports
+    // Engine execution control, simulation control, component, user implementation.
     VOKAExecutionControlProtocolFennick execPort_;
     SimExecutionControlProtocolFennick simPort_;
     VOKAProtocol vokaPort_;
     UserVOKAImplementationProtocol userPort_;
-    // 12.
     CallbackObj callbackObj_;
-    // 13.
     bool mergePending_ = false;
     bool merged_ = false;
-    // 14. breakpoints (breakpoint lock)
+    // Breakpoints (breakpoint lock): program kinds, register, memory.
     std::list<Breakpoint> programBreakpoints_;
     std::list<Breakpoint> registerBreakpoints_;
     std::list<Breakpoint> memoryBreakpoints_;
     uint32_t breakpointIdCounter_ = 0;
     uint32_t plainBreakpointMask_ = 0;
     uint32_t modifyBreakpointMask_ = 0;
-    // 15. last error text (error lock)
+    // The last error text (error lock).
     std::string lastError_;
-    // 16.
     std::atomic<uint32_t> refreshNesting_{0};  // a refresh caused by a refresh is dropped
-    // 19.
     vexal::PlexonRegistry registry_;
 
+    std::mutex connectorLock_;    // binding checks on the four ports
     std::mutex breakpointLock_;   // the lists, the id counter, the masks, the stepping state
     std::mutex errorLock_;        // lastError_
     std::mutex stringCacheLock_;  // stringCaches_

@@ -105,7 +105,7 @@ uint32_t VOKABase::getModifyBreakpointMask()
 
 VOKAReturn_t VOKABase::VOKABptSet(VOKABptRequest_t const* request, uint32_t* breakpointId)
 {
-    if (!userPort_.VOKABptSet.isUnbound())
+    if (isConnected(userPort_.VOKABptSet))
         return userPort_.VOKABptSet(request, breakpointId);
     if (request == nullptr || breakpointId == nullptr) {
         reportError("%s", cmsg::kBptSetNullPointers);
@@ -257,7 +257,7 @@ VOKAReturn_t VOKABase::VOKABptSet(VOKABptRequest_t const* request, uint32_t* bre
 
 VOKAReturn_t VOKABase::VOKABptClear(uint32_t breakpointId)
 {
-    if (!userPort_.VOKABptClear.isUnbound())
+    if (isConnected(userPort_.VOKABptClear))
         return userPort_.VOKABptClear(breakpointId);
     size_t removed = 0;
     {
@@ -279,7 +279,7 @@ VOKAReturn_t VOKABase::VOKABptClear(uint32_t breakpointId)
 
 VOKAReturn_t VOKABase::VOKABptConfigure(uint32_t breakpointId, VOKABptConfigure_t configuration)
 {
-    if (!userPort_.VOKABptConfigure.isUnbound())
+    if (isConnected(userPort_.VOKABptConfigure))
         return userPort_.VOKABptConfigure(breakpointId, configuration);
     bool const enable = configuration == VOKA_BPT_Enable;
     Breakpoint copy;
@@ -358,7 +358,7 @@ VOKAReturn_t VOKABase::VOKABptGetList(uint32_t startIndex, uint32_t desiredNumOf
         reportError("%s", cmsg::kBptListNullList);
         return VOKA_STATUS_IllegalArgument;
     }
-    if (!userPort_.VOKABptGetList.isUnbound())
+    if (isConnected(userPort_.VOKABptGetList))
         return userPort_.VOKABptGetList(startIndex, desiredNumOfBpts, actualNumOfBpts, breakpoints);
     *actualNumOfBpts = 0;
     std::lock_guard<std::mutex> guard(breakpointLock_);
@@ -381,7 +381,7 @@ VOKAReturn_t VOKABase::VOKABptGetList(uint32_t startIndex, uint32_t desiredNumOf
 
 VOKAReturn_t VOKABase::VOKABptRead(uint32_t breakpointId, VOKABptRequest_t* breakpoint)
 {
-    if (!userPort_.VOKABptRead.isUnbound())
+    if (isConnected(userPort_.VOKABptRead))
         return userPort_.VOKABptRead(breakpointId, breakpoint);
     if (breakpoint == nullptr)
         return VOKA_STATUS_IllegalArgument;

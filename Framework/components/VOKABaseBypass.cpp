@@ -45,11 +45,16 @@ VOKAReturn_t copyResponse(std::string const& value, uint32_t maxResponseLength, 
 
 bool VOKABase::proxyingOK()
 {
-    return !execPort_.getProxyingOK.isUnbound() && execPort_.getProxyingOK();
+    return isConnected(execPort_.getProxyingOK) && execPort_.getProxyingOK();
 }
 
 VOKAReturn_t VOKABase::runOnSimulationThread(Runnable& runnable)
 {
+    // Without an engine that takes runnables the request runs here.
+    if (!isConnected(execPort_.runRunnable)) {
+        runnable.run();
+        return VOKA_STATUS_OK;
+    }
     return execPort_.runRunnable(runnable);
 }
 
@@ -159,7 +164,7 @@ VOKAReturn_t VOKABase::handleBypassCommand(uint32_t commandLength, char const* c
         return VOKAExecLoadApplication(file.c_str(), true, false, nullptr);
     }
     if (keyword(cmsg::kBypassGetProperty, sizeof cmsg::kBypassGetProperty)) {
-        if (vokaPort_.GetProperty.isUnbound())
+        if (!isConnected(vokaPort_.GetProperty))
             return VOKA_STATUS_GeneralError;
         std::string value;
         VOKAReturn_t const status = vokaPort_.GetProperty(rest(cmsg::kBypassGetProperty), value);
@@ -168,7 +173,7 @@ VOKAReturn_t VOKABase::handleBypassCommand(uint32_t commandLength, char const* c
         return copyResponse(value, maxResponseLength, response, status);
     }
     if (keyword(cmsg::kBypassGetSystemProperty, sizeof cmsg::kBypassGetSystemProperty)) {
-        if (execPort_.getSystemProperty.isUnbound())
+        if (!isConnected(execPort_.getSystemProperty))
             return VOKA_STATUS_GeneralError;
         if (response == nullptr)
             return VOKA_STATUS_IllegalArgument;

@@ -182,7 +182,7 @@ void VOKABase::CallbackObj::doString(char const* stringArg)
 void VOKABase::CallbackObj::modeChange(uint32_t newMode, uint32_t bptNumber)
 {
     Walk walk(*this);
-    if (owner_ != nullptr && !owner_->userImplementationPort().callbackModeChange.isUnbound())
+    if (owner_ != nullptr && owner_->isConnected(owner_->userImplementationPort().callbackModeChange))
         owner_->userImplementationPort().callbackModeChange(newMode, bptNumber);
     size_t index = 0;
     while (VOKACallbackObj* receiver = walk.next(index, VOKA_CB_ModeChange))

@@ -40,7 +40,7 @@ void copyBounded(char* target, uint32_t size, std::string const& text)
 
 bool VOKABase::engineReportsRunning()
 {
-    return !execPort_.getExecMode.isUnbound() && execPort_.getExecMode() == VOKA_EXECMODE_Run;
+    return isConnected(execPort_.getExecMode) && execPort_.getExecMode() == VOKA_EXECMODE_Run;
 }
 
 VOKAReturn_t VOKABase::VOKAExecGetModes(uint32_t startModeIndex, uint32_t desiredNumOfModes,
@@ -60,7 +60,7 @@ VOKAReturn_t VOKABase::VOKAExecGetMode(uint32_t* execMode)
 {
     if (execMode == nullptr)
         return VOKA_STATUS_IllegalArgument;
-    if (execPort_.getExecMode.isUnbound())
+    if (!isConnected(execPort_.getExecMode))
         return VOKA_STATUS_CmdNotSupported;
     *execMode = execPort_.getExecMode();
     return VOKA_STATUS_OK;
@@ -79,19 +79,19 @@ VOKAReturn_t VOKABase::VOKAExecContinue()
 {
     if (engineReportsRunning())
         return VOKA_STATUS_TargetBusy;
-    return execPort_.run();
+    return callEngine(execPort_.run);
 }
 
 VOKAReturn_t VOKABase::VOKAExecStop()
 {
-    return execPort_.stop();
+    return callEngine(execPort_.stop);
 }
 
 VOKAReturn_t VOKABase::VOKAExecReset(uint32_t resetLevel)
 {
     if (resetLevel >= features_.nrResetLevels)
         return VOKA_STATUS_ArgNotSupported;
-    VOKAReturn_t const status = execPort_.reset(resetLevel);
+    VOKAReturn_t const status = callEngine(execPort_.reset, resetLevel);
     if (status != VOKA_STATUS_OK)
         return status;
     refreshBreakpointValues(false, 0);
@@ -100,14 +100,14 @@ VOKAReturn_t VOKABase::VOKAExecReset(uint32_t resetLevel)
 
 VOKAReturn_t VOKABase::VOKAExecSingleStep(uint32_t instructionCount, bool stepCycle, bool stepOver)
 {
-    if (!userPort_.VOKAExecSingleStep.isUnbound())
+    if (isConnected(userPort_.VOKAExecSingleStep))
         return userPort_.VOKAExecSingleStep(instructionCount, stepCycle, stepOver);
     if (stepOver)
         return VOKA_STATUS_ArgNotSupported;
     if (engineReportsRunning())
         return VOKA_STATUS_TargetBusy;
     if (stepCycle)
-        return execPort_.stepCycle(instructionCount);
+        return callEngine(execPort_.stepCycle, instructionCount);
     if (instructionCount >= 2)
         return VOKA_STATUS_ArgNotSupported;
 
@@ -119,7 +119,7 @@ VOKAReturn_t VOKABase::VOKAExecSingleStep(uint32_t instructionCount, bool stepCy
             return VOKA_STATUS_TargetBusy;
         steppingBreakpointId_ = 0;
     }
-    if (!vokaPort_.GetInstructionCount.isUnbound()) {
+    if (isConnected(vokaPort_.GetInstructionCount)) {
         uint64_t count = 0;
         VOKAReturn_t const status = vokaPort_.GetInstructionCount(count);
         if (status != VOKA_STATUS_OK) {
@@ -131,7 +131,7 @@ VOKAReturn_t VOKABase::VOKAExecSingleStep(uint32_t instructionCount, bool stepCy
             std::lock_guard<std::mutex> guard(breakpointLock_);
             stepStartInstructionCount_ = count;
         }
-        if (execPort_.run() == VOKA_STATUS_OK)
+        if (callEngine(execPort_.run) == VOKA_STATUS_OK)
             return VOKA_STATUS_OK;
     }
 
@@ -150,7 +150,7 @@ VOKAReturn_t VOKABase::VOKAExecSingleStep(uint32_t instructionCount, bool stepCy
         steppingBreakpointId_ = step.id;
         updateActiveBreakpointKinds();
     }
-    VOKAReturn_t const status = execPort_.run();
+    VOKAReturn_t const status = callEngine(execPort_.run);
     if (status == VOKA_STATUS_OK)
         return VOKA_STATUS_OK;
     std::lock_guard<std::mutex> guard(breakpointLock_);
@@ -187,7 +187,7 @@ VOKAReturn_t VOKABase::loadApplication(char const* filename, bool loadData, bool
         return VOKA_STATUS_ArgNotSupported;
     if (engineReportsRunning())
         return VOKA_STATUS_TargetBusy;
-    if (vokaPort_.LoadApplicationFile.isUnbound())
+    if (!isConnected(vokaPort_.LoadApplicationFile))
         return VOKA_STATUS_CmdNotSupported;
     vokaPort_.LoadApplicationFile(std::string(filename));
     return VOKA_STATUS_OK;
@@ -206,7 +206,7 @@ VOKAReturn_t VOKABase::VOKAExecGetLoadedApplications(uint32_t startIndex, uint32
         return VOKA_STATUS_OK;
     if (engineReportsRunning())
         return VOKA_STATUS_TargetBusy;
-    if (vokaPort_.GetApplicationsAndCommandLineParams.isUnbound())
+    if (!isConnected(vokaPort_.GetApplicationsAndCommandLineParams))
         return VOKA_STATUS_OK;
     VOKAProtocol::ApplicationMap applications;
     vokaPort_.GetApplicationsAndCommandLineParams(applications);
@@ -229,9 +229,9 @@ VOKAReturn_t VOKABase::VOKAGetInstructionCount(uint64_t* instructionCount)
 {
     if (instructionCount == nullptr)
         return VOKA_STATUS_IllegalArgument;
-    if (!userPort_.VOKAGetInstructionCount.isUnbound())
+    if (isConnected(userPort_.VOKAGetInstructionCount))
         return userPort_.VOKAGetInstructionCount(*instructionCount);
-    if (!vokaPort_.GetInstructionCount.isUnbound())
+    if (isConnected(vokaPort_.GetInstructionCount))
         return vokaPort_.GetInstructionCount(*instructionCount);
     return VOKA_STATUS_CmdNotSupported;
 }
@@ -240,16 +240,16 @@ VOKAReturn_t VOKABase::VOKAGetCycleCount(uint64_t* cycleCount, bool systemCycles
 {
     if (cycleCount == nullptr)
         return VOKA_STATUS_IllegalArgument;
-    if (!userPort_.VOKAGetCycleCount.isUnbound())
+    if (isConnected(userPort_.VOKAGetCycleCount))
         return userPort_.VOKAGetCycleCount(*cycleCount, systemCycles);
-    if (!vokaPort_.GetCycleCount.isUnbound())
+    if (isConnected(vokaPort_.GetCycleCount))
         return vokaPort_.GetCycleCount(*cycleCount, systemCycles);
     return VOKA_STATUS_CmdNotSupported;
 }
 
 VOKADisassembler* VOKABase::VOKAGetDisassembler()
 {
-    if (!userPort_.VOKAGetDisassembler.isUnbound())
+    if (isConnected(userPort_.VOKAGetDisassembler))
         return userPort_.VOKAGetDisassembler();
     return nullptr;
 }

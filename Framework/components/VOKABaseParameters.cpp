@@ -75,7 +75,7 @@ VOKAReturn_t VOKABase::VOKAGetParameters(uint32_t startIndex, uint32_t desiredNu
 {
     if (actualNumOfParams == nullptr || params == nullptr)
         return VOKA_STATUS_IllegalArgument;
-    if (!vokaPort_.GetParameters.isUnbound())
+    if (isConnected(vokaPort_.GetParameters))
         return vokaPort_.GetParameters(startIndex, desiredNumOfParams, actualNumOfParams, params);
     if (parameterInfos_.empty())
         return VOKA_STATUS_CmdNotSupported;
@@ -92,7 +92,7 @@ VOKAReturn_t VOKABase::VOKAGetParameterInfo(char const* parameterName, VOKAParam
 {
     if (parameterName == nullptr || param == nullptr)
         return VOKA_STATUS_IllegalArgument;
-    if (!vokaPort_.GetParameterInfo.isUnbound())
+    if (isConnected(vokaPort_.GetParameterInfo))
         return vokaPort_.GetParameterInfo(std::string(parameterName), param);
     if (parameterInfos_.empty())
         return VOKA_STATUS_CmdNotSupported;
@@ -110,7 +110,7 @@ VOKAReturn_t VOKABase::VOKAGetParameterValues(uint32_t parameterCount, uint32_t*
 {
     if (actualNumOfParamsRead == nullptr || paramValuesOut == nullptr)
         return VOKA_STATUS_IllegalArgument;
-    if (!vokaPort_.GetParameterValues.isUnbound())
+    if (isConnected(vokaPort_.GetParameterValues))
         return vokaPort_.GetParameterValues(parameterCount, actualNumOfParamsRead, paramValuesOut);
     *actualNumOfParamsRead = 0;
     for (uint32_t i = 0; i < parameterCount; ++i) {
@@ -166,7 +166,7 @@ VOKAReturn_t VOKABase::VOKASetParameters(uint32_t parameterCount, VOKAParameterV
 VOKAReturn_t VOKABase::setParameterValuesChecked(uint32_t count, VOKAParameterValue_t* parameters,
                                                  VOKAFactoryErrorMessage_t* error)
 {
-    if (!vokaPort_.SetParameters.isUnbound())
+    if (isConnected(vokaPort_.SetParameters))
         return vokaPort_.SetParameters(count, parameters, error);
     for (uint32_t i = 0; i < count; ++i) {
         VOKAParameterValue_t& value = parameters[i];

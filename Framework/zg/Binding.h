@@ -1,6 +1,7 @@
 #ifndef FRAMEWORK_ZG_BINDING_H
 #define FRAMEWORK_ZG_BINDING_H
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -46,6 +47,14 @@ struct BindingSet
         normal.insert(normal.end(), other.normal.begin(), other.normal.end());
     }
 };
+
+/// Removes the first entry equal to the binding; nothing when there is none.
+inline void removeFirstBinding(std::vector<Binding>& list, Binding const& binding)
+{
+    auto it = std::find(list.begin(), list.end(), binding);
+    if (it != list.end())
+        list.erase(it);
+}
 
 /// Identifies one call made through a call-id multicast: the connector that
 /// made it and a sequence number that rises by one per call on that connector.

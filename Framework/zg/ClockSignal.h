@@ -7,8 +7,8 @@
 
 namespace zg {
 namespace v1_scheduler {
-/// A clock frequency source of the clock library; passed by pointer only,
-/// never created or freed by the ports.
+/// A clock frequency source of the clock library (Framework/zg/FrequencySource.h);
+/// passed by pointer only, never created or freed by the ports.
 class FrequencySource;
 }  // namespace v1_scheduler
 

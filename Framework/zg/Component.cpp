@@ -95,19 +95,9 @@ Component::~Component()
     internal_.reset();
 }
 
-Port* Component::getIndexedPort(std::string const& name, std::uint32_t index)
-{
-    return getPort(indexedPortName(name, index));
-}
-
 Port* Component::getPort(std::string const& name)
 {
     return lookupPort(ports_, name);
-}
-
-Port* Component::findIndexedPort(std::string const& name, std::uint32_t index)
-{
-    return findPort(indexedPortName(name, index));
 }
 
 Port* Component::findPort(std::string const& name)

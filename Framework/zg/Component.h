@@ -88,9 +88,7 @@ public:
     /// The hierarchical name stored at construction.
     std::string getHierarchicalName() const override { return hierarchicalName_; }
 
-    Port* getIndexedPort(std::string const& name, std::uint32_t index) override;
     Port* getPort(std::string const& name) override;
-    Port* findIndexedPort(std::string const& name, std::uint32_t index) override;
     Port* findPort(std::string const& name) override;
 
     /// Enters each own debug interface, in key order, under prefix + key where

@@ -2,12 +2,10 @@
 
 #include "Framework/zg/Messages.h"
 #include "Framework/zg/Port.h"
-#include "Framework/zg/TypeName.h"
 
 #include <cassert>
 #include <cstdio>
 #include <new>
-#include <typeinfo>
 
 namespace zg {
 
@@ -56,18 +54,6 @@ bool ComponentBase::publishInMap(PortMap& ports, std::string const& name, Port* 
     port->setName(name);
     port->setParent(this);
     return true;
-}
-
-std::string NodeImplWithBase<ComponentBase>::getTypeName() const
-{
-    return undecoratedTypeName(typeid(*this));
-}
-
-std::string NodeImplWithBase<ComponentBase>::getHierarchicalName() const
-{
-    if (parent_ == nullptr)
-        return name_;
-    return parent_->getHierarchicalName() + "." + name_;
 }
 
 std::string instancePathBelowRoot(ComponentBase const& component)

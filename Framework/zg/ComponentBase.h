@@ -31,14 +31,20 @@ public:
     using VOKAMap = std::map<std::string, vexal::Plexon*>;
 
     /// As getPort for the name followed by "[index]".
-    virtual Port* getIndexedPort(std::string const& name, std::uint32_t index) = 0;
+    virtual Port* getIndexedPort(std::string const& name, std::uint32_t index)
+    {
+        return getPort(indexedPortName(name, index));
+    }
     /// The published port of that name. A name that is not published is
     /// reported on standard output with the list of published ports, and the
     /// process-wide null port is returned, never null: connecting to it
     /// connects nothing.
     virtual Port* getPort(std::string const& name) = 0;
     /// As findPort for the name followed by "[index]".
-    virtual Port* findIndexedPort(std::string const& name, std::uint32_t index) = 0;
+    virtual Port* findIndexedPort(std::string const& name, std::uint32_t index)
+    {
+        return findPort(indexedPortName(name, index));
+    }
     /// The published port of that name, or null; silent.
     virtual Port* findPort(std::string const& name) = 0;
 
@@ -64,28 +70,10 @@ class MTDomainBase
 {
 };
 
-template <class Base>
-class NodeImplWithBase;
-
-/// Holds the name and the parent of a component, as NodeImplWithBase<Node>
-/// does for other nodes.
 template <>
-class NodeImplWithBase<ComponentBase> : public ComponentBase, public MTDomainBase
+struct NodeImplMarker<ComponentBase>
 {
-public:
-    explicit NodeImplWithBase(std::string name = std::string()) : name_(std::move(name)) {}
-
-    std::string const& getName() const override { return name_; }
-    std::string getTypeName() const override;
-    Node* getParent() const override { return parent_; }
-    void setParent(Node* parent) override { parent_ = parent; }
-    std::string getHierarchicalName() const override;
-
-    void setName(std::string name) { name_ = std::move(name); }
-
-private:
-    Node* parent_ = nullptr;
-    std::string name_;
+    using type = MTDomainBase;
 };
 
 /// The component's hierarchical name without everything up to and including

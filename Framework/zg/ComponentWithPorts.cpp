@@ -14,19 +14,9 @@ ComponentWithPorts::~ComponentWithPorts()
         delete child;
 }
 
-Port* ComponentWithPorts::getIndexedPort(std::string const& name, std::uint32_t index)
-{
-    return getPort(indexedPortName(name, index));
-}
-
 Port* ComponentWithPorts::getPort(std::string const& name)
 {
     return lookupPort(ports_, name);
-}
-
-Port* ComponentWithPorts::findIndexedPort(std::string const& name, std::uint32_t index)
-{
-    return findPort(indexedPortName(name, index));
 }
 
 Port* ComponentWithPorts::findPort(std::string const& name)

@@ -21,9 +21,7 @@ public:
     ComponentWithPorts(ComponentWithPorts const&) = delete;
     ComponentWithPorts& operator=(ComponentWithPorts const&) = delete;
 
-    Port* getIndexedPort(std::string const& name, std::uint32_t index) override;
     Port* getPort(std::string const& name) override;
-    Port* findIndexedPort(std::string const& name, std::uint32_t index) override;
     Port* findPort(std::string const& name) override;
 
     /// A child was appended to the child list; nothing here.

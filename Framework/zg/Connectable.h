@@ -27,7 +27,8 @@ public:
 
     /// Connects this object, as source, to a peer of the same kind. A port that
     /// cannot connect a behaviour ends the process; a connector returns false.
-    virtual bool connect(Connectable* peer) = 0;
+    /// Ports and connectors alike connect with an empty context.
+    virtual bool connect(Connectable* peer) { return connectWithResult(peer, ConnectionContext()); }
     virtual bool connectWithResult(Connectable* peer, ConnectionContext const& context) = 0;
     virtual bool isCompatibleWith(Connectable const* peer) const = 0;
     /// Removes every link to the peer; returns false only for a peer of another kind.

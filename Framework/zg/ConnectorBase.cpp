@@ -7,17 +7,6 @@
 
 namespace zg {
 
-namespace {
-
-void removeFirst(std::vector<Binding>& list, Binding const& binding)
-{
-    auto it = std::find(list.begin(), list.end(), binding);
-    if (it != list.end())
-        list.erase(it);
-}
-
-}  // namespace
-
 ConnectorBase::ConnectorBase() : Connectable(msg::kUnusedConnectorName)
 {
     currentCallId_ = CallId{this, 1};
@@ -34,7 +23,7 @@ void ConnectorBase::bindImplementation(Binding const& binding)
 
 void ConnectorBase::unbindImplementation(Binding const& binding)
 {
-    removeFirst(localBindings_.normal, binding);
+    removeFirstBinding(localBindings_.normal, binding);
     removeBinding(binding);
 }
 
@@ -46,16 +35,15 @@ void ConnectorBase::bindForwarder(Binding const& binding)
 
 void ConnectorBase::unbindForwarder(Binding const& binding)
 {
-    removeFirst(localBindings_.callId, binding);
+    removeFirstBinding(localBindings_.callId, binding);
     removeSecondaryBinding(binding);
 }
 
 void ConnectorBase::bindBehaviourObject(std::unique_ptr<BehaviourObject> object)
 {
-    Binding binding = object->binding();
+    Binding const binding = object->binding();
     ownedObjects_.push_back(std::move(object));
-    localBindings_.normal.push_back(binding);
-    addBinding(binding);
+    bindImplementation(binding);
 }
 
 void ConnectorBase::unbindBehaviourObject(BehaviourObject const& key)
@@ -65,9 +53,7 @@ void ConnectorBase::unbindBehaviourObject(BehaviourObject const& key)
     });
     if (it == ownedObjects_.end())
         return;
-    Binding binding = (*it)->binding();
-    removeFirst(localBindings_.normal, binding);
-    removeBinding(binding);
+    unbindImplementation((*it)->binding());
     ownedObjects_.erase(it);
 }
 
@@ -86,6 +72,16 @@ std::string ConnectorBase::addressText(void const* address)
     char text[32];
     std::snprintf(text, sizeof text, "%p", address);
     return text;
+}
+
+void ConnectorBase::dumpLinksStart(bool empty)
+{
+    std::fputs(empty ? "\n" : msg::kDumpListStart, stdout);
+}
+
+void ConnectorBase::dumpLinkItem(Node const& link)
+{
+    std::printf(msg::kDumpListItem, link.getHierarchicalName().c_str());
 }
 
 }  // namespace zg

@@ -4,6 +4,7 @@
 #include "Framework/zg/Binding.h"
 #include "Framework/zg/Connectable.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -64,6 +65,26 @@ public:
 protected:
     /// Address text for dumps; "0x0" for null.
     static std::string addressText(void const* address);
+
+    /// Removes every entry of the connector from a list of links (targets,
+    /// sources or peers).
+    template <class Connector>
+    static void removeLinks(std::vector<Connector*>& links, Connector const* connector)
+    {
+        links.erase(std::remove(links.begin(), links.end(), connector), links.end());
+    }
+    /// The list part of a connector dump: ": ", a line end and one indented
+    /// line per linked connector, or a line end alone when there is none.
+    template <class Connector>
+    static void dumpLinks(std::vector<Connector*> const& links)
+    {
+        dumpLinksStart(links.empty());
+        for (Connector const* link : links)
+            dumpLinkItem(*link);
+    }
+    static void dumpLinksStart(bool empty);
+    /// One indented line with the connector's hierarchical name.
+    static void dumpLinkItem(Node const& link);
 
     BindingSet const* cachedBindingSet_ = nullptr;
     bool calling_ = false;

@@ -2,38 +2,10 @@
 
 #include "Framework/zg/Messages.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <typeinfo>
 
 namespace zg {
-
-namespace {
-
-void removeAll(std::vector<DirectedConnectorBase*>& list, DirectedConnectorBase const* connector)
-{
-    list.erase(std::remove(list.begin(), list.end(), connector), list.end());
-}
-
-void removeFirst(std::vector<Binding>& list, Binding const& binding)
-{
-    auto it = std::find(list.begin(), list.end(), binding);
-    if (it != list.end())
-        list.erase(it);
-}
-
-void printList(std::vector<DirectedConnectorBase*> const& list)
-{
-    if (list.empty()) {
-        std::fputs("\n", stdout);
-        return;
-    }
-    std::fputs(msg::kDumpListStart, stdout);
-    for (DirectedConnectorBase const* connector : list)
-        std::printf(msg::kDumpListItem, connector->getHierarchicalName().c_str());
-}
-
-}  // namespace
 
 DirectedConnectorBase::DirectedConnectorBase(Direction direction)
     : InvokeBase(this), direction_(direction)
@@ -43,11 +15,6 @@ DirectedConnectorBase::DirectedConnectorBase(Direction direction)
 DirectedConnectorBase::~DirectedConnectorBase()
 {
     removeAllLinks();
-}
-
-bool DirectedConnectorBase::connect(Connectable* peer)
-{
-    return connectWithResult(peer, ConnectionContext());
 }
 
 bool DirectedConnectorBase::connectWithResult(Connectable* peer, ConnectionContext const&)
@@ -74,8 +41,8 @@ bool DirectedConnectorBase::disconnect(Connectable* peer)
     DirectedConnectorBase* target = peer != nullptr ? peer->asDirectedConnector() : nullptr;
     if (target == nullptr)
         return false;
-    removeAll(targets_, target);
-    removeAll(target->sources_, this);
+    removeLinks(targets_, target);
+    removeLinks(target->sources_, this);
     DirectedConnectorBase* gatherer = gathersFromTargets() ? this : target;
     if (!gatherer->local_)
         gatherer->invalidate();
@@ -98,9 +65,9 @@ void DirectedConnectorBase::removeAllLinks()
     sources.swap(sources_);
     targets.swap(targets_);
     for (DirectedConnectorBase* source : sources)
-        removeAll(source->targets_, this);
+        removeLinks(source->targets_, this);
     for (DirectedConnectorBase* target : targets)
-        removeAll(target->sources_, this);
+        removeLinks(target->sources_, this);
     for (DirectedConnectorBase* source : sources) {
         if (direction_ == Slave && !source->local_)
             source->invalidate();
@@ -119,7 +86,7 @@ void DirectedConnectorBase::addBinding(Binding const& binding)
 
 void DirectedConnectorBase::removeBinding(Binding const& binding)
 {
-    removeFirst(ownBindings_.normal, binding);
+    removeFirstBinding(ownBindings_.normal, binding);
     invalidate();
 }
 
@@ -131,7 +98,7 @@ void DirectedConnectorBase::addSecondaryBinding(Binding const& binding)
 
 void DirectedConnectorBase::removeSecondaryBinding(Binding const& binding)
 {
-    removeFirst(ownBindings_.callId, binding);
+    removeFirstBinding(ownBindings_.callId, binding);
     invalidate();
 }
 
@@ -187,9 +154,9 @@ void DirectedConnectorBase::dump() const
     std::printf(direction_ == Master ? msg::kMasterConnectorDump : msg::kSlaveConnectorDump,
                 getHierarchicalName().c_str(), addressText(dynamic_cast<void const*>(this)).c_str(), local_ ? msg::kLocal : msg::kNotLocal);
     std::printf(msg::kConnectedToSlaves, targets_.size());
-    printList(targets_);
+    dumpLinks(targets_);
     std::printf(msg::kConnectedFromMasters, sources_.size());
-    printList(sources_);
+    dumpLinks(sources_);
     std::printf(msg::kActiveBehaviourList, addressText(cachedBindingSet_).c_str());
     if (cachedBindingSet_ != nullptr)
         std::printf(msg::kActiveBehaviourCounts, cachedBindingSet_->normal.size(), cachedBindingSet_->callId.size());

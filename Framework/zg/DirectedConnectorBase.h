@@ -24,7 +24,6 @@ public:
     /// Removes every link; the connectors that gathered from this one rebuild.
     ~DirectedConnectorBase() override;
 
-    bool connect(Connectable* peer) override;
     /// Links this connector, as source, to a directed connector of the same
     /// class and direction. Linking twice makes two links.
     bool connectWithResult(Connectable* peer, ConnectionContext const& context) override;

@@ -312,25 +312,29 @@ bool JSONReader::enterNesting() {
     return true;
 }
 
-bool JSONReader::parseObject(JSONValue &value) {
+bool JSONReader::parseContainer(JSONValue &value, JSONValue container, char close,
+                                bool (JSONReader::*parseItems)(JSONValue &)) {
     advance();
     if (!enterNesting())
         return false;
     skipWhitespace();
-    JSONValue object = JSONValue::makeObject();
     bool ok = true;
-    if (!accept('}')) {
+    if (!accept(close)) {
         skipWhitespace();
-        ok = parseMembers(object);
+        ok = (this->*parseItems)(container);
         if (ok) {
             skipWhitespace();
-            ok = accept('}');
+            ok = accept(close);
         }
     }
     --m_depth;
     if (ok)
-        value = std::move(object);
+        value = std::move(container);
     return ok;
+}
+
+bool JSONReader::parseObject(JSONValue &value) {
+    return parseContainer(value, JSONValue::makeObject(), '}', &JSONReader::parseMembers);
 }
 
 bool JSONReader::parseMembers(JSONValue &object) {
@@ -368,24 +372,7 @@ bool JSONReader::parsePair(std::string &name, JSONValue &value) {
 }
 
 bool JSONReader::parseArray(JSONValue &value) {
-    advance();
-    if (!enterNesting())
-        return false;
-    skipWhitespace();
-    JSONValue array = JSONValue::makeArray();
-    bool ok = true;
-    if (!accept(']')) {
-        skipWhitespace();
-        ok = parseElements(array);
-        if (ok) {
-            skipWhitespace();
-            ok = accept(']');
-        }
-    }
-    --m_depth;
-    if (ok)
-        value = std::move(array);
-    return ok;
+    return parseContainer(value, JSONValue::makeArray(), ']', &JSONReader::parseElements);
 }
 
 bool JSONReader::parseElements(JSONValue &array) {

@@ -64,6 +64,11 @@ private:
     bool parseKeyword(const char *rest);
     bool parseObject(JSONValue &value);
     bool parseArray(JSONValue &value);
+    /// The common frame of objects and arrays: the opening character, nesting,
+    /// the items (none when the closing character follows at once) and the
+    /// closing character. The value receives the container only on success.
+    bool parseContainer(JSONValue &value, JSONValue container, char close,
+                        bool (JSONReader::*parseItems)(JSONValue &));
     bool enterNesting();
 
     // Depth of the object or array being parsed; bounds the recursion.

@@ -1,23 +1,14 @@
 #include "Framework/zg/Node.h"
 
-#include "Framework/zg/TypeName.h"
-
-#include <typeinfo>
-
 namespace zg {
 
 Node::~Node() = default;
 
-std::string NodeImplWithBase<Node>::getTypeName() const
+std::string hierarchicalName(Node const* parent, std::string const& name)
 {
-    return undecoratedTypeName(typeid(*this));
-}
-
-std::string NodeImplWithBase<Node>::getHierarchicalName() const
-{
-    if (parent_ == nullptr)
-        return name_;
-    return parent_->getHierarchicalName() + "." + name_;
+    if (parent == nullptr)
+        return name;
+    return parent->getHierarchicalName() + "." + name;
 }
 
 }  // namespace zg

@@ -1,7 +1,11 @@
 #ifndef FRAMEWORK_ZG_NODE_H
 #define FRAMEWORK_ZG_NODE_H
 
+#include "Framework/zg/TypeName.h"
+
 #include <string>
+#include <typeinfo>
+#include <utility>
 
 namespace zg {
 
@@ -23,21 +27,34 @@ public:
     virtual std::string getHierarchicalName() const = 0;
 };
 
-template <class Base>
-class NodeImplWithBase;
+/// The parent's hierarchical name, ".", and the name; the name alone without a
+/// parent. NodeImplWithBase answers getHierarchicalName with it.
+std::string hierarchicalName(Node const* parent, std::string const& name);
 
-/// Holds the name and the parent for every concrete node.
-template <>
-class NodeImplWithBase<Node> : public Node
+/// What a node implementation derives from besides its interface: nothing for
+/// plain nodes. Components add their multithreading-domain marker
+/// (ComponentBase.h).
+template <class Base>
+struct NodeImplMarker
+{
+    struct type
+    {
+    };
+};
+
+/// Holds the name and the parent for every concrete node: NodeImplWithBase<Node>
+/// for ports and connectors, NodeImplWithBase<ComponentBase> for components.
+template <class Base>
+class NodeImplWithBase : public Base, public NodeImplMarker<Base>::type
 {
 public:
     explicit NodeImplWithBase(std::string name = std::string()) : name_(std::move(name)) {}
 
     std::string const& getName() const override { return name_; }
-    std::string getTypeName() const override;
+    std::string getTypeName() const override { return undecoratedTypeName(typeid(*this)); }
     Node* getParent() const override { return parent_; }
     void setParent(Node* parent) override { parent_ = parent; }
-    std::string getHierarchicalName() const override;
+    std::string getHierarchicalName() const override { return hierarchicalName(parent_, name_); }
 
     /// Owners rename what they adopt: a port names its behaviours, a component
     /// names the ports it publishes.

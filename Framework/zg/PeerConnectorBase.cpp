@@ -2,21 +2,11 @@
 
 #include "Framework/zg/Messages.h"
 
-#include <algorithm>
 #include <cassert>
 #include <cstdio>
 #include <typeinfo>
 
 namespace zg {
-
-namespace {
-
-void removeAll(std::vector<PeerConnectorBase*>& list, PeerConnectorBase const* connector)
-{
-    list.erase(std::remove(list.begin(), list.end(), connector), list.end());
-}
-
-}  // namespace
 
 PeerConnectorBase::PeerConnectorBase() : InvokeBase(this)
 {
@@ -25,11 +15,6 @@ PeerConnectorBase::PeerConnectorBase() : InvokeBase(this)
 PeerConnectorBase::~PeerConnectorBase()
 {
     removeAllPeers(false);
-}
-
-bool PeerConnectorBase::connect(Connectable* peer)
-{
-    return connectWithResult(peer, ConnectionContext());
 }
 
 bool PeerConnectorBase::connectWithResult(Connectable* peer, ConnectionContext const&)
@@ -57,8 +42,8 @@ bool PeerConnectorBase::disconnect(Connectable* peer)
         return false;
     dissolveGroup();
     other->dissolveGroup();
-    removeAll(peers_, other);
-    removeAll(other->peers_, this);
+    removeLinks(peers_, other);
+    removeLinks(other->peers_, this);
     return true;
 }
 
@@ -74,7 +59,7 @@ void PeerConnectorBase::removeAllPeers(bool resetSelf)
     peers.swap(peers_);
     for (PeerConnectorBase* other : peers) {
         other->dissolveGroup();
-        removeAll(other->peers_, this);
+        removeLinks(other->peers_, this);
     }
 }
 
@@ -145,17 +130,11 @@ void PeerConnectorBase::dump() const
 {
     std::printf(msg::kPeerConnectorDump, getHierarchicalName().c_str(),
                 addressText(dynamic_cast<void const*>(this)).c_str(), peers_.size());
-    if (peers_.empty()) {
-        std::fputs("\n", stdout);
-    } else {
-        std::fputs(msg::kDumpListStart, stdout);
-        for (PeerConnectorBase const* other : peers_)
-            std::printf(msg::kDumpListItem, other->getHierarchicalName().c_str());
-    }
+    dumpLinks(peers_);
     if (group_ != nullptr) {
         std::printf(msg::kPeerGroup, addressText(group_).c_str());
         for (PeerConnectorBase const* member : group_->members)
-            std::printf(msg::kDumpListItem, member->getHierarchicalName().c_str());
+            dumpLinkItem(*member);
     }
     if (cachedBindingSet_ != nullptr)
         std::printf(msg::kPeerActiveList, addressText(cachedBindingSet_).c_str(), cachedBindingSet_->normal.size(),

@@ -27,7 +27,6 @@ public:
     PeerConnectorBase();
     ~PeerConnectorBase() override;
 
-    bool connect(Connectable* peer) override;
     /// Links this connector with a peer connector of the same class. Linking
     /// twice makes two links.
     bool connectWithResult(Connectable* peer, ConnectionContext const& context) override;

@@ -28,14 +28,6 @@ Port* Port::nullPort()
     return loadedNullPort();
 }
 
-bool Port::connect(Connectable* peer)
-{
-    Port* port = peer != nullptr ? peer->asPort() : nullptr;
-    if (port == nullptr)
-        return false;
-    return connectTo(port, ConnectionContext());
-}
-
 bool Port::connectWithResult(Connectable* peer, ConnectionContext const& context)
 {
     Port* port = peer != nullptr ? peer->asPort() : nullptr;

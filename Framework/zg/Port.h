@@ -26,7 +26,6 @@ public:
     Port(Port const&) = delete;
     Port& operator=(Port const&) = delete;
 
-    bool connect(Connectable* peer) override;
     bool connectWithResult(Connectable* peer, ConnectionContext const& context) override;
     /// True when every behaviour of this port has a compatible same-named
     /// behaviour on the peer; behaviours only the peer has do not matter.

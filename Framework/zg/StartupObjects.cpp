@@ -30,9 +30,7 @@ simulation_controller_mutexes* controllerMutexes;
 
 void makeEnvMutex()
 {
-    // The environment code keeps this copy's one reference on the process-wide
-    // mutex; its first locked access finds or makes the mutex.
-    VLMEnvironmentVariables::is_env_present("TOVARO_LOGPARAMS");
+    VLMEnvironmentVariables::acquire_env_mutex();
 }
 
 void releaseEnvMutex()

@@ -141,49 +141,53 @@ NumberScan parseNumberToken(const std::string &text, size_t start, size_t end, b
     return number;
 }
 
+namespace {
+
+// Scans identifier ("::" identifier)... from i. Stops after the last
+// identifier (ok) or at the first place where an identifier is missing (not
+// ok; limit when the range ended there).
+struct PathScan {
+    bool ok;
+    size_t at;
+};
+
+PathScan scanIdentifierPath(const std::string &text, size_t i, size_t limit) {
+    for (;;) {
+        if (i >= limit)
+            return PathScan{false, limit};
+        if (!isIdentStart(text[i]))
+            return PathScan{false, i};
+        ++i;
+        while (i < limit && isIdentChar(text[i]))
+            ++i;
+        if (i + 1 >= limit || text[i] != ':' || text[i + 1] != ':')
+            return PathScan{true, i};
+        i += 2;
+    }
+}
+
+}  // namespace
+
 NameCheck parseQualifiedName(const std::string &text, size_t start, size_t end) {
     const size_t limit = limitOf(text, end);
     if (start >= text.size() || start >= limit)
         return failAt(end);
-    size_t i = start;
-    for (;;) {
-        if (i >= limit)
-            return failAt(end);  // the range ended right after "::"
-        if (!isIdentStart(text[i]))
-            return failAt(i);
-        ++i;
-        while (i < limit && isIdentChar(text[i]))
-            ++i;
-        if (i >= limit)
-            return NameCheck{true, end};
-        if (text[i] != ':' || i + 1 >= limit || text[i + 1] != ':')
-            return failAt(i);
-        i += 2;
-    }
+    const PathScan path = scanIdentifierPath(text, start, limit);
+    if (path.at >= limit)
+        return NameCheck{path.ok, end};  // not ok: the range ended right after "::"
+    return failAt(path.at);
 }
 
 NameCheck parseProtocolName(const std::string &text, size_t start, size_t end) {
     const size_t limit = limitOf(text, end);
     if (start >= text.size() || start >= limit)
         return failAt(end);
-    size_t i = start;
-    for (;;) {
-        if (i >= limit)
-            return failAt(end);
-        if (!isIdentStart(text[i]))
-            return failAt(i);  // also a point that comes first or follows "::"
-        ++i;
-        while (i < limit && isIdentChar(text[i]))
-            ++i;
-        if (i >= limit)
-            return failAt(end);  // a qualified name without the point
-        if (text[i] == '.')
-            break;
-        if (text[i] != ':' || i + 1 >= limit || text[i + 1] != ':')
-            return failAt(i);
-        i += 2;
-    }
-    ++i;
+    const PathScan path = scanIdentifierPath(text, start, limit);
+    if (path.at >= limit)
+        return failAt(end);  // a qualified name without the point
+    if (!path.ok || text[path.at] != '.')
+        return failAt(path.at);  // also a point that comes first or follows "::"
+    size_t i = path.at + 1;
     if (i >= limit)
         return failAt(end);  // a point at the very end
     if (!isIdentStart(text[i]))

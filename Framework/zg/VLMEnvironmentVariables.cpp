@@ -81,6 +81,11 @@ bool VLMEnvironmentVariables::is_env_present(std::string const& name)
     return is_env_present(name.c_str());
 }
 
+void VLMEnvironmentVariables::acquire_env_mutex()
+{
+    envMutex();
+}
+
 bool VLMEnvironmentVariables::set_env_nonempty(char const* name, char const* value)
 {
     os_lock_guard guard(envMutex(), "VLMEnvironmentVariables::set_env_nonempty");

@@ -34,6 +34,10 @@ public:
     /// Whether the variable is set; an empty value counts as set.
     static bool is_env_present(char const* name);
     static bool is_env_present(std::string const& name);
+    /// Takes this framework copy's one reference on the process-wide mutex,
+    /// finding or making it; does nothing when the copy already holds it. The
+    /// start-up code calls it at load and drops the reference at unload.
+    static void acquire_env_mutex();
     /// Sets the variable, replacing its value. Callers pass a non-empty value.
     /// False when the system refuses (for example for a name holding "=").
     static bool set_env_nonempty(char const* name, char const* value);

@@ -159,25 +159,7 @@ Scan scanU64(const char* start) {
 
 // Size of a value in the parser's own words (valid words or the marked
 // container headers above).
-inline uint64_t sizeOf(const uint64_t* w) {
-    const uint64_t word = w[0];
-    switch (topNibble(word)) {
-    case 0x0: case 0x1: case 0xF:
-        return 1;
-    case 0x2: case 0x3: case 0x4: case 0x5: case 0x6: case 0x7:
-        return (word & 0xFF) / 8 + 1;
-    case 0xA: case 0xB:
-        return word & kLow56;
-    default:
-        switch (topByte(word)) {
-        case 0x80: return (word & kLow56) + 1;
-        case 0xC0: case 0xC1: case 0xCA: return 2;
-        case 0xCB: case 0xCC: return 1 + ((word & kLow56) + 7) / 8;
-        case 0xCD: case 0xCE: case 0xCF: return 1;
-        default: return getU64JsonValueSize(word);
-        }
-    }
-}
+inline uint64_t sizeOf(const uint64_t* w) { return getU64JsonValueSize(w[0]); }
 
 // The first member whose name is the one-word key, or null.
 const uint64_t* findMember(const uint64_t* object, uint64_t nameWord) {

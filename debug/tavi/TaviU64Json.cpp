@@ -15,13 +15,11 @@ using namespace u64json;
 // memory order, which is the encoding's order only on a little-endian host.
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "U64JSON words are held least significant byte first");
 
-namespace {
-
-[[noreturn]] void invalidWord(const char* prefix, uint64_t word) {
-    throw TaviErrorU64JsonEncodingError(prefix + formatU64(word, msg::kWordFormat));
+void throwInvalidU64JsonWord(uint64_t w) {
+    const unsigned nibble = topNibble(w);
+    const char* prefix = nibble == 0x9 || nibble == 0xD ? msg::kInvalidMsb4 : msg::kInvalidMsb8;
+    throw TaviErrorU64JsonEncodingError(prefix + formatU64(w, msg::kWordFormat));
 }
-
-}  // namespace
 
 TaviValue::Type getU64JsonValueType(uint64_t w) {
     switch (topNibble(w)) {
@@ -36,7 +34,7 @@ TaviValue::Type getU64JsonValueType(uint64_t w) {
     case 0x7: return TaviValue::String;
     case 0xE: return TaviValue::Message;
     case 0x9:
-    case 0xD: invalidWord(msg::kInvalidMsb4, w);
+    case 0xD: throwInvalidU64JsonWord(w);
     default: break;
     }
     switch (topByte(w)) {
@@ -51,40 +49,7 @@ TaviValue::Type getU64JsonValueType(uint64_t w) {
     case 0xCD: return TaviValue::Null;
     case 0xCE:
     case 0xCF: return TaviValue::Boolean;
-    default: invalidWord(msg::kInvalidMsb8, w);
-    }
-}
-
-uint64_t getU64JsonValueSize(uint64_t w) {
-    const uint64_t n = w & kLow56;
-    switch (topNibble(w)) {
-    case 0x0:
-    case 0x1:
-    case 0xF: return 1;
-    case 0x2:
-    case 0x3:
-    case 0x4:
-    case 0x5:
-    case 0x6:
-    case 0x7: return (w & 0xFF) / 8 + 1;
-    case 0x8: return n + 1;
-    case 0x9: return 1 + (n + 7) / 8;
-    case 0xA:
-    case 0xB: return n;
-    case 0xD: invalidWord(msg::kInvalidMsb4, w);
-    case 0xE: return w & kLow48;
-    default: break;
-    }
-    switch (topByte(w)) {
-    case 0xC0:
-    case 0xC1:
-    case 0xCA: return 2;
-    case 0xCB:
-    case 0xCC: return 1 + (n + 7) / 8;
-    case 0xCD:
-    case 0xCE:
-    case 0xCF: return 1;
-    default: invalidWord(msg::kInvalidMsb8, w);
+    default: throwInvalidU64JsonWord(w);
     }
 }
 

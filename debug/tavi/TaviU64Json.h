@@ -41,10 +41,43 @@ constexpr unsigned topNibble(uint64_t w) { return static_cast<unsigned>(w >> 60)
 /// ("Invalid MSB8 in uint64_t 0x....." / "Invalid MSB4 ...") for invalid words.
 TaviValue::Type getU64JsonValueType(uint64_t firstWord);
 
+/// Raises TaviErrorU64JsonEncodingError for a first word that starts no
+/// value: "Invalid MSB4 in uint64_t 0x...." for top nibbles 0x9 and 0xD,
+/// "Invalid MSB8 in uint64_t 0x...." otherwise.
+[[noreturn]] void throwInvalidU64JsonWord(uint64_t firstWord);
+
 /// The size in words of the value that a first word starts; looks no further
 /// than that word, so the caller checks that the data holds that many words.
-/// Throws TaviErrorU64JsonEncodingError for words that have no size.
-uint64_t getU64JsonValueSize(uint64_t firstWord);
+/// Throws TaviErrorU64JsonEncodingError for words that have no size. Inline:
+/// every skip over a value goes through it.
+inline uint64_t getU64JsonValueSize(uint64_t w) {
+    using namespace u64json;
+    const unsigned nibble = topNibble(w);
+    // Member names come first: short strings are the commonest first word.
+    if (nibble >= 0x2 && nibble <= 0x7) return (w & 0xFF) / 8 + 1;
+    if (nibble <= 0x1 || nibble == 0xF) return 1;
+    const uint64_t n = w & kLow56;
+    switch (nibble) {
+    case 0x8: return n + 1;
+    case 0x9: return 1 + (n + 7) / 8;
+    case 0xA:
+    case 0xB: return n;
+    case 0xE: return w & kLow48;
+    case 0xC: break;
+    default: throwInvalidU64JsonWord(w);
+    }
+    switch (topByte(w)) {
+    case 0xC0:
+    case 0xC1:
+    case 0xCA: return 2;
+    case 0xCB:
+    case 0xCC: return 1 + (n + 7) / 8;
+    case 0xCD:
+    case 0xCE:
+    case 0xCF: return 1;
+    default: throwInvalidU64JsonWord(w);
+    }
+}
 
 /// True when the object starting at `words` is the wrapped byte array form
 /// ({"__u8a": U64Array holding a native ByteArray}); `available` bounds the

@@ -17,17 +17,9 @@ namespace {
 constexpr double kTwoPow63 = 9223372036854775808.0;
 constexpr double kTwoPow64 = 18446744073709551616.0;
 
-[[noreturn]] void outOfData() { throw TaviErrorU64JsonEncodingError(msg::kOutOfData); }
+[[noreturn]] void outOfData() { TaviU64JsonReader::throwOutOfData(); }
 
 [[noreturn]] void mismatch(const char* text) { throw TaviErrorTypeMismatch(text); }
-
-// A container or message whose header claims 0 words cannot be stepped over.
-void checkNonEmptySize(uint64_t firstWord, uint64_t size) {
-    if (size != 0) return;
-    if (topNibble(firstWord) == 0xA) throw TaviErrorU64JsonEncodingError(msg::kMalformattedArray);
-    if (topNibble(firstWord) == 0xB) throw TaviErrorU64JsonEncodingError(msg::kMalformattedObject);
-    throw TaviErrorU64JsonEncodingError(msg::kOutOfData);
-}
 
 void copyBytes(const uint64_t* words, uint64_t n, std::vector<uint8_t>& out) {
     out.resize(static_cast<size_t>(n));
@@ -36,30 +28,6 @@ void copyBytes(const uint64_t* words, uint64_t n, std::vector<uint8_t>& out) {
 
 void appendWordBytes(uint64_t word, std::vector<uint8_t>& out) {
     for (int b = 0; b < 8; ++b) out.push_back(static_cast<uint8_t>(word >> (8 * b)));
-}
-
-// Rethrows a type mismatch raised while reading a member's value with the
-// member named in its data; other failures pass unchanged.
-template <typename Read>
-auto withMemberName(const std::string& name, Read read) -> decltype(read()) {
-    try {
-        return read();
-    } catch (const TaviErrorTypeMismatch& e) {
-        TaviErrorTypeMismatch named(e);
-        named.setMemberNameDataFromString(name);
-        throw named;
-    }
-}
-
-template <typename Read>
-auto withMemberKey(const TaviU64JsonKey& key, Read read) -> decltype(read()) {
-    try {
-        return read();
-    } catch (const TaviErrorTypeMismatch& e) {
-        TaviErrorTypeMismatch named(e);
-        named.setMemberNameData(key);
-        throw named;
-    }
 }
 
 }  // namespace
@@ -106,19 +74,26 @@ TaviU64JsonRequestView TaviU64JsonReader::readRequest() {
     if (length <= 3) throw TaviErrorU64JsonEncodingError(msg::kMalformattedRequest);
     const uint64_t* start = cur_;
     const uint64_t* messageEnd = cur_ + length;
-    // Method name and params must lie inside the message, not merely inside the buffer.
-    TaviU64JsonReader inside(start + 3, messageEnd);
+    // Method name and params must lie inside the message, not merely inside
+    // the buffer: both are entered with the message's end as the bound.
+    // A refused request leaves the reader on its header, as it found it.
+    const uint64_t* bufferEnd = end_;
+    end_ = messageEnd;
+    cur_ = start + 3;
     std::string_view method;
-    inside.readStringView(method);
-    {
-        // Check the params against the message's end; the view below reads them.
-        TaviU64JsonReader params(inside);
-        params.readObject();
+    TaviU64JsonObjectReader params;
+    try {
+        readStringView(method);
+        params = readObject();
+    } catch (...) {
+        cur_ = start;
+        end_ = bufferEnd;
+        throw;
     }
-    cur_ = inside.cur();
+    end_ = bufferEnd;
     TaviU64JsonRequestView view(*this, messageEnd, start + 1, topByte(header) == 0xE1);
     view.method = method;
-    view.params = readObject();
+    view.params = std::move(params);
     return view;
 }
 
@@ -137,19 +112,12 @@ TaviU64JsonResponseView TaviU64JsonReader::readResponse() {
 
 // ---- sizes ----
 
-uint64_t TaviU64JsonReader::peekValueSize() const {
-    if (atEnd()) outOfData();
-    return getU64JsonValueSize(*cur_);
-}
+void TaviU64JsonReader::throwOutOfData() { throw TaviErrorU64JsonEncodingError(msg::kOutOfData); }
 
-void TaviU64JsonReader::skipValue() {
-    const uint64_t size = peekValueSize();
-    checkNonEmptySize(*cur_, size);
-    if (size > remaining()) {
-        cur_ = end_;
-        outOfData();
-    }
-    cur_ += size;
+void TaviU64JsonReader::throwZeroSize(uint64_t firstWord) {
+    if (topNibble(firstWord) == 0xA) throw TaviErrorU64JsonEncodingError(msg::kMalformattedArray);
+    if (topNibble(firstWord) == 0xB) throw TaviErrorU64JsonEncodingError(msg::kMalformattedObject);
+    throw TaviErrorU64JsonEncodingError(msg::kOutOfData);
 }
 
 void TaviU64JsonReader::initOnNextValue(const TaviU64JsonReader& other) {
@@ -190,107 +158,104 @@ void TaviU64JsonReader::readString(std::string& out, bool isMemberName) {
     out.assign(view.data(), view.size());
 }
 
-uint64_t TaviU64JsonReader::readU64() {
-    if (atEnd()) outOfData();
-    const uint64_t w = *cur_;
-    const unsigned nibble = topNibble(w);
-    if (nibble == 0x0 || nibble == 0xF) {
-        ++cur_;
-        return w;
+namespace {
+
+// The number a value starts, before conversion to the type asked for:
+// Booleans count as the unsigned numbers 0 and 1.
+struct Number {
+    enum Kind { Unsigned, Signed, Double, NotNumber } kind;
+    uint64_t bits;   // the value; for Signed its two's complement, for Double its IEEE-754 bits
+    unsigned words;  // words the value occupies
+};
+
+inline Number peekNumber(const uint64_t* cur, size_t remaining) {
+    if (remaining == 0) outOfData();
+    const uint64_t w = *cur;
+    switch (topNibble(w)) {
+    case 0x0:
+    case 0xF: return {Number::Unsigned, w, 1};
+    case 0x1: return {Number::Signed, w | 0xF000000000000000ull, 1};
+    default: break;
     }
-    if (nibble == 0x1) mismatch(msg::kNegativeToU64);
     switch (topByte(w)) {
     case 0xC0:
     case 0xC1:
     case 0xCA: {
-        if (remaining() < 2) outOfData();
-        const uint64_t v = cur_[1];
-        uint64_t result = v;
-        if (topByte(w) == 0xC1 && static_cast<int64_t>(v) < 0) mismatch(msg::kNegativeToU64);
-        if (topByte(w) == 0xCA) {
-            double x;
-            std::memcpy(&x, &v, sizeof x);
-            // 2^64 itself and NaN do not fit: they are refused, not folded to 2^63.
-            if (!(x >= 0.0 && x < kTwoPow64)) mismatch(msg::kDoubleRangeU64);
-            result = x >= kTwoPow63 ? static_cast<uint64_t>(x - kTwoPow63) | 0x8000000000000000ull
-                                    : static_cast<uint64_t>(x);
-        }
-        cur_ += 2;
-        return result;
+        if (remaining < 2) outOfData();
+        const Number::Kind kind = topByte(w) == 0xC0 ? Number::Unsigned
+                                  : topByte(w) == 0xC1 ? Number::Signed
+                                                       : Number::Double;
+        return {kind, cur[1], 2};
     }
-    case 0xCE: ++cur_; return 0;
-    case 0xCF: ++cur_; return 1;
-    default: mismatch(msg::kNonNumericToNumber);
+    case 0xCE: return {Number::Unsigned, 0, 1};
+    case 0xCF: return {Number::Unsigned, 1, 1};
+    default: return {Number::NotNumber, w, 0};
     }
+}
+
+double bitsToDouble(uint64_t bits) {
+    double x;
+    std::memcpy(&x, &bits, sizeof x);
+    return x;
+}
+
+}  // namespace
+
+uint64_t TaviU64JsonReader::readU64() {
+    const Number n = peekNumber(cur_, remaining());
+    uint64_t result = n.bits;
+    switch (n.kind) {
+    case Number::Unsigned: break;
+    case Number::Signed:
+        if (static_cast<int64_t>(n.bits) < 0) mismatch(msg::kNegativeToU64);
+        break;
+    case Number::Double: {
+        const double x = bitsToDouble(n.bits);
+        // 2^64 itself and NaN do not fit: they are refused, not folded to 2^63.
+        if (!(x >= 0.0 && x < kTwoPow64)) mismatch(msg::kDoubleRangeU64);
+        result = x >= kTwoPow63 ? static_cast<uint64_t>(x - kTwoPow63) | 0x8000000000000000ull
+                                : static_cast<uint64_t>(x);
+        break;
+    }
+    case Number::NotNumber: mismatch(msg::kNonNumericToNumber);
+    }
+    cur_ += n.words;
+    return result;
 }
 
 int64_t TaviU64JsonReader::readS64() {
-    if (atEnd()) outOfData();
-    const uint64_t w = *cur_;
-    if (w <= 0x0FFFFFFFFFFFFFFFull) {
-        ++cur_;
-        return static_cast<int64_t>(w);
+    const Number n = peekNumber(cur_, remaining());
+    int64_t result = static_cast<int64_t>(n.bits);
+    switch (n.kind) {
+    case Number::Unsigned:
+        // A one-word number from 2^60 up has no signed reading at all.
+        if (n.words == 1 && n.bits > 0x0FFFFFFFFFFFFFFFull) mismatch(msg::kNonNumericToS64);
+        if (n.bits >= 0x8000000000000000ull) mismatch(msg::kHighPositiveToS64);
+        break;
+    case Number::Signed: break;
+    case Number::Double: {
+        const double x = bitsToDouble(n.bits);
+        if (!(x >= -kTwoPow63 && x < kTwoPow63)) mismatch(msg::kDoubleRangeS64);
+        result = static_cast<int64_t>(x);
+        break;
     }
-    if (topNibble(w) == 0x1) {
-        ++cur_;
-        return static_cast<int64_t>(w | 0xF000000000000000ull);
+    case Number::NotNumber: mismatch(msg::kNonNumericToS64);
     }
-    switch (topByte(w)) {
-    case 0xC0:
-    case 0xC1:
-    case 0xCA: {
-        if (remaining() < 2) outOfData();
-        const uint64_t v = cur_[1];
-        int64_t result = static_cast<int64_t>(v);
-        if (topByte(w) == 0xC0 && v >= 0x8000000000000000ull) mismatch(msg::kHighPositiveToS64);
-        if (topByte(w) == 0xCA) {
-            double x;
-            std::memcpy(&x, &v, sizeof x);
-            if (!(x >= -kTwoPow63 && x < kTwoPow63)) mismatch(msg::kDoubleRangeS64);
-            result = static_cast<int64_t>(x);
-        }
-        cur_ += 2;
-        return result;
-    }
-    case 0xCE: ++cur_; return 0;
-    case 0xCF: ++cur_; return 1;
-    default: mismatch(msg::kNonNumericToS64);
-    }
+    cur_ += n.words;
+    return result;
 }
 
 double TaviU64JsonReader::readDouble() {
-    if (atEnd()) outOfData();
-    const uint64_t w = *cur_;
-    const unsigned nibble = topNibble(w);
-    if (nibble == 0x0 || nibble == 0xF) {
-        ++cur_;
-        return static_cast<double>(w);
+    const Number n = peekNumber(cur_, remaining());
+    double result = 0.0;
+    switch (n.kind) {
+    case Number::Unsigned: result = static_cast<double>(n.bits); break;
+    case Number::Signed: result = static_cast<double>(static_cast<int64_t>(n.bits)); break;
+    case Number::Double: result = bitsToDouble(n.bits); break;
+    case Number::NotNumber: mismatch(msg::kNonNumericToDouble);
     }
-    if (nibble == 0x1) {
-        ++cur_;
-        return static_cast<double>(static_cast<int64_t>(w | 0xF000000000000000ull));
-    }
-    switch (topByte(w)) {
-    case 0xC0:
-    case 0xC1:
-    case 0xCA: {
-        if (remaining() < 2) outOfData();
-        const uint64_t v = cur_[1];
-        double x;
-        if (topByte(w) == 0xC0) {
-            x = static_cast<double>(v);
-        } else if (topByte(w) == 0xC1) {
-            x = static_cast<double>(static_cast<int64_t>(v));
-        } else {
-            std::memcpy(&x, &v, sizeof x);
-        }
-        cur_ += 2;
-        return x;
-    }
-    case 0xCE: ++cur_; return 0.0;
-    case 0xCF: ++cur_; return 1.0;
-    default: mismatch(msg::kNonNumericToDouble);
-    }
+    cur_ += n.words;
+    return result;
 }
 
 bool TaviU64JsonReader::readBool() {
@@ -434,7 +399,7 @@ void TaviU64JsonReader::readValue(TaviValue& out) {
     }
     default: {
         const uint64_t size = getU64JsonValueSize(w);
-        checkNonEmptySize(w, size);
+        if (size == 0) throwZeroSize(w);
         if (size > remaining()) outOfData();
         out = TaviValue::makeU64Json(type, cur_, static_cast<size_t>(size));
         cur_ += size;
@@ -506,27 +471,6 @@ TaviU64JsonObjectReader::~TaviU64JsonObjectReader() {
     if (reader_ != nullptr) reader_->setCur(end_);
 }
 
-bool TaviU64JsonObjectReader::findMember(const TaviU64JsonKey& key) {
-    TaviU64JsonReader& r = *reader_;
-    r.setCur(first_);
-    while (r.cur() < end_) {
-        const uint64_t* name = r.cur();
-        if (name[0] == key.words[0]) {
-            // Equal first words mean equal lengths, hence equal word counts.
-            if (key.wordCount > r.remaining()) outOfData();
-            bool equal = true;
-            for (uint32_t i = 1; i < key.wordCount; ++i) equal = equal && name[i] == key.words[i];
-            if (equal) {
-                r.setCur(name + key.wordCount);
-                return true;
-            }
-        }
-        r.skipValue();
-        r.skipValue();
-    }
-    return false;
-}
-
 bool TaviU64JsonObjectReader::findMemberByName(const std::string& wanted) {
     TaviU64JsonReader& r = *reader_;
     r.setCur(first_);
@@ -539,8 +483,27 @@ bool TaviU64JsonObjectReader::findMemberByName(const std::string& wanted) {
     return false;
 }
 
-#define TAVI_MANDATORY(key) \
-    if (!findMember(key)) throw TaviErrorUnknownMember(key)
+void TaviU64JsonObjectReader::rethrowNamingMember(const TaviU64JsonKey& key) {
+    try {
+        throw;
+    } catch (const TaviErrorTypeMismatch& e) {
+        TaviErrorTypeMismatch named(e);
+        named.setMemberNameData(key);
+        throw named;
+    }
+}
+
+void TaviU64JsonObjectReader::rethrowNamingMember(const std::string& name) {
+    try {
+        throw;
+    } catch (const TaviErrorTypeMismatch& e) {
+        TaviErrorTypeMismatch named(e);
+        named.setMemberNameDataFromString(name);
+        throw named;
+    }
+}
+
+void TaviU64JsonObjectReader::throwUnknownMember(const TaviU64JsonKey& key) { throw TaviErrorUnknownMember(key); }
 
 std::string TaviU64JsonObjectReader::readString(const TaviU64JsonKey& key) {
     std::string out;
@@ -549,131 +512,97 @@ std::string TaviU64JsonObjectReader::readString(const TaviU64JsonKey& key) {
 }
 
 void TaviU64JsonObjectReader::readString(const TaviU64JsonKey& key, std::string& out) {
-    TAVI_MANDATORY(key);
-    withMemberKey(key, [&] { reader_->readString(out); });
+    readMandatoryWith(key, [&](TaviU64JsonReader& r) { r.readString(out); });
 }
 
 uint64_t TaviU64JsonObjectReader::readU64(const TaviU64JsonKey& key) {
-    TAVI_MANDATORY(key);
-    return withMemberKey(key, [&] { return reader_->readU64(); });
+    uint64_t out = 0;
+    readMandatoryWith(key, [&](TaviU64JsonReader& r) { out = r.readU64(); });
+    return out;
 }
 
 int64_t TaviU64JsonObjectReader::readS64(const TaviU64JsonKey& key) {
-    TAVI_MANDATORY(key);
-    return withMemberKey(key, [&] { return reader_->readS64(); });
+    int64_t out = 0;
+    readMandatoryWith(key, [&](TaviU64JsonReader& r) { out = r.readS64(); });
+    return out;
 }
 
 bool TaviU64JsonObjectReader::readBool(const TaviU64JsonKey& key) {
-    TAVI_MANDATORY(key);
-    return withMemberKey(key, [&] { return reader_->readBool(); });
+    bool out = false;
+    readMandatoryWith(key, [&](TaviU64JsonReader& r) { out = r.readBool(); });
+    return out;
 }
 
 void TaviU64JsonObjectReader::readValue(const TaviU64JsonKey& key, TaviValue& out) {
-    TAVI_MANDATORY(key);
-    withMemberKey(key, [&] { reader_->readValue(out); });
+    readMandatoryWith(key, [&](TaviU64JsonReader& r) { r.readValue(out); });
 }
 
 void TaviU64JsonObjectReader::readU64Array(const TaviU64JsonKey& key, std::vector<uint64_t>& out) {
-    TAVI_MANDATORY(key);
-    withMemberKey(key, [&] { reader_->readU64Array(out); });
+    readMandatoryWith(key, [&](TaviU64JsonReader& r) { r.readU64Array(out); });
 }
 
 void TaviU64JsonObjectReader::readValueMap(const TaviU64JsonKey& key, TaviValueMap& out) {
-    TAVI_MANDATORY(key);
-    withMemberKey(key, [&] { reader_->readValueMap(out); });
+    readMandatoryWith(key, [&](TaviU64JsonReader& r) { r.readValueMap(out); });
 }
-
-#undef TAVI_MANDATORY
 
 void TaviU64JsonObjectReader::readU64OrDefault(const TaviU64JsonKey& key, uint64_t& out, bool& present,
                                                uint64_t def) {
-    present = findMember(key);
-    out = present ? withMemberKey(key, [&] { return reader_->readU64(); }) : def;
+    readOptionalWith(key, out, present, def, [&](TaviU64JsonReader& r) { out = r.readU64(); });
 }
 
 void TaviU64JsonObjectReader::readStringOrDefault(const TaviU64JsonKey& key, std::string& out, bool& present,
                                                   const std::string& def) {
-    present = findMember(key);
-    if (present) {
-        withMemberKey(key, [&] { reader_->readString(out); });
-    } else {
-        out = def;
-    }
+    readOptionalWith(key, out, present, def, [&](TaviU64JsonReader& r) { r.readString(out); });
 }
 
 void TaviU64JsonObjectReader::readBoolOrDefault(const TaviU64JsonKey& key, bool& out, bool& present, bool def) {
-    present = findMember(key);
-    out = present ? withMemberKey(key, [&] { return reader_->readBool(); }) : def;
+    readOptionalWith(key, out, present, def, [&](TaviU64JsonReader& r) { out = r.readBool(); });
 }
 
 void TaviU64JsonObjectReader::readU64ArrayOrDefault(const TaviU64JsonKey& key, std::vector<uint64_t>& out,
                                                     bool& present, const std::vector<uint64_t>& def) {
-    present = findMember(key);
-    if (present) {
-        withMemberKey(key, [&] { reader_->readU64Array(out); });
-    } else {
-        out = def;
-    }
+    readOptionalWith(key, out, present, def, [&](TaviU64JsonReader& r) { r.readU64Array(out); });
 }
 
 void TaviU64JsonObjectReader::readValueMapOrDefault(const TaviU64JsonKey& key, TaviValueMap& out, bool& present,
                                                     const TaviValueMap& def) {
-    present = findMember(key);
-    if (present) {
-        withMemberKey(key, [&] { reader_->readValueMap(out); });
-    } else {
-        out = def;
-    }
+    readOptionalWith(key, out, present, def, [&](TaviU64JsonReader& r) { r.readValueMap(out); });
 }
 
 void TaviU64JsonObjectReader::readStringArrayOrDefault(const TaviU64JsonKey& key, std::vector<std::string>& out,
                                                        bool& present, const std::vector<std::string>& def) {
-    present = findMember(key);
-    if (present) {
-        withMemberKey(key, [&] { reader_->readStringArray(out); });
-    } else {
-        out = def;
-    }
+    readOptionalWith(key, out, present, def, [&](TaviU64JsonReader& r) { r.readStringArray(out); });
 }
 
 void TaviU64JsonObjectReader::readValueOrDefault(const TaviU64JsonKey& key, TaviValue& out, bool& present,
                                                  const TaviValue& def) {
-    present = findMember(key);
-    if (present) {
-        withMemberKey(key, [&] { reader_->readValue(out); });
-    } else {
-        out = def;
-    }
+    readOptionalWith(key, out, present, def, [&](TaviU64JsonReader& r) { r.readValue(out); });
 }
 
 bool TaviU64JsonObjectReader::tryReadU64(const TaviU64JsonKey& key, uint64_t& out) {
-    if (!findMember(key)) return false;
-    out = withMemberKey(key, [&] { return reader_->readU64(); });
-    return true;
+    return readMemberWith(key, [&](TaviU64JsonReader& r) { out = r.readU64(); });
 }
 
 bool TaviU64JsonObjectReader::tryReadValue(const TaviU64JsonKey& key, TaviValue& out) {
-    if (!findMember(key)) return false;
-    withMemberKey(key, [&] { reader_->readValue(out); });
-    return true;
+    return readMemberWith(key, [&](TaviU64JsonReader& r) { r.readValue(out); });
 }
 
 bool TaviU64JsonObjectReader::tryReadString(const TaviU64JsonKey& key, std::string& out) {
-    if (!findMember(key)) return false;
-    withMemberKey(key, [&] { reader_->readString(out); });
-    return true;
+    return readMemberWith(key, [&](TaviU64JsonReader& r) { r.readString(out); });
 }
 
 bool TaviU64JsonObjectReader::tryReadBool(const TaviU64JsonKey& key, bool& out) {
-    if (!findMember(key)) return false;
-    out = withMemberKey(key, [&] { return reader_->readBool(); });
-    return true;
+    return readMemberWith(key, [&](TaviU64JsonReader& r) { out = r.readBool(); });
 }
 
 bool TaviU64JsonObjectReader::nextMember(std::string& name, TaviValue& value) {
     if (reader_->cur() >= end_) return false;
     reader_->readString(name, true);
-    withMemberName(name, [&] { reader_->readValue(value); });
+    try {
+        reader_->readValue(value);
+    } catch (...) {
+        rethrowNamingMember(name);
+    }
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "debug/tavi/TaviU64Json.h"
 #include "debug/tavi/TaviU64JsonKey.h"
 #include "debug/tavi/TaviValue.h"
 
@@ -48,8 +49,21 @@ public:
     TaviU64JsonRequestView readRequest();
     TaviU64JsonResponseView readResponse();
 
-    uint64_t peekValueSize() const;
-    void skipValue();
+    /// Size of the value at cur; inline, as are skipValue and findMember,
+    /// because member lookup steps over every value before the wanted one.
+    uint64_t peekValueSize() const {
+        if (atEnd()) throwOutOfData();
+        return getU64JsonValueSize(*cur_);
+    }
+    void skipValue() {
+        const uint64_t size = peekValueSize();
+        if (size == 0) throwZeroSize(*cur_);
+        if (size > remaining()) {
+            cur_ = end_;
+            throwOutOfData();
+        }
+        cur_ += size;
+    }
     /// This reader covers exactly the value at other's cur; other does not move.
     void initOnNextValue(const TaviU64JsonReader& other);
 
@@ -82,7 +96,13 @@ public:
     void readEventOptionInfoMap(TaviEventOptionInfoMap& out);
     void readResourceGroupInfoList(std::vector<TaviResourceGroupInfo>& out);
 
+    /// "Out of data." as TaviErrorU64JsonEncodingError.
+    [[noreturn]] static void throwOutOfData();
+
 private:
+    /// A container or message whose header claims 0 words cannot be stepped over.
+    [[noreturn]] static void throwZeroSize(uint64_t firstWord);
+
     const uint64_t* cur_ = nullptr;
     const uint64_t* end_ = nullptr;
 };
@@ -134,7 +154,7 @@ public:
     void rewind() { reader_->setCur(first_); }
 
     /// Leaves the reader on the value of the first member named `key`.
-    bool findMember(const TaviU64JsonKey& key);
+    inline bool findMember(const TaviU64JsonKey& key);
     bool findMemberByName(const std::string& name);
 
     std::string readString(const TaviU64JsonKey& key);
@@ -172,6 +192,35 @@ public:
 
 private:
     void detach() { reader_ = nullptr; }
+
+    /// Runs read(reader) on the value of the member `key`; false when there
+    /// is no such member. A type mismatch raised by read names the member.
+    template <typename Read>
+    bool readMemberWith(const TaviU64JsonKey& key, Read read) {
+        if (!findMember(key)) return false;
+        try {
+            read(*reader_);
+        } catch (...) {
+            rethrowNamingMember(key);
+        }
+        return true;
+    }
+    /// As readMemberWith; a missing member raises TaviErrorUnknownMember.
+    template <typename Read>
+    void readMandatoryWith(const TaviU64JsonKey& key, Read read) {
+        if (!readMemberWith(key, read)) throwUnknownMember(key);
+    }
+    /// As readMemberWith; a missing member gives out = def.
+    template <typename T, typename Read>
+    void readOptionalWith(const TaviU64JsonKey& key, T& out, bool& present, const T& def, Read read) {
+        present = readMemberWith(key, read);
+        if (!present) out = def;
+    }
+    /// Called in a catch block: rethrows a TaviErrorTypeMismatch with
+    /// {name:"<member>"} as data, anything else unchanged.
+    [[noreturn]] static void rethrowNamingMember(const TaviU64JsonKey& key);
+    [[noreturn]] static void rethrowNamingMember(const std::string& name);
+    [[noreturn]] static void throwUnknownMember(const TaviU64JsonKey& key);
 
     TaviU64JsonReader* reader_ = nullptr;
     uint64_t count_ = 0;
@@ -219,6 +268,27 @@ private:
     const uint64_t* messageEnd_;
     const uint64_t* idPosition_;
 };
+
+inline bool TaviU64JsonObjectReader::findMember(const TaviU64JsonKey& key) {
+    TaviU64JsonReader& r = *reader_;
+    r.setCur(first_);
+    while (r.cur() < end_) {
+        const uint64_t* name = r.cur();
+        if (name[0] == key.words[0]) {
+            // Equal first words mean equal lengths, hence equal word counts.
+            if (key.wordCount > r.remaining()) TaviU64JsonReader::throwOutOfData();
+            bool equal = true;
+            for (uint32_t i = 1; i < key.wordCount; ++i) equal = equal && name[i] == key.words[i];
+            if (equal) {
+                r.setCur(name + key.wordCount);
+                return true;
+            }
+        }
+        r.skipValue();
+        r.skipValue();
+    }
+    return false;
+}
 
 }  // namespace q0lyn
 }  // namespace tavi

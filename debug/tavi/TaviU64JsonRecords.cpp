@@ -168,49 +168,22 @@ void TaviU64JsonReader::readResourceGroupInfoList(std::vector<TaviResourceGroupI
 }
 
 void TaviU64JsonObjectReader::readEventFieldInfoArray(const TaviU64JsonKey& key, std::vector<TaviEventFieldInfo>& out) {
-    if (!findMember(key)) throw TaviErrorUnknownMember(key);
-    try {
-        TaviU64JsonArrayReader array = reader_->readArray();
+    readMandatoryWith(key, [&](TaviU64JsonReader& r) {
+        TaviU64JsonArrayReader array = r.readArray();
         out.resize(static_cast<size_t>(array.count()));
-        for (auto& field : out) reader_->readEventFieldInfo(field);
-    } catch (const TaviErrorTypeMismatch& e) {
-        TaviErrorTypeMismatch named(e);
-        named.setMemberNameData(key);
-        throw named;
-    }
+        for (auto& field : out) r.readEventFieldInfo(field);
+    });
 }
 
 void TaviU64JsonObjectReader::readEnumElementArrayOrDefault(const TaviU64JsonKey& key,
                                                             std::vector<TaviEnumElementInfo>& out, bool& present,
                                                             const std::vector<TaviEnumElementInfo>& def) {
-    present = findMember(key);
-    if (!present) {
-        out = def;
-        return;
-    }
-    try {
-        reader_->readEnumElementArray(out);
-    } catch (const TaviErrorTypeMismatch& e) {
-        TaviErrorTypeMismatch named(e);
-        named.setMemberNameData(key);
-        throw named;
-    }
+    readOptionalWith(key, out, present, def, [&](TaviU64JsonReader& r) { r.readEnumElementArray(out); });
 }
 
 void TaviU64JsonObjectReader::readEventOptionInfoMapOrDefault(const TaviU64JsonKey& key, TaviEventOptionInfoMap& out,
                                                               bool& present, const TaviEventOptionInfoMap& def) {
-    present = findMember(key);
-    if (!present) {
-        out = def;
-        return;
-    }
-    try {
-        reader_->readEventOptionInfoMap(out);
-    } catch (const TaviErrorTypeMismatch& e) {
-        TaviErrorTypeMismatch named(e);
-        named.setMemberNameData(key);
-        throw named;
-    }
+    readOptionalWith(key, out, present, def, [&](TaviU64JsonReader& r) { r.readEventOptionInfoMap(out); });
 }
 
 bool TaviU64JsonObjectReader::nextEventOptionInfoMember(std::string& name, TaviEventOptionInfo& info) {
@@ -219,10 +192,8 @@ bool TaviU64JsonObjectReader::nextEventOptionInfoMember(std::string& name, TaviE
     info = TaviEventOptionInfo();
     try {
         reader_->readEventOptionInfo(info);
-    } catch (const TaviErrorTypeMismatch& e) {
-        TaviErrorTypeMismatch named(e);
-        named.setMemberNameDataFromString(name);
-        throw named;
+    } catch (...) {
+        rethrowNamingMember(name);
     }
     return true;
 }

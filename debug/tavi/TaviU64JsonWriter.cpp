@@ -196,32 +196,38 @@ TaviU64JsonScope TaviU64JsonWriter::beginResponse(uint64_t destInstId) {
     return TaviU64JsonScope(this, header, TaviU64JsonScope::ResponseScope);
 }
 
-void TaviU64JsonWriter::writeNameArgsList(const TaviNameArgsList& entries) {
-    static constexpr TaviU64JsonKey kName("name");
-    static constexpr TaviU64JsonKey kArgs("args");
-    TaviU64JsonScope array = beginArray();
+namespace {
+
+constexpr TaviU64JsonKey kListName("name");
+constexpr TaviU64JsonKey kListArgs("args");
+constexpr TaviU64JsonKey kListValue("value");
+
+// An array of {name:<first>, ...} objects; writeRest adds each entry's other members.
+template <typename List, typename WriteRest>
+void writeNamedList(TaviU64JsonWriter& writer, const List& entries, WriteRest writeRest) {
+    TaviU64JsonScope array = writer.beginArray();
     for (const auto& entry : entries) {
-        TaviU64JsonScope object = beginObject();
-        object.member(kName).writeString(entry.first);
-        if (!entry.second.empty()) object.addStringArrayMember(kArgs, entry.second);
+        TaviU64JsonScope object = writer.beginObject();
+        object.member(kListName).writeString(entry.first);
+        writeRest(object, entry.second);
         object.endObject();
         array.incrementCount();
     }
     array.endArray();
 }
 
+}  // namespace
+
+void TaviU64JsonWriter::writeNameArgsList(const TaviNameArgsList& entries) {
+    writeNamedList(*this, entries, [](TaviU64JsonScope& object, const std::vector<std::string>& args) {
+        if (!args.empty()) object.addStringArrayMember(kListArgs, args);
+    });
+}
+
 void TaviU64JsonWriter::writeNameValueList(const TaviNameValueList& entries) {
-    static constexpr TaviU64JsonKey kName("name");
-    static constexpr TaviU64JsonKey kValue("value");
-    TaviU64JsonScope array = beginArray();
-    for (const auto& entry : entries) {
-        TaviU64JsonScope object = beginObject();
-        object.member(kName).writeString(entry.first);
-        object.member(kValue).writeValue(entry.second);
-        object.endObject();
-        array.incrementCount();
-    }
-    array.endArray();
+    writeNamedList(*this, entries, [](TaviU64JsonScope& object, const TaviValue& value) {
+        object.member(kListValue).writeValue(value);
+    });
 }
 
 // ---- scopes ----

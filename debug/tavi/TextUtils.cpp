@@ -406,27 +406,6 @@ std::string makeIdentifier(std::string_view name) {
     return out;
 }
 
-void appendJsonString(std::string& out, const char* data, size_t length, bool quote) {
-    if (quote) {
-        out.push_back('"');
-    }
-    size_t runStart = 0;
-    for (size_t i = 0; i < length; ++i) {
-        const unsigned char c = static_cast<unsigned char>(data[i]);
-        if (isPlainJsonChar(c)) {
-            continue;
-        }
-        out.append(data + runStart, i - runStart);
-        char escaped[6];
-        out.append(escaped, escapeByte(c, escaped));
-        runStart = i + 1;
-    }
-    out.append(data + runStart, length - runStart);
-    if (quote) {
-        out.push_back('"');
-    }
-}
-
 namespace {
 
 // Length of the well-formed UTF-8 sequence at data (RFC 3629), or 0.
@@ -459,11 +438,25 @@ size_t utf8SequenceLength(const unsigned char* data, size_t available) {
     return length;
 }
 
-}  // namespace
+struct StringSink {
+    std::string& out;
+    void put(char c) { out.push_back(c); }
+    void write(const char* data, size_t n) { out.append(data, n); }
+};
 
-void appendJsonStringUtf8(std::string& out, const char* data, size_t length, bool quote) {
+struct StreamSink {
+    std::ostream& out;
+    void put(char c) { out.put(c); }
+    void write(const char* data, size_t n) { out.write(data, static_cast<std::streamsize>(n)); }
+};
+
+// The one JSON string escaper: runs of plain characters are copied whole,
+// every other byte is escaped, except that with KeepUtf8 well-formed UTF-8
+// sequences are copied as they are.
+template <bool KeepUtf8, typename Sink>
+void escapeJsonString(Sink sink, const char* data, size_t length, bool quote) {
     if (quote) {
-        out.push_back('"');
+        sink.put('"');
     }
     const unsigned char* bytes = reinterpret_cast<const unsigned char*>(data);
     size_t runStart = 0;
@@ -474,43 +467,36 @@ void appendJsonStringUtf8(std::string& out, const char* data, size_t length, boo
             ++i;
             continue;
         }
-        if (c >= 0x80) {
+        if (KeepUtf8 && c >= 0x80) {
             const size_t sequence = utf8SequenceLength(bytes + i, length - i);
             if (sequence != 0) {
                 i += sequence;
                 continue;
             }
         }
-        out.append(data + runStart, i - runStart);
+        sink.write(data + runStart, i - runStart);
         char escaped[6];
-        out.append(escaped, escapeByte(c, escaped));
+        sink.write(escaped, escapeByte(c, escaped));
         runStart = ++i;
     }
-    out.append(data + runStart, length - runStart);
+    sink.write(data + runStart, length - runStart);
     if (quote) {
-        out.push_back('"');
+        sink.put('"');
     }
 }
 
+}  // namespace
+
+void appendJsonString(std::string& out, const char* data, size_t length, bool quote) {
+    escapeJsonString<false>(StringSink{out}, data, length, quote);
+}
+
+void appendJsonStringUtf8(std::string& out, const char* data, size_t length, bool quote) {
+    escapeJsonString<true>(StringSink{out}, data, length, quote);
+}
+
 void writeJsonString(std::ostream& stream, const char* data, size_t length, bool quote) {
-    if (quote) {
-        stream.put('"');
-    }
-    size_t runStart = 0;
-    for (size_t i = 0; i < length; ++i) {
-        const unsigned char c = static_cast<unsigned char>(data[i]);
-        if (isPlainJsonChar(c)) {
-            continue;
-        }
-        stream.write(data + runStart, static_cast<std::streamsize>(i - runStart));
-        char escaped[6];
-        stream.write(escaped, static_cast<std::streamsize>(escapeByte(c, escaped)));
-        runStart = i + 1;
-    }
-    stream.write(data + runStart, static_cast<std::streamsize>(length - runStart));
-    if (quote) {
-        stream.put('"');
-    }
+    escapeJsonString<false>(StreamSink{stream}, data, length, quote);
 }
 
 std::string jsonEscapeString(std::string_view text, bool quote) {

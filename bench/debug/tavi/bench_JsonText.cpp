@@ -3,14 +3,20 @@
 // benchmark counts the bytes of the JSON text, so the MB/s figures compare
 // the same content. Read the ratios: the text parser should reach at least
 // half of RapidJSON's throughput, and reading words at least five times the
-// text parser's.
+// text parser's. The read benchmarks also count heap allocations per
+// iteration ("allocs"), which must stay 0 once the reused buffers are warm.
+#include <atomic>
 #include <cstdint>
+#include <cstdlib>
+#include <new>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <benchmark/benchmark.h>
 
 #include "debug/tavi/JsonTextWriter.h"
+#include "debug/tavi/TaviIncomingRequest.h"
 #include "debug/tavi/TaviJsonTextParser.h"
 #include "debug/tavi/TaviU64JsonKey.h"
 #include "debug/tavi/TaviU64JsonReader.h"
@@ -19,6 +25,25 @@
 #if MERIDAN_HAVE_RAPIDJSON
 #include <rapidjson/document.h>
 #endif
+
+namespace {
+std::atomic<uint64_t> gAllocations{0};
+}  // namespace
+
+// Replacing the global operators pairs malloc with free on both sides; GCC
+// cannot see that the replaced new is malloc and warns at the inlined deletes.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(size_t size) {
+    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size != 0 ? size : 1)) {
+        return p;
+    }
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, size_t) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
 
 namespace {
 
@@ -109,48 +134,69 @@ void BM_U64JsonToJsonText(benchmark::State& state, Input input) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
 
-// Reads the batch as the function handlers do: each request's method, then
-// its arguments by key into reused buffers; or the data words of the memory
-// read.
-void BM_ReadU64Json(benchmark::State& state, Input input) {
-    const std::vector<uint64_t> words = wordsOf(input);
-    static constexpr TaviU64JsonKey kData("data");
-    static constexpr TaviU64JsonKey kInstId("instId");
-    static constexpr TaviU64JsonKey kRscIds("rscIds");
-    static constexpr TaviU64JsonKey kRscId("rscId");
-    static constexpr TaviU64JsonKey kMemSpaceId("memSpaceId");
-    static constexpr TaviU64JsonKey kAddress("address");
-    static constexpr TaviU64JsonKey kByteWidth("byteWidth");
-    static constexpr TaviU64JsonKey kCount("count");
-    static constexpr TaviU64JsonKey kPrefix("prefix");
+constexpr TaviU64JsonKey kData("data");
+constexpr TaviU64JsonKey kInstId("instId");
+constexpr TaviU64JsonKey kRscIds("rscIds");
+constexpr TaviU64JsonKey kRscId("rscId");
+constexpr TaviU64JsonKey kMemSpaceId("memSpaceId");
+constexpr TaviU64JsonKey kAddress("address");
+constexpr TaviU64JsonKey kByteWidth("byteWidth");
+constexpr TaviU64JsonKey kCount("count");
+constexpr TaviU64JsonKey kPrefix("prefix");
+
+// The argument reads of the batch's four methods, into reused buffers, as
+// the function handlers do them.
+struct Handler {
     std::vector<uint64_t> data;
     std::string text;
+
+    uint64_t handle(std::string_view method, TaviU64JsonObjectReader& params) {
+        uint64_t sum = params.readU64(kInstId);
+        switch (method[0]) {
+        case 'r':
+            if (method == "resource_read") {
+                params.readU64Array(kRscIds, data);
+            } else {
+                sum += params.readU64(kRscId);
+                params.readU64Array(kData, data);
+            }
+            break;
+        case 'm':
+            sum += params.readU64(kMemSpaceId) + params.readU64(kAddress) + params.readU64(kByteWidth) +
+                   params.readU64(kCount);
+            break;
+        default: params.readString(kPrefix, text); break;
+        }
+        return sum;
+    }
+};
+
+void countAllocations(benchmark::State& state, uint64_t before) {
+    state.counters["allocs"] = benchmark::Counter(
+        static_cast<double>(gAllocations.load(std::memory_order_relaxed) - before), benchmark::Counter::kAvgIterations);
+}
+
+// Reads the batch with the reader's request view: each request's method, then
+// its arguments by key; or the data words of the memory read.
+void BM_ReadU64Json(benchmark::State& state, Input input) {
+    const std::vector<uint64_t> words = wordsOf(input);
+    Handler handler;
+    std::vector<uint64_t> data;
+    uint64_t allocations = 0;
+    bool warm = false;
     for (auto _ : state) {
+        if (!warm) {
+            // The first round sizes the reused buffers.
+            warm = true;
+            allocations = gAllocations.load(std::memory_order_relaxed);
+        }
         TaviU64JsonReader reader(words.data(), words.size());
         if (input == Batch) {
             TaviU64JsonArrayReader array = reader.readArray();
             uint64_t sum = 0;
             while (array.hasNext()) {
                 TaviU64JsonRequestView request = array.reader().readRequest();
-                TaviU64JsonObjectReader& params = request.params;
-                sum += params.readU64(kInstId);
-                switch (request.method[0]) {
-                case 'r':
-                    if (request.method == "resource_read") {
-                        params.readU64Array(kRscIds, data);
-                    } else {
-                        sum += params.readU64(kRscId);
-                        params.readU64Array(kData, data);
-                    }
-                    break;
-                case 'm':
-                    sum += params.readU64(kMemSpaceId) + params.readU64(kAddress) + params.readU64(kByteWidth) +
-                           params.readU64(kCount);
-                    break;
-                default:
-                    params.readString(kPrefix, text);
-                    break;
-                }
+                sum += handler.handle(request.method, request.params);
             }
             benchmark::DoNotOptimize(sum);
         } else {
@@ -161,7 +207,35 @@ void BM_ReadU64Json(benchmark::State& state, Input input) {
             benchmark::DoNotOptimize(data.data());
         }
     }
+    countAllocations(state, allocations);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * textOf(input).size()));
+}
+
+// The batch as the server hands it to handlers: one TaviIncomingRequest per
+// message, arguments through its params.
+void BM_ReadIncomingRequests(benchmark::State& state) {
+    const std::vector<uint64_t> words = wordsOf(Batch);
+    Handler handler;
+    uint64_t allocations = 0;
+    bool warm = false;
+    for (auto _ : state) {
+        if (!warm) {
+            warm = true;
+            allocations = gAllocations.load(std::memory_order_relaxed);
+        }
+        TaviU64JsonReader reader(words.data(), words.size());
+        TaviU64JsonArrayReader array = reader.readArray();
+        uint64_t sum = 0;
+        while (array.hasNext()) {
+            const uint64_t* message = reader.cur();
+            TaviIncomingRequest request(message, reader.remaining());
+            sum += handler.handle(request.getMethodName(), request.getParams());
+            reader.setCur(message + request.getMessageSize());
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    countAllocations(state, allocations);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * textOf(Batch).size()));
 }
 
 #if MERIDAN_HAVE_RAPIDJSON
@@ -184,5 +258,6 @@ BENCHMARK_CAPTURE(BM_U64JsonToJsonText, batch, Batch);
 BENCHMARK_CAPTURE(BM_U64JsonToJsonText, memory_read, MemoryRead);
 BENCHMARK_CAPTURE(BM_ReadU64Json, batch, Batch);
 BENCHMARK_CAPTURE(BM_ReadU64Json, memory_read, MemoryRead);
+BENCHMARK(BM_ReadIncomingRequests);
 
 }  // namespace

@@ -62,10 +62,9 @@ public:
     static constexpr uint64_t kWriteOnly = 0x2000000;
     static constexpr uint64_t kNoFunctions = 0x3000000;
 
-    explicit TestTarget(zg::ComponentBase* engine = nullptr, uint64_t ramSize = 0x1000, bool viewFirst = false)
+    explicit TestTarget(zg::ComponentBase* engine = nullptr, uint64_t ramSize = 0x1000)
         : ram(ramSize), rom(0x100), writeOnly(0x100), wide3(0x100), half(0x100)
     {
-        (void)viewFirst;
         view = std::make_unique<TestView>("top.target", engine);
         view->byId[106] = &ctrl;
         for (size_t i = 0; i < rom.size(); ++i)
@@ -128,7 +127,6 @@ public:
     std::string name = "0123456789abcdefghijklmnopqrstuvwxyzABCD";  // 40 characters
     std::string chunked = "chunked-string-register-value-of-some-length";
     std::vector<std::vector<uint8_t>> chunkWrites;
-    int sideEffectReads = 0;
 
     // Memory.
     std::vector<uint8_t> ram;

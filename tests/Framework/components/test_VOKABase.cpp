@@ -274,7 +274,7 @@ TEST(VOKABaseCallbacks, OutputWithoutOutputRegistrationBecomesTextForStringRegis
     target.view->VOKAXfaceAddCallback(&b, strings.data());
     uint32_t count = 0;
     char const buffer[] = {'l', 'i', 'n', 'e', 'X'};  // no terminator within the count
-    target.view->callbackObject().appliOutput(2, 4, &count, buffer);
+    target.view->callbackObject().appliOutput(1, 4, &count, buffer);
     EXPECT_EQ(count, 4u);
     EXPECT_EQ(a.calls, (std::vector<std::string>{"a: doString line"}));
     EXPECT_EQ(b.calls, (std::vector<std::string>{"b: doString line"}));
@@ -441,6 +441,7 @@ TEST(VOKABaseInterfaces, AnswersVOKAAndReportsTooNewTraceRevisions)
     uint32_t revision = 9;
     EXPECT_EQ(target.view->ObtainInterface("vexal.VOKA2", 0, &revision), target.view.get());
     EXPECT_EQ(revision, 0u);
+    EXPECT_EQ(target.view->ObtainInterface("vexal.Plexon", 0, nullptr), static_cast<Plexon*>(target.view.get()));
     testing::internal::CaptureStderr();
     EXPECT_EQ(target.view->ObtainInterface("ComponentTraceInterface1", 3, nullptr), nullptr);
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
@@ -490,6 +491,18 @@ TEST(VOKABaseMerge, SubcomponentRegistersAndMemoryAppearInTheParent)
     EXPECT_EQ(read, 1u);
     EXPECT_EQ(record.regNumber, r128);
     EXPECT_EQ(TestTarget::high64(record), 0xFEDCBA9876543210ull);
+
+    // Writes travel the same way; CTRL's fields keep their offset from CTRL.
+    VOKAReg_t write = TestTarget::regRecord(r128, 0, 1, 2);
+    uint32_t written = 0;
+    ASSERT_EQ(parent.VOKARegWrite(1, &write, &written, false), VOKA_STATUS_OK);
+    EXPECT_EQ(written, 1u);
+    EXPECT_EQ(childA.wide128[1], 2u);
+    uint32_t const ctrl = r128 + 1;
+    uint32_t components[4];
+    ASSERT_EQ(parent.VOKARegGetCompound(ctrl, 0, 4, &count, components), VOKA_STATUS_OK);
+    ASSERT_EQ(count, 2u);
+    EXPECT_EQ(components[0] - ctrl, uint32_t{reg::EN - reg::CTRL});
 
     VOKAMemSpaceInfo_t spaces[8];
     ASSERT_EQ(parent.VOKAMemGetSpaces(0, 8, &count, spaces), VOKA_STATUS_OK);

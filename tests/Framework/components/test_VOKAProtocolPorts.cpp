@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <thread>
@@ -15,6 +16,11 @@
 using namespace vexal;
 
 namespace {
+
+std::string text16(VOKAReg_t const& record)
+{
+    return std::string(reinterpret_cast<char const*>(record.bytes), 16);
+}
 
 /// Records the thread on which the component's registers are read.
 struct ThreadProbe
@@ -88,6 +94,32 @@ TEST(VOKAProtocolPorts, ACallFromAnotherThreadIsCarriedToTheSimulationThread)
     ASSERT_EQ(target.view->VOKARegWrite(1, &write, &written, false), VOKA_STATUS_OK);
     EXPECT_EQ(target.r32, 0xCAFEu);
     EXPECT_EQ(engine.runnablesCarried, 4);
+}
+
+TEST(VOKAProtocolPorts, SeveralDebuggerThreadsShareTheSimulationThread)
+{
+    FakeEngine engine;
+    TestTarget target(&engine);
+    engine.startSimulation();
+    constexpr int kThreads = 3;
+    constexpr int kCalls = 100;
+    std::atomic<int> good{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&] {
+            for (int i = 0; i < kCalls; ++i) {
+                VOKAReg_t records[2] = {TestTarget::regRecord(reg::R32), TestTarget::regRecord(reg::NAME)};
+                uint32_t read = 0;
+                if (target.view->VOKARegRead(2, records, &read, false) == VOKA_STATUS_OK && read == 2 &&
+                    TestTarget::low64(records[0]) == 0x11223344u && text16(records[1]) == "0123456789abcdef")
+                    ++good;
+            }
+        });
+    }
+    for (auto& thread : threads)
+        thread.join();
+    EXPECT_EQ(good, kThreads * kCalls);
+    EXPECT_EQ(engine.runnablesCarried, kThreads * kCalls);
 }
 
 TEST(VOKAProtocolPorts, WhenStoppedTheCallRunsAtOnce)

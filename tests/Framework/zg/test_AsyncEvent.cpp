@@ -119,25 +119,28 @@ public:
     int runs = 0;
 };
 
-TEST(AsyncEvent, RunnableRunsOnceOnTheSimulationThread)
+// The originator posts from its own thread; the simulation thread executes
+// the runnable once, or cancels it and it never runs.
+TEST(AsyncEvent, RunnableRunsOnceOnTheSimulationThreadUnlessCancelled)
 {
-    SimulationThread simulation;
-    RecordingRunnable runnable;
-    auto* event = new ZGRunnableVOKAEvent(&runnable);
-    simulation.post(event, false);
-    EXPECT_FALSE(event->wait(0));
-    EXPECT_EQ(1, runnable.runs);
-    EXPECT_EQ(simulation.id(), runnable.ranOn);
-}
-
-TEST(AsyncEvent, CancelledRunnableDoesNotRun)
-{
-    SimulationThread simulation;
-    RecordingRunnable runnable;
-    auto* event = new ZGRunnableVOKAEvent(&runnable);
-    simulation.post(event, true);
-    EXPECT_FALSE(event->wait(0));
-    EXPECT_EQ(0, runnable.runs);
+    const struct {
+        const char* label;
+        bool cancel;
+        int runs;
+    } cases[] = {{"executed", false, 1}, {"cancelled", true, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        SimulationThread simulation;
+        RecordingRunnable runnable;
+        auto* event = new ZGRunnableVOKAEvent(&runnable);
+        simulation.post(event, c.cancel);
+        EXPECT_FALSE(event->wait(0));
+        EXPECT_EQ(c.runs, runnable.runs);
+        if (c.runs != 0) {
+            EXPECT_EQ(simulation.id(), runnable.ranOn);
+            EXPECT_NE(std::this_thread::get_id(), runnable.ranOn);
+        }
+    }
 }
 
 TEST(AsyncEvent, RunnableEventWithoutRunnableCompletes)

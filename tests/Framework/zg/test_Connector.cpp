@@ -2,6 +2,8 @@
 #include "Framework/zg/PeerConnector.h"
 #include "Framework/zg/Port.h"
 
+#include "PortInspection.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -186,12 +188,10 @@ TEST_F(ConnectorTest, CallWithNothingReachableReportsAndReturnsZero)
     named(source, "dev.bus.read");
     EXPECT_TRUE(source.isUnbound());
 
-    testing::internal::CaptureStderr();
-    testing::internal::CaptureStdout();
-    unsigned const result = source(9);
-    std::fflush(stdout);
-    std::string const out = withoutAddresses(testing::internal::GetCapturedStdout());
-    std::string const err = testing::internal::GetCapturedStderr();
+    unsigned result = 1;
+    zg_test::Output const report = zg_test::captured([&] { result = source(9); });
+    std::string const out = withoutAddresses(report.out);
+    std::string const& err = report.err;
 
     EXPECT_EQ(result, 0u);
     EXPECT_EQ(err, "*** Call to undefined behaviour:\n");
@@ -338,12 +338,7 @@ TEST_F(ConnectorTest, PeerWithOnlyADefaultCallsItAndWithoutOneReportsZero)
     b.bindDefault(&first, &Impl::call);
     EXPECT_EQ(b(1), 11u);
 
-    testing::internal::CaptureStderr();
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(a(2), 0u);
-    std::fflush(stdout);
-    testing::internal::GetCapturedStdout();
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "*** Call to undefined behaviour:\n");
+    EXPECT_EQ(zg_test::captured([&] { EXPECT_EQ(a(2), 0u); }).err, "*** Call to undefined behaviour:\n");
     EXPECT_EQ(log, (std::vector<std::string>{"first:1"}));
 }
 

@@ -3,6 +3,8 @@
 #include "Framework/zg/IndexedPortBehaviour.h"
 #include "Framework/zg/MemberFunction.h"
 
+#include "PortInspection.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -223,17 +225,16 @@ TYPED_TEST_SUITE(ConnectorRulesTest, Rows);
 
 TYPED_TEST(ConnectorRulesTest, UnansweredCallReportsAndGivesTheZeroValue)
 {
-    testing::internal::CaptureStderr();
-    testing::internal::CaptureStdout();
-    if constexpr (std::is_void_v<typename TestFixture::R>) {
-        this->call();
-    } else {
-        auto const result = this->call();
-        EXPECT_TRUE(result == TypeParam::zero());
-    }
-    std::fflush(stdout);
-    std::string const dump = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "*** Call to undefined behaviour:\n");
+    zg_test::Output const report = zg_test::captured([this] {
+        if constexpr (std::is_void_v<typename TestFixture::R>) {
+            this->call();
+        } else {
+            auto const result = this->call();
+            EXPECT_TRUE(result == TypeParam::zero());
+        }
+    });
+    std::string const& dump = report.out;
+    EXPECT_EQ(report.err, "*** Call to undefined behaviour:\n");
     EXPECT_NE(dump.find(" " + this->caller->getName() + "(0x"), std::string::npos) << dump;
 }
 
@@ -345,11 +346,7 @@ TEST(ConnectorArgumentTest, ReferencesAndPointersReachEveryImplementationAsOneOb
 TEST(ConnectorArgumentTest, SpecialisedZeroIsWhatAMulticastStartsFrom)
 {
     zg::SlaveConnector<Status()> connector;
-    testing::internal::CaptureStderr();
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(connector().value, 0u);
-    testing::internal::GetCapturedStdout();
-    testing::internal::GetCapturedStderr();
+    zg_test::captured([&] { EXPECT_EQ(connector().value, 0u); });
 }
 
 class InterruptRouter

@@ -3,6 +3,7 @@
 #include "Framework/zg/VOKAExecutionControlProtocolFennick.h"
 
 #include "FakeVOKA.h"
+#include "PortInspection.h"
 
 #include <gtest/gtest.h>
 
@@ -13,28 +14,14 @@
 namespace {
 
 using vexal::VOKAReturn_t;
+using zg_test::behaviourKinds;
+using zg_test::captured;
 
 struct Work : zg::Runnable
 {
     int runs = 0;
     void run() override { ++runs; }
 };
-
-// Each behaviour as its name and kind: S slave, M master, P peer.
-std::vector<std::string> behaviourKinds(zg::Port const& port)
-{
-    std::vector<std::string> kinds;
-    for (auto const& behaviour : port.getBehaviours()) {
-        zg::Connectable const* connector = behaviour.connector;
-        char const* kind = "?";
-        if (connector->asPeerConnector() != nullptr)
-            kind = "P";
-        else if (connector->asDirectedConnector() != nullptr)
-            kind = connector->asDirectedConnector()->getDirection() == zg::DirectedConnectorBase::Master ? "M" : "S";
-        kinds.push_back(behaviour.name + " " + kind);
-    }
-    return kinds;
-}
 
 // The slave side of both protocols as an engine binds it, recording each
 // request with its arguments. The answers are distinct per behaviour so that
@@ -240,23 +227,20 @@ TEST(ExecutionControlPortsTest, UnconnectedViewGetsTheUndefinedBehaviourAndZeroA
     View view;
     EXPECT_TRUE(view.exec.run.isUnbound());
 
-    testing::internal::CaptureStderr();
-    testing::internal::CaptureStdout();
-    VOKAReturn_t const status = view.exec.run();
-    std::fflush(stdout);
-    std::string const out = testing::internal::GetCapturedStdout();
-    std::string const err = testing::internal::GetCapturedStderr();
+    VOKAReturn_t status = vexal::VOKA_STATUS_GeneralError;
+    auto const [out, err] = captured([&] { status = view.exec.run(); });
     EXPECT_EQ(status, vexal::VOKA_STATUS_OK);
     EXPECT_EQ(err, "*** Call to undefined behaviour:\n");
     EXPECT_NE(out.find("run"), std::string::npos) << out;
 
-    testing::internal::CaptureStderr();
-    testing::internal::CaptureStdout();
-    vexal::Plexon* global = view.sim.getGlobalInterface();
-    bool const proxying = view.exec.getProxyingOK();
-    std::string const property = view.exec.getSystemProperty("x");
-    testing::internal::GetCapturedStdout();
-    std::string const errors = testing::internal::GetCapturedStderr();
+    vexal::Plexon* global = reinterpret_cast<vexal::Plexon*>(&view);
+    bool proxying = true;
+    std::string property = "unchanged";
+    std::string const errors = captured([&] {
+                                   global = view.sim.getGlobalInterface();
+                                   proxying = view.exec.getProxyingOK();
+                                   property = view.exec.getSystemProperty("x");
+                               }).err;
     EXPECT_EQ(global, nullptr);
     EXPECT_FALSE(proxying);
     EXPECT_EQ(property, "");

@@ -11,6 +11,8 @@
 #include "Framework/zg/ValueStatePort64.h"
 #include "Framework/zg/VirtualEthernet.h"
 
+#include "PortInspection.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -20,46 +22,16 @@
 
 namespace {
 
+using zg_test::behaviourKinds;
+using zg_test::captured;
+using zg_test::Output;
+
 // Frequency sources, frames and bus requests belong to other libraries; the
 // ports only pass their addresses along.
 template <class T>
 T* fakeObject(int& storage)
 {
     return reinterpret_cast<T*>(&storage);
-}
-
-// Each behaviour as its name and kind: S slave, M master, P peer.
-std::vector<std::string> behaviourKinds(zg::Port const& port)
-{
-    std::vector<std::string> kinds;
-    for (auto const& behaviour : port.getBehaviours()) {
-        zg::Connectable const* connector = behaviour.connector;
-        char const* kind = "?";
-        if (connector->asPeerConnector() != nullptr)
-            kind = "P";
-        else if (connector->asDirectedConnector() != nullptr)
-            kind = connector->asDirectedConnector()->getDirection() == zg::DirectedConnectorBase::Master ? "M" : "S";
-        kinds.push_back(behaviour.name + " " + kind);
-    }
-    return kinds;
-}
-
-struct Output
-{
-    std::string out;
-    std::string err;
-};
-
-Output captured(std::function<void()> const& action)
-{
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    action();
-    std::fflush(stdout);
-    Output result;
-    result.err = testing::internal::GetCapturedStderr();
-    result.out = testing::internal::GetCapturedStdout();
-    return result;
 }
 
 // Records what reached an implementation and answers with a fixed value.

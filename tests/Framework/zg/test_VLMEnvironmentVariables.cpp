@@ -71,6 +71,23 @@ TEST(VLMEnvironmentVariables, MutexIsTheProcessWideEntry)
     EXPECT_NE(nullptr, ProcessSingleton::findEntry("EnvMutex", false));
 }
 
+// A copy holds one reference however often it acquires (the load-time code
+// and every access acquire), or the mutex would outlive every copy's release.
+TEST(VLMEnvironmentVariables, AcquireHoldsOneReferencePerCopy)
+{
+    ProcessSingleton::SingletonTable* table = ProcessSingleton::getSingletonTable();
+    auto references = [&] {
+        os_lock_guard guard(table->lock, "test");
+        ProcessSingleton::TableEntry* entry = table->map.find("EnvMutex");
+        return entry != nullptr ? entry->count : -1;
+    };
+    VLMEnvironmentVariables::acquire_env_mutex();
+    EXPECT_EQ(1, references());
+    VLMEnvironmentVariables::acquire_env_mutex();
+    EXPECT_TRUE(VLMEnvironmentVariables::is_env_present("PATH"));
+    EXPECT_EQ(1, references());
+}
+
 TEST(VLMEnvironmentVariables, ConcurrentWritersAndReadersSeeWholeValues)
 {
     std::string const name = variable("RACE");

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <memory>
 #include <new>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -121,5 +123,78 @@ TEST(VOKARecords, StatusNames) {
     EXPECT_STREQ("PermissionDenied", vexal::VOKAReturnName(11));
     EXPECT_STREQ("(unknown)", vexal::VOKAReturnName(12));
 }
+
+// The records cross library and process boundaries by their binary layout:
+// every field at its natural alignment, texts of 1,024 bytes, flags of one
+// byte. A reordered field or a changed width moves an offset or the size.
+struct FieldAt {
+    const char *field;
+    size_t offset, expected;
+};
+
+struct RecordLayout {
+    const char *record;
+    size_t size, expectedSize;
+    std::vector<FieldAt> fields;
+};
+
+#define ZG_FIELD(record, field, expected) FieldAt{#field, offsetof(vexal::record, field), expected}
+#define ZG_RECORD(record, expectedSize, ...) RecordLayout{#record, sizeof(vexal::record), expectedSize, {__VA_ARGS__}}
+
+TEST(VOKARecords, LayoutsFollowTheFieldTables) {
+    const RecordLayout layouts[] = {
+        ZG_RECORD(VOKAParameterInfo_t, 3112, ZG_FIELD(VOKAParameterInfo_t, name, 4),
+                  ZG_FIELD(VOKAParameterInfo_t, dataType, 1028), ZG_FIELD(VOKAParameterInfo_t, description, 1032),
+                  ZG_FIELD(VOKAParameterInfo_t, isRunTime, 2056), ZG_FIELD(VOKAParameterInfo_t, minValue, 2064),
+                  ZG_FIELD(VOKAParameterInfo_t, maxValue, 2072), ZG_FIELD(VOKAParameterInfo_t, defaultValue, 2080),
+                  ZG_FIELD(VOKAParameterInfo_t, defaultString, 2088)),
+        ZG_RECORD(VOKAParameterValue_t, 1040, ZG_FIELD(VOKAParameterValue_t, dataType, 4),
+                  ZG_FIELD(VOKAParameterValue_t, intValue, 8), ZG_FIELD(VOKAParameterValue_t, stringValue, 16)),
+        ZG_RECORD(VOKATargetInfo_t, 7192, ZG_FIELD(VOKATargetInfo_t, targetName, 4),
+                  ZG_FIELD(VOKATargetInfo_t, componentType, 4100), ZG_FIELD(VOKATargetInfo_t, numberOfParameters, 5124),
+                  ZG_FIELD(VOKATargetInfo_t, executesSoftware, 5128), ZG_FIELD(VOKATargetInfo_t, isHardwareModel, 5132),
+                  ZG_FIELD(VOKATargetInfo_t, systemName, 5136), ZG_FIELD(VOKATargetInfo_t, systemID, 6160),
+                  ZG_FIELD(VOKATargetInfo_t, systemDescription, 6164),
+                  ZG_FIELD(VOKATargetInfo_t, canRunInBackground, 7188)),
+        ZG_RECORD(VOKATargetFeatures_t, 4152, ZG_FIELD(VOKATargetFeatures_t, targetVersion, 1024),
+                  ZG_FIELD(VOKATargetFeatures_t, nrBreakpointsAvailable, 2048),
+                  ZG_FIELD(VOKATargetFeatures_t, fProfilingAvailable, 2053),
+                  ZG_FIELD(VOKATargetFeatures_t, nrResetLevels, 2056), ZG_FIELD(VOKATargetFeatures_t, nPCRegNum, 2080),
+                  ZG_FIELD(VOKATargetFeatures_t, handledBreakpoints, 2084),
+                  ZG_FIELD(VOKATargetFeatures_t, nrOfHWThreads, 2088),
+                  ZG_FIELD(VOKATargetFeatures_t, nExtendedTargetFeaturesRegNumValid, 2092),
+                  ZG_FIELD(VOKATargetFeatures_t, nExtendedTargetFeaturesRegNum, 2096),
+                  ZG_FIELD(VOKATargetFeatures_t, canonicalMemoryDescription, 3124),
+                  ZG_FIELD(VOKATargetFeatures_t, canCompleteMultipleInstructionsPerCycle, 4148)),
+        ZG_RECORD(VOKARegGroup_t, 2060, ZG_FIELD(VOKARegGroup_t, numRegsInGroup, 1028),
+                  ZG_FIELD(VOKARegGroup_t, description, 1032), ZG_FIELD(VOKARegGroup_t, isPseudo, 2056)),
+        ZG_RECORD(VOKARegInfo_t, 3136, ZG_FIELD(VOKARegInfo_t, regNumber, 2048),
+                  ZG_FIELD(VOKARegInfo_t, hasSideEffects, 2056), ZG_FIELD(VOKARegInfo_t, details, 2060),
+                  ZG_FIELD(VOKARegInfo_t, display, 2068), ZG_FIELD(VOKARegInfo_t, symbols, 2072),
+                  ZG_FIELD(VOKARegInfo_t, fpFormat, 2088), ZG_FIELD(VOKARegInfo_t, lsbOffset, 3112),
+                  ZG_FIELD(VOKARegInfo_t, dwarfIndex, 3116), ZG_FIELD(VOKARegInfo_t, isPipeStageField, 3121),
+                  ZG_FIELD(VOKARegInfo_t, threadID, 3124), ZG_FIELD(VOKARegInfo_t, canonicalRegisterNumber, 3132)),
+        ZG_RECORD(VOKAMemSpaceInfo_t, 2104, ZG_FIELD(VOKAMemSpaceInfo_t, memSpaceId, 2048),
+                  ZG_FIELD(VOKAMemSpaceInfo_t, maxAddress, 2056), ZG_FIELD(VOKAMemSpaceInfo_t, nrMemBlocks, 2064),
+                  ZG_FIELD(VOKAMemSpaceInfo_t, minAddress, 2072), ZG_FIELD(VOKAMemSpaceInfo_t, isCache, 2084),
+                  ZG_FIELD(VOKAMemSpaceInfo_t, endianness, 2088), ZG_FIELD(VOKAMemSpaceInfo_t, invariance, 2089),
+                  ZG_FIELD(VOKAMemSpaceInfo_t, dwarfMemSpaceId, 2092),
+                  ZG_FIELD(VOKAMemSpaceInfo_t, canonicalMemoryNumber, 2096)),
+        ZG_RECORD(VOKAException_t, 1048, ZG_FIELD(VOKAException_t, name, 4), ZG_FIELD(VOKAException_t, vector, 1032)),
+        ZG_RECORD(VOKAPipeStage_t, 1032, ZG_FIELD(VOKAPipeStage_t, contentInfoRegisterId, 1028)),
+        ZG_RECORD(VOKAPipeStageField_t, 8, ZG_FIELD(VOKAPipeStageField_t, registerId, 4)),
+        ZG_RECORD(VOKACacheInfo_t, 8, ZG_FIELD(VOKACacheInfo_t, cacheTagBits, 2),
+                  ZG_FIELD(VOKACacheInfo_t, associativity, 4), ZG_FIELD(VOKACacheInfo_t, writeThrough, 6)),
+    };
+    for (const RecordLayout &layout : layouts) {
+        SCOPED_TRACE(layout.record);
+        EXPECT_EQ(layout.expectedSize, layout.size);
+        for (const FieldAt &field : layout.fields)
+            EXPECT_EQ(field.expected, field.offset) << field.field;
+    }
+}
+
+#undef ZG_FIELD
+#undef ZG_RECORD
 
 }  // namespace

@@ -62,7 +62,9 @@ TEST(TaviErrorCode, ProtocolErrorsRunWithoutGap) {
         SCOPED_TRACE(code);
         const std::string name = getErrorCodeName(code);
         EXPECT_EQ("E_", name.substr(0, 2));
-        if (code > 0xE100) EXPECT_STRNE(getErrorCodeName(code - 1), name.c_str());
+        if (code > 0xE100) {
+            EXPECT_STRNE(getErrorCodeName(code - 1), name.c_str());
+        }
     }
 }
 

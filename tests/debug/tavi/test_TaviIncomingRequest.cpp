@@ -126,6 +126,15 @@ TEST(TaviIncomingRequest, ReaderRequestErrors) {
          "TaviErrorU64JsonEncodingError"},
         {"response too short", true, {0xE220000000000004ull, 0, 0, 0, 0}, "Malformatted response.",
          "TaviErrorU64JsonEncodingError"},
+        // The method and the params must end inside the message, even where the buffer holds more.
+        {"method reaches past the message", false,
+         {0xE020000000000004ull, 0, 0, 0x6D614E74736E6908ull, 0x65, 0xB000000000000002ull, 0}, "Out of data.",
+         "TaviErrorU64JsonEncodingError"},
+        {"params reach past the message", false,
+         {0xE020000000000006ull, 0, 0, 0x2000000000006D01ull, 0xB000000000000004ull, 1, 0x2000000000006101ull, 1},
+         "Object length exceeds data length.", "TaviErrorU64JsonEncodingError"},
+        {"params not an object", false, {0xE020000000000005ull, 0, 0, 0x2000000000006D01ull, 7},
+         "Expected object.", "TaviErrorTypeMismatch"},
     };
     for (const RequestReadError& c : cases) {
         SCOPED_TRACE(c.label);
@@ -141,7 +150,22 @@ TEST(TaviIncomingRequest, ReaderRequestErrors) {
             EXPECT_EQ(c.message, e.getMessage());
             EXPECT_STREQ(c.className, e.getClassName());
         }
+        // A refused message leaves the reader as it was: on the header, bounded by the buffer.
+        EXPECT_EQ(c.words.data(), reader.cur());
+        EXPECT_EQ(c.words.size(), reader.remaining());
     }
+
+    // After a request the reader goes on with the value behind it.
+    const Words twoValues = {0xE020000000000008ull, 0, 3, 0x2000000000006D01ull, 0xB000000000000004ull, 1,
+                             0x20644974736E6906ull, 3, 77};
+    TaviU64JsonReader reader(twoValues.data(), twoValues.size());
+    {
+        TaviU64JsonRequestView view = reader.readRequest();
+        EXPECT_EQ("m", view.method);
+        EXPECT_EQ(3u, view.params.readU64(TaviU64JsonKey("instId")));
+    }
+    EXPECT_EQ(77u, reader.readU64());
+    EXPECT_TRUE(reader.atEnd());
 }
 
 TEST(TaviIncomingRequest, ErrorResponses) {

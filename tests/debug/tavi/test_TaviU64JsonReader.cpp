@@ -453,6 +453,10 @@ TEST(TaviU64JsonReader, TruncatedAndOversizedInputs) {
         TaviU64JsonObjectReader o = r.readObject();
         o.findMember(TaviU64JsonKey("zz"));
     };
+    const auto findLong = [](TaviU64JsonReader& r) {
+        TaviU64JsonObjectReader o = r.readObject();
+        o.findMember(TaviU64JsonKey("abcdefghijklmnopqrstuvw"));
+    };
     const BadInput cases[] = {
         {"empty", {}, value, "Out of data."},
         {"object header only", {0xB000000000000002ull}, object, "Out of data."},
@@ -477,6 +481,9 @@ TEST(TaviU64JsonReader, TruncatedAndOversizedInputs) {
         {"member name not a string", {0xB000000000000004ull, 1, 5, 1}, map, "Member name is not a string."},
         {"lookup over zero-length value", {0xB000000000000004ull, 1, 0x2000000000006101ull, 0xA000000000000000ull},
          find, "Malformatted array."},
+        // The first word matches a 3-word key; the other two words lie past the data.
+        {"lookup of a name cut by the data's end", {0xB000000000000003ull, 0, 0x6766656463626117ull}, findLong,
+         "Out of data."},
         {"lookup over invalid word", {0xB000000000000004ull, 1, 0x2000000000006101ull, 0xD000000000000000ull}, find,
          "Invalid MSB4 in uint64_t 0xD000000000000000."},
     };

@@ -200,6 +200,44 @@ TEST(TextUtilsTest, SplitString) {
     EXPECT_EQ(splitString(",a,b,c", ',', 2, false, true), (V{"a", "b,c"}));
 }
 
+// The three escapers share one scan: byte-wise escapes for appendJsonString
+// and writeJsonString; appendJsonStringUtf8 keeps well-formed UTF-8 only.
+TEST(TextUtilsTest, JsonStringEscapersAgree) {
+    struct Case {
+        const char* label;
+        std::string text;
+        const char* bytewise;
+        const char* utf8;
+    };
+    const Case cases[] = {
+        {"plain", "a b!#[]~", "a b!#[]~", "a b!#[]~"},
+        {"controls", "\"\\\b\f\n\r\t\x01\x7F", R"(\"\\\b\f\n\r\t\u0001\u007f)",
+         R"(\"\\\b\f\n\r\t\u0001\u007f)"},
+        {"two bytes", "x\xC3\xA9y", R"(x\u00c3\u00a9y)", "x\xC3\xA9y"},
+        {"three bytes", "\xE2\x82\xAC", R"(\u00e2\u0082\u00ac)", "\xE2\x82\xAC"},
+        {"four bytes", "\xF0\x9F\x98\x80", R"(\u00f0\u009f\u0098\u0080)", "\xF0\x9F\x98\x80"},
+        {"cut at the end", "a\xE2\x82", R"(a\u00e2\u0082)", R"(a\u00e2\u0082)"},
+        {"overlong", "\xC0\x80\xE0\x80\x80", R"(\u00c0\u0080\u00e0\u0080\u0080)",
+         R"(\u00c0\u0080\u00e0\u0080\u0080)"},
+        {"surrogate", "\xED\xA0\x80", R"(\u00ed\u00a0\u0080)", R"(\u00ed\u00a0\u0080)"},
+        {"above U+10FFFF", "\xF4\x90\x80\x80", R"(\u00f4\u0090\u0080\u0080)", R"(\u00f4\u0090\u0080\u0080)"},
+        {"lone continuation then valid", "\x80\xC3\xA9\n", R"(\u0080\u00c3\u00a9\n)", "\\u0080\xC3\xA9\\n"},
+        {"nul", std::string("a\0b", 3), R"(a\u0000b)", R"(a\u0000b)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::string appended = "<";
+        appendJsonString(appended, c.text.data(), c.text.size(), false);
+        EXPECT_EQ(appended, std::string("<") + c.bytewise);
+        std::ostringstream stream;
+        writeJsonString(stream, c.text.data(), c.text.size(), true);
+        EXPECT_EQ(stream.str(), std::string("\"") + c.bytewise + "\"");
+        std::string utf8;
+        appendJsonStringUtf8(utf8, c.text.data(), c.text.size(), true);
+        EXPECT_EQ(utf8, std::string("\"") + c.utf8 + "\"");
+    }
+}
+
 TEST(TextUtilsTest, JsonStringEscapes) {
     EXPECT_EQ(jsonEscapeString("a\tb\"c\x01", false), "a\\tb\\\"c\\u0001");
     EXPECT_EQ(jsonEscapeString("\b\f\n\r\\/", true), "\"\\b\\f\\n\\r\\\\/\"");
