@@ -247,6 +247,46 @@ TEST(TaviU64JsonReader, NonNullWordWithNullTypeIsRefused) {
     }
 }
 
+// Iterating members names a member whose value is refused as a type
+// mismatch; decoding errors pass without a name.
+TEST(TaviU64JsonReader, IteratedMemberErrors) {
+    struct Case {
+        const char* label;
+        Words words;
+        const char* className;
+        const char* message;
+        const char* data;
+    };
+    const Case cases[] = {
+        {"non-Null null word", {0xB000000000000004ull, 1, 0x2000000000006E01ull, 0xCD00000000000001ull},
+         "TaviErrorTypeMismatch", "Got non-Null value when expecting Null.", "{name:\"n\"}"},
+        {"invalid word", {0xB000000000000004ull, 1, 0x2000000000006E01ull, 0xC500000000000000ull},
+         "TaviErrorU64JsonEncodingError", "Invalid MSB8 in uint64_t 0xC500000000000000.", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        for (bool asMap : {false, true}) {
+            TaviU64JsonReader reader(c.words.data(), c.words.size());
+            try {
+                if (asMap) {
+                    TaviValueMap map;
+                    reader.readValueMap(map);
+                } else {
+                    TaviU64JsonObjectReader object = reader.readObject();
+                    std::string name;
+                    TaviValue value;
+                    object.nextMember(name, value);
+                }
+                ADD_FAILURE() << "read succeeded";
+            } catch (const TaviErrorException& e) {
+                EXPECT_STREQ(c.className, e.getClassName());
+                EXPECT_EQ(c.message, e.getMessage());
+                EXPECT_EQ(c.data, e.getData());
+            }
+        }
+    }
+}
+
 // Keys of 1 to 23 characters find their members; prefixes and longer names do not match.
 TEST(TaviU64JsonReader, MemberLookupByKey) {
     const std::string alphabet = "abcdefghijklmnopqrstuvwxyz";
@@ -346,6 +386,29 @@ TEST(TaviU64JsonReader, MemberErrorsNameTheMember) {
              o.readValueMap(TaviU64JsonKey("flag"), out);
          },
          "TaviErrorTypeMismatch", 0xEF10, "Expected object.", "{name:\"flag\"}"},
+        {"s64 of u64 array", [](TaviU64JsonObjectReader& o) { o.readS64(TaviU64JsonKey("list")); },
+         "TaviErrorTypeMismatch", 0xEF10, "Cannot convert non-numeric type or high positive number to NumberS64.",
+         "{name:\"list\"}"},
+        {"u64 optional of array",
+         [](TaviU64JsonObjectReader& o) {
+             uint64_t u;
+             bool present;
+             o.readU64OrDefault(TaviU64JsonKey("list"), u, present, 0);
+         },
+         "TaviErrorTypeMismatch", 0xEF10, "Cannot convert non-numeric type to Number.", "{name:\"list\"}"},
+        {"try string of number",
+         [](TaviU64JsonObjectReader& o) {
+             std::string s;
+             o.tryReadString(TaviU64JsonKey("a"), s);
+         },
+         "TaviErrorTypeMismatch", 0xEF10, "Value is not a string.", "{name:\"a\"}"},
+        {"string array optional of number",
+         [](TaviU64JsonObjectReader& o) {
+             std::vector<std::string> out;
+             bool present;
+             o.readStringArrayOrDefault(TaviU64JsonKey("instId"), out, present, {});
+         },
+         "TaviErrorTypeMismatch", 0xEF10, "Expected array.", "{name:\"instId\"}"},
     };
     const Words words = paramsObject();
     for (const MemberError& c : cases) {
