@@ -360,6 +360,11 @@ private:
     vexal::VOKAReturn_t transferMemory(bool write, vexal::VOKAAddrComplete_t startAddress, uint32_t units,
                                        uint32_t unitSizeInBytes, uint8_t* readData, uint8_t const* writeData,
                                        uint32_t* actualUnits, bool doSideEffects);
+    /// Reads (into `out`, which may be `in`) or writes (`out` null) the records
+    /// over own and merged registers in order, up to the first failure or
+    /// unknown register; adds the records done to `done`.
+    vexal::VOKAReturn_t transferRegisters(uint32_t regCount, vexal::VOKAReg_t const* in, vexal::VOKAReg_t* out,
+                                          uint32_t& done, bool doSideEffects);
     /// Passes the run of merged records from `index` on to their subview:
     /// reads when `out` is set (results go there), else writes. `taken` is the
     /// run's length, `done` what the subview did.

@@ -137,28 +137,60 @@ std::string trim(std::string const& text)
     return text.substr(begin, end - begin);
 }
 
-// A word buffer on the stack for the usual widths, on the heap beyond.
-class WordBuffer
+// Prints `format` (one %s, the instance name) for a view that declared an
+// access function it does not serve.
+AccessFuncResult accessNotImplemented(char const* format, std::string const& instanceName)
+{
+    std::printf(format, instanceName.empty() ? cmsg::kUnknownComponent : instanceName.c_str());
+    return VOKA_STATUS_CmdNotSupported;
+}
+
+// `count` zeroed elements: on the stack up to N, on the heap beyond (rare).
+template <class T, uint32_t N>
+class InlineBuffer
 {
 public:
-    explicit WordBuffer(uint32_t count) : count_(count)
+    explicit InlineBuffer(uint32_t count) : count_(count)
     {
-        if (count > kInlineWords) {
-            heap_.assign(count, 0);
+        if (count > N) {
+            heap_.assign(count, T{});
             data_ = heap_.data();
         } else {
-            std::fill(inline_, inline_ + count, 0);
+            std::fill(inline_, inline_ + count, T{});
             data_ = inline_;
         }
     }
-    uint64_t* data() { return data_; }
+    InlineBuffer(InlineBuffer const&) = delete;
+    InlineBuffer& operator=(InlineBuffer const&) = delete;
+    T* data() { return data_; }
     uint32_t count() const { return count_; }
 
 private:
     uint32_t count_;
-    uint64_t inline_[kInlineWords];
-    std::vector<uint64_t> heap_;
-    uint64_t* data_;
+    T inline_[N];
+    std::vector<T> heap_;
+    T* data_;
+};
+
+// A register's value words.
+using WordBuffer = InlineBuffer<uint64_t, kInlineWords>;
+
+// What a register's byte function exchanges with its value words: its bytes
+// start at the word that holds lsbOffset and cover the value, as far as the
+// words reach. The function gets a buffer larger than that, in `bytes`.
+struct ByteWindow
+{
+    ByteWindow(VOKARegisterTableEntry const& entry, uint32_t wordCount)
+        : firstWord(entry.lsbOffset / 64)
+        , count(std::min((static_cast<uint64_t>(entry.lsbOffset % 64) + entry.bitWidth + 7) / 8,
+                         static_cast<uint64_t>(wordCount - std::min(firstWord, wordCount)) * 8))
+        , bytes(wordCount * 8 + 16)
+    {
+    }
+
+    uint32_t const firstWord;
+    uint64_t const count;
+    InlineBuffer<uint8_t, kInlineWords * 8 + 16> bytes;
 };
 
 }  // namespace
@@ -547,26 +579,11 @@ void VOKABase::readRegisterWords(uint32_t number, uint64_t* words, uint32_t word
     }
     if (!entry.byteRead)
         return;
-    // The byte function fills the value from bit (lsbOffset mod 64) on; its
-    // bytes land at the word that holds lsbOffset. The buffer it gets is larger
-    // than what is taken, and only what fits the words is taken.
-    uint32_t const firstWord = entry.lsbOffset / 64;
-    uint64_t const taken = (static_cast<uint64_t>(entry.lsbOffset % 64) + entry.bitWidth + 7) / 8;
-    uint64_t const room = static_cast<uint64_t>(wordCount - std::min(firstWord, wordCount)) * 8;
-    size_t const bufferSize = static_cast<size_t>(wordCount) * 8 + 16;
-    uint8_t inlineBytes[kInlineWords * 8 + 16];
-    std::vector<uint8_t> heapBytes;
-    uint8_t* bytes = inlineBytes;
-    if (bufferSize > sizeof inlineBytes) {
-        heapBytes.assign(bufferSize, 0);
-        bytes = heapBytes.data();
-    } else {
-        std::memset(inlineBytes, 0, bufferSize);
-    }
+    ByteWindow window(entry, wordCount);
+    uint8_t* const bytes = window.bytes.data();
     entry.byteRead.function(entry.byteRead.object, entry.handle, bytes, doSideEffects);
-    uint64_t const count = std::min(taken, room);
-    for (uint64_t i = 0; i < count; ++i)
-        words[firstWord + i / 8] |= static_cast<uint64_t>(bytes[i]) << (8 * (i % 8));
+    for (uint64_t i = 0; i < window.count; ++i)
+        words[window.firstWord + i / 8] |= static_cast<uint64_t>(bytes[i]) << (8 * (i % 8));
 }
 
 void VOKABase::refillStringCache(uint32_t number, bool doSideEffects, VOKAReturn_t& status)
@@ -701,20 +718,10 @@ VOKAReturn_t VOKABase::writeOwnRegister(uint32_t number, VOKAReg_t const& record
     if (entry.wideWrite) {
         entry.wideWrite.function(entry.wideWrite.object, entry.registerId, words.data(), doSideEffects);
     } else if (entry.byteWrite) {
-        uint32_t const firstWord = entry.lsbOffset / 64;
-        uint64_t const given = (static_cast<uint64_t>(entry.lsbOffset % 64) + entry.bitWidth + 7) / 8;
-        uint64_t const room = static_cast<uint64_t>(words.count() - std::min(firstWord, words.count())) * 8;
-        size_t const bufferSize = static_cast<size_t>(words.count()) * 8 + 16;
-        uint8_t inlineBytes[kInlineWords * 8 + 16] = {};
-        std::vector<uint8_t> heapBytes;
-        uint8_t* bytes = inlineBytes;
-        if (bufferSize > sizeof inlineBytes) {
-            heapBytes.assign(bufferSize, 0);
-            bytes = heapBytes.data();
-        }
-        uint64_t const count = std::min(given, room);
-        for (uint64_t i = 0; i < count; ++i)
-            bytes[i] = static_cast<uint8_t>(words.data()[firstWord + i / 8] >> (8 * (i % 8)));
+        ByteWindow window(entry, words.count());
+        uint8_t* const bytes = window.bytes.data();
+        for (uint64_t i = 0; i < window.count; ++i)
+            bytes[i] = static_cast<uint8_t>(words.data()[window.firstWord + i / 8] >> (8 * (i % 8)));
         entry.byteWrite.function(entry.byteWrite.object, entry.handle, bytes, doSideEffects);
     }
     return VOKA_STATUS_OK;
@@ -766,43 +773,45 @@ VOKAReturn_t VOKABase::passMergedRegisters(uint32_t regCount, VOKAReg_t const* i
     return VOKA_STATUS_OK;
 }
 
-VOKAReturn_t VOKABase::readRegisters(uint32_t regCount, VOKAReg_t* reg, uint32_t* numRegsRead, bool doSideEffects)
+VOKAReturn_t VOKABase::transferRegisters(uint32_t regCount, VOKAReg_t const* in, VOKAReg_t* out, uint32_t& done,
+                                         bool doSideEffects)
 {
-    if (reg == nullptr || numRegsRead == nullptr)
-        return VOKA_STATUS_IllegalArgument;
-    *numRegsRead = 0;
     uint32_t const ownCount = getRegisterCount();
-    uint32_t done = 0;
     for (uint32_t i = 0; i < regCount;) {
-        VOKAReg_t& record = reg[i];
-        if (record.attribute == VOKA_REG_WRITE_ONLY || record.attribute == VOKA_REG_WRITE_ONLY_RESTRICTED) {
-            *numRegsRead = done;
+        VOKAReg_t const& record = in[i];
+        if (out != nullptr &&
+            (record.attribute == VOKA_REG_WRITE_ONLY || record.attribute == VOKA_REG_WRITE_ONLY_RESTRICTED))
             return VOKA_STATUS_PermissionDenied;
-        }
         if (record.regNumber < ownCount) {
-            VOKAReturn_t const status = readOwnRegister(record.regNumber, record, doSideEffects);
-            if (status != VOKA_STATUS_OK) {
-                *numRegsRead = done;
+            VOKAReturn_t const status = out != nullptr ? readOwnRegister(record.regNumber, out[i], doSideEffects)
+                                                       : writeOwnRegister(record.regNumber, record, doSideEffects);
+            if (status != VOKA_STATUS_OK)
                 return status;
-            }
             ++done;
             ++i;
         } else if (isMergedRegister(record.regNumber)) {
             uint32_t taken = 0;
             uint32_t got = 0;
-            VOKAReturn_t const status = passMergedRegisters(regCount, reg, reg, i, &taken, &got, doSideEffects);
+            VOKAReturn_t const status = passMergedRegisters(regCount, in, out, i, &taken, &got, doSideEffects);
             done += got;
-            if (status != VOKA_STATUS_OK || got < taken) {
-                *numRegsRead = done;
+            if (status != VOKA_STATUS_OK || got < taken)
                 return status;
-            }
             i += taken;
         } else {
             break;
         }
     }
-    *numRegsRead = done;
     return VOKA_STATUS_OK;
+}
+
+VOKAReturn_t VOKABase::readRegisters(uint32_t regCount, VOKAReg_t* reg, uint32_t* numRegsRead, bool doSideEffects)
+{
+    if (reg == nullptr || numRegsRead == nullptr)
+        return VOKA_STATUS_IllegalArgument;
+    uint32_t done = 0;
+    VOKAReturn_t const status = transferRegisters(regCount, reg, reg, done, doSideEffects);
+    *numRegsRead = done;
+    return status;
 }
 
 VOKAReturn_t VOKABase::writeRegisters(uint32_t regCount, VOKAReg_t const* reg, uint32_t* numOfRegsWritten,
@@ -810,37 +819,13 @@ VOKAReturn_t VOKABase::writeRegisters(uint32_t regCount, VOKAReg_t const* reg, u
 {
     if (reg == nullptr || numOfRegsWritten == nullptr)
         return VOKA_STATUS_IllegalArgument;
-    *numOfRegsWritten = 0;
-    uint32_t const ownCount = getRegisterCount();
     uint32_t done = 0;
-    for (uint32_t i = 0; i < regCount;) {
-        VOKAReg_t const& record = reg[i];
-        if (record.regNumber < ownCount) {
-            VOKAReturn_t const status = writeOwnRegister(record.regNumber, record, doSideEffects);
-            if (status != VOKA_STATUS_OK) {
-                *numOfRegsWritten = done;
-                return status;
-            }
-            ++done;
-            ++i;
-        } else if (isMergedRegister(record.regNumber)) {
-            uint32_t taken = 0;
-            uint32_t got = 0;
-            VOKAReturn_t const status = passMergedRegisters(regCount, reg, nullptr, i, &taken, &got, doSideEffects);
-            done += got;
-            if (status != VOKA_STATUS_OK || got < taken) {
-                *numOfRegsWritten = done;
-                return status;
-            }
-            i += taken;
-        } else {
-            *numOfRegsWritten = done;
-            return VOKA_STATUS_OK;
-        }
-    }
-    *numOfRegsWritten = regCount;
-    callbackObj_.refresh(2);
-    return VOKA_STATUS_OK;
+    VOKAReturn_t const status = transferRegisters(regCount, reg, nullptr, done, doSideEffects);
+    *numOfRegsWritten = done;
+    // Debuggers refresh their views only after a write that went through whole.
+    if (status == VOKA_STATUS_OK && done == regCount)
+        callbackObj_.refresh(2);
+    return status;
 }
 
 uint64_t VOKABase::VOKAGetPC_bool()
@@ -869,30 +854,22 @@ uint64_t VOKABase::VOKAGetPC(bool& is_virtual)
 
 AccessFuncResult VOKABase::RegisterRead(uint32_t, uint64_t*, bool)
 {
-    std::printf(cmsg::kRegisterReadNotImplemented,
-                instanceName_.empty() ? cmsg::kUnknownComponent : instanceName_.c_str());
-    return VOKA_STATUS_CmdNotSupported;
+    return accessNotImplemented(cmsg::kRegisterReadNotImplemented, instanceName_);
 }
 
 AccessFuncResult VOKABase::RegisterReadString(uint32_t, std::string&, bool)
 {
-    std::printf(cmsg::kRegisterReadStringNotImplemented,
-                instanceName_.empty() ? cmsg::kUnknownComponent : instanceName_.c_str());
-    return VOKA_STATUS_CmdNotSupported;
+    return accessNotImplemented(cmsg::kRegisterReadStringNotImplemented, instanceName_);
 }
 
 AccessFuncResult VOKABase::RegisterWrite(uint32_t, uint64_t*, bool)
 {
-    std::printf(cmsg::kRegisterWriteNotImplemented,
-                instanceName_.empty() ? cmsg::kUnknownComponent : instanceName_.c_str());
-    return VOKA_STATUS_CmdNotSupported;
+    return accessNotImplemented(cmsg::kRegisterWriteNotImplemented, instanceName_);
 }
 
 AccessFuncResult VOKABase::RegisterWriteString(uint32_t, std::string const&, bool)
 {
-    std::printf(cmsg::kRegisterWriteStringNotImplemented,
-                instanceName_.empty() ? cmsg::kUnknownComponent : instanceName_.c_str());
-    return VOKA_STATUS_CmdNotSupported;
+    return accessNotImplemented(cmsg::kRegisterWriteStringNotImplemented, instanceName_);
 }
 
 }  // namespace zg

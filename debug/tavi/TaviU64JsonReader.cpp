@@ -30,6 +30,27 @@ void appendWordBytes(uint64_t word, std::vector<uint8_t>& out) {
     for (int b = 0; b < 8; ++b) out.push_back(static_cast<uint8_t>(word >> (8 * b)));
 }
 
+// Reads the generic array at the reader's position, handing each element read
+// as a number to take(word, items). `out` changes only when the whole array
+// reads; on a type mismatch the reader is back on the array's header.
+template <typename Items, typename Take>
+void readNumberArray(TaviU64JsonReader& reader, Items& out, Take take) {
+    const uint64_t* header = reader.cur();
+    Items items;
+    try {
+        TaviU64JsonArrayReader array = reader.readArray();
+        items.reserve(static_cast<size_t>(array.count()) * (sizeof(uint64_t) / sizeof(typename Items::value_type)));
+        for (uint64_t i = 0; i < array.count(); ++i) {
+            if (!array.hasNext()) outOfData();
+            take(reader.readU64(), items);
+        }
+    } catch (const TaviErrorTypeMismatch&) {
+        reader.setCur(header);
+        throw;
+    }
+    out.swap(items);
+}
+
 }  // namespace
 
 // ---- containers ----
@@ -284,19 +305,7 @@ void TaviU64JsonReader::readByteArray(std::vector<uint8_t>& out) {
         return;
     }
     if (top == 0xA0) {
-        const uint64_t* header = cur_;
-        std::vector<uint8_t> bytes;
-        try {
-            TaviU64JsonArrayReader array = readArray();
-            for (uint64_t i = 0; i < array.count(); ++i) {
-                if (!array.hasNext()) outOfData();
-                appendWordBytes(readU64(), bytes);
-            }
-        } catch (const TaviErrorTypeMismatch&) {
-            cur_ = header;
-            throw;
-        }
-        out.swap(bytes);
+        readNumberArray(*this, out, appendWordBytes);
         return;
     }
     if (top == 0xB0 && isWrappedByteArray(cur_, remaining())) {
@@ -328,20 +337,7 @@ void TaviU64JsonReader::readU64Array(std::vector<uint64_t>& out) {
         return;
     }
     if (top == 0xA0) {
-        const uint64_t* header = cur_;
-        std::vector<uint64_t> words;
-        try {
-            TaviU64JsonArrayReader array = readArray();
-            words.reserve(static_cast<size_t>(array.count()));
-            for (uint64_t i = 0; i < array.count(); ++i) {
-                if (!array.hasNext()) outOfData();
-                words.push_back(readU64());
-            }
-        } catch (const TaviErrorTypeMismatch&) {
-            cur_ = header;
-            throw;
-        }
-        out.swap(words);
+        readNumberArray(*this, out, [](uint64_t word, std::vector<uint64_t>& words) { words.push_back(word); });
         return;
     }
     const bool wrapped = top == 0xB0 && isWrappedByteArray(cur_, remaining());

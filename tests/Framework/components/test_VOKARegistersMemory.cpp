@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 using namespace vexal;
 
@@ -301,6 +303,78 @@ TEST(VOKARegisters, ByteReadAtAHighOffsetStaysInsideTheValue)
     ASSERT_EQ(view.VOKARegRead(1, &record, &count, false), VOKA_STATUS_OK);
     // Bytes 0..9 are 10 21 32 43 54 65 76 87 98 A9; bits 60..75 of that value.
     EXPECT_EQ(TestTarget::low64(record), 0x9988u);
+}
+
+// Byte storage behind a register's byte functions, which exchange the whole
+// buffer they are given; `size` is what the test expects that buffer to cover.
+struct ByteStore
+{
+    size_t size;
+    uint8_t bytes[256];
+};
+zg::AccessFuncResult storeByteRead(void* object, void*, uint8_t* bytes, bool)
+{
+    auto* store = static_cast<ByteStore*>(object);
+    std::memcpy(bytes, store->bytes, store->size);
+    return 0;
+}
+zg::AccessFuncResult storeByteWrite(void* object, void*, uint8_t* bytes, bool)
+{
+    auto* store = static_cast<ByteStore*>(object);
+    std::memcpy(store->bytes, bytes, store->size);
+    return 0;
+}
+
+TEST(VOKARegisters, ByteFunctionsRoundTripEverySlice)
+{
+    struct Case
+    {
+        char const* name;
+        uint32_t bitWidth;
+        uint32_t lsbOffset;
+        size_t size;  // bytes from the word holding lsbOffset that cover the value
+    };
+    Case const cases[] = {
+        {"a narrow value past the first word", 8, 70, 2},
+        {"a value across a word boundary", 100, 60, 20},
+        {"a value wider than the stack buffer", 1100, 0, 138},
+        {"a wide value starting mid-word", 1100, 200, 139},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        zg::VOKABase view("comp", nullptr);
+        ByteStore store{c.size, {}};
+        zg::VOKARegisterTableEntry entry;
+        entry.name = "B";
+        entry.registerId = 1;
+        entry.bitWidth = c.bitWidth;
+        entry.lsbOffset = c.lsbOffset;
+        entry.byteRead = {&store, &storeByteRead};
+        entry.byteWrite = {&store, &storeByteWrite};
+        view.AddRegister(entry, nullptr);
+
+        uint16_t const slices = static_cast<uint16_t>((c.bitWidth + 127) / 128);
+        std::vector<VOKAReg_t> written;
+        for (uint16_t slice = 0; slice < slices; ++slice) {
+            uint64_t const low = 0x0123456789ABCDEFull ^ (uint64_t{slice} * 0x1111111111111111ull);
+            written.push_back(TestTarget::regRecord(0, slice, low, ~low));
+            uint32_t count = 0;
+            ASSERT_EQ(view.VOKARegWrite(1, &written.back(), &count, false), VOKA_STATUS_OK);
+        }
+        for (uint16_t slice = 0; slice < slices; ++slice) {
+            VOKAReg_t record = TestTarget::regRecord(0, slice);
+            uint32_t count = 0;
+            ASSERT_EQ(view.VOKARegRead(1, &record, &count, false), VOKA_STATUS_OK);
+            uint32_t const bits = std::min<uint32_t>(128, c.bitWidth - 128u * slice);
+            for (uint32_t bit = 0; bit < 128; ++bit) {
+                bool const expected = bit < bits && (written[slice].bytes[bit / 8] >> (bit % 8) & 1) != 0;
+                ASSERT_EQ((record.bytes[bit / 8] >> (bit % 8) & 1) != 0, expected) << "slice " << slice << " bit " << bit;
+            }
+        }
+        // Nothing beyond the value reaches the function.
+        for (size_t i = c.size; i < sizeof store.bytes; ++i)
+            ASSERT_EQ(store.bytes[i], 0) << "byte " << i;
+    }
 }
 
 TEST(VOKARegisters, ProgramCounter)

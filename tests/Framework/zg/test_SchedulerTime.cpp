@@ -1,9 +1,7 @@
 #include "Framework/zg/SchedulerTime.h"
 
 #include "Framework/zg/FrequencySource.h"
-#include "Framework/zg/PlexonRegistry.h"
 #include "Framework/zg/SchedulerInterfaceForComponents.h"
-#include "Framework/zg/SimpleComponentRegistry.h"
 #include "Framework/zg/SimulationContext.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +11,8 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+
+#include "TestSimulationContext.h"
 
 namespace {
 
@@ -118,33 +118,15 @@ public:
     }
 };
 
-// A simulation's context as the engine builds it: a global interface registry
-// holding the component registry, in which a "scheduler" may be registered.
-class Context : public zg::SimulationContext
+// A simulation's context whose component registry may hold a "scheduler".
+class Context : public zg_test::TestSimulationContext
 {
 public:
-    explicit Context(bool withComponentRegistry = true)
-        : global_("global", true)
-        , components_(&global_)
-    {
-        if (withComponentRegistry)
-            global_.RegisterInterface("zg.ComponentRegistry", 0, &components_);
-    }
-    qor::SimulationEngine* getSimulationEngine() override { return nullptr; }
-    vexal::PlexonRegistry* getGlobalInterface() override { return &global_; }
-    void setScheduler(vexal::Plexon* scheduler) { components_.registerComponent("scheduler", scheduler); }
-
-private:
-    vexal::PlexonRegistry global_;
-    zg::SimpleComponentRegistry components_;
+    using TestSimulationContext::TestSimulationContext;
+    void setScheduler(vexal::Plexon* scheduler) { components().registerComponent("scheduler", scheduler); }
 };
 
-class NoGlobalContext : public zg::SimulationContext
-{
-public:
-    qor::SimulationEngine* getSimulationEngine() override { return nullptr; }
-    vexal::PlexonRegistry* getGlobalInterface() override { return nullptr; }
-};
+using zg_test::NoGlobalContext;
 
 struct Conversion
 {

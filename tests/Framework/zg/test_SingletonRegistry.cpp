@@ -1,41 +1,15 @@
 #include "Framework/zg/SingletonRegistry.h"
 
-#include "Framework/zg/SimpleComponentRegistry.h"
-#include "Framework/zg/SimulationContext.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
 
+#include "TestSimulationContext.h"
+
 namespace {
 
-// A simulation's context as the engine builds it: a global interface registry
-// in which its component registry is registered.
-class Context : public zg::SimulationContext
-{
-public:
-    explicit Context(bool withComponents = true)
-        : global_("global", true)
-        , components_(&global_)
-    {
-        if (withComponents)
-            global_.RegisterInterface("zg.ComponentRegistry", 0, &components_);
-    }
-    qor::SimulationEngine* getSimulationEngine() override { return nullptr; }
-    vexal::PlexonRegistry* getGlobalInterface() override { return &global_; }
-    zg::ComponentRegistry& components() { return components_; }
-
-private:
-    vexal::PlexonRegistry global_;
-    zg::SimpleComponentRegistry components_;
-};
-
-class NoGlobalContext : public zg::SimulationContext
-{
-public:
-    qor::SimulationEngine* getSimulationEngine() override { return nullptr; }
-    vexal::PlexonRegistry* getGlobalInterface() override { return nullptr; }
-};
+using Context = zg_test::TestSimulationContext;
+using zg_test::NoGlobalContext;
 
 TEST(SingletonRegistry, MadeOnceAndKeptAsAComponent)
 {
