@@ -20,14 +20,18 @@ fuzz_seconds=${FUZZ_SECONDS:-30}
 stage() { printf '\n==== %s ====\n' "$*"; }
 
 stage "normal build"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# Line tables only (-g1): enough for stack traces, far cheaper to compile.
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" >/dev/null
 cmake --build build -j "$jobs"
 stage "tests"
 ctest --test-dir build -j "$jobs" --output-on-failure --timeout 300
 
 if [ "${SKIP_SANITIZE:-0}" != 1 ]; then
   stage "sanitizer build (address, undefined)"
-  cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMERIDAN_SANITIZE=ON -DMERIDAN_BENCH=OFF >/dev/null
+  # Unoptimised with assertions on: the tests run fast, and -O0 halves the build.
+  cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
+    -DMERIDAN_SANITIZE=ON -DMERIDAN_BENCH=OFF >/dev/null
   cmake --build build-sanitize -j "$jobs"
   stage "tests under sanitizers"
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1 \
@@ -36,7 +40,8 @@ if [ "${SKIP_SANITIZE:-0}" != 1 ]; then
 
   if [ -s build/kernel-tests.txt ]; then
     stage "SystemC kernel tests under the undefined-behaviour sanitizer"
-    cmake -S . -B build-ubsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMERIDAN_SANITIZE=undefined -DMERIDAN_BENCH=OFF >/dev/null
+    cmake -S . -B build-ubsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
+      -DMERIDAN_SANITIZE=undefined -DMERIDAN_BENCH=OFF >/dev/null
     cmake --build build-ubsan -j "$jobs"
     UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
       ctest --test-dir build-ubsan -j "$jobs" --output-on-failure --timeout 600
@@ -45,7 +50,8 @@ fi
 
 if [ "${SKIP_FUZZ:-0}" != 1 ]; then
   stage "fuzz build (clang, libFuzzer)"
-  CC=clang-14 CXX=clang++-14 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMERIDAN_FUZZ=ON >/dev/null
+  CC=clang-14 CXX=clang++-14 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g1" -DMERIDAN_FUZZ=ON >/dev/null
   cmake --build build-fuzz -j "$jobs"
   while IFS='|' read -r name binary seeds; do
     [ -n "$name" ] || continue
