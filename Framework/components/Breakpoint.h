@@ -1,7 +1,7 @@
 #ifndef FRAMEWORK_COMPONENTS_BREAKPOINT_H
 #define FRAMEWORK_COMPONENTS_BREAKPOINT_H
 
-#include "Framework/zg/VOKATypes.h"
+#include "Framework/zg/interfaces/VOKATypes.h"
 
 #include <cstdint>
 

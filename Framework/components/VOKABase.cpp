@@ -1,7 +1,7 @@
 #include "Framework/components/VOKABase.h"
 
 #include "Framework/components/Messages.h"
-#include "Framework/zg/ComponentBase.h"
+#include "Framework/zg/objects/ComponentBase.h"
 
 #include <algorithm>
 #include <cstdio>

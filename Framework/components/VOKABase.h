@@ -6,11 +6,11 @@
 #include "Framework/components/VOKAParameterStore.h"
 #include "Framework/components/VOKAProtocol.h"
 #include "Framework/components/VOKAViewTables.h"
-#include "Framework/zg/OSSync.h"
-#include "Framework/zg/PlexonRegistry.h"
-#include "Framework/zg/SimExecutionControlProtocolFennick.h"
-#include "Framework/zg/VOKA.h"
-#include "Framework/zg/VOKAExecutionControlProtocolFennick.h"
+#include "Framework/zg/support/OSSync.h"
+#include "Framework/zg/interfaces/PlexonRegistry.h"
+#include "Framework/zg/ports/SimExecutionControlProtocolFennick.h"
+#include "Framework/zg/interfaces/VOKA.h"
+#include "Framework/zg/ports/VOKAExecutionControlProtocolFennick.h"
 
 #include <atomic>
 #include <cstdarg>

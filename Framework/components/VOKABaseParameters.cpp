@@ -1,7 +1,7 @@
 #include "Framework/components/VOKABase.h"
 
 #include "Framework/components/Messages.h"
-#include "Framework/zg/ValueParsers.h"
+#include "Framework/zg/support/ValueParsers.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -7,7 +7,7 @@
 // simulation thread (or on a caller that may touch the model) with the object
 // given beside them; the object must outlive the view.
 
-#include "Framework/zg/VOKATypes.h"
+#include "Framework/zg/interfaces/VOKATypes.h"
 
 #include <cstdint>
 #include <memory>

@@ -2,7 +2,7 @@
 // per process and hands it to every framework copy that asks. The block is
 // never freed, so addresses handed out stay valid until the process ends.
 
-#include "Framework/zg/ObjectRegistry.h"
+#include "Framework/zg/support/ObjectRegistry.h"
 
 #include <cstring>
 #include <new>

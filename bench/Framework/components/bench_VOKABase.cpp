@@ -2,8 +2,8 @@
 // worker called directly, and a plain memcpy of the same bytes. The test
 // component and the small engine are those of the view's tests.
 
-#include "tests/Framework/components/FakeEngine.h"
-#include "tests/Framework/components/TestTarget.h"
+#include "tests/support/FakeEngine.h"
+#include "tests/support/TestTarget.h"
 
 #include <benchmark/benchmark.h>
 

@@ -4,7 +4,7 @@
 // many bytes, so that a read past it is caught), or register records, or a
 // memory request (space, address, units, unit size, write flag).
 
-#include "tests/Framework/components/TestTarget.h"
+#include "tests/support/TestTarget.h"
 
 #include <cstddef>
 #include <cstdint>

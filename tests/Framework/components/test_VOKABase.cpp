@@ -1,11 +1,11 @@
 // The generic debug view: features, errors, callbacks and their fan-out,
 // refresh, parameters, interface discovery and the merge of subcomponent views.
 
-#include "FakeEngine.h"
-#include "RecordingCallback.h"
-#include "TestTarget.h"
+#include "tests/support/FakeEngine.h"
+#include "tests/support/RecordingCallback.h"
+#include "tests/support/TestTarget.h"
 
-#include "Framework/zg/ParameterValue.h"
+#include "Framework/zg/parameters/ParameterValue.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // Breakpoints, execution control and applications of the generic debug view.
 
-#include "FakeEngine.h"
-#include "RecordingCallback.h"
-#include "TestTarget.h"
+#include "tests/support/FakeEngine.h"
+#include "tests/support/RecordingCallback.h"
+#include "tests/support/TestTarget.h"
 
-#include "Framework/zg/ParameterValue.h"
+#include "Framework/zg/parameters/ParameterValue.h"
 
 #include <gtest/gtest.h>
 

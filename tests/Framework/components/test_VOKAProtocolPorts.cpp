@@ -2,9 +2,9 @@
 // the simulation thread through runnables, the component's VOKA protocol and
 // the bypass commands.
 
-#include "FakeEngine.h"
-#include "RecordingCallback.h"
-#include "TestTarget.h"
+#include "tests/support/FakeEngine.h"
+#include "tests/support/RecordingCallback.h"
+#include "tests/support/TestTarget.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Registers and memory of the generic debug view, through vexal::VOKA.
 
-#include "RecordingCallback.h"
-#include "TestTarget.h"
+#include "tests/support/RecordingCallback.h"
+#include "tests/support/TestTarget.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "Framework/zg/NullPort.h"
-#include "Framework/zg/SingletonTable.h"
-#include "Framework/zg/StartupObjects.h"
-#include "Framework/zg/StartupSequence.h"
-#include "Framework/zg/VLMEnvironmentVariables.h"
+#include "Framework/zg/objects/NullPort.h"
+#include "Framework/zg/support/SingletonTable.h"
+#include "Framework/zg/objects/StartupObjects.h"
+#include "Framework/zg/support/StartupSequence.h"
+#include "Framework/zg/support/VLMEnvironmentVariables.h"
 
 #include <gtest/gtest.h>
 

@@ -3,11 +3,11 @@
 // the process's singleton table holds at that point, at load and at unload, to
 // the recorder whose address the loading test puts in STARTUP_PROBE_RECORDER.
 
-#include "Framework/zg/NullPort.h"
-#include "Framework/zg/SingletonTable.h"
-#include "Framework/zg/StartupObjects.h"
-#include "Framework/zg/StartupSequence.h"
-#include "Framework/zg/VLMEnvironmentVariables.h"
+#include "Framework/zg/objects/NullPort.h"
+#include "Framework/zg/support/SingletonTable.h"
+#include "Framework/zg/objects/StartupObjects.h"
+#include "Framework/zg/support/StartupSequence.h"
+#include "Framework/zg/support/VLMEnvironmentVariables.h"
 
 #include <cstdio>
 #include <cstdlib>

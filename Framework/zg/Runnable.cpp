@@ -1,7 +1,0 @@
-#include "Framework/zg/Runnable.h"
-
-namespace zg {
-
-Runnable::~Runnable() = default;
-
-}  // namespace zg

@@ -1,7 +1,0 @@
-#include "Framework/zg/Serializable.h"
-
-namespace cp {
-
-Serializable::~Serializable() = default;
-
-}  // namespace cp

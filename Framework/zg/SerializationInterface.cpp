@@ -1,9 +1,0 @@
-#include "Framework/zg/SerializationInterface.h"
-
-namespace cp {
-
-SerializationInterface::Callback::~Callback() = default;
-
-SerializationInterface::~SerializationInterface() = default;
-
-}  // namespace cp

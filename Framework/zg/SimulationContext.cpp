@@ -1,7 +1,0 @@
-#include "Framework/zg/SimulationContext.h"
-
-namespace zg {
-
-SimulationContext::~SimulationContext() = default;
-
-}  // namespace zg

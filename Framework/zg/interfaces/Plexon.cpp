@@ -1,0 +1,10 @@
+#include "Framework/zg/interfaces/Plexon.h"
+
+namespace vexal {
+
+const char *Plexon::IFNAME() { return "vexal.Plexon"; }
+uint32_t Plexon::IFREVISION() { return 0; }
+
+Plexon::~Plexon() = default;
+
+}  // namespace vexal

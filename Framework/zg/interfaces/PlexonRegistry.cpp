@@ -1,0 +1,71 @@
+#include "Framework/zg/interfaces/PlexonRegistry.h"
+
+#include <cstdio>
+
+#include "Framework/zg/interfaces/Messages.h"
+
+namespace vexal {
+
+const char *PlexonRegistryIF::IFNAME() { return "vexal.PlexonRegistry"; }
+uint32_t PlexonRegistryIF::IFREVISION() { return 0; }
+
+PlexonRegistryIF::~PlexonRegistryIF() = default;
+
+PlexonRegistry::PlexonRegistry(const char *name, bool alsoAsRegistry) : m_name(name ? name : "") {
+    RegisterInterface(Plexon::IFNAME(), Plexon::IFREVISION(), this);
+    if (alsoAsRegistry)
+        RegisterInterface(PlexonRegistryIF::IFNAME(), PlexonRegistryIF::IFREVISION(), this);
+}
+
+PlexonRegistry::~PlexonRegistry() = default;
+
+Plexon *PlexonRegistry::ObtainInterface(const char *name, uint32_t minRevision, uint32_t *actualRevision) {
+    if (!name || !*name)
+        return nullptr;
+    auto it = m_entries.find(name);
+    if (it == m_entries.end())
+        return nullptr;
+    const Entry &entry = it->second;
+    if (entry.revision >= minRevision) {
+        if (actualRevision)
+            *actualRevision = entry.revision;
+        return entry.interface;
+    }
+    if (m_hintOn)
+        std::fprintf(stderr, zg::msg::kNewerRevisionRequested, minRevision, name, entry.revision,
+                     m_hint ? m_hint : "");
+    return nullptr;
+}
+
+void PlexonRegistry::RegisterInterface(const char *name, uint32_t revision, Plexon *interface) {
+    if (!interface || !name || !*name)
+        return;
+    auto it = m_entries.find(name);
+    if (it == m_entries.end()) {
+        m_entries.emplace(name, Entry{name, revision, interface});
+        return;
+    }
+    if (revision >= it->second.revision) {
+        it->second.revision = revision;
+        it->second.interface = interface;
+    }
+}
+
+void PlexonRegistry::UnregisterInterface(const char *name) {
+    if (name)
+        m_entries.erase(name);
+}
+
+void PlexonRegistry::EnumerateInterfaces(Visitor &visitor) {
+    for (const auto &item : m_entries)
+        visitor.visit(item.second.name.c_str(), item.second.revision);
+}
+
+const char *PlexonRegistry::GetName() { return m_name.c_str(); }
+
+void PlexonRegistry::SetRevisionErrorHint(const char *hint) {
+    m_hint = hint;
+    m_hintOn = true;
+}
+
+}  // namespace vexal

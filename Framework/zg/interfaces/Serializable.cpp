@@ -1,0 +1,7 @@
+#include "Framework/zg/interfaces/Serializable.h"
+
+namespace cp {
+
+Serializable::~Serializable() = default;
+
+}  // namespace cp

@@ -1,0 +1,245 @@
+#ifndef FRAMEWORK_ZG_OBJECTS_CONCRETECONNECTORBASE_H
+#define FRAMEWORK_ZG_OBJECTS_CONCRETECONNECTORBASE_H
+
+#include "Framework/zg/objects/ConnectorBase.h"
+#include "Framework/zg/objects/MemberFunction.h"
+#include "Framework/zg/objects/Messages.h"
+
+#include <cstddef>
+#include <cstdio>
+#include <type_traits>
+#include <utility>
+
+namespace zg {
+
+/// The value a behaviour returns when no implementation answers, and the value
+/// a multicast starts from: false, 0, the enumerator 0, null, 0.0, or a
+/// value-initialised record. A record whose zero differs from its value
+/// initialisation specialises this.
+template <class R>
+struct ZeroResult
+{
+    static R value() { return R(); }
+};
+
+template <>
+struct ZeroResult<void>
+{
+    static void value() {}
+};
+
+template <class F>
+class ConcreteConnectorBase;
+
+/// The signature-specific part of every connector: the cached call thunk.
+/// A call is one indirect call of the thunk with its context. With exactly one
+/// implementation reachable the thunk is that implementation itself; with
+/// several it is a multicast over the cached binding set; with none, the
+/// default bindings or the undefined-behaviour report. Every change to
+/// bindings or links resets the thunk to resolve-and-call, which chooses again
+/// on the next call.
+///
+/// Arguments passed by value reach each implementation as a fresh copy of the
+/// caller's value; references and pointers reach every implementation as the
+/// same object. A multicast returns the last implementation's result.
+/// Calls happen on the simulation thread only.
+template <class R, class... Args>
+class ConcreteConnectorBase<R(Args...)> : public virtual ConnectorBase
+{
+    static_assert(!(std::is_rvalue_reference_v<Args> || ...),
+                  "a behaviour passes each argument to several implementations; it cannot take rvalue references");
+
+public:
+    using Signature = R(Args...);
+    using Function = R (*)(void*, Args...);
+    using CallIdFunction = R (*)(void*, CallId const*, Args...);
+
+    ConcreteConnectorBase() : thunkContext_(this), thunkFunction_(&resolveAndCall) {}
+
+    /// Calls the behaviour.
+    R operator()(Args... args) { return thunkFunction_(thunkContext_, std::forward<Args>(args)...); }
+
+    void resetInvokeThunk() override
+    {
+        cachedBindingSet_ = nullptr;
+        callIdFlag_ = true;
+        thunkContext_ = this;
+        thunkFunction_ = &resolveAndCall;
+    }
+
+    /// Forwarding hands each call to the route that a connection observer
+    /// supplies. The system installs no observer, so the route is always empty
+    /// and a forwarded call reaches nothing further.
+    void bindForwarding() override { bindForwarder(makeCallIdBinding(this, &forwardingThunk)); }
+    void unbindForwarding() override { unbindForwarder(makeCallIdBinding(this, &forwardingThunk)); }
+
+    static Binding makeBinding(void* context, Function function)
+    {
+        return Binding{context, reinterpret_cast<AnyFunction>(function)};
+    }
+    static Binding makeCallIdBinding(void* context, CallIdFunction function)
+    {
+        return Binding{context, reinterpret_cast<AnyFunction>(function)};
+    }
+
+    /// Typed forms of the binding operations.
+    void bind(void* context, Function function) { bindImplementation(makeBinding(context, function)); }
+    void unbind(void* context, Function function) { unbindImplementation(makeBinding(context, function)); }
+    void bind(BoundMemberCallback<Signature> const& callback) { bind(callback.context, callback.function); }
+    void bindCallId(void* context, CallIdFunction function) { bindForwarder(makeCallIdBinding(context, function)); }
+    void unbindCallId(void* context, CallIdFunction function)
+    {
+        unbindForwarder(makeCallIdBinding(context, function));
+    }
+    void bindDefault(void* context, Function function) { addDefaultBinding(makeBinding(context, function)); }
+
+    /// Binds a member function of an object: bindMember<&Device::read>(device).
+    /// The object must outlive the binding.
+    template <auto Member>
+    void bindMember(MemberClass<Member>* object)
+    {
+        bind(bindingContext(object), &MemberTrampoline<Member, Signature>::call);
+    }
+    template <auto Member>
+    void unbindMember(MemberClass<Member>* object)
+    {
+        unbind(bindingContext(object), &MemberTrampoline<Member, Signature>::call);
+    }
+    template <auto Member>
+    void bindDefaultMember(MemberClass<Member>* object)
+    {
+        bindDefault(bindingContext(object), &MemberTrampoline<Member, Signature>::call);
+    }
+
+    /// The current thunk, for callers that keep it beside their own state.
+    void* getThunkContext() const { return thunkContext_; }
+    Function getThunkFunction() const { return thunkFunction_; }
+    bool usesCallIds() const { return callIdFlag_; }
+
+protected:
+    /// Chooses the thunk from the binding set that getBindingSet() yields.
+    virtual void resolve()
+    {
+        BindingSet const* set = getBindingSet();
+        cachedBindingSet_ = set;
+        callIdFlag_ = false;
+        BindingSet const* chosenFrom = set;
+        thunkContext_ = this;
+        if (set == nullptr || set->empty()) {
+            thunkFunction_ = &defaultMulticast;
+            chosenFrom = &defaultBindings_;
+        } else if (!set->callId.empty()) {
+            thunkFunction_ = &callIdMulticast;
+            callIdFlag_ = true;
+        } else {
+            thunkFunction_ = &normalMulticast;
+        }
+        if (chosenFrom->callId.empty()) {
+            if (chosenFrom->normal.empty()) {
+                thunkFunction_ = &undefinedBehaviour;
+            } else if (chosenFrom->normal.size() == 1) {
+                thunkContext_ = chosenFrom->normal.front().context;
+                thunkFunction_ = reinterpret_cast<Function>(chosenFrom->normal.front().function);
+            }
+        }
+        if (!callIdFlag_)
+            currentCallId_ = CallId{nextCallId_.identity, nextCallId_.sequence - 1};
+    }
+
+private:
+    static ConcreteConnectorBase* self(void* context) { return static_cast<ConcreteConnectorBase*>(context); }
+
+    static R resolveAndCall(void* context, Args... args)
+    {
+        ConcreteConnectorBase* connector = self(context);
+        connector->resolve();
+        return connector->thunkFunction_(connector->thunkContext_, std::forward<Args>(args)...);
+    }
+
+    // The multicasts read the list afresh for each element: an implementation
+    // that changes bindings or links resets the thunk, which drops the cached
+    // set, and the walk ends there instead of running over a stale list.
+    static BindingSet const* cachedSet(ConcreteConnectorBase* connector) { return connector->cachedBindingSet_; }
+    static BindingSet const* defaultSet(ConcreteConnectorBase* connector) { return &connector->defaultBindings_; }
+
+    static auto initialResult()
+    {
+        if constexpr (std::is_void_v<R>)
+            return '\0';
+        else
+            return ZeroResult<R>::value();
+    }
+
+    template <BindingSet const* (*SetOf)(ConcreteConnectorBase*)>
+    static R multicast(ConcreteConnectorBase* connector, CallId const* callId, Args&... args)
+    {
+        constexpr bool returnsVoid = std::is_void_v<R>;
+        [[maybe_unused]] auto result = initialResult();
+        bool const wasCalling = connector->calling_;
+        connector->calling_ = true;
+        if (callId != nullptr) {
+            for (std::size_t i = 0;; ++i) {
+                BindingSet const* set = SetOf(connector);
+                if (set == nullptr || i >= set->callId.size())
+                    break;
+                Binding const binding = set->callId[i];
+                auto function = reinterpret_cast<CallIdFunction>(binding.function);
+                if constexpr (returnsVoid)
+                    function(binding.context, callId, args...);
+                else
+                    result = function(binding.context, callId, args...);
+            }
+        }
+        for (std::size_t i = 0;; ++i) {
+            BindingSet const* set = SetOf(connector);
+            if (set == nullptr || i >= set->normal.size())
+                break;
+            Binding const binding = set->normal[i];
+            auto function = reinterpret_cast<Function>(binding.function);
+            if constexpr (returnsVoid)
+                function(binding.context, args...);
+            else
+                result = function(binding.context, args...);
+        }
+        connector->calling_ = wasCalling;
+        if constexpr (!returnsVoid)
+            return result;
+    }
+
+    static R normalMulticast(void* context, Args... args)
+    {
+        return multicast<&cachedSet>(self(context), nullptr, args...);
+    }
+
+    static R callIdMulticast(void* context, Args... args)
+    {
+        ConcreteConnectorBase* connector = self(context);
+        CallId const callId = connector->currentCallId_;
+        connector->currentCallId_ = connector->nextCallId_;
+        ++connector->nextCallId_.sequence;
+        return multicast<&cachedSet>(connector, &callId, args...);
+    }
+
+    static R defaultMulticast(void* context, Args... args)
+    {
+        return multicast<&defaultSet>(self(context), nullptr, args...);
+    }
+
+    static R undefinedBehaviour(void* context, Args...)
+    {
+        std::fputs(msg::kUndefinedBehaviourCall, stderr);
+        self(context)->dump();
+        std::fflush(stdout);
+        return ZeroResult<R>::value();
+    }
+
+    static R forwardingThunk(void*, CallId const*, Args...) { return ZeroResult<R>::value(); }
+
+    void* thunkContext_;
+    Function thunkFunction_;
+    bool callIdFlag_ = true;
+};
+
+}  // namespace zg
+
+#endif

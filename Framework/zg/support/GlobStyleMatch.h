@@ -1,0 +1,16 @@
+#ifndef FRAMEWORK_ZG_SUPPORT_GLOBSTYLEMATCH_H
+#define FRAMEWORK_ZG_SUPPORT_GLOBSTYLEMATCH_H
+
+#include <string>
+
+/// Whether the whole `text` matches the glob `pattern`: "*" any run, "?" one
+/// character, "[...]" a class ("!" first negates, "a-z" ranges by byte value,
+/// "]" or "-" first are members), "\" takes the next character literally.
+/// Matching is case-sensitive.
+///
+/// Throws std::runtime_error for a class without its closing "]" or a trailing
+/// "\", but only when matching reaches that part of the pattern.
+bool GlobStyleMatch(const char *pattern, const char *text);
+bool GlobStyleMatch(const std::string &pattern, const std::string &text);
+
+#endif

@@ -1,0 +1,7 @@
+#include "Framework/zg/support/Runnable.h"
+
+namespace zg {
+
+Runnable::~Runnable() = default;
+
+}  // namespace zg

@@ -1,0 +1,155 @@
+#include "Framework/zg/support/ValueParsers.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace zg {
+
+namespace {
+
+bool isParseSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+int digitValue(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'z')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'Z')
+        return c - 'A' + 10;
+    return 99;
+}
+
+char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+}  // namespace
+
+int64_t parseInteger(const char *text, const char **stop, int base) {
+    const char *p = text;
+    while (isParseSpace(*p))
+        ++p;
+    bool negative = false;
+    if (*p == '-' || *p == '+') {
+        negative = *p == '-';
+        ++p;
+    }
+    if (base == 0) {
+        if (*p != '0') {
+            base = 10;
+        } else if (p[1] == 'x' || p[1] == 'X') {
+            base = 16;
+            p += 2;
+        } else if (p[1] == 'b' || p[1] == 'B') {
+            base = 2;
+            p += 2;
+        } else {
+            base = 8;
+        }
+    } else if (base == 16 && p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) {
+        p += 2;
+    } else if (base == 2 && p[0] == '0' && (p[1] == 'b' || p[1] == 'B')) {
+        p += 2;
+    }
+
+    // Unsigned arithmetic: overflow wraps by design and must not be undefined.
+    uint64_t value = 0;
+    bool anyDigit = false;
+    for (;;) {
+        int d = digitValue(*p);
+        if (d >= base)
+            break;
+        value = value * static_cast<uint64_t>(base) + static_cast<uint64_t>(d);
+        anyDigit = true;
+        ++p;
+    }
+    if (base == 10 && anyDigit) {
+        unsigned shift = 0;
+        switch (lowerAscii(*p)) {
+        case 'k': shift = 10; break;
+        case 'm': shift = 20; break;
+        case 'g': shift = 30; break;
+        case 't': shift = 40; break;
+        case 'p': shift = 50; break;
+        default: break;
+        }
+        if (shift) {
+            value <<= shift;
+            ++p;
+        }
+    }
+    if (stop)
+        *stop = p;
+    if (negative)
+        value = 0 - value;
+    return static_cast<int64_t>(value);
+}
+
+bool parseBool(const char *text, bool *error) {
+    static const char *const kTrue[] = {"t", "y", "yes", "on", "true"};
+    static const char *const kFalse[] = {"f", "n", "no", "off", "false"};
+    if (error)
+        *error = false;
+    if (!text) {
+        if (error)
+            *error = true;
+        return false;
+    }
+    if (std::strcmp(text, "1") == 0)
+        return true;
+    if (std::strcmp(text, "0") == 0)
+        return false;
+    // The longest truth word has five letters; anything longer is no truth word.
+    char lowered[8];
+    size_t n = 0;
+    for (; text[n] != '\0'; ++n) {
+        if (n == sizeof(lowered) - 1) {
+            if (error)
+                *error = true;
+            return false;
+        }
+        lowered[n] = lowerAscii(text[n]);
+    }
+    lowered[n] = '\0';
+    for (const char *word : kTrue)
+        if (std::strcmp(lowered, word) == 0)
+            return true;
+    for (const char *word : kFalse)
+        if (std::strcmp(lowered, word) == 0)
+            return false;
+    if (error)
+        *error = true;
+    return false;
+}
+
+bool parseBool(const std::string &text, bool *error) {
+    // A text with an embedded zero is no truth word.
+    if (text.find('\0') != std::string::npos) {
+        if (error)
+            *error = true;
+        return false;
+    }
+    return parseBool(text.c_str(), error);
+}
+
+std::string boolToText(bool value) { return value ? "true" : "false"; }
+
+std::string intToText(int32_t value, const char *format, int width) {
+    char buffer[80];
+    if (width == kNoWidth)
+        std::snprintf(buffer, sizeof(buffer), format, value);
+    else
+        std::snprintf(buffer, sizeof(buffer), format, width, value);
+    return buffer;
+}
+
+std::string uint64ToText(uint64_t value, const char *format, int width) {
+    char buffer[80];
+    if (width == kNoWidth)
+        std::snprintf(buffer, sizeof(buffer), format, static_cast<unsigned long long>(value));
+    else
+        std::snprintf(buffer, sizeof(buffer), format, width, static_cast<unsigned long long>(value));
+    return buffer;
+}
+
+}  // namespace zg

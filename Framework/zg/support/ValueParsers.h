@@ -1,0 +1,42 @@
+#ifndef FRAMEWORK_ZG_SUPPORT_VALUEPARSERS_H
+#define FRAMEWORK_ZG_SUPPORT_VALUEPARSERS_H
+
+// Number and truth-word parsers shared by parameters, environment variables and
+// debugger input, and the small formatters that go with them. They take outside
+// input and never fail on it: callers learn where parsing stopped or get an
+// error flag.
+
+#include <climits>
+#include <cstdint>
+#include <string>
+
+namespace zg {
+
+/// Parses an integer in `base` (0, 2, 8, 10 or 16) after optional white space
+/// and one sign. Base 0 picks "0x" hexadecimal, "0b" binary, a leading "0"
+/// octal, else decimal; decimal numbers take one size suffix k, m, g, t or p
+/// (powers of 1024, either case). Overflow wraps. When `stop` is given it
+/// receives the position after the last character taken.
+int64_t parseInteger(const char *text, const char **stop = nullptr, int base = 0);
+
+/// True for "1" and, in any case, "t", "y", "yes", "on", "true"; false for "0"
+/// and "f", "n", "no", "off", "false". Any other text gives false and sets
+/// `*error`; a recognised word clears it.
+bool parseBool(const char *text, bool *error = nullptr);
+bool parseBool(const std::string &text, bool *error = nullptr);
+
+/// "true" or "false".
+std::string boolToText(bool value);
+
+/// Width value meaning "no width": the format then receives only the value.
+constexpr int kNoWidth = INT_MAX;
+
+/// `value` formatted by the printf `format` into at most 79 characters. With a
+/// width other than kNoWidth the format receives the width, then the value (for
+/// formats with "*"). The format is the caller's, never outside input.
+std::string intToText(int32_t value, const char *format, int width = kNoWidth);
+std::string uint64ToText(uint64_t value, const char *format, int width = kNoWidth);
+
+}  // namespace zg
+
+#endif

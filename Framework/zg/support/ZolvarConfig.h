@@ -1,0 +1,21 @@
+#ifndef FRAMEWORK_ZG_SUPPORT_ZOLVARCONFIG_H
+#define FRAMEWORK_ZG_SUPPORT_ZOLVARCONFIG_H
+
+namespace Zolvar {
+
+/// Settings of the process-wide Zolvar memory cache (registry name
+/// "ZolvarConfig"), read from TOVARO_ZOLVAR when the object is made.
+class ZolvarConfig
+{
+public:
+    /// Reads the settings into zero-filled memory.
+    ZolvarConfig();
+    void readSettings();
+
+    char path[261];  // at most 260 characters and a terminating zero
+    bool enabled;
+};
+
+}  // namespace Zolvar
+
+#endif

@@ -1,0 +1,102 @@
+#include "Framework/zg/interfaces/VOKA2Proxy.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "tests/support/FakeVOKA.h"
+
+namespace {
+
+// Records what reached the target.
+class RecordingTarget : public FakeVOKA {
+public:
+    std::string last;
+    vexal::VOKAAddrComplete_t lastAddress{};
+
+    vexal::Plexon *ObtainInterface(const char *name, uint32_t, uint32_t *actual) override {
+        last = std::string("ObtainInterface ") + name;
+        if (actual)
+            *actual = 3;
+        return this;
+    }
+    R VOKAXfaceGetError(uint32_t max, uint32_t *actual, char *text) override {
+        last = "GetError " + std::to_string(max);
+        std::strcpy(text, "boom");
+        *actual = 4;
+        return vexal::VOKA_STATUS_OK;
+    }
+    R VOKAMemRead(vexal::VOKAAddrComplete_t address, uint32_t units, uint32_t unitSize, uint8_t *, uint32_t *,
+                  bool sideEffects) override {
+        last = "MemRead " + std::to_string(units) + " " + std::to_string(unitSize) + " " + std::to_string(sideEffects);
+        lastAddress = address;
+        return vexal::VOKA_STATUS_TargetBusy;
+    }
+    uint64_t VOKAGetPC(bool &isVirtual) override {
+        isVirtual = true;
+        return 0x1234;
+    }
+    uint64_t VOKAGetPC_bool() override { return 0x5678; }
+    R VOKAGetCacheInfo(uint32_t, vexal::VOKACacheInfo_t *) override {
+        last = "GetCacheInfo";
+        return vexal::VOKA_STATUS_OK;
+    }
+    vexal::VOKAAddrComplete_t VOKAVirtualToPhysical(vexal::VOKAAddrComplete_t vaddr) override {
+        vaddr.location.addr += 0x1000;
+        return vaddr;
+    }
+};
+
+TEST(VOKA2Proxy, ForwardsToTheTargetExceptCacheInfo) {
+    RecordingTarget target;
+    vexal::VOKA2Proxy proxy(&target);
+    vexal::VOKA &voka = proxy;
+
+    uint32_t actual = 0;
+    EXPECT_EQ(&target, voka.ObtainInterface("vexal.VOKA2", 0, &actual));
+    EXPECT_EQ("ObtainInterface vexal.VOKA2", target.last);
+    EXPECT_EQ(3u, actual);
+
+    char text[16] = {};
+    uint32_t length = 0;
+    EXPECT_EQ(vexal::VOKA_STATUS_OK, voka.VOKAXfaceGetError(sizeof(text), &length, text));
+    EXPECT_EQ("GetError 16", target.last);
+    EXPECT_STREQ("boom", text);
+
+    vexal::VOKAAddrComplete_t address{7, {2, 0x8000}};
+    EXPECT_EQ(vexal::VOKA_STATUS_TargetBusy, voka.VOKAMemRead(address, 3, 4, nullptr, nullptr, true));
+    EXPECT_EQ("MemRead 3 4 1", target.last);
+    EXPECT_EQ(7u, target.lastAddress.overlay);
+    EXPECT_EQ(2u, target.lastAddress.location.spaceId);
+    EXPECT_EQ(0x8000u, target.lastAddress.location.addr);
+
+    bool isVirtual = false;
+    EXPECT_EQ(0x1234u, voka.VOKAGetPC(isVirtual));
+    EXPECT_TRUE(isVirtual);
+    EXPECT_EQ(0x5678u, voka.VOKAGetPC_bool());
+    EXPECT_EQ(0x9000u, voka.VOKAVirtualToPhysical(address).location.addr);
+    EXPECT_EQ(vexal::VOKA_STATUS_CmdNotSupported, voka.VOKAExecContinue());
+
+    target.last.clear();
+    vexal::VOKACacheInfo_t cache{};
+    EXPECT_EQ(vexal::VOKA_STATUS_CmdNotSupported, voka.VOKAGetCacheInfo(0, &cache));
+    EXPECT_EQ("", target.last);
+}
+
+TEST(VOKA2Proxy, CopiesShareTheTargetAndTheInterfaceName) {
+    RecordingTarget first, second;
+    vexal::VOKA2Proxy a(&first);
+    vexal::VOKA2Proxy b(a);
+    b.ObtainInterface("x", 0, nullptr);
+    EXPECT_EQ("ObtainInterface x", first.last);
+    vexal::VOKA2Proxy c(&second);
+    b = c;
+    b.ObtainInterface("y", 0, nullptr);
+    EXPECT_EQ("ObtainInterface y", second.last);
+    EXPECT_STREQ(vexal::VOKA::IFNAME(), vexal::VOKA2Proxy::IFNAME());
+    EXPECT_STREQ("vexal.VOKA2", vexal::VOKA2Proxy::IFNAME());
+    EXPECT_EQ(0u, vexal::VOKA2Proxy::IFREVISION());
+}
+
+}  // namespace

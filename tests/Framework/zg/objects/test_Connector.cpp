@@ -1,0 +1,523 @@
+#include "Framework/zg/objects/DirectedConnector.h"
+#include "Framework/zg/objects/PeerConnector.h"
+#include "Framework/zg/objects/Port.h"
+
+#include "tests/support/PortInspection.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Read = zg::SlaveConnector<unsigned(unsigned)>;
+using Reply = zg::MasterConnector<unsigned(unsigned)>;
+using Level = zg::PeerConnector<unsigned(unsigned)>;
+
+// An implementation that logs its name and the argument, and answers its result.
+struct Impl
+{
+    std::vector<std::string>* log;
+    std::string name;
+    unsigned result;
+
+    static unsigned call(void* context, unsigned value)
+    {
+        auto* self = static_cast<Impl*>(context);
+        self->log->push_back(self->name + ":" + std::to_string(value));
+        return self->result;
+    }
+
+    static unsigned callWithId(void* context, zg::CallId const* id, unsigned value)
+    {
+        auto* self = static_cast<Impl*>(context);
+        self->log->push_back(self->name + "#" + std::to_string(id->sequence) + ":" + std::to_string(value));
+        return self->result;
+    }
+};
+
+// Names a connector without a port, so that dumps and lists are readable.
+template <class C>
+C& named(C& connector, char const* name)
+{
+    connector.setName(name);
+    return connector;
+}
+
+std::string withoutAddresses(std::string text)
+{
+    return std::regex_replace(text, std::regex("0x[0-9a-f]+"), "@");
+}
+
+template <class F>
+std::string captureStdout(F action)
+{
+    testing::internal::CaptureStdout();
+    action();
+    std::fflush(stdout);
+    return withoutAddresses(testing::internal::GetCapturedStdout());
+}
+
+class ConnectorTest : public testing::Test
+{
+protected:
+    std::vector<std::string> log;
+    Impl first{&log, "first", 11};
+    Impl second{&log, "second", 22};
+    Impl third{&log, "third", 33};
+};
+
+TEST_F(ConnectorTest, SingleReachableBindingBecomesTheThunk)
+{
+    Read source;
+    Read target;
+    target.bind(&first, &Impl::call);
+    ASSERT_TRUE(source.connect(&target));
+
+    EXPECT_EQ(source.getThunkContext(), static_cast<zg::ConcreteConnectorBase<unsigned(unsigned)>*>(&source));
+    EXPECT_EQ(source(7), 11u);
+    EXPECT_EQ(source.getThunkContext(), &first);
+    EXPECT_EQ(source.getThunkFunction(), &Impl::call);
+    EXPECT_EQ(source(8), 11u);
+    EXPECT_EQ(log, (std::vector<std::string>{"first:7", "first:8"}));
+}
+
+TEST_F(ConnectorTest, BindingAfterACallIsSeenByTheNextCallInBindingOrder)
+{
+    Read source;
+    Read target;
+    target.bind(&first, &Impl::call);
+    source.connect(&target);
+    EXPECT_EQ(source(1), 11u);
+
+    target.bind(&second, &Impl::call);
+    // The change only drops the caller's thunk; the next call chooses again.
+    EXPECT_EQ(source.getCachedBindingSet(), nullptr);
+    EXPECT_EQ(source.getThunkContext(), static_cast<zg::ConcreteConnectorBase<unsigned(unsigned)>*>(&source));
+    EXPECT_EQ(source(2), 22u);
+    EXPECT_NE(source.getCachedBindingSet(), nullptr);
+    EXPECT_EQ(log, (std::vector<std::string>{"first:1", "first:2", "second:2"}));
+
+    target.unbind(&second, &Impl::call);
+    log.clear();
+    EXPECT_EQ(source(3), 11u);
+    EXPECT_EQ(log, (std::vector<std::string>{"first:3"}));
+}
+
+TEST_F(ConnectorTest, OwnBindingsComeBeforeGatheredOnesAndChainsAreFollowed)
+{
+    Read a;
+    Read b;
+    Read c;
+    a.bind(&first, &Impl::call);
+    c.bind(&third, &Impl::call);
+    a.connect(&b);
+    b.connect(&c);
+    EXPECT_EQ(a(1), 33u);
+    b.bind(&second, &Impl::call);
+    EXPECT_EQ(a(2), 33u);
+    EXPECT_EQ(log, (std::vector<std::string>{"first:1", "third:1", "first:2", "second:2", "third:2"}));
+}
+
+TEST_F(ConnectorTest, MasterConnectorsGatherFromTheirSources)
+{
+    Reply master;
+    Reply slaveSide;
+    master.bind(&first, &Impl::call);
+    master.connect(&slaveSide);
+    EXPECT_EQ(slaveSide(4), 11u);
+    EXPECT_EQ(log, (std::vector<std::string>{"first:4"}));
+}
+
+TEST_F(ConnectorTest, CallIdBindingsReceiveConsecutiveIdsOfTheCaller)
+{
+    Read source;
+    Read target;
+    target.bindCallId(&first, &Impl::callWithId);
+    source.connect(&target);
+    std::vector<zg::CallId> ids;
+    struct Collector
+    {
+        std::vector<zg::CallId>* ids;
+        static unsigned call(void* context, zg::CallId const* id, unsigned)
+        {
+            static_cast<Collector*>(context)->ids->push_back(*id);
+            return 5;
+        }
+    } collector{&ids};
+    target.bindCallId(&collector, &Collector::call);
+    target.bind(&second, &Impl::call);
+
+    for (unsigned i = 0; i < 3; ++i)
+        EXPECT_EQ(source(i), 22u);
+
+    ASSERT_EQ(ids.size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(ids[i].sequence, i + 1);
+        EXPECT_EQ(ids[i].identity, static_cast<zg::ConnectorBase const*>(&source));
+    }
+    EXPECT_EQ(log, (std::vector<std::string>{"first#1:0", "second:0", "first#2:1", "second:1", "first#3:2",
+                                             "second:2"}));
+}
+
+TEST_F(ConnectorTest, DefaultBindingAnswersOnlyWhenNothingElseIsReachable)
+{
+    Read source;
+    Read target;
+    source.connect(&target);
+    source.bindDefault(&first, &Impl::call);
+    EXPECT_FALSE(source.isUnbound());
+    EXPECT_EQ(source(1), 11u);
+
+    target.bind(&second, &Impl::call);
+    EXPECT_EQ(source(2), 22u);
+    target.unbind(&second, &Impl::call);
+    EXPECT_EQ(source(3), 11u);
+
+    source.bindDefault(&third, &Impl::call);
+    EXPECT_EQ(source(4), 33u);
+    EXPECT_EQ(log, (std::vector<std::string>{"first:1", "second:2", "first:3", "first:4", "third:4"}));
+}
+
+TEST_F(ConnectorTest, CallWithNothingReachableReportsAndReturnsZero)
+{
+    Read source;
+    named(source, "dev.bus.read");
+    EXPECT_TRUE(source.isUnbound());
+
+    unsigned result = 1;
+    zg_test::Output const report = zg_test::captured([&] { result = source(9); });
+    std::string const out = withoutAddresses(report.out);
+    std::string const& err = report.err;
+
+    EXPECT_EQ(result, 0u);
+    EXPECT_EQ(err, "*** Call to undefined behaviour:\n");
+    EXPECT_EQ(out,
+              "SlaveConnector:  dev.bus.read(@), not local, connected to 0 slaves\n"
+              "  connected from 0 masters\n"
+              "Active behaviour list @@: 0 normal behaviours\n"
+              "0 call id behaviours\n"
+              "0 normal precall bindings\n");
+}
+
+TEST_F(ConnectorTest, LinkingTwiceCallsTwiceAndOneDisconnectRemovesBoth)
+{
+    Read source;
+    Read target;
+    Read notLinked;
+    target.bind(&first, &Impl::call);
+    source.connect(&target);
+    source.connect(&target);
+    source(1);
+    EXPECT_EQ(log, (std::vector<std::string>{"first:1", "first:1"}));
+
+    EXPECT_TRUE(source.disconnect(&notLinked));
+    EXPECT_TRUE(source.disconnect(&target));
+    EXPECT_TRUE(source.getTargets().empty());
+    EXPECT_TRUE(target.getSources().empty());
+    EXPECT_TRUE(source.isUnbound());
+}
+
+TEST_F(ConnectorTest, LocalConnectorCallsOnlyItsOwnBindings)
+{
+    Read source;
+    Read target;
+    source.bind(&first, &Impl::call);
+    target.bind(&second, &Impl::call);
+    source.setLocal(true);
+    source.connect(&target);
+    EXPECT_EQ(source(1), 11u);
+
+    source.setLocal(false);
+    EXPECT_EQ(source(2), 22u);
+    EXPECT_EQ(log, (std::vector<std::string>{"first:1", "first:2", "second:2"}));
+}
+
+TEST_F(ConnectorTest, ConnectingDifferentClassesOrDirectionsFails)
+{
+    Read read;
+    zg::MasterConnector<unsigned(unsigned)> reply;
+    zg::SlaveConnector<void(unsigned)> otherSignature;
+    zg::BasicDirectedConnector<unsigned(unsigned)> plainSlave(zg::DirectedConnectorBase::Slave);
+    Level peer;
+    zg::PeerConnector<void(unsigned)> otherPeer;
+    zg::Port port;
+
+    EXPECT_FALSE(read.connect(&reply));
+    EXPECT_FALSE(read.connect(&otherSignature));
+    EXPECT_FALSE(read.connect(&plainSlave));
+    EXPECT_FALSE(read.connect(&peer));
+    EXPECT_FALSE(read.connect(&port));
+    EXPECT_FALSE(read.connect(nullptr));
+    EXPECT_FALSE(peer.connect(&read));
+    EXPECT_FALSE(peer.connect(&otherPeer));
+    EXPECT_FALSE(peer.disconnect(&read));
+    EXPECT_FALSE(read.disconnect(&peer));
+    EXPECT_TRUE(read.getTargets().empty());
+    EXPECT_TRUE(peer.getPeers().empty());
+}
+
+TEST_F(ConnectorTest, DisconnectAllAndDestructionUnlinkAndReresolve)
+{
+    Read source;
+    Read target;
+    target.bind(&first, &Impl::call);
+    source.connect(&target);
+    EXPECT_EQ(source(1), 11u);
+    target.disconnectAll();
+    EXPECT_TRUE(source.getTargets().empty());
+    EXPECT_TRUE(source.isUnbound());
+
+    {
+        Read shortLived;
+        shortLived.bind(&second, &Impl::call);
+        source.connect(&shortLived);
+        EXPECT_EQ(source(2), 22u);
+    }
+    EXPECT_TRUE(source.getTargets().empty());
+    EXPECT_TRUE(source.isUnbound());
+}
+
+TEST_F(ConnectorTest, PeerCallReachesEveryMemberOfTheGroup)
+{
+    Level a;
+    Level b;
+    Level c;
+    a.bind(&first, &Impl::call);
+    b.bind(&second, &Impl::call);
+    c.bind(&third, &Impl::call);
+    a.connect(&b);
+    b.connect(&c);
+
+    // Members join from the caller outwards, and the last one answers.
+    EXPECT_EQ(c(1), 11u);
+    EXPECT_EQ(log, (std::vector<std::string>{"third:1", "second:1", "first:1"}));
+    ASSERT_NE(c.getGroup(), nullptr);
+    EXPECT_EQ(a.getGroup(), c.getGroup());
+
+    log.clear();
+    b.disconnect(&c);
+    EXPECT_EQ(c.getGroup(), nullptr);
+    EXPECT_EQ(a.getGroup(), nullptr);
+    EXPECT_EQ(c(2), 33u);
+    EXPECT_EQ(a(3), 22u);
+    EXPECT_EQ(log, (std::vector<std::string>{"third:2", "first:3", "second:3"}));
+}
+
+TEST_F(ConnectorTest, PeerBindingChangeDissolvesTheGroup)
+{
+    Level a;
+    Level b;
+    a.bind(&first, &Impl::call);
+    a.connect(&b);
+    EXPECT_EQ(b(1), 11u);
+    b.bind(&second, &Impl::call);
+    EXPECT_EQ(a.getGroup(), nullptr);
+    EXPECT_EQ(a(2), 22u);
+    b.unbind(&second, &Impl::call);
+    EXPECT_EQ(a(3), 11u);
+    {
+        Level c;
+        c.bind(&third, &Impl::call);
+        c.connect(&a);
+        EXPECT_EQ(b(4), 33u);
+    }
+    EXPECT_EQ(b(5), 11u);
+    EXPECT_EQ(log, (std::vector<std::string>{"first:1", "first:2", "second:2", "first:3", "first:4", "third:4",
+                                             "first:5"}));
+}
+
+TEST_F(ConnectorTest, PeerWithOnlyADefaultCallsItAndWithoutOneReportsZero)
+{
+    Level a;
+    Level b;
+    a.connect(&b);
+    b.bindDefault(&first, &Impl::call);
+    EXPECT_EQ(b(1), 11u);
+
+    EXPECT_EQ(zg_test::captured([&] { EXPECT_EQ(a(2), 0u); }).err, "*** Call to undefined behaviour:\n");
+    EXPECT_EQ(log, (std::vector<std::string>{"first:1"}));
+}
+
+TEST_F(ConnectorTest, CloneIsUnboundUnlinkedAndOfTheSameKind)
+{
+    zg::BasicDirectedConnector<unsigned(unsigned)> plain(zg::DirectedConnectorBase::Master);
+    plain.setLocal(true);
+    Read read;
+    read.setLocal(true);
+    read.bind(&first, &Impl::call);
+    Read other;
+    read.connect(&other);
+    Level level;
+    level.bind(&first, &Impl::call);
+
+    std::unique_ptr<zg::Connectable> plainCopy(plain.clone());
+    std::unique_ptr<zg::Connectable> readCopy(read.clone());
+    std::unique_ptr<zg::Connectable> levelCopy(level.clone());
+
+    auto* plainClone = dynamic_cast<zg::BasicDirectedConnector<unsigned(unsigned)>*>(plainCopy.get());
+    ASSERT_NE(plainClone, nullptr);
+    EXPECT_EQ(plainClone->getDirection(), zg::DirectedConnectorBase::Master);
+    EXPECT_TRUE(plainClone->isLocal());
+
+    auto* readClone = dynamic_cast<Read*>(readCopy.get());
+    ASSERT_NE(readClone, nullptr);
+    EXPECT_EQ(readClone->getDirection(), zg::DirectedConnectorBase::Slave);
+    EXPECT_FALSE(readClone->isLocal());
+    EXPECT_TRUE(readClone->isUnbound());
+    EXPECT_TRUE(readClone->getTargets().empty());
+    EXPECT_EQ(readClone->getName(), "(unused connector)");
+    EXPECT_TRUE(readClone->isCompatibleWith(&read));
+
+    auto* levelClone = dynamic_cast<Level*>(levelCopy.get());
+    ASSERT_NE(levelClone, nullptr);
+    EXPECT_TRUE(levelClone->getLocalBindings().empty());
+}
+
+TEST_F(ConnectorTest, BindingChangesDuringAMulticastEndTheWalk)
+{
+    Read source;
+    Read target;
+    struct Unbinder
+    {
+        Read* target;
+        Impl* victim;
+        static unsigned call(void* context, unsigned)
+        {
+            auto* self = static_cast<Unbinder*>(context);
+            if (self->victim != nullptr)
+                self->target->unbind(self->victim, &Impl::call);
+            self->victim = nullptr;
+            return 1;
+        }
+    } unbinder{&target, &second};
+    target.bind(&unbinder, &Unbinder::call);
+    target.bind(&second, &Impl::call);
+    target.bind(&third, &Impl::call);
+    source.connect(&target);
+
+    EXPECT_EQ(source(1), 1u);
+    EXPECT_TRUE(log.empty());
+    EXPECT_EQ(source(2), 33u);
+    EXPECT_EQ(log, (std::vector<std::string>{"third:2"}));
+}
+
+TEST_F(ConnectorTest, CallingFlagIsSetWhileAMulticastRuns)
+{
+    Read source;
+    bool seen = false;
+    struct Probe
+    {
+        Read* source;
+        bool* seen;
+        static unsigned call(void* context, unsigned)
+        {
+            auto* self = static_cast<Probe*>(context);
+            *self->seen = self->source->isCalling();
+            return 0;
+        }
+    } probe{&source, &seen};
+    source.bind(&probe, &Probe::call);
+    source.bind(&first, &Impl::call);
+    source(1);
+    EXPECT_TRUE(seen);
+    EXPECT_FALSE(source.isCalling());
+}
+
+TEST_F(ConnectorTest, RingOfLinksDoesNotRecurseForever)
+{
+    Read a;
+    Read b;
+    a.bind(&first, &Impl::call);
+    b.bind(&second, &Impl::call);
+    a.connect(&b);
+    b.connect(&a);
+    EXPECT_EQ(a(1), 22u);
+    EXPECT_EQ(log, (std::vector<std::string>{"first:1", "second:1"}));
+}
+
+TEST_F(ConnectorTest, ForwardingWithoutARouteKeepsTheImplementations)
+{
+    Read source;
+    source.bind(&first, &Impl::call);
+    source.bindForwarding();
+    EXPECT_EQ(source(1), 11u);
+    EXPECT_EQ(source.getLocalBindings().callId.size(), 1u);
+    source.unbindForwarding();
+    EXPECT_TRUE(source.getLocalBindings().callId.empty());
+    EXPECT_EQ(source(2), 11u);
+    EXPECT_EQ(source.getThunkContext(), &first);
+}
+
+TEST_F(ConnectorTest, DirectedDumpListsLinksAndCounts)
+{
+    Read source;
+    Read target;
+    Read other;
+    named(source, "m.read");
+    named(target, "s.read");
+    named(other, "t.read");
+    source.connect(&target);
+    source.connect(&other);
+    target.bind(&first, &Impl::call);
+    source.bind(&second, &Impl::call);
+    source.setLocal(false);
+    source(1);
+
+    EXPECT_EQ(captureStdout([&] { source.dump(); }),
+              "SlaveConnector:  m.read(@), not local, connected to 2 slaves: \n"
+              "    s.read\n"
+              "    t.read\n"
+              "  connected from 0 masters\n"
+              "Active behaviour list @@: 2 normal behaviours\n"
+              "0 call id behaviours\n"
+              "1 normal precall bindings\n");
+    target.setLocal(true);
+    EXPECT_EQ(captureStdout([&] { target.dump(); }),
+              "SlaveConnector:  s.read(@), local, connected to 0 slaves\n"
+              "  connected from 1 masters: \n"
+              "    m.read\n"
+              "Active behaviour list @@: 0 behaviours\n"
+              "1 normal precall bindings\n");
+    Reply reply;
+    named(reply, "r");
+    EXPECT_EQ(captureStdout([&] { reply.dump(); }).substr(0, 20), "MasterConnector: r(@");
+}
+
+TEST_F(ConnectorTest, PeerDumpListsPeersGroupAndCounts)
+{
+    Level a;
+    Level b;
+    named(a, "a.level");
+    named(b, "b.level");
+    a.connect(&b);
+    a.bind(&first, &Impl::call);
+    EXPECT_EQ(captureStdout([&] { a.dump(); }),
+              "PeerConnector: a.level(@), connected to 1 peers: \n"
+              "    b.level\n"
+              "  NULL active behaviour list\n"
+              "  1 normal local bindings\n"
+              "  0 call id local bindings\n"
+              "  0 default bindings\n");
+
+    a.bindDefault(&second, &Impl::call);
+    a(1);
+    EXPECT_EQ(captureStdout([&] { a.dump(); }),
+              "PeerConnector: a.level(@), connected to 1 peers: \n"
+              "    b.level\n"
+              "  Peer Group @@\n"
+              "    a.level\n"
+              "    b.level\n"
+              "  Active behaviour list: @ (1 normal behaviours and 0 call id behaviours)\n"
+              "  1 normal local bindings\n"
+              "  0 call id local bindings\n"
+              "  1 default bindings\n");
+    Level alone;
+    named(alone, "c");
+    EXPECT_EQ(captureStdout([&] { alone.dump(); }).substr(0, 40), "PeerConnector: c(@), connected to 0 peer");
+}
+
+}  // namespace

@@ -1,0 +1,79 @@
+// One copy of the framework's singleton and environment code in a shared
+// library of its own, as a plug-in that compiles in its own copy carries it.
+// The test loads two such libraries and compares what each copy finds.
+
+#include "Framework/zg/support/GlobalData.h"
+#include "Framework/zg/support/ProcessSingleton.h"
+#include "Framework/zg/support/SingletonTable.h"
+#include "Framework/zg/support/VLMEnvironmentVariables.h"
+
+#include <cstdint>
+
+#define COPY_EXPORT extern "C" __attribute__((visibility("default")))
+
+namespace {
+
+struct Probe
+{
+    Probe() : destroyed(nullptr), magic(0x50524F42U) {}
+    ~Probe()
+    {
+        if (destroyed)
+            ++*destroyed;
+        magic = 0;
+    }
+    int* destroyed;
+    std::uint32_t magic;
+};
+
+}  // namespace
+
+COPY_EXPORT void* copy_globalData()
+{
+    return zg::GlobalData::instance();
+}
+
+COPY_EXPORT void* copy_parameterLog()
+{
+    return &zg::GlobalData::parameterLog();
+}
+
+COPY_EXPORT void* copy_envMutex()
+{
+    VLMEnvironmentVariables::is_env_present("PATH");
+    return ProcessSingleton::findEntry(ProcessSingleton::keyOf<EnvMutex>(), false);
+}
+
+COPY_EXPORT void* copy_singletonTable()
+{
+    return ProcessSingleton::getSingletonTable();
+}
+
+// A pointer to the process-wide probe under name; destroyed counts its destruction.
+COPY_EXPORT void* copy_acquire(char const* name, int* destroyed)
+{
+    auto* pointer = new ProcessSingleton::Pointer<Probe>(name);
+    if ((*pointer)->destroyed == nullptr)
+        (*pointer)->destroyed = destroyed;
+    return pointer;
+}
+
+COPY_EXPORT void* copy_object(void* pointer)
+{
+    return static_cast<ProcessSingleton::Pointer<Probe>*>(pointer)->get();
+}
+
+COPY_EXPORT bool copy_usesExternal(void* pointer)
+{
+    return static_cast<ProcessSingleton::Pointer<Probe>*>(pointer)->usesExternalRegistry();
+}
+
+COPY_EXPORT std::uint32_t copy_magic(void* object)
+{
+    return static_cast<Probe*>(object)->magic;
+}
+
+COPY_EXPORT void copy_release(void* pointer)
+{
+    delete static_cast<ProcessSingleton::Pointer<Probe>*>(pointer);
+}
