@@ -2,7 +2,7 @@
 #define FRAMEWORK_COMPONENTS_MESSAGES_H
 
 // Message texts of the component runtime, each exactly as the system prints
-// it. Several developers add blocks here: add yours before the end marker.
+// it.
 
 namespace zg {
 namespace msg {
@@ -98,7 +98,6 @@ constexpr const char kBypassGetDwarfIndex[] = "GetDWARFIndexForRegNumber:";
 constexpr const char kLengthPrefixedProperty[] = "VOKA.LengthPrefixedValue";
 constexpr const char kLengthFormat[] = "%4d";
 
-// (end of message table)
 }  // namespace components
 }  // namespace msg
 }  // namespace zg

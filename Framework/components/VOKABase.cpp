@@ -14,9 +14,7 @@ namespace cmsg = msg::components;
 using namespace vexal;
 
 VOKABase::VOKABase(std::string const& instanceName, ComponentBase* engine)
-    : features_(cmsg::kDefaultTargetName, cmsg::kDefaultTargetVersion, 0, false, false, 1, 6, 0, 0, 0, 0,
-                0xFFFFFFFFu, 0, 0, 0xFFFFFFFFu, "", "", false)
-    , instanceName_(instanceName)
+    : instanceName_(instanceName)
     , registry_(instanceName.c_str(), false)
 {
     registry_.SetRevisionErrorHint("");

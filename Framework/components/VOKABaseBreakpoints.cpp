@@ -124,7 +124,7 @@ VOKAReturn_t VOKABase::VOKABptSet(VOKABptRequest_t const* request, uint32_t* bre
             return VOKA_STATUS_IllegalArgument;
         }
     }
-    if (type >= 6 && type < VOKA_BPT_USER_DEFINED) {
+    if (type > VOKA_BPT_EXCEPTION && type < VOKA_BPT_USER_DEFINED) {
         reportError(cmsg::kBptUnknownType, type);
         return VOKA_STATUS_IllegalArgument;
     }
@@ -251,7 +251,7 @@ VOKAReturn_t VOKABase::VOKABptSet(VOKABptRequest_t const* request, uint32_t* bre
         updateActiveBreakpointKinds();
         *breakpointId = entry.id;
     }
-    callbackObj_.refresh(4);
+    callbackObj_.refresh(VOKA_REFRESH_BreakpointsChanged);
     return VOKA_STATUS_OK;
 }
 
@@ -273,7 +273,7 @@ VOKAReturn_t VOKABase::VOKABptClear(uint32_t breakpointId)
     }
     if (removed == 0)
         return VOKA_STATUS_GeneralError;
-    callbackObj_.refresh(4);
+    callbackObj_.refresh(VOKA_REFRESH_BreakpointsChanged);
     return VOKA_STATUS_OK;
 }
 
@@ -309,7 +309,7 @@ VOKAReturn_t VOKABase::VOKABptConfigure(uint32_t breakpointId, VOKABptConfigure_
         std::lock_guard<std::mutex> guard(breakpointLock_);
         updateActiveBreakpointKinds();
     }
-    callbackObj_.refresh(4);
+    callbackObj_.refresh(VOKA_REFRESH_BreakpointsChanged);
     return VOKA_STATUS_OK;
 }
 

@@ -304,7 +304,7 @@ VOKAReturn_t VOKABase::transferMemory(bool write, VOKAAddrComplete_t startAddres
         return result;
     if (done < units)
         return VOKA_STATUS_GeneralError;
-    callbackObj_.refresh(1);
+    callbackObj_.refresh(VOKA_REFRESH_MemoryWritten);
     return result;
 }
 

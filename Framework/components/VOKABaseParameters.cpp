@@ -159,7 +159,7 @@ VOKAReturn_t VOKABase::VOKASetParameters(uint32_t parameterCount, VOKAParameterV
     }
     VOKAReturn_t const result = setParameterValuesChecked(parameterCount, parameters, error);
     if (result == VOKA_STATUS_OK)
-        callbackObj_.refresh(8);
+        callbackObj_.refresh(VOKA_REFRESH_ParametersSet);
     return result;
 }
 

@@ -824,7 +824,7 @@ VOKAReturn_t VOKABase::writeRegisters(uint32_t regCount, VOKAReg_t const* reg, u
     *numOfRegsWritten = done;
     // Debuggers refresh their views only after a write that went through whole.
     if (status == VOKA_STATUS_OK && done == regCount)
-        callbackObj_.refresh(2);
+        callbackObj_.refresh(VOKA_REFRESH_RegisterWritten);
     return status;
 }
 

@@ -149,6 +149,15 @@ enum : uint32_t {
     VOKA_CB_Last = 16,
 };
 
+/// Reason passed to VOKACallbackObj::refresh: what a debug view changed that
+/// debuggers showing it should read again.
+enum : uint32_t {
+    VOKA_REFRESH_MemoryWritten = 1,
+    VOKA_REFRESH_RegisterWritten = 2,
+    VOKA_REFRESH_BreakpointsChanged = 4,
+    VOKA_REFRESH_ParametersSet = 8,
+};
+
 // Severity of VOKAFactoryErrorMessage_t.
 enum : uint32_t { VOKAFACT_SEVERITY_OK = 0, VOKAFACT_SEVERITY_WARNING = 1, VOKAFACT_SEVERITY_ERROR = 2 };
 
