@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ios>
 #include <ostream>
 
 #include <dlfcn.h>
@@ -497,6 +498,7 @@ void appendJsonStringUtf8(std::string& out, const char* data, size_t length, boo
 
 void writeJsonString(std::ostream& stream, const char* data, size_t length, bool quote) {
     escapeJsonString<false>(StreamSink{stream}, data, length, quote);
+    stream << std::dec;
 }
 
 std::string jsonEscapeString(std::string_view text, bool quote) {

@@ -61,6 +61,7 @@ std::vector<std::string> splitString(std::string_view text, char separator, int 
 std::string makeIdentifier(std::string_view name);
 /// Writes length bytes as JSON string contents (byte by byte; bytes outside
 /// printable ASCII as \u00XX), between double quotes when quote is set.
+/// Leaves the stream's number base at decimal, whatever it was on entry.
 void writeJsonString(std::ostream& stream, const char* data, size_t length, bool quote);
 std::string jsonEscapeString(std::string_view text, bool quote);
 /// Appends the same escaped form to out; for hot paths that reuse a buffer.
