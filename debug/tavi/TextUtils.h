@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "debug/tavi/TaviThreadName.h"
+
 namespace tavi {
 namespace q0lyn {
 
@@ -70,10 +72,6 @@ void appendJsonString(std::string& out, const char* data, size_t length, bool qu
 /// are, so that JSON text readers get the same characters back; other bytes
 /// of 0x80 and above are still escaped one by one.
 void appendJsonStringUtf8(std::string& out, const char* data, size_t length, bool quote);
-
-/// Names the calling thread for debuggers with the first 15 characters of
-/// name. Does nothing where the system offers no thread names.
-void setThreadName(std::string_view name);
 
 }  // namespace q0lyn
 }  // namespace tavi
