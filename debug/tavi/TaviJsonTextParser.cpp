@@ -100,6 +100,63 @@ inline int digitValue(char c) {
     return 99;
 }
 
+constexpr size_t kUnicodeEscapePrefix = 2;  // the backslash and the u
+constexpr size_t kUnicodeEscapeDigits = 4;
+constexpr unsigned kHighSurrogateFirst = 0xD800;
+constexpr unsigned kHighSurrogateLast = 0xDBFF;
+constexpr unsigned kLowSurrogateFirst = 0xDC00;
+constexpr unsigned kLowSurrogateLast = 0xDFFF;
+constexpr unsigned kSurrogateBits = 10;  // code point bits each half carries
+constexpr unsigned kFirstSupplementary = 0x10000;
+
+// The four hexadecimal digits of a \u escape at p; false, having read no
+// further than the first character that is not one (the NUL at the end of
+// the text included), when there are not four.
+inline bool readUnicodeDigits(const char* p, unsigned& code) {
+    code = 0;
+    for (size_t i = 0; i < kUnicodeEscapeDigits; ++i) {
+        const int d = digitValue(p[i]);
+        if (d >= 16) {
+            return false;
+        }
+        code = code * 16 + static_cast<unsigned>(d);
+    }
+    return true;
+}
+
+// Appends a code point up to 0x10FFFF in UTF-8; surrogate halves, which have
+// no character of their own, take the three-byte form like any code point
+// of the basic plane.
+void appendUtf8(std::string& out, unsigned code) {
+    constexpr unsigned kOneByteEnd = 0x80;
+    constexpr unsigned kTwoBytesEnd = 0x800;
+    constexpr unsigned kThreeBytesEnd = 0x10000;
+    constexpr unsigned kLead2 = 0xC0;
+    constexpr unsigned kLead3 = 0xE0;
+    constexpr unsigned kLead4 = 0xF0;
+    constexpr unsigned kContinuation = 0x80;
+    constexpr unsigned kContinuationBits = 6;
+    constexpr unsigned kContinuationMask = 0x3F;
+    auto continuation = [&](unsigned shift) {
+        out += static_cast<char>(kContinuation | ((code >> shift) & kContinuationMask));
+    };
+    if (code < kOneByteEnd) {
+        out += static_cast<char>(code);
+    } else if (code < kTwoBytesEnd) {
+        out += static_cast<char>(kLead2 | (code >> kContinuationBits));
+        continuation(0);
+    } else if (code < kThreeBytesEnd) {
+        out += static_cast<char>(kLead3 | (code >> (2 * kContinuationBits)));
+        continuation(kContinuationBits);
+        continuation(0);
+    } else {
+        out += static_cast<char>(kLead4 | (code >> (3 * kContinuationBits)));
+        continuation(2 * kContinuationBits);
+        continuation(kContinuationBits);
+        continuation(0);
+    }
+}
+
 // The C library's unsigned conversion in base 0 (leading whitespace, sign,
 // "0x" hexadecimal, leading-0 octal), without its errno and locale costs.
 struct Scan {
@@ -465,30 +522,29 @@ std::string_view TaviJsonTextParser::parseString() {
         case 't': scratch_.text += '\t'; break;
         case 'v': scratch_.text += '\v'; break;
         case 'u': {
-            unsigned code = 0;
-            for (int i = 0; i < 4; ++i) {
+            for (size_t i = 0; i < kUnicodeEscapeDigits; ++i) {
                 if (p[i] == '\0') {
                     throw TaviErrorJsonParseError(msg::kJsonUnicodeEnd);
                 }
             }
-            for (int i = 0; i < 4; ++i) {
-                const int d = digitValue(p[i]);
-                if (d >= 16) {
-                    failAt(msg::kJsonUnicodeSyntax, std::string(p, 4).c_str());
-                }
-                code = code * 16 + static_cast<unsigned>(d);
+            unsigned code = 0;
+            if (!readUnicodeDigits(p, code)) {
+                failAt(msg::kJsonUnicodeSyntax, std::string(p, kUnicodeEscapeDigits).c_str());
             }
-            p += 4;
-            if (code < 0x80) {
-                scratch_.text += static_cast<char>(code);
-            } else if (code < 0x800) {
-                scratch_.text += static_cast<char>(0xC0 | (code >> 6));
-                scratch_.text += static_cast<char>(0x80 | (code & 0x3F));
-            } else {
-                scratch_.text += static_cast<char>(0xE0 | (code >> 12));
-                scratch_.text += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-                scratch_.text += static_cast<char>(0x80 | (code & 0x3F));
+            p += kUnicodeEscapeDigits;
+            // A high surrogate directly followed by the escape of a low one
+            // names one character beyond the basic plane. Halves that are not
+            // such a pair are kept one by one, and an escape after a lone
+            // high half is read on its own.
+            unsigned low = 0;
+            if (code >= kHighSurrogateFirst && code <= kHighSurrogateLast && p[0] == '\\' && p[1] == 'u' &&
+                readUnicodeDigits(p + kUnicodeEscapePrefix, low) && low >= kLowSurrogateFirst &&
+                low <= kLowSurrogateLast) {
+                code = kFirstSupplementary + ((code - kHighSurrogateFirst) << kSurrogateBits) +
+                       (low - kLowSurrogateFirst);
+                p += kUnicodeEscapePrefix + kUnicodeEscapeDigits;
             }
+            appendUtf8(scratch_.text, code);
             break;
         }
         case '\0':

@@ -7,6 +7,8 @@
 // "__TaviS64H") of the text writer, and NaN, Infinity and -Infinity.
 // Arrays of non-negative integers become U64Arrays; objects shaped like a
 // JSON-RPC 2.0 request, notification or response become U64JSON messages.
+// A \u escape becomes UTF-8; the escapes of a surrogate pair become the one
+// character they name, and a lone surrogate half its own three bytes.
 //
 // The parser reads its input once and runs in time linear in its length;
 // arrays and objects may nest at most kMaxJsonNesting levels deep. Syntax

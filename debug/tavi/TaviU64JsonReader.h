@@ -153,7 +153,9 @@ public:
     /// Puts the reader back on the first member.
     void rewind() { reader_->setCur(first_); }
 
-    /// Leaves the reader on the value of the first member named `key`.
+    /// Leaves the reader on the value of the first member named `key`; false,
+    /// with the reader at the object's end, when there is none. A key whose
+    /// name is longer than 23 characters finds no member.
     inline bool findMember(const TaviU64JsonKey& key);
     bool findMemberByName(const std::string& name);
 
@@ -274,7 +276,9 @@ inline bool TaviU64JsonObjectReader::findMember(const TaviU64JsonKey& key) {
     r.setCur(first_);
     while (r.cur() < end_) {
         const uint64_t* name = r.cur();
-        if (name[0] == key.words[0]) {
+        // A key cut to a prefix of its name would match every name that
+        // shares the prefix and stop inside that name: it matches none.
+        if (name[0] == key.words[0] && key.holdsWholeName) {
             // Equal first words mean equal lengths, hence equal word counts.
             if (key.wordCount > r.remaining()) TaviU64JsonReader::throwOutOfData();
             bool equal = true;

@@ -7,10 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ios>
 #include <ostream>
-
-#include <dlfcn.h>
-#include <pthread.h>
 
 namespace tavi {
 namespace q0lyn {
@@ -119,15 +117,6 @@ bool matchSet(std::string_view pattern, size_t p, unsigned char c, size_t& next,
     closed = true;
     next = i + 1;
     return member != negate;
-}
-
-using SetThreadNameFn = int (*)(pthread_t, const char*);
-
-SetThreadNameFn threadNameEntry() {
-    // Looked up once: a C library without the entry leaves threads unnamed.
-    static const SetThreadNameFn entry =
-        reinterpret_cast<SetThreadNameFn>(dlsym(RTLD_DEFAULT, "pthread_setname_np"));
-    return entry;
 }
 
 }  // namespace
@@ -497,6 +486,7 @@ void appendJsonStringUtf8(std::string& out, const char* data, size_t length, boo
 
 void writeJsonString(std::ostream& stream, const char* data, size_t length, bool quote) {
     escapeJsonString<false>(StreamSink{stream}, data, length, quote);
+    stream << std::dec;
 }
 
 std::string jsonEscapeString(std::string_view text, bool quote) {
@@ -504,15 +494,6 @@ std::string jsonEscapeString(std::string_view text, bool quote) {
     out.reserve(text.size() + 2);
     appendJsonString(out, text.data(), text.size(), quote);
     return out;
-}
-
-void setThreadName(std::string_view name) {
-    const SetThreadNameFn entry = threadNameEntry();
-    if (entry == nullptr) {
-        return;
-    }
-    const std::string shortName(name.substr(0, 15));
-    entry(pthread_self(), shortName.c_str());
 }
 
 }  // namespace q0lyn

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "debug/tavi/TaviThreadName.h"
+
 namespace tavi {
 namespace q0lyn {
 
@@ -61,6 +63,7 @@ std::vector<std::string> splitString(std::string_view text, char separator, int 
 std::string makeIdentifier(std::string_view name);
 /// Writes length bytes as JSON string contents (byte by byte; bytes outside
 /// printable ASCII as \u00XX), between double quotes when quote is set.
+/// Leaves the stream's number base at decimal, whatever it was on entry.
 void writeJsonString(std::ostream& stream, const char* data, size_t length, bool quote);
 std::string jsonEscapeString(std::string_view text, bool quote);
 /// Appends the same escaped form to out; for hot paths that reuse a buffer.
@@ -69,10 +72,6 @@ void appendJsonString(std::string& out, const char* data, size_t length, bool qu
 /// are, so that JSON text readers get the same characters back; other bytes
 /// of 0x80 and above are still escaped one by one.
 void appendJsonStringUtf8(std::string& out, const char* data, size_t length, bool quote);
-
-/// Names the calling thread for debuggers with the first 15 characters of
-/// name. Does nothing where the system offers no thread names.
-void setThreadName(std::string_view name);
 
 }  // namespace q0lyn
 }  // namespace tavi

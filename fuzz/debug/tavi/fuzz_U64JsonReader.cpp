@@ -52,6 +52,8 @@ void walkValues(const uint64_t* words, size_t count) {
 
 void readObjectMembers(const uint64_t* words, size_t count) {
     static constexpr TaviU64JsonKey kKeys[] = {"instId", "name", "instName", "abcdefghijklmnopqrstuvw", "a"};
+    // Longer than a key holds whole: they find no member, whatever the words.
+    static constexpr TaviU64JsonKey kLongKeys[] = {"abcdefghijklmnopqrstuvwx", "abcdefghijklmnopqrstuvwxyz0123"};
     guarded([&] {
         TaviU64JsonReader reader(words, count);
         TaviU64JsonObjectReader object = reader.readObject();
@@ -64,7 +66,13 @@ void readObjectMembers(const uint64_t* words, size_t count) {
                 object.readU64Array(key, out);
             });
         }
+        for (const TaviU64JsonKey& key : kLongKeys) {
+            guarded([&] {
+                if (object.findMember(key)) __builtin_trap();
+            });
+        }
         guarded([&] { (void)object.findMemberByName("instanceName"); });
+        guarded([&] { (void)object.findMemberByName("abcdefghijklmnopqrstuvwx"); });
         object.rewind();
         std::string name;
         TaviValue value;

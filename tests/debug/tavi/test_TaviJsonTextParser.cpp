@@ -1,6 +1,10 @@
 #include "debug/tavi/TaviJsonTextParser.h"
 
+#include <sys/wait.h>
+
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -10,6 +14,7 @@
 
 #include "debug/tavi/JsonTextWriter.h"
 #include "debug/tavi/TaviErrorException.h"
+#include "debug/tavi/TaviU64JsonReader.h"
 #include "debug/tavi/TaviU64JsonWriter.h"
 
 namespace tavi {
@@ -407,6 +412,130 @@ TEST(TaviJsonTextParserTest, NonAsciiStrings) {
     EXPECT_EQ(toText(escaped, 3), "\"caf\\u00c3\\u00a9\"");
     const Words invalid = parse("\"\xFF\xC3(\xED\xA0\x80\"");
     EXPECT_EQ(toText(invalid), R"("\u00ff\u00c3(\u00ed\u00a0\u0080")");
+}
+
+// The String a text parses to, as bytes.
+std::string stringOf(const Words& words) {
+    TaviU64JsonReader reader(words.data(), words.size());
+    return reader.readString();
+}
+
+// A \u escape of a high surrogate directly followed by the escape of a low
+// one is one character beyond the basic plane: four bytes of UTF-8, printed
+// as they are. Lone halves stay three bytes each, which are no UTF-8 and
+// print as escapes of single bytes.
+TEST(TaviJsonTextParserTest, SurrogatePairsBecomeOneCharacter) {
+    struct Case {
+        const char* text;
+        const char* bytes;
+        const char* printed;
+    };
+    const Case cases[] = {
+        {R"("\ud83d\ude00")", "\xF0\x9F\x98\x80", "\"\xF0\x9F\x98\x80\""},
+        {R"("\ud83d\ude00 x")", "\xF0\x9F\x98\x80 x", "\"\xF0\x9F\x98\x80 x\""},
+        {R"("a\uD83D\uDE00b")", "a\xF0\x9F\x98\x80" "b", "\"a\xF0\x9F\x98\x80" "b\""},
+        {R"("ab\ud83D\uDe00")", "ab\xF0\x9F\x98\x80", "\"ab\xF0\x9F\x98\x80\""},
+        {R"('\ud83d\ude00')", "\xF0\x9F\x98\x80", "\"\xF0\x9F\x98\x80\""},
+        {R"("\ud800\udc00\udbff\udfff")", "\xF0\x90\x80\x80\xF4\x8F\xBF\xBF", "\"\xF0\x90\x80\x80\xF4\x8F\xBF\xBF\""},
+        {R"("\ud83d\ude00\ud83d\ude01")", "\xF0\x9F\x98\x80\xF0\x9F\x98\x81", "\"\xF0\x9F\x98\x80\xF0\x9F\x98\x81\""},
+        // Lone halves, as before.
+        {R"("\ud83d")", "\xED\xA0\xBD", R"("\u00ed\u00a0\u00bd")"},
+        {R"("a\ude00")", "a\xED\xB8\x80", R"("a\u00ed\u00b8\u0080")"},
+        {R"("\ude00\ud83d")", "\xED\xB8\x80\xED\xA0\xBD", R"("\u00ed\u00b8\u0080\u00ed\u00a0\u00bd")"},
+        {R"("\ud83dx")", "\xED\xA0\xBDx", R"("\u00ed\u00a0\u00bdx")"},
+        {R"("\ud83d\n")", "\xED\xA0\xBD\n", R"("\u00ed\u00a0\u00bd\n")"},
+        {R"("\ud83d\u0041")", "\xED\xA0\xBD" "A", R"("\u00ed\u00a0\u00bdA")"},
+        {R"("\ud83d\u00e9")", "\xED\xA0\xBD\xC3\xA9", "\"\\u00ed\\u00a0\\u00bd\xC3\xA9\""},
+        // Pairs beside lone halves.
+        {R"("\ud83d\ud83d\ude00")", "\xED\xA0\xBD\xF0\x9F\x98\x80", "\"\\u00ed\\u00a0\\u00bd\xF0\x9F\x98\x80\""},
+        {R"("\ud83d\ude00\ude00")", "\xF0\x9F\x98\x80\xED\xB8\x80", "\"\xF0\x9F\x98\x80\\u00ed\\u00b8\\u0080\""},
+        {R"("\ud83d\\ude00")", "\xED\xA0\xBD\\ude00", R"("\u00ed\u00a0\u00bd\\ude00")"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const Words words = parse(c.text);
+        EXPECT_EQ(stringOf(words), c.bytes);
+        const std::string printed = toText(words);
+        EXPECT_EQ(printed, c.printed);
+        if (printed.find("\\u00") == std::string::npos) {
+            EXPECT_EQ(parse(printed), words);
+        }
+    }
+}
+
+TEST(TaviJsonTextParserTest, SurrogatePairsInNamesAndMessages) {
+    struct Case {
+        const char* text;
+        const char* printed;
+    };
+    const Case cases[] = {
+        {R"({"\ud83d\ude00":"\uD83D\uDE00"})", "{\"\xF0\x9F\x98\x80\":\"\xF0\x9F\x98\x80\"}"},
+        {R"({"k\ud83d\ude00":1,"\ud83d":2})", "{\"k\xF0\x9F\x98\x80\":1,\"\\u00ed\\u00a0\\u00bd\":2}"},
+        {R"({"jsonrpc":"2.0","id":1,"method":"\ud83d\ude00","params":{"\ud83d\ude00x":"\ud83d\ude00"}})",
+         "{\"jsonrpc\":\"2.0\",\"id\":1,\"method\":\"\xF0\x9F\x98\x80\",\"params\":{\"instId\":0,"
+         "\"\xF0\x9F\x98\x80x\":\"\xF0\x9F\x98\x80\"}}"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const Words words = parse(c.text);
+        const std::string printed = toText(words);
+        EXPECT_EQ(printed, c.printed);
+        if (printed.find("\\u00") == std::string::npos) {
+            EXPECT_EQ(parse(printed), words);
+        }
+    }
+}
+
+// An escape after a lone high half is read on its own, with its own errors.
+TEST(TaviJsonTextParserTest, BrokenEscapeAfterHighSurrogate) {
+    EXPECT_EQ(parseError(R"("\ud83d\u12)"), "syntax error in string: unexpected end of string in \\u espace");
+    EXPECT_EQ(parseError(R"("\ud83d\uzz00")"), "syntax error in string: syntax error in \\u espace 'zz00'");
+    EXPECT_EQ(parseError(R"("\ud83d\ude0")"), "syntax error in string: syntax error in \\u espace 'de0\"'");
+    EXPECT_EQ(parseError(R"("\ud83d\)"), "syntax error in string: missing closing quote (unexpected end of string)");
+}
+
+// Runs a shell command with `input` on its standard input; its exit status,
+// or -1 when it could not be started or did not exit.
+int runWithInput(const std::string& command, const std::string& input) {
+    FILE* pipe = popen(command.c_str(), "w");
+    if (pipe == nullptr) return -1;
+    std::fwrite(input.data(), 1, input.size(), pipe);
+    const int status = pclose(pipe);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Python's json module writes every character beyond the basic plane as a
+// surrogate pair of escapes; it reads our text of such values back as the
+// same characters, in the plain and the indented style.
+TEST(TaviJsonTextParserTest, PythonReadsBackWhatItWrote) {
+    constexpr int kCommandNotFound = 127;
+    const std::string value =
+        R"({"\U0001F600 x": ["\U0001F600 x", "a\U00010000b\U0010FFFF", "caf\u00e9 \u20ac"], "k": "\U0001F600"})";
+    FILE* pipe = popen(("python3 -c 'import json; print(json.dumps(" + value + "))' 2>/dev/null").c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string dumped;
+    char buffer[256];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) dumped.append(buffer, n);
+    const int status = pclose(pipe);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == kCommandNotFound) {
+        GTEST_SKIP() << "python3 is not available";
+    }
+    ASSERT_NE(dumped.find(R"(\ud83d\ude00 x)"), std::string::npos) << dumped;
+
+    const Words words = parse(dumped);
+    // The texts of both styles, each ended by a NUL byte, which JSON text never holds.
+    std::string texts;
+    for (int style : {0, 2}) {
+        texts += toText(words, style);
+        texts += '\0';
+    }
+    EXPECT_EQ(0, runWithInput("python3 -c 'import json, sys\n"
+                              "texts = sys.stdin.buffer.read().split(b\"\\0\")[:-1]\n"
+                              "ok = len(texts) == 2 and all(json.loads(t.decode(\"utf-8\")) == " +
+                                  value + " for t in texts)\n"
+                              "sys.exit(0 if ok else 1)'",
+                              texts))
+        << texts;
 }
 
 TEST(TaviJsonTextParserTest, WrappedByteArrayPaddingInMessages) {

@@ -335,6 +335,98 @@ TEST(TaviU64JsonReader, FindMemberByNameReadsLongNames) {
     EXPECT_FALSE(object.findMemberByName("abcdef\tlong"));
 }
 
+// A name of `length` distinct-looking characters; names of equal length
+// differ only where a case changes them.
+std::string longName(size_t length) {
+    static const std::string pattern = "abcdefghijklmnopqrstuvwxyz0123456789";
+    std::string name;
+    while (name.size() < length) name += pattern;
+    name.resize(length);
+    return name;
+}
+
+// A key holds a name of up to 23 characters whole and finds exactly that
+// name. A longer key holds only the first 23 characters: it finds no member,
+// not even one of the same name, and never stops inside a longer name that
+// shares the prefix. After a miss the reader stands at the object's end,
+// after a hit on the member's value. Lookup by name compares whole names.
+TEST(TaviU64JsonReader, LongKeysMatchExactlyOrNotAtAll) {
+    struct Case {
+        const char* label;
+        size_t keyLength;
+        std::string stored;
+        bool foundByKey;
+    };
+    auto sharing23 = [](size_t length) {
+        std::string name = longName(length);
+        name[23] = '#';
+        return name;
+    };
+    auto lastChanged = [](size_t length) {
+        std::string name = longName(length);
+        name.back() = '#';
+        return name;
+    };
+    const Case cases[] = {
+        {"23 equal", 23, longName(23), true},
+        {"23 last character differs", 23, lastChanged(23), false},
+        {"23 stored longer", 23, longName(24), false},
+        {"23 stored shorter", 23, longName(22), false},
+        {"24 equal", 24, longName(24), false},
+        {"24 sharing first 23", 24, sharing23(24), false},
+        {"24 stored longer", 24, longName(25), false},
+        {"24 stored is the held prefix", 24, longName(23), false},
+        {"30 equal", 30, longName(30), false},
+        {"30 sharing first 23", 30, sharing23(30), false},
+        {"30 stored longer", 30, longName(31), false},
+        {"30 stored shorter", 30, longName(24), false},
+        {"100 equal", 100, longName(100), false},
+        {"100 sharing first 23", 100, sharing23(100), false},
+        {"100 stored longer", 100, longName(101), false},
+        {"100 stored shorter", 100, longName(99), false},
+        {"280, length byte 24, stored its first 24", 280, longName(24), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string keyName = longName(c.keyLength);
+        const TaviU64JsonKey key(keyName);
+        TaviU64JsonWriter w;
+        {
+            TaviU64JsonScope object = w.beginObject();
+            object.member(TaviU64JsonKey("before")).writeU64(1);
+            w.writeString(c.stored);
+            w.writeU64(42);
+            object.incrementCount();
+            object.member(TaviU64JsonKey("after")).writeU64(7);
+        }
+        TaviU64JsonReader reader(w.data(), w.size());
+        TaviU64JsonObjectReader object = reader.readObject();
+
+        EXPECT_EQ(c.foundByKey, object.findMember(key));
+        if (c.foundByKey) {
+            EXPECT_EQ(42u, object.reader().readU64());
+            EXPECT_EQ("after", object.reader().readString());
+        } else {
+            EXPECT_EQ(object.objectEnd(), object.reader().cur());
+        }
+        uint64_t value = 0;
+        EXPECT_EQ(c.foundByKey, object.tryReadU64(key, value));
+        EXPECT_EQ(c.foundByKey ? 42u : 0u, value);
+        bool present = true;
+        object.readU64OrDefault(key, value, present, 5);
+        EXPECT_EQ(c.foundByKey, present);
+        EXPECT_EQ(c.foundByKey ? 42u : 5u, value);
+
+        const bool sameName = c.stored == keyName;
+        EXPECT_EQ(sameName, object.findMemberByName(keyName));
+        if (sameName) {
+            EXPECT_EQ(42u, object.reader().readU64());
+        } else {
+            EXPECT_EQ(object.objectEnd(), object.reader().cur());
+        }
+    }
+}
+
 // The params of a typical request, used by the member-read tests below.
 Words paramsObject() {
     TaviU64JsonWriter w;

@@ -250,6 +250,31 @@ TEST(TextUtilsTest, JsonStringEscapes) {
     EXPECT_EQ(stream.str(), "\"x\\\"y\"255");
 }
 
+// Numbers written after a JSON string are decimal, whatever base the stream
+// was set to before it.
+TEST(TextUtilsTest, JsonStringWriterLeavesTheStreamDecimal) {
+    struct Case {
+        const char* label;
+        std::ios_base& (*base)(std::ios_base&);
+        bool quote;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"hex quoted", std::hex, true, "ff\"a\\u00e9\"255"},
+        {"hex bare", std::hex, false, "ffa\\u00e9255"},
+        {"octal quoted", std::oct, true, "377\"a\\u00e9\"255"},
+        {"decimal bare", std::dec, false, "255a\\u00e9255"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::ostringstream stream;
+        stream << c.base << 255;
+        writeJsonString(stream, "a\xE9", 2, c.quote);
+        stream << 255;
+        EXPECT_EQ(stream.str(), c.expected);
+    }
+}
+
 TEST(TextUtilsTest, ThreadNameIsCutToFifteenCharacters) {
     std::string seen;
     std::thread worker([&seen] {
