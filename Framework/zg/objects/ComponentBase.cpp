@@ -2,21 +2,80 @@
 
 #include "Framework/zg/objects/Messages.h"
 #include "Framework/zg/objects/Port.h"
+#include "Framework/zg/objects/StartupRanks.h"
+#include "Framework/zg/support/StartupSequence.h"
 
+#include <atomic>
 #include <cassert>
 #include <cstdio>
+#include <mutex>
 #include <new>
 
 namespace zg {
 
+namespace {
+
+// The allocation mutex, in zero-initialised storage from its load-time step to
+// its release at unload. The pointer is written on the loading thread only.
+alignas(std::mutex) unsigned char allocationMutexStorage[sizeof(std::mutex)];
+std::atomic<std::mutex*> allocationMutex{nullptr};
+
+// Set once the pair's one-time set-up has run.
+std::atomic<bool> objectHeapReady{false};
+
+// The one-time set-up of allocateObject and freeObject. The ordinary heap needs
+// no preparation, so the set-up only marks the pair ready; the mutex makes the
+// first use from several threads run it once. Outside load to unload only the
+// loading thread runs this copy's code, and the path goes without the mutex.
+void prepareObjectHeap()
+{
+    if (objectHeapReady.load(std::memory_order_acquire))
+        return;
+    std::unique_lock<std::mutex> guard;
+    if (std::mutex* mutex = allocationMutex.load(std::memory_order_acquire))
+        guard = std::unique_lock<std::mutex>(*mutex);
+    if (!objectHeapReady.load(std::memory_order_relaxed))
+        objectHeapReady.store(true, std::memory_order_release);
+}
+
+void makeAllocationMutex()
+{
+    allocationMutex.store(new (allocationMutexStorage) std::mutex, std::memory_order_release);
+}
+
+void releaseAllocationMutex()
+{
+    std::mutex* mutex = allocationMutex.exchange(nullptr, std::memory_order_acq_rel);
+    mutex->~mutex();
+}
+
+StartupStep const objectHeapSteps[] = {
+    {kRankAllocationMutex, "allocation mutex", &makeAllocationMutex, &releaseAllocationMutex},
+};
+StartupSteps objectHeapStepsNode{objectHeapSteps};
+
+__attribute__((constructor(ZG_STARTUP_REGISTER_PRIORITY))) void addObjectHeapSteps()
+{
+    StartupSequence::add(objectHeapStepsNode);
+}
+
+}  // namespace
+
 void* allocateObject(std::size_t size)
 {
+    prepareObjectHeap();
     return ::operator new(size);
 }
 
 void freeObject(void* object)
 {
+    prepareObjectHeap();
     ::operator delete(object);
+}
+
+bool allocationMutexExists()
+{
+    return allocationMutex.load(std::memory_order_acquire) != nullptr;
 }
 
 std::string ComponentBase::indexedPortName(std::string const& name, std::uint32_t index)

@@ -18,9 +18,13 @@ class Port;
 
 /// Heap functions through which components and component factories are made
 /// and freed; they use the ordinary heap. Factories that build a component in
-/// memory they allocated themselves use the same pair.
+/// memory they allocated themselves use the same pair. Any thread; the first
+/// call of either does the pair's one-time set-up under the allocation mutex.
 void* allocateObject(std::size_t size);
 void freeObject(void* object);
+/// Whether this copy's allocation mutex exists: it is made when the library is
+/// loaded and destroyed when it is unloaded.
+bool allocationMutexExists();
 
 /// The interface of every component: a node that publishes ports under names.
 /// Used on the thread that builds and runs the model; nothing is locked.

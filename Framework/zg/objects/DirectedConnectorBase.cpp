@@ -59,7 +59,8 @@ void DirectedConnectorBase::disconnectAll()
 void DirectedConnectorBase::removeAllLinks()
 {
     // Unlink completely before invalidating, so that no invalidation can come
-    // back to this connector (it may be under destruction).
+    // back to this connector (it may be under destruction), and do not follow a
+    // link to itself: disconnectAll invalidates this connector on its own.
     std::vector<DirectedConnectorBase*> sources;
     std::vector<DirectedConnectorBase*> targets;
     sources.swap(sources_);
@@ -69,11 +70,11 @@ void DirectedConnectorBase::removeAllLinks()
     for (DirectedConnectorBase* target : targets)
         removeLinks(target->sources_, this);
     for (DirectedConnectorBase* source : sources) {
-        if (direction_ == Slave && !source->local_)
+        if (direction_ == Slave && source != this && !source->local_)
             source->invalidate();
     }
     for (DirectedConnectorBase* target : targets) {
-        if (direction_ == Master && !target->local_)
+        if (direction_ == Master && target != this && !target->local_)
             target->invalidate();
     }
 }

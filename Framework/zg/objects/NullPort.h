@@ -9,6 +9,12 @@ namespace zg {
 /// Connecting another port to it connects nothing and succeeds; asking it to
 /// connect to anything fails. One object serves the whole process: reach it
 /// through Port::nullPort().
+///
+/// It adds no state to Port, and Port's stays as constructed: no behaviours, no
+/// protocol name. The framework copy whose code its virtual table lies in may
+/// be unloaded while others use it; a copy that stays then constructs it again
+/// in place (NullPort.cpp), which also drops a name or parent that code gave it
+/// by publishing it.
 class NullPort : public Port
 {
 public:

@@ -58,6 +58,10 @@ void PeerConnectorBase::removeAllPeers(bool resetSelf)
     std::vector<PeerConnectorBase*> peers;
     peers.swap(peers_);
     for (PeerConnectorBase* other : peers) {
+        // A link to itself is gone with the swap; following it would reset
+        // this connector's thunk, which a connector being destroyed no longer has.
+        if (other == this)
+            continue;
         other->dissolveGroup();
         removeLinks(other->peers_, this);
     }

@@ -1,7 +1,6 @@
 #include "Framework/zg/objects/Port.h"
 
 #include "Framework/zg/objects/Messages.h"
-#include "Framework/zg/objects/StartupObjects.h"
 #include "Framework/zg/support/TextScanners.h"
 
 #include <cstdio>
@@ -19,13 +18,6 @@ Port::~Port()
         for (Behaviour const& behaviour : behaviours_)
             delete behaviour.connector;
     }
-}
-
-Port* Port::nullPort()
-{
-    // One port for the whole process, kept in the singleton table and made when
-    // the library is loaded; it is never destroyed, as ports keep pointers to it.
-    return loadedNullPort();
 }
 
 bool Port::connectWithResult(Connectable* peer, ConnectionContext const& context)

@@ -65,7 +65,8 @@ public:
     bool getOwnsBehaviours() const { return ownsBehaviours_; }
 
     /// The process-wide port that refuses every connection; component port
-    /// lookup hands it out for names that are not published. Never null.
+    /// lookup hands it out for names that are not published. Never null. Made
+    /// when the library is loaded, never destroyed (NullPort.cpp). Any thread.
     static Port* nullPort();
 
 private:

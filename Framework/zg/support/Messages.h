@@ -47,9 +47,6 @@ constexpr const char kBriselSymbolsMissing[] =
     "If yes, please contact Velmont support.\n"
     "WARNING: Continuing without the shared object registry library.\n";
 
-// Load-time objects: more steps than the sequence holds (a build fault).
-constexpr const char kStartupCapacityExceeded[] = "FATAL ERROR: too many load-time objects\n";
-
 }  // namespace msg
 }  // namespace zg
 

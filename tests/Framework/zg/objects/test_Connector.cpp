@@ -7,8 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <memory>
 #include <regex>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -519,5 +521,146 @@ TEST_F(ConnectorTest, PeerDumpListsPeersGroupAndCounts)
     named(alone, "c");
     EXPECT_EQ(captureStdout([&] { alone.dump(); }).substr(0, 40), "PeerConnector: c(@), connected to 0 peer");
 }
+
+// Connectors and whole ports linked to themselves: a call reaches the own
+// binding once, and they can be unlinked and destroyed like any other.
+enum class SelfLinked { Peer, Master, Slave, PortOfMembers, PortOwningClones };
+enum class Ending { Destroyed, CalledThenDestroyed, DisconnectedThenDestroyed, AllDisconnectedThenDestroyed };
+
+// A protocol port that holds its connectors as members, one of each kind.
+class TripletPort : public zg::Port
+{
+public:
+    TripletPort()
+    {
+        addBehaviour("read", &read);
+        addBehaviour("reply", &reply);
+        addBehaviour("level", &level);
+    }
+
+    Read read;
+    Reply reply;
+    Level level;
+};
+
+class SelfLinkTest : public ConnectorTest, public testing::WithParamInterface<std::tuple<SelfLinked, Ending>>
+{
+protected:
+    // Makes what the case links to itself and lists its connectors.
+    std::unique_ptr<zg::Connectable> make(SelfLinked kind)
+    {
+        switch (kind) {
+        case SelfLinked::Peer:
+            return keep(new Level);
+        case SelfLinked::Master:
+            return keep(new Reply);
+        case SelfLinked::Slave:
+            return keep(new Read);
+        case SelfLinked::PortOfMembers: {
+            auto* port = new TripletPort;
+            keepAll(*port);
+            return std::unique_ptr<zg::Connectable>(port);
+        }
+        case SelfLinked::PortOwningClones: {
+            auto* port = static_cast<zg::Port*>(TripletPort().clone());
+            keepAll(*port);
+            return std::unique_ptr<zg::Connectable>(port);
+        }
+        }
+        return nullptr;
+    }
+
+    template <class C>
+    std::unique_ptr<zg::Connectable> keep(C* connector)
+    {
+        connector->bind(&first, &Impl::call);
+        connectors.push_back(connector);
+        return std::unique_ptr<zg::Connectable>(connector);
+    }
+
+    void keepAll(zg::Port& port)
+    {
+        for (auto const& behaviour : port.getBehaviours()) {
+            zg::Connectable* connector = behaviour.connector;
+            if (auto* read = dynamic_cast<Read*>(connector))
+                read->bind(&first, &Impl::call);
+            else if (auto* reply = dynamic_cast<Reply*>(connector))
+                reply->bind(&first, &Impl::call);
+            else if (auto* level = dynamic_cast<Level*>(connector))
+                level->bind(&first, &Impl::call);
+            connectors.push_back(connector);
+        }
+    }
+
+    static unsigned call(zg::Connectable* connector, unsigned value)
+    {
+        if (auto* read = dynamic_cast<Read*>(connector))
+            return (*read)(value);
+        if (auto* reply = dynamic_cast<Reply*>(connector))
+            return (*reply)(value);
+        return (*dynamic_cast<Level*>(connector))(value);
+    }
+
+    static bool unlinked(zg::Connectable const* connector)
+    {
+        if (zg::PeerConnectorBase const* peer = connector->asPeerConnector())
+            return peer->getPeers().empty() && peer->getGroup() == nullptr;
+        zg::DirectedConnectorBase const* directed = connector->asDirectedConnector();
+        return directed->getTargets().empty() && directed->getSources().empty();
+    }
+
+    std::vector<zg::Connectable*> connectors;
+};
+
+TEST_P(SelfLinkTest, CallsReachTheOwnBindingOnceAndTheLinkCanBeUndone)
+{
+    SelfLinked const kind = std::get<0>(GetParam());
+    Ending const ending = std::get<1>(GetParam());
+    std::unique_ptr<zg::Connectable> object = make(kind);
+    ASSERT_FALSE(connectors.empty());
+    ASSERT_TRUE(object->connect(object.get()));
+    for (zg::Connectable* connector : connectors)
+        ASSERT_FALSE(unlinked(connector));
+
+    switch (ending) {
+    case Ending::Destroyed:
+        break;
+    case Ending::CalledThenDestroyed:
+        for (zg::Connectable* connector : connectors)
+            EXPECT_EQ(call(connector, 5), 11u);
+        EXPECT_EQ(log, std::vector<std::string>(connectors.size(), "first:5"));
+        break;
+    case Ending::DisconnectedThenDestroyed:
+    case Ending::AllDisconnectedThenDestroyed:
+        if (ending == Ending::DisconnectedThenDestroyed) {
+            EXPECT_TRUE(object->disconnect(object.get()));
+        } else {
+            object->disconnectAll();
+        }
+        for (zg::Connectable* connector : connectors) {
+            EXPECT_TRUE(unlinked(connector));
+            EXPECT_EQ(call(connector, 6), 11u);
+        }
+        break;
+    }
+    object.reset();
+}
+
+std::string selfLinkName(testing::TestParamInfo<std::tuple<SelfLinked, Ending>> const& info)
+{
+    static char const* const kinds[] = {"Peer", "Master", "Slave", "PortOfMembers", "PortOwningClones"};
+    static char const* const endings[] = {"Destroyed", "CalledThenDestroyed", "DisconnectedThenDestroyed",
+                                          "AllDisconnectedThenDestroyed"};
+    return std::string(kinds[static_cast<int>(std::get<0>(info.param))]) + "_" +
+           endings[static_cast<int>(std::get<1>(info.param))];
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SelfLinks, SelfLinkTest,
+    testing::Combine(testing::Values(SelfLinked::Peer, SelfLinked::Master, SelfLinked::Slave,
+                                     SelfLinked::PortOfMembers, SelfLinked::PortOwningClones),
+                     testing::Values(Ending::Destroyed, Ending::CalledThenDestroyed,
+                                     Ending::DisconnectedThenDestroyed, Ending::AllDisconnectedThenDestroyed)),
+    selfLinkName);
 
 }  // namespace
