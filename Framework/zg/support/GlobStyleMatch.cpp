@@ -2,143 +2,146 @@
 
 #include <cstring>
 #include <stdexcept>
-#include <vector>
 
 #include "Framework/zg/support/Messages.h"
 
 namespace {
 
-class GlobMatcher {
-public:
-    GlobMatcher(const char *pattern, const char *text) : m_pattern(pattern), m_text(text) {
-        // Patterns with several "*" can revisit the same (pattern, text) state
-        // exponentially often; remembering the states that failed keeps the
-        // work proportional to pattern length times text length. A state's
-        // result never depends on the path that reached it, and errors end the
-        // whole match, so only plain failures are remembered.
-        size_t stars = 0;
-        for (const char *p = pattern; *p; ++p)
-            stars += *p == '*';
-        if (stars > 1) {
-            m_patternLength = std::strlen(pattern) + 1;
-            size_t states = m_patternLength * (std::strlen(text) + 1);
-            if (states <= kMaxRememberedStates)
-                m_failed.assign(states, false);
-        }
+// Every pattern element other than "*" matches exactly one character, so a
+// mismatch only ever needs to retry from the last "*" with one more character
+// given to it: earlier stars could not do better than the last one, which can
+// take any run the earlier ones could. The work is therefore bounded by pattern
+// length times text length, whatever the number of stars.
+
+// Reads the class at p (pointing at "["): tells whether `ch` is accepted and
+// returns the position after its "]", or null when the class has no closing
+// "]". Where the class ends does not depend on `ch`.
+const char *scanClass(const char *p, unsigned char ch, bool *accepted) {
+    const char *q = p + 1;
+    bool negate = false;
+    if (*q == '!') {
+        negate = true;
+        ++q;
     }
-
-    bool match(const char *p, const char *t) {
-        for (;;) {
-            const char c = *p;
-            if (c == '\0')
-                return *t == '\0';
-            if (c == '*')
-                return matchStar(p, t);
-            if (c == '?') {
-                if (*t == '\0')
-                    return false;
-            } else if (c == '[') {
-                if (*t == '\0')
-                    return false;
-                if (!matchClass(p, static_cast<unsigned char>(*t)))
-                    return false;
-                ++t;
-                continue;  // matchClass moved p past the closing "]"
-            } else if (c == '\\') {
-                if (p[1] == '\0')
-                    throw std::runtime_error(zg::msg::kGlobTrailingBackslash);
-                if (p[1] != *t)
-                    return false;
-                ++p;
-            } else if (c != *t) {
-                return false;
-            }
-            ++p;
-            ++t;
+    bool member = false;
+    bool first = true;
+    int previous = -1;
+    for (;;) {
+        const unsigned char c = static_cast<unsigned char>(*q);
+        if (c == '\0')
+            return nullptr;
+        if (c == ']' && !first) {
+            ++q;
+            break;
         }
-    }
-
-private:
-    static constexpr size_t kMaxRememberedStates = size_t(1) << 24;
-
-    bool matchStar(const char *p, const char *t) {
-        // A run of "*" matches what one does; skipping it keeps recursion shallow.
-        while (p[1] == '*')
-            ++p;
-        for (;;) {
-            if (!knownToFail(p + 1, t)) {
-                if (match(p + 1, t))
-                    return true;
-                rememberFailure(p + 1, t);
-            }
-            if (*t == '\0')
-                return false;
-            ++t;
-        }
-    }
-
-    // Reads the class at p (pointing at "["), leaves p after its "]" and tells
-    // whether `ch` is accepted.
-    bool matchClass(const char *&p, unsigned char ch) {
-        const char *q = p + 1;
-        bool negate = false;
-        if (*q == '!') {
-            negate = true;
+        if (c == '-' && !first && previous >= 0 && q[1] != ']' && q[1] != '\0') {
+            const unsigned char end = static_cast<unsigned char>(q[1]);
+            if (ch >= previous && ch <= end)
+                member = true;
+            previous = end;
+            q += 2;
+        } else {
+            if (c == ch)
+                member = true;
+            previous = c;
             ++q;
         }
-        bool member = false;
-        bool first = true;
-        int previous = -1;
-        for (;;) {
-            const unsigned char c = static_cast<unsigned char>(*q);
-            if (c == '\0')
-                throw std::runtime_error(zg::msg::kGlobRunawayBracket);
-            if (c == ']' && !first) {
-                ++q;
-                break;
-            }
-            if (c == '-' && !first && previous >= 0 && q[1] != ']' && q[1] != '\0') {
-                const unsigned char end = static_cast<unsigned char>(q[1]);
-                if (ch >= previous && ch <= end)
-                    member = true;
-                previous = end;
-                q += 2;
-            } else {
-                if (c == ch)
-                    member = true;
-                previous = c;
-                ++q;
-            }
-            first = false;
+        first = false;
+    }
+    if (accepted)
+        *accepted = member != negate;
+    return q;
+}
+
+// The element at p (not "*", not the end) against one text character: returns
+// the position after the element when it accepts `ch`, else null. Only called
+// for well-formed elements.
+const char *matchElement(const char *p, char ch) {
+    switch (*p) {
+    case '?':
+        return p + 1;
+    case '[': {
+        bool accepted = false;
+        const char *next = scanClass(p, static_cast<unsigned char>(ch), &accepted);
+        return accepted ? next : nullptr;
+    }
+    case '\\':
+        return p[1] == ch ? p + 2 : nullptr;
+    default:
+        return *p == ch ? p + 1 : nullptr;
+    }
+}
+
+// Finds the malformed element that can only be the pattern's last one: a class
+// without its "]" (which takes the rest of the pattern) or a lone trailing "\".
+// Returns it, or the pattern's end when there is none.
+const char *malformedTail(const char *p) {
+    while (*p) {
+        if (*p == '[') {
+            const char *next = scanClass(p, 0, nullptr);
+            if (next == nullptr)
+                return p;
+            p = next;
+        } else if (*p == '\\') {
+            if (p[1] == '\0')
+                return p;
+            p += 2;
+        } else {
+            ++p;
         }
-        p = q;
-        return member != negate;
     }
+    return p;
+}
 
-    bool knownToFail(const char *p, const char *t) const {
-        return !m_failed.empty() && m_failed[index(p, t)];
+// Matches the elements from `pattern` up to `stop` against text[0, length).
+// With wholeText the elements must take all of it; otherwise any prefix does.
+bool matchElements(const char *pattern, const char *stop, const char *text, size_t length, bool wholeText) {
+    const char *p = pattern;
+    size_t t = 0;
+    const char *starNext = nullptr;  // the element after the last "*" seen
+    size_t starText = 0;             // where that star's run currently ends
+    for (;;) {
+        if (p == stop) {
+            if (!wholeText || t == length)
+                return true;
+        } else if (*p == '*') {
+            while (*p == '*')
+                ++p;
+            starNext = p;
+            starText = t;
+            continue;
+        } else if (t < length) {
+            if (const char *next = matchElement(p, text[t])) {
+                p = next;
+                ++t;
+                continue;
+            }
+        }
+        if (starNext == nullptr || starText >= length)
+            return false;
+        p = starNext;
+        t = ++starText;
     }
-
-    void rememberFailure(const char *p, const char *t) {
-        if (!m_failed.empty())
-            m_failed[index(p, t)] = true;
-    }
-
-    size_t index(const char *p, const char *t) const {
-        return static_cast<size_t>(t - m_text) * m_patternLength + static_cast<size_t>(p - m_pattern);
-    }
-
-    const char *m_pattern;
-    const char *m_text;
-    size_t m_patternLength = 0;
-    std::vector<bool> m_failed;
-};
+}
 
 }  // namespace
 
 bool GlobStyleMatch(const char *pattern, const char *text) {
-    GlobMatcher matcher(pattern, text);
-    return matcher.match(pattern, text);
+    const size_t length = std::strlen(text);
+    const char *const tail = malformedTail(pattern);
+    if (*tail == '\0')
+        return matchElements(pattern, tail, text, length, true);
+    // A malformed last element can never match. It is an error once matching
+    // gets there: for a trailing "\" at any text position, for an unclosed
+    // class only while a text character is left for it.
+    if (*tail == '\\') {
+        if (matchElements(pattern, tail, text, length, false))
+            throw std::runtime_error(zg::msg::kGlobTrailingBackslash);
+        return false;
+    }
+    if (length > 0 && matchElements(pattern, tail, text, length - 1, false))
+        throw std::runtime_error(zg::msg::kGlobRunawayBracket);
+    return false;
 }
 
 bool GlobStyleMatch(const std::string &pattern, const std::string &text) {

@@ -16,6 +16,19 @@
 #include <cstdio>
 #include <cstdlib>
 
+#if defined(__SANITIZE_THREAD__)
+#define ZG_THREAD_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define ZG_THREAD_SANITIZER 1
+#endif
+#endif
+
+#ifdef ZG_THREAD_SANITIZER
+#include <sanitizer/tsan_interface.h>
+#include <sys/auxv.h>
+#endif
+
 namespace {
 
 // Layout of the shared object behind a named mutex. The ready word is written
@@ -53,6 +66,37 @@ int openUserObject(std::string const& systemName)
     return fd;
 }
 
+// ThreadSanitizer knows a mutex by its address, but each lock maps the shared
+// mutex afresh, and each framework copy in the process has mappings of its own:
+// it would see a new mutex every time and report races on what the mutex
+// guards. It is told instead about a stand-in address per name, blind to the
+// real mutex calls in between. Every copy must pick the same stand-in without
+// any state the copies share, so it is one of the 16 bytes that the kernel
+// places on every process's initial stack (AT_RANDOM), chosen by a hash of the
+// name; names that share a byte share a stand-in, which is harmless while no
+// thread holds two named mutexes at once. Outside such builds these do nothing.
+#ifdef ZG_THREAD_SANITIZER
+void* sanitizerKey(std::string const& systemName)
+{
+    std::uint32_t hash = 2166136261U;  // 32-bit FNV-1a
+    for (unsigned char c : systemName) {
+        hash ^= c;
+        hash *= 16777619U;
+    }
+    return reinterpret_cast<char*>(getauxval(AT_RANDOM)) + hash % 16U;
+}
+void beforeLock(void* key) { __tsan_mutex_pre_lock(key, 0); }
+void afterLock(void* key) { __tsan_mutex_post_lock(key, 0, 0); }
+void beforeUnlock(void* key) { __tsan_mutex_pre_unlock(key, 0); }
+void afterUnlock(void* key) { __tsan_mutex_post_unlock(key, 0); }
+#else
+void* sanitizerKey(std::string const&) { return nullptr; }
+void beforeLock(void*) {}
+void afterLock(void*) {}
+void beforeUnlock(void*) {}
+void afterUnlock(void*) {}
+#endif
+
 void growTo(int fd, std::size_t size)
 {
     struct stat status;
@@ -69,6 +113,7 @@ struct os_named_mutex_object
     int fd;
     SharedMutex* shared;
     bool ownerDied;
+    void* sanitizerKey;  // the mutex as ThreadSanitizer knows it; null in other builds
 };
 
 std::string os_user_object_name(std::string const& name, char const* suffix)
@@ -78,7 +123,8 @@ std::string os_user_object_name(std::string const& name, char const* suffix)
 
 os_named_mutex_t os_named_mutex_lock(std::string const& name)
 {
-    int const fd = openUserObject(os_user_object_name(name, "_lk"));
+    std::string const systemName = os_user_object_name(name, "_lk");
+    int const fd = openUserObject(systemName);
     std::size_t const size = pageSize();
 
     // Only one process initialises the mutex; the file lock ends with its holder.
@@ -102,7 +148,8 @@ os_named_mutex_t os_named_mutex_lock(std::string const& name)
     if (flock(fd, LOCK_UN) != 0)
         os_fatal_call_failed("flock", true);
 
-    auto* handle = new os_named_mutex_object{fd, shared, false};
+    auto* handle = new os_named_mutex_object{fd, shared, false, sanitizerKey(systemName)};
+    beforeLock(handle->sanitizerKey);
     int status = pthread_mutex_lock(&shared->mutex);
     if (status == EOWNERDEAD) {
         handle->ownerDied = true;
@@ -112,6 +159,7 @@ os_named_mutex_t os_named_mutex_lock(std::string const& name)
         errno = status;
         os_fatal_call_failed("pthread_mutex_lock", true);
     }
+    afterLock(handle->sanitizerKey);
     return handle;
 }
 
@@ -122,11 +170,13 @@ bool os_named_mutex_owner_died(os_named_mutex_t mutex)
 
 void os_named_mutex_unlock(os_named_mutex_t mutex)
 {
+    beforeUnlock(mutex->sanitizerKey);
     int const status = pthread_mutex_unlock(&mutex->shared->mutex);
     if (status != 0) {
         errno = status;
         os_fatal_call_failed("pthread_mutex_unlock", true);
     }
+    afterUnlock(mutex->sanitizerKey);
     if (munmap(mutex->shared, pageSize()) != 0)
         os_fatal_call_failed("munmap", true);
     if (close(mutex->fd) != 0)

@@ -125,25 +125,14 @@ bool readProcessStat(std::uint64_t processId, std::uint64_t* startTicks, char* s
     return os_parse_process_stat(line, startTicks, state);
 }
 
-std::uint64_t bootTimeSeconds()
-{
-    std::ifstream in("/proc/stat");
-    std::string key;
-    while (in >> key) {
-        if (key == "btime") {
-            std::uint64_t seconds = 0;
-            in >> seconds;
-            return seconds;
-        }
-        in.ignore(1 << 20, '\n');
-    }
-    return 0;
-}
-
 }  // namespace
 
 std::uint64_t os_get_process_start_time()
 {
+    // The kernel's record of the start, in clock ticks since boot, converted to
+    // 100-ns units. Nothing of the wall clock enters it: the boot time that
+    // /proc/stat reports is the wall clock minus the time since boot, so it
+    // moves with every step of the wall clock.
     // The value of one process never changes; a forked child asks again.
     static std::mutex lock;
     static std::uint64_t startTime = 0;
@@ -157,9 +146,9 @@ std::uint64_t os_get_process_start_time()
                 errno = ENOENT;
             os_fatal_call_failed("open", true);
         }
-        std::uint64_t const hertz = static_cast<std::uint64_t>(sysconf(_SC_CLK_TCK));
-        startTime = (bootTimeSeconds() + kEpochDifference) * 10000000ULL
-                  + ticks * (10000000ULL / (hertz ? hertz : 100));
+        long const reported = sysconf(_SC_CLK_TCK);
+        std::uint64_t const hertz = reported > 0 ? static_cast<std::uint64_t>(reported) : 100U;
+        startTime = ticks / hertz * 10000000ULL + ticks % hertz * 10000000ULL / hertz;
         startPid = getpid();
     }
     return startTime;

@@ -35,8 +35,13 @@ struct os_process_times_t
 
 std::uint64_t os_get_process_id();
 int os_getpid();
-/// When the process started, in 100-nanosecond units since 1601-01-01 UTC.
-/// Two processes that had the same id have different start times.
+/// When the process started, in 100-nanosecond units since the system booted:
+/// field 22 of /proc/<pid>/stat (clock ticks since boot, taken by the kernel
+/// from its boot-time clock when the process was made) times 10^7 over
+/// sysconf(_SC_CLK_TCK), so its resolution is one clock tick. Steps of the wall
+/// clock do not move it, so every caller in one process gets the same value.
+/// Two processes that had the same id have different start times; the value
+/// means nothing across machines or reboots.
 std::uint64_t os_get_process_start_time();
 /// 0 or the system error code.
 int os_get_process_times(os_process_times_t* times);

@@ -2,15 +2,25 @@
 
 #include "Framework/zg/support/OSProcess.h"
 
+#include <pthread.h>
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <new>
+#include <type_traits>
+
+static_assert(std::is_same<os_thread_t, pthread_t>::value, "os_thread_t must be the system's thread identifier");
 
 struct os_mutex_object
 {
     pthread_mutex_t mutex;
+};
+
+struct os_cond_object
+{
+    pthread_cond_t cond;
 };
 
 struct os_event_object
@@ -166,12 +176,12 @@ void os_close_handle(os_event_t event)
 
 void os_cond_create(os_cond_t* cond)
 {
-    auto* block = static_cast<pthread_cond_t*>(std::malloc(sizeof(pthread_cond_t)));
+    auto* block = static_cast<os_cond_object*>(std::malloc(sizeof(os_cond_object)));
     if (block == nullptr) {
         errno = ENOMEM;
         os_fatal_call_failed("malloc", true);
     }
-    check(pthread_cond_init(block, nullptr), "pthread_cond_init");
+    check(pthread_cond_init(&block->cond, nullptr), "pthread_cond_init");
     *cond = block;
 }
 
@@ -182,17 +192,17 @@ void os_free_block(void* block)
 
 int os_cond_wait(os_cond_t cond, os_mutex_t mutex)
 {
-    return pthread_cond_wait(cond, &mutex->mutex);
+    return pthread_cond_wait(&cond->cond, &mutex->mutex);
 }
 
 void os_cond_signal(os_cond_t cond)
 {
-    pthread_cond_signal(cond);
+    pthread_cond_signal(&cond->cond);
 }
 
 void os_cond_broadcast(os_cond_t cond)
 {
-    pthread_cond_broadcast(cond);
+    pthread_cond_broadcast(&cond->cond);
 }
 
 void os_set_thread_name(os_thread_t const* thread, char const* name)

@@ -1,8 +1,6 @@
 #ifndef FRAMEWORK_ZG_SUPPORT_OSSYNC_H
 #define FRAMEWORK_ZG_SUPPORT_OSSYNC_H
 
-#include <pthread.h>
-
 // Process-local synchronisation and thread names. Every function may be called
 // from any thread.
 
@@ -15,9 +13,10 @@ typedef struct os_mutex_object* os_mutex_t;
 typedef struct os_event_object* os_event_t;
 
 /// A condition variable allocated by the C allocator; freed with os_free_block.
-typedef pthread_cond_t* os_cond_t;
+typedef struct os_cond_object* os_cond_t;
 
-typedef pthread_t os_thread_t;
+/// The system's identifier of a thread, as std::thread::native_handle gives it.
+typedef unsigned long os_thread_t;
 
 void os_mutex_create(os_mutex_t* mutex);
 void os_mutex_destroy(os_mutex_t mutex);

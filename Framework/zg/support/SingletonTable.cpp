@@ -18,7 +18,8 @@ namespace {
 // The identity of this framework copy: every copy has its own.
 char const copyIdentity = 0;
 
-// This copy's attachment; guarded by attachLock.
+// This copy's attachment; guarded by attachLock. Lock order: attachLock, then
+// the table's lock; nothing takes attachLock while it holds a table lock.
 std::mutex attachLock;
 SingletonTable* attached = nullptr;
 
@@ -80,6 +81,25 @@ SingletonTable* adoptOrCreate()
     std::snprintf(text, sizeof text, "%p", static_cast<void*>(table));
     setenv(name.c_str(), text, 1);
     return table;
+}
+
+// The entry operations on a table whose lock the caller holds. They never take
+// attachLock: that lock is always taken before a table lock, never after.
+void* findLocked(SingletonTable* table, std::string const& key, bool addReference)
+{
+    TableEntry* entry = table->map.find(key);
+    if (entry == nullptr)
+        return nullptr;
+    if (addReference)
+        ++entry->count;
+    return entry->pointer;
+}
+
+void insertLocked(SingletonTable* table, std::string const& key, void* pointer)
+{
+    if (table->map.find(key) == nullptr)
+        ++table->references;
+    table->map.set(key, TableEntry{pointer, &copyIdentity, 1});
 }
 
 }  // namespace
@@ -192,21 +212,14 @@ void* findEntry(std::string const& key, bool addReference)
 {
     SingletonTable* table = getSingletonTable();
     os_lock_guard guard(table->lock, "ProcessSingleton::findEntry");
-    TableEntry* entry = table->map.find(key);
-    if (entry == nullptr)
-        return nullptr;
-    if (addReference)
-        ++entry->count;
-    return entry->pointer;
+    return findLocked(table, key, addReference);
 }
 
 void insertEntry(std::string const& key, void* pointer)
 {
     SingletonTable* table = getSingletonTable();
     os_lock_guard guard(table->lock, "ProcessSingleton::insertEntry");
-    if (table->map.find(key) == nullptr)
-        ++table->references;
-    table->map.set(key, TableEntry{pointer, &copyIdentity, 1});
+    insertLocked(table, key, pointer);
 }
 
 bool releaseEntry(std::string const& key)
@@ -226,10 +239,10 @@ void* findOrInsertEntry(std::string const& key, void* (*create)())
 {
     SingletonTable* table = getSingletonTable();
     os_lock_guard guard(table->lock, "ProcessSingleton::findOrInsertEntry");
-    if (void* found = findEntry(key, true))
+    if (void* found = findLocked(table, key, true))
         return found;
     void* created = create();
-    insertEntry(key, created);
+    insertLocked(table, key, created);
     return created;
 }
 

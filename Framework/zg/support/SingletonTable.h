@@ -92,7 +92,9 @@ void releaseSingletonTable();
 
 /// Finds the object under the key with a reference, or makes it with create and
 /// inserts it, in one step under the table lock, so that copies racing for the
-/// same key end up with one object.
+/// same key end up with one object. create runs with the table lock held and
+/// must not call the functions declared here: a copy takes its attachment lock
+/// before a table lock, never while it holds one.
 void* findOrInsertEntry(std::string const& key, void* (*create)());
 
 /// The key of a class: its undecorated type name, the same in every copy.

@@ -12,6 +12,8 @@
 #include <chrono>
 #include <cstring>
 #include <random>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -114,6 +116,30 @@ TEST_F(NamedObjects, MutexExcludesOtherProcesses)
     EXPECT_EQ(0, WEXITSTATUS(status));
     close(ready[0]);
     close(ready[1]);
+}
+
+// Threads of one process exclude each other too, each through handles and
+// mappings of its own; the counter is plain memory that only the mutex guards.
+TEST_F(NamedObjects, MutexExcludesThreadsOfOneProcess)
+{
+    constexpr int kThreads = 4;
+    constexpr int kRounds = 200;
+    long counter = 0;
+    std::vector<std::thread> threads;
+    for (int index = 0; index < kThreads; ++index) {
+        threads.emplace_back([&] {
+            for (int round = 0; round < kRounds; ++round) {
+                os_named_mutex_t mutex = os_named_mutex_lock(name_);
+                long const seen = counter;
+                std::this_thread::yield();
+                counter = seen + 1;
+                os_named_mutex_unlock(mutex);
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(kThreads * kRounds, counter);
 }
 
 TEST_F(NamedObjects, MutexOfAProcessThatDiedIsRecovered)

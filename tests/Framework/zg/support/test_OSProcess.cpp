@@ -115,17 +115,13 @@ TEST(OSProcess, StatLinesWithHostileCommandNames)
     }
 }
 
-TEST(OSProcess, TimesAndStartTime)
+TEST(OSProcess, Times)
 {
     std::uint64_t now = 0;
     EXPECT_EQ(0, os_get_system_time_us(&now));
     std::uint64_t const unixSeconds = now / 1000000U - 11644473600ULL;
     EXPECT_LE(unixSeconds - static_cast<std::uint64_t>(std::time(nullptr)) + 1U, 3U);
 
-    std::uint64_t const started = os_get_process_start_time();
-    EXPECT_EQ(started, os_get_process_start_time());
-    EXPECT_LE(started, now * 10U + 10000000U);
-    EXPECT_LT(now * 10U - started, 3600ULL * 10000000ULL) << "this process started within the hour";
 
     volatile double spin = 0;
     for (int index = 0; index < 20000000; ++index)
@@ -134,6 +130,45 @@ TEST(OSProcess, TimesAndStartTime)
     EXPECT_EQ(0, os_get_process_times(&times));
     EXPECT_GT(times.user + times.kernel, 0U);
     EXPECT_GT(os_get_peak_memory_usage(), 0U);
+}
+
+// The boot-time clock in 100-ns units: the clock on which the kernel records
+// when a process started, and which a step of the wall clock does not move.
+std::uint64_t bootClock()
+{
+    timespec now;
+    clock_gettime(CLOCK_BOOTTIME, &now);
+    return static_cast<std::uint64_t>(now.tv_sec) * 10000000ULL + static_cast<std::uint64_t>(now.tv_nsec) / 100U;
+}
+
+// The start time identifies a process's registry slot in every framework copy
+// of that process, so it must be the same whenever and wherever it is asked:
+// a child made between two readings of the boot-time clock started between
+// them, to the clock tick.
+TEST(OSProcess, StartTimeIsWhenTheProcessBeganOnTheBootClock)
+{
+    std::uint64_t const started = os_get_process_start_time();
+    EXPECT_EQ(started, os_get_process_start_time());
+    EXPECT_LE(started, bootClock());
+
+    std::uint64_t const tick = 10000000ULL / static_cast<std::uint64_t>(sysconf(_SC_CLK_TCK));
+    int fds[2];
+    ASSERT_EQ(0, pipe(fds));
+    std::uint64_t const beforeChild = bootClock();
+    ChildResult const result = runInChild([&] {
+        std::uint64_t const values[2] = {os_get_process_start_time(), os_get_process_start_time()};
+        return write(fds[1], values, sizeof values) == static_cast<ssize_t>(sizeof values) ? 0 : 1;
+    });
+    std::uint64_t const afterChild = bootClock();
+    std::uint64_t child[2] = {};
+    ASSERT_EQ(0, result.status) << result.output;
+    ASSERT_EQ(static_cast<ssize_t>(sizeof child), read(fds[0], child, sizeof child));
+    close(fds[0]);
+    close(fds[1]);
+    EXPECT_EQ(child[0], child[1]);
+    EXPECT_GE(child[0], beforeChild / tick * tick);
+    EXPECT_LE(child[0], afterChild);
+    EXPECT_EQ(started, os_get_process_start_time()) << "the parent keeps its own";
 }
 
 TEST(OSProcess, GmTime)

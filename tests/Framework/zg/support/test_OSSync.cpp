@@ -1,6 +1,7 @@
 #include "Framework/zg/support/OSSync.h"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 #include <atomic>
 #include <chrono>

@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 using namespace ProcessSingleton;
 
@@ -163,6 +165,46 @@ TEST(SingletonTable, InsertReplacesAndFindOrInsertMakesOnce)
     EXPECT_EQ(1, made);
     EXPECT_FALSE(releaseEntry("SingletonTableTest::C"));
     EXPECT_TRUE(releaseEntry("SingletonTableTest::C"));
+}
+
+// A copy unloading while another thread of it makes and drops a process
+// singleton. Each side takes the attachment lock and the table lock; taken in
+// opposite orders they deadlock, so the child gives up after a deadline that a
+// correct run stays far below.
+TEST(SingletonTable, LookupsRacingAnUnloadingCopyDoNotDeadlock)
+{
+    ChildResult const result = runInChild([] {
+        std::signal(SIGALRM, [](int) {
+            char const text[] = "deadline passed: the threads are deadlocked\n";
+            ssize_t const written = write(2, text, sizeof text - 1);
+            static_cast<void>(written);
+            _exit(3);
+        });
+        alarm(60);
+        constexpr int kRounds = 100000;
+        static int object = 0;
+        SingletonTable* table = getSingletonTable();
+        std::int64_t const before = table->references;
+        insertEntry("SingletonTableTest::Held", &object);  // the table stays attached
+        std::thread lookups([] {
+            for (int round = 0; round < kRounds; ++round) {
+                findOrInsertEntry("SingletonTableTest::Race", []() -> void* { return &object; });
+                releaseEntry("SingletonTableTest::Race");
+            }
+        });
+        std::thread unloads([] {
+            for (int round = 0; round < kRounds; ++round)
+                releaseSingletonTable();
+        });
+        lookups.join();
+        unloads.join();
+        alarm(0);
+        if (findEntry("SingletonTableTest::Race", false) != nullptr)
+            return 1;
+        return table->references == before && table->dropped ? 0 : 2;
+    });
+    EXPECT_TRUE(result.exited);
+    EXPECT_EQ(0, result.status) << result.output;
 }
 
 TEST(SingletonTable, KeysAreUndecoratedClassNames)

@@ -7,22 +7,27 @@
 #include "Framework/zg/support/SingletonTable.h"
 #include "Framework/zg/support/VLMEnvironmentVariables.h"
 
+#include <atomic>
 #include <cstdint>
 
 #define COPY_EXPORT extern "C" __attribute__((visibility("default")))
 
 namespace {
 
+// Threads of both copies acquire the probe at once: the first caller that
+// passes a counter sets it, the others only read it. The counter itself is
+// written once, by whichever thread destroys the probe, and read by the test
+// after that thread released its pointer.
 struct Probe
 {
     Probe() : destroyed(nullptr), magic(0x50524F42U) {}
     ~Probe()
     {
-        if (destroyed)
-            ++*destroyed;
+        if (int* counter = destroyed.load(std::memory_order_acquire))
+            ++*counter;
         magic = 0;
     }
-    int* destroyed;
+    std::atomic<int*> destroyed;
     std::uint32_t magic;
 };
 
@@ -53,8 +58,10 @@ COPY_EXPORT void* copy_singletonTable()
 COPY_EXPORT void* copy_acquire(char const* name, int* destroyed)
 {
     auto* pointer = new ProcessSingleton::Pointer<Probe>(name);
-    if ((*pointer)->destroyed == nullptr)
-        (*pointer)->destroyed = destroyed;
+    if (destroyed != nullptr) {
+        int* expected = nullptr;
+        (*pointer)->destroyed.compare_exchange_strong(expected, destroyed, std::memory_order_acq_rel);
+    }
     return pointer;
 }
 
