@@ -2,6 +2,7 @@
 
 #include "Framework/zg/support/Messages.h"
 
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
@@ -74,6 +75,20 @@ bool os_virtual_free(void* address)
         return false;
     char* mapping = static_cast<char*>(address) - pageSize();
     return munmap(mapping, *reinterpret_cast<std::size_t*>(mapping)) == 0;
+}
+
+bool os_copy_if_readable(void const* address, std::size_t size, void* out)
+{
+    // The kernel checks the source of a write to a pipe and fails with EFAULT
+    // instead of raising a signal, so a pipe probes memory safely.
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0)
+        return false;
+    ssize_t const expected = static_cast<ssize_t>(size);
+    bool const readable = write(fds[1], address, size) == expected && read(fds[0], out, size) == expected;
+    close(fds[0]);
+    close(fds[1]);
+    return readable;
 }
 
 bool os_parse_process_stat(std::string const& line, std::uint64_t* startTicks, char* state)

@@ -25,6 +25,11 @@ void* os_virtual_alloc(std::size_t size, int protection);
 bool os_virtual_protect(void* address, std::size_t size, int protection);
 /// Releases a whole block given by the address os_virtual_alloc returned.
 bool os_virtual_free(void* address);
+/// Copies size bytes from address into out when that memory is mapped and
+/// readable, without faulting when it is not; false then, and out may hold
+/// part of the bytes. For addresses of unknown origin (an address inherited
+/// through the environment from an earlier program image of this process).
+bool os_copy_if_readable(void const* address, std::size_t size, void* out);
 
 /// Processor time of the process, in microseconds.
 struct os_process_times_t

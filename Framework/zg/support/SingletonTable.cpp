@@ -3,9 +3,6 @@
 #include "Framework/zg/support/Messages.h"
 #include "Framework/zg/support/OSProcess.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -37,15 +34,7 @@ struct TableHeader
 
 bool readHeader(void const* address, TableHeader* out)
 {
-    constexpr std::size_t kHeader = sizeof(TableHeader);
-    int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0)
-        return false;
-    bool readable = write(fds[1], address, kHeader) == static_cast<ssize_t>(kHeader)
-                 && read(fds[0], out, kHeader) == static_cast<ssize_t>(kHeader);
-    close(fds[0]);
-    close(fds[1]);
-    return readable;
+    return os_copy_if_readable(address, sizeof(TableHeader), out);
 }
 
 SingletonTable* adoptOrCreate()
@@ -58,7 +47,7 @@ SingletonTable* adoptOrCreate()
             std::fprintf(stderr, zg::msg::kInvalidEnvVarValue, name.c_str(), value);
             // No exit handlers: this thread holds the attachment lock they may need.
             std::fflush(nullptr);
-            _exit(1);
+            std::_Exit(1);
         }
         TableHeader header;
         if (readHeader(address, &header) && header.size == sizeof(SingletonTable) && header.version == kTableVersion
