@@ -164,8 +164,6 @@ endfunction()
 # defines: in one unity batch the two definitions would collide, so these are
 # compiled on their own. Paths from the source root.
 set(MERIDAN_UNITY_SOLO
-  Framework/zg/parameters/MTDomains.cpp
-  Framework/zg/parameters/ParameterSubstitution.cpp
   Framework/zg/support/OSProcess.cpp
   debug/tavi/TaviValue.cpp
   tests/Framework/components/test_VOKARegistersMemory.cpp
