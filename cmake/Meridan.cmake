@@ -13,6 +13,10 @@ function(meridan_subsystem name)
     return()
   endif()
   add_library(${name} STATIC ${sources})
+  if(MERIDAN_SCOPED_BUILD)
+    # Built only when a test program or fuzz target of this build links it.
+    set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL ON)
+  endif()
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_DEPENDS} ${ARG_PACKAGES} Threads::Threads ${CMAKE_DL_LIBS} rt)
   set_property(GLOBAL APPEND PROPERTY MERIDAN_KELVANE_LIBS ${name})
@@ -48,17 +52,22 @@ function(meridan_layer name)
   endif()
 endfunction()
 
-# meridan_tests(LIBS <lib>... [OWN_PROCESS <test_name>...] [EXTRA_SOURCES ...] [KERNEL])
+# meridan_tests(LIBS <lib>... [OWN_PROCESS <test_name>...] [THREADS <test_name>...]
+#               [EXTRA_SOURCES ...] [KERNEL])
 # The test_*.cpp files of the current directory, which tests one library, make
 # one test executable, <dir>_tests. A file named in OWN_PROCESS becomes an
 # executable of its own, <dir>_<file>: tests that depend on what their process
 # held from its start (process-wide singletons, load-time objects, loaded
-# libraries). Every test case stays a test of its own in ctest.
+# libraries). Every test case stays a test of its own in ctest, except in the
+# sanitizer builds (below).
+# THREADS names the files whose tests run several threads: an executable
+# holding one of them gets the label "threads", and the ThreadSanitizer build
+# (MERIDAN_SANITIZE=thread) builds and runs just those executables.
 # KERNEL marks a directory whose tests run the SystemC kernel: its user-level
 # threads and AddressSanitizer do not mix, so the address build leaves these
 # tests out and the undefined-behaviour-only build runs just them.
 function(meridan_tests)
-  cmake_parse_arguments(ARG "KERNEL" "" "LIBS;OWN_PROCESS;EXTRA_SOURCES" ${ARGN})
+  cmake_parse_arguments(ARG "KERNEL" "" "LIBS;OWN_PROCESS;THREADS;EXTRA_SOURCES" ${ARGN})
   if(ARG_KERNEL)
     set_property(GLOBAL APPEND PROPERTY MERIDAN_KERNEL_TESTS ${CMAKE_CURRENT_SOURCE_DIR})
     if(MERIDAN_SANITIZE_MODE STREQUAL "address")
@@ -71,26 +80,51 @@ function(meridan_tests)
   file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
   string(REPLACE "/" "_" prefix "${rel}")
   set(shared)
+  set(shared_labels ${prefix})
   foreach(src ${tests})
     get_filename_component(stem ${src} NAME_WE)
+    set(labels ${prefix})
+    if(stem IN_LIST ARG_THREADS)
+      list(APPEND labels threads)
+    endif()
     if(stem IN_LIST ARG_OWN_PROCESS)
-      meridan_test_executable(${prefix}_${stem} "${src}" "${ARG_LIBS}" "${ARG_EXTRA_SOURCES}" ${prefix})
+      meridan_test_executable(${prefix}_${stem} "${src}" "${ARG_LIBS}" "${ARG_EXTRA_SOURCES}" "${labels}"
+                              ${ARG_KERNEL})
     else()
       list(APPEND shared ${src})
+      list(APPEND shared_labels ${labels})
     endif()
   endforeach()
   if(shared)
-    meridan_test_executable(${prefix}_tests "${shared}" "${ARG_LIBS}" "${ARG_EXTRA_SOURCES}" ${prefix})
+    list(REMOVE_DUPLICATES shared_labels)
+    meridan_test_executable(${prefix}_tests "${shared}" "${ARG_LIBS}" "${ARG_EXTRA_SOURCES}" "${shared_labels}"
+                            ${ARG_KERNEL})
   endif()
 endfunction()
 
-function(meridan_test_executable target sources libs extra label)
+function(meridan_test_executable target sources libs extra labels kernel)
+  if(MERIDAN_SANITIZE_MODE STREQUAL "thread" AND NOT "threads" IN_LIST labels)
+    return()
+  endif()
   add_executable(${target} ${sources} ${extra})
   target_link_libraries(${target} PRIVATE ${libs} test_support GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
-  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST
-                       PROPERTIES LABELS "${label}"
-                       WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  target_compile_options(${target} PRIVATE ${MERIDAN_TEST_OPTIMIZE})
+  if(TARGET test_pch)
+    target_precompile_headers(${target} REUSE_FROM test_pch)
+  endif()
+  if(MERIDAN_SANITIZE_MODE AND NOT kernel)
+    # Under a sanitizer a process costs about a third of a second to start and
+    # end (LeakSanitizer scans at exit), which at hundreds of cases outweighs
+    # the tests: each executable runs all its cases in one process here. Kernel
+    # tests keep one process per case: one elaboration per process.
+    add_test(NAME ${target} COMMAND ${target} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    set_tests_properties(${target} PROPERTIES LABELS "${labels}")
+  else()
+    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST
+                         PROPERTIES LABELS "${labels}"
+                         WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  endif()
 endfunction()
 
 # meridan_fuzzer(<name> SOURCE <file> LIBS <lib>... [SEEDS <dir>])
@@ -104,9 +138,13 @@ function(meridan_fuzzer name)
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
     set_property(GLOBAL APPEND PROPERTY MERIDAN_FUZZERS "${name}|$<TARGET_FILE:${name}>|${ARG_SEEDS}")
-  elseif(NOT MERIDAN_SANITIZE_MODE STREQUAL "undefined")
-    add_executable(${name}_replay ${ARG_SOURCE} ${PROJECT_SOURCE_DIR}/fuzz/replay_main.cpp)
-    target_link_libraries(${name}_replay PRIVATE ${ARG_LIBS})
+  elseif(NOT MERIDAN_SANITIZE_MODE MATCHES "^(undefined|thread)$")
+    if(NOT TARGET fuzz_replay_main)
+      # The replaying main, compiled once for every replay program.
+      add_library(fuzz_replay_main OBJECT ${PROJECT_SOURCE_DIR}/fuzz/replay_main.cpp)
+    endif()
+    add_executable(${name}_replay ${ARG_SOURCE})
+    target_link_libraries(${name}_replay PRIVATE ${ARG_LIBS} fuzz_replay_main)
     target_include_directories(${name}_replay PRIVATE ${PROJECT_SOURCE_DIR})
     add_test(NAME fuzz_replay_${name} COMMAND ${name}_replay ${ARG_SEEDS})
     set_tests_properties(fuzz_replay_${name} PROPERTIES LABELS fuzz)
@@ -119,4 +157,39 @@ function(meridan_benchmark name)
   add_executable(${name} ${ARG_SOURCE})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark benchmark::benchmark_main)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+endfunction()
+
+# Sources that define a file-local helper (a function, type or constant in an
+# unnamed namespace) under a name that another source of the same target also
+# defines: in one unity batch the two definitions would collide, so these are
+# compiled on their own. Paths from the source root.
+set(MERIDAN_UNITY_SOLO
+  Framework/zg/support/OSProcess.cpp
+  debug/tavi/TaviValue.cpp
+  tests/Framework/components/test_VOKARegistersMemory.cpp
+  tests/Framework/zg/objects/test_ConnectorInstances.cpp
+  tests/Framework/zg/objects/test_Port.cpp
+  tests/debug/tavi/test_TaviJsonTextParser.cpp
+  tests/debug/tavi/test_TaviU64JsonReader.cpp
+  tests/debug/tavi/test_TaviU64JsonWriter.cpp
+)
+
+# meridan_unity_solo()
+# Marks MERIDAN_UNITY_SOLO in every directory of the project (source file
+# properties belong to a directory), so that every target holding one of them
+# compiles it outside its batches.
+# Call once, after every directory has been added.
+function(meridan_unity_solo)
+  set(dirs ${PROJECT_SOURCE_DIR})
+  set(all)
+  while(dirs)
+    list(POP_FRONT dirs dir)
+    list(APPEND all ${dir})
+    get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+    list(APPEND dirs ${subdirs})
+  endwhile()
+  list(TRANSFORM MERIDAN_UNITY_SOLO PREPEND ${PROJECT_SOURCE_DIR}/ OUTPUT_VARIABLE files)
+  if(files)
+    set_source_files_properties(${files} DIRECTORY ${all} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  endif()
 endfunction()
