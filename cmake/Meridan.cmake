@@ -159,19 +159,14 @@ function(meridan_benchmark name)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
 endfunction()
 
-# Sources that define a file-local helper (a function, type or constant in an
-# unnamed namespace) under a name that another source of the same target also
-# defines: in one unity batch the two definitions would collide, so these are
-# compiled on their own. Paths from the source root.
+# Sources compiled outside the unity batches. A file that only registers
+# load-time steps is linked by what takes a library whole (Kelvane, the start-up
+# tests) and by nothing that merely uses the library; inside a batch it would
+# come along with whatever else the batch holds, and every test program using
+# the library would make its objects at load. Paths from the source root.
 set(MERIDAN_UNITY_SOLO
-  Framework/zg/support/OSProcess.cpp
-  debug/tavi/TaviValue.cpp
-  tests/Framework/components/test_VOKARegistersMemory.cpp
-  tests/Framework/zg/objects/test_ConnectorInstances.cpp
-  tests/Framework/zg/objects/test_Port.cpp
-  tests/debug/tavi/test_TaviJsonTextParser.cpp
-  tests/debug/tavi/test_TaviU64JsonReader.cpp
-  tests/debug/tavi/test_TaviU64JsonWriter.cpp
+  Framework/zg/support/SupportStartup.cpp
+  Framework/zg/parameters/WildcardParameterPattern.cpp
 )
 
 # meridan_unity_solo()

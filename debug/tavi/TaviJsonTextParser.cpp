@@ -327,9 +327,11 @@ MessageMember messageMember(std::string_view name) {
     }
 }
 
-enum class MessageKind { None, Request, Result, Error };
-
 }  // namespace
+
+// What a message object is, as far as its members tell. Outside the unnamed
+// namespace because ObjectState, a member of an exported class, holds one.
+enum class MessageKind { None, Request, Result, Error };
 
 // What an object read so far can still be: a number object, a message, or
 // (always) a general object.

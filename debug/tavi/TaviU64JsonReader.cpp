@@ -14,8 +14,6 @@ using namespace u64json;
 
 namespace {
 
-constexpr double kTwoPow63 = 9223372036854775808.0;
-constexpr double kTwoPow64 = 18446744073709551616.0;
 
 [[noreturn]] void outOfData() { TaviU64JsonReader::throwOutOfData(); }
 
@@ -233,9 +231,7 @@ uint64_t TaviU64JsonReader::readU64() {
     case Number::Double: {
         const double x = bitsToDouble(n.bits);
         // 2^64 itself and NaN do not fit: they are refused, not folded to 2^63.
-        if (!(x >= 0.0 && x < kTwoPow64)) mismatch(msg::kDoubleRangeU64);
-        result = x >= kTwoPow63 ? static_cast<uint64_t>(x - kTwoPow63) | 0x8000000000000000ull
-                                : static_cast<uint64_t>(x);
+        if (!impl::doubleToU64(x, result)) mismatch(msg::kDoubleRangeU64);
         break;
     }
     case Number::NotNumber: mismatch(msg::kNonNumericToNumber);
@@ -256,7 +252,7 @@ int64_t TaviU64JsonReader::readS64() {
     case Number::Signed: break;
     case Number::Double: {
         const double x = bitsToDouble(n.bits);
-        if (!(x >= -kTwoPow63 && x < kTwoPow63)) mismatch(msg::kDoubleRangeS64);
+        if (!(x >= -impl::kTwoPow63 && x < impl::kTwoPow63)) mismatch(msg::kDoubleRangeS64);
         result = static_cast<int64_t>(x);
         break;
     }

@@ -20,23 +20,13 @@ namespace {
 const char* const kTypeNames[] = {"Null",   "Boolean",   "NumberU64", "NumberS64", "NumberDouble", "String",
                                   "ByteArray", "U64Array", "Array",     "Object",    "Message"};
 
-constexpr double kTwoPow63 = 9223372036854775808.0;
-constexpr double kTwoPow64 = 18446744073709551616.0;
-
 [[noreturn]] void notConverting(const TaviValue& value, const char* tail) {
     throw TaviErrorTypeMismatch(std::string(msg::kNotImplicitlyConverting) + value.getTypeName() + tail);
 }
 
 // floor(x + 0.5) as an unsigned number; false when it does not fit in 64 bits.
 bool roundToU64(double x, uint64_t& out) {
-    const double r = std::floor(x + 0.5);
-    if (!(r >= 0.0 && r < kTwoPow64)) return false;  // NaN fails too
-    if (r >= kTwoPow63) {
-        out = static_cast<uint64_t>(r - kTwoPow63) | 0x8000000000000000ull;
-    } else {
-        out = static_cast<uint64_t>(r);
-    }
-    return true;
+    return impl::doubleToU64(std::floor(x + 0.5), out);
 }
 
 bool isTrailingSpace(const char* p) {

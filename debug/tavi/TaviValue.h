@@ -96,6 +96,24 @@ struct TaviInstanceInfo {
     TaviValueMap properties;
 };
 
+namespace impl {
+
+/// 2^63 and 2^64 as doubles: the bounds of the 64-bit integer ranges.
+constexpr double kTwoPow63 = 9223372036854775808.0;
+constexpr double kTwoPow64 = 18446744073709551616.0;
+
+/// x truncated towards zero into `out`; false, leaving `out` alone, when x is
+/// not in [0, 2^64) (NaN included).
+inline bool doubleToU64(double x, uint64_t& out)
+{
+    if (!(x >= 0.0 && x < kTwoPow64))
+        return false;
+    out = x >= kTwoPow63 ? static_cast<uint64_t>(x - kTwoPow63) | 0x8000000000000000ull : static_cast<uint64_t>(x);
+    return true;
+}
+
+}  // namespace impl
+
 }  // namespace q0lyn
 }  // namespace tavi
 

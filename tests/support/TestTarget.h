@@ -97,6 +97,11 @@ public:
         }
         return record;
     }
+    /// The record's first 16 bytes as text, as a string register holds them.
+    static std::string text16(vexal::VOKAReg_t const& record)
+    {
+        return std::string(reinterpret_cast<char const*>(record.bytes), 16);
+    }
     static uint64_t low64(vexal::VOKAReg_t const& record)
     {
         uint64_t value = 0;

@@ -8,8 +8,6 @@ namespace zg {
 
 namespace {
 
-bool isWhite(char c) { return c == ' ' || c == '\t' || c == '\n'; }
-
 class TermParser {
 public:
     TermParser(const std::string &text, std::ostream *errors, size_t start, size_t end)

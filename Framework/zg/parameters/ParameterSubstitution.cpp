@@ -2,13 +2,6 @@
 
 namespace zg {
 
-namespace {
-
-bool isIdentStart(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
-
-bool isIdentChar(char c) { return isIdentStart(c) || (c >= '0' && c <= '9'); }
-
-}  // namespace
 
 std::string substituteParameters(const Params &params, std::string text, std::vector<SubstitutionError> &errors,
                                  size_t start, size_t end) {

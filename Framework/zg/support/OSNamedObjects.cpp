@@ -29,22 +29,19 @@
 #include <sys/auxv.h>
 #endif
 
-namespace {
-
 // Layout of the shared object behind a named mutex. The ready word is written
 // last by whoever initialises the mutex, under an exclusive file lock, so a
 // process that dies half-way leaves an object that the next one initialises.
-struct SharedMutex
+struct os_named_mutex_shared
 {
     std::uint64_t ready;
     pthread_mutex_t mutex;
 };
-constexpr std::uint64_t kSharedMutexReady = 0x4C4B5F5245414459ULL;
 
-std::size_t pageSize()
-{
-    return static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-}
+namespace {
+
+using SharedMutex = os_named_mutex_shared;
+constexpr std::uint64_t kSharedMutexReady = 0x4C4B5F5245414459ULL;
 
 // Opens or creates the object with owner-only permissions and makes sure that it
 // belongs to this user. Objects of another user could be read or changed by that
@@ -125,7 +122,7 @@ os_named_mutex_t os_named_mutex_lock(std::string const& name)
 {
     std::string const systemName = os_user_object_name(name, "_lk");
     int const fd = openUserObject(systemName);
-    std::size_t const size = pageSize();
+    std::size_t const size = os_page_size();
 
     // Only one process initialises the mutex; the file lock ends with its holder.
     if (flock(fd, LOCK_EX) != 0)
@@ -177,7 +174,7 @@ void os_named_mutex_unlock(os_named_mutex_t mutex)
         os_fatal_call_failed("pthread_mutex_unlock", true);
     }
     afterUnlock(mutex->sanitizerKey);
-    if (munmap(mutex->shared, pageSize()) != 0)
+    if (munmap(mutex->shared, os_page_size()) != 0)
         os_fatal_call_failed("munmap", true);
     if (close(mutex->fd) != 0)
         os_fatal_call_failed("close", true);
@@ -186,7 +183,7 @@ void os_named_mutex_unlock(os_named_mutex_t mutex)
 
 void* os_shared_memory_open(std::string const& name, std::size_t size, os_section_t* section)
 {
-    std::size_t const page = pageSize();
+    std::size_t const page = os_page_size();
     std::size_t const rounded = (size + page - 1) / page * page;
     int const fd = openUserObject(os_user_object_name(name, ""));
     growTo(fd, rounded);
@@ -203,7 +200,7 @@ void* os_shared_memory_open(std::string const& name, std::size_t size, os_sectio
 
 void os_shared_memory_close(std::string const&, void* address, std::size_t size, os_section_t section)
 {
-    std::size_t const page = pageSize();
+    std::size_t const page = os_page_size();
     std::size_t const rounded = (size + page - 1) / page * page;
     if (munmap(address, rounded) != 0)
         os_fatal_call_failed("munmap", true);

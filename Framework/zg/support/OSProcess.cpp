@@ -23,14 +23,6 @@ namespace {
 // Seconds from 1601-01-01 to 1970-01-01.
 constexpr std::uint64_t kEpochDifference = 11644473600ULL;
 
-// Every block starts one page early: the hidden first page records the length of
-// the whole mapping, so that os_virtual_free needs only the address.
-std::size_t pageSize()
-{
-    static std::size_t const size = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-    return size;
-}
-
 int toProt(int protection)
 {
     switch (protection) {
@@ -45,9 +37,11 @@ int toProt(int protection)
 
 }  // namespace
 
+// Every block starts one page early: the hidden first page records the length of
+// the whole mapping, so that os_virtual_free needs only the address.
 void* os_virtual_alloc(std::size_t size, int protection)
 {
-    std::size_t const page = pageSize();
+    std::size_t const page = os_page_size();
     if (size == 0 || size > SIZE_MAX - 2 * page)
         return nullptr;
     std::size_t const body = (size + page - 1) / page * page;
@@ -69,11 +63,17 @@ bool os_virtual_protect(void* address, std::size_t size, int protection)
     return mprotect(address, size, toProt(protection)) == 0;
 }
 
+std::size_t os_page_size()
+{
+    static std::size_t const size = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    return size;
+}
+
 bool os_virtual_free(void* address)
 {
     if (address == nullptr)
         return false;
-    char* mapping = static_cast<char*>(address) - pageSize();
+    char* mapping = static_cast<char*>(address) - os_page_size();
     return munmap(mapping, *reinterpret_cast<std::size_t*>(mapping)) == 0;
 }
 

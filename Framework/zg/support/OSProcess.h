@@ -19,6 +19,8 @@ enum os_protection_t : int {
     os_prot_execute_read_write = 5,
 };
 
+/// The size of a memory page in bytes.
+std::size_t os_page_size();
 /// Reserves and commits size bytes, zero-filled and page-aligned; null on failure.
 void* os_virtual_alloc(std::size_t size, int protection);
 /// Changes the protection of pages inside one os_virtual_alloc block.

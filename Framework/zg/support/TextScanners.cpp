@@ -8,12 +8,6 @@ namespace zg {
 
 namespace {
 
-bool isWhite(char c) { return c == ' ' || c == '\t' || c == '\n'; }
-
-bool isIdentStart(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
-
-bool isIdentChar(char c) { return isIdentStart(c) || (c >= '0' && c <= '9'); }
-
 size_t limitOf(const std::string &text, size_t end) { return end < text.size() ? end : text.size(); }
 
 size_t skipWhite(const std::string &text, size_t i, size_t limit) {

@@ -16,6 +16,13 @@ namespace zg {
 
 constexpr size_t kNpos = static_cast<size_t>(-1);
 
+/// White space of the scanners: space, tab, newline.
+inline bool isWhite(char c) { return c == ' ' || c == '\t' || c == '\n'; }
+/// A letter or "_": what an identifier starts with.
+inline bool isIdentStart(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
+/// A letter, a digit or "_".
+inline bool isIdentChar(char c) { return isIdentStart(c) || (c >= '0' && c <= '9'); }
+
 /// A copy of a range of a scanned text with its positions (end exclusive).
 struct TextToken {
     std::string text;

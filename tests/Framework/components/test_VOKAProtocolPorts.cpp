@@ -17,11 +17,6 @@ using namespace vexal;
 
 namespace {
 
-std::string text16(VOKAReg_t const& record)
-{
-    return std::string(reinterpret_cast<char const*>(record.bytes), 16);
-}
-
 /// Records the thread on which the component's registers are read.
 struct ThreadProbe
 {
@@ -111,7 +106,7 @@ TEST(VOKAProtocolPorts, SeveralDebuggerThreadsShareTheSimulationThread)
                 VOKAReg_t records[2] = {TestTarget::regRecord(reg::R32), TestTarget::regRecord(reg::NAME)};
                 uint32_t read = 0;
                 if (target.view->VOKARegRead(2, records, &read, false) == VOKA_STATUS_OK && read == 2 &&
-                    TestTarget::low64(records[0]) == 0x11223344u && text16(records[1]) == "0123456789abcdef")
+                    TestTarget::low64(records[0]) == 0x11223344u && TestTarget::text16(records[1]) == "0123456789abcdef")
                     ++good;
             }
         });

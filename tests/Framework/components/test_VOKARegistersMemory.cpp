@@ -13,11 +13,6 @@ using namespace vexal;
 
 namespace {
 
-std::string text16(VOKAReg_t const& record)
-{
-    return std::string(reinterpret_cast<char const*>(record.bytes), 16);
-}
-
 struct ReadCase
 {
     char const* name;
@@ -75,7 +70,7 @@ TEST(VOKARegisters, Read)
             EXPECT_EQ(TestTarget::low64(record), c.low);
             EXPECT_EQ(TestTarget::high64(record), c.high);
         } else {
-            EXPECT_EQ(text16(record), c.text);
+            EXPECT_EQ(TestTarget::text16(record), c.text);
         }
     }
 }

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/DoubleBits.h"
+
 #include <gtest/gtest.h>
 
 #include "debug/tavi/TaviErrorException.h"
@@ -22,12 +24,6 @@ void addString(Words& w, const std::string& s) {
     w.resize(first + s.size() / 8 + 1, 0);
     w[first] = 0x2000000000000000ull | s.size();
     std::memcpy(reinterpret_cast<char*>(&w[first]) + 1, s.data(), s.size());
-}
-
-uint64_t bitsOf(double x) {
-    uint64_t bits;
-    std::memcpy(&bits, &x, sizeof bits);
-    return bits;
 }
 
 std::string text(const Words& w, int style) {

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/DoubleBits.h"
+
 #include <gtest/gtest.h>
 
 #include "debug/tavi/JsonTextWriter.h"
@@ -44,12 +46,6 @@ std::string toText(const Words& words, int style = 0) {
     std::string out;
     EXPECT_EQ(appendU64JsonWordsAsJsonText(style, words.data(), words.size(), out), 0) << out;
     return out;
-}
-
-uint64_t bitsOf(double x) {
-    uint64_t bits;
-    std::memcpy(&bits, &x, sizeof bits);
-    return bits;
 }
 
 TEST(TaviJsonTextParserTest, Scalars) {

@@ -87,14 +87,14 @@ TEST(TaviResourceInfo, CopyKeepsEveryField) {
     EXPECT_TRUE(assigned == source);
 }
 
-struct WriteCase {
+struct RecordWriteCase {
     const char* label;
     std::function<void(TaviU64JsonWriter&)> write;
     const char* json;
 };
 
 TEST(TaviResourceInfo, WrittenAsResourceInfo) {
-    const WriteCase cases[] = {
+    const RecordWriteCase cases[] = {
         {"every member, in order",
          [](TaviU64JsonWriter& w) { w.writeResourceInfo(fullRecord()); },
          "{\"rscId\":4,\"name\":\"R0\",\"cname\":\"R0\",\"description\":\"first\",\"format\":\"hex\",\"bitWidth\":32,"
@@ -155,7 +155,7 @@ TEST(TaviResourceInfo, WrittenAsResourceInfo) {
          },
          "{}"},
     };
-    for (const WriteCase& c : cases) {
+    for (const RecordWriteCase& c : cases) {
         SCOPED_TRACE(c.label);
         EXPECT_EQ(c.json, json(c.write));
     }

@@ -11,18 +11,13 @@
 
 #include "debug/tavi/TaviErrorException.h"
 #include "debug/tavi/TaviU64JsonWriter.h"
+#include "tests/support/DoubleBits.h"
 
 namespace tavi {
 namespace q0lyn {
 namespace {
 
 using Words = std::vector<uint64_t>;
-
-uint64_t bitsOf(double x) {
-    uint64_t w;
-    std::memcpy(&w, &x, sizeof w);
-    return w;
-}
 
 enum Op { U64, S64, Dbl, Bool, Str, Bytes, U64Arr };
 

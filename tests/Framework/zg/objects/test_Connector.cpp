@@ -15,9 +15,9 @@
 
 namespace {
 
-using Read = zg::SlaveConnector<unsigned(unsigned)>;
+using ReadConnector = zg::SlaveConnector<unsigned(unsigned)>;
 using Reply = zg::MasterConnector<unsigned(unsigned)>;
-using Level = zg::PeerConnector<unsigned(unsigned)>;
+using LevelConnector = zg::PeerConnector<unsigned(unsigned)>;
 
 // An implementation that logs its name and the argument, and answers its result.
 struct Impl
@@ -74,8 +74,8 @@ protected:
 
 TEST_F(ConnectorTest, SingleReachableBindingBecomesTheThunk)
 {
-    Read source;
-    Read target;
+    ReadConnector source;
+    ReadConnector target;
     target.bind(&first, &Impl::call);
     ASSERT_TRUE(source.connect(&target));
 
@@ -89,8 +89,8 @@ TEST_F(ConnectorTest, SingleReachableBindingBecomesTheThunk)
 
 TEST_F(ConnectorTest, BindingAfterACallIsSeenByTheNextCallInBindingOrder)
 {
-    Read source;
-    Read target;
+    ReadConnector source;
+    ReadConnector target;
     target.bind(&first, &Impl::call);
     source.connect(&target);
     EXPECT_EQ(source(1), 11u);
@@ -111,9 +111,9 @@ TEST_F(ConnectorTest, BindingAfterACallIsSeenByTheNextCallInBindingOrder)
 
 TEST_F(ConnectorTest, OwnBindingsComeBeforeGatheredOnesAndChainsAreFollowed)
 {
-    Read a;
-    Read b;
-    Read c;
+    ReadConnector a;
+    ReadConnector b;
+    ReadConnector c;
     a.bind(&first, &Impl::call);
     c.bind(&third, &Impl::call);
     a.connect(&b);
@@ -136,8 +136,8 @@ TEST_F(ConnectorTest, MasterConnectorsGatherFromTheirSources)
 
 TEST_F(ConnectorTest, CallIdBindingsReceiveConsecutiveIdsOfTheCaller)
 {
-    Read source;
-    Read target;
+    ReadConnector source;
+    ReadConnector target;
     target.bindCallId(&first, &Impl::callWithId);
     source.connect(&target);
     std::vector<zg::CallId> ids;
@@ -167,8 +167,8 @@ TEST_F(ConnectorTest, CallIdBindingsReceiveConsecutiveIdsOfTheCaller)
 
 TEST_F(ConnectorTest, DefaultBindingAnswersOnlyWhenNothingElseIsReachable)
 {
-    Read source;
-    Read target;
+    ReadConnector source;
+    ReadConnector target;
     source.connect(&target);
     source.bindDefault(&first, &Impl::call);
     EXPECT_FALSE(source.isUnbound());
@@ -186,7 +186,7 @@ TEST_F(ConnectorTest, DefaultBindingAnswersOnlyWhenNothingElseIsReachable)
 
 TEST_F(ConnectorTest, CallWithNothingReachableReportsAndReturnsZero)
 {
-    Read source;
+    ReadConnector source;
     named(source, "dev.bus.read");
     EXPECT_TRUE(source.isUnbound());
 
@@ -207,9 +207,9 @@ TEST_F(ConnectorTest, CallWithNothingReachableReportsAndReturnsZero)
 
 TEST_F(ConnectorTest, LinkingTwiceCallsTwiceAndOneDisconnectRemovesBoth)
 {
-    Read source;
-    Read target;
-    Read notLinked;
+    ReadConnector source;
+    ReadConnector target;
+    ReadConnector notLinked;
     target.bind(&first, &Impl::call);
     source.connect(&target);
     source.connect(&target);
@@ -225,8 +225,8 @@ TEST_F(ConnectorTest, LinkingTwiceCallsTwiceAndOneDisconnectRemovesBoth)
 
 TEST_F(ConnectorTest, LocalConnectorCallsOnlyItsOwnBindings)
 {
-    Read source;
-    Read target;
+    ReadConnector source;
+    ReadConnector target;
     source.bind(&first, &Impl::call);
     target.bind(&second, &Impl::call);
     source.setLocal(true);
@@ -240,11 +240,11 @@ TEST_F(ConnectorTest, LocalConnectorCallsOnlyItsOwnBindings)
 
 TEST_F(ConnectorTest, ConnectingDifferentClassesOrDirectionsFails)
 {
-    Read read;
+    ReadConnector read;
     zg::MasterConnector<unsigned(unsigned)> reply;
     zg::SlaveConnector<void(unsigned)> otherSignature;
     zg::BasicDirectedConnector<unsigned(unsigned)> plainSlave(zg::DirectedConnectorBase::Slave);
-    Level peer;
+    LevelConnector peer;
     zg::PeerConnector<void(unsigned)> otherPeer;
     zg::Port port;
 
@@ -264,8 +264,8 @@ TEST_F(ConnectorTest, ConnectingDifferentClassesOrDirectionsFails)
 
 TEST_F(ConnectorTest, DisconnectAllAndDestructionUnlinkAndReresolve)
 {
-    Read source;
-    Read target;
+    ReadConnector source;
+    ReadConnector target;
     target.bind(&first, &Impl::call);
     source.connect(&target);
     EXPECT_EQ(source(1), 11u);
@@ -274,7 +274,7 @@ TEST_F(ConnectorTest, DisconnectAllAndDestructionUnlinkAndReresolve)
     EXPECT_TRUE(source.isUnbound());
 
     {
-        Read shortLived;
+        ReadConnector shortLived;
         shortLived.bind(&second, &Impl::call);
         source.connect(&shortLived);
         EXPECT_EQ(source(2), 22u);
@@ -285,9 +285,9 @@ TEST_F(ConnectorTest, DisconnectAllAndDestructionUnlinkAndReresolve)
 
 TEST_F(ConnectorTest, PeerCallReachesEveryMemberOfTheGroup)
 {
-    Level a;
-    Level b;
-    Level c;
+    LevelConnector a;
+    LevelConnector b;
+    LevelConnector c;
     a.bind(&first, &Impl::call);
     b.bind(&second, &Impl::call);
     c.bind(&third, &Impl::call);
@@ -311,8 +311,8 @@ TEST_F(ConnectorTest, PeerCallReachesEveryMemberOfTheGroup)
 
 TEST_F(ConnectorTest, PeerBindingChangeDissolvesTheGroup)
 {
-    Level a;
-    Level b;
+    LevelConnector a;
+    LevelConnector b;
     a.bind(&first, &Impl::call);
     a.connect(&b);
     EXPECT_EQ(b(1), 11u);
@@ -322,7 +322,7 @@ TEST_F(ConnectorTest, PeerBindingChangeDissolvesTheGroup)
     b.unbind(&second, &Impl::call);
     EXPECT_EQ(a(3), 11u);
     {
-        Level c;
+        LevelConnector c;
         c.bind(&third, &Impl::call);
         c.connect(&a);
         EXPECT_EQ(b(4), 33u);
@@ -334,8 +334,8 @@ TEST_F(ConnectorTest, PeerBindingChangeDissolvesTheGroup)
 
 TEST_F(ConnectorTest, PeerWithOnlyADefaultCallsItAndWithoutOneReportsZero)
 {
-    Level a;
-    Level b;
+    LevelConnector a;
+    LevelConnector b;
     a.connect(&b);
     b.bindDefault(&first, &Impl::call);
     EXPECT_EQ(b(1), 11u);
@@ -348,12 +348,12 @@ TEST_F(ConnectorTest, CloneIsUnboundUnlinkedAndOfTheSameKind)
 {
     zg::BasicDirectedConnector<unsigned(unsigned)> plain(zg::DirectedConnectorBase::Master);
     plain.setLocal(true);
-    Read read;
+    ReadConnector read;
     read.setLocal(true);
     read.bind(&first, &Impl::call);
-    Read other;
+    ReadConnector other;
     read.connect(&other);
-    Level level;
+    LevelConnector level;
     level.bind(&first, &Impl::call);
 
     std::unique_ptr<zg::Connectable> plainCopy(plain.clone());
@@ -365,7 +365,7 @@ TEST_F(ConnectorTest, CloneIsUnboundUnlinkedAndOfTheSameKind)
     EXPECT_EQ(plainClone->getDirection(), zg::DirectedConnectorBase::Master);
     EXPECT_TRUE(plainClone->isLocal());
 
-    auto* readClone = dynamic_cast<Read*>(readCopy.get());
+    auto* readClone = dynamic_cast<ReadConnector*>(readCopy.get());
     ASSERT_NE(readClone, nullptr);
     EXPECT_EQ(readClone->getDirection(), zg::DirectedConnectorBase::Slave);
     EXPECT_FALSE(readClone->isLocal());
@@ -374,18 +374,18 @@ TEST_F(ConnectorTest, CloneIsUnboundUnlinkedAndOfTheSameKind)
     EXPECT_EQ(readClone->getName(), "(unused connector)");
     EXPECT_TRUE(readClone->isCompatibleWith(&read));
 
-    auto* levelClone = dynamic_cast<Level*>(levelCopy.get());
+    auto* levelClone = dynamic_cast<LevelConnector*>(levelCopy.get());
     ASSERT_NE(levelClone, nullptr);
     EXPECT_TRUE(levelClone->getLocalBindings().empty());
 }
 
 TEST_F(ConnectorTest, BindingChangesDuringAMulticastEndTheWalk)
 {
-    Read source;
-    Read target;
+    ReadConnector source;
+    ReadConnector target;
     struct Unbinder
     {
-        Read* target;
+        ReadConnector* target;
         Impl* victim;
         static unsigned call(void* context, unsigned)
         {
@@ -409,11 +409,11 @@ TEST_F(ConnectorTest, BindingChangesDuringAMulticastEndTheWalk)
 
 TEST_F(ConnectorTest, CallingFlagIsSetWhileAMulticastRuns)
 {
-    Read source;
+    ReadConnector source;
     bool seen = false;
     struct Probe
     {
-        Read* source;
+        ReadConnector* source;
         bool* seen;
         static unsigned call(void* context, unsigned)
         {
@@ -431,8 +431,8 @@ TEST_F(ConnectorTest, CallingFlagIsSetWhileAMulticastRuns)
 
 TEST_F(ConnectorTest, RingOfLinksDoesNotRecurseForever)
 {
-    Read a;
-    Read b;
+    ReadConnector a;
+    ReadConnector b;
     a.bind(&first, &Impl::call);
     b.bind(&second, &Impl::call);
     a.connect(&b);
@@ -443,7 +443,7 @@ TEST_F(ConnectorTest, RingOfLinksDoesNotRecurseForever)
 
 TEST_F(ConnectorTest, ForwardingWithoutARouteKeepsTheImplementations)
 {
-    Read source;
+    ReadConnector source;
     source.bind(&first, &Impl::call);
     source.bindForwarding();
     EXPECT_EQ(source(1), 11u);
@@ -456,9 +456,9 @@ TEST_F(ConnectorTest, ForwardingWithoutARouteKeepsTheImplementations)
 
 TEST_F(ConnectorTest, DirectedDumpListsLinksAndCounts)
 {
-    Read source;
-    Read target;
-    Read other;
+    ReadConnector source;
+    ReadConnector target;
+    ReadConnector other;
     named(source, "m.read");
     named(target, "s.read");
     named(other, "t.read");
@@ -491,8 +491,8 @@ TEST_F(ConnectorTest, DirectedDumpListsLinksAndCounts)
 
 TEST_F(ConnectorTest, PeerDumpListsPeersGroupAndCounts)
 {
-    Level a;
-    Level b;
+    LevelConnector a;
+    LevelConnector b;
     named(a, "a.level");
     named(b, "b.level");
     a.connect(&b);
@@ -517,7 +517,7 @@ TEST_F(ConnectorTest, PeerDumpListsPeersGroupAndCounts)
               "  1 normal local bindings\n"
               "  0 call id local bindings\n"
               "  1 default bindings\n");
-    Level alone;
+    LevelConnector alone;
     named(alone, "c");
     EXPECT_EQ(captureStdout([&] { alone.dump(); }).substr(0, 40), "PeerConnector: c(@), connected to 0 peer");
 }
@@ -538,9 +538,9 @@ public:
         addBehaviour("level", &level);
     }
 
-    Read read;
+    ReadConnector read;
     Reply reply;
-    Level level;
+    LevelConnector level;
 };
 
 class SelfLinkTest : public ConnectorTest, public testing::WithParamInterface<std::tuple<SelfLinked, Ending>>
@@ -551,11 +551,11 @@ protected:
     {
         switch (kind) {
         case SelfLinked::Peer:
-            return keep(new Level);
+            return keep(new LevelConnector);
         case SelfLinked::Master:
             return keep(new Reply);
         case SelfLinked::Slave:
-            return keep(new Read);
+            return keep(new ReadConnector);
         case SelfLinked::PortOfMembers: {
             auto* port = new TripletPort;
             keepAll(*port);
@@ -582,11 +582,11 @@ protected:
     {
         for (auto const& behaviour : port.getBehaviours()) {
             zg::Connectable* connector = behaviour.connector;
-            if (auto* read = dynamic_cast<Read*>(connector))
+            if (auto* read = dynamic_cast<ReadConnector*>(connector))
                 read->bind(&first, &Impl::call);
             else if (auto* reply = dynamic_cast<Reply*>(connector))
                 reply->bind(&first, &Impl::call);
-            else if (auto* level = dynamic_cast<Level*>(connector))
+            else if (auto* level = dynamic_cast<LevelConnector*>(connector))
                 level->bind(&first, &Impl::call);
             connectors.push_back(connector);
         }
@@ -594,11 +594,11 @@ protected:
 
     static unsigned call(zg::Connectable* connector, unsigned value)
     {
-        if (auto* read = dynamic_cast<Read*>(connector))
+        if (auto* read = dynamic_cast<ReadConnector*>(connector))
             return (*read)(value);
         if (auto* reply = dynamic_cast<Reply*>(connector))
             return (*reply)(value);
-        return (*dynamic_cast<Level*>(connector))(value);
+        return (*dynamic_cast<LevelConnector*>(connector))(value);
     }
 
     static bool unlinked(zg::Connectable const* connector)

@@ -42,7 +42,7 @@ struct Request
 
 enum ErrorResponse { NoError = 0, Retry = 1, Abort = 2 };
 enum SignalState { Set = 0, Clear = 1 };
-enum AccessType { Read = 0, Write = 1 };
+enum AccessType { ReadAccess = 0, WriteAccess = 1 };
 enum MmcCommand { Cmd0 = 0, Cmd17 = 17 };
 
 // A record whose default value is the success value: its zero must be spelled.
@@ -155,7 +155,7 @@ VOID_ROW(LoadRow, zg::SlaveConnector<void(ULL, ULL, unsigned char const*)>, ULL(
          static_cast<unsigned char const*>(someBytes))
 VOID_ROW(FiveRow, zg::SlaveConnector<void(ULL, ULL, unsigned char*, double, double)>, ULL(0), ULL(4), someBytes,
          0.5, 0.25)
-VOID_ROW(AccessRow, zg::SlaveConnector<void(ULL, ULL, AccessType, AccessType)>, ULL(0), ULL(4), Read, Write)
+VOID_ROW(AccessRow, zg::SlaveConnector<void(ULL, ULL, AccessType, AccessType)>, ULL(0), ULL(4), ReadAccess, WriteAccess)
 VOID_ROW(PortArgRow, zg::SlaveConnector<void(zg::Port*)>, &somePort)
 VOID_ROW(SignalRow, zg::PeerConnector<void(SignalState)>, Clear)
 VOID_ROW(ValueRow, zg::PeerConnector<void(unsigned)>, 5u)
