@@ -21,6 +21,8 @@ namespace {
 using namespace u64json;
 
 constexpr int kResultError = E_u64json_encoding_error;
+// Spaces per nesting level in the indented styles.
+constexpr size_t kIndentWidth = 4;
 
 // One walk over the words of one value. Every read is checked against end_;
 // a failure writes its text, stops the walk and makes every level return
@@ -49,7 +51,7 @@ private:
     bool annotated() const { return style_ >= 3; }
     bool quoteKeys() const { return style_ <= 2; }
 
-    void indent(int depth) { out_.append(static_cast<size_t>(4 * depth), ' '); }
+    void indent(int depth) { out_.append(kIndentWidth * static_cast<size_t>(depth), ' '); }
     void separator() {
         if (style_ <= 1) {
             out_ += ',';

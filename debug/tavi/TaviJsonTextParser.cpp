@@ -833,7 +833,12 @@ void TaviJsonTextParser::finishMessageObject(size_t header, const ObjectState& s
     if (state.kind == MessageKind::Request) {
         readDestination(payload);
     } else if (state.kind == MessageKind::Error) {
-        readErrorMembers(payload);
+        // A response's code 0 means success: an "error" whose code is 0 in its
+        // low 32 bits would arrive as a result (and, with data, as a response
+        // no reader can take apart). It stays a plain object.
+        if (static_cast<int32_t>(readErrorMembers(payload).code) == 0) {
+            return;
+        }
     }
     out_[header] = (state.kind == MessageKind::Request ? kRequestObject : kResponseObject) | (object[0] & kLow56);
     ++messages_;

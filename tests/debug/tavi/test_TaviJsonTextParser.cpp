@@ -207,6 +207,31 @@ TEST(TaviJsonTextParserTest, NearMessagesAreObjects) {
     }
 }
 
+// A response's code 0 means success, so an error whose code is 0 in its low
+// 32 bits cannot be a response: it stays the object it was written as, instead
+// of arriving as a result.
+TEST(TaviJsonTextParserTest, ErrorsWithCodeZeroStayObjects) {
+    const char* const texts[] = {
+        R"({"jsonrpc":"2.0","id":12,"error":{"code":0,"message":"bad"}})",
+        R"({"jsonrpc":"2.0","id":12,"error":{"data":[1],"message":"bad","code":0}})",
+        R"({"jsonrpc":"2.0","id":12,"error":{"code":4294967296,"message":"bad","data":{"a":1}}})",
+    };
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        const Words w = parse(text);
+        ASSERT_FALSE(w.empty());
+        EXPECT_EQ(w[0] >> 56, 0xB0u);
+        for (int style = 0; style < 5; ++style) {
+            std::string out;
+            EXPECT_EQ(appendU64JsonWordsAsJsonText(style, w.data(), w.size(), out), 0) << out;
+            EXPECT_EQ(out.find("result"), std::string::npos) << out;
+        }
+        EXPECT_EQ(toText(w), text);
+    }
+    // Any other code keeps the error a response.
+    EXPECT_EQ(parse(R"({"jsonrpc":"2.0","id":12,"error":{"code":1,"message":"bad"}})")[0] >> 56, 0xE2u);
+}
+
 TEST(TaviJsonTextParserTest, MalformedMessageMembers) {
     try {
         parse(R"({"jsonrpc":"2.0","method":"m","params":[1]})");
