@@ -21,6 +21,7 @@ namespace {
 using namespace u64json;
 
 constexpr int kResultError = E_u64json_encoding_error;
+
 // Spaces per nesting level in the indented styles.
 constexpr size_t kIndentWidth = 4;
 
