@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds everything and runs the whole test suite:
+#   0. the format check: every C++ source as clang-format (.clang-format) writes it,
 #   1. the normal build (tests, seed replays of the fuzz targets, benchmarks
 #      built, link checks, layering check),
 #   2. the same tests built with AddressSanitizer and UndefinedBehaviorSanitizer
@@ -13,8 +14,8 @@
 #
 # Environment: JOBS (parallel jobs, default: all cores), FUZZ_SECONDS (per fuzz
 # target, default 30), UNITY_BATCH (default 16; 1 compiles every source on its
-# own), SKIP_SANITIZE=1 / SKIP_TSAN=1 / SKIP_FUZZ=1 / SKIP_TIDY=1 to leave a
-# stage out.
+# own), SKIP_FORMAT=1 / SKIP_SANITIZE=1 / SKIP_TSAN=1 / SKIP_FUZZ=1 /
+# SKIP_TIDY=1 to leave a stage out.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -49,6 +50,13 @@ report_timings() {
   printf '%6ds  total\n' $((SECONDS - script_start))
 }
 trap report_timings EXIT
+
+if [ "${SKIP_FORMAT:-0}" != 1 ]; then
+  stage "format check (clang-format)"
+  # Lists the files that differ; `clang-format-14 -i <file>` rewrites one.
+  find Framework debug tests bench fuzz stand-ins Kelvane -type f \( -name '*.h' -o -name '*.cpp' \) -print0 |
+    xargs -0 clang-format-14 --dry-run --Werror
+fi
 
 stage "normal build"
 # Line tables only (-g1): enough for stack traces, far cheaper to compile. The
