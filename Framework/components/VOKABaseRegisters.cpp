@@ -647,7 +647,7 @@ VOKAReturn_t VOKABase::readOwnRegister(uint32_t number, VOKAReg_t& record, bool 
     readRegisterWords(number, words.data(), words.count(), doSideEffects);
     uint64_t const sliceStart = static_cast<uint64_t>(record.offset128) * 128;
     for (unsigned half = 0; half < 2; ++half) {
-        uint64_t const valueBit = sliceStart + 64 * half;
+        uint64_t const valueBit = sliceStart + uint64_t{64} * half;
         uint64_t part = 0;
         if (valueBit < entry.bitWidth) {
             uint32_t const bits = static_cast<uint32_t>(std::min<uint64_t>(64, entry.bitWidth - valueBit));
@@ -712,7 +712,7 @@ VOKAReturn_t VOKABase::writeOwnRegister(uint32_t number, VOKAReg_t const& record
         uint64_t part = 0;
         for (unsigned i = 0; i < 8; ++i)
             part |= static_cast<uint64_t>(record.bytes[8 * half + i]) << (8 * i);
-        deposit64(words.data(), words.count(), entry.lsbOffset + sliceStart + 64 * half, part,
+        deposit64(words.data(), words.count(), entry.lsbOffset + sliceStart + uint64_t{64} * half, part,
                   std::min<uint32_t>(64, newBits - 64 * half));
     }
     if (entry.wideWrite) {

@@ -48,7 +48,7 @@ struct CharTable {
     bool nameChar[256] = {};
     bool stringStop[256] = {};
     constexpr CharTable() {
-        for (int c : {' ', '\t', '\n', '\v', '\f', '\r'}) {
+        for (unsigned char c : {' ', '\t', '\n', '\v', '\f', '\r'}) {
             space[c] = true;
         }
         for (int c = 0; c < 256; ++c) {
@@ -56,7 +56,7 @@ struct CharTable {
             nameStart[c] = letter;
             nameChar[c] = letter || (c >= '0' && c <= '9');
         }
-        for (int c : {'\0', '"', '\'', '\\'}) {
+        for (unsigned char c : {'\0', '"', '\'', '\\'}) {
             stringStop[c] = true;
         }
     }

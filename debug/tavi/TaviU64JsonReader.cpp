@@ -37,7 +37,7 @@ void readNumberArray(TaviU64JsonReader& reader, Items& out, Take take) {
     Items items;
     try {
         TaviU64JsonArrayReader array = reader.readArray();
-        items.reserve(static_cast<size_t>(array.count()) * (sizeof(uint64_t) / sizeof(typename Items::value_type)));
+        items.reserve(static_cast<size_t>(array.count()) * sizeof(uint64_t) / sizeof(typename Items::value_type));
         for (uint64_t i = 0; i < array.count(); ++i) {
             if (!array.hasNext()) outOfData();
             take(reader.readU64(), items);
@@ -605,7 +605,7 @@ TaviU64JsonRequestView::TaviU64JsonRequestView(TaviU64JsonReader& reader, const 
     : reader_(&reader), messageEnd_(messageEnd), idPosition_(idPosition), notification_(notification) {}
 
 TaviU64JsonRequestView::TaviU64JsonRequestView(TaviU64JsonRequestView&& other) noexcept
-    : method(std::move(other.method)),
+    : method(other.method),
       params(std::move(other.params)),
       reader_(other.reader_),
       messageEnd_(other.messageEnd_),

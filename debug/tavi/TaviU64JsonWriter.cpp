@@ -239,11 +239,7 @@ TaviU64JsonScope::TaviU64JsonScope(TaviU64JsonScope&& other) noexcept
 
 TaviU64JsonScope& TaviU64JsonScope::operator=(TaviU64JsonScope&& other) noexcept {
     if (this != &other) {
-        if (kind_ == ResponseScope) {
-            finishResponseNoexcept();
-        } else {
-            close();
-        }
+        closeNoexcept();
         writer_ = other.writer_;
         headerIndex_ = other.headerIndex_;
         kind_ = other.kind_;
@@ -252,13 +248,7 @@ TaviU64JsonScope& TaviU64JsonScope::operator=(TaviU64JsonScope&& other) noexcept
     return *this;
 }
 
-TaviU64JsonScope::~TaviU64JsonScope() {
-    if (kind_ == ResponseScope) {
-        finishResponseNoexcept();
-    } else {
-        close();
-    }
-}
+TaviU64JsonScope::~TaviU64JsonScope() { closeNoexcept(); }
 
 void TaviU64JsonScope::endObject() {
     if (writer_ == nullptr) return;
@@ -292,6 +282,15 @@ void TaviU64JsonScope::close() {
     case ObjectScope: endObject(); break;
     case ArrayScope: endArray(); break;
     case ResponseScope: finishResponse(); break;
+    case RequestScope: detach(); break;
+    }
+}
+
+void TaviU64JsonScope::closeNoexcept() noexcept {
+    switch (kind_) {
+    case ObjectScope: endObject(); break;
+    case ArrayScope: endArray(); break;
+    case ResponseScope: finishResponseNoexcept(); break;
     case RequestScope: detach(); break;
     }
 }

@@ -157,6 +157,10 @@ public:
                                    bool present);
 
 private:
+    /// As close(), but a response too long to close is left without its
+    /// header instead of throwing; what destruction and reassignment use.
+    void closeNoexcept() noexcept;
+
     TaviU64JsonWriter* writer_ = nullptr;
     size_t headerIndex_ = 0;
     Kind kind_ = ObjectScope;

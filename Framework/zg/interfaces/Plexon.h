@@ -22,7 +22,7 @@ public:
     Plexon(Plexon &&) = default;
     // Interfaces carry no data: assignment copies nothing.
     Plexon &operator=(const Plexon &) { return *this; }
-    Plexon &operator=(Plexon &&) { return *this; }
+    Plexon &operator=(Plexon &&) noexcept { return *this; }
     virtual ~Plexon();
 
     /// The interface `name` at revision `minRevision` or newer, or null. When an

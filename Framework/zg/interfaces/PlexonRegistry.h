@@ -27,7 +27,7 @@ public:
     PlexonRegistryIF(const PlexonRegistryIF &) = default;
     PlexonRegistryIF(PlexonRegistryIF &&) = default;
     PlexonRegistryIF &operator=(const PlexonRegistryIF &) { return *this; }
-    PlexonRegistryIF &operator=(PlexonRegistryIF &&) { return *this; }
+    PlexonRegistryIF &operator=(PlexonRegistryIF &&) noexcept { return *this; }
     ~PlexonRegistryIF() override;
 
     /// Registers `interface` under `name`; an older revision never displaces a

@@ -60,7 +60,7 @@ bool StreamInterface::readAll(uint32_t handle, std::stringstream &content) {
             break;
         bytes.append(block, static_cast<size_t>(got));
     }
-    content.str(std::move(bytes));
+    content.str(bytes);
     content.clear();
     return true;
 }

@@ -26,7 +26,7 @@ public:
     VOKACallbackObj(const VOKACallbackObj &) = default;
     VOKACallbackObj(VOKACallbackObj &&) = default;
     VOKACallbackObj &operator=(const VOKACallbackObj &) { return *this; }
-    VOKACallbackObj &operator=(VOKACallbackObj &&) { return *this; }
+    VOKACallbackObj &operator=(VOKACallbackObj &&) noexcept { return *this; }
     ~VOKACallbackObj() override;
 
     virtual uint32_t appliOpen(const char *sFileName, const char *mode) = 0;
@@ -57,7 +57,7 @@ public:
     VOKA(const VOKA &) = default;
     VOKA(VOKA &&) = default;
     VOKA &operator=(const VOKA &) { return *this; }
-    VOKA &operator=(VOKA &&) { return *this; }
+    VOKA &operator=(VOKA &&) noexcept { return *this; }
     ~VOKA() override;
 
     virtual VOKAReturn_t VOKAXfaceGetFeatures(VOKATargetFeatures_t *features) = 0;

@@ -16,11 +16,8 @@ public:
     static uint32_t IFREVISION();
 
     explicit VOKA2Proxy(VOKA *target) : m_target(target) {}
-    VOKA2Proxy(const VOKA2Proxy &other) : VOKA(other), m_target(other.m_target) {}
-    VOKA2Proxy &operator=(const VOKA2Proxy &other) {
-        m_target = other.m_target;
-        return *this;
-    }
+    VOKA2Proxy(const VOKA2Proxy &other) = default;
+    VOKA2Proxy &operator=(const VOKA2Proxy &other) = default;
     ~VOKA2Proxy() override;
 
     Plexon *ObtainInterface(const char *name, uint32_t minRevision, uint32_t *actualRevision) override;

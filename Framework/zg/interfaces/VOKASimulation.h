@@ -24,7 +24,7 @@ public:
     VOKASimulationCallback(const VOKASimulationCallback &) = default;
     VOKASimulationCallback(VOKASimulationCallback &&) = default;
     VOKASimulationCallback &operator=(const VOKASimulationCallback &) { return *this; }
-    VOKASimulationCallback &operator=(VOKASimulationCallback &&) { return *this; }
+    VOKASimulationCallback &operator=(VOKASimulationCallback &&) noexcept { return *this; }
     ~VOKASimulationCallback() override;
 
     virtual void simMessage(const char *text) = 0;
@@ -42,7 +42,7 @@ public:
     VOKAErrorCallback(const VOKAErrorCallback &) = default;
     VOKAErrorCallback(VOKAErrorCallback &&) = default;
     VOKAErrorCallback &operator=(const VOKAErrorCallback &) { return *this; }
-    VOKAErrorCallback &operator=(VOKAErrorCallback &&) { return *this; }
+    VOKAErrorCallback &operator=(VOKAErrorCallback &&) noexcept { return *this; }
     ~VOKAErrorCallback() override;
 
     /// `severity` is one of VOKAFACT_SEVERITY_*.
@@ -59,7 +59,7 @@ public:
     VOKASimulation(const VOKASimulation &) = default;
     VOKASimulation(VOKASimulation &&) = default;
     VOKASimulation &operator=(const VOKASimulation &) { return *this; }
-    VOKASimulation &operator=(VOKASimulation &&) { return *this; }
+    VOKASimulation &operator=(VOKASimulation &&) noexcept { return *this; }
     ~VOKASimulation() override;
 
     virtual void Release(bool shutdown) = 0;
@@ -80,7 +80,7 @@ public:
     VOKASimulationFactory(const VOKASimulationFactory &) = default;
     VOKASimulationFactory(VOKASimulationFactory &&) = default;
     VOKASimulationFactory &operator=(const VOKASimulationFactory &) { return *this; }
-    VOKASimulationFactory &operator=(VOKASimulationFactory &&) { return *this; }
+    VOKASimulationFactory &operator=(VOKASimulationFactory &&) noexcept { return *this; }
     ~VOKASimulationFactory() override;
 
     virtual void Release() = 0;
@@ -105,7 +105,7 @@ public:
     VOKABroker(const VOKABroker &) = default;
     VOKABroker(VOKABroker &&) = default;
     VOKABroker &operator=(const VOKABroker &) { return *this; }
-    VOKABroker &operator=(VOKABroker &&) { return *this; }
+    VOKABroker &operator=(VOKABroker &&) noexcept { return *this; }
     ~VOKABroker() override;
 
     virtual void Release() = 0;

@@ -119,7 +119,9 @@ const std::string &Params::getStringOrEmpty(const Params &params, const std::str
 
 std::string Params::getStringOr(const Params &params, const std::string &key, std::string defaultValue) {
     auto it = params.find(key);
-    return it == params.end() ? std::move(defaultValue) : it->second;
+    if (it == params.end())
+        return defaultValue;
+    return it->second;
 }
 
 uint32_t Params::getUint32Or(const Params &params, const std::string &key, uint32_t defaultValue) {

@@ -140,6 +140,11 @@ void removeProcessSlot()
     closeShared(shared, true);
 }
 
+Block* listedBlock(ProcessSlot const& slot)
+{
+    return reinterpret_cast<Block*>(slot.block);  // NOLINT(performance-no-int-to-ptr): slots keep addresses as words
+}
+
 void initialiseBlock(Block* block)
 {
     std::memset(static_cast<void*>(block), 0, sizeof(Block));

@@ -100,6 +100,9 @@ int findProcessSlot(Directory* directory);
 void addProcessSlot(Directory* directory, std::uint64_t block);
 /// Opens the directory, removes this process's slot and closes it again.
 void removeProcessSlot();
+/// The block that `slot` lists. A slot keeps its block as an address in the
+/// private memory of the process that added it: only that process may ask.
+Block* listedBlock(ProcessSlot const& slot);
 
 /// Clears a block and constructs its lock.
 void initialiseBlock(Block* block);

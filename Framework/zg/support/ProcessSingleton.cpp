@@ -37,7 +37,7 @@ ObjectRegistry::Block* acquireProcessBlock()
     ObjectRegistry::Block* block = nullptr;
     int const index = ObjectRegistry::findProcessSlot(shared.directory);
     if (index >= 0) {
-        block = reinterpret_cast<ObjectRegistry::Block*>(shared.directory->slots[index].block);
+        block = ObjectRegistry::listedBlock(shared.directory->slots[index]);
     } else {
         block = static_cast<ObjectRegistry::Block*>(os_virtual_alloc(sizeof(ObjectRegistry::Block), os_prot_read_write));
         if (block == nullptr)

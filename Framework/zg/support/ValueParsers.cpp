@@ -46,9 +46,8 @@ int64_t parseInteger(const char *text, const char **stop, int base) {
         } else {
             base = 8;
         }
-    } else if (base == 16 && p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) {
-        p += 2;
-    } else if (base == 2 && p[0] == '0' && (p[1] == 'b' || p[1] == 'B')) {
+    } else if (p[0] == '0' && ((base == 16 && lowerAscii(p[1]) == 'x') || (base == 2 && lowerAscii(p[1]) == 'b'))) {
+        // An explicit base still accepts its own prefix.
         p += 2;
     }
 
