@@ -9,94 +9,94 @@ namespace msg {
 namespace components {
 
 // Generic debug view: interface discovery, errors, parameters.
-constexpr const char kRevisionTooNew[] =
-    "Error: Newer revision '%u' of interface '%s' requested than available (%u).\n"
-    "You need a newer release of the model to work with this trace plugin.\n";
-constexpr const char kVOKAErrorPrefix[] = "Error in VOKA: ";
-constexpr const char kUnknownException[] = "Unknown exception occurred.";
-constexpr const char kParamsMustNotBeNull[] = "Argument 'params' must not be NULL";
-constexpr const char kInvalidParameterId[] =
+constexpr char const kRevisionTooNew[] = "Error: Newer revision '%u' of interface '%s' requested than available (%u).\n"
+                                         "You need a newer release of the model to work with this trace plugin.\n";
+constexpr char const kVOKAErrorPrefix[] = "Error in VOKA: ";
+constexpr char const kUnknownException[] = "Unknown exception occurred.";
+constexpr char const kParamsMustNotBeNull[] = "Argument 'params' must not be NULL";
+constexpr char const kInvalidParameterId[] =
     "Invalid parameter ID %d (note that the parameter IDs reported by VOKAFactory::GetParameters()"
     "                          can not be used for VOKA::VOKASetParameters(), instead the ones reported by "
     "VOKA::VOKAGetparameters()                          of the same VOKA interface must be used)\n";
-constexpr const char kUnknownAccessFuncResult[] =
+constexpr char const kUnknownAccessFuncResult[] =
     "VOKABase::AccessFuncResultToVokaStatus(): unknown AccessFuncResult value '%d'\n";
-constexpr const char kResetLevelHard[] = "Hard reset";
-constexpr const char kExecModeStop[] = "Stop";
-constexpr const char kExecModeRun[] = "Run";
-constexpr const char kExecModeBpt[] = "Bpt";
-constexpr const char kExecModeError[] = "Error";
-constexpr const char kExecModeHighLevelStep[] = "HighLevelStep";
-constexpr const char kExecModeResetDone[] = "ResetDone";
-constexpr const char kDefaultTargetName[] = "VOKA";
-constexpr const char kDefaultTargetVersion[] = "1.0";
-constexpr const char kCallbackObjRegistryName[] = "VOKABase::CallbackObj";
+constexpr char const kResetLevelHard[] = "Hard reset";
+constexpr char const kExecModeStop[] = "Stop";
+constexpr char const kExecModeRun[] = "Run";
+constexpr char const kExecModeBpt[] = "Bpt";
+constexpr char const kExecModeError[] = "Error";
+constexpr char const kExecModeHighLevelStep[] = "HighLevelStep";
+constexpr char const kExecModeResetDone[] = "ResetDone";
+constexpr char const kDefaultTargetName[] = "VOKA";
+constexpr char const kDefaultTargetVersion[] = "1.0";
+constexpr char const kCallbackObjRegistryName[] = "VOKABase::CallbackObj";
 
 // Generic debug view: registers and memory.
-constexpr const char kDuplicateMemorySpace[] = "VOKABase::AddMemorySpace(): a memory space with id %d already exists\n";
-constexpr const char kNoCompoundRegister[] =
+constexpr char const kDuplicateMemorySpace[] = "VOKABase::AddMemorySpace(): a memory space with id %d already exists\n";
+constexpr char const kNoCompoundRegister[] =
     "VOKABase::construct, component '%s':  Component register '%s' references no existing compound register "
     "with registerId %d. The register is not added.\n";
-constexpr const char kNoDefaultReadLsb[] =
+constexpr char const kNoDefaultReadLsb[] =
     "VOKABase::AddRegister: Cannot assign default register access read function for register table entry %d, "
     "LSB offset %d\n";
-constexpr const char kNoDefaultReadWidth[] =
+constexpr char const kNoDefaultReadWidth[] =
     "VOKABase::AddRegister: Cannot assign default register access read function for register table entry %d, "
     "bitwidth %d\n";
-constexpr const char kNoDefaultWriteLsb[] =
+constexpr char const kNoDefaultWriteLsb[] =
     "VOKABase::AddRegister: Cannot assign default register access write function for register table entry %d, "
     "LSB offset %d\n";
-constexpr const char kNoDefaultWriteWidth[] =
+constexpr char const kNoDefaultWriteWidth[] =
     "VOKABase::AddRegister: Cannot assign default register access write function for register table entry %d, "
     "bitwidth %d\n";
-constexpr const char kRegisterReadNotImplemented[] = "VOKABase::RegisterRead not implemented for component '%s'\n";
-constexpr const char kRegisterReadStringNotImplemented[] =
+constexpr char const kRegisterReadNotImplemented[] = "VOKABase::RegisterRead not implemented for component '%s'\n";
+constexpr char const kRegisterReadStringNotImplemented[] =
     "VOKABase::RegisterReadString not implemented for component '%s'\n";
-constexpr const char kRegisterWriteNotImplemented[] = "VOKABase::RegisterWrite not implemented for component '%s'\n";
-constexpr const char kRegisterWriteStringNotImplemented[] =
+constexpr char const kRegisterWriteNotImplemented[] = "VOKABase::RegisterWrite not implemented for component '%s'\n";
+constexpr char const kRegisterWriteStringNotImplemented[] =
     "VOKABase::RegisterWriteString not implemented for component '%s'\n";
-constexpr const char kUnknownComponent[] = "<Unknown>";
+constexpr char const kUnknownComponent[] = "<Unknown>";
 
 // Generic debug view: breakpoints.
-constexpr const char kBptSetNullPointers[] =
+constexpr char const kBptSetNullPointers[] =
     "VOKABptSet(): Both pointer arguments 'request' and 'breakpoint_id' must not be 0.\n";
-constexpr const char kBptNoTriggerBit[] =
+constexpr char const kBptNoTriggerBit[] =
     "VOKABptSet(): No trigger type bit set in 'triggerType' for breakpoint of type 'VOKA_BPT_%s'.";
-constexpr const char kBptBadTriggerBit[] =
+constexpr char const kBptBadTriggerBit[] =
     "VOKABptSet(): Unsupported trigger type bit set in 'triggerType' for breakpoint of type 'VOKA_BPT_%s'.";
-constexpr const char kBptUnknownType[] = "VOKABptSet(): Unknown and unsupported breakpoint type '%u'.";
-constexpr const char kBptExceptionType[] = "VOKABptSet(): Breakpoint type 'vexal::VOKA_BPT_EXCEPTION' is not supported.";
-constexpr const char kBptUserType[] =
+constexpr char const kBptUnknownType[] = "VOKABptSet(): Unknown and unsupported breakpoint type '%u'.";
+constexpr char const kBptExceptionType[] =
+    "VOKABptSet(): Breakpoint type 'vexal::VOKA_BPT_EXCEPTION' is not supported.";
+constexpr char const kBptUserType[] =
     "VOKABptSet(): There was an attempt to use an unknown user defined breakpoint type in this model.";
-constexpr const char kBptTypeNotHandled[] =
+constexpr char const kBptTypeNotHandled[] =
     "VOKABptSet(): Breakpoints of type 'VOKA_BPT_%s' are not supported in this model.";
-constexpr const char kBptUnsignedCondition[] =
+constexpr char const kBptUnsignedCondition[] =
     "VOKABptSet(): Unsupported condition operator set in 'formalCondition.conditionOperator'.";
-constexpr const char kBptNoMemorySpace[] = "VOKABptSet(): Cannot find memory space requested by breakpoint.";
-constexpr const char kBptInvalidAddress[] = "VOKABptSet(): Breakpoint for invalid address requested.";
-constexpr const char kBptFreeFormCondition[] = "VOKABptSet(): Free form breakpoint conditions are not supported.";
-constexpr const char kBptNoMemorySpaceIndex[] =
+constexpr char const kBptNoMemorySpace[] = "VOKABptSet(): Cannot find memory space requested by breakpoint.";
+constexpr char const kBptInvalidAddress[] = "VOKABptSet(): Breakpoint for invalid address requested.";
+constexpr char const kBptFreeFormCondition[] = "VOKABptSet(): Free form breakpoint conditions are not supported.";
+constexpr char const kBptNoMemorySpaceIndex[] =
     "VOKABptSet(): No memory space with index %u found when querying for memory breakpoint.";
-constexpr const char kBptNoRegisterIndex[] =
+constexpr char const kBptNoRegisterIndex[] =
     "VOKABptSet(): No register with index %u found when querying registers for register breakpoint.";
-constexpr const char kBptCannotReadMemory[] = "Breakpoint::GetCurrentValue: Could not read memory value";
-constexpr const char kBptCannotReadRegister[] = "Breakpoint::GetCurrentValue: Could not read register value";
-constexpr const char kBptConfigureUnknown[] = "VOKABptConfigure(): No breakpoint with id=%u found.";
-constexpr const char kBptListNullCount[] = "VOKABptGetList(): pointer 'actualNumOfBpts' must not be zero.";
-constexpr const char kBptListNullList[] = "VOKABptGetList(): pointer 'breakpoints' must not be zero.";
+constexpr char const kBptCannotReadMemory[] = "Breakpoint::GetCurrentValue: Could not read memory value";
+constexpr char const kBptCannotReadRegister[] = "Breakpoint::GetCurrentValue: Could not read register value";
+constexpr char const kBptConfigureUnknown[] = "VOKABptConfigure(): No breakpoint with id=%u found.";
+constexpr char const kBptListNullCount[] = "VOKABptGetList(): pointer 'actualNumOfBpts' must not be zero.";
+constexpr char const kBptListNullList[] = "VOKABptGetList(): pointer 'breakpoints' must not be zero.";
 // Type names inside breakpoint messages, indexed by type 0 to 5.
-constexpr const char* const kBptTypeNames[] = {"PROGRAM", "MEMORY", "REGISTER", "INST_STEP", "PROGRAM_RANGE",
-                                              "EXCEPTION"};
+constexpr char const* const kBptTypeNames[] = {"PROGRAM",   "MEMORY",        "REGISTER",
+                                               "INST_STEP", "PROGRAM_RANGE", "EXCEPTION"};
 
 // Generic debug view: bypass commands.
-constexpr const char kBypassLoadApp[] = "LoadApp:";
-constexpr const char kBypassGetProperty[] = "GetProperty:";
-constexpr const char kBypassGetSystemProperty[] = "getSystemProperty:";
-constexpr const char kBypassGetProfiledRegs[] = "GetProfiledRegs";
-constexpr const char kBypassGetDwarfIndex[] = "GetDWARFIndexForRegNumber:";
+constexpr char const kBypassLoadApp[] = "LoadApp:";
+constexpr char const kBypassGetProperty[] = "GetProperty:";
+constexpr char const kBypassGetSystemProperty[] = "getSystemProperty:";
+constexpr char const kBypassGetProfiledRegs[] = "GetProfiledRegs";
+constexpr char const kBypassGetDwarfIndex[] = "GetDWARFIndexForRegNumber:";
 // The system property whose value "getSystemProperty:" answers with its length in front ("%4d").
-constexpr const char kLengthPrefixedProperty[] = "VOKA.LengthPrefixedValue";
-constexpr const char kLengthFormat[] = "%4d";
+constexpr char const kLengthPrefixedProperty[] = "VOKA.LengthPrefixedValue";
+constexpr char const kLengthFormat[] = "%4d";
 
 }  // namespace components
 }  // namespace msg

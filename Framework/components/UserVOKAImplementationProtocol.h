@@ -1,10 +1,10 @@
 #ifndef FRAMEWORK_COMPONENTS_USERVOKAIMPLEMENTATIONPROTOCOL_H
 #define FRAMEWORK_COMPONENTS_USERVOKAIMPLEMENTATIONPROTOCOL_H
 
+#include "Framework/zg/interfaces/VOKATypes.h"
 #include "Framework/zg/objects/ConnectorInstances.h"
 #include "Framework/zg/objects/DirectedConnector.h"
 #include "Framework/zg/objects/Port.h"
-#include "Framework/zg/interfaces/VOKATypes.h"
 
 #include <cstdint>
 

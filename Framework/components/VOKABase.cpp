@@ -14,8 +14,7 @@ namespace cmsg = msg::components;
 using namespace vexal;
 
 VOKABase::VOKABase(std::string const& instanceName, ComponentBase* engine)
-    : instanceName_(instanceName)
-    , registry_(instanceName.c_str(), false)
+    : instanceName_(instanceName), registry_(instanceName.c_str(), false)
 {
     registry_.SetRevisionErrorHint("");
     callbackObj_.setOwner(this);
@@ -195,8 +194,7 @@ void VOKABase::setLastError(std::string text)
     lastError_ = std::move(text);
 }
 
-VOKAReturn_t VOKABase::VOKAXfaceGetError(uint32_t maxMessageLength, uint32_t* actualMessageLength,
-                                         char* errorMessage)
+VOKAReturn_t VOKABase::VOKAXfaceGetError(uint32_t maxMessageLength, uint32_t* actualMessageLength, char* errorMessage)
 {
     if (actualMessageLength == nullptr || errorMessage == nullptr)
         return VOKA_STATUS_IllegalArgument;
@@ -293,8 +291,7 @@ VOKAReturn_t VOKABase::VOKAGetCacheInfo(uint32_t, VOKACacheInfo_t*)
     return VOKA_STATUS_CmdNotSupported;
 }
 
-VOKAReturn_t VOKABase::VOKACacheRead(VOKALocation_t, uint32_t, uint8_t*, uint8_t*, uint8_t*, uint8_t*, uint32_t*,
-                                     bool)
+VOKAReturn_t VOKABase::VOKACacheRead(VOKALocation_t, uint32_t, uint8_t*, uint8_t*, uint8_t*, uint8_t*, uint32_t*, bool)
 {
     return VOKA_STATUS_CmdNotSupported;
 }

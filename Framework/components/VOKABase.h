@@ -6,11 +6,11 @@
 #include "Framework/components/VOKAParameterStore.h"
 #include "Framework/components/VOKAProtocol.h"
 #include "Framework/components/VOKAViewTables.h"
-#include "Framework/zg/support/OSSync.h"
 #include "Framework/zg/interfaces/PlexonRegistry.h"
-#include "Framework/zg/ports/SimExecutionControlProtocolFennick.h"
 #include "Framework/zg/interfaces/VOKA.h"
+#include "Framework/zg/ports/SimExecutionControlProtocolFennick.h"
 #include "Framework/zg/ports/VOKAExecutionControlProtocolFennick.h"
+#include "Framework/zg/support/OSSync.h"
 
 #include <atomic>
 #include <cstdarg>
@@ -89,7 +89,7 @@ public:
         uint32_t registrationCount_ = 0;
         VOKABase* owner_ = nullptr;
         vexal::PlexonRegistry registry_;
-        uint32_t walkDepth_ = 0;       // walks in progress on the lock's owner thread
+        uint32_t walkDepth_ = 0;  // walks in progress on the lock's owner thread
         bool removedDuringWalk_ = false;
     };
 
@@ -112,8 +112,8 @@ public:
     vexal::VOKAReturn_t VOKAXfaceBypass(uint32_t commandLength, char const* command, uint32_t maxResponseLength,
                                         char* response) override;
     vexal::VOKAReturn_t VOKAGetTargetInfo(vexal::VOKATargetInfo_t* targetInfo) override;
-    vexal::VOKAReturn_t VOKAGetParameters(uint32_t startIndex, uint32_t desiredNumOfParams,
-                                          uint32_t* actualNumOfParams, vexal::VOKAParameterInfo_t* params) override;
+    vexal::VOKAReturn_t VOKAGetParameters(uint32_t startIndex, uint32_t desiredNumOfParams, uint32_t* actualNumOfParams,
+                                          vexal::VOKAParameterInfo_t* params) override;
     vexal::VOKAReturn_t VOKAGetParameterInfo(char const* parameterName, vexal::VOKAParameterInfo_t* param) override;
     vexal::VOKAReturn_t VOKAGetParameterValues(uint32_t parameterCount, uint32_t* actualNumOfParamsRead,
                                                vexal::VOKAParameterValue_t* paramValuesOut) override;
@@ -180,8 +180,8 @@ public:
     vexal::VOKAReturn_t VOKAGetCacheInfo(uint32_t, vexal::VOKACacheInfo_t*) override;
     vexal::VOKAReturn_t VOKACacheRead(vexal::VOKALocation_t, uint32_t, uint8_t*, uint8_t*, uint8_t*, uint8_t*,
                                       uint32_t*, bool) override;
-    vexal::VOKAReturn_t VOKACacheWrite(vexal::VOKALocation_t, uint32_t, uint8_t const*, uint8_t const*,
-                                       uint8_t const*, uint8_t const*, uint32_t*, bool) override;
+    vexal::VOKAReturn_t VOKACacheWrite(vexal::VOKALocation_t, uint32_t, uint8_t const*, uint8_t const*, uint8_t const*,
+                                       uint8_t const*, uint32_t*, bool) override;
     vexal::VOKADisassembler* VOKAGetDisassembler() override;
     vexal::VOKAAddrComplete_t VOKAVirtualToPhysical(vexal::VOKAAddrComplete_t vaddr) override;
     vexal::VOKAAddrComplete_t VOKAPhysicalToVirtual(vexal::VOKAAddrComplete_t paddr) override;
@@ -227,18 +227,15 @@ public:
     // Set-up, on the elaborating thread while the component is configured.
     /// False when the entry names a compound register that does not exist.
     bool AddRegister(VOKARegisterTableEntry const& entry, VOKARegisterAccessFunctions const* functions);
-    bool addRegisterWithFunctions(char const* name, char const* groups, uint32_t registerId, uint32_t bitWidth,
-                                  uint32_t display, char const* description, uint32_t attribute,
-                                  VOKAFunction<RegisterByteFunction> byteRead,
-                                  VOKAFunction<RegisterByteFunction> byteWrite, void* handle, bool hasSideEffects,
-                                  bool isPipeStageField, char const* fpFormat, uint32_t numSymbols,
-                                  char const** symbols, bool isPseudo, bool hasAccessFunctions,
-                                  VOKAFunction<RegisterWideFunction> wideRead,
-                                  VOKAFunction<RegisterStringReadFunction> stringRead,
-                                  VOKAFunction<RegisterWideFunction> wideWrite,
-                                  VOKAFunction<RegisterStringWriteFunction> stringWrite, uint32_t dwarfIndex,
-                                  uint32_t reserved1, uint32_t reserved2, uint8_t reserved3, bool canBreakOnRead,
-                                  bool canBreakOnWrite);
+    bool addRegisterWithFunctions(
+        char const* name, char const* groups, uint32_t registerId, uint32_t bitWidth, uint32_t display,
+        char const* description, uint32_t attribute, VOKAFunction<RegisterByteFunction> byteRead,
+        VOKAFunction<RegisterByteFunction> byteWrite, void* handle, bool hasSideEffects, bool isPipeStageField,
+        char const* fpFormat, uint32_t numSymbols, char const** symbols, bool isPseudo, bool hasAccessFunctions,
+        VOKAFunction<RegisterWideFunction> wideRead, VOKAFunction<RegisterStringReadFunction> stringRead,
+        VOKAFunction<RegisterWideFunction> wideWrite, VOKAFunction<RegisterStringWriteFunction> stringWrite,
+        uint32_t dwarfIndex, uint32_t reserved1, uint32_t reserved2, uint8_t reserved3, bool canBreakOnRead,
+        bool canBreakOnWrite);
     bool addRegisterField(char const* name, uint32_t compoundRegisterId, uint32_t bitWidth, uint32_t display,
                           char const* description, uint32_t lsbOffset, bool hasSideEffects, char const* fpFormat,
                           uint32_t numSymbols, char const** symbols);
@@ -252,9 +249,8 @@ public:
                         uint32_t isVirtualMemory, uint32_t isCache);
     /// The new block, owned by the view, on which the caller sets its
     /// functions; null for an unknown memory-space id.
-    VOKAMemoryBlockEntry* addMemoryBlock(uint32_t spaceId, char const* name, char const* description,
-                                         uint16_t parentID, uint64_t startAddr, uint64_t size,
-                                         uint32_t cyclesToAccess, uint32_t readWrite,
+    VOKAMemoryBlockEntry* addMemoryBlock(uint32_t spaceId, char const* name, char const* description, uint16_t parentID,
+                                         uint64_t startAddr, uint64_t size, uint32_t cyclesToAccess, uint32_t readWrite,
                                          uint32_t const supportedMultiplesOfMAU[32], uint64_t handle,
                                          uint8_t endianness, uint8_t invariance);
     /// The memory space with that own id, or null.
@@ -393,7 +389,7 @@ private:
     std::vector<VOKARegisterTableEntry> registerEntries_;
     std::vector<vexal::VOKARegInfo_t> registerInfos_;
     std::vector<std::string> stringCaches_;  // string-cache lock
-    std::vector<uint32_t> registerWords_;     // 64-bit words of each register's exchanged value
+    std::vector<uint32_t> registerWords_;    // 64-bit words of each register's exchanged value
     std::map<std::string, RegisterGroup> registerGroups_;
     std::vector<RegisterGroup*> groupsById_;
     std::map<uint32_t, std::vector<uint32_t>> compoundMap_;
@@ -433,10 +429,10 @@ private:
     std::atomic<uint32_t> refreshNesting_{0};  // a refresh caused by a refresh is dropped
     vexal::PlexonRegistry registry_;
 
-    std::mutex connectorLock_;    // binding checks on the four ports
-    std::mutex breakpointLock_;   // the lists, the id counter, the masks, the stepping state
-    std::mutex errorLock_;        // lastError_
-    std::mutex stringCacheLock_;  // stringCaches_
+    std::mutex connectorLock_;        // binding checks on the four ports
+    std::mutex breakpointLock_;       // the lists, the id counter, the masks, the stepping state
+    std::mutex errorLock_;            // lastError_
+    std::mutex stringCacheLock_;      // stringCaches_
     std::recursive_mutex mergeLock_;  // the merge, the set-up flag and the counts it changes
 };
 

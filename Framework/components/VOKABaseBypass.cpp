@@ -1,6 +1,5 @@
-#include "Framework/components/VOKABase.h"
-
 #include "Framework/components/Messages.h"
+#include "Framework/components/VOKABase.h"
 #include "Framework/components/VOKARunnables.h"
 
 #include <cstdio>
@@ -27,8 +26,7 @@ bool beginsWith(char const* command, size_t length, char const* keyword, size_t 
 
 // Copies `value` into the response of maxResponseLength bytes, cut to fit
 // with its terminator; BufferSize when it was cut.
-VOKAReturn_t copyResponse(std::string const& value, uint32_t maxResponseLength, char* response,
-                          VOKAReturn_t whole)
+VOKAReturn_t copyResponse(std::string const& value, uint32_t maxResponseLength, char* response, VOKAReturn_t whole)
 {
     if (value.size() < maxResponseLength) {
         std::memcpy(response, value.c_str(), value.size() + 1);
@@ -113,9 +111,9 @@ VOKAReturn_t VOKABase::VOKAXfaceBypass(uint32_t commandLength, char const* comma
                                        char* response)
 {
     size_t const loadAppLength = sizeof cmsg::kBypassLoadApp - 1;
-    bool const loadApp = command != nullptr && commandLength > loadAppLength &&
-                         beginsWith(command, commandTextLength(commandLength, command), cmsg::kBypassLoadApp,
-                                    loadAppLength);
+    bool const loadApp =
+        command != nullptr && commandLength > loadAppLength &&
+        beginsWith(command, commandTextLength(commandLength, command), cmsg::kBypassLoadApp, loadAppLength);
     if (!loadApp || !proxyingOK())
         return handleBypassCommand(commandLength, command, maxResponseLength, response);
     VOKAXfaceBypassRunnable runnable(*this, commandLength, command, maxResponseLength, response);

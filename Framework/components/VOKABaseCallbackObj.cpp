@@ -1,6 +1,5 @@
-#include "Framework/components/VOKABase.h"
-
 #include "Framework/components/Messages.h"
+#include "Framework/components/VOKABase.h"
 
 #include <algorithm>
 #include <cstring>
@@ -25,9 +24,9 @@ public:
     {
         if (--owner_.walkDepth_ == 0 && owner_.removedDuringWalk_) {
             auto& list = owner_.registrations_;
-            list.erase(std::remove_if(list.begin(), list.end(),
-                                      [](Registration const& r) { return r.object == nullptr; }),
-                       list.end());
+            list.erase(
+                std::remove_if(list.begin(), list.end(), [](Registration const& r) { return r.object == nullptr; }),
+                list.end());
             owner_.removedDuringWalk_ = false;
         }
         os_mutex_unlock(owner_.lock_);

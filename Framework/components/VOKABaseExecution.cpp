@@ -1,6 +1,5 @@
-#include "Framework/components/VOKABase.h"
-
 #include "Framework/components/Messages.h"
+#include "Framework/components/VOKABase.h"
 
 #include <algorithm>
 #include <cstring>
@@ -43,8 +42,8 @@ bool VOKABase::engineReportsRunning()
     return isConnected(execPort_.getExecMode) && execPort_.getExecMode() == VOKA_EXECMODE_Run;
 }
 
-VOKAReturn_t VOKABase::VOKAExecGetModes(uint32_t startModeIndex, uint32_t desiredNumOfModes,
-                                        uint32_t* actualNumOfModes, VOKAExecMode_t* execModes)
+VOKAReturn_t VOKABase::VOKAExecGetModes(uint32_t startModeIndex, uint32_t desiredNumOfModes, uint32_t* actualNumOfModes,
+                                        VOKAExecMode_t* execModes)
 {
     return listNames(execModeNames_, startModeIndex, desiredNumOfModes, actualNumOfModes, execModes);
 }

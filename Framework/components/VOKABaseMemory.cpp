@@ -1,6 +1,5 @@
-#include "Framework/components/VOKABase.h"
-
 #include "Framework/components/Messages.h"
+#include "Framework/components/VOKABase.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -227,9 +226,8 @@ VOKAReturn_t VOKABase::transferMemory(bool write, VOKAAddrComplete_t startAddres
     VOKAMemoryBlockEntry const* block = findBlock(space, start, &blockIndex);
     if (block == nullptr)
         return VOKA_STATUS_ArgNotSupported;
-    if (mausPerUnit != 1 &&
-        std::find(block->supportedMultiplesOfMAU, block->supportedMultiplesOfMAU + 32, mausPerUnit) ==
-            block->supportedMultiplesOfMAU + 32)
+    if (mausPerUnit != 1 && std::find(block->supportedMultiplesOfMAU, block->supportedMultiplesOfMAU + 32,
+                                      mausPerUnit) == block->supportedMultiplesOfMAU + 32)
         return VOKA_STATUS_ArgNotSupported;
     bool const allowed = write ? block->readWrite == VOKA_MEM_WriteOnly || block->readWrite == VOKA_MEM_ReadWrite
                                : block->readWrite == VOKA_MEM_ReadOnly || block->readWrite == VOKA_MEM_ReadWrite;
@@ -317,8 +315,8 @@ VOKAAddrComplete_t VOKABase::VOKAVirtualToPhysical(VOKAAddrComplete_t vaddr)
         VOKAMemoryBlockEntry const* block = findBlock(*memorySpaces_[position], vaddr.location.addr, &blockIndex);
         if (block != nullptr && block->translate) {
             VOKAMemoryTranslateContext const context{block->handle};
-            if (block->translate.function(block->translate.object, vaddr.location.addr, position,
-                                          &result.location.addr, false, context) == 0)
+            if (block->translate.function(block->translate.object, vaddr.location.addr, position, &result.location.addr,
+                                          false, context) == 0)
                 result.location.spaceId = position;
         }
         return result;

@@ -1,6 +1,5 @@
-#include "Framework/components/VOKABase.h"
-
 #include "Framework/components/Messages.h"
+#include "Framework/components/VOKABase.h"
 #include "Framework/zg/support/ValueParsers.h"
 
 #include <algorithm>
@@ -46,7 +45,8 @@ void VOKABase::setupParameters(VOKAParameterInfo_t const* infos, uint32_t infoCo
 
         auto const value = parameters.find(info.name);
         if (info.dataType == VOKA_PARAM_STRING) {
-            store->strings.emplace(info.id, value != parameters.end() ? value->second : std::string(info.defaultString));
+            store->strings.emplace(info.id,
+                                   value != parameters.end() ? value->second : std::string(info.defaultString));
         } else if (info.dataType == VOKA_PARAM_BOOL || info.dataType == VOKA_PARAM_INT) {
             int64_t number = info.defaultValue;
             if (value != parameters.end() && !value->second.empty()) {
@@ -70,8 +70,8 @@ VOKAReturn_t VOKABase::AccessFuncResultToVokaStatus(AccessFuncResult result)
     return VOKA_STATUS_GeneralError;
 }
 
-VOKAReturn_t VOKABase::VOKAGetParameters(uint32_t startIndex, uint32_t desiredNumOfParams,
-                                         uint32_t* actualNumOfParams, VOKAParameterInfo_t* params)
+VOKAReturn_t VOKABase::VOKAGetParameters(uint32_t startIndex, uint32_t desiredNumOfParams, uint32_t* actualNumOfParams,
+                                         VOKAParameterInfo_t* params)
 {
     if (actualNumOfParams == nullptr || params == nullptr)
         return VOKA_STATUS_IllegalArgument;

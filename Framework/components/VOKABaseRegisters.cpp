@@ -1,6 +1,5 @@
-#include "Framework/components/VOKABase.h"
-
 #include "Framework/components/Messages.h"
+#include "Framework/components/VOKABase.h"
 
 #include <algorithm>
 #include <cctype>
@@ -53,24 +52,36 @@ AccessFuncResult writeStorage(void*, void* handle, uint8_t* bytes, bool)
 RegisterByteFunction* defaultByteRead(uint32_t bitWidth)
 {
     switch (bitWidth) {
-    case 1: return &readBit;
-    case 8: return &readStorage<uint8_t>;
-    case 16: return &readStorage<uint16_t>;
-    case 32: return &readStorage<uint32_t>;
-    case 64: return &readStorage<uint64_t>;
-    default: return nullptr;
+    case 1:
+        return &readBit;
+    case 8:
+        return &readStorage<uint8_t>;
+    case 16:
+        return &readStorage<uint16_t>;
+    case 32:
+        return &readStorage<uint32_t>;
+    case 64:
+        return &readStorage<uint64_t>;
+    default:
+        return nullptr;
     }
 }
 
 RegisterByteFunction* defaultByteWrite(uint32_t bitWidth)
 {
     switch (bitWidth) {
-    case 1: return &writeBit;
-    case 8: return &writeStorage<uint8_t>;
-    case 16: return &writeStorage<uint16_t>;
-    case 32: return &writeStorage<uint32_t>;
-    case 64: return &writeStorage<uint64_t>;
-    default: return nullptr;
+    case 1:
+        return &writeBit;
+    case 8:
+        return &writeStorage<uint8_t>;
+    case 16:
+        return &writeStorage<uint16_t>;
+    case 32:
+        return &writeStorage<uint32_t>;
+    case 64:
+        return &writeStorage<uint64_t>;
+    default:
+        return nullptr;
     }
 }
 
@@ -181,10 +192,10 @@ using WordBuffer = InlineBuffer<uint64_t, kInlineWords>;
 struct ByteWindow
 {
     ByteWindow(VOKARegisterTableEntry const& entry, uint32_t wordCount)
-        : firstWord(entry.lsbOffset / 64)
-        , count(std::min((static_cast<uint64_t>(entry.lsbOffset % 64) + entry.bitWidth + 7) / 8,
-                         static_cast<uint64_t>(wordCount - std::min(firstWord, wordCount)) * 8))
-        , bytes(wordCount * 8 + 16)
+        : firstWord(entry.lsbOffset / 64),
+          count(std::min((static_cast<uint64_t>(entry.lsbOffset % 64) + entry.bitWidth + 7) / 8,
+                         static_cast<uint64_t>(wordCount - std::min(firstWord, wordCount)) * 8)),
+          bytes(wordCount * 8 + 16)
     {
     }
 
@@ -195,18 +206,15 @@ struct ByteWindow
 
 }  // namespace
 
-bool VOKABase::addRegisterWithFunctions(char const* name, char const* groups, uint32_t registerId, uint32_t bitWidth,
-                                        uint32_t display, char const* description, uint32_t attribute,
-                                        VOKAFunction<RegisterByteFunction> byteRead,
-                                        VOKAFunction<RegisterByteFunction> byteWrite, void* handle,
-                                        bool hasSideEffects, bool isPipeStageField, char const* fpFormat,
-                                        uint32_t numSymbols, char const** symbols, bool isPseudo,
-                                        bool hasAccessFunctions, VOKAFunction<RegisterWideFunction> wideRead,
-                                        VOKAFunction<RegisterStringReadFunction> stringRead,
-                                        VOKAFunction<RegisterWideFunction> wideWrite,
-                                        VOKAFunction<RegisterStringWriteFunction> stringWrite, uint32_t dwarfIndex,
-                                        uint32_t reserved1, uint32_t reserved2, uint8_t reserved3,
-                                        bool canBreakOnRead, bool canBreakOnWrite)
+bool VOKABase::addRegisterWithFunctions(
+    char const* name, char const* groups, uint32_t registerId, uint32_t bitWidth, uint32_t display,
+    char const* description, uint32_t attribute, VOKAFunction<RegisterByteFunction> byteRead,
+    VOKAFunction<RegisterByteFunction> byteWrite, void* handle, bool hasSideEffects, bool isPipeStageField,
+    char const* fpFormat, uint32_t numSymbols, char const** symbols, bool isPseudo, bool hasAccessFunctions,
+    VOKAFunction<RegisterWideFunction> wideRead, VOKAFunction<RegisterStringReadFunction> stringRead,
+    VOKAFunction<RegisterWideFunction> wideWrite, VOKAFunction<RegisterStringWriteFunction> stringWrite,
+    uint32_t dwarfIndex, uint32_t reserved1, uint32_t reserved2, uint8_t reserved3, bool canBreakOnRead,
+    bool canBreakOnWrite)
 {
     VOKARegisterTableEntry entry;
     entry.name = name;
@@ -242,8 +250,8 @@ bool VOKABase::addRegisterWithFunctions(char const* name, char const* groups, ui
 }
 
 bool VOKABase::addRegisterField(char const* name, uint32_t compoundRegisterId, uint32_t bitWidth, uint32_t display,
-                                char const* description, uint32_t lsbOffset, bool hasSideEffects,
-                                char const* fpFormat, uint32_t numSymbols, char const** symbols)
+                                char const* description, uint32_t lsbOffset, bool hasSideEffects, char const* fpFormat,
+                                uint32_t numSymbols, char const** symbols)
 {
     VOKARegisterTableEntry entry;
     entry.name = name;
@@ -494,9 +502,8 @@ VOKAReturn_t VOKABase::VOKARegGetMap(uint32_t groupID, uint32_t startRegisterInd
                 uint64_t const from = std::max(windowStart, position);
                 uint64_t const to = std::min(windowEnd, position + size);
                 uint32_t got = 0;
-                VOKAReturn_t const status =
-                    VOKARegGetMap(groups[g].groupID, static_cast<uint32_t>(from - position),
-                                  static_cast<uint32_t>(to - from), &got, reg + written);
+                VOKAReturn_t const status = VOKARegGetMap(groups[g].groupID, static_cast<uint32_t>(from - position),
+                                                          static_cast<uint32_t>(to - from), &got, reg + written);
                 if (status != VOKA_STATUS_OK)
                     return status;
                 written += std::min<uint32_t>(got, static_cast<uint32_t>(to - from));
@@ -532,9 +539,8 @@ VOKAReturn_t VOKABase::VOKARegGetMap(uint32_t groupID, uint32_t startRegisterInd
     return VOKA_STATUS_OK;
 }
 
-VOKAReturn_t VOKABase::VOKARegGetCompound(uint32_t regNumber, uint32_t componentIndex,
-                                          uint32_t desiredNumOfComponents, uint32_t* actualNumOfcomponents,
-                                          uint32_t* components)
+VOKAReturn_t VOKABase::VOKARegGetCompound(uint32_t regNumber, uint32_t componentIndex, uint32_t desiredNumOfComponents,
+                                          uint32_t* actualNumOfcomponents, uint32_t* components)
 {
     if (actualNumOfcomponents == nullptr || components == nullptr)
         return VOKA_STATUS_IllegalArgument;

@@ -16,8 +16,8 @@ void VOKARegWriteRunnable::run()
 
 void VOKAMemReadRunnable::run()
 {
-    result_ = view_.readMemory(startAddress_, unitsToRead_, unitSizeInBytes_, data_, actualNumOfUnitsRead_,
-                               doSideEffects_);
+    result_ =
+        view_.readMemory(startAddress_, unitsToRead_, unitSizeInBytes_, data_, actualNumOfUnitsRead_, doSideEffects_);
 }
 
 void VOKAMemWriteRunnable::run()

@@ -6,8 +6,8 @@
 // pointer (the caller's buffers), and stores the worker's result; the call
 // reads the result after the engine reported that the runnable ran.
 
-#include "Framework/zg/support/Runnable.h"
 #include "Framework/zg/interfaces/VOKATypes.h"
+#include "Framework/zg/support/Runnable.h"
 
 #include <cstdint>
 

@@ -1,15 +1,15 @@
 #include "debug/tavi/JsonTextWriter.h"
 
+#include "debug/tavi/Messages.h"
+#include "debug/tavi/TaviErrorCode.h"
+#include "debug/tavi/TaviU64Json.h"
+#include "debug/tavi/TextUtils.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <ostream>
-
-#include "debug/tavi/Messages.h"
-#include "debug/tavi/TaviErrorCode.h"
-#include "debug/tavi/TaviU64Json.h"
-#include "debug/tavi/TextUtils.h"
 
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "packed strings are read as bytes of consecutive words");
 
@@ -28,21 +28,26 @@ constexpr size_t kIndentWidth = 4;
 // One walk over the words of one value. Every read is checked against end_;
 // a failure writes its text, stops the walk and makes every level return
 // false at once.
-class Walker {
+class Walker
+{
 public:
-    Walker(int style, std::string& out, const uint64_t* cur, const uint64_t* end)
-        : out_(out), cur_(cur), end_(end), style_(style) {}
+    Walker(int style, std::string& out, uint64_t const* cur, uint64_t const* end)
+        : out_(out), cur_(cur), end_(end), style_(style)
+    {
+    }
 
     bool value(int depth, bool isKey);
-    const uint64_t* cursor() const { return cur_; }
+    uint64_t const* cursor() const { return cur_; }
 
 private:
-    bool fail(const char* text) {
+    bool fail(char const* text)
+    {
         out_ += text;
         cur_ = end_;
         return false;
     }
-    bool failWord(const char* format, uint64_t word) {
+    bool failWord(char const* format, uint64_t word)
+    {
         char buffer[96];
         std::snprintf(buffer, sizeof buffer, format, static_cast<unsigned long long>(word));
         return fail(buffer);
@@ -53,7 +58,8 @@ private:
     bool quoteKeys() const { return style_ <= 2; }
 
     void indent(int depth) { out_.append(kIndentWidth * static_cast<size_t>(depth), ' '); }
-    void separator() {
+    void separator()
+    {
         if (style_ <= 1) {
             out_ += ',';
         } else if (style_ == 3) {
@@ -63,7 +69,8 @@ private:
         }
     }
     // Before element i of count at depth (the container's depth + 1).
-    void beforeItem(size_t i, int depth) {
+    void beforeItem(size_t i, int depth)
+    {
         if (i != 0) {
             separator();
         }
@@ -71,14 +78,16 @@ private:
             indent(depth);
         }
     }
-    void open(char bracket) {
+    void open(char bracket)
+    {
         out_ += bracket;
         if (indented()) {
             out_ += '\n';
         }
     }
     // Closes a container at depth that held items (or none).
-    void close(char bracket, int depth, size_t items) {
+    void close(char bracket, int depth, size_t items)
+    {
         if (indented()) {
             if (items != 0) {
                 out_ += '\n';
@@ -87,7 +96,8 @@ private:
         }
         out_ += bracket;
     }
-    void memberName(const char* name) {
+    void memberName(char const* name)
+    {
         if (quoteKeys()) {
             out_ += '"';
             out_ += name;
@@ -98,28 +108,32 @@ private:
         out_ += indented() ? ": " : ":";
     }
 
-    void decimal(uint64_t v) {
+    void decimal(uint64_t v)
+    {
         char buffer[24];
-        const auto r = std::to_chars(buffer, buffer + sizeof buffer, v);
+        auto const r = std::to_chars(buffer, buffer + sizeof buffer, v);
         out_.append(buffer, r.ptr);
     }
-    void signedDecimal(int64_t v) {
+    void signedDecimal(int64_t v)
+    {
         char buffer[24];
-        const auto r = std::to_chars(buffer, buffer + sizeof buffer, v);
+        auto const r = std::to_chars(buffer, buffer + sizeof buffer, v);
         out_.append(buffer, r.ptr);
     }
     // "%#llx": "0" for zero, else "0x" and lower-case digits.
-    void hex(uint64_t v) {
+    void hex(uint64_t v)
+    {
         if (v == 0) {
             out_ += '0';
             return;
         }
         char buffer[24];
-        const auto r = std::to_chars(buffer, buffer + sizeof buffer, v, 16);
+        auto const r = std::to_chars(buffer, buffer + sizeof buffer, v, 16);
         out_ += "0x";
         out_.append(buffer, r.ptr);
     }
-    void numberObject(const char* highName, uint64_t bits) {
+    void numberObject(char const* highName, uint64_t bits)
+    {
         out_ += "{\"";
         out_ += highName;
         out_ += "\":";
@@ -128,7 +142,8 @@ private:
         decimal(bits & 0xFFFFFFFFu);
         out_ += '}';
     }
-    void unsignedNumber(uint64_t v) {
+    void unsignedNumber(uint64_t v)
+    {
         if (style_ == 1 && v > 0xFFFFFFFFu) {
             numberObject("__TaviU64H", v);
             return;
@@ -140,7 +155,8 @@ private:
             out_ += "u*/";
         }
     }
-    void signedNumber(int64_t v) {
+    void signedNumber(int64_t v)
+    {
         if (style_ == 1 && (v < -2147483647 || v > 2147483647)) {
             numberObject("__TaviS64H", static_cast<uint64_t>(v));
             return;
@@ -153,7 +169,8 @@ private:
         }
     }
     // Elements of a U64Array and the words of a byte array.
-    void arrayWord(uint64_t v) {
+    void arrayWord(uint64_t v)
+    {
         if (annotated()) {
             hex(v);
         } else if (style_ == 1 && v > 0xFFFFFFFFu) {
@@ -165,14 +182,16 @@ private:
     void doubleNumber(double x);
     // JSON text keeps UTF-8 as it is, so that readers get the same
     // characters back; the annotated styles show every byte.
-    void string(const char* data, size_t length, bool quote) {
+    void string(char const* data, size_t length, bool quote)
+    {
         if (annotated()) {
             appendJsonString(out_, data, length, quote);
         } else {
             appendJsonStringUtf8(out_, data, length, quote);
         }
     }
-    void reservedEmpty(char openBracket, char closeBracket, unsigned topByte, int depth) {
+    void reservedEmpty(char openBracket, char closeBracket, unsigned topByte, int depth)
+    {
         open(openBracket);
         if (annotated()) {
             char buffer[48];
@@ -189,12 +208,13 @@ private:
     bool available(uint64_t words) const { return words <= static_cast<uint64_t>(end_ - cur_); }
 
     std::string& out_;
-    const uint64_t* cur_;
-    const uint64_t* end_;
+    uint64_t const* cur_;
+    uint64_t const* end_;
     int style_;
 };
 
-void Walker::doubleNumber(double x) {
+void Walker::doubleNumber(double x)
+{
     if (std::isnan(x)) {
         out_ += "NaN";
         return;
@@ -205,13 +225,13 @@ void Walker::doubleNumber(double x) {
     }
     char buffer[40];
     if (annotated()) {
-        const int n = std::snprintf(buffer, sizeof buffer, "%g", x);
+        int const n = std::snprintf(buffer, sizeof buffer, "%g", x);
         out_.append(buffer, static_cast<size_t>(n));
         return;
     }
     // Shortest text that reads back to the same double, marked as a
     // floating-point number so that it does not read back as an integer.
-    const auto r = std::to_chars(buffer, buffer + sizeof buffer, x);
+    auto const r = std::to_chars(buffer, buffer + sizeof buffer, x);
     out_.append(buffer, r.ptr);
     if (std::memchr(buffer, '.', static_cast<size_t>(r.ptr - buffer)) == nullptr &&
         std::memchr(buffer, 'e', static_cast<size_t>(r.ptr - buffer)) == nullptr) {
@@ -219,13 +239,14 @@ void Walker::doubleNumber(double x) {
     }
 }
 
-bool Walker::value(int depth, bool isKey) {
+bool Walker::value(int depth, bool isKey)
+{
     if (cur_ >= end_) {
         return fail(msg::kEncNoJsonData);
     }
     const uint64_t word = *cur_++;
-    const unsigned t = topNibble(word);
-    const unsigned b = topByte(word);
+    unsigned const t = topNibble(word);
+    unsigned const b = topByte(word);
     const uint64_t low = word & kLow56;
     switch (t) {
     case 0x0:
@@ -235,12 +256,17 @@ bool Walker::value(int depth, bool isKey) {
     case 0x1:
         signedNumber(static_cast<int64_t>(word | 0xF000000000000000ull));
         return true;
-    case 0x2: case 0x3: case 0x4: case 0x5: case 0x6: case 0x7: {
+    case 0x2:
+    case 0x3:
+    case 0x4:
+    case 0x5:
+    case 0x6:
+    case 0x7: {
         const size_t length = word & 0xFF;
         if (!available(length / 8)) {
             return fail(msg::kEncStringTooLong);
         }
-        string(reinterpret_cast<const char*>(cur_ - 1) + 1, length, isKey ? quoteKeys() : true);
+        string(reinterpret_cast<char const*>(cur_ - 1) + 1, length, isKey ? quoteKeys() : true);
         cur_ += length / 8;
         return true;
     }
@@ -289,7 +315,7 @@ bool Walker::value(int depth, bool isKey) {
             if (!available(words)) {
                 return fail(msg::kEncMissingString);
             }
-            string(reinterpret_cast<const char*>(cur_), static_cast<size_t>(low), isKey ? quoteKeys() : true);
+            string(reinterpret_cast<char const*>(cur_), static_cast<size_t>(low), isKey ? quoteKeys() : true);
             cur_ += words;
             return true;
         }
@@ -312,7 +338,8 @@ bool Walker::value(int depth, bool isKey) {
     }
 }
 
-bool Walker::u64Array(uint64_t word, int depth) {
+bool Walker::u64Array(uint64_t word, int depth)
+{
     const uint64_t count = word & kLow56;
     if (!available(count)) {
         return fail(msg::kEncU64ArrayTooLong);
@@ -332,15 +359,16 @@ bool Walker::u64Array(uint64_t word, int depth) {
     return true;
 }
 
-bool Walker::container(uint64_t word, int depth, bool isObject) {
+bool Walker::container(uint64_t word, int depth, bool isObject)
+{
     const uint64_t length = word & kLow56;
     // The header counts itself; a plain container also needs its count word.
     if (length == 0 || !available(length - 1)) {
         return fail(isObject ? msg::kEncObjectTooLong : msg::kEncArrayTooLong);
     }
-    const char openBracket = isObject ? '{' : '[';
-    const char closeBracket = isObject ? '}' : ']';
-    const uint64_t* containerEnd = cur_ + (length - 1);
+    char const openBracket = isObject ? '{' : '[';
+    char const closeBracket = isObject ? '}' : ']';
+    uint64_t const* containerEnd = cur_ + (length - 1);
     if ((topByte(word) & 0x0F) != 0) {
         cur_ = containerEnd;
         reservedEmpty(openBracket, closeBracket, topByte(word), depth);
@@ -354,7 +382,7 @@ bool Walker::container(uint64_t word, int depth, bool isObject) {
     }
     const uint64_t count = *cur_++;
     // Elements may not reach past the container's own length.
-    const uint64_t* const outerEnd = end_;
+    uint64_t const* const outerEnd = end_;
     end_ = containerEnd;
     open(openBracket);
     for (uint64_t i = 0; i < count; ++i) {
@@ -379,16 +407,17 @@ bool Walker::container(uint64_t word, int depth, bool isObject) {
     return true;
 }
 
-bool Walker::byteArray(uint64_t word, int depth) {
+bool Walker::byteArray(uint64_t word, int depth)
+{
     const uint64_t count = word & kLow56;
     const uint64_t words = (count + 7) / 8;
     if (!available(words)) {
         return fail(msg::kEncMissingByteArray);
     }
-    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(cur_);
+    uint8_t const* bytes = reinterpret_cast<uint8_t const*>(cur_);
     if (annotated()) {
         out_ += "/*ByteArray[";
-        static const char digits[] = "0123456789ABCDEF";
+        static char const digits[] = "0123456789ABCDEF";
         for (uint64_t i = 0; i < count; ++i) {
             if (i != 0) {
                 out_ += ' ';
@@ -404,7 +433,7 @@ bool Walker::byteArray(uint64_t word, int depth) {
     }
     out_ += indented() ? "__u8a: " : "__u8a:";
     open('[');
-    const uint64_t* first = cur_ - 1;
+    uint64_t const* first = cur_ - 1;
     for (uint64_t i = 0; i <= words; ++i) {
         beforeItem(i, depth + 2);
         arrayWord(first[i]);
@@ -415,8 +444,9 @@ bool Walker::byteArray(uint64_t word, int depth) {
     return true;
 }
 
-bool Walker::message(uint64_t word, int depth) {
-    const uint64_t* const start = cur_ - 1;
+bool Walker::message(uint64_t word, int depth)
+{
+    uint64_t const* const start = cur_ - 1;
     const uint64_t length = word & kLow48;
     open('{');
     if (length == 0 || !available(length - 1)) {
@@ -428,9 +458,9 @@ bool Walker::message(uint64_t word, int depth) {
     if (depth >= kMaxJsonNesting) {
         return fail(msg::kEncNestingTooDeep);
     }
-    const unsigned kind = topByte(word);
-    const uint64_t* const messageEnd = start + length;
-    const uint64_t* const outerEnd = end_;
+    unsigned const kind = topByte(word);
+    uint64_t const* const messageEnd = start + length;
+    uint64_t const* const outerEnd = end_;
     end_ = messageEnd;
     if (indented()) {
         indent(depth + 1);
@@ -520,7 +550,8 @@ bool Walker::message(uint64_t word, int depth) {
     return true;
 }
 
-int walkWords(int style, const uint64_t* words, size_t sizeInWords, std::string& out) {
+int walkWords(int style, uint64_t const* words, size_t sizeInWords, std::string& out)
+{
     if (style < 0 || style > 4) {
         out += msg::kEncInvalidStyle;
         return kResultError;
@@ -536,31 +567,36 @@ int walkWords(int style, const uint64_t* words, size_t sizeInWords, std::string&
     return 0;
 }
 
-void prepare(std::ostream& stream) {
+void prepare(std::ostream& stream)
+{
     stream.width(0);
     stream.setf(std::ios::dec, std::ios::basefield);
 }
 
 }  // namespace
 
-int appendU64JsonWordsAsJsonText(int style, const uint64_t* words, size_t sizeInWords, std::string& out) {
+int appendU64JsonWordsAsJsonText(int style, uint64_t const* words, size_t sizeInWords, std::string& out)
+{
     return walkWords(style, words, sizeInWords, out);
 }
 
-int writeU64JsonWordsAsJsonText(int style, const uint64_t* words, size_t sizeInWords, std::ostream& stream) {
+int writeU64JsonWordsAsJsonText(int style, uint64_t const* words, size_t sizeInWords, std::ostream& stream)
+{
     prepare(stream);
     std::string text;
-    const int result = walkWords(style, words, sizeInWords, text);
+    int const result = walkWords(style, words, sizeInWords, text);
     stream.write(text.data(), static_cast<std::streamsize>(text.size()));
     return result;
 }
 
-int writeU64JsonAsJsonText(int style, const uint64_t* words, std::ostream& stream) {
+int writeU64JsonAsJsonText(int style, uint64_t const* words, std::ostream& stream)
+{
     const uint64_t size = getU64JsonValueSize(words[0]);
     return writeU64JsonWordsAsJsonText(style, words, static_cast<size_t>(size), stream);
 }
 
-std::string u64JsonToJsonString(const uint64_t* words, int style) {
+std::string u64JsonToJsonString(uint64_t const* words, int style)
+{
     if (words == nullptr) {
         return msg::kNullText;
     }
@@ -570,8 +606,8 @@ std::string u64JsonToJsonString(const uint64_t* words, int style) {
     return text;
 }
 
-std::ostream& writeMessageDump(const std::string& prefix, std::ostream& stream, const uint64_t* words,
-                               bool alsoWords) {
+std::ostream& writeMessageDump(std::string const& prefix, std::ostream& stream, uint64_t const* words, bool alsoWords)
+{
     std::string text;
     if (words == nullptr) {
         text = msg::kNullText;
@@ -587,7 +623,8 @@ std::ostream& writeMessageDump(const std::string& prefix, std::ostream& stream, 
     return stream;
 }
 
-std::ostream& writeU64JsonDump(const std::string& prefix, std::ostream& stream, const uint64_t* words) {
+std::ostream& writeU64JsonDump(std::string const& prefix, std::ostream& stream, uint64_t const* words)
+{
     std::string line = prefix;
     line += msg::kWordDumpHead;
     if (words == nullptr) {

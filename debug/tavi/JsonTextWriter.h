@@ -27,27 +27,26 @@ constexpr int kMaxJsonNesting = 512;
 
 /// Writes the value or message at words, sized by its first word. 0 or -176.
 /// Throws TaviErrorU64JsonEncodingError when the first word has no size.
-int writeU64JsonAsJsonText(int style, const uint64_t* words, std::ostream& stream);
+int writeU64JsonAsJsonText(int style, uint64_t const* words, std::ostream& stream);
 
 /// The same with the size given; sets the stream's width to 0 and base to
 /// decimal first. Data left after the value is reported as an error.
-int writeU64JsonWordsAsJsonText(int style, const uint64_t* words, size_t sizeInWords, std::ostream& stream);
+int writeU64JsonWordsAsJsonText(int style, uint64_t const* words, size_t sizeInWords, std::ostream& stream);
 
 /// The same appended to a string; for senders that reuse one buffer.
-int appendU64JsonWordsAsJsonText(int style, const uint64_t* words, size_t sizeInWords, std::string& out);
+int appendU64JsonWordsAsJsonText(int style, uint64_t const* words, size_t sizeInWords, std::string& out);
 
 /// The text of the value or message at words (sized by its first word);
 /// "(null)" for a null pointer.
-std::string u64JsonToJsonString(const uint64_t* words, int style);
+std::string u64JsonToJsonString(uint64_t const* words, int style);
 
 /// prefix, "TaviMessage: ", the message in style 4 (or "(null)") and a newline;
 /// then, when alsoWords, the word dump line.
-std::ostream& writeMessageDump(const std::string& prefix, std::ostream& stream, const uint64_t* words,
-                               bool alsoWords);
+std::ostream& writeMessageDump(std::string const& prefix, std::ostream& stream, uint64_t const* words, bool alsoWords);
 
 /// prefix, "U64JSON: size=<n>, data=0x.., 0x..", newline; "(null)" in place of
 /// size and data for a null pointer.
-std::ostream& writeU64JsonDump(const std::string& prefix, std::ostream& stream, const uint64_t* words);
+std::ostream& writeU64JsonDump(std::string const& prefix, std::ostream& stream, uint64_t const* words);
 
 }  // namespace q0lyn
 }  // namespace tavi

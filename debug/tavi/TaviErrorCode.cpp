@@ -1,8 +1,8 @@
 #include "debug/tavi/TaviErrorCode.h"
 
-#include <cstdio>
-
 #include "debug/tavi/Messages.h"
+
+#include <cstdio>
 
 namespace tavi {
 namespace q0lyn {
@@ -12,7 +12,7 @@ static_assert(E_syntax_error == 0xE159, "protocol error codes run without a gap 
 namespace {
 
 // Names of 0xE100 upward, in value order.
-const char* const kProtocolErrorNames[] = {
+char const* const kProtocolErrorNames[] = {
     "E_unknown_instance_id",
     "E_unknown_resource_id",
     "E_data_size_error",
@@ -109,34 +109,52 @@ static_assert(sizeof(kProtocolErrorNames) / sizeof(kProtocolErrorNames[0]) == E_
 
 }  // namespace
 
-const char* getErrorCodeName(int32_t code) {
-    if (code >= 0xE100 && code <= E_syntax_error) return kProtocolErrorNames[code - 0xE100];
+char const* getErrorCodeName(int32_t code)
+{
+    if (code >= 0xE100 && code <= E_syntax_error)
+        return kProtocolErrorNames[code - 0xE100];
     switch (code) {
-    case E_ok: return "E_ok";
-    case E_no_response_yet: return "E_no_response_yet";
-    case E_help_message: return "E_help_message";
-    case E_internal_error: return "E_internal_error";
-    case E_type_mismatch: return "E_type_mismatch";
-    case E_unknown_member: return "E_unknown_member";
-    case E_json_parse_error: return "E_json_parse_error";
-    case E_invalid_numeric_value: return "E_invalid_numeric_value";
-    case E_internal: return "E_internal";
-    case E_internal_max: return "E_internal_max";
-    case E_u64json_encoding_error: return "E_u64json_encoding_error";
-    case E_malformatted_request: return "E_malformatted_request";
-    case E_malformatted_response: return "E_malformatted_response";
-    default: return msg::kUnknownErrorCode;
+    case E_ok:
+        return "E_ok";
+    case E_no_response_yet:
+        return "E_no_response_yet";
+    case E_help_message:
+        return "E_help_message";
+    case E_internal_error:
+        return "E_internal_error";
+    case E_type_mismatch:
+        return "E_type_mismatch";
+    case E_unknown_member:
+        return "E_unknown_member";
+    case E_json_parse_error:
+        return "E_json_parse_error";
+    case E_invalid_numeric_value:
+        return "E_invalid_numeric_value";
+    case E_internal:
+        return "E_internal";
+    case E_internal_max:
+        return "E_internal_max";
+    case E_u64json_encoding_error:
+        return "E_u64json_encoding_error";
+    case E_malformatted_request:
+        return "E_malformatted_request";
+    case E_malformatted_response:
+        return "E_malformatted_response";
+    default:
+        return msg::kUnknownErrorCode;
     }
 }
 
-std::string errorCodeToString(int32_t code) {
-    const char* name = getErrorCodeName(code);
-    if (name != msg::kUnknownErrorCode) return name;
+std::string errorCodeToString(int32_t code)
+{
+    char const* name = getErrorCodeName(code);
+    if (name != msg::kUnknownErrorCode)
+        return name;
     char buffer[128];
     if (code >= 0) {
         std::snprintf(buffer, sizeof buffer, msg::kUnknownErrorCodeFormat, static_cast<unsigned long long>(code));
     } else {
-        const unsigned long long magnitude = 0ull - static_cast<unsigned long long>(static_cast<int64_t>(code));
+        unsigned long long const magnitude = 0ull - static_cast<unsigned long long>(static_cast<int64_t>(code));
         std::snprintf(buffer, sizeof buffer, msg::kUnknownNegativeErrorCodeFormat, magnitude);
     }
     return buffer;

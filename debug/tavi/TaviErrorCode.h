@@ -9,7 +9,8 @@ namespace q0lyn {
 
 /// Every failure that crosses the Tavi protocol. A response carries the code
 /// sign-extended to 64 bits; readers use its low 32 bits.
-enum TaviErrorCode : int32_t {
+enum TaviErrorCode : int32_t
+{
     E_ok = 0,
     E_no_response_yet = 1,
 
@@ -120,7 +121,7 @@ enum TaviErrorCode : int32_t {
 };
 
 /// The code's enumerator name, or "(unknown error code)". Static text; never fails.
-const char* getErrorCodeName(int32_t code);
+char const* getErrorCodeName(int32_t code);
 
 /// The name, or for an unnamed code "(unknown error code 0x....)" with at
 /// least four lower-case hex digits ("-0x...." for a negative code).

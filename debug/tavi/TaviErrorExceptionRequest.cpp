@@ -1,7 +1,6 @@
-#include "debug/tavi/TaviErrorException.h"
-
 #include "debug/tavi/JsonTextWriter.h"
 #include "debug/tavi/Messages.h"
+#include "debug/tavi/TaviErrorException.h"
 #include "debug/tavi/TaviIncomingRequest.h"
 #include "debug/tavi/TaviOutgoingRequest.h"
 
@@ -10,8 +9,10 @@ namespace q0lyn {
 
 namespace {
 
-std::string errorDataText(const TaviOutgoingRequest& request) {
-    if (request.getErrorCode() == 0 || !request.hasErrorData()) return std::string();
+std::string errorDataText(TaviOutgoingRequest const& request)
+{
+    if (request.getErrorCode() == 0 || !request.hasErrorData())
+        return std::string();
     const TaviU64JsonReader data = request.getErrorDataReader();
     std::string text;
     appendU64JsonWordsAsJsonText(3, data.cur(), data.remaining(), text);
@@ -20,19 +21,21 @@ std::string errorDataText(const TaviOutgoingRequest& request) {
 
 }  // namespace
 
-TaviErrorExceptionRequest::TaviErrorExceptionRequest(const TaviOutgoingRequest& request, const std::string& callerText,
-                                                     const std::string& targetText)
+TaviErrorExceptionRequest::TaviErrorExceptionRequest(TaviOutgoingRequest const& request, std::string const& callerText,
+                                                     std::string const& targetText)
     : TaviErrorExceptionString(request.getErrorCode(), request.getErrorMessage(), errorDataText(request)),
-      requestWords_(request.getRequestWords().toVector()),
-      callerText_(callerText),
-      targetText_(targetText) {}
+      requestWords_(request.getRequestWords().toVector()), callerText_(callerText), targetText_(targetText)
+{
+}
 
-std::string TaviErrorExceptionRequest::getCallDescription() const {
-    if (requestWords_.empty()) return msg::kNoMessage;
+std::string TaviErrorExceptionRequest::getCallDescription() const
+{
+    if (requestWords_.empty())
+        return msg::kNoMessage;
     try {
         TaviIncomingRequest parsed(requestWords_.data(), requestWords_.size());
         TaviU64JsonObjectReader& params = parsed.getParams();
-        const uint64_t* header = params.first() - 2;
+        uint64_t const* header = params.first() - 2;
         std::string paramsText;
         appendU64JsonWordsAsJsonText(3, header, static_cast<size_t>(params.objectEnd() - header), paramsText);
         if (paramsText.size() >= 2) {
@@ -41,12 +44,15 @@ std::string TaviErrorExceptionRequest::getCallDescription() const {
         std::string text = parsed.isNotification() ? msg::kNotification : "";
         text += callerText_ + "->" + targetText_ + "." + std::string(parsed.getMethodName()) + "(" + paramsText + ")";
         return text;
-    } catch (const TaviErrorException&) {
+    } catch (TaviErrorException const&) {
         return msg::kNoMessage;
     }
 }
 
-const char* TaviErrorExceptionRequest::getClassName() const { return "TaviErrorExceptionRequest"; }
+char const* TaviErrorExceptionRequest::getClassName() const
+{
+    return "TaviErrorExceptionRequest";
+}
 
 }  // namespace q0lyn
 }  // namespace tavi

@@ -1,19 +1,20 @@
 #ifndef DEBUG_TAVI_TAVIEVENTSOURCEINFO_H
 #define DEBUG_TAVI_TAVIEVENTSOURCEINFO_H
 
+#include "debug/tavi/TaviResourceInfo.h"
+#include "debug/tavi/TaviValue.h"
+
 #include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
 
-#include "debug/tavi/TaviResourceInfo.h"
-#include "debug/tavi/TaviValue.h"
-
 namespace tavi {
 namespace q0lyn {
 
 /// An option that eventStream_create and eventStream_setOptions accept.
-struct TaviEventOptionInfo {
+struct TaviEventOptionInfo
+{
     std::string type;
     std::string description;
     std::vector<TaviEnumElementInfo> enums;
@@ -22,16 +23,18 @@ struct TaviEventOptionInfo {
 };
 
 /// One field of every event of a source.
-struct TaviEventFieldInfo {
+struct TaviEventFieldInfo
+{
     std::string name;
-    std::string type;  ///< "uint", "int", "bool", "float" or "string"
+    std::string type;   ///< "uint", "int", "bool", "float" or "string"
     uint64_t size = 0;  ///< bytes; 0 for a variable size
     std::string description;
     std::vector<TaviEnumElementInfo> enums;
 };
 
 /// Description of one event source of an instance.
-struct TaviEventSourceInfo {
+struct TaviEventSourceInfo
+{
     std::string name;
     std::string description;
     std::string format;

@@ -10,19 +10,23 @@ namespace q0lyn {
 
 namespace {
 
-[[noreturn]] void malformed() {
+[[noreturn]] void malformed()
+{
     throw TaviErrorExceptionCString(E_malformatted_request, msg::kReceivedMalformattedRequest);
 }
 
 }  // namespace
 
-TaviIncomingRequest::TaviIncomingRequest(const uint64_t* message, size_t available)
-    : message_(message), messageEnd_(message), idPosition_(message), method_(msg::kInvalidMethod) {
+TaviIncomingRequest::TaviIncomingRequest(uint64_t const* message, size_t available)
+    : message_(message), messageEnd_(message), idPosition_(message), method_(msg::kInvalidMethod)
+{
     try {
-        if (message == nullptr || available == 0) throw TaviErrorU64JsonEncodingError(msg::kOutOfData);
+        if (message == nullptr || available == 0)
+            throw TaviErrorU64JsonEncodingError(msg::kOutOfData);
         const uint64_t size = getU64JsonValueSize(message[0]);
         // The header's length is only a claim: refuse one the buffer does not hold.
-        if (size > available) throw TaviErrorU64JsonEncodingError(msg::kRequestLengthExceeds);
+        if (size > available)
+            throw TaviErrorU64JsonEncodingError(msg::kRequestLengthExceeds);
         messageReader_ = TaviU64JsonReader(message, static_cast<size_t>(size));
         TaviU64JsonRequestView view = messageReader_.readRequest();
         method_ = view.method;
@@ -30,26 +34,32 @@ TaviIncomingRequest::TaviIncomingRequest(const uint64_t* message, size_t availab
         messageEnd_ = view.messageEnd();
         idPosition_ = view.idPosition();
         notification_ = view.isNotification();
-    } catch (const TaviErrorException&) {
+    } catch (TaviErrorException const&) {
         params_ = TaviU64JsonObjectReader();
         malformed();
     }
     savedMessageCur_ = messageReader_.cur();
 }
 
-TaviIncomingRequest::~TaviIncomingRequest() {
+TaviIncomingRequest::~TaviIncomingRequest()
+{
     responseScope_.finishResponseNoexcept();
-    { TaviU64JsonObjectReader closing(std::move(params_)); }
+    {
+        TaviU64JsonObjectReader closing(std::move(params_));
+    }
     messageReader_.setCur(messageEnd_);
 }
 
-void TaviIncomingRequest::restoreReaders() {
+void TaviIncomingRequest::restoreReaders()
+{
     messageReader_.setCur(savedMessageCur_);
-    if (params_.isValid()) params_.rewind();
+    if (params_.isValid())
+        params_.rewind();
     parseState_.clear();
 }
 
-void TaviIncomingRequest::beginAddressedResponse() {
+void TaviIncomingRequest::beginAddressedResponse()
+{
     responseScope_.detach();
     response_.clear();
     responseScope_ = response_.beginResponse(getCallerInstId());
@@ -57,22 +67,25 @@ void TaviIncomingRequest::beginAddressedResponse() {
     response_[3] = 0;
 }
 
-const TaviU64JsonWriter& TaviIncomingRequest::setErrorResponse(int32_t code, const std::string& message,
-                                                                const std::string& dataJson) {
+TaviU64JsonWriter const& TaviIncomingRequest::setErrorResponse(int32_t code, std::string const& message,
+                                                               std::string const& dataJson)
+{
     beginAddressedResponse();
     response_[3] = static_cast<uint64_t>(static_cast<int64_t>(code));
     response_.setSize(4);
     response_.writeString(message);
-    if (!dataJson.empty()) appendErrorData(dataJson);
+    if (!dataJson.empty())
+        appendErrorData(dataJson);
     responseScope_.finishResponse();
     return response_;
 }
 
-void TaviIncomingRequest::appendErrorData(const std::string& dataJson) {
+void TaviIncomingRequest::appendErrorData(std::string const& dataJson)
+{
     const size_t before = response_.size();
     try {
         jsonTextToU64Json(dataJson, response_);
-    } catch (const TaviErrorException&) {
+    } catch (TaviErrorException const&) {
         // Data that is not JSON text still reaches the caller, as a string,
         // rather than turning the error response itself into a failure.
         response_.setSize(before);
@@ -80,15 +93,20 @@ void TaviIncomingRequest::appendErrorData(const std::string& dataJson) {
     }
 }
 
-TaviU64JsonWriter& TaviIncomingRequest::beginResult() {
+TaviU64JsonWriter& TaviIncomingRequest::beginResult()
+{
     beginAddressedResponse();
     response_.setSize(4);
     return response_;
 }
 
-void TaviIncomingRequest::finishResponse() { responseScope_.finishResponse(); }
+void TaviIncomingRequest::finishResponse()
+{
+    responseScope_.finishResponse();
+}
 
-const TaviU64JsonWriter& TaviIncomingRequest::setVoidResponse() {
+TaviU64JsonWriter const& TaviIncomingRequest::setVoidResponse()
+{
     beginAddressedResponse();
     responseScope_.finishResponse();
     return response_;
@@ -98,14 +116,16 @@ const TaviU64JsonWriter& TaviIncomingRequest::setVoidResponse() {
 
 namespace {
 
-[[noreturn]] void missingArgument(const TaviErrorUnknownMember& e) {
+[[noreturn]] void missingArgument(TaviErrorUnknownMember const& e)
+{
     TaviErrorUnknownMember changed(e);
     changed.setErrorCode(E_missing_mandatory_argument);
     changed.setMessage(msg::kMissingMandatoryArgument);
     throw changed;
 }
 
-[[noreturn]] void argumentTypeMismatch(const TaviErrorTypeMismatch& e) {
+[[noreturn]] void argumentTypeMismatch(TaviErrorTypeMismatch const& e)
+{
     TaviErrorTypeMismatch changed(e);
     changed.setErrorCode(E_argument_type_mismatch);
     throw changed;
@@ -113,47 +133,53 @@ namespace {
 
 }  // namespace
 
-void TaviIncomingRequest::readArgString(const TaviU64JsonKey& key, std::string& out) {
+void TaviIncomingRequest::readArgString(TaviU64JsonKey const& key, std::string& out)
+{
     try {
         params_.readString(key, out);
-    } catch (const TaviErrorUnknownMember& e) {
+    } catch (TaviErrorUnknownMember const& e) {
         missingArgument(e);
-    } catch (const TaviErrorTypeMismatch& e) {
+    } catch (TaviErrorTypeMismatch const& e) {
         argumentTypeMismatch(e);
     }
 }
 
-std::string TaviIncomingRequest::getArgString(const TaviU64JsonKey& key) {
+std::string TaviIncomingRequest::getArgString(TaviU64JsonKey const& key)
+{
     std::string out;
     readArgString(key, out);
     return out;
 }
 
-uint64_t TaviIncomingRequest::getArgU64(const TaviU64JsonKey& key) {
+uint64_t TaviIncomingRequest::getArgU64(TaviU64JsonKey const& key)
+{
     try {
         return params_.readU64(key);
-    } catch (const TaviErrorUnknownMember& e) {
+    } catch (TaviErrorUnknownMember const& e) {
         missingArgument(e);
-    } catch (const TaviErrorTypeMismatch& e) {
+    } catch (TaviErrorTypeMismatch const& e) {
         argumentTypeMismatch(e);
     }
 }
 
-void TaviIncomingRequest::getArgValueMap(const TaviU64JsonKey& key, TaviValueMap& out) {
+void TaviIncomingRequest::getArgValueMap(TaviU64JsonKey const& key, TaviValueMap& out)
+{
     try {
         params_.readValueMap(key, out);
-    } catch (const TaviErrorUnknownMember& e) {
+    } catch (TaviErrorUnknownMember const& e) {
         missingArgument(e);
-    } catch (const TaviErrorTypeMismatch& e) {
+    } catch (TaviErrorTypeMismatch const& e) {
         argumentTypeMismatch(e);
     }
 }
 
-TaviU64JsonArrayReader TaviIncomingRequest::getArgArray(const TaviU64JsonKey& key) {
-    if (!params_.findMember(key)) missingArgument(TaviErrorUnknownMember(key));
+TaviU64JsonArrayReader TaviIncomingRequest::getArgArray(TaviU64JsonKey const& key)
+{
+    if (!params_.findMember(key))
+        missingArgument(TaviErrorUnknownMember(key));
     try {
         return params_.reader().readArray();
-    } catch (const TaviErrorTypeMismatch& e) {
+    } catch (TaviErrorTypeMismatch const& e) {
         TaviErrorTypeMismatch changed(e);
         changed.setErrorCode(E_argument_type_mismatch);
         changed.setMemberNameData(key);
@@ -161,39 +187,44 @@ TaviU64JsonArrayReader TaviIncomingRequest::getArgArray(const TaviU64JsonKey& ke
     }
 }
 
-bool TaviIncomingRequest::tryGetArgString(const TaviU64JsonKey& key, std::string& out) {
+bool TaviIncomingRequest::tryGetArgString(TaviU64JsonKey const& key, std::string& out)
+{
     try {
         return params_.tryReadString(key, out);
-    } catch (const TaviErrorTypeMismatch& e) {
+    } catch (TaviErrorTypeMismatch const& e) {
         argumentTypeMismatch(e);
     }
 }
 
-std::string TaviIncomingRequest::getArgStringOrDefault(const TaviU64JsonKey& key, const std::string& def) {
+std::string TaviIncomingRequest::getArgStringOrDefault(TaviU64JsonKey const& key, std::string const& def)
+{
     std::string out;
     return tryGetArgString(key, out) ? out : def;
 }
 
-bool TaviIncomingRequest::tryGetArgU64(const TaviU64JsonKey& key, uint64_t& out) {
+bool TaviIncomingRequest::tryGetArgU64(TaviU64JsonKey const& key, uint64_t& out)
+{
     try {
         return params_.tryReadU64(key, out);
-    } catch (const TaviErrorTypeMismatch& e) {
+    } catch (TaviErrorTypeMismatch const& e) {
         argumentTypeMismatch(e);
     }
 }
 
-bool TaviIncomingRequest::tryGetArgBool(const TaviU64JsonKey& key, bool& out) {
+bool TaviIncomingRequest::tryGetArgBool(TaviU64JsonKey const& key, bool& out)
+{
     try {
         return params_.tryReadBool(key, out);
-    } catch (const TaviErrorTypeMismatch& e) {
+    } catch (TaviErrorTypeMismatch const& e) {
         argumentTypeMismatch(e);
     }
 }
 
-bool TaviIncomingRequest::tryGetArgValue(const TaviU64JsonKey& key, TaviValue& out) {
+bool TaviIncomingRequest::tryGetArgValue(TaviU64JsonKey const& key, TaviValue& out)
+{
     try {
         return params_.tryReadValue(key, out);
-    } catch (const TaviErrorTypeMismatch& e) {
+    } catch (TaviErrorTypeMismatch const& e) {
         argumentTypeMismatch(e);
     }
 }

@@ -8,14 +8,16 @@ namespace tavi {
 namespace q0lyn {
 
 /// One problem reported by plugin_instantiate.
-struct TaviInstantiationError {
+struct TaviInstantiationError
+{
     std::string severity;
     std::string code;
     std::string message;
     std::string parameterName;  ///< empty when no parameter is concerned
 };
 
-struct TaviInstantiationResult {
+struct TaviInstantiationResult
+{
     bool success = false;
     std::vector<TaviInstantiationError> errors;
 };

@@ -1,12 +1,5 @@
 #include "debug/tavi/TaviJsonTextParser.h"
 
-#include <cerrno>
-#include <cmath>
-#include <cstdlib>
-#include <cstring>
-#include <exception>
-#include <limits>
-
 #include "debug/tavi/JsonTextWriter.h"
 #include "debug/tavi/Messages.h"
 #include "debug/tavi/TaviErrorException.h"
@@ -14,6 +7,13 @@
 #include "debug/tavi/TaviU64JsonKey.h"
 #include "debug/tavi/TaviU64JsonReader.h"
 #include "debug/tavi/TaviU64JsonWriter.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <limits>
 
 namespace tavi {
 namespace q0lyn {
@@ -42,17 +42,19 @@ constexpr uint64_t kNameMessage = TaviU64JsonKey("message").words[0];
 constexpr uint64_t kNameData = TaviU64JsonKey("data").words[0];
 constexpr uint64_t kVersionText = 0x20000000302E3203ull;  // the String "2.0"
 
-struct CharTable {
+struct CharTable
+{
     bool space[256] = {};
     bool nameStart[256] = {};
     bool nameChar[256] = {};
     bool stringStop[256] = {};
-    constexpr CharTable() {
+    constexpr CharTable()
+    {
         for (unsigned char c : {' ', '\t', '\n', '\v', '\f', '\r'}) {
             space[c] = true;
         }
         for (int c = 0; c < 256; ++c) {
-            const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+            bool const letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
             nameStart[c] = letter;
             nameChar[c] = letter || (c >= '0' && c <= '9');
         }
@@ -63,10 +65,20 @@ struct CharTable {
 };
 constexpr CharTable kChars;
 
-inline unsigned char uc(char c) { return static_cast<unsigned char>(c); }
-inline bool isSpace(char c) { return kChars.space[uc(c)]; }
-inline bool isDigit(char c) { return c >= '0' && c <= '9'; }
-inline const char* skipSpace(const char* p) {
+inline unsigned char uc(char c)
+{
+    return static_cast<unsigned char>(c);
+}
+inline bool isSpace(char c)
+{
+    return kChars.space[uc(c)];
+}
+inline bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+inline char const* skipSpace(char const* p)
+{
     while (isSpace(*p)) {
         ++p;
     }
@@ -75,7 +87,8 @@ inline const char* skipSpace(const char* p) {
 
 // Past the characters of a string that need no work: up to the closing
 // quote, a backslash or the end of the text.
-inline const char* skipStringRun(const char* p, char quote) {
+inline char const* skipStringRun(char const* p, char quote)
+{
     for (;;) {
         while (!kChars.stringStop[uc(*p)]) {
             ++p;
@@ -87,7 +100,8 @@ inline const char* skipStringRun(const char* p, char quote) {
     }
 }
 
-inline int digitValue(char c) {
+inline int digitValue(char c)
+{
     if (c >= '0' && c <= '9') {
         return c - '0';
     }
@@ -112,10 +126,11 @@ constexpr unsigned kFirstSupplementary = 0x10000;
 // The four hexadecimal digits of a \u escape at p; false, having read no
 // further than the first character that is not one (the NUL at the end of
 // the text included), when there are not four.
-inline bool readUnicodeDigits(const char* p, unsigned& code) {
+inline bool readUnicodeDigits(char const* p, unsigned& code)
+{
     code = 0;
     for (size_t i = 0; i < kUnicodeEscapeDigits; ++i) {
-        const int d = digitValue(p[i]);
+        int const d = digitValue(p[i]);
         if (d >= 16) {
             return false;
         }
@@ -127,7 +142,8 @@ inline bool readUnicodeDigits(const char* p, unsigned& code) {
 // Appends a code point up to 0x10FFFF in UTF-8; surrogate halves, which have
 // no character of their own, take the three-byte form like any code point
 // of the basic plane.
-void appendUtf8(std::string& out, unsigned code) {
+void appendUtf8(std::string& out, unsigned code)
+{
     constexpr unsigned kOneByteEnd = 0x80;
     constexpr unsigned kTwoBytesEnd = 0x800;
     constexpr unsigned kThreeBytesEnd = 0x10000;
@@ -159,18 +175,20 @@ void appendUtf8(std::string& out, unsigned code) {
 
 // The C library's unsigned conversion in base 0 (leading whitespace, sign,
 // "0x" hexadecimal, leading-0 octal), without its errno and locale costs.
-struct Scan {
-    const char* end;       // where the conversion stopped; the start when nothing converted
-    uint64_t value;        // the converted value, negated modulo 2^64 after "-"
-    uint64_t magnitude;    // the value before the sign was applied
+struct Scan
+{
+    char const* end;     // where the conversion stopped; the start when nothing converted
+    uint64_t value;      // the converted value, negated modulo 2^64 after "-"
+    uint64_t magnitude;  // the value before the sign was applied
     bool converted;
     bool overflow;
     bool negative;
 };
 
-Scan scanU64(const char* start) {
+Scan scanU64(char const* start)
+{
     Scan r{start, 0, 0, false, false, false};
-    const char* p = start;
+    char const* p = start;
     while (isSpace(*p)) {
         ++p;
     }
@@ -178,7 +196,7 @@ Scan scanU64(const char* start) {
         r.negative = *p == '-';
         ++p;
     }
-    const char* digits = p;
+    char const* digits = p;
     uint64_t value = 0;
     bool overflow = false;
     if (p[0] != '0') {
@@ -195,7 +213,7 @@ Scan scanU64(const char* start) {
             digits = p;
         }
         for (;; ++p) {
-            const unsigned d = static_cast<unsigned>(digitValue(*p));
+            unsigned const d = static_cast<unsigned>(digitValue(*p));
             if (d >= base) {
                 break;
             }
@@ -216,14 +234,18 @@ Scan scanU64(const char* start) {
 
 // Size of a value in the parser's own words (valid words or the marked
 // container headers above).
-inline uint64_t sizeOf(const uint64_t* w) { return getU64JsonValueSize(w[0]); }
+inline uint64_t sizeOf(uint64_t const* w)
+{
+    return getU64JsonValueSize(w[0]);
+}
 
 // The first member whose name is the one-word key, or null.
-const uint64_t* findMember(const uint64_t* object, uint64_t nameWord) {
-    const uint64_t* p = object + 2;
-    const uint64_t* end = object + (object[0] & kLow56);
+uint64_t const* findMember(uint64_t const* object, uint64_t nameWord)
+{
+    uint64_t const* p = object + 2;
+    uint64_t const* end = object + (object[0] & kLow56);
     while (p < end) {
-        const uint64_t* name = p;
+        uint64_t const* name = p;
         p += sizeOf(p);
         if (name[0] == nameWord) {
             return p;
@@ -233,16 +255,18 @@ const uint64_t* findMember(const uint64_t* object, uint64_t nameWord) {
     return nullptr;
 }
 
-bool isPlainOrMarkedObject(const uint64_t* value) {
-    const unsigned b = topByte(value[0]);
+bool isPlainOrMarkedObject(uint64_t const* value)
+{
+    unsigned const b = topByte(value[0]);
     return b == 0xB0 || b == 0xB1;
 }
 
 // Reads a member's value with a reader operation, naming the member in a type error.
 template <typename Read>
-auto readMember(const uint64_t* value, const char* name, Read read) {
+auto readMember(uint64_t const* value, char const* name, Read read)
+{
     // The reader sees a marked container as the plain one it stands for.
-    const unsigned b = topByte(value[0]);
+    unsigned const b = topByte(value[0]);
     const uint64_t plainArray[2] = {kArray | 2, 0};
     const uint64_t plainObject[2] = {kObject | 2, 0};
     if (b == 0xA1) {
@@ -253,42 +277,45 @@ auto readMember(const uint64_t* value, const char* name, Read read) {
     TaviU64JsonReader reader(value, static_cast<size_t>(sizeOf(value)));
     try {
         return read(reader);
-    } catch (const TaviErrorTypeMismatch& e) {
+    } catch (TaviErrorTypeMismatch const& e) {
         TaviErrorTypeMismatch named(e);
         named.setMemberNameDataFromString(name);
         throw named;
     }
 }
 
-uint64_t readDestination(const uint64_t* params) {
+uint64_t readDestination(uint64_t const* params)
+{
     if (params == nullptr) {
         return 0;
     }
     if (!isPlainOrMarkedObject(params)) {
         throw TaviErrorTypeMismatch(msg::kExpectedObject);
     }
-    const uint64_t* instId = findMember(params, kNameInstId);
+    uint64_t const* instId = findMember(params, kNameInstId);
     if (instId == nullptr) {
         return 0;
     }
     return readMember(instId, "instId", [](TaviU64JsonReader& r) { return r.readU64(); });
 }
 
-struct ErrorMembers {
+struct ErrorMembers
+{
     int64_t code;
     std::string message;
-    const uint64_t* data;
+    uint64_t const* data;
 };
 
-ErrorMembers readErrorMembers(const uint64_t* error) {
+ErrorMembers readErrorMembers(uint64_t const* error)
+{
     if (!isPlainOrMarkedObject(error)) {
         throw TaviErrorTypeMismatch(msg::kExpectedObject);
     }
-    const uint64_t* code = findMember(error, kNameCode);
+    uint64_t const* code = findMember(error, kNameCode);
     if (code == nullptr) {
         throw TaviErrorUnknownMember(TaviU64JsonKey("code"));
     }
-    const uint64_t* message = findMember(error, kNameMessage);
+    uint64_t const* message = findMember(error, kNameMessage);
     if (message == nullptr) {
         throw TaviErrorUnknownMember(TaviU64JsonKey("message"));
     }
@@ -299,8 +326,9 @@ ErrorMembers readErrorMembers(const uint64_t* error) {
     return members;
 }
 
-uint64_t numberBits(const uint64_t* value) {
-    const unsigned b = topByte(value[0]);
+uint64_t numberBits(uint64_t const* value)
+{
+    unsigned const b = topByte(value[0]);
     if (b == 0xC0 || b == 0xC1) {
         return value[1];
     }
@@ -311,19 +339,36 @@ uint64_t numberBits(const uint64_t* value) {
 }
 
 // Which member of a message candidate a name is.
-enum class MessageMember { None, Id, Method, Params, Result, Error, JsonRpc };
+enum class MessageMember
+{
+    None,
+    Id,
+    Method,
+    Params,
+    Result,
+    Error,
+    JsonRpc
+};
 
-MessageMember messageMember(std::string_view name) {
+MessageMember messageMember(std::string_view name)
+{
     switch (name.size()) {
-    case 2: return name == "id" ? MessageMember::Id : MessageMember::None;
-    case 5: return name == "error" ? MessageMember::Error : MessageMember::None;
+    case 2:
+        return name == "id" ? MessageMember::Id : MessageMember::None;
+    case 5:
+        return name == "error" ? MessageMember::Error : MessageMember::None;
     case 6:
-        if (name == "method") return MessageMember::Method;
-        if (name == "params") return MessageMember::Params;
-        if (name == "result") return MessageMember::Result;
+        if (name == "method")
+            return MessageMember::Method;
+        if (name == "params")
+            return MessageMember::Params;
+        if (name == "result")
+            return MessageMember::Result;
         return MessageMember::None;
-    case 7: return name == "jsonrpc" ? MessageMember::JsonRpc : MessageMember::None;
-    default: return MessageMember::None;
+    case 7:
+        return name == "jsonrpc" ? MessageMember::JsonRpc : MessageMember::None;
+    default:
+        return MessageMember::None;
     }
 }
 
@@ -331,11 +376,18 @@ MessageMember messageMember(std::string_view name) {
 
 // What a message object is, as far as its members tell. Outside the unnamed
 // namespace because ObjectState, a member of an exported class, holds one.
-enum class MessageKind { None, Request, Result, Error };
+enum class MessageKind
+{
+    None,
+    Request,
+    Result,
+    Error
+};
 
 // What an object read so far can still be: a number object, a message, or
 // (always) a general object.
-struct TaviJsonTextParser::ObjectState {
+struct TaviJsonTextParser::ObjectState
+{
     // Number object.
     bool numberPossible = true;
     bool numberOnly = false;  // the general reading has already failed
@@ -358,9 +410,12 @@ struct TaviJsonTextParser::ObjectState {
 };
 
 TaviJsonTextParser::TaviJsonTextParser(TaviU64JsonWriter& output, Scratch* scratch)
-    : out_(output), scratch_(scratch != nullptr ? *scratch : ownScratch_) {}
+    : out_(output), scratch_(scratch != nullptr ? *scratch : ownScratch_)
+{
+}
 
-void TaviJsonTextParser::failAt(const char* format, const char* rest) const {
+void TaviJsonTextParser::failAt(char const* format, char const* rest) const
+{
     std::string text(format);
     const size_t at = text.find("%s");
     if (at != std::string::npos) {
@@ -369,7 +424,8 @@ void TaviJsonTextParser::failAt(const char* format, const char* rest) const {
     throw TaviErrorJsonParseError(text);
 }
 
-const char* TaviJsonTextParser::parseValue(const char* text) {
+char const* TaviJsonTextParser::parseValue(char const* text)
+{
     const size_t start = out_.size();
     cur_ = text;
     depth_ = 0;
@@ -381,7 +437,8 @@ const char* TaviJsonTextParser::parseValue(const char* text) {
     return cur_;
 }
 
-void TaviJsonTextParser::parseAny() {
+void TaviJsonTextParser::parseAny()
+{
     cur_ = skipSpace(cur_);
     lastNumberObject_ = false;
     lastHoldsMessage_ = false;
@@ -394,9 +451,18 @@ void TaviJsonTextParser::parseAny() {
         out_.writeString(s.data(), s.size());
         break;
     }
-    case '+': case '-':
-    case '0': case '1': case '2': case '3': case '4':
-    case '5': case '6': case '7': case '8': case '9':
+    case '+':
+    case '-':
+    case '0':
+    case '1':
+    case '2':
+    case '3':
+    case '4':
+    case '5':
+    case '6':
+    case '7':
+    case '8':
+    case '9':
         parseNumber();
         break;
     case '[':
@@ -446,19 +512,20 @@ void TaviJsonTextParser::parseAny() {
     cur_ = skipSpace(cur_);
 }
 
-void TaviJsonTextParser::parseNumber() {
-    const char* start = cur_;
+void TaviJsonTextParser::parseNumber()
+{
+    char const* start = cur_;
     if (start[0] == '-' && std::strncmp(start + 1, "Infinity", 8) == 0) {
         out_.writeDouble(-std::numeric_limits<double>::infinity());
         cur_ += 9;
         return;
     }
     const Scan r = scanU64(start);
-    const char stop = *r.end;
+    char const stop = *r.end;
     if (stop == '.' || stop == 'e' || stop == 'E' || stop == 'p' || stop == 'P') {
         char* end = nullptr;
         errno = 0;
-        const double x = std::strtod(start, &end);
+        double const x = std::strtod(start, &end);
         if (end == start) {
             failAt(msg::kJsonBadFloat, start);
         }
@@ -485,10 +552,11 @@ void TaviJsonTextParser::parseNumber() {
     cur_ = r.end;
 }
 
-std::string_view TaviJsonTextParser::parseString() {
-    const char quote = *cur_;
-    const char* p = cur_ + 1;
-    const char* run = p;
+std::string_view TaviJsonTextParser::parseString()
+{
+    char const quote = *cur_;
+    char const* p = cur_ + 1;
+    char const* run = p;
     p = skipStringRun(p, quote);
     if (*p == quote) {
         cur_ = p + 1;
@@ -496,7 +564,7 @@ std::string_view TaviJsonTextParser::parseString() {
     }
     scratch_.text.assign(run, static_cast<size_t>(p - run));
     for (;;) {
-        const char c = *p;
+        char const c = *p;
         if (c == '\0') {
             throw TaviErrorJsonParseError(msg::kJsonMissingQuote);
         }
@@ -505,24 +573,44 @@ std::string_view TaviJsonTextParser::parseString() {
             return scratch_.text;
         }
         if (c != '\\') {
-            const char* runStart = p;
+            char const* runStart = p;
             p = skipStringRun(p, quote);
             scratch_.text.append(runStart, static_cast<size_t>(p - runStart));
             continue;
         }
-        const char e = p[1];
+        char const e = p[1];
         p += 2;
         switch (e) {
-        case '"': scratch_.text += '"'; break;
-        case '\'': scratch_.text += '\''; break;
-        case '/': scratch_.text += '/'; break;
-        case '\\': scratch_.text += '\\'; break;
-        case 'b': scratch_.text += '\b'; break;
-        case 'f': scratch_.text += '\f'; break;
-        case 'n': scratch_.text += '\n'; break;
-        case 'r': scratch_.text += '\r'; break;
-        case 't': scratch_.text += '\t'; break;
-        case 'v': scratch_.text += '\v'; break;
+        case '"':
+            scratch_.text += '"';
+            break;
+        case '\'':
+            scratch_.text += '\'';
+            break;
+        case '/':
+            scratch_.text += '/';
+            break;
+        case '\\':
+            scratch_.text += '\\';
+            break;
+        case 'b':
+            scratch_.text += '\b';
+            break;
+        case 'f':
+            scratch_.text += '\f';
+            break;
+        case 'n':
+            scratch_.text += '\n';
+            break;
+        case 'r':
+            scratch_.text += '\r';
+            break;
+        case 't':
+            scratch_.text += '\t';
+            break;
+        case 'v':
+            scratch_.text += '\v';
+            break;
         case 'u': {
             for (size_t i = 0; i < kUnicodeEscapeDigits; ++i) {
                 if (p[i] == '\0') {
@@ -542,8 +630,8 @@ std::string_view TaviJsonTextParser::parseString() {
             if (code >= kHighSurrogateFirst && code <= kHighSurrogateLast && p[0] == '\\' && p[1] == 'u' &&
                 readUnicodeDigits(p + kUnicodeEscapePrefix, low) && low >= kLowSurrogateFirst &&
                 low <= kLowSurrogateLast) {
-                code = kFirstSupplementary + ((code - kHighSurrogateFirst) << kSurrogateBits) +
-                       (low - kLowSurrogateFirst);
+                code =
+                    kFirstSupplementary + ((code - kHighSurrogateFirst) << kSurrogateBits) + (low - kLowSurrogateFirst);
                 p += kUnicodeEscapePrefix + kUnicodeEscapeDigits;
             }
             appendUtf8(scratch_.text, code);
@@ -552,14 +640,15 @@ std::string_view TaviJsonTextParser::parseString() {
         case '\0':
             throw TaviErrorJsonParseError(msg::kJsonMissingQuote);
         default: {
-            const char escaped[2] = {e, '\0'};
+            char const escaped[2] = {e, '\0'};
             failAt(msg::kJsonUnknownEscape, escaped);
         }
         }
     }
 }
 
-bool TaviJsonTextParser::parseMemberName(std::string_view& name) {
+bool TaviJsonTextParser::parseMemberName(std::string_view& name)
+{
     if (*cur_ == '"') {
         name = parseString();
         return true;
@@ -567,7 +656,7 @@ bool TaviJsonTextParser::parseMemberName(std::string_view& name) {
     if (!kChars.nameStart[uc(*cur_)]) {
         return false;
     }
-    const char* start = cur_;
+    char const* start = cur_;
     while (kChars.nameChar[uc(*cur_)]) {
         ++cur_;
     }
@@ -575,19 +664,21 @@ bool TaviJsonTextParser::parseMemberName(std::string_view& name) {
     return true;
 }
 
-void TaviJsonTextParser::enterContainer() {
+void TaviJsonTextParser::enterContainer()
+{
     if (depth_ >= kMaxJsonNesting) {
         failAt(msg::kJsonTooDeep, cur_);
     }
     ++depth_;
 }
 
-bool TaviJsonTextParser::tryParseU64Array() {
+bool TaviJsonTextParser::tryParseU64Array()
+{
     // Every element a non-negative integer written up to the next "," or "]",
     // with whitespace only before it; a comma may precede the "]".
     const size_t header = out_.size();
     out_.appendWord(kU64Array);
-    const char* p = cur_;
+    char const* p = cur_;
     uint64_t count = 0;
     for (;;) {
         if (*skipSpace(p) == '-') {
@@ -597,7 +688,7 @@ bool TaviJsonTextParser::tryParseU64Array() {
         if (!r.converted || r.overflow) {
             break;
         }
-        const char stop = *r.end;
+        char const stop = *r.end;
         if (stop != ',' && stop != ']') {
             break;
         }
@@ -614,7 +705,8 @@ bool TaviJsonTextParser::tryParseU64Array() {
     return false;
 }
 
-void TaviJsonTextParser::parseArray() {
+void TaviJsonTextParser::parseArray()
+{
     ++cur_;
     if (tryParseU64Array()) {
         lastHoldsMessage_ = false;
@@ -648,7 +740,8 @@ void TaviJsonTextParser::parseArray() {
     lastHoldsMessage_ = holdsMessage;
 }
 
-void TaviJsonTextParser::parseObject() {
+void TaviJsonTextParser::parseObject()
+{
     enterContainer();
     ++cur_;
     cur_ = skipSpace(cur_);
@@ -666,10 +759,10 @@ void TaviJsonTextParser::parseObject() {
             }
             failAt(msg::kJsonExpectedMemberName, cur_);
         }
-        const bool numberName = name.size() >= 9 && name[0] == '_' && name[1] == '_';
-        const bool high = numberName && (name == "__TaviU64H" || name == "__TaviS64H");
-        const bool highSigned = high && name[6] == 'S';
-        const bool low = numberName && name == "__Tavi64L";
+        bool const numberName = name.size() >= 9 && name[0] == '_' && name[1] == '_';
+        bool const high = numberName && (name == "__TaviU64H" || name == "__TaviS64H");
+        bool const highSigned = high && name[6] == 'S';
+        bool const low = numberName && name == "__Tavi64L";
         const MessageMember member = s.messagePossible ? messageMember(name) : MessageMember::None;
         if (!s.numberOnly) {
             out_.writeString(name.data(), name.size());
@@ -686,10 +779,10 @@ void TaviJsonTextParser::parseObject() {
         cur_ = skipSpace(cur_ + 1);
 
         // Number-object reading of the value: decimal digits up to 0xFFFFFFFF.
-        const char* numberEnd = nullptr;
+        char const* numberEnd = nullptr;
         if (s.numberPossible) {
             uint64_t v = 0;
-            const char* p = cur_;
+            char const* p = cur_;
             while (isDigit(*p) && v <= 0xFFFFFFFFu) {
                 v = v * 10 + static_cast<uint64_t>(*p - '0');
                 ++p;
@@ -715,7 +808,7 @@ void TaviJsonTextParser::parseObject() {
             cur_ = numberEnd;
         } else {
             // Message reading: what the member's text must look like.
-            const char* valueText = cur_;
+            char const* valueText = cur_;
             const size_t valueIndex = out_.size();
             if (s.messagePossible) {
                 switch (member) {
@@ -726,7 +819,7 @@ void TaviJsonTextParser::parseObject() {
                     s.haveId = true;
                     if (*valueText != '{') {
                         const Scan r = scanU64(valueText);
-                        const char* after = skipSpace(r.end);
+                        char const* after = skipSpace(r.end);
                         if (!r.converted || r.overflow || (*after != ',' && *after != '}')) {
                             s.messagePossible = false;
                         }
@@ -810,19 +903,20 @@ void TaviJsonTextParser::parseObject() {
     out_[header] = (s.holdsMessage ? kObjectHoldingMessage : kObject) | (out_.size() - header);
     lastNumberObject_ = false;
     lastHoldsMessage_ = s.holdsMessage;
-    const bool isMessage = s.messagePossible && s.haveVersion && s.kind != MessageKind::None &&
+    bool const isMessage = s.messagePossible && s.haveVersion && s.kind != MessageKind::None &&
                            (s.kind == MessageKind::Request ? s.haveMethod : s.haveId);
     if (isMessage) {
         finishMessageObject(header, s);
     }
 }
 
-void TaviJsonTextParser::finishMessageObject(size_t header, const ObjectState& state) {
+void TaviJsonTextParser::finishMessageObject(size_t header, ObjectState const& state)
+{
     // Raise the errors of a malformed message now, where the text has them;
     // the second pass then builds the message without failing.
-    const uint64_t* object = out_.data() + header;
-    const uint64_t* payload = nullptr;
-    for (const uint64_t* p = object + 2; p < object + (object[0] & kLow56);) {
+    uint64_t const* object = out_.data() + header;
+    uint64_t const* payload = nullptr;
+    for (uint64_t const* p = object + 2; p < object + (object[0] & kLow56);) {
         const uint64_t name = p[0];
         p += sizeOf(p);
         if (payload == nullptr && (name == kNameParams || name == kNameResult || name == kNameError)) {
@@ -845,24 +939,26 @@ void TaviJsonTextParser::finishMessageObject(size_t header, const ObjectState& s
     lastHoldsMessage_ = true;
 }
 
-void TaviJsonTextParser::convertMessages(size_t start) {
+void TaviJsonTextParser::convertMessages(size_t start)
+{
     scratch_.words.assign(out_.data() + start, out_.data() + out_.size());
     out_.setSize(start);
     emitValue(scratch_.words.data());
 }
 
-const uint64_t* TaviJsonTextParser::emitValue(const uint64_t* value) {
+uint64_t const* TaviJsonTextParser::emitValue(uint64_t const* value)
+{
     const uint64_t header = value[0];
-    const uint64_t* const end = value + sizeOf(value);
+    uint64_t const* const end = value + sizeOf(value);
     switch (topByte(header)) {
     case 0xA1:
     case 0xB1: {
-        const bool isObject = topByte(header) == 0xB1;
+        bool const isObject = topByte(header) == 0xB1;
         const size_t index = out_.size();
         uint64_t* words = out_.appendWords(2);
         words[0] = kPlaceholder;
         words[1] = value[1];
-        for (const uint64_t* p = value + 2; p < end;) {
+        for (uint64_t const* p = value + 2; p < end;) {
             if (isObject) {
                 const uint64_t nameSize = sizeOf(p);
                 out_.appendWords(p, static_cast<size_t>(nameSize));
@@ -883,7 +979,8 @@ const uint64_t* TaviJsonTextParser::emitValue(const uint64_t* value) {
     }
 }
 
-const uint64_t* TaviJsonTextParser::emitPayloadValue(const uint64_t* value) {
+uint64_t const* TaviJsonTextParser::emitPayloadValue(uint64_t const* value)
+{
     // Members of params, results and error data are copied as protocol
     // values: a wrapped byte array gets zero padding as the value writer gives it.
     const uint64_t size = sizeOf(value);
@@ -899,13 +996,14 @@ const uint64_t* TaviJsonTextParser::emitPayloadValue(const uint64_t* value) {
     return value + size;
 }
 
-void TaviJsonTextParser::emitMessage(const uint64_t* object) {
-    const uint64_t* const end = object + (object[0] & kLow56);
-    const uint64_t* id = nullptr;
-    const uint64_t* method = nullptr;
-    const uint64_t* payload = nullptr;
+void TaviJsonTextParser::emitMessage(uint64_t const* object)
+{
+    uint64_t const* const end = object + (object[0] & kLow56);
+    uint64_t const* id = nullptr;
+    uint64_t const* method = nullptr;
+    uint64_t const* payload = nullptr;
     MessageKind kind = MessageKind::None;
-    for (const uint64_t* p = object + 2; p < end;) {
+    for (uint64_t const* p = object + 2; p < end;) {
         const uint64_t name = p[0];
         p += sizeOf(p);
         if (name == kNameId) {
@@ -944,8 +1042,8 @@ void TaviJsonTextParser::emitMessage(const uint64_t* object) {
             // The destination already stands as the first member "instId";
             // the member it came from is not repeated.
             bool destinationSkipped = false;
-            const uint64_t* paramsEnd = payload + (payload[0] & kLow56);
-            for (const uint64_t* p = payload + 2; p < paramsEnd;) {
+            uint64_t const* paramsEnd = payload + (payload[0] & kLow56);
+            for (uint64_t const* p = payload + 2; p < paramsEnd;) {
                 const uint64_t nameSize = sizeOf(p);
                 if (!destinationSkipped && p[0] == kNameInstId) {
                     destinationSkipped = true;
@@ -989,12 +1087,14 @@ namespace {
 
 // Per-thread buffers of the free functions. A buffer grown by one huge
 // message is released again rather than kept for the thread's lifetime.
-class ThreadScratch {
+class ThreadScratch
+{
 public:
     ThreadScratch() = default;
-    ThreadScratch(const ThreadScratch&) = delete;
-    ThreadScratch& operator=(const ThreadScratch&) = delete;
-    ~ThreadScratch() {
+    ThreadScratch(ThreadScratch const&) = delete;
+    ThreadScratch& operator=(ThreadScratch const&) = delete;
+    ~ThreadScratch()
+    {
         constexpr size_t kKeepWords = size_t{1} << 16;
         if (scratch_.words.capacity() > kKeepWords) {
             std::vector<uint64_t>().swap(scratch_.words);
@@ -1011,7 +1111,8 @@ private:
 
 thread_local TaviJsonTextParser::Scratch ThreadScratch::scratch_;
 
-[[noreturn]] void failTextAfterValue(const char* rest, size_t length) {
+[[noreturn]] void failTextAfterValue(char const* rest, size_t length)
+{
     std::string message(msg::kJsonTextAfterValue);
     message.replace(message.find("%s"), 2, rest, length);
     throw TaviErrorJsonParseError(message);
@@ -1019,27 +1120,30 @@ thread_local TaviJsonTextParser::Scratch ThreadScratch::scratch_;
 
 }  // namespace
 
-const char* parseJsonValue(const char* text, TaviU64JsonWriter& writer) {
+char const* parseJsonValue(char const* text, TaviU64JsonWriter& writer)
+{
     ThreadScratch scratch;
     TaviJsonTextParser parser(writer, scratch.get());
     return parser.parseValue(text);
 }
 
-const char* jsonTextToU64Json(const char* text, TaviU64JsonWriter& writer) {
+char const* jsonTextToU64Json(char const* text, TaviU64JsonWriter& writer)
+{
     ThreadScratch scratch;
     TaviJsonTextParser parser(writer, scratch.get());
-    const char* end = parser.parseValue(text);
+    char const* end = parser.parseValue(text);
     if (*end != '\0') {
         failTextAfterValue(end, std::strlen(end));
     }
     return end;
 }
 
-const char* jsonTextToU64Json(const std::string& text, TaviU64JsonWriter& writer) {
+char const* jsonTextToU64Json(std::string const& text, TaviU64JsonWriter& writer)
+{
     ThreadScratch scratch;
     TaviJsonTextParser parser(writer, scratch.get());
-    const char* end = parser.parseValue(text.c_str());
-    const char* textEnd = text.c_str() + text.size();
+    char const* end = parser.parseValue(text.c_str());
+    char const* textEnd = text.c_str() + text.size();
     if (end != textEnd) {
         failTextAfterValue(end, static_cast<size_t>(textEnd - end));
     }

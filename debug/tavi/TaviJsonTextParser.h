@@ -31,22 +31,24 @@ class TaviU64JsonWriter;
 /// Parses values into one writer. Not thread-safe. The free functions below
 /// parse with per-thread scratch buffers, so that parsing messages does not
 /// allocate once the buffers have grown.
-class TaviJsonTextParser {
+class TaviJsonTextParser
+{
 public:
     /// Buffers a parse works in; they keep their storage between parses.
-    struct Scratch {
+    struct Scratch
+    {
         std::string text;
         std::vector<uint64_t> words;
     };
 
     /// With scratch null the parser uses buffers of its own.
     explicit TaviJsonTextParser(TaviU64JsonWriter& output, Scratch* scratch = nullptr);
-    TaviJsonTextParser(const TaviJsonTextParser&) = delete;
-    TaviJsonTextParser& operator=(const TaviJsonTextParser&) = delete;
+    TaviJsonTextParser(TaviJsonTextParser const&) = delete;
+    TaviJsonTextParser& operator=(TaviJsonTextParser const&) = delete;
 
     /// Reads one value at text (NUL-terminated), appends its words, and returns
     /// the position after the value and the whitespace that follows it.
-    const char* parseValue(const char* text);
+    char const* parseValue(char const* text);
 
 private:
     struct ObjectState;
@@ -60,19 +62,19 @@ private:
     std::string_view parseString();
     /// A double-quoted string or a bare name; false when neither starts here.
     bool parseMemberName(std::string_view& name);
-    void finishMessageObject(size_t header, const ObjectState& state);
+    void finishMessageObject(size_t header, ObjectState const& state);
     void enterContainer();
-    [[noreturn]] void failAt(const char* format, const char* rest) const;
+    [[noreturn]] void failAt(char const* format, char const* rest) const;
 
     // Second pass, only when the value holds messages: rewrites the objects
     // marked as messages into message words.
     void convertMessages(size_t start);
-    const uint64_t* emitValue(const uint64_t* value);
-    const uint64_t* emitPayloadValue(const uint64_t* value);
-    void emitMessage(const uint64_t* object);
+    uint64_t const* emitValue(uint64_t const* value);
+    uint64_t const* emitPayloadValue(uint64_t const* value);
+    void emitMessage(uint64_t const* object);
 
     TaviU64JsonWriter& out_;
-    const char* cur_ = nullptr;
+    char const* cur_ = nullptr;
     int depth_ = 0;
     size_t messages_ = 0;
     // What the value just parsed was, for the object that holds it.
@@ -85,14 +87,14 @@ private:
 
 /// Reads one value from the start of text and appends its words; returns the
 /// position after the value and any whitespace after it.
-const char* parseJsonValue(const char* text, TaviU64JsonWriter& writer);
+char const* parseJsonValue(char const* text, TaviU64JsonWriter& writer);
 
 /// Reads the whole text as one value; text after it (other than whitespace)
 /// is an error. Returns the end of the text.
-const char* jsonTextToU64Json(const char* text, TaviU64JsonWriter& writer);
+char const* jsonTextToU64Json(char const* text, TaviU64JsonWriter& writer);
 /// The same for a text of known length, such as a received frame: a NUL
 /// byte inside it does not end it but is text after the value.
-const char* jsonTextToU64Json(const std::string& text, TaviU64JsonWriter& writer);
+char const* jsonTextToU64Json(std::string const& text, TaviU64JsonWriter& writer);
 
 }  // namespace q0lyn
 }  // namespace tavi

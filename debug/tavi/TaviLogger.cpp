@@ -1,5 +1,12 @@
 #include "debug/tavi/TaviLogger.h"
 
+#include "debug/tavi/JsonTextWriter.h"
+#include "debug/tavi/Messages.h"
+#include "debug/tavi/TaviErrorCode.h"
+#include "debug/tavi/TaviErrorException.h"
+#include "debug/tavi/TaviU64Json.h"
+#include "debug/tavi/TaviU64JsonReader.h"
+
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -7,13 +14,6 @@
 #include <cstdio>
 #include <iostream>
 #include <system_error>
-
-#include "debug/tavi/JsonTextWriter.h"
-#include "debug/tavi/Messages.h"
-#include "debug/tavi/TaviErrorCode.h"
-#include "debug/tavi/TaviErrorException.h"
-#include "debug/tavi/TaviU64Json.h"
-#include "debug/tavi/TaviU64JsonReader.h"
 
 namespace tavi {
 namespace q0lyn {
@@ -24,14 +24,15 @@ namespace {
 // objects destroyed at exit can still log.
 std::atomic<std::mutex*> consoleLock{nullptr};
 
-void createConsoleLock() {
+void createConsoleLock()
+{
     try {
         static std::mutex creation;
         std::lock_guard<std::mutex> guard(creation);
         if (consoleLock.load() == nullptr) {
             consoleLock.store(new std::mutex);
         }
-    } catch (const std::system_error& e) {
+    } catch (std::system_error const& e) {
         std::fputs(msg::kLockCreationFailed, stderr);
         std::fprintf(stderr, "%s%s:%d\n", msg::kLockErrorCode, e.code().category().name(), e.code().value());
         std::fprintf(stderr, "%s%s\n", msg::kLockErrorMeaning, e.what());
@@ -39,16 +40,21 @@ void createConsoleLock() {
 }
 
 // Wall-clock seconds since 1970, from 100-nanosecond ticks.
-double wallClockSeconds() {
+double wallClockSeconds()
+{
     using Ticks = std::chrono::duration<int64_t, std::ratio<1, 10000000>>;
-    const auto ticks = std::chrono::duration_cast<Ticks>(std::chrono::system_clock::now().time_since_epoch());
+    auto const ticks = std::chrono::duration_cast<Ticks>(std::chrono::system_clock::now().time_since_epoch());
     return static_cast<double>(ticks.count()) / 1e7;
 }
 
-std::string decimal(uint64_t value) { return std::to_string(value); }
+std::string decimal(uint64_t value)
+{
+    return std::to_string(value);
+}
 
 // The style-3 text of the value at value, which must lie before end.
-std::string valueText(const uint64_t* value, const uint64_t* end) {
+std::string valueText(uint64_t const* value, uint64_t const* end)
+{
     const uint64_t size = getU64JsonValueSize(value[0]);
     const uint64_t available = static_cast<uint64_t>(end - value);
     std::string text;
@@ -58,13 +64,15 @@ std::string valueText(const uint64_t* value, const uint64_t* end) {
 
 }  // namespace
 
-TaviLogger::TaviLogger(const std::string& name) : name_(name), lastTime_(wallClockSeconds()) {
+TaviLogger::TaviLogger(std::string const& name) : name_(name), lastTime_(wallClockSeconds())
+{
     if (consoleLock.load() == nullptr) {
         createConsoleLock();
     }
 }
 
-std::unique_lock<std::mutex> TaviLogger::lockConsole() {
+std::unique_lock<std::mutex> TaviLogger::lockConsole()
+{
     std::mutex* lock = consoleLock.load();
     if (lock == nullptr) {
         return std::unique_lock<std::mutex>();
@@ -72,7 +80,8 @@ std::unique_lock<std::mutex> TaviLogger::lockConsole() {
     return std::unique_lock<std::mutex>(*lock);
 }
 
-std::string TaviLogger::absoluteTimeStamp(double now) {
+std::string TaviLogger::absoluteTimeStamp(double now)
+{
     double seconds = now - 1000.0 * std::floor(now / 1000.0);
     if (seconds > 999.999999) {
         seconds = 999.999999;
@@ -82,30 +91,33 @@ std::string TaviLogger::absoluteTimeStamp(double now) {
     return buffer;
 }
 
-std::string TaviLogger::linePrefix() {
+std::string TaviLogger::linePrefix()
+{
     std::string prefix = name_;
     prefix += ':';
     if ((flags_ & (kAbsoluteTime | kDeltaTime)) == 0) {
         return prefix;
     }
-    const double now = wallClockSeconds();
+    double const now = wallClockSeconds();
     char buffer[64];
     if (flags_ & kAbsoluteTime) {
         prefix += absoluteTimeStamp(now);
     }
     if (flags_ & kDeltaTime) {
-        std::snprintf(buffer, sizeof buffer, msg::kLogDeltaTime, static_cast<long long>(std::llround((now - lastTime_) * 1e6)));
+        std::snprintf(buffer, sizeof buffer, msg::kLogDeltaTime,
+                      static_cast<long long>(std::llround((now - lastTime_) * 1e6)));
         prefix += buffer;
         lastTime_ = now;
     }
     return prefix;
 }
 
-void TaviLogger::logLine(const char* level, const char* format, va_list args) {
+void TaviLogger::logLine(char const* level, char const* format, va_list args)
+{
     va_list copy;
     va_copy(copy, args);
     char buffer[512];
-    const int length = std::vsnprintf(buffer, sizeof buffer, format, copy);
+    int const length = std::vsnprintf(buffer, sizeof buffer, format, copy);
     va_end(copy);
     std::string text;
     if (length >= 0 && static_cast<size_t>(length) < sizeof buffer) {
@@ -123,28 +135,32 @@ void TaviLogger::logLine(const char* level, const char* format, va_list args) {
     std::fflush(stdout);
 }
 
-void TaviLogger::logError(const char* format, ...) {
+void TaviLogger::logError(char const* format, ...)
+{
     va_list args;
     va_start(args, format);
     logLine(msg::kLogError, format, args);
     va_end(args);
 }
 
-void TaviLogger::logWarning(const char* format, ...) {
+void TaviLogger::logWarning(char const* format, ...)
+{
     va_list args;
     va_start(args, format);
     logLine(msg::kLogWarning, format, args);
     va_end(args);
 }
 
-void TaviLogger::logInfo(const char* format, ...) {
+void TaviLogger::logInfo(char const* format, ...)
+{
     va_list args;
     va_start(args, format);
     logLine(msg::kLogInfo, format, args);
     va_end(args);
 }
 
-std::string TaviLogger::describeInstance(uint64_t id) const {
+std::string TaviLogger::describeInstance(uint64_t id) const
+{
     if (namer_) {
         std::string name = namer_(id);
         if (!name.empty()) {
@@ -157,27 +173,28 @@ std::string TaviLogger::describeInstance(uint64_t id) const {
     return msg::kInstancePrefix + decimal(id);
 }
 
-std::string TaviLogger::summarizeMessage(const uint64_t* words) const {
+std::string TaviLogger::summarizeMessage(uint64_t const* words) const
+{
     if (words == nullptr) {
         return msg::kNullMessage;
     }
     const uint64_t size = getU64JsonValueSize(words[0]);
-    const unsigned type = u64json::topByte(words[0]);
+    unsigned const type = u64json::topByte(words[0]);
     TaviU64JsonReader reader(words, static_cast<size_t>(size));
     std::string line;
     if (type == 0xE0 || type == 0xE1) {
         std::string method;
-        const uint64_t* messageEnd;
+        uint64_t const* messageEnd;
         {
             TaviU64JsonRequestView request = reader.readRequest();
             method = request.method;
             messageEnd = request.messageEnd();
         }
-        const uint64_t* methodWord = words + 3;
+        uint64_t const* methodWord = words + 3;
         if (methodWord >= messageEnd) {
             throw TaviErrorU64JsonEncodingError(msg::kOutOfData);
         }
-        const uint64_t* params = methodWord + getU64JsonValueSize(methodWord[0]);
+        uint64_t const* params = methodWord + getU64JsonValueSize(methodWord[0]);
         if (params > messageEnd) {
             throw TaviErrorU64JsonEncodingError(msg::kOutOfData);
         }
@@ -206,7 +223,7 @@ std::string TaviLogger::summarizeMessage(const uint64_t* words) const {
         line += ')';
         return line;
     }
-    const uint64_t* messageEnd;
+    uint64_t const* messageEnd;
     {
         TaviU64JsonResponseView response = reader.readResponse();
         messageEnd = response.messageEnd();
@@ -237,7 +254,8 @@ std::string TaviLogger::summarizeMessage(const uint64_t* words) const {
     return line;
 }
 
-std::ostream& TaviLogger::traceMessageTo(std::ostream& stream, const uint64_t* words) {
+std::ostream& TaviLogger::traceMessageTo(std::ostream& stream, uint64_t const* words)
+{
     const uint32_t mode = flags_ & kTraceModeMask;
     if ((mode == 0 || mode > 3) && (flags_ & kTraceWords) == 0) {
         return stream;
@@ -263,7 +281,8 @@ std::ostream& TaviLogger::traceMessageTo(std::ostream& stream, const uint64_t* w
     return stream;
 }
 
-void TaviLogger::traceMessage(const uint64_t* words) {
+void TaviLogger::traceMessage(uint64_t const* words)
+{
     std::unique_lock<std::mutex> lock = lockConsole();
     traceMessageTo(std::cout, words);
     std::cout.flush();

@@ -17,7 +17,8 @@ namespace q0lyn {
 /// process-wide console lock, so lines from different threads never
 /// interleave. Any thread may log; the owner sets flags and namer before
 /// sharing the logger.
-class TaviLogger {
+class TaviLogger
+{
 public:
     /// Turns an instance id into a readable name; may return "" for "unknown".
     using InstanceNamer = std::function<std::string(uint64_t)>;
@@ -28,20 +29,20 @@ public:
     static constexpr uint32_t kAbsoluteTime = 0x10;   ///< seconds within the current 1000 s
     static constexpr uint32_t kDeltaTime = 0x20;      ///< microseconds since this logger's last line
 
-    explicit TaviLogger(const std::string& name);
-    TaviLogger(const TaviLogger&) = delete;
-    TaviLogger& operator=(const TaviLogger&) = delete;
+    explicit TaviLogger(std::string const& name);
+    TaviLogger(TaviLogger const&) = delete;
+    TaviLogger& operator=(TaviLogger const&) = delete;
 
-    const std::string& getName() const { return name_; }
+    std::string const& getName() const { return name_; }
     uint32_t getFlags() const { return flags_; }
     void setFlags(uint32_t flags) { flags_ = flags; }
     void setInstanceNamer(InstanceNamer namer) { namer_ = std::move(namer); }
 
     /// The prefix, "Error:" / "Warning:" / "Info:" and the printf-style text,
     /// which supplies its own leading words and newline.
-    void logError(const char* format, ...) __attribute__((format(printf, 2, 3)));
-    void logWarning(const char* format, ...) __attribute__((format(printf, 2, 3)));
-    void logInfo(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    void logError(char const* format, ...) __attribute__((format(printf, 2, 3)));
+    void logWarning(char const* format, ...) __attribute__((format(printf, 2, 3)));
+    void logInfo(char const* format, ...) __attribute__((format(printf, 2, 3)));
 
     /// The namer's name when it gives one; else "framework.GlobalInstance"
     /// for 0 and "instance.<id>" for any other id.
@@ -50,12 +51,12 @@ public:
     /// Writes the trace of one message selected by the flags, under the
     /// console lock. Reader errors of a malformed message propagate and
     /// nothing of that trace is written.
-    void traceMessage(const uint64_t* words);
+    void traceMessage(uint64_t const* words);
     /// The same to any stream, without the lock.
-    std::ostream& traceMessageTo(std::ostream& stream, const uint64_t* words);
+    std::ostream& traceMessageTo(std::ostream& stream, uint64_t const* words);
     /// One line: "REQ:<n>: <caller> -> <dest> method(params)", "NOT: -> ...",
     /// or "RES:<n>: <dest> <- result=..." / "<- error.code=...".
-    std::string summarizeMessage(const uint64_t* words) const;
+    std::string summarizeMessage(uint64_t const* words) const;
 
     /// Holds the console lock for callers that write to the standard output
     /// themselves (for example with traceMessageTo).
@@ -66,7 +67,7 @@ public:
     static std::string absoluteTimeStamp(double seconds);
 
 private:
-    void logLine(const char* level, const char* format, va_list args);
+    void logLine(char const* level, char const* format, va_list args);
     /// The name, ":" and the time stamps that the flags ask for; updates the
     /// last time when the delta stamp is on. Call with the console lock held.
     std::string linePrefix();

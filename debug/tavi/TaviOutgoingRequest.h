@@ -1,35 +1,38 @@
 #ifndef DEBUG_TAVI_TAVIOUTGOINGREQUEST_H
 #define DEBUG_TAVI_TAVIOUTGOINGREQUEST_H
 
-#include <cstddef>
-#include <cstdint>
-#include <string>
-#include <vector>
-
 #include "debug/tavi/TaviErrorCode.h"
 #include "debug/tavi/TaviU64JsonKey.h"
 #include "debug/tavi/TaviU64JsonReader.h"
 #include "debug/tavi/TaviU64JsonWriter.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
 
 namespace tavi {
 namespace q0lyn {
 
 /// A call this process makes: the request being built and sent, then the
 /// response with its result or error. Used by one thread at a time.
-class TaviOutgoingRequest {
+class TaviOutgoingRequest
+{
 public:
     explicit TaviOutgoingRequest(bool noWait = false);
-    TaviOutgoingRequest(const TaviOutgoingRequest&) = delete;
-    TaviOutgoingRequest& operator=(const TaviOutgoingRequest&) = delete;
+    TaviOutgoingRequest(TaviOutgoingRequest const&) = delete;
+    TaviOutgoingRequest& operator=(TaviOutgoingRequest const&) = delete;
     ~TaviOutgoingRequest();
 
     TaviU64JsonWriter& getRequestWords() { return requestWords_; }
-    const TaviU64JsonWriter& getRequestWords() const { return requestWords_; }
+    TaviU64JsonWriter const& getRequestWords() const { return requestWords_; }
     TaviU64JsonRequestWriter& getRequestWriter() { return requestWriter_; }
-    void beginRequest(const char* method, uint64_t destInstId) {
+    void beginRequest(char const* method, uint64_t destInstId)
+    {
         requestWriter_.beginRequest(requestWords_, method, destInstId);
     }
-    void beginRequestWithKey(const TaviU64JsonKey& method, uint64_t destInstId) {
+    void beginRequestWithKey(TaviU64JsonKey const& method, uint64_t destInstId)
+    {
         requestWriter_.beginRequestWithKey(requestWords_, method, destInstId);
     }
     /// The open params object, to which the caller appends arguments.
@@ -44,15 +47,15 @@ public:
     /// Stores a copy of the response message at `message`, of which
     /// `available` words may be read; a header claiming more fails with
     /// TaviErrorU64JsonEncodingError "Response length exceeds data length.".
-    void setResponse(const uint64_t* message, size_t available);
+    void setResponse(uint64_t const* message, size_t available);
     bool hasResponse() const { return !response_.empty(); }
-    const std::vector<uint64_t>& getResponseWords() const { return response_; }
+    std::vector<uint64_t> const& getResponseWords() const { return response_; }
     /// Reads error code, message, result or error data from the stored response.
     void parseResponse();
 
     /// E_no_response_yet until a response was parsed; 0 on success.
     int32_t getErrorCode() const { return errorCode_; }
-    const std::string& getErrorMessage() const { return errorMessage_; }
+    std::string const& getErrorMessage() const { return errorMessage_; }
     /// A reader over exactly the result value; TaviInternalError for an error response.
     TaviU64JsonReader getResultReader() const;
     /// A reader over exactly the error data (empty when none);

@@ -1,17 +1,18 @@
 #ifndef DEBUG_TAVI_TAVIPROTOCOLRECORDS_H
 #define DEBUG_TAVI_TAVIPROTOCOLRECORDS_H
 
+#include "debug/tavi/TaviValue.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
-
-#include "debug/tavi/TaviValue.h"
 
 namespace tavi {
 namespace q0lyn {
 
 /// Result of instance_ping2. All ones stands for an absent number.
-struct TaviPingResult {
+struct TaviPingResult
+{
     TaviValue payload;
     uint64_t seqNr = ~0ull;
     uint64_t recursive = ~0ull;
@@ -21,7 +22,8 @@ struct TaviPingResult {
 
 /// Result of the instance_getCppInterface functions: a pointer valid only
 /// inside the process `pid`.
-struct TaviCppInterfacePointer {
+struct TaviCppInterfacePointer
+{
     uint64_t pointer = 0;
     std::string typeIdName;
     uint64_t typeIdHashCode = 0;
@@ -30,7 +32,8 @@ struct TaviCppInterfacePointer {
 };
 
 /// The counterMode argument of eventStream_create.
-struct TaviEventCounterMode {
+struct TaviEventCounterMode
+{
     bool overflowReload = false;
     bool overflowDisableTrace = false;
     bool overflowStopSim = false;
@@ -39,7 +42,8 @@ struct TaviEventCounterMode {
 };
 
 /// One element of a resource_getListOfResourceGroups result.
-struct TaviResourceGroupInfo {
+struct TaviResourceGroupInfo
+{
     std::string name;
     std::string cname;
     std::string description;
@@ -47,7 +51,7 @@ struct TaviResourceGroupInfo {
 };
 
 /// The strings in order with separator between neighbours; "" for none.
-std::string joinStrings(const std::vector<std::string>& strings, const std::string& separator);
+std::string joinStrings(std::vector<std::string> const& strings, std::string const& separator);
 
 }  // namespace q0lyn
 }  // namespace tavi

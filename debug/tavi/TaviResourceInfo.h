@@ -1,28 +1,31 @@
 #ifndef DEBUG_TAVI_TAVIRESOURCEINFO_H
 #define DEBUG_TAVI_TAVIRESOURCEINFO_H
 
+#include "debug/tavi/TaviValue.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
-
-#include "debug/tavi/TaviValue.h"
 
 namespace tavi {
 namespace q0lyn {
 
 /// One symbolic value of a resource, event field or option.
-struct TaviEnumElementInfo {
+struct TaviEnumElementInfo
+{
     TaviValue value;  ///< a number for numeric resources, a String for string ones
     std::string symbol;
     std::string description;
 
-    bool operator==(const TaviEnumElementInfo& o) const {
+    bool operator==(TaviEnumElementInfo const& o) const
+    {
         return value == o.value && symbol == o.symbol && description == o.description;
     }
 };
 
 /// Parameter part of a resource. Word lists are least significant word first.
-struct TaviParameterInfo {
+struct TaviParameterInfo
+{
     std::vector<uint64_t> defaultData;
     std::string defaultString;
     std::vector<uint64_t> min;
@@ -30,14 +33,16 @@ struct TaviParameterInfo {
     bool initOnly = false;  ///< settable only at instantiation
     bool topology = false;  ///< changes the structure of the model
 
-    bool operator==(const TaviParameterInfo& o) const {
+    bool operator==(TaviParameterInfo const& o) const
+    {
         return defaultData == o.defaultData && defaultString == o.defaultString && min == o.min && max == o.max &&
                initOnly == o.initOnly && topology == o.topology;
     }
 };
 
 /// Register part of a resource.
-struct TaviRegisterInfo {
+struct TaviRegisterInfo
+{
     uint64_t canonicalRn = 0;
     bool hasCanonicalRn = false;
     uint64_t lsbOffset = ~0ull;  ///< bit position within the parent; all ones for none
@@ -49,7 +54,8 @@ struct TaviRegisterInfo {
     /// "r", "w", "rw", empty for none; "?" when not stated.
     std::string breakpointSupport = "?";
 
-    bool operator==(const TaviRegisterInfo& o) const {
+    bool operator==(TaviRegisterInfo const& o) const
+    {
         return canonicalRn == o.canonicalRn && hasCanonicalRn == o.hasCanonicalRn && lsbOffset == o.lsbOffset &&
                writeMask == o.writeMask && resetData == o.resetData && resetString == o.resetString &&
                addressOffset == o.addressOffset && hasAddressOffset == o.hasAddressOffset &&
@@ -59,7 +65,8 @@ struct TaviRegisterInfo {
 
 /// Description of one resource (register, parameter, instantiation
 /// parameter): a plain value type. All-ones ids mean "not assigned".
-struct TaviResourceInfo {
+struct TaviResourceInfo
+{
     uint64_t rscId = ~0ull;
     std::string name;
     std::string cname;
@@ -85,7 +92,8 @@ struct TaviResourceInfo {
     std::string spare2;
     std::string spare3;
 
-    bool operator==(const TaviResourceInfo& o) const {
+    bool operator==(TaviResourceInfo const& o) const
+    {
         return rscId == o.rscId && name == o.name && cname == o.cname && description == o.description &&
                format == o.format && bitWidth == o.bitWidth && type == o.type && enums == o.enums &&
                rwMode == o.rwMode && subRscId == o.subRscId && tags == o.tags && parentRscId == o.parentRscId &&

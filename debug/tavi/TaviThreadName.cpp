@@ -1,10 +1,9 @@
 #include "debug/tavi/TaviThreadName.h"
 
 #include <cstddef>
-#include <string>
-
 #include <dlfcn.h>
 #include <pthread.h>
+#include <string>
 
 namespace tavi {
 namespace q0lyn {
@@ -14,18 +13,19 @@ namespace {
 // The longest name the system keeps: 16 bytes with the terminating NUL.
 constexpr size_t kMaxThreadNameLength = 15;
 
-using SetThreadNameFn = int (*)(pthread_t, const char*);
+using SetThreadNameFn = int (*)(pthread_t, char const*);
 
-SetThreadNameFn threadNameEntry() {
+SetThreadNameFn threadNameEntry()
+{
     // Looked up once: a C library without the entry leaves threads unnamed.
-    static const SetThreadNameFn entry =
-        reinterpret_cast<SetThreadNameFn>(dlsym(RTLD_DEFAULT, "pthread_setname_np"));
+    static const SetThreadNameFn entry = reinterpret_cast<SetThreadNameFn>(dlsym(RTLD_DEFAULT, "pthread_setname_np"));
     return entry;
 }
 
 }  // namespace
 
-void setThreadName(std::string_view name) {
+void setThreadName(std::string_view name)
+{
     const SetThreadNameFn entry = threadNameEntry();
     if (entry == nullptr) {
         return;

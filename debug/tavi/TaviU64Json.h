@@ -1,9 +1,9 @@
 #ifndef DEBUG_TAVI_TAVIU64JSON_H
 #define DEBUG_TAVI_TAVIU64JSON_H
 
-#include <cstdint>
-
 #include "debug/tavi/TaviValue.h"
+
+#include <cstdint>
 
 namespace tavi {
 namespace q0lyn {
@@ -33,8 +33,14 @@ constexpr uint64_t kLow56 = 0x00FFFFFFFFFFFFFFull;
 constexpr uint64_t kLow48 = 0x0000FFFFFFFFFFFFull;
 constexpr uint64_t kMaxMessageLength = 0xFFFFFFFFFFFFull;
 
-constexpr unsigned topByte(uint64_t w) { return static_cast<unsigned>(w >> 56); }
-constexpr unsigned topNibble(uint64_t w) { return static_cast<unsigned>(w >> 60); }
+constexpr unsigned topByte(uint64_t w)
+{
+    return static_cast<unsigned>(w >> 56);
+}
+constexpr unsigned topNibble(uint64_t w)
+{
+    return static_cast<unsigned>(w >> 60);
+}
 }  // namespace u64json
 
 /// The value type that a first word starts. Throws TaviErrorU64JsonEncodingError
@@ -50,39 +56,52 @@ TaviValue::Type getU64JsonValueType(uint64_t firstWord);
 /// than that word, so the caller checks that the data holds that many words.
 /// Throws TaviErrorU64JsonEncodingError for words that have no size. Inline:
 /// every skip over a value goes through it.
-inline uint64_t getU64JsonValueSize(uint64_t w) {
+inline uint64_t getU64JsonValueSize(uint64_t w)
+{
     using namespace u64json;
-    const unsigned nibble = topNibble(w);
+    unsigned const nibble = topNibble(w);
     // Member names come first: short strings are the commonest first word.
-    if (nibble >= 0x2 && nibble <= 0x7) return (w & 0xFF) / 8 + 1;
-    if (nibble <= 0x1 || nibble == 0xF) return 1;
+    if (nibble >= 0x2 && nibble <= 0x7)
+        return (w & 0xFF) / 8 + 1;
+    if (nibble <= 0x1 || nibble == 0xF)
+        return 1;
     const uint64_t n = w & kLow56;
     switch (nibble) {
-    case 0x8: return n + 1;
-    case 0x9: return 1 + (n + 7) / 8;
+    case 0x8:
+        return n + 1;
+    case 0x9:
+        return 1 + (n + 7) / 8;
     case 0xA:
-    case 0xB: return n;
-    case 0xE: return w & kLow48;
-    case 0xC: break;
-    default: throwInvalidU64JsonWord(w);
+    case 0xB:
+        return n;
+    case 0xE:
+        return w & kLow48;
+    case 0xC:
+        break;
+    default:
+        throwInvalidU64JsonWord(w);
     }
     switch (topByte(w)) {
     case 0xC0:
     case 0xC1:
-    case 0xCA: return 2;
+    case 0xCA:
+        return 2;
     case 0xCB:
-    case 0xCC: return 1 + (n + 7) / 8;
+    case 0xCC:
+        return 1 + (n + 7) / 8;
     case 0xCD:
     case 0xCE:
-    case 0xCF: return 1;
-    default: throwInvalidU64JsonWord(w);
+    case 0xCF:
+        return 1;
+    default:
+        throwInvalidU64JsonWord(w);
     }
 }
 
 /// True when the object starting at `words` is the wrapped byte array form
 /// ({"__u8a": U64Array holding a native ByteArray}); `available` bounds the
 /// words that may be inspected.
-bool isWrappedByteArray(const uint64_t* words, uint64_t available);
+bool isWrappedByteArray(uint64_t const* words, uint64_t available);
 
 }  // namespace q0lyn
 }  // namespace tavi

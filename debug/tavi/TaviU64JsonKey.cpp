@@ -3,7 +3,8 @@
 namespace tavi {
 namespace q0lyn {
 
-std::string TaviU64JsonKey::name() const {
+std::string TaviU64JsonKey::name() const
+{
     const size_t length = nameLength();
     const size_t held = length < kMaxNameLength ? length : kMaxNameLength;
     std::string text(held, '\0');

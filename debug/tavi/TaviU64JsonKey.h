@@ -13,7 +13,8 @@ namespace q0lyn {
 /// key have at most 23 characters and, from 7 characters on, a 7th character
 /// in 0x20..0x7F. A longer name keeps its length byte but only its first 23
 /// characters, and then matches no stored name.
-struct TaviU64JsonKey {
+struct TaviU64JsonKey
+{
     /// Longest name a key holds whole, and the words that name takes.
     static constexpr size_t kMaxNameLength = 23;
     static constexpr size_t kMaxWords = kMaxNameLength / 8 + 1;
@@ -25,8 +26,8 @@ struct TaviU64JsonKey {
     uint64_t words[kMaxWords] = {kShortFormBase, 0, 0};
 
     constexpr TaviU64JsonKey() = default;
-    constexpr TaviU64JsonKey(const char* name) { pack(name, length(name)); }
-    TaviU64JsonKey(const std::string& name) { pack(name.data(), name.size()); }
+    constexpr TaviU64JsonKey(char const* name) { pack(name, length(name)); }
+    TaviU64JsonKey(std::string const& name) { pack(name.data(), name.size()); }
 
     /// The length stored in the key (byte 0 of the first word).
     constexpr size_t nameLength() const { return static_cast<size_t>(words[0] & kByteMask); }
@@ -42,12 +43,15 @@ private:
     static constexpr size_t kByte7 = 7;
     static constexpr size_t kBytesPerWord = 8;
 
-    static constexpr size_t length(const char* s) {
+    static constexpr size_t length(char const* s)
+    {
         size_t n = 0;
-        while (s[n] != '\0') ++n;
+        while (s[n] != '\0')
+            ++n;
         return n;
     }
-    constexpr void pack(const char* s, size_t n) {
+    constexpr void pack(char const* s, size_t n)
+    {
         const size_t count = n / kBytesPerWord + 1;
         wordCount = static_cast<uint32_t>(count > kMaxWords ? kMaxWords : count);
         holdsWholeName = n <= kMaxNameLength;
@@ -58,7 +62,8 @@ private:
         for (size_t i = 0; i < held; ++i) {
             const size_t byte = i + 1;
             const uint64_t c = static_cast<uint8_t>(s[i]);
-            if (byte == kByte7) words[0] &= kWithoutByte7;
+            if (byte == kByte7)
+                words[0] &= kWithoutByte7;
             words[byte / kBytesPerWord] |= c << (8 * (byte % kBytesPerWord));
         }
     }

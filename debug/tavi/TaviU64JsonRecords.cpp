@@ -1,11 +1,10 @@
 // Protocol records on the word writer and readers: event source, option and
 // field descriptions, ping results, resource groups, interface pointers,
 // counter modes, property maps, resource descriptions and instantiation results.
-#include "debug/tavi/TaviProtocolRecords.h"
-
 #include "debug/tavi/TaviErrorException.h"
 #include "debug/tavi/TaviEventSourceInfo.h"
 #include "debug/tavi/TaviInstantiationResult.h"
+#include "debug/tavi/TaviProtocolRecords.h"
 #include "debug/tavi/TaviResourceInfo.h"
 #include "debug/tavi/TaviU64JsonReader.h"
 #include "debug/tavi/TaviU64JsonWriter.h"
@@ -78,10 +77,12 @@ constexpr uint64_t kAllOnes = ~0ull;
 
 }  // namespace
 
-std::string joinStrings(const std::vector<std::string>& strings, const std::string& separator) {
+std::string joinStrings(std::vector<std::string> const& strings, std::string const& separator)
+{
     std::string text;
     for (size_t i = 0; i < strings.size(); ++i) {
-        if (i != 0) text += separator;
+        if (i != 0)
+            text += separator;
         text += strings[i];
     }
     return text;
@@ -89,7 +90,8 @@ std::string joinStrings(const std::vector<std::string>& strings, const std::stri
 
 // ---- readers ----
 
-void TaviU64JsonReader::readEnumElement(TaviEnumElementInfo& out) {
+void TaviU64JsonReader::readEnumElement(TaviEnumElementInfo& out)
+{
     TaviU64JsonObjectReader object = readObject();
     bool present = false;
     object.readValue(kValue, out.value);
@@ -97,13 +99,16 @@ void TaviU64JsonReader::readEnumElement(TaviEnumElementInfo& out) {
     object.readStringOrDefault(kDescription, out.description, present, std::string());
 }
 
-void TaviU64JsonReader::readEnumElementArray(std::vector<TaviEnumElementInfo>& out) {
+void TaviU64JsonReader::readEnumElementArray(std::vector<TaviEnumElementInfo>& out)
+{
     TaviU64JsonArrayReader array = readArray();
     out.resize(static_cast<size_t>(array.count()));
-    for (auto& element : out) readEnumElement(element);
+    for (auto& element : out)
+        readEnumElement(element);
 }
 
-void TaviU64JsonReader::readEventOptionInfo(TaviEventOptionInfo& out) {
+void TaviU64JsonReader::readEventOptionInfo(TaviEventOptionInfo& out)
+{
     TaviU64JsonObjectReader object = readObject();
     bool present = false;
     object.readString(kType, out.type);
@@ -113,7 +118,8 @@ void TaviU64JsonReader::readEventOptionInfo(TaviEventOptionInfo& out) {
     object.readValueOrDefault(kDefval, out.defval, present, TaviValue());
 }
 
-void TaviU64JsonReader::readEventFieldInfo(TaviEventFieldInfo& out) {
+void TaviU64JsonReader::readEventFieldInfo(TaviEventFieldInfo& out)
+{
     TaviU64JsonObjectReader object = readObject();
     bool present = false;
     object.readString(kName, out.name);
@@ -123,7 +129,8 @@ void TaviU64JsonReader::readEventFieldInfo(TaviEventFieldInfo& out) {
     object.readEnumElementArrayOrDefault(kEnums, out.enums, present, {});
 }
 
-void TaviU64JsonReader::readEventSourceInfo(TaviEventSourceInfo& out) {
+void TaviU64JsonReader::readEventSourceInfo(TaviEventSourceInfo& out)
+{
     TaviU64JsonObjectReader object = readObject();
     bool present = false;
     object.readString(kName, out.name);
@@ -136,7 +143,8 @@ void TaviU64JsonReader::readEventSourceInfo(TaviEventSourceInfo& out) {
     object.readEventOptionInfoMapOrDefault(kOptions, out.options, present, {});
 }
 
-void TaviU64JsonReader::readPingResult(TaviPingResult& out) {
+void TaviU64JsonReader::readPingResult(TaviPingResult& out)
+{
     TaviU64JsonObjectReader object = readObject();
     bool present = false;
     object.readValueOrDefault(kPayload, out.payload, present, TaviValue());
@@ -146,15 +154,18 @@ void TaviU64JsonReader::readPingResult(TaviPingResult& out) {
     object.readU64ArrayOrDefault(kErrors, out.errors, present, {});
 }
 
-void TaviU64JsonReader::readEventOptionInfoMap(TaviEventOptionInfoMap& out) {
+void TaviU64JsonReader::readEventOptionInfoMap(TaviEventOptionInfoMap& out)
+{
     TaviU64JsonObjectReader object = readObject();
     out.clear();
     std::string name;
     TaviEventOptionInfo info;
-    while (object.nextEventOptionInfoMember(name, info)) out[name] = std::move(info);
+    while (object.nextEventOptionInfoMember(name, info))
+        out[name] = std::move(info);
 }
 
-void TaviU64JsonReader::readResourceGroupInfoList(std::vector<TaviResourceGroupInfo>& out) {
+void TaviU64JsonReader::readResourceGroupInfoList(std::vector<TaviResourceGroupInfo>& out)
+{
     TaviU64JsonArrayReader array = readArray();
     out.resize(static_cast<size_t>(array.count()));
     for (auto& group : out) {
@@ -167,27 +178,33 @@ void TaviU64JsonReader::readResourceGroupInfoList(std::vector<TaviResourceGroupI
     }
 }
 
-void TaviU64JsonObjectReader::readEventFieldInfoArray(const TaviU64JsonKey& key, std::vector<TaviEventFieldInfo>& out) {
+void TaviU64JsonObjectReader::readEventFieldInfoArray(TaviU64JsonKey const& key, std::vector<TaviEventFieldInfo>& out)
+{
     readMandatoryWith(key, [&](TaviU64JsonReader& r) {
         TaviU64JsonArrayReader array = r.readArray();
         out.resize(static_cast<size_t>(array.count()));
-        for (auto& field : out) r.readEventFieldInfo(field);
+        for (auto& field : out)
+            r.readEventFieldInfo(field);
     });
 }
 
-void TaviU64JsonObjectReader::readEnumElementArrayOrDefault(const TaviU64JsonKey& key,
+void TaviU64JsonObjectReader::readEnumElementArrayOrDefault(TaviU64JsonKey const& key,
                                                             std::vector<TaviEnumElementInfo>& out, bool& present,
-                                                            const std::vector<TaviEnumElementInfo>& def) {
+                                                            std::vector<TaviEnumElementInfo> const& def)
+{
     readOptionalWith(key, out, present, def, [&](TaviU64JsonReader& r) { r.readEnumElementArray(out); });
 }
 
-void TaviU64JsonObjectReader::readEventOptionInfoMapOrDefault(const TaviU64JsonKey& key, TaviEventOptionInfoMap& out,
-                                                              bool& present, const TaviEventOptionInfoMap& def) {
+void TaviU64JsonObjectReader::readEventOptionInfoMapOrDefault(TaviU64JsonKey const& key, TaviEventOptionInfoMap& out,
+                                                              bool& present, TaviEventOptionInfoMap const& def)
+{
     readOptionalWith(key, out, present, def, [&](TaviU64JsonReader& r) { r.readEventOptionInfoMap(out); });
 }
 
-bool TaviU64JsonObjectReader::nextEventOptionInfoMember(std::string& name, TaviEventOptionInfo& info) {
-    if (reader_->cur() >= end_) return false;
+bool TaviU64JsonObjectReader::nextEventOptionInfoMember(std::string& name, TaviEventOptionInfo& info)
+{
+    if (reader_->cur() >= end_)
+        return false;
     reader_->readString(name, true);
     info = TaviEventOptionInfo();
     try {
@@ -200,7 +217,8 @@ bool TaviU64JsonObjectReader::nextEventOptionInfoMember(std::string& name, TaviE
 
 // ---- writers ----
 
-void TaviU64JsonWriter::writeCppInterfacePointer(const TaviCppInterfacePointer& p) {
+void TaviU64JsonWriter::writeCppInterfacePointer(TaviCppInterfacePointer const& p)
+{
     TaviU64JsonScope object = beginObject();
     object.member(kPointer).writeU64(p.pointer);
     object.member(kTypeIdName).writeString(p.typeIdName);
@@ -210,29 +228,42 @@ void TaviU64JsonWriter::writeCppInterfacePointer(const TaviCppInterfacePointer& 
     object.endObject();
 }
 
-void TaviU64JsonWriter::writeEventCounterMode(const TaviEventCounterMode& mode) {
+void TaviU64JsonWriter::writeEventCounterMode(TaviEventCounterMode const& mode)
+{
     TaviU64JsonScope object = beginObject();
-    if (mode.overflowReload) object.member(kOverflowReload).writeBool(true);
-    if (mode.overflowDisableTrace) object.member(kOverflowDisableTrace).writeBool(true);
-    if (mode.overflowStopSim) object.member(kOverflowStopSim).writeBool(true);
-    if (mode.overflowTrace) object.member(kOverflowTrace).writeBool(true);
-    if (mode.nonOverflowTrace) object.member(kNonOverflowTrace).writeBool(true);
+    if (mode.overflowReload)
+        object.member(kOverflowReload).writeBool(true);
+    if (mode.overflowDisableTrace)
+        object.member(kOverflowDisableTrace).writeBool(true);
+    if (mode.overflowStopSim)
+        object.member(kOverflowStopSim).writeBool(true);
+    if (mode.overflowTrace)
+        object.member(kOverflowTrace).writeBool(true);
+    if (mode.nonOverflowTrace)
+        object.member(kNonOverflowTrace).writeBool(true);
     object.endObject();
 }
 
-void TaviU64JsonWriter::writePingResult(const TaviPingResult& result) {
+void TaviU64JsonWriter::writePingResult(TaviPingResult const& result)
+{
     TaviU64JsonScope object = beginObject();
-    if (result.payload.getType() != TaviValue::Null) object.member(kPayload).writeValue(result.payload);
-    if (result.seqNr != kAllOnes) object.member(kSeqNr).writeU64(result.seqNr);
-    if (result.recursive != kAllOnes) object.member(kRecursive).writeU64(result.recursive);
-    if (result.numCallsOk != kAllOnes) object.member(kNumCallsOk).writeU64(result.numCallsOk);
-    if (!result.errors.empty()) object.member(kErrors).writeU64Array(result.errors);
+    if (result.payload.getType() != TaviValue::Null)
+        object.member(kPayload).writeValue(result.payload);
+    if (result.seqNr != kAllOnes)
+        object.member(kSeqNr).writeU64(result.seqNr);
+    if (result.recursive != kAllOnes)
+        object.member(kRecursive).writeU64(result.recursive);
+    if (result.numCallsOk != kAllOnes)
+        object.member(kNumCallsOk).writeU64(result.numCallsOk);
+    if (!result.errors.empty())
+        object.member(kErrors).writeU64Array(result.errors);
     object.endObject();
 }
 
-void TaviU64JsonWriter::writeValueMap(const TaviValueMap& map) {
+void TaviU64JsonWriter::writeValueMap(TaviValueMap const& map)
+{
     TaviU64JsonScope object = beginObject();
-    for (const auto& entry : map) {
+    for (auto const& entry : map) {
         writeString(entry.first);
         writeValue(entry.second);
         object.incrementCount();
@@ -240,62 +271,91 @@ void TaviU64JsonWriter::writeValueMap(const TaviValueMap& map) {
     object.endObject();
 }
 
-void TaviU64JsonWriter::writeResourceInfo(const TaviResourceInfo& info) {
+void TaviU64JsonWriter::writeResourceInfo(TaviResourceInfo const& info)
+{
     TaviU64JsonScope object = beginObject();
-    if (!(info.isParameter && info.rscId == kAllOnes)) object.member(kRscId).writeU64(info.rscId);
+    if (!(info.isParameter && info.rscId == kAllOnes))
+        object.member(kRscId).writeU64(info.rscId);
     object.member(kName).writeString(info.name);
     object.member(kCname).writeString(info.cname);
-    if (!info.description.empty()) object.member(kDescription).writeString(info.description);
-    if (!info.format.empty()) object.member(kFormat).writeString(info.format);
+    if (!info.description.empty())
+        object.member(kDescription).writeString(info.description);
+    if (!info.format.empty())
+        object.member(kFormat).writeString(info.format);
     object.member(kBitWidth).writeU64(info.bitWidth);
-    if (!info.type.empty()) object.member(kType).writeString(info.type);
+    if (!info.type.empty())
+        object.member(kType).writeString(info.type);
     object.addEnumElementArrayMember(kEnums, info.enums, !info.enums.empty());
-    if (!info.rwMode.empty()) object.member(kRwMode).writeString(info.rwMode);
-    if (info.subRscId != kAllOnes) object.member(kSubRscId).writeU64(info.subRscId);
-    if (!info.tags.empty()) object.addValueMapMember(kTags, info.tags);
-    if (info.parentRscId != kAllOnes) object.member(kParentRscId).writeU64(info.parentRscId);
-    if (info.isParameter) object.member(kParameterInfo).writeParameterInfo(info.parameterInfo);
-    if (info.isRegister) object.member(kRegisterInfo).writeRegisterInfo(info.registerInfo);
+    if (!info.rwMode.empty())
+        object.member(kRwMode).writeString(info.rwMode);
+    if (info.subRscId != kAllOnes)
+        object.member(kSubRscId).writeU64(info.subRscId);
+    if (!info.tags.empty())
+        object.addValueMapMember(kTags, info.tags);
+    if (info.parentRscId != kAllOnes)
+        object.member(kParentRscId).writeU64(info.parentRscId);
+    if (info.isParameter)
+        object.member(kParameterInfo).writeParameterInfo(info.parameterInfo);
+    if (info.isRegister)
+        object.member(kRegisterInfo).writeRegisterInfo(info.registerInfo);
     object.endObject();
 }
 
-void TaviU64JsonWriter::writeParameterInfo(const TaviParameterInfo& info) {
+void TaviU64JsonWriter::writeParameterInfo(TaviParameterInfo const& info)
+{
     TaviU64JsonScope object = beginObject();
-    if (!info.defaultData.empty()) object.member(kDefaultData).writeU64Array(info.defaultData);
-    if (!info.defaultString.empty()) object.member(kDefaultString).writeString(info.defaultString);
-    if (!info.min.empty()) object.member(kMin).writeU64Array(info.min);
-    if (!info.max.empty()) object.member(kMax).writeU64Array(info.max);
-    if (info.initOnly) object.member(kInitOnly).writeBool(true);
-    if (info.topology) object.member(kTopology).writeBool(true);
+    if (!info.defaultData.empty())
+        object.member(kDefaultData).writeU64Array(info.defaultData);
+    if (!info.defaultString.empty())
+        object.member(kDefaultString).writeString(info.defaultString);
+    if (!info.min.empty())
+        object.member(kMin).writeU64Array(info.min);
+    if (!info.max.empty())
+        object.member(kMax).writeU64Array(info.max);
+    if (info.initOnly)
+        object.member(kInitOnly).writeBool(true);
+    if (info.topology)
+        object.member(kTopology).writeBool(true);
     object.endObject();
 }
 
-void TaviU64JsonWriter::writeRegisterInfo(const TaviRegisterInfo& info) {
+void TaviU64JsonWriter::writeRegisterInfo(TaviRegisterInfo const& info)
+{
     TaviU64JsonScope object = beginObject();
-    if (info.hasCanonicalRn) object.member(kCanonicalRn).writeU64(info.canonicalRn);
-    if (info.lsbOffset != kAllOnes) object.member(kLsbOffset).writeU64(info.lsbOffset);
-    if (!info.writeMask.empty()) object.member(kWriteMask).writeU64Array(info.writeMask);
-    if (!info.resetData.empty()) object.member(kResetData).writeU64Array(info.resetData);
-    if (!info.resetString.empty()) object.member(kResetString).writeString(info.resetString);
-    if (info.hasAddressOffset) object.member(kAddressOffset).writeU64(info.addressOffset);
+    if (info.hasCanonicalRn)
+        object.member(kCanonicalRn).writeU64(info.canonicalRn);
+    if (info.lsbOffset != kAllOnes)
+        object.member(kLsbOffset).writeU64(info.lsbOffset);
+    if (!info.writeMask.empty())
+        object.member(kWriteMask).writeU64Array(info.writeMask);
+    if (!info.resetData.empty())
+        object.member(kResetData).writeU64Array(info.resetData);
+    if (!info.resetString.empty())
+        object.member(kResetString).writeString(info.resetString);
+    if (info.hasAddressOffset)
+        object.member(kAddressOffset).writeU64(info.addressOffset);
     object.member(kBreakpointSupport).writeString(info.breakpointSupport);
     object.endObject();
 }
 
-void TaviU64JsonWriter::writeEnumElementInfo(const TaviEnumElementInfo& element) {
+void TaviU64JsonWriter::writeEnumElementInfo(TaviEnumElementInfo const& element)
+{
     TaviU64JsonScope object = beginObject();
     object.member(kValue).writeValue(element.value);
-    if (!element.symbol.empty()) object.member(kSymbol).writeString(element.symbol);
-    if (!element.description.empty()) object.member(kDescription).writeString(element.description);
+    if (!element.symbol.empty())
+        object.member(kSymbol).writeString(element.symbol);
+    if (!element.description.empty())
+        object.member(kDescription).writeString(element.description);
     object.endObject();
 }
 
-void TaviU64JsonWriter::writeInstantiationResult(const TaviInstantiationResult& result) {
+void TaviU64JsonWriter::writeInstantiationResult(TaviInstantiationResult const& result)
+{
     TaviU64JsonScope object = beginObject();
     object.member(kSuccess).writeBool(result.success);
     TaviU64JsonWriter& w = object.member(kErrors);
     TaviU64JsonScope array = w.beginArray();
-    for (const TaviInstantiationError& error : result.errors) {
+    for (TaviInstantiationError const& error : result.errors) {
         writeInstantiationError(error);
         array.incrementCount();
     }
@@ -303,21 +363,25 @@ void TaviU64JsonWriter::writeInstantiationResult(const TaviInstantiationResult& 
     object.endObject();
 }
 
-void TaviU64JsonWriter::writeInstantiationError(const TaviInstantiationError& error) {
+void TaviU64JsonWriter::writeInstantiationError(TaviInstantiationError const& error)
+{
     TaviU64JsonScope object = beginObject();
     object.member(kCode).writeString(error.code);
     object.member(kMessage).writeString(error.message);
-    if (!error.parameterName.empty()) object.member(kParameterName).writeString(error.parameterName);
+    if (!error.parameterName.empty())
+        object.member(kParameterName).writeString(error.parameterName);
     object.member(kSeverity).writeString(error.severity);
     object.endObject();
 }
 
-void TaviU64JsonScope::addEnumElementArrayMember(const TaviU64JsonKey& key,
-                                                 const std::vector<TaviEnumElementInfo>& elements, bool present) {
-    if (!present) return;
+void TaviU64JsonScope::addEnumElementArrayMember(TaviU64JsonKey const& key,
+                                                 std::vector<TaviEnumElementInfo> const& elements, bool present)
+{
+    if (!present)
+        return;
     writer_->writeKey(key);
     TaviU64JsonScope array = writer_->beginArray();
-    for (const TaviEnumElementInfo& element : elements) {
+    for (TaviEnumElementInfo const& element : elements) {
         writer_->writeEnumElementInfo(element);
         array.incrementCount();
     }

@@ -1,25 +1,30 @@
 #include "debug/tavi/TaviU64JsonWriter.h"
 
-#include <cassert>
-#include <cstring>
-
 #include "debug/tavi/Messages.h"
 #include "debug/tavi/TaviErrorException.h"
 #include "debug/tavi/TaviU64Json.h"
+
+#include <cassert>
+#include <cstring>
 
 namespace tavi {
 namespace q0lyn {
 
 using namespace u64json;
 
-TaviU64JsonWriter::TaviU64JsonWriter(const TaviU64JsonWriter& other) { appendWords(other.begin_, other.size()); }
+TaviU64JsonWriter::TaviU64JsonWriter(TaviU64JsonWriter const& other)
+{
+    appendWords(other.begin_, other.size());
+}
 
 TaviU64JsonWriter::TaviU64JsonWriter(TaviU64JsonWriter&& other) noexcept
-    : begin_(other.begin_), end_(other.end_), limit_(other.limit_) {
+    : begin_(other.begin_), end_(other.end_), limit_(other.limit_)
+{
     other.begin_ = other.end_ = other.limit_ = nullptr;
 }
 
-TaviU64JsonWriter& TaviU64JsonWriter::operator=(const TaviU64JsonWriter& other) {
+TaviU64JsonWriter& TaviU64JsonWriter::operator=(TaviU64JsonWriter const& other)
+{
     if (this != &other) {
         clear();
         appendWords(other.begin_, other.size());
@@ -27,7 +32,8 @@ TaviU64JsonWriter& TaviU64JsonWriter::operator=(const TaviU64JsonWriter& other) 
     return *this;
 }
 
-TaviU64JsonWriter& TaviU64JsonWriter::operator=(TaviU64JsonWriter&& other) noexcept {
+TaviU64JsonWriter& TaviU64JsonWriter::operator=(TaviU64JsonWriter&& other) noexcept
+{
     if (this != &other) {
         release();
         begin_ = other.begin_;
@@ -38,39 +44,55 @@ TaviU64JsonWriter& TaviU64JsonWriter::operator=(TaviU64JsonWriter&& other) noexc
     return *this;
 }
 
-TaviU64JsonWriter::~TaviU64JsonWriter() { release(); }
+TaviU64JsonWriter::~TaviU64JsonWriter()
+{
+    release();
+}
 
-void TaviU64JsonWriter::release() {
+void TaviU64JsonWriter::release()
+{
     delete[] begin_;
     begin_ = end_ = limit_ = nullptr;
 }
 
-void TaviU64JsonWriter::setSize(size_t index) {
+void TaviU64JsonWriter::setSize(size_t index)
+{
     assert(index <= capacity());
     end_ = begin_ + index;
 }
 
-void TaviU64JsonWriter::grow(size_t k) {
+void TaviU64JsonWriter::grow(size_t k)
+{
     const size_t used = size();
     const size_t newCapacity = k + 2 * used + 20;
     uint64_t* storage = new uint64_t[newCapacity];
-    if (used != 0) std::memcpy(storage, begin_, used * sizeof(uint64_t));
+    if (used != 0)
+        std::memcpy(storage, begin_, used * sizeof(uint64_t));
     delete[] begin_;
     begin_ = storage;
     end_ = storage + used;
     limit_ = storage + newCapacity;
 }
 
-void TaviU64JsonWriter::appendWords(const uint64_t* words, size_t count) {
-    if (count == 0) return;
+void TaviU64JsonWriter::appendWords(uint64_t const* words, size_t count)
+{
+    if (count == 0)
+        return;
     std::memcpy(appendWords(count), words, count * sizeof(uint64_t));
 }
 
-void TaviU64JsonWriter::writeNull() { appendWord(kNull); }
+void TaviU64JsonWriter::writeNull()
+{
+    appendWord(kNull);
+}
 
-void TaviU64JsonWriter::writeBool(bool flag) { appendWord(flag ? kTrue : kFalse); }
+void TaviU64JsonWriter::writeBool(bool flag)
+{
+    appendWord(flag ? kTrue : kFalse);
+}
 
-void TaviU64JsonWriter::writeU64(uint64_t v) {
+void TaviU64JsonWriter::writeU64(uint64_t v)
+{
     if (v >= 0x1000000000000000ull && v <= 0xEFFFFFFFFFFFFFFFull) {
         uint64_t* p = appendWords(2);
         p[0] = kU64Escape;
@@ -80,7 +102,8 @@ void TaviU64JsonWriter::writeU64(uint64_t v) {
     }
 }
 
-void TaviU64JsonWriter::writeS64(int64_t v) {
+void TaviU64JsonWriter::writeS64(int64_t v)
+{
     constexpr int64_t kTwoPow60 = int64_t(1) << 60;
     if (v >= 0 && v < kTwoPow60) {
         appendWord(static_cast<uint64_t>(v));
@@ -93,21 +116,24 @@ void TaviU64JsonWriter::writeS64(int64_t v) {
     }
 }
 
-void TaviU64JsonWriter::writeDouble(double x) {
+void TaviU64JsonWriter::writeDouble(double x)
+{
     uint64_t* p = appendWords(2);
     p[0] = kDouble;
     std::memcpy(&p[1], &x, sizeof x);
 }
 
-void TaviU64JsonWriter::writeString(const char* text, size_t m) {
-    const bool shortForm =
+void TaviU64JsonWriter::writeString(char const* text, size_t m)
+{
+    bool const shortForm =
         m <= 6 || (m <= 255 && static_cast<uint8_t>(text[6]) >= 0x20 && static_cast<uint8_t>(text[6]) <= 0x7F);
     if (shortForm) {
         const size_t count = m / 8 + 1;
         uint64_t* p = appendWords(count);
         p[count - 1] = 0;
         p[0] = m | kEmptyString;
-        if (m != 0) std::memcpy(reinterpret_cast<uint8_t*>(p) + 1, text, m);
+        if (m != 0)
+            std::memcpy(reinterpret_cast<uint8_t*>(p) + 1, text, m);
     } else {
         const size_t data = (m + 7) / 8;
         uint64_t* p = appendWords(1 + data);
@@ -117,17 +143,26 @@ void TaviU64JsonWriter::writeString(const char* text, size_t m) {
     }
 }
 
-void TaviU64JsonWriter::writeCString(const char* text) { writeString(text, std::strlen(text)); }
-
-void TaviU64JsonWriter::writeKey(const TaviU64JsonKey& key) { appendWords(key.words, key.wordCount); }
-
-void TaviU64JsonWriter::writeU64Array(const uint64_t* words, size_t count) {
-    uint64_t* p = appendWords(1 + count);
-    p[0] = kU64Array | count;
-    if (count != 0) std::memcpy(p + 1, words, count * sizeof(uint64_t));
+void TaviU64JsonWriter::writeCString(char const* text)
+{
+    writeString(text, std::strlen(text));
 }
 
-void TaviU64JsonWriter::writeByteArray(const uint8_t* bytes, size_t n) {
+void TaviU64JsonWriter::writeKey(TaviU64JsonKey const& key)
+{
+    appendWords(key.words, key.wordCount);
+}
+
+void TaviU64JsonWriter::writeU64Array(uint64_t const* words, size_t count)
+{
+    uint64_t* p = appendWords(1 + count);
+    p[0] = kU64Array | count;
+    if (count != 0)
+        std::memcpy(p + 1, words, count * sizeof(uint64_t));
+}
+
+void TaviU64JsonWriter::writeByteArray(uint8_t const* bytes, size_t n)
+{
     const size_t w = (n + 7) / 8;
     uint64_t* p = appendWords(5 + w);
     p[0] = kObject | (5 + w);
@@ -141,35 +176,53 @@ void TaviU64JsonWriter::writeByteArray(const uint8_t* bytes, size_t n) {
     }
 }
 
-void TaviU64JsonWriter::writeValue(const TaviValue& value) {
+void TaviU64JsonWriter::writeValue(TaviValue const& value)
+{
     switch (value.getType()) {
-    case TaviValue::Null: writeNull(); break;
-    case TaviValue::Boolean: writeBool(value.getNumberWord() != 0); break;
-    case TaviValue::NumberU64: writeU64(value.getNumberWord()); break;
-    case TaviValue::NumberS64: writeS64(static_cast<int64_t>(value.getNumberWord())); break;
+    case TaviValue::Null:
+        writeNull();
+        break;
+    case TaviValue::Boolean:
+        writeBool(value.getNumberWord() != 0);
+        break;
+    case TaviValue::NumberU64:
+        writeU64(value.getNumberWord());
+        break;
+    case TaviValue::NumberS64:
+        writeS64(static_cast<int64_t>(value.getNumberWord()));
+        break;
     case TaviValue::NumberDouble: {
         uint64_t* p = appendWords(2);
         p[0] = kDouble;
         p[1] = value.getNumberWord();
         break;
     }
-    case TaviValue::String: writeString(value.getBytes()); break;
-    case TaviValue::ByteArray:
-        writeByteArray(reinterpret_cast<const uint8_t*>(value.getBytes().data()), value.getBytes().size());
+    case TaviValue::String:
+        writeString(value.getBytes());
         break;
-    case TaviValue::U64Array: writeU64Array(value.getWords()); break;
+    case TaviValue::ByteArray:
+        writeByteArray(reinterpret_cast<uint8_t const*>(value.getBytes().data()), value.getBytes().size());
+        break;
+    case TaviValue::U64Array:
+        writeU64Array(value.getWords());
+        break;
     case TaviValue::Array:
     case TaviValue::Object:
-    case TaviValue::Message: appendWords(value.getWords().data(), value.getWords().size()); break;
-    default: break;
+    case TaviValue::Message:
+        appendWords(value.getWords().data(), value.getWords().size());
+        break;
+    default:
+        break;
     }
 }
 
-void TaviU64JsonWriter::writeRawValue(const uint64_t* firstWord) {
+void TaviU64JsonWriter::writeRawValue(uint64_t const* firstWord)
+{
     appendWords(firstWord, static_cast<size_t>(getU64JsonValueSize(firstWord[0])));
 }
 
-TaviU64JsonScope TaviU64JsonWriter::beginObject() {
+TaviU64JsonScope TaviU64JsonWriter::beginObject()
+{
     const size_t header = size();
     uint64_t* p = appendWords(2);
     p[0] = kPlaceholder;
@@ -177,7 +230,8 @@ TaviU64JsonScope TaviU64JsonWriter::beginObject() {
     return TaviU64JsonScope(this, header, TaviU64JsonScope::ObjectScope);
 }
 
-TaviU64JsonScope TaviU64JsonWriter::beginArray() {
+TaviU64JsonScope TaviU64JsonWriter::beginArray()
+{
     const size_t header = size();
     uint64_t* p = appendWords(2);
     p[0] = kPlaceholder;
@@ -185,7 +239,8 @@ TaviU64JsonScope TaviU64JsonWriter::beginArray() {
     return TaviU64JsonScope(this, header, TaviU64JsonScope::ArrayScope);
 }
 
-TaviU64JsonScope TaviU64JsonWriter::beginResponse(uint64_t destInstId) {
+TaviU64JsonScope TaviU64JsonWriter::beginResponse(uint64_t destInstId)
+{
     const size_t header = size();
     uint64_t* p = appendWords(5);
     p[0] = kPlaceholder;
@@ -204,9 +259,10 @@ constexpr TaviU64JsonKey kListValue("value");
 
 // An array of {name:<first>, ...} objects; writeRest adds each entry's other members.
 template <typename List, typename WriteRest>
-void writeNamedList(TaviU64JsonWriter& writer, const List& entries, WriteRest writeRest) {
+void writeNamedList(TaviU64JsonWriter& writer, List const& entries, WriteRest writeRest)
+{
     TaviU64JsonScope array = writer.beginArray();
-    for (const auto& entry : entries) {
+    for (auto const& entry : entries) {
         TaviU64JsonScope object = writer.beginObject();
         object.member(kListName).writeString(entry.first);
         writeRest(object, entry.second);
@@ -218,14 +274,17 @@ void writeNamedList(TaviU64JsonWriter& writer, const List& entries, WriteRest wr
 
 }  // namespace
 
-void TaviU64JsonWriter::writeNameArgsList(const TaviNameArgsList& entries) {
-    writeNamedList(*this, entries, [](TaviU64JsonScope& object, const std::vector<std::string>& args) {
-        if (!args.empty()) object.addStringArrayMember(kListArgs, args);
+void TaviU64JsonWriter::writeNameArgsList(TaviNameArgsList const& entries)
+{
+    writeNamedList(*this, entries, [](TaviU64JsonScope& object, std::vector<std::string> const& args) {
+        if (!args.empty())
+            object.addStringArrayMember(kListArgs, args);
     });
 }
 
-void TaviU64JsonWriter::writeNameValueList(const TaviNameValueList& entries) {
-    writeNamedList(*this, entries, [](TaviU64JsonScope& object, const TaviValue& value) {
+void TaviU64JsonWriter::writeNameValueList(TaviNameValueList const& entries)
+{
+    writeNamedList(*this, entries, [](TaviU64JsonScope& object, TaviValue const& value) {
         object.member(kListValue).writeValue(value);
     });
 }
@@ -233,11 +292,13 @@ void TaviU64JsonWriter::writeNameValueList(const TaviNameValueList& entries) {
 // ---- scopes ----
 
 TaviU64JsonScope::TaviU64JsonScope(TaviU64JsonScope&& other) noexcept
-    : writer_(other.writer_), headerIndex_(other.headerIndex_), kind_(other.kind_) {
+    : writer_(other.writer_), headerIndex_(other.headerIndex_), kind_(other.kind_)
+{
     other.writer_ = nullptr;
 }
 
-TaviU64JsonScope& TaviU64JsonScope::operator=(TaviU64JsonScope&& other) noexcept {
+TaviU64JsonScope& TaviU64JsonScope::operator=(TaviU64JsonScope&& other) noexcept
+{
     if (this != &other) {
         closeNoexcept();
         writer_ = other.writer_;
@@ -248,57 +309,89 @@ TaviU64JsonScope& TaviU64JsonScope::operator=(TaviU64JsonScope&& other) noexcept
     return *this;
 }
 
-TaviU64JsonScope::~TaviU64JsonScope() { closeNoexcept(); }
+TaviU64JsonScope::~TaviU64JsonScope()
+{
+    closeNoexcept();
+}
 
-void TaviU64JsonScope::endObject() {
-    if (writer_ == nullptr) return;
+void TaviU64JsonScope::endObject()
+{
+    if (writer_ == nullptr)
+        return;
     (*writer_)[headerIndex_] = kObject | (writer_->size() - headerIndex_);
     writer_ = nullptr;
 }
 
-void TaviU64JsonScope::endArray() {
-    if (writer_ == nullptr) return;
+void TaviU64JsonScope::endArray()
+{
+    if (writer_ == nullptr)
+        return;
     (*writer_)[headerIndex_] = kArray | (writer_->size() - headerIndex_);
     writer_ = nullptr;
 }
 
-void TaviU64JsonScope::finishResponse() {
-    if (writer_ == nullptr) return;
+void TaviU64JsonScope::finishResponse()
+{
+    if (writer_ == nullptr)
+        return;
     const uint64_t length = writer_->size() - headerIndex_;
-    if (length > kMaxMessageLength) throw TaviInternalError(msg::kMessageTooLarge);
+    if (length > kMaxMessageLength)
+        throw TaviInternalError(msg::kMessageTooLarge);
     (*writer_)[headerIndex_] = kResponse | kVersion | length;
     writer_ = nullptr;
 }
 
-void TaviU64JsonScope::finishResponseNoexcept() noexcept {
-    if (writer_ == nullptr) return;
+void TaviU64JsonScope::finishResponseNoexcept() noexcept
+{
+    if (writer_ == nullptr)
+        return;
     const uint64_t length = writer_->size() - headerIndex_;
-    if (length <= kMaxMessageLength) (*writer_)[headerIndex_] = kResponse | kVersion | length;
+    if (length <= kMaxMessageLength)
+        (*writer_)[headerIndex_] = kResponse | kVersion | length;
     writer_ = nullptr;
 }
 
-void TaviU64JsonScope::close() {
+void TaviU64JsonScope::close()
+{
     switch (kind_) {
-    case ObjectScope: endObject(); break;
-    case ArrayScope: endArray(); break;
-    case ResponseScope: finishResponse(); break;
-    case RequestScope: detach(); break;
+    case ObjectScope:
+        endObject();
+        break;
+    case ArrayScope:
+        endArray();
+        break;
+    case ResponseScope:
+        finishResponse();
+        break;
+    case RequestScope:
+        detach();
+        break;
     }
 }
 
-void TaviU64JsonScope::closeNoexcept() noexcept {
+void TaviU64JsonScope::closeNoexcept() noexcept
+{
     switch (kind_) {
-    case ObjectScope: endObject(); break;
-    case ArrayScope: endArray(); break;
-    case ResponseScope: finishResponseNoexcept(); break;
-    case RequestScope: detach(); break;
+    case ObjectScope:
+        endObject();
+        break;
+    case ArrayScope:
+        endArray();
+        break;
+    case ResponseScope:
+        finishResponseNoexcept();
+        break;
+    case RequestScope:
+        detach();
+        break;
     }
 }
 
-void TaviU64JsonScope::addStringArrayMember(const TaviU64JsonKey& key, const std::vector<std::string>& strings) {
+void TaviU64JsonScope::addStringArrayMember(TaviU64JsonKey const& key, std::vector<std::string> const& strings)
+{
     writer_->writeKey(key);
     TaviU64JsonScope array = writer_->beginArray();
-    for (const std::string& s : strings) {
+    for (std::string const& s : strings) {
         writer_->writeString(s);
         array.incrementCount();
     }
@@ -306,7 +399,8 @@ void TaviU64JsonScope::addStringArrayMember(const TaviU64JsonKey& key, const std
     incrementCount();
 }
 
-void TaviU64JsonScope::addValueMapMember(const TaviU64JsonKey& key, const TaviValueMap& map) {
+void TaviU64JsonScope::addValueMapMember(TaviU64JsonKey const& key, TaviValueMap const& map)
+{
     writer_->writeKey(key);
     writer_->writeValueMap(map);
     incrementCount();
@@ -314,16 +408,18 @@ void TaviU64JsonScope::addValueMapMember(const TaviU64JsonKey& key, const TaviVa
 
 // ---- requests ----
 
-TaviU64JsonRequestWriter::~TaviU64JsonRequestWriter() {
+TaviU64JsonRequestWriter::~TaviU64JsonRequestWriter()
+{
     try {
         finish();
-    } catch (const TaviErrorException&) {
+    } catch (TaviErrorException const&) {
         // A message too large to close stays open; its owner discards the words.
     }
     params_.endObject();
 }
 
-void TaviU64JsonRequestWriter::beginCommon(TaviU64JsonWriter& writer, uint64_t destInstId) {
+void TaviU64JsonRequestWriter::beginCommon(TaviU64JsonWriter& writer, uint64_t destInstId)
+{
     const size_t header = writer.size();
     uint64_t* p = writer.appendWords(3);
     p[0] = kPlaceholder;
@@ -333,39 +429,46 @@ void TaviU64JsonRequestWriter::beginCommon(TaviU64JsonWriter& writer, uint64_t d
     notification_ = true;
 }
 
-void TaviU64JsonRequestWriter::openParams(TaviU64JsonWriter& writer, uint64_t destInstId) {
+void TaviU64JsonRequestWriter::openParams(TaviU64JsonWriter& writer, uint64_t destInstId)
+{
     static constexpr TaviU64JsonKey kInstId("instId");
     params_ = writer.beginObject();
     params_.member(kInstId).writeU64(destInstId);
 }
 
-void TaviU64JsonRequestWriter::beginRequest(TaviU64JsonWriter& writer, const char* method, uint64_t destInstId) {
+void TaviU64JsonRequestWriter::beginRequest(TaviU64JsonWriter& writer, char const* method, uint64_t destInstId)
+{
     beginCommon(writer, destInstId);
     writer.writeCString(method);
     openParams(writer, destInstId);
 }
 
-void TaviU64JsonRequestWriter::beginRequestStr(TaviU64JsonWriter& writer, const std::string& method,
-                                               uint64_t destInstId) {
+void TaviU64JsonRequestWriter::beginRequestStr(TaviU64JsonWriter& writer, std::string const& method,
+                                               uint64_t destInstId)
+{
     beginCommon(writer, destInstId);
     writer.writeString(method);
     openParams(writer, destInstId);
 }
 
-void TaviU64JsonRequestWriter::beginRequestWithKey(TaviU64JsonWriter& writer, const TaviU64JsonKey& method,
-                                                   uint64_t destInstId) {
+void TaviU64JsonRequestWriter::beginRequestWithKey(TaviU64JsonWriter& writer, TaviU64JsonKey const& method,
+                                                   uint64_t destInstId)
+{
     beginCommon(writer, destInstId);
     writer.writeKey(method);
     openParams(writer, destInstId);
 }
 
-void TaviU64JsonRequestWriter::finish() {
+void TaviU64JsonRequestWriter::finish()
+{
     TaviU64JsonWriter* writer = message_.getWriter();
-    if (writer == nullptr) return;
+    if (writer == nullptr)
+        return;
     params_.endObject();
     const size_t header = message_.getHeaderIndex();
     const uint64_t length = writer->size() - header;
-    if (length > kMaxMessageLength) throw TaviInternalError(msg::kMessageTooLarge);
+    if (length > kMaxMessageLength)
+        throw TaviInternalError(msg::kMessageTooLarge);
     (*writer)[header] = (notification_ ? kNotification : kRequest) | kVersion | length;
     message_.detach();
 }

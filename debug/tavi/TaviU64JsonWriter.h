@@ -1,14 +1,14 @@
 #ifndef DEBUG_TAVI_TAVIU64JSONWRITER_H
 #define DEBUG_TAVI_TAVIU64JSONWRITER_H
 
+#include "debug/tavi/TaviU64JsonKey.h"
+#include "debug/tavi/TaviValue.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
-
-#include "debug/tavi/TaviU64JsonKey.h"
-#include "debug/tavi/TaviValue.h"
 
 namespace tavi {
 namespace q0lyn {
@@ -30,16 +30,17 @@ using TaviNameArgsList = std::vector<std::pair<std::string, std::vector<std::str
 /// Growable buffer of U64JSON words. Containers are written in one pass: the
 /// header is reserved with a placeholder and receives its length on closing.
 /// Positions are word indices, since growth moves the storage. Not thread-safe.
-class TaviU64JsonWriter {
+class TaviU64JsonWriter
+{
 public:
     TaviU64JsonWriter() = default;
-    TaviU64JsonWriter(const TaviU64JsonWriter& other);
+    TaviU64JsonWriter(TaviU64JsonWriter const& other);
     TaviU64JsonWriter(TaviU64JsonWriter&& other) noexcept;
-    TaviU64JsonWriter& operator=(const TaviU64JsonWriter& other);
+    TaviU64JsonWriter& operator=(TaviU64JsonWriter const& other);
     TaviU64JsonWriter& operator=(TaviU64JsonWriter&& other) noexcept;
     ~TaviU64JsonWriter();
 
-    const uint64_t* data() const { return begin_; }
+    uint64_t const* data() const { return begin_; }
     uint64_t* data() { return begin_; }
     size_t size() const { return static_cast<size_t>(end_ - begin_); }
     size_t capacity() const { return static_cast<size_t>(limit_ - begin_); }
@@ -55,31 +56,33 @@ public:
     /// Makes room for `k` more words: allocates k + 2 * size() + 20 words.
     void grow(size_t k);
     /// Appends `k` words left for the caller to fill; returns the first.
-    uint64_t* appendWords(size_t k) {
-        if (static_cast<size_t>(limit_ - end_) < k) grow(k);
+    uint64_t* appendWords(size_t k)
+    {
+        if (static_cast<size_t>(limit_ - end_) < k)
+            grow(k);
         uint64_t* p = end_;
         end_ += k;
         return p;
     }
     void appendWord(uint64_t word) { *appendWords(1) = word; }
-    void appendWords(const uint64_t* words, size_t count);
+    void appendWords(uint64_t const* words, size_t count);
 
     void writeNull();
     void writeBool(bool flag);
     void writeU64(uint64_t value);
     void writeS64(int64_t value);
     void writeDouble(double value);
-    void writeString(const char* text, size_t length);
-    void writeString(const std::string& text) { writeString(text.data(), text.size()); }
-    void writeCString(const char* text);
-    void writeKey(const TaviU64JsonKey& key);
-    void writeU64Array(const uint64_t* words, size_t count);
-    void writeU64Array(const std::vector<uint64_t>& words) { writeU64Array(words.data(), words.size()); }
+    void writeString(char const* text, size_t length);
+    void writeString(std::string const& text) { writeString(text.data(), text.size()); }
+    void writeCString(char const* text);
+    void writeKey(TaviU64JsonKey const& key);
+    void writeU64Array(uint64_t const* words, size_t count);
+    void writeU64Array(std::vector<uint64_t> const& words) { writeU64Array(words.data(), words.size()); }
     /// The wrapped form {"__u8a": U64Array[native ByteArray]}.
-    void writeByteArray(const uint8_t* bytes, size_t count);
-    void writeValue(const TaviValue& value);
+    void writeByteArray(uint8_t const* bytes, size_t count);
+    void writeValue(TaviValue const& value);
     /// Copies the complete value that starts at `firstWord` (size rule).
-    void writeRawValue(const uint64_t* firstWord);
+    void writeRawValue(uint64_t const* firstWord);
 
     TaviU64JsonScope beginObject();
     TaviU64JsonScope beginArray();
@@ -87,21 +90,21 @@ public:
     /// all ones, destination, error code 0 and a Null result (words 0 to 4).
     TaviU64JsonScope beginResponse(uint64_t destInstId);
 
-    void writeNameArgsList(const TaviNameArgsList& entries);
-    void writeNameValueList(const TaviNameValueList& entries);
+    void writeNameArgsList(TaviNameArgsList const& entries);
+    void writeNameValueList(TaviNameValueList const& entries);
 
     // Protocol records.
-    void writeCppInterfacePointer(const TaviCppInterfacePointer& pointer);
-    void writeEventCounterMode(const TaviEventCounterMode& mode);
-    void writePingResult(const TaviPingResult& result);
+    void writeCppInterfacePointer(TaviCppInterfacePointer const& pointer);
+    void writeEventCounterMode(TaviEventCounterMode const& mode);
+    void writePingResult(TaviPingResult const& result);
     /// One member per entry, in ascending name order.
-    void writeValueMap(const TaviValueMap& map);
-    void writeResourceInfo(const TaviResourceInfo& info);
-    void writeParameterInfo(const TaviParameterInfo& info);
-    void writeRegisterInfo(const TaviRegisterInfo& info);
-    void writeEnumElementInfo(const TaviEnumElementInfo& element);
-    void writeInstantiationResult(const TaviInstantiationResult& result);
-    void writeInstantiationError(const TaviInstantiationError& error);
+    void writeValueMap(TaviValueMap const& map);
+    void writeResourceInfo(TaviResourceInfo const& info);
+    void writeParameterInfo(TaviParameterInfo const& info);
+    void writeRegisterInfo(TaviRegisterInfo const& info);
+    void writeEnumElementInfo(TaviEnumElementInfo const& element);
+    void writeInstantiationResult(TaviInstantiationResult const& result);
+    void writeInstantiationError(TaviInstantiationError const& error);
 
 private:
     void release();
@@ -113,19 +116,28 @@ private:
 
 /// An open object, array or response in a writer. Closing stores the header;
 /// destroying an open scope closes it. Movable, not copyable.
-class TaviU64JsonScope {
+class TaviU64JsonScope
+{
 public:
     /// RequestScope marks the header of a request; only its request writer
     /// stores that header, so closing it merely detaches.
-    enum Kind : uint8_t { ObjectScope, ArrayScope, ResponseScope, RequestScope };
+    enum Kind : uint8_t
+    {
+        ObjectScope,
+        ArrayScope,
+        ResponseScope,
+        RequestScope
+    };
 
     TaviU64JsonScope() = default;
     TaviU64JsonScope(TaviU64JsonWriter* writer, size_t headerIndex, Kind kind)
-        : writer_(writer), headerIndex_(headerIndex), kind_(kind) {}
+        : writer_(writer), headerIndex_(headerIndex), kind_(kind)
+    {
+    }
     TaviU64JsonScope(TaviU64JsonScope&& other) noexcept;
     TaviU64JsonScope& operator=(TaviU64JsonScope&& other) noexcept;
-    TaviU64JsonScope(const TaviU64JsonScope&) = delete;
-    TaviU64JsonScope& operator=(const TaviU64JsonScope&) = delete;
+    TaviU64JsonScope(TaviU64JsonScope const&) = delete;
+    TaviU64JsonScope& operator=(TaviU64JsonScope const&) = delete;
     ~TaviU64JsonScope();
 
     bool isOpen() const { return writer_ != nullptr; }
@@ -135,7 +147,8 @@ public:
     /// Counts one more member or element (the word after the header).
     void incrementCount() { ++(*writer_)[headerIndex_ + 1]; }
     /// Writes a member name and counts the member; the caller writes its value next.
-    TaviU64JsonWriter& member(const TaviU64JsonKey& key) {
+    TaviU64JsonWriter& member(TaviU64JsonKey const& key)
+    {
         writer_->writeKey(key);
         incrementCount();
         return *writer_;
@@ -151,9 +164,9 @@ public:
     /// Forgets the container without writing its header.
     void detach() { writer_ = nullptr; }
 
-    void addStringArrayMember(const TaviU64JsonKey& key, const std::vector<std::string>& strings);
-    void addValueMapMember(const TaviU64JsonKey& key, const TaviValueMap& map);
-    void addEnumElementArrayMember(const TaviU64JsonKey& key, const std::vector<TaviEnumElementInfo>& elements,
+    void addStringArrayMember(TaviU64JsonKey const& key, std::vector<std::string> const& strings);
+    void addValueMapMember(TaviU64JsonKey const& key, TaviValueMap const& map);
+    void addEnumElementArrayMember(TaviU64JsonKey const& key, std::vector<TaviEnumElementInfo> const& elements,
                                    bool present);
 
 private:
@@ -168,16 +181,17 @@ private:
 
 /// An open request or notification: header, request id 0, destination,
 /// method name and a params object whose first member is "instId".
-class TaviU64JsonRequestWriter {
+class TaviU64JsonRequestWriter
+{
 public:
     TaviU64JsonRequestWriter() = default;
     TaviU64JsonRequestWriter(TaviU64JsonRequestWriter&& other) noexcept = default;
     TaviU64JsonRequestWriter& operator=(TaviU64JsonRequestWriter&& other) noexcept = default;
     ~TaviU64JsonRequestWriter();
 
-    void beginRequest(TaviU64JsonWriter& writer, const char* method, uint64_t destInstId);
-    void beginRequestStr(TaviU64JsonWriter& writer, const std::string& method, uint64_t destInstId);
-    void beginRequestWithKey(TaviU64JsonWriter& writer, const TaviU64JsonKey& method, uint64_t destInstId);
+    void beginRequest(TaviU64JsonWriter& writer, char const* method, uint64_t destInstId);
+    void beginRequestStr(TaviU64JsonWriter& writer, std::string const& method, uint64_t destInstId);
+    void beginRequestWithKey(TaviU64JsonWriter& writer, TaviU64JsonKey const& method, uint64_t destInstId);
 
     bool isBegun() const { return message_.isOpen(); }
     TaviU64JsonScope& params() { return params_; }

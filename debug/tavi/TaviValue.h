@@ -14,9 +14,11 @@ namespace q0lyn {
 /// One debug-protocol value whose type is known only at run time. Scalars live
 /// in one word; strings and byte arrays as bytes; word arrays, and arrays,
 /// objects and messages as their raw U64JSON words, undecoded.
-class TaviValue {
+class TaviValue
+{
 public:
-    enum Type : int32_t {
+    enum Type : int32_t
+    {
         Null = 0,
         Boolean = 1,
         NumberU64 = 2,
@@ -31,26 +33,26 @@ public:
     };
 
     TaviValue() = default;
-    TaviValue(const char* text);
+    TaviValue(char const* text);
 
     static TaviValue makeBool(bool value);
     static TaviValue makeU64(uint64_t value);
     static TaviValue makeS64(int64_t value);
     static TaviValue makeDouble(double value);
-    static TaviValue makeString(const std::string& text);
-    static TaviValue makeByteArray(const uint8_t* bytes, size_t count);
-    static TaviValue makeU64Array(const uint64_t* words, size_t count);
+    static TaviValue makeString(std::string const& text);
+    static TaviValue makeByteArray(uint8_t const* bytes, size_t count);
+    static TaviValue makeU64Array(uint64_t const* words, size_t count);
     /// Array, Object or Message held as its complete U64JSON words.
-    static TaviValue makeU64Json(Type type, const uint64_t* words, size_t count);
+    static TaviValue makeU64Json(Type type, uint64_t const* words, size_t count);
 
     Type getType() const { return type_; }
-    const char* getTypeName() const;
+    char const* getTypeName() const;
     /// The scalar word: 0/1 for Boolean, the number, the bits of a double.
     uint64_t getNumberWord() const { return number_; }
     /// The characters of a String, the bytes of a ByteArray.
-    const std::string& getBytes() const { return bytes_; }
+    std::string const& getBytes() const { return bytes_; }
     /// The words of a U64Array, the U64JSON words of an Array, Object or Message.
-    const std::vector<uint64_t>& getWords() const { return words_; }
+    std::vector<uint64_t> const& getWords() const { return words_; }
 
     /// Strict conversions: TaviErrorTypeMismatch (E_type_mismatch) when the
     /// value's type does not convert.
@@ -59,7 +61,7 @@ public:
     std::vector<uint64_t> getAsU64Array() const;
     std::vector<uint8_t> getAsByteArray(size_t maxLength = SIZE_MAX) const;
     /// Array, Object and Message: their stored words and the count, without copying.
-    void getU64JsonDataForObjectOrArray(const uint64_t*& words, size_t& count) const;
+    void getU64JsonDataForObjectOrArray(uint64_t const*& words, size_t& count) const;
 
     /// Lenient conversions: never fail, answer `defaultValue` when they cannot.
     bool getAsBool(bool defaultValue) const;
@@ -68,8 +70,8 @@ public:
     /// The raw words of the value (scalars: one word; byte forms padded).
     std::vector<uint64_t> toU64Words() const;
 
-    bool operator==(const TaviValue& other) const;
-    bool operator!=(const TaviValue& other) const { return !(*this == other); }
+    bool operator==(TaviValue const& other) const;
+    bool operator!=(TaviValue const& other) const { return !(*this == other); }
 
 private:
     Type type_ = Null;
@@ -79,7 +81,7 @@ private:
 };
 
 /// Name of a type code; "(invalid type)" for codes outside 0..10.
-const char* getTaviValueTypeName(int32_t type);
+char const* getTaviValueTypeName(int32_t type);
 
 using TaviValueMap = std::map<std::string, TaviValue>;
 using TaviNameValueEntry = std::pair<std::string, TaviValue>;
@@ -87,10 +89,11 @@ using TaviNameValueList = std::vector<TaviNameValueEntry>;
 
 /// Words of a name/value entry's value: E_type_mismatch for a String value or
 /// one that getAsU64Array refuses, E_ok otherwise.
-int32_t convertEntryToU64Array(const TaviNameValueEntry& entry, std::vector<uint64_t>& words);
+int32_t convertEntryToU64Array(TaviNameValueEntry const& entry, std::vector<uint64_t>& words);
 
 /// One registered instance as the instance registry lists it.
-struct TaviInstanceInfo {
+struct TaviInstanceInfo
+{
     uint64_t instId = 0;
     std::string instName;
     TaviValueMap properties;

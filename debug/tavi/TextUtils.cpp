@@ -15,27 +15,50 @@ namespace q0lyn {
 
 namespace {
 
-inline int lower(char c) { return std::tolower(static_cast<unsigned char>(c)); }
+inline int lower(char c)
+{
+    return std::tolower(static_cast<unsigned char>(c));
+}
 
-inline bool isTrimmed(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v'; }
+inline bool isTrimmed(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v';
+}
 
-inline bool isPlainJsonChar(unsigned char c) {
+inline bool isPlainJsonChar(unsigned char c)
+{
     return c == ' ' || c == '!' || (c >= 0x23 && c <= 0x5B) || (c >= 0x5D && c <= 0x7E);
 }
 
 // The escape of one byte that is not plain; returns its length in out.
-size_t escapeByte(unsigned char c, char out[6]) {
-    static const char hexDigits[] = "0123456789abcdef";
+size_t escapeByte(unsigned char c, char out[6])
+{
+    static char const hexDigits[] = "0123456789abcdef";
     char simple = 0;
     switch (c) {
-    case '\b': simple = 'b'; break;
-    case '\t': simple = 't'; break;
-    case '\n': simple = 'n'; break;
-    case '\f': simple = 'f'; break;
-    case '\r': simple = 'r'; break;
-    case '"': simple = '"'; break;
-    case '\\': simple = '\\'; break;
-    default: break;
+    case '\b':
+        simple = 'b';
+        break;
+    case '\t':
+        simple = 't';
+        break;
+    case '\n':
+        simple = 'n';
+        break;
+    case '\f':
+        simple = 'f';
+        break;
+    case '\r':
+        simple = 'r';
+        break;
+    case '"':
+        simple = '"';
+        break;
+    case '\\':
+        simple = '\\';
+        break;
+    default:
+        break;
     }
     out[0] = '\\';
     if (simple != 0) {
@@ -51,21 +74,30 @@ size_t escapeByte(unsigned char c, char out[6]) {
 }
 
 // Shift of a size suffix letter, or -1 when c is none.
-int suffixShift(char c) {
+int suffixShift(char c)
+{
     switch (c) {
-    case 'k': return 10;
-    case 'M': return 20;
-    case 'G': return 30;
-    case 'T': return 40;
-    case 'P': return 50;
-    case 'E': return 60;
-    default: return -1;
+    case 'k':
+        return 10;
+    case 'M':
+        return 20;
+    case 'G':
+        return 30;
+    case 'T':
+        return 40;
+    case 'P':
+        return 50;
+    case 'E':
+        return 60;
+    default:
+        return -1;
     }
 }
 
 // Whole-text conversions used by parseBool: true when the conversion used
 // every character and at least one.
-bool wholeLong(const std::string& text, long& value) {
+bool wholeLong(std::string const& text, long& value)
+{
     if (text.empty()) {
         return false;
     }
@@ -75,7 +107,8 @@ bool wholeLong(const std::string& text, long& value) {
     return end != text.c_str() && *end == '\0';
 }
 
-bool wholeDouble(const std::string& text, double& value) {
+bool wholeDouble(std::string const& text, double& value)
+{
     if (text.empty()) {
         return false;
     }
@@ -86,7 +119,8 @@ bool wholeDouble(const std::string& text, double& value) {
 
 // Matches one bracket set that starts at pattern[p] == '['. Returns the index
 // after the closing ']' in next, or false in closed when there is none.
-bool matchSet(std::string_view pattern, size_t p, unsigned char c, size_t& next, bool& closed) {
+bool matchSet(std::string_view pattern, size_t p, unsigned char c, size_t& next, bool& closed)
+{
     size_t i = p + 1;
     bool negate = false;
     if (i < pattern.size() && pattern[i] == '!') {
@@ -96,9 +130,9 @@ bool matchSet(std::string_view pattern, size_t p, unsigned char c, size_t& next,
     const size_t first = i;
     bool member = false;
     while (i < pattern.size() && (pattern[i] != ']' || i == first)) {
-        const unsigned char lo = static_cast<unsigned char>(pattern[i]);
+        unsigned char const lo = static_cast<unsigned char>(pattern[i]);
         if (i + 2 < pattern.size() && pattern[i + 1] == '-' && pattern[i + 2] != ']') {
-            const unsigned char hi = static_cast<unsigned char>(pattern[i + 2]);
+            unsigned char const hi = static_cast<unsigned char>(pattern[i + 2]);
             if (c >= lo && c <= hi) {
                 member = true;
             }
@@ -121,7 +155,8 @@ bool matchSet(std::string_view pattern, size_t p, unsigned char c, size_t& next,
 
 }  // namespace
 
-bool equalsIgnoreCase(std::string_view a, std::string_view b) {
+bool equalsIgnoreCase(std::string_view a, std::string_view b)
+{
     if (a.size() != b.size()) {
         return false;
     }
@@ -133,15 +168,18 @@ bool equalsIgnoreCase(std::string_view a, std::string_view b) {
     return true;
 }
 
-bool startsWithIgnoreCase(std::string_view text, std::string_view prefix) {
+bool startsWithIgnoreCase(std::string_view text, std::string_view prefix)
+{
     return text.size() >= prefix.size() && equalsIgnoreCase(text.substr(0, prefix.size()), prefix);
 }
 
-bool startsWith(std::string_view text, std::string_view prefix) {
+bool startsWith(std::string_view text, std::string_view prefix)
+{
     return text.size() >= prefix.size() && text.compare(0, prefix.size(), prefix) == 0;
 }
 
-bool matchesNamePrefix(std::string_view name, std::string_view prefix) {
+bool matchesNamePrefix(std::string_view name, std::string_view prefix)
+{
     if (prefix.empty()) {
         return true;
     }
@@ -151,7 +189,8 @@ bool matchesNamePrefix(std::string_view name, std::string_view prefix) {
     return name.size() == prefix.size() || name[prefix.size()] == '.';
 }
 
-bool wildcardMatch(std::string_view pattern, std::string_view text) {
+bool wildcardMatch(std::string_view pattern, std::string_view text)
+{
     // Iterative form of the recursive glob definition: only the most recent
     // "*" ever needs to take one more character, so backtracking to it alone
     // gives the same answers without exponential time or deep recursion.
@@ -180,7 +219,7 @@ bool wildcardMatch(std::string_view pattern, std::string_view text) {
             if (t < text.size()) {
                 size_t next = 0;
                 bool closed = true;
-                const bool member = matchSet(pattern, p, static_cast<unsigned char>(text[t]), next, closed);
+                bool const member = matchSet(pattern, p, static_cast<unsigned char>(text[t]), next, closed);
                 if (!closed) {
                     return false;
                 }
@@ -224,8 +263,9 @@ bool wildcardMatch(std::string_view pattern, std::string_view text) {
     }
 }
 
-uint64_t getEnvU64(const char* name, uint64_t defaultValue) {
-    const char* value = std::getenv(name);
+uint64_t getEnvU64(char const* name, uint64_t defaultValue)
+{
+    char const* value = std::getenv(name);
     if (value == nullptr) {
         return defaultValue;
     }
@@ -233,14 +273,15 @@ uint64_t getEnvU64(const char* name, uint64_t defaultValue) {
     return std::strtoull(copy.c_str(), nullptr, 0);
 }
 
-uint64_t parseU64WithSuffix(const std::string& text, bool& error) {
+uint64_t parseU64WithSuffix(std::string const& text, bool& error)
+{
     error = false;
-    const char* start = text.c_str();
+    char const* start = text.c_str();
     char* end = nullptr;
     errno = 0;
     uint64_t value = std::strtoull(start, &end, 0);
-    const bool overflow = errno == ERANGE;
-    const bool converted = end != start;
+    bool const overflow = errno == ERANGE;
+    bool const converted = end != start;
     int shift = -1;
     if (*end != '\0') {
         shift = suffixShift(*end);
@@ -262,20 +303,21 @@ uint64_t parseU64WithSuffix(const std::string& text, bool& error) {
     return value;
 }
 
-bool parseBool(const std::string& text, bool& error) {
+bool parseBool(std::string const& text, bool& error)
+{
     error = false;
     std::string word = trim(text);
     for (char& c : word) {
         c = static_cast<char>(lower(c));
     }
-    static const char* const trueWords[] = {"true", "t", "yes", "y", "enable", "enabled"};
-    static const char* const falseWords[] = {"false", "f", "no", "n", "disable", "disabled"};
-    for (const char* w : trueWords) {
+    static char const* const trueWords[] = {"true", "t", "yes", "y", "enable", "enabled"};
+    static char const* const falseWords[] = {"false", "f", "no", "n", "disable", "disabled"};
+    for (char const* w : trueWords) {
         if (word == w) {
             return true;
         }
     }
-    for (const char* w : falseWords) {
+    for (char const* w : falseWords) {
         if (word == w) {
             return false;
         }
@@ -292,58 +334,65 @@ bool parseBool(const std::string& text, bool& error) {
     return false;
 }
 
-std::string formatU64(uint64_t value, const char* format) {
+std::string formatU64(uint64_t value, char const* format)
+{
     char buffer[80];
-    const int n = std::snprintf(buffer, sizeof buffer, format, static_cast<unsigned long long>(value));
+    int const n = std::snprintf(buffer, sizeof buffer, format, static_cast<unsigned long long>(value));
     if (n < 0) {
         return std::string();
     }
     return std::string(buffer, std::min<size_t>(static_cast<size_t>(n), sizeof buffer - 1));
 }
 
-std::string formatHex(uint64_t value, int width, bool withPrefix, bool lowerCase) {
+std::string formatHex(uint64_t value, int width, bool withPrefix, bool lowerCase)
+{
     char buffer[40];
     std::snprintf(buffer, sizeof buffer, lowerCase ? "%*llx" : "%*llX", width < 0 ? 0 : (width > 32 ? 32 : width),
                   static_cast<unsigned long long>(value));
     return withPrefix ? "0x" + std::string(buffer) : std::string(buffer);
 }
 
-std::string byteArrayToString(const uint8_t* bytes, size_t count, std::string_view separator, bool pad) {
+std::string byteArrayToString(uint8_t const* bytes, size_t count, std::string_view separator, bool pad)
+{
     std::string out;
     char buffer[4];
     for (size_t i = 0; i < count; ++i) {
         if (i != 0) {
             out.append(separator);
         }
-        const int n = std::snprintf(buffer, sizeof buffer, pad ? "%02X" : "%X", bytes[i]);
+        int const n = std::snprintf(buffer, sizeof buffer, pad ? "%02X" : "%X", bytes[i]);
         out.append(buffer, static_cast<size_t>(n));
     }
     return out;
 }
 
-std::string byteArrayToString(const std::vector<uint8_t>& bytes, std::string_view separator, bool pad) {
+std::string byteArrayToString(std::vector<uint8_t> const& bytes, std::string_view separator, bool pad)
+{
     return byteArrayToString(bytes.data(), bytes.size(), separator, pad);
 }
 
-std::string u64ArrayToString(const uint64_t* words, size_t count, std::string_view separator, bool pad) {
+std::string u64ArrayToString(uint64_t const* words, size_t count, std::string_view separator, bool pad)
+{
     std::string out;
     char buffer[20];
     for (size_t i = 0; i < count; ++i) {
         if (i != 0) {
             out.append(separator);
         }
-        const int n = std::snprintf(buffer, sizeof buffer, pad ? "%016llX" : "%llX",
-                                    static_cast<unsigned long long>(words[i]));
+        int const n =
+            std::snprintf(buffer, sizeof buffer, pad ? "%016llX" : "%llX", static_cast<unsigned long long>(words[i]));
         out.append(buffer, static_cast<size_t>(n));
     }
     return out;
 }
 
-std::string u64ArrayToString(const std::vector<uint64_t>& words, std::string_view separator, bool pad) {
+std::string u64ArrayToString(std::vector<uint64_t> const& words, std::string_view separator, bool pad)
+{
     return u64ArrayToString(words.data(), words.size(), separator, pad);
 }
 
-std::string trim(std::string_view text) {
+std::string trim(std::string_view text)
+{
     size_t begin = 0;
     size_t end = text.size();
     while (begin < end && isTrimmed(text[begin])) {
@@ -356,7 +405,8 @@ std::string trim(std::string_view text) {
 }
 
 std::vector<std::string> splitString(std::string_view text, char separator, int maxSplits, bool trimPieces,
-                                     bool skipEmpty) {
+                                     bool skipEmpty)
+{
     std::vector<std::string> pieces;
     if (text.empty()) {
         return pieces;
@@ -365,7 +415,7 @@ std::vector<std::string> splitString(std::string_view text, char separator, int 
     int produced = 0;
     for (;;) {
         const size_t found = text.find(separator, offset);
-        const bool last = found == std::string_view::npos || (maxSplits > 0 && produced >= maxSplits);
+        bool const last = found == std::string_view::npos || (maxSplits > 0 && produced >= maxSplits);
         const size_t pieceEnd = last ? text.size() : found;
         std::string piece(text.substr(offset, pieceEnd - offset));
         if (trimPieces) {
@@ -382,14 +432,15 @@ std::vector<std::string> splitString(std::string_view text, char separator, int 
     }
 }
 
-std::string makeIdentifier(std::string_view name) {
+std::string makeIdentifier(std::string_view name)
+{
     std::string out;
     out.reserve(name.size() + 1);
     if (!name.empty() && name[0] >= '0' && name[0] <= '9') {
         out.push_back('_');
     }
     for (char c : name) {
-        const bool alnum = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        bool const alnum = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
         out.push_back(alnum ? c : '_');
     }
     return out;
@@ -398,8 +449,9 @@ std::string makeIdentifier(std::string_view name) {
 namespace {
 
 // Length of the well-formed UTF-8 sequence at data (RFC 3629), or 0.
-size_t utf8SequenceLength(const unsigned char* data, size_t available) {
-    const unsigned char c = data[0];
+size_t utf8SequenceLength(unsigned char const* data, size_t available)
+{
+    unsigned char const c = data[0];
     size_t length = 0;
     unsigned char low = 0x80;
     unsigned char high = 0xBF;
@@ -427,31 +479,34 @@ size_t utf8SequenceLength(const unsigned char* data, size_t available) {
     return length;
 }
 
-struct StringSink {
+struct StringSink
+{
     std::string& out;
     void put(char c) { out.push_back(c); }
-    void write(const char* data, size_t n) { out.append(data, n); }
+    void write(char const* data, size_t n) { out.append(data, n); }
 };
 
-struct StreamSink {
+struct StreamSink
+{
     std::ostream& out;
     void put(char c) { out.put(c); }
-    void write(const char* data, size_t n) { out.write(data, static_cast<std::streamsize>(n)); }
+    void write(char const* data, size_t n) { out.write(data, static_cast<std::streamsize>(n)); }
 };
 
 // The one JSON string escaper: runs of plain characters are copied whole,
 // every other byte is escaped, except that with KeepUtf8 well-formed UTF-8
 // sequences are copied as they are.
 template <bool KeepUtf8, typename Sink>
-void escapeJsonString(Sink sink, const char* data, size_t length, bool quote) {
+void escapeJsonString(Sink sink, char const* data, size_t length, bool quote)
+{
     if (quote) {
         sink.put('"');
     }
-    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(data);
+    unsigned char const* bytes = reinterpret_cast<unsigned char const*>(data);
     size_t runStart = 0;
     size_t i = 0;
     while (i < length) {
-        const unsigned char c = bytes[i];
+        unsigned char const c = bytes[i];
         if (isPlainJsonChar(c)) {
             ++i;
             continue;
@@ -476,20 +531,24 @@ void escapeJsonString(Sink sink, const char* data, size_t length, bool quote) {
 
 }  // namespace
 
-void appendJsonString(std::string& out, const char* data, size_t length, bool quote) {
+void appendJsonString(std::string& out, char const* data, size_t length, bool quote)
+{
     escapeJsonString<false>(StringSink{out}, data, length, quote);
 }
 
-void appendJsonStringUtf8(std::string& out, const char* data, size_t length, bool quote) {
+void appendJsonStringUtf8(std::string& out, char const* data, size_t length, bool quote)
+{
     escapeJsonString<true>(StringSink{out}, data, length, quote);
 }
 
-void writeJsonString(std::ostream& stream, const char* data, size_t length, bool quote) {
+void writeJsonString(std::ostream& stream, char const* data, size_t length, bool quote)
+{
     escapeJsonString<false>(StreamSink{stream}, data, length, quote);
     stream << std::dec;
 }
 
-std::string jsonEscapeString(std::string_view text, bool quote) {
+std::string jsonEscapeString(std::string_view text, bool quote)
+{
     std::string out;
     out.reserve(text.size() + 2);
     appendJsonString(out, text.data(), text.size(), quote);

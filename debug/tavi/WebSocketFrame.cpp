@@ -5,18 +5,19 @@
 namespace tavi {
 namespace impl {
 
-WebSocketFrame::WebSocketFrame(int32_t opcode_, std::string payload_)
-    : opcode(opcode_), payload(std::move(payload_)) {}
+WebSocketFrame::WebSocketFrame(int32_t opcode_, std::string payload_) : opcode(opcode_), payload(std::move(payload_)) {}
 
-WebSocketFrame::~WebSocketFrame() {
+WebSocketFrame::~WebSocketFrame()
+{
     std::unique_ptr<WebSocketFrame> rest = std::move(next);
     while (rest) {
         rest = std::move(rest->next);
     }
 }
 
-std::unique_ptr<WebSocketFrame> parseFrame(std::string_view data, size_t& position) {
-    const auto byteAt = [&data](size_t i) { return static_cast<uint8_t>(data[i]); };
+std::unique_ptr<WebSocketFrame> parseFrame(std::string_view data, size_t& position)
+{
+    auto const byteAt = [&data](size_t i) { return static_cast<uint8_t>(data[i]); };
     if (data.size() < 2) {
         return nullptr;
     }
@@ -70,7 +71,8 @@ std::unique_ptr<WebSocketFrame> parseFrame(std::string_view data, size_t& positi
     return frame;
 }
 
-std::unique_ptr<WebSocketFrame> parseMessage(std::string_view data, size_t& position) {
+std::unique_ptr<WebSocketFrame> parseMessage(std::string_view data, size_t& position)
+{
     size_t used = 0;
     std::unique_ptr<WebSocketFrame> first = parseFrame(data, used);
     if (!first) {
@@ -91,7 +93,8 @@ std::unique_ptr<WebSocketFrame> parseMessage(std::string_view data, size_t& posi
     return first;
 }
 
-bool hasFinalFrame(const WebSocketFrame* frame) {
+bool hasFinalFrame(WebSocketFrame const* frame)
+{
     for (; frame != nullptr; frame = frame->next.get()) {
         if (frame->fin) {
             return true;
@@ -100,7 +103,8 @@ bool hasFinalFrame(const WebSocketFrame* frame) {
     return false;
 }
 
-std::string serialize(const WebSocketFrame& frame) {
+std::string serialize(WebSocketFrame const& frame)
+{
     std::string out;
     const uint64_t length = frame.payload.size();
     out.reserve(14 + frame.payload.size());
@@ -120,7 +124,7 @@ std::string serialize(const WebSocketFrame& frame) {
         }
     }
     if (frame.masked) {
-        out.append(reinterpret_cast<const char*>(frame.maskingKey), 4);
+        out.append(reinterpret_cast<char const*>(frame.maskingKey), 4);
         for (size_t i = 0; i < frame.payload.size(); ++i) {
             out.push_back(static_cast<char>(frame.payload[i] ^ frame.maskingKey[i & 3]));
         }
@@ -130,12 +134,13 @@ std::string serialize(const WebSocketFrame& frame) {
     return out;
 }
 
-std::string base64Encode(std::string_view bytes) {
-    static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+std::string base64Encode(std::string_view bytes)
+{
+    static char const alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     std::string out;
     out.reserve((bytes.size() + 2) / 3 * 4);
     size_t i = 0;
-    const auto at = [&bytes](size_t k) { return static_cast<uint32_t>(static_cast<uint8_t>(bytes[k])); };
+    auto const at = [&bytes](size_t k) { return static_cast<uint32_t>(static_cast<uint8_t>(bytes[k])); };
     for (; i + 3 <= bytes.size(); i += 3) {
         const uint32_t group = (at(i) << 16) | (at(i + 1) << 8) | at(i + 2);
         out.push_back(alphabet[(group >> 18) & 63]);
@@ -159,7 +164,10 @@ std::string base64Encode(std::string_view bytes) {
     return out;
 }
 
-std::string sha1Digest(std::string_view) { return std::string(); }
+std::string sha1Digest(std::string_view)
+{
+    return std::string();
+}
 
 }  // namespace impl
 }  // namespace tavi

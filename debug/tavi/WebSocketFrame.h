@@ -15,14 +15,15 @@ namespace impl {
 
 /// One frame, or the first frame of a message whose continuations hang off
 /// `next`. The payload is held unmasked; `maskingKey` is applied on the wire.
-struct WebSocketFrame {
+struct WebSocketFrame
+{
     WebSocketFrame() = default;
     WebSocketFrame(int32_t opcode, std::string payload);
     /// Frees the chain iteratively, so a long chain of continuation frames
     /// from a peer cannot exhaust the stack.
     ~WebSocketFrame();
-    WebSocketFrame(const WebSocketFrame&) = delete;
-    WebSocketFrame& operator=(const WebSocketFrame&) = delete;
+    WebSocketFrame(WebSocketFrame const&) = delete;
+    WebSocketFrame& operator=(WebSocketFrame const&) = delete;
 
     uint8_t fin = 1;
     uint8_t rsv1 = 0;
@@ -46,10 +47,10 @@ std::unique_ptr<WebSocketFrame> parseFrame(std::string_view data, size_t& positi
 std::unique_ptr<WebSocketFrame> parseMessage(std::string_view data, size_t& position);
 
 /// Whether frame or any frame chained after it is final.
-bool hasFinalFrame(const WebSocketFrame* frame);
+bool hasFinalFrame(WebSocketFrame const* frame);
 
 /// One frame (not its chain) as it goes on the wire.
-std::string serialize(const WebSocketFrame& frame);
+std::string serialize(WebSocketFrame const& frame);
 
 /// RFC 4648 Base64 with the standard alphabet and "=" padding.
 std::string base64Encode(std::string_view bytes);

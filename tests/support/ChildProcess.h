@@ -6,12 +6,11 @@
 // process-wide state (the environment, the per-process registries, loaded
 // libraries) and must start fresh or must not leak into the test process.
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 
 struct ChildResult
 {

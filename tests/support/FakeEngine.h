@@ -9,12 +9,12 @@
 // is idle they run at once on the caller. getProxyingOK is false on the
 // simulation thread, true elsewhere.
 
-#include "Framework/zg/support/AsyncEvent.h"
-#include "Framework/zg/objects/ComponentWithPorts.h"
-#include "Framework/zg/support/Runnable.h"
-#include "Framework/zg/ports/SimExecutionControlProtocolFennick.h"
 #include "Framework/zg/interfaces/VOKA.h"
+#include "Framework/zg/objects/ComponentWithPorts.h"
+#include "Framework/zg/ports/SimExecutionControlProtocolFennick.h"
 #include "Framework/zg/ports/VOKAExecutionControlProtocolFennick.h"
+#include "Framework/zg/support/AsyncEvent.h"
+#include "Framework/zg/support/Runnable.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -140,8 +140,7 @@ private:
     {
         if (view == nullptr || info == nullptr || view != knownView)
             return vexal::VOKA_STATUS_IllegalArgument;
-        *info = vexal::VOKATargetInfo_t(7, "FakeTarget", "top.target", "1.0", "", "", 0, false, 1, "", 0, "",
-                                        false);
+        *info = vexal::VOKATargetInfo_t(7, "FakeTarget", "top.target", "1.0", "", "", 0, false, 1, "", 0, "", false);
         return vexal::VOKA_STATUS_OK;
     }
     unsigned int getExecMode() { return running ? 1 : 0; }

@@ -5,10 +5,9 @@
 #include "Framework/zg/objects/PeerConnectorBase.h"
 #include "Framework/zg/objects/Port.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdio>
 #include <functional>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 

@@ -13,9 +13,7 @@ namespace zg_test {
 class TestSimulationContext : public zg::SimulationContext
 {
 public:
-    explicit TestSimulationContext(bool withComponentRegistry = true)
-        : global_("global", true)
-        , components_(&global_)
+    explicit TestSimulationContext(bool withComponentRegistry = true) : global_("global", true), components_(&global_)
     {
         if (withComponentRegistry)
             global_.RegisterInterface("zg.ComponentRegistry", 0, &components_);

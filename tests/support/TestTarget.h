@@ -46,11 +46,32 @@ public:
 };
 
 namespace reg {
-enum : uint32_t { R32, R64, PC, R12, R96, R128, CTRL, CHUNKED, NAME, RO, WO, EN, MODE, Count };
+enum : uint32_t
+{
+    R32,
+    R64,
+    PC,
+    R12,
+    R96,
+    R128,
+    CTRL,
+    CHUNKED,
+    NAME,
+    RO,
+    WO,
+    EN,
+    MODE,
+    Count
+};
 }
 
 namespace space {
-enum : uint32_t { RAM, WIDE3, HALF };
+enum : uint32_t
+{
+    RAM,
+    WIDE3,
+    HALF
+};
 }
 
 class TestTarget
@@ -195,8 +216,8 @@ private:
         return 0;
     }
 
-    static zg::AccessFuncResult rawRead(void* object, uint64_t, uint64_t offset, uint64_t, uint8_t* data,
-                                        uint32_t size, bool)
+    static zg::AccessFuncResult rawRead(void* object, uint64_t, uint64_t offset, uint64_t, uint8_t* data, uint32_t size,
+                                        bool)
     {
         auto* memory = static_cast<std::vector<uint8_t>*>(object);
         if (offset + size > memory->size())
@@ -249,18 +270,17 @@ private:
                                      vexal::VOKA_MEM_WriteOnly, multiples, 0, 0, 0);
         block->rawRead = {&writeOnly, &rawRead};
         block->rawWrite = {&writeOnly, &rawWrite};
-        view->addMemoryBlock(10, "nofn", "no functions", 0, kNoFunctions, 0x10, 1, vexal::VOKA_MEM_ReadWrite,
-                             multiples, 0, 0, 0);
+        view->addMemoryBlock(10, "nofn", "no functions", 0, kNoFunctions, 0x10, 1, vexal::VOKA_MEM_ReadWrite, multiples,
+                             0, 0, 0);
 
         view->AddMemorySpace("WIDE3", "24-bit units", 20, 24, 0xFF, false, 0, 0, 0, 0);
-        block = view->addMemoryBlock(20, "w3", "", 0, 0, wide3.size(), 1, vexal::VOKA_MEM_ReadWrite, multiples, 0,
-                                     0, 0);
+        block =
+            view->addMemoryBlock(20, "w3", "", 0, 0, wide3.size(), 1, vexal::VOKA_MEM_ReadWrite, multiples, 0, 0, 0);
         block->unitRead = {&wide3, &unitRead};
         block->unitWrite = {&wide3, &unitWrite};
 
         view->AddMemorySpace("HALF", "16-bit units", 30, 16, 0xFF, false, 0, 0, 0, 0);
-        block = view->addMemoryBlock(30, "h", "", 0, 0, half.size(), 1, vexal::VOKA_MEM_ReadWrite, multiples, 0, 0,
-                                     0);
+        block = view->addMemoryBlock(30, "h", "", 0, 0, half.size(), 1, vexal::VOKA_MEM_ReadWrite, multiples, 0, 0, 0);
         block->unitRead = {&half, &unitRead};
         block->unitWrite = {&half, &unitWrite};
     }

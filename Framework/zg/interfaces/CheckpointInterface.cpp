@@ -4,8 +4,14 @@ namespace cp {
 
 CheckpointInterface::~CheckpointInterface() = default;
 
-const char *CheckpointInterface::IFNAME() { return "CheckpointInterface0"; }
+char const* CheckpointInterface::IFNAME()
+{
+    return "CheckpointInterface0";
+}
 
-uint32_t CheckpointInterface::IFREVISION() { return 0; }
+uint32_t CheckpointInterface::IFREVISION()
+{
+    return 0;
+}
 
 }  // namespace cp

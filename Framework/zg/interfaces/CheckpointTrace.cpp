@@ -12,8 +12,14 @@ std::atomic<CheckpointTraceFactory> g_factory{nullptr};
 
 CheckpointTrace::~CheckpointTrace() = default;
 
-void setCheckpointTraceFactory(CheckpointTraceFactory factory) { g_factory.store(factory); }
+void setCheckpointTraceFactory(CheckpointTraceFactory factory)
+{
+    g_factory.store(factory);
+}
 
-CheckpointTraceFactory checkpointTraceFactory() { return g_factory.load(); }
+CheckpointTraceFactory checkpointTraceFactory()
+{
+    return g_factory.load();
+}
 
 }  // namespace cp

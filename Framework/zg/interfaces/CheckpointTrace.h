@@ -1,9 +1,9 @@
 #ifndef FRAMEWORK_ZG_INTERFACES_CHECKPOINTTRACE_H
 #define FRAMEWORK_ZG_INTERFACES_CHECKPOINTTRACE_H
 
-#include <memory>
-
 #include "Framework/zg/interfaces/Plexon.h"
+
+#include <memory>
 
 namespace cp {
 
@@ -14,7 +14,8 @@ namespace cp {
 ///
 /// The trace library implements it; this layer only calls it. Each call emits
 /// the event when its source is active and does nothing otherwise.
-class CheckpointTrace {
+class CheckpointTrace
+{
 public:
     virtual ~CheckpointTrace();
     virtual void saveStart() = 0;
@@ -22,13 +23,13 @@ public:
     virtual void restoreStart() = 0;
     virtual void restoreEnd() = 0;
     /// `text` is only valid during the call.
-    virtual void message(const char *text) = 0;
+    virtual void message(char const* text) = 0;
 };
 
 /// Makes the trace sources of a new checkpoint object. `checkpoint` answers
 /// interface queries for its component (for "zg.ComponentTrace", with which
 /// the sources are registered); the checkpoint owns the result.
-using CheckpointTraceFactory = std::unique_ptr<CheckpointTrace> (*)(vexal::Plexon *checkpoint);
+using CheckpointTraceFactory = std::unique_ptr<CheckpointTrace> (*)(vexal::Plexon* checkpoint);
 
 /// Installs the factory used by checkpoint objects built from now on; null
 /// leaves them without trace sources (the default). Set while the library

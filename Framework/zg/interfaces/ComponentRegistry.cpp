@@ -30,8 +30,7 @@ vexal::Plexon* fail(std::string* errorText, char const* message)
 }  // namespace
 
 vexal::Plexon* obtainComponentInterface(vexal::Plexon* holder, char const* componentName, char const* ifName,
-                                        std::uint32_t revision, std::uint32_t* actualRevision,
-                                        std::string* errorText)
+                                        std::uint32_t revision, std::uint32_t* actualRevision, std::string* errorText)
 {
     if (holder == nullptr)
         return fail(errorText, msg::kRegistryHolderNull);

@@ -52,8 +52,7 @@ public:
 /// Returns null when any step fails and then, when errorText is given, stores
 /// the failing step's message there; on success errorText is left unchanged.
 vexal::Plexon* obtainComponentInterface(vexal::Plexon* holder, char const* componentName, char const* ifName,
-                                        std::uint32_t revision, std::uint32_t* actualRevision,
-                                        std::string* errorText);
+                                        std::uint32_t revision, std::uint32_t* actualRevision, std::string* errorText);
 
 }  // namespace zg
 

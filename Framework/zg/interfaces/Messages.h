@@ -10,32 +10,32 @@ namespace msg {
 // Interface discovery.
 // Revision refused by a registry with a hint: requested revision, interface name,
 // available revision, hint text.
-constexpr const char kNewerRevisionRequested[] =
+constexpr char const kNewerRevisionRequested[] =
     "Error: Newer revision '%u' of interface '%s' requested than available (%u).\n       %s";
-constexpr const char kHintNewerModel[] = "You need a newer release of the model to work with this plugin.\n";
-constexpr const char kHintNewerTool[] = "You need a newer release of the tool to work with this plugin.\n";
+constexpr char const kHintNewerModel[] = "You need a newer release of the model to work with this plugin.\n";
+constexpr char const kHintNewerTool[] = "You need a newer release of the tool to work with this plugin.\n";
 
 // Checkpoint trace sources: names and descriptions, and the message field.
-constexpr const char kCpTraceSaveStart[] = "CHECKPOINT_SAVE_START";
-constexpr const char kCpTraceSaveStartDesc[] = "Checkpoint save about to start";
-constexpr const char kCpTraceSaveEnd[] = "CHECKPOINT_SAVE_END";
-constexpr const char kCpTraceSaveEndDesc[] = "Checkpoint save completed";
-constexpr const char kCpTraceRestoreStart[] = "CHECKPOINT_RESTORE_START";
-constexpr const char kCpTraceRestoreStartDesc[] = "Checkpoint restore about to start";
-constexpr const char kCpTraceRestoreEnd[] = "CHECKPOINT_RESTORE_END";
-constexpr const char kCpTraceRestoreEndDesc[] = "Checkpoint restore completed";
-constexpr const char kCpTraceMessage[] = "CHECKPOINT_MESSAGE";
-constexpr const char kCpTraceMessageDesc[] = "Report error messages from the checkpointing process";
-constexpr const char kCpTraceMessageField[] = "message";
-constexpr const char kCpTraceMessageFieldDesc[] = "Message contents.";
+constexpr char const kCpTraceSaveStart[] = "CHECKPOINT_SAVE_START";
+constexpr char const kCpTraceSaveStartDesc[] = "Checkpoint save about to start";
+constexpr char const kCpTraceSaveEnd[] = "CHECKPOINT_SAVE_END";
+constexpr char const kCpTraceSaveEndDesc[] = "Checkpoint save completed";
+constexpr char const kCpTraceRestoreStart[] = "CHECKPOINT_RESTORE_START";
+constexpr char const kCpTraceRestoreStartDesc[] = "Checkpoint restore about to start";
+constexpr char const kCpTraceRestoreEnd[] = "CHECKPOINT_RESTORE_END";
+constexpr char const kCpTraceRestoreEndDesc[] = "Checkpoint restore completed";
+constexpr char const kCpTraceMessage[] = "CHECKPOINT_MESSAGE";
+constexpr char const kCpTraceMessageDesc[] = "Report error messages from the checkpointing process";
+constexpr char const kCpTraceMessageField[] = "message";
+constexpr char const kCpTraceMessageFieldDesc[] = "Message contents.";
 
 // Component registry access: error texts of zg::obtainComponentInterface.
-constexpr const char kRegistryHolderNull[] = "componentRegistryInterface pointer may not be NULL";
-constexpr const char kRegistryComponentNameNull[] = "componentName pointer may not be NULL";
-constexpr const char kRegistryIfNameNull[] = "ifName pointer may not be NULL";
-constexpr const char kRegistryNotFound[] = "ComponentRegistry interface not found";
-constexpr const char kRegistryComponentNotFound[] = "component not found in component registry";
-constexpr const char kRegistryInterfaceNotFound[] = "interface not found";
+constexpr char const kRegistryHolderNull[] = "componentRegistryInterface pointer may not be NULL";
+constexpr char const kRegistryComponentNameNull[] = "componentName pointer may not be NULL";
+constexpr char const kRegistryIfNameNull[] = "ifName pointer may not be NULL";
+constexpr char const kRegistryNotFound[] = "ComponentRegistry interface not found";
+constexpr char const kRegistryComponentNotFound[] = "component not found in component registry";
+constexpr char const kRegistryInterfaceNotFound[] = "interface not found";
 
 }  // namespace msg
 }  // namespace zg

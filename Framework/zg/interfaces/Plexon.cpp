@@ -2,8 +2,14 @@
 
 namespace vexal {
 
-const char *Plexon::IFNAME() { return "vexal.Plexon"; }
-uint32_t Plexon::IFREVISION() { return 0; }
+char const* Plexon::IFNAME()
+{
+    return "vexal.Plexon";
+}
+uint32_t Plexon::IFREVISION()
+{
+    return 0;
+}
 
 Plexon::~Plexon() = default;
 

@@ -1,17 +1,24 @@
 #include "Framework/zg/interfaces/PlexonRegistry.h"
 
-#include <cstdio>
-
 #include "Framework/zg/interfaces/Messages.h"
+
+#include <cstdio>
 
 namespace vexal {
 
-const char *PlexonRegistryIF::IFNAME() { return "vexal.PlexonRegistry"; }
-uint32_t PlexonRegistryIF::IFREVISION() { return 0; }
+char const* PlexonRegistryIF::IFNAME()
+{
+    return "vexal.PlexonRegistry";
+}
+uint32_t PlexonRegistryIF::IFREVISION()
+{
+    return 0;
+}
 
 PlexonRegistryIF::~PlexonRegistryIF() = default;
 
-PlexonRegistry::PlexonRegistry(const char *name, bool alsoAsRegistry) : m_name(name ? name : "") {
+PlexonRegistry::PlexonRegistry(char const* name, bool alsoAsRegistry) : m_name(name ? name : "")
+{
     RegisterInterface(Plexon::IFNAME(), Plexon::IFREVISION(), this);
     if (alsoAsRegistry)
         RegisterInterface(PlexonRegistryIF::IFNAME(), PlexonRegistryIF::IFREVISION(), this);
@@ -19,25 +26,26 @@ PlexonRegistry::PlexonRegistry(const char *name, bool alsoAsRegistry) : m_name(n
 
 PlexonRegistry::~PlexonRegistry() = default;
 
-Plexon *PlexonRegistry::ObtainInterface(const char *name, uint32_t minRevision, uint32_t *actualRevision) {
+Plexon* PlexonRegistry::ObtainInterface(char const* name, uint32_t minRevision, uint32_t* actualRevision)
+{
     if (!name || !*name)
         return nullptr;
     auto it = m_entries.find(name);
     if (it == m_entries.end())
         return nullptr;
-    const Entry &entry = it->second;
+    Entry const& entry = it->second;
     if (entry.revision >= minRevision) {
         if (actualRevision)
             *actualRevision = entry.revision;
         return entry.interface;
     }
     if (m_hintOn)
-        std::fprintf(stderr, zg::msg::kNewerRevisionRequested, minRevision, name, entry.revision,
-                     m_hint ? m_hint : "");
+        std::fprintf(stderr, zg::msg::kNewerRevisionRequested, minRevision, name, entry.revision, m_hint ? m_hint : "");
     return nullptr;
 }
 
-void PlexonRegistry::RegisterInterface(const char *name, uint32_t revision, Plexon *interface) {
+void PlexonRegistry::RegisterInterface(char const* name, uint32_t revision, Plexon* interface)
+{
     if (!interface || !name || !*name)
         return;
     auto it = m_entries.find(name);
@@ -51,19 +59,25 @@ void PlexonRegistry::RegisterInterface(const char *name, uint32_t revision, Plex
     }
 }
 
-void PlexonRegistry::UnregisterInterface(const char *name) {
+void PlexonRegistry::UnregisterInterface(char const* name)
+{
     if (name)
         m_entries.erase(name);
 }
 
-void PlexonRegistry::EnumerateInterfaces(Visitor &visitor) {
-    for (const auto &item : m_entries)
+void PlexonRegistry::EnumerateInterfaces(Visitor& visitor)
+{
+    for (auto const& item : m_entries)
         visitor.visit(item.second.name.c_str(), item.second.revision);
 }
 
-const char *PlexonRegistry::GetName() { return m_name.c_str(); }
+char const* PlexonRegistry::GetName()
+{
+    return m_name.c_str();
+}
 
-void PlexonRegistry::SetRevisionErrorHint(const char *hint) {
+void PlexonRegistry::SetRevisionErrorHint(char const* hint)
+{
     m_hint = hint;
     m_hintOn = true;
 }

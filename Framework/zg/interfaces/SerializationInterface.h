@@ -15,34 +15,36 @@ namespace cp {
 /// they are unnamed (null). Every start is matched by an end with the same
 /// name. Failures throw `zg::JSONValue::SerializationException` or one of its
 /// subclasses. Used by one thread at a time.
-class SerializationInterface {
+class SerializationInterface
+{
 public:
     /// Receives the messages of a serializer (inconsistencies found when
     /// comparing).
-    class Callback {
+    class Callback
+    {
     public:
-        virtual void reportMessage(const char *text) = 0;
+        virtual void reportMessage(char const* text) = 0;
         virtual ~Callback();
     };
 
-    virtual void reportMessage(const char *text) = 0;
-    virtual void field(const char *name, std::string *value) = 0;
-    virtual void field(const char *name, bool *value) = 0;
-    virtual void field(const char *name, double *value) = 0;
-    virtual void field(const char *name, int64_t *value) = 0;
-    virtual void field(const char *name, int32_t *value) = 0;
-    virtual void field(const char *name, int16_t *value) = 0;
-    virtual void field(const char *name, int8_t *value) = 0;
-    virtual void field(const char *name, uint64_t *value) = 0;
-    virtual void field(const char *name, uint32_t *value) = 0;
-    virtual void field(const char *name, uint16_t *value) = 0;
-    virtual void field(const char *name, uint8_t *value) = 0;
-    virtual void start_object(const char *name) = 0;
-    virtual void end_object(const char *name) = 0;
+    virtual void reportMessage(char const* text) = 0;
+    virtual void field(char const* name, std::string* value) = 0;
+    virtual void field(char const* name, bool* value) = 0;
+    virtual void field(char const* name, double* value) = 0;
+    virtual void field(char const* name, int64_t* value) = 0;
+    virtual void field(char const* name, int32_t* value) = 0;
+    virtual void field(char const* name, int16_t* value) = 0;
+    virtual void field(char const* name, int8_t* value) = 0;
+    virtual void field(char const* name, uint64_t* value) = 0;
+    virtual void field(char const* name, uint32_t* value) = 0;
+    virtual void field(char const* name, uint16_t* value) = 0;
+    virtual void field(char const* name, uint8_t* value) = 0;
+    virtual void start_object(char const* name) = 0;
+    virtual void end_object(char const* name) = 0;
     /// When restoring, the element count of the array is stored through `count`
     /// (when not null); when saving, `count` is not used.
-    virtual void start_array(const char *name, uint64_t *count) = 0;
-    virtual void end_array(const char *name) = 0;
+    virtual void start_array(char const* name, uint64_t* count) = 0;
+    virtual void end_array(char const* name) = 0;
     virtual bool isSaving() = 0;
     virtual ~SerializationInterface();
 };

@@ -4,10 +4,7 @@
 
 namespace zg {
 
-SimpleComponentRegistry::SimpleComponentRegistry(vexal::Plexon* parent)
-    : parent_(parent)
-{
-}
+SimpleComponentRegistry::SimpleComponentRegistry(vexal::Plexon* parent) : parent_(parent) {}
 
 SimpleComponentRegistry::~SimpleComponentRegistry() = default;
 
@@ -73,8 +70,8 @@ std::int32_t SimpleComponentRegistry::adjustUseCount(char const* name, std::int3
     if (it == entries_.end())
         return 0;
     // Wraps like the 32-bit counter it is instead of overflowing a signed int.
-    it->second.useCount = static_cast<std::int32_t>(static_cast<std::uint32_t>(it->second.useCount)
-                                                    + static_cast<std::uint32_t>(delta));
+    it->second.useCount =
+        static_cast<std::int32_t>(static_cast<std::uint32_t>(it->second.useCount) + static_cast<std::uint32_t>(delta));
     return it->second.useCount;
 }
 

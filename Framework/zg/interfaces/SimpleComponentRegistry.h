@@ -24,8 +24,7 @@ public:
 
     /// Without a parent: itself for "vexal.Plexon" and "zg.ComponentRegistry"
     /// at exactly revision 0, else null.
-    vexal::Plexon* ObtainInterface(char const* name, std::uint32_t minRevision,
-                                   std::uint32_t* actualRevision) override;
+    vexal::Plexon* ObtainInterface(char const* name, std::uint32_t minRevision, std::uint32_t* actualRevision) override;
     vexal::Plexon* findComponent(char const* name) override;
     void registerComponent(char const* name, vexal::Plexon* component) override;
     void unregisterComponent(char const* name) override;

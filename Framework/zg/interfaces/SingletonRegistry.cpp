@@ -20,10 +20,8 @@ std::uint32_t Registry::IFREVISION()
 }
 
 Registry::Registry(zg::ComponentRegistry* components)
-    : components_(components)
-    , interfaces_(new vexal::PlexonRegistry(kComponentName, true))
-    , mutex_(nullptr)
-    , references_(1)
+    : components_(components), interfaces_(new vexal::PlexonRegistry(kComponentName, true)), mutex_(nullptr),
+      references_(1)
 {
     os_mutex_create(&mutex_);
     interfaces_->RegisterInterface(IFNAME(), IFREVISION(), this);

@@ -1,8 +1,8 @@
 #ifndef FRAMEWORK_ZG_INTERFACES_SINGLETONREGISTRY_H
 #define FRAMEWORK_ZG_INTERFACES_SINGLETONREGISTRY_H
 
-#include "Framework/zg/support/OSSync.h"
 #include "Framework/zg/interfaces/PlexonRegistry.h"
+#include "Framework/zg/support/OSSync.h"
 
 #include <cstdint>
 
@@ -29,8 +29,7 @@ public:
     Registry(Registry const&) = delete;
     Registry& operator=(Registry const&) = delete;
 
-    vexal::Plexon* ObtainInterface(char const* name, std::uint32_t minRevision,
-                                   std::uint32_t* actualRevision) override;
+    vexal::Plexon* ObtainInterface(char const* name, std::uint32_t minRevision, std::uint32_t* actualRevision) override;
 
     /// Drops one reference; the last one withdraws the registry from its
     /// component registry and destroys it. True when it was destroyed.

@@ -13,12 +13,19 @@ constexpr uint32_t kReadBlock = 1024;
 
 StreamInterface::~StreamInterface() = default;
 
-const char *StreamInterface::IFNAME() { return "StreamInterface0"; }
+char const* StreamInterface::IFNAME()
+{
+    return "StreamInterface0";
+}
 
-uint32_t StreamInterface::IFREVISION() { return 0; }
+uint32_t StreamInterface::IFREVISION()
+{
+    return 0;
+}
 
-bool StreamInterface::readFully(uint32_t handle, void *buffer, uint32_t count) {
-    char *at = static_cast<char *>(buffer);
+bool StreamInterface::readFully(uint32_t handle, void* buffer, uint32_t count)
+{
+    char* at = static_cast<char*>(buffer);
     uint32_t remaining = count;
     while (remaining > 0) {
         uint32_t piece = std::min(remaining, kMaxTransfer);
@@ -32,7 +39,8 @@ bool StreamInterface::readFully(uint32_t handle, void *buffer, uint32_t count) {
     return true;
 }
 
-bool StreamInterface::writeBytes(uint32_t handle, const char *bytes, uint64_t count) {
+bool StreamInterface::writeBytes(uint32_t handle, char const* bytes, uint64_t count)
+{
     while (count > 0) {
         uint32_t piece = static_cast<uint32_t>(std::min<uint64_t>(count, kMaxTransfer));
         int32_t put = write(handle, bytes, piece);
@@ -45,11 +53,13 @@ bool StreamInterface::writeBytes(uint32_t handle, const char *bytes, uint64_t co
     return true;
 }
 
-bool StreamInterface::writeFully(uint32_t handle, const void *bytes, uint32_t count) {
-    return writeBytes(handle, static_cast<const char *>(bytes), count);
+bool StreamInterface::writeFully(uint32_t handle, void const* bytes, uint32_t count)
+{
+    return writeBytes(handle, static_cast<char const*>(bytes), count);
 }
 
-bool StreamInterface::readAll(uint32_t handle, std::stringstream &content) {
+bool StreamInterface::readAll(uint32_t handle, std::stringstream& content)
+{
     std::string bytes;
     char block[kReadBlock];
     for (;;) {
@@ -65,7 +75,8 @@ bool StreamInterface::readAll(uint32_t handle, std::stringstream &content) {
     return true;
 }
 
-bool StreamInterface::readStream(const char *name, std::stringstream &content) {
+bool StreamInterface::readStream(char const* name, std::stringstream& content)
+{
     uint32_t handle = open(name, ModeRead);
     if (handle == kInvalidHandle)
         return false;
@@ -74,12 +85,14 @@ bool StreamInterface::readStream(const char *name, std::stringstream &content) {
     return ok;
 }
 
-bool StreamInterface::writeAll(uint32_t handle, const std::stringstream &content) {
+bool StreamInterface::writeAll(uint32_t handle, std::stringstream const& content)
+{
     const std::string bytes = content.str();
     return writeBytes(handle, bytes.data(), bytes.size());
 }
 
-bool StreamInterface::writeStream(const char *name, const std::stringstream &content) {
+bool StreamInterface::writeStream(char const* name, std::stringstream const& content)
+{
     uint32_t handle = open(name, ModeWrite);
     if (handle == kInvalidHandle)
         return false;

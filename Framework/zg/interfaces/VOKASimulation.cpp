@@ -2,24 +2,54 @@
 
 namespace vexal {
 
-const char *VOKASimulationCallback::IFNAME() { return "vexal.VOKASimulationCallback2"; }
-uint32_t VOKASimulationCallback::IFREVISION() { return 0; }
+char const* VOKASimulationCallback::IFNAME()
+{
+    return "vexal.VOKASimulationCallback2";
+}
+uint32_t VOKASimulationCallback::IFREVISION()
+{
+    return 0;
+}
 VOKASimulationCallback::~VOKASimulationCallback() = default;
 
-const char *VOKAErrorCallback::IFNAME() { return "vexal.VOKAErrorCallback2"; }
-uint32_t VOKAErrorCallback::IFREVISION() { return 0; }
+char const* VOKAErrorCallback::IFNAME()
+{
+    return "vexal.VOKAErrorCallback2";
+}
+uint32_t VOKAErrorCallback::IFREVISION()
+{
+    return 0;
+}
 VOKAErrorCallback::~VOKAErrorCallback() = default;
 
-const char *VOKASimulation::IFNAME() { return "vexal.VOKASimulation2"; }
-uint32_t VOKASimulation::IFREVISION() { return 0; }
+char const* VOKASimulation::IFNAME()
+{
+    return "vexal.VOKASimulation2";
+}
+uint32_t VOKASimulation::IFREVISION()
+{
+    return 0;
+}
 VOKASimulation::~VOKASimulation() = default;
 
-const char *VOKASimulationFactory::IFNAME() { return "vexal.VOKASimulationFactory2"; }
-uint32_t VOKASimulationFactory::IFREVISION() { return 0; }
+char const* VOKASimulationFactory::IFNAME()
+{
+    return "vexal.VOKASimulationFactory2";
+}
+uint32_t VOKASimulationFactory::IFREVISION()
+{
+    return 0;
+}
 VOKASimulationFactory::~VOKASimulationFactory() = default;
 
-const char *VOKABroker::IFNAME() { return "vexal.VOKABroker2"; }
-uint32_t VOKABroker::IFREVISION() { return 0; }
+char const* VOKABroker::IFNAME()
+{
+    return "vexal.VOKABroker2";
+}
+uint32_t VOKABroker::IFREVISION()
+{
+    return 0;
+}
 VOKABroker::~VOKABroker() = default;
 
 }  // namespace vexal

@@ -9,16 +9,17 @@
 // copying at most 1,023 characters and zeroing every remaining byte; a null
 // source clears only the first byte.
 
+#include "Framework/zg/support/Export.h"
+
 #include <cstddef>
 #include <cstdint>
-
-#include "Framework/zg/support/Export.h"
 
 namespace vexal {
 
 constexpr size_t VOKA_TEXT_SIZE = 1024;
 
-enum VOKAReturn_t : uint32_t {
+enum VOKAReturn_t : uint32_t
+{
     VOKA_STATUS_OK = 0,
     VOKA_STATUS_GeneralError = 1,
     VOKA_STATUS_UnknownCommand = 2,
@@ -35,9 +36,10 @@ enum VOKAReturn_t : uint32_t {
 
 /// The status name without its "VOKA_STATUS_" prefix ("OK", "GeneralError", ...),
 /// "(unknown)" for any other value.
-const char *VOKAReturnName(uint32_t status);
+char const* VOKAReturnName(uint32_t status);
 
-enum VOKAParamType_t : uint32_t {
+enum VOKAParamType_t : uint32_t
+{
     VOKA_PARAM_INVALID = 0,
     VOKA_PARAM_STRING = 1,
     VOKA_PARAM_BOOL = 2,
@@ -45,10 +47,15 @@ enum VOKAParamType_t : uint32_t {
 };
 
 // Register kind (VOKARegInfo_t::details.type).
-enum : uint32_t { VOKA_REGTYPE_Simple = 0, VOKA_REGTYPE_Compound = 1 };
+enum : uint32_t
+{
+    VOKA_REGTYPE_Simple = 0,
+    VOKA_REGTYPE_Compound = 1
+};
 
 // Register display.
-enum : uint32_t {
+enum : uint32_t
+{
     VOKA_REGTYPE_HEX = 0,
     VOKA_REGTYPE_UINT = 1,
     VOKA_REGTYPE_INT = 2,
@@ -62,7 +69,8 @@ enum : uint32_t {
 };
 
 // Register access attribute.
-enum : uint32_t {
+enum : uint32_t
+{
     VOKA_REG_READ_WRITE = 0,
     VOKA_REG_READ_ONLY = 1,
     VOKA_REG_WRITE_ONLY = 2,
@@ -72,7 +80,8 @@ enum : uint32_t {
 };
 
 // Bits of VOKATargetFeatures_t::handledBreakpoints.
-enum : uint16_t {
+enum : uint16_t
+{
     VOKA_TARGET_FEATURE_BPT_PROGRAM = 0x01,
     VOKA_TARGET_FEATURE_BPT_MEMORY = 0x02,
     VOKA_TARGET_FEATURE_BPT_REGISTER = 0x04,
@@ -82,10 +91,16 @@ enum : uint16_t {
 };
 
 // Action argument of VOKAExecAssertException.
-enum : uint32_t { VOKA_EXCEPTION_Raise = 0, VOKA_EXCEPTION_Lower = 1, VOKA_EXCEPTION_Pulse = 2 };
+enum : uint32_t
+{
+    VOKA_EXCEPTION_Raise = 0,
+    VOKA_EXCEPTION_Lower = 1,
+    VOKA_EXCEPTION_Pulse = 2
+};
 
 // Breakpoint types; types from 0x8000 up are user-defined.
-enum : uint32_t {
+enum : uint32_t
+{
     VOKA_BPT_PROGRAM = 0,
     VOKA_BPT_MEMORY = 1,
     VOKA_BPT_REGISTER = 2,
@@ -96,7 +111,8 @@ enum : uint32_t {
 };
 
 // Breakpoint condition operators.
-enum : uint32_t {
+enum : uint32_t
+{
     VOKA_BPT_COND_UNCONDITIONAL = 0,
     VOKA_BPT_COND_EQUALS = 1,
     VOKA_BPT_COND_NOT_EQUALS = 2,
@@ -111,12 +127,22 @@ enum : uint32_t {
 };
 
 // Bits of VOKABptRequest_t::triggerType.
-enum : uint8_t { VOKA_BPT_TRIGGER_ON_READ = 1, VOKA_BPT_TRIGGER_ON_WRITE = 2, VOKA_BPT_TRIGGER_ON_MODIFY = 4 };
+enum : uint8_t
+{
+    VOKA_BPT_TRIGGER_ON_READ = 1,
+    VOKA_BPT_TRIGGER_ON_WRITE = 2,
+    VOKA_BPT_TRIGGER_ON_MODIFY = 4
+};
 
-enum VOKABptConfigure_t : uint32_t { VOKA_BPT_Disable = 0, VOKA_BPT_Enable = 1 };
+enum VOKABptConfigure_t : uint32_t
+{
+    VOKA_BPT_Disable = 0,
+    VOKA_BPT_Enable = 1
+};
 
 // Execution modes.
-enum : uint32_t {
+enum : uint32_t
+{
     VOKA_EXECMODE_Stop = 0,
     VOKA_EXECMODE_Run = 1,
     VOKA_EXECMODE_Bpt = 2,
@@ -126,10 +152,16 @@ enum : uint32_t {
 };
 
 // Memory block access (VOKAMemBlockInfo_t::readWrite).
-enum : uint32_t { VOKA_MEM_ReadOnly = 0, VOKA_MEM_WriteOnly = 1, VOKA_MEM_ReadWrite = 2 };
+enum : uint32_t
+{
+    VOKA_MEM_ReadOnly = 0,
+    VOKA_MEM_WriteOnly = 1,
+    VOKA_MEM_ReadWrite = 2
+};
 
 // Callback kinds: indices into the 16 enable flags of VOKAXfaceAddCallback.
-enum : uint32_t {
+enum : uint32_t
+{
     VOKA_CB_AppliOpen = 0,
     VOKA_CB_AppliInput = 1,
     VOKA_CB_AppliOutput = 2,
@@ -151,7 +183,8 @@ enum : uint32_t {
 
 /// Reason passed to VOKACallbackObj::refresh: what a debug view changed that
 /// debuggers showing it should read again.
-enum : uint32_t {
+enum : uint32_t
+{
     VOKA_REFRESH_MemoryWritten = 1,
     VOKA_REFRESH_RegisterWritten = 2,
     VOKA_REFRESH_BreakpointsChanged = 4,
@@ -159,11 +192,17 @@ enum : uint32_t {
 };
 
 // Severity of VOKAFactoryErrorMessage_t.
-enum : uint32_t { VOKAFACT_SEVERITY_OK = 0, VOKAFACT_SEVERITY_WARNING = 1, VOKAFACT_SEVERITY_ERROR = 2 };
+enum : uint32_t
+{
+    VOKAFACT_SEVERITY_OK = 0,
+    VOKAFACT_SEVERITY_WARNING = 1,
+    VOKAFACT_SEVERITY_ERROR = 2
+};
 
 /// Description of one parameter. A record whose maxValue is below its minValue
 /// describes an unsigned 64-bit range.
-struct KELVANE_EXPORT VOKAParameterInfo_t {
+struct KELVANE_EXPORT VOKAParameterInfo_t
+{
     uint32_t id;
     char name[VOKA_TEXT_SIZE];
     VOKAParamType_t dataType;
@@ -176,13 +215,14 @@ struct KELVANE_EXPORT VOKAParameterInfo_t {
 
     /// The blank record: id 0, empty texts, VOKA_PARAM_INVALID, all numbers 0.
     VOKAParameterInfo_t();
-    VOKAParameterInfo_t(uint32_t id, const char *name, VOKAParamType_t dataType, const char *description,
+    VOKAParameterInfo_t(uint32_t id, char const* name, VOKAParamType_t dataType, char const* description,
                         uint32_t isRunTime, int64_t minValue, int64_t maxValue, int64_t defaultValue,
-                        const char *defaultString);
+                        char const* defaultString);
 };
 
 /// The value of one parameter.
-struct KELVANE_EXPORT VOKAParameterValue_t {
+struct KELVANE_EXPORT VOKAParameterValue_t
+{
     uint32_t parameterID;
     VOKAParamType_t dataType;
     int64_t intValue;
@@ -190,11 +230,12 @@ struct KELVANE_EXPORT VOKAParameterValue_t {
 
     /// The blank record: parameterID 0xFFFFFFFF, VOKA_PARAM_INVALID, 0, empty text.
     VOKAParameterValue_t();
-    VOKAParameterValue_t(uint32_t parameterID, VOKAParamType_t dataType, int64_t intValue, const char *stringValue);
+    VOKAParameterValue_t(uint32_t parameterID, VOKAParamType_t dataType, int64_t intValue, char const* stringValue);
 };
 
 /// Identity of one debug target.
-struct KELVANE_EXPORT VOKATargetInfo_t {
+struct KELVANE_EXPORT VOKATargetInfo_t
+{
     uint32_t id;
     char targetName[VOKA_TEXT_SIZE];
     char instanceName[VOKA_TEXT_SIZE];
@@ -211,14 +252,15 @@ struct KELVANE_EXPORT VOKATargetInfo_t {
 
     /// The blank record: every text empty, every number and flag 0.
     VOKATargetInfo_t();
-    VOKATargetInfo_t(uint32_t id, const char *targetName, const char *instanceName, const char *version,
-                     const char *description, const char *componentType, uint32_t numberOfParameters,
-                     bool executesSoftware, uint32_t isHardwareModel, const char *systemName, uint32_t systemID,
-                     const char *systemDescription, bool canRunInBackground);
+    VOKATargetInfo_t(uint32_t id, char const* targetName, char const* instanceName, char const* version,
+                     char const* description, char const* componentType, uint32_t numberOfParameters,
+                     bool executesSoftware, uint32_t isHardwareModel, char const* systemName, uint32_t systemID,
+                     char const* systemDescription, bool canRunInBackground);
 };
 
 /// What a debug target supports.
-struct KELVANE_EXPORT VOKATargetFeatures_t {
+struct KELVANE_EXPORT VOKATargetFeatures_t
+{
     char targetName[VOKA_TEXT_SIZE];
     char targetVersion[VOKA_TEXT_SIZE];
     uint32_t nrBreakpointsAvailable;
@@ -244,17 +286,17 @@ struct KELVANE_EXPORT VOKATargetFeatures_t {
     VOKATargetFeatures_t();
     /// nExtendedTargetFeaturesRegNumValid is set exactly when
     /// nExtendedTargetFeaturesRegNum is not 0xFFFFFFFF.
-    VOKATargetFeatures_t(const char *targetName, const char *targetVersion, uint32_t nrBreakpointsAvailable,
+    VOKATargetFeatures_t(char const* targetName, char const* targetVersion, uint32_t nrBreakpointsAvailable,
                          bool fOverlaySupportAvailable, bool fProfilingAvailable, uint32_t nrResetLevels,
                          uint32_t nrExecModes, uint32_t nrExceptions, uint32_t nrMemSpaces, uint32_t nrRegisterGroups,
-                         uint32_t nrPipeStages, uint32_t nPCRegNum, uint16_t handledBreakpoints,
-                         uint32_t nrOfHWThreads, uint32_t nExtendedTargetFeaturesRegNum,
-                         const char *canonicalRegisterDescription, const char *canonicalMemoryDescription,
-                         bool canCompleteMultipleInstructionsPerCycle);
+                         uint32_t nrPipeStages, uint32_t nPCRegNum, uint16_t handledBreakpoints, uint32_t nrOfHWThreads,
+                         uint32_t nExtendedTargetFeaturesRegNum, char const* canonicalRegisterDescription,
+                         char const* canonicalMemoryDescription, bool canCompleteMultipleInstructionsPerCycle);
 };
 
 /// One register group.
-struct KELVANE_EXPORT VOKARegGroup_t {
+struct KELVANE_EXPORT VOKARegGroup_t
+{
     uint32_t groupID;
     char name[VOKA_TEXT_SIZE];
     uint32_t numRegsInGroup;
@@ -262,19 +304,21 @@ struct KELVANE_EXPORT VOKARegGroup_t {
     uint8_t isPseudo;
 
     VOKARegGroup_t();
-    VOKARegGroup_t(uint32_t groupID, const char *name, uint32_t numRegsInGroup, const char *description,
-                   bool isPseudo);
+    VOKARegGroup_t(uint32_t groupID, char const* name, uint32_t numRegsInGroup, char const* description, bool isPseudo);
 };
 
 /// One register.
-struct KELVANE_EXPORT VOKARegInfo_t {
-    struct Details {
+struct KELVANE_EXPORT VOKARegInfo_t
+{
+    struct Details
+    {
         uint32_t type;  ///< VOKA_REGTYPE_Simple or VOKA_REGTYPE_Compound
         uint32_t count;
     };
-    struct Symbols {
+    struct Symbols
+    {
         uint32_t numSymbols;
-        const char **symbols;  ///< not owned; used with VOKA_REGTYPE_SYMBOL
+        char const** symbols;  ///< not owned; used with VOKA_REGTYPE_SYMBOL
     };
 
     char name[VOKA_TEXT_SIZE];
@@ -299,7 +343,8 @@ struct KELVANE_EXPORT VOKARegInfo_t {
 };
 
 /// One memory space.
-struct KELVANE_EXPORT VOKAMemSpaceInfo_t {
+struct KELVANE_EXPORT VOKAMemSpaceInfo_t
+{
     char memSpaceName[VOKA_TEXT_SIZE];
     char description[VOKA_TEXT_SIZE];
     uint32_t memSpaceId;
@@ -318,30 +363,33 @@ struct KELVANE_EXPORT VOKAMemSpaceInfo_t {
     /// Empty texts, numbers 0, dwarfMemSpaceId -1.
     VOKAMemSpaceInfo_t();
     /// canonicalMemoryNumber is 0.
-    VOKAMemSpaceInfo_t(const char *memSpaceName, const char *description, uint32_t memSpaceId,
-                       uint32_t bitsPerMau, uint64_t maxAddress, uint32_t nrMemBlocks, uint32_t isProgramMemory,
-                       uint64_t minAddress, uint32_t isVirtualMemory, uint32_t isCache, uint8_t endianness,
-                       uint8_t invariance, int32_t dwarfMemSpaceId);
+    VOKAMemSpaceInfo_t(char const* memSpaceName, char const* description, uint32_t memSpaceId, uint32_t bitsPerMau,
+                       uint64_t maxAddress, uint32_t nrMemBlocks, uint32_t isProgramMemory, uint64_t minAddress,
+                       uint32_t isVirtualMemory, uint32_t isCache, uint8_t endianness, uint8_t invariance,
+                       int32_t dwarfMemSpaceId);
 
     /// `count` default-constructed records, or null when the memory cannot be
     /// had (also when count times the record size overflows). Free with delete[].
-    static VOKAMemSpaceInfo_t *allocateArray(size_t count);
+    static VOKAMemSpaceInfo_t* allocateArray(size_t count);
 };
 
 /// An address within a memory space.
-struct VOKALocation_t {
+struct VOKALocation_t
+{
     uint32_t spaceId;
     uint64_t addr;  ///< in addressable units (MAUs)
 };
 
 /// An address within a memory space, with its overlay.
-struct VOKAAddrComplete_t {
+struct VOKAAddrComplete_t
+{
     uint32_t overlay;
     VOKALocation_t location;
 };
 
 /// The value of a register, or of one 128-bit slice of it.
-struct VOKAReg_t {
+struct VOKAReg_t
+{
     uint32_t regNumber;
     uint8_t bytes[16];  ///< least significant byte first; 16 characters for a string register
     uint16_t offset128;
@@ -350,7 +398,8 @@ struct VOKAReg_t {
 };
 
 /// One block of a memory space.
-struct KELVANE_EXPORT VOKAMemBlockInfo_t {
+struct KELVANE_EXPORT VOKAMemBlockInfo_t
+{
     char memBlockName[VOKA_TEXT_SIZE];
     char description[VOKA_TEXT_SIZE];
     uint16_t id;
@@ -365,8 +414,10 @@ struct KELVANE_EXPORT VOKAMemBlockInfo_t {
 };
 
 /// One breakpoint as requested.
-struct VOKABptRequest_t {
-    struct FormalCondition {
+struct VOKABptRequest_t
+{
+    struct FormalCondition
+    {
         uint32_t conditionOperator;
         uint64_t comparisonValue;
         uint32_t threadID;
@@ -388,23 +439,27 @@ struct VOKABptRequest_t {
 };
 
 /// One element of VOKABptGetList.
-struct VOKABptDescription_t {
+struct VOKABptDescription_t
+{
     uint32_t bptNumber;
     VOKABptRequest_t bptInfo;
 };
 
-struct VOKAExecMode_t {
+struct VOKAExecMode_t
+{
     uint32_t id;
     char name[VOKA_TEXT_SIZE];
 };
 
-struct VOKAResetLevel_t {
+struct VOKAResetLevel_t
+{
     uint32_t id;
     char name[VOKA_TEXT_SIZE];
 };
 
 /// The error record of a failed parameter change.
-struct VOKAFactoryErrorMessage_t {
+struct VOKAFactoryErrorMessage_t
+{
     static constexpr size_t MESSAGE_SIZE = 16384;
 
     uint32_t errorCode;
@@ -414,24 +469,28 @@ struct VOKAFactoryErrorMessage_t {
 };
 
 /// One exception that a target can raise.
-struct VOKAException_t {
+struct VOKAException_t
+{
     uint32_t number;
     char name[VOKA_TEXT_SIZE];
     VOKALocation_t vector;
 };
 
-struct VOKAPipeStage_t {
+struct VOKAPipeStage_t
+{
     uint32_t id;
     char name[VOKA_TEXT_SIZE];
     uint32_t contentInfoRegisterId;
 };
 
-struct VOKAPipeStageField_t {
+struct VOKAPipeStageField_t
+{
     uint32_t pipeStageId;
     uint32_t registerId;
 };
 
-struct VOKACacheInfo_t {
+struct VOKACacheInfo_t
+{
     uint16_t cacheLineSize;
     uint16_t cacheTagBits;
     uint16_t associativity;
@@ -439,7 +498,8 @@ struct VOKACacheInfo_t {
 };
 
 /// One simulation a broker offers.
-struct VOKASimulationInfo_t {
+struct VOKASimulationInfo_t
+{
     uint32_t id;
     char name[VOKA_TEXT_SIZE];
     char description[VOKA_TEXT_SIZE];
@@ -448,7 +508,7 @@ struct VOKASimulationInfo_t {
 /// Fills a text field of VOKA_TEXT_SIZE bytes by the record rule: at most 1,023
 /// characters of `source`, then zeros up to the end of the field. A null source
 /// zeroes only the first byte.
-void copyVOKAText(char *field, const char *source);
+void copyVOKAText(char* field, char const* source);
 
 }  // namespace vexal
 

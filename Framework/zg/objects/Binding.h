@@ -21,10 +21,7 @@ struct Binding
     void* context = nullptr;
     AnyFunction function = nullptr;
 
-    bool operator==(Binding const& other) const
-    {
-        return context == other.context && function == other.function;
-    }
+    bool operator==(Binding const& other) const { return context == other.context && function == other.function; }
     bool operator!=(Binding const& other) const { return !(*this == other); }
 };
 

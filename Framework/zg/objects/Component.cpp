@@ -67,10 +67,8 @@ Component::internal_t::internal_t(Component* owner) : component(owner)
 }
 
 Component::Component(std::string const& instancePath, SimulationContext* context, Params const* params)
-    : NodeImplWithBase(nameFromPath(instancePath)),
-      hierarchicalName_(hierarchicalNameFromPath(instancePath)),
-      context_(context),
-      params_(params)
+    : NodeImplWithBase(nameFromPath(instancePath)), hierarchicalName_(hierarchicalNameFromPath(instancePath)),
+      context_(context), params_(params)
 {
     for (int i = 0; i < 5; ++i)
         streams_[i] = std::make_unique<stream_t>(*this, i - 2);

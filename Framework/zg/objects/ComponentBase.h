@@ -71,8 +71,7 @@ protected:
 
 /// Marks membership of a multithreading domain; carries nothing.
 class MTDomainBase
-{
-};
+{};
 
 template <>
 struct NodeImplMarker<ComponentBase>

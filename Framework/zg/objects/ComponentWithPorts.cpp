@@ -4,9 +4,7 @@
 
 namespace zg {
 
-ComponentWithPorts::ComponentWithPorts(std::string name) : NodeImplWithBase(std::move(name))
-{
-}
+ComponentWithPorts::ComponentWithPorts(std::string name) : NodeImplWithBase(std::move(name)) {}
 
 ComponentWithPorts::~ComponentWithPorts()
 {
@@ -24,17 +22,11 @@ Port* ComponentWithPorts::findPort(std::string const& name)
     return findInMap(ports_, name);
 }
 
-void ComponentWithPorts::subcomponentAdded(ComponentBase*)
-{
-}
+void ComponentWithPorts::subcomponentAdded(ComponentBase*) {}
 
-void ComponentWithPorts::subcomponentRemoved(ComponentBase*)
-{
-}
+void ComponentWithPorts::subcomponentRemoved(ComponentBase*) {}
 
-void ComponentWithPorts::collectMoreVOKAInterfaces(VOKAMap&, std::string const&)
-{
-}
+void ComponentWithPorts::collectMoreVOKAInterfaces(VOKAMap&, std::string const&) {}
 
 void ComponentWithPorts::collectVOKAInterfaces(VOKAMap& map, std::string const& prefix)
 {

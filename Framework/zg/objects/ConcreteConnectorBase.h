@@ -87,10 +87,7 @@ public:
     void unbind(void* context, Function function) { unbindImplementation(makeBinding(context, function)); }
     void bind(BoundMemberCallback<Signature> const& callback) { bind(callback.context, callback.function); }
     void bindCallId(void* context, CallIdFunction function) { bindForwarder(makeCallIdBinding(context, function)); }
-    void unbindCallId(void* context, CallIdFunction function)
-    {
-        unbindForwarder(makeCallIdBinding(context, function));
-    }
+    void unbindCallId(void* context, CallIdFunction function) { unbindForwarder(makeCallIdBinding(context, function)); }
     void bindDefault(void* context, Function function) { addDefaultBinding(makeBinding(context, function)); }
 
     /// Binds a member function of an object: bindMember<&Device::read>(device).

@@ -15,8 +15,7 @@ class DirectedConnectorBase;
 /// to behaviour). It is the place where a connection observer would ride; the
 /// system installs none, so every connection carries an empty context.
 class ConnectionContext
-{
-};
+{};
 
 /// Anything that can be connected: ports and behaviour connectors. Connecting,
 /// disconnecting and cloning happen on the elaborating thread only.

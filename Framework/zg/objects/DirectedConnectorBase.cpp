@@ -7,10 +7,7 @@
 
 namespace zg {
 
-DirectedConnectorBase::DirectedConnectorBase(Direction direction)
-    : InvokeBase(this), direction_(direction)
-{
-}
+DirectedConnectorBase::DirectedConnectorBase(Direction direction) : InvokeBase(this), direction_(direction) {}
 
 DirectedConnectorBase::~DirectedConnectorBase()
 {
@@ -153,7 +150,8 @@ void DirectedConnectorBase::setLocal(bool local)
 void DirectedConnectorBase::dump() const
 {
     std::printf(direction_ == Master ? msg::kMasterConnectorDump : msg::kSlaveConnectorDump,
-                getHierarchicalName().c_str(), addressText(dynamic_cast<void const*>(this)).c_str(), local_ ? msg::kLocal : msg::kNotLocal);
+                getHierarchicalName().c_str(), addressText(dynamic_cast<void const*>(this)).c_str(),
+                local_ ? msg::kLocal : msg::kNotLocal);
     std::printf(msg::kConnectedToSlaves, targets_.size());
     dumpLinks(targets_);
     std::printf(msg::kConnectedFromMasters, sources_.size());

@@ -18,7 +18,11 @@ namespace zg {
 class DirectedConnectorBase : public virtual ConnectorBase, public InvokeBase
 {
 public:
-    enum Direction : std::uint32_t { Master = 0, Slave = 1 };
+    enum Direction : std::uint32_t
+    {
+        Master = 0,
+        Slave = 1
+    };
 
     explicit DirectedConnectorBase(Direction direction);
     /// Removes every link; the connectors that gathered from this one rebuild.

@@ -38,8 +38,7 @@ template <class Base>
 struct NodeImplMarker
 {
     struct type
-    {
-    };
+    {};
 };
 
 /// Holds the name and the parent for every concrete node: NodeImplWithBase<Node>

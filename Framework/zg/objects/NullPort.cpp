@@ -63,9 +63,9 @@ struct NullPortHolder
 struct NullPortRecord
 {
     alignas(NullPort) unsigned char port[sizeof(NullPort)];
-    std::mutex lock;           // guards holders, builder and the port's re-construction
-    NullPortHolder* holders;   // the copies holding a reference
-    NullPortHolder* builder;   // null when the builder left with nobody to take over
+    std::mutex lock;          // guards holders, builder and the port's re-construction
+    NullPortHolder* holders;  // the copies holding a reference
+    NullPortHolder* builder;  // null when the builder left with nobody to take over
 };
 static_assert(std::is_standard_layout<NullPortRecord>::value && offsetof(NullPortRecord, port) == 0,
               "the singleton entry's pointer is the port's address");

@@ -8,9 +8,7 @@
 
 namespace zg {
 
-PeerConnectorBase::PeerConnectorBase() : InvokeBase(this)
-{
-}
+PeerConnectorBase::PeerConnectorBase() : InvokeBase(this) {}
 
 PeerConnectorBase::~PeerConnectorBase()
 {

@@ -8,9 +8,7 @@
 
 namespace zg {
 
-Port::Port() : Connectable(msg::kUnpublishedPortName), InvokeBase(this)
-{
-}
+Port::Port() : Connectable(msg::kUnpublishedPortName), InvokeBase(this) {}
 
 Port::~Port()
 {

@@ -70,8 +70,7 @@ public:
     static Port* nullPort();
 
 private:
-    [[noreturn]] static void reportConnectFailure(std::string const& behaviour,
-                                                  Connectable const* source,
+    [[noreturn]] static void reportConnectFailure(std::string const& behaviour, Connectable const* source,
                                                   Connectable const* target);
 
     std::vector<Behaviour> behaviours_;

@@ -1,19 +1,23 @@
 #include "Framework/zg/parameters/MTDomains.h"
 
-#include <cstring>
-
 #include "Framework/zg/parameters/Messages.h"
+
+#include <cstring>
 
 namespace zg {
 
 namespace {
 
-class TermParser {
+class TermParser
+{
 public:
-    TermParser(const std::string &text, std::ostream *errors, size_t start, size_t end)
-        : m_text(text), m_errors(errors), m_start(start), m_end(end), m_limit(end < text.size() ? end : text.size()) {}
+    TermParser(std::string const& text, std::ostream* errors, size_t start, size_t end)
+        : m_text(text), m_errors(errors), m_start(start), m_end(end), m_limit(end < text.size() ? end : text.size())
+    {
+    }
 
-    NameCheck parse(std::vector<MTDomainTerm> &terms) {
+    NameCheck parse(std::vector<MTDomainTerm>& terms)
+    {
         size_t i = skipWhite(m_start);
         if (i >= m_limit)
             return NameCheck{true, m_end};
@@ -47,7 +51,8 @@ public:
     }
 
 private:
-    size_t skipWhite(size_t i) const {
+    size_t skipWhite(size_t i) const
+    {
         while (i < m_limit && isWhite(m_text[i]))
             ++i;
         return i;
@@ -55,12 +60,13 @@ private:
 
     // Reads arguments from i up to the ")" that closes the list; returns its
     // position, or the range's end when the list is not closed.
-    size_t readArguments(size_t i, std::vector<TextToken> &arguments) {
+    size_t readArguments(size_t i, std::vector<TextToken>& arguments)
+    {
         size_t argumentStart = i;
         size_t lastNonWhite = i;  // one past the argument's last non-white character
         int depth = 0;
         for (; i < m_limit; ++i) {
-            const char c = m_text[i];
+            char const c = m_text[i];
             if (isWhite(c))
                 continue;
             if (c == ')' && depth == 0) {
@@ -84,7 +90,8 @@ private:
         return m_limit;
     }
 
-    NameCheck fail(const char *message, size_t position) {
+    NameCheck fail(char const* message, size_t position)
+    {
         if (m_errors) {
             const size_t echoStart = m_start < m_limit ? m_start : m_limit;
             *m_errors << message << m_text.substr(echoStart, m_limit - echoStart) << '\n'
@@ -93,8 +100,8 @@ private:
         return NameCheck{false, position >= m_limit ? m_end : position};
     }
 
-    const std::string &m_text;
-    std::ostream *m_errors;
+    std::string const& m_text;
+    std::ostream* m_errors;
     size_t m_start;
     size_t m_end;
     size_t m_limit;
@@ -102,8 +109,9 @@ private:
 
 }  // namespace
 
-NameCheck parseMTDomainsTerm(const std::string &text, std::vector<MTDomainTerm> &terms, std::ostream *errors,
-                             size_t start, size_t end) {
+NameCheck parseMTDomainsTerm(std::string const& text, std::vector<MTDomainTerm>& terms, std::ostream* errors,
+                             size_t start, size_t end)
+{
     return TermParser(text, errors, start, end).parse(terms);
 }
 

@@ -1,17 +1,18 @@
 #ifndef FRAMEWORK_ZG_PARAMETERS_MTDOMAINS_H
 #define FRAMEWORK_ZG_PARAMETERS_MTDOMAINS_H
 
+#include "Framework/zg/support/TextScanners.h"
+
 #include <cstddef>
 #include <ostream>
 #include <string>
 #include <vector>
 
-#include "Framework/zg/support/TextScanners.h"
-
 namespace zg {
 
 /// One term name(argument, ...) of a multithreading-domain property.
-struct MTDomainTerm {
+struct MTDomainTerm
+{
     TextToken name;
     std::vector<TextToken> arguments;
 };
@@ -21,7 +22,7 @@ struct MTDomainTerm {
 /// dropped, earlier ones stay, and when `errors` is given the message, the
 /// scanned text and a caret line under the offending character are written to
 /// it. On success the position is the given end.
-NameCheck parseMTDomainsTerm(const std::string &text, std::vector<MTDomainTerm> &terms, std::ostream *errors,
+NameCheck parseMTDomainsTerm(std::string const& text, std::vector<MTDomainTerm>& terms, std::ostream* errors,
                              size_t start = 0, size_t end = kNpos);
 
 }  // namespace zg

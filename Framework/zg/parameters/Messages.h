@@ -9,25 +9,25 @@ namespace zg {
 namespace msg {
 
 // Checks of parameter texts.
-constexpr const char kParamStringTooLong[] = "string value length exceeds maximum";
-constexpr const char kParamInvalidBool[] = "invalid boolean value";
-constexpr const char kParamInvalidInteger[] = "invalid integer value";
-constexpr const char kParamOutOfRange[] = "value is out of range";
-constexpr const char kParamUnknownType[] = "unknown parameter type";
+constexpr char const kParamStringTooLong[] = "string value length exceeds maximum";
+constexpr char const kParamInvalidBool[] = "invalid boolean value";
+constexpr char const kParamInvalidInteger[] = "invalid integer value";
+constexpr char const kParamOutOfRange[] = "value is out of range";
+constexpr char const kParamUnknownType[] = "unknown parameter type";
 
 // Multithreading-domain term parser. Each message is followed by the echoed text;
 // the caret line is indented by the message's length.
-constexpr const char kMTExpectedOpenParen[] = "Expected to find '(' : ";
-constexpr const char kMTExpectedName[] = "Expected to find name : ";
-constexpr const char kMTExpectedCloseParen[] = "Expected ')': ";
-constexpr const char kMTExpectedComma[] = "Expected ',': ";
-constexpr const char kMTExpectedMoreAfterComma[] = "Expected more after ',': ";
-constexpr const char kMTErrorCaret[] = "^--- HERE\n";
+constexpr char const kMTExpectedOpenParen[] = "Expected to find '(' : ";
+constexpr char const kMTExpectedName[] = "Expected to find name : ";
+constexpr char const kMTExpectedCloseParen[] = "Expected ')': ";
+constexpr char const kMTExpectedComma[] = "Expected ',': ";
+constexpr char const kMTExpectedMoreAfterComma[] = "Expected more after ',': ";
+constexpr char const kMTErrorCaret[] = "^--- HERE\n";
 
 // Parameter log. The open failure is followed by the file name and "'", without
 // a line end; the rule line frames each instance's heading.
-constexpr const char kParamsLogUnableToOpen[] = "ParamsLogger: Unable to open file '";
-constexpr const char kParamsLogRule[] = "#******************************************************";
+constexpr char const kParamsLogUnableToOpen[] = "ParamsLogger: Unable to open file '";
+constexpr char const kParamsLogRule[] = "#******************************************************";
 
 }  // namespace msg
 }  // namespace zg

@@ -2,14 +2,14 @@
 
 namespace zg {
 
-
-std::string substituteParameters(const Params &params, std::string text, std::vector<SubstitutionError> &errors,
-                                 size_t start, size_t end) {
+std::string substituteParameters(Params const& params, std::string text, std::vector<SubstitutionError>& errors,
+                                 size_t start, size_t end)
+{
     if (start == kNpos || start > text.size())
         return text;
     // The range's end moves with the text as substitutions change its length;
     // `shift` is how much longer the text has become so far.
-    const bool toTextEnd = end >= text.size();
+    bool const toTextEnd = end >= text.size();
     const size_t givenLimit = toTextEnd ? text.size() : end;
     long long shift = 0;
     auto limitNow = [&]() -> size_t {
@@ -72,7 +72,7 @@ std::string substituteParameters(const Params &params, std::string text, std::ve
             position = referenceEnd;
             continue;
         }
-        const std::string &value = found->second;
+        std::string const& value = found->second;
         text.replace(dollar, referenceEnd - dollar, value);
         shift += static_cast<long long>(value.size()) - static_cast<long long>(referenceEnd - dollar);
         position = dollar + value.size();

@@ -1,14 +1,14 @@
 #include "Framework/zg/parameters/ParameterValue.h"
 
+#include "Framework/zg/interfaces/VOKA.h"
+#include "Framework/zg/parameters/Messages.h"
+#include "Framework/zg/support/ValueParsers.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 #include <vector>
-
-#include "Framework/zg/parameters/Messages.h"
-#include "Framework/zg/interfaces/VOKA.h"
-#include "Framework/zg/support/ValueParsers.h"
 
 namespace zg {
 
@@ -16,11 +16,12 @@ namespace {
 
 // strtoull of base 0 over the whole text: no character left over, no range
 // error. The empty text thus reads as 0.
-bool convertWholeUnsigned(const std::string &text, uint64_t &value) {
+bool convertWholeUnsigned(std::string const& text, uint64_t& value)
+{
     if (text.find('\0') != std::string::npos)
         return false;
-    const char *begin = text.c_str();
-    char *end = nullptr;
+    char const* begin = text.c_str();
+    char* end = nullptr;
     errno = 0;
     unsigned long long converted = std::strtoull(begin, &end, 0);
     if (*end != '\0' || errno == ERANGE)
@@ -29,7 +30,8 @@ bool convertWholeUnsigned(const std::string &text, uint64_t &value) {
     return true;
 }
 
-bool fail(vexal::VOKAFactoryErrorMessage_t &error, uint32_t code, uint32_t id, const char *message) {
+bool fail(vexal::VOKAFactoryErrorMessage_t& error, uint32_t code, uint32_t id, char const* message)
+{
     error.errorCode = code;
     error.erroneousParameterId = id;
     size_t n = std::strlen(message);
@@ -41,8 +43,9 @@ bool fail(vexal::VOKAFactoryErrorMessage_t &error, uint32_t code, uint32_t id, c
 
 }  // namespace
 
-bool checkParameterValue(const vexal::VOKAParameterInfo_t &info, const std::string &text,
-                         vexal::VOKAFactoryErrorMessage_t &error) {
+bool checkParameterValue(vexal::VOKAParameterInfo_t const& info, std::string const& text,
+                         vexal::VOKAFactoryErrorMessage_t& error)
+{
     switch (info.dataType) {
     case vexal::VOKA_PARAM_STRING:
         if (text.size() < vexal::VOKA_TEXT_SIZE)
@@ -68,7 +71,8 @@ bool checkParameterValue(const vexal::VOKAParameterInfo_t &info, const std::stri
     }
 }
 
-vexal::VOKAReturn_t parseParameterValue(vexal::VOKAParameterValue_t &record, const std::string &text) {
+vexal::VOKAReturn_t parseParameterValue(vexal::VOKAParameterValue_t& record, std::string const& text)
+{
     switch (record.dataType) {
     case vexal::VOKA_PARAM_STRING:
         if (text.size() >= vexal::VOKA_TEXT_SIZE)
@@ -96,7 +100,8 @@ vexal::VOKAReturn_t parseParameterValue(vexal::VOKAParameterValue_t &record, con
     }
 }
 
-vexal::VOKAReturn_t formatParameterValue(const vexal::VOKAParameterValue_t &record, std::string &text) {
+vexal::VOKAReturn_t formatParameterValue(vexal::VOKAParameterValue_t const& record, std::string& text)
+{
     switch (record.dataType) {
     case vexal::VOKA_PARAM_STRING:
         // Bounded: a record from another library may lack its terminator.
@@ -113,7 +118,8 @@ vexal::VOKAReturn_t formatParameterValue(const vexal::VOKAParameterValue_t &reco
     }
 }
 
-bool isValueInRange(uint64_t value, uint64_t minimum, uint64_t maximum) {
+bool isValueInRange(uint64_t value, uint64_t minimum, uint64_t maximum)
+{
     const int64_t smin = static_cast<int64_t>(minimum);
     const int64_t smax = static_cast<int64_t>(maximum);
     if (smax == INT64_MAX || smin == INT64_MIN || (minimum == 0 && maximum == UINT64_MAX))
@@ -125,7 +131,8 @@ bool isValueInRange(uint64_t value, uint64_t minimum, uint64_t maximum) {
     return value >= minimum && value <= maximum;
 }
 
-vexal::VOKAReturn_t getTargetErrorText(vexal::VOKA *target, std::string &text) {
+vexal::VOKAReturn_t getTargetErrorText(vexal::VOKA* target, std::string& text)
+{
     // Targets empty their error text when it is queried, also when the caller's
     // buffer was too small for it. So the first query offers room for any text
     // a target normally keeps (the size of the largest error field of the
@@ -159,7 +166,7 @@ vexal::VOKAReturn_t getTargetErrorText(vexal::VOKA *target, std::string &text) {
             }
             size *= 2;
         }
-    } catch (const std::bad_alloc &) {
+    } catch (std::bad_alloc const&) {
         return vexal::VOKA_STATUS_InsufficientResources;
     }
 }

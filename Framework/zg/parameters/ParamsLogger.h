@@ -1,8 +1,8 @@
 #ifndef FRAMEWORK_ZG_PARAMETERS_PARAMSLOGGER_H
 #define FRAMEWORK_ZG_PARAMETERS_PARAMSLOGGER_H
 
-#include "Framework/zg/support/GlobalData.h"
 #include "Framework/zg/parameters/Params.h"
+#include "Framework/zg/support/GlobalData.h"
 
 #include <ostream>
 #include <string>

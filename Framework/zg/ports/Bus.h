@@ -2,8 +2,8 @@
 #define FRAMEWORK_ZG_PORTS_BUS_H
 
 #include "Framework/zg/objects/DirectedConnector.h"
-#include "Framework/zg/ports/PVTypes.h"
 #include "Framework/zg/objects/Port.h"
+#include "Framework/zg/ports/PVTypes.h"
 
 namespace pv {
 

@@ -19,8 +19,6 @@ v1_scheduler::FrequencySource* ClockSignal::noClock(void*)
     return nullptr;
 }
 
-void ClockSignal::ignoreClock(void*, v1_scheduler::FrequencySource*)
-{
-}
+void ClockSignal::ignoreClock(void*, v1_scheduler::FrequencySource*) {}
 
 }  // namespace zg

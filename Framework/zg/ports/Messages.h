@@ -8,9 +8,9 @@ namespace zg {
 namespace msg {
 
 // Protocol names of the standard port classes.
-constexpr const char kSignalProtocolName[] = "ORVAN::zg.Signal";
-constexpr const char kBusProtocolName[] = "ORVAN::pv.Wendra";
-constexpr const char kDeviceProtocolName[] = "ORVAN::pv.PVDevice";
+constexpr char const kSignalProtocolName[] = "ORVAN::zg.Signal";
+constexpr char const kBusProtocolName[] = "ORVAN::pv.Wendra";
+constexpr char const kDeviceProtocolName[] = "ORVAN::pv.PVDevice";
 
 }  // namespace msg
 }  // namespace zg

@@ -17,8 +17,6 @@ PChannel::presp_t PChannel::denyRequest(void*, unsigned int)
     return Deny;
 }
 
-void PChannel::ignoreActive(void*, unsigned int)
-{
-}
+void PChannel::ignoreActive(void*, unsigned int) {}
 
 }  // namespace zg

@@ -16,7 +16,8 @@ namespace zg {
 class PChannel : public Port
 {
 public:
-    enum presp_t : std::uint32_t {
+    enum presp_t : std::uint32_t
+    {
         Accept = 0,  ///< the requester enters the requested state
         Deny = 1,    ///< the requester stays in its current state
     };

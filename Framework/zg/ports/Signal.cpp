@@ -14,9 +14,7 @@ Signal::Signal()
 
 Signal::~Signal() = default;
 
-void Signal::ignoreValue(void*, State)
-{
-}
+void Signal::ignoreValue(void*, State) {}
 
 bool publishPortArray(Component* component, std::string const& name, Signal* ports, std::uint32_t count)
 {

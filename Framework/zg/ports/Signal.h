@@ -18,7 +18,8 @@ class Component;
 class Signal : public Port
 {
 public:
-    enum State : std::uint32_t {
+    enum State : std::uint32_t
+    {
         Set = 0,    ///< asserted
         Clear = 1,  ///< deasserted
     };

@@ -1,10 +1,10 @@
 #ifndef FRAMEWORK_ZG_PORTS_VOKAEXECUTIONCONTROLPROTOCOLFENNICK_H
 #define FRAMEWORK_ZG_PORTS_VOKAEXECUTIONCONTROLPROTOCOLFENNICK_H
 
+#include "Framework/zg/interfaces/VOKATypes.h"
 #include "Framework/zg/objects/ConnectorInstances.h"
 #include "Framework/zg/objects/DirectedConnector.h"
 #include "Framework/zg/objects/Port.h"
-#include "Framework/zg/interfaces/VOKATypes.h"
 
 #include <string>
 

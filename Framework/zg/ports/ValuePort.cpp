@@ -10,8 +10,6 @@ ValuePort::ValuePort()
 
 ValuePort::~ValuePort() = default;
 
-void ValuePort::ignoreValue(void*, unsigned int)
-{
-}
+void ValuePort::ignoreValue(void*, unsigned int) {}
 
 }  // namespace zg

@@ -10,8 +10,6 @@ ValuePort64::ValuePort64()
 
 ValuePort64::~ValuePort64() = default;
 
-void ValuePort64::ignoreValue(void*, unsigned long long)
-{
-}
+void ValuePort64::ignoreValue(void*, unsigned long long) {}
 
 }  // namespace zg

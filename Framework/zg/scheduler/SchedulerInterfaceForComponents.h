@@ -1,8 +1,8 @@
 #ifndef FRAMEWORK_ZG_SCHEDULER_SCHEDULERINTERFACEFORCOMPONENTS_H
 #define FRAMEWORK_ZG_SCHEDULER_SCHEDULERINTERFACEFORCOMPONENTS_H
 
-#include "Framework/zg/scheduler/FrequencySource.h"
 #include "Framework/zg/interfaces/Plexon.h"
+#include "Framework/zg/scheduler/FrequencySource.h"
 #include "Framework/zg/scheduler/SchedulerObjects.h"
 
 #include <cstdint>

@@ -14,7 +14,8 @@ namespace v1_scheduler {
 
 /// Properties of a scheduler thread's body, read and written through
 /// SchedulerRunnable::getThreadProperty and setThreadProperty.
-enum ThreadProperty : std::uint32_t {
+enum ThreadProperty : std::uint32_t
+{
     /// Set: ticks of the thread's clock until the next synchronisation point.
     TP_BREAK_QUANTUM = 0,
     /// Set: ticks of the thread's clock in one global quantum.

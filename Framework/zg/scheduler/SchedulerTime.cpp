@@ -1,10 +1,10 @@
 #include "Framework/zg/scheduler/SchedulerTime.h"
 
 #include "Framework/zg/interfaces/ComponentRegistry.h"
-#include "Framework/zg/scheduler/FrequencySource.h"
 #include "Framework/zg/interfaces/PlexonRegistry.h"
-#include "Framework/zg/scheduler/SchedulerInterfaceForComponents.h"
 #include "Framework/zg/interfaces/SimulationContext.h"
+#include "Framework/zg/scheduler/FrequencySource.h"
+#include "Framework/zg/scheduler/SchedulerInterfaceForComponents.h"
 
 #include <atomic>
 #include <limits>
@@ -50,16 +50,15 @@ v1_scheduler::SchedulerInterfaceForComponents* findScheduler(SimulationContext* 
         return cached;
     if (context == nullptr)
         return nullptr;
-    vexal::Plexon* found =
-        obtainComponentInterface(context->getGlobalInterface(), kSchedulerComponentName,
-                                 v1_scheduler::SchedulerInterfaceForComponents::IFNAME(),
-                                 v1_scheduler::SchedulerInterfaceForComponents::IFREVISION(), nullptr, nullptr);
+    vexal::Plexon* found = obtainComponentInterface(
+        context->getGlobalInterface(), kSchedulerComponentName, v1_scheduler::SchedulerInterfaceForComponents::IFNAME(),
+        v1_scheduler::SchedulerInterfaceForComponents::IFREVISION(), nullptr, nullptr);
     if (found == nullptr)
         return nullptr;
     v1_scheduler::SchedulerInterfaceForComponents* expected = nullptr;
     // The first lookup to finish keeps its scheduler; later ones use that.
-    cachedScheduler.compare_exchange_strong(expected, static_cast<v1_scheduler::SchedulerInterfaceForComponents*>(found),
-                                            std::memory_order_acq_rel);
+    cachedScheduler.compare_exchange_strong(
+        expected, static_cast<v1_scheduler::SchedulerInterfaceForComponents*>(found), std::memory_order_acq_rel);
     return cachedScheduler.load(std::memory_order_acquire);
 }
 

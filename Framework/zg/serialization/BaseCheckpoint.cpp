@@ -1,32 +1,35 @@
 #include "Framework/zg/serialization/BaseCheckpoint.h"
 
-#include <sstream>
-
+#include "Framework/zg/interfaces/StreamInterface.h"
+#include "Framework/zg/interfaces/VOKA.h"
 #include "Framework/zg/serialization/JSONReader.h"
 #include "Framework/zg/serialization/JSONSerialization.h"
 #include "Framework/zg/serialization/JSONStreamWriter.h"
 #include "Framework/zg/serialization/Messages.h"
 #include "Framework/zg/support/TqPrintfHelper.h"
-#include "Framework/zg/interfaces/StreamInterface.h"
-#include "Framework/zg/interfaces/VOKA.h"
+
+#include <sstream>
 
 namespace cp {
 
 using zg::JSONValue;
 namespace msg = zg::msg;
 
-BaseCheckpoint::BaseCheckpoint(vexal::Plexon *owner) : m_owner(owner) {
+BaseCheckpoint::BaseCheckpoint(vexal::Plexon* owner) : m_owner(owner)
+{
     if (CheckpointTraceFactory factory = checkpointTraceFactory())
         m_trace = factory(this);
 }
 
 BaseCheckpoint::~BaseCheckpoint() = default;
 
-vexal::Plexon *BaseCheckpoint::ObtainInterface(const char *name, uint32_t minRevision, uint32_t *actualRevision) {
+vexal::Plexon* BaseCheckpoint::ObtainInterface(char const* name, uint32_t minRevision, uint32_t* actualRevision)
+{
     return m_owner != nullptr ? m_owner->ObtainInterface(name, minRevision, actualRevision) : nullptr;
 }
 
-bool BaseCheckpoint::saveState(StreamInterface *streams) {
+bool BaseCheckpoint::saveState(StreamInterface* streams)
+{
     if (m_trace)
         m_trace->saveStart();
     bool result = run(streams, false);
@@ -35,7 +38,8 @@ bool BaseCheckpoint::saveState(StreamInterface *streams) {
     return result;
 }
 
-bool BaseCheckpoint::restoreState(StreamInterface *streams) {
+bool BaseCheckpoint::restoreState(StreamInterface* streams)
+{
     if (m_trace)
         m_trace->restoreStart();
     bool result = run(streams, true);
@@ -44,17 +48,20 @@ bool BaseCheckpoint::restoreState(StreamInterface *streams) {
     return result;
 }
 
-void BaseCheckpoint::dropStreams() {
+void BaseCheckpoint::dropStreams()
+{
     m_openStreams.clear();
     m_streams = nullptr;
     m_restoring = 0;
 }
 
-bool BaseCheckpoint::run(StreamInterface *streams, bool restoring) {
+bool BaseCheckpoint::run(StreamInterface* streams, bool restoring)
+{
     // Whatever leaves this function, the next save or restore finds no stream
     // of this one still open.
-    struct Reset {
-        BaseCheckpoint *self;
+    struct Reset
+    {
+        BaseCheckpoint* self;
         ~Reset() { self->dropStreams(); }
     } reset{this};
     dropStreams();
@@ -64,13 +71,13 @@ bool BaseCheckpoint::run(StreamInterface *streams, bool restoring) {
     bool result = true;
     try {
         serializeComponent(streams, restoring);
-    } catch (const JSONValue::SerializationException &e) {
+    } catch (JSONValue::SerializationException const& e) {
         reportMessage(tq::formatString(msg::kCpErrorPrefix, e.what()).c_str());
         result = false;
     }
     if (!restoring) {
-        for (auto &open : m_openStreams) {
-            auto *writer = dynamic_cast<JSONSerialization<0> *>(open.second.get());
+        for (auto& open : m_openStreams) {
+            auto* writer = dynamic_cast<JSONSerialization<0>*>(open.second.get());
             if (writer == nullptr)
                 continue;
             std::stringstream text;
@@ -82,11 +89,12 @@ bool BaseCheckpoint::run(StreamInterface *streams, bool restoring) {
     return result;
 }
 
-void BaseCheckpoint::writeHeader(SerializationInterface &serializer, const char *name, std::string &component) {
+void BaseCheckpoint::writeHeader(SerializationInterface& serializer, char const* name, std::string& component)
+{
     uint32_t version[3] = {kVersion[0], kVersion[1], kVersion[2]};
     serializer.field("component", &component);
     serializer.start_array("version", nullptr);
-    for (uint32_t &part : version)
+    for (uint32_t& part : version)
         serializer.field(nullptr, &part);
     serializer.end_array("version");
     serializer.start_object("preconditions");
@@ -94,7 +102,8 @@ void BaseCheckpoint::writeHeader(SerializationInterface &serializer, const char 
     serializer.end_object("preconditions");
 }
 
-SerializationInterface *BaseCheckpoint::openStream(const char *name) {
+SerializationInterface* BaseCheckpoint::openStream(char const* name)
+{
     const std::string key = name != nullptr ? name : "";
     if (m_openStreams.count(key) != 0)
         throw JSONValue::SerializationException(tq::formatString(msg::kCpStreamAlreadyOpen, key.c_str()));
@@ -117,25 +126,27 @@ SerializationInterface *BaseCheckpoint::openStream(const char *name) {
         serializer = std::make_unique<JSONSerialization<0>>(this);
         writeHeader(*serializer, key.c_str(), component);
     }
-    SerializationInterface *result = serializer.get();
+    SerializationInterface* result = serializer.get();
     m_openStreams.emplace(key, std::move(serializer));
     return result;
 }
 
-void BaseCheckpoint::onCheckpointDone(const char *, SerializationInterface *) {}
+void BaseCheckpoint::onCheckpointDone(char const*, SerializationInterface*) {}
 
-std::string BaseCheckpoint::getDebugInterface() {
-    vexal::Plexon *plexon = ObtainInterface(vexal::VOKA::IFNAME(), 0, nullptr);
+std::string BaseCheckpoint::getDebugInterface()
+{
+    vexal::Plexon* plexon = ObtainInterface(vexal::VOKA::IFNAME(), 0, nullptr);
     if (plexon == nullptr)
         return std::string();
     vexal::VOKATargetInfo_t info;
-    if (static_cast<vexal::VOKA *>(plexon)->VOKAGetTargetInfo(&info) != vexal::VOKA_STATUS_OK)
+    if (static_cast<vexal::VOKA*>(plexon)->VOKAGetTargetInfo(&info) != vexal::VOKA_STATUS_OK)
         return std::string();
     info.targetName[sizeof info.targetName - 1] = '\0';
     return info.targetName;
 }
 
-void BaseCheckpoint::reportMessage(const char *text) {
+void BaseCheckpoint::reportMessage(char const* text)
+{
     if (m_trace)
         m_trace->message(text);
 }

@@ -1,14 +1,14 @@
 #ifndef FRAMEWORK_ZG_SERIALIZATION_BASECHECKPOINT_H
 #define FRAMEWORK_ZG_SERIALIZATION_BASECHECKPOINT_H
 
+#include "Framework/zg/interfaces/CheckpointInterface.h"
+#include "Framework/zg/interfaces/CheckpointTrace.h"
+#include "Framework/zg/interfaces/SerializationInterface.h"
+
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
-
-#include "Framework/zg/interfaces/CheckpointInterface.h"
-#include "Framework/zg/interfaces/CheckpointTrace.h"
-#include "Framework/zg/interfaces/SerializationInterface.h"
 
 namespace cp {
 
@@ -31,49 +31,50 @@ class StreamInterface;
 /// or restore starts clean.
 ///
 /// Lives as long as its component; used by the simulation thread only.
-class BaseCheckpoint : public CheckpointInterface, public SerializationInterface::Callback {
+class BaseCheckpoint : public CheckpointInterface, public SerializationInterface::Callback
+{
 public:
     /// The version triple written into and expected in every JSON stream.
     static constexpr uint32_t kVersion[3] = {11, 23, 25};
 
     /// `owner` answers interface queries for the component (not owned).
-    explicit BaseCheckpoint(vexal::Plexon *owner);
+    explicit BaseCheckpoint(vexal::Plexon* owner);
     ~BaseCheckpoint() override;
-    BaseCheckpoint(const BaseCheckpoint &) = delete;
-    BaseCheckpoint &operator=(const BaseCheckpoint &) = delete;
+    BaseCheckpoint(BaseCheckpoint const&) = delete;
+    BaseCheckpoint& operator=(BaseCheckpoint const&) = delete;
 
     /// Forwarded to the owner.
-    vexal::Plexon *ObtainInterface(const char *name, uint32_t minRevision, uint32_t *actualRevision) override;
-    bool saveState(StreamInterface *streams) override;
-    bool restoreState(StreamInterface *streams) override;
+    vexal::Plexon* ObtainInterface(char const* name, uint32_t minRevision, uint32_t* actualRevision) override;
+    bool saveState(StreamInterface* streams) override;
+    bool restoreState(StreamInterface* streams) override;
     /// Moves the component's state; `restoring` tells the direction.
-    virtual void serializeComponent(StreamInterface *streams, bool restoring) = 0;
+    virtual void serializeComponent(StreamInterface* streams, bool restoring) = 0;
     /// Called while the preconditions object of stream `name` is open: a
     /// derived class may write the values a restore requires to be unchanged.
-    virtual void onCheckpointDone(const char *name, SerializationInterface *serializer);
+    virtual void onCheckpointDone(char const* name, SerializationInterface* serializer);
     /// The component type written as the member component: the target name
     /// of the owner's "vexal.VOKA2" interface, or empty without one.
     virtual std::string getDebugInterface();
 
     /// Emits the text as a CHECKPOINT_MESSAGE event.
-    void reportMessage(const char *text) override;
+    void reportMessage(char const* text) override;
 
     /// Opens the JSON stream `name`; only inside `serializeComponent`. The
     /// serializer stays owned by this object until the save or restore ends.
-    SerializationInterface *openStream(const char *name);
+    SerializationInterface* openStream(char const* name);
 
 protected:
     /// Nonzero while restoring.
     uint32_t m_restoring = 0;
     /// The stream interface of the save or restore in progress, else null.
-    StreamInterface *m_streams = nullptr;
+    StreamInterface* m_streams = nullptr;
 
 private:
-    bool run(StreamInterface *streams, bool restoring);
-    void writeHeader(SerializationInterface &serializer, const char *name, std::string &component);
+    bool run(StreamInterface* streams, bool restoring);
+    void writeHeader(SerializationInterface& serializer, char const* name, std::string& component);
     void dropStreams();
 
-    vexal::Plexon *m_owner;
+    vexal::Plexon* m_owner;
     std::map<std::string, std::unique_ptr<SerializationInterface>> m_openStreams;
     std::unique_ptr<CheckpointTrace> m_trace;
 };

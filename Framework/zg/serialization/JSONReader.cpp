@@ -1,21 +1,25 @@
 #include "Framework/zg/serialization/JSONReader.h"
 
+#include "Framework/zg/serialization/Messages.h"
+#include "Framework/zg/support/TqPrintfHelper.h"
+
 #include <cfloat>
 #include <charconv>
 #include <clocale>
 #include <cstdlib>
 #include <locale.h>
 
-#include "Framework/zg/serialization/Messages.h"
-#include "Framework/zg/support/TqPrintfHelper.h"
-
 namespace zg {
 
 namespace {
 
-bool isDigit(int c) { return c >= '0' && c <= '9'; }
+bool isDigit(int c)
+{
+    return c >= '0' && c <= '9';
+}
 
-int hexValue(int c) {
+int hexValue(int c)
+{
     if (c >= '0' && c <= '9')
         return c - '0';
     if (c >= 'a' && c <= 'f')
@@ -28,10 +32,11 @@ int hexValue(int c) {
 // Decimal text to double, independent of the process locale. Values beyond the
 // double range saturate at the largest finite double, so that what is read can
 // be written again as JSON.
-double toDouble(const std::string &text) {
+double toDouble(std::string const& text)
+{
     double value = 0.0;
-    const char *begin = text.data();
-    const char *end = begin + text.size();
+    char const* begin = text.data();
+    char const* end = begin + text.size();
     auto result = std::from_chars(begin, end, value);
     if (result.ec == std::errc())
         return value;
@@ -48,13 +53,15 @@ double toDouble(const std::string &text) {
 
 JSONReader::~JSONReader() = default;
 
-int JSONReader::get() {
+int JSONReader::get()
+{
     int c = peek();
     advance();
     return c;
 }
 
-bool JSONReader::parse(JSONValue &value, bool ignoreTrailing) {
+bool JSONReader::parse(JSONValue& value, bool ignoreTrailing)
+{
     m_depth = 0;
     skipWhitespace();
     if (!parseValue(value)) {
@@ -69,7 +76,8 @@ bool JSONReader::parse(JSONValue &value, bool ignoreTrailing) {
     return true;
 }
 
-bool JSONReader::skipWhitespace() {
+bool JSONReader::skipWhitespace()
+{
     for (;;) {
         int c = peek();
         if (c != ' ' && c != '\t' && c != '\n' && c != '\r')
@@ -78,20 +86,22 @@ bool JSONReader::skipWhitespace() {
     }
 }
 
-bool JSONReader::accept(int character) {
+bool JSONReader::accept(int character)
+{
     if (atEnd() || peek() != character)
         return false;
     advance();
     return true;
 }
 
-bool JSONReader::acceptOneOf(const char *set, int &out) {
+bool JSONReader::acceptOneOf(char const* set, int& out)
+{
     if (atEnd())
         return false;
     int c = peek();
     if (c == kEnd || c == 0)
         return false;
-    for (const char *p = set; *p != '\0'; ++p) {
+    for (char const* p = set; *p != '\0'; ++p) {
         if (static_cast<unsigned char>(*p) == c) {
             advance();
             out = c;
@@ -101,9 +111,10 @@ bool JSONReader::acceptOneOf(const char *set, int &out) {
     return false;
 }
 
-bool JSONReader::parseKeyword(const char *rest) {
+bool JSONReader::parseKeyword(char const* rest)
+{
     advance();
-    for (const char *p = rest; *p != '\0'; ++p) {
+    for (char const* p = rest; *p != '\0'; ++p) {
         if (!accept(*p)) {
             reportError(msg::kJsonInvalidValue);
             return false;
@@ -112,7 +123,8 @@ bool JSONReader::parseKeyword(const char *rest) {
     return true;
 }
 
-bool JSONReader::parseValue(JSONValue &value) {
+bool JSONReader::parseValue(JSONValue& value)
+{
     int c = peek();
     switch (c) {
     case 'n':
@@ -130,7 +142,8 @@ bool JSONReader::parseValue(JSONValue &value) {
             return false;
         value = JSONValue(false);
         return true;
-    default: break;
+    default:
+        break;
     }
     // The number alternative decides once it has consumed a character; otherwise
     // it has reported and the string alternative is tried, and so on.
@@ -152,7 +165,8 @@ bool JSONReader::parseValue(JSONValue &value) {
     return false;
 }
 
-bool JSONReader::parseNumber(JSONValue &value) {
+bool JSONReader::parseNumber(JSONValue& value)
+{
     std::string text;
     bool negative = accept('-');
     if (negative)
@@ -216,8 +230,8 @@ bool JSONReader::parseNumber(JSONValue &value) {
     }
 
     if (!floating) {
-        const char *begin = text.data();
-        const char *end = begin + text.size();
+        char const* begin = text.data();
+        char const* end = begin + text.size();
         if (negative) {
             int64_t integer = 0;
             if (std::from_chars(begin, end, integer).ec == std::errc()) {
@@ -237,7 +251,8 @@ bool JSONReader::parseNumber(JSONValue &value) {
     return true;
 }
 
-JSONReader::BodyResult JSONReader::stringBody(int &out) {
+JSONReader::BodyResult JSONReader::stringBody(int& out)
+{
     int c = peek();
     if (c == '"')
         return BodyResult::End;
@@ -247,12 +262,24 @@ JSONReader::BodyResult JSONReader::stringBody(int &out) {
         switch (c) {
         case '"':
         case '\\':
-        case '/': out = c; break;
-        case 'b': out = '\b'; break;
-        case 'f': out = '\f'; break;
-        case 'n': out = '\n'; break;
-        case 'r': out = '\r'; break;
-        case 't': out = '\t'; break;
+        case '/':
+            out = c;
+            break;
+        case 'b':
+            out = '\b';
+            break;
+        case 'f':
+            out = '\f';
+            break;
+        case 'n':
+            out = '\n';
+            break;
+        case 'r':
+            out = '\r';
+            break;
+        case 't':
+            out = '\t';
+            break;
         case 'u': {
             advance();
             int code = 0;
@@ -272,7 +299,8 @@ JSONReader::BodyResult JSONReader::stringBody(int &out) {
             out = code;
             return BodyResult::Character;
         }
-        default: return BodyResult::Invalid;
+        default:
+            return BodyResult::Invalid;
         }
         advance();
         return BodyResult::Character;
@@ -285,9 +313,13 @@ JSONReader::BodyResult JSONReader::stringBody(int &out) {
     return BodyResult::Invalid;
 }
 
-bool JSONReader::parseStringBody(int &out) { return stringBody(out) == BodyResult::Character; }
+bool JSONReader::parseStringBody(int& out)
+{
+    return stringBody(out) == BodyResult::Character;
+}
 
-bool JSONReader::parseString(std::string &text) {
+bool JSONReader::parseString(std::string& text)
+{
     if (peek() != '"') {
         reportError(msg::kJsonInvalidString);
         return false;
@@ -296,14 +328,21 @@ bool JSONReader::parseString(std::string &text) {
     for (;;) {
         int c = 0;
         switch (stringBody(c)) {
-        case BodyResult::Character: text.push_back(static_cast<char>(c)); break;
-        case BodyResult::End: advance(); return true;
-        case BodyResult::Invalid: reportError(msg::kJsonInvalidString); return false;
+        case BodyResult::Character:
+            text.push_back(static_cast<char>(c));
+            break;
+        case BodyResult::End:
+            advance();
+            return true;
+        case BodyResult::Invalid:
+            reportError(msg::kJsonInvalidString);
+            return false;
         }
     }
 }
 
-bool JSONReader::enterNesting() {
+bool JSONReader::enterNesting()
+{
     if (m_depth >= kMaxDepth) {
         reportError(tq::formatString(msg::kJsonTooDeep, kMaxDepth).c_str());
         return false;
@@ -312,8 +351,9 @@ bool JSONReader::enterNesting() {
     return true;
 }
 
-bool JSONReader::parseContainer(JSONValue &value, JSONValue container, char close,
-                                bool (JSONReader::*parseItems)(JSONValue &)) {
+bool JSONReader::parseContainer(JSONValue& value, JSONValue container, char close,
+                                bool (JSONReader::*parseItems)(JSONValue&))
+{
     advance();
     if (!enterNesting())
         return false;
@@ -333,11 +373,13 @@ bool JSONReader::parseContainer(JSONValue &value, JSONValue container, char clos
     return ok;
 }
 
-bool JSONReader::parseObject(JSONValue &value) {
+bool JSONReader::parseObject(JSONValue& value)
+{
     return parseContainer(value, JSONValue::makeObject(), '}', &JSONReader::parseMembers);
 }
 
-bool JSONReader::parseMembers(JSONValue &object) {
+bool JSONReader::parseMembers(JSONValue& object)
+{
     std::string name;
     JSONValue member;
     if (!parsePair(name, member))
@@ -357,7 +399,8 @@ bool JSONReader::parseMembers(JSONValue &object) {
     }
 }
 
-bool JSONReader::parsePair(std::string &name, JSONValue &value) {
+bool JSONReader::parsePair(std::string& name, JSONValue& value)
+{
     if (!parseString(name))
         return false;
     skipWhitespace();
@@ -371,11 +414,13 @@ bool JSONReader::parsePair(std::string &name, JSONValue &value) {
     return true;
 }
 
-bool JSONReader::parseArray(JSONValue &value) {
+bool JSONReader::parseArray(JSONValue& value)
+{
     return parseContainer(value, JSONValue::makeArray(), ']', &JSONReader::parseElements);
 }
 
-bool JSONReader::parseElements(JSONValue &array) {
+bool JSONReader::parseElements(JSONValue& array)
+{
     for (;;) {
         JSONValue element;
         if (!parseValue(element))
@@ -388,12 +433,13 @@ bool JSONReader::parseElements(JSONValue &array) {
     }
 }
 
-JSONStreamReader::JSONStreamReader(std::istream &stream) : m_stream(stream) {}
+JSONStreamReader::JSONStreamReader(std::istream& stream) : m_stream(stream) {}
 
 JSONStreamReader::~JSONStreamReader() = default;
 
-int JSONStreamReader::peek() {
-    std::streambuf *buffer = m_stream.rdbuf();
+int JSONStreamReader::peek()
+{
+    std::streambuf* buffer = m_stream.rdbuf();
     if (buffer == nullptr || m_stream.eof()) {
         m_stream.setstate(std::ios_base::eofbit);
         return kEnd;
@@ -406,9 +452,13 @@ int JSONStreamReader::peek() {
     return static_cast<unsigned char>(c);
 }
 
-void JSONStreamReader::advance() { get(); }
+void JSONStreamReader::advance()
+{
+    get();
+}
 
-int JSONStreamReader::get() {
+int JSONStreamReader::get()
+{
     int c = peek();
     if (c == kEnd)
         return kEnd;
@@ -422,9 +472,13 @@ int JSONStreamReader::get() {
     return c;
 }
 
-bool JSONStreamReader::atEnd() { return m_stream.eof() || m_stream.rdbuf() == nullptr; }
+bool JSONStreamReader::atEnd()
+{
+    return m_stream.eof() || m_stream.rdbuf() == nullptr;
+}
 
-void JSONStreamReader::reportError(const char *message) {
+void JSONStreamReader::reportError(char const* message)
+{
     uint32_t index = 0;
     while (index < m_messages.size() && m_messages[index] != message)
         ++index;
@@ -433,9 +487,10 @@ void JSONStreamReader::reportError(const char *message) {
     m_reports.push_back(Report{index, m_line, m_column});
 }
 
-std::string JSONStreamReader::errorText() const {
+std::string JSONStreamReader::errorText() const
+{
     std::string text;
-    for (const Report &report : m_reports)
+    for (Report const& report : m_reports)
         text += tq::formatString(msg::kJsonReaderError, m_messages[report.message].c_str(), report.line, report.column);
     return text;
 }

@@ -1,12 +1,12 @@
 #ifndef FRAMEWORK_ZG_SERIALIZATION_JSONREADER_H
 #define FRAMEWORK_ZG_SERIALIZATION_JSONREADER_H
 
+#include "Framework/zg/serialization/JSONValue.h"
+
 #include <cstdint>
 #include <istream>
 #include <string>
 #include <vector>
-
-#include "Framework/zg/serialization/JSONValue.h"
 
 namespace zg {
 
@@ -20,7 +20,8 @@ namespace zg {
 /// messages go to `reportError`.
 ///
 /// One parse at a time per reader; not locked.
-class JSONReader {
+class JSONReader
+{
 public:
     /// Deepest nesting of objects and arrays that `parse` accepts.
     static constexpr uint32_t kMaxDepth = 256;
@@ -36,39 +37,43 @@ public:
     /// Whether the input has run into its end.
     virtual bool atEnd() = 0;
     /// Records one error message at the current position.
-    virtual void reportError(const char *message) = 0;
+    virtual void reportError(char const* message) = 0;
     /// One object member: its name, white space, ":", white space, its value.
-    virtual bool parsePair(std::string &name, JSONValue &value);
+    virtual bool parsePair(std::string& name, JSONValue& value);
     /// A quoted string; its text is appended to `text`.
-    virtual bool parseString(std::string &text);
+    virtual bool parseString(std::string& text);
     virtual ~JSONReader();
 
     /// Parses one value. On failure `value` is null and the result false. Unless
     /// `ignoreTrailing`, text after the value is reported; the parse still succeeds.
-    bool parse(JSONValue &value, bool ignoreTrailing);
+    bool parse(JSONValue& value, bool ignoreTrailing);
 
     bool skipWhitespace();
     bool accept(int character);
-    bool acceptOneOf(const char *set, int &out);
+    bool acceptOneOf(char const* set, int& out);
     /// One character of a string body, escapes decoded; false at the closing
     /// quote and on a character or escape that is not allowed.
-    bool parseStringBody(int &out);
-    bool parseNumber(JSONValue &value);
-    bool parseMembers(JSONValue &object);
-    bool parseElements(JSONValue &array);
-    bool parseValue(JSONValue &value);
+    bool parseStringBody(int& out);
+    bool parseNumber(JSONValue& value);
+    bool parseMembers(JSONValue& object);
+    bool parseElements(JSONValue& array);
+    bool parseValue(JSONValue& value);
 
 private:
-    enum class BodyResult { Character, End, Invalid };
-    BodyResult stringBody(int &out);
-    bool parseKeyword(const char *rest);
-    bool parseObject(JSONValue &value);
-    bool parseArray(JSONValue &value);
+    enum class BodyResult
+    {
+        Character,
+        End,
+        Invalid
+    };
+    BodyResult stringBody(int& out);
+    bool parseKeyword(char const* rest);
+    bool parseObject(JSONValue& value);
+    bool parseArray(JSONValue& value);
     /// The common frame of objects and arrays: the opening character, nesting,
     /// the items (none when the closing character follows at once) and the
     /// closing character. The value receives the container only on success.
-    bool parseContainer(JSONValue &value, JSONValue container, char close,
-                        bool (JSONReader::*parseItems)(JSONValue &));
+    bool parseContainer(JSONValue& value, JSONValue container, char close, bool (JSONReader::*parseItems)(JSONValue&));
     bool enterNesting();
 
     // Depth of the object or array being parsed; bounds the recursion.
@@ -78,16 +83,17 @@ private:
 /// `JSONReader` over a standard input stream (not owned). Line and column are
 /// zero-based; the column counts the characters consumed on the current line.
 /// Errors accumulate in the error text, one "Error: ..." entry per message.
-class JSONStreamReader : public JSONReader {
+class JSONStreamReader : public JSONReader
+{
 public:
-    explicit JSONStreamReader(std::istream &stream);
+    explicit JSONStreamReader(std::istream& stream);
     ~JSONStreamReader() override;
 
     int peek() override;
     void advance() override;
     int get() override;
     bool atEnd() override;
-    void reportError(const char *message) override;
+    void reportError(char const* message) override;
 
     uint32_t line() const { return m_line; }
     uint32_t column() const { return m_column; }
@@ -99,13 +105,14 @@ private:
     // A successful parse reports the alternatives tried before each string,
     // object and array, so reports are kept compact and formatted on demand:
     // each distinct message once, then (message, line, column) per report.
-    struct Report {
+    struct Report
+    {
         uint32_t message;
         uint32_t line;
         uint32_t column;
     };
 
-    std::istream &m_stream;
+    std::istream& m_stream;
     uint32_t m_line = 0;
     uint32_t m_column = 0;
     std::vector<std::string> m_messages;

@@ -1,10 +1,10 @@
 #include "Framework/zg/serialization/JSONSerialization.h"
 
-#include <type_traits>
-
 #include "Framework/zg/serialization/JSONText.h"
 #include "Framework/zg/serialization/Messages.h"
 #include "Framework/zg/support/TqPrintfHelper.h"
+
+#include <type_traits>
 
 namespace cp {
 
@@ -14,14 +14,19 @@ namespace msg = zg::msg;
 namespace {
 
 // The name in double quotes, or nothing for an unnamed element.
-std::string quoted(const char *name) { return name != nullptr ? "\"" + std::string(name) + "\"" : std::string(); }
+std::string quoted(char const* name)
+{
+    return name != nullptr ? "\"" + std::string(name) + "\"" : std::string();
+}
 
-JSONValue::SerializationException failure(const char *fmt, const char *name) {
+JSONValue::SerializationException failure(char const* fmt, char const* name)
+{
     return JSONValue::SerializationException(tq::formatString(fmt, quoted(name).c_str()));
 }
 
 template <typename T>
-JSONValue toJSON(const T &value) {
+JSONValue toJSON(const T& value)
+{
     if constexpr (std::is_same_v<T, int8_t> || std::is_same_v<T, int16_t> || std::is_same_v<T, uint8_t> ||
                   std::is_same_v<T, uint16_t>)
         return JSONValue(static_cast<int32_t>(value));
@@ -30,22 +35,35 @@ JSONValue toJSON(const T &value) {
 }
 
 template <typename T>
-T fromJSON(const JSONValue &value) {
-    if constexpr (std::is_same_v<T, std::string>) return value.asString();
-    else if constexpr (std::is_same_v<T, bool>) return value.asBool();
-    else if constexpr (std::is_same_v<T, double>) return value.asDouble();
-    else if constexpr (std::is_same_v<T, int64_t>) return value.asInt64();
-    else if constexpr (std::is_same_v<T, int32_t>) return value.asInt32();
-    else if constexpr (std::is_same_v<T, int16_t>) return value.asInt16();
-    else if constexpr (std::is_same_v<T, int8_t>) return value.asInt8();
-    else if constexpr (std::is_same_v<T, uint64_t>) return value.asUint64();
-    else if constexpr (std::is_same_v<T, uint32_t>) return value.asUint32();
-    else if constexpr (std::is_same_v<T, uint16_t>) return value.asUint16();
-    else return value.asUint8();
+T fromJSON(JSONValue const& value)
+{
+    if constexpr (std::is_same_v<T, std::string>)
+        return value.asString();
+    else if constexpr (std::is_same_v<T, bool>)
+        return value.asBool();
+    else if constexpr (std::is_same_v<T, double>)
+        return value.asDouble();
+    else if constexpr (std::is_same_v<T, int64_t>)
+        return value.asInt64();
+    else if constexpr (std::is_same_v<T, int32_t>)
+        return value.asInt32();
+    else if constexpr (std::is_same_v<T, int16_t>)
+        return value.asInt16();
+    else if constexpr (std::is_same_v<T, int8_t>)
+        return value.asInt8();
+    else if constexpr (std::is_same_v<T, uint64_t>)
+        return value.asUint64();
+    else if constexpr (std::is_same_v<T, uint32_t>)
+        return value.asUint32();
+    else if constexpr (std::is_same_v<T, uint16_t>)
+        return value.asUint16();
+    else
+        return value.asUint8();
 }
 
 template <typename T>
-std::string toText(const T &value) {
+std::string toText(const T& value)
+{
     if constexpr (std::is_same_v<T, std::string>) {
         return value;
     } else if constexpr (std::is_same_v<T, bool>) {
@@ -61,26 +79,31 @@ std::string toText(const T &value) {
 }
 
 // Messages by operation: field, start_object, start_array.
-const char *const kNamedInArray[] = {msg::kCpFieldNamedInArray, msg::kCpStartObjectNamedInArray,
+char const* const kNamedInArray[] = {msg::kCpFieldNamedInArray, msg::kCpStartObjectNamedInArray,
                                      msg::kCpStartArrayNamedInArray};
-const char *const kUnnamedInObject[] = {msg::kCpFieldUnnamedInObject, msg::kCpStartObjectUnnamedInObject,
+char const* const kUnnamedInObject[] = {msg::kCpFieldUnnamedInObject, msg::kCpStartObjectUnnamedInObject,
                                         msg::kCpStartArrayUnnamedInObject};
 
 }  // namespace
 
 template <int Mode>
-JSONSerialization<Mode>::JSONSerialization(Callback *callback)
-    : m_root(JSONValue::makeObject()), m_current(&m_root), m_callback(callback) {}
+JSONSerialization<Mode>::JSONSerialization(Callback* callback)
+    : m_root(JSONValue::makeObject()), m_current(&m_root), m_callback(callback)
+{
+}
 
 template <int Mode>
-JSONSerialization<Mode>::JSONSerialization(JSONValue document, Callback *callback)
-    : m_root(std::move(document)), m_current(&m_root), m_callback(callback) {}
+JSONSerialization<Mode>::JSONSerialization(JSONValue document, Callback* callback)
+    : m_root(std::move(document)), m_current(&m_root), m_callback(callback)
+{
+}
 
 template <int Mode>
 JSONSerialization<Mode>::~JSONSerialization() = default;
 
 template <int Mode>
-void JSONSerialization<Mode>::reportMessage(const char *text) {
+void JSONSerialization<Mode>::reportMessage(char const* text)
+{
     if (m_callback != nullptr)
         m_callback->reportMessage(text);
 }
@@ -88,9 +111,10 @@ void JSONSerialization<Mode>::reportMessage(const char *text) {
 // Writer: adds a value or an empty container to the current container, and
 // enters a container.
 template <int Mode>
-void JSONSerialization<Mode>::addMember(const char *name, JSONValue value, Operation op) {
-    const int which = static_cast<int>(op);
-    JSONValue *added = nullptr;
+void JSONSerialization<Mode>::addMember(char const* name, JSONValue value, Operation op)
+{
+    int const which = static_cast<int>(op);
+    JSONValue* added = nullptr;
     if (m_current->type() == JSONValue::TypeArray) {
         if (name != nullptr)
             throw failure(kNamedInArray[which], name);
@@ -114,9 +138,10 @@ void JSONSerialization<Mode>::addMember(const char *name, JSONValue value, Opera
 
 // Reader and comparer: the next element of an array, or the named member.
 template <int Mode>
-JSONValue &JSONSerialization<Mode>::nextStored(const char *name, Operation op) {
+JSONValue& JSONSerialization<Mode>::nextStored(char const* name, Operation op)
+{
     if (m_current->type() == JSONValue::TypeArray) {
-        JSONValue &element = m_current->at(m_index);
+        JSONValue& element = m_current->at(m_index);
         ++m_index;
         return element;
     }
@@ -126,13 +151,14 @@ JSONValue &JSONSerialization<Mode>::nextStored(const char *name, Operation op) {
 }
 
 template <int Mode>
-void JSONSerialization<Mode>::enter(const char *name, Operation op, uint64_t *count) {
+void JSONSerialization<Mode>::enter(char const* name, Operation op, uint64_t* count)
+{
     const uint32_t type = op == Operation::Object ? JSONValue::TypeObject : JSONValue::TypeArray;
     if constexpr (Mode == 0) {
         (void)count;
         addMember(name, op == Operation::Object ? JSONValue::makeObject() : JSONValue::makeArray(), op);
     } else {
-        JSONValue &entered = nextStored(name, op);
+        JSONValue& entered = nextStored(name, op);
         // A stored value of another kind comes from the stream, not from the
         // caller: refuse it here rather than misread it later.
         if (entered.type() != type)
@@ -147,8 +173,9 @@ void JSONSerialization<Mode>::enter(const char *name, Operation op, uint64_t *co
 
 // Closes the current container and checks the name it was closed with.
 template <int Mode>
-void JSONSerialization<Mode>::leave(const char *name, Operation op) {
-    const bool array = op == Operation::Array;
+void JSONSerialization<Mode>::leave(char const* name, Operation op)
+{
+    bool const array = op == Operation::Array;
     if (m_scopes.empty())
         throw failure(array ? msg::kCpEndArrayNoStart : msg::kCpEndObjectNoStart, name);
     if constexpr (Mode != 0) {
@@ -157,17 +184,17 @@ void JSONSerialization<Mode>::leave(const char *name, Operation op) {
                 msg::kCpEndArrayUnconsumed, quoted(name).c_str(), static_cast<unsigned long long>(m_index),
                 static_cast<unsigned long long>(m_current->arraySize())));
     }
-    JSONValue *closed = m_current;
+    JSONValue* closed = m_current;
     m_current = m_scopes.back().first;
     m_index = m_scopes.back().second;
     m_scopes.pop_back();
 
     const uint32_t kind = array ? JSONValue::TypeArray : JSONValue::TypeObject;
-    const char *wrongKind = array ? msg::kCpEndArrayOnObject : msg::kCpEndObjectOnArray;
+    char const* wrongKind = array ? msg::kCpEndArrayOnObject : msg::kCpEndObjectOnArray;
     if (m_current->type() == JSONValue::TypeObject) {
         if (name == nullptr)
             throw JSONValue::SerializationException(array ? msg::kCpEndArrayUnnamedInObject
-                                                           : msg::kCpEndObjectUnnamedInObject);
+                                                          : msg::kCpEndObjectUnnamedInObject);
         if (closed->type() != kind)
             throw failure(wrongKind, name);
         if (!m_current->hasMember(name) || &m_current->getMember(name) != closed)
@@ -183,9 +210,10 @@ void JSONSerialization<Mode>::leave(const char *name, Operation op) {
 // The path of the field `name` (the next element when the current container
 // is an array): enclosing member names joined by ".", array elements as "[i]".
 template <int Mode>
-std::string JSONSerialization<Mode>::pathOf(const char *name) const {
+std::string JSONSerialization<Mode>::pathOf(char const* name) const
+{
     std::string path;
-    auto step = [&path](const JSONValue *container, const JSONValue *child, uint64_t index) {
+    auto step = [&path](JSONValue const* container, JSONValue const* child, uint64_t index) {
         if (container->type() == JSONValue::TypeArray) {
             path += "[" + std::to_string(index) + "]";
         } else {
@@ -195,7 +223,7 @@ std::string JSONSerialization<Mode>::pathOf(const char *name) const {
         }
     };
     for (size_t i = 0; i < m_scopes.size(); ++i) {
-        const JSONValue *child = i + 1 < m_scopes.size() ? m_scopes[i + 1].first : m_current;
+        JSONValue const* child = i + 1 < m_scopes.size() ? m_scopes[i + 1].first : m_current;
         step(m_scopes[i].first, child, m_scopes[i].second - 1);
     }
     if (m_current->type() == JSONValue::TypeArray)
@@ -210,7 +238,8 @@ std::string JSONSerialization<Mode>::pathOf(const char *name) const {
 
 template <int Mode>
 template <typename T>
-void JSONSerialization<Mode>::moveField(const char *name, T *value) {
+void JSONSerialization<Mode>::moveField(char const* name, T* value)
+{
     if constexpr (Mode == 0) {
         addMember(name, toJSON(*value), Operation::Field);
     } else if constexpr (Mode == 1) {
@@ -221,53 +250,90 @@ void JSONSerialization<Mode>::moveField(const char *name, T *value) {
         // Doubles compare numerically, so a NaN never matches.
         if (!(stored == *value)) {
             m_consistent = false;
-            reportMessage(tq::formatString(msg::kCpInconsistent, path.c_str(), toText(stored).c_str(),
-                                            toText(*value).c_str())
-                              .c_str());
+            reportMessage(
+                tq::formatString(msg::kCpInconsistent, path.c_str(), toText(stored).c_str(), toText(*value).c_str())
+                    .c_str());
         }
     }
 }
 
 template <int Mode>
-void JSONSerialization<Mode>::field(const char *name, std::string *value) { moveField(name, value); }
+void JSONSerialization<Mode>::field(char const* name, std::string* value)
+{
+    moveField(name, value);
+}
 template <int Mode>
-void JSONSerialization<Mode>::field(const char *name, bool *value) { moveField(name, value); }
+void JSONSerialization<Mode>::field(char const* name, bool* value)
+{
+    moveField(name, value);
+}
 template <int Mode>
-void JSONSerialization<Mode>::field(const char *name, double *value) { moveField(name, value); }
+void JSONSerialization<Mode>::field(char const* name, double* value)
+{
+    moveField(name, value);
+}
 template <int Mode>
-void JSONSerialization<Mode>::field(const char *name, int64_t *value) { moveField(name, value); }
+void JSONSerialization<Mode>::field(char const* name, int64_t* value)
+{
+    moveField(name, value);
+}
 template <int Mode>
-void JSONSerialization<Mode>::field(const char *name, int32_t *value) { moveField(name, value); }
+void JSONSerialization<Mode>::field(char const* name, int32_t* value)
+{
+    moveField(name, value);
+}
 template <int Mode>
-void JSONSerialization<Mode>::field(const char *name, int16_t *value) { moveField(name, value); }
+void JSONSerialization<Mode>::field(char const* name, int16_t* value)
+{
+    moveField(name, value);
+}
 template <int Mode>
-void JSONSerialization<Mode>::field(const char *name, int8_t *value) { moveField(name, value); }
+void JSONSerialization<Mode>::field(char const* name, int8_t* value)
+{
+    moveField(name, value);
+}
 template <int Mode>
-void JSONSerialization<Mode>::field(const char *name, uint64_t *value) { moveField(name, value); }
+void JSONSerialization<Mode>::field(char const* name, uint64_t* value)
+{
+    moveField(name, value);
+}
 template <int Mode>
-void JSONSerialization<Mode>::field(const char *name, uint32_t *value) { moveField(name, value); }
+void JSONSerialization<Mode>::field(char const* name, uint32_t* value)
+{
+    moveField(name, value);
+}
 template <int Mode>
-void JSONSerialization<Mode>::field(const char *name, uint16_t *value) { moveField(name, value); }
+void JSONSerialization<Mode>::field(char const* name, uint16_t* value)
+{
+    moveField(name, value);
+}
 template <int Mode>
-void JSONSerialization<Mode>::field(const char *name, uint8_t *value) { moveField(name, value); }
+void JSONSerialization<Mode>::field(char const* name, uint8_t* value)
+{
+    moveField(name, value);
+}
 
 template <int Mode>
-void JSONSerialization<Mode>::start_object(const char *name) {
+void JSONSerialization<Mode>::start_object(char const* name)
+{
     enter(name, Operation::Object, nullptr);
 }
 
 template <int Mode>
-void JSONSerialization<Mode>::end_object(const char *name) {
+void JSONSerialization<Mode>::end_object(char const* name)
+{
     leave(name, Operation::Object);
 }
 
 template <int Mode>
-void JSONSerialization<Mode>::start_array(const char *name, uint64_t *count) {
+void JSONSerialization<Mode>::start_array(char const* name, uint64_t* count)
+{
     enter(name, Operation::Array, count);
 }
 
 template <int Mode>
-void JSONSerialization<Mode>::end_array(const char *name) {
+void JSONSerialization<Mode>::end_array(char const* name)
+{
     leave(name, Operation::Array);
 }
 

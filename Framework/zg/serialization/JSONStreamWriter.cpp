@@ -1,8 +1,8 @@
 #include "Framework/zg/serialization/JSONStreamWriter.h"
 
-#include <charconv>
-
 #include "Framework/zg/serialization/JSONText.h"
+
+#include <charconv>
 
 namespace zg {
 
@@ -10,10 +10,11 @@ namespace {
 
 constexpr char kHexDigits[] = "0123456789abcdef";
 
-void writeNumber(std::ostream &stream, const JSONValue &value, bool hexNumbers) {
+void writeNumber(std::ostream& stream, JSONValue const& value, bool hexNumbers)
+{
     // Room for "0x" and 16 hex digits, a sign and 20 decimal digits, or a double.
     char text[kJSONDoubleChars];
-    char *end = text;
+    char* end = text;
     switch (value.type()) {
     case JSONValue::TypeUint:
         if (hexNumbers) {
@@ -24,8 +25,12 @@ void writeNumber(std::ostream &stream, const JSONValue &value, bool hexNumbers) 
             end = std::to_chars(text, text + sizeof text, value.asUint64()).ptr;
         }
         break;
-    case JSONValue::TypeInt: end = std::to_chars(text, text + sizeof text, value.asInt64()).ptr; break;
-    default: end = text + formatJSONDouble(text, value.asDouble()); break;
+    case JSONValue::TypeInt:
+        end = std::to_chars(text, text + sizeof text, value.asInt64()).ptr;
+        break;
+    default:
+        end = text + formatJSONDouble(text, value.asDouble());
+        break;
     }
     stream.write(text, end - text);
 }
@@ -33,11 +38,14 @@ void writeNumber(std::ostream &stream, const JSONValue &value, bool hexNumbers) 
 }  // namespace
 
 JSONStreamWriter::JSONStreamWriter(bool hexNumbers, bool pretty)
-    : m_pretty(pretty), m_hexNumbers(hexNumbers), m_separator(pretty ? " " : "") {}
+    : m_pretty(pretty), m_hexNumbers(hexNumbers), m_separator(pretty ? " " : "")
+{
+}
 
 JSONStreamWriter::~JSONStreamWriter() = default;
 
-void JSONStreamWriter::writeIndent(std::ostream &stream) {
+void JSONStreamWriter::writeIndent(std::ostream& stream)
+{
     if (!m_pretty)
         return;
     stream.put('\n');
@@ -45,7 +53,8 @@ void JSONStreamWriter::writeIndent(std::ostream &stream) {
         stream.write("    ", 4);
 }
 
-void JSONStreamWriter::writeQuoted(std::ostream &stream, const std::string &text) {
+void JSONStreamWriter::writeQuoted(std::ostream& stream, std::string const& text)
+{
     stream.put('"');
     for (unsigned char byte : text) {
         if (byte == '\\' || byte == '"') {
@@ -56,27 +65,44 @@ void JSONStreamWriter::writeQuoted(std::ostream &stream, const std::string &text
         } else {
             char escape[6] = {'\\', 'u', '0', '0', kHexDigits[byte >> 4], kHexDigits[byte & 0xF]};
             switch (byte) {
-            case '\b': stream.write("\\b", 2); break;
-            case '\f': stream.write("\\f", 2); break;
-            case '\n': stream.write("\\n", 2); break;
-            case '\r': stream.write("\\r", 2); break;
-            case '\t': stream.write("\\t", 2); break;
-            default: stream.write(escape, sizeof escape); break;
+            case '\b':
+                stream.write("\\b", 2);
+                break;
+            case '\f':
+                stream.write("\\f", 2);
+                break;
+            case '\n':
+                stream.write("\\n", 2);
+                break;
+            case '\r':
+                stream.write("\\r", 2);
+                break;
+            case '\t':
+                stream.write("\\t", 2);
+                break;
+            default:
+                stream.write(escape, sizeof escape);
+                break;
             }
         }
     }
     stream.put('"');
 }
 
-void JSONStreamWriter::writeScalarOrArray(std::ostream &stream, const JSONValue &value) {
+void JSONStreamWriter::writeScalarOrArray(std::ostream& stream, JSONValue const& value)
+{
     switch (value.type()) {
-    case JSONValue::TypeString: writeQuoted(stream, value.asString()); break;
+    case JSONValue::TypeString:
+        writeQuoted(stream, value.asString());
+        break;
     case JSONValue::TypeUint:
     case JSONValue::TypeInt:
-    case JSONValue::TypeDouble: writeNumber(stream, value, m_hexNumbers); break;
+    case JSONValue::TypeDouble:
+        writeNumber(stream, value, m_hexNumbers);
+        break;
     case JSONValue::TypeArray: {
         stream.put('[');
-        const JSONValue::Array &elements = value.asArray();
+        JSONValue::Array const& elements = value.asArray();
         for (size_t i = 0; i < elements.size(); ++i) {
             write(stream, elements[i]);
             if (i + 1 < elements.size()) {
@@ -87,13 +113,20 @@ void JSONStreamWriter::writeScalarOrArray(std::ostream &stream, const JSONValue 
         stream.put(']');
         break;
     }
-    case JSONValue::TypeTrue: stream.write("true", 4); break;
-    case JSONValue::TypeFalse: stream.write("false", 5); break;
-    default: stream.write("null", 4); break;
+    case JSONValue::TypeTrue:
+        stream.write("true", 4);
+        break;
+    case JSONValue::TypeFalse:
+        stream.write("false", 5);
+        break;
+    default:
+        stream.write("null", 4);
+        break;
     }
 }
 
-void JSONStreamWriter::write(std::ostream &stream, const JSONValue &value) {
+void JSONStreamWriter::write(std::ostream& stream, JSONValue const& value)
+{
     std::ios_base::fmtflags flags = stream.flags();
     if (value.type() == JSONValue::TypeObject) {
         stream.put('{');
@@ -124,7 +157,8 @@ void JSONStreamWriter::write(std::ostream &stream, const JSONValue &value) {
 
 JSONCheckpointWriter::~JSONCheckpointWriter() = default;
 
-void JSONCheckpointWriter::write(std::ostream &stream, const JSONValue &value) {
+void JSONCheckpointWriter::write(std::ostream& stream, JSONValue const& value)
+{
     if (value.type() != JSONValue::TypeObject) {
         JSONStreamWriter::write(stream, value);
         return;
@@ -136,7 +170,7 @@ void JSONCheckpointWriter::write(std::ostream &stream, const JSONValue &value) {
     if (m_pretty)
         ++m_indent;
     size_t remaining = value.memberCount();
-    auto writeMember = [&](const std::string &name, const JSONValue &member) {
+    auto writeMember = [&](std::string const& name, JSONValue const& member) {
         writeQuoted(stream, name);
         stream.write(" : ", 3);
         write(stream, member);

@@ -1,11 +1,11 @@
 #ifndef FRAMEWORK_ZG_SERIALIZATION_JSONSTREAMWRITER_H
 #define FRAMEWORK_ZG_SERIALIZATION_JSONSTREAMWRITER_H
 
+#include "Framework/zg/serialization/JSONValue.h"
+
 #include <cstdint>
 #include <ostream>
 #include <string>
-
-#include "Framework/zg/serialization/JSONValue.h"
 
 namespace zg {
 
@@ -19,20 +19,21 @@ namespace zg {
 ///
 /// Each value written leaves the stream's format flags as it found them and
 /// flushes the stream; errors stay in the stream's state. One thread at a time.
-class JSONStreamWriter {
+class JSONStreamWriter
+{
 public:
     JSONStreamWriter(bool hexNumbers, bool pretty);
-    virtual void write(std::ostream &stream, const JSONValue &value);
+    virtual void write(std::ostream& stream, JSONValue const& value);
     virtual ~JSONStreamWriter();
 
     /// When pretty-printing: a newline and four spaces per indentation level.
-    void writeIndent(std::ostream &stream);
+    void writeIndent(std::ostream& stream);
 
 protected:
     /// Writes the text as a quoted JSON string with the system's escapes.
-    static void writeQuoted(std::ostream &stream, const std::string &text);
+    static void writeQuoted(std::ostream& stream, std::string const& text);
     /// Writes one value that is not an object.
-    void writeScalarOrArray(std::ostream &stream, const JSONValue &value);
+    void writeScalarOrArray(std::ostream& stream, JSONValue const& value);
 
     bool m_pretty;
     uint32_t m_indent = 0;
@@ -43,10 +44,11 @@ protected:
 /// The checkpoint form: objects put their members component and version first
 /// and separate names from values by " : ". Checkpoints use it with decimal
 /// numbers and pretty-printing.
-class JSONCheckpointWriter : public JSONStreamWriter {
+class JSONCheckpointWriter : public JSONStreamWriter
+{
 public:
     using JSONStreamWriter::JSONStreamWriter;
-    void write(std::ostream &stream, const JSONValue &value) override;
+    void write(std::ostream& stream, JSONValue const& value) override;
     ~JSONCheckpointWriter() override;
 };
 

@@ -6,9 +6,10 @@
 
 namespace zg {
 
-size_t formatJSONDouble(char (&out)[kJSONDoubleChars], double value) {
+size_t formatJSONDouble(char (&out)[kJSONDoubleChars], double value)
+{
     if (std::isnan(value)) {
-        const char *text = std::signbit(value) ? "-nan" : "nan";
+        char const* text = std::signbit(value) ? "-nan" : "nan";
         size_t length = std::strlen(text);
         std::memcpy(out, text, length);
         return length;

@@ -1,10 +1,10 @@
 #include "Framework/zg/serialization/JSONValue.h"
 
-#include <cmath>
-#include <limits>
-
 #include "Framework/zg/serialization/Messages.h"
 #include "Framework/zg/support/TqPrintfHelper.h"
+
+#include <cmath>
+#include <limits>
 
 namespace zg {
 
@@ -24,31 +24,52 @@ JSONValue::WrongType::~WrongType() = default;
 
 JSONValue::WrongType::WrongType(uint32_t requested, uint32_t actual)
     : SerializationException(tq::formatString(msg::kJsonWrongType, typeName(actual), typeName(requested))),
-      m_requested(requested),
-      m_actual(actual) {}
+      m_requested(requested), m_actual(actual)
+{
+}
 
-const char *JSONValue::WrongType::typeName(uint32_t code) {
+char const* JSONValue::WrongType::typeName(uint32_t code)
+{
     switch (code) {
-    case TypeString: return "string";
+    case TypeString:
+        return "string";
     case TypeUint:
-    case TypeInt: return "integer";
-    case TypeDouble: return "floating point";
-    case TypeObject: return "object";
-    case TypeArray: return "array";
-    case TypeTrue: return "true";
-    case TypeFalse: return "false";
-    case TypeNull: return "null";
-    default: return "invalid";
+    case TypeInt:
+        return "integer";
+    case TypeDouble:
+        return "floating point";
+    case TypeObject:
+        return "object";
+    case TypeArray:
+        return "array";
+    case TypeTrue:
+        return "true";
+    case TypeFalse:
+        return "false";
+    case TypeNull:
+        return "null";
+    default:
+        return "invalid";
     }
 }
 
-JSONValue::JSONValue(const char *text) : m_type(TypeString) { m_payload.s = new std::string(text); }
+JSONValue::JSONValue(char const* text) : m_type(TypeString)
+{
+    m_payload.s = new std::string(text);
+}
 
-JSONValue::JSONValue(const std::string &text) : m_type(TypeString) { m_payload.s = new std::string(text); }
+JSONValue::JSONValue(std::string const& text) : m_type(TypeString)
+{
+    m_payload.s = new std::string(text);
+}
 
-JSONValue::JSONValue(std::string &&text) : m_type(TypeString) { m_payload.s = new std::string(std::move(text)); }
+JSONValue::JSONValue(std::string&& text) : m_type(TypeString)
+{
+    m_payload.s = new std::string(std::move(text));
+}
 
-JSONValue::JSONValue(int64_t value) {
+JSONValue::JSONValue(int64_t value)
+{
     if (value >= 0) {
         m_type = TypeUint;
         m_payload.u = static_cast<uint64_t>(value);
@@ -58,7 +79,8 @@ JSONValue::JSONValue(int64_t value) {
     }
 }
 
-JSONValue::JSONValue(double value) {
+JSONValue::JSONValue(double value)
+{
     double integral = 0.0;
     double fraction = std::modf(value, &integral);
     // NaN gives a NaN fraction, infinities a zero fraction but an integral part
@@ -75,12 +97,14 @@ JSONValue::JSONValue(double value) {
     }
 }
 
-JSONValue::JSONValue(const JSONValue &other) : m_type(TypeNull) {
+JSONValue::JSONValue(JSONValue const& other) : m_type(TypeNull)
+{
     m_payload.u = 0;
     copyFrom(other);
 }
 
-JSONValue &JSONValue::operator=(const JSONValue &other) {
+JSONValue& JSONValue::operator=(JSONValue const& other)
+{
     if (this != &other) {
         // Copy first: `other` may live inside this value.
         JSONValue copy(other);
@@ -89,7 +113,8 @@ JSONValue &JSONValue::operator=(const JSONValue &other) {
     return *this;
 }
 
-JSONValue &JSONValue::operator=(JSONValue &&other) noexcept {
+JSONValue& JSONValue::operator=(JSONValue&& other) noexcept
+{
     if (this != &other) {
         // Detach first: `other` may live inside this value.
         uint32_t type = other.m_type;
@@ -103,52 +128,74 @@ JSONValue &JSONValue::operator=(JSONValue &&other) noexcept {
     return *this;
 }
 
-void JSONValue::release() {
+void JSONValue::release()
+{
     switch (m_type) {
-    case TypeString: delete m_payload.s; break;
-    case TypeObject: delete m_payload.o; break;
-    case TypeArray: delete m_payload.a; break;
-    default: break;
+    case TypeString:
+        delete m_payload.s;
+        break;
+    case TypeObject:
+        delete m_payload.o;
+        break;
+    case TypeArray:
+        delete m_payload.a;
+        break;
+    default:
+        break;
     }
     m_type = TypeNull;
     m_payload.u = 0;
 }
 
-void JSONValue::copyFrom(const JSONValue &other) {
+void JSONValue::copyFrom(JSONValue const& other)
+{
     switch (other.m_type) {
-    case TypeString: m_payload.s = new std::string(*other.m_payload.s); break;
-    case TypeObject: m_payload.o = new Object(*other.m_payload.o); break;
-    case TypeArray: m_payload.a = new Array(*other.m_payload.a); break;
-    default: m_payload = other.m_payload; break;
+    case TypeString:
+        m_payload.s = new std::string(*other.m_payload.s);
+        break;
+    case TypeObject:
+        m_payload.o = new Object(*other.m_payload.o);
+        break;
+    case TypeArray:
+        m_payload.a = new Array(*other.m_payload.a);
+        break;
+    default:
+        m_payload = other.m_payload;
+        break;
     }
     m_type = other.m_type;
 }
 
-JSONValue JSONValue::makeObject() {
+JSONValue JSONValue::makeObject()
+{
     JSONValue value;
     value.m_payload.o = new Object();
     value.m_type = TypeObject;
     return value;
 }
 
-JSONValue JSONValue::makeArray(size_t count) {
+JSONValue JSONValue::makeArray(size_t count)
+{
     JSONValue value;
     value.m_payload.a = new Array(count);
     value.m_type = TypeArray;
     return value;
 }
 
-void JSONValue::requireType(uint32_t requested) const {
+void JSONValue::requireType(uint32_t requested) const
+{
     if (m_type != requested)
         throw WrongType(requested, m_type);
 }
 
-const std::string &JSONValue::asString() const {
+std::string const& JSONValue::asString() const
+{
     requireType(TypeString);
     return *m_payload.s;
 }
 
-bool JSONValue::asBool() const {
+bool JSONValue::asBool() const
+{
     if (m_type == TypeTrue)
         return true;
     if (m_type == TypeFalse)
@@ -156,9 +203,11 @@ bool JSONValue::asBool() const {
     throw WrongType(TypeTrue, m_type);
 }
 
-double JSONValue::asDouble() const {
+double JSONValue::asDouble() const
+{
     switch (m_type) {
-    case TypeDouble: return m_payload.d;
+    case TypeDouble:
+        return m_payload.d;
     case TypeUint: {
         double d = static_cast<double>(m_payload.u);
         // 2^64 itself is not a uint64_t: the largest values round up to it.
@@ -172,15 +221,18 @@ double JSONValue::asDouble() const {
             return d;
         break;
     }
-    default: break;
+    default:
+        break;
     }
     throw WrongType(TypeDouble, m_type);
 }
 
-int64_t JSONValue::checkedSigned(int64_t min, int64_t max, const char *typeName) const {
+int64_t JSONValue::checkedSigned(int64_t min, int64_t max, char const* typeName) const
+{
     if (m_type == TypeUint) {
         if (m_payload.u > static_cast<uint64_t>(max))
-            throw Overflow(tq::formatString(msg::kJsonTooLarge, static_cast<unsigned long long>(m_payload.u), typeName));
+            throw Overflow(
+                tq::formatString(msg::kJsonTooLarge, static_cast<unsigned long long>(m_payload.u), typeName));
         return static_cast<int64_t>(m_payload.u);
     }
     if (m_type == TypeInt) {
@@ -191,10 +243,12 @@ int64_t JSONValue::checkedSigned(int64_t min, int64_t max, const char *typeName)
     throw WrongType(TypeUint, m_type);
 }
 
-uint64_t JSONValue::checkedUnsigned(uint64_t max, const char *typeName) const {
+uint64_t JSONValue::checkedUnsigned(uint64_t max, char const* typeName) const
+{
     if (m_type == TypeUint) {
         if (m_payload.u > max)
-            throw Overflow(tq::formatString(msg::kJsonTooLarge, static_cast<unsigned long long>(m_payload.u), typeName));
+            throw Overflow(
+                tq::formatString(msg::kJsonTooLarge, static_cast<unsigned long long>(m_payload.u), typeName));
         return m_payload.u;
     }
     if (m_type == TypeInt)
@@ -202,76 +256,120 @@ uint64_t JSONValue::checkedUnsigned(uint64_t max, const char *typeName) const {
     throw WrongType(TypeUint, m_type);
 }
 
-int8_t JSONValue::asInt8() const {
+int8_t JSONValue::asInt8() const
+{
     return static_cast<int8_t>(checkedSigned(INT8_MIN, INT8_MAX, "int8"));
 }
 
-int16_t JSONValue::asInt16() const {
+int16_t JSONValue::asInt16() const
+{
     return static_cast<int16_t>(checkedSigned(INT16_MIN, INT16_MAX, "int16"));
 }
 
-int32_t JSONValue::asInt32() const {
+int32_t JSONValue::asInt32() const
+{
     return static_cast<int32_t>(checkedSigned(INT32_MIN, INT32_MAX, "int32"));
 }
 
-int64_t JSONValue::asInt64() const { return checkedSigned(INT64_MIN, INT64_MAX, "int64"); }
+int64_t JSONValue::asInt64() const
+{
+    return checkedSigned(INT64_MIN, INT64_MAX, "int64");
+}
 
-uint8_t JSONValue::asUint8() const { return static_cast<uint8_t>(checkedUnsigned(UINT8_MAX, "uint8")); }
+uint8_t JSONValue::asUint8() const
+{
+    return static_cast<uint8_t>(checkedUnsigned(UINT8_MAX, "uint8"));
+}
 
-uint16_t JSONValue::asUint16() const { return static_cast<uint16_t>(checkedUnsigned(UINT16_MAX, "uint16")); }
+uint16_t JSONValue::asUint16() const
+{
+    return static_cast<uint16_t>(checkedUnsigned(UINT16_MAX, "uint16"));
+}
 
-uint32_t JSONValue::asUint32() const { return static_cast<uint32_t>(checkedUnsigned(UINT32_MAX, "uint32")); }
+uint32_t JSONValue::asUint32() const
+{
+    return static_cast<uint32_t>(checkedUnsigned(UINT32_MAX, "uint32"));
+}
 
-uint64_t JSONValue::asUint64() const { return checkedUnsigned(UINT64_MAX, "uint64"); }
+uint64_t JSONValue::asUint64() const
+{
+    return checkedUnsigned(UINT64_MAX, "uint64");
+}
 
-JSONValue::Array &JSONValue::asArray() {
+JSONValue::Array& JSONValue::asArray()
+{
     requireType(TypeArray);
     return *m_payload.a;
 }
 
-const JSONValue::Array &JSONValue::asArray() const {
+JSONValue::Array const& JSONValue::asArray() const
+{
     requireType(TypeArray);
     return *m_payload.a;
 }
 
-size_t JSONValue::arraySize() const { return asArray().size(); }
-
-JSONValue &JSONValue::at(size_t index) {
-    return const_cast<JSONValue &>(static_cast<const JSONValue &>(*this).at(index));
+size_t JSONValue::arraySize() const
+{
+    return asArray().size();
 }
 
-const JSONValue &JSONValue::at(size_t index) const {
-    const Array &array = asArray();
+JSONValue& JSONValue::at(size_t index)
+{
+    return const_cast<JSONValue&>(static_cast<JSONValue const&>(*this).at(index));
+}
+
+JSONValue const& JSONValue::at(size_t index) const
+{
+    Array const& array = asArray();
     if (index >= array.size())
         throw OutOfRange(tq::formatString(msg::kJsonIndexOutOfRange, static_cast<unsigned long long>(index),
-                                static_cast<unsigned long long>(array.size())));
+                                          static_cast<unsigned long long>(array.size())));
     return array[index];
 }
 
-JSONValue::Array::iterator JSONValue::elementsBegin() { return asArray().begin(); }
-JSONValue::Array::iterator JSONValue::elementsEnd() { return asArray().end(); }
-JSONValue::Array::const_iterator JSONValue::elementsBegin() const { return asArray().begin(); }
-JSONValue::Array::const_iterator JSONValue::elementsEnd() const { return asArray().end(); }
+JSONValue::Array::iterator JSONValue::elementsBegin()
+{
+    return asArray().begin();
+}
+JSONValue::Array::iterator JSONValue::elementsEnd()
+{
+    return asArray().end();
+}
+JSONValue::Array::const_iterator JSONValue::elementsBegin() const
+{
+    return asArray().begin();
+}
+JSONValue::Array::const_iterator JSONValue::elementsEnd() const
+{
+    return asArray().end();
+}
 
-void JSONValue::append(const JSONValue &value) {
-    Array &array = asArray();
+void JSONValue::append(JSONValue const& value)
+{
+    Array& array = asArray();
     // `value` may be an element of this array; copy before the vector grows.
     JSONValue copy(value);
     array.push_back(std::move(copy));
 }
 
-void JSONValue::append(JSONValue &&value) { asArray().push_back(std::move(value)); }
+void JSONValue::append(JSONValue&& value)
+{
+    asArray().push_back(std::move(value));
+}
 
-JSONValue &JSONValue::member(const std::string &name) {
+JSONValue& JSONValue::member(std::string const& name)
+{
     requireType(TypeObject);
     return (*m_payload.o)[name];
 }
 
-JSONValue &JSONValue::getMember(const std::string &name) {
-    return const_cast<JSONValue &>(static_cast<const JSONValue &>(*this).getMember(name));
+JSONValue& JSONValue::getMember(std::string const& name)
+{
+    return const_cast<JSONValue&>(static_cast<JSONValue const&>(*this).getMember(name));
 }
 
-const JSONValue &JSONValue::getMember(const std::string &name) const {
+JSONValue const& JSONValue::getMember(std::string const& name) const
+{
     requireType(TypeObject);
     auto it = m_payload.o->find(name);
     if (it == m_payload.o->end())
@@ -279,12 +377,14 @@ const JSONValue &JSONValue::getMember(const std::string &name) const {
     return it->second;
 }
 
-bool JSONValue::hasMember(const std::string &name) const {
+bool JSONValue::hasMember(std::string const& name) const
+{
     requireType(TypeObject);
     return m_payload.o->count(name) != 0;
 }
 
-std::pair<JSONValue::Object::iterator, bool> JSONValue::insert(const std::string &name, const JSONValue &value) {
+std::pair<JSONValue::Object::iterator, bool> JSONValue::insert(std::string const& name, JSONValue const& value)
+{
     requireType(TypeObject);
     auto it = m_payload.o->find(name);
     if (it != m_payload.o->end())
@@ -293,51 +393,65 @@ std::pair<JSONValue::Object::iterator, bool> JSONValue::insert(const std::string
     return m_payload.o->emplace(name, value);
 }
 
-size_t JSONValue::memberCount() const {
+size_t JSONValue::memberCount() const
+{
     requireType(TypeObject);
     return m_payload.o->size();
 }
 
-JSONValue::Object::iterator JSONValue::membersBegin() {
+JSONValue::Object::iterator JSONValue::membersBegin()
+{
     requireType(TypeObject);
     return m_payload.o->begin();
 }
 
-JSONValue::Object::iterator JSONValue::membersEnd() {
+JSONValue::Object::iterator JSONValue::membersEnd()
+{
     requireType(TypeObject);
     return m_payload.o->end();
 }
 
-JSONValue::Object::const_iterator JSONValue::membersBegin() const {
+JSONValue::Object::const_iterator JSONValue::membersBegin() const
+{
     requireType(TypeObject);
     return m_payload.o->cbegin();
 }
 
-JSONValue::Object::const_iterator JSONValue::membersEnd() const {
+JSONValue::Object::const_iterator JSONValue::membersEnd() const
+{
     requireType(TypeObject);
     return m_payload.o->cend();
 }
 
-std::string JSONValue::keyOf(const JSONValue &value) const {
+std::string JSONValue::keyOf(JSONValue const& value) const
+{
     requireType(TypeObject);
-    for (const auto &entry : *m_payload.o) {
+    for (auto const& entry : *m_payload.o) {
         if (&entry.second == &value)
             return entry.first;
     }
     return msg::kJsonInvalidKey;
 }
 
-bool JSONValue::operator==(const JSONValue &other) const {
+bool JSONValue::operator==(JSONValue const& other) const
+{
     if (m_type != other.m_type)
         return false;
     switch (m_type) {
-    case TypeString: return *m_payload.s == *other.m_payload.s;
-    case TypeUint: return m_payload.u == other.m_payload.u;
-    case TypeInt: return m_payload.i == other.m_payload.i;
-    case TypeDouble: return m_payload.d == other.m_payload.d;
-    case TypeObject: return *m_payload.o == *other.m_payload.o;
-    case TypeArray: return *m_payload.a == *other.m_payload.a;
-    default: return true;
+    case TypeString:
+        return *m_payload.s == *other.m_payload.s;
+    case TypeUint:
+        return m_payload.u == other.m_payload.u;
+    case TypeInt:
+        return m_payload.i == other.m_payload.i;
+    case TypeDouble:
+        return m_payload.d == other.m_payload.d;
+    case TypeObject:
+        return *m_payload.o == *other.m_payload.o;
+    case TypeArray:
+        return *m_payload.a == *other.m_payload.a;
+    default:
+        return true;
     }
 }
 

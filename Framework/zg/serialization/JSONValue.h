@@ -20,10 +20,12 @@ namespace zg {
 /// Typed accessors check kind and range and throw the exceptions below.
 ///
 /// Not locked: a value is used by one thread at a time.
-class JSONValue {
+class JSONValue
+{
 public:
     /// Type codes; they appear in `WrongType` and, by display name, in messages.
-    enum Type : uint32_t {
+    enum Type : uint32_t
+    {
         TypeString = 0,
         TypeUint = 1,  ///< non-negative integer
         TypeInt = 2,   ///< negative integer
@@ -38,25 +40,27 @@ public:
     using Object = std::map<std::string, JSONValue>;
     using Array = std::vector<JSONValue>;
 
-    class SerializationException : public std::exception {
+    class SerializationException : public std::exception
+    {
     public:
         explicit SerializationException(std::string message) : m_message(std::move(message)) {}
         ~SerializationException() override;
-        const char *what() const noexcept override { return m_message.c_str(); }
+        char const* what() const noexcept override { return m_message.c_str(); }
 
     private:
         std::string m_message;
     };
 
     /// An accessor was used on a value of another kind.
-    class WrongType : public SerializationException {
+    class WrongType : public SerializationException
+    {
     public:
         WrongType(uint32_t requested, uint32_t actual);
         ~WrongType() override;
         uint32_t requested() const { return m_requested; }
         uint32_t actual() const { return m_actual; }
         /// Display name of a type code; "invalid" for codes outside the table.
-        static const char *typeName(uint32_t code);
+        static char const* typeName(uint32_t code);
 
     private:
         uint32_t m_requested;
@@ -64,30 +68,33 @@ public:
     };
 
     /// An absent object member or an array index past the end.
-    class OutOfRange : public SerializationException {
+    class OutOfRange : public SerializationException
+    {
     public:
         using SerializationException::SerializationException;
         ~OutOfRange() override;
     };
 
     /// An integer above the range of the requested type.
-    class Overflow : public SerializationException {
+    class Overflow : public SerializationException
+    {
     public:
         using SerializationException::SerializationException;
         ~Overflow() override;
     };
 
     /// An integer below the range of the requested type.
-    class Underflow : public SerializationException {
+    class Underflow : public SerializationException
+    {
     public:
         using SerializationException::SerializationException;
         ~Underflow() override;
     };
 
     JSONValue() : m_type(TypeNull) { m_payload.u = 0; }
-    JSONValue(const char *text);
-    JSONValue(const std::string &text);
-    JSONValue(std::string &&text);
+    JSONValue(char const* text);
+    JSONValue(std::string const& text);
+    JSONValue(std::string&& text);
     JSONValue(bool value) : m_type(value ? TypeTrue : TypeFalse) { m_payload.u = 0; }
     JSONValue(int32_t value) : JSONValue(static_cast<int64_t>(value)) {}
     JSONValue(uint32_t value) : JSONValue(static_cast<uint64_t>(value)) {}
@@ -98,13 +105,14 @@ public:
     JSONValue(long long value) : JSONValue(static_cast<int64_t>(value)) {}
     JSONValue(unsigned long long value) : JSONValue(static_cast<uint64_t>(value)) {}
 
-    JSONValue(const JSONValue &other);
-    JSONValue(JSONValue &&other) noexcept : m_type(other.m_type), m_payload(other.m_payload) {
+    JSONValue(JSONValue const& other);
+    JSONValue(JSONValue&& other) noexcept : m_type(other.m_type), m_payload(other.m_payload)
+    {
         other.m_type = TypeNull;
         other.m_payload.u = 0;
     }
-    JSONValue &operator=(const JSONValue &other);
-    JSONValue &operator=(JSONValue &&other) noexcept;
+    JSONValue& operator=(JSONValue const& other);
+    JSONValue& operator=(JSONValue&& other) noexcept;
     ~JSONValue() { release(); }
 
     static JSONValue makeObject();
@@ -112,7 +120,7 @@ public:
 
     uint32_t type() const { return m_type; }
 
-    const std::string &asString() const;
+    std::string const& asString() const;
     bool asBool() const;
     double asDouble() const;
     int8_t asInt8() const;
@@ -124,32 +132,33 @@ public:
     uint32_t asUint32() const;
     uint64_t asUint64() const;
 
-    Array &asArray();
-    const Array &asArray() const;
+    Array& asArray();
+    Array const& asArray() const;
     size_t arraySize() const;
-    JSONValue &at(size_t index);
-    const JSONValue &at(size_t index) const;
+    JSONValue& at(size_t index);
+    JSONValue const& at(size_t index) const;
     Array::iterator elementsBegin();
     Array::iterator elementsEnd();
     Array::const_iterator elementsBegin() const;
     Array::const_iterator elementsEnd() const;
-    void append(const JSONValue &value);
-    void append(JSONValue &&value);
+    void append(JSONValue const& value);
+    void append(JSONValue&& value);
 
     /// The member `name`, inserted as null when absent.
-    JSONValue &member(const std::string &name);
-    JSONValue &member(const char *name) { return member(std::string(name)); }
+    JSONValue& member(std::string const& name);
+    JSONValue& member(char const* name) { return member(std::string(name)); }
     /// The member `name`; OutOfRange when absent. Never inserts.
-    JSONValue &getMember(const std::string &name);
-    const JSONValue &getMember(const std::string &name) const;
-    JSONValue &getMember(const char *name) { return getMember(std::string(name)); }
-    const JSONValue &getMember(const char *name) const { return getMember(std::string(name)); }
-    bool hasMember(const std::string &name) const;
-    bool hasMember(const char *name) const { return hasMember(std::string(name)); }
+    JSONValue& getMember(std::string const& name);
+    JSONValue const& getMember(std::string const& name) const;
+    JSONValue& getMember(char const* name) { return getMember(std::string(name)); }
+    JSONValue const& getMember(char const* name) const { return getMember(std::string(name)); }
+    bool hasMember(std::string const& name) const;
+    bool hasMember(char const* name) const { return hasMember(std::string(name)); }
     /// Inserts a copy of `value` unless the name exists; an existing member is
     /// left unchanged and `second` is false.
-    std::pair<Object::iterator, bool> insert(const std::string &name, const JSONValue &value);
-    std::pair<Object::iterator, bool> insert(const char *name, const JSONValue &value) {
+    std::pair<Object::iterator, bool> insert(std::string const& name, JSONValue const& value);
+    std::pair<Object::iterator, bool> insert(char const* name, JSONValue const& value)
+    {
         return insert(std::string(name), value);
     }
     size_t memberCount() const;
@@ -159,27 +168,28 @@ public:
     Object::const_iterator membersEnd() const;
     /// The name of the member that is `value` itself (identity, not equality),
     /// or "<invalid>" when no member is.
-    std::string keyOf(const JSONValue &value) const;
+    std::string keyOf(JSONValue const& value) const;
 
     /// Structural equality; object members compare in name order.
-    bool operator==(const JSONValue &other) const;
-    bool operator!=(const JSONValue &other) const { return !(*this == other); }
+    bool operator==(JSONValue const& other) const;
+    bool operator!=(JSONValue const& other) const { return !(*this == other); }
 
 private:
     void release();
-    void copyFrom(const JSONValue &other);
+    void copyFrom(JSONValue const& other);
     void requireType(uint32_t requested) const;
-    int64_t checkedSigned(int64_t min, int64_t max, const char *typeName) const;
-    uint64_t checkedUnsigned(uint64_t max, const char *typeName) const;
+    int64_t checkedSigned(int64_t min, int64_t max, char const* typeName) const;
+    uint64_t checkedUnsigned(uint64_t max, char const* typeName) const;
 
     uint32_t m_type;
-    union {
+    union
+    {
         uint64_t u;
         int64_t i;
         double d;
-        std::string *s;
-        Object *o;
-        Array *a;
+        std::string* s;
+        Object* o;
+        Array* a;
     } m_payload;
 };
 

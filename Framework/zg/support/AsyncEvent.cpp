@@ -8,11 +8,7 @@ AsyncEvent::~AsyncEvent() = default;
 
 }  // namespace zg
 
-ZGAsyncEvent::ZGAsyncEvent(bool waitable)
-    : waitable_(waitable)
-    , state_(Pending)
-    , lock_(nullptr)
-    , done_(nullptr)
+ZGAsyncEvent::ZGAsyncEvent(bool waitable) : waitable_(waitable), state_(Pending), lock_(nullptr), done_(nullptr)
 {
     os_mutex_create(&lock_);
     os_event_create(&done_, false, false);
@@ -87,11 +83,7 @@ bool ZGAsyncEvent::wait(std::int32_t milliseconds)
     return true;
 }
 
-ZGRunnableVOKAEvent::ZGRunnableVOKAEvent(zg::Runnable* runnable)
-    : ZGAsyncEvent(true)
-    , runnable_(runnable)
-{
-}
+ZGRunnableVOKAEvent::ZGRunnableVOKAEvent(zg::Runnable* runnable) : ZGAsyncEvent(true), runnable_(runnable) {}
 
 bool ZGRunnableVOKAEvent::run()
 {

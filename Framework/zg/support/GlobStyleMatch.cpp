@@ -1,9 +1,9 @@
 #include "Framework/zg/support/GlobStyleMatch.h"
 
+#include "Framework/zg/support/Messages.h"
+
 #include <cstring>
 #include <stdexcept>
-
-#include "Framework/zg/support/Messages.h"
 
 namespace {
 
@@ -16,8 +16,9 @@ namespace {
 // Reads the class at p (pointing at "["): tells whether `ch` is accepted and
 // returns the position after its "]", or null when the class has no closing
 // "]". Where the class ends does not depend on `ch`.
-const char *scanClass(const char *p, unsigned char ch, bool *accepted) {
-    const char *q = p + 1;
+char const* scanClass(char const* p, unsigned char ch, bool* accepted)
+{
+    char const* q = p + 1;
     bool negate = false;
     if (*q == '!') {
         negate = true;
@@ -27,7 +28,7 @@ const char *scanClass(const char *p, unsigned char ch, bool *accepted) {
     bool first = true;
     int previous = -1;
     for (;;) {
-        const unsigned char c = static_cast<unsigned char>(*q);
+        unsigned char const c = static_cast<unsigned char>(*q);
         if (c == '\0')
             return nullptr;
         if (c == ']' && !first) {
@@ -35,7 +36,7 @@ const char *scanClass(const char *p, unsigned char ch, bool *accepted) {
             break;
         }
         if (c == '-' && !first && previous >= 0 && q[1] != ']' && q[1] != '\0') {
-            const unsigned char end = static_cast<unsigned char>(q[1]);
+            unsigned char const end = static_cast<unsigned char>(q[1]);
             if (ch >= previous && ch <= end)
                 member = true;
             previous = end;
@@ -56,13 +57,14 @@ const char *scanClass(const char *p, unsigned char ch, bool *accepted) {
 // The element at p (not "*", not the end) against one text character: returns
 // the position after the element when it accepts `ch`, else null. Only called
 // for well-formed elements.
-const char *matchElement(const char *p, char ch) {
+char const* matchElement(char const* p, char ch)
+{
     switch (*p) {
     case '?':
         return p + 1;
     case '[': {
         bool accepted = false;
-        const char *next = scanClass(p, static_cast<unsigned char>(ch), &accepted);
+        char const* next = scanClass(p, static_cast<unsigned char>(ch), &accepted);
         return accepted ? next : nullptr;
     }
     case '\\':
@@ -75,10 +77,11 @@ const char *matchElement(const char *p, char ch) {
 // Finds the malformed element that can only be the pattern's last one: a class
 // without its "]" (which takes the rest of the pattern) or a lone trailing "\".
 // Returns it, or the pattern's end when there is none.
-const char *malformedTail(const char *p) {
+char const* malformedTail(char const* p)
+{
     while (*p) {
         if (*p == '[') {
-            const char *next = scanClass(p, 0, nullptr);
+            char const* next = scanClass(p, 0, nullptr);
             if (next == nullptr)
                 return p;
             p = next;
@@ -95,10 +98,11 @@ const char *malformedTail(const char *p) {
 
 // Matches the elements from `pattern` up to `stop` against text[0, length).
 // With wholeText the elements must take all of it; otherwise any prefix does.
-bool matchElements(const char *pattern, const char *stop, const char *text, size_t length, bool wholeText) {
-    const char *p = pattern;
+bool matchElements(char const* pattern, char const* stop, char const* text, size_t length, bool wholeText)
+{
+    char const* p = pattern;
     size_t t = 0;
-    const char *starNext = nullptr;  // the element after the last "*" seen
+    char const* starNext = nullptr;  // the element after the last "*" seen
     size_t starText = 0;             // where that star's run currently ends
     for (;;) {
         if (p == stop) {
@@ -111,7 +115,7 @@ bool matchElements(const char *pattern, const char *stop, const char *text, size
             starText = t;
             continue;
         } else if (t < length) {
-            if (const char *next = matchElement(p, text[t])) {
+            if (char const* next = matchElement(p, text[t])) {
                 p = next;
                 ++t;
                 continue;
@@ -126,9 +130,10 @@ bool matchElements(const char *pattern, const char *stop, const char *text, size
 
 }  // namespace
 
-bool GlobStyleMatch(const char *pattern, const char *text) {
+bool GlobStyleMatch(char const* pattern, char const* text)
+{
     const size_t length = std::strlen(text);
-    const char *const tail = malformedTail(pattern);
+    char const* const tail = malformedTail(pattern);
     if (*tail == '\0')
         return matchElements(pattern, tail, text, length, true);
     // A malformed last element can never match. It is an error once matching
@@ -144,6 +149,7 @@ bool GlobStyleMatch(const char *pattern, const char *text) {
     return false;
 }
 
-bool GlobStyleMatch(const std::string &pattern, const std::string &text) {
+bool GlobStyleMatch(std::string const& pattern, std::string const& text)
+{
     return GlobStyleMatch(pattern.c_str(), text.c_str());
 }

@@ -10,7 +10,7 @@
 ///
 /// Throws std::runtime_error for a class without its closing "]" or a trailing
 /// "\", but only when matching reaches that part of the pattern.
-bool GlobStyleMatch(const char *pattern, const char *text);
-bool GlobStyleMatch(const std::string &pattern, const std::string &text);
+bool GlobStyleMatch(char const* pattern, char const* text);
+bool GlobStyleMatch(std::string const& pattern, std::string const& text);
 
 #endif

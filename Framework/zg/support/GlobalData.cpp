@@ -4,11 +4,7 @@
 
 namespace zg {
 
-GlobalData::GlobalData()
-    : vizeRequested(0)
-    , marker(7)
-{
-}
+GlobalData::GlobalData() : vizeRequested(0), marker(7) {}
 
 GlobalData* GlobalData::instance()
 {

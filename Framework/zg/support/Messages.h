@@ -9,39 +9,39 @@ namespace zg {
 namespace msg {
 
 // Glob patterns: exception texts.
-constexpr const char kGlobRunawayBracket[] = "In GlobStyleMatch(): Runaway ']' in pattern";
-constexpr const char kGlobTrailingBackslash[] = "In GlobStyleMatch(): '' must not be last char in pattern.";
+constexpr char const kGlobRunawayBracket[] = "In GlobStyleMatch(): Runaway ']' in pattern";
+constexpr char const kGlobTrailingBackslash[] = "In GlobStyleMatch(): '' must not be last char in pattern.";
 
 // Operating-system services. Fatal stop: the failed call's name; then either
 // the error code and its system message, the code alone, or a line end.
-constexpr const char kFatalCallFailed[] = "FATAL ERROR: call to %s() failed";
-constexpr const char kFatalCallFailedCode[] = " [%u - %s]\n";
-constexpr const char kFatalCallFailedCodeOnly[] = "[%u]\n";
-constexpr const char kFailedToTranslateError[] = "Failed to translate error";
+constexpr char const kFatalCallFailed[] = "FATAL ERROR: call to %s() failed";
+constexpr char const kFatalCallFailedCode[] = " [%u - %s]\n";
+constexpr char const kFatalCallFailedCodeOnly[] = "[%u]\n";
+constexpr char const kFailedToTranslateError[] = "Failed to translate error";
 // A per-user shared object that belongs to someone else: system name, owner's user id.
-constexpr const char kSharedObjectForeignOwner[] =
+constexpr char const kSharedObjectForeignOwner[] =
     "FATAL ERROR: shared object %s belongs to user id %u, not to this user; refusing to use it\n";
 
 // Process object registry: the reason of a fatal error in the directory or in a block.
-constexpr const char kGlobalPointerFatal[] = "FATAL ERROR: TOVARO - GlobalPointer \"%s\"\n";
-constexpr const char kObjectRegistryFatal[] = "FATAL ERROR: TOVARO - ObjectRegistry \"%s\"\n";
-constexpr const char kTableTypeMismatch[] = "table type mismatch";
-constexpr const char kPointerTypeMismatch[] = "pointer type mismatch";
-constexpr const char kUnexpectedHandle[] = "unexpected handle in memory";
-constexpr const char kRegistryFull[] = "registry full";
-constexpr const char kTypeMismatch[] = "type mismatch";
-constexpr const char kDirectoryFull[] = "directory full: too many processes of this user hold object registries";
+constexpr char const kGlobalPointerFatal[] = "FATAL ERROR: TOVARO - GlobalPointer \"%s\"\n";
+constexpr char const kObjectRegistryFatal[] = "FATAL ERROR: TOVARO - ObjectRegistry \"%s\"\n";
+constexpr char const kTableTypeMismatch[] = "table type mismatch";
+constexpr char const kPointerTypeMismatch[] = "pointer type mismatch";
+constexpr char const kUnexpectedHandle[] = "unexpected handle in memory";
+constexpr char const kRegistryFull[] = "registry full";
+constexpr char const kTypeMismatch[] = "type mismatch";
+constexpr char const kDirectoryFull[] = "directory full: too many processes of this user hold object registries";
 
 // Environment variables and process-wide singletons.
-constexpr const char kEnvVarNotPresent[] = "environment variable not present";
+constexpr char const kEnvVarNotPresent[] = "environment variable not present";
 // Malformed singleton-table variable: variable name, value.
-constexpr const char kInvalidEnvVarValue[] = "ERROR: Invalid environment var %s value: %s";
-constexpr const char kBriselNotFound[] =
+constexpr char const kInvalidEnvVarValue[] = "ERROR: Invalid environment var %s value: %s";
+constexpr char const kBriselNotFound[] =
     "The Brisel dynamic library was not found.\n"
     "For improved robustness, either copy the library in the executable folder\n"
     "or set the env. variable TOVARO_SINGLETON_REGISTRY to the full library path.\n"
     "WARNING: Continuing without the shared object registry library.\n";
-constexpr const char kBriselSymbolsMissing[] =
+constexpr char const kBriselSymbolsMissing[] =
     "Symbols are missing from the Brisel library\n"
     "Are you using the most updated library? Did you set the correct library path?\n"
     "If yes, please contact Velmont support.\n"

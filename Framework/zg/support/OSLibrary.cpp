@@ -2,12 +2,11 @@
 
 #include "Framework/zg/support/OSProcess.h"
 
+#include <cerrno>
 #include <dlfcn.h>
 #include <link.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <ostream>
+#include <unistd.h>
 #include <vector>
 
 namespace {

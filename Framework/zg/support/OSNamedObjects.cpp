@@ -3,18 +3,17 @@
 #include "Framework/zg/support/Messages.h"
 #include "Framework/zg/support/OSProcess.h"
 
+#include <atomic>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <pthread.h>
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <atomic>
-#include <cerrno>
-#include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 
 #if defined(__SANITIZE_THREAD__)
 #define ZG_THREAD_SANITIZER 1
@@ -82,12 +81,27 @@ void* sanitizerKey(std::string const& systemName)
     }
     return reinterpret_cast<char*>(getauxval(AT_RANDOM)) + hash % 16U;
 }
-void beforeLock(void* key) { __tsan_mutex_pre_lock(key, 0); }
-void afterLock(void* key) { __tsan_mutex_post_lock(key, 0, 0); }
-void beforeUnlock(void* key) { __tsan_mutex_pre_unlock(key, 0); }
-void afterUnlock(void* key) { __tsan_mutex_post_unlock(key, 0); }
+void beforeLock(void* key)
+{
+    __tsan_mutex_pre_lock(key, 0);
+}
+void afterLock(void* key)
+{
+    __tsan_mutex_post_lock(key, 0, 0);
+}
+void beforeUnlock(void* key)
+{
+    __tsan_mutex_pre_unlock(key, 0);
+}
+void afterUnlock(void* key)
+{
+    __tsan_mutex_post_unlock(key, 0);
+}
 #else
-void* sanitizerKey(std::string const&) { return nullptr; }
+void* sanitizerKey(std::string const&)
+{
+    return nullptr;
+}
 void beforeLock(void*) {}
 void afterLock(void*) {}
 void beforeUnlock(void*) {}
@@ -135,9 +149,9 @@ os_named_mutex_t os_named_mutex_lock(std::string const& name)
     auto& ready = reinterpret_cast<std::atomic<std::uint64_t>&>(shared->ready);
     if (ready.load(std::memory_order_acquire) != kSharedMutexReady) {
         pthread_mutexattr_t attr;
-        if (pthread_mutexattr_init(&attr) != 0 || pthread_mutexattr_setpshared(&attr, PTHREAD_PROCESS_SHARED) != 0
-            || pthread_mutexattr_setrobust(&attr, PTHREAD_MUTEX_ROBUST) != 0
-            || pthread_mutex_init(&shared->mutex, &attr) != 0)
+        if (pthread_mutexattr_init(&attr) != 0 || pthread_mutexattr_setpshared(&attr, PTHREAD_PROCESS_SHARED) != 0 ||
+            pthread_mutexattr_setrobust(&attr, PTHREAD_MUTEX_ROBUST) != 0 ||
+            pthread_mutex_init(&shared->mutex, &attr) != 0)
             os_fatal_call_failed("pthread_mutex_init", true);
         pthread_mutexattr_destroy(&attr);
         ready.store(kSharedMutexReady, std::memory_order_release);

@@ -2,20 +2,19 @@
 
 #include "Framework/zg/support/Messages.h"
 
-#include <fcntl.h>
-#include <pwd.h>
-#include <sys/mman.h>
-#include <sys/resource.h>
-#include <sys/time.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <fstream>
 #include <mutex>
+#include <pwd.h>
 #include <sstream>
+#include <sys/mman.h>
+#include <sys/resource.h>
+#include <sys/time.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -26,12 +25,18 @@ constexpr std::uint64_t kEpochDifference = 11644473600ULL;
 int toProt(int protection)
 {
     switch (protection) {
-    case os_prot_read: return PROT_READ;
-    case os_prot_read_write: return PROT_READ | PROT_WRITE;
-    case os_prot_execute: return PROT_EXEC;
-    case os_prot_execute_read: return PROT_EXEC | PROT_READ;
-    case os_prot_execute_read_write: return PROT_EXEC | PROT_READ | PROT_WRITE;
-    default: return PROT_NONE;
+    case os_prot_read:
+        return PROT_READ;
+    case os_prot_read_write:
+        return PROT_READ | PROT_WRITE;
+    case os_prot_execute:
+        return PROT_EXEC;
+    case os_prot_execute_read:
+        return PROT_EXEC | PROT_READ;
+    case os_prot_execute_read_write:
+        return PROT_EXEC | PROT_READ | PROT_WRITE;
+    default:
+        return PROT_NONE;
     }
 }
 
@@ -174,10 +179,10 @@ int os_get_process_times(os_process_times_t* times)
     rusage usage;
     if (getrusage(RUSAGE_SELF, &usage) != 0)
         return errno;
-    times->user = static_cast<std::uint64_t>(usage.ru_utime.tv_sec) * 1000000ULL
-                + static_cast<std::uint64_t>(usage.ru_utime.tv_usec);
-    times->kernel = static_cast<std::uint64_t>(usage.ru_stime.tv_sec) * 1000000ULL
-                  + static_cast<std::uint64_t>(usage.ru_stime.tv_usec);
+    times->user = static_cast<std::uint64_t>(usage.ru_utime.tv_sec) * 1000000ULL +
+                  static_cast<std::uint64_t>(usage.ru_utime.tv_usec);
+    times->kernel = static_cast<std::uint64_t>(usage.ru_stime.tv_sec) * 1000000ULL +
+                    static_cast<std::uint64_t>(usage.ru_stime.tv_usec);
     return 0;
 }
 
@@ -185,8 +190,8 @@ int os_get_system_time_us(std::uint64_t* microseconds)
 {
     timespec now;
     clock_gettime(CLOCK_REALTIME, &now);
-    *microseconds = (static_cast<std::uint64_t>(now.tv_sec) + kEpochDifference) * 1000000ULL
-                  + static_cast<std::uint64_t>(now.tv_nsec) / 1000U;
+    *microseconds = (static_cast<std::uint64_t>(now.tv_sec) + kEpochDifference) * 1000000ULL +
+                    static_cast<std::uint64_t>(now.tv_nsec) / 1000U;
     return 0;
 }
 

@@ -11,7 +11,8 @@
 
 /// Memory protection: 1 read-only, 2 read-write, 3 execute, 4 execute and read,
 /// 5 execute, read and write; any other value gives no access.
-enum os_protection_t : int {
+enum os_protection_t : int
+{
     os_prot_read = 1,
     os_prot_read_write = 2,
     os_prot_execute = 3,

@@ -2,13 +2,12 @@
 
 #include "Framework/zg/support/OSProcess.h"
 
-#include <pthread.h>
-
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <new>
+#include <pthread.h>
 #include <type_traits>
 
 static_assert(std::is_same<os_thread_t, pthread_t>::value, "os_thread_t must be the system's thread identifier");
@@ -81,8 +80,7 @@ void os_mutex_unlock(os_mutex_t mutex)
     check(pthread_mutex_unlock(&mutex->mutex), "pthread_mutex_unlock");
 }
 
-os_lock_guard::os_lock_guard(os_mutex_t mutex, char const*)
-    : mutex_(mutex)
+os_lock_guard::os_lock_guard(os_mutex_t mutex, char const*) : mutex_(mutex)
 {
     os_mutex_lock(mutex_);
 }

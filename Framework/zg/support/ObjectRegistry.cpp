@@ -34,8 +34,7 @@ std::uint64_t& mappingHandle(Directory* directory)
     return directory->slots[kEntryCount - 1].block;
 }
 
-void prepareDirectory(Directory* directory, bool previousOwnerDied, std::uint64_t lockHandle,
-                      std::uint64_t mapping)
+void prepareDirectory(Directory* directory, bool previousOwnerDied, std::uint64_t lockHandle, std::uint64_t mapping)
 {
     if (directory->magic != kMagic || directory->magicCheck != kMagicCheck) {
         std::memset(static_cast<void*>(directory), 0, sizeof(Directory));

@@ -15,7 +15,7 @@
 // (Brisel), whose entry returns a block of the same layout.
 namespace ObjectRegistry {
 
-constexpr std::size_t kNameSize = 24;      // 23 characters and a terminating zero
+constexpr std::size_t kNameSize = 24;  // 23 characters and a terminating zero
 constexpr std::size_t kEntryCount = 680;
 constexpr std::size_t kLockSize = 80;
 

@@ -1,8 +1,8 @@
 #include "Framework/zg/support/ProcessSingleton.h"
 
 #include "Framework/zg/support/Messages.h"
-#include "Framework/zg/support/ValueParsers.h"
 #include "Framework/zg/support/OSProcess.h"
+#include "Framework/zg/support/ValueParsers.h"
 
 #include <atomic>
 #include <cerrno>
@@ -39,7 +39,8 @@ ObjectRegistry::Block* acquireProcessBlock()
     if (index >= 0) {
         block = ObjectRegistry::listedBlock(shared.directory->slots[index]);
     } else {
-        block = static_cast<ObjectRegistry::Block*>(os_virtual_alloc(sizeof(ObjectRegistry::Block), os_prot_read_write));
+        block =
+            static_cast<ObjectRegistry::Block*>(os_virtual_alloc(sizeof(ObjectRegistry::Block), os_prot_read_write));
         if (block == nullptr)
             os_fatal_call_failed("mmap", true);
         ObjectRegistry::initialiseBlock(block);
@@ -100,9 +101,7 @@ bool loadExternalRegistry(ExternalRegistry* handle)
     return true;
 }
 
-PointerBase::PointerBase()
-    : object_(nullptr)
-    , external_(nullptr)
+PointerBase::PointerBase() : object_(nullptr), external_(nullptr)
 {
     char const* choice = std::getenv("TOVARO_USE_SINGLETON_REGISTRY");
     if (choice != nullptr && !zg::parseBool(choice, nullptr))

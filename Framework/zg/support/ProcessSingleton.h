@@ -59,15 +59,11 @@ protected:
 
 /// A process-wide T under a registry name. The name and sizeof(T) identify the
 /// object; the name must stay valid for the life of the pointer.
-template<class T>
+template <class T>
 class Pointer : public PointerBase
 {
 public:
-    explicit Pointer(char const* name)
-        : name_(name)
-    {
-        resolve(name_, sizeof(T));
-    }
+    explicit Pointer(char const* name) : name_(name) { resolve(name_, sizeof(T)); }
 
     ~Pointer() override
     {

@@ -50,8 +50,8 @@ SingletonTable* adoptOrCreate()
             std::_Exit(1);
         }
         TableHeader header;
-        if (readHeader(address, &header) && header.size == sizeof(SingletonTable) && header.version == kTableVersion
-            && header.tag == kTableTag) {
+        if (readHeader(address, &header) && header.size == sizeof(SingletonTable) && header.version == kTableVersion &&
+            header.tag == kTableTag) {
             auto* table = static_cast<SingletonTable*>(address);
             os_lock_guard guard(table->lock, "attach to the singleton table");
             ++table->references;
@@ -93,11 +93,7 @@ void insertLocked(SingletonTable* table, std::string const& key, void* pointer)
 
 }  // namespace
 
-SingletonMap::SingletonMap()
-    : buckets_(kInitialBuckets, nullptr)
-    , size_(0)
-{
-}
+SingletonMap::SingletonMap() : buckets_(kInitialBuckets, nullptr), size_(0) {}
 
 SingletonMap::~SingletonMap()
 {
@@ -177,8 +173,8 @@ bool parseTableAddress(char const* text, void** address)
 {
     void* parsed = nullptr;
     int consumed = -1;
-    if (std::sscanf(text, "%p%n", &parsed, &consumed) != 1 || consumed < 0
-        || static_cast<std::size_t>(consumed) != std::strlen(text) || parsed == nullptr)
+    if (std::sscanf(text, "%p%n", &parsed, &consumed) != 1 || consumed < 0 ||
+        static_cast<std::size_t>(consumed) != std::strlen(text) || parsed == nullptr)
         return false;
     *address = parsed;
     return true;

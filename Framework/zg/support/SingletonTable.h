@@ -56,13 +56,13 @@ private:
 
 struct SingletonTable
 {
-    std::uint64_t size;         // sizeof(SingletonTable) of the build that made it
-    std::uint32_t version;      // 1
-    std::uint32_t tag;          // 1929
-    std::int64_t references;    // attached copies plus entries
-    std::uint8_t dropped;       // set by the first copy to unload
+    std::uint64_t size;       // sizeof(SingletonTable) of the build that made it
+    std::uint32_t version;    // 1
+    std::uint32_t tag;        // 1929
+    std::int64_t references;  // attached copies plus entries
+    std::uint8_t dropped;     // set by the first copy to unload
     SingletonMap map;
-    os_mutex_t lock;            // guards map, references and dropped
+    os_mutex_t lock;  // guards map, references and dropped
 };
 
 constexpr std::uint32_t kTableVersion = 1;
@@ -98,7 +98,7 @@ void releaseSingletonTable();
 void* findOrInsertEntry(std::string const& key, void* (*create)());
 
 /// The key of a class: its undecorated type name, the same in every copy.
-template<class T>
+template <class T>
 std::string keyOf()
 {
     return zg::undecoratedTypeName(typeid(T));

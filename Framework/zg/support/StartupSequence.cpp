@@ -45,8 +45,8 @@ Found nearest(Position const* from, bool backwards)
         for (std::size_t i = 0; i < node->count; ++i, ++ordinal) {
             Position const here{node->steps[i].rank, ordinal};
             bool const beyond = from == nullptr || (backwards ? before(here, *from) : before(*from, here));
-            bool const nearer = found.step == nullptr ||
-                                (backwards ? before(found.position, here) : before(here, found.position));
+            bool const nearer =
+                found.step == nullptr || (backwards ? before(found.position, here) : before(here, found.position));
             if (beyond && nearer)
                 found = Found{&node->steps[i], here};
         }

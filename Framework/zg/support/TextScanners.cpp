@@ -8,18 +8,26 @@ namespace zg {
 
 namespace {
 
-size_t limitOf(const std::string &text, size_t end) { return end < text.size() ? end : text.size(); }
+size_t limitOf(std::string const& text, size_t end)
+{
+    return end < text.size() ? end : text.size();
+}
 
-size_t skipWhite(const std::string &text, size_t i, size_t limit) {
+size_t skipWhite(std::string const& text, size_t i, size_t limit)
+{
     while (i < limit && isWhite(text[i]))
         ++i;
     return i;
 }
 
-NameCheck failAt(size_t position) { return NameCheck{false, position}; }
+NameCheck failAt(size_t position)
+{
+    return NameCheck{false, position};
+}
 
 // Steps 2 to 5 of a key=value item over [start, end).
-KeyValueScan scanKeyValue(const std::string &text, size_t start, size_t end) {
+KeyValueScan scanKeyValue(std::string const& text, size_t start, size_t end)
+{
     const size_t limit = limitOf(text, end);
     KeyValueScan item;
     size_t i = skipWhite(text, start, limit);
@@ -63,7 +71,8 @@ KeyValueScan scanKeyValue(const std::string &text, size_t start, size_t end) {
 
 }  // namespace
 
-TextToken makeToken(const std::string &text, size_t begin, size_t end) {
+TextToken makeToken(std::string const& text, size_t begin, size_t end)
+{
     TextToken token;
     const size_t limit = limitOf(text, end);
     if (begin < limit)
@@ -73,7 +82,8 @@ TextToken makeToken(const std::string &text, size_t begin, size_t end) {
     return token;
 }
 
-WordScan nextWord(const std::string &text, size_t start, size_t end) {
+WordScan nextWord(std::string const& text, size_t start, size_t end)
+{
     const size_t limit = limitOf(text, end);
     WordScan word;
     if (start >= limit) {
@@ -101,9 +111,10 @@ WordScan nextWord(const std::string &text, size_t start, size_t end) {
     return word;
 }
 
-NumberScan parseNumberToken(const std::string &text, size_t start, size_t end, bool allowTrailing) {
+NumberScan parseNumberToken(std::string const& text, size_t start, size_t end, bool allowTrailing)
+{
     NumberScan number;
-    static_cast<WordScan &>(number) = nextWord(text, start, end);
+    static_cast<WordScan&>(number) = nextWord(text, start, end);
     if (number.length == 0)
         return number;
     if (number.length > 63 && !allowTrailing) {
@@ -114,9 +125,9 @@ NumberScan parseNumberToken(const std::string &text, size_t start, size_t end, b
     const size_t n = number.length > 63 ? 63 : number.length;
     std::memcpy(digits, text.data() + number.begin, n);
     digits[n] = '\0';
-    char *stop = nullptr;
+    char* stop = nullptr;
     errno = 0;
-    const unsigned long long value = std::strtoull(digits, &stop, 0);
+    unsigned long long const value = std::strtoull(digits, &stop, 0);
     const size_t consumed = static_cast<size_t>(stop - digits);
     // A zero inside the word ends the conversion early; it counts as trailing.
     if (consumed == 0 || (!allowTrailing && consumed != number.length)) {
@@ -140,12 +151,14 @@ namespace {
 // Scans identifier ("::" identifier)... from i. Stops after the last
 // identifier (ok) or at the first place where an identifier is missing (not
 // ok; limit when the range ended there).
-struct PathScan {
+struct PathScan
+{
     bool ok;
     size_t at;
 };
 
-PathScan scanIdentifierPath(const std::string &text, size_t i, size_t limit) {
+PathScan scanIdentifierPath(std::string const& text, size_t i, size_t limit)
+{
     for (;;) {
         if (i >= limit)
             return PathScan{false, limit};
@@ -162,7 +175,8 @@ PathScan scanIdentifierPath(const std::string &text, size_t i, size_t limit) {
 
 }  // namespace
 
-NameCheck parseQualifiedName(const std::string &text, size_t start, size_t end) {
+NameCheck parseQualifiedName(std::string const& text, size_t start, size_t end)
+{
     const size_t limit = limitOf(text, end);
     if (start >= text.size() || start >= limit)
         return failAt(end);
@@ -172,7 +186,8 @@ NameCheck parseQualifiedName(const std::string &text, size_t start, size_t end) 
     return failAt(path.at);
 }
 
-NameCheck parseProtocolName(const std::string &text, size_t start, size_t end) {
+NameCheck parseProtocolName(std::string const& text, size_t start, size_t end)
+{
     const size_t limit = limitOf(text, end);
     if (start >= text.size() || start >= limit)
         return failAt(end);
@@ -194,7 +209,8 @@ NameCheck parseProtocolName(const std::string &text, size_t start, size_t end) {
     return failAt(i);
 }
 
-KeyValueScan nextKeyValue(const std::string &text, const char *separators, size_t start, size_t end) {
+KeyValueScan nextKeyValue(std::string const& text, char const* separators, size_t start, size_t end)
+{
     const size_t limit = limitOf(text, end);
     if (separators && *separators && start < limit) {
         for (size_t c = start; c < limit; ++c) {

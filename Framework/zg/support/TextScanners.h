@@ -17,40 +17,54 @@ namespace zg {
 constexpr size_t kNpos = static_cast<size_t>(-1);
 
 /// White space of the scanners: space, tab, newline.
-inline bool isWhite(char c) { return c == ' ' || c == '\t' || c == '\n'; }
+inline bool isWhite(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n';
+}
 /// A letter or "_": what an identifier starts with.
-inline bool isIdentStart(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
+inline bool isIdentStart(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+}
 /// A letter, a digit or "_".
-inline bool isIdentChar(char c) { return isIdentStart(c) || (c >= '0' && c <= '9'); }
+inline bool isIdentChar(char c)
+{
+    return isIdentStart(c) || (c >= '0' && c <= '9');
+}
 
 /// A copy of a range of a scanned text with its positions (end exclusive).
-struct TextToken {
+struct TextToken
+{
     std::string text;
     size_t begin = 0;
     size_t end = 0;
 };
 
-TextToken makeToken(const std::string &text, size_t begin, size_t end);
+TextToken makeToken(std::string const& text, size_t begin, size_t end);
 
-struct WordScan {
+struct WordScan
+{
     size_t begin = 0;
     size_t length = 0;
     size_t next = 0;        ///< start of the following word, or the given end
     bool followed = false;  ///< the word ended at white space, not at the range's end
 };
 
-struct NumberScan : WordScan {
+struct NumberScan : WordScan
+{
     uint64_t value = 0;
     bool valid = false;
     bool overflow = false;
 };
 
-struct NameCheck {
+struct NameCheck
+{
     bool ok = false;
     size_t position = 0;  ///< where the check failed; the given end on success
 };
 
-struct KeyValueScan {
+struct KeyValueScan
+{
     char separator = 0;  ///< the separator that ended the item, or 0
     bool hasKey = false;
     bool hasValue = false;
@@ -62,23 +76,23 @@ struct KeyValueScan {
 };
 
 /// The next white-space separated word of the range.
-WordScan nextWord(const std::string &text, size_t start, size_t end);
+WordScan nextWord(std::string const& text, size_t start, size_t end);
 
 /// The next word read as an unsigned number (base 0: "0x" hexadecimal, leading
 /// "0" octal). Without `allowTrailing` the whole word must be the number; with
 /// it, the number may be followed by other characters and next points at them.
-NumberScan parseNumberToken(const std::string &text, size_t start, size_t end, bool allowTrailing);
+NumberScan parseNumberToken(std::string const& text, size_t start, size_t end, bool allowTrailing);
 
 /// Whether the whole range is identifier ("::" identifier)*.
-NameCheck parseQualifiedName(const std::string &text, size_t start, size_t end);
+NameCheck parseQualifiedName(std::string const& text, size_t start, size_t end);
 
 /// Whether the whole range is a qualified name, one "." and an identifier, as
 /// "ORVAN::zg.Signal" or "zg.Signal".
-NameCheck parseProtocolName(const std::string &text, size_t start, size_t end);
+NameCheck parseProtocolName(std::string const& text, size_t start, size_t end);
 
 /// The next key[=value] item; with `separators` (may be null or empty) an item
 /// ends at the first of those characters.
-KeyValueScan nextKeyValue(const std::string &text, const char *separators, size_t start, size_t end);
+KeyValueScan nextKeyValue(std::string const& text, char const* separators, size_t start, size_t end);
 
 }  // namespace zg
 

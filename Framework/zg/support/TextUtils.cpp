@@ -7,13 +7,14 @@ namespace zg {
 
 namespace {
 
-bool isIdentifier(const std::string &text) {
+bool isIdentifier(std::string const& text)
+{
     if (text.empty())
         return false;
     for (size_t i = 0; i < text.size(); ++i) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
-        const bool digit = c >= '0' && c <= '9';
+        unsigned char const c = static_cast<unsigned char>(text[i]);
+        bool const letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+        bool const digit = c >= '0' && c <= '9';
         if (!(letter || (i > 0 && digit)))
             return false;
     }
@@ -22,7 +23,8 @@ bool isIdentifier(const std::string &text) {
 
 }  // namespace
 
-std::string joinNames(const std::vector<std::string> &items, const std::string &separator, bool quote) {
+std::string joinNames(std::vector<std::string> const& items, std::string const& separator, bool quote)
+{
     std::string result;
     for (size_t i = 0; i < items.size(); ++i) {
         if (i)
@@ -32,7 +34,8 @@ std::string joinNames(const std::vector<std::string> &items, const std::string &
     return result;
 }
 
-std::string quoteText(const std::string &text) {
+std::string quoteText(std::string const& text)
+{
     std::string result = "\"";
     for (char c : text) {
         if (c == '\\' || c == '"')
@@ -43,7 +46,8 @@ std::string quoteText(const std::string &text) {
     return result;
 }
 
-size_t replaceAll(std::string &text, const std::string &search, const std::string &replacement) {
+size_t replaceAll(std::string& text, std::string const& search, std::string const& replacement)
+{
     if (search.empty())
         return 0;
     size_t count = 0;
@@ -56,24 +60,27 @@ size_t replaceAll(std::string &text, const std::string &search, const std::strin
     return count;
 }
 
-std::string toLower(const std::string &text) {
+std::string toLower(std::string const& text)
+{
     std::string result = text;
-    for (char &c : result)
+    for (char& c : result)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return result;
 }
 
-std::string toUpper(const std::string &text) {
+std::string toUpper(std::string const& text)
+{
     std::string result = text;
-    for (char &c : result)
+    for (char& c : result)
         c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return result;
 }
 
-std::ostream &printHex64(std::ostream &out, uint64_t value) {
+std::ostream& printHex64(std::ostream& out, uint64_t value)
+{
     const std::ios_base::fmtflags flags = out.flags();
     const std::streamsize width = out.width();
-    const char fill = out.fill();
+    char const fill = out.fill();
     out << "0x" << std::hex << std::nouppercase << std::setw(16) << std::setfill('0') << std::right << value;
     out.flags(flags);
     out.width(width);
@@ -81,21 +88,42 @@ std::ostream &printHex64(std::ostream &out, uint64_t value) {
     return out;
 }
 
-std::string quoteCString(const std::string &text, bool splitLines) {
+std::string quoteCString(std::string const& text, bool splitLines)
+{
     std::string result = "\"";
     for (char ch : text) {
-        const unsigned char c = static_cast<unsigned char>(ch);
+        unsigned char const c = static_cast<unsigned char>(ch);
         switch (c) {
-        case 0: result += "\\000"; break;
-        case 7: result += "\\a"; break;
-        case 8: result += "\\b"; break;
-        case 9: result += "\\t"; break;
-        case 10: result += splitLines ? "\\n\"\n\"" : "\\n"; break;
-        case 11: result += "\\v"; break;
-        case 12: result += "\\f"; break;
-        case 13: result += "\\r"; break;
-        case '"': result += "\\\""; break;
-        case '\\': result += "\\\\"; break;
+        case 0:
+            result += "\\000";
+            break;
+        case 7:
+            result += "\\a";
+            break;
+        case 8:
+            result += "\\b";
+            break;
+        case 9:
+            result += "\\t";
+            break;
+        case 10:
+            result += splitLines ? "\\n\"\n\"" : "\\n";
+            break;
+        case 11:
+            result += "\\v";
+            break;
+        case 12:
+            result += "\\f";
+            break;
+        case 13:
+            result += "\\r";
+            break;
+        case '"':
+            result += "\\\"";
+            break;
+        case '\\':
+            result += "\\\\";
+            break;
         default:
             if (c < 32 || c > 126) {
                 result += '\\';

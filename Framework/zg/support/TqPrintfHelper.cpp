@@ -14,28 +14,33 @@ constexpr size_t kMaxFree = 0x440000;
 }  // namespace
 
 TqPrintfHelper::TqPrintfHelper()
-    : m_write(nullptr), m_free(kInitialCapacity), m_buffer(new char[kInitialCapacity]),
-      m_capacity(kInitialCapacity) {
+    : m_write(nullptr), m_free(kInitialCapacity), m_buffer(new char[kInitialCapacity]), m_capacity(kInitialCapacity)
+{
     m_buffer[0] = '\0';
     m_write = m_buffer;
 }
 
-TqPrintfHelper::~TqPrintfHelper() { delete[] m_buffer; }
+TqPrintfHelper::~TqPrintfHelper()
+{
+    delete[] m_buffer;
+}
 
-void TqPrintfHelper::clear() {
+void TqPrintfHelper::clear()
+{
     m_buffer[0] = '\0';
     m_write = m_buffer;
     m_free = m_capacity;
 }
 
-void TqPrintfHelper::grow(size_t extra) {
+void TqPrintfHelper::grow(size_t extra)
+{
     // Never grow the free space beyond the cut-off.
     if (m_free + extra > kMaxFree)
         extra = kMaxFree > m_free ? kMaxFree - m_free : 0;
     if (extra == 0)
         return;
     const size_t used = static_cast<size_t>(m_write - m_buffer);
-    char *bigger = new char[m_capacity + extra];
+    char* bigger = new char[m_capacity + extra];
     std::memcpy(bigger, m_buffer, used + 1);
     delete[] m_buffer;
     m_buffer = bigger;
@@ -44,7 +49,8 @@ void TqPrintfHelper::grow(size_t extra) {
     m_free = m_capacity - used;
 }
 
-const char *TqPrintfHelper::vformat(const char *format, va_list args) {
+char const* TqPrintfHelper::vformat(char const* format, va_list args)
+{
     const size_t present = std::strlen(m_write);
     m_write += present;
     m_free -= present;
@@ -74,15 +80,17 @@ const char *TqPrintfHelper::vformat(const char *format, va_list args) {
     }
 }
 
-const char *TqPrintfHelper::format(const char *format, ...) {
+char const* TqPrintfHelper::format(char const* format, ...)
+{
     va_list args;
     va_start(args, format);
-    const char *text = vformat(format, args);
+    char const* text = vformat(format, args);
     va_end(args);
     return text;
 }
 
-std::string formatString(const char *format, ...) {
+std::string formatString(char const* format, ...)
+{
     TqPrintfHelper helper;
     va_list args;
     va_start(args, format);

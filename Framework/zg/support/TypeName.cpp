@@ -1,8 +1,7 @@
 #include "Framework/zg/support/TypeName.h"
 
-#include <cxxabi.h>
-
 #include <cstdlib>
+#include <cxxabi.h>
 
 namespace zg {
 

@@ -18,8 +18,7 @@ public:
 /// Marker class: its type name is the key under which the process-wide
 /// environment mutex is kept in the named singleton table.
 class EnvMutex
-{
-};
+{};
 
 /// Every access to the process environment, serialised across all threads and
 /// all framework copies of the process by one mutex (the EnvMutex).

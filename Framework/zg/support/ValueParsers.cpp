@@ -7,11 +7,13 @@ namespace zg {
 
 namespace {
 
-bool isParseSpace(char c) {
+bool isParseSpace(char c)
+{
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-int digitValue(char c) {
+int digitValue(char c)
+{
     if (c >= '0' && c <= '9')
         return c - '0';
     if (c >= 'a' && c <= 'z')
@@ -21,12 +23,16 @@ int digitValue(char c) {
     return 99;
 }
 
-char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char lowerAscii(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 }  // namespace
 
-int64_t parseInteger(const char *text, const char **stop, int base) {
-    const char *p = text;
+int64_t parseInteger(char const* text, char const** stop, int base)
+{
+    char const* p = text;
     while (isParseSpace(*p))
         ++p;
     bool negative = false;
@@ -65,12 +71,23 @@ int64_t parseInteger(const char *text, const char **stop, int base) {
     if (base == 10 && anyDigit) {
         unsigned shift = 0;
         switch (lowerAscii(*p)) {
-        case 'k': shift = 10; break;
-        case 'm': shift = 20; break;
-        case 'g': shift = 30; break;
-        case 't': shift = 40; break;
-        case 'p': shift = 50; break;
-        default: break;
+        case 'k':
+            shift = 10;
+            break;
+        case 'm':
+            shift = 20;
+            break;
+        case 'g':
+            shift = 30;
+            break;
+        case 't':
+            shift = 40;
+            break;
+        case 'p':
+            shift = 50;
+            break;
+        default:
+            break;
         }
         if (shift) {
             value <<= shift;
@@ -84,9 +101,10 @@ int64_t parseInteger(const char *text, const char **stop, int base) {
     return static_cast<int64_t>(value);
 }
 
-bool parseBool(const char *text, bool *error) {
-    static const char *const kTrue[] = {"t", "y", "yes", "on", "true"};
-    static const char *const kFalse[] = {"f", "n", "no", "off", "false"};
+bool parseBool(char const* text, bool* error)
+{
+    static char const* const kTrue[] = {"t", "y", "yes", "on", "true"};
+    static char const* const kFalse[] = {"f", "n", "no", "off", "false"};
     if (error)
         *error = false;
     if (!text) {
@@ -110,10 +128,10 @@ bool parseBool(const char *text, bool *error) {
         lowered[n] = lowerAscii(text[n]);
     }
     lowered[n] = '\0';
-    for (const char *word : kTrue)
+    for (char const* word : kTrue)
         if (std::strcmp(lowered, word) == 0)
             return true;
-    for (const char *word : kFalse)
+    for (char const* word : kFalse)
         if (std::strcmp(lowered, word) == 0)
             return false;
     if (error)
@@ -121,7 +139,8 @@ bool parseBool(const char *text, bool *error) {
     return false;
 }
 
-bool parseBool(const std::string &text, bool *error) {
+bool parseBool(std::string const& text, bool* error)
+{
     // A text with an embedded zero is no truth word.
     if (text.find('\0') != std::string::npos) {
         if (error)
@@ -131,9 +150,13 @@ bool parseBool(const std::string &text, bool *error) {
     return parseBool(text.c_str(), error);
 }
 
-std::string boolToText(bool value) { return value ? "true" : "false"; }
+std::string boolToText(bool value)
+{
+    return value ? "true" : "false";
+}
 
-std::string intToText(int32_t value, const char *format, int width) {
+std::string intToText(int32_t value, char const* format, int width)
+{
     char buffer[80];
     if (width == kNoWidth)
         std::snprintf(buffer, sizeof(buffer), format, value);
@@ -142,7 +165,8 @@ std::string intToText(int32_t value, const char *format, int width) {
     return buffer;
 }
 
-std::string uint64ToText(uint64_t value, const char *format, int width) {
+std::string uint64ToText(uint64_t value, char const* format, int width)
+{
     char buffer[80];
     if (width == kNoWidth)
         std::snprintf(buffer, sizeof(buffer), format, static_cast<unsigned long long>(value));

@@ -17,13 +17,13 @@ namespace zg {
 /// octal, else decimal; decimal numbers take one size suffix k, m, g, t or p
 /// (powers of 1024, either case). Overflow wraps. When `stop` is given it
 /// receives the position after the last character taken.
-int64_t parseInteger(const char *text, const char **stop = nullptr, int base = 0);
+int64_t parseInteger(char const* text, char const** stop = nullptr, int base = 0);
 
 /// True for "1" and, in any case, "t", "y", "yes", "on", "true"; false for "0"
 /// and "f", "n", "no", "off", "false". Any other text gives false and sets
 /// `*error`; a recognised word clears it.
-bool parseBool(const char *text, bool *error = nullptr);
-bool parseBool(const std::string &text, bool *error = nullptr);
+bool parseBool(char const* text, bool* error = nullptr);
+bool parseBool(std::string const& text, bool* error = nullptr);
 
 /// "true" or "false".
 std::string boolToText(bool value);
@@ -34,8 +34,8 @@ constexpr int kNoWidth = INT_MAX;
 /// `value` formatted by the printf `format` into at most 79 characters. With a
 /// width other than kNoWidth the format receives the width, then the value (for
 /// formats with "*"). The format is the caller's, never outside input.
-std::string intToText(int32_t value, const char *format, int width = kNoWidth);
-std::string uint64ToText(uint64_t value, const char *format, int width = kNoWidth);
+std::string intToText(int32_t value, char const* format, int width = kNoWidth);
+std::string uint64ToText(uint64_t value, char const* format, int width = kNoWidth);
 
 }  // namespace zg
 

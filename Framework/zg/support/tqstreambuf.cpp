@@ -2,13 +2,23 @@
 
 namespace zg {
 
-tqstreambuf::tqstreambuf(size_t capacity) : m_capacity(capacity), m_buffer(new char[capacity + 1]) { emptyPutArea(); }
+tqstreambuf::tqstreambuf(size_t capacity) : m_capacity(capacity), m_buffer(new char[capacity + 1])
+{
+    emptyPutArea();
+}
 
-tqstreambuf::~tqstreambuf() { delete[] m_buffer; }
+tqstreambuf::~tqstreambuf()
+{
+    delete[] m_buffer;
+}
 
-void tqstreambuf::emptyPutArea() { setp(m_buffer, m_buffer + m_capacity); }
+void tqstreambuf::emptyPutArea()
+{
+    setp(m_buffer, m_buffer + m_capacity);
+}
 
-tqstreambuf::int_type tqstreambuf::overflow(int_type c) {
+tqstreambuf::int_type tqstreambuf::overflow(int_type c)
+{
     if (traits_type::eq_int_type(c, traits_type::eof()))
         return c;
     m_overflow.insert(m_overflow.end(), pbase(), pptr());
@@ -17,7 +27,8 @@ tqstreambuf::int_type tqstreambuf::overflow(int_type c) {
     return c;
 }
 
-int tqstreambuf::sync() {
+int tqstreambuf::sync()
+{
     const size_t used = static_cast<size_t>(pptr() - pbase());
     if (m_overflow.empty() && used < m_capacity) {
         m_buffer[used] = '\0';

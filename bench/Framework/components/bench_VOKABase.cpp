@@ -6,7 +6,6 @@
 #include "tests/support/TestTarget.h"
 
 #include <benchmark/benchmark.h>
-
 #include <cstring>
 #include <vector>
 
@@ -78,8 +77,8 @@ void BM_MemoryRead1MiB(benchmark::State& state)
     std::vector<uint8_t> data(kMiB);
     uint32_t read = 0;
     for (auto _ : state) {
-        target.view->VOKAMemRead(TestTarget::at(space::RAM, 0), static_cast<uint32_t>(kMiB / unit), unit,
-                                 data.data(), &read, false);
+        target.view->VOKAMemRead(TestTarget::at(space::RAM, 0), static_cast<uint32_t>(kMiB / unit), unit, data.data(),
+                                 &read, false);
         benchmark::DoNotOptimize(data.data());
     }
     if (read != kMiB / unit)

@@ -5,22 +5,21 @@
 // half of RapidJSON's throughput, and reading words at least five times the
 // text parser's. The read benchmarks also count heap allocations per
 // iteration ("allocs"), which must stay 0 once the reused buffers are warm.
-#include <atomic>
-#include <cstdint>
-#include <cstdlib>
-#include <new>
-#include <string>
-#include <string_view>
-#include <vector>
-
-#include <benchmark/benchmark.h>
-
 #include "debug/tavi/JsonTextWriter.h"
 #include "debug/tavi/TaviIncomingRequest.h"
 #include "debug/tavi/TaviJsonTextParser.h"
 #include "debug/tavi/TaviU64JsonKey.h"
 #include "debug/tavi/TaviU64JsonReader.h"
 #include "debug/tavi/TaviU64JsonWriter.h"
+
+#include <atomic>
+#include <benchmark/benchmark.h>
+#include <cstdint>
+#include <cstdlib>
+#include <new>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #if MERIDAN_HAVE_RAPIDJSON
 #include <rapidjson/document.h>
@@ -34,25 +33,37 @@ std::atomic<uint64_t> gAllocations{0};
 // cannot see that the replaced new is malloc and warns at the inlined deletes.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(size_t size) {
+void* operator new(size_t size)
+{
     gAllocations.fetch_add(1, std::memory_order_relaxed);
     if (void* p = std::malloc(size != 0 ? size : 1)) {
         return p;
     }
     throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept
+{
+    std::free(p);
+}
+void operator delete(void* p, size_t) noexcept
+{
+    std::free(p);
+}
 #pragma GCC diagnostic pop
 
 namespace {
 
 using namespace tavi::q0lyn;
 
-enum Input { Batch, MemoryRead };
+enum Input
+{
+    Batch,
+    MemoryRead
+};
 
 // A debugger's typical batch: 100 requests of the kinds sent most often.
-std::string batchText() {
+std::string batchText()
+{
     std::string text = "[";
     for (int i = 0; i < 100; ++i) {
         const std::string id = std::to_string((uint64_t{5} << 32) | static_cast<uint64_t>(i + 1));
@@ -84,7 +95,8 @@ std::string batchText() {
 }
 
 // One response to a memory read of 512 KiB, as 64-bit words.
-std::string memoryReadText() {
+std::string memoryReadText()
+{
     std::string text = R"({"jsonrpc":"2.0","id":21474836481,"result":{"data":[)";
     uint64_t x = 0x9E3779B97F4A7C15ull;
     for (int i = 0; i < 65536; ++i) {
@@ -100,20 +112,23 @@ std::string memoryReadText() {
     return text + R"(],"error":[]}})";
 }
 
-const std::string& textOf(Input input) {
+std::string const& textOf(Input input)
+{
     static const std::string batch = batchText();
     static const std::string memoryRead = memoryReadText();
     return input == Batch ? batch : memoryRead;
 }
 
-std::vector<uint64_t> wordsOf(Input input) {
+std::vector<uint64_t> wordsOf(Input input)
+{
     TaviU64JsonWriter writer;
     jsonTextToU64Json(textOf(input).c_str(), writer);
     return writer.toVector();
 }
 
-void BM_JsonTextToU64Json(benchmark::State& state, Input input) {
-    const std::string& text = textOf(input);
+void BM_JsonTextToU64Json(benchmark::State& state, Input input)
+{
+    std::string const& text = textOf(input);
     TaviU64JsonWriter writer;
     for (auto _ : state) {
         writer.clear();
@@ -123,7 +138,8 @@ void BM_JsonTextToU64Json(benchmark::State& state, Input input) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
 
-void BM_U64JsonToJsonText(benchmark::State& state, Input input) {
+void BM_U64JsonToJsonText(benchmark::State& state, Input input)
+{
     const std::vector<uint64_t> words = wordsOf(input);
     std::string text;
     for (auto _ : state) {
@@ -146,11 +162,13 @@ constexpr TaviU64JsonKey kPrefix("prefix");
 
 // The argument reads of the batch's four methods, into reused buffers, as
 // the function handlers do them.
-struct Handler {
+struct Handler
+{
     std::vector<uint64_t> data;
     std::string text;
 
-    uint64_t handle(std::string_view method, TaviU64JsonObjectReader& params) {
+    uint64_t handle(std::string_view method, TaviU64JsonObjectReader& params)
+    {
         uint64_t sum = params.readU64(kInstId);
         switch (method[0]) {
         case 'r':
@@ -165,20 +183,24 @@ struct Handler {
             sum += params.readU64(kMemSpaceId) + params.readU64(kAddress) + params.readU64(kByteWidth) +
                    params.readU64(kCount);
             break;
-        default: params.readString(kPrefix, text); break;
+        default:
+            params.readString(kPrefix, text);
+            break;
         }
         return sum;
     }
 };
 
-void countAllocations(benchmark::State& state, uint64_t before) {
+void countAllocations(benchmark::State& state, uint64_t before)
+{
     state.counters["allocs"] = benchmark::Counter(
         static_cast<double>(gAllocations.load(std::memory_order_relaxed) - before), benchmark::Counter::kAvgIterations);
 }
 
 // Reads the batch with the reader's request view: each request's method, then
 // its arguments by key; or the data words of the memory read.
-void BM_ReadU64Json(benchmark::State& state, Input input) {
+void BM_ReadU64Json(benchmark::State& state, Input input)
+{
     const std::vector<uint64_t> words = wordsOf(input);
     Handler handler;
     std::vector<uint64_t> data;
@@ -213,7 +235,8 @@ void BM_ReadU64Json(benchmark::State& state, Input input) {
 
 // The batch as the server hands it to handlers: one TaviIncomingRequest per
 // message, arguments through its params.
-void BM_ReadIncomingRequests(benchmark::State& state) {
+void BM_ReadIncomingRequests(benchmark::State& state)
+{
     const std::vector<uint64_t> words = wordsOf(Batch);
     Handler handler;
     uint64_t allocations = 0;
@@ -227,7 +250,7 @@ void BM_ReadIncomingRequests(benchmark::State& state) {
         TaviU64JsonArrayReader array = reader.readArray();
         uint64_t sum = 0;
         while (array.hasNext()) {
-            const uint64_t* message = reader.cur();
+            uint64_t const* message = reader.cur();
             TaviIncomingRequest request(message, reader.remaining());
             sum += handler.handle(request.getMethodName(), request.getParams());
             reader.setCur(message + request.getMessageSize());
@@ -239,8 +262,9 @@ void BM_ReadIncomingRequests(benchmark::State& state) {
 }
 
 #if MERIDAN_HAVE_RAPIDJSON
-void BM_RapidJsonDomParse(benchmark::State& state, Input input) {
-    const std::string& text = textOf(input);
+void BM_RapidJsonDomParse(benchmark::State& state, Input input)
+{
+    std::string const& text = textOf(input);
     for (auto _ : state) {
         rapidjson::Document document;
         document.Parse(text.c_str());

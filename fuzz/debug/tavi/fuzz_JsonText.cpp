@@ -1,21 +1,22 @@
 // Fuzz target of the JSON text reader: any text either parses or raises a
 // protocol error; what parses prints in every style without reading past its
 // words, and its plain text, read back and printed, settles after one round.
-#include <cstddef>
-#include <cstdint>
-#include <string>
-
 #include "debug/tavi/JsonTextWriter.h"
 #include "debug/tavi/TaviErrorException.h"
 #include "debug/tavi/TaviJsonTextParser.h"
 #include "debug/tavi/TaviU64JsonWriter.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
 
 namespace {
 
 using tavi::q0lyn::TaviU64JsonWriter;
 
 // Escapes of single bytes of 0x80 and above do not read back as those bytes.
-bool hasEscapedHighByte(const std::string& text) {
+bool hasEscapedHighByte(std::string const& text)
+{
     for (size_t at = text.find("\\u00"); at != std::string::npos; at = text.find("\\u00", at + 1)) {
         if (at + 4 < text.size() && std::string("89abcdef").find(text[at + 4]) != std::string::npos) {
             return true;
@@ -26,12 +27,13 @@ bool hasEscapedHighByte(const std::string& text) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const std::string text(reinterpret_cast<const char*>(data), size);
+extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
+{
+    const std::string text(reinterpret_cast<char const*>(data), size);
     TaviU64JsonWriter words;
     try {
         tavi::q0lyn::jsonTextToU64Json(text.c_str(), words);
-    } catch (const tavi::q0lyn::TaviErrorException&) {
+    } catch (tavi::q0lyn::TaviErrorException const&) {
         return 0;
     }
     std::string printed[5];
@@ -50,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         TaviU64JsonWriter again;
         try {
             tavi::q0lyn::jsonTextToU64Json(previous.c_str(), again);
-        } catch (const tavi::q0lyn::TaviErrorException&) {
+        } catch (tavi::q0lyn::TaviErrorException const&) {
             if (&next == &round[1]) {
                 __builtin_trap();
             }

@@ -2,13 +2,6 @@
 // U64JSON readers, the message records and the routing operations, which
 // all take words from peers. Any failure must be a protocol exception; reads
 // must stay inside the words given and end in bounded time.
-#include <cstddef>
-#include <cstdint>
-#include <cstring>
-#include <memory>
-#include <string>
-#include <vector>
-
 #include "debug/tavi/TaviErrorException.h"
 #include "debug/tavi/TaviEventSourceInfo.h"
 #include "debug/tavi/TaviIncomingRequest.h"
@@ -19,23 +12,32 @@
 #include "debug/tavi/TaviU64JsonReader.h"
 #include "debug/tavi/TaviU64JsonWriter.h"
 
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
 using namespace tavi::q0lyn;
 
 namespace {
 
 template <typename Step>
-void guarded(Step step) {
+void guarded(Step step)
+{
     try {
         step();
-    } catch (const TaviErrorException&) {
+    } catch (TaviErrorException const&) {
     }
 }
 
-void walkValues(const uint64_t* words, size_t count) {
+void walkValues(uint64_t const* words, size_t count)
+{
     TaviU64JsonReader reader(words, count);
     // Each round either consumes at least one word or stops.
     while (!reader.atEnd()) {
-        const uint64_t* before = reader.cur();
+        uint64_t const* before = reader.cur();
         try {
             TaviValue value;
             reader.readValue(value);
@@ -43,14 +45,16 @@ void walkValues(const uint64_t* words, size_t count) {
             w.writeValue(value);
             (void)value.getAsBool(false);
             (void)value.convertToU64(0);
-        } catch (const TaviErrorException&) {
+        } catch (TaviErrorException const&) {
             reader.setCur(before + 1);
         }
-        if (reader.cur() <= before) reader.setCur(before + 1);
+        if (reader.cur() <= before)
+            reader.setCur(before + 1);
     }
 }
 
-void readObjectMembers(const uint64_t* words, size_t count) {
+void readObjectMembers(uint64_t const* words, size_t count)
+{
     static constexpr TaviU64JsonKey kKeys[] = {"instId", "name", "instName", "abcdefghijklmnopqrstuvw", "a"};
     // Longer than a key holds whole: they find no member, whatever the words.
     static constexpr TaviU64JsonKey kLongKeys[] = {"abcdefghijklmnopqrstuvwx", "abcdefghijklmnopqrstuvwxyz0123"};
@@ -68,7 +72,8 @@ void readObjectMembers(const uint64_t* words, size_t count) {
         }
         for (const TaviU64JsonKey& key : kLongKeys) {
             guarded([&] {
-                if (object.findMember(key)) __builtin_trap();
+                if (object.findMember(key))
+                    __builtin_trap();
             });
         }
         guarded([&] { (void)object.findMemberByName("instanceName"); });
@@ -106,7 +111,8 @@ void readObjectMembers(const uint64_t* words, size_t count) {
     });
 }
 
-void readTyped(const uint64_t* words, size_t count) {
+void readTyped(uint64_t const* words, size_t count)
+{
     TaviU64JsonReader reader(words, count);
     guarded([&] { (void)TaviU64JsonReader(reader).readU64(); });
     guarded([&] { (void)TaviU64JsonReader(reader).readS64(); });
@@ -123,7 +129,8 @@ void readTyped(const uint64_t* words, size_t count) {
     guarded([&] { (void)getU64JsonValueType(words[0]); });
 }
 
-void readMessages(const uint64_t* words, size_t count) {
+void readMessages(uint64_t const* words, size_t count)
+{
     static constexpr TaviU64JsonKey kName("name");
     guarded([&] {
         TaviIncomingRequest request(words, count);
@@ -131,7 +138,8 @@ void readMessages(const uint64_t* words, size_t count) {
         guarded([&] { (void)request.getArgU64(TaviU64JsonKey("instId")); });
         guarded([&] {
             TaviU64JsonArrayReader array = request.getArgArray(kName);
-            while (array.hasNext()) array.reader().skipValue();
+            while (array.hasNext())
+                array.reader().skipValue();
         });
         request.setErrorResponse(E_unknown_function_name, std::string(request.getMethodName()), "{name:\"x\"}");
         request.setVoidResponse();
@@ -159,9 +167,11 @@ void readMessages(const uint64_t* words, size_t count) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
+{
     const size_t count = size / 8;
-    if (count == 0) return 0;
+    if (count == 0)
+        return 0;
     // Exactly `count` words on the heap, so that any read past them is caught.
     std::unique_ptr<uint64_t[]> words(new uint64_t[count]);
     std::memcpy(words.get(), data, count * 8);

@@ -1,14 +1,13 @@
 // The generic debug view: features, errors, callbacks and their fan-out,
 // refresh, parameters, interface discovery and the merge of subcomponent views.
 
+#include "Framework/zg/parameters/ParameterValue.h"
+
 #include "tests/support/FakeEngine.h"
 #include "tests/support/RecordingCallback.h"
 #include "tests/support/TestTarget.h"
 
-#include "Framework/zg/parameters/ParameterValue.h"
-
 #include <gtest/gtest.h>
-
 #include <stdexcept>
 #include <thread>
 
@@ -79,8 +78,7 @@ struct ErrorSource
     VOKAReturn_t modify(VOKATargetFeatures_t*) { throw std::runtime_error(message); }
 };
 
-void setErrorText(TestTarget& target, zg::UserVOKAImplementationProtocol& user, ErrorSource& source,
-                  std::string text)
+void setErrorText(TestTarget& target, zg::UserVOKAImplementationProtocol& user, ErrorSource& source, std::string text)
 {
     source.message = std::move(text);
     user.VOKAModifyTargetFeatures.bindMember<&ErrorSource::modify>(&source);
@@ -139,8 +137,7 @@ TEST(VOKABaseError, LongTextsReachTheCallerWholeAndTerminated)
         setErrorText(target, user, source, expected);
         std::vector<char> exact(size);
         uint32_t length = 0;
-        ASSERT_EQ(target.view->VOKAXfaceGetError(static_cast<uint32_t>(size), &length, exact.data()),
-                  VOKA_STATUS_OK);
+        ASSERT_EQ(target.view->VOKAXfaceGetError(static_cast<uint32_t>(size), &length, exact.data()), VOKA_STATUS_OK);
         EXPECT_EQ(length, size);
         std::vector<char> roomy(size + 1, 'x');
         ASSERT_EQ(target.view->VOKAXfaceGetError(static_cast<uint32_t>(size + 1), &length, roomy.data()),
@@ -189,7 +186,8 @@ TEST(VOKABaseCallbacks, FanOutToSeveralRegistrations)
     std::vector<FanOutCase> const cases = {
         {"doString reaches every string registration in order",
          [](auto& obj, uint32_t&) { obj.doString("hello"); },
-         {"a: doString hello", "c: doString hello"}, 0},
+         {"a: doString hello", "c: doString hello"},
+         0},
         {"a null text reaches nobody", [](auto& obj, uint32_t&) { obj.doString(nullptr); }, {}, 0},
         {"appliOutput on stream 3 reaches nobody",
          [](auto& obj, uint32_t& r) {
@@ -197,20 +195,28 @@ TEST(VOKABaseCallbacks, FanOutToSeveralRegistrations)
              obj.appliOutput(3, 2, &count, "ab");
              r = count;
          },
-         {}, 99},
+         {},
+         99},
         {"appliOutput on stream 1 reaches the output registration",
          [](auto& obj, uint32_t& r) {
              uint32_t count = 0;
              obj.appliOutput(1, 2, &count, "ab");
              r = count;
          },
-         {"b: appliOutput 1 ab"}, 2},
-        {"appliOpen asks the first open registration", [](auto& obj, uint32_t& r) { r = obj.appliOpen("f", "r"); },
-         {"b: appliOpen f r"}, 5},
+         {"b: appliOutput 1 ab"},
+         2},
+        {"appliOpen asks the first open registration",
+         [](auto& obj, uint32_t& r) { r = obj.appliOpen("f", "r"); },
+         {"b: appliOpen f r"},
+         5},
         {"appliOpen with a null mode reaches nobody",
-         [](auto& obj, uint32_t& r) { r = obj.appliOpen("f", nullptr); }, {}, 0xFFFFFFFFu},
-        {"appliClose answers the first close registration", [](auto& obj, uint32_t& r) { r = obj.appliClose(2); },
-         {"b: appliClose 2"}, 6},
+         [](auto& obj, uint32_t& r) { r = obj.appliOpen("f", nullptr); },
+         {},
+         0xFFFFFFFFu},
+        {"appliClose answers the first close registration",
+         [](auto& obj, uint32_t& r) { r = obj.appliClose(2); },
+         {"b: appliClose 2"},
+         6},
         {"appliInput asks the first input registration",
          [](auto& obj, uint32_t& r) {
              char buffer[4];
@@ -218,15 +224,20 @@ TEST(VOKABaseCallbacks, FanOutToSeveralRegistrations)
              obj.appliInput(0, 4, &count, buffer);
              r = count;
          },
-         {"c: appliInput 0 4"}, 0},
+         {"c: appliInput 0 4"},
+         0},
         {"bypass returns the last nonzero result",
-         [](auto& obj, uint32_t& r) { r = obj.bypass(3, "cmd", 0, nullptr); }, {"b: bypass cmd", "c: bypass cmd"},
+         [](auto& obj, uint32_t& r) { r = obj.bypass(3, "cmd", 0, nullptr); },
+         {"b: bypass cmd", "c: bypass cmd"},
          8},
         {"lookupSymbol stops at the first success",
          [](auto& obj, uint32_t& r) { r = obj.lookupSymbol(4, "main", 0, nullptr); },
-         {"b: lookupSymbol main", "c: lookupSymbol main"}, 0},
-        {"modeChange reaches the mode registrations", [](auto& obj, uint32_t&) { obj.modeChange(1, 0); },
-         {"a: modeChange 1 0"}, 0},
+         {"b: lookupSymbol main", "c: lookupSymbol main"},
+         0},
+        {"modeChange reaches the mode registrations",
+         [](auto& obj, uint32_t&) { obj.modeChange(1, 0); },
+         {"a: modeChange 1 0"},
+         0},
         {"reset, cycleTick, killInterface and refresh reach their registrations",
          [](auto& obj, uint32_t&) {
              obj.reset(0);
@@ -234,7 +245,8 @@ TEST(VOKABaseCallbacks, FanOutToSeveralRegistrations)
              obj.killInterface();
              obj.refresh(2);
          },
-         {"c: reset 0", "c: cycleTick", "c: killInterface", "c: refresh 2"}, 0},
+         {"c: reset 0", "c: cycleTick", "c: killInterface", "c: refresh 2"},
+         0},
     };
     for (FanOutCase const& c : cases) {
         SCOPED_TRACE(c.name);
@@ -252,9 +264,9 @@ TEST(VOKABaseCallbacks, FanOutToSeveralRegistrations)
         auto const fa = RecordingCallback::flags({VOKA_CB_String, VOKA_CB_ModeChange});
         auto const fb = RecordingCallback::flags(
             {VOKA_CB_AppliOutput, VOKA_CB_AppliOpen, VOKA_CB_AppliClose, VOKA_CB_Bypass, VOKA_CB_LookupSymbol});
-        auto const fc = RecordingCallback::flags({VOKA_CB_String, VOKA_CB_Bypass, VOKA_CB_LookupSymbol,
-                                                  VOKA_CB_Refresh, VOKA_CB_Reset, VOKA_CB_CycleTick,
-                                                  VOKA_CB_KillInterface, VOKA_CB_AppliInput});
+        auto const fc =
+            RecordingCallback::flags({VOKA_CB_String, VOKA_CB_Bypass, VOKA_CB_LookupSymbol, VOKA_CB_Refresh,
+                                      VOKA_CB_Reset, VOKA_CB_CycleTick, VOKA_CB_KillInterface, VOKA_CB_AppliInput});
         target.view->VOKAXfaceAddCallback(&a, fa.data());
         target.view->VOKAXfaceAddCallback(&b, fb.data());
         target.view->VOKAXfaceAddCallback(&c3, fc.data());
@@ -331,9 +343,8 @@ TEST(VOKABaseRefresh, ReachesCallbacksOnlyWhileStoppedAndNeverNests)
 TEST(VOKABaseParameters, StoreServesTheValuesTheViewWasMadeWith)
 {
     TestTarget target;
-    VOKAParameterValue_t values[3] = {{1, VOKA_PARAM_INT, 0, ""},
-                                      {2, VOKA_PARAM_STRING, 0, ""},
-                                      {3, VOKA_PARAM_BOOL, 9, ""}};
+    VOKAParameterValue_t values[3] = {
+        {1, VOKA_PARAM_INT, 0, ""}, {2, VOKA_PARAM_STRING, 0, ""}, {3, VOKA_PARAM_BOOL, 9, ""}};
     uint32_t read = 0;
     ASSERT_EQ(target.view->VOKAGetParameterValues(3, &read, values), VOKA_STATUS_OK);
     EXPECT_EQ(read, 3u);

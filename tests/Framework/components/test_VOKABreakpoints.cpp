@@ -1,13 +1,12 @@
 // Breakpoints, execution control and applications of the generic debug view.
 
+#include "Framework/zg/parameters/ParameterValue.h"
+
 #include "tests/support/FakeEngine.h"
 #include "tests/support/RecordingCallback.h"
 #include "tests/support/TestTarget.h"
 
-#include "Framework/zg/parameters/ParameterValue.h"
-
 #include <gtest/gtest.h>
-
 #include <set>
 #include <thread>
 
@@ -82,8 +81,8 @@ TEST(VOKABreakpoints, SetChecksTheRequest)
          "Error in VOKA: VOKABptSet(): Unsupported condition operator set in 'formalCondition.conditionOperator'."},
         {"an unknown memory space", request(VOKA_BPT_PROGRAM, 0x100, 0, 9), kAllHandled, VOKA_STATUS_GeneralError,
          "Error in VOKA: VOKABptSet(): Cannot find memory space requested by breakpoint."},
-        {"an address outside every block", request(VOKA_BPT_PROGRAM, 0x4000000), kAllHandled,
-         VOKA_STATUS_GeneralError, "Error in VOKA: VOKABptSet(): Breakpoint for invalid address requested."},
+        {"an address outside every block", request(VOKA_BPT_PROGRAM, 0x4000000), kAllHandled, VOKA_STATUS_GeneralError,
+         "Error in VOKA: VOKABptSet(): Breakpoint for invalid address requested."},
         {"a range running past its block",
          with(request(VOKA_BPT_PROGRAM_RANGE, 0xF00), [](auto& r) { r.sizeOfAddressRange = 0x101; }), kAllHandled,
          VOKA_STATUS_GeneralError, "Error in VOKA: VOKABptSet(): Breakpoint for invalid address requested."},
@@ -433,10 +432,7 @@ TEST(VOKAApplications, Loading)
 
 struct Applications
 {
-    void fill(std::map<std::string, std::string>& map)
-    {
-        map = {{"a.elf", "-a"}, {"b.elf", "-b"}, {"c.elf", "-c"}};
-    }
+    void fill(std::map<std::string, std::string>& map) { map = {{"a.elf", "-a"}, {"b.elf", "-b"}, {"c.elf", "-c"}}; }
 };
 
 TEST(VOKAApplications, LoadedApplicationsOneEntryPerApplication)
@@ -464,7 +460,7 @@ TEST(VOKAApplications, LoadedApplicationsOneEntryPerApplication)
         std::vector<char> files(kLength * 5, '#'), params(kLength * 5, '#');
         uint32_t count = 99;
         ASSERT_EQ(target.view->VOKAExecGetLoadedApplications(c.start, c.desired, &count, files.data(), kLength,
-                                                            params.data(), kLength),
+                                                             params.data(), kLength),
                   VOKA_STATUS_OK);
         ASSERT_EQ(count, c.count);
         for (uint32_t i = 0; i < count; ++i) {

@@ -6,10 +6,9 @@
 #include "tests/support/RecordingCallback.h"
 #include "tests/support/TestTarget.h"
 
-#include <gtest/gtest.h>
-
 #include <atomic>
 #include <cstring>
+#include <gtest/gtest.h>
 #include <memory>
 #include <thread>
 
@@ -79,8 +78,7 @@ TEST(VOKAProtocolPorts, ACallFromAnotherThreadIsCarriedToTheSimulationThread)
     // Writes and memory travel the same way and return their results.
     uint8_t const data[4] = {1, 2, 3, 4};
     uint32_t written = 0;
-    ASSERT_EQ(target.view->VOKAMemWrite(TestTarget::at(space::RAM, 8), 1, 4, data, &written, false),
-              VOKA_STATUS_OK);
+    ASSERT_EQ(target.view->VOKAMemWrite(TestTarget::at(space::RAM, 8), 1, 4, data, &written, false), VOKA_STATUS_OK);
     EXPECT_EQ(written, 1u);
     EXPECT_EQ(target.ram[11], 4);
     EXPECT_EQ(target.view->VOKAMemWrite(TestTarget::at(space::RAM, TestTarget::kRom), 1, 1, data, &written, false),
@@ -106,7 +104,8 @@ TEST(VOKAProtocolPorts, SeveralDebuggerThreadsShareTheSimulationThread)
                 VOKAReg_t records[2] = {TestTarget::regRecord(reg::R32), TestTarget::regRecord(reg::NAME)};
                 uint32_t read = 0;
                 if (target.view->VOKARegRead(2, records, &read, false) == VOKA_STATUS_OK && read == 2 &&
-                    TestTarget::low64(records[0]) == 0x11223344u && TestTarget::text16(records[1]) == "0123456789abcdef")
+                    TestTarget::low64(records[0]) == 0x11223344u &&
+                    TestTarget::text16(records[1]) == "0123456789abcdef")
                     ++good;
             }
         });
@@ -226,15 +225,14 @@ TEST(VOKABypass, Commands)
     std::vector<BypassCase> const cases = {
         {"LoadApp: alone is no command", std::string("LoadApp:", 8), 8, 16, VOKA_STATUS_UnknownCommand, ""},
         {"a file name after LoadApp: is loaded", std::string("LoadApp:a.elf\0", 14), 13, 16, VOKA_STATUS_OK, ""},
-        {"a property value is cut to the response", std::string("GetProperty:ten\0", 16), 15, 8,
-         VOKA_STATUS_BufferSize, std::string("0123456\0", 8)},
+        {"a property value is cut to the response", std::string("GetProperty:ten\0", 16), 15, 8, VOKA_STATUS_BufferSize,
+         std::string("0123456\0", 8)},
         {"a property value that fits", std::string("GetProperty:ten\0", 16), 15, 11, VOKA_STATUS_OK,
          std::string("0123456789\0", 11)},
         {"profiled registers need 4 bytes per register and 4", std::string("GetProfiledRegs\0", 16), 16,
-         4 * reg::Count + 3,
-         VOKA_STATUS_BufferSize, ""},
-        {"no registers are profiled", std::string("GetProfiledRegs\0", 16), 16, 4 * reg::Count + 4,
-         VOKA_STATUS_OK, std::string("\0\0\0\0", 4)},
+         4 * reg::Count + 3, VOKA_STATUS_BufferSize, ""},
+        {"no registers are profiled", std::string("GetProfiledRegs\0", 16), 16, 4 * reg::Count + 4, VOKA_STATUS_OK,
+         std::string("\0\0\0\0", 4)},
         {"no register has id 16", std::string("GetDWARFIndexForRegNumber:0x10\0", 31), 30, 8,
          VOKA_STATUS_ArgNotSupported, ""},
         {"a DWARF index needs five bytes", std::string("GetDWARFIndexForRegNumber:100\0", 30), 29, 4,
@@ -247,11 +245,10 @@ TEST(VOKABypass, Commands)
          VOKA_STATUS_OK, std::string("0123456789\0", 11)},
         {"a system property", std::string("getSystemProperty:any\0", 22), 21, 16, VOKA_STATUS_OK,
          std::string("sys\0", 4)},
-        {"the length-prefixed system property",
-         std::string("getSystemProperty:VOKA.LengthPrefixedValue", 42), 42, 16, VOKA_STATUS_OK,
-         std::string("   3sys\0", 8)},
-        {"the length-prefixed system property needs room for both", std::string("getSystemProperty:VOKA.LengthPrefixedValue", 42),
-         42, 7, VOKA_STATUS_BufferSize, ""},
+        {"the length-prefixed system property", std::string("getSystemProperty:VOKA.LengthPrefixedValue", 42), 42, 16,
+         VOKA_STATUS_OK, std::string("   3sys\0", 8)},
+        {"the length-prefixed system property needs room for both",
+         std::string("getSystemProperty:VOKA.LengthPrefixedValue", 42), 42, 7, VOKA_STATUS_BufferSize, ""},
     };
     for (BypassCase const& c : cases) {
         SCOPED_TRACE(c.name);
@@ -334,12 +331,9 @@ TEST(VOKABypass, MatchCommand)
         std::string rest;
     };
     std::vector<Case> const cases = {
-        {"trace:on", 8, "trace:", true, true, "on"},
-        {"trace:", 6, "trace:", true, false, ""},
-        {"trace:onXX", 8, "trace:", true, true, "on"},
-        {std::string("reset\0", 6), 6, "reset", false, true, ""},
-        {"reset", 5, "reset", false, false, ""},
-        {std::string("resetX\0", 7), 7, "reset", false, false, ""},
+        {"trace:on", 8, "trace:", true, true, "on"},   {"trace:", 6, "trace:", true, false, ""},
+        {"trace:onXX", 8, "trace:", true, true, "on"}, {std::string("reset\0", 6), 6, "reset", false, true, ""},
+        {"reset", 5, "reset", false, false, ""},       {std::string("resetX\0", 7), 7, "reset", false, false, ""},
         {"trace", 0, "trace", false, false, ""},
     };
     for (Case const& c : cases) {
@@ -360,19 +354,18 @@ TEST(VOKAProtocolPorts, ProtocolBehavioursInOrder)
     std::vector<std::string> names;
     for (auto const& b : voka.getBehaviours())
         names.push_back(b.name);
-    EXPECT_EQ(names, (std::vector<std::string>{"GetParameters", "GetParameterInfo", "GetParameterValues",
-                                               "SetParameters", "GetInstructionCount", "GetCycleCount",
-                                               "LoadApplicationFile", "GetProperty",
-                                               "GetApplicationsAndCommandLineParams", "simShutdown",
-                                               "vokaRefresh"}));
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"GetParameters", "GetParameterInfo", "GetParameterValues", "SetParameters",
+                                        "GetInstructionCount", "GetCycleCount", "LoadApplicationFile", "GetProperty",
+                                        "GetApplicationsAndCommandLineParams", "simShutdown", "vokaRefresh"}));
     zg::UserVOKAImplementationProtocol user;
     names.clear();
     for (auto const& b : user.getBehaviours())
         names.push_back(b.name);
     EXPECT_EQ(names, (std::vector<std::string>{"VOKABptGetList", "VOKABptRead", "VOKABptSet", "VOKABptClear",
-                                               "VOKABptConfigure", "VOKAModifyTargetFeatures",
-                                               "VOKAGetDisassembler", "VOKAExecSingleStep", "callbackModeChange",
-                                               "VOKAGetInstructionCount", "VOKAGetCycleCount"}));
+                                               "VOKABptConfigure", "VOKAModifyTargetFeatures", "VOKAGetDisassembler",
+                                               "VOKAExecSingleStep", "callbackModeChange", "VOKAGetInstructionCount",
+                                               "VOKAGetCycleCount"}));
 }
 
 }  // namespace

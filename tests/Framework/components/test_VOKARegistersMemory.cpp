@@ -3,10 +3,9 @@
 #include "tests/support/RecordingCallback.h"
 #include "tests/support/TestTarget.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cstring>
+#include <gtest/gtest.h>
 #include <vector>
 
 using namespace vexal;
@@ -44,8 +43,8 @@ TEST(VOKARegisters, Read)
         {"string, chunk 3 is empty", reg::NAME, 3, 0, VOKA_STATUS_OK, 1, 0, 0, std::string(16, '\0')},
         {"chunked byte protocol, first 16", reg::CHUNKED, 0, 0, VOKA_STATUS_OK, 1, 0, 0, "chunked-string-r"},
         {"read-only register reads", reg::RO, 0, 0, VOKA_STATUS_OK, 1, 0xC0FFEE, 0, ""},
-        {"a write-only attribute refuses the read", reg::R32, 0, VOKA_REG_WRITE_ONLY, VOKA_STATUS_PermissionDenied,
-         0, 0, 0, ""},
+        {"a write-only attribute refuses the read", reg::R32, 0, VOKA_REG_WRITE_ONLY, VOKA_STATUS_PermissionDenied, 0,
+         0, 0, ""},
         {"a restricted write-only attribute refuses the read", reg::R32, 0, VOKA_REG_WRITE_ONLY_RESTRICTED,
          VOKA_STATUS_PermissionDenied, 0, 0, 0, ""},
         {"an unknown register ends the read", 999, 0, 0, VOKA_STATUS_OK, 0, 0, 0, ""},
@@ -123,43 +122,76 @@ TEST(VOKARegisters, Write)
 {
     using T = TestTarget;
     std::vector<WriteCase> const cases = {
-        {"a field's bits replace only its own", {T::regRecord(reg::MODE, 0, 0)}, VOKA_STATUS_OK, 1,
+        {"a field's bits replace only its own",
+         {T::regRecord(reg::MODE, 0, 0)},
+         VOKA_STATUS_OK,
+         1,
          [](T const& t) { EXPECT_EQ(t.ctrl, 0x0Fu); }},
-        {"a one-bit field", {T::regRecord(reg::EN, 0, 0)}, VOKA_STATUS_OK, 1,
+        {"a one-bit field",
+         {T::regRecord(reg::EN, 0, 0)},
+         VOKA_STATUS_OK,
+         1,
          [](T const& t) { EXPECT_EQ(t.ctrl, 0xFEu); }},
-        {"32-bit storage", {T::regRecord(reg::R32, 0, 0xAABBCCDDEE)}, VOKA_STATUS_OK, 1,
+        {"32-bit storage",
+         {T::regRecord(reg::R32, 0, 0xAABBCCDDEE)},
+         VOKA_STATUS_OK,
+         1,
          [](T const& t) { EXPECT_EQ(t.r32, 0xBBCCDDEEu); }},
-        {"96 bits from two words", {T::regRecord(reg::R96, 0, 0x1, 0xFFFFFFFFFFFFull)}, VOKA_STATUS_OK, 1,
+        {"96 bits from two words",
+         {T::regRecord(reg::R96, 0, 0x1, 0xFFFFFFFFFFFFull)},
+         VOKA_STATUS_OK,
+         1,
          [](T const& t) {
              EXPECT_EQ(t.wide96[0], 0x1u);
              EXPECT_EQ(t.wide96[1], 0xFFFFFFFFull);
          }},
-        {"128 bits", {T::regRecord(reg::R128, 0, 5, 6)}, VOKA_STATUS_OK, 1,
+        {"128 bits",
+         {T::regRecord(reg::R128, 0, 5, 6)},
+         VOKA_STATUS_OK,
+         1,
          [](T const& t) {
              EXPECT_EQ(t.wide128[0], 5u);
              EXPECT_EQ(t.wide128[1], 6u);
          }},
-        {"a slice above the register is refused", {T::regRecord(reg::R128, 1, 5, 6)}, VOKA_STATUS_IllegalArgument, 0,
+        {"a slice above the register is refused",
+         {T::regRecord(reg::R128, 1, 5, 6)},
+         VOKA_STATUS_IllegalArgument,
+         0,
          [](T const& t) { EXPECT_EQ(t.wide128[0], 0x0123456789ABCDEFull); }},
-        {"an offset far past a 32-bit register is refused", {T::regRecord(reg::R32, 0xFFFF, 1)},
-         VOKA_STATUS_IllegalArgument, 0, [](T const& t) { EXPECT_EQ(t.r32, 0x11223344u); }},
-        {"read-only register", {T::regRecord(reg::R32, 0, 1), T::regRecord(reg::RO, 0, 1)},
-         VOKA_STATUS_PermissionDenied, 1, [](T const& t) { EXPECT_EQ(t.ro, 0xC0FFEEu); }},
-        {"an unknown register ends the write", {T::regRecord(reg::R64, 0, 3), T::regRecord(4711)}, VOKA_STATUS_OK,
-         1, [](T const& t) { EXPECT_EQ(t.r64, 3u); }},
+        {"an offset far past a 32-bit register is refused",
+         {T::regRecord(reg::R32, 0xFFFF, 1)},
+         VOKA_STATUS_IllegalArgument,
+         0,
+         [](T const& t) { EXPECT_EQ(t.r32, 0x11223344u); }},
+        {"read-only register",
+         {T::regRecord(reg::R32, 0, 1), T::regRecord(reg::RO, 0, 1)},
+         VOKA_STATUS_PermissionDenied,
+         1,
+         [](T const& t) { EXPECT_EQ(t.ro, 0xC0FFEEu); }},
+        {"an unknown register ends the write",
+         {T::regRecord(reg::R64, 0, 3), T::regRecord(4711)},
+         VOKA_STATUS_OK,
+         1,
+         [](T const& t) { EXPECT_EQ(t.r64, 3u); }},
         {"a string in three records",
          {textRecord(reg::NAME, 0, "ABCDEFGHIJKLMNOP"), textRecord(reg::NAME, 1, "QRSTUVWXYZ012345"),
           textRecord(reg::NAME, 2, "xyz")},
-         VOKA_STATUS_OK, 3, [](T const& t) { EXPECT_EQ(t.name, "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345xyz"); }},
-        {"a short string through the byte protocol goes in one call", {textRecord(reg::CHUNKED, 0, "hi")},
-         VOKA_STATUS_OK, 1,
+         VOKA_STATUS_OK,
+         3,
+         [](T const& t) { EXPECT_EQ(t.name, "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345xyz"); }},
+        {"a short string through the byte protocol goes in one call",
+         {textRecord(reg::CHUNKED, 0, "hi")},
+         VOKA_STATUS_OK,
+         1,
          [](T const& t) {
              EXPECT_EQ(t.chunked, "hi");
              ASSERT_EQ(t.chunkWrites.size(), 1u);
              EXPECT_EQ(t.chunkWrites[0][2], 0);
          }},
         {"a long string through the byte protocol goes in pieces of 14",
-         {textRecord(reg::CHUNKED, 0, "0123456789abcdef"), textRecord(reg::CHUNKED, 1, "ghij")}, VOKA_STATUS_OK, 2,
+         {textRecord(reg::CHUNKED, 0, "0123456789abcdef"), textRecord(reg::CHUNKED, 1, "ghij")},
+         VOKA_STATUS_OK,
+         2,
          [](T const& t) {
              EXPECT_EQ(t.chunked, "0123456789abcdefghij");
              ASSERT_EQ(t.chunkWrites.size(), 2u);
@@ -363,7 +395,8 @@ TEST(VOKARegisters, ByteFunctionsRoundTripEverySlice)
             uint32_t const bits = std::min<uint32_t>(128, c.bitWidth - 128u * slice);
             for (uint32_t bit = 0; bit < 128; ++bit) {
                 bool const expected = bit < bits && (written[slice].bytes[bit / 8] >> (bit % 8) & 1) != 0;
-                ASSERT_EQ((record.bytes[bit / 8] >> (bit % 8) & 1) != 0, expected) << "slice " << slice << " bit " << bit;
+                ASSERT_EQ((record.bytes[bit / 8] >> (bit % 8) & 1) != 0, expected)
+                    << "slice " << slice << " bit " << bit;
             }
         }
         // Nothing beyond the value reaches the function.
@@ -400,19 +433,16 @@ TEST(VOKAMemory, Transfers)
     uint64_t const ramEnd = 0x1000;
     std::vector<MemoryCase> const cases = {
         {"read 10 units of 4 from 8 before the end", false, space::RAM, ramEnd - 8, 10, 4, VOKA_STATUS_OK, 2},
-        {"write 10 units of 4 from 8 before the end", true, space::RAM, ramEnd - 8, 10, 4, VOKA_STATUS_GeneralError,
-         2},
+        {"write 10 units of 4 from 8 before the end", true, space::RAM, ramEnd - 8, 10, 4, VOKA_STATUS_GeneralError, 2},
         {"units of 3 bytes are no supported multiple", false, space::RAM, 0, 1, 3, VOKA_STATUS_ArgNotSupported, 0},
         {"units of 4 bytes read", false, space::RAM, 0, 1, 4, VOKA_STATUS_OK, 1},
         {"units of 4096 bytes where the block allows them", false, space::RAM, 0, 1, 4096, VOKA_STATUS_OK, 1},
-        {"units of 4096 bytes elsewhere", false, space::RAM, TestTarget::kRom, 1, 4096, VOKA_STATUS_ArgNotSupported,
-         0},
+        {"units of 4096 bytes elsewhere", false, space::RAM, TestTarget::kRom, 1, 4096, VOKA_STATUS_ArgNotSupported, 0},
         {"write to a read-only block", true, space::RAM, TestTarget::kRom, 1, 1, VOKA_STATUS_PermissionDenied, 0},
-        {"read of a write-only block", false, space::RAM, TestTarget::kWriteOnly, 1, 1,
-         VOKA_STATUS_PermissionDenied, 0},
-        {"write to a write-only block", true, space::RAM, TestTarget::kWriteOnly, 4, 1, VOKA_STATUS_OK, 4},
-        {"a block without functions", false, space::RAM, TestTarget::kNoFunctions, 1, 1, VOKA_STATUS_GeneralError,
+        {"read of a write-only block", false, space::RAM, TestTarget::kWriteOnly, 1, 1, VOKA_STATUS_PermissionDenied,
          0},
+        {"write to a write-only block", true, space::RAM, TestTarget::kWriteOnly, 4, 1, VOKA_STATUS_OK, 4},
+        {"a block without functions", false, space::RAM, TestTarget::kNoFunctions, 1, 1, VOKA_STATUS_GeneralError, 0},
         {"an address in no block", false, space::RAM, 0x5000000, 1, 1, VOKA_STATUS_ArgNotSupported, 0},
         {"an unknown memory space", false, 9, 0, 1, 1, VOKA_STATUS_ArgNotSupported, 0},
         {"unit size 0", false, space::RAM, 0, 1, 0, VOKA_STATUS_IllegalArgument, 0},
@@ -431,11 +461,10 @@ TEST(VOKAMemory, Transfers)
         target.view->VOKAXfaceAddCallback(&cb, refresh.data());
         std::vector<uint8_t> data(static_cast<size_t>(c.units) * c.unitSize + 1, 0xEE);
         uint32_t done = 99;
-        VOKAReturn_t const status =
-            c.write ? target.view->VOKAMemWrite(TestTarget::at(c.space, c.address), c.units, c.unitSize, data.data(),
-                                                &done, false)
-                    : target.view->VOKAMemRead(TestTarget::at(c.space, c.address), c.units, c.unitSize, data.data(),
-                                               &done, false);
+        VOKAReturn_t const status = c.write ? target.view->VOKAMemWrite(TestTarget::at(c.space, c.address), c.units,
+                                                                        c.unitSize, data.data(), &done, false)
+                                            : target.view->VOKAMemRead(TestTarget::at(c.space, c.address), c.units,
+                                                                       c.unitSize, data.data(), &done, false);
         EXPECT_EQ(status, c.status);
         EXPECT_EQ(done, c.done);
         bool const refreshed = c.write && c.status == VOKA_STATUS_OK && c.units != 0;
@@ -512,8 +541,8 @@ TEST(VOKAMemory, AddressTranslation)
     zg::VOKABase view("comp", nullptr);
     view.AddMemorySpace("V", "", 1, 8, 0xFFFF, false, 0, 0, 1, 0);
     uint32_t const multiples[32] = {1};
-    zg::VOKAMemoryBlockEntry* block = view.addMemoryBlock(1, "b", "", 0, 0x100, 0x100, 0, VOKA_MEM_ReadWrite,
-                                                          multiples, 0x40000, 0, 0);
+    zg::VOKAMemoryBlockEntry* block =
+        view.addMemoryBlock(1, "b", "", 0, 0x100, 0x100, 0, VOKA_MEM_ReadWrite, multiples, 0x40000, 0, 0);
     block->translate = {nullptr, &translate};
     view.addMemoryBlock(1, "plain", "", 0, 0x200, 0x100, 0, VOKA_MEM_ReadWrite, multiples, 0, 0, 0);
 

@@ -7,15 +7,13 @@
 
 #include "tests/support/ChildProcess.h"
 
-#include <gtest/gtest.h>
-
-#include <dlfcn.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
+#include <dlfcn.h>
+#include <gtest/gtest.h>
 #include <regex>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -143,7 +141,7 @@ TEST(StartupSequence, FirstObjectAllocationsFromSeveralThreads)
 TEST(StartupSequence, NullPortStaysCallableWhenTheCopyThatMadeItUnloads)
 {
     std::string const calls = "(unpublished port) (zg::NullPort): connect 0, connectWithResult 0, "
-                               "isCompatibleWith 0; a port connects to it 1 with 0 links\n";
+                              "isCompatibleWith 0; a port connects to it 1 with 0 links\n";
     struct Case
     {
         char const* what;
@@ -151,12 +149,15 @@ TEST(StartupSequence, NullPortStaysCallableWhenTheCopyThatMadeItUnloads)
         std::string output;
     };
     Case const cases[] = {
-        {"the maker unloads first", {"+1", "+2", "=2", "-1", "=2", "-2"},
+        {"the maker unloads first",
+         {"+1", "+2", "=2", "-1", "=2", "-2"},
          "copy 2, port 1: " + calls + "copy 2, port 1: " + calls},
         {"the other copy unloads first", {"+1", "+2", "-2", "=1", "-1"}, "copy 1, port 1: " + calls},
-        {"handed over and back", {"+1", "+2", "-1", "+1", "=1", "-2", "=1", "-1"},
+        {"handed over and back",
+         {"+1", "+2", "-1", "+1", "=1", "-2", "=1", "-1"},
          "copy 1, port 1: " + calls + "copy 1, port 1: " + calls},
-        {"the last holder unloads and a new copy makes a new port", {"+1", "=1", "-1", "+2", "=2", "-2"},
+        {"the last holder unloads and a new copy makes a new port",
+         {"+1", "=1", "-1", "+2", "=2", "-2"},
          "copy 1, port 1: " + calls + "copy 2, port 2: " + calls},
     };
     for (Case const& c : cases) {

@@ -6,10 +6,11 @@ namespace tavi {
 namespace q0lyn {
 namespace {
 
-struct CodeCase {
+struct CodeCase
+{
     int32_t code;
-    const char* name;  // getErrorCodeName
-    const char* text;  // errorCodeToString
+    char const* name;  // getErrorCodeName
+    char const* text;  // errorCodeToString
 };
 
 const CodeCase kCodeCases[] = {
@@ -48,15 +49,17 @@ const CodeCase kCodeCases[] = {
     {INT32_MIN, "(unknown error code)", "(unknown error code -0x80000000)"},
 };
 
-TEST(TaviErrorCode, NamesAndTexts) {
-    for (const CodeCase& c : kCodeCases) {
+TEST(TaviErrorCode, NamesAndTexts)
+{
+    for (CodeCase const& c : kCodeCases) {
         SCOPED_TRACE(c.code);
         EXPECT_STREQ(c.name, getErrorCodeName(c.code));
         EXPECT_EQ(c.text, errorCodeToString(c.code));
     }
 }
 
-TEST(TaviErrorCode, ProtocolErrorsRunWithoutGap) {
+TEST(TaviErrorCode, ProtocolErrorsRunWithoutGap)
+{
     // Every value of 0xE100..0xE159 has a name of its own.
     for (int32_t code = 0xE100; code <= 0xE159; ++code) {
         SCOPED_TRACE(code);

@@ -1,33 +1,32 @@
 #include "debug/tavi/TaviErrorException.h"
-
-#include <gtest/gtest.h>
+#include "debug/tavi/TaviU64JsonKey.h"
 
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
-
-#include "debug/tavi/TaviU64JsonKey.h"
 
 namespace tavi {
 namespace q0lyn {
 namespace {
 
-struct ExceptionCase {
-    const char* label;
+struct ExceptionCase
+{
+    char const* label;
     std::function<std::unique_ptr<TaviErrorException>()> make;
     int32_t code;
-    const char* className;
-    const char* message;
-    const char* data;
-    const char* what;
-    const char* full;
+    char const* className;
+    char const* message;
+    char const* data;
+    char const* what;
+    char const* full;
 };
 
 const ExceptionCase kCases[] = {
     {"base", [] { return std::make_unique<TaviErrorException>(E_no_response_yet); }, 1, "TaviErrorException", "", "",
      "TaviErrorException(errorCode=E_no_response_yet)", "E_no_response_yet"},
     {"c-string", [] { return std::make_unique<TaviErrorExceptionCString>(E_malformatted_request, "Bad."); }, -177,
-     "TaviErrorExceptionCString", "Bad.", "", "TaviErrorExceptionCString(errorCode=E_malformatted_request, message=Bad.)",
-     "E_malformatted_request: Bad."},
+     "TaviErrorExceptionCString", "Bad.", "",
+     "TaviErrorExceptionCString(errorCode=E_malformatted_request, message=Bad.)", "E_malformatted_request: Bad."},
     {"string", [] { return std::make_unique<TaviErrorExceptionString>(0x1234, "m", "d"); }, 0x1234,
      "TaviErrorExceptionString", "m", "d",
      "TaviErrorExceptionString(errorCode=(unknown error code 0x1234), message=m, data=d)",
@@ -54,13 +53,12 @@ const ExceptionCase kCases[] = {
      "E_argument_type_mismatch: x (data={name:\"a\"})"},
     {"internal", [] { return std::make_unique<TaviInternalError>("boom"); }, 0xEF00, "TaviInternalError", "boom", "",
      "TaviInternalError(errorCode=E_internal_error, message=boom)", "E_internal_error: boom"},
-    {"unknown member by key", [] { return std::make_unique<TaviErrorUnknownMember>(TaviU64JsonKey("rscId")); },
-     0xEF11, "TaviErrorUnknownMember", "Unknown object member.", "{name:\"rscId\"}",
+    {"unknown member by key", [] { return std::make_unique<TaviErrorUnknownMember>(TaviU64JsonKey("rscId")); }, 0xEF11,
+     "TaviErrorUnknownMember", "Unknown object member.", "{name:\"rscId\"}",
      "TaviErrorUnknownMember(errorCode=E_unknown_member, message=Unknown object member., data={name:\"rscId\"})",
      "E_unknown_member: Unknown object member. (data={name:\"rscId\"})"},
-    {"unknown member by name",
-     [] { return std::make_unique<TaviErrorUnknownMember>(std::string("a\"b\tc\x01")); }, 0xEF11,
-     "TaviErrorUnknownMember", "Unknown object member.", "{name:\"a\\\"b\\tc\\u0001\"}",
+    {"unknown member by name", [] { return std::make_unique<TaviErrorUnknownMember>(std::string("a\"b\tc\x01")); },
+     0xEF11, "TaviErrorUnknownMember", "Unknown object member.", "{name:\"a\\\"b\\tc\\u0001\"}",
      "TaviErrorUnknownMember(errorCode=E_unknown_member, message=Unknown object member., "
      "data={name:\"a\\\"b\\tc\\u0001\"})",
      "E_unknown_member: Unknown object member. (data={name:\"a\\\"b\\tc\\u0001\"})"},
@@ -69,8 +67,9 @@ const ExceptionCase kCases[] = {
      "E_json_parse_error: syntax"},
 };
 
-TEST(TaviErrorException, Texts) {
-    for (const ExceptionCase& c : kCases) {
+TEST(TaviErrorException, Texts)
+{
+    for (ExceptionCase const& c : kCases) {
         SCOPED_TRACE(c.label);
         std::unique_ptr<TaviErrorException> e = c.make();
         EXPECT_EQ(c.code, e->getErrorCode());
@@ -83,7 +82,8 @@ TEST(TaviErrorException, Texts) {
     }
 }
 
-TEST(TaviErrorException, BaseAndCStringIgnoreSetMessage) {
+TEST(TaviErrorException, BaseAndCStringIgnoreSetMessage)
+{
     TaviErrorException base(E_ok);
     base.setMessage("ignored");
     EXPECT_EQ("", base.getMessage());
@@ -92,7 +92,8 @@ TEST(TaviErrorException, BaseAndCStringIgnoreSetMessage) {
     EXPECT_EQ("fixed", cstring.getMessage());
 }
 
-TEST(TaviErrorException, KeyDataUsesAtMost23Characters) {
+TEST(TaviErrorException, KeyDataUsesAtMost23Characters)
+{
     TaviErrorExceptionString e(E_ok, "", "");
     e.setMemberNameData(TaviU64JsonKey("abcdefghijklmnopqrstuvwxyz1234"));  // 30 characters
     EXPECT_EQ("{name:\"abcdefghijklmnopqrstuvw\"}", e.getData());
@@ -100,9 +101,10 @@ TEST(TaviErrorException, KeyDataUsesAtMost23Characters) {
     EXPECT_EQ("{name:\"abcdefghijklmnopqrstuvwxyz1234\"}", e.getData());
 }
 
-TEST(TaviErrorException, CopyHasItsOwnCachedText) {
+TEST(TaviErrorException, CopyHasItsOwnCachedText)
+{
     TaviErrorTypeMismatch original("first", "a");
-    const char* originalWhat = original.what();
+    char const* originalWhat = original.what();
     TaviErrorTypeMismatch copy(original);
     copy.setErrorCode(E_argument_type_mismatch);
     copy.setMessage("second");
@@ -112,17 +114,18 @@ TEST(TaviErrorException, CopyHasItsOwnCachedText) {
     EXPECT_NE(originalWhat, copy.what());
 }
 
-TEST(TaviErrorException, RethrownCopyKeepsClassAndCode) {
+TEST(TaviErrorException, RethrownCopyKeepsClassAndCode)
+{
     try {
         try {
             throw TaviErrorUnknownMember(TaviU64JsonKey("name"));
-        } catch (const TaviErrorUnknownMember& e) {
+        } catch (TaviErrorUnknownMember const& e) {
             TaviErrorUnknownMember changed(e);
             changed.setErrorCode(E_missing_mandatory_argument);
             changed.setMessage("Missing mandatory argument.");
             throw changed;
         }
-    } catch (const TaviErrorException& e) {
+    } catch (TaviErrorException const& e) {
         EXPECT_STREQ("TaviErrorUnknownMember", e.getClassName());
         EXPECT_EQ("E_missing_mandatory_argument: Missing mandatory argument. (data={name:\"name\"})",
                   e.getFullDescription());

@@ -1,12 +1,10 @@
+#include "debug/tavi/TaviErrorException.h"
 #include "debug/tavi/TaviIncomingRequest.h"
 
-#include <gtest/gtest.h>
-
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 #include <vector>
-
-#include "debug/tavi/TaviErrorException.h"
 
 namespace tavi {
 namespace q0lyn {
@@ -15,7 +13,8 @@ namespace {
 using Words = std::vector<uint64_t>;
 
 // A request from instance 5 (sequence 12) to instance 3 with a few arguments.
-Words sampleRequest(bool notification = false) {
+Words sampleRequest(bool notification = false)
+{
     TaviU64JsonWriter w;
     TaviU64JsonRequestWriter request;
     request.beginRequest(w, "resource_read", 3);
@@ -33,11 +32,13 @@ Words sampleRequest(bool notification = false) {
     }
     request.setNotification(notification);
     request.finish();
-    if (!notification) w[1] = (uint64_t(5) << 32) | 12;
+    if (!notification)
+        w[1] = (uint64_t(5) << 32) | 12;
     return w.toVector();
 }
 
-TEST(TaviIncomingRequest, ParsesARequest) {
+TEST(TaviIncomingRequest, ParsesARequest)
+{
     const Words words = sampleRequest();
     TaviIncomingRequest request(words.data(), words.size());
     EXPECT_EQ("resource_read", request.getMethodName());
@@ -54,14 +55,16 @@ TEST(TaviIncomingRequest, ParsesARequest) {
     EXPECT_EQ(0u, notification.getCallerInstId());
 }
 
-struct Malformed {
-    const char* label;
+struct Malformed
+{
+    char const* label;
     Words words;
     size_t available;  // 0: all of the words
 };
 
 // Every malformed request is refused with one code and one text, whatever the cause.
-TEST(TaviIncomingRequest, MalformedRequestsAreRefused) {
+TEST(TaviIncomingRequest, MalformedRequestsAreRefused)
+{
     const Words good = sampleRequest();
     Words claimsMore = good;
     claimsMore[0] += 1;  // the header claims one word more than the buffer holds
@@ -73,7 +76,8 @@ TEST(TaviIncomingRequest, MalformedRequestsAreRefused) {
         {"header claims more than the buffer", claimsMore, 0},
         {"buffer shorter than the message", good, good.size() - 1},
         {"three words", {0xE020000000000003ull, 0, 0}, 0},
-        {"header says 3, more follows", {0xE020000000000003ull, 0, 0, 0x2000000000006D01ull, 0xB000000000000002ull, 0},
+        {"header says 3, more follows",
+         {0xE020000000000003ull, 0, 0, 0x2000000000006D01ull, 0xB000000000000002ull, 0},
          0},
         {"version 0x21", version21, 0},
         {"a response", response, 0},
@@ -81,12 +85,13 @@ TEST(TaviIncomingRequest, MalformedRequestsAreRefused) {
         {"params not an object", {0xE020000000000005ull, 0, 0, 0x2000000000006D01ull, 7}, 0},
         {"method not a string", {0xE020000000000006ull, 0, 0, 7, 0xB000000000000002ull, 0}, 0},
         {"params reach past the message",
-         {0xE020000000000006ull, 0, 0, 0x2000000000006D01ull, 0xB000000000000004ull, 1, 0x2000000000006101ull, 1}, 0},
+         {0xE020000000000006ull, 0, 0, 0x2000000000006D01ull, 0xB000000000000004ull, 1, 0x2000000000006101ull, 1},
+         0},
         {"not a message", {5, 0, 0, 0}, 0},
         {"invalid first word", {0xC500000000000000ull}, 0},
         {"empty", {}, 0},
     };
-    for (const Malformed& c : cases) {
+    for (Malformed const& c : cases) {
         SCOPED_TRACE(c.label);
         const size_t available = c.available != 0 ? c.available : c.words.size();
         // Exactly `available` words on the heap, so that ASan sees any overread.
@@ -95,7 +100,7 @@ TEST(TaviIncomingRequest, MalformedRequestsAreRefused) {
         try {
             TaviIncomingRequest request(available != 0 ? words.get() : nullptr, available);
             ADD_FAILURE() << "parsed";
-        } catch (const TaviErrorException& e) {
+        } catch (TaviErrorException const& e) {
             EXPECT_STREQ("TaviErrorExceptionCString", e.getClassName());
             EXPECT_EQ(-177, e.getErrorCode());
             EXPECT_EQ("Received malformatted request. Expecting optional id (NumberU64), mandatory method (String), "
@@ -105,38 +110,62 @@ TEST(TaviIncomingRequest, MalformedRequestsAreRefused) {
     }
 }
 
-struct RequestReadError {
-    const char* label;
+struct RequestReadError
+{
+    char const* label;
     bool response;
     Words words;
-    const char* message;
-    const char* className;
+    char const* message;
+    char const* className;
 };
 
-TEST(TaviIncomingRequest, ReaderRequestErrors) {
+TEST(TaviIncomingRequest, ReaderRequestErrors)
+{
     const RequestReadError cases[] = {
         {"exactly three words", false, {0xE020000000000003ull, 0, 0}, "Out of data.", "TaviErrorU64JsonEncodingError"},
-        {"header 3 with more data", false, {0xE020000000000003ull, 0, 0, 0x2000000000006D01ull},
-         "Malformatted request.", "TaviErrorU64JsonEncodingError"},
-        {"version 0x21", false, {0xE021000000000004ull, 0, 0, 0x2000000000006D01ull}, "Unrecognised JSON-RPC version",
+        {"header 3 with more data",
+         false,
+         {0xE020000000000003ull, 0, 0, 0x2000000000006D01ull},
+         "Malformatted request.",
          "TaviErrorU64JsonEncodingError"},
-        {"response", false, {0xE220000000000005ull, 0, 0, 0, 0xCD00000000000000ull}, "Expected request.",
+        {"version 0x21",
+         false,
+         {0xE021000000000004ull, 0, 0, 0x2000000000006D01ull},
+         "Unrecognised JSON-RPC version",
+         "TaviErrorU64JsonEncodingError"},
+        {"response",
+         false,
+         {0xE220000000000005ull, 0, 0, 0, 0xCD00000000000000ull},
+         "Expected request.",
          "TaviErrorTypeMismatch"},
-        {"beyond data", false, {0xE020000000000009ull, 0, 0, 0x2000000000006D01ull}, "Request length exceeds data length.",
+        {"beyond data",
+         false,
+         {0xE020000000000009ull, 0, 0, 0x2000000000006D01ull},
+         "Request length exceeds data length.",
          "TaviErrorU64JsonEncodingError"},
-        {"response too short", true, {0xE220000000000004ull, 0, 0, 0, 0}, "Malformatted response.",
+        {"response too short",
+         true,
+         {0xE220000000000004ull, 0, 0, 0, 0},
+         "Malformatted response.",
          "TaviErrorU64JsonEncodingError"},
         // The method and the params must end inside the message, even where the buffer holds more.
-        {"method reaches past the message", false,
-         {0xE020000000000004ull, 0, 0, 0x6D614E74736E6908ull, 0x65, 0xB000000000000002ull, 0}, "Out of data.",
+        {"method reaches past the message",
+         false,
+         {0xE020000000000004ull, 0, 0, 0x6D614E74736E6908ull, 0x65, 0xB000000000000002ull, 0},
+         "Out of data.",
          "TaviErrorU64JsonEncodingError"},
-        {"params reach past the message", false,
+        {"params reach past the message",
+         false,
          {0xE020000000000006ull, 0, 0, 0x2000000000006D01ull, 0xB000000000000004ull, 1, 0x2000000000006101ull, 1},
-         "Object length exceeds data length.", "TaviErrorU64JsonEncodingError"},
-        {"params not an object", false, {0xE020000000000005ull, 0, 0, 0x2000000000006D01ull, 7},
-         "Expected object.", "TaviErrorTypeMismatch"},
+         "Object length exceeds data length.",
+         "TaviErrorU64JsonEncodingError"},
+        {"params not an object",
+         false,
+         {0xE020000000000005ull, 0, 0, 0x2000000000006D01ull, 7},
+         "Expected object.",
+         "TaviErrorTypeMismatch"},
     };
-    for (const RequestReadError& c : cases) {
+    for (RequestReadError const& c : cases) {
         SCOPED_TRACE(c.label);
         TaviU64JsonReader reader(c.words.data(), c.words.size());
         try {
@@ -146,7 +175,7 @@ TEST(TaviIncomingRequest, ReaderRequestErrors) {
                 reader.readRequest();
             }
             ADD_FAILURE() << "parsed";
-        } catch (const TaviErrorException& e) {
+        } catch (TaviErrorException const& e) {
             EXPECT_EQ(c.message, e.getMessage());
             EXPECT_STREQ(c.className, e.getClassName());
         }
@@ -168,12 +197,14 @@ TEST(TaviIncomingRequest, ReaderRequestErrors) {
     EXPECT_TRUE(reader.atEnd());
 }
 
-TEST(TaviIncomingRequest, ErrorResponses) {
+TEST(TaviIncomingRequest, ErrorResponses)
+{
     const Words words = sampleRequest();
     TaviIncomingRequest request(words.data(), words.size());
     // header, id, caller 5, code, "no", then the data object {name: "x"}
-    const Words expected = {0xE220000000000009ull, (uint64_t(5) << 32) | 12, 5, 0xE127, 0x20000000006F6E02ull,
-                            0xB000000000000004ull, 1, 0x200000656D616E04ull, 0x2000000000007801ull};
+    const Words expected = {0xE220000000000009ull, (uint64_t(5) << 32) | 12, 5, 0xE127,
+                            0x20000000006F6E02ull, 0xB000000000000004ull,    1, 0x200000656D616E04ull,
+                            0x2000000000007801ull};
     EXPECT_EQ(expected, request.setErrorResponse(E_unknown_function_name, "no", "{name:\"x\"}").toVector());
 
     // A negative code is sign-extended; data that is not JSON travels as a string.
@@ -189,7 +220,8 @@ TEST(TaviIncomingRequest, ErrorResponses) {
     EXPECT_EQ(5u, toNobody.size());
 }
 
-TEST(TaviIncomingRequest, ResultResponses) {
+TEST(TaviIncomingRequest, ResultResponses)
+{
     const Words words = sampleRequest();
     TaviIncomingRequest request(words.data(), words.size());
     EXPECT_EQ((Words{0xE220000000000005ull, (uint64_t(5) << 32) | 12, 5, 0, 0xCD00000000000000ull}),
@@ -202,7 +234,8 @@ TEST(TaviIncomingRequest, ResultResponses) {
               request.getResponse().toVector());
 }
 
-TEST(TaviIncomingRequest, RestoreReadersRewindsTheParams) {
+TEST(TaviIncomingRequest, RestoreReadersRewindsTheParams)
+{
     const Words words = sampleRequest();
     TaviIncomingRequest request(words.data(), words.size());
     EXPECT_EQ(5u, request.getArgU64(TaviU64JsonKey("name")));
@@ -212,15 +245,17 @@ TEST(TaviIncomingRequest, RestoreReadersRewindsTheParams) {
     EXPECT_EQ(request.getParams().first(), request.getParams().reader().cur());
 }
 
-struct ArgCase {
-    const char* label;
+struct ArgCase
+{
+    char const* label;
     std::function<void(TaviIncomingRequest&)> get;
     int code;
-    const char* message;
-    const char* data;
+    char const* message;
+    char const* data;
 };
 
-TEST(TaviIncomingRequest, ArgumentErrors) {
+TEST(TaviIncomingRequest, ArgumentErrors)
+{
     const ArgCase cases[] = {
         {"missing string", [](TaviIncomingRequest& r) { r.getArgString(TaviU64JsonKey("missing")); }, 0xE11A,
          "Missing mandatory argument.", "{name:\"missing\"}"},
@@ -251,13 +286,13 @@ TEST(TaviIncomingRequest, ArgumentErrors) {
          0xE12C, "Expected object.", "{name:\"flag\"}"},
     };
     const Words words = sampleRequest();
-    for (const ArgCase& c : cases) {
+    for (ArgCase const& c : cases) {
         SCOPED_TRACE(c.label);
         TaviIncomingRequest request(words.data(), words.size());
         try {
             c.get(request);
             ADD_FAILURE() << "no error";
-        } catch (const TaviErrorException& e) {
+        } catch (TaviErrorException const& e) {
             EXPECT_EQ(c.code, e.getErrorCode());
             EXPECT_EQ(c.message, e.getMessage());
             EXPECT_EQ(c.data, e.getData());
@@ -265,7 +300,8 @@ TEST(TaviIncomingRequest, ArgumentErrors) {
     }
 }
 
-TEST(TaviIncomingRequest, ArgumentReads) {
+TEST(TaviIncomingRequest, ArgumentReads)
+{
     const Words words = sampleRequest();
     TaviIncomingRequest request(words.data(), words.size());
     EXPECT_EQ("a/b", request.getArgString(TaviU64JsonKey("path")));

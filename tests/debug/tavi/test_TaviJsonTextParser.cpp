@@ -1,23 +1,20 @@
+#include "debug/tavi/JsonTextWriter.h"
+#include "debug/tavi/TaviErrorException.h"
 #include "debug/tavi/TaviJsonTextParser.h"
+#include "debug/tavi/TaviU64JsonReader.h"
+#include "debug/tavi/TaviU64JsonWriter.h"
 
-#include <sys/wait.h>
+#include "tests/support/DoubleBits.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <gtest/gtest.h>
 #include <limits>
 #include <string>
+#include <sys/wait.h>
 #include <vector>
-
-#include "tests/support/DoubleBits.h"
-
-#include <gtest/gtest.h>
-
-#include "debug/tavi/JsonTextWriter.h"
-#include "debug/tavi/TaviErrorException.h"
-#include "debug/tavi/TaviU64JsonReader.h"
-#include "debug/tavi/TaviU64JsonWriter.h"
 
 namespace tavi {
 namespace q0lyn {
@@ -25,32 +22,37 @@ namespace {
 
 using Words = std::vector<uint64_t>;
 
-Words parse(const std::string& text) {
+Words parse(std::string const& text)
+{
     TaviU64JsonWriter writer;
     jsonTextToU64Json(text, writer);
     return writer.toVector();
 }
 
 // The message of the parse error that text raises ("" when it parses).
-std::string parseError(const std::string& text) {
+std::string parseError(std::string const& text)
+{
     try {
         parse(text);
-    } catch (const TaviErrorJsonParseError& e) {
+    } catch (TaviErrorJsonParseError const& e) {
         EXPECT_EQ(e.getErrorCode(), E_json_parse_error);
         return e.getMessage();
     }
     return "";
 }
 
-std::string toText(const Words& words, int style = 0) {
+std::string toText(Words const& words, int style = 0)
+{
     std::string out;
     EXPECT_EQ(appendU64JsonWordsAsJsonText(style, words.data(), words.size(), out), 0) << out;
     return out;
 }
 
-TEST(TaviJsonTextParserTest, Scalars) {
-    struct Case {
-        const char* text;
+TEST(TaviJsonTextParserTest, Scalars)
+{
+    struct Case
+    {
+        char const* text;
         Words words;
     };
     const Case cases[] = {
@@ -88,7 +90,7 @@ TEST(TaviJsonTextParserTest, Scalars) {
         // An octal reading would stop at the 8; the number object reads decimals.
         {R"({"__TaviU64H":08,"__Tavi64L":2})", {0x800000002ull}},
     };
-    for (const Case& c : cases) {
+    for (Case const& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(parse(c.text), c.words);
     }
@@ -99,7 +101,8 @@ TEST(TaviJsonTextParserTest, Scalars) {
     EXPECT_EQ(parse(R"("\u20ac")"), (Words{0x20000000AC82E203ull}));
 }
 
-TEST(TaviJsonTextParserTest, Arrays) {
+TEST(TaviJsonTextParserTest, Arrays)
+{
     EXPECT_EQ(parse("[1, 2, 3]"), (Words{0x8000000000000003ull, 1, 2, 3}));
     EXPECT_EQ(parse("[1,2,]"), (Words{0x8000000000000002ull, 1, 2}));
     EXPECT_EQ(parse("[0x10,010,+4]"), (Words{0x8000000000000003ull, 16, 8, 4}));
@@ -110,25 +113,24 @@ TEST(TaviJsonTextParserTest, Arrays) {
     EXPECT_EQ(parse("[ ]"), (Words{0xA000000000000002ull, 0}));
     EXPECT_EQ(parse("[1 ,2]"), (Words{0xA000000000000004ull, 2, 1, 2}));
     EXPECT_EQ(parse("[1,\"a\",]"), (Words{0xA000000000000004ull, 2, 1, 0x2000000000006101ull}));
-    EXPECT_EQ(parse("[[1],[]]"),
-              (Words{0xA000000000000006ull, 2, 0x8000000000000001ull, 1, 0xA000000000000002ull, 0}));
+    EXPECT_EQ(parse("[[1],[]]"), (Words{0xA000000000000006ull, 2, 0x8000000000000001ull, 1, 0xA000000000000002ull, 0}));
 
     // Reading stops right after the closing bracket of a U64Array.
     TaviU64JsonWriter writer;
-    const char* text = "[ 1,2] tail";
-    const char* end = parseJsonValue(text, writer);
+    char const* text = "[ 1,2] tail";
+    char const* end = parseJsonValue(text, writer);
     EXPECT_STREQ(end, "tail");
     EXPECT_EQ(writer.toVector(), (Words{0x8000000000000002ull, 1, 2}));
 }
 
-TEST(TaviJsonTextParserTest, Objects) {
+TEST(TaviJsonTextParserTest, Objects)
+{
     EXPECT_EQ(parse("{}"), (Words{0xB000000000000002ull, 0}));
-    EXPECT_EQ(parse(R"({"a":1, b : "x" ,})"),
-              (Words{0xB000000000000006ull, 2, 0x2000000000006101ull, 1, 0x2000000000006201ull,
-                     0x2000000000007801ull}));
+    EXPECT_EQ(parse(R"({"a":1, b : "x" ,})"), (Words{0xB000000000000006ull, 2, 0x2000000000006101ull, 1,
+                                                     0x2000000000006201ull, 0x2000000000007801ull}));
     // Not number objects: one half, a repeated half, a trailing comma, a
     // value that is no plain decimal.
-    for (const char* text : {R"({"__TaviU64H":1})", R"({"__TaviU64H":1,"__TaviS64H":1,"__Tavi64L":2})",
+    for (char const* text : {R"({"__TaviU64H":1})", R"({"__TaviU64H":1,"__TaviS64H":1,"__Tavi64L":2})",
                              R"({"__TaviU64H":1,"__Tavi64L":2,})", R"({"__TaviU64H":0x1,"__Tavi64L":2})",
                              R"({"__TaviU64H":4294967296,"__Tavi64L":2})"}) {
         SCOPED_TRACE(text);
@@ -136,11 +138,11 @@ TEST(TaviJsonTextParserTest, Objects) {
         ASSERT_FALSE(w.empty());
         EXPECT_EQ(w[0] >> 56, 0xB0u);
     }
-    EXPECT_EQ(parseError(R"({"__TaviU64H":08})"),
-              "syntax error in object: expected , or } after value at '8}'");
+    EXPECT_EQ(parseError(R"({"__TaviU64H":08})"), "syntax error in object: expected , or } after value at '8}'");
 }
 
-TEST(TaviJsonTextParserTest, RequestsAndNotifications) {
+TEST(TaviJsonTextParserTest, RequestsAndNotifications)
+{
     const Words request = {0xE020000000000008ull, 5, 0, 0x2000000000006D01ull, 0xB000000000000004ull, 1,
                            0x20644974736E6906ull, 0};
     EXPECT_EQ(parse(R"({"jsonrpc":"2.0","method":"m","id":5})"), request);
@@ -154,18 +156,26 @@ TEST(TaviJsonTextParserTest, RequestsAndNotifications) {
 
     // The destination comes from params.instId, which stays the first member
     // and is not repeated.
-    const Words expected = {0xE02000000000000Aull, 0x500000007ull, 3, 0x2000000000006D01ull,
-                            0xB000000000000006ull, 2, 0x20644974736E6906ull, 3, 0x2000000000006101ull,
+    const Words expected = {0xE02000000000000Aull,
+                            0x500000007ull,
+                            3,
+                            0x2000000000006D01ull,
+                            0xB000000000000006ull,
+                            2,
+                            0x20644974736E6906ull,
+                            3,
+                            0x2000000000006101ull,
                             0xCF00000000000000ull};
-    EXPECT_EQ(parse(R"({"jsonrpc":"2.0","id":21474836487,"method":"m","params":{"a":true,"instId":3}})"),
-              expected);
-    EXPECT_EQ(parse(R"({"jsonrpc":"2.0","id":{"__TaviU64H":5,"__Tavi64L":7},"method":"m","params":{"instId":3,"a":true}})"),
-              expected);
+    EXPECT_EQ(parse(R"({"jsonrpc":"2.0","id":21474836487,"method":"m","params":{"a":true,"instId":3}})"), expected);
+    EXPECT_EQ(
+        parse(R"({"jsonrpc":"2.0","id":{"__TaviU64H":5,"__Tavi64L":7},"method":"m","params":{"instId":3,"a":true}})"),
+        expected);
     // A negative id is read with the unsigned conversion.
     EXPECT_EQ(parse(R"({"jsonrpc":"2.0","method":"m","id":-1})")[1], 0xFFFFFFFFFFFFFFFFull);
 }
 
-TEST(TaviJsonTextParserTest, Responses) {
+TEST(TaviJsonTextParserTest, Responses)
+{
     EXPECT_EQ(parse(R"({"jsonrpc":"2.0","id":4294967303,"result":true})"),
               (Words{0xE220000000000005ull, 0x100000007ull, 1, 0, 0xCF00000000000000ull}));
     EXPECT_EQ(parse(R"({"jsonrpc":"2.0","id":2,"result":null})"),
@@ -175,16 +185,15 @@ TEST(TaviJsonTextParserTest, Responses) {
     EXPECT_EQ(parse(R"({"jsonrpc":"2.0","id":12,"error":{"data":[1],"message":"bad","code":57639}})"),
               (Words{0xE220000000000007ull, 12, 0, 0xE127, 0x2000000064616203ull, 0x8000000000000001ull, 1}));
     // The low 32 bits of the code, sign-extended.
-    EXPECT_EQ(parse(R"({"jsonrpc":"2.0","id":1,"error":{"code":0x1FFFFFFFF,"message":""}})")[3],
-              0xFFFFFFFFFFFFFFFFull);
+    EXPECT_EQ(parse(R"({"jsonrpc":"2.0","id":1,"error":{"code":0x1FFFFFFFF,"message":""}})")[3], 0xFFFFFFFFFFFFFFFFull);
     // Several payloads: the last member sets the kind, the first one the value.
-    EXPECT_EQ(parse(R"({"jsonrpc":"2.0","id":1,"params":7,"result":5})"),
-              (Words{0xE220000000000005ull, 1, 0, 0, 7}));
+    EXPECT_EQ(parse(R"({"jsonrpc":"2.0","id":1,"params":7,"result":5})"), (Words{0xE220000000000005ull, 1, 0, 0, 7}));
 }
 
 // Objects that are not messages are read as general objects.
-TEST(TaviJsonTextParserTest, NearMessagesAreObjects) {
-    const char* const texts[] = {
+TEST(TaviJsonTextParserTest, NearMessagesAreObjects)
+{
+    char const* const texts[] = {
         R"({"jsonrpc":"2.0","id":"5","result":true})",
         R"({"jsonrpc":"2.0","id":5.5,"result":true})",
         R"({"jsonrpc":"2.0","id":null,"result":true})",
@@ -199,7 +208,7 @@ TEST(TaviJsonTextParserTest, NearMessagesAreObjects) {
         R"({"jsonrpc":"2.0","method":"m","extra":1})",
         R"({"jsonrpc":"2.0","method":"m",})",
     };
-    for (const char* text : texts) {
+    for (char const* text : texts) {
         SCOPED_TRACE(text);
         const Words w = parse(text);
         ASSERT_FALSE(w.empty());
@@ -210,13 +219,14 @@ TEST(TaviJsonTextParserTest, NearMessagesAreObjects) {
 // A response's code 0 means success, so an error whose code is 0 in its low
 // 32 bits cannot be a response: it stays the object it was written as, instead
 // of arriving as a result.
-TEST(TaviJsonTextParserTest, ErrorsWithCodeZeroStayObjects) {
-    const char* const texts[] = {
+TEST(TaviJsonTextParserTest, ErrorsWithCodeZeroStayObjects)
+{
+    char const* const texts[] = {
         R"({"jsonrpc":"2.0","id":12,"error":{"code":0,"message":"bad"}})",
         R"({"jsonrpc":"2.0","id":12,"error":{"data":[1],"message":"bad","code":0}})",
         R"({"jsonrpc":"2.0","id":12,"error":{"code":4294967296,"message":"bad","data":{"a":1}}})",
     };
-    for (const char* text : texts) {
+    for (char const* text : texts) {
         SCOPED_TRACE(text);
         const Words w = parse(text);
         ASSERT_FALSE(w.empty());
@@ -232,39 +242,42 @@ TEST(TaviJsonTextParserTest, ErrorsWithCodeZeroStayObjects) {
     EXPECT_EQ(parse(R"({"jsonrpc":"2.0","id":12,"error":{"code":1,"message":"bad"}})")[0] >> 56, 0xE2u);
 }
 
-TEST(TaviJsonTextParserTest, MalformedMessageMembers) {
+TEST(TaviJsonTextParserTest, MalformedMessageMembers)
+{
     try {
         parse(R"({"jsonrpc":"2.0","method":"m","params":[1]})");
         ADD_FAILURE();
-    } catch (const TaviErrorTypeMismatch& e) {
+    } catch (TaviErrorTypeMismatch const& e) {
         EXPECT_EQ(e.getMessage(), "Expected object.");
     }
     try {
         parse(R"({"jsonrpc":"2.0","method":"m","params":{"instId":"x"}})");
         ADD_FAILURE();
-    } catch (const TaviErrorTypeMismatch& e) {
+    } catch (TaviErrorTypeMismatch const& e) {
         EXPECT_EQ(e.getData(), "{name:\"instId\"}");
     }
     try {
         parse(R"({"jsonrpc":"2.0","id":1,"error":{"message":"x"}})");
         ADD_FAILURE();
-    } catch (const TaviErrorUnknownMember& e) {
+    } catch (TaviErrorUnknownMember const& e) {
         EXPECT_EQ(e.getErrorCode(), E_unknown_member);
         EXPECT_EQ(e.getData(), "{name:\"code\"}");
     }
     try {
         parse(R"({"jsonrpc":"2.0","id":1,"error":{"code":1,"message":7}})");
         ADD_FAILURE();
-    } catch (const TaviErrorTypeMismatch& e) {
+    } catch (TaviErrorTypeMismatch const& e) {
         EXPECT_EQ(e.getData(), "{name:\"message\"}");
     }
     EXPECT_THROW(parse(R"({"jsonrpc":"2.0","id":1,"error":"text"})"), TaviErrorTypeMismatch);
 }
 
-TEST(TaviJsonTextParserTest, SyntaxErrors) {
-    struct Case {
-        const char* text;
-        const char* message;
+TEST(TaviJsonTextParserTest, SyntaxErrors)
+{
+    struct Case
+    {
+        char const* text;
+        char const* message;
     };
     const Case cases[] = {
         {"", "unexpected end of string or missing JSON value"},
@@ -299,24 +312,26 @@ TEST(TaviJsonTextParserTest, SyntaxErrors) {
         {"{\"a\":", "unexpected end of string or missing JSON value"},
         {"NaX", "syntax error at 'NaX', expected JSON value"},
     };
-    for (const Case& c : cases) {
+    for (Case const& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(parseError(c.text), c.message);
     }
 }
 
 // A text of known length does not end at a NUL byte inside it.
-TEST(TaviJsonTextParserTest, NulInsideTextIsNotItsEnd) {
-    EXPECT_EQ(parseError(std::string("{}\0{}", 5)), std::string("unexpected text after end of JSON value ('\0{}')", 47));
+TEST(TaviJsonTextParserTest, NulInsideTextIsNotItsEnd)
+{
+    EXPECT_EQ(parseError(std::string("{}\0{}", 5)),
+              std::string("unexpected text after end of JSON value ('\0{}')", 47));
     TaviU64JsonWriter writer;
     EXPECT_NO_THROW(jsonTextToU64Json(std::string("{}\0{}", 5).c_str(), writer));
 }
 
 // Every proper prefix of a message is refused with a parse error.
-TEST(TaviJsonTextParserTest, TruncatedTextIsRefused) {
-    const std::string text =
-        R"({"jsonrpc":"2.0","id":7,"method":"resource_read","params":{"instId":3,"rscIds":[1,2],)"
-        R"("name":'x\u00e9',"f":-1.5e3,"o":{"__TaviU64H":1,"__Tavi64L":2},"n":null}})";
+TEST(TaviJsonTextParserTest, TruncatedTextIsRefused)
+{
+    const std::string text = R"({"jsonrpc":"2.0","id":7,"method":"resource_read","params":{"instId":3,"rscIds":[1,2],)"
+                             R"("name":'x\u00e9',"f":-1.5e3,"o":{"__TaviU64H":1,"__Tavi64L":2},"n":null}})";
     ASSERT_EQ(parse(text)[0] >> 56, 0xE0u);
     for (size_t length = 0; length < text.size(); ++length) {
         SCOPED_TRACE(length);
@@ -326,8 +341,9 @@ TEST(TaviJsonTextParserTest, TruncatedTextIsRefused) {
 
 // Nesting is bounded; inputs that are slow for a reader that re-reads
 // objects or scans ahead for every array finish here in one pass.
-TEST(TaviJsonTextParserTest, HostileNesting) {
-    const auto nested = [](int levels, const char* open, const char* inner, const char* close) {
+TEST(TaviJsonTextParserTest, HostileNesting)
+{
+    auto const nested = [](int levels, char const* open, char const* inner, char const* close) {
         std::string text;
         for (int i = 0; i < levels; ++i) {
             text += open;
@@ -351,8 +367,11 @@ TEST(TaviJsonTextParserTest, HostileNesting) {
     const Words deepMessages =
         parse(nested(250, "{\"jsonrpc\":\"2.0\",\"method\":\"m\",\"params\":{\"p\":", "1", "}}"));
     EXPECT_EQ(deepMessages[0] >> 56, 0xE1u);
-    EXPECT_EQ(toText(deepMessages).size(), nested(250, "{\"jsonrpc\":\"2.0\",\"method\":\"m\",\"params\":"
-                                                       "{\"instId\":0,\"p\":", "1", "}}").size());
+    EXPECT_EQ(toText(deepMessages).size(), nested(250,
+                                                  "{\"jsonrpc\":\"2.0\",\"method\":\"m\",\"params\":"
+                                                  "{\"instId\":0,\"p\":",
+                                                  "1", "}}")
+                                               .size());
 
     // Many arrays side by side: no scan ahead to a closing bracket per array.
     std::string wide = "[";
@@ -366,8 +385,9 @@ TEST(TaviJsonTextParserTest, HostileNesting) {
 
 // JSON text to words and back for every kind of value and message: style 0
 // text reads back to the same words, and those print as the same text.
-TEST(TaviJsonTextParserTest, RoundTripEveryKind) {
-    const char* const texts[] = {
+TEST(TaviJsonTextParserTest, RoundTripEveryKind)
+{
+    char const* const texts[] = {
         "null",
         "true",
         "false",
@@ -402,7 +422,7 @@ TEST(TaviJsonTextParserTest, RoundTripEveryKind) {
         R"({"jsonrpc":"2.0","id":12,"error":{"code":-176,"message":"bad","data":{"name":"instId"}}})",
         R"([{"jsonrpc":"2.0","method":"a","params":{"instId":1,"m":{"jsonrpc":"2.0","id":1,"result":null}}}])",
     };
-    for (const char* text : texts) {
+    for (char const* text : texts) {
         SCOPED_TRACE(text);
         const Words words = parse(text);
         const std::string back = toText(words);
@@ -410,7 +430,7 @@ TEST(TaviJsonTextParserTest, RoundTripEveryKind) {
         EXPECT_EQ(parse(back), words);
     }
     // Style 1 (large integers as number objects) reads back to the same values.
-    for (const char* text : {"18446744073709551615", "-9223372036854775808", "-2147483648",
+    for (char const* text : {"18446744073709551615", "-9223372036854775808", "-2147483648",
                              R"({"jsonrpc":"2.0","id":21474836492,"method":"m","params":{"instId":5}})",
                              R"({"jsonrpc":"2.0","id":21474836492,"error":{"code":-176,"message":""}})"}) {
         SCOPED_TRACE(text);
@@ -426,7 +446,8 @@ TEST(TaviJsonTextParserTest, RoundTripEveryKind) {
 
 // Text in UTF-8 travels as it is; \u escapes become UTF-8; bytes that are
 // not UTF-8 can only be written as escapes of single bytes.
-TEST(TaviJsonTextParserTest, NonAsciiStrings) {
+TEST(TaviJsonTextParserTest, NonAsciiStrings)
+{
     const Words escaped = parse(R"("caf\u00e9")");
     EXPECT_EQ(escaped, parse("\"caf\xC3\xA9\""));
     EXPECT_EQ(toText(escaped), "\"caf\xC3\xA9\"");
@@ -436,7 +457,8 @@ TEST(TaviJsonTextParserTest, NonAsciiStrings) {
 }
 
 // The String a text parses to, as bytes.
-std::string stringOf(const Words& words) {
+std::string stringOf(Words const& words)
+{
     TaviU64JsonReader reader(words.data(), words.size());
     return reader.readString();
 }
@@ -445,16 +467,22 @@ std::string stringOf(const Words& words) {
 // one is one character beyond the basic plane: four bytes of UTF-8, printed
 // as they are. Lone halves stay three bytes each, which are no UTF-8 and
 // print as escapes of single bytes.
-TEST(TaviJsonTextParserTest, SurrogatePairsBecomeOneCharacter) {
-    struct Case {
-        const char* text;
-        const char* bytes;
-        const char* printed;
+TEST(TaviJsonTextParserTest, SurrogatePairsBecomeOneCharacter)
+{
+    struct Case
+    {
+        char const* text;
+        char const* bytes;
+        char const* printed;
     };
     const Case cases[] = {
         {R"("\ud83d\ude00")", "\xF0\x9F\x98\x80", "\"\xF0\x9F\x98\x80\""},
         {R"("\ud83d\ude00 x")", "\xF0\x9F\x98\x80 x", "\"\xF0\x9F\x98\x80 x\""},
-        {R"("a\uD83D\uDE00b")", "a\xF0\x9F\x98\x80" "b", "\"a\xF0\x9F\x98\x80" "b\""},
+        {R"("a\uD83D\uDE00b")",
+         "a\xF0\x9F\x98\x80"
+         "b",
+         "\"a\xF0\x9F\x98\x80"
+         "b\""},
         {R"("ab\ud83D\uDe00")", "ab\xF0\x9F\x98\x80", "\"ab\xF0\x9F\x98\x80\""},
         {R"('\ud83d\ude00')", "\xF0\x9F\x98\x80", "\"\xF0\x9F\x98\x80\""},
         {R"("\ud800\udc00\udbff\udfff")", "\xF0\x90\x80\x80\xF4\x8F\xBF\xBF", "\"\xF0\x90\x80\x80\xF4\x8F\xBF\xBF\""},
@@ -465,14 +493,17 @@ TEST(TaviJsonTextParserTest, SurrogatePairsBecomeOneCharacter) {
         {R"("\ude00\ud83d")", "\xED\xB8\x80\xED\xA0\xBD", R"("\u00ed\u00b8\u0080\u00ed\u00a0\u00bd")"},
         {R"("\ud83dx")", "\xED\xA0\xBDx", R"("\u00ed\u00a0\u00bdx")"},
         {R"("\ud83d\n")", "\xED\xA0\xBD\n", R"("\u00ed\u00a0\u00bd\n")"},
-        {R"("\ud83d\u0041")", "\xED\xA0\xBD" "A", R"("\u00ed\u00a0\u00bdA")"},
+        {R"("\ud83d\u0041")",
+         "\xED\xA0\xBD"
+         "A",
+         R"("\u00ed\u00a0\u00bdA")"},
         {R"("\ud83d\u00e9")", "\xED\xA0\xBD\xC3\xA9", "\"\\u00ed\\u00a0\\u00bd\xC3\xA9\""},
         // Pairs beside lone halves.
         {R"("\ud83d\ud83d\ude00")", "\xED\xA0\xBD\xF0\x9F\x98\x80", "\"\\u00ed\\u00a0\\u00bd\xF0\x9F\x98\x80\""},
         {R"("\ud83d\ude00\ude00")", "\xF0\x9F\x98\x80\xED\xB8\x80", "\"\xF0\x9F\x98\x80\\u00ed\\u00b8\\u0080\""},
         {R"("\ud83d\\ude00")", "\xED\xA0\xBD\\ude00", R"("\u00ed\u00a0\u00bd\\ude00")"},
     };
-    for (const Case& c : cases) {
+    for (Case const& c : cases) {
         SCOPED_TRACE(c.text);
         const Words words = parse(c.text);
         EXPECT_EQ(stringOf(words), c.bytes);
@@ -484,10 +515,12 @@ TEST(TaviJsonTextParserTest, SurrogatePairsBecomeOneCharacter) {
     }
 }
 
-TEST(TaviJsonTextParserTest, SurrogatePairsInNamesAndMessages) {
-    struct Case {
-        const char* text;
-        const char* printed;
+TEST(TaviJsonTextParserTest, SurrogatePairsInNamesAndMessages)
+{
+    struct Case
+    {
+        char const* text;
+        char const* printed;
     };
     const Case cases[] = {
         {R"({"\ud83d\ude00":"\uD83D\uDE00"})", "{\"\xF0\x9F\x98\x80\":\"\xF0\x9F\x98\x80\"}"},
@@ -496,7 +529,7 @@ TEST(TaviJsonTextParserTest, SurrogatePairsInNamesAndMessages) {
          "{\"jsonrpc\":\"2.0\",\"id\":1,\"method\":\"\xF0\x9F\x98\x80\",\"params\":{\"instId\":0,"
          "\"\xF0\x9F\x98\x80x\":\"\xF0\x9F\x98\x80\"}}"},
     };
-    for (const Case& c : cases) {
+    for (Case const& c : cases) {
         SCOPED_TRACE(c.text);
         const Words words = parse(c.text);
         const std::string printed = toText(words);
@@ -508,7 +541,8 @@ TEST(TaviJsonTextParserTest, SurrogatePairsInNamesAndMessages) {
 }
 
 // An escape after a lone high half is read on its own, with its own errors.
-TEST(TaviJsonTextParserTest, BrokenEscapeAfterHighSurrogate) {
+TEST(TaviJsonTextParserTest, BrokenEscapeAfterHighSurrogate)
+{
     EXPECT_EQ(parseError(R"("\ud83d\u12)"), "syntax error in string: unexpected end of string in \\u espace");
     EXPECT_EQ(parseError(R"("\ud83d\uzz00")"), "syntax error in string: syntax error in \\u espace 'zz00'");
     EXPECT_EQ(parseError(R"("\ud83d\ude0")"), "syntax error in string: syntax error in \\u espace 'de0\"'");
@@ -517,18 +551,21 @@ TEST(TaviJsonTextParserTest, BrokenEscapeAfterHighSurrogate) {
 
 // Runs a shell command with `input` on its standard input; its exit status,
 // or -1 when it could not be started or did not exit.
-int runWithInput(const std::string& command, const std::string& input) {
+int runWithInput(std::string const& command, std::string const& input)
+{
     FILE* pipe = popen(command.c_str(), "w");
-    if (pipe == nullptr) return -1;
+    if (pipe == nullptr)
+        return -1;
     std::fwrite(input.data(), 1, input.size(), pipe);
-    const int status = pclose(pipe);
+    int const status = pclose(pipe);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 // Python's json module writes every character beyond the basic plane as a
 // surrogate pair of escapes; it reads our text of such values back as the
 // same characters, in the plain and the indented style.
-TEST(TaviJsonTextParserTest, PythonReadsBackWhatItWrote) {
+TEST(TaviJsonTextParserTest, PythonReadsBackWhatItWrote)
+{
     constexpr int kCommandNotFound = 127;
     const std::string value =
         R"({"\U0001F600 x": ["\U0001F600 x", "a\U00010000b\U0010FFFF", "caf\u00e9 \u20ac"], "k": "\U0001F600"})";
@@ -536,8 +573,9 @@ TEST(TaviJsonTextParserTest, PythonReadsBackWhatItWrote) {
     ASSERT_NE(pipe, nullptr);
     std::string dumped;
     char buffer[256];
-    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) dumped.append(buffer, n);
-    const int status = pclose(pipe);
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        dumped.append(buffer, n);
+    int const status = pclose(pipe);
     if (WIFEXITED(status) && WEXITSTATUS(status) == kCommandNotFound) {
         GTEST_SKIP() << "python3 is not available";
     }
@@ -553,13 +591,15 @@ TEST(TaviJsonTextParserTest, PythonReadsBackWhatItWrote) {
     EXPECT_EQ(0, runWithInput("python3 -c 'import json, sys\n"
                               "texts = sys.stdin.buffer.read().split(b\"\\0\")[:-1]\n"
                               "ok = len(texts) == 2 and all(json.loads(t.decode(\"utf-8\")) == " +
-                                  value + " for t in texts)\n"
-                              "sys.exit(0 if ok else 1)'",
+                                  value +
+                                  " for t in texts)\n"
+                                  "sys.exit(0 if ok else 1)'",
                               texts))
         << texts;
 }
 
-TEST(TaviJsonTextParserTest, WrappedByteArrayPaddingInMessages) {
+TEST(TaviJsonTextParserTest, WrappedByteArrayPaddingInMessages)
+{
     // A payload value in wrapped byte-array form is stored as a protocol value:
     // bytes past its count are cleared.
     const Words w = parse(R"({"jsonrpc":"2.0","id":1,"result":{"__u8a":[14627691589699371009,65290]}})");

@@ -1,16 +1,14 @@
+#include "debug/tavi/TaviErrorException.h"
+#include "debug/tavi/TaviJsonTextParser.h"
 #include "debug/tavi/TaviLogger.h"
+#include "debug/tavi/TaviU64JsonWriter.h"
 
 #include <chrono>
+#include <gtest/gtest.h>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <gtest/gtest.h>
-
-#include "debug/tavi/TaviErrorException.h"
-#include "debug/tavi/TaviJsonTextParser.h"
-#include "debug/tavi/TaviU64JsonWriter.h"
 
 namespace tavi {
 namespace q0lyn {
@@ -18,7 +16,8 @@ namespace {
 
 using Words = std::vector<uint64_t>;
 
-Words words(const std::string& json) {
+Words words(std::string const& json)
+{
     TaviU64JsonWriter writer;
     jsonTextToU64Json(json, writer);
     return writer.toVector();
@@ -26,13 +25,15 @@ Words words(const std::string& json) {
 
 // Everything the logger writes to the standard output while f runs.
 template <typename F>
-std::string captured(F f) {
+std::string captured(F f)
+{
     testing::internal::CaptureStdout();
     f();
     return testing::internal::GetCapturedStdout();
 }
 
-TEST(TaviLoggerTest, PlainLines) {
+TEST(TaviLoggerTest, PlainLines)
+{
     TaviLogger logger("framework.TcpServer");
     EXPECT_EQ(captured([&] { logger.logError("bad %d\n", 7); }), "framework.TcpServer:Error:bad 7\n");
     EXPECT_EQ(captured([&] { logger.logWarning("w"); }), "framework.TcpServer:Warning:w");
@@ -42,7 +43,8 @@ TEST(TaviLoggerTest, PlainLines) {
     EXPECT_EQ(captured([&] { logger.logInfo("%s", longText.c_str()); }), "framework.TcpServer:Info:" + longText);
 }
 
-TEST(TaviLoggerTest, TimeStamps) {
+TEST(TaviLoggerTest, TimeStamps)
+{
     TaviLogger logger("L");
     logger.setFlags(0x20);
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -77,7 +79,8 @@ TEST(TaviLoggerTest, TimeStamps) {
     EXPECT_EQ(TaviLogger::absoluteTimeStamp(3000.0), "000.000000:");
 }
 
-TEST(TaviLoggerTest, InstanceNames) {
+TEST(TaviLoggerTest, InstanceNames)
+{
     TaviLogger logger("L");
     EXPECT_EQ(logger.describeInstance(0), "framework.GlobalInstance");
     EXPECT_EQ(logger.describeInstance(7), "instance.7");
@@ -87,10 +90,12 @@ TEST(TaviLoggerTest, InstanceNames) {
 }
 
 // The summary lines of the logger, from their JSON text form.
-TEST(TaviLoggerTest, SummaryLines) {
-    struct Case {
-        const char* json;
-        const char* line;
+TEST(TaviLoggerTest, SummaryLines)
+{
+    struct Case
+    {
+        char const* json;
+        char const* line;
     };
     const Case cases[] = {
         {R"({"jsonrpc":"2.0","id":21474836492,"method":"instanceRegistry_getList","params":{"prefix":"component"}})",
@@ -112,7 +117,7 @@ TEST(TaviLoggerTest, SummaryLines) {
     };
     TaviLogger logger("TaviGI");
     logger.setFlags(1);
-    for (const Case& c : cases) {
+    for (Case const& c : cases) {
         SCOPED_TRACE(c.json);
         const Words w = words(c.json);
         EXPECT_EQ(captured([&] { logger.traceMessage(w.data()); }), std::string(c.line) + "\n");
@@ -120,12 +125,14 @@ TEST(TaviLoggerTest, SummaryLines) {
     EXPECT_EQ(logger.summarizeMessage(nullptr), "(null message)");
 }
 
-TEST(TaviLoggerTest, TraceModes) {
+TEST(TaviLoggerTest, TraceModes)
+{
     const Words w = words(R"({"jsonrpc":"2.0","id":7,"result":[1]})");
     TaviLogger logger("L");
-    struct Case {
+    struct Case
+    {
         uint32_t flags;
-        const char* text;
+        char const* text;
     };
     const Case cases[] = {
         {0, ""},
@@ -136,7 +143,7 @@ TEST(TaviLoggerTest, TraceModes) {
                 "L:U64JSON: size=6, data=0xe220000000000006, 0x7, 0x0, 0x0, 0x8000000000000001, 0x1\n"},
         {7, ""},
     };
-    for (const Case& c : cases) {
+    for (Case const& c : cases) {
         SCOPED_TRACE(c.flags);
         logger.setFlags(c.flags);
         std::ostringstream stream;
@@ -145,14 +152,15 @@ TEST(TaviLoggerTest, TraceModes) {
     }
 }
 
-TEST(TaviLoggerTest, MalformedMessagesWriteNothing) {
+TEST(TaviLoggerTest, MalformedMessagesWriteNothing)
+{
     TaviLogger logger("L");
     logger.setFlags(1);
     // A request whose method name runs past its end, and one without params.
     const Words truncated = {0xE020000000000005ull, 1, 0, 0xCC00000000000010ull, 0x6D};
     const Words noParams = {0xE020000000000004ull, 1, 0, 0x2000000000006D01ull};
     const Words badWord = {0xC900000000000000ull};
-    for (const Words* w : {&truncated, &noParams, &badWord}) {
+    for (Words const* w : {&truncated, &noParams, &badWord}) {
         std::ostringstream stream;
         EXPECT_THROW(logger.traceMessageTo(stream, w->data()), TaviErrorException);
         EXPECT_EQ(stream.str(), "");
@@ -160,12 +168,13 @@ TEST(TaviLoggerTest, MalformedMessagesWriteNothing) {
     try {
         logger.summarizeMessage(noParams.data());
         ADD_FAILURE();
-    } catch (const TaviErrorU64JsonEncodingError& e) {
+    } catch (TaviErrorU64JsonEncodingError const& e) {
         EXPECT_EQ(e.getMessage(), "Out of data.");
     }
 }
 
-TEST(TaviLoggerTest, LinesFromThreadsDoNotInterleave) {
+TEST(TaviLoggerTest, LinesFromThreadsDoNotInterleave)
+{
     const std::string out = captured([] {
         std::vector<std::thread> threads;
         for (int t = 0; t < 4; ++t) {
@@ -187,7 +196,7 @@ TEST(TaviLoggerTest, LinesFromThreadsDoNotInterleave) {
     while (std::getline(lines, line)) {
         ++count;
         ASSERT_EQ(line.size(), std::string("thread0:Info:").size() + 100) << line;
-        const char c = line.back();
+        char const c = line.back();
         EXPECT_EQ(line, "thread" + std::to_string(c - 'a') + ":Info:" + std::string(100, c));
     }
     EXPECT_EQ(count, 800);

@@ -1,12 +1,10 @@
+#include "debug/tavi/TaviErrorException.h"
 #include "debug/tavi/TaviMessageRouting.h"
+#include "debug/tavi/TaviU64JsonWriter.h"
 
 #include <gtest/gtest.h>
-
 #include <memory>
 #include <vector>
-
-#include "debug/tavi/TaviErrorException.h"
-#include "debug/tavi/TaviU64JsonWriter.h"
 
 namespace tavi {
 namespace q0lyn {
@@ -14,7 +12,8 @@ namespace {
 
 using Words = std::vector<uint64_t>;
 
-Words request(uint64_t dest, bool escapedInstId, bool withInstId = true) {
+Words request(uint64_t dest, bool escapedInstId, bool withInstId = true)
+{
     TaviU64JsonWriter w;
     TaviU64JsonRequestWriter r;
     r.beginRequest(w, "m", dest);
@@ -37,7 +36,8 @@ Words request(uint64_t dest, bool escapedInstId, bool withInstId = true) {
     return words;
 }
 
-TEST(TaviMessageRouting, GetMessageInstId) {
+TEST(TaviMessageRouting, GetMessageInstId)
+{
     const Words req = request(3, false);
     EXPECT_EQ(3u, getMessageInstId(req.data(), req.size()));
     const Words response = {0xE220000000000005ull, 9, 5, 0, 0xCD00000000000000ull};
@@ -46,7 +46,7 @@ TEST(TaviMessageRouting, GetMessageInstId) {
     try {
         getMessageInstId(value.data(), value.size());
         ADD_FAILURE();
-    } catch (const TaviErrorException& e) {
+    } catch (TaviErrorException const& e) {
         EXPECT_EQ(-176, e.getErrorCode());
     }
     // Fewer than three words: refused instead of read past the buffer.
@@ -54,7 +54,8 @@ TEST(TaviMessageRouting, GetMessageInstId) {
     EXPECT_THROW(getMessageInstId(two.get(), 2), TaviErrorException);
 }
 
-TEST(TaviMessageRouting, RequestView) {
+TEST(TaviMessageRouting, RequestView)
+{
     const Words req = request(3, false);
     const TaviRequestView view(req.data(), req.data() + req.size());
     EXPECT_TRUE(view.isValid());
@@ -66,8 +67,9 @@ TEST(TaviMessageRouting, RequestView) {
     note[0] = (note[0] & 0x00FFFFFFFFFFFFFFull) | 0xE100000000000000ull;
     EXPECT_TRUE(TaviRequestView(note.data(), note.data() + note.size()).isNotification());
 
-    struct Invalid {
-        const char* label;
+    struct Invalid
+    {
+        char const* label;
         Words words;
     };
     Words claimsMore = req;
@@ -79,7 +81,7 @@ TEST(TaviMessageRouting, RequestView) {
         {"method name beyond the range", {0xE020000000000006ull, 0, 0, 0xCC00000000000040ull, 0, 0}},
         {"invalid method word", {0xE020000000000006ull, 0, 0, 0xD000000000000000ull, 0, 0}},
     };
-    for (const Invalid& c : invalid) {
+    for (Invalid const& c : invalid) {
         SCOPED_TRACE(c.label);
         const TaviRequestView bad(c.words.data(), c.words.data() + c.words.size());
         EXPECT_FALSE(bad.isValid());
@@ -90,33 +92,37 @@ TEST(TaviMessageRouting, RequestView) {
     EXPECT_FALSE(TaviRequestView(nullptr, nullptr).isValid());
 }
 
-struct CopyCase {
-    const char* label;
+struct CopyCase
+{
+    char const* label;
     Words original;
     size_t instIdWord;     // index of the instId value in the copy, 0 when none
     uint64_t instIdAfter;  // expected value there
 };
 
-TEST(TaviMessageRouting, CopyRequestForProxy) {
+TEST(TaviMessageRouting, CopyRequestForProxy)
+{
     const CopyCase cases[] = {
         {"one-word instId", request(3, false), 7, 42},
         {"no instId", request(3, false, false), 0, 0},
         {"escaped instId is kept", request(3, true), 10, 3},
     };
-    for (const CopyCase& c : cases) {
+    for (CopyCase const& c : cases) {
         SCOPED_TRACE(c.label);
         TaviU64JsonWriter w;
         w.appendWord(0xDEAD);  // replaced, not appended to
         copyRequestForProxy(w, c.original.data(), c.original.size(), 42);
         Words expected = c.original;
         expected[2] = 42;
-        if (c.instIdWord != 0) expected[c.instIdWord] = c.instIdAfter;
+        if (c.instIdWord != 0)
+            expected[c.instIdWord] = c.instIdAfter;
         EXPECT_EQ(expected, w.toVector());
         EXPECT_EQ(0x0000000500000009ull, w[1]);  // the first caller's request id
     }
 }
 
-TEST(TaviMessageRouting, CopyRefusesRequestLongerThanItsBuffer) {
+TEST(TaviMessageRouting, CopyRefusesRequestLongerThanItsBuffer)
+{
     const Words req = request(3, false);
     std::unique_ptr<uint64_t[]> words(new uint64_t[req.size()]);
     std::copy(req.begin(), req.end(), words.get());
@@ -125,7 +131,7 @@ TEST(TaviMessageRouting, CopyRefusesRequestLongerThanItsBuffer) {
     try {
         copyRequestForProxy(w, words.get(), req.size(), 42);
         ADD_FAILURE();
-    } catch (const TaviErrorU64JsonEncodingError& e) {
+    } catch (TaviErrorU64JsonEncodingError const& e) {
         EXPECT_EQ("Request length exceeds data length.", e.getMessage());
     }
 }

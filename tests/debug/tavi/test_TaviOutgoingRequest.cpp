@@ -1,12 +1,10 @@
+#include "debug/tavi/TaviErrorException.h"
+#include "debug/tavi/TaviIncomingRequest.h"
 #include "debug/tavi/TaviOutgoingRequest.h"
 
 #include <gtest/gtest.h>
-
 #include <memory>
 #include <vector>
-
-#include "debug/tavi/TaviErrorException.h"
-#include "debug/tavi/TaviIncomingRequest.h"
 
 namespace tavi {
 namespace q0lyn {
@@ -15,7 +13,8 @@ namespace {
 using Words = std::vector<uint64_t>;
 
 // Builds the request that a call stub would send from instance 2 to instance 3.
-void buildCall(TaviOutgoingRequest& call, bool notification = false) {
+void buildCall(TaviOutgoingRequest& call, bool notification = false)
+{
     call.beginRequestWithKey(TaviU64JsonKey("resource_read"), 3);
     call.params().member(TaviU64JsonKey("a")).writeU64(1);
     call.getRequestWriter().setNotification(notification);
@@ -27,7 +26,8 @@ void buildCall(TaviOutgoingRequest& call, bool notification = false) {
 }
 
 // The response that instance 3 builds for the call.
-Words answer(const TaviOutgoingRequest& call, int32_t code, const char* message, const char* data) {
+Words answer(TaviOutgoingRequest const& call, int32_t code, char const* message, char const* data)
+{
     const Words request = call.getRequestWords().toVector();
     TaviIncomingRequest incoming(request.data(), request.size());
     if (code == 0) {
@@ -38,7 +38,8 @@ Words answer(const TaviOutgoingRequest& call, int32_t code, const char* message,
     return incoming.setErrorResponse(code, message, data).toVector();
 }
 
-TEST(TaviOutgoingRequest, InitialState) {
+TEST(TaviOutgoingRequest, InitialState)
+{
     TaviOutgoingRequest call(true);
     EXPECT_TRUE(call.isNoWait());
     EXPECT_TRUE(call.isResponseExpected());
@@ -47,7 +48,8 @@ TEST(TaviOutgoingRequest, InitialState) {
     EXPECT_FALSE(call.hasResponse());
 }
 
-TEST(TaviOutgoingRequest, SuccessResponse) {
+TEST(TaviOutgoingRequest, SuccessResponse)
+{
     TaviOutgoingRequest call;
     buildCall(call);
     const Words response = answer(call, 0, "", "");
@@ -62,12 +64,13 @@ TEST(TaviOutgoingRequest, SuccessResponse) {
     try {
         call.getErrorDataReader();
         ADD_FAILURE();
-    } catch (const TaviInternalError& e) {
+    } catch (TaviInternalError const& e) {
         EXPECT_EQ("Tried to read error data from a non-error response", e.getMessage());
     }
 }
 
-TEST(TaviOutgoingRequest, ErrorResponseWithData) {
+TEST(TaviOutgoingRequest, ErrorResponseWithData)
+{
     TaviOutgoingRequest call;
     buildCall(call);
     const Words response = answer(call, E_unknown_resource_id, "Unknown resource.", "{rscId:4}");
@@ -82,7 +85,7 @@ TEST(TaviOutgoingRequest, ErrorResponseWithData) {
     try {
         call.getResultReader();
         ADD_FAILURE();
-    } catch (const TaviInternalError& e) {
+    } catch (TaviInternalError const& e) {
         EXPECT_EQ("Tried to read result from an error response", e.getMessage());
     }
 
@@ -96,7 +99,8 @@ TEST(TaviOutgoingRequest, ErrorResponseWithData) {
                  e.what());
 }
 
-TEST(TaviOutgoingRequest, ErrorResponseWithoutData) {
+TEST(TaviOutgoingRequest, ErrorResponseWithoutData)
+{
     TaviOutgoingRequest call;
     buildCall(call, true);
     const Words response = answer(call, E_timeout, "late", "");
@@ -114,7 +118,8 @@ TEST(TaviOutgoingRequest, ErrorResponseWithoutData) {
     EXPECT_EQ("E_timeout: late (call=Notification:a->b.resource_read(instId:3, a:1))", e.getFullDescription());
 }
 
-TEST(TaviOutgoingRequest, ExceptionWithoutRequestWords) {
+TEST(TaviOutgoingRequest, ExceptionWithoutRequestWords)
+{
     TaviOutgoingRequest call;
     const Words response = {0xE220000000000006ull, 0, 0, 0xE131, 0x2000000000000000ull, 0xCD00000000000000ull};
     call.setResponse(response.data(), response.size());
@@ -124,26 +129,32 @@ TEST(TaviOutgoingRequest, ExceptionWithoutRequestWords) {
     EXPECT_EQ("null", e.getData());
 }
 
-struct ResponseCase {
-    const char* label;
+struct ResponseCase
+{
+    char const* label;
     Words words;
     int32_t code;
-    const char* error;  // parse error, or nullptr
+    char const* error;  // parse error, or nullptr
 };
 
-TEST(TaviOutgoingRequest, ParseResponseCases) {
+TEST(TaviOutgoingRequest, ParseResponseCases)
+{
     const ResponseCase cases[] = {
-        {"upper half of the code ignored", {0xE220000000000005ull, 1, 0, 0xFFFFFFFF00000000ull, 0xCD00000000000000ull},
-         0, nullptr},
+        {"upper half of the code ignored",
+         {0xE220000000000005ull, 1, 0, 0xFFFFFFFF00000000ull, 0xCD00000000000000ull},
+         0,
+         nullptr},
         {"five words with Null", {0xE220000000000005ull, 1, 0, 0, 0xCD00000000000000ull}, 0, nullptr},
         {"negative code", {0xE220000000000005ull, 1, 0, 0xFFFFFFFFFFFFFF50ull, 0x2000000000000000ull}, -176, nullptr},
         {"result runs past the end", {0xE220000000000005ull, 1, 0, 0, 0xC000000000000000ull}, 0, "Out of data."},
         {"error data runs past the end",
-         {0xE220000000000006ull, 1, 0, 5, 0x2000000000000000ull, 0xCC00000000000010ull}, 5, "Out of data."},
+         {0xE220000000000006ull, 1, 0, 5, 0x2000000000000000ull, 0xCC00000000000010ull},
+         5,
+         "Out of data."},
         {"request, not response", {0xE020000000000005ull, 1, 0, 0, 0}, 1, "Expected response."},
         {"too short", {0xE220000000000004ull, 1, 0, 0}, 1, "Out of data."},
     };
-    for (const ResponseCase& c : cases) {
+    for (ResponseCase const& c : cases) {
         SCOPED_TRACE(c.label);
         TaviOutgoingRequest call;
         call.setResponse(c.words.data(), c.words.size());
@@ -151,7 +162,7 @@ TEST(TaviOutgoingRequest, ParseResponseCases) {
             call.parseResponse();
             EXPECT_EQ(nullptr, c.error);
             EXPECT_EQ(c.code, call.getErrorCode());
-        } catch (const TaviErrorException& e) {
+        } catch (TaviErrorException const& e) {
             ASSERT_NE(nullptr, c.error) << e.what();
             EXPECT_EQ(c.error, e.getMessage());
         }
@@ -160,13 +171,14 @@ TEST(TaviOutgoingRequest, ParseResponseCases) {
 
 // A stored response is copied by the length its header claims only when the
 // buffer really holds that many words.
-TEST(TaviOutgoingRequest, SetResponseRefusesOversizedHeader) {
+TEST(TaviOutgoingRequest, SetResponseRefusesOversizedHeader)
+{
     std::unique_ptr<uint64_t[]> words(new uint64_t[5]{0xE220000000001000ull, 1, 0, 0, 0xCD00000000000000ull});
     TaviOutgoingRequest call;
     try {
         call.setResponse(words.get(), 5);
         ADD_FAILURE();
-    } catch (const TaviErrorU64JsonEncodingError& e) {
+    } catch (TaviErrorU64JsonEncodingError const& e) {
         EXPECT_EQ("Response length exceeds data length.", e.getMessage());
     }
     EXPECT_FALSE(call.hasResponse());

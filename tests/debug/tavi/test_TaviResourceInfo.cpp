@@ -1,25 +1,25 @@
-#include "debug/tavi/TaviResourceInfo.h"
-
-#include <gtest/gtest.h>
-
-#include <functional>
-#include <string>
-
 #include "debug/tavi/JsonTextWriter.h"
 #include "debug/tavi/TaviInstantiationResult.h"
+#include "debug/tavi/TaviResourceInfo.h"
 #include "debug/tavi/TaviU64JsonWriter.h"
+
+#include <functional>
+#include <gtest/gtest.h>
+#include <string>
 
 namespace tavi {
 namespace q0lyn {
 namespace {
 
-std::string json(const std::function<void(TaviU64JsonWriter&)>& write) {
+std::string json(std::function<void(TaviU64JsonWriter&)> const& write)
+{
     TaviU64JsonWriter w;
     write(w);
     return u64JsonToJsonString(w.data(), 0);
 }
 
-TEST(TaviResourceInfo, Defaults) {
+TEST(TaviResourceInfo, Defaults)
+{
     const TaviResourceInfo r;
     EXPECT_EQ(~0ull, r.rscId);
     EXPECT_EQ(~0ull, r.subRscId);
@@ -38,7 +38,8 @@ TEST(TaviResourceInfo, Defaults) {
     EXPECT_FALSE(r.parameterInfo.initOnly || r.parameterInfo.topology);
 }
 
-TaviResourceInfo fullRecord() {
+TaviResourceInfo fullRecord()
+{
     TaviResourceInfo r;
     r.rscId = 4;
     r.name = "R0";
@@ -76,7 +77,8 @@ TaviResourceInfo fullRecord() {
     return r;
 }
 
-TEST(TaviResourceInfo, CopyKeepsEveryField) {
+TEST(TaviResourceInfo, CopyKeepsEveryField)
+{
     const TaviResourceInfo source = fullRecord();
     const TaviResourceInfo copy(source);
     EXPECT_TRUE(copy == source);
@@ -87,16 +89,17 @@ TEST(TaviResourceInfo, CopyKeepsEveryField) {
     EXPECT_TRUE(assigned == source);
 }
 
-struct RecordWriteCase {
-    const char* label;
+struct RecordWriteCase
+{
+    char const* label;
     std::function<void(TaviU64JsonWriter&)> write;
-    const char* json;
+    char const* json;
 };
 
-TEST(TaviResourceInfo, WrittenAsResourceInfo) {
+TEST(TaviResourceInfo, WrittenAsResourceInfo)
+{
     const RecordWriteCase cases[] = {
-        {"every member, in order",
-         [](TaviU64JsonWriter& w) { w.writeResourceInfo(fullRecord()); },
+        {"every member, in order", [](TaviU64JsonWriter& w) { w.writeResourceInfo(fullRecord()); },
          "{\"rscId\":4,\"name\":\"R0\",\"cname\":\"R0\",\"description\":\"first\",\"format\":\"hex\",\"bitWidth\":32,"
          "\"type\":\"numeric\",\"enums\":[{\"value\":1,\"symbol\":\"ONE\",\"description\":\"the one\"},{\"value\":2}],"
          "\"rwMode\":\"r\",\"subRscId\":17,\"tags\":{\"isInstructionCounter\":true},\"parentRscId\":2,"
@@ -131,7 +134,9 @@ TEST(TaviResourceInfo, WrittenAsResourceInfo) {
          "{\"rscId\":18446744073709551615,\"name\":\"r\",\"cname\":\"\",\"bitWidth\":0,"
          "\"registerInfo\":{\"breakpointSupport\":\"\"}}"},
         {"string enum element",
-         [](TaviU64JsonWriter& w) { w.writeEnumElementInfo({TaviValue("x"), "", "d"}); },
+         [](TaviU64JsonWriter& w) {
+             w.writeEnumElementInfo({TaviValue("x"), "", "d"});
+         },
          "{\"value\":\"x\",\"description\":\"d\"}"},
         {"instantiation result without errors",
          [](TaviU64JsonWriter& w) {
@@ -155,7 +160,7 @@ TEST(TaviResourceInfo, WrittenAsResourceInfo) {
          },
          "{}"},
     };
-    for (const RecordWriteCase& c : cases) {
+    for (RecordWriteCase const& c : cases) {
         SCOPED_TRACE(c.label);
         EXPECT_EQ(c.json, json(c.write));
     }

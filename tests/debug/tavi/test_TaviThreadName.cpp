@@ -2,11 +2,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <regex>
 #include <sstream>
 #include <string>
-
-#include <gtest/gtest.h>
 
 namespace tavi {
 namespace q0lyn {
@@ -15,15 +14,18 @@ namespace {
 // The codec reaches the operating system through the thread-name file only:
 // no other source of the library includes a system or C header (the C++
 // <cxxx> forms excepted) or looks up symbols itself.
-TEST(TaviThreadNameTest, SystemCallsStayInTheThreadNameFile) {
+TEST(TaviThreadNameTest, SystemCallsStayInTheThreadNameFile)
+{
     const std::regex systemHeader(R"(#\s*include\s*<[^>]*\.h>)");
     int sources = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(TAVI_SOURCE_DIR)) {
+    for (auto const& entry : std::filesystem::directory_iterator(TAVI_SOURCE_DIR)) {
         const std::string file = entry.path().filename().string();
         const std::string extension = entry.path().extension().string();
-        if (extension != ".h" && extension != ".cpp") continue;
+        if (extension != ".h" && extension != ".cpp")
+            continue;
         ++sources;
-        if (file == "TaviThreadName.cpp") continue;
+        if (file == "TaviThreadName.cpp")
+            continue;
         SCOPED_TRACE(file);
         std::ifstream in(entry.path());
         std::stringstream text;

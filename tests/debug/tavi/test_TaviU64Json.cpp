@@ -1,13 +1,11 @@
-#include "debug/tavi/TaviU64Json.h"
-
-#include <gtest/gtest.h>
-
-#include <string>
-#include <vector>
-
 #include "debug/tavi/TaviErrorException.h"
+#include "debug/tavi/TaviU64Json.h"
 #include "debug/tavi/TaviU64JsonKey.h"
 #include "debug/tavi/TaviU64JsonReader.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 namespace tavi {
 namespace q0lyn {
@@ -15,11 +13,12 @@ namespace {
 
 constexpr int kInvalid = -1;
 
-struct FirstWordCase {
+struct FirstWordCase
+{
     uint64_t word;
-    int type;        // TaviValue::Type, or kInvalid
-    int64_t size;    // words, or kInvalid
-    const char* error;  // text of the failing rule(s)
+    int type;           // TaviValue::Type, or kInvalid
+    int64_t size;       // words, or kInvalid
+    char const* error;  // text of the failing rule(s)
 };
 
 // Every kind of first word, with the boundaries of each range.
@@ -67,14 +66,15 @@ const FirstWordCase kFirstWords[] = {
     {0xE2FFFFFFFFFFFFFFull, TaviValue::Message, 0xFFFFFFFFFFFF, nullptr},
 };
 
-TEST(TaviU64Json, FirstWordTypeAndSize) {
-    for (const FirstWordCase& c : kFirstWords) {
+TEST(TaviU64Json, FirstWordTypeAndSize)
+{
+    for (FirstWordCase const& c : kFirstWords) {
         SCOPED_TRACE(testing::Message() << std::hex << c.word);
         if (c.type == kInvalid) {
             try {
                 getU64JsonValueType(c.word);
                 ADD_FAILURE() << "typed an invalid word";
-            } catch (const TaviErrorU64JsonEncodingError& e) {
+            } catch (TaviErrorU64JsonEncodingError const& e) {
                 EXPECT_EQ(E_u64json_encoding_error, e.getErrorCode());
                 EXPECT_EQ(c.error, e.getMessage());
             }
@@ -85,7 +85,7 @@ TEST(TaviU64Json, FirstWordTypeAndSize) {
             try {
                 getU64JsonValueSize(c.word);
                 ADD_FAILURE() << "sized an invalid word";
-            } catch (const TaviErrorU64JsonEncodingError& e) {
+            } catch (TaviErrorU64JsonEncodingError const& e) {
                 EXPECT_EQ(c.error, e.getMessage());
             }
         } else {
@@ -94,9 +94,11 @@ TEST(TaviU64Json, FirstWordTypeAndSize) {
     }
 }
 
-TEST(TaviU64Json, KeysPackTheShortForm) {
-    struct KeyCase {
-        const char* name;
+TEST(TaviU64Json, KeysPackTheShortForm)
+{
+    struct KeyCase
+    {
+        char const* name;
         uint32_t count;
         uint64_t words[3];
     };
@@ -108,11 +110,12 @@ TEST(TaviU64Json, KeysPackTheShortForm) {
         {"__u8a", 1, {0x20006138755F5F05ull, 0, 0}},
         {"abcdefghijklmnopqrstuvw", 3, {0x6766656463626117ull, 0x6F6E6D6C6B6A6968ull, 0x7776757473727170ull}},
     };
-    for (const KeyCase& c : cases) {
+    for (KeyCase const& c : cases) {
         SCOPED_TRACE(c.name);
         const TaviU64JsonKey key(c.name);
         ASSERT_EQ(c.count, key.wordCount);
-        for (uint32_t i = 0; i < c.count; ++i) EXPECT_EQ(c.words[i], key.words[i]) << i;
+        for (uint32_t i = 0; i < c.count; ++i)
+            EXPECT_EQ(c.words[i], key.words[i]) << i;
         EXPECT_EQ(c.name, key.name());
     }
     constexpr TaviU64JsonKey compileTime("instId");
@@ -120,14 +123,24 @@ TEST(TaviU64Json, KeysPackTheShortForm) {
 }
 
 // Skipping by size steps over nested values without entering them.
-TEST(TaviU64Json, SkipBySizeOverNestedValues) {
+TEST(TaviU64Json, SkipBySizeOverNestedValues)
+{
     const std::vector<uint64_t> words = {
         // [ {"a": [1, "instName"]}, 0xC0-escaped number, double ], then a trailing 7
-        0xA00000000000000Eull, 3,
-        0xB000000000000008ull, 1, 0x2000000000006101ull,  // {"a":
-        0xA000000000000005ull, 2, 1, 0x6D614E74736E6908ull, 0x65,  // [1, "instName"]} -- object ends here
-        0xC000000000000000ull, 0x1000000000000000ull,
-        0xCA00000000000000ull, 0x3FF0000000000000ull,
+        0xA00000000000000Eull,
+        3,
+        0xB000000000000008ull,
+        1,
+        0x2000000000006101ull,  // {"a":
+        0xA000000000000005ull,
+        2,
+        1,
+        0x6D614E74736E6908ull,
+        0x65,  // [1, "instName"]} -- object ends here
+        0xC000000000000000ull,
+        0x1000000000000000ull,
+        0xCA00000000000000ull,
+        0x3FF0000000000000ull,
         7,
     };
     TaviU64JsonReader reader(words.data(), words.size());
@@ -145,36 +158,44 @@ TEST(TaviU64Json, SkipBySizeOverNestedValues) {
     }
 }
 
-TEST(TaviU64Json, SkipOfReservedNibble9UsesItsSize) {
+TEST(TaviU64Json, SkipOfReservedNibble9UsesItsSize)
+{
     const std::vector<uint64_t> words = {0x9000000000000009ull, 0xAA, 0xBB, 42};
     TaviU64JsonReader reader(words.data(), words.size());
     reader.skipValue();
     EXPECT_EQ(42u, reader.readU64());
 }
 
-TEST(TaviU64Json, WrappedByteArrayRecognition) {
-    struct Case {
-        const char* label;
+TEST(TaviU64Json, WrappedByteArrayRecognition)
+{
+    struct Case
+    {
+        char const* label;
         std::vector<uint64_t> words;
         bool wrapped;
     };
     const Case cases[] = {
-        {"empty", {0xB000000000000005ull, 1, 0x20006138755F5F05ull, 0x8000000000000001ull, 0xCB00000000000000ull},
+        {"empty",
+         {0xB000000000000005ull, 1, 0x20006138755F5F05ull, 0x8000000000000001ull, 0xCB00000000000000ull},
          true},
         {"three bytes",
          {0xB000000000000006ull, 1, 0x20006138755F5F05ull, 0x8000000000000002ull, 0xCB00000000000003ull, 0x030201},
          true},
         {"count 2",
-         {0xB000000000000005ull, 2, 0x20006138755F5F05ull, 0x8000000000000001ull, 0xCB00000000000000ull}, false},
+         {0xB000000000000005ull, 2, 0x20006138755F5F05ull, 0x8000000000000001ull, 0xCB00000000000000ull},
+         false},
         {"other name",
-         {0xB000000000000005ull, 1, 0x20006138755F5F06ull, 0x8000000000000001ull, 0xCB00000000000000ull}, false},
+         {0xB000000000000005ull, 1, 0x20006138755F5F06ull, 0x8000000000000001ull, 0xCB00000000000000ull},
+         false},
         {"byte count disagrees",
-         {0xB000000000000006ull, 1, 0x20006138755F5F05ull, 0x8000000000000002ull, 0xCB00000000000009ull, 0}, false},
+         {0xB000000000000006ull, 1, 0x20006138755F5F05ull, 0x8000000000000002ull, 0xCB00000000000009ull, 0},
+         false},
         {"length beyond data",
-         {0xB000000000000009ull, 1, 0x20006138755F5F05ull, 0x8000000000000005ull, 0xCB00000000000020ull, 0}, false},
+         {0xB000000000000009ull, 1, 0x20006138755F5F05ull, 0x8000000000000005ull, 0xCB00000000000020ull, 0},
+         false},
         {"too short", {0xB000000000000002ull, 0}, false},
     };
-    for (const Case& c : cases) {
+    for (Case const& c : cases) {
         SCOPED_TRACE(c.label);
         EXPECT_EQ(c.wrapped, isWrappedByteArray(c.words.data(), c.words.size()));
     }

@@ -1,17 +1,16 @@
+#include "debug/tavi/TaviErrorException.h"
 #include "debug/tavi/TaviU64JsonReader.h"
+#include "debug/tavi/TaviU64JsonWriter.h"
 
-#include <gtest/gtest.h>
+#include "tests/support/DoubleBits.h"
 
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <gtest/gtest.h>
 #include <limits>
 #include <string>
 #include <vector>
-
-#include "debug/tavi/TaviErrorException.h"
-#include "debug/tavi/TaviU64JsonWriter.h"
-#include "tests/support/DoubleBits.h"
 
 namespace tavi {
 namespace q0lyn {
@@ -19,20 +18,30 @@ namespace {
 
 using Words = std::vector<uint64_t>;
 
-enum Op { U64, S64, Dbl, Bool, Str, Bytes, U64Arr };
+enum Op
+{
+    U64,
+    S64,
+    Dbl,
+    Bool,
+    Str,
+    Bytes,
+    U64Arr
+};
 
-struct ReadCase {
-    const char* label;
+struct ReadCase
+{
+    char const* label;
     Op op;
     Words words;
     double expected;    // numeric result, or the element/byte count for arrays
-    const char* error;  // nullptr when the read succeeds
+    char const* error;  // nullptr when the read succeeds
     int errorCode;      // 0xEF10 type mismatch, -176 encoding
     size_t curAfter;    // words consumed on success; cur offset after a type error
 };
 
-const double kTwoPow64 = 18446744073709551616.0;
-const double kNaN = std::numeric_limits<double>::quiet_NaN();
+double const kTwoPow64 = 18446744073709551616.0;
+double const kNaN = std::numeric_limits<double>::quiet_NaN();
 
 const ReadCase kReads[] = {
     {"u64 plain", U64, {5}, 5, nullptr, 0, 1},
@@ -40,17 +49,42 @@ const ReadCase kReads[] = {
     {"u64 escaped", U64, {0xC000000000000000ull, 0x1000000000000000ull}, 1152921504606846976.0, nullptr, 0, 2},
     {"u64 of s64 escape positive", U64, {0xC100000000000000ull, 7}, 7, nullptr, 0, 2},
     {"u64 of negative", U64, {0x1FFFFFFFFFFFFFFFull}, 0, "Cannot convert negative number to NumberU64.", 0xEF10, 0},
-    {"u64 of escaped negative", U64, {0xC100000000000000ull, ~0ull}, 0, "Cannot convert negative number to NumberU64.",
-     0xEF10, 0},
+    {"u64 of escaped negative",
+     U64,
+     {0xC100000000000000ull, ~0ull},
+     0,
+     "Cannot convert negative number to NumberU64.",
+     0xEF10,
+     0},
     {"u64 of double 2.9", U64, {0xCA00000000000000ull, bitsOf(2.9)}, 2, nullptr, 0, 2},
-    {"u64 of double 2^63", U64, {0xCA00000000000000ull, bitsOf(9223372036854775808.0)}, 9223372036854775808.0,
-     nullptr, 0, 2},
-    {"u64 of double 2^64", U64, {0xCA00000000000000ull, bitsOf(kTwoPow64)}, 0,
-     "Double out of range when converting to NumberU64.", 0xEF10, 0},
-    {"u64 of double NaN", U64, {0xCA00000000000000ull, bitsOf(kNaN)}, 0,
-     "Double out of range when converting to NumberU64.", 0xEF10, 0},
-    {"u64 of double -1", U64, {0xCA00000000000000ull, bitsOf(-1.0)}, 0,
-     "Double out of range when converting to NumberU64.", 0xEF10, 0},
+    {"u64 of double 2^63",
+     U64,
+     {0xCA00000000000000ull, bitsOf(9223372036854775808.0)},
+     9223372036854775808.0,
+     nullptr,
+     0,
+     2},
+    {"u64 of double 2^64",
+     U64,
+     {0xCA00000000000000ull, bitsOf(kTwoPow64)},
+     0,
+     "Double out of range when converting to NumberU64.",
+     0xEF10,
+     0},
+    {"u64 of double NaN",
+     U64,
+     {0xCA00000000000000ull, bitsOf(kNaN)},
+     0,
+     "Double out of range when converting to NumberU64.",
+     0xEF10,
+     0},
+    {"u64 of double -1",
+     U64,
+     {0xCA00000000000000ull, bitsOf(-1.0)},
+     0,
+     "Double out of range when converting to NumberU64.",
+     0xEF10,
+     0},
     {"u64 of false", U64, {0xCE00000000000000ull}, 0, nullptr, 0, 1},
     {"u64 of true", U64, {0xCF00000000000000ull}, 1, nullptr, 0, 1},
     {"u64 of string", U64, {0x2000000000000000ull}, 0, "Cannot convert non-numeric type to Number.", 0xEF10, 0},
@@ -61,18 +95,37 @@ const ReadCase kReads[] = {
     {"s64 plain", S64, {5}, 5, nullptr, 0, 1},
     {"s64 -1", S64, {0x1FFFFFFFFFFFFFFFull}, -1, nullptr, 0, 1},
     {"s64 -2^60", S64, {0x1000000000000000ull}, -1152921504606846976.0, nullptr, 0, 1},
-    {"s64 of 0xFFFF...", S64, {~0ull}, 0, "Cannot convert non-numeric type or high positive number to NumberS64.",
-     0xEF10, 0},
-    {"s64 of escaped 2^63", S64, {0xC000000000000000ull, 0x8000000000000000ull}, 0,
-     "Cannot convert high positive number to NumberS64.", 0xEF10, 0},
-    {"s64 of escaped 2^62", S64, {0xC000000000000000ull, 0x4000000000000000ull}, 4611686018427387904.0, nullptr, 0,
-     2},
+    {"s64 of 0xFFFF...",
+     S64,
+     {~0ull},
+     0,
+     "Cannot convert non-numeric type or high positive number to NumberS64.",
+     0xEF10,
+     0},
+    {"s64 of escaped 2^63",
+     S64,
+     {0xC000000000000000ull, 0x8000000000000000ull},
+     0,
+     "Cannot convert high positive number to NumberS64.",
+     0xEF10,
+     0},
+    {"s64 of escaped 2^62", S64, {0xC000000000000000ull, 0x4000000000000000ull}, 4611686018427387904.0, nullptr, 0, 2},
     {"s64 escaped", S64, {0xC100000000000000ull, 0xC000000000000000ull}, -4611686018427387904.0, nullptr, 0, 2},
     {"s64 of double -2.9", S64, {0xCA00000000000000ull, bitsOf(-2.9)}, -2, nullptr, 0, 2},
-    {"s64 of double 2^63", S64, {0xCA00000000000000ull, bitsOf(9223372036854775808.0)}, 0,
-     "Double out of range when converting to NumberS64.", 0xEF10, 0},
-    {"s64 of double NaN", S64, {0xCA00000000000000ull, bitsOf(kNaN)}, 0,
-     "Double out of range when converting to NumberS64.", 0xEF10, 0},
+    {"s64 of double 2^63",
+     S64,
+     {0xCA00000000000000ull, bitsOf(9223372036854775808.0)},
+     0,
+     "Double out of range when converting to NumberS64.",
+     0xEF10,
+     0},
+    {"s64 of double NaN",
+     S64,
+     {0xCA00000000000000ull, bitsOf(kNaN)},
+     0,
+     "Double out of range when converting to NumberS64.",
+     0xEF10,
+     0},
     {"s64 of true", S64, {0xCF00000000000000ull}, 1, nullptr, 0, 1},
 
     {"double of u64 max", Dbl, {~0ull}, 18446744073709551615.0, nullptr, 0, 1},
@@ -80,8 +133,7 @@ const ReadCase kReads[] = {
     {"double of escaped s64", Dbl, {0xC100000000000000ull, ~0ull}, -1, nullptr, 0, 2},
     {"double", Dbl, {0xCA00000000000000ull, bitsOf(0.5)}, 0.5, nullptr, 0, 2},
     {"double of true", Dbl, {0xCF00000000000000ull}, 1.0, nullptr, 0, 1},
-    {"double of array", Dbl, {0xA000000000000002ull, 0}, 0, "Cannot convert non-numeric type to double.", 0xEF10,
-     0},
+    {"double of array", Dbl, {0xA000000000000002ull, 0}, 0, "Cannot convert non-numeric type to double.", 0xEF10, 0},
 
     {"bool 0", Bool, {0}, 0, nullptr, 0, 1},
     {"bool 1", Bool, {1}, 1, nullptr, 0, 1},
@@ -108,20 +160,40 @@ const ReadCase kReads[] = {
      nullptr,
      0,
      6},
-    {"bytes of plain object", Bytes, {0xB000000000000004ull, 1, 0x2000000000006101ull, 1}, 0,
-     "Expected ByteArray but got Object.", 0xEF10, 0},
+    {"bytes of plain object",
+     Bytes,
+     {0xB000000000000004ull, 1, 0x2000000000006101ull, 1},
+     0,
+     "Expected ByteArray but got Object.",
+     0xEF10,
+     0},
     {"bytes of string", Bytes, {0x2000000000000000ull}, 0, "Expected ByteArray but got String.", 0xEF10, 0},
-    {"bytes of invalid word", Bytes, {0xC500000000000000ull}, 0, "Invalid MSB8 in uint64_t 0xC500000000000000.", -176,
+    {"bytes of invalid word",
+     Bytes,
+     {0xC500000000000000ull},
+     0,
+     "Invalid MSB8 in uint64_t 0xC500000000000000.",
+     -176,
      0},
 
     {"words of u64 array", U64Arr, {0x8000000000000002ull, 1, 2}, 2, nullptr, 0, 3},
     {"words of u64 array truncated", U64Arr, {0x8000000000000003ull, 1, 2}, 0, "Out of data.", -176, 0},
     {"words of array", U64Arr, {0xA000000000000004ull, 2, 1, 0xCF00000000000000ull}, 2, nullptr, 0, 4},
-    {"words of array [1, \"x\"]", U64Arr, {0xA000000000000004ull, 2, 1, 0x2000000000007801ull}, 0,
-     "Cannot convert non-numeric type to Number.", 0xEF10, 0},
+    {"words of array [1, \"x\"]",
+     U64Arr,
+     {0xA000000000000004ull, 2, 1, 0x2000000000007801ull},
+     0,
+     "Cannot convert non-numeric type to Number.",
+     0xEF10,
+     0},
     {"words of native 16 bytes", U64Arr, {0xCB00000000000010ull, 1, 2}, 2, nullptr, 0, 3},
-    {"words of native 12 bytes", U64Arr, {0xCB0000000000000Cull, 1, 2}, 0,
-     "Expecting array of uint64_t and got ByteArray with unaligned size.", 0xEF10, 0},
+    {"words of native 12 bytes",
+     U64Arr,
+     {0xCB0000000000000Cull, 1, 2},
+     0,
+     "Expecting array of uint64_t and got ByteArray with unaligned size.",
+     0xEF10,
+     0},
     {"words of wrapped 8 bytes",
      U64Arr,
      {0xB000000000000006ull, 1, 0x20006138755F5F05ull, 0x8000000000000002ull, 0xCB00000000000008ull, 42},
@@ -132,18 +204,29 @@ const ReadCase kReads[] = {
     {"words of null", U64Arr, {0xCD00000000000000ull}, 0, "Expected an array of uint64_t but got Null.", 0xEF10, 0},
 };
 
-TEST(TaviU64JsonReader, TypedReads) {
-    for (const ReadCase& c : kReads) {
+TEST(TaviU64JsonReader, TypedReads)
+{
+    for (ReadCase const& c : kReads) {
         SCOPED_TRACE(c.label);
         TaviU64JsonReader reader(c.words.data(), c.words.size());
         double result = 0;
         try {
             switch (c.op) {
-            case U64: result = static_cast<double>(reader.readU64()); break;
-            case S64: result = static_cast<double>(reader.readS64()); break;
-            case Dbl: result = reader.readDouble(); break;
-            case Bool: result = reader.readBool() ? 1 : 0; break;
-            case Str: result = static_cast<double>(reader.readString().size()); break;
+            case U64:
+                result = static_cast<double>(reader.readU64());
+                break;
+            case S64:
+                result = static_cast<double>(reader.readS64());
+                break;
+            case Dbl:
+                result = reader.readDouble();
+                break;
+            case Bool:
+                result = reader.readBool() ? 1 : 0;
+                break;
+            case Str:
+                result = static_cast<double>(reader.readString().size());
+                break;
             case Bytes: {
                 std::vector<uint8_t> out;
                 reader.readByteArray(out);
@@ -160,7 +243,7 @@ TEST(TaviU64JsonReader, TypedReads) {
             EXPECT_EQ(nullptr, c.error) << "read succeeded";
             EXPECT_EQ(c.expected, result);
             EXPECT_EQ(c.words.data() + c.curAfter, reader.cur());
-        } catch (const TaviErrorException& e) {
+        } catch (TaviErrorException const& e) {
             ASSERT_NE(nullptr, c.error) << e.what();
             EXPECT_EQ(c.error, e.getMessage());
             EXPECT_EQ(c.errorCode, e.getErrorCode());
@@ -174,7 +257,8 @@ TEST(TaviU64JsonReader, TypedReads) {
 }
 
 // Values written with the word writer read back identically.
-TEST(TaviU64JsonReader, ValuesRoundTrip) {
+TEST(TaviU64JsonReader, ValuesRoundTrip)
+{
     const uint8_t someBytes[] = {0, 1, 0xFE, 0xFF, 7, 8, 9, 10, 11};
     const uint64_t someWords[] = {0, ~0ull, 0x1234};
     const uint64_t emptyObject[] = {0xB000000000000002ull, 0};
@@ -210,11 +294,12 @@ TEST(TaviU64JsonReader, ValuesRoundTrip) {
         TaviValue::makeU64Json(TaviValue::Message, message, 5),
     };
     TaviU64JsonWriter w;
-    for (const TaviValue& v : values) w.writeValue(v);
+    for (TaviValue const& v : values)
+        w.writeValue(v);
     TaviU64JsonReader reader(w.data(), w.size());
     for (size_t i = 0; i < values.size(); ++i) {
         SCOPED_TRACE(i);
-        const uint64_t* before = reader.cur();
+        uint64_t const* before = reader.cur();
         TaviValue copy;
         reader.readValueCopy(copy);
         EXPECT_EQ(before, reader.cur());
@@ -230,35 +315,44 @@ TEST(TaviU64JsonReader, ValuesRoundTrip) {
     EXPECT_TRUE(reader.atEnd());
 }
 
-TEST(TaviU64JsonReader, NonNullWordWithNullTypeIsRefused) {
+TEST(TaviU64JsonReader, NonNullWordWithNullTypeIsRefused)
+{
     const Words words = {0xCD00000000000001ull};
     TaviU64JsonReader reader(words.data(), words.size());
     TaviValue v;
     try {
         reader.readValue(v);
         ADD_FAILURE();
-    } catch (const TaviErrorTypeMismatch& e) {
+    } catch (TaviErrorTypeMismatch const& e) {
         EXPECT_EQ("Got non-Null value when expecting Null.", e.getMessage());
     }
 }
 
 // Iterating members names a member whose value is refused as a type
 // mismatch; decoding errors pass without a name.
-TEST(TaviU64JsonReader, IteratedMemberErrors) {
-    struct Case {
-        const char* label;
+TEST(TaviU64JsonReader, IteratedMemberErrors)
+{
+    struct Case
+    {
+        char const* label;
         Words words;
-        const char* className;
-        const char* message;
-        const char* data;
+        char const* className;
+        char const* message;
+        char const* data;
     };
     const Case cases[] = {
-        {"non-Null null word", {0xB000000000000004ull, 1, 0x2000000000006E01ull, 0xCD00000000000001ull},
-         "TaviErrorTypeMismatch", "Got non-Null value when expecting Null.", "{name:\"n\"}"},
-        {"invalid word", {0xB000000000000004ull, 1, 0x2000000000006E01ull, 0xC500000000000000ull},
-         "TaviErrorU64JsonEncodingError", "Invalid MSB8 in uint64_t 0xC500000000000000.", ""},
+        {"non-Null null word",
+         {0xB000000000000004ull, 1, 0x2000000000006E01ull, 0xCD00000000000001ull},
+         "TaviErrorTypeMismatch",
+         "Got non-Null value when expecting Null.",
+         "{name:\"n\"}"},
+        {"invalid word",
+         {0xB000000000000004ull, 1, 0x2000000000006E01ull, 0xC500000000000000ull},
+         "TaviErrorU64JsonEncodingError",
+         "Invalid MSB8 in uint64_t 0xC500000000000000.",
+         ""},
     };
-    for (const Case& c : cases) {
+    for (Case const& c : cases) {
         SCOPED_TRACE(c.label);
         for (bool asMap : {false, true}) {
             TaviU64JsonReader reader(c.words.data(), c.words.size());
@@ -273,7 +367,7 @@ TEST(TaviU64JsonReader, IteratedMemberErrors) {
                     object.nextMember(name, value);
                 }
                 ADD_FAILURE() << "read succeeded";
-            } catch (const TaviErrorException& e) {
+            } catch (TaviErrorException const& e) {
                 EXPECT_STREQ(c.className, e.getClassName());
                 EXPECT_EQ(c.message, e.getMessage());
                 EXPECT_EQ(c.data, e.getData());
@@ -283,7 +377,8 @@ TEST(TaviU64JsonReader, IteratedMemberErrors) {
 }
 
 // Keys of 1 to 23 characters find their members; prefixes and longer names do not match.
-TEST(TaviU64JsonReader, MemberLookupByKey) {
+TEST(TaviU64JsonReader, MemberLookupByKey)
+{
     const std::string alphabet = "abcdefghijklmnopqrstuvwxyz";
     TaviU64JsonWriter w;
     {
@@ -308,7 +403,8 @@ TEST(TaviU64JsonReader, MemberLookupByKey) {
     EXPECT_EQ(99u, object.readU64(TaviU64JsonKey("xy\x01zzzz")));
 }
 
-TEST(TaviU64JsonReader, FindMemberByNameReadsLongNames) {
+TEST(TaviU64JsonReader, FindMemberByNameReadsLongNames)
+{
     TaviU64JsonWriter w;
     {
         TaviU64JsonScope object = w.beginObject();
@@ -332,10 +428,12 @@ TEST(TaviU64JsonReader, FindMemberByNameReadsLongNames) {
 
 // A name of `length` distinct-looking characters; names of equal length
 // differ only where a case changes them.
-std::string longName(size_t length) {
+std::string longName(size_t length)
+{
     static const std::string pattern = "abcdefghijklmnopqrstuvwxyz0123456789";
     std::string name;
-    while (name.size() < length) name += pattern;
+    while (name.size() < length)
+        name += pattern;
     name.resize(length);
     return name;
 }
@@ -345,9 +443,11 @@ std::string longName(size_t length) {
 // not even one of the same name, and never stops inside a longer name that
 // shares the prefix. After a miss the reader stands at the object's end,
 // after a hit on the member's value. Lookup by name compares whole names.
-TEST(TaviU64JsonReader, LongKeysMatchExactlyOrNotAtAll) {
-    struct Case {
-        const char* label;
+TEST(TaviU64JsonReader, LongKeysMatchExactlyOrNotAtAll)
+{
+    struct Case
+    {
+        char const* label;
         size_t keyLength;
         std::string stored;
         bool foundByKey;
@@ -381,7 +481,7 @@ TEST(TaviU64JsonReader, LongKeysMatchExactlyOrNotAtAll) {
         {"100 stored shorter", 100, longName(99), false},
         {"280, length byte 24, stored its first 24", 280, longName(24), false},
     };
-    for (const Case& c : cases) {
+    for (Case const& c : cases) {
         SCOPED_TRACE(c.label);
         const std::string keyName = longName(c.keyLength);
         const TaviU64JsonKey key(keyName);
@@ -412,7 +512,7 @@ TEST(TaviU64JsonReader, LongKeysMatchExactlyOrNotAtAll) {
         EXPECT_EQ(c.foundByKey, present);
         EXPECT_EQ(c.foundByKey ? 42u : 5u, value);
 
-        const bool sameName = c.stored == keyName;
+        bool const sameName = c.stored == keyName;
         EXPECT_EQ(sameName, object.findMemberByName(keyName));
         if (sameName) {
             EXPECT_EQ(42u, object.reader().readU64());
@@ -423,7 +523,8 @@ TEST(TaviU64JsonReader, LongKeysMatchExactlyOrNotAtAll) {
 }
 
 // The params of a typical request, used by the member-read tests below.
-Words paramsObject() {
+Words paramsObject()
+{
     TaviU64JsonWriter w;
     TaviU64JsonScope object = w.beginObject();
     object.member(TaviU64JsonKey("instId")).writeU64(3);
@@ -437,16 +538,18 @@ Words paramsObject() {
     return w.toVector();
 }
 
-struct MemberError {
-    const char* label;
+struct MemberError
+{
+    char const* label;
     std::function<void(TaviU64JsonObjectReader&)> read;
-    const char* className;
+    char const* className;
     int code;
-    const char* message;
-    const char* data;
+    char const* message;
+    char const* data;
 };
 
-TEST(TaviU64JsonReader, MemberErrorsNameTheMember) {
+TEST(TaviU64JsonReader, MemberErrorsNameTheMember)
+{
     const MemberError cases[] = {
         {"absent", [](TaviU64JsonObjectReader& o) { o.readString(TaviU64JsonKey("rscId")); }, "TaviErrorUnknownMember",
          0xEF11, "Unknown object member.", "{name:\"rscId\"}"},
@@ -498,14 +601,14 @@ TEST(TaviU64JsonReader, MemberErrorsNameTheMember) {
          "TaviErrorTypeMismatch", 0xEF10, "Expected array.", "{name:\"instId\"}"},
     };
     const Words words = paramsObject();
-    for (const MemberError& c : cases) {
+    for (MemberError const& c : cases) {
         SCOPED_TRACE(c.label);
         TaviU64JsonReader reader(words.data(), words.size());
         try {
             TaviU64JsonObjectReader object = reader.readObject();
             c.read(object);
             ADD_FAILURE() << "read succeeded";
-        } catch (const TaviErrorException& e) {
+        } catch (TaviErrorException const& e) {
             EXPECT_STREQ(c.className, e.getClassName());
             EXPECT_EQ(c.code, e.getErrorCode());
             EXPECT_EQ(c.message, e.getMessage());
@@ -516,7 +619,8 @@ TEST(TaviU64JsonReader, MemberErrorsNameTheMember) {
     }
 }
 
-TEST(TaviU64JsonReader, OptionalMembersAndIteration) {
+TEST(TaviU64JsonReader, OptionalMembersAndIteration)
+{
     const Words words = paramsObject();
     TaviU64JsonReader reader(words.data(), words.size());
     {
@@ -543,7 +647,8 @@ TEST(TaviU64JsonReader, OptionalMembersAndIteration) {
         std::vector<std::string> names;
         std::string name;
         TaviValue value;
-        while (object.nextMember(name, value)) names.push_back(name);
+        while (object.nextMember(name, value))
+            names.push_back(name);
         EXPECT_EQ((std::vector<std::string>{"instId", "instName", "flag", "list", "a", "a"}), names);
     }
     EXPECT_EQ(77u, reader.readU64());
@@ -556,7 +661,8 @@ TEST(TaviU64JsonReader, OptionalMembersAndIteration) {
     EXPECT_EQ(77u, again.readU64());
 }
 
-TEST(TaviU64JsonReader, StringArrays) {
+TEST(TaviU64JsonReader, StringArrays)
+{
     TaviU64JsonWriter w;
     {
         TaviU64JsonScope object = w.beginObject();
@@ -574,36 +680,38 @@ TEST(TaviU64JsonReader, StringArrays) {
     EXPECT_EQ((std::vector<std::string>{"d"}), out);
 }
 
-struct BadInput {
-    const char* label;
+struct BadInput
+{
+    char const* label;
     Words words;
     std::function<void(TaviU64JsonReader&)> read;
-    const char* message;
+    char const* message;
 };
 
 // Truncated, oversized and malformed inputs are refused with the reader's
 // errors; nothing is read beyond the words given (checked under ASan).
-TEST(TaviU64JsonReader, TruncatedAndOversizedInputs) {
-    const auto value = [](TaviU64JsonReader& r) {
+TEST(TaviU64JsonReader, TruncatedAndOversizedInputs)
+{
+    auto const value = [](TaviU64JsonReader& r) {
         TaviValue v;
         r.readValue(v);
     };
-    const auto object = [](TaviU64JsonReader& r) { r.readObject(); };
-    const auto array = [](TaviU64JsonReader& r) { r.readArray(); };
-    const auto skip = [](TaviU64JsonReader& r) { r.skipValue(); };
-    const auto map = [](TaviU64JsonReader& r) {
+    auto const object = [](TaviU64JsonReader& r) { r.readObject(); };
+    auto const array = [](TaviU64JsonReader& r) { r.readArray(); };
+    auto const skip = [](TaviU64JsonReader& r) { r.skipValue(); };
+    auto const map = [](TaviU64JsonReader& r) {
         TaviValueMap m;
         r.readValueMap(m);
     };
-    const auto strings = [](TaviU64JsonReader& r) {
+    auto const strings = [](TaviU64JsonReader& r) {
         std::vector<std::string> s;
         r.readStringArray(s);
     };
-    const auto find = [](TaviU64JsonReader& r) {
+    auto const find = [](TaviU64JsonReader& r) {
         TaviU64JsonObjectReader o = r.readObject();
         o.findMember(TaviU64JsonKey("zz"));
     };
-    const auto findLong = [](TaviU64JsonReader& r) {
+    auto const findLong = [](TaviU64JsonReader& r) {
         TaviU64JsonObjectReader o = r.readObject();
         o.findMember(TaviU64JsonKey("abcdefghijklmnopqrstuvw"));
     };
@@ -611,10 +719,14 @@ TEST(TaviU64JsonReader, TruncatedAndOversizedInputs) {
         {"empty", {}, value, "Out of data."},
         {"object header only", {0xB000000000000002ull}, object, "Out of data."},
         {"object length 1", {0xB000000000000001ull, 0}, object, "Malformatted object."},
-        {"object beyond data", {0xB000000000000004ull, 1, 0x2000000000006101ull}, object,
+        {"object beyond data",
+         {0xB000000000000004ull, 1, 0x2000000000006101ull},
+         object,
          "Object length exceeds data length."},
         {"object huge length", {0xB0FFFFFFFFFFFFFFull, 1}, object, "Object length exceeds data length."},
-        {"object count too large", {0xB000000000000004ull, 5, 0x2000000000006101ull, 1}, object,
+        {"object count too large",
+         {0xB000000000000004ull, 5, 0x2000000000006101ull, 1},
+         object,
          "Malformatted object."},
         {"array length 1", {0xA000000000000001ull, 0}, array, "Malformatted array."},
         {"array beyond data", {0xA000000000000003ull, 1}, array, "Array length exceeds data length."},
@@ -626,18 +738,26 @@ TEST(TaviU64JsonReader, TruncatedAndOversizedInputs) {
         {"skip beyond data", {0xCC00000000000010ull, 1}, skip, "Out of data."},
         {"skip zero-length array", {0xA000000000000000ull}, skip, "Malformatted array."},
         {"zero-length object value", {0xB000000000000000ull}, value, "Malformatted object."},
-        {"member value beyond data", {0xB000000000000004ull, 1, 0x2000000000006101ull, 0xCC00000000000020ull}, map,
+        {"member value beyond data",
+         {0xB000000000000004ull, 1, 0x2000000000006101ull, 0xCC00000000000020ull},
+         map,
          "Out of data."},
         {"member name not a string", {0xB000000000000004ull, 1, 5, 1}, map, "Member name is not a string."},
-        {"lookup over zero-length value", {0xB000000000000004ull, 1, 0x2000000000006101ull, 0xA000000000000000ull},
-         find, "Malformatted array."},
+        {"lookup over zero-length value",
+         {0xB000000000000004ull, 1, 0x2000000000006101ull, 0xA000000000000000ull},
+         find,
+         "Malformatted array."},
         // The first word matches a 3-word key; the other two words lie past the data.
-        {"lookup of a name cut by the data's end", {0xB000000000000003ull, 0, 0x6766656463626117ull}, findLong,
+        {"lookup of a name cut by the data's end",
+         {0xB000000000000003ull, 0, 0x6766656463626117ull},
+         findLong,
          "Out of data."},
-        {"lookup over invalid word", {0xB000000000000004ull, 1, 0x2000000000006101ull, 0xD000000000000000ull}, find,
+        {"lookup over invalid word",
+         {0xB000000000000004ull, 1, 0x2000000000006101ull, 0xD000000000000000ull},
+         find,
          "Invalid MSB4 in uint64_t 0xD000000000000000."},
     };
-    for (const BadInput& c : cases) {
+    for (BadInput const& c : cases) {
         SCOPED_TRACE(c.label);
         // Exactly the words of the case on the heap, so that ASan sees any overread.
         std::unique_ptr<uint64_t[]> words(new uint64_t[c.words.size() + 1]);
@@ -646,14 +766,15 @@ TEST(TaviU64JsonReader, TruncatedAndOversizedInputs) {
         try {
             c.read(reader);
             ADD_FAILURE() << "accepted";
-        } catch (const TaviErrorException& e) {
+        } catch (TaviErrorException const& e) {
             EXPECT_EQ(c.message, e.getMessage());
         }
     }
 }
 
 // Deep nesting costs no stack: values are stored and skipped by their sizes.
-TEST(TaviU64JsonReader, DeeplyNestedValues) {
+TEST(TaviU64JsonReader, DeeplyNestedValues)
+{
     const size_t depth = 200000;
     Words words(2 * depth + 1);
     for (size_t i = 0; i < depth; ++i) {
@@ -672,7 +793,8 @@ TEST(TaviU64JsonReader, DeeplyNestedValues) {
     TaviU64JsonReader walker(words.data(), words.size());
     std::vector<TaviU64JsonArrayReader> views;
     views.reserve(depth);
-    for (size_t i = 0; i < depth; ++i) views.push_back(walker.readArray());
+    for (size_t i = 0; i < depth; ++i)
+        views.push_back(walker.readArray());
     walker.readValue(v);
     EXPECT_EQ(TaviValue::Null, v.getType());
 
@@ -688,7 +810,8 @@ TEST(TaviU64JsonReader, DeeplyNestedValues) {
         TaviErrorU64JsonEncodingError);
 }
 
-TEST(TaviU64JsonReader, InitOnNextValueCoversOneValue) {
+TEST(TaviU64JsonReader, InitOnNextValueCoversOneValue)
+{
     const Words words = {0xCA00000000000000ull, 0, 9};
     TaviU64JsonReader outer(words.data(), words.size());
     TaviU64JsonReader inner;

@@ -1,9 +1,3 @@
-#include <gtest/gtest.h>
-
-#include <functional>
-#include <string>
-#include <vector>
-
 #include "debug/tavi/JsonTextWriter.h"
 #include "debug/tavi/TaviErrorException.h"
 #include "debug/tavi/TaviEventSourceInfo.h"
@@ -12,6 +6,11 @@
 #include "debug/tavi/TaviU64JsonReader.h"
 #include "debug/tavi/TaviU64JsonWriter.h"
 
+#include <functional>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
 namespace tavi {
 namespace q0lyn {
 namespace {
@@ -19,19 +18,25 @@ namespace {
 using Words = std::vector<uint64_t>;
 
 // Records are compared through their one-line JSON text, which names every member.
-std::string text(const TaviU64JsonWriter& w) { return u64JsonToJsonString(w.data(), 0); }
+std::string text(TaviU64JsonWriter const& w)
+{
+    return u64JsonToJsonString(w.data(), 0);
+}
 
-Words fromJson(const char* json) {
+Words fromJson(char const* json)
+{
     TaviU64JsonWriter w;
     jsonTextToU64Json(json, w);
     return w.toVector();
 }
 
-TEST(TaviU64JsonRecords, WritersOmitDefaults) {
-    struct Case {
-        const char* label;
+TEST(TaviU64JsonRecords, WritersOmitDefaults)
+{
+    struct Case
+    {
+        char const* label;
         std::function<void(TaviU64JsonWriter&)> write;
-        const char* json;
+        char const* json;
     };
     const Case cases[] = {
         {"ping result with seqNr 0",
@@ -73,10 +78,12 @@ TEST(TaviU64JsonRecords, WritersOmitDefaults) {
          },
          "{\"pointer\":4096,\"typeIdName\":\"N4vexal4VOKAE\",\"typeIdHashCode\":7,\"sizeof\":8,\"pid\":99}"},
         {"value map in name order",
-         [](TaviU64JsonWriter& w) { w.writeValueMap({{"b", TaviValue::makeU64(2)}, {"a", TaviValue("x")}}); },
+         [](TaviU64JsonWriter& w) {
+             w.writeValueMap({{"b", TaviValue::makeU64(2)}, {"a", TaviValue("x")}});
+         },
          "{\"a\":\"x\",\"b\":2}"},
     };
-    for (const Case& c : cases) {
+    for (Case const& c : cases) {
         SCOPED_TRACE(c.label);
         TaviU64JsonWriter w;
         c.write(w);
@@ -84,7 +91,8 @@ TEST(TaviU64JsonRecords, WritersOmitDefaults) {
     }
 }
 
-TEST(TaviU64JsonRecords, PingResultReadBack) {
+TEST(TaviU64JsonRecords, PingResultReadBack)
+{
     const Words empty = fromJson("{}");
     TaviU64JsonReader reader(empty.data(), empty.size());
     TaviPingResult r;
@@ -113,12 +121,13 @@ TEST(TaviU64JsonRecords, PingResultReadBack) {
     EXPECT_EQ(full.errors, read.errors);
 }
 
-TEST(TaviU64JsonRecords, EventSourceInfoRead) {
-    const Words words = fromJson(
-        "{name:'trace', fields:[{name:'pc', type:'uint', size:8, enums:[{value:1, symbol:'one'}]},"
-        " {name:'s', type:'string', size:0, description:'text'}], evSrcId:4, counter:true,"
-        " options:{useByteArray:{type:'bool', optional:true, defval:true, description:'d'},"
-        " x:{type:'int'}}}");
+TEST(TaviU64JsonRecords, EventSourceInfoRead)
+{
+    const Words words =
+        fromJson("{name:'trace', fields:[{name:'pc', type:'uint', size:8, enums:[{value:1, symbol:'one'}]},"
+                 " {name:'s', type:'string', size:0, description:'text'}], evSrcId:4, counter:true,"
+                 " options:{useByteArray:{type:'bool', optional:true, defval:true, description:'d'},"
+                 " x:{type:'int'}}}");
     TaviU64JsonReader reader(words.data(), words.size());
     TaviEventSourceInfo info;
     reader.readEventSourceInfo(info);
@@ -135,7 +144,7 @@ TEST(TaviU64JsonRecords, EventSourceInfoRead) {
     EXPECT_EQ("one", info.fields[0].enums[0].symbol);
     EXPECT_EQ("text", info.fields[1].description);
     ASSERT_EQ(2u, info.options.size());
-    const TaviEventOptionInfo& option = info.options["useByteArray"];
+    TaviEventOptionInfo const& option = info.options["useByteArray"];
     EXPECT_EQ("bool", option.type);
     EXPECT_TRUE(option.optional);
     EXPECT_EQ(TaviValue::makeBool(true), option.defval);
@@ -145,23 +154,25 @@ TEST(TaviU64JsonRecords, EventSourceInfoRead) {
     EXPECT_TRUE(reader.atEnd());
 }
 
-TEST(TaviU64JsonRecords, RecordReaderErrorsKeepTheirCodes) {
-    struct Case {
-        const char* label;
-        const char* json;
+TEST(TaviU64JsonRecords, RecordReaderErrorsKeepTheirCodes)
+{
+    struct Case
+    {
+        char const* label;
+        char const* json;
         int code;
-        const char* message;
-        const char* data;
+        char const* message;
+        char const* data;
     };
     const Case cases[] = {
         {"missing evSrcId", "{name:'a', fields:[]}", 0xEF11, "Unknown object member.", "{name:\"evSrcId\"}"},
         {"field of wrong type", "{name:'a', fields:[{name:1, type:'uint', size:8}], evSrcId:0}", 0xEF10,
          "Value is not a string.", "{name:\"fields\"}"},
         {"fields not an array", "{name:'a', fields:5, evSrcId:0}", 0xEF10, "Expected array.", "{name:\"fields\"}"},
-        {"option without type", "{name:'a', fields:[], evSrcId:0, options:{o:{}}}", 0xEF11,
-         "Unknown object member.", "{name:\"type\"}"},
+        {"option without type", "{name:'a', fields:[], evSrcId:0, options:{o:{}}}", 0xEF11, "Unknown object member.",
+         "{name:\"type\"}"},
     };
-    for (const Case& c : cases) {
+    for (Case const& c : cases) {
         SCOPED_TRACE(c.label);
         const Words words = fromJson(c.json);
         TaviU64JsonReader reader(words.data(), words.size());
@@ -169,7 +180,7 @@ TEST(TaviU64JsonRecords, RecordReaderErrorsKeepTheirCodes) {
         try {
             reader.readEventSourceInfo(info);
             ADD_FAILURE();
-        } catch (const TaviErrorException& e) {
+        } catch (TaviErrorException const& e) {
             EXPECT_EQ(c.code, e.getErrorCode());
             EXPECT_EQ(c.message, e.getMessage());
             EXPECT_EQ(c.data, e.getData());
@@ -177,7 +188,8 @@ TEST(TaviU64JsonRecords, RecordReaderErrorsKeepTheirCodes) {
     }
 }
 
-TEST(TaviU64JsonRecords, OptionMapsAndGroups) {
+TEST(TaviU64JsonRecords, OptionMapsAndGroups)
+{
     const Words options = fromJson("{a:{type:'bool'}, a:{type:'int'}, b:{type:'string', enums:[{value:'x'}]}}");
     TaviU64JsonReader reader(options.data(), options.size());
     TaviEventOptionInfoMap map = {{"old", TaviEventOptionInfo()}};
@@ -198,7 +210,8 @@ TEST(TaviU64JsonRecords, OptionMapsAndGroups) {
     EXPECT_EQ("d", list[1].description);
 }
 
-TEST(TaviU64JsonRecords, JoinStrings) {
+TEST(TaviU64JsonRecords, JoinStrings)
+{
     EXPECT_EQ("TaviU64Json, TaviJson", joinStrings({"TaviU64Json", "TaviJson"}, ", "));
     EXPECT_EQ("", joinStrings({}, ", "));
     EXPECT_EQ("a", joinStrings({"a"}, ", "));

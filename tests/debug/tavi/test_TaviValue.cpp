@@ -1,40 +1,49 @@
+#include "debug/tavi/TaviErrorException.h"
 #include "debug/tavi/TaviValue.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <limits>
-
-#include "debug/tavi/TaviErrorException.h"
 
 namespace tavi {
 namespace q0lyn {
 namespace {
 
-TaviValue bytes(std::initializer_list<uint8_t> b) { return TaviValue::makeByteArray(std::data(b), b.size()); }
-TaviValue words(std::initializer_list<uint64_t> w) { return TaviValue::makeU64Array(std::data(w), w.size()); }
-TaviValue json(TaviValue::Type type, std::initializer_list<uint64_t> w) {
+TaviValue bytes(std::initializer_list<uint8_t> b)
+{
+    return TaviValue::makeByteArray(std::data(b), b.size());
+}
+TaviValue words(std::initializer_list<uint64_t> w)
+{
+    return TaviValue::makeU64Array(std::data(w), w.size());
+}
+TaviValue json(TaviValue::Type type, std::initializer_list<uint64_t> w)
+{
     return TaviValue::makeU64Json(type, std::data(w), w.size());
 }
 
-TEST(TaviValue, TypeNames) {
-    const char* const names[] = {"Null",      "Boolean",  "NumberU64", "NumberS64", "NumberDouble", "String",
+TEST(TaviValue, TypeNames)
+{
+    char const* const names[] = {"Null",      "Boolean",  "NumberU64", "NumberS64", "NumberDouble", "String",
                                  "ByteArray", "U64Array", "Array",     "Object",    "Message"};
-    for (int32_t t = 0; t <= 10; ++t) EXPECT_STREQ(names[t], getTaviValueTypeName(t)) << t;
+    for (int32_t t = 0; t <= 10; ++t)
+        EXPECT_STREQ(names[t], getTaviValueTypeName(t)) << t;
     EXPECT_STREQ("(invalid type)", getTaviValueTypeName(11));
     EXPECT_STREQ("(invalid type)", getTaviValueTypeName(-1));
     EXPECT_STREQ("Null", TaviValue().getTypeName());
     EXPECT_STREQ("String", TaviValue("x").getTypeName());
 }
 
-struct StrictFailure {
-    const char* label;
+struct StrictFailure
+{
+    char const* label;
     TaviValue value;
     int operation;  // 0 getAsString, 1 getAsDouble, 2 getAsU64Array, 3 getAsByteArray, 4 getU64JsonData...
-    const char* text;
+    char const* text;
 };
 
-TEST(TaviValue, StrictConversionFailures) {
+TEST(TaviValue, StrictConversionFailures)
+{
     const StrictFailure cases[] = {
         {"string of number", TaviValue::makeU64(1), 0, "Not implicitly converting NumberU64 to String."},
         {"double of string", TaviValue("1.5"), 1, "Not implicitly converting String to NumberDouble."},
@@ -46,20 +55,30 @@ TEST(TaviValue, StrictConversionFailures) {
         {"raw words of string", TaviValue("x"), 4,
          "getU64JsonDataForObjectOrArray() may only be called for Object, Array or Message."},
     };
-    for (const StrictFailure& c : cases) {
+    for (StrictFailure const& c : cases) {
         SCOPED_TRACE(c.label);
         try {
-            const uint64_t* w = nullptr;
+            uint64_t const* w = nullptr;
             size_t n = 0;
             switch (c.operation) {
-            case 0: c.value.getAsString(); break;
-            case 1: c.value.getAsDouble(); break;
-            case 2: c.value.getAsU64Array(); break;
-            case 3: c.value.getAsByteArray(); break;
-            default: c.value.getU64JsonDataForObjectOrArray(w, n); break;
+            case 0:
+                c.value.getAsString();
+                break;
+            case 1:
+                c.value.getAsDouble();
+                break;
+            case 2:
+                c.value.getAsU64Array();
+                break;
+            case 3:
+                c.value.getAsByteArray();
+                break;
+            default:
+                c.value.getU64JsonDataForObjectOrArray(w, n);
+                break;
             }
             ADD_FAILURE() << "converted";
-        } catch (const TaviErrorTypeMismatch& e) {
+        } catch (TaviErrorTypeMismatch const& e) {
             EXPECT_EQ(E_type_mismatch, e.getErrorCode());
             EXPECT_EQ(c.text, e.getMessage());
             EXPECT_EQ("", e.getData());
@@ -67,7 +86,8 @@ TEST(TaviValue, StrictConversionFailures) {
     }
 }
 
-TEST(TaviValue, StrictConversions) {
+TEST(TaviValue, StrictConversions)
+{
     EXPECT_EQ("abc", TaviValue("abc").getAsString());
     EXPECT_DOUBLE_EQ(18446744073709551615.0, TaviValue::makeU64(~0ull).getAsDouble());
     EXPECT_EQ(-1.0, TaviValue::makeS64(-1).getAsDouble());
@@ -77,7 +97,7 @@ TEST(TaviValue, StrictConversions) {
     EXPECT_EQ(std::vector<uint64_t>({5, 6}), words({5, 6}).getAsU64Array());
     EXPECT_EQ(16u, words({1, 2}).getAsByteArray().size());
     EXPECT_EQ(std::vector<uint8_t>({1, 0, 0}), words({1, 2}).getAsByteArray(3));
-    const uint64_t* w = nullptr;
+    uint64_t const* w = nullptr;
     size_t n = 0;
     const TaviValue object = json(TaviValue::Object, {0xB000000000000002ull, 0});
     object.getU64JsonDataForObjectOrArray(w, n);
@@ -85,15 +105,17 @@ TEST(TaviValue, StrictConversions) {
     EXPECT_EQ(0xB000000000000002ull, w[0]);
 }
 
-struct BoolCase {
-    const char* label;
+struct BoolCase
+{
+    char const* label;
     TaviValue value;
     bool defaultValue;
     bool expected;
 };
 
-TEST(TaviValue, GetAsBool) {
-    const double nan = std::numeric_limits<double>::quiet_NaN();
+TEST(TaviValue, GetAsBool)
+{
+    double const nan = std::numeric_limits<double>::quiet_NaN();
     const BoolCase cases[] = {
         {"null", TaviValue(), true, false},
         {"false", TaviValue::makeBool(false), true, false},
@@ -123,21 +145,23 @@ TEST(TaviValue, GetAsBool) {
         {"empty response", json(TaviValue::Message, {0xE220000000000004ull, 0, 0, 0}), true, false},
         {"response", json(TaviValue::Message, {0xE220000000000005ull, 0, 0, 0, 0xCD00000000000000ull}), false, true},
     };
-    for (const BoolCase& c : cases) {
+    for (BoolCase const& c : cases) {
         SCOPED_TRACE(c.label);
         EXPECT_EQ(c.expected, c.value.getAsBool(c.defaultValue));
     }
 }
 
-struct U64Case {
-    const char* label;
+struct U64Case
+{
+    char const* label;
     TaviValue value;
     uint64_t expected;
 };
 
-TEST(TaviValue, ConvertToU64) {
+TEST(TaviValue, ConvertToU64)
+{
     const uint64_t d = 0xDEFA;
-    const double nan = std::numeric_limits<double>::quiet_NaN();
+    double const nan = std::numeric_limits<double>::quiet_NaN();
     const U64Case cases[] = {
         {"null", TaviValue(), 0},
         {"true", TaviValue::makeBool(true), 1},
@@ -169,19 +193,21 @@ TEST(TaviValue, ConvertToU64) {
         {"two words", words({1, 2}), d},
         {"array", json(TaviValue::Array, {0xA000000000000002ull, 0}), d},
     };
-    for (const U64Case& c : cases) {
+    for (U64Case const& c : cases) {
         SCOPED_TRACE(c.label);
         EXPECT_EQ(c.expected, c.value.convertToU64(d));
     }
 }
 
-struct TextCase {
-    const char* label;
+struct TextCase
+{
+    char const* label;
     TaviValue value;
-    const char* text;
+    char const* text;
 };
 
-TEST(TaviValue, ToString) {
+TEST(TaviValue, ToString)
+{
     const TextCase cases[] = {
         {"null", TaviValue(), "null"},
         {"true", TaviValue::makeBool(true), "true"},
@@ -198,7 +224,7 @@ TEST(TaviValue, ToString) {
         {"empty object", json(TaviValue::Object, {0xB000000000000002ull, 0}), "{}"},
         {"array", json(TaviValue::Array, {0xA000000000000004ull, 2, 9, 4096}), "[9, 4096 /*0x1000u*/]"},
     };
-    for (const TextCase& c : cases) {
+    for (TextCase const& c : cases) {
         SCOPED_TRACE(c.label);
         EXPECT_EQ(c.text, c.value.toString());
     }
@@ -206,7 +232,8 @@ TEST(TaviValue, ToString) {
 
 // A value nested far deeper than any text form allows still prints, ending in
 // the writer's error text, without exhausting the stack.
-TEST(TaviValue, ToStringOfDeeplyNestedArray) {
+TEST(TaviValue, ToStringOfDeeplyNestedArray)
+{
     const size_t depth = 100000;
     std::vector<uint64_t> w(2 * depth + 1);
     for (size_t i = 0; i < depth; ++i) {
@@ -218,7 +245,8 @@ TEST(TaviValue, ToStringOfDeeplyNestedArray) {
     EXPECT_NE(std::string::npos, text.find("(encoding error: nesting too deep)"));
 }
 
-TEST(TaviValue, RawWordsAndEntries) {
+TEST(TaviValue, RawWordsAndEntries)
+{
     EXPECT_EQ(std::vector<uint64_t>({1}), TaviValue::makeBool(true).toU64Words());
     EXPECT_EQ(std::vector<uint64_t>({0x0000006867666564ull}), TaviValue("defgh").toU64Words());
     EXPECT_EQ(std::vector<uint64_t>({0x6867666564636261ull, 0x69}), TaviValue("abcdefghi").toU64Words());

@@ -1,20 +1,19 @@
 #include "debug/tavi/TextUtils.h"
 
+#include <gtest/gtest.h>
 #include <pthread.h>
-#include <stdlib.h>
-
 #include <sstream>
+#include <stdlib.h>
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 namespace tavi {
 namespace q0lyn {
 namespace {
 
-TEST(TextUtilsTest, CaseInsensitiveAndPrefixComparisons) {
+TEST(TextUtilsTest, CaseInsensitiveAndPrefixComparisons)
+{
     EXPECT_TRUE(equalsIgnoreCase("Abc", "aBC"));
     EXPECT_FALSE(equalsIgnoreCase("abc", "abcd"));
     EXPECT_TRUE(startsWithIgnoreCase("Component.Cpu", "compo"));
@@ -24,28 +23,36 @@ TEST(TextUtilsTest, CaseInsensitiveAndPrefixComparisons) {
     EXPECT_FALSE(startsWith("Abc", "abc"));
 }
 
-TEST(TextUtilsTest, HierarchicalNamePrefix) {
-    struct Case {
-        const char* name;
-        const char* prefix;
+TEST(TextUtilsTest, HierarchicalNamePrefix)
+{
+    struct Case
+    {
+        char const* name;
+        char const* prefix;
         bool match;
     };
     const Case cases[] = {
-        {"anything", "", true},          {"", "", true},
-        {"component.cpu0", "component", true}, {"component.cpu0", "comp", false},
-        {"a.b", "a.b", true},            {"a.b.c", "a.b", true},
-        {"a.bc", "a.b", false},          {"a", "a.b", false},
+        {"anything", "", true},
+        {"", "", true},
+        {"component.cpu0", "component", true},
+        {"component.cpu0", "comp", false},
+        {"a.b", "a.b", true},
+        {"a.b.c", "a.b", true},
+        {"a.bc", "a.b", false},
+        {"a", "a.b", false},
     };
-    for (const Case& c : cases) {
+    for (Case const& c : cases) {
         SCOPED_TRACE(std::string(c.name) + " / " + c.prefix);
         EXPECT_EQ(matchesNamePrefix(c.name, c.prefix), c.match);
     }
 }
 
-TEST(TextUtilsTest, WildcardMatch) {
-    struct Case {
-        const char* pattern;
-        const char* text;
+TEST(TextUtilsTest, WildcardMatch)
+{
+    struct Case
+    {
+        char const* pattern;
+        char const* text;
         bool match;
     };
     const Case cases[] = {
@@ -74,7 +81,7 @@ TEST(TextUtilsTest, WildcardMatch) {
         {"*a*b", "aaaaaaaaaac", false},
         {"*?", "", false},
     };
-    for (const Case& c : cases) {
+    for (Case const& c : cases) {
         SCOPED_TRACE(std::string(c.pattern) + " / " + c.text);
         EXPECT_EQ(wildcardMatch(c.pattern, c.text), c.match);
     }
@@ -82,14 +89,16 @@ TEST(TextUtilsTest, WildcardMatch) {
 
 // A pattern of many stars against a long near-miss text: a naive recursive
 // matcher needs exponential time here.
-TEST(TextUtilsTest, WildcardMatchManyStarsStaysFast) {
+TEST(TextUtilsTest, WildcardMatchManyStarsStaysFast)
+{
     const std::string pattern = std::string(40, '*') + "*a*a*a*a*a*a*a*a*a*a*a*a*b";
     const std::string text(5000, 'a');
     EXPECT_FALSE(wildcardMatch(pattern, text));
     EXPECT_TRUE(wildcardMatch(pattern, text + "b"));
 }
 
-TEST(TextUtilsTest, EnvironmentNumbers) {
+TEST(TextUtilsTest, EnvironmentNumbers)
+{
     const std::string name = "TAVI_TEXTUTILS_TEST_" + std::to_string(::getpid());
     unsetenv(name.c_str());
     EXPECT_EQ(getEnvU64(name.c_str(), 77), 77u);
@@ -104,9 +113,11 @@ TEST(TextUtilsTest, EnvironmentNumbers) {
     unsetenv(name.c_str());
 }
 
-TEST(TextUtilsTest, SizeWithSuffix) {
-    struct Case {
-        const char* text;
+TEST(TextUtilsTest, SizeWithSuffix)
+{
+    struct Case
+    {
+        char const* text;
         uint64_t value;
         bool error;
     };
@@ -132,7 +143,7 @@ TEST(TextUtilsTest, SizeWithSuffix) {
         {"18446744073709551615", 18446744073709551615ull, false},
         {"18446744073709551616", 0, true},
     };
-    for (const Case& c : cases) {
+    for (Case const& c : cases) {
         SCOPED_TRACE(c.text);
         bool error = !c.error;
         EXPECT_EQ(parseU64WithSuffix(c.text, error), c.value);
@@ -140,20 +151,21 @@ TEST(TextUtilsTest, SizeWithSuffix) {
     }
 }
 
-TEST(TextUtilsTest, TruthValues) {
-    struct Case {
-        const char* text;
+TEST(TextUtilsTest, TruthValues)
+{
+    struct Case
+    {
+        char const* text;
         bool value;
         bool error;
     };
     const Case cases[] = {
-        {" Yes ", true, false}, {"ENABLED", true, false}, {"t", true, false},
-        {"No", false, false},   {"disable", false, false}, {"\tf\n", false, false},
-        {"0x10", true, false},  {"0", false, false},       {"0.0", false, false},
-        {"2.5", true, false},   {"nan", false, false},     {"-1", true, false},
-        {"maybe", false, true}, {"", false, true},         {"1 2", false, true},
+        {" Yes ", true, false},    {"ENABLED", true, false}, {"t", true, false},    {"No", false, false},
+        {"disable", false, false}, {"\tf\n", false, false},  {"0x10", true, false}, {"0", false, false},
+        {"0.0", false, false},     {"2.5", true, false},     {"nan", false, false}, {"-1", true, false},
+        {"maybe", false, true},    {"", false, true},        {"1 2", false, true},
     };
-    for (const Case& c : cases) {
+    for (Case const& c : cases) {
         SCOPED_TRACE(c.text);
         bool error = !c.error;
         EXPECT_EQ(parseBool(c.text, error), c.value);
@@ -161,7 +173,8 @@ TEST(TextUtilsTest, TruthValues) {
     }
 }
 
-TEST(TextUtilsTest, NumberFormatting) {
+TEST(TextUtilsTest, NumberFormatting)
+{
     EXPECT_EQ(formatU64(255, "%#llx"), "0xff");
     EXPECT_EQ(formatU64(0xABC, "0x%llX)"), "0xABC)");
     EXPECT_EQ(formatU64(1, "%079llu").size(), 79u);
@@ -177,7 +190,8 @@ TEST(TextUtilsTest, NumberFormatting) {
     EXPECT_EQ(u64ArrayToString(words, ", ", false), "1, DEADBEEF00000000");
 }
 
-TEST(TextUtilsTest, TrimAndIdentifiers) {
+TEST(TextUtilsTest, TrimAndIdentifiers)
+{
     EXPECT_EQ(trim(" \t\r\n\va b\v\n"), "a b");
     EXPECT_EQ(trim("\fx\f"), "\fx\f");
     EXPECT_EQ(trim(" \t "), "");
@@ -186,7 +200,8 @@ TEST(TextUtilsTest, TrimAndIdentifiers) {
     EXPECT_EQ(makeIdentifier("r\xC3\xA9g"), "r__g");
 }
 
-TEST(TextUtilsTest, SplitString) {
+TEST(TextUtilsTest, SplitString)
+{
     using V = std::vector<std::string>;
     EXPECT_EQ(splitString("a:b:c", ':', 1, false, false), (V{"a", "b:c"}));
     EXPECT_EQ(splitString("a:b:c", ':', 0, false, false), (V{"a", "b", "c"}));
@@ -202,29 +217,29 @@ TEST(TextUtilsTest, SplitString) {
 
 // The three escapers share one scan: byte-wise escapes for appendJsonString
 // and writeJsonString; appendJsonStringUtf8 keeps well-formed UTF-8 only.
-TEST(TextUtilsTest, JsonStringEscapersAgree) {
-    struct Case {
-        const char* label;
+TEST(TextUtilsTest, JsonStringEscapersAgree)
+{
+    struct Case
+    {
+        char const* label;
         std::string text;
-        const char* bytewise;
-        const char* utf8;
+        char const* bytewise;
+        char const* utf8;
     };
     const Case cases[] = {
         {"plain", "a b!#[]~", "a b!#[]~", "a b!#[]~"},
-        {"controls", "\"\\\b\f\n\r\t\x01\x7F", R"(\"\\\b\f\n\r\t\u0001\u007f)",
-         R"(\"\\\b\f\n\r\t\u0001\u007f)"},
+        {"controls", "\"\\\b\f\n\r\t\x01\x7F", R"(\"\\\b\f\n\r\t\u0001\u007f)", R"(\"\\\b\f\n\r\t\u0001\u007f)"},
         {"two bytes", "x\xC3\xA9y", R"(x\u00c3\u00a9y)", "x\xC3\xA9y"},
         {"three bytes", "\xE2\x82\xAC", R"(\u00e2\u0082\u00ac)", "\xE2\x82\xAC"},
         {"four bytes", "\xF0\x9F\x98\x80", R"(\u00f0\u009f\u0098\u0080)", "\xF0\x9F\x98\x80"},
         {"cut at the end", "a\xE2\x82", R"(a\u00e2\u0082)", R"(a\u00e2\u0082)"},
-        {"overlong", "\xC0\x80\xE0\x80\x80", R"(\u00c0\u0080\u00e0\u0080\u0080)",
-         R"(\u00c0\u0080\u00e0\u0080\u0080)"},
+        {"overlong", "\xC0\x80\xE0\x80\x80", R"(\u00c0\u0080\u00e0\u0080\u0080)", R"(\u00c0\u0080\u00e0\u0080\u0080)"},
         {"surrogate", "\xED\xA0\x80", R"(\u00ed\u00a0\u0080)", R"(\u00ed\u00a0\u0080)"},
         {"above U+10FFFF", "\xF4\x90\x80\x80", R"(\u00f4\u0090\u0080\u0080)", R"(\u00f4\u0090\u0080\u0080)"},
         {"lone continuation then valid", "\x80\xC3\xA9\n", R"(\u0080\u00c3\u00a9\n)", "\\u0080\xC3\xA9\\n"},
         {"nul", std::string("a\0b", 3), R"(a\u0000b)", R"(a\u0000b)"},
     };
-    for (const Case& c : cases) {
+    for (Case const& c : cases) {
         SCOPED_TRACE(c.label);
         std::string appended = "<";
         appendJsonString(appended, c.text.data(), c.text.size(), false);
@@ -238,7 +253,8 @@ TEST(TextUtilsTest, JsonStringEscapersAgree) {
     }
 }
 
-TEST(TextUtilsTest, JsonStringEscapes) {
+TEST(TextUtilsTest, JsonStringEscapes)
+{
     EXPECT_EQ(jsonEscapeString("a\tb\"c\x01", false), "a\\tb\\\"c\\u0001");
     EXPECT_EQ(jsonEscapeString("\b\f\n\r\\/", true), "\"\\b\\f\\n\\r\\\\/\"");
     EXPECT_EQ(jsonEscapeString("\xC3\xA9\x7F", true), "\"\\u00c3\\u00a9\\u007f\"");
@@ -252,12 +268,14 @@ TEST(TextUtilsTest, JsonStringEscapes) {
 
 // Numbers written after a JSON string are decimal, whatever base the stream
 // was set to before it.
-TEST(TextUtilsTest, JsonStringWriterLeavesTheStreamDecimal) {
-    struct Case {
-        const char* label;
+TEST(TextUtilsTest, JsonStringWriterLeavesTheStreamDecimal)
+{
+    struct Case
+    {
+        char const* label;
         std::ios_base& (*base)(std::ios_base&);
         bool quote;
-        const char* expected;
+        char const* expected;
     };
     const Case cases[] = {
         {"hex quoted", std::hex, true, "ff\"a\\u00e9\"255"},
@@ -265,7 +283,7 @@ TEST(TextUtilsTest, JsonStringWriterLeavesTheStreamDecimal) {
         {"octal quoted", std::oct, true, "377\"a\\u00e9\"255"},
         {"decimal bare", std::dec, false, "255a\\u00e9255"},
     };
-    for (const Case& c : cases) {
+    for (Case const& c : cases) {
         SCOPED_TRACE(c.label);
         std::ostringstream stream;
         stream << c.base << 255;
@@ -275,7 +293,8 @@ TEST(TextUtilsTest, JsonStringWriterLeavesTheStreamDecimal) {
     }
 }
 
-TEST(TextUtilsTest, ThreadNameIsCutToFifteenCharacters) {
+TEST(TextUtilsTest, ThreadNameIsCutToFifteenCharacters)
+{
     std::string seen;
     std::thread worker([&seen] {
         setThreadName("abcdefghijklmnopqrst");

@@ -1,14 +1,14 @@
 #include "debug/tavi/WebSocketFrame.h"
 
-#include <string>
-
 #include <gtest/gtest.h>
+#include <string>
 
 namespace tavi {
 namespace impl {
 namespace {
 
-std::string bytes(std::initializer_list<int> values) {
+std::string bytes(std::initializer_list<int> values)
+{
     std::string out;
     for (int v : values) {
         out.push_back(static_cast<char>(v));
@@ -16,12 +16,18 @@ std::string bytes(std::initializer_list<int> values) {
     return out;
 }
 
-TEST(Base64Test, Rfc4648TestVectors) {
-    const std::pair<const char*, const char*> vectors[] = {
-        {"", ""},          {"f", "Zg=="},         {"fo", "Zm8="},         {"foo", "Zm9v"},
-        {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"},
+TEST(Base64Test, Rfc4648TestVectors)
+{
+    const std::pair<char const*, char const*> vectors[] = {
+        {"", ""},
+        {"f", "Zg=="},
+        {"fo", "Zm8="},
+        {"foo", "Zm9v"},
+        {"foob", "Zm9vYg=="},
+        {"fooba", "Zm9vYmE="},
+        {"foobar", "Zm9vYmFy"},
     };
-    for (const auto& v : vectors) {
+    for (auto const& v : vectors) {
         SCOPED_TRACE(v.first);
         EXPECT_EQ(base64Encode(v.first), v.second);
     }
@@ -29,25 +35,27 @@ TEST(Base64Test, Rfc4648TestVectors) {
     EXPECT_EQ(base64Encode(bytes({0x00})), "AA==");
 }
 
-TEST(Base64Test, DigestIsUnavailable) {
+TEST(Base64Test, DigestIsUnavailable)
+{
     EXPECT_EQ(sha1Digest("dGhlIHNhbXBsZSBub25jZQ==258EAFA5-E914-47DA-95CA-C5AB0DC85B11"), "");
     EXPECT_EQ(base64Encode(sha1Digest("x")), "");
 }
 
 // One frame of every length class, masked and unmasked, written and read back.
-TEST(WebSocketFrameTest, RoundTripEveryLengthClass) {
-    struct Case {
+TEST(WebSocketFrameTest, RoundTripEveryLengthClass)
+{
+    struct Case
+    {
         size_t length;
         bool masked;
         size_t headerSize;
         int lengthCode;
     };
     const Case cases[] = {
-        {0, false, 2, 0},        {125, false, 2, 125},     {126, false, 4, 126},  {65535, false, 4, 126},
-        {65536, false, 10, 127}, {0, true, 6, 0},          {125, true, 6, 125},   {300, true, 8, 126},
-        {65536, true, 14, 127},
+        {0, false, 2, 0}, {125, false, 2, 125}, {126, false, 4, 126}, {65535, false, 4, 126}, {65536, false, 10, 127},
+        {0, true, 6, 0},  {125, true, 6, 125},  {300, true, 8, 126},  {65536, true, 14, 127},
     };
-    for (const Case& c : cases) {
+    for (Case const& c : cases) {
         SCOPED_TRACE(std::to_string(c.length) + (c.masked ? " masked" : ""));
         std::string payload(c.length, '\0');
         for (size_t i = 0; i < c.length; ++i) {
@@ -82,12 +90,14 @@ TEST(WebSocketFrameTest, RoundTripEveryLengthClass) {
     }
 }
 
-TEST(WebSocketFrameTest, SixtyFourBitLengthBytes) {
+TEST(WebSocketFrameTest, SixtyFourBitLengthBytes)
+{
     const std::string wire = serialize(WebSocketFrame(1, std::string(65536, 'x')));
     EXPECT_EQ(wire.substr(1, 9), bytes({127, 0, 0, 0, 0, 0, 1, 0, 0}));
 }
 
-TEST(WebSocketFrameTest, EmptyFrameAndHeaderBits) {
+TEST(WebSocketFrameTest, EmptyFrameAndHeaderBits)
+{
     size_t position = 99;
     std::unique_ptr<WebSocketFrame> frame = parseFrame(bytes({0x79, 0x00}), position);
     ASSERT_TRUE(frame);
@@ -101,7 +111,8 @@ TEST(WebSocketFrameTest, EmptyFrameAndHeaderBits) {
     EXPECT_EQ(serialize(*frame), bytes({0x79, 0x00}));
 }
 
-TEST(WebSocketFrameTest, PartialExtendedLengthThenSecondFrame) {
+TEST(WebSocketFrameTest, PartialExtendedLengthThenSecondFrame)
+{
     std::string wire = bytes({0x82, 126, 0x01, 0x2C}) + std::string(200, 'a');
     size_t position = 0;
     EXPECT_FALSE(parseFrame(wire, position));
@@ -114,13 +125,15 @@ TEST(WebSocketFrameTest, PartialExtendedLengthThenSecondFrame) {
     EXPECT_EQ(wire[position], '\x81');
 }
 
-TEST(WebSocketFrameTest, HugeAnnouncedLengthIsIncomplete) {
+TEST(WebSocketFrameTest, HugeAnnouncedLengthIsIncomplete)
+{
     const std::string wire = bytes({0x82, 127, 0x7F, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 'a'});
     size_t position = 0;
     EXPECT_FALSE(parseFrame(wire, position));
 }
 
-TEST(WebSocketFrameTest, FragmentedMessage) {
+TEST(WebSocketFrameTest, FragmentedMessage)
+{
     WebSocketFrame head(1, "Hel");
     head.fin = 0;
     WebSocketFrame tail(0, "lo");
@@ -146,9 +159,10 @@ TEST(WebSocketFrameTest, FragmentedMessage) {
 
 // A peer may send a very long run of continuation frames; building and
 // freeing the chain must not recurse per frame.
-TEST(WebSocketFrameTest, LongChainIsFreedWithoutRecursion) {
+TEST(WebSocketFrameTest, LongChainIsFreedWithoutRecursion)
+{
     std::string wire;
-    const int frames = 200000;
+    int const frames = 200000;
     for (int i = 0; i < frames; ++i) {
         wire += bytes({i + 1 == frames ? 0x80 : 0x00, 0x00});
     }

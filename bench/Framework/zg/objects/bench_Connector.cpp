@@ -5,7 +5,6 @@
 #include "Framework/zg/objects/DirectedConnector.h"
 
 #include <benchmark/benchmark.h>
-
 #include <memory>
 #include <vector>
 

@@ -1,20 +1,21 @@
 // JSON and checkpoint throughput. The reader runs beside its floor, a plain
 // byte scan of the same text through the same stream type.
-#include <benchmark/benchmark.h>
+#include "Framework/zg/serialization/BaseCheckpoint.h"
+#include "Framework/zg/serialization/JSONReader.h"
+#include "Framework/zg/serialization/JSONStreamWriter.h"
 
+#include "tests/support/MemoryStreamInterface.h"
+
+#include <benchmark/benchmark.h>
 #include <cstdint>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "Framework/zg/serialization/BaseCheckpoint.h"
-#include "Framework/zg/serialization/JSONReader.h"
-#include "Framework/zg/serialization/JSONStreamWriter.h"
-#include "tests/support/MemoryStreamInterface.h"
-
 namespace {
 
-struct Entry {
+struct Entry
+{
     uint64_t address;
     uint32_t value;
     int16_t delta;
@@ -24,20 +25,22 @@ struct Entry {
 };
 
 // A memory-like component whose "root" stream is about 1 MiB of JSON.
-class BulkCheckpoint : public cp::BaseCheckpoint {
+class BulkCheckpoint : public cp::BaseCheckpoint
+{
 public:
     BulkCheckpoint() : BaseCheckpoint(nullptr) {}
     std::vector<Entry> entries;
 
     std::string getDebugInterface() override { return "BulkDevice"; }
 
-    void serializeComponent(cp::StreamInterface *, bool restoring) override {
-        cp::SerializationInterface *s = openStream("root");
+    void serializeComponent(cp::StreamInterface*, bool restoring) override
+    {
+        cp::SerializationInterface* s = openStream("root");
         uint64_t count = entries.size();
         s->start_array("entries", &count);
         if (restoring)
             entries.resize(count);
-        for (Entry &e : entries) {
+        for (Entry& e : entries) {
             s->start_object(nullptr);
             s->field("address", &e.address);
             s->field("value", &e.value);
@@ -51,7 +54,8 @@ public:
     }
 };
 
-BulkCheckpoint &bulk() {
+BulkCheckpoint& bulk()
+{
     static BulkCheckpoint checkpoint;
     if (checkpoint.entries.empty()) {
         for (uint32_t i = 0; checkpoint.entries.size() < 6000; ++i)
@@ -61,8 +65,9 @@ BulkCheckpoint &bulk() {
     return checkpoint;
 }
 
-void BM_CheckpointSaveAndRestore(benchmark::State &state) {
-    BulkCheckpoint &source = bulk();
+void BM_CheckpointSaveAndRestore(benchmark::State& state)
+{
+    BulkCheckpoint& source = bulk();
     BulkCheckpoint target;
     cp_test::MemoryStreamInterface streams;
     int64_t bytes = 0;
@@ -76,9 +81,10 @@ void BM_CheckpointSaveAndRestore(benchmark::State &state) {
 }
 BENCHMARK(BM_CheckpointSaveAndRestore)->Unit(benchmark::kMillisecond);
 
-std::string largeDocument() {
+std::string largeDocument()
+{
     zg::JSONValue root = zg::JSONValue::makeObject();
-    zg::JSONValue &list = root.member("records") = zg::JSONValue::makeArray();
+    zg::JSONValue& list = root.member("records") = zg::JSONValue::makeArray();
     for (uint32_t i = 0; i < 40000; ++i) {
         zg::JSONValue record = zg::JSONValue::makeObject();
         record.member("id") = zg::JSONValue(i);
@@ -96,13 +102,15 @@ std::string largeDocument() {
     return out.str();
 }
 
-const std::string &document() {
+std::string const& document()
+{
     static const std::string text = largeDocument();
     return text;
 }
 
-void BM_JSONReaderLargeDocument(benchmark::State &state) {
-    const std::string &text = document();
+void BM_JSONReaderLargeDocument(benchmark::State& state)
+{
+    std::string const& text = document();
     for (auto _ : state) {
         std::istringstream in(text);
         zg::JSONStreamReader reader(in);
@@ -116,11 +124,12 @@ void BM_JSONReaderLargeDocument(benchmark::State &state) {
 BENCHMARK(BM_JSONReaderLargeDocument)->Unit(benchmark::kMillisecond);
 
 // Floor of the reader: every byte taken once through the stream buffer.
-void BM_StreamByteScanFloor(benchmark::State &state) {
-    const std::string &text = document();
+void BM_StreamByteScanFloor(benchmark::State& state)
+{
+    std::string const& text = document();
     for (auto _ : state) {
         std::istringstream in(text);
-        std::streambuf *buffer = in.rdbuf();
+        std::streambuf* buffer = in.rdbuf();
         unsigned sum = 0;
         for (int c = buffer->sgetc(); c != std::char_traits<char>::eof(); c = buffer->snextc())
             sum += static_cast<unsigned>(c);
@@ -130,8 +139,9 @@ void BM_StreamByteScanFloor(benchmark::State &state) {
 }
 BENCHMARK(BM_StreamByteScanFloor)->Unit(benchmark::kMillisecond);
 
-void BM_JSONWriterLargeDocument(benchmark::State &state) {
-    const std::string &text = document();
+void BM_JSONWriterLargeDocument(benchmark::State& state)
+{
+    std::string const& text = document();
     std::istringstream in(text);
     zg::JSONStreamReader reader(in);
     zg::JSONValue value;

@@ -3,6 +3,14 @@
 // scanners and the multithreading-domain parser. The first input byte picks
 // the parser; the rest is its text. Checks the contracts the callers rely on.
 
+#include "Framework/zg/parameters/MTDomains.h"
+#include "Framework/zg/parameters/ParameterSubstitution.h"
+#include "Framework/zg/parameters/ParameterValue.h"
+#include "Framework/zg/parameters/Params.h"
+#include "Framework/zg/support/GlobStyleMatch.h"
+#include "Framework/zg/support/TextScanners.h"
+#include "Framework/zg/support/ValueParsers.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -11,34 +19,30 @@
 #include <string>
 #include <vector>
 
-#include "Framework/zg/support/GlobStyleMatch.h"
-#include "Framework/zg/parameters/MTDomains.h"
-#include "Framework/zg/parameters/ParameterSubstitution.h"
-#include "Framework/zg/parameters/ParameterValue.h"
-#include "Framework/zg/parameters/Params.h"
-#include "Framework/zg/support/TextScanners.h"
-#include "Framework/zg/support/ValueParsers.h"
-
 namespace {
 
-void require(bool condition) {
+void require(bool condition)
+{
     if (!condition)
         std::abort();
 }
 
-void fuzzInteger(const std::string &text, int base) {
-    const char *stop = nullptr;
+void fuzzInteger(std::string const& text, int base)
+{
+    char const* stop = nullptr;
     zg::parseInteger(text.c_str(), &stop, base);
     require(stop >= text.c_str() && stop <= text.c_str() + text.size());
 }
 
-void fuzzBool(const std::string &text) {
+void fuzzBool(std::string const& text)
+{
     bool error = false;
     bool value = zg::parseBool(text, &error);
     require(!(error && value));
 }
 
-void fuzzGlob(const std::string &input) {
+void fuzzGlob(std::string const& input)
+{
     size_t split = input.find('\n');
     std::string pattern = input.substr(0, split);
     std::string text = split == std::string::npos ? std::string() : input.substr(split + 1);
@@ -47,11 +51,12 @@ void fuzzGlob(const std::string &input) {
         // A pattern without special characters matches only itself.
         if (pattern.find_first_of("*?[\\") == std::string::npos)
             require(matched == (pattern == text.substr(0, text.find('\0'))) || pattern.find('\0') != std::string::npos);
-    } catch (const std::runtime_error &) {
+    } catch (std::runtime_error const&) {
     }
 }
 
-void fuzzParams(const std::string &text) {
+void fuzzParams(std::string const& text)
+{
     zg::Params params{{"k", text}};
     zg::Params::ConstEntry entry(params, "k");
     bool b = false;
@@ -63,9 +68,10 @@ void fuzzParams(const std::string &text) {
     zg::Params::childParams(nested, text);
 }
 
-void fuzzParameterRecords(const std::string &text) {
-    const vexal::VOKAParamType_t types[] = {vexal::VOKA_PARAM_INVALID, vexal::VOKA_PARAM_STRING,
-                                            vexal::VOKA_PARAM_BOOL, vexal::VOKA_PARAM_INT};
+void fuzzParameterRecords(std::string const& text)
+{
+    const vexal::VOKAParamType_t types[] = {vexal::VOKA_PARAM_INVALID, vexal::VOKA_PARAM_STRING, vexal::VOKA_PARAM_BOOL,
+                                            vexal::VOKA_PARAM_INT};
     static vexal::VOKAFactoryErrorMessage_t error;
     for (vexal::VOKAParamType_t type : types) {
         vexal::VOKAParameterInfo_t info(1, "p", type, "", 0, -100, 100, 0, "");
@@ -87,15 +93,17 @@ void fuzzParameterRecords(const std::string &text) {
     }
 }
 
-void fuzzSubstitution(const std::string &text) {
+void fuzzSubstitution(std::string const& text)
+{
     const zg::Params params{{"n", "4"}, {"long", "LONGVALUE"}, {"e", ""}, {"d", "$n"}};
     std::vector<zg::SubstitutionError> errors;
     zg::substituteParameters(params, text, errors);
-    for (const zg::SubstitutionError &e : errors)
+    for (zg::SubstitutionError const& e : errors)
         require(e.position <= text.size());
 }
 
-void fuzzScanners(const std::string &text) {
+void fuzzScanners(std::string const& text)
+{
     for (size_t start = 0; start != zg::kNpos && start <= text.size();) {
         zg::WordScan word = zg::nextWord(text, start, zg::kNpos);
         require(word.length == 0 || word.begin + word.length <= text.size());
@@ -117,7 +125,8 @@ void fuzzScanners(const std::string &text) {
     }
 }
 
-void fuzzMTDomains(const std::string &text) {
+void fuzzMTDomains(std::string const& text)
+{
     std::vector<zg::MTDomainTerm> terms;
     std::ostringstream report;
     zg::NameCheck result = zg::parseMTDomainsTerm(text, terms, &report);
@@ -126,26 +135,52 @@ void fuzzMTDomains(const std::string &text) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
+{
     if (size == 0)
         return 0;
-    const std::string text(reinterpret_cast<const char *>(data) + 1, size - 1);
+    const std::string text(reinterpret_cast<char const*>(data) + 1, size - 1);
     // The C-string parsers see the text up to its first zero.
     const std::string ctext = text.substr(0, text.find('\0'));
     switch (data[0]) {
-    case 'I': fuzzInteger(ctext, 0); break;
-    case 'H': fuzzInteger(ctext, 16); break;
-    case 'D': fuzzInteger(ctext, 10); break;
-    case 'O': fuzzInteger(ctext, 8); break;
-    case 'B': fuzzInteger(ctext, 2); break;
-    case 'b': fuzzBool(text); break;
-    case 'g': fuzzGlob(text); break;
-    case 'p': fuzzParams(text); break;
-    case 'c': fuzzParameterRecords(text); break;
-    case 's': fuzzSubstitution(text); break;
-    case 'n': fuzzScanners(text); break;
-    case 'm': fuzzMTDomains(text); break;
-    default: break;
+    case 'I':
+        fuzzInteger(ctext, 0);
+        break;
+    case 'H':
+        fuzzInteger(ctext, 16);
+        break;
+    case 'D':
+        fuzzInteger(ctext, 10);
+        break;
+    case 'O':
+        fuzzInteger(ctext, 8);
+        break;
+    case 'B':
+        fuzzInteger(ctext, 2);
+        break;
+    case 'b':
+        fuzzBool(text);
+        break;
+    case 'g':
+        fuzzGlob(text);
+        break;
+    case 'p':
+        fuzzParams(text);
+        break;
+    case 'c':
+        fuzzParameterRecords(text);
+        break;
+    case 's':
+        fuzzSubstitution(text);
+        break;
+    case 'n':
+        fuzzScanners(text);
+        break;
+    case 'm':
+        fuzzMTDomains(text);
+        break;
+    default:
+        break;
     }
     return 0;
 }

@@ -1,27 +1,30 @@
 // Feeds arbitrary bytes to the JSON reader. A value it accepts must survive a
 // write and a second read unchanged, in the plain and in the checkpoint form.
 // The same bytes, as a checkpoint stream, must restore or fail cleanly.
+#include "Framework/zg/serialization/BaseCheckpoint.h"
+#include "Framework/zg/serialization/JSONReader.h"
+#include "Framework/zg/serialization/JSONStreamWriter.h"
+#include "Framework/zg/serialization/JSONValue.h"
+
+#include "tests/support/MemoryStreamInterface.h"
+
 #include <cstdint>
 #include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "Framework/zg/serialization/BaseCheckpoint.h"
-#include "Framework/zg/serialization/JSONReader.h"
-#include "Framework/zg/serialization/JSONStreamWriter.h"
-#include "Framework/zg/serialization/JSONValue.h"
-#include "tests/support/MemoryStreamInterface.h"
-
 namespace {
 
-class SmallDeviceCheckpoint : public cp::BaseCheckpoint {
+class SmallDeviceCheckpoint : public cp::BaseCheckpoint
+{
 public:
     SmallDeviceCheckpoint() : BaseCheckpoint(nullptr) {}
     std::string getDebugInterface() override { return "RAMDevice"; }
 
-    void serializeComponent(cp::StreamInterface *, bool restoring) override {
-        cp::SerializationInterface *s = openStream("root");
+    void serializeComponent(cp::StreamInterface*, bool restoring) override
+    {
+        cp::SerializationInterface* s = openStream("root");
         s->field("size", &size);
         s->field("label", &label);
         s->field("ratio", &ratio);
@@ -49,7 +52,8 @@ public:
     std::vector<std::pair<uint32_t, uint16_t>> regions;
 };
 
-void checkRoundTrip(const zg::JSONValue &value, zg::JSONStreamWriter &writer) {
+void checkRoundTrip(zg::JSONValue const& value, zg::JSONStreamWriter& writer)
+{
     std::ostringstream out;
     writer.write(out, value);
     std::istringstream in(out.str());
@@ -61,8 +65,9 @@ void checkRoundTrip(const zg::JSONValue &value, zg::JSONStreamWriter &writer) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    std::istringstream in(std::string(reinterpret_cast<const char *>(data), size));
+extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
+{
+    std::istringstream in(std::string(reinterpret_cast<char const*>(data), size));
     zg::JSONStreamReader reader(in);
     zg::JSONValue value;
     bool ok = reader.parse(value, size % 2 == 0);
@@ -77,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     checkRoundTrip(value, checkpoint);
 
     cp_test::MemoryStreamInterface streams;
-    streams.files["root"].assign(reinterpret_cast<const char *>(data), size);
+    streams.files["root"].assign(reinterpret_cast<char const*>(data), size);
     SmallDeviceCheckpoint device;
     try {
         if (device.restoreState(&streams)) {

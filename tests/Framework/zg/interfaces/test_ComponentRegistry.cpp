@@ -1,9 +1,8 @@
 #include "Framework/zg/interfaces/ComponentRegistry.h"
 #include "Framework/zg/interfaces/SimpleComponentRegistry.h"
 
-#include <gtest/gtest.h>
-
 #include <cstring>
+#include <gtest/gtest.h>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,11 +13,7 @@ namespace {
 class FakeComponent : public vexal::Plexon
 {
 public:
-    FakeComponent(char const* ifName, std::uint32_t revision)
-        : ifName_(ifName)
-        , revision_(revision)
-    {
-    }
+    FakeComponent(char const* ifName, std::uint32_t revision) : ifName_(ifName), revision_(revision) {}
     vexal::Plexon* ObtainInterface(char const* name, std::uint32_t minRevision, std::uint32_t* actual) override
     {
         if (std::strcmp(name, ifName_) != 0 || minRevision > revision_)
@@ -122,8 +117,7 @@ TEST(ComponentRegistry, EntriesFindVisitHideAndCount)
 
     NameCollector all;
     registry.visitComponents(&all);
-    std::vector<std::pair<std::string, vexal::Plexon*>> const byteOrder = {
-        {"Z", &upper}, {"a.core", &a}, {"b", &b}};
+    std::vector<std::pair<std::string, vexal::Plexon*>> const byteOrder = {{"Z", &upper}, {"a.core", &a}, {"b", &b}};
     EXPECT_EQ(byteOrder, all.seen);
     registry.visitComponents(nullptr);
 
@@ -198,8 +192,7 @@ TEST(ComponentRegistry, ObtainComponentInterface)
             EXPECT_EQ(c.error, error);
         }
         // Without an error text the outcome is the same.
-        EXPECT_EQ(answer, zg::obtainComponentInterface(c.holder, c.component, c.ifName, c.revision, nullptr,
-                                                       nullptr));
+        EXPECT_EQ(answer, zg::obtainComponentInterface(c.holder, c.component, c.ifName, c.revision, nullptr, nullptr));
     }
 }
 

@@ -1,41 +1,43 @@
 #include "Framework/zg/interfaces/PlexonRegistry.h"
-
-#include <gtest/gtest.h>
+#include "Framework/zg/interfaces/VOKA.h"
+#include "Framework/zg/interfaces/VOKASimulation.h"
 
 #include <cstring>
+#include <gtest/gtest.h>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "Framework/zg/interfaces/VOKA.h"
-#include "Framework/zg/interfaces/VOKASimulation.h"
-
 namespace {
 
 // A bare interface object to register; registries never call it.
-class Dummy : public vexal::Plexon {
+class Dummy : public vexal::Plexon
+{
 public:
-    vexal::Plexon *ObtainInterface(const char *, uint32_t, uint32_t *) override { return nullptr; }
+    vexal::Plexon* ObtainInterface(char const*, uint32_t, uint32_t*) override { return nullptr; }
 };
 
-class Collect : public vexal::PlexonRegistryIF::Visitor {
+class Collect : public vexal::PlexonRegistryIF::Visitor
+{
 public:
-    void visit(const char *name, uint32_t revision) override { seen.emplace_back(name, revision); }
+    void visit(char const* name, uint32_t revision) override { seen.emplace_back(name, revision); }
     std::vector<std::pair<std::string, uint32_t>> seen;
 };
 
-TEST(PlexonRegistry, AnswersItselfAsPlexonAndOptionallyAsRegistry) {
+TEST(PlexonRegistry, AnswersItselfAsPlexonAndOptionallyAsRegistry)
+{
     vexal::PlexonRegistry plain("plain", false);
     EXPECT_EQ(&plain, plain.ObtainInterface("vexal.Plexon", 0, nullptr));
     EXPECT_EQ(nullptr, plain.ObtainInterface("vexal.PlexonRegistry", 0, nullptr));
 
     vexal::PlexonRegistry full("full", true);
     EXPECT_EQ(&full, full.ObtainInterface("vexal.Plexon", 0, nullptr));
-    EXPECT_EQ(static_cast<vexal::Plexon *>(&full), full.ObtainInterface("vexal.PlexonRegistry", 0, nullptr));
+    EXPECT_EQ(static_cast<vexal::Plexon*>(&full), full.ObtainInterface("vexal.PlexonRegistry", 0, nullptr));
     EXPECT_STREQ("full", full.GetName());
 }
 
-TEST(PlexonRegistry, OlderRevisionNeverDisplacesNewer) {
+TEST(PlexonRegistry, OlderRevisionNeverDisplacesNewer)
+{
     vexal::PlexonRegistry reg("r", false);
     Dummy v2, v1, v2b;
     reg.RegisterInterface("x", 2, &v2);
@@ -48,7 +50,8 @@ TEST(PlexonRegistry, OlderRevisionNeverDisplacesNewer) {
     EXPECT_EQ(&v2b, reg.ObtainInterface("x", 0, nullptr));
 }
 
-TEST(PlexonRegistry, IgnoresNullAndEmptyRegistrationsAndQueries) {
+TEST(PlexonRegistry, IgnoresNullAndEmptyRegistrationsAndQueries)
+{
     vexal::PlexonRegistry reg("r", false);
     Dummy d;
     reg.RegisterInterface("", 0, &d);
@@ -66,14 +69,16 @@ TEST(PlexonRegistry, IgnoresNullAndEmptyRegistrationsAndQueries) {
     EXPECT_EQ(nullptr, reg.ObtainInterface("vexal.Plexon", 0, nullptr));
 }
 
-TEST(PlexonRegistry, SuccessfulQueryWithoutActualRevisionPointer) {
+TEST(PlexonRegistry, SuccessfulQueryWithoutActualRevisionPointer)
+{
     vexal::PlexonRegistry reg("r", false);
     Dummy d;
     reg.RegisterInterface("x", 5, &d);
     EXPECT_EQ(&d, reg.ObtainInterface("x", 3, nullptr));
 }
 
-TEST(PlexonRegistry, EnumeratesByNameNotByRegistrationOrder) {
+TEST(PlexonRegistry, EnumeratesByNameNotByRegistrationOrder)
+{
     vexal::PlexonRegistry reg("r", true);
     Dummy d;
     reg.RegisterInterface("zeta", 1, &d);
@@ -86,7 +91,8 @@ TEST(PlexonRegistry, EnumeratesByNameNotByRegistrationOrder) {
     EXPECT_EQ(expected, names.seen);
 }
 
-TEST(PlexonRegistry, TooNewRevisionIsSilentWithoutHint) {
+TEST(PlexonRegistry, TooNewRevisionIsSilentWithoutHint)
+{
     vexal::PlexonRegistry reg("r", false);
     Dummy d;
     reg.RegisterInterface("x", 2, &d);
@@ -97,7 +103,8 @@ TEST(PlexonRegistry, TooNewRevisionIsSilentWithoutHint) {
     EXPECT_EQ(77u, actual);
 }
 
-TEST(PlexonRegistry, TooNewRevisionPrintsErrorWithHint) {
+TEST(PlexonRegistry, TooNewRevisionPrintsErrorWithHint)
+{
     vexal::PlexonRegistry reg("r", false);
     Dummy d;
     reg.RegisterInterface("x", 2, &d);
@@ -113,11 +120,13 @@ TEST(PlexonRegistry, TooNewRevisionPrintsErrorWithHint) {
     EXPECT_EQ("", testing::internal::GetCapturedStderr());
 }
 
-TEST(InterfaceClasses, NamesAndRevisions) {
-    struct Case {
-        const char *name;
+TEST(InterfaceClasses, NamesAndRevisions)
+{
+    struct Case
+    {
+        char const* name;
         uint32_t revision;
-        const char *expected;
+        char const* expected;
     };
     const Case cases[] = {
         {vexal::Plexon::IFNAME(), vexal::Plexon::IFREVISION(), "vexal.Plexon"},
@@ -132,7 +141,7 @@ TEST(InterfaceClasses, NamesAndRevisions) {
         {vexal::VOKACallbackObj::IFNAME(), vexal::VOKACallbackObj::IFREVISION(), "vexal.VOKACallbackObj2"},
         {vexal::VOKAErrorCallback::IFNAME(), vexal::VOKAErrorCallback::IFREVISION(), "vexal.VOKAErrorCallback2"},
     };
-    for (const Case &c : cases) {
+    for (Case const& c : cases) {
         SCOPED_TRACE(c.expected);
         EXPECT_STREQ(c.expected, c.name);
         EXPECT_EQ(0u, c.revision);

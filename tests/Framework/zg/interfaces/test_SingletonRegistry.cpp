@@ -1,10 +1,9 @@
 #include "Framework/zg/interfaces/SingletonRegistry.h"
 
-#include <gtest/gtest.h>
+#include "tests/support/TestSimulationContext.h"
 
 #include <cstring>
-
-#include "tests/support/TestSimulationContext.h"
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -32,7 +31,8 @@ TEST(SingletonRegistry, AnswersThroughItsEmbeddedRegistry)
     EXPECT_EQ(static_cast<vexal::Plexon*>(registry), registry->ObtainInterface("zg.SingletonRegistry", 0, &revision));
     EXPECT_EQ(0U, revision);
     EXPECT_EQ(nullptr, registry->ObtainInterface("zg.SingletonRegistry", 1, nullptr));
-    auto* interfaces = static_cast<vexal::PlexonRegistryIF*>(registry->ObtainInterface("vexal.PlexonRegistry", 0, nullptr));
+    auto* interfaces =
+        static_cast<vexal::PlexonRegistryIF*>(registry->ObtainInterface("vexal.PlexonRegistry", 0, nullptr));
     ASSERT_NE(nullptr, interfaces);
     EXPECT_STREQ("SingletonRegistry", interfaces->GetName());
     EXPECT_EQ(static_cast<vexal::Plexon*>(interfaces), registry->ObtainInterface("vexal.Plexon", 0, nullptr));

@@ -1,16 +1,16 @@
 #include "Framework/zg/interfaces/StreamInterface.h"
 
-#include <gtest/gtest.h>
-
-#include <string>
-
 #include "tests/support/MemoryStreamInterface.h"
+
+#include <gtest/gtest.h>
+#include <string>
 
 namespace {
 
 using cp_test::MemoryStreamInterface;
 
-TEST(StreamInterfaceTest, ReadAllOfAnEmptyStreamSucceedsEmpty) {
+TEST(StreamInterfaceTest, ReadAllOfAnEmptyStreamSucceedsEmpty)
+{
     MemoryStreamInterface streams;
     streams.files["empty"] = "";
     std::stringstream content("stale");
@@ -20,7 +20,8 @@ TEST(StreamInterfaceTest, ReadAllOfAnEmptyStreamSucceedsEmpty) {
     EXPECT_EQ(streams.openHandles(), 0u);
 }
 
-TEST(StreamInterfaceTest, ReadAllAsksForBlocksUntilTheEnd) {
+TEST(StreamInterfaceTest, ReadAllAsksForBlocksUntilTheEnd)
+{
     MemoryStreamInterface streams;
     streams.files["data"] = std::string(2500, 'x') + "end";
     std::stringstream content;
@@ -29,7 +30,8 @@ TEST(StreamInterfaceTest, ReadAllAsksForBlocksUntilTheEnd) {
     EXPECT_EQ(streams.calls, 4);  // 1024, 1024, 455, then the end
 }
 
-TEST(StreamInterfaceTest, StreamsThatCannotOpenFail) {
+TEST(StreamInterfaceTest, StreamsThatCannotOpenFail)
+{
     MemoryStreamInterface streams;
     std::stringstream content("kept");
     EXPECT_FALSE(streams.readStream("missing", content));
@@ -37,7 +39,8 @@ TEST(StreamInterfaceTest, StreamsThatCannotOpenFail) {
     EXPECT_EQ(content.str(), "kept");
 }
 
-TEST(StreamInterfaceTest, PiecewiseTransfersComplete) {
+TEST(StreamInterfaceTest, PiecewiseTransfersComplete)
+{
     MemoryStreamInterface streams;
     streams.maxTransfer = 3;
     std::stringstream content("0123456789");
@@ -50,7 +53,8 @@ TEST(StreamInterfaceTest, PiecewiseTransfersComplete) {
     streams.close(handle);
 }
 
-TEST(StreamInterfaceTest, TransfersWithoutProgressEndInsteadOfSpinning) {
+TEST(StreamInterfaceTest, TransfersWithoutProgressEndInsteadOfSpinning)
+{
     MemoryStreamInterface streams;
     streams.files["short"] = "abc";
     uint32_t handle = streams.open("short", cp::StreamInterface::ModeRead);
@@ -69,7 +73,8 @@ TEST(StreamInterfaceTest, TransfersWithoutProgressEndInsteadOfSpinning) {
     EXPECT_EQ(streams.calls, 2);
 }
 
-TEST(StreamInterfaceTest, FailedTransfersReportFalse) {
+TEST(StreamInterfaceTest, FailedTransfersReportFalse)
+{
     MemoryStreamInterface streams;
     char buffer[4];
     std::stringstream content("x");

@@ -1,57 +1,64 @@
 #include "Framework/zg/interfaces/VOKA2Proxy.h"
 
-#include <gtest/gtest.h>
+#include "tests/support/FakeVOKA.h"
 
 #include <cstring>
+#include <gtest/gtest.h>
 #include <string>
-
-#include "tests/support/FakeVOKA.h"
 
 namespace {
 
 // Records what reached the target.
-class RecordingTarget : public FakeVOKA {
+class RecordingTarget : public FakeVOKA
+{
 public:
     std::string last;
     vexal::VOKAAddrComplete_t lastAddress{};
 
-    vexal::Plexon *ObtainInterface(const char *name, uint32_t, uint32_t *actual) override {
+    vexal::Plexon* ObtainInterface(char const* name, uint32_t, uint32_t* actual) override
+    {
         last = std::string("ObtainInterface ") + name;
         if (actual)
             *actual = 3;
         return this;
     }
-    R VOKAXfaceGetError(uint32_t max, uint32_t *actual, char *text) override {
+    R VOKAXfaceGetError(uint32_t max, uint32_t* actual, char* text) override
+    {
         last = "GetError " + std::to_string(max);
         std::strcpy(text, "boom");
         *actual = 4;
         return vexal::VOKA_STATUS_OK;
     }
-    R VOKAMemRead(vexal::VOKAAddrComplete_t address, uint32_t units, uint32_t unitSize, uint8_t *, uint32_t *,
-                  bool sideEffects) override {
+    R VOKAMemRead(vexal::VOKAAddrComplete_t address, uint32_t units, uint32_t unitSize, uint8_t*, uint32_t*,
+                  bool sideEffects) override
+    {
         last = "MemRead " + std::to_string(units) + " " + std::to_string(unitSize) + " " + std::to_string(sideEffects);
         lastAddress = address;
         return vexal::VOKA_STATUS_TargetBusy;
     }
-    uint64_t VOKAGetPC(bool &isVirtual) override {
+    uint64_t VOKAGetPC(bool& isVirtual) override
+    {
         isVirtual = true;
         return 0x1234;
     }
     uint64_t VOKAGetPC_bool() override { return 0x5678; }
-    R VOKAGetCacheInfo(uint32_t, vexal::VOKACacheInfo_t *) override {
+    R VOKAGetCacheInfo(uint32_t, vexal::VOKACacheInfo_t*) override
+    {
         last = "GetCacheInfo";
         return vexal::VOKA_STATUS_OK;
     }
-    vexal::VOKAAddrComplete_t VOKAVirtualToPhysical(vexal::VOKAAddrComplete_t vaddr) override {
+    vexal::VOKAAddrComplete_t VOKAVirtualToPhysical(vexal::VOKAAddrComplete_t vaddr) override
+    {
         vaddr.location.addr += 0x1000;
         return vaddr;
     }
 };
 
-TEST(VOKA2Proxy, ForwardsToTheTargetExceptCacheInfo) {
+TEST(VOKA2Proxy, ForwardsToTheTargetExceptCacheInfo)
+{
     RecordingTarget target;
     vexal::VOKA2Proxy proxy(&target);
-    vexal::VOKA &voka = proxy;
+    vexal::VOKA& voka = proxy;
 
     uint32_t actual = 0;
     EXPECT_EQ(&target, voka.ObtainInterface("vexal.VOKA2", 0, &actual));
@@ -84,7 +91,8 @@ TEST(VOKA2Proxy, ForwardsToTheTargetExceptCacheInfo) {
     EXPECT_EQ("", target.last);
 }
 
-TEST(VOKA2Proxy, CopiesShareTheTargetAndTheInterfaceName) {
+TEST(VOKA2Proxy, CopiesShareTheTargetAndTheInterfaceName)
+{
     RecordingTarget first, second;
     vexal::VOKA2Proxy a(&first);
     vexal::VOKA2Proxy b(a);

@@ -1,10 +1,9 @@
 #include "Framework/zg/interfaces/VOKATypes.h"
 
-#include <gtest/gtest.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <gtest/gtest.h>
 #include <memory>
 #include <new>
 #include <string>
@@ -13,20 +12,23 @@
 namespace {
 
 // True when bytes [from, 1024) of a text field are all zero.
-bool zeroFrom(const char *field, size_t from) {
+bool zeroFrom(char const* field, size_t from)
+{
     for (size_t i = from; i < vexal::VOKA_TEXT_SIZE; ++i)
         if (field[i] != '\0')
             return false;
     return true;
 }
 
-TEST(VOKATextRule, CopiesAtMost1023CharactersAndZeroFills) {
-    struct Case {
+TEST(VOKATextRule, CopiesAtMost1023CharactersAndZeroFills)
+{
+    struct Case
+    {
         size_t length;
         size_t kept;
     };
     const Case cases[] = {{1022, 1022}, {1023, 1023}, {1024, 1023}, {2000, 1023}, {10, 10}, {0, 0}};
-    for (const Case &c : cases) {
+    for (Case const& c : cases) {
         SCOPED_TRACE(c.length);
         std::string source(c.length, 'n');
         vexal::VOKAParameterInfo_t info(7, source.c_str(), vexal::VOKA_PARAM_INT, "", 0, 0, 0, 0, "");
@@ -37,22 +39,24 @@ TEST(VOKATextRule, CopiesAtMost1023CharactersAndZeroFills) {
     }
 }
 
-TEST(VOKATextRule, NullSourceClearsOnlyTheFirstByte) {
+TEST(VOKATextRule, NullSourceClearsOnlyTheFirstByte)
+{
     // Construct over storage filled with a pattern to see which bytes are written.
     alignas(vexal::VOKAParameterValue_t) unsigned char storage[sizeof(vexal::VOKAParameterValue_t)];
     std::memset(storage, 0xAB, sizeof(storage));
-    auto *value = new (storage) vexal::VOKAParameterValue_t(3, vexal::VOKA_PARAM_STRING, 0, nullptr);
+    auto* value = new (storage) vexal::VOKAParameterValue_t(3, vexal::VOKA_PARAM_STRING, 0, nullptr);
     EXPECT_EQ('\0', value->stringValue[0]);
     for (size_t i = 1; i < vexal::VOKA_TEXT_SIZE; ++i)
         ASSERT_EQ(static_cast<char>(0xAB), value->stringValue[i]) << "byte " << i;
     value->~VOKAParameterValue_t();
 }
 
-TEST(VOKATextRule, OverwritesEarlierContentOfEveryField) {
+TEST(VOKATextRule, OverwritesEarlierContentOfEveryField)
+{
     alignas(vexal::VOKATargetInfo_t) unsigned char storage[sizeof(vexal::VOKATargetInfo_t)];
     std::memset(storage, 0xCD, sizeof(storage));
-    auto *info = new (storage) vexal::VOKATargetInfo_t(1, "target", "inst", "1.0", "0123456789", "type", 2, true,
-                                                       1, "sys", 4, "sysdesc", true);
+    auto* info = new (storage) vexal::VOKATargetInfo_t(1, "target", "inst", "1.0", "0123456789", "type", 2, true, 1,
+                                                       "sys", 4, "sysdesc", true);
     EXPECT_STREQ("0123456789", info->description);
     EXPECT_TRUE(zeroFrom(info->description, 10));
     EXPECT_TRUE(zeroFrom(info->systemDescription, 7));
@@ -61,7 +65,8 @@ TEST(VOKATextRule, OverwritesEarlierContentOfEveryField) {
     info->~VOKATargetInfo_t();
 }
 
-TEST(VOKARecords, BlankValues) {
+TEST(VOKARecords, BlankValues)
+{
     vexal::VOKAParameterValue_t value;
     EXPECT_EQ(0xFFFFFFFFu, value.parameterID);
     EXPECT_EQ(vexal::VOKA_PARAM_INVALID, value.dataType);
@@ -83,22 +88,25 @@ TEST(VOKARecords, BlankValues) {
     EXPECT_TRUE(zeroFrom(group.name, 0));
 }
 
-TEST(VOKARecords, ExtendedRegisterValidityFollowsTheNumber) {
-    struct Case {
+TEST(VOKARecords, ExtendedRegisterValidityFollowsTheNumber)
+{
+    struct Case
+    {
         uint32_t number;
         uint8_t valid;
     };
     const Case cases[] = {{0xFFFFFFFFu, 0}, {0, 1}, {17, 1}};
-    for (const Case &c : cases) {
+    for (Case const& c : cases) {
         SCOPED_TRACE(c.number);
-        vexal::VOKATargetFeatures_t f("t", "1", 0, false, false, 1, 6, 0, 0, 0, 0, 0xFFFFFFFFu, 0, 0, c.number, "",
-                                      "", false);
+        vexal::VOKATargetFeatures_t f("t", "1", 0, false, false, 1, 6, 0, 0, 0, 0, 0xFFFFFFFFu, 0, 0, c.number, "", "",
+                                      false);
         EXPECT_EQ(c.valid, f.nExtendedTargetFeaturesRegNumValid);
         EXPECT_EQ(c.number, f.nExtendedTargetFeaturesRegNum);
     }
 }
 
-TEST(VOKARecords, MemorySpaceConstructors) {
+TEST(VOKARecords, MemorySpaceConstructors)
+{
     vexal::VOKAMemSpaceInfo_t blank;
     EXPECT_EQ(0u, blank.canonicalMemoryNumber);
     EXPECT_EQ(-1, blank.dwarfMemSpaceId);
@@ -109,7 +117,8 @@ TEST(VOKARecords, MemorySpaceConstructors) {
     EXPECT_TRUE(zeroFrom(full.description, 11));
 }
 
-TEST(VOKARecords, AllocateArray) {
+TEST(VOKARecords, AllocateArray)
+{
     std::unique_ptr<vexal::VOKAMemSpaceInfo_t[]> spaces(vexal::VOKAMemSpaceInfo_t::allocateArray(3));
     ASSERT_NE(nullptr, spaces);
     EXPECT_EQ(-1, spaces[2].dwarfMemSpaceId);
@@ -117,7 +126,8 @@ TEST(VOKARecords, AllocateArray) {
     EXPECT_EQ(nullptr, vexal::VOKAMemSpaceInfo_t::allocateArray(SIZE_MAX / sizeof(vexal::VOKAMemSpaceInfo_t) + 1));
 }
 
-TEST(VOKARecords, StatusNames) {
+TEST(VOKARecords, StatusNames)
+{
     EXPECT_STREQ("OK", vexal::VOKAReturnName(vexal::VOKA_STATUS_OK));
     EXPECT_STREQ("IllegalArgument", vexal::VOKAReturnName(3));
     EXPECT_STREQ("PermissionDenied", vexal::VOKAReturnName(11));
@@ -127,21 +137,35 @@ TEST(VOKARecords, StatusNames) {
 // The records cross library and process boundaries by their binary layout:
 // every field at its natural alignment, texts of 1,024 bytes, flags of one
 // byte. A reordered field or a changed width moves an offset or the size.
-struct FieldAt {
-    const char *field;
+struct FieldAt
+{
+    char const* field;
     size_t offset, expected;
 };
 
-struct RecordLayout {
-    const char *record;
+struct RecordLayout
+{
+    char const* record;
     size_t size, expectedSize;
     std::vector<FieldAt> fields;
 };
 
-#define ZG_FIELD(record, field, expected) FieldAt{#field, offsetof(vexal::record, field), expected}
-#define ZG_RECORD(record, expectedSize, ...) RecordLayout{#record, sizeof(vexal::record), expectedSize, {__VA_ARGS__}}
+#define ZG_FIELD(record, field, expected)                                                                              \
+    FieldAt                                                                                                            \
+    {                                                                                                                  \
+#field, offsetof(vexal::record, field), expected                                                               \
+    }
+#define ZG_RECORD(record, expectedSize, ...)                                                                           \
+    RecordLayout                                                                                                       \
+    {                                                                                                                  \
+#record, sizeof(vexal::record), expectedSize,                                                                  \
+        {                                                                                                              \
+            __VA_ARGS__                                                                                                \
+        }                                                                                                              \
+    }
 
-TEST(VOKARecords, LayoutsFollowTheFieldTables) {
+TEST(VOKARecords, LayoutsFollowTheFieldTables)
+{
     const RecordLayout layouts[] = {
         ZG_RECORD(VOKAParameterInfo_t, 3112, ZG_FIELD(VOKAParameterInfo_t, name, 4),
                   ZG_FIELD(VOKAParameterInfo_t, dataType, 1028), ZG_FIELD(VOKAParameterInfo_t, description, 1032),
@@ -186,10 +210,10 @@ TEST(VOKARecords, LayoutsFollowTheFieldTables) {
         ZG_RECORD(VOKACacheInfo_t, 8, ZG_FIELD(VOKACacheInfo_t, cacheTagBits, 2),
                   ZG_FIELD(VOKACacheInfo_t, associativity, 4), ZG_FIELD(VOKACacheInfo_t, writeThrough, 6)),
     };
-    for (const RecordLayout &layout : layouts) {
+    for (RecordLayout const& layout : layouts) {
         SCOPED_TRACE(layout.record);
         EXPECT_EQ(layout.expectedSize, layout.size);
-        for (const FieldAt &field : layout.fields)
+        for (FieldAt const& field : layout.fields)
             EXPECT_EQ(field.expected, field.offset) << field.field;
     }
 }

@@ -1,18 +1,15 @@
+#include "Framework/zg/interfaces/Plexon.h"
 #include "Framework/zg/objects/Component.h"
-
 #include "Framework/zg/objects/ComponentWithPorts.h"
 #include "Framework/zg/objects/NullPort.h"
-#include "Framework/zg/interfaces/Plexon.h"
 #include "Framework/zg/ports/Signal.h"
-
-#include <gtest/gtest.h>
-
-#include <unistd.h>
 
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <gtest/gtest.h>
 #include <string>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -106,11 +103,27 @@ TEST(ComponentTest, ControlPortCarriesItsBehavioursInProtocolOrder)
         kinds.push_back(behaviour.name + " " + kind);
     }
     EXPECT_EQ(port.getProtocolName(), "ORVAN::Builtin.ControlProtocol");
-    EXPECT_EQ(kinds, (std::vector<std::string>{
-                         "configure S", "init S", "interconnect S", "reset S", "loadApplicationFile S",
-                         "serializeState S", "interrupt S", "disconnect S", "terminate S", "populateVOKAMap S",
-                         "step S", "getProperty S", "bypass S", "callSimEngine M", "run S", "stop S", "idle P",
-                         "quit M", "setSimulationEngine S", "message M", "setParameterAttribute S"}));
+    EXPECT_EQ(kinds, (std::vector<std::string>{"configure S",
+                                               "init S",
+                                               "interconnect S",
+                                               "reset S",
+                                               "loadApplicationFile S",
+                                               "serializeState S",
+                                               "interrupt S",
+                                               "disconnect S",
+                                               "terminate S",
+                                               "populateVOKAMap S",
+                                               "step S",
+                                               "getProperty S",
+                                               "bypass S",
+                                               "callSimEngine M",
+                                               "run S",
+                                               "stop S",
+                                               "idle P",
+                                               "quit M",
+                                               "setSimulationEngine S",
+                                               "message M",
+                                               "setParameterAttribute S"}));
 }
 
 TEST(ComponentTest, InstancePathGivesNameAndHierarchicalName)
@@ -150,20 +163,18 @@ TEST(ComponentTest, MissingPortIsReportedWithEveryPublishedPortAndGivesTheNullPo
     std::string const out = testing::internal::GetCapturedStdout();
 
     EXPECT_EQ(port, zg::Port::nullPort());
-    EXPECT_EQ(out,
-              "findPort() failed for 'nope' in top.dev (componenttest::Device)\n"
-              "Published ports are:\n"
-              "\t$control\tzg::ZGControlProtocol\n"
-              "\t$extra_control_port\tzg::Component::internal_t::slave_port_t\n"
-              "\tirq[3]\tzg::Signal\n");
+    EXPECT_EQ(out, "findPort() failed for 'nope' in top.dev (componenttest::Device)\n"
+                   "Published ports are:\n"
+                   "\t$control\tzg::ZGControlProtocol\n"
+                   "\t$extra_control_port\tzg::Component::internal_t::slave_port_t\n"
+                   "\tirq[3]\tzg::Signal\n");
 
     testing::internal::CaptureStdout();
     EXPECT_EQ(device.findPort("nope"), nullptr);
     EXPECT_EQ(device.findIndexedPort("irq", 2), nullptr);
     EXPECT_EQ(device.getIndexedPort("irq", 4), zg::Port::nullPort());
     std::string const indexed = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(indexed.rfind("findPort() failed for 'irq[4]' in top.dev (componenttest::Device)\n", 0), 0u)
-        << indexed;
+    EXPECT_EQ(indexed.rfind("findPort() failed for 'irq[4]' in top.dev (componenttest::Device)\n", 0), 0u) << indexed;
 }
 
 TEST(ComponentTest, PortsAreFoundByNameAndIndexAndAdopted)
@@ -258,8 +269,8 @@ TEST(ComponentTest, EachStreamSendsOneMessagePerFlushAtItsSeverity)
     std::string const longText(1000, 'x');
     device.infoStream() << longText << std::flush;
 
-    std::vector<std::pair<std::string, int>> const expected = {
-        {"f", -2}, {"e 1", -1}, {"w", 0}, {"i", 1}, {"d", 2}, {longText, 1}};
+    std::vector<std::pair<std::string, int>> const expected = {{"f", -2}, {"e 1", -1}, {"w", 0},
+                                                               {"i", 1},  {"d", 2},    {longText, 1}};
     EXPECT_EQ(sink.received, expected);
 }
 

@@ -4,9 +4,8 @@
 
 #include "tests/support/PortInspection.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdio>
+#include <gtest/gtest.h>
 #include <memory>
 #include <regex>
 #include <string>
@@ -161,8 +160,8 @@ TEST_F(ConnectorTest, CallIdBindingsReceiveConsecutiveIdsOfTheCaller)
         EXPECT_EQ(ids[i].sequence, i + 1);
         EXPECT_EQ(ids[i].identity, static_cast<zg::ConnectorBase const*>(&source));
     }
-    EXPECT_EQ(log, (std::vector<std::string>{"first#1:0", "second:0", "first#2:1", "second:1", "first#3:2",
-                                             "second:2"}));
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"first#1:0", "second:0", "first#2:1", "second:1", "first#3:2", "second:2"}));
 }
 
 TEST_F(ConnectorTest, DefaultBindingAnswersOnlyWhenNothingElseIsReachable)
@@ -197,12 +196,11 @@ TEST_F(ConnectorTest, CallWithNothingReachableReportsAndReturnsZero)
 
     EXPECT_EQ(result, 0u);
     EXPECT_EQ(err, "*** Call to undefined behaviour:\n");
-    EXPECT_EQ(out,
-              "SlaveConnector:  dev.bus.read(@), not local, connected to 0 slaves\n"
-              "  connected from 0 masters\n"
-              "Active behaviour list @@: 0 normal behaviours\n"
-              "0 call id behaviours\n"
-              "0 normal precall bindings\n");
+    EXPECT_EQ(out, "SlaveConnector:  dev.bus.read(@), not local, connected to 0 slaves\n"
+                   "  connected from 0 masters\n"
+                   "Active behaviour list @@: 0 normal behaviours\n"
+                   "0 call id behaviours\n"
+                   "0 normal precall bindings\n");
 }
 
 TEST_F(ConnectorTest, LinkingTwiceCallsTwiceAndOneDisconnectRemovesBoth)
@@ -328,8 +326,8 @@ TEST_F(ConnectorTest, PeerBindingChangeDissolvesTheGroup)
         EXPECT_EQ(b(4), 33u);
     }
     EXPECT_EQ(b(5), 11u);
-    EXPECT_EQ(log, (std::vector<std::string>{"first:1", "first:2", "second:2", "first:3", "first:4", "third:4",
-                                             "first:5"}));
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"first:1", "first:2", "second:2", "first:3", "first:4", "third:4", "first:5"}));
 }
 
 TEST_F(ConnectorTest, PeerWithOnlyADefaultCallsItAndWithoutOneReportsZero)
@@ -469,21 +467,19 @@ TEST_F(ConnectorTest, DirectedDumpListsLinksAndCounts)
     source.setLocal(false);
     source(1);
 
-    EXPECT_EQ(captureStdout([&] { source.dump(); }),
-              "SlaveConnector:  m.read(@), not local, connected to 2 slaves: \n"
-              "    s.read\n"
-              "    t.read\n"
-              "  connected from 0 masters\n"
-              "Active behaviour list @@: 2 normal behaviours\n"
-              "0 call id behaviours\n"
-              "1 normal precall bindings\n");
+    EXPECT_EQ(captureStdout([&] { source.dump(); }), "SlaveConnector:  m.read(@), not local, connected to 2 slaves: \n"
+                                                     "    s.read\n"
+                                                     "    t.read\n"
+                                                     "  connected from 0 masters\n"
+                                                     "Active behaviour list @@: 2 normal behaviours\n"
+                                                     "0 call id behaviours\n"
+                                                     "1 normal precall bindings\n");
     target.setLocal(true);
-    EXPECT_EQ(captureStdout([&] { target.dump(); }),
-              "SlaveConnector:  s.read(@), local, connected to 0 slaves\n"
-              "  connected from 1 masters: \n"
-              "    m.read\n"
-              "Active behaviour list @@: 0 behaviours\n"
-              "1 normal precall bindings\n");
+    EXPECT_EQ(captureStdout([&] { target.dump(); }), "SlaveConnector:  s.read(@), local, connected to 0 slaves\n"
+                                                     "  connected from 1 masters: \n"
+                                                     "    m.read\n"
+                                                     "Active behaviour list @@: 0 behaviours\n"
+                                                     "1 normal precall bindings\n");
     Reply reply;
     named(reply, "r");
     EXPECT_EQ(captureStdout([&] { reply.dump(); }).substr(0, 20), "MasterConnector: r(@");
@@ -497,13 +493,12 @@ TEST_F(ConnectorTest, PeerDumpListsPeersGroupAndCounts)
     named(b, "b.level");
     a.connect(&b);
     a.bind(&first, &Impl::call);
-    EXPECT_EQ(captureStdout([&] { a.dump(); }),
-              "PeerConnector: a.level(@), connected to 1 peers: \n"
-              "    b.level\n"
-              "  NULL active behaviour list\n"
-              "  1 normal local bindings\n"
-              "  0 call id local bindings\n"
-              "  0 default bindings\n");
+    EXPECT_EQ(captureStdout([&] { a.dump(); }), "PeerConnector: a.level(@), connected to 1 peers: \n"
+                                                "    b.level\n"
+                                                "  NULL active behaviour list\n"
+                                                "  1 normal local bindings\n"
+                                                "  0 call id local bindings\n"
+                                                "  0 default bindings\n");
 
     a.bindDefault(&second, &Impl::call);
     a(1);
@@ -524,8 +519,21 @@ TEST_F(ConnectorTest, PeerDumpListsPeersGroupAndCounts)
 
 // Connectors and whole ports linked to themselves: a call reaches the own
 // binding once, and they can be unlinked and destroyed like any other.
-enum class SelfLinked { Peer, Master, Slave, PortOfMembers, PortOwningClones };
-enum class Ending { Destroyed, CalledThenDestroyed, DisconnectedThenDestroyed, AllDisconnectedThenDestroyed };
+enum class SelfLinked
+{
+    Peer,
+    Master,
+    Slave,
+    PortOfMembers,
+    PortOwningClones
+};
+enum class Ending
+{
+    Destroyed,
+    CalledThenDestroyed,
+    DisconnectedThenDestroyed,
+    AllDisconnectedThenDestroyed
+};
 
 // A protocol port that holds its connectors as members, one of each kind.
 class TripletPort : public zg::Port
@@ -655,12 +663,12 @@ std::string selfLinkName(testing::TestParamInfo<std::tuple<SelfLinked, Ending>> 
            endings[static_cast<int>(std::get<1>(info.param))];
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    SelfLinks, SelfLinkTest,
-    testing::Combine(testing::Values(SelfLinked::Peer, SelfLinked::Master, SelfLinked::Slave,
-                                     SelfLinked::PortOfMembers, SelfLinked::PortOwningClones),
-                     testing::Values(Ending::Destroyed, Ending::CalledThenDestroyed,
-                                     Ending::DisconnectedThenDestroyed, Ending::AllDisconnectedThenDestroyed)),
-    selfLinkName);
+INSTANTIATE_TEST_SUITE_P(SelfLinks, SelfLinkTest,
+                         testing::Combine(testing::Values(SelfLinked::Peer, SelfLinked::Master, SelfLinked::Slave,
+                                                          SelfLinked::PortOfMembers, SelfLinked::PortOwningClones),
+                                          testing::Values(Ending::Destroyed, Ending::CalledThenDestroyed,
+                                                          Ending::DisconnectedThenDestroyed,
+                                                          Ending::AllDisconnectedThenDestroyed)),
+                         selfLinkName);
 
 }  // namespace

@@ -1,13 +1,11 @@
 #include "Framework/zg/objects/ConnectorInstances.h"
-
 #include "Framework/zg/objects/IndexedPortBehaviour.h"
 #include "Framework/zg/objects/MemberFunction.h"
 
 #include "tests/support/PortInspection.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdio>
+#include <gtest/gtest.h>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -40,10 +38,27 @@ struct Request
     int hits;
 };
 
-enum ErrorResponse { NoError = 0, Retry = 1, Abort = 2 };
-enum SignalState { Set = 0, Clear = 1 };
-enum AccessType { ReadAccess = 0, WriteAccess = 1 };
-enum MmcCommand { Cmd0 = 0, Cmd17 = 17 };
+enum ErrorResponse
+{
+    NoError = 0,
+    Retry = 1,
+    Abort = 2
+};
+enum SignalState
+{
+    Set = 0,
+    Clear = 1
+};
+enum AccessType
+{
+    ReadAccess = 0,
+    WriteAccess = 1
+};
+enum MmcCommand
+{
+    Cmd0 = 0,
+    Cmd17 = 17
+};
 
 // A record whose default value is the success value: its zero must be spelled.
 struct Status
@@ -87,13 +102,13 @@ struct ResultOf<R(Args...)>
     using Type = R;
 };
 
-#define ROW(NAME, CONNECTOR, ONE, TWO, ZERO, ...)                                                           \
-    struct NAME : Row<CONNECTOR>                                                                       \
-    {                                                                                                       \
-        static auto one() { return ONE; }                                                                   \
-        static auto two() { return TWO; }                                                                   \
-        static auto zero() { return ZERO; }                                                                 \
-        static auto args() { return std::make_tuple(__VA_ARGS__); }                                         \
+#define ROW(NAME, CONNECTOR, ONE, TWO, ZERO, ...)                                                                      \
+    struct NAME : Row<CONNECTOR>                                                                                       \
+    {                                                                                                                  \
+        static auto one() { return ONE; }                                                                              \
+        static auto two() { return TWO; }                                                                              \
+        static auto zero() { return ZERO; }                                                                            \
+        static auto args() { return std::make_tuple(__VA_ARGS__); }                                                    \
     };
 
 using ULL = unsigned long long;
@@ -111,37 +126,34 @@ ROW(HandleRow, zg::MasterConnector<void*()>, static_cast<void*>(&someWord), stat
 ROW(RegionRow, zg::SlaveConnector<bool(unsigned, Request*)>, false, true, false, 2u, &someRequest)
 ROW(DmiRow, zg::SlaveConnector<unsigned char*(ULL, ULL*)>, someBytes, someBytes + 1,
     static_cast<unsigned char*>(nullptr), ULL(0x40), &someWord)
-ROW(ConstDmiRow, zg::SlaveConnector<unsigned char const*(ULL, ULL*)>,
-    static_cast<unsigned char const*>(someBytes), static_cast<unsigned char const*>(someBytes + 2),
-    static_cast<unsigned char const*>(nullptr), ULL(0x40), &someWord)
+ROW(ConstDmiRow, zg::SlaveConnector<unsigned char const*(ULL, ULL*)>, static_cast<unsigned char const*>(someBytes),
+    static_cast<unsigned char const*>(someBytes + 2), static_cast<unsigned char const*>(nullptr), ULL(0x40), &someWord)
 ROW(PortRow, zg::SlaveConnector<zg::Port*()>, &somePort, &otherPort, static_cast<zg::Port*>(nullptr))
 ROW(PortRangeRow, zg::SlaveConnector<zg::Port*(ULL, ULL, ULL, ULL)>, &somePort, &otherPort,
     static_cast<zg::Port*>(nullptr), ULL(1), ULL(2), ULL(3), ULL(4))
 ROW(TimerRow, zg::SlaveConnector<bool()>, false, true, false)
 ROW(CountRow, zg::MasterConnector<ULL()>, ULL(5), ULL(1) << 40, ULL(0))
 ROW(TimerCountRow, zg::SlaveConnector<unsigned()>, 6u, 7u, 0u)
-ROW(CardCommandRow, zg::SlaveConnector<char const*(MmcCommand)>, "one", "two", static_cast<char const*>(nullptr),
-    Cmd17)
-ROW(CardResponseRow, zg::SlaveConnector<ErrorResponse(MmcCommand, unsigned, void*)>, Abort, Retry, NoError, Cmd0,
-    8u, static_cast<void*>(someBytes))
+ROW(CardCommandRow, zg::SlaveConnector<char const*(MmcCommand)>, "one", "two", static_cast<char const*>(nullptr), Cmd17)
+ROW(CardResponseRow, zg::SlaveConnector<ErrorResponse(MmcCommand, unsigned, void*)>, Abort, Retry, NoError, Cmd0, 8u,
+    static_cast<void*>(someBytes))
 ROW(CardBlockRow, zg::MasterConnector<bool(unsigned char const*, unsigned)>, false, true, false,
     static_cast<unsigned char const*>(someBytes), 4u)
 ROW(RateRow, zg::PeerConnector<double()>, 1.5, 2.5, 0.0)
-ROW(SourceRow, zg::PeerConnector<Request*()>, &someRequest, &someRequest + 1,
-    static_cast<Request*>(nullptr))
+ROW(SourceRow, zg::PeerConnector<Request*()>, &someRequest, &someRequest + 1, static_cast<Request*>(nullptr))
 ROW(PeerCountRow, zg::PeerConnector<ULL()>, ULL(3), ULL(4), ULL(0))
 ROW(ValueStateRow, zg::PeerConnector<unsigned()>, 8u, 9u, 0u)
 ROW(StateRow, zg::PeerConnector<SignalState()>, Set, Clear, Set)
-ROW(SerialRow, zg::PeerConnector<unsigned char()>, static_cast<unsigned char>(0x41),
-    static_cast<unsigned char>(0x42), static_cast<unsigned char>(0))
+ROW(SerialRow, zg::PeerConnector<unsigned char()>, static_cast<unsigned char>(0x41), static_cast<unsigned char>(0x42),
+    static_cast<unsigned char>(0))
 ROW(Serial16Row, zg::PeerConnector<unsigned short()>, static_cast<unsigned short>(0x4141),
     static_cast<unsigned short>(0x4242), static_cast<unsigned short>(0))
 
 // Rows without a result: the calls are counted instead.
-#define VOID_ROW(NAME, CONNECTOR, ...)                                                                     \
-    struct NAME : Row<CONNECTOR>                                                                      \
-    {                                                                                                       \
-        static auto args() { return std::make_tuple(__VA_ARGS__); }                                         \
+#define VOID_ROW(NAME, CONNECTOR, ...)                                                                                 \
+    struct NAME : Row<CONNECTOR>                                                                                       \
+    {                                                                                                                  \
+        static auto args() { return std::make_tuple(__VA_ARGS__); }                                                    \
     };
 
 VOID_ROW(NotifyRow, zg::SlaveConnector<void()>)
@@ -153,8 +165,8 @@ VOID_ROW(DumpRow, zg::MasterConnector<void(std::ostream&, std::string const&)>, 
 VOID_ROW(SnoopRow, zg::MasterConnector<void(Request*, bool)>, &someRequest, true)
 VOID_ROW(LoadRow, zg::SlaveConnector<void(ULL, ULL, unsigned char const*)>, ULL(0), ULL(4),
          static_cast<unsigned char const*>(someBytes))
-VOID_ROW(FiveRow, zg::SlaveConnector<void(ULL, ULL, unsigned char*, double, double)>, ULL(0), ULL(4), someBytes,
-         0.5, 0.25)
+VOID_ROW(FiveRow, zg::SlaveConnector<void(ULL, ULL, unsigned char*, double, double)>, ULL(0), ULL(4), someBytes, 0.5,
+         0.25)
 VOID_ROW(AccessRow, zg::SlaveConnector<void(ULL, ULL, AccessType, AccessType)>, ULL(0), ULL(4), ReadAccess, WriteAccess)
 VOID_ROW(PortArgRow, zg::SlaveConnector<void(zg::Port*)>, &somePort)
 VOID_ROW(SignalRow, zg::PeerConnector<void(SignalState)>, Clear)
@@ -196,7 +208,8 @@ protected:
         b.setName("b");
         a.connect(&b);
         zg::DirectedConnectorBase* directed = a.asDirectedConnector();
-        bool const implementedAtSource = directed != nullptr && directed->getDirection() == zg::DirectedConnectorBase::Master;
+        bool const implementedAtSource =
+            directed != nullptr && directed->getDirection() == zg::DirectedConnectorBase::Master;
         implementer = implementedAtSource ? &a : &b;
         caller = implementedAtSource ? &b : &a;
     }
@@ -215,12 +228,12 @@ protected:
     C* caller;
 };
 
-using Rows = testing::Types<ReadRow, RequestRow, StatusRow, RemapRow, ErrorRow, NodeListRow, HandleRow, RegionRow,
-                            DmiRow, ConstDmiRow, PortRow, PortRangeRow, TimerRow, CountRow, TimerCountRow,
-                            CardCommandRow, CardResponseRow, CardBlockRow, RateRow, SourceRow, PeerCountRow,
-                            ValueStateRow, StateRow, SerialRow, Serial16Row, NotifyRow, VisitorRow, RangeRow,
-                            RatePeerRow, DumpRow, SnoopRow, LoadRow, FiveRow, AccessRow, PortArgRow, SignalRow,
-                            ValueRow, Value64Row, RateControlRow, ByteRow, CounterEnableRow>;
+using Rows =
+    testing::Types<ReadRow, RequestRow, StatusRow, RemapRow, ErrorRow, NodeListRow, HandleRow, RegionRow, DmiRow,
+                   ConstDmiRow, PortRow, PortRangeRow, TimerRow, CountRow, TimerCountRow, CardCommandRow,
+                   CardResponseRow, CardBlockRow, RateRow, SourceRow, PeerCountRow, ValueStateRow, StateRow, SerialRow,
+                   Serial16Row, NotifyRow, VisitorRow, RangeRow, RatePeerRow, DumpRow, SnoopRow, LoadRow, FiveRow,
+                   AccessRow, PortArgRow, SignalRow, ValueRow, Value64Row, RateControlRow, ByteRow, CounterEnableRow>;
 TYPED_TEST_SUITE(ConnectorRulesTest, Rows);
 
 TYPED_TEST(ConnectorRulesTest, UnansweredCallReportsAndGivesTheZeroValue)
@@ -367,8 +380,7 @@ public:
 
 // The router is the second base, so binding its members must adjust the object.
 class Platform : public Named, public InterruptRouter
-{
-};
+{};
 
 TEST(IndexedPortBehaviourTest, EachElementCallsTheMemberWithItsIndex)
 {

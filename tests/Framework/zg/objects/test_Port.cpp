@@ -1,15 +1,12 @@
-#include "Framework/zg/objects/Port.h"
-
 #include "Framework/zg/objects/DirectedConnector.h"
 #include "Framework/zg/objects/NullPort.h"
 #include "Framework/zg/objects/PeerConnector.h"
-
-#include <gtest/gtest.h>
-
-#include <unistd.h>
+#include "Framework/zg/objects/Port.h"
 
 #include <cstdio>
+#include <gtest/gtest.h>
 #include <string>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -93,10 +90,22 @@ TEST(PortTest, ProtocolNamesMustBeQualifiedNameDotIdentifier)
         bool valid;
     };
     Case const cases[] = {
-        {"ORVAN::zg.Signal", true},  {"a.b", true},       {"_x1::y_2::z.W9", true}, {"ORVAN::zg", false},
-        {"Signal", false},           {"a::b", false},     {".a", false},           {"a::.b", false},
-        {"a.b.c", false},            {"a.", false},       {"", false},             {"a.b ", false},
-        {"1a.b", false},             {"a:b.c", false},    {"a::b::.c", false},     {"a.1b", false},
+        {"ORVAN::zg.Signal", true},
+        {"a.b", true},
+        {"_x1::y_2::z.W9", true},
+        {"ORVAN::zg", false},
+        {"Signal", false},
+        {"a::b", false},
+        {".a", false},
+        {"a::.b", false},
+        {"a.b.c", false},
+        {"a.", false},
+        {"", false},
+        {"a.b ", false},
+        {"1a.b", false},
+        {"a:b.c", false},
+        {"a::b::.c", false},
+        {"a.1b", false},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.text);

@@ -1,22 +1,21 @@
+#include "Framework/zg/parameters/ParameterValue.h"
 #include "Framework/zg/parameters/Params.h"
-
-#include <gtest/gtest.h>
+#include "Framework/zg/support/GlobStyleMatch.h"
+#include "Framework/zg/support/ValueParsers.h"
 
 #include <cstdint>
 #include <cstring>
+#include <gtest/gtest.h>
 #include <memory>
 #include <stdexcept>
 #include <string>
-
-#include "Framework/zg/support/GlobStyleMatch.h"
-#include "Framework/zg/parameters/ParameterValue.h"
-#include "Framework/zg/support/ValueParsers.h"
 
 namespace {
 
 // One table for the text rules of parameters: every case runs one operation on
 // its input and renders the outcome as text.
-enum class Op {
+enum class Op
+{
     Integer,    // parseInteger(input, base) -> "value@stop"
     Bool,       // parseBool(input) -> "true", "false" or "error"
     GetBool,    // Params getBool of a stored input -> "true"/"false"
@@ -26,17 +25,19 @@ enum class Op {
     Format,     // formatting, selected by input (see render)
 };
 
-struct TextCase {
+struct TextCase
+{
     Op op;
-    const char *input;
-    const char *second;  // glob text, or the integer base as text
-    const char *expected;
+    char const* input;
+    char const* second;  // glob text, or the integer base as text
+    char const* expected;
 };
 
-std::string render(const TextCase &c) {
+std::string render(TextCase const& c)
+{
     switch (c.op) {
     case Op::Integer: {
-        const char *stop = nullptr;
+        char const* stop = nullptr;
         int base = c.second ? std::stoi(c.second) : 0;
         int64_t value = zg::parseInteger(c.input, &stop, base);
         return std::to_string(value) + "@" + std::to_string(stop - c.input);
@@ -67,7 +68,7 @@ std::string render(const TextCase &c) {
     case Op::Glob:
         try {
             return GlobStyleMatch(c.input, c.second) ? "match" : "no";
-        } catch (const std::runtime_error &e) {
+        } catch (std::runtime_error const& e) {
             return std::string("throw:") + e.what();
         }
     case Op::Format: {
@@ -101,10 +102,10 @@ std::string render(const TextCase &c) {
         else if (what == "format(int,-1)" || what == "format(bool,2)" || what == "format(bool,0)" ||
                  what == "format(string)" || what == "format(invalid)") {
             vexal::VOKAParameterValue_t record;
-            record.dataType = what == "format(int,-1)"   ? vexal::VOKA_PARAM_INT
-                              : what == "format(string)" ? vexal::VOKA_PARAM_STRING
+            record.dataType = what == "format(int,-1)"    ? vexal::VOKA_PARAM_INT
+                              : what == "format(string)"  ? vexal::VOKA_PARAM_STRING
                               : what == "format(invalid)" ? vexal::VOKA_PARAM_INVALID
-                                                         : vexal::VOKA_PARAM_BOOL;
+                                                          : vexal::VOKA_PARAM_BOOL;
             record.intValue = what == "format(int,-1)" ? -1 : what == "format(bool,2)" ? 2 : 0;
             std::strcpy(record.stringValue, "text value");
             std::string out = "untouched";
@@ -235,17 +236,20 @@ const TextCase kTextCases[] = {
     {Op::Format, "format(invalid)", nullptr, "status IllegalArgument"},
 };
 
-class ParameterText : public testing::TestWithParam<TextCase> {};
+class ParameterText : public testing::TestWithParam<TextCase>
+{};
 
-TEST_P(ParameterText, Renders) {
-    const TextCase &c = GetParam();
+TEST_P(ParameterText, Renders)
+{
+    TextCase const& c = GetParam();
     SCOPED_TRACE(std::string("input '") + c.input + "'" + (c.second ? std::string(", '") + c.second + "'" : ""));
     EXPECT_EQ(c.expected, render(c));
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ParameterText, testing::ValuesIn(kTextCases));
 
-TEST(ParameterText, ParseBoolClearsTheErrorFlagOnSuccess) {
+TEST(ParameterText, ParseBoolClearsTheErrorFlagOnSuccess)
+{
     bool error = true;
     EXPECT_TRUE(zg::parseBool("on", &error));
     EXPECT_FALSE(error);
@@ -253,7 +257,8 @@ TEST(ParameterText, ParseBoolClearsTheErrorFlagOnSuccess) {
     EXPECT_TRUE(error);
 }
 
-TEST(Params, GettersLeaveOutputUntouchedWhenAbsent) {
+TEST(Params, GettersLeaveOutputUntouchedWhenAbsent)
+{
     zg::Params params{{"b", "1"}};
     zg::Params::ConstEntry absent(params, "a");
     std::string text = "keep";
@@ -276,7 +281,8 @@ TEST(Params, GettersLeaveOutputUntouchedWhenAbsent) {
     EXPECT_EQ(1u, zg::Params::ConstEntry(params, "b").getUint64OrZero());
 }
 
-TEST(Params, ConvenienceOperations) {
+TEST(Params, ConvenienceOperations)
+{
     zg::Params params;
     zg::Params::set(params, "name", "cpu0");
     zg::Params::setInt64(params, "count", -3);
@@ -295,9 +301,10 @@ TEST(Params, ConvenienceOperations) {
     EXPECT_EQ("cpu1", params.at("name"));
 }
 
-TEST(Params, ChildParamsSelectsOneChildAndKeepsNesting) {
-    zg::Params params{{"a.x", "1"},  {"a.b.y", "2"}, {"ab.x", "3"}, {".a.x", "4"},
-                      {"a", "5"},    {"b.a.z", "6"}, {"a.", "7"},   {"cluster.core0.vector", "8"}};
+TEST(Params, ChildParamsSelectsOneChildAndKeepsNesting)
+{
+    zg::Params params{{"a.x", "1"}, {"a.b.y", "2"}, {"ab.x", "3"}, {".a.x", "4"},
+                      {"a", "5"},   {"b.a.z", "6"}, {"a.", "7"},   {"cluster.core0.vector", "8"}};
     zg::Params child = zg::Params::childParams(params, "a");
     zg::Params expected{{"x", "1"}, {"b.y", "2"}, {"", "7"}};
     EXPECT_EQ(expected, child);
@@ -305,8 +312,10 @@ TEST(Params, ChildParamsSelectsOneChildAndKeepsNesting) {
     EXPECT_EQ((zg::Params{{"core0.vector", "8"}}), cluster);
 }
 
-TEST(ParameterRange, SignedUnsignedAndUnboundedRanges) {
-    struct Case {
+TEST(ParameterRange, SignedUnsignedAndUnboundedRanges)
+{
+    struct Case
+    {
         uint64_t value, minimum, maximum;
         bool inRange;
     };
@@ -325,19 +334,21 @@ TEST(ParameterRange, SignedUnsignedAndUnboundedRanges) {
         {static_cast<uint64_t>(INT64_MIN), 0, INT64_MAX, true},
         {5, static_cast<uint64_t>(INT64_MIN), 3, true},
     };
-    for (const Case &c : cases) {
+    for (Case const& c : cases) {
         SCOPED_TRACE(testing::Message() << c.value << " in [" << c.minimum << ", " << c.maximum << "]");
         EXPECT_EQ(c.inRange, zg::isValueInRange(c.value, c.minimum, c.maximum));
     }
 }
 
-TEST(ParameterCheck, AcceptsOrExplainsByType) {
-    struct Case {
+TEST(ParameterCheck, AcceptsOrExplainsByType)
+{
+    struct Case
+    {
         vexal::VOKAParamType_t type;
         int64_t minimum, maximum;
         std::string text;
         uint32_t code;  // 0: accepted
-        const char *message;
+        char const* message;
     };
     const Case cases[] = {
         {vexal::VOKA_PARAM_INT, 0, 100, "12", 0, ""},
@@ -357,7 +368,7 @@ TEST(ParameterCheck, AcceptsOrExplainsByType) {
         {vexal::VOKA_PARAM_STRING, 0, 0, std::string(1024, 's'), 9, "string value length exceeds maximum"},
         {vexal::VOKA_PARAM_INVALID, 0, 0, "x", 11, "unknown parameter type"},
     };
-    for (const Case &c : cases) {
+    for (Case const& c : cases) {
         SCOPED_TRACE(c.text.substr(0, 30));
         vexal::VOKAParameterInfo_t info(42, "p", c.type, "", 0, c.minimum, c.maximum, 0, "");
         auto error = std::make_unique<vexal::VOKAFactoryErrorMessage_t>();
@@ -376,7 +387,8 @@ TEST(ParameterCheck, AcceptsOrExplainsByType) {
     }
 }
 
-TEST(ParameterParse, TextToRecord) {
+TEST(ParameterParse, TextToRecord)
+{
     vexal::VOKAParameterValue_t record(1, vexal::VOKA_PARAM_INT, 5, "");
     EXPECT_EQ(vexal::VOKA_STATUS_OK, zg::parseParameterValue(record, "-1"));
     EXPECT_EQ(-1, record.intValue);

@@ -1,9 +1,8 @@
 #include "Framework/zg/parameters/ParamsLogger.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdlib>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -75,7 +74,7 @@ TEST_F(ParamsLoggerTest, EnabledByAnyTextButEmptyAndZero)
         bool enabled;
     };
     Case const cases[] = {
-        {nullptr, false}, {"", false}, {"0", false}, {"1", true},   {"false", true},
+        {nullptr, false}, {"", false},  {"0", false}, {"1", true},   {"false", true},
         {"no", true},     {"00", true}, {" 0", true}, {"yes", true},
     };
     for (Case const& c : cases) {
@@ -146,19 +145,18 @@ zg::ParameterLog sampleLog()
     return log;
 }
 
-char const kSampleReport[] =
-    "#******************************************************\n"
-    "# top.Clock\n"
-    "#******************************************************\n"
-    "rate: \n"
-    "#******************************************************\n"
-    "# top.empty\n"
-    "#******************************************************\n"
-    "#******************************************************\n"
-    "# top.uart0\n"
-    "#******************************************************\n"
-    "baud: 9600 -> 115200\n"
-    "enable: 1\n";
+char const kSampleReport[] = "#******************************************************\n"
+                             "# top.Clock\n"
+                             "#******************************************************\n"
+                             "rate: \n"
+                             "#******************************************************\n"
+                             "# top.empty\n"
+                             "#******************************************************\n"
+                             "#******************************************************\n"
+                             "# top.uart0\n"
+                             "#******************************************************\n"
+                             "baud: 9600 -> 115200\n"
+                             "enable: 1\n";
 
 TEST_F(ParamsLoggerTest, ReportFormat)
 {

@@ -1,13 +1,12 @@
 #include "Framework/zg/parameters/ParameterValue.h"
 
-#include <gtest/gtest.h>
+#include "tests/support/FakeVOKA.h"
 
 #include <algorithm>
 #include <cstring>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
-
-#include "tests/support/FakeVOKA.h"
 
 namespace {
 
@@ -15,11 +14,13 @@ namespace {
 // debug views do: copy at most the buffer size (no terminator when full),
 // report the copied length. `clearsOnQuery` empties the text on every query,
 // also when it did not fit; otherwise a text is kept until delivered whole.
-class ErrorTarget : public FakeVOKA {
+class ErrorTarget : public FakeVOKA
+{
 public:
     ErrorTarget(std::string text, bool clearsOnQuery) : m_text(std::move(text)), m_clears(clearsOnQuery) {}
 
-    R VOKAXfaceGetError(uint32_t maxLength, uint32_t *actualLength, char *message) override {
+    R VOKAXfaceGetError(uint32_t maxLength, uint32_t* actualLength, char* message) override
+    {
         queries.push_back(maxLength);
         if (m_status != vexal::VOKA_STATUS_OK)
             return m_status;
@@ -43,7 +44,8 @@ private:
     R m_status = vexal::VOKA_STATUS_OK;
 };
 
-std::string numbered(size_t length) {
+std::string numbered(size_t length)
+{
     std::string text;
     for (size_t i = 0; text.size() < length; ++i)
         text += std::to_string(i) + ",";
@@ -53,7 +55,8 @@ std::string numbered(size_t length) {
 
 // Texts of 255 characters and more used to come back empty: the first query
 // with a 255-byte buffer emptied the target's text and the second found none.
-TEST(TargetErrorText, LongTextsArriveWholeFromTargetsThatClearOnQuery) {
+TEST(TargetErrorText, LongTextsArriveWholeFromTargetsThatClearOnQuery)
+{
     for (size_t length : {0u, 10u, 254u, 255u, 256u, 300u, 1023u, 1024u, 5000u, 16383u}) {
         SCOPED_TRACE(length);
         std::string expected = numbered(length);
@@ -65,7 +68,8 @@ TEST(TargetErrorText, LongTextsArriveWholeFromTargetsThatClearOnQuery) {
     }
 }
 
-TEST(TargetErrorText, TextsLongerThanTheFirstBufferArriveWholeFromKeepingTargets) {
+TEST(TargetErrorText, TextsLongerThanTheFirstBufferArriveWholeFromKeepingTargets)
+{
     for (size_t length : {16384u, 16385u, 40000u}) {
         SCOPED_TRACE(length);
         std::string expected = numbered(length);
@@ -78,7 +82,8 @@ TEST(TargetErrorText, TextsLongerThanTheFirstBufferArriveWholeFromKeepingTargets
     }
 }
 
-TEST(TargetErrorText, ClearingTargetWithAnOverlongTextKeepsTheDeliveredPart) {
+TEST(TargetErrorText, ClearingTargetWithAnOverlongTextKeepsTheDeliveredPart)
+{
     std::string full = numbered(20000);
     ErrorTarget target(full, true);
     std::string text;
@@ -86,7 +91,8 @@ TEST(TargetErrorText, ClearingTargetWithAnOverlongTextKeepsTheDeliveredPart) {
     EXPECT_EQ(full.substr(0, 16384), text);
 }
 
-TEST(TargetErrorText, TargetFailureIsReturned) {
+TEST(TargetErrorText, TargetFailureIsReturned)
+{
     ErrorTarget target("x", false);
     target.failWith(vexal::VOKA_STATUS_TargetBusy);
     std::string text = "unchanged";

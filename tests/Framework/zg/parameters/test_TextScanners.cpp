@@ -1,37 +1,33 @@
+#include "Framework/zg/parameters/MTDomains.h"
+#include "Framework/zg/parameters/ParameterSubstitution.h"
 #include "Framework/zg/support/TextScanners.h"
 
 #include <gtest/gtest.h>
-
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include "Framework/zg/parameters/MTDomains.h"
-#include "Framework/zg/parameters/ParameterSubstitution.h"
 
 namespace {
 
 using zg::kNpos;
 
-TEST(NextWord, Ranges) {
-    struct Case {
-        const char *text;
+TEST(NextWord, Ranges)
+{
+    struct Case
+    {
+        char const* text;
         size_t start, end;
         size_t begin, length, next;
         bool followed;
     };
     const Case cases[] = {
-        {"  ab  cd", 0, kNpos, 2, 2, 6, true},
-        {"  ab  cd", 6, kNpos, 6, 2, kNpos, false},
-        {"ab  ", 0, kNpos, 0, 2, kNpos, true},
-        {"ab cd", 0, 4, 0, 2, 3, true},
-        {"ab cd", 0, 2, 0, 2, 2, false},
-        {"   ", 1, 99, 1, 0, 99, false},
-        {"ab", 2, kNpos, kNpos, 0, kNpos, false},
-        {"ab", 7, 5, 5, 0, 5, false},
+        {"  ab  cd", 0, kNpos, 2, 2, 6, true},    {"  ab  cd", 6, kNpos, 6, 2, kNpos, false},
+        {"ab  ", 0, kNpos, 0, 2, kNpos, true},    {"ab cd", 0, 4, 0, 2, 3, true},
+        {"ab cd", 0, 2, 0, 2, 2, false},          {"   ", 1, 99, 1, 0, 99, false},
+        {"ab", 2, kNpos, kNpos, 0, kNpos, false}, {"ab", 7, 5, 5, 0, 5, false},
         {"a\r b", 0, kNpos, 0, 2, 3, true},
     };
-    for (const Case &c : cases) {
+    for (Case const& c : cases) {
         SCOPED_TRACE(testing::Message() << "'" << c.text << "' " << c.start << ".." << c.end);
         zg::WordScan w = zg::nextWord(c.text, c.start, c.end);
         EXPECT_EQ(c.begin, w.begin);
@@ -41,9 +37,11 @@ TEST(NextWord, Ranges) {
     }
 }
 
-TEST(ParseNumberToken, ValidTrailingAndOverflow) {
-    struct Case {
-        const char *text;
+TEST(ParseNumberToken, ValidTrailingAndOverflow)
+{
+    struct Case
+    {
+        char const* text;
         bool allowTrailing;
         bool valid, overflow;
         uint64_t value;
@@ -64,7 +62,7 @@ TEST(ParseNumberToken, ValidTrailingAndOverflow) {
         {"0000000000000000000000000000000000000000000000000000000000000000007", false, false, false, 0, 0},
         {"0000000000000000000000000000000000000000000000000000000000000000007", true, true, false, 0, 63},
     };
-    for (const Case &c : cases) {
+    for (Case const& c : cases) {
         SCOPED_TRACE(testing::Message() << "'" << c.text << "' trailing " << c.allowTrailing);
         zg::NumberScan n = zg::parseNumberToken(c.text, 0, kNpos, c.allowTrailing);
         EXPECT_EQ(c.valid, n.valid);
@@ -74,10 +72,12 @@ TEST(ParseNumberToken, ValidTrailingAndOverflow) {
     }
 }
 
-TEST(NameChecks, QualifiedAndProtocolNames) {
-    struct Case {
+TEST(NameChecks, QualifiedAndProtocolNames)
+{
+    struct Case
+    {
         bool protocol;
-        const char *text;
+        char const* text;
         bool ok;
         size_t position;
     };
@@ -103,9 +103,10 @@ TEST(NameChecks, QualifiedAndProtocolNames) {
         {false, "a:", false, 1},
         {false, "", false, kNpos},
     };
-    for (const Case &c : cases) {
+    for (Case const& c : cases) {
         SCOPED_TRACE(testing::Message() << (c.protocol ? "protocol '" : "qualified '") << c.text << "'");
-        zg::NameCheck r = c.protocol ? zg::parseProtocolName(c.text, 0, kNpos) : zg::parseQualifiedName(c.text, 0, kNpos);
+        zg::NameCheck r =
+            c.protocol ? zg::parseProtocolName(c.text, 0, kNpos) : zg::parseQualifiedName(c.text, 0, kNpos);
         EXPECT_EQ(c.ok, r.ok);
         EXPECT_EQ(c.position, r.position);
     }
@@ -114,14 +115,16 @@ TEST(NameChecks, QualifiedAndProtocolNames) {
     EXPECT_EQ(9u, zg::parseProtocolName("zg.Signal rest", 0, 9).position);
 }
 
-TEST(NextKeyValue, Items) {
-    struct Case {
-        const char *text;
-        const char *separators;
+TEST(NextKeyValue, Items)
+{
+    struct Case
+    {
+        char const* text;
+        char const* separators;
         size_t start;
         char separator;
         bool hasKey, hasValue;
-        const char *key, *value;
+        char const *key, *value;
         size_t next;
     };
     const Case cases[] = {
@@ -136,7 +139,7 @@ TEST(NextKeyValue, Items) {
         {"key= value tail", nullptr, 0, 0, true, true, "key", "value", 11},
         {"key=", nullptr, 0, 0, true, true, "key", "", kNpos},
     };
-    for (const Case &c : cases) {
+    for (Case const& c : cases) {
         SCOPED_TRACE(testing::Message() << "'" << c.text << "' from " << c.start);
         std::string text = c.text;
         zg::KeyValueScan item = zg::nextKeyValue(text, c.separators, c.start, kNpos);
@@ -144,8 +147,8 @@ TEST(NextKeyValue, Items) {
         EXPECT_EQ(c.hasKey, item.hasKey);
         EXPECT_EQ(c.hasValue, item.hasValue);
         EXPECT_EQ(c.key, item.hasKey ? text.substr(item.keyBegin, item.keyLength) : std::string());
-        EXPECT_EQ(c.value, item.hasValue && item.valueLength ? text.substr(item.valueBegin, item.valueLength)
-                                                              : std::string());
+        EXPECT_EQ(c.value,
+                  item.hasValue && item.valueLength ? text.substr(item.valueBegin, item.valueLength) : std::string());
         EXPECT_EQ(c.next, item.next);
     }
     zg::KeyValueScan empty = zg::nextKeyValue("k= ", nullptr, 0, kNpos);
@@ -154,12 +157,14 @@ TEST(NextKeyValue, Items) {
     EXPECT_EQ(kNpos, zg::nextKeyValue("k=", nullptr, 0, kNpos).valueBegin);
 }
 
-TEST(SubstituteParameters, ReferencesAndErrors) {
+TEST(SubstituteParameters, ReferencesAndErrors)
+{
     const zg::Params params{{"n", "4"}, {"long", "LONGVALUE"}, {"e", ""}, {"d", "$n"}};
-    struct Case {
-        const char *text;
+    struct Case
+    {
+        char const* text;
         size_t start, end;
-        const char *expected;
+        char const* expected;
         std::vector<std::pair<std::string, size_t>> errors;
     };
     const Case cases[] = {
@@ -182,37 +187,41 @@ TEST(SubstituteParameters, ReferencesAndErrors) {
         {"$n", 5, kNpos, "$n", {}},
         {"$n", kNpos, kNpos, "$n", {}},
     };
-    for (const Case &c : cases) {
+    for (Case const& c : cases) {
         SCOPED_TRACE(testing::Message() << "'" << c.text << "' " << c.start << ".." << c.end);
         std::vector<zg::SubstitutionError> errors;
         EXPECT_EQ(c.expected, zg::substituteParameters(params, c.text, errors, c.start, c.end));
         std::vector<std::pair<std::string, size_t>> got;
-        for (const zg::SubstitutionError &e : errors)
+        for (zg::SubstitutionError const& e : errors)
             got.emplace_back(e.name, e.position);
         EXPECT_EQ(c.errors, got);
     }
 }
 
-struct TermView {
+struct TermView
+{
     std::string name;
     std::vector<std::string> arguments;
-    bool operator==(const TermView &o) const { return name == o.name && arguments == o.arguments; }
+    bool operator==(TermView const& o) const { return name == o.name && arguments == o.arguments; }
 };
 
-std::ostream &operator<<(std::ostream &out, const TermView &t) {
+std::ostream& operator<<(std::ostream& out, TermView const& t)
+{
     out << t.name << "(";
-    for (const std::string &a : t.arguments)
+    for (std::string const& a : t.arguments)
         out << "[" << a << "]";
     return out << ")";
 }
 
-TEST(MTDomainParser, TermsAndErrorReports) {
-    struct Case {
-        const char *text;
+TEST(MTDomainParser, TermsAndErrorReports)
+{
+    struct Case
+    {
+        char const* text;
         bool ok;
         size_t position;
         std::vector<TermView> terms;
-        const char *report;
+        char const* report;
     };
     const Case cases[] = {
         {"d1(a, (b,c)), d2()", true, kNpos, {{"d1", {"a", "(b,c)"}}, {"d2", {""}}}, ""},
@@ -220,16 +229,21 @@ TEST(MTDomainParser, TermsAndErrorReports) {
         {"", true, kNpos, {}, ""},
         {"  dom (x y , z )", true, kNpos, {{"dom", {"x y", "z"}}}, ""},
         {"d1(a", false, kNpos, {}, "Expected ')': d1(a\n                  ^--- HERE\n"},
-        {"d1(a) d2(b)", false, 6, {{"d1", {"a"}}},
-         "Expected ',': d1(a) d2(b)\n                    ^--- HERE\n"},
-        {"d1(a),", false, kNpos, {{"d1", {"a"}}},
+        {"d1(a) d2(b)", false, 6, {{"d1", {"a"}}}, "Expected ',': d1(a) d2(b)\n                    ^--- HERE\n"},
+        {"d1(a),",
+         false,
+         kNpos,
+         {{"d1", {"a"}}},
          "Expected more after ',': d1(a),\n                               ^--- HERE\n"},
         {"d1", false, kNpos, {}, "Expected to find '(' : d1\n                         ^--- HERE\n"},
         {" (a)", false, 1, {}, "Expected to find name :  (a)\n                         ^--- HERE\n"},
-        {"d1(a), (b)", false, 7, {{"d1", {"a"}}},
+        {"d1(a), (b)",
+         false,
+         7,
+         {{"d1", {"a"}}},
          "Expected to find name : d1(a), (b)\n                               ^--- HERE\n"},
     };
-    for (const Case &c : cases) {
+    for (Case const& c : cases) {
         SCOPED_TRACE(testing::Message() << "'" << c.text << "'");
         std::vector<zg::MTDomainTerm> terms;
         std::ostringstream report;
@@ -237,9 +251,9 @@ TEST(MTDomainParser, TermsAndErrorReports) {
         EXPECT_EQ(c.ok, r.ok);
         EXPECT_EQ(c.position, r.position);
         std::vector<TermView> got;
-        for (const zg::MTDomainTerm &t : terms) {
+        for (zg::MTDomainTerm const& t : terms) {
             got.push_back({t.name.text, {}});
-            for (const zg::TextToken &a : t.arguments)
+            for (zg::TextToken const& a : t.arguments)
                 got.back().arguments.push_back(a.text);
         }
         EXPECT_EQ(c.terms, got);
@@ -247,7 +261,8 @@ TEST(MTDomainParser, TermsAndErrorReports) {
     }
 }
 
-TEST(MTDomainParser, TokenPositionsAndRangeStart) {
+TEST(MTDomainParser, TokenPositionsAndRangeStart)
+{
     std::string text = "xx d1( a ,b)";
     std::vector<zg::MTDomainTerm> terms;
     ASSERT_TRUE(zg::parseMTDomainsTerm(text, terms, nullptr, 3, kNpos).ok);

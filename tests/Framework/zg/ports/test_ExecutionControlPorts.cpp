@@ -1,13 +1,12 @@
-#include "Framework/zg/support/Runnable.h"
 #include "Framework/zg/ports/SimExecutionControlProtocolFennick.h"
 #include "Framework/zg/ports/VOKAExecutionControlProtocolFennick.h"
+#include "Framework/zg/support/Runnable.h"
 
 #include "tests/support/FakeVOKA.h"
 #include "tests/support/PortInspection.h"
 
-#include <gtest/gtest.h>
-
 #include <cstring>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
@@ -58,9 +57,8 @@ struct Engine
         });
         vokaExec.getExecMode.bind(this, [](void* c) { return note(c, "getExecMode"), 1u; });
         vokaExec.lockSimState.bind(this, [](void* c) { return note(c, "lockSimState"), static_cast<void*>(c); });
-        vokaExec.releaseSimState.bind(this, [](void* c, void* state) {
-            note(c, state == c ? "releaseSimState same" : "releaseSimState other");
-        });
+        vokaExec.releaseSimState.bind(
+            this, [](void* c, void* state) { note(c, state == c ? "releaseSimState same" : "releaseSimState other"); });
         vokaExec.runRunnable.bind(this, [](void* c, zg::Runnable& runnable) {
             note(c, "runRunnable");
             static_cast<Engine*>(c)->lastRunnable = &runnable;
@@ -114,12 +112,12 @@ TEST(ExecutionControlPortsTest, BehaviourListsInProtocolOrderWithoutProtocolName
 {
     zg::VOKAExecutionControlProtocolFennick exec;
     zg::SimExecutionControlProtocolFennick sim;
-    EXPECT_EQ(behaviourKinds(exec),
-              (std::vector<std::string>{"run S", "stepCycle S", "stop S", "reset S", "getSystemProperty S",
-                                        "getTargetInfo S", "getExecMode S", "lockSimState S", "releaseSimState S",
-                                        "runRunnable S", "getProxyingOK S", "callbackModeChangeRun M",
-                                        "callbackModeChangeStop M", "callbackReset M", "callbackKillInterface M",
-                                        "callbackMessage M"}));
+    EXPECT_EQ(
+        behaviourKinds(exec),
+        (std::vector<std::string>{"run S", "stepCycle S", "stop S", "reset S", "getSystemProperty S", "getTargetInfo S",
+                                  "getExecMode S", "lockSimState S", "releaseSimState S", "runRunnable S",
+                                  "getProxyingOK S", "callbackModeChangeRun M", "callbackModeChangeStop M",
+                                  "callbackReset M", "callbackKillInterface M", "callbackMessage M"}));
     EXPECT_EQ(behaviourKinds(sim), (std::vector<std::string>{"stop S", "stopAndFatalError S", "simShutdown S",
                                                              "simMessage S", "simKilled S", "getGlobalInterface S"}));
     EXPECT_EQ(exec.getProtocolName(), "");
@@ -169,13 +167,17 @@ TEST(ExecutionControlPortsTest, EveryRequestOfAViewReachesTheEngineWithItsArgume
     view.sim.simKilled();
     EXPECT_EQ(view.sim.getGlobalInterface(), reinterpret_cast<vexal::Plexon*>(&engine.globalStorage));
 
-    EXPECT_EQ(engine.calls,
-              (std::vector<std::string>{"run", "stepCycle 0", "stepCycle 1", "stepCycle 18446744073709551615", "stop",
-                                        "reset 1", "reset 0", "getSystemProperty clock", "getTargetInfo",
-                                        "getTargetInfo", "getTargetInfo", "getExecMode", "lockSimState",
-                                        "releaseSimState same", "runRunnable", "getProxyingOK", "sim stop",
-                                        "fatal disk full", "simShutdown", "simMessage hello", "simKilled",
-                                        "getGlobalInterface"}));
+    EXPECT_EQ(engine.calls, (std::vector<std::string>{"run",           "stepCycle 0",
+                                                      "stepCycle 1",   "stepCycle 18446744073709551615",
+                                                      "stop",          "reset 1",
+                                                      "reset 0",       "getSystemProperty clock",
+                                                      "getTargetInfo", "getTargetInfo",
+                                                      "getTargetInfo", "getExecMode",
+                                                      "lockSimState",  "releaseSimState same",
+                                                      "runRunnable",   "getProxyingOK",
+                                                      "sim stop",      "fatal disk full",
+                                                      "simShutdown",   "simMessage hello",
+                                                      "simKilled",     "getGlobalInterface"}));
     EXPECT_TRUE(view.notes.empty());
 }
 

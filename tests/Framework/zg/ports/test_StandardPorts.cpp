@@ -1,6 +1,6 @@
+#include "Framework/zg/objects/Component.h"
 #include "Framework/zg/ports/Bus.h"
 #include "Framework/zg/ports/ClockSignal.h"
-#include "Framework/zg/objects/Component.h"
 #include "Framework/zg/ports/CounterInterface.h"
 #include "Framework/zg/ports/Device.h"
 #include "Framework/zg/ports/PChannel.h"
@@ -13,9 +13,8 @@
 
 #include "tests/support/PortInspection.h"
 
-#include <gtest/gtest.h>
-
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 #include <string>
 #include <vector>
@@ -54,10 +53,7 @@ TEST(StandardPortsTest, BehaviourListsAndProtocolNames)
         {"PChannel", [] { return std::make_unique<zg::PChannel>(); }, "", {"prequest S", "pactive M"}},
         {"ValuePort", [] { return std::make_unique<zg::ValuePort>(); }, "", {"setValue P"}},
         {"ValuePort64", [] { return std::make_unique<zg::ValuePort64>(); }, "", {"setValue P"}},
-        {"ValueStatePort64",
-         [] { return std::make_unique<zg::ValueStatePort64>(); },
-         "",
-         {"setValue P", "getValue P"}},
+        {"ValueStatePort64", [] { return std::make_unique<zg::ValueStatePort64>(); }, "", {"setValue P", "getValue P"}},
         {"ClockSignal",
          [] { return std::make_unique<zg::ClockSignal>(); },
          "",
@@ -131,10 +127,10 @@ TEST(StandardPortsTest, BusWithoutDVMDiscoveryCannotReachThoseBehavioursByName)
     zg::Port::connectToWithResult(&bus, &full);
     int visitor = 0;
     bool reached = false;
-    full.discoverDownstreamChildDVMNodes.bind(&reached, [](void* context, DVM::DownstreamVisitor*) {
-        *static_cast<bool*>(context) = true;
-    });
-    Output const output = captured([&] { bus.discoverDownstreamChildDVMNodes(fakeObject<DVM::DownstreamVisitor>(visitor)); });
+    full.discoverDownstreamChildDVMNodes.bind(
+        &reached, [](void* context, DVM::DownstreamVisitor*) { *static_cast<bool*>(context) = true; });
+    Output const output =
+        captured([&] { bus.discoverDownstreamChildDVMNodes(fakeObject<DVM::DownstreamVisitor>(visitor)); });
     EXPECT_FALSE(reached);
     EXPECT_EQ(output.err, "*** Call to undefined behaviour:\n");
 }
@@ -150,8 +146,7 @@ struct CarryCase
 };
 
 class StandardPortsCarryTest : public testing::TestWithParam<CarryCase>
-{
-};
+{};
 
 TEST_P(StandardPortsCarryTest, ConnectedPortsCarryTheValueBothWays)
 {
@@ -211,7 +206,8 @@ std::vector<CarryCase> carryCases()
          [] {
              Pair<zg::ValuePort64> p;
              unsigned long long seen = 0;
-             p.slave.setValue.bind(&seen, [](void* c, unsigned long long v) { *static_cast<unsigned long long*>(c) = v; });
+             p.slave.setValue.bind(&seen,
+                                   [](void* c, unsigned long long v) { *static_cast<unsigned long long*>(c) = v; });
              p.master.setValue(0x123456789ABCDEF0ull);
              EXPECT_EQ(seen, 0x123456789ABCDEF0ull);
          }},
@@ -219,7 +215,8 @@ std::vector<CarryCase> carryCases()
          [] {
              Pair<zg::ValueStatePort64> p;
              unsigned long long stored = 0;
-             p.slave.setValue.bind(&stored, [](void* c, unsigned long long v) { *static_cast<unsigned long long*>(c) = v; });
+             p.slave.setValue.bind(&stored,
+                                   [](void* c, unsigned long long v) { *static_cast<unsigned long long*>(c) = v; });
              p.slave.getValue.bind(&stored, [](void* c) { return *static_cast<unsigned long long*>(c); });
              p.master.setValue(1ull << 40);
              EXPECT_EQ(p.master.getValue(), 1ull << 40);
@@ -264,11 +261,11 @@ std::vector<CarryCase> carryCases()
              Recorder record;
              for (auto& timer : timers) {
                  zg::Port::connectToWithResult(&counter, &timer);
-                 timer.signalUpdate.bind(&record, [](void* c) { static_cast<Recorder*>(c)->calls.push_back("signal"); });
+                 timer.signalUpdate.bind(&record,
+                                         [](void* c) { static_cast<Recorder*>(c)->calls.push_back("signal"); });
                  timer.eventUpdate.bind(&record, [](void* c) { static_cast<Recorder*>(c)->calls.push_back("event"); });
-                 timer.setEnabled.bind(&record, [](void* c, bool on) {
-                     static_cast<Recorder*>(c)->calls.push_back(on ? "on" : "off");
-                 });
+                 timer.setEnabled.bind(
+                     &record, [](void* c, bool on) { static_cast<Recorder*>(c)->calls.push_back(on ? "on" : "off"); });
              }
              counter.getCounterValue.bind(nullptr, [](void*) { return 0xABCDull; });
              counter.requestSignalUpdate.bind(&record, [](void* c, unsigned long long at) {
@@ -284,14 +281,15 @@ std::vector<CarryCase> carryCases()
              counter.signalUpdate();
              counter.eventUpdate();
              EXPECT_EQ(record.calls, (std::vector<std::string>{"signal at 100", "event at 200", "on", "on", "signal",
-                                                              "signal", "event", "event"}));
+                                                               "signal", "event", "event"}));
          }},
         {"SerialDataWordsAndSignals",
          [] {
              Pair<SerialData> p;  // master: the serial port model; slave: its terminal
              unsigned short transmitted = 0;
              unsigned char signals = 0;
-             p.slave.dataTransmit.bind(&transmitted, [](void* c, unsigned short w) { *static_cast<unsigned short*>(c) = w; });
+             p.slave.dataTransmit.bind(&transmitted,
+                                       [](void* c, unsigned short w) { *static_cast<unsigned short*>(c) = w; });
              p.slave.dataReceive.bind(nullptr, [](void*) { return static_cast<unsigned short>(0x1FF); });
              p.master.signalsSet.bind(&signals, [](void* c, unsigned char s) { *static_cast<unsigned char*>(c) = s; });
              p.master.signalsGet.bind(nullptr, [](void*) { return static_cast<unsigned char>(0x81); });
@@ -311,7 +309,8 @@ std::vector<CarryCase> carryCases()
              EthernetFrame* atHost = nullptr;
              EthernetFrame* atDevice = nullptr;
              p.slave.sendToSlave.bind(&atHost, [](void* c, EthernetFrame* f) { *static_cast<EthernetFrame**>(c) = f; });
-             p.master.sendToMaster.bind(&atDevice, [](void* c, EthernetFrame* f) { *static_cast<EthernetFrame**>(c) = f; });
+             p.master.sendToMaster.bind(&atDevice,
+                                        [](void* c, EthernetFrame* f) { *static_cast<EthernetFrame**>(c) = f; });
              p.master.sendToSlave(toHost);
              p.slave.sendToMaster(toDevice);
              EXPECT_EQ(atHost, toHost);
@@ -412,10 +411,11 @@ std::vector<CarryCase> carryCases()
                  pv::RevokeTransaction* transaction = nullptr;
                  zg::range_t<unsigned long long> range{1, 0};
              } revoked;
-             p.master.revokePrefetch.bind(&revoked, [](void* c, pv::RevokeTransaction* t, zg::range_t<unsigned long long> r) {
-                 static_cast<Revoked*>(c)->transaction = t;
-                 static_cast<Revoked*>(c)->range = r;
-             });
+             p.master.revokePrefetch.bind(&revoked,
+                                          [](void* c, pv::RevokeTransaction* t, zg::range_t<unsigned long long> r) {
+                                              static_cast<Revoked*>(c)->transaction = t;
+                                              static_cast<Revoked*>(c)->range = r;
+                                          });
              p.slave.revokePrefetch(revoke, zg::range_t<unsigned long long>{0x1000, 0x1FFF});
              EXPECT_EQ(revoked.transaction, revoke);
              EXPECT_EQ(revoked.range.first, 0x1000u);
@@ -436,8 +436,7 @@ struct UnconnectedCase
 };
 
 class StandardPortsUnconnectedTest : public testing::TestWithParam<UnconnectedCase>
-{
-};
+{};
 
 TEST_P(StandardPortsUnconnectedTest, DefaultsOrUndefinedBehaviour)
 {
@@ -463,8 +462,7 @@ std::vector<UnconnectedCase> unconnectedCases()
         {"PChannelDenies", [] { EXPECT_EQ(zg::PChannel().prequest(0x11), zg::PChannel::Deny); }, false},
         {"PChannelActive", [] { zg::PChannel().pactive(3); }, false},
         {"ClockGetClockIsNull", [] { EXPECT_EQ(zg::ClockSignal().getClock(), nullptr); }, false},
-        {"ClockSetClock",
-         [] { zg::ClockSignal().setClock(fakeObject<zg::v1_scheduler::FrequencySource>(storage)); },
+        {"ClockSetClock", [] { zg::ClockSignal().setClock(fakeObject<zg::v1_scheduler::FrequencySource>(storage)); },
          false},
         {"ClockRateInHz", [] { EXPECT_EQ(zg::ClockSignal().rateInHz(), 0.0); }, true},
         {"ClockCurrentTicks", [] { EXPECT_EQ(zg::ClockSignal().currentTicks(), 0u); }, true},

@@ -1,18 +1,16 @@
-#include "Framework/zg/scheduler/SchedulerTime.h"
-
+#include "Framework/zg/interfaces/SimulationContext.h"
 #include "Framework/zg/scheduler/FrequencySource.h"
 #include "Framework/zg/scheduler/SchedulerInterfaceForComponents.h"
-#include "Framework/zg/interfaces/SimulationContext.h"
+#include "Framework/zg/scheduler/SchedulerTime.h"
 
-#include <gtest/gtest.h>
+#include "tests/support/TestSimulationContext.h"
 
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <gtest/gtest.h>
 #include <limits>
-
-#include "tests/support/TestSimulationContext.h"
 
 namespace {
 
@@ -28,11 +26,7 @@ constexpr double kTwoTo63 = 9223372036854775808.0;
 class FakeScheduler : public SchedulerInterfaceForComponents
 {
 public:
-    explicit FakeScheduler(double tick, std::uint32_t revision = 1)
-        : tick_(tick)
-        , revision_(revision)
-    {
-    }
+    explicit FakeScheduler(double tick, std::uint32_t revision = 1) : tick_(tick), revision_(revision) {}
 
     int lookups = 0;
 
@@ -92,10 +86,7 @@ private:
 class FakeClock : public FrequencySource
 {
 public:
-    explicit FakeClock(double hertz)
-        : hertz_(hertz)
-    {
-    }
+    explicit FakeClock(double hertz) : hertz_(hertz) {}
     char const* getName() override { return "clk"; }
     void addObserver(FrequencyObserver*) override {}
     void removeObserver(FrequencyObserver*) override {}
@@ -178,20 +169,21 @@ TEST(SchedulerTime, Conversions)
         {"no clock", [&] { return zg::clockTicksToSchedulerTicks(5, nullptr, &picoseconds); }, 0},
         {"cycles with tick length 0", [&] { return zg::clockTicksToSchedulerTicks(5, &clock1Hz, &zeroTick); }, 0},
         {"cycles without scheduler", [&] { return zg::clockTicksToSchedulerTicks(5, &clock1Hz, nullptr); }, 0},
-        {"all cycles of 1 Hz saturate",
-         [&] { return zg::clockTicksToSchedulerTicks(kMax, &clock1Hz, &picoseconds); }, kMax},
+        {"all cycles of 1 Hz saturate", [&] { return zg::clockTicksToSchedulerTicks(kMax, &clock1Hz, &picoseconds); },
+         kMax},
         {"clock library name", [&] { return zg::clockTicksToSchedulerTime(2, &clock3GHz, &picoseconds); }, 667},
 
         // scheduler ticks to clock cycles
-        {"1 s of ps ticks at 1 Hz", [&] { return zg::schedulerTicksToClockTicks(1000000000000ull, 1.0, &picoseconds); }, 1},
+        {"1 s of ps ticks at 1 Hz", [&] { return zg::schedulerTicksToClockTicks(1000000000000ull, 1.0, &picoseconds); },
+         1},
         {"1.5 cycles round up", [&] { return zg::schedulerTicksToClockTicks(1500, 1e9, &picoseconds); }, 2},
         {"1.499 cycles round down", [&] { return zg::schedulerTicksToClockTicks(1499, 1e9, &picoseconds); }, 1},
         {"zero ticks", [&] { return zg::schedulerTicksToClockTicks(0, 1e9, &picoseconds); }, 0},
         {"zero hertz", [&] { return zg::schedulerTicksToClockTicks(1500, 0.0, &picoseconds); }, 0},
         {"negative hertz", [&] { return zg::schedulerTicksToClockTicks(1500, -1e9, &picoseconds); }, 0},
         {"ticks with tick length 0", [&] { return zg::schedulerTicksToClockTicks(1500, 1e9, &zeroTick); }, 0},
-        {"negative tick length and hertz",
-         [&] { return zg::schedulerTicksToClockTicks(1500, -1e9, &negativeTick); }, 0},
+        {"negative tick length and hertz", [&] { return zg::schedulerTicksToClockTicks(1500, -1e9, &negativeTick); },
+         0},
         {"ticks without scheduler", [&] { return zg::schedulerTicksToClockTicks(1500, 1e9, nullptr); }, 0},
         {"clock library name for ticks", [&] { return zg::schedulerTimeToClockTicks(1500, 1e9, &picoseconds); }, 2},
     };

@@ -1,17 +1,16 @@
+#include "Framework/zg/interfaces/PlexonRegistry.h"
 #include "Framework/zg/serialization/BaseCheckpoint.h"
+#include "Framework/zg/serialization/JSONValue.h"
 
-#include <gtest/gtest.h>
+#include "tests/support/FakeVOKA.h"
+#include "tests/support/MemoryStreamInterface.h"
 
 #include <cstdio>
 #include <cstring>
+#include <gtest/gtest.h>
 #include <stdexcept>
 #include <string>
 #include <vector>
-
-#include "Framework/zg/serialization/JSONValue.h"
-#include "Framework/zg/interfaces/PlexonRegistry.h"
-#include "tests/support/FakeVOKA.h"
-#include "tests/support/MemoryStreamInterface.h"
 
 namespace {
 
@@ -21,29 +20,33 @@ using cp_test::MemoryStreamInterface;
 // runs.
 std::vector<std::string> g_events;
 
-class RecordingTrace : public cp::CheckpointTrace {
+class RecordingTrace : public cp::CheckpointTrace
+{
 public:
     void saveStart() override { g_events.push_back("save start"); }
     void saveEnd() override { g_events.push_back("save end"); }
     void restoreStart() override { g_events.push_back("restore start"); }
     void restoreEnd() override { g_events.push_back("restore end"); }
-    void message(const char *text) override { g_events.push_back(text); }
+    void message(char const* text) override { g_events.push_back(text); }
 };
 
-vexal::Plexon *g_traceTarget = nullptr;
+vexal::Plexon* g_traceTarget = nullptr;
 
-std::unique_ptr<cp::CheckpointTrace> makeRecordingTrace(vexal::Plexon *checkpoint) {
+std::unique_ptr<cp::CheckpointTrace> makeRecordingTrace(vexal::Plexon* checkpoint)
+{
     g_traceTarget = checkpoint->ObtainInterface("zg.ComponentTrace", 0, nullptr);
     return std::make_unique<RecordingTrace>();
 }
 
-struct Region {
+struct Region
+{
     uint32_t base = 0;
     uint16_t length = 0;
 };
 
 // A small memory-like component state moved through one stream "root".
-struct DeviceState {
+struct DeviceState
+{
     uint64_t size = 0;
     double ratio = 0.0;
     int8_t offset = 0;
@@ -57,9 +60,10 @@ struct DeviceState {
     std::vector<Region> regions;
 };
 
-class DeviceCheckpoint : public cp::BaseCheckpoint {
+class DeviceCheckpoint : public cp::BaseCheckpoint
+{
 public:
-    explicit DeviceCheckpoint(vexal::Plexon *owner = nullptr) : BaseCheckpoint(owner) {}
+    explicit DeviceCheckpoint(vexal::Plexon* owner = nullptr) : BaseCheckpoint(owner) {}
 
     std::string type = "RAMDevice";
     DeviceState state;
@@ -71,8 +75,9 @@ public:
     // An empty type leaves the base's answer: the owner's target name.
     std::string getDebugInterface() override { return type.empty() ? BaseCheckpoint::getDebugInterface() : type; }
 
-    void serializeComponent(cp::StreamInterface *, bool restoring) override {
-        cp::SerializationInterface *s = openStream("root");
+    void serializeComponent(cp::StreamInterface*, bool restoring) override
+    {
+        cp::SerializationInterface* s = openStream("root");
         s->field("size", &state.size);
         if (openRootTwice)
             openStream("root");
@@ -98,7 +103,7 @@ public:
         s->start_array("regions", &count);
         if (restoring)
             state.regions.resize(count);
-        for (Region &region : state.regions) {
+        for (Region& region : state.regions) {
             s->start_object(nullptr);
             s->field("base", &region.base);
             s->field("length", &region.length);
@@ -108,7 +113,8 @@ public:
     }
 };
 
-DeviceState sampleState() {
+DeviceState sampleState()
+{
     DeviceState state;
     state.size = 0xFFFFFFFFFFFFFFFFull;
     state.ratio = 0.1234567;
@@ -124,42 +130,46 @@ DeviceState sampleState() {
     return state;
 }
 
-class BaseCheckpointTest : public ::testing::Test {
+class BaseCheckpointTest : public ::testing::Test
+{
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         g_events.clear();
         cp::setCheckpointTraceFactory(&makeRecordingTrace);
     }
     void TearDown() override { cp::setCheckpointTraceFactory(nullptr); }
 
-    std::vector<std::string> events() {
+    std::vector<std::string> events()
+    {
         std::vector<std::string> copy = g_events;
         g_events.clear();
         return copy;
     }
 };
 
-TEST_F(BaseCheckpointTest, SaveWritesOneStreamWithTheHeaderFirst) {
+TEST_F(BaseCheckpointTest, SaveWritesOneStreamWithTheHeaderFirst)
+{
     DeviceCheckpoint checkpoint;
     checkpoint.sizeOnly = true;
     checkpoint.state.size = 4096;
     MemoryStreamInterface streams;
     EXPECT_TRUE(checkpoint.saveState(&streams));
     ASSERT_EQ(streams.files.size(), 1u);
-    EXPECT_EQ(streams.files["root"],
-              "{\n"
-              "    \"component\" : \"RAMDevice\",\n"
-              "    \"version\" : [11, 23, 25],\n"
-              "    \"preconditions\" : {\n"
-              "    },\n"
-              "    \"size\" : 4096\n"
-              "}");
+    EXPECT_EQ(streams.files["root"], "{\n"
+                                     "    \"component\" : \"RAMDevice\",\n"
+                                     "    \"version\" : [11, 23, 25],\n"
+                                     "    \"preconditions\" : {\n"
+                                     "    },\n"
+                                     "    \"size\" : 4096\n"
+                                     "}");
     EXPECT_EQ(events(), (std::vector<std::string>{"save start", "save end"}));
     EXPECT_EQ(streams.openHandles(), 0u);
 }
 
-TEST_F(BaseCheckpointTest, RestoreBringsBackEveryFieldExactly) {
-    const double doubles[] = {0.1234567, 3.0, 1.0 / 3.0, -0.0, 1e-300, 1.7976931348623157e308, -2.5e19, 0.1};
+TEST_F(BaseCheckpointTest, RestoreBringsBackEveryFieldExactly)
+{
+    double const doubles[] = {0.1234567, 3.0, 1.0 / 3.0, -0.0, 1e-300, 1.7976931348623157e308, -2.5e19, 0.1};
     for (double ratio : doubles) {
         SCOPED_TRACE(ratio);
         DeviceCheckpoint saved;
@@ -170,8 +180,8 @@ TEST_F(BaseCheckpointTest, RestoreBringsBackEveryFieldExactly) {
 
         DeviceCheckpoint restored;
         EXPECT_TRUE(restored.restoreState(&streams));
-        const DeviceState &a = saved.state;
-        const DeviceState &b = restored.state;
+        DeviceState const& a = saved.state;
+        DeviceState const& b = restored.state;
         EXPECT_EQ(b.size, a.size);
         EXPECT_EQ(b.ratio, a.ratio);
         EXPECT_EQ(b.offset, a.offset);
@@ -189,18 +199,19 @@ TEST_F(BaseCheckpointTest, RestoreBringsBackEveryFieldExactly) {
     }
 }
 
-TEST_F(BaseCheckpointTest, ValuesAreStoredByKind) {
+TEST_F(BaseCheckpointTest, ValuesAreStoredByKind)
+{
     DeviceCheckpoint checkpoint;
     checkpoint.state = sampleState();
     checkpoint.state.ratio = 3.0;
     MemoryStreamInterface streams;
     ASSERT_TRUE(checkpoint.saveState(&streams));
-    const std::string &text = streams.files["root"];
-    for (const char *member : {"\"ratio\" : 3,", "\"offset\" : -1,", "\"delta\" : -32768,",
-                               "\"skew\" : -9223372036854775808\n}", "\"size\" : 18446744073709551615,",
-                               "\"enabled\" : true,", "\"flags\" : 2147483649,",
-                               "\"label\" : \"tab\\there \\\"q\\\" \\u00e9\\u0000end\",",
-                               "\"regions\" : [{\n        \"base\" : 4096,\n        \"length\" : 16\n    }, {"}) {
+    std::string const& text = streams.files["root"];
+    for (char const* member :
+         {"\"ratio\" : 3,", "\"offset\" : -1,", "\"delta\" : -32768,", "\"skew\" : -9223372036854775808\n}",
+          "\"size\" : 18446744073709551615,", "\"enabled\" : true,", "\"flags\" : 2147483649,",
+          "\"label\" : \"tab\\there \\\"q\\\" \\u00e9\\u0000end\",",
+          "\"regions\" : [{\n        \"base\" : 4096,\n        \"length\" : 16\n    }, {"}) {
         EXPECT_NE(text.find(member), std::string::npos) << member << " in\n" << text;
     }
     DeviceCheckpoint restored;
@@ -208,28 +219,37 @@ TEST_F(BaseCheckpointTest, ValuesAreStoredByKind) {
     EXPECT_EQ(restored.state.ratio, 3.0);
 }
 
-struct RestoreCase {
-    const char *label;
-    const char *from;  // replaced in the saved text ...
-    const char *to;    // ... by this; null removes the stream
+struct RestoreCase
+{
+    char const* label;
+    char const* from;  // replaced in the saved text ...
+    char const* to;    // ... by this; null removes the stream
     std::vector<std::string> messages;
 };
 
-TEST_F(BaseCheckpointTest, RestoreChecksTheStream) {
-    const char *precondition = "Error: Checkpointing preconditions do not hold true";
+TEST_F(BaseCheckpointTest, RestoreChecksTheStream)
+{
+    char const* precondition = "Error: Checkpointing preconditions do not hold true";
     const RestoreCase cases[] = {
-        {"another component type", "\"RAMDevice\"", "\"FlashDevice\"",
+        {"another component type",
+         "\"RAMDevice\"",
+         "\"FlashDevice\"",
          {"component is inconsistent: Expected FlashDevice, found RAMDevice", precondition}},
-        {"older model version", "[11, 23, 25]", "[11, 23, 24]",
+        {"older model version",
+         "[11, 23, 25]",
+         "[11, 23, 24]",
          {"version[2] is inconsistent: Expected 24, found 25", precondition}},
-        {"two version numbers differ", "[11, 23, 25]", "[12, 23, 24]",
+        {"two version numbers differ",
+         "[11, 23, 25]",
+         "[12, 23, 24]",
          {"version[0] is inconsistent: Expected 12, found 11", "version[2] is inconsistent: Expected 24, found 25",
           precondition}},
-        {"four version numbers", "[11, 23, 25]", "[11, 23, 25, 1]",
+        {"four version numbers",
+         "[11, 23, 25]",
+         "[11, 23, 25, 1]",
          {"Error: end_array(\"version\") called before all elements were consumed. 3items consumed but array has 4 "
           "elements"}},
-        {"version is not an array", "[11, 23, 25]", "11",
-         {"Error: tried to access value of type integer as array"}},
+        {"version is not an array", "[11, 23, 25]", "11", {"Error: tried to access value of type integer as array"}},
         {"missing stream", "", nullptr, {"Error: Failed to read stream"}},
         {"not JSON", "\"size\" : 4096", "\"size\" : 4096,", {"Error: Error parsing JSON"}},
         {"stream is not an object", "{\n    \"component\"", "[{\n    \"component\"", {"Error: Error parsing JSON"}},
@@ -237,7 +257,7 @@ TEST_F(BaseCheckpointTest, RestoreChecksTheStream) {
         {"member missing", "\"size\" : 4096", "\"bytes\" : 4096", {"Error: JSON object has no key \"size\""}},
         {"value out of range", "\"size\" : 4096", "\"size\" : -4096", {"Error: Value -4096 is too small for uint64"}},
     };
-    for (const auto &c : cases) {
+    for (auto const& c : cases) {
         SCOPED_TRACE(c.label);
         DeviceCheckpoint saved;
         saved.sizeOnly = true;
@@ -248,7 +268,7 @@ TEST_F(BaseCheckpointTest, RestoreChecksTheStream) {
         if (c.to == nullptr) {
             streams.files.clear();
         } else {
-            std::string &text = streams.files["root"];
+            std::string& text = streams.files["root"];
             size_t at = text.find(c.from);
             ASSERT_NE(at, std::string::npos);
             text.replace(at, std::strlen(c.from), c.to);
@@ -264,7 +284,8 @@ TEST_F(BaseCheckpointTest, RestoreChecksTheStream) {
     }
 }
 
-TEST_F(BaseCheckpointTest, SignedByteDoesNotRestoreIntoUnsignedByte) {
+TEST_F(BaseCheckpointTest, SignedByteDoesNotRestoreIntoUnsignedByte)
+{
     DeviceCheckpoint saved;
     saved.state = sampleState();
     MemoryStreamInterface streams;
@@ -274,17 +295,18 @@ TEST_F(BaseCheckpointTest, SignedByteDoesNotRestoreIntoUnsignedByte) {
     DeviceCheckpoint restored;
     restored.offsetAsUnsigned = true;
     EXPECT_FALSE(restored.restoreState(&streams));
-    EXPECT_EQ(events(), (std::vector<std::string>{"restore start", "Error: Value -1 is too small for uint8",
-                                                  "restore end"}));
+    EXPECT_EQ(events(),
+              (std::vector<std::string>{"restore start", "Error: Value -1 is too small for uint8", "restore end"}));
 }
 
-TEST_F(BaseCheckpointTest, FailedRestoreLeavesTheCheckpointUsable) {
+TEST_F(BaseCheckpointTest, FailedRestoreLeavesTheCheckpointUsable)
+{
     MemoryStreamInterface good;
     DeviceCheckpoint saved;
     saved.state = sampleState();
     ASSERT_TRUE(saved.saveState(&good));
     MemoryStreamInterface broken = good;
-    std::string &text = broken.files["root"];
+    std::string& text = broken.files["root"];
     text.replace(text.find("\"regions\""), 9, "\"regionz\"");
 
     DeviceCheckpoint restored;
@@ -296,7 +318,8 @@ TEST_F(BaseCheckpointTest, FailedRestoreLeavesTheCheckpointUsable) {
     EXPECT_EQ(again.files, good.files);
 }
 
-TEST_F(BaseCheckpointTest, StreamOpenedTwiceFailsButIsStillWritten) {
+TEST_F(BaseCheckpointTest, StreamOpenedTwiceFailsButIsStillWritten)
+{
     DeviceCheckpoint checkpoint;
     checkpoint.openRootTwice = true;
     checkpoint.state.size = 7;
@@ -307,7 +330,8 @@ TEST_F(BaseCheckpointTest, StreamOpenedTwiceFailsButIsStillWritten) {
     EXPECT_NE(streams.files["root"].find("\"size\" : 7\n}"), std::string::npos);
 }
 
-TEST_F(BaseCheckpointTest, ForeignExceptionPassesOutAndTheNextSaveStartsClean) {
+TEST_F(BaseCheckpointTest, ForeignExceptionPassesOutAndTheNextSaveStartsClean)
+{
     DeviceCheckpoint checkpoint;
     checkpoint.sizeOnly = true;
     checkpoint.throwForeign = true;
@@ -329,7 +353,8 @@ TEST_F(BaseCheckpointTest, ForeignExceptionPassesOutAndTheNextSaveStartsClean) {
     EXPECT_TRUE(checkpoint.restoreState(&streams));
 }
 
-TEST_F(BaseCheckpointTest, FailedStreamWriteFailsTheSaveSilently) {
+TEST_F(BaseCheckpointTest, FailedStreamWriteFailsTheSaveSilently)
+{
     DeviceCheckpoint checkpoint;
     checkpoint.sizeOnly = true;
     MemoryStreamInterface streams;
@@ -340,23 +365,27 @@ TEST_F(BaseCheckpointTest, FailedStreamWriteFailsTheSaveSilently) {
 }
 
 // Preconditions written by a derived class must hold when restoring.
-class ClockedCheckpoint : public DeviceCheckpoint {
+class ClockedCheckpoint : public DeviceCheckpoint
+{
 public:
     uint32_t clockHz = 100000000;
     bool turbo = false;
-    void onCheckpointDone(const char *name, cp::SerializationInterface *s) override {
+    void onCheckpointDone(char const* name, cp::SerializationInterface* s) override
+    {
         EXPECT_STREQ(name, "root");
         s->field("clock", &clockHz);
         s->field("turbo", &turbo);
     }
 };
 
-TEST_F(BaseCheckpointTest, PreconditionsOfDerivedClassesAreCompared) {
+TEST_F(BaseCheckpointTest, PreconditionsOfDerivedClassesAreCompared)
+{
     ClockedCheckpoint saved;
     saved.sizeOnly = true;
     MemoryStreamInterface streams;
     ASSERT_TRUE(saved.saveState(&streams));
-    EXPECT_NE(streams.files["root"].find("\"preconditions\" : {\n        \"clock\" : 100000000,\n        \"turbo\" : false\n    },"),
+    EXPECT_NE(streams.files["root"].find(
+                  "\"preconditions\" : {\n        \"clock\" : 100000000,\n        \"turbo\" : false\n    },"),
               std::string::npos)
         << streams.files["root"];
 
@@ -370,23 +399,25 @@ TEST_F(BaseCheckpointTest, PreconditionsOfDerivedClassesAreCompared) {
     other.turbo = true;
     events();
     EXPECT_FALSE(other.restoreState(&streams));
-    EXPECT_EQ(events(), (std::vector<std::string>{"restore start",
-                                                  "preconditions.clock is inconsistent: Expected 100000000, found 50000000",
-                                                  "preconditions.turbo is inconsistent: Expected 0, found 1",
-                                                  "Error: Checkpointing preconditions do not hold true",
-                                                  "restore end"}));
+    EXPECT_EQ(events(), (std::vector<std::string>{
+                            "restore start", "preconditions.clock is inconsistent: Expected 100000000, found 50000000",
+                            "preconditions.turbo is inconsistent: Expected 0, found 1",
+                            "Error: Checkpointing preconditions do not hold true", "restore end"}));
 }
 
-class NamedTarget : public FakeVOKA {
+class NamedTarget : public FakeVOKA
+{
 public:
     vexal::VOKAReturn_t status = vexal::VOKA_STATUS_OK;
-    R VOKAGetTargetInfo(vexal::VOKATargetInfo_t *info) override {
+    R VOKAGetTargetInfo(vexal::VOKATargetInfo_t* info) override
+    {
         std::snprintf(info->targetName, sizeof info->targetName, "%s", "QD62_Uart");
         return status;
     }
 };
 
-TEST_F(BaseCheckpointTest, QueriesAndTraceHookReachTheOwner) {
+TEST_F(BaseCheckpointTest, QueriesAndTraceHookReachTheOwner)
+{
     vexal::PlexonRegistry owner("owner", false);
     vexal::PlexonRegistry componentTrace("trace", false);
     owner.RegisterInterface("zg.ComponentTrace", 0, &componentTrace);
@@ -408,7 +439,8 @@ TEST_F(BaseCheckpointTest, QueriesAndTraceHookReachTheOwner) {
     EXPECT_EQ(checkpoint.getDebugInterface(), "");
 }
 
-TEST(BaseCheckpointWithoutTraceTest, WorksWithoutTraceSources) {
+TEST(BaseCheckpointWithoutTraceTest, WorksWithoutTraceSources)
+{
     DeviceCheckpoint checkpoint;
     checkpoint.sizeOnly = true;
     MemoryStreamInterface streams;

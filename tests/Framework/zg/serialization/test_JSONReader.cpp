@@ -1,27 +1,27 @@
 #include "Framework/zg/serialization/JSONReader.h"
-
-#include <gtest/gtest.h>
+#include "Framework/zg/serialization/JSONStreamWriter.h"
 
 #include <cfloat>
 #include <cmath>
+#include <gtest/gtest.h>
 #include <limits>
 #include <sstream>
 #include <string>
-
-#include "Framework/zg/serialization/JSONStreamWriter.h"
 
 namespace {
 
 using zg::JSONStreamReader;
 using zg::JSONValue;
 
-struct Parsed {
+struct Parsed
+{
     bool ok;
     JSONValue value;
     std::string errors;
 };
 
-Parsed parse(const std::string &text, bool ignoreTrailing = false) {
+Parsed parse(std::string const& text, bool ignoreTrailing = false)
+{
     std::istringstream in(text);
     JSONStreamReader reader(in);
     Parsed result;
@@ -30,20 +30,23 @@ Parsed parse(const std::string &text, bool ignoreTrailing = false) {
     return result;
 }
 
-JSONValue array(std::initializer_list<JSONValue> elements) {
+JSONValue array(std::initializer_list<JSONValue> elements)
+{
     JSONValue a = JSONValue::makeArray();
-    for (const auto &e : elements)
+    for (auto const& e : elements)
         a.append(e);
     return a;
 }
 
-struct AcceptCase {
-    const char *label;
+struct AcceptCase
+{
+    char const* label;
     std::string text;
     JSONValue expected;
 };
 
-TEST(JSONReaderTest, AcceptsTheSystemLanguage) {
+TEST(JSONReaderTest, AcceptsTheSystemLanguage)
+{
     JSONValue lastWins = JSONValue::makeObject();
     lastWins.member("a") = JSONValue(2);
     JSONValue nestedObject = JSONValue::makeObject();
@@ -69,14 +72,16 @@ TEST(JSONReaderTest, AcceptsTheSystemLanguage) {
         {"above 64 bits reads as the nearest double", "18446744073709551616", JSONValue(18446744073709551616.0)},
         {"beyond the double range saturates", "1e400", JSONValue(DBL_MAX)},
         {"below the double range gives zero", "-1e-400", JSONValue(0)},
-        {"\\u escape gives one byte", "\"a\\u00e9b\"", JSONValue("a\xE9" "b")},
+        {"\\u escape gives one byte", "\"a\\u00e9b\"",
+         JSONValue("a\xE9"
+                   "b")},
         {"\\u0000 gives NUL", "\"\\u0000\"", JSONValue(std::string(1, '\0'))},
         {"escaped slash", "\"\\/\"", JSONValue("/")},
         {"named escapes", "\"\\b\\f\\n\\r\\t\\\"\\\\\"", JSONValue("\b\f\n\r\t\"\\")},
         {"last duplicate wins", "{\"a\":1,\"a\":2}", lastWins},
         {"nested values", "{ \"k\" : [true,false , null,\"s\"] }", nestedObject},
     };
-    for (const auto &c : cases) {
+    for (auto const& c : cases) {
         SCOPED_TRACE(c.label);
         Parsed p = parse(c.text);
         EXPECT_TRUE(p.ok) << p.errors;
@@ -84,13 +89,15 @@ TEST(JSONReaderTest, AcceptsTheSystemLanguage) {
     }
 }
 
-struct RejectCase {
-    const char *label;
+struct RejectCase
+{
+    char const* label;
     std::string text;
-    const char *errors;
+    char const* errors;
 };
 
-TEST(JSONReaderTest, RejectsWithLineAndColumn) {
+TEST(JSONReaderTest, RejectsWithLineAndColumn)
+{
     const RejectCase cases[] = {
         {"empty text", "",
          "Error: Number has no integral part\nat line 0 column 0\nError: Invalid string\nat line 0 column 0\n"},
@@ -99,7 +106,8 @@ TEST(JSONReaderTest, RejectsWithLineAndColumn) {
         {"negative hex", "-0x1", "Error: Negative hexadecimal number\nat line 0 column 3\n"},
         {"hex prefix without digits", "0xg", "Error: Invalid hex number\nat line 0 column 2\n"},
         {"leading zero", "01", "Error: Invalid non-zero number with leading zero\nat line 0 column 2\n"},
-        {"point without digits", "1.", "Error: Number has a decimal point but no fractional digits\nat line 0 column 2\n"},
+        {"point without digits", "1.",
+         "Error: Number has a decimal point but no fractional digits\nat line 0 column 2\n"},
         {"exponent without digits", "1e+", "Error: Number has exponent with no digits\nat line 0 column 3\n"},
         {"lone minus", "-", "Error: Number has no integral part\nat line 0 column 1\n"},
         {"minus before an object", "-{}", "Error: Number has no integral part\nat line 0 column 1\n"},
@@ -117,15 +125,20 @@ TEST(JSONReaderTest, RejectsWithLineAndColumn) {
          "Error: Number has no integral part\nat line 0 column 0\n"
          "Error: \\u must be followed by 4 hex digits in the range 0000-00FF\nat line 0 column 6\n"
          "Error: Invalid string\nat line 0 column 6\n"},
-        {"unknown escape", "\"\\x\"", "Error: Number has no integral part\nat line 0 column 0\n"
+        {"unknown escape", "\"\\x\"",
+         "Error: Number has no integral part\nat line 0 column 0\n"
          "Error: Invalid string\nat line 0 column 2\n"},
-        {"raw tab in a string", "\"a\tb\"", "Error: Number has no integral part\nat line 0 column 0\n"
+        {"raw tab in a string", "\"a\tb\"",
+         "Error: Number has no integral part\nat line 0 column 0\n"
          "Error: Invalid string\nat line 0 column 2\n"},
-        {"raw newline in a string", "\"a\nb\"", "Error: Number has no integral part\nat line 0 column 0\n"
+        {"raw newline in a string", "\"a\nb\"",
+         "Error: Number has no integral part\nat line 0 column 0\n"
          "Error: Invalid string\nat line 0 column 2\n"},
-        {"byte above 0x7E in a string", "\"\xE9\"", "Error: Number has no integral part\nat line 0 column 0\n"
+        {"byte above 0x7E in a string", "\"\xE9\"",
+         "Error: Number has no integral part\nat line 0 column 0\n"
          "Error: Invalid string\nat line 0 column 1\n"},
-        {"unterminated string", "\"abc", "Error: Number has no integral part\nat line 0 column 0\n"
+        {"unterminated string", "\"abc",
+         "Error: Number has no integral part\nat line 0 column 0\n"
          "Error: Invalid string\nat line 0 column 4\n"},
         {"comma before closing brace", "{\"a\":1,}",
          "Error: Number has no integral part\nat line 0 column 0\nError: Invalid string\nat line 0 column 0\n"
@@ -144,12 +157,13 @@ TEST(JSONReaderTest, RejectsWithLineAndColumn) {
          "Error: Number has no integral part\nat line 0 column 3\nError: Invalid string\nat line 0 column 3\n"},
         {"missing comma", "[1 2]",
          "Error: Number has no integral part\nat line 0 column 0\nError: Invalid string\nat line 0 column 0\n"},
-        {"point then array", "1.[2]", "Error: Number has a decimal point but no fractional digits\nat line 0 column 2\n"},
+        {"point then array", "1.[2]",
+         "Error: Number has a decimal point but no fractional digits\nat line 0 column 2\n"},
         {"first character of the second line", "[1,\nx]",
          "Error: Number has no integral part\nat line 0 column 0\nError: Invalid string\nat line 0 column 0\n"
          "Error: Number has no integral part\nat line 1 column 0\nError: Invalid string\nat line 1 column 0\n"},
     };
-    for (const auto &c : cases) {
+    for (auto const& c : cases) {
         SCOPED_TRACE(c.label);
         Parsed p = parse(c.text);
         EXPECT_FALSE(p.ok);
@@ -158,7 +172,8 @@ TEST(JSONReaderTest, RejectsWithLineAndColumn) {
     }
 }
 
-TEST(JSONReaderTest, FailedParseLeavesTheValueNull) {
+TEST(JSONReaderTest, FailedParseLeavesTheValueNull)
+{
     std::istringstream in("[1,");
     JSONStreamReader reader(in);
     JSONValue value("previous");
@@ -166,7 +181,8 @@ TEST(JSONReaderTest, FailedParseLeavesTheValueNull) {
     EXPECT_EQ(value.type(), JSONValue::TypeNull);
 }
 
-TEST(JSONReaderTest, TrailingTextIsReportedButTolerated) {
+TEST(JSONReaderTest, TrailingTextIsReportedButTolerated)
+{
     Parsed p = parse("00");
     EXPECT_TRUE(p.ok);
     EXPECT_EQ(p.value, JSONValue(0));
@@ -174,7 +190,7 @@ TEST(JSONReaderTest, TrailingTextIsReportedButTolerated) {
 
     // Values other than numbers and keywords leave the reports of the
     // alternatives tried before them; only the trailing text adds to them.
-    const char *triedAlternatives =
+    char const* triedAlternatives =
         "Error: Number has no integral part\nat line 0 column 0\nError: Invalid string\nat line 0 column 0\n";
     Parsed ignored = parse("{} x", true);
     EXPECT_TRUE(ignored.ok);
@@ -185,7 +201,8 @@ TEST(JSONReaderTest, TrailingTextIsReportedButTolerated) {
     EXPECT_EQ(blanks.errors, triedAlternatives);
 }
 
-TEST(JSONReaderTest, NestingDepthIsBounded) {
+TEST(JSONReaderTest, NestingDepthIsBounded)
+{
     // Hostile input must give a reader error, not a stack overflow.
     const std::string deepest = std::string(256, '[') + std::string(256, ']');
     EXPECT_TRUE(parse(deepest).ok);
@@ -214,7 +231,8 @@ TEST(JSONReaderTest, NestingDepthIsBounded) {
     EXPECT_EQ(reader.errorText().find("Nesting"), std::string::npos);
 }
 
-TEST(JSONReaderTest, ReaderPrimitivesTrackLineAndColumn) {
+TEST(JSONReaderTest, ReaderPrimitivesTrackLineAndColumn)
+{
     std::istringstream in("ab\ncd");
     JSONStreamReader reader(in);
     EXPECT_TRUE(reader.accept('a'));
@@ -235,7 +253,8 @@ TEST(JSONReaderTest, ReaderPrimitivesTrackLineAndColumn) {
 }
 
 // Every value kind written by both writers, in every form, reads back equal.
-JSONValue everyKind() {
+JSONValue everyKind()
+{
     JSONValue root = JSONValue::makeObject();
     std::string allBytes;
     for (int b = 0; b < 256; ++b)
@@ -256,7 +275,7 @@ JSONValue everyKind() {
     return root;
 }
 
-const double kDoubles[] = {
+double const kDoubles[] = {
     0.1,
     0.1234567,
     1.0 / 3.0,
@@ -276,15 +295,17 @@ const double kDoubles[] = {
     6.02214076e23,
 };
 
-TEST(JSONReaderTest, EveryValueKindRoundTrips) {
+TEST(JSONReaderTest, EveryValueKindRoundTrips)
+{
     JSONValue doubles = JSONValue::makeArray();
     for (double d : kDoubles)
         doubles.append(JSONValue(d));
     JSONValue root = everyKind();
     root.member("doubles") = doubles;
 
-    const struct {
-        const char *label;
+    const struct
+    {
+        char const* label;
         bool checkpoint;
         bool hexNumbers;
         bool pretty;
@@ -294,7 +315,7 @@ TEST(JSONReaderTest, EveryValueKindRoundTrips) {
         {"hex", false, true, false},
         {"checkpoint", true, false, true},
     };
-    for (const auto &form : forms) {
+    for (auto const& form : forms) {
         SCOPED_TRACE(form.label);
         std::ostringstream out;
         if (form.checkpoint)
@@ -304,7 +325,7 @@ TEST(JSONReaderTest, EveryValueKindRoundTrips) {
         Parsed p = parse(out.str());
         ASSERT_TRUE(p.ok) << p.errors;
         EXPECT_EQ(p.value, root) << out.str();
-        const JSONValue &back = p.value.getMember("doubles");
+        JSONValue const& back = p.value.getMember("doubles");
         for (size_t i = 0; i < std::size(kDoubles); ++i) {
             SCOPED_TRACE(i);
             EXPECT_EQ(back.at(i).asDouble(), kDoubles[i]);

@@ -1,8 +1,7 @@
 #include "Framework/zg/serialization/JSONStreamWriter.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <limits>
 #include <sstream>
 #include <string>
@@ -13,29 +12,33 @@ using zg::JSONCheckpointWriter;
 using zg::JSONStreamWriter;
 using zg::JSONValue;
 
-std::string written(const JSONValue &value, bool hexNumbers = false, bool pretty = false) {
+std::string written(JSONValue const& value, bool hexNumbers = false, bool pretty = false)
+{
     std::ostringstream out;
     JSONStreamWriter writer(hexNumbers, pretty);
     writer.write(out, value);
     return out.str();
 }
 
-std::string checkpointText(const JSONValue &value) {
+std::string checkpointText(JSONValue const& value)
+{
     std::ostringstream out;
     JSONCheckpointWriter writer(false, true);
     writer.write(out, value);
     return out.str();
 }
 
-struct WriteCase {
-    const char *label;
+struct WriteCase
+{
+    char const* label;
     JSONValue value;
     bool hexNumbers;
     bool pretty;
-    const char *text;
+    char const* text;
 };
 
-JSONValue nested() {
+JSONValue nested()
+{
     JSONValue object = JSONValue::makeObject();
     object.member("b") = JSONValue::makeObject();
     object.member("b").member("c") = JSONValue::makeArray();
@@ -45,7 +48,8 @@ JSONValue nested() {
     return object;
 }
 
-JSONValue arrayOfObject() {
+JSONValue arrayOfObject()
+{
     JSONValue array = JSONValue::makeArray();
     JSONValue element = JSONValue::makeObject();
     element.member("a") = JSONValue(1);
@@ -54,7 +58,8 @@ JSONValue arrayOfObject() {
     return array;
 }
 
-TEST(JSONStreamWriterTest, WritesTheSystemTextForm) {
+TEST(JSONStreamWriterTest, WritesTheSystemTextForm)
+{
     const WriteCase cases[] = {
         {"bytes that need escapes", JSONValue(std::string("A\0\x7F\xE9/", 5)), false, false,
          "\"A\\u0000\\u007f\\u00e9/\""},
@@ -70,34 +75,37 @@ TEST(JSONStreamWriterTest, WritesTheSystemTextForm) {
         {"int64 min", JSONValue(std::numeric_limits<int64_t>::min()), false, false, "-9223372036854775808"},
         {"3.0 is an integer", JSONValue(3.0), false, false, "3"},
         {"-2.0 is an integer", JSONValue(-2.0), false, false, "-2"},
-        {"keywords", [] {
+        {"keywords",
+         [] {
              JSONValue a = JSONValue::makeArray();
              a.append(JSONValue(true));
              a.append(JSONValue(false));
              a.append(JSONValue());
              return a;
-         }(), false, true, "[true, false, null]"},
+         }(),
+         false, true, "[true, false, null]"},
         {"empty array", JSONValue::makeArray(), false, true, "[]"},
         {"empty object", JSONValue::makeObject(), false, false, "{}"},
         {"empty object, pretty", JSONValue::makeObject(), false, true, "{\n}"},
         {"nested, compact", nested(), false, false, "{\"a\":1,\"b\":{\"c\":[1,2]}}"},
-        {"nested, pretty", nested(), false, true,
-         "{\n    \"a\" : 1,\n    \"b\" : {\n        \"c\" : [1, 2]\n    }\n}"},
+        {"nested, pretty", nested(), false, true, "{\n    \"a\" : 1,\n    \"b\" : {\n        \"c\" : [1, 2]\n    }\n}"},
         {"objects inside arrays start lines", arrayOfObject(), false, true, "[{\n    \"a\" : 1\n}, []]"},
         {"NaN is the stream's text", JSONValue(std::nan("")), false, false, "nan"},
         {"infinity is the stream's text", JSONValue(-std::numeric_limits<double>::infinity()), false, false, "-inf"},
     };
-    for (const auto &c : cases) {
+    for (auto const& c : cases) {
         SCOPED_TRACE(c.label);
         EXPECT_EQ(written(c.value, c.hexNumbers, c.pretty), c.text);
     }
 }
 
-TEST(JSONStreamWriterTest, DoublesAreWrittenSoThatTheyReadBackExactly) {
+TEST(JSONStreamWriterTest, DoublesAreWrittenSoThatTheyReadBackExactly)
+{
     // Six significant digits would write 0.1234567 as 0.123457.
-    const struct {
+    const struct
+    {
         double value;
-        const char *text;
+        char const* text;
     } cases[] = {
         {0.1234567, "0.1234567"},
         {0.1, "0.1"},
@@ -108,13 +116,14 @@ TEST(JSONStreamWriterTest, DoublesAreWrittenSoThatTheyReadBackExactly) {
         {18446744073709551616.0, "18446744073709551616"},
         {123456.789, "123456.789"},
     };
-    for (const auto &c : cases) {
+    for (auto const& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(written(JSONValue(c.value)), c.text);
     }
 }
 
-TEST(JSONStreamWriterTest, LeavesTheStreamFormatAsItFoundIt) {
+TEST(JSONStreamWriterTest, LeavesTheStreamFormatAsItFoundIt)
+{
     std::ostringstream out;
     out << std::hex << std::showbase << std::uppercase;
     out.precision(3);
@@ -129,7 +138,8 @@ TEST(JSONStreamWriterTest, LeavesTheStreamFormatAsItFoundIt) {
     EXPECT_EQ(out.str(), "[26,0.1234567]0X1A");
 }
 
-TEST(JSONStreamWriterTest, CheckpointObjectPutsComponentAndVersionFirst) {
+TEST(JSONStreamWriterTest, CheckpointObjectPutsComponentAndVersionFirst)
+{
     JSONValue root = JSONValue::makeObject();
     root.member("size") = JSONValue(uint64_t(4096));
     root.member("preconditions") = JSONValue::makeObject();
@@ -137,17 +147,17 @@ TEST(JSONStreamWriterTest, CheckpointObjectPutsComponentAndVersionFirst) {
     for (uint32_t part : {11u, 23u, 25u})
         root.member("version").append(JSONValue(part));
     root.member("component") = JSONValue("RAMDevice");
-    EXPECT_EQ(checkpointText(root),
-              "{\n"
-              "    \"component\" : \"RAMDevice\",\n"
-              "    \"version\" : [11, 23, 25],\n"
-              "    \"preconditions\" : {\n"
-              "    },\n"
-              "    \"size\" : 4096\n"
-              "}");
+    EXPECT_EQ(checkpointText(root), "{\n"
+                                    "    \"component\" : \"RAMDevice\",\n"
+                                    "    \"version\" : [11, 23, 25],\n"
+                                    "    \"preconditions\" : {\n"
+                                    "    },\n"
+                                    "    \"size\" : 4096\n"
+                                    "}");
 }
 
-TEST(JSONStreamWriterTest, CheckpointFormAppliesToNestedObjects) {
+TEST(JSONStreamWriterTest, CheckpointFormAppliesToNestedObjects)
+{
     JSONValue inner = JSONValue::makeObject();
     inner.member("a") = JSONValue(1);
     inner.member("component") = JSONValue("x");
@@ -156,20 +166,20 @@ TEST(JSONStreamWriterTest, CheckpointFormAppliesToNestedObjects) {
     root.member("list").append(inner);
     root.member("only") = JSONValue::makeObject();
     root.member("only").member("version") = JSONValue(2);
-    EXPECT_EQ(checkpointText(root),
-              "{\n"
-              "    \"list\" : [{\n"
-              "        \"component\" : \"x\",\n"
-              "        \"a\" : 1\n"
-              "    }],\n"
-              "    \"only\" : {\n"
-              "        \"version\" : 2\n"
-              "    }\n"
-              "}");
+    EXPECT_EQ(checkpointText(root), "{\n"
+                                    "    \"list\" : [{\n"
+                                    "        \"component\" : \"x\",\n"
+                                    "        \"a\" : 1\n"
+                                    "    }],\n"
+                                    "    \"only\" : {\n"
+                                    "        \"version\" : 2\n"
+                                    "    }\n"
+                                    "}");
     EXPECT_EQ(checkpointText(JSONValue(-7)), "-7");
 }
 
-TEST(JSONStreamWriterTest, CompactCheckpointFormKeepsSpacedSeparators) {
+TEST(JSONStreamWriterTest, CompactCheckpointFormKeepsSpacedSeparators)
+{
     JSONValue root = JSONValue::makeObject();
     root.member("component") = JSONValue("c");
     root.member("z") = JSONValue(1);

@@ -1,9 +1,8 @@
 #include "Framework/zg/serialization/JSONValue.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <functional>
+#include <gtest/gtest.h>
 #include <limits>
 #include <string>
 
@@ -11,13 +10,15 @@ namespace {
 
 using zg::JSONValue;
 
-struct DoubleCase {
-    const char *label;
+struct DoubleCase
+{
+    char const* label;
     double input;
     uint32_t type;
 };
 
-TEST(JSONValueTest, DoublesHoldingIntegersBecomeIntegers) {
+TEST(JSONValueTest, DoublesHoldingIntegersBecomeIntegers)
+{
     const DoubleCase cases[] = {
         {"3.0", 3.0, JSONValue::TypeUint},
         {"-2.0", -2.0, JSONValue::TypeInt},
@@ -31,7 +32,7 @@ TEST(JSONValueTest, DoublesHoldingIntegersBecomeIntegers) {
         {"infinity", std::numeric_limits<double>::infinity(), JSONValue::TypeDouble},
         {"-infinity", -std::numeric_limits<double>::infinity(), JSONValue::TypeDouble},
     };
-    for (const auto &c : cases) {
+    for (auto const& c : cases) {
         SCOPED_TRACE(c.label);
         EXPECT_EQ(JSONValue(c.input).type(), c.type);
     }
@@ -42,7 +43,8 @@ TEST(JSONValueTest, DoublesHoldingIntegersBecomeIntegers) {
     EXPECT_EQ(JSONValue(-9223372036854775808.0).asInt64(), std::numeric_limits<int64_t>::min());
 }
 
-TEST(JSONValueTest, IntegersAreSplitBySign) {
+TEST(JSONValueTest, IntegersAreSplitBySign)
+{
     EXPECT_EQ(JSONValue(int32_t(-1)).type(), JSONValue::TypeInt);
     EXPECT_EQ(JSONValue(int32_t(-1)).asInt64(), -1);
     EXPECT_EQ(JSONValue(int64_t(0)).type(), JSONValue::TypeUint);
@@ -52,18 +54,20 @@ TEST(JSONValueTest, IntegersAreSplitBySign) {
 }
 
 // Every accessor failure with its exact message and exception class.
-struct AccessCase {
-    const char *label;
+struct AccessCase
+{
+    char const* label;
     std::function<void()> access;
-    const char *kind;
-    const char *message;
+    char const* kind;
+    char const* message;
 };
 
 template <typename E>
-bool throwsAs(const std::function<void()> &f, std::string &message) {
+bool throwsAs(std::function<void()> const& f, std::string& message)
+{
     try {
         f();
-    } catch (const E &e) {
+    } catch (const E& e) {
         message = e.what();
         return true;
     } catch (...) {
@@ -71,7 +75,8 @@ bool throwsAs(const std::function<void()> &f, std::string &message) {
     return false;
 }
 
-TEST(JSONValueTest, AccessorFailuresCarryTheirMessages) {
+TEST(JSONValueTest, AccessorFailuresCarryTheirMessages)
+{
     const JSONValue twoPow63(uint64_t(9223372036854775808ull));
     const JSONValue minusOne(int32_t(-1));
     const JSONValue text("abc");
@@ -106,29 +111,31 @@ TEST(JSONValueTest, AccessorFailuresCarryTheirMessages) {
         {"at of object", [&] { object.at(0); }, "WrongType", "tried to access value of type object as array"},
         {"append to object", [&] { object.append(JSONValue()); }, "WrongType",
          "tried to access value of type object as array"},
-        {"at past the end", [&] { array.at(3); }, "OutOfRange", "JSON array index out of range (index 3 but array size 3)"},
+        {"at past the end", [&] { array.at(3); }, "OutOfRange",
+         "JSON array index out of range (index 3 but array size 3)"},
         {"absent member", [&] { object.getMember("size"); }, "OutOfRange", "JSON object has no key \"size\""},
     };
-    for (const auto &c : cases) {
+    for (auto const& c : cases) {
         SCOPED_TRACE(c.label);
         std::string message;
         std::string kind = c.kind;
-        bool thrown = kind == "Overflow"     ? throwsAs<JSONValue::Overflow>(c.access, message)
-                      : kind == "Underflow"  ? throwsAs<JSONValue::Underflow>(c.access, message)
-                      : kind == "WrongType"  ? throwsAs<JSONValue::WrongType>(c.access, message)
-                                             : throwsAs<JSONValue::OutOfRange>(c.access, message);
+        bool thrown = kind == "Overflow"    ? throwsAs<JSONValue::Overflow>(c.access, message)
+                      : kind == "Underflow" ? throwsAs<JSONValue::Underflow>(c.access, message)
+                      : kind == "WrongType" ? throwsAs<JSONValue::WrongType>(c.access, message)
+                                            : throwsAs<JSONValue::OutOfRange>(c.access, message);
         EXPECT_TRUE(thrown) << "expected " << kind;
         EXPECT_EQ(message, c.message);
     }
     EXPECT_EQ(object.memberCount(), 0u);
 }
 
-TEST(JSONValueTest, WrongTypeCarriesBothCodes) {
+TEST(JSONValueTest, WrongTypeCarriesBothCodes)
+{
     try {
         JSONValue().asBool();
         FAIL() << "no exception";
-    } catch (const JSONValue::SerializationException &base) {
-        auto *wrong = dynamic_cast<const JSONValue::WrongType *>(&base);
+    } catch (JSONValue::SerializationException const& base) {
+        auto* wrong = dynamic_cast<JSONValue::WrongType const*>(&base);
         ASSERT_NE(wrong, nullptr);
         EXPECT_EQ(wrong->requested(), 6u);
         EXPECT_EQ(wrong->actual(), 8u);
@@ -137,7 +144,8 @@ TEST(JSONValueTest, WrongTypeCarriesBothCodes) {
     EXPECT_STREQ(JSONValue::WrongType::typeName(2), "integer");
 }
 
-TEST(JSONValueTest, AccessorsAcceptTheirWholeRange) {
+TEST(JSONValueTest, AccessorsAcceptTheirWholeRange)
+{
     EXPECT_EQ(JSONValue(-128).asInt8(), -128);
     EXPECT_EQ(JSONValue(127).asInt8(), 127);
     EXPECT_EQ(JSONValue(-32768).asInt16(), -32768);
@@ -154,7 +162,8 @@ TEST(JSONValueTest, AccessorsAcceptTheirWholeRange) {
     EXPECT_EQ(JSONValue(std::string("a\0b", 3)).asString(), std::string("a\0b", 3));
 }
 
-TEST(JSONValueTest, MemberInsertsWhereGetMemberAndInsertDoNot) {
+TEST(JSONValueTest, MemberInsertsWhereGetMemberAndInsertDoNot)
+{
     JSONValue object = JSONValue::makeObject();
     object.member("a") = JSONValue(1);
     EXPECT_THROW(object.getMember("b"), JSONValue::OutOfRange);
@@ -171,9 +180,10 @@ TEST(JSONValueTest, MemberInsertsWhereGetMemberAndInsertDoNot) {
     EXPECT_EQ(object.memberCount(), 3u);
 }
 
-TEST(JSONValueTest, MembersAreOrderedByteWise) {
+TEST(JSONValueTest, MembersAreOrderedByteWise)
+{
     JSONValue object = JSONValue::makeObject();
-    for (const char *name : {"b", "\xE9", "ab", "B", "a", "_"})
+    for (char const* name : {"b", "\xE9", "ab", "B", "a", "_"})
         object.member(name) = JSONValue(name);
     std::string order;
     for (auto it = object.membersBegin(); it != object.membersEnd(); ++it)
@@ -181,7 +191,8 @@ TEST(JSONValueTest, MembersAreOrderedByteWise) {
     EXPECT_EQ(order, "B|_|a|ab|b|\xE9|");
 }
 
-TEST(JSONValueTest, CopiesAreDeep) {
+TEST(JSONValueTest, CopiesAreDeep)
+{
     JSONValue original = JSONValue::makeObject();
     original.member("list") = JSONValue::makeArray(2);
     original.member("list").at(0) = JSONValue("x");
@@ -196,7 +207,8 @@ TEST(JSONValueTest, CopiesAreDeep) {
     EXPECT_EQ(copy, original);
 }
 
-TEST(JSONValueTest, AssigningAMemberToItsOwnerKeepsTheMember) {
+TEST(JSONValueTest, AssigningAMemberToItsOwnerKeepsTheMember)
+{
     // The source lives inside the destination: it must be copied before the
     // destination releases its old content.
     JSONValue value = JSONValue::makeObject();
@@ -214,7 +226,8 @@ TEST(JSONValueTest, AssigningAMemberToItsOwnerKeepsTheMember) {
     EXPECT_EQ(array.at(20).asString(), "first");
 }
 
-TEST(JSONValueTest, KeyOfFindsTheMemberByIdentity) {
+TEST(JSONValueTest, KeyOfFindsTheMemberByIdentity)
+{
     JSONValue object = JSONValue::makeObject();
     object.member("x") = JSONValue(1);
     object.member("y") = JSONValue(1);
@@ -223,7 +236,8 @@ TEST(JSONValueTest, KeyOfFindsTheMemberByIdentity) {
     EXPECT_EQ(object.keyOf(equalButElsewhere), "<invalid>");
 }
 
-TEST(JSONValueTest, MakeArrayHoldsNulls) {
+TEST(JSONValueTest, MakeArrayHoldsNulls)
+{
     JSONValue array = JSONValue::makeArray(2);
     EXPECT_EQ(array.arraySize(), 2u);
     EXPECT_EQ(array.at(1).type(), JSONValue::TypeNull);

@@ -10,12 +10,11 @@
 // addresses in the order they were first seen. A call into unmapped code ends
 // the process with a signal.
 
-#include <dlfcn.h>
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <dlfcn.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {

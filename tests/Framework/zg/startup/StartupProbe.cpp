@@ -54,19 +54,19 @@ void report(char const* when, unsigned rank)
     record(line);
 }
 
-template<unsigned Rank>
+template <unsigned Rank>
 void makeObserver()
 {
     report("make", Rank);
 }
 
-template<unsigned Rank>
+template <unsigned Rank>
 void releaseObserver()
 {
     report("release", Rank);
 }
 
-template<unsigned Rank>
+template <unsigned Rank>
 constexpr zg::StartupStep observer()
 {
     return {Rank, "observer", &makeObserver<Rank>, &releaseObserver<Rank>};
@@ -84,7 +84,7 @@ constexpr unsigned kManySteps = 70;
 unsigned manyMade;
 bool manyInOrder = true;
 
-template<std::size_t I>
+template <std::size_t I>
 void makeOneOfMany()
 {
     manyInOrder = manyInOrder && manyMade == I;
@@ -94,13 +94,14 @@ void makeOneOfMany()
                            : "made 70 steps of rank 2500 out of order");
 }
 
-template<std::size_t I>
+template <std::size_t I>
 void releaseOneOfMany()
 {
     manyInOrder = manyInOrder && manyMade == I + 1;
     --manyMade;
     if (Recorder record = recorder(); record != nullptr && I == 0)
-        record(manyInOrder ? "released 70 steps of rank 2500 in reverse" : "released 70 steps of rank 2500 out of order");
+        record(manyInOrder ? "released 70 steps of rank 2500 in reverse"
+                           : "released 70 steps of rank 2500 out of order");
 }
 
 struct ManySteps
@@ -108,7 +109,7 @@ struct ManySteps
     zg::StartupStep steps[kManySteps];
 };
 
-template<std::size_t... I>
+template <std::size_t... I>
 constexpr ManySteps manySteps(std::index_sequence<I...>)
 {
     return {{{2500, "one of many", &makeOneOfMany<I>, &releaseOneOfMany<I>}...}};

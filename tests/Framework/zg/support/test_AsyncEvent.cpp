@@ -1,12 +1,11 @@
 #include "Framework/zg/support/AsyncEvent.h"
 #include "Framework/zg/support/Runnable.h"
 
-#include <gtest/gtest.h>
-
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <gtest/gtest.h>
 #include <mutex>
 #include <thread>
 
@@ -25,9 +24,7 @@ class CountingEvent : public ZGAsyncEvent
 {
 public:
     CountingEvent(bool waitable, Tally& tally, bool result = true)
-        : ZGAsyncEvent(waitable)
-        , tally_(tally)
-        , result_(result)
+        : ZGAsyncEvent(waitable), tally_(tally), result_(result)
     {
     }
     ~CountingEvent() override { ++tally_.destroyed; }
@@ -50,10 +47,7 @@ private:
 class SimulationThread
 {
 public:
-    SimulationThread()
-        : thread_([this] { serve(); })
-    {
-    }
+    SimulationThread() : thread_([this] { serve(); }) {}
     ~SimulationThread()
     {
         {
@@ -123,12 +117,13 @@ public:
 // the runnable once, or cancels it and it never runs.
 TEST(AsyncEvent, RunnableRunsOnceOnTheSimulationThreadUnlessCancelled)
 {
-    const struct {
-        const char* label;
+    const struct
+    {
+        char const* label;
         bool cancel;
         int runs;
     } cases[] = {{"executed", false, 1}, {"cancelled", true, 0}};
-    for (const auto& c : cases) {
+    for (auto const& c : cases) {
         SCOPED_TRACE(c.label);
         SimulationThread simulation;
         RecordingRunnable runnable;
@@ -169,8 +164,7 @@ struct WaitCase
 };
 
 class AsyncEventWait : public testing::TestWithParam<WaitCase>
-{
-};
+{};
 
 TEST_P(AsyncEventWait, OnePartyDestroysTheEvent)
 {
@@ -250,12 +244,7 @@ TEST(AsyncEvent, TimedWaitSeesCompletionWithinTheLimit)
 class SlowEvent : public ZGAsyncEvent
 {
 public:
-    SlowEvent(std::atomic<bool>& started, Tally& tally)
-        : ZGAsyncEvent(true)
-        , started_(started)
-        , tally_(tally)
-    {
-    }
+    SlowEvent(std::atomic<bool>& started, Tally& tally) : ZGAsyncEvent(true), started_(started), tally_(tally) {}
     ~SlowEvent() override { ++tally_.destroyed; }
 
 protected:

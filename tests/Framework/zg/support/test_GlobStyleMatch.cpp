@@ -1,7 +1,6 @@
 #include "Framework/zg/support/GlobStyleMatch.h"
 
 #include <gtest/gtest.h>
-
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -62,7 +61,7 @@ bool referenceClass(char const*& p, unsigned char ch)
         ++q;
     bool member = false;
     int previous = -1;
-    for (char const* first = q;; ) {
+    for (char const* first = q;;) {
         unsigned char const c = static_cast<unsigned char>(*q);
         if (c == '\0')
             throw std::runtime_error("In GlobStyleMatch(): Runaway ']' in pattern");

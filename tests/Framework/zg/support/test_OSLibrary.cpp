@@ -2,10 +2,10 @@
 
 #include "tests/support/ChildProcess.h"
 
-#include <dlfcn.h>
-#include <gtest/gtest.h>
 #include <climits>
 #include <cstdlib>
+#include <dlfcn.h>
+#include <gtest/gtest.h>
 #include <sstream>
 
 namespace {
@@ -59,8 +59,8 @@ TEST(OSLibrary, SearchesModuleFolderThenExecutableFolderThenSystem)
         // A fresh process each time: a loaded library would answer later loads.
         ChildResult const result = runInChild([&] {
             std::ostringstream diagnostics;
-            os_library_t library = os_load_library(c.withAddress ? moduleAnchor() : nullptr, c.name, diagnostics,
-                                                   c.skipModuleFolder);
+            os_library_t library =
+                os_load_library(c.withAddress ? moduleAnchor() : nullptr, c.name, diagnostics, c.skipModuleFolder);
             if (library == nullptr) {
                 std::printf("not loaded:\n%s", diagnostics.str().c_str());
                 return 1;

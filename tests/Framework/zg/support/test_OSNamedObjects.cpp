@@ -1,17 +1,15 @@
 #include "Framework/zg/support/OSNamedObjects.h"
-
 #include "Framework/zg/support/OSProcess.h"
 
 #include "tests/support/ChildProcess.h"
 
-#include <fcntl.h>
-#include <gtest/gtest.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-
 #include <chrono>
 #include <cstring>
+#include <fcntl.h>
+#include <gtest/gtest.h>
 #include <random>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <thread>
 #include <vector>
 
@@ -82,8 +80,8 @@ TEST_F(NamedObjects, ObjectsOfAnotherUserAreRefused)
         });
         EXPECT_TRUE(result.exited);
         EXPECT_EQ(1, result.status);
-        EXPECT_EQ("FATAL ERROR: shared object " + systemName
-                      + " belongs to user id 65534, not to this user; refusing to use it\n",
+        EXPECT_EQ("FATAL ERROR: shared object " + systemName +
+                      " belongs to user id 65534, not to this user; refusing to use it\n",
                   result.output);
     }
 }

@@ -2,13 +2,12 @@
 
 #include "tests/support/ChildProcess.h"
 
-#include <gtest/gtest.h>
-#include <pwd.h>
-#include <signal.h>
-
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <gtest/gtest.h>
+#include <pwd.h>
+#include <signal.h>
 
 namespace {
 
@@ -122,8 +121,7 @@ TEST(OSProcess, Times)
     std::uint64_t const unixSeconds = now / 1000000U - 11644473600ULL;
     EXPECT_LE(unixSeconds - static_cast<std::uint64_t>(std::time(nullptr)) + 1U, 3U);
 
-
-    volatile double spin = 0;
+    double volatile spin = 0;
     for (int index = 0; index < 20000000; ++index)
         spin = spin + index;
     os_process_times_t times{};

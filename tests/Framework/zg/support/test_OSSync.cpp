@@ -1,11 +1,10 @@
 #include "Framework/zg/support/OSSync.h"
 
-#include <gtest/gtest.h>
-#include <pthread.h>
-
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <gtest/gtest.h>
+#include <pthread.h>
 #include <thread>
 
 namespace {

@@ -1,17 +1,15 @@
-#include "Framework/zg/support/ObjectRegistry.h"
-
 #include "Framework/zg/support/OSProcess.h"
+#include "Framework/zg/support/ObjectRegistry.h"
 #include "Framework/zg/support/ProcessSingleton.h"
 
 #include "tests/support/ChildProcess.h"
 
-#include <gtest/gtest.h>
-#include <signal.h>
-
 #include <cstdlib>
 #include <cstring>
+#include <gtest/gtest.h>
 #include <memory>
 #include <set>
+#include <signal.h>
 #include <vector>
 
 using namespace ObjectRegistry;
@@ -121,11 +119,9 @@ TEST(ObjectRegistryDirectory, PurgesEndedAndReusedProcessSlots)
     std::uint64_t const started = os_get_process_start_time();
     std::uint64_t const dead = deadProcessId();
     ProcessSlot const slots[] = {
-        {dead, 1, 0x1000},
-        {self, started - 1, 0x2000},  // an earlier process with this id
-        {1, 1, 0x3000},               // alive
-        {self, started, 0x4000},
-        {deadProcessId(), 1, 0x5000},
+        {dead, 1, 0x1000},       {self, started - 1, 0x2000},  // an earlier process with this id
+        {1, 1, 0x3000},                                        // alive
+        {self, started, 0x4000}, {deadProcessId(), 1, 0x5000},
     };
     for (ProcessSlot const& slot : slots)
         directory->slots[directory->count++] = slot;

@@ -1,32 +1,28 @@
-#include "Framework/zg/support/ProcessSingleton.h"
-
 #include "Framework/zg/support/GlobalData.h"
 #include "Framework/zg/support/ObjectRegistry.h"
+#include "Framework/zg/support/ProcessSingleton.h"
 #include "Framework/zg/support/ZolvarConfig.h"
 
 #include "tests/support/ChildProcess.h"
 
-#include <dlfcn.h>
-#include <gtest/gtest.h>
-
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <dlfcn.h>
+#include <gtest/gtest.h>
 #include <thread>
 #include <vector>
 
 namespace {
 
-char const kNotFound[] =
-    "The Brisel dynamic library was not found.\n"
-    "For improved robustness, either copy the library in the executable folder\n"
-    "or set the env. variable TOVARO_SINGLETON_REGISTRY to the full library path.\n"
-    "WARNING: Continuing without the shared object registry library.\n";
-char const kSymbolsMissing[] =
-    "Symbols are missing from the Brisel library\n"
-    "Are you using the most updated library? Did you set the correct library path?\n"
-    "If yes, please contact Velmont support.\n"
-    "WARNING: Continuing without the shared object registry library.\n";
+char const kNotFound[] = "The Brisel dynamic library was not found.\n"
+                         "For improved robustness, either copy the library in the executable folder\n"
+                         "or set the env. variable TOVARO_SINGLETON_REGISTRY to the full library path.\n"
+                         "WARNING: Continuing without the shared object registry library.\n";
+char const kSymbolsMissing[] = "Symbols are missing from the Brisel library\n"
+                               "Are you using the most updated library? Did you set the correct library path?\n"
+                               "If yes, please contact Velmont support.\n"
+                               "WARNING: Continuing without the shared object registry library.\n";
 
 // One framework copy: a library that carries its own copy of the singleton code.
 struct Copy
@@ -134,8 +130,8 @@ TEST(ProcessSingleton, TwoCopiesShareThroughBrisel)
         ObjectRegistry::Block* block = entry();
         bool found = false;
         for (std::uint64_t index = 0; index < block->count; ++index)
-            found = found || (std::strcmp(block->entries[index].name, "GlobalData") == 0
-                              && block->entries[index].references == 4);  // two pointers per copy
+            found = found || (std::strcmp(block->entries[index].name, "GlobalData") == 0 &&
+                              block->entries[index].references == 4);  // two pointers per copy
         if (!found)
             return 31;
         return listedInDirectory() ? 32 : 0;
@@ -243,8 +239,8 @@ TEST(ProcessSingleton, ACopyThatFailedOnceDoesNotTryAgain)
         setenv("TOVARO_SINGLETON_REGISTRY", BRISEL_PATH, 1);
         void* second = a.acquire("zgtest_retry", &destroyed);
         void* other = b.acquire("zgtest_retry", &destroyed);
-        int const code = (a.usesExternal(first) ? 1 : 0) | (a.usesExternal(second) ? 2 : 0)
-                       | (b.usesExternal(other) ? 0 : 4);
+        int const code =
+            (a.usesExternal(first) ? 1 : 0) | (a.usesExternal(second) ? 2 : 0) | (b.usesExternal(other) ? 0 : 4);
         a.release(first);
         a.release(second);
         b.release(other);
@@ -261,8 +257,8 @@ TEST(ProcessSingleton, UseVariableChoosesTheRegistry)
         char const* value;  // null: unset
         bool external;
     } const cases[] = {
-        {nullptr, true}, {"yes", true}, {"1", true}, {"TRUE", true},
-        {"0", false},    {"no", false}, {"off", false}, {"maybe", false}, {"", false},
+        {nullptr, true}, {"yes", true},  {"1", true},      {"TRUE", true}, {"0", false},
+        {"no", false},   {"off", false}, {"maybe", false}, {"", false},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.value ? c.value : "(unset)");

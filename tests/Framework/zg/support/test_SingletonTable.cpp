@@ -1,15 +1,13 @@
+#include "Framework/zg/support/OSProcess.h"
 #include "Framework/zg/support/SingletonTable.h"
 
-#include "Framework/zg/support/OSProcess.h"
-
 #include "tests/support/ChildProcess.h"
-
-#include <gtest/gtest.h>
 
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <gtest/gtest.h>
 #include <thread>
 
 using namespace ProcessSingleton;

@@ -1,27 +1,27 @@
+#include "Framework/zg/support/TextUtils.h"
+#include "Framework/zg/support/TqPrintfHelper.h"
 #include "Framework/zg/support/tqstreambuf.h"
 
 #include <gtest/gtest.h>
-
 #include <iomanip>
 #include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "Framework/zg/support/TextUtils.h"
-#include "Framework/zg/support/TqPrintfHelper.h"
-
 namespace {
 
 // Records every text the stream hands over.
-class RecordingStream : public zg::tqostream {
+class RecordingStream : public zg::tqostream
+{
 public:
     explicit RecordingStream(size_t capacity) : zg::tqostream(capacity) {}
     std::vector<std::string> texts;
     bool throwNext = false;
 
 protected:
-    void emit(const char *text) override {
+    void emit(char const* text) override
+    {
         if (throwNext) {
             throwNext = false;
             throw std::runtime_error("receiver failed");
@@ -30,7 +30,8 @@ protected:
     }
 };
 
-TEST(TqStreamBuf, EveryFlushDeliversExactlyTheTextSinceThePrevious) {
+TEST(TqStreamBuf, EveryFlushDeliversExactlyTheTextSinceThePrevious)
+{
     for (size_t length : {0u, 1u, 15u, 16u, 17u, 40u, 1000u}) {
         SCOPED_TRACE(length);
         RecordingStream out(16);
@@ -45,7 +46,8 @@ TEST(TqStreamBuf, EveryFlushDeliversExactlyTheTextSinceThePrevious) {
     }
 }
 
-TEST(TqStreamBuf, ThrowingReceiverLeavesNoStaleText) {
+TEST(TqStreamBuf, ThrowingReceiverLeavesNoStaleText)
+{
     RecordingStream out(8);
     out.exceptions(std::ios::goodbit);
     out.throwNext = true;
@@ -56,7 +58,8 @@ TEST(TqStreamBuf, ThrowingReceiverLeavesNoStaleText) {
     EXPECT_EQ("next", out.texts[0]);
 }
 
-TEST(TqPrintfHelper, AppendsAndGrows) {
+TEST(TqPrintfHelper, AppendsAndGrows)
+{
     tq::TqPrintfHelper helper;
     EXPECT_STREQ("a=1", helper.format("a=%d", 1));
     EXPECT_STREQ("a=1, b=two", helper.format(", b=%s", "two"));
@@ -67,7 +70,8 @@ TEST(TqPrintfHelper, AppendsAndGrows) {
     EXPECT_STREQ("fresh", helper.format("fresh"));
 }
 
-TEST(TqPrintfHelper, CutsOverlongOutput) {
+TEST(TqPrintfHelper, CutsOverlongOutput)
+{
     std::string huge(0x500000, 'h');
     tq::TqPrintfHelper helper;
     std::string text = helper.format("%s", huge.c_str());
@@ -77,25 +81,24 @@ TEST(TqPrintfHelper, CutsOverlongOutput) {
     EXPECT_EQ("0x00ff|  7", tq::formatString("0x%04x|%3d", 255, 7));
 }
 
-TEST(TextUtils, JoinQuoteReplace) {
+TEST(TextUtils, JoinQuoteReplace)
+{
     EXPECT_EQ("a, \"b c\", d1", zg::joinNames({"a", "b c", "d1"}, ", ", true));
     EXPECT_EQ("a, b c, d1", zg::joinNames({"a", "b c", "d1"}, ", ", false));
     EXPECT_EQ("_x.\"\".\"1a\"", zg::joinNames({"_x", "", "1a"}, ".", true));
     EXPECT_EQ("", zg::joinNames({}, ",", true));
     EXPECT_EQ("\"a\\\\b\\\"c\"", zg::quoteText("a\\b\"c"));
 
-    struct Case {
-        const char *text, *search, *replacement, *expected;
+    struct Case
+    {
+        char const *text, *search, *replacement, *expected;
         size_t count;
     };
     const Case cases[] = {
-        {"aaa", "aa", "b", "ba", 1},
-        {"abab", "ab", "abab", "abababab", 2},
-        {"abc", "", "x", "abc", 0},
-        {"abc", "d", "x", "abc", 0},
-        {"a.b.c", ".", "::", "a::b::c", 2},
+        {"aaa", "aa", "b", "ba", 1}, {"abab", "ab", "abab", "abababab", 2}, {"abc", "", "x", "abc", 0},
+        {"abc", "d", "x", "abc", 0}, {"a.b.c", ".", "::", "a::b::c", 2},
     };
-    for (const Case &c : cases) {
+    for (Case const& c : cases) {
         SCOPED_TRACE(c.text);
         std::string text = c.text;
         EXPECT_EQ(c.count, zg::replaceAll(text, c.search, c.replacement));
@@ -105,7 +108,8 @@ TEST(TextUtils, JoinQuoteReplace) {
     EXPECT_EQ("ABC-1", zg::toUpper("AbC-1"));
 }
 
-TEST(TextUtils, PrintHex64KeepsStreamFormat) {
+TEST(TextUtils, PrintHex64KeepsStreamFormat)
+{
     std::ostringstream out;
     out << std::setfill('*') << std::uppercase;
     zg::printHex64(out, 255);
@@ -116,11 +120,13 @@ TEST(TextUtils, PrintHex64KeepsStreamFormat) {
     EXPECT_TRUE(out.flags() & std::ios::dec);
 }
 
-TEST(TextUtils, QuoteCString) {
-    struct Case {
+TEST(TextUtils, QuoteCString)
+{
+    struct Case
+    {
         std::string input;
         bool split;
-        const char *expected;
+        char const* expected;
     };
     const Case cases[] = {
         {std::string("a\0b", 3), false, "\"a\\000b\""},
@@ -132,7 +138,7 @@ TEST(TextUtils, QuoteCString) {
         {"\xc8", false, "\"\\310\""},
         {"plain text ~", false, "\"plain text ~\""},
     };
-    for (const Case &c : cases) {
+    for (Case const& c : cases) {
         SCOPED_TRACE(c.expected);
         EXPECT_EQ(c.expected, zg::quoteCString(c.input, c.split));
     }

@@ -1,11 +1,9 @@
-#include "Framework/zg/support/VLMEnvironmentVariables.h"
-
 #include "Framework/zg/support/SingletonTable.h"
-
-#include <gtest/gtest.h>
+#include "Framework/zg/support/VLMEnvironmentVariables.h"
 
 #include <atomic>
 #include <cstdlib>
+#include <gtest/gtest.h>
 #include <thread>
 #include <vector>
 
