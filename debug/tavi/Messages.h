@@ -12,6 +12,8 @@ constexpr char const kInvalidMsb8[] = "Invalid MSB8 in uint64_t ";  // then kWor
 constexpr char const kInvalidMsb4[] = "Invalid MSB4 in uint64_t ";  // then kWordFormat
 constexpr char const kWordFormat[] = "0x%llX.";                     // the word
 constexpr char const kMessageTooLarge[] = "U64JSON encoding error: message too large";
+// A key built from a name longer than it can hold is written nowhere.
+constexpr char const kKeyNameTooLong[] = "U64JSON encoding error: member name too long for a key";
 constexpr char const kNotImplicitlyConverting[] = "Not implicitly converting ";  // then type name and one of:
 constexpr char const kToString[] = " to String.";
 constexpr char const kToNumberDouble[] = " to NumberDouble.";

@@ -150,6 +150,9 @@ void TaviU64JsonWriter::writeCString(char const* text)
 
 void TaviU64JsonWriter::writeKey(TaviU64JsonKey const& key)
 {
+    // Such a key holds only a prefix of its name under the whole name's length.
+    if (!key.holdsWholeName)
+        throw TaviInternalError(msg::kKeyNameTooLong);
     appendWords(key.words, key.wordCount);
 }
 

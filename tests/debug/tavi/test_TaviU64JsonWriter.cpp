@@ -213,6 +213,25 @@ TEST(TaviU64JsonWriter, NotificationWithKeyAndArguments)
     EXPECT_EQ(expected, w.toVector());
 }
 
+// A key holds a name of at most 23 characters whole; a longer one keeps only a
+// prefix under the whole name's length, which no reader could take apart.
+TEST(TaviU64JsonWriter, KeysWriteOnlyNamesTheyHoldWhole)
+{
+    TaviU64JsonWriter w;
+    w.writeKey(TaviU64JsonKey(std::string(23, 'k')));
+    ASSERT_EQ(3u, w.size());
+    for (size_t length : {24u, 30u, 280u}) {
+        SCOPED_TRACE(length);
+        try {
+            w.writeKey(TaviU64JsonKey(std::string(length, 'k')));
+            ADD_FAILURE() << "a long key was written";
+        } catch (TaviInternalError const& e) {
+            EXPECT_EQ(std::string("U64JSON encoding error: member name too long for a key"), e.getMessage());
+        }
+        EXPECT_EQ(3u, w.size());
+    }
+}
+
 TEST(TaviU64JsonWriter, Responses)
 {
     TaviU64JsonWriter w;
