@@ -99,7 +99,8 @@ private:
 
     void addFunction(std::string const& name, std::unique_ptr<FunctionMapEntry> entry, char const* functionInfo,
                      char const* typeText);
-    void dispatch(uint64_t const* message, size_t size);
+    /// Steps after parsing; catches everything, so never throws.
+    void dispatch(TaviIncomingRequest& request);
     void answerUnreadableRequest(uint64_t const* message, size_t size, int32_t code, std::string const& text);
     void checkArguments(FunctionMapEntry const& entry, TaviIncomingRequest& request);
     void logCaught(char const* what, TaviIncomingRequest& request);

@@ -1,5 +1,6 @@
 #include "debug/tavi/instance/TaviInstance.h"
 
+#include "support/TaviTestMessages.h"
 #include "support/TaviTestRouter.h"
 
 #include <gtest/gtest.h>

@@ -37,8 +37,9 @@ class TaviIncomingRequest;
 ///   through the leaving instance's channel), event_getEventSource and
 ///   eventStream_create / eventStream_destroy for the global events
 ///   TAVI_INSTANCE_REGISTRY_CHANGED, TAVI_SHUTDOWN_ENTER, TAVI_SHUTDOWN_LEAVE
-///   and TAVI_LOG_MESSAGE (esIds from 1). Any other function of instance 0
-///   gets E_function_not_supported_by_instance.
+///   and TAVI_LOG_MESSAGE (esIds from 1). `instance0Handler` may answer
+///   further functions; any other function of instance 0 gets
+///   E_function_not_supported_by_instance.
 /// - The test driver is caller 0: a request whose request id has 0 in its
 ///   upper half is answered to instance 0, and the router keeps that
 ///   response for `call` and `responses`.
@@ -67,6 +68,10 @@ public:
     int processAsyncResult = E_current_thread_does_not_have_a_message_queue;
     /// When set, eventStream_create is answered with this error code.
     int32_t eventStreamCreateError = 0;
+    /// Asked first for every request to instance 0; returns true when it
+    /// built the response in the request (to answer functions the router
+    /// does not know). Runs with the router's tables locked.
+    std::function<bool(TaviIncomingRequest& request)> instance0Handler;
 
     /// Copies of the messages passed to taviHandleMessage, in order.
     std::vector<std::vector<uint64_t>> log() const;
