@@ -134,6 +134,7 @@ void TaviFunctionDecoder::taviHandleRequest(uint64_t const* message)
     const size_t size = static_cast<size_t>(message[0] & u64json::kLow48);
     int32_t code = 0;
     std::string text;
+    std::string what;
     try {
         TaviIncomingRequest request(message, size);
         dispatch(request);
@@ -142,12 +143,13 @@ void TaviFunctionDecoder::taviHandleRequest(uint64_t const* message)
         // Only the request's construction throws: dispatch catches everything.
         code = e.getErrorCode();
         text = e.getMessage();
+        what = e.what();
     }
-    answerUnreadableRequest(message, size, code, text);
+    answerUnreadableRequest(message, size, code, text, what);
 }
 
 void TaviFunctionDecoder::answerUnreadableRequest(uint64_t const* message, size_t size, int32_t code,
-                                                  std::string const& text)
+                                                  std::string const& text, std::string const& what)
 {
     // A request that expects a response and whose id and caller can be read
     // is answered, so that its caller does not wait for ever.
@@ -169,7 +171,7 @@ void TaviFunctionDecoder::answerUnreadableRequest(uint64_t const* message, size_
     }
     std::string call;
     appendU64JsonWordsAsJsonText(3, message, size, call);
-    logger_->logError(msg::kCaughtInHandleRequest, text.c_str(), call.c_str());
+    logger_->logError(msg::kCaughtInHandleRequest, what.c_str(), call.c_str());
 }
 
 void TaviFunctionDecoder::dispatch(TaviIncomingRequest& request)

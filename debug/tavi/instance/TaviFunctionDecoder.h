@@ -101,7 +101,10 @@ private:
                      char const* typeText);
     /// Steps after parsing; catches everything, so never throws.
     void dispatch(TaviIncomingRequest& request);
-    void answerUnreadableRequest(uint64_t const* message, size_t size, int32_t code, std::string const& text);
+    /// Answers a request that could not be parsed with `code` and `text`
+    /// when its caller and id can be read, else logs `what`.
+    void answerUnreadableRequest(uint64_t const* message, size_t size, int32_t code, std::string const& text,
+                                 std::string const& what);
     void checkArguments(FunctionMapEntry const& entry, TaviIncomingRequest& request);
     void logCaught(char const* what, TaviIncomingRequest& request);
 

@@ -15,16 +15,16 @@ std::vector<uint64_t> jsonWords(std::string const& text)
     return writer.toVector();
 }
 
-std::string jsonText(uint64_t const* words, size_t count)
+std::string jsonText(uint64_t const* words, size_t count, int style)
 {
     std::string text;
-    appendU64JsonWordsAsJsonText(0, words, count, text);
+    appendU64JsonWordsAsJsonText(style, words, count, text);
     return text;
 }
 
-std::string jsonText(std::vector<uint64_t> const& words)
+std::string jsonText(std::vector<uint64_t> const& words, int style)
 {
-    return jsonText(words.data(), words.size());
+    return jsonText(words.data(), words.size(), style);
 }
 
 TaviTestReply parseReply(std::vector<uint64_t> const& words)

@@ -11,9 +11,10 @@ namespace q0lyn {
 /// The words of one JSON text value; a JSON-RPC object becomes a message
 /// (its destination from params.instId, its request id from "id").
 std::vector<uint64_t> jsonWords(std::string const& text);
-/// The value or message at `words` as one-line JSON text (style 0).
-std::string jsonText(std::vector<uint64_t> const& words);
-std::string jsonText(uint64_t const* words, size_t count);
+/// The value or message at `words` as JSON text: style 0 plain one line,
+/// 3 annotated one line (as log lines show calls).
+std::string jsonText(std::vector<uint64_t> const& words, int style = 0);
+std::string jsonText(uint64_t const* words, size_t count, int style = 0);
 
 /// A response taken apart: code (E_no_response_yet when `words` is empty),
 /// error message, result or error data as one-line JSON text.

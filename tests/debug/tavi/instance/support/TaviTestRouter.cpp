@@ -384,6 +384,11 @@ std::vector<uint64_t> TaviTestRouter::call(std::vector<uint64_t> const& request)
     return {};
 }
 
+TaviTestReply TaviTestRouter::callJson(std::string const& request)
+{
+    return parseReply(call(jsonWords(request)));
+}
+
 void TaviTestRouter::deliver(uint64_t instId, uint64_t const* message)
 {
     TaviInterface* sink = sinkOf(instId);

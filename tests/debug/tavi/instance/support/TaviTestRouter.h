@@ -5,6 +5,8 @@
 #include "debug/tavi/TaviValue.h"
 #include "debug/tavi/instance/TaviInterface.h"
 
+#include "support/TaviTestMessages.h"
+
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -83,6 +85,9 @@ public:
     /// the upper half) and returns the response addressed to 0 with the same
     /// request id, or nothing when none came back.
     std::vector<uint64_t> call(std::vector<uint64_t> const& request);
+    /// `call` with the request given as JSON-RPC text (its "id" the request
+    /// id, params.instId the destination), the answer taken apart.
+    TaviTestReply callJson(std::string const& request);
     /// Delivers `message` to the channel of instance `instId` directly.
     void deliver(uint64_t instId, uint64_t const* message);
 
