@@ -1,0 +1,297 @@
+#include "debug/tavi/instance/TaviCallStub.h"
+
+#include "debug/tavi/TaviErrorException.h"
+#include "debug/tavi/TaviEventSourceInfo.h"
+#include "debug/tavi/TaviOutgoingRequest.h"
+#include "debug/tavi/TaviProtocolRecords.h"
+#include "debug/tavi/TaviU64JsonReader.h"
+#include "debug/tavi/TaviU64JsonWriter.h"
+#include "debug/tavi/instance/TaviInstance.h"
+#include "debug/tavi/instance/TaviInstanceCoreKeys.h"
+
+namespace tavi {
+namespace q0lyn {
+
+namespace {
+
+TaviErrorCode codeOf(TaviOutgoingRequest const& request)
+{
+    return static_cast<TaviErrorCode>(request.getErrorCode());
+}
+
+}  // namespace
+
+bool TaviCallStub::send(TaviOutgoingRequest& request)
+{
+    return instance_.sendRequest(request, throwOnError_);
+}
+
+TaviErrorCode TaviCallStub::call(TaviOutgoingRequest& request)
+{
+    send(request);
+    return codeOf(request);
+}
+
+TaviErrorCode TaviCallStub::callVoid(char const* method, uint64_t instId, TaviU64JsonKey const& member, uint64_t value)
+{
+    TaviOutgoingRequest request;
+    request.beginRequest(method, instId);
+    request.params().member(member).writeU64(value);
+    send(request);
+    return codeOf(request);
+}
+
+TaviErrorCode TaviCallStub::instance_ping2(TaviOutgoingRequest& request, uint64_t instId, TaviValue const* payload,
+                                           uint64_t recursive, uint64_t nCalls, uint64_t seqNr, TaviPingResult& result)
+{
+    if (request.getRequestWords().empty()) {
+        request.beginRequest("instance_ping2", instId);
+        TaviU64JsonScope& params = request.params();
+        if (payload != nullptr)
+            params.member(corekey::kPayload).writeValue(*payload);
+        if (recursive != corekey::kAllOnes)
+            params.member(corekey::kRecursive).writeU64(recursive);
+        if (nCalls != corekey::kAllOnes)
+            params.member(corekey::kNCalls).writeU64(nCalls);
+        if (seqNr != corekey::kAllOnes)
+            params.member(corekey::kSeqNr).writeU64(seqNr);
+    }
+    if (send(request)) {
+        TaviPingResult answer;
+        request.getResultReader().readPingResult(answer);
+        result = std::move(answer);
+    }
+    return codeOf(request);
+}
+
+TaviErrorCode TaviCallStub::instance_ping(uint64_t instId, TaviValue const* payload, TaviValue& result)
+{
+    TaviOutgoingRequest request;
+    request.beginRequest("instance_ping", instId);
+    if (payload != nullptr)
+        request.params().member(corekey::kPayload).writeValue(*payload);
+    if (send(request))
+        request.getResultReader().readValue(result);
+    return codeOf(request);
+}
+
+TaviErrorCode TaviCallStub::instance_getProperties(uint64_t instId, TaviValueMap& properties)
+{
+    TaviOutgoingRequest request;
+    request.beginRequest("instance_getProperties", instId);
+    if (send(request)) {
+        TaviValueMap answer;
+        request.getResultReader().readValueMap(answer);
+        properties = std::move(answer);
+    }
+    return codeOf(request);
+}
+
+TaviErrorCode TaviCallStub::instance_getFunctionInfo(uint64_t instId, TaviFunctionInfoMap& functions,
+                                                     std::string const& prefix)
+{
+    TaviOutgoingRequest request;
+    request.beginRequest("instance_getFunctionInfo", instId);
+    if (!prefix.empty())
+        request.params().member(corekey::kPrefix).writeString(prefix);
+    if (send(request)) {
+        TaviFunctionInfoMap answer;
+        TaviU64JsonReader reader = request.getResultReader();
+        readFunctionInfoMap(reader, answer);
+        functions = std::move(answer);
+    }
+    return codeOf(request);
+}
+
+TaviErrorCode TaviCallStub::instance_registerProxyFunction(uint64_t instId, std::string const& name,
+                                                           uint64_t targetInstId)
+{
+    TaviOutgoingRequest request;
+    request.beginRequest("instance_registerProxyFunction", instId);
+    request.params().member(corekey::kName).writeString(name);
+    if (targetInstId != corekey::kAllOnes)
+        request.params().member(corekey::kTargetInstId).writeU64(targetInstId);
+    send(request);
+    return codeOf(request);
+}
+
+TaviErrorCode TaviCallStub::instance_unregisterProxyFunction(uint64_t instId, std::string const& name)
+{
+    TaviOutgoingRequest request;
+    request.beginRequest("instance_unregisterProxyFunction", instId);
+    request.params().member(corekey::kName).writeString(name);
+    send(request);
+    return codeOf(request);
+}
+
+TaviErrorCode TaviCallStub::eventStream_create(uint64_t instId, uint64_t evSrcId, uint64_t ecInstId,
+                                               std::vector<std::string> const* fields, std::string const& ecFunc,
+                                               bool counter, uint64_t startVal, TaviEventCounterMode const* counterMode,
+                                               bool disable, bool syncEc, TaviValueMap const* options, uint64_t minEsId,
+                                               bool isProxy, uint64_t& esId, TaviOutgoingRequest* request)
+{
+    TaviOutgoingRequest own;
+    TaviOutgoingRequest& r = request != nullptr ? *request : own;
+    if (r.getRequestWords().empty()) {
+        r.beginRequest("eventStream_create", instId);
+        TaviU64JsonScope& params = r.params();
+        params.member(corekey::kEvSrcId).writeU64(evSrcId);
+        params.member(corekey::kEcInstId).writeU64(ecInstId);
+        if (fields != nullptr)
+            params.addStringArrayMember(corekey::kFields, *fields);
+        if (!ecFunc.empty())
+            params.member(corekey::kEcFunc).writeString(ecFunc);
+        if (counter)
+            params.member(corekey::kCounter).writeBool(true);
+        if (startVal != 0)
+            params.member(corekey::kStartVal).writeU64(startVal);
+        if (counterMode != nullptr)
+            params.member(corekey::kCounterMode).writeEventCounterMode(*counterMode);
+        if (disable)
+            params.member(corekey::kDisable).writeBool(true);
+        if (syncEc)
+            params.member(corekey::kSyncEc).writeBool(true);
+        if (options != nullptr)
+            params.addValueMapMember(corekey::kOptions, *options);
+        if (minEsId != 0)
+            params.member(corekey::kMinEsId).writeU64(minEsId);
+        if (isProxy)
+            params.member(corekey::kIsProxy).writeBool(true);
+    }
+    if (send(r))
+        esId = r.getResultReader().readU64();
+    return codeOf(r);
+}
+
+TaviErrorCode TaviCallStub::eventStream_destroy(uint64_t instId, uint64_t esId)
+{
+    return callVoid("eventStream_destroy", instId, corekey::kEsId, esId);
+}
+
+TaviErrorCode TaviCallStub::eventStream_enable(uint64_t instId, uint64_t esId)
+{
+    return callVoid("eventStream_enable", instId, corekey::kEsId, esId);
+}
+
+TaviErrorCode TaviCallStub::eventStream_disable(uint64_t instId, uint64_t esId)
+{
+    return callVoid("eventStream_disable", instId, corekey::kEsId, esId);
+}
+
+TaviErrorCode TaviCallStub::eventStream_action(uint64_t instId, uint64_t esId, TaviBreakpointAction const& action)
+{
+    TaviOutgoingRequest request;
+    request.beginRequest("eventStream_action", instId);
+    request.params().member(corekey::kEsId).writeU64(esId);
+    request.params().member(corekey::kAction);
+    writeBreakpointAction(request.getRequestWords(), action);
+    send(request);
+    return codeOf(request);
+}
+
+TaviErrorCode TaviCallStub::event_getEventSource(uint64_t instId, std::string const& name, TaviEventSourceInfo& info)
+{
+    TaviOutgoingRequest request;
+    request.beginRequest("event_getEventSource", instId);
+    request.params().member(corekey::kName).writeString(name);
+    if (send(request)) {
+        TaviEventSourceInfo answer;
+        request.getResultReader().readEventSourceInfo(answer);
+        info = std::move(answer);
+    }
+    return codeOf(request);
+}
+
+TaviErrorCode TaviCallStub::instanceRegistry_registerInstance(TaviOutgoingRequest& request, std::string const& instName,
+                                                              uint64_t channelId, bool uniquify, TaviInstanceInfo& info)
+{
+    if (request.getRequestWords().empty()) {
+        request.beginRequest("instanceRegistry_registerInstance", 0);
+        request.params().member(corekey::kInstName).writeString(instName);
+        request.params().member(corekey::kChannelId).writeU64(channelId);
+        if (uniquify)
+            request.params().member(corekey::kUniquify).writeBool(true);
+    }
+    // The registration is the one call made with caller id 0.
+    instance_.setInstIdPart(0);
+    try {
+        if (send(request)) {
+            TaviInstanceInfo answer;
+            TaviU64JsonReader reader = request.getResultReader();
+            TaviU64JsonObjectReader object = reader.readObject();
+            answer.instId = object.readU64(corekey::kInstId);
+            object.readString(corekey::kInstName, answer.instName);
+            bool present = false;
+            object.readValueMapOrDefault(corekey::kProperties, answer.properties, present, TaviValueMap());
+            instance_.setInstIdPart(answer.instId << 32);
+            info = std::move(answer);
+            return E_ok;
+        }
+    } catch (...) {
+        instance_.setInstIdPart(TaviInstance::kNoInstIdPart);
+        throw;
+    }
+    instance_.setInstIdPart(TaviInstance::kNoInstIdPart);
+    return codeOf(request);
+}
+
+TaviErrorCode TaviCallStub::instanceRegistry_unregisterInstance(uint64_t aInstId)
+{
+    return callVoid("instanceRegistry_unregisterInstance", 0, corekey::kAInstId, aInstId);
+}
+
+TaviErrorCode TaviCallStub::simulationTime_get(uint64_t instId, uint64_t& ticks, uint64_t& tickHz, bool& running)
+{
+    TaviOutgoingRequest request;
+    request.beginRequest("simulationTime_get", instId);
+    if (send(request)) {
+        TaviU64JsonReader reader = request.getResultReader();
+        TaviU64JsonObjectReader object = reader.readObject();
+        const uint64_t t = object.readU64(corekey::kTicks);
+        const uint64_t hz = object.readU64(corekey::kTickHz);
+        bool const run = object.readBool(corekey::kRunning);
+        ticks = t;
+        tickHz = hz;
+        running = run;
+    }
+    return codeOf(request);
+}
+
+TaviErrorCode TaviCallStub::tcpServer_getPort(uint64_t& port)
+{
+    TaviOutgoingRequest request;
+    request.beginRequest("tcpServer_getPort", 0);
+    if (send(request))
+        port = request.getResultReader().readU64();
+    return codeOf(request);
+}
+
+TaviErrorCode TaviCallStub::tcpServer_start(uint64_t minPort, uint64_t maxPort, uint64_t& port)
+{
+    TaviOutgoingRequest request;
+    request.beginRequest("tcpServer_start", 0);
+    request.params().member(corekey::kMinPort).writeU64(minPort);
+    request.params().member(corekey::kMaxPort).writeU64(maxPort);
+    if (send(request))
+        port = request.getResultReader().readU64();
+    return codeOf(request);
+}
+
+TaviErrorCode TaviCallStub::tcpServer_start(std::string const& connectionSpec, uint64_t& port)
+{
+    TaviOutgoingRequest request;
+    request.beginRequest("tcpServer_start", 0);
+    request.params().member(corekey::kConnectionSpec).writeString(connectionSpec);
+    if (send(request)) {
+        TaviU64JsonReader reader = request.getResultReader();
+        TaviU64JsonObjectReader object = reader.readObject();
+        uint64_t answer = corekey::kAllOnes;
+        bool present = false;
+        object.readU64OrDefault(corekey::kPort, answer, present, corekey::kAllOnes);
+        port = answer;
+    }
+    return codeOf(request);
+}
+
+}  // namespace q0lyn
+}  // namespace tavi
