@@ -68,12 +68,11 @@ TaviErrorCode TaviCallStub::call(TaviOutgoingRequest& request)
     return codeOf(request);
 }
 
-TaviErrorCode TaviCallStub::callVoid(char const* method, uint64_t instId, char const* member, uint64_t value)
+TaviErrorCode TaviCallStub::callVoid(char const* method, uint64_t instId, TaviU64JsonKey const& member, uint64_t value)
 {
     TaviOutgoingRequest request;
     request.beginRequest(method, instId);
-    if (member != nullptr)
-        request.params().member(TaviU64JsonKey(member)).writeU64(value);
+    request.params().member(member).writeU64(value);
     send(request);
     return codeOf(request);
 }
@@ -202,17 +201,17 @@ TaviErrorCode TaviCallStub::eventStream_create(uint64_t instId, uint64_t evSrcId
 
 TaviErrorCode TaviCallStub::eventStream_destroy(uint64_t instId, uint64_t esId)
 {
-    return callVoid("eventStream_destroy", instId, "esId", esId);
+    return callVoid("eventStream_destroy", instId, kEsId, esId);
 }
 
 TaviErrorCode TaviCallStub::eventStream_enable(uint64_t instId, uint64_t esId)
 {
-    return callVoid("eventStream_enable", instId, "esId", esId);
+    return callVoid("eventStream_enable", instId, kEsId, esId);
 }
 
 TaviErrorCode TaviCallStub::eventStream_disable(uint64_t instId, uint64_t esId)
 {
-    return callVoid("eventStream_disable", instId, "esId", esId);
+    return callVoid("eventStream_disable", instId, kEsId, esId);
 }
 
 TaviErrorCode TaviCallStub::eventStream_action(uint64_t instId, uint64_t esId, TaviBreakpointAction const& action)
@@ -274,7 +273,7 @@ TaviErrorCode TaviCallStub::instanceRegistry_registerInstance(TaviOutgoingReques
 
 TaviErrorCode TaviCallStub::instanceRegistry_unregisterInstance(uint64_t aInstId)
 {
-    return callVoid("instanceRegistry_unregisterInstance", 0, "aInstId", aInstId);
+    return callVoid("instanceRegistry_unregisterInstance", 0, kAInstId, aInstId);
 }
 
 TaviErrorCode TaviCallStub::simulationTime_get(uint64_t instId, uint64_t& ticks, uint64_t& tickHz, bool& running)

@@ -3,10 +3,7 @@
 namespace tavi {
 namespace q0lyn {
 
-TaviInstanceAddOns::TaviInstanceAddOns(TaviInstance* instance) : instance_(instance)
-{
-    (void)instance_;
-}
+TaviInstanceAddOns::TaviInstanceAddOns(TaviInstance*) {}
 
 TaviInstanceAddOns::~TaviInstanceAddOns() = default;
 

@@ -12,9 +12,6 @@ class TaviInstanceAddOns
 public:
     explicit TaviInstanceAddOns(TaviInstance* instance);
     ~TaviInstanceAddOns();
-
-private:
-    TaviInstance* instance_;
 };
 
 }  // namespace q0lyn
