@@ -79,16 +79,20 @@ bool isPowerOfTwo(uint64_t value)
     return value != 0 && (value & (value - 1)) == 0;
 }
 
+/// Most data words one access may transfer: what a message holds, less room
+/// for the header of the response and of its result object.
+constexpr uint64_t kMaxTransferWords = u64json::kMaxMessageLength - 16;
+
 /// The words that `count` elements of `byteWidth` bytes (a power of two)
-/// take: floor((byteWidth x count + 7) / 8). False when the transfer does
-/// not fit in one message (this includes a byte count beyond 64 bits).
+/// take: floor((byteWidth x count + 7) / 8). False when byteWidth x count
+/// does not fit in 64 bits or the words not in one message.
 bool transferWords(uint64_t byteWidth, uint64_t count, uint64_t& words)
 {
     if (count > std::numeric_limits<uint64_t>::max() / byteWidth)
         return false;
     const uint64_t bytes = byteWidth * count;
     words = bytes / 8 + (bytes % 8 != 0 ? 1 : 0);
-    return words < u64json::kMaxMessageLength;
+    return words <= kMaxTransferWords;
 }
 
 /// The protocol type name that a value of `type` matches, null for the types
