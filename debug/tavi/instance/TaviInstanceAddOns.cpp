@@ -5,7 +5,5 @@ namespace q0lyn {
 
 TaviInstanceAddOns::TaviInstanceAddOns(TaviInstance*) {}
 
-TaviInstanceAddOns::~TaviInstanceAddOns() = default;
-
 }  // namespace q0lyn
 }  // namespace tavi

@@ -11,7 +11,7 @@ class TaviInstanceAddOns
 {
 public:
     explicit TaviInstanceAddOns(TaviInstance* instance);
-    ~TaviInstanceAddOns();
+    ~TaviInstanceAddOns() = default;
 };
 
 }  // namespace q0lyn
