@@ -79,13 +79,14 @@ bool isPowerOfTwo(uint64_t value)
     return value != 0 && (value & (value - 1)) == 0;
 }
 
-/// Most data words one access may transfer: what a message holds, less room
-/// for the header of the response and of its result object.
-constexpr uint64_t kMaxTransferWords = u64json::kMaxMessageLength - 16;
+/// Most data words one access may transfer: 256 MiB, what one frame of the
+/// TCP transport carries by default. The count comes from the client, and a
+/// delegate sizes its buffer from it.
+constexpr uint64_t kMaxTransferWords = (uint64_t{256} << 20) / 8;
 
 /// The words that `count` elements of `byteWidth` bytes (a power of two)
 /// take: floor((byteWidth x count + 7) / 8). False when byteWidth x count
-/// does not fit in 64 bits or the words not in one message.
+/// does not fit in 64 bits or the words exceed kMaxTransferWords.
 bool transferWords(uint64_t byteWidth, uint64_t count, uint64_t& words)
 {
     if (count > std::numeric_limits<uint64_t>::max() / byteWidth)
