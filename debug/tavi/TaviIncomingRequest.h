@@ -10,9 +10,14 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tavi {
 namespace q0lyn {
+
+struct TaviBreakpointAction;
+struct TaviEventCounterMode;
+struct TaviEventStreamInfo;
 
 /// A received request or notification, parsed in place, and the response
 /// being built for it. The message words must outlive the record and stay
@@ -74,6 +79,18 @@ public:
     bool tryGetArgU64(TaviU64JsonKey const& key, uint64_t& out);
     bool tryGetArgBool(TaviU64JsonKey const& key, bool& out);
     bool tryGetArgValue(TaviU64JsonKey const& key, TaviValue& out);
+
+    // Structured arguments of the event functions. Unlike the getters above
+    // they keep the reader's codes: an absent mandatory argument raises
+    // TaviErrorUnknownMember (E_unknown_member), a wrong type
+    // TaviErrorTypeMismatch naming the member. The optional ones return
+    // whether the argument was present and leave `out` alone when absent.
+    void getArgBreakpointAction(TaviU64JsonKey const& key, TaviBreakpointAction& out);
+    void getArgEventStreamInfoArray(TaviU64JsonKey const& key, std::vector<TaviEventStreamInfo>& out);
+    bool tryGetArgEventCounterMode(TaviU64JsonKey const& key, TaviEventCounterMode& out);
+    /// Replaces the contents of `out` when present.
+    bool tryGetArgValueMap(TaviU64JsonKey const& key, TaviValueMap& out);
+    bool tryGetArgStringArray(TaviU64JsonKey const& key, std::vector<std::string>& out);
 
 private:
     void beginAddressedResponse();
