@@ -1,6 +1,5 @@
 // Event records on the word writer and readers: event source descriptions
-// and their builders, the EventStreamInfo of event buffers, counter modes and
-// breakpoint actions.
+// and their builders, the EventStreamInfo of event buffers and counter modes.
 #include "debug/tavi/TaviEventSourceInfo.h"
 #include "debug/tavi/TaviProtocolRecords.h"
 #include "debug/tavi/TaviU64JsonReader.h"
@@ -11,7 +10,6 @@ namespace q0lyn {
 
 namespace {
 
-constexpr TaviU64JsonKey kAction("action");
 constexpr TaviU64JsonKey kCounter("counter");
 constexpr TaviU64JsonKey kCounterMode("counterMode");
 constexpr TaviU64JsonKey kDefval("defval");
@@ -165,15 +163,6 @@ void TaviU64JsonWriter::writeEventStreamInfo(TaviEventStreamInfo const& info)
     object.endObject();
 }
 
-void TaviU64JsonWriter::writeBreakpointAction(TaviBreakpointAction const& action)
-{
-    TaviU64JsonScope object = beginObject();
-    object.member(kAction).writeString(action.action);
-    if (action.esId != kAllOnes)
-        object.member(kEsId).writeU64(action.esId);
-    object.endObject();
-}
-
 void TaviU64JsonScope::addEventStreamInfoArrayMember(TaviU64JsonKey const& key,
                                                      std::vector<TaviEventStreamInfo> const& infos)
 {
@@ -232,14 +221,6 @@ void TaviU64JsonReader::readEventStreamInfoArray(std::vector<TaviEventStreamInfo
     }
 }
 
-void TaviU64JsonReader::readBreakpointAction(TaviBreakpointAction& out)
-{
-    TaviU64JsonObjectReader object = readObject();
-    bool present = false;
-    object.readString(kAction, out.action);
-    object.readU64OrDefault(kEsId, out.esId, present, 0);
-}
-
 void TaviU64JsonObjectReader::readEventCounterModeOrDefault(TaviU64JsonKey const& key, TaviEventCounterMode& out,
                                                             bool& present, TaviEventCounterMode const& def)
 {
@@ -252,11 +233,6 @@ void TaviU64JsonObjectReader::readEventCounterModeOrDefault(TaviU64JsonKey const
 void TaviU64JsonObjectReader::readEventStreamInfoArray(TaviU64JsonKey const& key, std::vector<TaviEventStreamInfo>& out)
 {
     readMandatoryWith(key, [&](TaviU64JsonReader& r) { r.readEventStreamInfoArray(out); });
-}
-
-void TaviU64JsonObjectReader::readBreakpointAction(TaviU64JsonKey const& key, TaviBreakpointAction& out)
-{
-    readMandatoryWith(key, [&](TaviU64JsonReader& r) { r.readBreakpointAction(out); });
 }
 
 }  // namespace q0lyn

@@ -174,6 +174,17 @@ void TaviIncomingRequest::getArgValueMap(TaviU64JsonKey const& key, TaviValueMap
     }
 }
 
+void TaviIncomingRequest::getArgU64Array(TaviU64JsonKey const& key, std::vector<uint64_t>& out)
+{
+    try {
+        params_.readU64Array(key, out);
+    } catch (TaviErrorUnknownMember const& e) {
+        missingArgument(e);
+    } catch (TaviErrorTypeMismatch const& e) {
+        argumentTypeMismatch(e);
+    }
+}
+
 TaviU64JsonArrayReader TaviIncomingRequest::getArgArray(TaviU64JsonKey const& key)
 {
     if (!params_.findMember(key))
@@ -231,11 +242,6 @@ bool TaviIncomingRequest::tryGetArgValue(TaviU64JsonKey const& key, TaviValue& o
 }
 
 // ---- structured arguments of the event functions ----
-
-void TaviIncomingRequest::getArgBreakpointAction(TaviU64JsonKey const& key, TaviBreakpointAction& out)
-{
-    params_.readBreakpointAction(key, out);
-}
 
 void TaviIncomingRequest::getArgEventStreamInfoArray(TaviU64JsonKey const& key, std::vector<TaviEventStreamInfo>& out)
 {

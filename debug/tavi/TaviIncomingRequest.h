@@ -15,7 +15,6 @@
 namespace tavi {
 namespace q0lyn {
 
-struct TaviBreakpointAction;
 struct TaviEventCounterMode;
 struct TaviEventStreamInfo;
 
@@ -72,6 +71,8 @@ public:
     std::string getArgString(TaviU64JsonKey const& key);
     uint64_t getArgU64(TaviU64JsonKey const& key);
     void getArgValueMap(TaviU64JsonKey const& key, TaviValueMap& out);
+    /// A NumberU64[] (U64Array, array of numbers or byte array of whole words).
+    void getArgU64Array(TaviU64JsonKey const& key, std::vector<uint64_t>& out);
     /// A view over the array argument; reads its elements with view.reader().
     TaviU64JsonArrayReader getArgArray(TaviU64JsonKey const& key);
     bool tryGetArgString(TaviU64JsonKey const& key, std::string& out);
@@ -85,7 +86,6 @@ public:
     // TaviErrorUnknownMember (E_unknown_member), a wrong type
     // TaviErrorTypeMismatch naming the member. The optional ones return
     // whether the argument was present and leave `out` alone when absent.
-    void getArgBreakpointAction(TaviU64JsonKey const& key, TaviBreakpointAction& out);
     void getArgEventStreamInfoArray(TaviU64JsonKey const& key, std::vector<TaviEventStreamInfo>& out);
     bool tryGetArgEventCounterMode(TaviU64JsonKey const& key, TaviEventCounterMode& out);
     /// Replaces the contents of `out` when present.

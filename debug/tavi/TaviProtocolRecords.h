@@ -41,13 +41,6 @@ struct TaviEventCounterMode
     bool nonOverflowTrace = false;
 };
 
-/// The action object of eventStream_action.
-struct TaviBreakpointAction
-{
-    std::string action;
-    uint64_t esId = 0;  ///< written only when not all ones; read as 0 when absent
-};
-
 /// One stream of an event buffer (element of "eventStreamInfos"): which
 /// source of which instance, and how its stream is made. Members other than
 /// sInstId are written only when they differ from their defaults.

@@ -25,7 +25,6 @@ struct TaviEventFieldInfo;
 struct TaviEventSourceInfo;
 struct TaviEventCounterMode;
 struct TaviEventStreamInfo;
-struct TaviBreakpointAction;
 struct TaviPingResult;
 struct TaviResourceGroupInfo;
 
@@ -108,7 +107,6 @@ public:
     void readEventStreamInfo(TaviEventStreamInfo& out);
     /// Resizes `out` to the array's length and reads each element in order.
     void readEventStreamInfoArray(std::vector<TaviEventStreamInfo>& out);
-    void readBreakpointAction(TaviBreakpointAction& out);
 
     /// "Out of data." as TaviErrorU64JsonEncodingError.
     [[noreturn]] static void throwOutOfData();
@@ -201,7 +199,6 @@ public:
     void readEventCounterModeOrDefault(TaviU64JsonKey const& key, TaviEventCounterMode& out, bool& present,
                                        TaviEventCounterMode const& def);
     void readEventStreamInfoArray(TaviU64JsonKey const& key, std::vector<TaviEventStreamInfo>& out);
-    void readBreakpointAction(TaviU64JsonKey const& key, TaviBreakpointAction& out);
 
     bool tryReadU64(TaviU64JsonKey const& key, uint64_t& out);
     bool tryReadValue(TaviU64JsonKey const& key, TaviValue& out);

@@ -27,7 +27,6 @@ struct TaviEventSourceInfo;
 struct TaviEventFieldInfo;
 struct TaviEventOptionInfo;
 struct TaviEventStreamInfo;
-struct TaviBreakpointAction;
 
 /// Entries of a name and its argument strings (writeNameArgsList).
 using TaviNameArgsList = std::vector<std::pair<std::string, std::vector<std::string>>>;
@@ -116,7 +115,6 @@ public:
     void writeEventFieldInfo(TaviEventFieldInfo const& field);
     void writeEventOptionInfo(TaviEventOptionInfo const& option);
     void writeEventStreamInfo(TaviEventStreamInfo const& info);
-    void writeBreakpointAction(TaviBreakpointAction const& action);
 
 private:
     void release();

@@ -136,16 +136,10 @@ TEST(TaviEventRecords, EventStreamInfoWriterOrderAndDefaults)
 TEST(TaviEventRecords, EventArgumentsAreRead)
 {
     const Words words =
-        requestWithParams("{action:{action:'stop'}, mode:{overflowStopSim:true}, none:[],"
+        requestWithParams("{mode:{overflowStopSim:true}, none:[],"
                           " infos:[{sInstId:4, evSrcName:'E', fields:['A','B'], counterMode:{}}, {sInstId:5, esId:3}],"
                           " map:{b:2, a:'x'}, names:['p','q']}");
     TaviIncomingRequest request(words.data(), words.size());
-
-    TaviBreakpointAction action;
-    action.esId = 99;
-    request.getArgBreakpointAction(TaviU64JsonKey("action"), action);
-    EXPECT_EQ("stop", action.action);
-    EXPECT_EQ(0u, action.esId);
 
     TaviEventCounterMode mode;
     mode.overflowReload = true;
@@ -192,7 +186,7 @@ TEST(TaviEventRecords, EventArgumentsAreRead)
 // into argument errors.
 TEST(TaviEventRecords, EventArgumentErrorsKeepTheReaderCodes)
 {
-    const Words words = requestWithParams("{action:{esId:1}, infos:[{evSrcId:1}], names:['a', 1], mode:5, wrong:'x'}");
+    const Words words = requestWithParams("{infos:[{evSrcId:1}], names:['a', 1], mode:5, wrong:'x'}");
     struct Case
     {
         char const* label;
@@ -202,18 +196,6 @@ TEST(TaviEventRecords, EventArgumentErrorsKeepTheReaderCodes)
         char const* data;
     };
     const Case cases[] = {
-        {"absent action",
-         [](TaviIncomingRequest& r) {
-             TaviBreakpointAction a;
-             r.getArgBreakpointAction(TaviU64JsonKey("absent"), a);
-         },
-         E_unknown_member, "Unknown object member.", "{name:\"absent\"}"},
-        {"action without its text",
-         [](TaviIncomingRequest& r) {
-             TaviBreakpointAction a;
-             r.getArgBreakpointAction(TaviU64JsonKey("action"), a);
-         },
-         E_unknown_member, "Unknown object member.", "{name:\"action\"}"},
         {"info without sInstId",
          [](TaviIncomingRequest& r) {
              std::vector<TaviEventStreamInfo> infos;
@@ -251,20 +233,6 @@ TEST(TaviEventRecords, EventArgumentErrorsKeepTheReaderCodes)
             EXPECT_EQ(c.data, e.getData());
         }
     }
-}
-
-TEST(TaviEventRecords, BreakpointActionWithoutIdIsWrittenWithoutEsId)
-{
-    TaviU64JsonWriter w;
-    TaviBreakpointAction action;
-    action.action = "stop";
-    action.esId = ~0ull;
-    w.writeBreakpointAction(action);
-    const size_t second = w.size();
-    action.esId = 3;
-    w.writeBreakpointAction(action);
-    EXPECT_EQ("{\"action\":\"stop\"}", u64JsonToJsonString(w.data(), 0));
-    EXPECT_EQ("{\"action\":\"stop\",\"esId\":3}", u64JsonToJsonString(w.data() + second, 0));
 }
 
 // A record reused for another call starts from a clean state and keeps its storage.
