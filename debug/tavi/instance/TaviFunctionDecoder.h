@@ -99,8 +99,12 @@ private:
 
     void addFunction(std::string const& name, std::unique_ptr<FunctionMapEntry> entry, char const* functionInfo,
                      char const* typeText);
-    void dispatch(uint64_t const* message, size_t size);
-    void answerUnreadableRequest(uint64_t const* message, size_t size, int32_t code, std::string const& text);
+    /// Steps after parsing; catches everything, so never throws.
+    void dispatch(TaviIncomingRequest& request);
+    /// Answers a request that could not be parsed with `code` and `text`
+    /// when its caller and id can be read, else logs `what`.
+    void answerUnreadableRequest(uint64_t const* message, size_t size, int32_t code, std::string const& text,
+                                 std::string const& what);
     void checkArguments(FunctionMapEntry const& entry, TaviIncomingRequest& request);
     void logCaught(char const* what, TaviIncomingRequest& request);
 

@@ -5,6 +5,8 @@
 #include "debug/tavi/TaviValue.h"
 #include "debug/tavi/instance/TaviInterface.h"
 
+#include "support/TaviTestMessages.h"
+
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -37,8 +39,9 @@ class TaviIncomingRequest;
 ///   through the leaving instance's channel), event_getEventSource and
 ///   eventStream_create / eventStream_destroy for the global events
 ///   TAVI_INSTANCE_REGISTRY_CHANGED, TAVI_SHUTDOWN_ENTER, TAVI_SHUTDOWN_LEAVE
-///   and TAVI_LOG_MESSAGE (esIds from 1). Any other function of instance 0
-///   gets E_function_not_supported_by_instance.
+///   and TAVI_LOG_MESSAGE (esIds from 1). `instance0Handler` may answer
+///   further functions; any other function of instance 0 gets
+///   E_function_not_supported_by_instance.
 /// - The test driver is caller 0: a request whose request id has 0 in its
 ///   upper half is answered to instance 0, and the router keeps that
 ///   response for `call` and `responses`.
@@ -67,6 +70,10 @@ public:
     int processAsyncResult = E_current_thread_does_not_have_a_message_queue;
     /// When set, eventStream_create is answered with this error code.
     int32_t eventStreamCreateError = 0;
+    /// Asked first for every request to instance 0; returns true when it
+    /// built the response in the request (to answer functions the router
+    /// does not know). Runs with the router's tables locked.
+    std::function<bool(TaviIncomingRequest& request)> instance0Handler;
 
     /// Copies of the messages passed to taviHandleMessage, in order.
     std::vector<std::vector<uint64_t>> log() const;
@@ -78,6 +85,9 @@ public:
     /// the upper half) and returns the response addressed to 0 with the same
     /// request id, or nothing when none came back.
     std::vector<uint64_t> call(std::vector<uint64_t> const& request);
+    /// `call` with the request given as JSON-RPC text (its "id" the request
+    /// id, params.instId the destination), the answer taken apart.
+    TaviTestReply callJson(std::string const& request);
     /// Delivers `message` to the channel of instance `instId` directly.
     void deliver(uint64_t instId, uint64_t const* message);
 
