@@ -19,18 +19,6 @@ constexpr char const kEventBufferCallback[] = "ec_eventBuffer";
 constexpr char const kEventBufferCallbackDescription[] = "Event buffer ingress port.";
 constexpr char const kClassName[] = "TaviInstanceEvent";
 
-/// The function information of every event callback function, around its description.
-std::string eventCallbackFunctionInfo(char const* description)
-{
-    return std::string("{description:'") + description +
-           "',args:{  instId:{type:'NumberU64', description:'Target instance id.'},  esId:{type:'NumberU64', "
-           "description:'Event stream id.'},  fields:{type:'Object', description:'Object which contains the names "
-           "and values of event source fields.'},  time:{type:'NumberU64', description:'Simulation time timestamp "
-           "of the event.'},  sInstId:{type:'NumberU64', description:'Source instId: Instance which generated and "
-           "sent this event.'},  syncEc:{type:'Boolean', description:'Synchronous callback behaviour.', "
-           "optional:true},},retval:{type:'Null'}}";
-}
-
 }  // namespace
 
 struct TaviInstanceEvent::PublishedFunction
@@ -200,7 +188,9 @@ void TaviInstanceEvent::registerFunctions()
                                     kClassName);
         ++registeredFunctions_;
     }
-    const std::string info = eventCallbackFunctionInfo(kEventBufferCallbackDescription);
+    // Bound to the handler directly: events reach the buffer as words, undecoded.
+    const std::string info =
+        std::string(msg::kEventCallbackInfoHead) + kEventBufferCallbackDescription + msg::kEventCallbackInfoTail;
     instance_->registerFunction(kEventBufferCallback, this, &TaviInstanceEvent::handleEventBufferCallback, info.c_str(),
                                 kClassName);
     ++registeredFunctions_;
