@@ -3,12 +3,7 @@
 namespace tavi {
 namespace q0lyn {
 
-TaviInstanceAddOns::TaviInstanceAddOns(TaviInstance* instance) : instance_(instance)
-{
-    (void)instance_;
-}
-
-TaviInstanceAddOns::~TaviInstanceAddOns() = default;
+TaviInstanceAddOns::TaviInstanceAddOns(TaviInstance*) {}
 
 }  // namespace q0lyn
 }  // namespace tavi

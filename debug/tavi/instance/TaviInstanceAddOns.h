@@ -11,10 +11,7 @@ class TaviInstanceAddOns
 {
 public:
     explicit TaviInstanceAddOns(TaviInstance* instance);
-    ~TaviInstanceAddOns();
-
-private:
-    TaviInstance* instance_;
+    ~TaviInstanceAddOns() = default;
 };
 
 }  // namespace q0lyn
