@@ -324,39 +324,11 @@ TEST(TaviEventStreams, SynchronousCallbacksWaitForTheAnswer)
     EXPECT_EQ(0u, bench.source->getPendingRequests().size());
 }
 
-/// A stream that counts its destructions.
-class CountedStream : public TaviEventStream
-{
-public:
-    explicit CountedStream(TaviEventBroadcaster* broadcaster, int* destroyed)
-        : TaviEventStream(broadcaster), destroyed_(destroyed)
-    {
-    }
-    ~CountedStream() override { ++*destroyed_; }
-
-private:
-    int* destroyed_;
-};
-
-struct CountedFactory
-{
-    TaviEventBroadcaster* broadcaster;
-    int destroyed = 0;
-    static TaviErrorCode make(void* context, EventStream*& stream, TaviEventSourceRecord&,
-                              std::vector<std::string> const&)
-    {
-        auto* factory = static_cast<CountedFactory*>(context);
-        stream = new CountedStream(factory->broadcaster, &factory->destroyed);
-        return E_ok;
-    }
-};
-
 TEST(TaviEventStreams, DestroyedFromItsOwnSynchronousCallbackTheStreamLivesUntilItReturns)
 {
     EventBench bench;
-    CountedFactory factory{&bench.inst};
-    bench.events->enhanceEventSource("INST").createDelegate =
-        EventStreamCreateDelegate(&factory, &CountedFactory::make);
+    CountedStream::Factory factory{&bench.inst};
+    bench.events->enhanceEventSource("INST").createDelegate = factory.delegate();
     const uint64_t esId = bench.createStream(R"("syncEc":true)");
     int destroyedDuringCallback = -1;
     bench.received.during = [&](ReceivedEvent const&) {
