@@ -1,10 +1,12 @@
 #include "debug/tavi/TaviErrorException.h"
+#include "debug/tavi/TaviIncomingRequest.h"
 #include "debug/tavi/instance/EventStream.h"
 #include "debug/tavi/instance/TaviEventBuffer.h"
 #include "debug/tavi/instance/TaviInstanceEvent.h"
 
 #include "support/TaviEventTestBench.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -272,6 +274,53 @@ TEST_F(TaviEventBufferTest, StepAnswerAndClear)
     EXPECT_EQ(R"({"jsonrpc":"2.0","id":38654705667,"result":{"events":[]}})",
               jsonText(answer, answer[0] & 0xFFFFFFFFFFFFull));
     EXPECT_EQ(nullptr, clientEvents->getEventBufferResponse(1, requestId));
+}
+
+/// An instance whose ebc_sink function runs `during` and answers Null.
+struct BufferSink
+{
+    TaviInstance* instance = nullptr;
+    int calls = 0;
+    std::function<void()> during;
+    void handle(TaviIncomingRequest& request)
+    {
+        ++calls;
+        if (during)
+            during();
+        request.setVoidResponse();
+        instance->sendResponse(request);
+    }
+};
+
+// Events that arrive while the buffer's synchronous callback waits are kept
+// for the next callback; a flush or a destroy from inside the callback does
+// not touch the content on its way.
+TEST_F(TaviEventBufferTest, CallbacksFromInsideTheBuffersOwnSynchronousCallback)
+{
+    TaviInstance sinkInstance(&bench.router, "test.sink", TaviInstance::THROW_ON_ERROR);
+    BufferSink sink{&sinkInstance};
+    sinkInstance.registerFunction("ebc_sink", &sink, &BufferSink::handle, "{\"description\":\"Sink.\"}", "Test");
+    ASSERT_EQ(0, createBuffer(R"("syncEbc":true,"ebcFunc":"ebc_sink","ebcInstId":)" +
+                              std::to_string(sinkInstance.getInstId()))
+                     .code);
+    bench.emit(1);
+    sink.during = [&] {
+        bench.emit(2);
+        EXPECT_EQ(0, bench.call(bench.clientId(), "eventBuffer_flush", R"("evBufId":0)").code);
+    };
+    EXPECT_EQ(0, bench.call(bench.clientId(), "eventBuffer_flush", R"("evBufId":0)").code);
+    EXPECT_EQ(1, sink.calls);
+    TaviEventBuffer const* buffer = clientEvents->getEventBuffer(0);
+    EXPECT_EQ(1u, buffer->eventCount);
+    EXPECT_EQ(16u, buffer->getContentWords());
+
+    sink.during = [&] {
+        EXPECT_EQ(0, bench.call(bench.clientId(), "eventBuffer_destroy", R"("evBufId":0)").code);
+        EXPECT_EQ(nullptr, clientEvents->getEventBuffer(0));
+    };
+    EXPECT_EQ(0, bench.call(bench.clientId(), "eventBuffer_flush", R"("evBufId":0)").code);
+    EXPECT_EQ(2, sink.calls);
+    EXPECT_TRUE(bench.inst.empty());
 }
 
 // Malformed stored words are reported, not walked past.
