@@ -198,6 +198,82 @@ constexpr char const kCppInterfaceTaviInstanceDescription[] =
 
 // (end of instance core block)
 
+// ---- Add-on set, checkpoint add-on and simulation-time add-on. ----
+
+// Checkpoint add-on.
+constexpr char const kTypeTextCheckpoint[] = "TaviInstanceCheckpoint";
+constexpr char const kCheckpointAlreadyAttached[] = "Checkpoint add-on already attached to an Tavi instance";
+constexpr char const kFailedToSaveCheckpoint[] = "Failed to save checkpoint";
+constexpr char const kFailedToRestoreCheckpoint[] = "Failed to restore checkpoint";
+constexpr char const kInfoCheckpointSave[] =
+    "{\"description\": \"Saves a checkpoint on a specific instance.\","
+    "\"args\": {\"instId\": {\"description\": \"Opaque number uniquely identifying the target instance.\","
+    "\"type\": \"NumberU64\"},"
+    "\"checkpointDir\": {\"description\": \"Directory to which the checkpoint is saved. This directory is always on "
+    "the machine on which the target instance is running, which is not necessarily the machine on which the caller "
+    "of this function is running.\",\"type\": \"String\"}},"
+    "\"errors\": [\"E_error_saving_checkpoint\"],"
+    "\"retval\": {\"description\": \"Function has no return value.\",\"type\": \"Null\"}}";
+constexpr char const kInfoCheckpointRestore[] =
+    "{\"description\": \"Restores a checkpoint on a specific instance.\","
+    "\"args\": {\"instId\": {\"description\": \"Opaque number uniquely identifying the target instance.\","
+    "\"type\": \"NumberU64\"},"
+    "\"checkpointDir\": {\"description\": \"Directory from which the checkpoint is restored.\",\"type\": \"String\"}},"
+    "\"errors\": [\"E_error_restoring_checkpoint\"],"
+    "\"retval\": {\"description\": \"Function has no return value.\",\"type\": \"Null\"}}";
+
+// Simulation-time add-on.
+constexpr char const kTypeTextSimulationTime[] = "TaviInstanceSimulationTime";
+constexpr char const kSimulationTimeAlreadyAttached[] = "SimulationTime add-on already attached to TaviInstance";
+constexpr char const kSimulationTimeHandlerAlreadySet[] = "SimulationTime event handler is already set";
+constexpr char const kSimulationTimeNotAttached[] =
+    "SimulationTime object is not attached to an Tavi instance. Call attachTo function before calling this "
+    "function.";
+constexpr char const kSimulationTimeHandlerNotSet[] =
+    "SimulationTime event handler is not set. Call setEventHandler function before calling this function";
+constexpr char const kSimulationTimeNoEventHandler[] = "Event handler not set on SimulationTime add-on";
+constexpr char const kFailedToRunSimulationTime[] = "Failed to run simulation time";
+constexpr char const kFailedToStopSimulationTime[] = "Failed to stop simulation time";
+constexpr char const kFailedToGetSimulationTime[] = "Failed to get simulation time";
+constexpr char const kInfoSimulationTimeRun[] =
+    "{\"description\": \"Requests to resume the progress of simulation time soon. If simulation time is already "
+    "running, this function is silently ignored.\","
+    "\"args\": {\"instId\": {\"description\": \"Clients should omit this argument or specify 0 because this "
+    "is a global function.\",\"optional\": true,\"type\": \"NumberU64\"}},\"errors\": [],"
+    "\"retval\": {\"description\": \"Function has no return value.\",\"type\": \"Null\"}}";
+constexpr char const kInfoSimulationTimeStop[] =
+    "{\"description\": \"Requests to stop the progress of simulation time soon. If simulation time is already "
+    "stopped, this function is silently ignored.\","
+    "\"args\": {\"instId\": {\"description\": \"Clients should omit this argument or specify 0 because this "
+    "is a global function.\",\"optional\": true,\"type\": \"NumberU64\"}},\"errors\": [],"
+    "\"retval\": {\"description\": \"Function has no return value.\",\"type\": \"Null\"}}";
+constexpr char const kInfoSimulationTimeGet[] =
+    "{\"description\": \"Gets the current simulation time in ticks and the run/stop state.\","
+    "\"args\": {\"instId\": {\"description\": \"Clients should omit this argument or specify 0 because this "
+    "is a global function.\",\"optional\": true,\"type\": \"NumberU64\"}},\"errors\": [],"
+    "\"retval\": {\"description\": \"Object containing the current simulation time in ticks, the tick resolution, "
+    "and the run/stop state.\",\"type\": \"SimulationTimeObject\"}}";
+constexpr char const kInfoSimulationTimeNotifyStateChanged[] =
+    "{\"description\": \"Notify client instances of a change to an instance's state. State includes, for example, "
+    "the values of resources, memory, tables, or disassembly but does not include meta-information like resource "
+    "names.\","
+    "\"args\": {\"instId\": {\"description\": \"Clients should omit this argument or specify 0 because this "
+    "is a global function.\",\"optional\": true,\"type\": \"NumberU64\"}},\"errors\": [],"
+    "\"retval\": {\"description\": \"Function has no return value.\",\"type\": \"Null\"}}";
+constexpr char const kSimulationTimeEventDescription[] =
+    "This event is emitted whenever the simulation time starts or stops progressing.";
+constexpr char const kSimulationTimeTicksDescription[] =
+    "Current simulation time in ticks. One tick is 1/TICK_HZ seconds long.";
+constexpr char const kSimulationTimeTickHzDescription[] = "Time resolution of the TICKS value in Hz.";
+constexpr char const kSimulationTimeRunningDescription[] =
+    "True if the simulation is now running, else False (stopped).";
+constexpr char const kSimulationTimeReasonDescription[] =
+    "Reason why simulation time stopped. Optional: Only present when stopped (RUNNING=False).";
+constexpr char const kSimulationTimeInstIdDescription[] =
+    "The instance id which originally caused the simulation time event. Optional.";
+
+// (end of add-on set block)
+
 }  // namespace msg
 }  // namespace tavi
 
