@@ -77,8 +77,12 @@ void TaviInstanceSimulationTime::attachTo(TaviInstance* instance)
                                msg::kInfoSimulationTimeNotifyStateChanged, msg::kTypeTextSimulationTime);
 
     // Without the proxies the functions stay reachable on this instance only.
-    for (char const* name : {kRun, kStop, kGet, kNotifyStateChanged})
-        instance->taviCallNoThrow.instance_registerProxyFunction(kGlobalInstance, name, kNone);
+    for (char const* name : {kRun, kStop, kGet, kNotifyStateChanged}) {
+        try {
+            instance->taviCallNoThrow.instance_registerProxyFunction(kGlobalInstance, name, kNone);
+        } catch (TaviErrorException const&) {
+        }
+    }
 }
 
 void TaviInstanceSimulationTime::setEventHandler(TaviInstanceEvent* eventAddOn)
@@ -112,7 +116,11 @@ void TaviInstanceSimulationTime::registerEventProxy()
         throw TaviInternalError(msg::kSimulationTimeNotAttached);
     if (!broadcaster_)
         throw TaviInternalError(msg::kSimulationTimeHandlerNotSet);
-    callEventRegisterProxyEventSource(instance_->taviCallNoThrow, kGlobalInstance, kEventName, kNone);
+    // Without the proxy, clients find the event on this instance only.
+    try {
+        callEventRegisterProxyEventSource(instance_->taviCallNoThrow, kGlobalInstance, kEventName, kNone);
+    } catch (TaviErrorException const&) {
+    }
 }
 
 void TaviInstanceSimulationTime::notifyStateChanged(uint64_t reason)

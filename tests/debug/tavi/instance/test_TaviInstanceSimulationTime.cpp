@@ -220,6 +220,27 @@ TEST_F(SimulationTimeTest, AttachAsksTheGlobalInstanceToProxyTheFourFunctions)
     EXPECT_FALSE(request.tryGetArgU64("targetInstId", target));
 }
 
+TEST_F(SimulationTimeTest, FailedProxyRegistrationsAreIgnored)
+{
+    // The global instance never answers, and waiting for it fails.
+    TaviInstance owner(&router, "owner", TaviInstance::THROW_ON_ERROR);
+    router.filter = [](uint64_t const* message) { return message[2] != 0; };  // word 2: the destination
+    router.processAsyncResult = E_io_error;
+
+    TaviInstanceEvent ownerEvents(&owner);
+    TaviInstanceSimulationTime addOn(&owner, &ownerEvents);
+    addOn.registerEventProxy();
+    router.filter = nullptr;
+
+    FakeClock fake;
+    fake.install(addOn);
+    TaviOutgoingRequest request;
+    request.beginRequest("simulationTime_run", owner.getInstId());
+    client.taviCallNoThrow.call(request);
+    EXPECT_EQ(E_ok, request.getErrorCode());
+    EXPECT_EQ(1, fake.runs);
+}
+
 TEST_F(SimulationTimeTest, MisuseThrowsItsText)
 {
     TaviInstance other(&router, "other", TaviInstance::THROW_ON_ERROR);
