@@ -4,7 +4,7 @@
 #include "debug/tavi/TaviOutgoingRequest.h"
 #include "debug/tavi/TaviU64JsonReader.h"
 #include "debug/tavi/instance/TaviInstance.h"
-#include "debug/tavi/instance/TaviInstanceEvent.h"
+#include "debug/tavi/instance/TaviInstanceAddOns.h"
 #include "debug/tavi/instance/TaviInstanceSimulationTime.h"
 
 #include "support/TaviTestRouter.h"
@@ -109,8 +109,7 @@ protected:
     TaviTestRouter router;
     TaviInstance engine{&router, "framework.SimulationEngine", TaviInstance::THROW_ON_ERROR};
     TaviInstance client{&router, "client", TaviInstance::THROW_ON_ERROR};
-    TaviInstanceEvent eventAddOn{&engine};
-    TaviInstanceSimulationTime simulationTime{&engine, &eventAddOn};
+    TaviInstanceSimulationTime simulationTime{&engine, engine.getAddOns()->getEventAddOn()};
     FakeClock clock;
     std::vector<ReceivedEvent> events;
 };
@@ -227,8 +226,7 @@ TEST_F(SimulationTimeTest, FailedProxyRegistrationsAreIgnored)
     router.filter = [](uint64_t const* message) { return message[2] != 0; };  // word 2: the destination
     router.processAsyncResult = E_io_error;
 
-    TaviInstanceEvent ownerEvents(&owner);
-    TaviInstanceSimulationTime addOn(&owner, &ownerEvents);
+    TaviInstanceSimulationTime addOn(&owner, owner.getAddOns()->getEventAddOn());
     addOn.registerEventProxy();
     router.filter = nullptr;
 
@@ -244,7 +242,6 @@ TEST_F(SimulationTimeTest, FailedProxyRegistrationsAreIgnored)
 TEST_F(SimulationTimeTest, MisuseThrowsItsText)
 {
     TaviInstance other(&router, "other", TaviInstance::THROW_ON_ERROR);
-    TaviInstanceEvent otherEvents(&other);
     struct Case
     {
         char const* name;
@@ -254,11 +251,11 @@ TEST_F(SimulationTimeTest, MisuseThrowsItsText)
     const Case cases[] = {
         {"second attach", [&] { simulationTime.attachTo(&other); },
          "SimulationTime add-on already attached to TaviInstance"},
-        {"second event handler", [&] { simulationTime.setEventHandler(&otherEvents); },
+        {"second event handler", [&] { simulationTime.setEventHandler(other.getAddOns()->getEventAddOn()); },
          "SimulationTime event handler is already set"},
         {"proxy before attach",
          [&] {
-             TaviInstanceSimulationTime unattached(nullptr, &otherEvents);
+             TaviInstanceSimulationTime unattached(nullptr, other.getAddOns()->getEventAddOn());
              unattached.registerEventProxy();
          },
          "SimulationTime object is not attached to an Tavi instance. Call attachTo function before calling this "
