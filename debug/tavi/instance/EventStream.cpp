@@ -30,7 +30,11 @@ bool isRangeFieldType(std::string const& type)
 
 EventStream::EventStream() = default;
 
-EventStream::~EventStream() = default;
+EventStream::~EventStream()
+{
+    // An open record's words may belong to a request that is gone already.
+    fieldsScope_.detach();
+}
 
 TaviErrorCode EventStream::getState(TaviValueMap&)
 {
@@ -70,6 +74,9 @@ void EventStream::setProperties(TaviInstance* owner, TaviEventSourceRecord* sour
 
 std::string const& EventStream::beginEventRecord(TaviOutgoingRequest& request, uint64_t time, uint64_t pc)
 {
+    // A record begun and never sent is abandoned, not closed into words that
+    // may have been reused or freed.
+    fieldsScope_.detach();
     request_ = &request;
     lastRequest_ = &request;
     if (syncEc) {
@@ -98,6 +105,7 @@ std::string const& EventStream::beginEventRecordInNewRequest(uint64_t time, uint
     while (ownRequests_.size() <= depth)
         ownRequests_.push_back(std::make_unique<TaviOutgoingRequest>(true));
     TaviOutgoingRequest& request = *ownRequests_[depth];
+    fieldsScope_.detach();
     request.reset();
     return beginEventRecord(request, time, pc);
 }
