@@ -32,12 +32,12 @@ TaviWordSpan getArgU64ArrayView(TaviIncomingRequest& request, TaviU64JsonKey con
     TaviU64JsonObjectReader& params = request.getParams();
     if (!params.findMember(key))
         throw TaviErrorUnknownMember(key);
-    TaviU64JsonReader& reader = params.reader();
-    uint64_t const* value = reader.cur();
-    if (reader.remaining() != 0 && u64json::topByte(*value) == u64json::topByte(u64json::kU64Array)) {
+    uint64_t const* value = params.reader().cur();
+    const size_t available = static_cast<size_t>(params.objectEnd() - value);
+    if (available != 0 && u64json::topByte(*value) == u64json::topByte(u64json::kU64Array)) {
         const uint64_t count = *value & u64json::kLow56;
-        // The count is only a claim: the words must lie inside the message.
-        if (count >= reader.remaining())
+        // The count is only a claim: the words must lie inside the params.
+        if (count >= available)
             TaviU64JsonReader::throwOutOfData();
         return TaviWordSpan{value + 1, static_cast<size_t>(count)};
     }

@@ -79,16 +79,20 @@ bool isPowerOfTwo(uint64_t value)
     return value != 0 && (value & (value - 1)) == 0;
 }
 
+/// Most data words one access may transfer: what a message holds, less room
+/// for the header of the response and of its result object.
+constexpr uint64_t kMaxTransferWords = u64json::kMaxMessageLength - 16;
+
 /// The words that `count` elements of `byteWidth` bytes (a power of two)
-/// take: floor((byteWidth x count + 7) / 8). False when the transfer does
-/// not fit in one message (this includes a byte count beyond 64 bits).
+/// take: floor((byteWidth x count + 7) / 8). False when byteWidth x count
+/// does not fit in 64 bits or the words not in one message.
 bool transferWords(uint64_t byteWidth, uint64_t count, uint64_t& words)
 {
     if (count > std::numeric_limits<uint64_t>::max() / byteWidth)
         return false;
     const uint64_t bytes = byteWidth * count;
     words = bytes / 8 + (bytes % 8 != 0 ? 1 : 0);
-    return words < u64json::kMaxMessageLength;
+    return words <= kMaxTransferWords;
 }
 
 /// The protocol type name that a value of `type` matches, null for the types
@@ -175,7 +179,6 @@ TaviInstanceMemory::~TaviInstanceMemory() = default;
 
 void TaviInstanceMemory::attach(TaviInstance* instance)
 {
-    using namespace memory_addon;
     instance_ = instance;
     logger_ = std::make_unique<TaviLogger>(instance->getInstName());
     instance->registerFunction("memory_getMemorySpaces", this, &TaviInstanceMemory::handleGetMemorySpaces,
@@ -230,29 +233,28 @@ void TaviInstanceMemory::handleGetMemorySpaces(TaviIncomingRequest& request)
 
 void TaviInstanceMemory::handleRead(TaviIncomingRequest& request)
 {
-    using namespace memory_addon;
-    const uint64_t spaceId = request.getArgU64(kSpaceId);
+    const uint64_t spaceId = request.getArgU64(memory_addon::kSpaceId);
     if (spaceId >= spaces_.size())
         return answerError(request, E_unknown_memory_space_id, msg::kMemoryUnknownSpaceId);
     TaviMemorySpaceInfo const& space = spaces_[static_cast<size_t>(spaceId)];
-    const uint64_t address = request.getArgU64(kAddress);
+    const uint64_t address = request.getArgU64(memory_addon::kAddress);
     if (address < space.minAddr || address > space.maxAddr)
         return answerError(request, E_address_out_of_range, msg::kMemoryReadAddressOutOfRange);
-    const uint64_t byteWidth = request.getArgU64(kByteWidth);
-    if (!isPowerOfTwo(byteWidth))
+    const uint64_t byteWidth = request.getArgU64(memory_addon::kByteWidth);
+    if (!memory_addon::isPowerOfTwo(byteWidth))
         return answerError(request, E_data_size_error, msg::kMemoryReadByteWidth);
     if (address % byteWidth != 0)
         return answerError(request, E_unaligned_access, msg::kMemoryUnaligned);
-    const uint64_t count = request.getArgU64(kCount);
+    const uint64_t count = request.getArgU64(memory_addon::kCount);
     if (count == 0)
         return answerError(request, E_data_size_error, msg::kMemoryReadCountZero);
     uint64_t words = 0;
-    if (!transferWords(byteWidth, count, words))
+    if (!memory_addon::transferWords(byteWidth, count, words))
         return answerError(request, E_data_size_error, msg::kMemoryTransferTooLarge);
 
-    TaviScratchLease<ReadScratch> scratch;
-    tryGetArgValueMap(request, kAttrib, scratch->attributes);
-    const TaviErrorCode attributeCode = checkAttributes(space, scratch->attributes);
+    TaviScratchLease<memory_addon::ReadScratch> scratch;
+    tryGetArgValueMap(request, memory_addon::kAttrib, scratch->attributes);
+    const TaviErrorCode attributeCode = memory_addon::checkAttributes(space, scratch->attributes);
     if (attributeCode == E_unsupported_attribute_name)
         return answerError(request, attributeCode, msg::kMemoryUnsupportedAttributeName);
     if (attributeCode != E_ok)
@@ -264,9 +266,9 @@ void TaviInstanceMemory::handleRead(TaviIncomingRequest& request)
         return answerError(request, code, msg::kMemoryReadFailed);
     TaviU64JsonWriter& w = request.beginResult();
     TaviU64JsonScope object = w.beginObject();
-    object.member(kData).writeU64Array(result.data);
+    object.member(memory_addon::kData).writeU64Array(result.data);
     if (!result.error.empty())
-        object.member(kError).writeU64Array(result.error);
+        object.member(memory_addon::kError).writeU64Array(result.error);
     object.endObject();
     request.finishResponse();
     send(request);
@@ -274,29 +276,28 @@ void TaviInstanceMemory::handleRead(TaviIncomingRequest& request)
 
 void TaviInstanceMemory::handleWrite(TaviIncomingRequest& request)
 {
-    using namespace memory_addon;
-    const uint64_t spaceId = request.getArgU64(kSpaceId);
+    const uint64_t spaceId = request.getArgU64(memory_addon::kSpaceId);
     if (spaceId >= spaces_.size())
         return answerError(request, E_unknown_memory_space_id, msg::kMemoryUnknownSpaceId);
     TaviMemorySpaceInfo const& space = spaces_[static_cast<size_t>(spaceId)];
-    const uint64_t address = request.getArgU64(kAddress);
+    const uint64_t address = request.getArgU64(memory_addon::kAddress);
     if (address < space.minAddr || address > space.maxAddr)
         return answerError(request, E_address_out_of_range, msg::kMemoryAddressOutOfRange);
-    const uint64_t byteWidth = request.getArgU64(kByteWidth);
-    if (!isPowerOfTwo(byteWidth))
+    const uint64_t byteWidth = request.getArgU64(memory_addon::kByteWidth);
+    if (!memory_addon::isPowerOfTwo(byteWidth))
         return answerError(request, E_data_size_error, msg::kMemoryWriteByteWidth);
     if (address % byteWidth != 0)
         return answerError(request, E_unaligned_access, msg::kMemoryUnaligned);
-    const uint64_t count = request.getArgU64(kCount);
+    const uint64_t count = request.getArgU64(memory_addon::kCount);
     if (count == 0)
         return answerError(request, E_data_size_error, msg::kMemoryWriteCountZero);
     uint64_t words = 0;
-    if (!transferWords(byteWidth, count, words))
+    if (!memory_addon::transferWords(byteWidth, count, words))
         return answerError(request, E_data_size_error, msg::kMemoryTransferTooLarge);
 
-    TaviScratchLease<WriteScratch> scratch;
-    tryGetArgValueMap(request, kAttrib, scratch->attributes);
-    const TaviErrorCode attributeCode = checkAttributes(space, scratch->attributes);
+    TaviScratchLease<memory_addon::WriteScratch> scratch;
+    tryGetArgValueMap(request, memory_addon::kAttrib, scratch->attributes);
+    const TaviErrorCode attributeCode = memory_addon::checkAttributes(space, scratch->attributes);
     if (attributeCode == E_unsupported_attribute_name)
         return answerError(request, attributeCode, msg::kMemoryUnsupportedAttributeName);
     if (attributeCode != E_ok)
@@ -304,7 +305,7 @@ void TaviInstanceMemory::handleWrite(TaviIncomingRequest& request)
 
     // The delegate is given no word count: it may rely on all the words the
     // elements take, so a shorter array never reaches it.
-    const TaviWordSpan data = getArgU64ArrayView(request, kData, scratch->data);
+    const TaviWordSpan data = getArgU64ArrayView(request, memory_addon::kData, scratch->data);
     if (data.count < words)
         return answerError(request, E_data_size_error, msg::kMemoryNotEnoughData);
 
@@ -316,7 +317,7 @@ void TaviInstanceMemory::handleWrite(TaviIncomingRequest& request)
     TaviU64JsonWriter& w = request.beginResult();
     TaviU64JsonScope object = w.beginObject();
     if (!error.empty())
-        object.member(kError).writeU64Array(error);
+        object.member(memory_addon::kError).writeU64Array(error);
     object.endObject();
     request.finishResponse();
     send(request);
@@ -324,13 +325,12 @@ void TaviInstanceMemory::handleWrite(TaviIncomingRequest& request)
 
 void TaviInstanceMemory::handleTranslateAddress(TaviIncomingRequest& request)
 {
-    using namespace memory_addon;
-    const uint64_t spaceId = request.getArgU64(kSpaceId);
-    const uint64_t outSpaceId = request.getArgU64(kOutSpaceId);
+    const uint64_t spaceId = request.getArgU64(memory_addon::kSpaceId);
+    const uint64_t outSpaceId = request.getArgU64(memory_addon::kOutSpaceId);
     if (spaceId >= spaces_.size() || outSpaceId >= spaces_.size())
         return answerError(request, E_unknown_memory_space_id, msg::kMemoryUnknownSpaceId);
     TaviMemorySpaceInfo const& space = spaces_[static_cast<size_t>(spaceId)];
-    const uint64_t address = request.getArgU64(kAddress);
+    const uint64_t address = request.getArgU64(memory_addon::kAddress);
     if (address < space.minAddr || address > space.maxAddr)
         return answerError(request, E_address_out_of_range, msg::kMemoryAddressOutOfRange);
     for (TaviAddressTranslationInfo const& translation : translations_) {
@@ -342,7 +342,7 @@ void TaviInstanceMemory::handleTranslateAddress(TaviIncomingRequest& request)
             return answerError(request, code, msg::kMemoryTranslateFailed);
         TaviU64JsonWriter& w = request.beginResult();
         TaviU64JsonScope object = w.beginObject();
-        object.member(kAddress).writeU64Array(addresses);
+        object.member(memory_addon::kAddress).writeU64Array(addresses);
         object.endObject();
         request.finishResponse();
         return send(request);
@@ -352,14 +352,13 @@ void TaviInstanceMemory::handleTranslateAddress(TaviIncomingRequest& request)
 
 void TaviInstanceMemory::handleGetUsefulAddressTranslations(TaviIncomingRequest& request)
 {
-    using namespace memory_addon;
     TaviU64JsonWriter& w = request.beginResult();
     TaviU64JsonScope array = w.beginArray();
     for (TaviAddressTranslationInfo const& translation : translations_) {
         TaviU64JsonScope object = w.beginObject();
-        object.member(kInSpaceId).writeU64(translation.inSpaceId);
-        object.member(kOutSpaceId).writeU64(translation.outSpaceId);
-        object.member(kDescription).writeString(translation.description);
+        object.member(memory_addon::kInSpaceId).writeU64(translation.inSpaceId);
+        object.member(memory_addon::kOutSpaceId).writeU64(translation.outSpaceId);
+        object.member(memory_addon::kDescription).writeString(translation.description);
         object.endObject();
         array.incrementCount();
     }
@@ -370,19 +369,18 @@ void TaviInstanceMemory::handleGetUsefulAddressTranslations(TaviIncomingRequest&
 
 void TaviInstanceMemory::handleGetSidebandInfo(TaviIncomingRequest& request)
 {
-    using namespace memory_addon;
-    const uint64_t spaceId = request.getArgU64(kSpaceId);
-    const uint64_t address = request.getArgU64(kAddress);
+    const uint64_t spaceId = request.getArgU64(memory_addon::kSpaceId);
+    const uint64_t address = request.getArgU64(memory_addon::kAddress);
     TaviValueMap attributes;
-    tryGetArgValueMap(request, kAttrib, attributes);
+    tryGetArgValueMap(request, memory_addon::kAttrib, attributes);
     std::vector<std::string> wanted;
-    tryGetArgStringArray(request, kRequest, wanted);
+    tryGetArgStringArray(request, memory_addon::kRequest, wanted);
     if (spaceId >= spaces_.size())
         return answerError(request, E_unknown_memory_space_id, msg::kMemoryUnknownSpaceId);
     TaviMemorySpaceInfo const& space = spaces_[static_cast<size_t>(spaceId)];
     if (address < space.minAddr || address > space.maxAddr)
         return answerError(request, E_address_out_of_range, msg::kMemorySidebandAddressOutOfRange);
-    const TaviErrorCode attributeCode = checkAttributes(space, attributes);
+    const TaviErrorCode attributeCode = memory_addon::checkAttributes(space, attributes);
     if (attributeCode != E_ok)
         return answerError(request, attributeCode, msg::kMemoryInvalidAttribute);
     TaviValueMap output;

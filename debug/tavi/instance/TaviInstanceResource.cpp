@@ -135,7 +135,6 @@ TaviInstanceResource::~TaviInstanceResource() = default;
 
 void TaviInstanceResource::attach(TaviInstance* instance)
 {
-    using namespace resource_addon;
     instance_ = instance;
     logger_ = std::make_unique<TaviLogger>(instance->getInstName());
     instance->registerFunction("resource_getList", this, &TaviInstanceResource::handleGetList,
@@ -205,11 +204,10 @@ void TaviInstanceResource::answerError(TaviIncomingRequest& request, TaviErrorCo
 
 void TaviInstanceResource::handleGetList(TaviIncomingRequest& request)
 {
-    using namespace resource_addon;
     uint64_t rscId = 0;
-    bool const oneResource = request.tryGetArgU64(kRscId, rscId);
+    bool const oneResource = request.tryGetArgU64(resource_addon::kRscId, rscId);
     std::string groupName;
-    bool const inGroup = request.tryGetArgString(kGroup, groupName);
+    bool const inGroup = request.tryGetArgString(resource_addon::kGroup, groupName);
     if (oneResource && rscId >= resources_.size())
         return answerError(request, E_unknown_resource_id, msg::kResourceUnknownId);
     std::vector<uint64_t> const* walk = nullptr;
@@ -253,11 +251,10 @@ void TaviInstanceResource::handleGetListOfResourceGroups(TaviIncomingRequest& re
 
 void TaviInstanceResource::handleGetResourceInfo(TaviIncomingRequest& request)
 {
-    using namespace resource_addon;
     std::string name;
-    request.readArgString(kName, name);
+    request.readArgString(resource_addon::kName, name);
     std::string groupName;
-    request.readArgString(kGroup, groupName);
+    request.readArgString(resource_addon::kGroup, groupName);
     const size_t group = findGroup(groupName);
     if (group == groups_.size())
         return answerError(request, E_unknown_resource_group, msg::kResourceUnknownGroup);
@@ -273,9 +270,8 @@ void TaviInstanceResource::handleGetResourceInfo(TaviIncomingRequest& request)
 
 void TaviInstanceResource::handleRead(TaviIncomingRequest& request)
 {
-    using namespace resource_addon;
-    TaviScratchLease<ReadScratch> scratch;
-    const TaviWordSpan ids = getArgU64ArrayView(request, kRscIds, scratch->ids);
+    TaviScratchLease<resource_addon::ReadScratch> scratch;
+    const TaviWordSpan ids = getArgU64ArrayView(request, resource_addon::kRscIds, scratch->ids);
     TaviResourceReadResult& result = scratch->result;
     for (size_t i = 0; i < ids.count; ++i) {
         const uint64_t rscId = ids.words[i];
@@ -287,19 +283,19 @@ void TaviInstanceResource::handleRead(TaviIncomingRequest& request)
         const size_t undefinedBefore = result.undefinedBits.size();
         const TaviErrorCode code = entry.readDelegate(entry, result);
         if (code != E_ok)
-            appendError(result.error, rscId, code);
-        normaliseRead(entry, code, dataBefore, stringsBefore, undefinedBefore, result);
+            resource_addon::appendError(result.error, rscId, code);
+        resource_addon::normaliseRead(entry, code, dataBefore, stringsBefore, undefinedBefore, result);
     }
 
     TaviU64JsonWriter& w = request.beginResult();
     TaviU64JsonScope object = w.beginObject();
-    object.member(kData).writeU64Array(result.data);
+    object.member(resource_addon::kData).writeU64Array(result.data);
     if (!result.strings.empty())
-        object.addStringArrayMember(kStrings, result.strings);
+        object.addStringArrayMember(resource_addon::kStrings, result.strings);
     if (!result.undefinedBits.empty())
-        object.member(kUndefinedBits).writeU64Array(result.undefinedBits);
+        object.member(resource_addon::kUndefinedBits).writeU64Array(result.undefinedBits);
     if (!result.error.empty())
-        object.member(kError).writeU64Array(result.error);
+        object.member(resource_addon::kError).writeU64Array(result.error);
     object.endObject();
     request.finishResponse();
     send(request);
@@ -307,12 +303,11 @@ void TaviInstanceResource::handleRead(TaviIncomingRequest& request)
 
 void TaviInstanceResource::handleWrite(TaviIncomingRequest& request)
 {
-    using namespace resource_addon;
-    TaviScratchLease<WriteScratch> scratch;
-    const TaviWordSpan ids = getArgU64ArrayView(request, kRscIds, scratch->ids);
-    const TaviWordSpan data = getArgU64ArrayView(request, kData, scratch->data);
+    TaviScratchLease<resource_addon::WriteScratch> scratch;
+    const TaviWordSpan ids = getArgU64ArrayView(request, resource_addon::kRscIds, scratch->ids);
+    const TaviWordSpan data = getArgU64ArrayView(request, resource_addon::kData, scratch->data);
     std::vector<std::string> const& strings = scratch->strings;
-    tryGetArgStringArray(request, kStrings, scratch->strings);
+    tryGetArgStringArray(request, resource_addon::kStrings, scratch->strings);
     std::vector<uint64_t>& error = scratch->error;
     size_t dataPosition = 0;
     size_t stringPosition = 0;
@@ -321,14 +316,14 @@ void TaviInstanceResource::handleWrite(TaviIncomingRequest& request)
         if (rscId >= resources_.size())
             return answerError(request, E_unknown_resource_id, msg::kResourceUnknownId);
         TaviResourceEntry const& entry = resources_[static_cast<size_t>(rscId)];
-        bool const isString = entry.type == kStringType;
-        const uint64_t words = isString ? 0 : valueWords(entry.bitWidth);
+        bool const isString = entry.type == resource_addon::kStringType;
+        const uint64_t words = isString ? 0 : resource_addon::valueWords(entry.bitWidth);
         TaviResourceWriteValue value;
         if (isString) {
             if (stringPosition >= strings.size())
                 return answerError(request, E_data_size_error, msg::kResourceNotEnoughStrings);
             value.text = &strings[stringPosition];
-        } else if (entry.type != kNoValueType) {
+        } else if (entry.type != resource_addon::kNoValueType) {
             // A data position past the end (after "noValue" resources of
             // non-zero width) holds no words at all.
             if (dataPosition > data.count || data.count - dataPosition < words)
@@ -338,7 +333,7 @@ void TaviInstanceResource::handleWrite(TaviIncomingRequest& request)
         }
         const TaviErrorCode code = entry.writeDelegate(entry, value);
         if (code != E_ok)
-            appendError(error, rscId, code);
+            resource_addon::appendError(error, rscId, code);
         if (isString)
             ++stringPosition;
         else
@@ -348,7 +343,7 @@ void TaviInstanceResource::handleWrite(TaviIncomingRequest& request)
     TaviU64JsonWriter& w = request.beginResult();
     TaviU64JsonScope object = w.beginObject();
     if (!error.empty())
-        object.member(kError).writeU64Array(error);
+        object.member(resource_addon::kError).writeU64Array(error);
     object.endObject();
     request.finishResponse();
     send(request);

@@ -62,7 +62,8 @@ struct TaviResourceEntry : TaviResourceInfo
 
 /// The resource add-on of an instance: one flat list of resources (a
 /// resource's id is its position), organised in named groups, listed, read
-/// and written through the resource_ functions.
+/// and written through the resource_ functions. resource_getList leaves out
+/// resources marked hidden; they can still be read and written by id.
 ///
 /// Set-up (groups, resources, delegates) happens before clients use the
 /// instance, on the owner's thread. The handlers run on the thread that

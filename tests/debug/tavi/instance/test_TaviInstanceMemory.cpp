@@ -211,6 +211,37 @@ TEST_F(TaviInstanceMemoryTest, RefusesInvalidAccessesBeforeTheDelegate)
     EXPECT_EQ(0, ram.writes);
 }
 
+/// `request` (JSON-RPC text) with one word appended to the message after its
+/// params, and the last word array of the params, which ends them, claiming
+/// that word as well: every reader bounded by the message steps over it.
+Words withArrayReachingPastParams(std::string const& request)
+{
+    Words words = jsonWords(request);
+    words.push_back(0x99);
+    ++words[0];  // the message's length
+    for (size_t i = words.size() - 1; i-- > 0;) {
+        if ((words[i] >> 56) == 0x80 && (words[i] & 0xFF) == words.size() - 2 - i) {
+            ++words[i];
+            return words;
+        }
+    }
+    ADD_FAILURE() << "no word array at the end of " << request;
+    return words;
+}
+
+// The count of a word array is only a claim of the sender: data that claims
+// words beyond the request's params never reaches the delegate.
+TEST_F(TaviInstanceMemoryTest, AWordArrayReachingPastTheParamsIsRefused)
+{
+    const std::string instId = std::to_string(target.getInstId());
+    const TaviTestReply reply = parseReply(router.call(withArrayReachingPastParams(
+        R"({"jsonrpc":"2.0","id":1,"method":"memory_write","params":{"instId":)" + instId +
+        R"(,"spaceId":0,"address":4096,"byteWidth":8,"count":3,"attrib":{},"data":[1,2]}})")));
+    EXPECT_EQ(E_u64json_encoding_error, reply.code);
+    EXPECT_EQ("Out of data.", reply.message);
+    EXPECT_EQ(0, ram.writes);
+}
+
 struct AccessCase
 {
     char const* label;
