@@ -9,10 +9,12 @@ namespace tavi {
 namespace q0lyn {
 
 namespace {
+namespace addon_set {
 
 constexpr char const kStringType[] = "string";
 constexpr uint64_t kNone = ~0ull;
 
+}  // namespace addon_set
 }  // namespace
 
 TaviInstanceAddOns::TaviInstanceAddOns(TaviInstance* instance) : instance_(instance)
@@ -103,7 +105,7 @@ TaviResourceEntry& TaviInstanceAddOns::addParameter(std::string const& name, uin
 
 TaviResourceEntry& TaviInstanceAddOns::addStringParameter(std::string const& name, std::string const& description)
 {
-    TaviResourceEntry& entry = addResource(kStringType, name, description);
+    TaviResourceEntry& entry = addResource(addon_set::kStringType, name, description);
     entry.isParameter = true;
     return entry;
 }
@@ -124,11 +126,11 @@ TaviResourceHandle TaviInstanceAddOns::addRegister(std::string const& name, uint
     TaviResourceHandle handle = addRegisterResource(std::string(), name, description);
     TaviRegisterInfo& reg = handle->registerInfo;
     handle->bitWidth = bitWidth;
-    if (canonicalRn != kNone) {
+    if (canonicalRn != addon_set::kNone) {
         reg.canonicalRn = canonicalRn;
         reg.hasCanonicalRn = true;
     }
-    if (addressOffset != kNone) {
+    if (addressOffset != addon_set::kNone) {
         reg.addressOffset = addressOffset;
         reg.hasAddressOffset = true;
     }
@@ -137,7 +139,7 @@ TaviResourceHandle TaviInstanceAddOns::addRegister(std::string const& name, uint
 
 TaviResourceHandle TaviInstanceAddOns::addStringRegister(std::string const& name, std::string const& description)
 {
-    return addRegisterResource(kStringType, name, description);
+    return addRegisterResource(addon_set::kStringType, name, description);
 }
 
 std::string TaviInstanceAddOns::makeBreakpointSupport(uint64_t rscId)

@@ -17,6 +17,7 @@
 namespace tavi {
 namespace q0lyn {
 namespace {
+namespace addons_test {
 
 /// Read and write delegates that answer with a mark of their own, so that a
 /// test sees which delegate a resource got.
@@ -314,6 +315,7 @@ TEST_F(AddOnsTest, BreakpointSupportFollowsTheListsThatAreSet)
     addOns->writeBreakpointRegisters = nullptr;
 }
 
+}  // namespace addons_test
 }  // namespace
 }  // namespace q0lyn
 }  // namespace tavi

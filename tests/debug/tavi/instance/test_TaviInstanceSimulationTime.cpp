@@ -17,6 +17,7 @@
 namespace tavi {
 namespace q0lyn {
 namespace {
+namespace simtime_test {
 
 constexpr uint64_t kAllOnes = ~0ull;
 
@@ -427,6 +428,7 @@ TEST_F(SimulationTimeTest, TicksAspectDecidesByTheEventsTicks)
     EXPECT_EQ(TaviValue::makeU64(100), events[1].fields.at("TICKS"));
 }
 
+}  // namespace simtime_test
 }  // namespace
 }  // namespace q0lyn
 }  // namespace tavi
