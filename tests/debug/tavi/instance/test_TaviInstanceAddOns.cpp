@@ -96,7 +96,7 @@ TEST_F(AddOnsTest, EachKindIsCreatedOnceOnFirstUse)
     EXPECT_EQ(&target, checkpoint->getInstance());
 
     // Their functions answer on the instance.
-    for (char const* method : {"resource_getListOfResourceGroups", "checkpoint_save"}) {
+    for (char const* method : {"memory_getMemorySpaces", "resource_getListOfResourceGroups", "checkpoint_save"}) {
         SCOPED_TRACE(method);
         TaviOutgoingRequest request;
         request.beginRequest(method, target.getInstId());
