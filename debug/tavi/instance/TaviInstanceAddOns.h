@@ -16,7 +16,6 @@ class TaviInstanceAddOns;
 class TaviInstanceCheckpoint;
 class TaviInstanceEvent;
 class TaviInstanceMemory;
-struct TaviResourceInfo;
 
 /// A register just published through the add-on set. The record stays owned
 /// by the resource add-on (and keeps its address as long as that add-on
