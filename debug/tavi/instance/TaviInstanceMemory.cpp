@@ -39,7 +39,7 @@ constexpr TaviU64JsonKey kSupportedByteWidths("supportedByteWidths");
 constexpr uint64_t kAllOnes = ~0ull;
 
 /// Scratch buffers of more words than this are given back after a request.
-constexpr size_t kRetainedWords = 64 * 1024;
+constexpr size_t kRetainedWords = size_t{64} * 1024;
 
 struct ReadScratch
 {

@@ -34,7 +34,7 @@ constexpr char const kStringType[] = "string";
 constexpr char const kNoValueType[] = "noValue";
 
 /// Buffers of more words or texts than this are given back after a request.
-constexpr size_t kRetainedEntries = 64 * 1024;
+constexpr size_t kRetainedEntries = size_t{64} * 1024;
 
 struct ReadScratch
 {
