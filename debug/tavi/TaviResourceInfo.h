@@ -103,6 +103,19 @@ struct TaviResourceInfo
     }
 };
 
+/// The values of a resource_read, in the order of the rscIds read: the words
+/// of the numeric resources, least significant word first, and the texts of
+/// the string resources; undefinedBits, when not empty, as long as data, a set
+/// bit marking an undefined bit of the value.
+struct TaviResourceReadResult
+{
+    std::vector<uint64_t> data;
+    std::vector<std::string> strings;
+    std::vector<uint64_t> undefinedBits;
+    /// Pairs of rscId and the error code of the resource that failed, sign-extended.
+    std::vector<uint64_t> error;
+};
+
 }  // namespace q0lyn
 }  // namespace tavi
 

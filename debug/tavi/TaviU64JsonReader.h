@@ -25,8 +25,14 @@ struct TaviEventFieldInfo;
 struct TaviEventSourceInfo;
 struct TaviEventCounterMode;
 struct TaviEventStreamInfo;
+struct TaviInstantiationError;
+struct TaviInstantiationResult;
+struct TaviParameterInfo;
 struct TaviPingResult;
+struct TaviRegisterInfo;
 struct TaviResourceGroupInfo;
+struct TaviResourceInfo;
+struct TaviResourceReadResult;
 
 using TaviEventOptionInfoMap = std::map<std::string, TaviEventOptionInfo>;
 
@@ -107,6 +113,22 @@ public:
     void readEventStreamInfo(TaviEventStreamInfo& out);
     /// Resizes `out` to the array's length and reads each element in order.
     void readEventStreamInfoArray(std::vector<TaviEventStreamInfo>& out);
+
+    // Instance, resource and instantiation records. Each reads one object,
+    // mandatory members raising TaviErrorUnknownMember when absent and
+    // optional ones taking their record defaults. The list readers leave
+    // `out` as long as the array, entry i read afresh from element i; the
+    // list grows only with the elements actually read.
+    void readInstanceInfo(TaviInstanceInfo& out);
+    void readInstanceInfoList(std::vector<TaviInstanceInfo>& out);
+    /// A present "parameterInfo" or "registerInfo" sets isParameter or isRegister.
+    void readResourceInfo(TaviResourceInfo& out);
+    void readResourceInfoList(std::vector<TaviResourceInfo>& out);
+    void readParameterInfo(TaviParameterInfo& out);
+    void readRegisterInfo(TaviRegisterInfo& out);
+    void readInstantiationResult(TaviInstantiationResult& out);
+    void readInstantiationError(TaviInstantiationError& out);
+    void readResourceReadResult(TaviResourceReadResult& out);
 
     /// "Out of data." as TaviErrorU64JsonEncodingError.
     [[noreturn]] static void throwOutOfData();
@@ -199,6 +221,11 @@ public:
     void readEventCounterModeOrDefault(TaviU64JsonKey const& key, TaviEventCounterMode& out, bool& present,
                                        TaviEventCounterMode const& def);
     void readEventStreamInfoArray(TaviU64JsonKey const& key, std::vector<TaviEventStreamInfo>& out);
+    void readParameterInfoOrDefault(TaviU64JsonKey const& key, TaviParameterInfo& out, bool& present,
+                                    TaviParameterInfo const& def);
+    void readRegisterInfoOrDefault(TaviU64JsonKey const& key, TaviRegisterInfo& out, bool& present,
+                                   TaviRegisterInfo const& def);
+    void readInstantiationErrorList(TaviU64JsonKey const& key, std::vector<TaviInstantiationError>& out);
 
     bool tryReadU64(TaviU64JsonKey const& key, uint64_t& out);
     bool tryReadValue(TaviU64JsonKey const& key, TaviValue& out);

@@ -1,6 +1,7 @@
 // Protocol records on the word writer and readers: event source, option and
 // field descriptions, ping results, resource groups, interface pointers,
-// counter modes, property maps, resource descriptions and instantiation results.
+// counter modes, property maps, instance descriptions, resource descriptions
+// and values, and instantiation results.
 #include "debug/tavi/TaviErrorException.h"
 #include "debug/tavi/TaviEventSourceInfo.h"
 #include "debug/tavi/TaviInstantiationResult.h"
@@ -21,17 +22,21 @@ constexpr TaviU64JsonKey kCanonicalRn("canonicalRn");
 constexpr TaviU64JsonKey kCname("cname");
 constexpr TaviU64JsonKey kCode("code");
 constexpr TaviU64JsonKey kCounter("counter");
+constexpr TaviU64JsonKey kData("data");
 constexpr TaviU64JsonKey kDefaultData("defaultData");
 constexpr TaviU64JsonKey kDefaultString("defaultString");
 constexpr TaviU64JsonKey kDefval("defval");
 constexpr TaviU64JsonKey kDescription("description");
 constexpr TaviU64JsonKey kEnums("enums");
+constexpr TaviU64JsonKey kError("error");
 constexpr TaviU64JsonKey kErrors("errors");
 constexpr TaviU64JsonKey kEvSrcId("evSrcId");
 constexpr TaviU64JsonKey kFields("fields");
 constexpr TaviU64JsonKey kFormat("format");
 constexpr TaviU64JsonKey kHasSideEffects("hasSideEffects");
 constexpr TaviU64JsonKey kInitOnly("initOnly");
+constexpr TaviU64JsonKey kInstId("instId");
+constexpr TaviU64JsonKey kInstName("instName");
 constexpr TaviU64JsonKey kLsbOffset("lsbOffset");
 constexpr TaviU64JsonKey kMax("max");
 constexpr TaviU64JsonKey kMessage("message");
@@ -51,6 +56,7 @@ constexpr TaviU64JsonKey kParentRscId("parentRscId");
 constexpr TaviU64JsonKey kPayload("payload");
 constexpr TaviU64JsonKey kPid("pid");
 constexpr TaviU64JsonKey kPointer("pointer");
+constexpr TaviU64JsonKey kProperties("properties");
 constexpr TaviU64JsonKey kRecursive("recursive");
 constexpr TaviU64JsonKey kRegisterInfo("registerInfo");
 constexpr TaviU64JsonKey kResetData("resetData");
@@ -62,6 +68,7 @@ constexpr TaviU64JsonKey kSeqNr("seqNr");
 constexpr TaviU64JsonKey kSeverity("severity");
 constexpr TaviU64JsonKey kSize("size");
 constexpr TaviU64JsonKey kSizeof("sizeof");
+constexpr TaviU64JsonKey kStrings("strings");
 constexpr TaviU64JsonKey kSubRscId("subRscId");
 constexpr TaviU64JsonKey kSuccess("success");
 constexpr TaviU64JsonKey kSymbol("symbol");
@@ -70,10 +77,33 @@ constexpr TaviU64JsonKey kTopology("topology");
 constexpr TaviU64JsonKey kType("type");
 constexpr TaviU64JsonKey kTypeIdHashCode("typeIdHashCode");
 constexpr TaviU64JsonKey kTypeIdName("typeIdName");
+constexpr TaviU64JsonKey kUndefinedBits("undefinedBits");
 constexpr TaviU64JsonKey kValue("value");
 constexpr TaviU64JsonKey kWriteMask("writeMask");
 
 constexpr uint64_t kAllOnes = ~0ull;
+
+/// Reads an array into `out` by `read(reader, entry)`: `out` ends as long as
+/// the array, each entry reset before element i is read into it. Entries are
+/// added one element at a time, so a count that the words do not back sizes
+/// nothing.
+template <typename T, typename Read>
+void readRecordList(TaviU64JsonReader& reader, std::vector<T>& out, Read read)
+{
+    TaviU64JsonArrayReader array = reader.readArray();
+    const uint64_t count = array.count();
+    for (uint64_t i = 0; i < count; ++i) {
+        if (!array.hasNext())
+            TaviU64JsonReader::throwOutOfData();
+        const size_t index = static_cast<size_t>(i);
+        if (index < out.size())
+            out[index] = T();
+        else
+            out.emplace_back();
+        read(reader, out[index]);
+    }
+    out.resize(static_cast<size_t>(count));
+}
 
 }  // namespace
 
@@ -176,6 +206,119 @@ void TaviU64JsonReader::readResourceGroupInfoList(std::vector<TaviResourceGroupI
         object.readStringOrDefault(kDescription, group.description, present, std::string());
         object.readU64Array(kResourceList, group.resourceList);
     }
+}
+
+void TaviU64JsonReader::readInstanceInfo(TaviInstanceInfo& out)
+{
+    TaviU64JsonObjectReader object = readObject();
+    bool present = false;
+    out.instId = object.readU64(kInstId);
+    object.readString(kInstName, out.instName);
+    object.readValueMapOrDefault(kProperties, out.properties, present, TaviValueMap());
+}
+
+void TaviU64JsonReader::readInstanceInfoList(std::vector<TaviInstanceInfo>& out)
+{
+    readRecordList(*this, out, [](TaviU64JsonReader& r, TaviInstanceInfo& info) { r.readInstanceInfo(info); });
+}
+
+void TaviU64JsonReader::readResourceInfo(TaviResourceInfo& out)
+{
+    TaviU64JsonObjectReader object = readObject();
+    bool present = false;
+    object.readU64OrDefault(kRscId, out.rscId, present, kAllOnes);
+    object.readString(kName, out.name);
+    object.readString(kCname, out.cname);
+    object.readStringOrDefault(kDescription, out.description, present, std::string());
+    object.readStringOrDefault(kFormat, out.format, present, std::string());
+    out.bitWidth = object.readU64(kBitWidth);
+    object.readStringOrDefault(kType, out.type, present, std::string());
+    object.readEnumElementArrayOrDefault(kEnums, out.enums, present, {});
+    object.readStringOrDefault(kRwMode, out.rwMode, present, std::string());
+    object.readU64OrDefault(kSubRscId, out.subRscId, present, kAllOnes);
+    object.readValueMapOrDefault(kTags, out.tags, present, TaviValueMap());
+    object.readU64OrDefault(kParentRscId, out.parentRscId, present, kAllOnes);
+    object.readParameterInfoOrDefault(kParameterInfo, out.parameterInfo, out.isParameter, TaviParameterInfo());
+    object.readRegisterInfoOrDefault(kRegisterInfo, out.registerInfo, out.isRegister, TaviRegisterInfo());
+}
+
+void TaviU64JsonReader::readResourceInfoList(std::vector<TaviResourceInfo>& out)
+{
+    readRecordList(*this, out, [](TaviU64JsonReader& r, TaviResourceInfo& info) { r.readResourceInfo(info); });
+}
+
+void TaviU64JsonReader::readParameterInfo(TaviParameterInfo& out)
+{
+    TaviU64JsonObjectReader object = readObject();
+    bool present = false;
+    object.readU64ArrayOrDefault(kDefaultData, out.defaultData, present, {});
+    object.readStringOrDefault(kDefaultString, out.defaultString, present, std::string());
+    object.readU64ArrayOrDefault(kMin, out.min, present, {});
+    object.readU64ArrayOrDefault(kMax, out.max, present, {});
+    object.readBoolOrDefault(kInitOnly, out.initOnly, present, false);
+    object.readBoolOrDefault(kTopology, out.topology, present, false);
+}
+
+void TaviU64JsonReader::readRegisterInfo(TaviRegisterInfo& out)
+{
+    TaviU64JsonObjectReader object = readObject();
+    bool present = false;
+    object.readU64OrDefault(kCanonicalRn, out.canonicalRn, out.hasCanonicalRn, 0);
+    object.readU64OrDefault(kLsbOffset, out.lsbOffset, present, kAllOnes);
+    object.readU64ArrayOrDefault(kWriteMask, out.writeMask, present, {});
+    object.readU64ArrayOrDefault(kResetData, out.resetData, present, {});
+    object.readStringOrDefault(kResetString, out.resetString, present, std::string());
+    object.readU64OrDefault(kAddressOffset, out.addressOffset, out.hasAddressOffset, 0);
+    object.readStringOrDefault(kBreakpointSupport, out.breakpointSupport, present, "?");
+}
+
+void TaviU64JsonReader::readInstantiationResult(TaviInstantiationResult& out)
+{
+    TaviU64JsonObjectReader object = readObject();
+    out.success = object.readBool(kSuccess);
+    object.readInstantiationErrorList(kErrors, out.errors);
+}
+
+void TaviU64JsonReader::readInstantiationError(TaviInstantiationError& out)
+{
+    TaviU64JsonObjectReader object = readObject();
+    bool present = false;
+    object.readString(kSeverity, out.severity);
+    object.readString(kCode, out.code);
+    object.readString(kMessage, out.message);
+    object.readStringOrDefault(kParameterName, out.parameterName, present, std::string());
+}
+
+void TaviU64JsonReader::readResourceReadResult(TaviResourceReadResult& out)
+{
+    TaviU64JsonObjectReader object = readObject();
+    bool present = false;
+    object.readU64Array(kData, out.data);
+    object.readStringArrayOrDefault(kStrings, out.strings, present, {});
+    object.readU64ArrayOrDefault(kUndefinedBits, out.undefinedBits, present, {});
+    object.readU64ArrayOrDefault(kError, out.error, present, {});
+}
+
+void TaviU64JsonObjectReader::readParameterInfoOrDefault(TaviU64JsonKey const& key, TaviParameterInfo& out,
+                                                         bool& present, TaviParameterInfo const& def)
+{
+    readOptionalWith(key, out, present, def, [&](TaviU64JsonReader& r) { r.readParameterInfo(out); });
+}
+
+void TaviU64JsonObjectReader::readRegisterInfoOrDefault(TaviU64JsonKey const& key, TaviRegisterInfo& out, bool& present,
+                                                        TaviRegisterInfo const& def)
+{
+    readOptionalWith(key, out, present, def, [&](TaviU64JsonReader& r) { r.readRegisterInfo(out); });
+}
+
+void TaviU64JsonObjectReader::readInstantiationErrorList(TaviU64JsonKey const& key,
+                                                         std::vector<TaviInstantiationError>& out)
+{
+    readMandatoryWith(key, [&](TaviU64JsonReader& r) {
+        readRecordList(r, out, [](TaviU64JsonReader& reader, TaviInstantiationError& error) {
+            reader.readInstantiationError(error);
+        });
+    });
 }
 
 void TaviU64JsonObjectReader::readEventFieldInfoArray(TaviU64JsonKey const& key, std::vector<TaviEventFieldInfo>& out)

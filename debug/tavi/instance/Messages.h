@@ -508,6 +508,185 @@ constexpr char const kInfoResourceWrite[] =
 
 // (end of resource add-on block)
 
+// ---- Simulation add-on: simulation phases and the simulation_ functions. ----
+constexpr char const kTypeTextSimulation[] = "TaviInstanceSimulation";
+constexpr char const kSimulationAttachToNull[] = "Cannot attach to a nullptr Tavi instance";
+constexpr char const kSimulationAlreadyAttached[] =
+    "TaviInstanceSimulation object already attached to an Tavi instance.";
+constexpr char const kSimulationHandlerAlreadySet[] = "Simulation event handler is already set";
+constexpr char const kSimulationNotAttached[] =
+    "TaviInstanceSimulation object is not attached to an Tavi instance. Call attachTo function before calling this "
+    "function.";
+constexpr char const kSimulationHandlerNotSet[] =
+    "Simulation event handler is not set. Call setEventHandler function before calling this function";
+constexpr char const kSimulationCannotEmitEvents[] = "TaviInstanceSimulation has not been set up to emit events.";
+// Also the name and description of a phase index past TAVI_SIM_PHASE_NUM.
+constexpr char const kInvalidSimPhase[] = "Invalid simulation phase";
+constexpr char const kNotifySimPhase[] = "TaviInstanceSimulation::notifySimPhase(%s)\n";  // phase name
+constexpr char const kWaitingAnswerFailed[] =
+    "TaviInstanceSimulation::notifySimPhase(): could not answer a request waiting for instantiation: %s\n";  // what()
+constexpr char const kFailedToRequestShutdown[] = "Failed to request shutdown.";
+constexpr char const kFailedToResetSimulation[] = "Failed to reset simulation.";
+// Then one "<name> (<error code name>)" per value the delegate refused, joined by ", ".
+constexpr char const kFailedToSetInstantiationParameters[] = "Failed to set instantiation parameter values: ";
+// Then TaviInstanceSimulation::kMaxWaitingRequests and ").".
+constexpr char const kTooManyWaitingForInstantiation[] =
+    "Too many requests are waiting for the simulation to be instantiated (at most ";
+
+// Event sources of the simulation phases, by phase index; index 20 is the count.
+constexpr char const* const kSimPhaseNames[] = {
+    "TAVI_SIM_PHASE_INITIAL_PLUGIN_LOADING_COMPLETE",
+    "TAVI_SIM_PHASE_INSTANTIATE_ENTER",
+    "TAVI_SIM_PHASE_INSTANTIATE",
+    "TAVI_SIM_PHASE_INSTANTIATE_LEAVE",
+    "TAVI_SIM_PHASE_INIT_ENTER",
+    "TAVI_SIM_PHASE_INIT",
+    "TAVI_SIM_PHASE_INIT_LEAVE",
+    "TAVI_SIM_PHASE_BEFORE_END_OF_ELABORATION",
+    "TAVI_SIM_PHASE_END_OF_ELABORATION",
+    "TAVI_SIM_PHASE_INITIAL_RESET_ENTER",
+    "TAVI_SIM_PHASE_INITIAL_RESET",
+    "TAVI_SIM_PHASE_INITIAL_RESET_LEAVE",
+    "TAVI_SIM_PHASE_START_OF_SIMULATION",
+    "TAVI_SIM_PHASE_RESET_ENTER",
+    "TAVI_SIM_PHASE_RESET",
+    "TAVI_SIM_PHASE_RESET_LEAVE",
+    "TAVI_SIM_PHASE_END_OF_SIMULATION",
+    "TAVI_SIM_PHASE_TERMINATE_ENTER",
+    "TAVI_SIM_PHASE_TERMINATE",
+    "TAVI_SIM_PHASE_TERMINATE_LEAVE",
+    "TAVI_SIM_PHASE_NUM",
+};
+constexpr char const* const kSimPhaseDescriptions[] = {
+    "Called just after all plugins have been loaded on simulator start up. This is the first place where plugins can "
+    "discover the presence of other plugin instances. Not that plugins can be loaded and unloaded dynamically any "
+    "time later. This callback is only called once after initial plugin loaded completed.",
+    "Called before TAVI_SIM_PHASE_INSTANTIATE. No component instances are created yet at this time.",
+    "Called as part of the system instantiation phase. This is where are component instances are created. Other "
+    "components may or may not have been instantiated during this phase. Plugins can use this step to emulate "
+    "instantiating themselves at the same point in time as components.",
+    "Called just after TAVI_SIM_PHASE_INSTANTIATE. Called just after all components instances have been "
+    "instantiated. All component instances are usually connected, but they are not yet initialized.",
+    "Called just before TAVI_SIM_PHASE_INIT. Called before init() of all components. Connections to other "
+    "components are already established, but other components are not yet initialized.",
+    "Called as part of the init() phase of the initialization of all components. A component would typically "
+    "initialize itself here. Other components may or may not be initialized yet (in the sense of init()).",
+    "Called just after TAVI_SIM_PHASE_INIT. Called after init() of all components. Other components are already "
+    "initialized (in the sense of init()). This is the earliest point in time where all event sources of all "
+    "components can be discovered.",
+    "Called just after TAVI_SIM_PHASE_INIT_LEAVE. In SystemC contexts this is always called in "
+    "before_end_of_elaboration(). This is also called in non-SystemC contexts.",
+    "Called just after TAVI_SIM_PHASE_BEFORE_END_OF_ELABORATION. In SystemC contexts this is always called in "
+    "end_of_elaboration(). This is also called in non-SystemC contexts.",
+    "Called just before TAVI_SIM_INITIAL_PHASE_RESET.",
+    "Called as part of the the very first reset() phase of components. This is just called once after init().",
+    "Called just after TAVI_SIM_PHASE_INITIAL_RESET.",
+    "Called just after TAVI_SIM_PHASE_INITIAL_RESET_LEAVE. In SystemC contexts this is always called in "
+    "start_of_simulation(). This is also called in non-SystemC contexts.",
+    "Called just before TAVI_SIM_PHASE_RESET.",
+    "Called as part of the reset() phase of components. This is called for every simulation reset (not hardware "
+    "reset), except for the very first one (see TAVI_SIM_PHASE_INITIAL_RESET for the first invocation of reset() "
+    "after init()). To get the semantics of component reset() TAVI_SIM_PHASE_INITIAL_RESET and TAVI_SIM_PHASE_RESET "
+    "must be combined.",
+    "Called just after TAVI_SIM_PHASE_RESET.",
+    "Called just before TAVI_SIM_PHASE_TERMINATE_ENTER. In SystemC contexts this is always called in "
+    "end_of_simulation(). This is also called in non-SystemC contexts.",
+    "Called just before TAVI_SIM_PHASE_TERMINATE. This is the last chance to access components before the "
+    "terminate() phase is called on components. This is generally the last chance to access components in a safe "
+    "way.",
+    "Called as part of the terminate() phase of components.",
+    "Called just after TAVI_SIM_PHASE_LEAVE. As components may already have freed their resources it is not safe to "
+    "access other components from this callback.",
+    "This is the total number of simulation phases.",
+};
+
+// Function info texts of the simulation_ functions.
+constexpr char const kInfoSimulationGetInstantiationParameterInfo[] =
+    R"({"description": "Gets the meta information of all instantiation parameters of a not-yet-instantiated )"
+    R"(simulation. Calling this function is optional. If a pre-instantiation client already knows which parameters )"
+    R"(exist, it can instantiate the simulation without first getting the meta information using this function, )"
+    R"(for example when reading parameter values from a config file. This function has no side effects.", "args": )"
+    R"({)"
+    R"("instId": {"description": "Clients should omit this argument or specify 0 because this is a global )"
+    R"(function.", "type": "NumberU64", "optional": true})"
+    R"(, "prefix": {"description": "Only return parameters whose hierarchical )"
+    R"(name starts exactly with 'prefix' or is exactly 'prefix'. Only complete parts of the hierarchical names are )"
+    R"(matched, that is, prefix=\"component.root.ram\" does not match \"component.root.ramdevice\", but does match )"
+    R"(\"component.root.ram.bank0\" and also matches \"component.root.ram\". If this is missing or empty, all )"
+    R"(parameters are returned. If no matching parameter is found, an empty list is returned rather than an )"
+    R"(error.", "type": "String", "optional": true}}, "errors": [], "retval": {"description": "List of meta )"
+    R"(information for instantiation parameters as an array of ResourceInfo objects. The semantics of these )"
+    R"(ResourceInfo entries differ slightly from instance-specific ResourceInfo entries:\n - The list of )"
+    R"(instantiation parameters is global and an association with a specific future instance is only implied by its )"
+    R"(hierarchical name.\n - ResourceInfo.rscId is missing. (Instantiation parameters are identified by their )"
+    R"(hierarchical name.)\n - ResourceInfo.name contains the hierarchical name of the instantiation parameter, with )"
+    R"(the format <instance_path>.<parameter_name>\n - ResourceInfo.cname is missing. Instantiation parameters do not )"
+    R"(have valid C identifiers and are always identified by their 'name' string.", "type": "ResourceInfo[]"}})";
+
+constexpr char const kInfoSimulationSetInstantiationParameterValues[] =
+    R"({"description": "Sets the instantiation parameter values. These values are used to initialize all )"
+    R"(init-time and run-time parameters of all instances during the instantiation of the simulation. This function )"
+    R"(modifies a state that exists before the simulation is instantiated. It does not instantiate the )"
+    R"(simulation.", "args": {)"
+    R"("instId": {"description": "Clients should omit this argument or specify 0 because this is a global )"
+    R"(function.", "type": "NumberU64", "optional": true})"
+    R"(, "data": {"description": "List of instantiation )"
+    R"(parameter values.", "type": "InstantiationParameterValue[]"}}, "errors": ["E_unknown_parameter_name", )"
+    R"("E_type_mismatch"], )"
+    R"("retval": {"description": "Function has no return value.", "type": "Null"})"
+    R"(})";
+
+constexpr char const kInfoSimulationInstantiate[] =
+    R"({"description": "Pre-instantiation clients use this function to instantiate the simulation. It implicitly )"
+    R"(uses the parameter state that was set up by simulation_setInstantiationParameterValues().", "args": {)"
+    R"("instId": {"description": "Clients should omit this argument or specify 0 because this is a global )"
+    R"(function.", "type": "NumberU64", "optional": true})"
+    R"(}, "errors": [], "retval": {"description": "List of errors and warnings that )"
+    R"(occurred during instantiation.", "type": "InstantiationResult"}})";
+
+constexpr char const kInfoSimulationRequestShutdown[] =
+    R"({"description": "Requests that the simulation destroys itself cleanly. The shutdown might be delayed and is )"
+    R"(likely to happen after this function returns. Receiving a response to this function call does not mark any )"
+    R"(special event and does not mean the simulation has been shut down.", "args": {)"
+    R"("instId": {"description": "Clients should omit this argument or specify 0 because this is a global )"
+    R"(function.", "type": "NumberU64", "optional": true})"
+    R"(}, "errors": [], )"
+    R"("retval": {"description": "Function has no return value.", "type": "Null"})"
+    R"(})";
+
+constexpr char const kInfoSimulationWaitForInstantiation[] =
+    R"({"description": "This function can be used by clients that connect to a simulation to make sure that the )"
+    R"(simulation has been instantiated and all components have been initialized. It can be called at any time )"
+    R"(during the simulation. If called before the simulation has been instantiated the response will only be sent )"
+    R"(after the simulation has been instantiated. If called after instantiation it will return immediately.", )"
+    R"("args": {)"
+    R"("instId": {"description": "Clients should omit this argument or specify 0 because this is a global )"
+    R"(function.", "type": "NumberU64", "optional": true})"
+    R"(}, "errors": [], )"
+    R"("retval": {"description": "Function has no return value.", "type": "Null"})"
+    R"(})";
+
+constexpr char const kInfoSimulationReset[] =
+    R"({"description": "Resets the simulation to exactly the same state it had after instantiation, see )"
+    R"(simulation_instantiate(). Some simulations might require simulation time to be stopped before they can be )"
+    R"(reset. These simulations respond with the error code E_simulation_running if simulation_reset() is called )"
+    R"(while simulation time is progressing. For simulations that can be reset while simulation time is )"
+    R"(progressing, the simulation is stopped automatically before resetting the system. Simulation time is not )"
+    R"(resumed after the reset is done. After simulation_reset() completes, the simulation is always stopped.", )"
+    R"("args": {)"
+    R"("instId": {"description": "Clients should omit this argument or specify 0 because this is a global )"
+    R"(function.", "type": "NumberU64", "optional": true})"
+    R"(, "allowPartialReset": {"description": "If present and true, )"
+    R"(perform a partial simulation reset for simulations that do not support a full reset. This might be because )"
+    R"(some components in a simulation do not support reset functionality. By setting 'allowPartialReset' to true, )"
+    R"(a client acknowledges that it accepts the consequences of not resetting the whole simulation.", "type": )"
+    R"("Boolean", "optional": true, "defval": false}}, "errors": ["E_full_reset_not_supported", )"
+    R"("E_simulation_running"], )"
+    R"("retval": {"description": "Function has no return value.", "type": "Null"})"
+    R"(})";
+
+// (end of simulation add-on block)
+
 }  // namespace msg
 }  // namespace tavi
 

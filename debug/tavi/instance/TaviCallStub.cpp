@@ -2,8 +2,10 @@
 
 #include "debug/tavi/TaviErrorException.h"
 #include "debug/tavi/TaviEventSourceInfo.h"
+#include "debug/tavi/TaviInstantiationResult.h"
 #include "debug/tavi/TaviOutgoingRequest.h"
 #include "debug/tavi/TaviProtocolRecords.h"
+#include "debug/tavi/TaviResourceInfo.h"
 #include "debug/tavi/TaviU64JsonReader.h"
 #include "debug/tavi/TaviU64JsonWriter.h"
 #include "debug/tavi/instance/TaviInstance.h"
@@ -19,6 +21,23 @@ TaviErrorCode codeOf(TaviOutgoingRequest const& request)
     return static_cast<TaviErrorCode>(request.getErrorCode());
 }
 
+}  // namespace
+
+namespace {
+namespace clientcall {
+
+constexpr TaviU64JsonKey kPluginLoad("plugin_load");
+constexpr TaviU64JsonKey kPluginInstantiate("plugin_instantiate");
+constexpr TaviU64JsonKey kResourceGetList("resource_getList");
+constexpr TaviU64JsonKey kResourceRead("resource_read");
+
+constexpr TaviU64JsonKey kPath("path");
+constexpr TaviU64JsonKey kParamValues("paramValues");
+constexpr TaviU64JsonKey kRscId("rscId");
+constexpr TaviU64JsonKey kGroup("group");
+constexpr TaviU64JsonKey kRscIds("rscIds");
+
+}  // namespace clientcall
 }  // namespace
 
 bool TaviCallStub::send(TaviOutgoingRequest& request)
@@ -289,6 +308,66 @@ TaviErrorCode TaviCallStub::tcpServer_start(std::string const& connectionSpec, u
         bool present = false;
         object.readU64OrDefault(corekey::kPort, answer, present, corekey::kAllOnes);
         port = answer;
+    }
+    return codeOf(request);
+}
+
+TaviErrorCode TaviCallStub::plugin_load(std::vector<TaviInstanceInfo>& instances, std::string const& path)
+{
+    TaviOutgoingRequest request;
+    request.beginRequestWithKey(clientcall::kPluginLoad, 0);
+    request.params().member(clientcall::kPath).writeString(path);
+    if (send(request)) {
+        std::vector<TaviInstanceInfo> answer;
+        request.getResultReader().readInstanceInfoList(answer);
+        instances = std::move(answer);
+    }
+    return codeOf(request);
+}
+
+TaviErrorCode TaviCallStub::plugin_instantiate(uint64_t instId, TaviInstantiationResult& result,
+                                               TaviNameValueList const& paramValues, std::string const& instName)
+{
+    TaviOutgoingRequest request;
+    request.beginRequestWithKey(clientcall::kPluginInstantiate, instId);
+    request.params().member(corekey::kInstName).writeString(instName);
+    request.params().member(clientcall::kParamValues).writeNameValueList(paramValues);
+    if (send(request)) {
+        TaviInstantiationResult answer;
+        request.getResultReader().readInstantiationResult(answer);
+        result = std::move(answer);
+    }
+    return codeOf(request);
+}
+
+TaviErrorCode TaviCallStub::resource_getList(uint64_t instId, std::vector<TaviResourceInfo>& resources, uint64_t rscId,
+                                             std::string const& group)
+{
+    TaviOutgoingRequest request;
+    request.beginRequestWithKey(clientcall::kResourceGetList, instId);
+    if (rscId != corekey::kAllOnes)
+        request.params().member(clientcall::kRscId).writeU64(rscId);
+    if (!group.empty())
+        request.params().member(clientcall::kGroup).writeString(group);
+    if (send(request)) {
+        std::vector<TaviResourceInfo> answer;
+        request.getResultReader().readResourceInfoList(answer);
+        resources = std::move(answer);
+    }
+    return codeOf(request);
+}
+
+TaviErrorCode TaviCallStub::resource_read(TaviOutgoingRequest& request, uint64_t instId, TaviResourceReadResult& result,
+                                          uint64_t rscId)
+{
+    if (request.getRequestWords().empty()) {
+        request.beginRequestWithKey(clientcall::kResourceRead, instId);
+        request.params().member(clientcall::kRscIds).writeU64Array(&rscId, 1);
+    }
+    if (send(request)) {
+        TaviResourceReadResult answer;
+        request.getResultReader().readResourceReadResult(answer);
+        result = std::move(answer);
     }
     return codeOf(request);
 }

@@ -17,7 +17,10 @@ class TaviInstance;
 class TaviOutgoingRequest;
 struct TaviEventCounterMode;
 struct TaviEventSourceInfo;
+struct TaviInstantiationResult;
 struct TaviPingResult;
+struct TaviResourceInfo;
+struct TaviResourceReadResult;
 
 /// Client-side calls of one instance: each stub builds one request (in the
 /// request handed in, or in one of its own), sends it through its instance
@@ -85,6 +88,22 @@ public:
     TaviErrorCode tcpServer_start(uint64_t minPort, uint64_t maxPort, uint64_t& port);
     /// Connection form: `port` is all ones when the answer has none.
     TaviErrorCode tcpServer_start(std::string const& connectionSpec, uint64_t& port);
+
+    /// On instance 0: loads the plug-in at `path`; `instances` receives the
+    /// instances it registered.
+    TaviErrorCode plugin_load(std::vector<TaviInstanceInfo>& instances, std::string const& path);
+    /// Instantiates the plug-in instance `instId` as `instName` with the
+    /// parameter values given (sent as an array of {name, value}).
+    TaviErrorCode plugin_instantiate(uint64_t instId, TaviInstantiationResult& result,
+                                     TaviNameValueList const& paramValues, std::string const& instName);
+    /// "rscId" only when not all ones, "group" only when not empty.
+    /// `resources` takes the length of the answered list.
+    TaviErrorCode resource_getList(uint64_t instId, std::vector<TaviResourceInfo>& resources, uint64_t rscId,
+                                   std::string const& group);
+    /// Reads the one resource `rscId` ("rscIds" holds it alone). Builds the
+    /// call in `request` only when it holds no request words yet.
+    TaviErrorCode resource_read(TaviOutgoingRequest& request, uint64_t instId, TaviResourceReadResult& result,
+                                uint64_t rscId);
 
 private:
     /// Sends and, after success, returns true so that the caller reads the result.

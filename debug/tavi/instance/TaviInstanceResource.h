@@ -22,20 +22,6 @@ class TaviIncomingRequest;
 class TaviInstance;
 struct TaviResourceEntry;
 
-/// What the read delegates of one resource_read deliver, resource after
-/// resource. A delegate appends its value: ceil(bitWidth / 64) words to data,
-/// least significant word first, or for a "string" resource one text to
-/// strings; it may append as many words to undefinedBits, the bits of its
-/// value that are undefined. The add-on corrects the sizes after each call.
-struct TaviResourceReadResult
-{
-    std::vector<uint64_t> data;
-    std::vector<std::string> strings;
-    std::vector<uint64_t> undefinedBits;
-    /// Pairs of rscId and the failing delegate's code, sign-extended.
-    std::vector<uint64_t> error;
-};
-
 /// The value a write delegate stores. data points to the ceil(bitWidth / 64)
 /// words of the resource (null for "string" and "noValue" resources and for a
 /// width of 0); text to the new text of a "string" resource (null otherwise).
@@ -47,7 +33,12 @@ struct TaviResourceWriteValue
 };
 
 /// Delegates of one resource; each returns E_ok or the code that the client
-/// receives in the result's "error" list.
+/// receives in the result's "error" list. The read delegates of one
+/// resource_read fill one TaviResourceReadResult, resource after resource. A
+/// delegate appends its value: ceil(bitWidth / 64) words to data, least
+/// significant word first, or for a "string" resource one text to strings; it
+/// may append as many words to undefinedBits, the bits of its value that are
+/// undefined. The add-on corrects the sizes after each call.
 using TaviResourceReadDelegate = TaviDelegate<TaviResourceEntry const&, TaviResourceReadResult&>;
 using TaviResourceWriteDelegate = TaviDelegate<TaviResourceEntry const&, TaviResourceWriteValue const&>;
 

@@ -5,9 +5,11 @@
 #include "debug/tavi/TaviErrorException.h"
 #include "debug/tavi/TaviEventSourceInfo.h"
 #include "debug/tavi/TaviIncomingRequest.h"
+#include "debug/tavi/TaviInstantiationResult.h"
 #include "debug/tavi/TaviMessageRouting.h"
 #include "debug/tavi/TaviOutgoingRequest.h"
 #include "debug/tavi/TaviProtocolRecords.h"
+#include "debug/tavi/TaviResourceInfo.h"
 #include "debug/tavi/TaviU64Json.h"
 #include "debug/tavi/TaviU64JsonReader.h"
 #include "debug/tavi/TaviU64JsonWriter.h"
@@ -118,6 +120,29 @@ void readObjectMembers(uint64_t const* words, size_t count)
         TaviU64JsonReader reader(words, count);
         TaviEventCounterMode mode;
         reader.readEventCounterMode(mode);
+    });
+    // Lists read into lists that already hold entries, as the client calls'
+    // callers pass them.
+    guarded([&] {
+        TaviU64JsonReader reader(words, count);
+        std::vector<TaviResourceInfo> resources(2);
+        reader.readResourceInfoList(resources);
+    });
+    guarded([&] {
+        TaviU64JsonReader reader(words, count);
+        std::vector<TaviInstanceInfo> instances(2);
+        reader.readInstanceInfoList(instances);
+    });
+    guarded([&] {
+        TaviU64JsonReader reader(words, count);
+        TaviInstantiationResult result;
+        result.errors.resize(2);
+        reader.readInstantiationResult(result);
+    });
+    guarded([&] {
+        TaviU64JsonReader reader(words, count);
+        TaviResourceReadResult result;
+        reader.readResourceReadResult(result);
     });
 }
 

@@ -1,11 +1,15 @@
 #include "debug/tavi/JsonTextWriter.h"
+#include "debug/tavi/TaviErrorException.h"
 #include "debug/tavi/TaviInstantiationResult.h"
+#include "debug/tavi/TaviJsonTextParser.h"
 #include "debug/tavi/TaviResourceInfo.h"
+#include "debug/tavi/TaviU64JsonReader.h"
 #include "debug/tavi/TaviU64JsonWriter.h"
 
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 
 namespace tavi {
 namespace q0lyn {
@@ -164,6 +168,235 @@ TEST(TaviResourceInfo, WrittenAsResourceInfo)
         SCOPED_TRACE(c.label);
         EXPECT_EQ(c.json, json(c.write));
     }
+}
+
+/// Reads the words of `json` with `read`; the reader must end after the value.
+template <typename Read>
+void readJson(char const* json, Read read)
+{
+    TaviU64JsonWriter w;
+    jsonTextToU64Json(json, w);
+    TaviU64JsonReader reader(w.data(), w.size());
+    read(reader);
+    EXPECT_TRUE(reader.atEnd());
+}
+
+TEST(TaviResourceInfo, ReadBackAsWritten)
+{
+    // The protocol form carries neither the hidden flag nor the spare texts.
+    TaviResourceInfo written = fullRecord();
+    written.hidden = false;
+    written.spare1 = written.spare2 = written.spare3 = "";
+    TaviU64JsonWriter w;
+    w.writeResourceInfo(written);
+    TaviU64JsonReader reader(w.data(), w.size());
+    TaviResourceInfo read;
+    read.hidden = true;
+    reader.readResourceInfo(read);
+    EXPECT_TRUE(read.hidden);
+    read.hidden = false;
+    EXPECT_TRUE(read == written);
+}
+
+TEST(TaviResourceInfo, AbsentMembersTakeTheRecordDefaults)
+{
+    TaviResourceInfo read = fullRecord();
+    readJson(R"({"name":"n","cname":"c","bitWidth":8})", [&](TaviU64JsonReader& r) { r.readResourceInfo(read); });
+    TaviResourceInfo expected;
+    expected.name = "n";
+    expected.cname = "c";
+    expected.bitWidth = 8;
+    expected.hidden = true;
+    expected.spare1 = "s1";
+    expected.spare2 = "s2";
+    expected.spare3 = "s3";
+    EXPECT_TRUE(read == expected);
+    EXPECT_FALSE(read.isParameter);
+    EXPECT_FALSE(read.isRegister);
+    EXPECT_EQ("?", read.registerInfo.breakpointSupport);
+
+    // Empty parts: the flags set, every part member at its default.
+    readJson(R"({"name":"n","cname":"c","bitWidth":8,"parameterInfo":{},"registerInfo":{}})",
+             [&](TaviU64JsonReader& r) { r.readResourceInfo(read); });
+    EXPECT_TRUE(read.isParameter);
+    EXPECT_TRUE(read.isRegister);
+    EXPECT_TRUE(read.parameterInfo == TaviParameterInfo());
+    EXPECT_TRUE(read.registerInfo == TaviRegisterInfo());
+    EXPECT_EQ(~0ull, read.rscId);
+}
+
+TEST(TaviResourceInfo, MissingMandatoryMembersNameTheMember)
+{
+    struct Case
+    {
+        char const* json;
+        std::function<void(TaviU64JsonReader&)> read;
+        char const* data;
+    };
+    const Case cases[] = {
+        {R"({"cname":"c","bitWidth":1})",
+         [](TaviU64JsonReader& r) {
+             TaviResourceInfo i;
+             r.readResourceInfo(i);
+         },
+         R"({name:"name"})"},
+        {R"({"name":"n","bitWidth":1})",
+         [](TaviU64JsonReader& r) {
+             TaviResourceInfo i;
+             r.readResourceInfo(i);
+         },
+         R"({name:"cname"})"},
+        {R"({"name":"n","cname":"c"})",
+         [](TaviU64JsonReader& r) {
+             TaviResourceInfo i;
+             r.readResourceInfo(i);
+         },
+         R"({name:"bitWidth"})"},
+        {R"({"name":"n","cname":"c","bitWidth":1,"enums":[{"symbol":"S"}]})",
+         [](TaviU64JsonReader& r) {
+             TaviResourceInfo i;
+             r.readResourceInfo(i);
+         },
+         R"({name:"value"})"},
+        {R"({"instName":"x"})",
+         [](TaviU64JsonReader& r) {
+             TaviInstanceInfo i;
+             r.readInstanceInfo(i);
+         },
+         R"({name:"instId"})"},
+        {R"({"success":true})",
+         [](TaviU64JsonReader& r) {
+             TaviInstantiationResult i;
+             r.readInstantiationResult(i);
+         },
+         R"({name:"errors"})"},
+        {R"({"success":true,"errors":[{"severity":"s","code":"c"}]})",
+         [](TaviU64JsonReader& r) {
+             TaviInstantiationResult i;
+             r.readInstantiationResult(i);
+         },
+         R"({name:"message"})"},
+        {R"({"strings":["a"]})",
+         [](TaviU64JsonReader& r) {
+             TaviResourceReadResult i;
+             r.readResourceReadResult(i);
+         },
+         R"({name:"data"})"},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.json);
+        try {
+            readJson(c.json, c.read);
+            ADD_FAILURE() << "no exception";
+        } catch (TaviErrorUnknownMember const& e) {
+            EXPECT_EQ(c.data, e.getData());
+        }
+    }
+}
+
+TEST(TaviResourceInfo, ListsTakeTheLengthOfTheArray)
+{
+    struct Case
+    {
+        size_t before;
+        char const* json;
+        std::vector<std::string> names;
+    };
+    const Case cases[] = {
+        {5,
+         R"([{"name":"a","cname":"a","bitWidth":1},{"name":"b","cname":"b","bitWidth":1},)"
+         R"({"name":"c","cname":"c","bitWidth":1}])",
+         {"a", "b", "c"}},
+        {1, R"([{"name":"a","cname":"a","bitWidth":1},{"name":"b","cname":"b","bitWidth":1}])", {"a", "b"}},
+        {3, "[]", {}},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.json);
+        std::vector<TaviResourceInfo> list(c.before);
+        for (TaviResourceInfo& entry : list) {
+            entry.description = "stale";
+            entry.isRegister = true;
+        }
+        readJson(c.json, [&](TaviU64JsonReader& r) { r.readResourceInfoList(list); });
+        std::vector<std::string> names;
+        for (TaviResourceInfo const& entry : list) {
+            names.push_back(entry.name);
+            EXPECT_EQ("", entry.description);
+            EXPECT_FALSE(entry.isRegister);
+        }
+        EXPECT_EQ(c.names, names);
+    }
+}
+
+TEST(TaviResourceInfo, AListNeverReadsPastItsArray)
+{
+    // The array claims two elements but holds one; a valid record follows
+    // the array and must not be taken for its second element.
+    TaviU64JsonWriter w;
+    jsonTextToU64Json(R"([{"name":"a","cname":"a","bitWidth":1}])", w);
+    jsonTextToU64Json(R"({"name":"b","cname":"b","bitWidth":1})", w);
+    w[1] = 2;
+    std::vector<TaviResourceInfo> list;
+    TaviU64JsonReader reader(w.data(), w.size());
+    try {
+        reader.readResourceInfoList(list);
+        ADD_FAILURE() << "no exception";
+    } catch (TaviErrorException const& e) {
+        EXPECT_EQ("Out of data.", e.getMessage());
+    }
+}
+
+TEST(TaviInstantiationResult, ReadBackAsWritten)
+{
+    TaviInstantiationResult written;
+    written.success = true;
+    written.errors = {{"error", "E1", "bad", "p"}, {"warning", "W2", "odd", ""}};
+    TaviU64JsonWriter w;
+    w.writeInstantiationResult(written);
+    TaviInstantiationResult read;
+    read.errors.resize(5);
+    TaviU64JsonReader reader(w.data(), w.size());
+    reader.readInstantiationResult(read);
+    EXPECT_TRUE(read.success);
+    ASSERT_EQ(2u, read.errors.size());
+    for (size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(written.errors[i].severity, read.errors[i].severity);
+        EXPECT_EQ(written.errors[i].code, read.errors[i].code);
+        EXPECT_EQ(written.errors[i].message, read.errors[i].message);
+        EXPECT_EQ(written.errors[i].parameterName, read.errors[i].parameterName);
+    }
+}
+
+TEST(TaviResourceReadResult, OptionalListsDefaultToEmpty)
+{
+    TaviResourceReadResult read;
+    read.strings = {"old"};
+    read.error = {1, 2};
+    readJson(R"({"data":[1,2]})", [&](TaviU64JsonReader& r) { r.readResourceReadResult(read); });
+    EXPECT_EQ((std::vector<uint64_t>{1, 2}), read.data);
+    EXPECT_TRUE(read.strings.empty() && read.undefinedBits.empty() && read.error.empty());
+
+    readJson(R"({"strings":["s"],"data":[],"undefinedBits":[255],"error":[4,57601]})",
+             [&](TaviU64JsonReader& r) { r.readResourceReadResult(read); });
+    EXPECT_TRUE(read.data.empty());
+    EXPECT_EQ((std::vector<std::string>{"s"}), read.strings);
+    EXPECT_EQ((std::vector<uint64_t>{255}), read.undefinedBits);
+    EXPECT_EQ((std::vector<uint64_t>{4, 57601}), read.error);
+}
+
+TEST(TaviInstanceInfo, ReadsIdNameAndProperties)
+{
+    std::vector<TaviInstanceInfo> list(1);
+    list[0].properties["stale"] = TaviValue::makeU64(1);
+    readJson(R"([{"instId":2,"instName":"a"},{"instName":"b","instId":3,"properties":{"k":"v"}}])",
+             [&](TaviU64JsonReader& r) { r.readInstanceInfoList(list); });
+    ASSERT_EQ(2u, list.size());
+    EXPECT_EQ(2u, list[0].instId);
+    EXPECT_EQ("a", list[0].instName);
+    EXPECT_TRUE(list[0].properties.empty());
+    EXPECT_EQ(3u, list[1].instId);
+    EXPECT_EQ(TaviValue("v"), list[1].properties.at("k"));
 }
 
 }  // namespace

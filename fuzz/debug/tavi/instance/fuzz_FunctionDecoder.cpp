@@ -2,8 +2,11 @@
 // instance's function decoder as one message, the way a peer's message
 // reaches it. The decoder must answer or drop it without letting an
 // exception out, read nothing past the message, and end in bounded time.
+// The instance carries the simulation add-on, whose handlers read arrays of
+// parameter values and keep requests waiting (up to their bound).
 #include "debug/tavi/TaviU64Json.h"
 #include "debug/tavi/instance/TaviInstance.h"
+#include "debug/tavi/instance/TaviInstanceSimulation.h"
 #include "debug/tavi/instance/TaviInterface.h"
 
 #include <cstddef>
@@ -26,6 +29,26 @@ public:
     void taviHandleMessage(uint64_t const*) override {}
 };
 
+/// Instantiation parameters to list, and a value setter that refuses every
+/// other value.
+struct ParameterTable
+{
+    static TaviErrorCode list(void*, std::vector<TaviResourceInfo>& parameters)
+    {
+        parameters.resize(2);
+        parameters[0].name = "component.root.ram";
+        parameters[0].isParameter = true;
+        parameters[1].name = "component.root.ram.bank0";
+        parameters[1].isParameter = true;
+        return E_ok;
+    }
+    static TaviErrorCode set(void* context, TaviInstanceSimulation::InstantiationParameterValue const&)
+    {
+        auto* calls = static_cast<unsigned*>(context);
+        return (++*calls & 1) != 0 ? E_ok : E_type_mismatch;
+    }
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
@@ -44,6 +67,14 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
     static DropConnection connection;
     // Without an id, every call the handlers make fails at once instead of waiting.
     static TaviInstance instance(&connection, "", 0);
+    static unsigned setCalls = 0;
+    static TaviInstanceSimulation simulation(&instance);
+    static bool const delegatesSet = [] {
+        simulation.setGetInstantiationParameterInfoDelegate({nullptr, &ParameterTable::list});
+        simulation.setSetInstantiationParameterValueDelegate({&setCalls, &ParameterTable::set});
+        return true;
+    }();
+    (void)delegatesSet;
     instance.functionDecoder.taviHandleMessage(words.get());
     return 0;
 }

@@ -1,0 +1,70 @@
+#include "debug/tavi/instance/TaviInstructionCounters.h"
+
+#include "debug/tavi/TaviOutgoingRequest.h"
+#include "debug/tavi/TaviResourceInfo.h"
+#include "debug/tavi/TaviU64JsonReader.h"
+#include "debug/tavi/TaviValue.h"
+#include "debug/tavi/instance/TaviCallStub.h"
+#include "debug/tavi/instance/TaviInstance.h"
+
+#include <string>
+#include <vector>
+
+namespace tavi {
+namespace q0lyn {
+
+namespace {
+namespace instcount {
+
+constexpr char const kInstanceRegistryGetList[] = "instanceRegistry_getList";
+constexpr char const kSimulationGroup[] = "Simulation";
+constexpr char const kInstructionCounterTag[] = "isInstructionCounter";
+constexpr uint64_t kAllRscIds = ~0ull;
+
+bool isInstructionCounter(TaviResourceInfo const& resource)
+{
+    auto tag = resource.tags.find(kInstructionCounterTag);
+    return tag != resource.tags.end() && tag->second.getAsBool(false);
+}
+
+}  // namespace instcount
+}  // namespace
+
+uint64_t readInstructionCounters(TaviInstance& caller, uint64_t* count)
+{
+    TaviCallStub& stub = caller.taviCallNoThrow;
+    std::vector<TaviInstanceInfo> instances;
+    {
+        TaviOutgoingRequest request;
+        request.beginRequest(instcount::kInstanceRegistryGetList, 0);
+        if (stub.call(request) != E_ok)
+            return 0;
+        request.getResultReader().readInstanceInfoList(instances);
+    }
+
+    uint64_t total = 0;
+    uint64_t counters = 0;
+    std::vector<TaviResourceInfo> resources;
+    for (TaviInstanceInfo const& instance : instances) {
+        if (stub.resource_getList(instance.instId, resources, instcount::kAllRscIds, instcount::kSimulationGroup) !=
+            E_ok)
+            continue;
+        for (TaviResourceInfo const& resource : resources) {
+            if (!instcount::isInstructionCounter(resource))
+                continue;
+            TaviOutgoingRequest request;
+            TaviResourceReadResult value;
+            if (stub.resource_read(request, instance.instId, value, resource.rscId) == E_ok && !value.data.empty()) {
+                total += value.data[0];
+                ++counters;
+            }
+            break;
+        }
+    }
+    if (count != nullptr)
+        *count = counters;
+    return total;
+}
+
+}  // namespace q0lyn
+}  // namespace tavi
