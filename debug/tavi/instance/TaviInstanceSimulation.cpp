@@ -33,6 +33,13 @@ constexpr char const kRequestShutdown[] = "simulation_requestShutdown";
 constexpr char const kWaitForInstantiation[] = "simulation_waitForInstantiation";
 constexpr char const kReset[] = "simulation_reset";
 
+constexpr char const* const kAllFunctions[] = {kGetInstantiationParameterInfo,
+                                               kSetInstantiationParameterValues,
+                                               kInstantiate,
+                                               kRequestShutdown,
+                                               kWaitForInstantiation,
+                                               kReset};
+
 /// The functions withdrawn when the instantiation phase ends, in that order.
 constexpr char const* const kInstantiationFunctions[] = {kGetInstantiationParameterInfo,
                                                          kSetInstantiationParameterValues, kInstantiate};
@@ -61,6 +68,21 @@ void unregisterProxy(TaviInstance& instance, char const* name)
     }
 }
 
+/// A stream of a phase source. Once the add-on is gone, so is the
+/// broadcaster: the stream was disabled then and is not enabled again.
+class PhaseEventStream : public TaviEventStream
+{
+public:
+    PhaseEventStream(TaviEventBroadcaster* broadcaster, std::shared_ptr<bool const> addOnAlive)
+        : TaviEventStream(broadcaster), addOnAlive_(std::move(addOnAlive))
+    {
+    }
+    TaviErrorCode enable() override { return *addOnAlive_ ? TaviEventStream::enable() : E_error_enabling_event_stream; }
+
+private:
+    std::shared_ptr<bool const> addOnAlive_;
+};
+
 /// "(E_name)", or "(unknown error code 0x....)" for a code without name.
 std::string parenthesizedCodeName(int32_t code)
 {
@@ -78,7 +100,19 @@ TaviInstanceSimulation::TaviInstanceSimulation(TaviInstance* instance) : logger_
         attachTo(instance);
 }
 
-TaviInstanceSimulation::~TaviInstanceSimulation() = default;
+TaviInstanceSimulation::~TaviInstanceSimulation()
+{
+    *alive_ = false;
+    for (TaviEventSourceRecord* source : phaseSources_) {
+        if (source != nullptr)
+            source->createDelegate = EventStreamCreateDelegate();
+    }
+    if (instance_ != nullptr) {
+        for (char const* name : simulation::kAllFunctions)
+            instance_->functionDecoder.unregisterFunction(name);
+    }
+    // The broadcasters, destroyed next, disable the streams still enabled.
+}
 
 void TaviInstanceSimulation::attachTo(TaviInstance* instance)
 {
@@ -117,6 +151,7 @@ void TaviInstanceSimulation::setEventHandler(TaviInstanceEvent* eventAddOn)
         source.description = getSimPhaseDescription(phase);
         source.createDelegate = {this, &TaviInstanceSimulation::createSimPhaseEventStream};
         phaseBroadcasters_[phase] = std::make_unique<TaviEventBroadcaster>();
+        phaseSources_[phase] = &source;
         phaseBySourceId_[source.evSrcId] = phase;
     }
 }
@@ -222,7 +257,7 @@ TaviErrorCode TaviInstanceSimulation::createSimPhaseEventStream(void* context, E
     auto found = self->phaseBySourceId_.find(source.evSrcId);
     if (found == self->phaseBySourceId_.end())
         return E_unknown_event_source_id;
-    stream = new TaviEventStream(self->phaseBroadcasters_[found->second].get());
+    stream = new simulation::PhaseEventStream(self->phaseBroadcasters_[found->second].get(), self->alive_);
     return E_ok;
 }
 

@@ -46,9 +46,10 @@ struct TaviEventSourceRecord;
 /// instance is being dispatched at the same time (the engine does, before
 /// clients may call; handleInstantiate does, from inside the dispatch).
 ///
-/// The streams that clients create on the phase sources point at this
-/// add-on's broadcasters: destroy the event add-on (or its instance) before
-/// this add-on, or together with it.
+/// The instance and the event add-on must outlive this add-on. Destroying it
+/// withdraws its functions from the instance and its stream factory from the
+/// phase sources; the streams clients made on them are disabled and refuse
+/// to be enabled again.
 class TaviInstanceSimulation
 {
 public:
@@ -112,6 +113,9 @@ public:
     explicit TaviInstanceSimulation(TaviInstance* instance = nullptr);
     TaviInstanceSimulation(TaviInstanceSimulation const&) = delete;
     TaviInstanceSimulation& operator=(TaviInstanceSimulation const&) = delete;
+    /// Withdraws the functions and stream factories (see the class comment).
+    /// Their proxies at the global instance stay: calls through them are
+    /// answered as calls of an unknown function.
     ~TaviInstanceSimulation();
 
     /// Registers the five pre-instantiation functions on `instance` (not
@@ -200,7 +204,12 @@ private:
     std::vector<uint64_t> waitingRequests_;
 
     std::unique_ptr<TaviEventBroadcaster> phaseBroadcasters_[TAVI_SIM_PHASE_NUM];
+    /// Owned by the event add-on; null until setEventHandler.
+    TaviEventSourceRecord* phaseSources_[TAVI_SIM_PHASE_NUM] = {};
     std::map<uint64_t, uint32_t> phaseBySourceId_;
+    /// Shared with the phase streams, which outlive the add-on when their
+    /// clients keep them: false once the add-on is being destroyed.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     /// Replaced on attach: a logger's name is fixed when it is made.
     std::unique_ptr<TaviLogger> logger_;
     uint32_t verbosity_ = 0;

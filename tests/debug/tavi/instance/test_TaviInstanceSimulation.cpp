@@ -688,6 +688,43 @@ TEST_F(SimulationTest, PhaseSourcesArePublishedInOrderAndProxied)
               functions);
 }
 
+TEST(SimulationLifetime, DestroyedBeforeItsInstanceTheAddOnLeavesNothingToCallBack)
+{
+    TaviTestRouter router;
+    TaviInstance owner(&router, "framework.SimulationEngine", TaviInstance::THROW_ON_ERROR);
+    TaviInstance client(&router, "client", TaviInstance::THROW_ON_ERROR);
+    EventRecorder received;
+    received.listen(client, "ec_phase");
+    auto addOn = std::make_unique<Sim>(&owner);
+    addOn->setEventHandler(owner.getAddOns()->getEventAddOn());
+    addOn->finishInstantiationPhase();
+    TaviEventSourceInfo init;
+    ASSERT_EQ(E_ok, client.taviCallNoThrow.event_getEventSource(1, "TAVI_SIM_PHASE_INIT", init));
+    auto createStream = [&](bool disable, uint64_t& esId) {
+        return client.taviCallNoThrow.eventStream_create(1, init.evSrcId, client.getInstId(), nullptr, "ec_phase",
+                                                         false, 0, nullptr, disable, false, nullptr, 0, false, esId);
+    };
+    uint64_t enabled = ~0ull;
+    uint64_t disabled = ~0ull;
+    ASSERT_EQ(E_ok, createStream(false, enabled));
+    ASSERT_EQ(E_ok, createStream(true, disabled));
+
+    addOn.reset();
+
+    for (char const* method : {"simulation_requestShutdown", "simulation_waitForInstantiation", "simulation_reset"}) {
+        SCOPED_TRACE(method);
+        const TaviTestReply reply = router.callJson(std::string(R"({"jsonrpc":"2.0","method":")") + method +
+                                                    R"(","params":{"instId":1},"id":3})");
+        EXPECT_EQ(E_function_not_supported_by_instance, reply.code);
+    }
+    EXPECT_EQ(E_error_enabling_event_stream, client.taviCallNoThrow.eventStream_enable(1, disabled));
+    EXPECT_EQ(E_ok, client.taviCallNoThrow.eventStream_disable(1, enabled));
+    EXPECT_EQ(E_error_enabling_event_stream, client.taviCallNoThrow.eventStream_enable(1, enabled));
+    uint64_t late = ~0ull;
+    EXPECT_EQ(E_not_implemented, createStream(false, late));
+    EXPECT_TRUE(received.events.empty());
+}
+
 TEST(SimulationPhaseTexts, NamesAndDescriptionsByIndex)
 {
     struct Case
