@@ -147,6 +147,8 @@ constexpr char const kAdapterRemoteNotification[] = "TaviRpcAdapterTcp::handleIn
 // What the failure said.
 constexpr char const kAdapterDroppedMessage[] =
     "TaviRpcAdapterTcp::handleIncomingMessage(): Dropping message that could not be delivered: %s\n";
+// A processing step that failed; what the failure said. The connection closes.
+constexpr char const kAdapterStepFailed[] = "TaviRpcAdapterTcp: processing step failed, closing connection: %s\n";
 // Answer to a request whose request id names a caller the connection may not speak for: the caller's id.
 constexpr char const kAdapterForeignCaller[] =
     "Request id names caller instance %llu, which is not registered through this connection.";

@@ -21,6 +21,7 @@
 #include <chrono>
 #include <cstdarg>
 #include <cstdio>
+#include <memory>
 #include <string_view>
 #include <thread>
 
@@ -168,6 +169,8 @@ bool TaviRpcAdapterTcp::isClosed() const
 
 void TaviRpcAdapterTcp::taviHandleMessage(uint64_t const* message)
 {
+    if (socket_ == nullptr && topByte(message[0]) != 0xE0)
+        return;
     const size_t length = static_cast<size_t>(message[0] & kLow48);
     if (topByte(message[0]) == 0xE0) {
         const uint64_t requestId = message[1];
@@ -321,23 +324,14 @@ void TaviRpcAdapterTcp::processEventsServer()
 {
     if (verbose_ > 1)
         trace(false, msg::kAdapterProcessServerEnter, static_cast<int>(getState()));
-    if (getState() == Handshaking) {
-        socket_->sendReceive();
-        tryToEstablishConnectionFromServerSide();
-    }
-    if (getState() == Connected) {
-        const int32_t result = socket_->sendReceive();
-        if (result == E_ok) {
-            handleIncomingMessages();
-        } else if (result != q0lyn::E_timeout) {
-            if (socket_->isConnected())
-                socket_->close();
-            setState(Disconnected);
+    guardStep([this] {
+        if (getState() == Handshaking) {
+            socket_->sendReceive();
+            tryToEstablishConnectionFromServerSide();
         }
-        // An orderly close by the peer leaves the state as it was.
-        if (!socket_->isConnected())
-            setState(Disconnected);
-    }
+        if (getState() == Connected)
+            receiveStep();
+    });
     if (getState() == Disconnected)
         cancelInFlightRequests();
     if (verbose_ > 1)
@@ -348,22 +342,42 @@ void TaviRpcAdapterTcp::processEventsClient()
 {
     if (verbose_ > 1)
         trace(false, msg::kAdapterProcessClientEnter, static_cast<int>(getState()));
-    if (getState() == Connected) {
-        const int32_t result = socket_->sendReceive();
-        if (result == E_ok) {
-            handleIncomingMessages();
-        } else if (result != q0lyn::E_timeout) {
-            if (socket_->isConnected())
-                socket_->close();
-            setState(Disconnected);
-        }
-        if (!socket_->isConnected())
-            setState(Disconnected);
-    }
+    guardStep([this] {
+        if (getState() == Connected)
+            receiveStep();
+    });
     if (getState() == Disconnected)
         cancelInFlightRequests();
     if (verbose_ > 1)
         trace(false, msg::kAdapterProcessClientLeave, static_cast<int>(getState()));
+}
+
+void TaviRpcAdapterTcp::receiveStep()
+{
+    const int32_t result = socket_->sendReceive();
+    if (result == E_ok) {
+        handleIncomingMessages();
+    } else if (result != q0lyn::E_timeout) {
+        if (socket_->isConnected())
+            socket_->close();
+        setState(Disconnected);
+    }
+    // An orderly close by the peer leaves the state as it was.
+    if (!socket_->isConnected())
+        setState(Disconnected);
+}
+
+template <typename Step>
+void TaviRpcAdapterTcp::guardStep(Step step)
+{
+    // The steps run on the owner's event thread: a failure ends the
+    // connection, never the thread.
+    try {
+        step();
+    } catch (std::exception const& e) {
+        trace(true, msg::kAdapterStepFailed, e.what());
+        disconnect();
+    }
 }
 
 void TaviRpcAdapterTcp::tryToEstablishConnectionFromServerSide()
@@ -434,10 +448,16 @@ int32_t TaviRpcAdapterTcp::handshakeClient(std::string& errorText, uint32_t time
         errorText = msg::kHandshakeNotConnected;
         return q0lyn::E_socket_error;
     }
+    std::unique_ptr<TaviTcpSocketSet> waiting;
+    try {
+        waiting.reset(new TaviTcpSocketSet(logger_, verbose_));
+    } catch (TaviErrorException const& e) {
+        errorText = e.getMessage();
+        return e.getErrorCode();
+    }
+    waiting->addSocket(socket_);
     socket_->appendPendingSendData(TaviWireHandshake::connectRequest(preferredFormat_));
     flushSendData();
-    TaviTcpSocketSet waiting(logger_, verbose_);
-    waiting.addSocket(socket_);
     if (verbose_ > 0)
         trace(false, "%s", msg::kAdapterClientWaiting);
     const Clock::time_point start = Clock::now();
@@ -479,7 +499,7 @@ int32_t TaviRpcAdapterTcp::handshakeClient(std::string& errorText, uint32_t time
         const uint64_t elapsed = millisecondsSince(start);
         if (elapsed >= timeoutMs)
             break;
-        waiting.waitForEvent(static_cast<uint32_t>(timeoutMs - elapsed));
+        waiting->waitForEvent(static_cast<uint32_t>(timeoutMs - elapsed));
     }
     if (verbose_ > 0) {
         const std::string escaped = q0lyn::jsonEscapeString(receiver_.buffer().view(), false);

@@ -171,6 +171,10 @@ public:
 private:
     int32_t attach(TaviTcpSocket* socket, TaviTcpSocketSet* socketSet, q0lyn::TaviConnectionInterface* connection,
                    uint32_t verbose, Role role);
+    /// Receives and handles what arrived on a Connected connection.
+    void receiveStep();
+    template <typename Step>
+    void guardStep(Step step);
     void onMessage(uint64_t const* words, size_t count) override;
     void onPing() override;
     void setState(State state);

@@ -108,7 +108,11 @@ void TaviWireReceiver::discardFront(size_t count)
 void TaviWireReceiver::consume(size_t count)
 {
     buffer_.consume(count);
+    // No header end lies before the bytes searched, wherever the front is
+    // now: a header following within them is not searched again.
+    const size_t searched = headerSearched_ > count ? headerSearched_ - count : 0;
     bytesChanged();
+    headerSearched_ = searched;
 }
 
 size_t TaviWireReceiver::findHeaderEnd()
@@ -150,7 +154,11 @@ TaviWireReceiver::Result TaviWireReceiver::process(Handler& handler)
 
 void TaviWireReceiver::skipGarbage(std::string_view data, std::string_view headA, std::string_view headB, size_t keep)
 {
-    size_t skip = std::min(data.find(headA, 1), data.find(headB, 1));
+    // The second head is looked for only before the first one found, so that
+    // the bytes searched are about the bytes skipped.
+    const size_t a = data.find(headA, 1);
+    const size_t searched = a == std::string_view::npos ? data.size() : std::min(data.size(), a + headB.size());
+    size_t skip = std::min(a, data.substr(0, searched).find(headB, 1));
     if (skip == std::string_view::npos)
         skip = data.size() - keep;
     logError(msg::kReceiveGarbage, static_cast<int>(std::min<size_t>(skip, INT32_MAX)));
@@ -240,13 +248,16 @@ TaviWireReceiver::Step TaviWireReceiver::stepHttp(Handler& handler)
             logError(msg::kReceiveHeaderTooLong, static_cast<unsigned long long>(TaviWireHandshake::kMaxHeaderSize));
             return Stop;
         }
-        TaviWireHandshake::Header header;
-        TaviWireHandshake::readHeader(data.substr(0, headerEnd), TaviWireHandshake::JsonRpcOverHttp, nullptr, header);
-        if (header.startWords.size() < 3) {
+        // The start line alone decides whether the header is read at all, so
+        // that a header refused here costs no more than its start line.
+        const std::string startLine = q0lyn::trim(data.substr(0, std::min(headerEnd, data.find('\n'))));
+        if (q0lyn::splitString(startLine, ' ', 2, true, false).size() < 3) {
             logError("%s", msg::kReceiveHttpHeaderError);
             consume(kHttpSkip);
             return Progress;
         }
+        TaviWireHandshake::Header header;
+        TaviWireHandshake::readHeader(data.substr(0, headerEnd), TaviWireHandshake::JsonRpcOverHttp, nullptr, header);
         uint64_t length = 0;
         for (size_t i = 1; i < header.lines.size(); ++i) {
             if (!q0lyn::startsWith(header.lines[i], kContentLength))

@@ -2,6 +2,8 @@
 #include "debug/tavi/TaviLogger.h"
 #include "debug/tavi/server/TaviWireHandshake.h"
 
+#include "support/FuzzSeeds.h"
+
 #include <gtest/gtest.h>
 #include <string>
 
@@ -70,8 +72,12 @@ ServerCase const kServerCases[] = {
 
 TEST(TaviWireHandshake, ServerAnswersEveryKindOfHeader)
 {
+    int index = 0;
     for (ServerCase const& c : kServerCases) {
         SCOPED_TRACE(c.label);
+        // As a fuzz seed, with a TaviJson and an HTTP frame behind the header.
+        test::writeFuzzSeed("table_TaviWireHandshake_" + std::to_string(index++), 0,
+                            c.header + std::string("\r\n\r\nTaviJson:2:[]\nPOST / HTTP/1.1\r\n\r\n"));
         const Handshake::ServerDecision d = Handshake::decideServer(c.header, Handshake::TaviU64Json, nullptr);
         EXPECT_EQ(c.result, d.result);
         EXPECT_EQ(c.reply, d.reply);

@@ -3,6 +3,7 @@
 #include "debug/tavi/server/TaviWireFrameWriter.h"
 #include "debug/tavi/server/TaviWireReceiver.h"
 
+#include "support/FuzzSeeds.h"
 #include "support/TaviTestMessages.h"
 #include "support/WirePeer.h"
 
@@ -241,10 +242,29 @@ std::vector<ReceiveCase> receiveCases()
     };
 }
 
+// The fuzz target's mode byte of each format.
+uint8_t fuzzMode(Format format)
+{
+    switch (format) {
+    case Format::TaviU64Json:
+        return 1;
+    case Format::TaviJson:
+        return 2;
+    case Format::JsonRpcOverHttp:
+        return 3;
+    case Format::WebSocketTaviU64Json:
+        return 4;
+    default:
+        return 5;
+    }
+}
+
 TEST(TaviWireReceiver, CutsFramesOfEveryFormat)
 {
+    int index = 0;
     for (ReceiveCase const& c : receiveCases()) {
         SCOPED_TRACE(c.label);
+        test::writeFuzzSeed("table_TaviWireReceiver_" + std::to_string(index++), fuzzMode(c.format), c.bytes);
         q0lyn::TaviLogger logger("test.wire");
         Feeder feeder(c.format, &logger);
         testing::internal::CaptureStdout();

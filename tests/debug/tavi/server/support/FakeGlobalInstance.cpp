@@ -45,7 +45,7 @@ uint64_t FakeGlobalInstance::registerChannel(q0lyn::TaviInterface* sink)
 
 void FakeGlobalInstance::unregisterChannel(uint64_t channelId)
 {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::unique_lock<std::mutex> lock(mutex_);
     for (auto it = instances_.begin(); it != instances_.end();) {
         if (it->first != 0 && it->second.channelId == channelId) {
             removed_.push_back(it->second.name);
@@ -56,6 +56,8 @@ void FakeGlobalInstance::unregisterChannel(uint64_t channelId)
     }
     channels_.erase(channelId);
     changed_.notify_all();
+    changed_.wait(lock, [&] { return deliveries_[channelId] == 0; });
+    deliveries_.erase(channelId);
 }
 
 int FakeGlobalInstance::processAsyncMessages(bool)
@@ -140,14 +142,36 @@ bool FakeGlobalInstance::waitUntil(std::function<bool()> const& condition, std::
     return changed_.wait_for(lock, timeout, condition);
 }
 
-q0lyn::TaviInterface* FakeGlobalInstance::sinkOfInstance(uint64_t instId)
+uint64_t FakeGlobalInstance::channelOfInstance(uint64_t instId)
 {
     std::lock_guard<std::mutex> lock(mutex_);
     auto it = instances_.find(instId);
-    if (it == instances_.end() || instId == 0)
-        return nullptr;
-    auto channel = channels_.find(it->second.channelId);
-    return channel == channels_.end() ? nullptr : channel->second;
+    return it == instances_.end() || instId == 0 ? ~0ull : it->second.channelId;
+}
+
+bool FakeGlobalInstance::deliverTo(uint64_t channelId, uint64_t const* message)
+{
+    q0lyn::TaviInterface* sink = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        auto channel = channels_.find(channelId);
+        if (channel == channels_.end())
+            return false;
+        sink = channel->second;
+        ++deliveries_[channelId];
+    }
+    try {
+        sink->taviHandleMessage(message);
+    } catch (...) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        --deliveries_[channelId];
+        changed_.notify_all();
+        throw;
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    --deliveries_[channelId];
+    changed_.notify_all();
+    return true;
 }
 
 void FakeGlobalInstance::taviHandleMessage(uint64_t const* message)
@@ -165,10 +189,8 @@ void FakeGlobalInstance::taviHandleMessage(uint64_t const* message)
             handleInstance0(words);
         return;
     }
-    if (q0lyn::TaviInterface* sink = sinkOfInstance(dest)) {
-        sink->taviHandleMessage(words.data());
+    if (deliverTo(channelOfInstance(dest), words.data()))
         return;
-    }
     if (type == 0xE0) {
         TaviIncomingRequest request(words.data(), words.size());
         request.setErrorResponse(q0lyn::E_unknown_instance_id,
@@ -183,7 +205,7 @@ void FakeGlobalInstance::handleInstance0(Words const& message)
 {
     TaviIncomingRequest request(message.data(), message.size());
     const std::string method(request.getMethodName());
-    q0lyn::TaviInterface* replyTo = nullptr;
+    uint64_t replyTo = ~0ull;
     try {
         if (method == "instanceRegistry_registerInstance") {
             std::string name = request.getArgString(kInstName);
@@ -196,7 +218,7 @@ void FakeGlobalInstance::handleInstance0(Words const& message)
                 auto channel = channels_.find(channelId);
                 if (channel == channels_.end())
                     throw TaviErrorExceptionString(q0lyn::E_index_out_of_range, "unknown channel", std::string());
-                replyTo = channel->second;
+                replyTo = channelId;
                 auto taken = [this](std::string const& candidate) {
                     for (auto const& entry : instances_) {
                         if (entry.second.name == candidate)
@@ -228,7 +250,7 @@ void FakeGlobalInstance::handleInstance0(Words const& message)
             request.finishResponse();
         } else if (method == "instanceRegistry_unregisterInstance") {
             const uint64_t id = request.getArgU64(kAInstId);
-            replyTo = sinkOfInstance(id);
+            replyTo = channelOfInstance(id);
             std::lock_guard<std::mutex> lock(mutex_);
             if (id == 0 || instances_.erase(id) == 0)
                 throw TaviErrorExceptionString(q0lyn::E_unknown_instance_id, "unknown instance id", std::string());
@@ -243,9 +265,7 @@ void FakeGlobalInstance::handleInstance0(Words const& message)
     }
     if (request.isNotification())
         return;
-    if (replyTo != nullptr)
-        replyTo->taviHandleMessage(request.getResponse().data());
-    else
+    if (!deliverTo(replyTo, request.getResponse().data()))
         taviHandleMessage(request.getResponse().data());
 }
 

@@ -21,7 +21,9 @@ namespace test {
 /// attach to, and instance 0.
 ///
 /// - Channels get ids 1, 2, 3... and are never reused; unregistering a
-///   channel unregisters its instances and records their names (removed()).
+///   channel unregisters its instances, records their names (removed()) and
+///   returns only when no other thread still delivers to the channel, so that
+///   its owner may destroy the sink right after.
 /// - Routing: every message is recorded, then delivered at once on the
 ///   calling thread to the channel of its destination (word 2). A request to
 ///   an id that is not registered is answered with E_unknown_instance_id;
@@ -77,11 +79,15 @@ private:
     };
 
     void handleInstance0(Words const& message);
-    q0lyn::TaviInterface* sinkOfInstance(uint64_t instId);
+    /// The channel of instance instId, all ones when none.
+    uint64_t channelOfInstance(uint64_t instId);
+    /// Delivers to the channel unless it is gone; false then.
+    bool deliverTo(uint64_t channelId, uint64_t const* message);
 
     mutable std::mutex mutex_;
     mutable std::condition_variable changed_;
     std::map<uint64_t, q0lyn::TaviInterface*> channels_;
+    std::map<uint64_t, int> deliveries_;  // per channel: deliveries under way
     uint64_t nextChannelId_ = 1;
     std::map<uint64_t, Instance> instances_;
     uint64_t nextInstId_ = 2;

@@ -48,6 +48,12 @@ size_t WireTestServer::open() const
     return connections_.size();
 }
 
+bool WireTestServer::waitForOpen(size_t count, std::chrono::milliseconds timeout) const
+{
+    std::unique_lock<std::mutex> lock(mutex_);
+    return changed_.wait_for(lock, timeout, [&] { return connections_.size() == count; });
+}
+
 void WireTestServer::run()
 {
     while (!stop_.load()) {
@@ -65,6 +71,7 @@ void WireTestServer::run()
             c.socket = std::move(socket);
             connections_.push_back(std::move(c));
             ++accepted_;
+            changed_.notify_all();
         }
         for (auto it = connections_.begin(); it != connections_.end();) {
             it->adapter->processEventsServer();
@@ -73,6 +80,7 @@ void WireTestServer::run()
                 it->adapter->cancelInFlightRequests();
                 set_.removeSocket(it->socket.get());
                 it = connections_.erase(it);
+                changed_.notify_all();
             } else {
                 ++it;
             }

@@ -7,6 +7,8 @@
 #include "debug/tavi/server/TaviTcpSocketSet.h"
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -37,6 +39,8 @@ public:
     /// Connections accepted so far, and those still open.
     size_t accepted() const { return accepted_.load(); }
     size_t open() const;
+    /// Waits up to `timeout` until exactly `count` connections are open.
+    bool waitForOpen(size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
 
 private:
     struct Connection
@@ -55,6 +59,7 @@ private:
     impl::TaviTcpSocketSet set_;
     uint16_t port_ = 0;
     mutable std::mutex mutex_;  // guards connections_ against open()
+    mutable std::condition_variable changed_;
     std::vector<Connection> connections_;
     std::atomic<size_t> accepted_{0};
     std::atomic<bool> stop_{false};
