@@ -64,6 +64,15 @@ void vlog(q0lyn::TaviLogger* logger, bool error, char const* format, va_list arg
 
 }  // namespace
 
+// Takes a frame delivered in place out of the buffer once its handler has
+// returned, also when the handler throws.
+struct TaviWireReceiver::ConsumeOnReturn
+{
+    TaviWireReceiver& receiver;
+    size_t count;
+    ~ConsumeOnReturn() { receiver.consume(count); }
+};
+
 TaviWireReceiver::TaviWireReceiver(q0lyn::TaviLogger* logger) : logger_(logger) {}
 
 void TaviWireReceiver::setMaxFrameSize(uint64_t bytes)
@@ -223,7 +232,14 @@ TaviWireReceiver::Step TaviWireReceiver::stepTavi(Handler& handler)
             consume(total);
             return Progress;
         }
-        copyWords(data.data() + 16, length / 8);
+        char const* content = data.data() + 16;
+        if (reinterpret_cast<uintptr_t>(content) % alignof(uint64_t) == 0) {
+            // Aligned where it lies: delivered in place, without a copy.
+            ConsumeOnReturn consumed{*this, total};
+            handler.onMessage(reinterpret_cast<uint64_t const*>(content), length / 8);
+            return Progress;
+        }
+        copyWords(content, length / 8);
         consume(total);
         handler.onMessage(words_.data(), words_.size());
         return Progress;

@@ -97,6 +97,8 @@ public:
     std::string const& closeText() const { return closeText_; }
 
 private:
+    struct ConsumeOnReturn;
+
     enum Step
     {
         Progress,  ///< a frame (or skipped bytes) left the buffer
