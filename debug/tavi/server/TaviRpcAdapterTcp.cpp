@@ -55,6 +55,8 @@ constexpr auto kThrottleStep = std::chrono::milliseconds(20);
 // sending to us can go on to read; not beyond this many bytes held, so that
 // a peer that floods us while reading nothing cannot grow the queue.
 constexpr size_t kThrottleReceiveLimit = size_t(16) << 20;
+// A sending thread keeps its JSON text buffer up to this size between messages.
+constexpr size_t kKeptTextCapacity = size_t(1) << 20;
 
 // An error response to requestId, addressed to its caller.
 void writeErrorResponse(TaviU64JsonWriter& out, uint64_t requestId, int32_t code, std::string const& message)
@@ -248,6 +250,9 @@ void TaviRpcAdapterTcp::queueMessage(uint64_t const* message, size_t words)
         TaviWireFrameWriter::textHead(format, topByte(message[0]) == 0xE2, text.size(), head);
         std::string_view const pieces[3] = {head, text, TaviWireFrameWriter::tail(format)};
         socket_->appendPendingSendData(pieces, 3);
+        // One huge message does not pin its text's memory to the thread.
+        if (text.capacity() > kKeptTextCapacity)
+            std::string().swap(text);
         break;
     }
     default:

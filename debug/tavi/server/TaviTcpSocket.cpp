@@ -287,6 +287,7 @@ int32_t TaviTcpSocket::attachConnectedHandle(os_socket_t handle)
     if (hasHandle())
         return q0lyn::E_already_connected;
     os_socket_set_nonblocking(handle, true);
+    handedOver_ = true;
     handle_.store(handle);
     connected_.exchange(true);
     return q0lyn::E_ok;
@@ -302,7 +303,7 @@ std::string TaviTcpSocket::getPeerAddressText() const
 
 bool TaviTcpSocket::isPeerLoopback() const
 {
-    return peerAddress_.bytes[0] == 127;
+    return handedOver_ || peerAddress_.bytes[0] == 127;
 }
 
 }  // namespace impl

@@ -99,8 +99,10 @@ public:
 
     /// "a.b.c.d:port" of the peer of an accepted socket.
     std::string getPeerAddressText() const;
-    /// Whether the peer of an accepted socket is on the loopback network
-    /// (127.0.0.0/8). False for sockets not made by accepting.
+    /// Whether the peer is on this machine: the peer of an accepted socket is
+    /// on the loopback network (127.0.0.0/8), or the connection was handed
+    /// over as a descriptor by a local process. False for sockets this
+    /// process connected.
     bool isPeerLoopback() const;
 
     bool isConnected() const { return connected_.load(); }
@@ -127,6 +129,7 @@ private:
     std::atomic<bool> connected_{false};
     uint16_t localPort_ = 0;
     bool serverSocket_ = false;
+    bool handedOver_ = false;
     q0lyn::TaviLogger* logger_;
     std::atomic<uint32_t> verbose_;
     std::atomic<os_socket_t> handle_{os_invalid_socket};

@@ -70,6 +70,24 @@ TEST_F(TaviTcpSocketTest, AcceptedSocketKnowsItsPeer)
     EXPECT_FALSE(listener.isPeerLoopback());
 }
 
+TEST_F(TaviTcpSocketTest, HandedOverDescriptorIsAConnectionOfThisMachine)
+{
+    WirePeer peer(listener.getLocalPort());
+    TaviTcpSocketSet set(nullptr, 0);
+    set.addSocket(&listener);
+    ASSERT_EQ(E_ok, set.waitForEvent(5000));
+    os_socket_t handle = os_invalid_socket;
+    ASSERT_EQ(os_socket_ok, os_socket_accept(listener.getHandleForWait(), &handle, nullptr, nullptr));
+    TaviTcpSocket socket(&logger, 0);
+    ASSERT_EQ(E_ok, socket.attachConnectedHandle(handle));
+    EXPECT_TRUE(socket.isConnected());
+    EXPECT_TRUE(socket.isPeerLoopback());
+    EXPECT_EQ(E_already_connected, socket.attachConnectedHandle(handle));
+    peer.send("handed");
+    receiveUntil(socket, 6);
+    EXPECT_EQ("handed", socket.peekPendingReceivedData());
+}
+
 TEST_F(TaviTcpSocketTest, BytesTravelBothWays)
 {
     WirePeer peer(listener.getLocalPort());
