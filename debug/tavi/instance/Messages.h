@@ -1,0 +1,204 @@
+#ifndef DEBUG_TAVI_INSTANCE_MESSAGES_H
+#define DEBUG_TAVI_INSTANCE_MESSAGES_H
+
+// Every text that the Tavi instance code prints or returns, in one place,
+// one block per part of the library. Format strings take printf arguments in
+// the order their comment gives.
+
+namespace tavi {
+namespace msg {
+
+// ---- Instance core: instance, function decoder, pending requests, call
+// stubs, built-in functions, event callbacks and proxy functions. ----
+
+// Function decoder.
+constexpr char const kRegisterFunctionPrefix[] = "TaviFunctionDecoder::registerFunction(";  // then the name and:
+constexpr char const kRegisterFunctionAlready[] = "): function is already registered";
+constexpr char const kFunctionInfoParseError[] =
+    "Error while parsing FunctionInfo JSON for function '%s':\n%s\n";  // function name, exception text
+constexpr char const kNoResponseHandler[] = "TaviFunctionDecoder::taviHandleResponse() called but no local response "
+                                            "handler was set (forwardResponsesTo() was not called)";
+constexpr char const kFunctionNotSupportedPrefix[] =
+    "TaviFunctionDecoder::taviHandleRequest(): Function '";  // then the method name and:
+constexpr char const kFunctionNotSupportedInstId[] = "' not supported by instance instId=";  // then the id (signed)
+constexpr char const kCaughtInHandleRequest[] =
+    "Caught exception in TaviFunctionDecoder::taviHandleRequest(): %s\nCall was: %s\n";  // what(), call as JSON
+constexpr char const kDroppedMessage[] =
+    "TaviFunctionDecoder::taviHandleMessage(): dropped message: %s\n";  // exception text
+constexpr char const kHandlerFailedPrefix[] =
+    "TaviFunctionDecoder::taviHandleRequest(): handler failed: ";  // then the exception's text
+constexpr char const kFunctionInfoNotContainer[] =
+    "TaviU64JsonReader::init(TaviValue&) called for type other than array, object or message.";
+constexpr char const kUnsupportedArgument[] = "Unsupported argument";
+constexpr char const kNotAProxyFunction[] = "function was not previously registered as proxy function";
+constexpr char const kProxyAlreadyRegistered[] =
+    "function was already registered, either as a proxy or a non-proxy function";
+constexpr char const kProxyFunctionInfoFailed[] = "error getting function info for proxy function";
+constexpr char const kProxyUnknownPrefix[] = "proxy function ";  // then the name and:
+constexpr char const kProxyUnknownSuffix[] = " not known in target instance";
+constexpr char const kProxyUnregistered[] =
+    "TaviFunctionDecoder::callProxiedFunction() called for unregistered function";
+constexpr char const kTypeTextDecoder[] = "TaviFunctionDecoder";
+
+// Pending requests.
+constexpr char const kOnlyResponses[] =
+    "TaviPendingRequestSet::taviHandleMessage() must only be called with responses.";
+constexpr char const kUnexpectedResponse[] =
+    "TaviPendingRequestSet: Received response with request id 0x%016llx but no such request is waiting for a "
+    "response (numPendingRequests=%lld).\n";  // request id, number of waiting requests
+constexpr char const kNoInstIdYet[] = "Calling instance has no instId yet. instanceRegistry_registerInstance() must "
+                                      "be called before calling Tavi functions.";
+
+// Instance.
+constexpr char const kTypeTextInstance[] = "TaviInstance";
+constexpr char const kRegisterFailedPrefix[] = "Failed to register instance '";  // then the name and one of:
+constexpr char const kRegisterFailedNoConnection[] = "' (no connection interface).";
+constexpr char const kRegisterFailed[] = "'.";
+constexpr char const kShutdownLeaveStreamFailed[] =
+    "Failed to create event stream for global event TAVI_SHUTDOWN_LEAVE. This may lead to problems if this "
+    "instance is still registered when the Tavi system shuts down.\n";
+constexpr char const kCppInterfaceUnsupported[] = "instance does not support this function";
+constexpr char const kPing2RecursiveTooLarge[] = "instance_ping2(): recursive must not be greater than 64";
+constexpr char const kPing2CallsTooLarge[] = "instance_ping2(): nCalls must not be greater than 1000000";
+
+// Event callbacks.
+constexpr char const kEventCallbackException[] = "Exception caught in event callback ";  // name, ": ", what(), "\n"
+constexpr char const kEventCallbackCallWas[] = "Call was: ";                             // call as JSON, "\n"
+constexpr char const kEventCallbackFailed[] = "%s returned %s: %s\n";  // function name, code name, error text
+constexpr char const kRegistryChangedBadStatus[] =
+    "Bad status from one or more callback functions for TAVI_INSTANCE_REGISTRY_CHANGED event\n";
+constexpr char const kShutdownLeaveDescription[] =
+    "Internal function to mark instance as unregistered when the system shuts down.";
+constexpr char const kSimulationTimeDescription[] = "Keep track of run state.";
+constexpr char const kRegistryChangedDescription[] = "calls attached functions when instance registry has changed";
+constexpr char const kEventCallbackInfoHead[] = "{description:'";  // then the description and:
+constexpr char const kEventCallbackInfoTail[] =
+    "',args:{  instId:{type:'NumberU64', description:'Target instance id.'},  esId:{type:'NumberU64', "
+    "description:'Event stream id.'},  fields:{type:'Object', description:'Object which contains the names and "
+    "values of event source fields.'},  time:{type:'NumberU64', description:'Simulation time timestamp of the "
+    "event.'},  sInstId:{type:'NumberU64', description:'Source instId: Instance which generated and sent this "
+    "event.'},  syncEc:{type:'Boolean', description:'Synchronous callback behaviour.', "
+    "optional:true},},retval:{type:'Null'}}";
+
+// Function info texts of the built-in functions.
+constexpr char const kInfoCheckFunctionSupport[] =
+    "{\"description\": \"Checks whether a specific instance supports a specific set of functions and, optionally, "
+    "function arguments. If a Boolean result is not sufficient, use instance_getFunctionInfo() to retrieve a list "
+    "of all supported functions and their arguments. This function does not return errors for unknown functions "
+    "or arguments listed in 'functions'.\",\"args\": {\"functions\": {\"description\": \"List of function names "
+    "with optional argument list per function.\",\"type\": \"FunctionSupportRequest[]\"},\"instId\": "
+    "{\"description\": \"Opaque number uniquely identifying the instance.\",\"type\": \"NumberU64\"}},\"errors\": "
+    "[\"E_unknown_instance_id\"],\"retval\": {\"description\": \"True: Instance supports all functions and all "
+    "their arguments that are specified in 'functions'. The instance might support functions not specified in "
+    "'functions' and might also support more arguments than are specified in 'functions'. False: Instance either "
+    "does not support at least one of the specified functions or it does not support at least one of the "
+    "specified function arguments.\",\"type\": \"Boolean\"}}";
+constexpr char const kInfoGetFunctionInfo[] =
+    "{\"description\": \"Returns a list of all functions supported by a specific instance and their meta "
+    "information, for example the description, the mandatory and optional arguments, and the type of the return "
+    "value.\",\"args\": {\"instId\": {\"description\": \"Opaque number uniquely identifying the instance to "
+    "query. Specifying the value 0 queries the list of functions supported by the global instance, for example "
+    "instanceRegistry_registerInstance().\",\"type\": \"NumberU64\"},\"prefix\": {\"description\": \"Get "
+    "FunctionInfo only for functions whose name starts with 'prefix'. If this argument is missing or empty, all "
+    "supported functions are returned.\",\"optional\": true,\"type\": \"String\"}},\"errors\": "
+    "[\"E_unknown_instance_id\"],\"retval\": {\"description\": \"Object that maps function names onto "
+    "FunctionInfo Objects. The map might be empty, for example if 'prefix' does not match any function.\",\"type\": "
+    "\"Map[String]FunctionInfo\"}}";
+constexpr char const kInfoRegisterProxyFunction[] =
+    "{\"description\": \"Register a proxy function which transparently forwards all calls to a target instance. "
+    "This can be used to expose a function on a proxy instance while it is implemented in the target instance. "
+    "The main use case is to add global functions to the global instance and implement them in another "
+    "instance.\\nThis function is an internal infrastructure function. Clients never need to call it.\\nCalling "
+    "this function for an already registered function (proxy or normal function) returns "
+    "E_function_already_registered. The target instance must already be registered in the global instance and "
+    "the function must already be registered in the target instance before calling this function.\",\"args\": "
+    "{\"instId\": {\"description\": \"Opaque number uniquely identifying the proxy instance.\",\"type\": "
+    "\"NumberU64\"},\"name\": {\"description\": \"Name of the proxy function. If this function is not supported by "
+    "the target instance, E_unknown_function_name is returned.\",\"type\": \"String\"},\"targetInstId\": "
+    "{\"description\": \"Calls to the proxy function are transparently forwarded to this instance. If this is not "
+    "a valid instance id, E_unknown_instance_id is returned. If this is missing, the instance id in the request id "
+    "is used as the target instance.\",\"optional\": true,\"type\": \"NumberU64\"}},\"errors\": "
+    "[\"E_unknown_instance_id\",\"E_unknown_function_name\",\"E_function_already_registered\"],\"retval\": "
+    "{\"description\": \"Function has no return value.\",\"type\": \"Null\"}}";
+constexpr char const kInfoUnregisterProxyFunction[] =
+    "{\"description\": \"Unregister proxy function. This is the counterpart of instance_registerProxyFunction(). "
+    "This function is an internal infrastructure function. Clients never need to call it.\",\"args\": {\"instId\": "
+    "{\"description\": \"Opaque number uniquely identifying the proxy instance.\",\"type\": \"NumberU64\"},\"name\": "
+    "{\"description\": \"Name of the proxy function. If this function was not registered as a proxy function, "
+    "E_unknown_function_name is returned.\",\"type\": \"String\"}},\"errors\": "
+    "[\"E_unknown_instance_id\",\"E_unknown_function_name\"],\"retval\": {\"description\": \"Function has no "
+    "return value.\",\"type\": \"Null\"}}";
+constexpr char const kInfoGetProperties[] =
+    "{\"description\": \"Gets detailed information about an instance. This information is inherent to the "
+    "instance and does not change, for example the type of a component or whether certain features are supported "
+    "or not.\",\"args\": {\"instId\": {\"description\": \"Opaque number uniquely identifying the "
+    "instance.\",\"type\": \"NumberU64\"}},\"errors\": [\"E_unknown_instance_id\"],\"retval\": {\"description\": "
+    "\"Object containing all properties and their values. Numeric values can be stored as a number or as a String "
+    "in this object.\",\"type\": \"Map[String]Value\"}}";
+constexpr char const kInfoPing[] =
+    "{\"description\": \"Ping instance. This function has no effect on the instance, it is a no-op. It is "
+    "primarily used to test and benchmark the Tavi infrastructure. Optionally a payload can be sent to the target "
+    "instance, and the target instance returns this payload in the return value.\",\"args\": {\"instId\": "
+    "{\"description\": \"Opaque number uniquely identifying the target instance.\",\"type\": "
+    "\"NumberU64\"},\"payload\": {\"description\": \"If present, this value is returned. If not present, Null is "
+    "returned.\",\"optional\": true,\"type\": \"Value\"}},\"errors\": [\"E_unknown_instance_id\"],\"retval\": "
+    "{\"description\": \"If 'payload' is present, it is returned, else Null is returned.\",\"type\": \"Value\"}}";
+constexpr char const kInfoPing2[] =
+    "{\"description\": \"Ping instance. This function differs from instance_ping() in the following ways:\\n - It "
+    "returns a PingResult object which contains the payload and information about success or errors in any "
+    "recursive ping calls.\\n - It supports reverse pings (the callee pings the caller), also recursively. In "
+    "addition, the number of pings for the innermost recursion level can be specified so that 'reverse ping' "
+    "benchmarks can be run.\\nE_io_error is returned when for any recursive ping the returned payload did not "
+    "match the passed payload.\\nExample: Simple ping like instance_ping(): instance_ping2().\\nReverse ping, "
+    "calling back the caller 1000 times: instance_ping2(recursive = 1, nCalls = 1000, seqNr = 0). Passing seqNr = "
+    "0 is optional and enables setting the seqNr fields in the inner PingResults which is useful when debugging "
+    "but which costs some performance in contrast to not passing/returning it.\\nTesting whether at least 10 "
+    "recursion levels are supported when calling Tavi functions: instance_ping2(recursive = 10).\",\"args\": "
+    "{\"instId\": {\"description\": \"Opaque number uniquely identifying the target instance.\",\"type\": "
+    "\"NumberU64\"},\"payload\": {\"description\": \"If present, this value is returned in "
+    "PingResult.payload.\",\"optional\": true,\"type\": \"Value\"},\"recursive\": {\"description\": \"If present "
+    "and > 0 then the callee will call back the caller with instance_ping2(recursive = recursive -1, ...). This "
+    "allows the caller to issue a reverse ping (recursive = 1 and nCalls = number of reverse ping calls to make), "
+    "or to cause deeply nested callbacks from within callbacks (recursive > 1).\",\"optional\": true,\"type\": "
+    "\"NumberU64\"},\"nCalls\": {\"description\": \"This only has an effect if recursive is >= 1. If present and > "
+    "0, issue nCalls ping calls on the innermost recursion level. A total number of 'nCalls + recursive - 1' ping "
+    "calls are called. If recursive is >= 1 and nCalls is missing then nCalls = 1 is assumed.\",\"optional\": "
+    "true,\"type\": \"NumberU64\"},\"seqNr\": {\"description\": \"If present, this value is returned in the "
+    "PingResult return value to allow easy association of calls and return values (requests and responses). If "
+    "this is not specified in the initial ping call it is also not returned by any inner PingResult. This value is "
+    "otherwise ignored.\",\"optional\": true,\"type\": \"NumberU64\"}},\"errors\": "
+    "[\"E_unknown_instance_id\",\"E_io_error\"],\"retval\": {\"description\": \"Payload (if specified) and "
+    "potentially information about the success and errors of inner ping calls. In addition, recursive and seqNr "
+    "are returned (unmodified) when they were specified. This allows an observer of the Tavi communication (e.g. "
+    "through an Tavi communication log) to match Tavi messages for recursive calls and their corresponding return "
+    "values.\",\"type\": \"PingResult\"}}";
+constexpr char const kInfoCppInterfaceHead[] = "{    \"description\": \"";  // then the description and:
+constexpr char const kInfoCppInterfaceTail[] =
+    "\nIf this function is present it always returns a non-null pointer.\nThe caller of this function must make "
+    "sure that the caller and callee use the same C++ interface class layout and run in the same process. This "
+    "effectively means that they both must be compiled using the same compiler using the same header files. The "
+    "returned pointer is only meaningful if caller and callee run in the same process.\nThe meta-information "
+    "provided alongside the returned pointer in CppInterfacePointer can (and should) be used to do minimal "
+    "compatibility checking between caller and callee, see 'CppInterfacePointer::isCompatibleWith()' in "
+    "'TaviObjects'.\",    \"args\": {        \"instId\": {            \"description\": \"Opaque number uniquely "
+    "identifying the target instance.\",            \"type\": \"NumberU64\"        }    },    \"errors\": [        "
+    "\"E_unknown_instance_id\"    ],    \"retval\": {        \"description\": \"Pointer to the requested C++ "
+    "interface (and associated meta-information) of this instance. Use 'CppInterfacePointer::isCompatibleWith()' "
+    "to do a minimal compatibility check before using the pointer.\",        \"type\": \"CppInterfacePointer\"    "
+    "}}";
+constexpr char const kCppInterfaceTaviInstance[] = "TaviInstance";
+constexpr char const kCppInterfaceTaviInstanceDescription[] =
+    "Get a host pointer to the C++ tavi::TaviInstance implementing an instance. This is an exotic function which "
+    "should generally not be used.\nThis function is only supported by instances that use the C++ TaviSupportLib "
+    "class tavi::TaviInstance.\nNote: - Instances do not have to be implemented using tavi::TaviInstance, thus "
+    "not all instances will support this function.\n - This function must only be used by instances that are "
+    "tightly coupled because the use of this function creates a binary dependency between the instances.\n - "
+    "Using this function is very exotic and must be avoided if possible.\n - Normal Tavi function calls should "
+    "always be preferred over direct C++ communication between instances.";
+
+// (end of instance core block)
+
+}  // namespace msg
+}  // namespace tavi
+
+#endif

@@ -1,0 +1,98 @@
+#include "debug/tavi/instance/TaviPendingRequestSet.h"
+
+#include "debug/tavi/Messages.h"
+#include "debug/tavi/TaviErrorException.h"
+#include "debug/tavi/TaviLogger.h"
+#include "debug/tavi/TaviOutgoingRequest.h"
+#include "debug/tavi/TaviU64Json.h"
+#include "debug/tavi/instance/Messages.h"
+
+#include <algorithm>
+
+namespace tavi {
+namespace q0lyn {
+
+uint64_t getMessageRequestId(uint64_t const* message)
+{
+    if (u64json::topNibble(message[0]) != 0xE)
+        throw TaviErrorException(E_u64json_encoding_error);
+    return message[1];
+}
+
+TaviPendingRequestSet::TaviPendingRequestSet(TaviLogger* logger) : logger_(logger) {}
+
+TaviPendingRequestSet::~TaviPendingRequestSet() = default;
+
+void TaviPendingRequestSet::taviHandleMessage(uint64_t const* message)
+{
+    if (u64json::topByte(message[0]) != 0xE2)
+        throw TaviInternalError(msg::kOnlyResponses);
+    // Header, request id, destination and error code at least.
+    const size_t size = static_cast<size_t>(getU64JsonValueSize(message[0]));
+    if (size < 4)
+        throw TaviErrorU64JsonEncodingError(msg::kMalformattedResponse);
+    const uint64_t id = message[1];
+    TaviOutgoingRequest* request = nullptr;
+    {
+        std::unique_lock<std::mutex> lock(setMutex_);
+        auto it = std::find_if(waiting_.begin(), waiting_.end(),
+                               [id](TaviOutgoingRequest* r) { return r->getRequestId() == id; });
+        if (it == waiting_.end()) {
+            logger_->logWarning(msg::kUnexpectedResponse, static_cast<unsigned long long>(id),
+                                static_cast<long long>(waiting_.size()));
+            return;
+        }
+        request = *it;
+        *it = waiting_.back();
+        waiting_.pop_back();
+    }
+    // Out of the set, the request is ours alone until its response is
+    // stored: withdraw() waits for that store.
+    {
+        std::lock_guard<std::mutex> lock(responseMutex_);
+        request->setResponse(message, size);
+    }
+    responseArrived_.notify_all();
+}
+
+void TaviPendingRequestSet::add(TaviOutgoingRequest* request)
+{
+    std::lock_guard<std::mutex> lock(setMutex_);
+    waiting_.push_back(request);
+}
+
+void TaviPendingRequestSet::withdraw(TaviOutgoingRequest* request)
+{
+    {
+        std::lock_guard<std::mutex> lock(setMutex_);
+        auto it = std::find(waiting_.begin(), waiting_.end(), request);
+        if (it != waiting_.end()) {
+            *it = waiting_.back();
+            waiting_.pop_back();
+            return;
+        }
+    }
+    // Matched by a response that is being stored right now.
+    waitForResponse(*request);
+}
+
+bool TaviPendingRequestSet::hasResponse(TaviOutgoingRequest const& request)
+{
+    std::lock_guard<std::mutex> lock(responseMutex_);
+    return request.hasResponse();
+}
+
+void TaviPendingRequestSet::waitForResponse(TaviOutgoingRequest const& request)
+{
+    std::unique_lock<std::mutex> lock(responseMutex_);
+    responseArrived_.wait(lock, [&request] { return request.hasResponse(); });
+}
+
+size_t TaviPendingRequestSet::size()
+{
+    std::lock_guard<std::mutex> lock(setMutex_);
+    return waiting_.size();
+}
+
+}  // namespace q0lyn
+}  // namespace tavi

@@ -1,0 +1,62 @@
+#ifndef DEBUG_TAVI_INSTANCE_TAVIPENDINGREQUESTSET_H
+#define DEBUG_TAVI_INSTANCE_TAVIPENDINGREQUESTSET_H
+
+#include "debug/tavi/instance/TaviInterface.h"
+
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+namespace tavi {
+namespace q0lyn {
+
+class TaviLogger;
+class TaviOutgoingRequest;
+
+/// Word 1 (the request id) of the message at `message`; TaviErrorException
+/// E_u64json_encoding_error when the first word is no message header.
+uint64_t getMessageRequestId(uint64_t const* message);
+
+/// The calls of one instance that wait for their responses. Requests are
+/// owned by their callers, who add them before sending and either receive
+/// their response or withdraw them before destroying them. Any thread may
+/// add, withdraw, wait or deliver. Adding and matching allocate nothing once
+/// the set has held as many requests as wait at the same time.
+class TaviPendingRequestSet : public TaviInterface
+{
+public:
+    /// `logger` (not owned) reports responses that no request waits for.
+    explicit TaviPendingRequestSet(TaviLogger* logger);
+    ~TaviPendingRequestSet() override;
+
+    /// Takes a response: stores a copy in the waiting request with its id and
+    /// wakes the waiters. A response nobody waits for is logged and dropped.
+    /// Anything but a response raises TaviInternalError.
+    void taviHandleMessage(uint64_t const* message) override;
+
+    void add(TaviOutgoingRequest* request);
+    /// Takes `request` out of the set. When a response for it is being stored
+    /// at that moment, waits until the store has finished, so that the caller
+    /// may then destroy the request.
+    void withdraw(TaviOutgoingRequest* request);
+    /// Whether the response of `request` has been stored (read under the lock
+    /// that guards the store).
+    bool hasResponse(TaviOutgoingRequest const& request);
+    /// Blocks until the response of `request` has been stored.
+    void waitForResponse(TaviOutgoingRequest const& request);
+    size_t size();
+
+private:
+    std::condition_variable responseArrived_;
+    std::mutex responseMutex_;
+    std::mutex setMutex_;
+    std::vector<TaviOutgoingRequest*> waiting_;
+    TaviLogger* logger_;
+};
+
+}  // namespace q0lyn
+}  // namespace tavi
+
+#endif
