@@ -30,6 +30,9 @@ struct TaviEventFieldInfo
     uint64_t size = 0;  ///< bytes; 0 for a variable size
     std::string description;
     std::vector<TaviEnumElementInfo> enums;
+
+    /// Appends a symbolic value whose value is NumberU64(value).
+    void addEnumElement(uint64_t value, std::string const& symbol, std::string const& description);
 };
 
 /// Description of one event source of an instance.
@@ -43,6 +46,15 @@ struct TaviEventSourceInfo
     bool hasSideEffects = false;
     uint64_t evSrcId = 0;
     std::map<std::string, TaviEventOptionInfo> options;
+
+    /// Appends a field without symbolic values. The reference is valid until
+    /// the next field is added.
+    TaviEventFieldInfo& addField(std::string const& name, std::string const& type, uint64_t size,
+                                 std::string const& description);
+    /// Sets the option `name` to {type, description, no elements, optional,
+    /// Boolean(defaultValue)}, overwriting an option of that name.
+    void addOption(std::string const& name, std::string const& type, bool defaultValue, bool optional,
+                   std::string const& description);
 };
 
 }  // namespace q0lyn

@@ -3,6 +3,7 @@
 #include "debug/tavi/Messages.h"
 #include "debug/tavi/TaviErrorException.h"
 #include "debug/tavi/TaviJsonTextParser.h"
+#include "debug/tavi/TaviProtocolRecords.h"
 #include "debug/tavi/TaviU64Json.h"
 
 namespace tavi {
@@ -173,6 +174,17 @@ void TaviIncomingRequest::getArgValueMap(TaviU64JsonKey const& key, TaviValueMap
     }
 }
 
+void TaviIncomingRequest::getArgU64Array(TaviU64JsonKey const& key, std::vector<uint64_t>& out)
+{
+    try {
+        params_.readU64Array(key, out);
+    } catch (TaviErrorUnknownMember const& e) {
+        missingArgument(e);
+    } catch (TaviErrorTypeMismatch const& e) {
+        argumentTypeMismatch(e);
+    }
+}
+
 TaviU64JsonArrayReader TaviIncomingRequest::getArgArray(TaviU64JsonKey const& key)
 {
     if (!params_.findMember(key))
@@ -227,6 +239,43 @@ bool TaviIncomingRequest::tryGetArgValue(TaviU64JsonKey const& key, TaviValue& o
     } catch (TaviErrorTypeMismatch const& e) {
         argumentTypeMismatch(e);
     }
+}
+
+// ---- structured arguments of the event functions ----
+
+void TaviIncomingRequest::getArgEventStreamInfoArray(TaviU64JsonKey const& key, std::vector<TaviEventStreamInfo>& out)
+{
+    params_.readEventStreamInfoArray(key, out);
+}
+
+bool TaviIncomingRequest::tryGetArgEventCounterMode(TaviU64JsonKey const& key, TaviEventCounterMode& out)
+{
+    TaviEventCounterMode mode;
+    bool present = false;
+    params_.readEventCounterModeOrDefault(key, mode, present, mode);
+    if (present)
+        out = mode;
+    return present;
+}
+
+bool TaviIncomingRequest::tryGetArgValueMap(TaviU64JsonKey const& key, TaviValueMap& out)
+{
+    TaviValueMap map;
+    bool present = false;
+    params_.readValueMapOrDefault(key, map, present, TaviValueMap());
+    if (present)
+        out.swap(map);
+    return present;
+}
+
+bool TaviIncomingRequest::tryGetArgStringArray(TaviU64JsonKey const& key, std::vector<std::string>& out)
+{
+    std::vector<std::string> strings;
+    bool present = false;
+    params_.readStringArrayOrDefault(key, strings, present, {});
+    if (present)
+        out.swap(strings);
+    return present;
 }
 
 }  // namespace q0lyn

@@ -10,9 +10,13 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tavi {
 namespace q0lyn {
+
+struct TaviEventCounterMode;
+struct TaviEventStreamInfo;
 
 /// A received request or notification, parsed in place, and the response
 /// being built for it. The message words must outlive the record and stay
@@ -67,6 +71,8 @@ public:
     std::string getArgString(TaviU64JsonKey const& key);
     uint64_t getArgU64(TaviU64JsonKey const& key);
     void getArgValueMap(TaviU64JsonKey const& key, TaviValueMap& out);
+    /// A NumberU64[] (U64Array, array of numbers or byte array of whole words).
+    void getArgU64Array(TaviU64JsonKey const& key, std::vector<uint64_t>& out);
     /// A view over the array argument; reads its elements with view.reader().
     TaviU64JsonArrayReader getArgArray(TaviU64JsonKey const& key);
     bool tryGetArgString(TaviU64JsonKey const& key, std::string& out);
@@ -74,6 +80,17 @@ public:
     bool tryGetArgU64(TaviU64JsonKey const& key, uint64_t& out);
     bool tryGetArgBool(TaviU64JsonKey const& key, bool& out);
     bool tryGetArgValue(TaviU64JsonKey const& key, TaviValue& out);
+
+    // Structured arguments of the event functions. Unlike the getters above
+    // they keep the reader's codes: an absent mandatory argument raises
+    // TaviErrorUnknownMember (E_unknown_member), a wrong type
+    // TaviErrorTypeMismatch naming the member. The optional ones return
+    // whether the argument was present and leave `out` alone when absent.
+    void getArgEventStreamInfoArray(TaviU64JsonKey const& key, std::vector<TaviEventStreamInfo>& out);
+    bool tryGetArgEventCounterMode(TaviU64JsonKey const& key, TaviEventCounterMode& out);
+    /// Replaces the contents of `out` when present.
+    bool tryGetArgValueMap(TaviU64JsonKey const& key, TaviValueMap& out);
+    bool tryGetArgStringArray(TaviU64JsonKey const& key, std::vector<std::string>& out);
 
 private:
     void beginAddressedResponse();

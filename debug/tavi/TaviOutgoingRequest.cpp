@@ -18,6 +18,25 @@ TaviOutgoingRequest::~TaviOutgoingRequest()
     }
 }
 
+void TaviOutgoingRequest::reset()
+{
+    // The old writer's open scopes close into the words that are dropped next.
+    requestWriter_ = TaviU64JsonRequestWriter();
+    requestWords_.clear();
+    responseExpected_ = true;
+    forgetResponse();
+}
+
+void TaviOutgoingRequest::forgetResponse()
+{
+    response_.clear();
+    result_ = TaviU64JsonReader();
+    errorData_ = TaviU64JsonReader();
+    errorCode_ = E_no_response_yet;
+    errorMessage_.clear();
+    requestId_ = ~0ull;
+}
+
 void TaviOutgoingRequest::setResponse(uint64_t const* message, size_t available)
 {
     if (message == nullptr || available == 0)

@@ -35,6 +35,22 @@ public:
     {
         requestWriter_.beginRequestWithKey(requestWords_, method, destInstId);
     }
+    /// Starts a notification: clears the response-expected flag and begins
+    /// the message, so that it is sent without id and nobody waits.
+    void beginOneWayRequest(std::string const& method, uint64_t destInstId)
+    {
+        responseExpected_ = false;
+        requestWriter_.beginRequestStr(requestWords_, method, destInstId);
+    }
+    /// Makes the record ready for another call without giving up the storage
+    /// of its words: request and response emptied, error back to
+    /// E_no_response_yet, request id all ones, a response expected. The
+    /// no-wait flag stays. Lets a caller that sends often allocate nothing.
+    void reset();
+    /// Forgets the response and error of the last send, keeping the request
+    /// words, so that the same message can be sent again.
+    void forgetResponse();
+
     /// The open params object, to which the caller appends arguments.
     TaviU64JsonScope& params() { return requestWriter_.params(); }
 

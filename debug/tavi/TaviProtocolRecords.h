@@ -41,6 +41,29 @@ struct TaviEventCounterMode
     bool nonOverflowTrace = false;
 };
 
+/// One stream of an event buffer (element of "eventStreamInfos"): which
+/// source of which instance, and how its stream is made. Members other than
+/// sInstId are written only when they differ from their defaults.
+struct TaviEventStreamInfo
+{
+    uint64_t sInstId = 0;
+    uint64_t evSrcId = ~0ull;
+    std::string evSrcName;
+    std::vector<std::string> fields;
+    bool hasFields = false;
+    TaviValueMap options;
+    uint64_t esId = ~0ull;
+    bool disable = false;
+    bool counter = false;
+    TaviEventCounterMode counterMode;
+    bool hasCounterMode = false;
+    std::string ecFunc;
+    uint64_t ecInstId = ~0ull;
+    uint64_t startVal = 0;
+    bool stop = false;
+    bool syncEc = false;
+};
+
 /// One element of a resource_getListOfResourceGroups result.
 struct TaviResourceGroupInfo
 {

@@ -23,6 +23,8 @@ struct TaviEnumElementInfo;
 struct TaviEventOptionInfo;
 struct TaviEventFieldInfo;
 struct TaviEventSourceInfo;
+struct TaviEventCounterMode;
+struct TaviEventStreamInfo;
 struct TaviPingResult;
 struct TaviResourceGroupInfo;
 
@@ -101,6 +103,10 @@ public:
     void readPingResult(TaviPingResult& out);
     void readEventOptionInfoMap(TaviEventOptionInfoMap& out);
     void readResourceGroupInfoList(std::vector<TaviResourceGroupInfo>& out);
+    void readEventCounterMode(TaviEventCounterMode& out);
+    void readEventStreamInfo(TaviEventStreamInfo& out);
+    /// Resizes `out` to the array's length and reads each element in order.
+    void readEventStreamInfoArray(std::vector<TaviEventStreamInfo>& out);
 
     /// "Out of data." as TaviErrorU64JsonEncodingError.
     [[noreturn]] static void throwOutOfData();
@@ -190,6 +196,9 @@ public:
     void readValueOrDefault(TaviU64JsonKey const& key, TaviValue& out, bool& present, TaviValue const& def);
     void readEventOptionInfoMapOrDefault(TaviU64JsonKey const& key, TaviEventOptionInfoMap& out, bool& present,
                                          TaviEventOptionInfoMap const& def);
+    void readEventCounterModeOrDefault(TaviU64JsonKey const& key, TaviEventCounterMode& out, bool& present,
+                                       TaviEventCounterMode const& def);
+    void readEventStreamInfoArray(TaviU64JsonKey const& key, std::vector<TaviEventStreamInfo>& out);
 
     bool tryReadU64(TaviU64JsonKey const& key, uint64_t& out);
     bool tryReadValue(TaviU64JsonKey const& key, TaviValue& out);

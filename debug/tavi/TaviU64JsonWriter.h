@@ -23,6 +23,10 @@ struct TaviRegisterInfo;
 struct TaviEnumElementInfo;
 struct TaviInstantiationResult;
 struct TaviInstantiationError;
+struct TaviEventSourceInfo;
+struct TaviEventFieldInfo;
+struct TaviEventOptionInfo;
+struct TaviEventStreamInfo;
 
 /// Entries of a name and its argument strings (writeNameArgsList).
 using TaviNameArgsList = std::vector<std::pair<std::string, std::vector<std::string>>>;
@@ -106,6 +110,12 @@ public:
     void writeInstantiationResult(TaviInstantiationResult const& result);
     void writeInstantiationError(TaviInstantiationError const& error);
 
+    // Event records: members that hold their defaults are left out.
+    void writeEventSourceInfo(TaviEventSourceInfo const& info);
+    void writeEventFieldInfo(TaviEventFieldInfo const& field);
+    void writeEventOptionInfo(TaviEventOptionInfo const& option);
+    void writeEventStreamInfo(TaviEventStreamInfo const& info);
+
 private:
     void release();
 
@@ -168,6 +178,7 @@ public:
     void addValueMapMember(TaviU64JsonKey const& key, TaviValueMap const& map);
     void addEnumElementArrayMember(TaviU64JsonKey const& key, std::vector<TaviEnumElementInfo> const& elements,
                                    bool present);
+    void addEventStreamInfoArrayMember(TaviU64JsonKey const& key, std::vector<TaviEventStreamInfo> const& infos);
 
 private:
     /// As close(), but a response too long to close is left without its

@@ -198,6 +198,146 @@ constexpr char const kCppInterfaceTaviInstanceDescription[] =
 
 // (end of instance core block)
 
+// ---- Add-on set, checkpoint add-on and simulation-time add-on. ----
+
+// Checkpoint add-on.
+constexpr char const kTypeTextCheckpoint[] = "TaviInstanceCheckpoint";
+constexpr char const kCheckpointAlreadyAttached[] = "Checkpoint add-on already attached to an Tavi instance";
+constexpr char const kFailedToSaveCheckpoint[] = "Failed to save checkpoint";
+constexpr char const kFailedToRestoreCheckpoint[] = "Failed to restore checkpoint";
+constexpr char const kInfoCheckpointSave[] =
+    "{\"description\": \"Saves a checkpoint on a specific instance.\","
+    "\"args\": {\"instId\": {\"description\": \"Opaque number uniquely identifying the target instance.\","
+    "\"type\": \"NumberU64\"},"
+    "\"checkpointDir\": {\"description\": \"Directory to which the checkpoint is saved. This directory is always on "
+    "the machine on which the target instance is running, which is not necessarily the machine on which the caller "
+    "of this function is running.\",\"type\": \"String\"}},"
+    "\"errors\": [\"E_error_saving_checkpoint\"],"
+    "\"retval\": {\"description\": \"Function has no return value.\",\"type\": \"Null\"}}";
+constexpr char const kInfoCheckpointRestore[] =
+    "{\"description\": \"Restores a checkpoint on a specific instance.\","
+    "\"args\": {\"instId\": {\"description\": \"Opaque number uniquely identifying the target instance.\","
+    "\"type\": \"NumberU64\"},"
+    "\"checkpointDir\": {\"description\": \"Directory from which the checkpoint is restored.\",\"type\": \"String\"}},"
+    "\"errors\": [\"E_error_restoring_checkpoint\"],"
+    "\"retval\": {\"description\": \"Function has no return value.\",\"type\": \"Null\"}}";
+
+// Simulation-time add-on.
+constexpr char const kTypeTextSimulationTime[] = "TaviInstanceSimulationTime";
+constexpr char const kSimulationTimeAlreadyAttached[] = "SimulationTime add-on already attached to TaviInstance";
+constexpr char const kSimulationTimeHandlerAlreadySet[] = "SimulationTime event handler is already set";
+constexpr char const kSimulationTimeNotAttached[] =
+    "SimulationTime object is not attached to an Tavi instance. Call attachTo function before calling this "
+    "function.";
+constexpr char const kSimulationTimeHandlerNotSet[] =
+    "SimulationTime event handler is not set. Call setEventHandler function before calling this function";
+constexpr char const kSimulationTimeNoEventHandler[] = "Event handler not set on SimulationTime add-on";
+constexpr char const kFailedToRunSimulationTime[] = "Failed to run simulation time";
+constexpr char const kFailedToStopSimulationTime[] = "Failed to stop simulation time";
+constexpr char const kFailedToGetSimulationTime[] = "Failed to get simulation time";
+constexpr char const kInfoSimulationTimeRun[] =
+    "{\"description\": \"Requests to resume the progress of simulation time soon. If simulation time is already "
+    "running, this function is silently ignored.\","
+    "\"args\": {\"instId\": {\"description\": \"Clients should omit this argument or specify 0 because this "
+    "is a global function.\",\"optional\": true,\"type\": \"NumberU64\"}},\"errors\": [],"
+    "\"retval\": {\"description\": \"Function has no return value.\",\"type\": \"Null\"}}";
+constexpr char const kInfoSimulationTimeStop[] =
+    "{\"description\": \"Requests to stop the progress of simulation time soon. If simulation time is already "
+    "stopped, this function is silently ignored.\","
+    "\"args\": {\"instId\": {\"description\": \"Clients should omit this argument or specify 0 because this "
+    "is a global function.\",\"optional\": true,\"type\": \"NumberU64\"}},\"errors\": [],"
+    "\"retval\": {\"description\": \"Function has no return value.\",\"type\": \"Null\"}}";
+constexpr char const kInfoSimulationTimeGet[] =
+    "{\"description\": \"Gets the current simulation time in ticks and the run/stop state.\","
+    "\"args\": {\"instId\": {\"description\": \"Clients should omit this argument or specify 0 because this "
+    "is a global function.\",\"optional\": true,\"type\": \"NumberU64\"}},\"errors\": [],"
+    "\"retval\": {\"description\": \"Object containing the current simulation time in ticks, the tick resolution, "
+    "and the run/stop state.\",\"type\": \"SimulationTimeObject\"}}";
+constexpr char const kInfoSimulationTimeNotifyStateChanged[] =
+    "{\"description\": \"Notify client instances of a change to an instance's state. State includes, for example, "
+    "the values of resources, memory, tables, or disassembly but does not include meta-information like resource "
+    "names.\","
+    "\"args\": {\"instId\": {\"description\": \"Clients should omit this argument or specify 0 because this "
+    "is a global function.\",\"optional\": true,\"type\": \"NumberU64\"}},\"errors\": [],"
+    "\"retval\": {\"description\": \"Function has no return value.\",\"type\": \"Null\"}}";
+constexpr char const kSimulationTimeEventDescription[] =
+    "This event is emitted whenever the simulation time starts or stops progressing.";
+constexpr char const kSimulationTimeTicksDescription[] =
+    "Current simulation time in ticks. One tick is 1/TICK_HZ seconds long.";
+constexpr char const kSimulationTimeTickHzDescription[] = "Time resolution of the TICKS value in Hz.";
+constexpr char const kSimulationTimeRunningDescription[] =
+    "True if the simulation is now running, else False (stopped).";
+constexpr char const kSimulationTimeReasonDescription[] =
+    "Reason why simulation time stopped. Optional: Only present when stopped (RUNNING=False).";
+constexpr char const kSimulationTimeInstIdDescription[] =
+    "The instance id which originally caused the simulation time event. Optional.";
+
+// (end of add-on set block)
+
+// Event add-on: event sources, streams, proxy event sources and buffers.
+// Error messages of the protocol functions (answered with their codes).
+constexpr char const kUnknownEventSource[] = "Unknown event source";
+constexpr char const kUnknownEventSourceId[] = "Unknown event source id";
+constexpr char const kUnknownEventStreamId[] = "Unknown event stream id";
+constexpr char const kEcFuncPrefix[] = "ecFunc must always start with 'ec_'";
+constexpr char const kFailedToCreateEventStream[] = "Failed to create the event stream";
+constexpr char const kErrorSettingOptionsForEvent[] = "Error setting options for event '";  // name, "': ", text
+constexpr char const kFailedToEnableEventStreamFor[] = "Failed to enable event stream for event '";  // name, "'"
+constexpr char const kFailedToEnableEventStream[] = "Failed to enable event stream";
+constexpr char const kFailedToDisableEventStream[] = "Failed to disable event stream";
+constexpr char const kNotACounter[] = "Not a counter";
+constexpr char const kFailedToGetState[] = "Failed to get the current state";
+constexpr char const kFailedToFlushEventStream[] = "Failed to flush event stream";
+constexpr char const kErrorSettingOptions[] = "Error setting options";
+constexpr char const kFailedToSetRanges[] = "Failed to set ranges for the given aspect";
+constexpr char const kErrorExecutingAction[] = "Error executing action";
+// A minEsId (or a proxy target's stream id) above TaviInstanceEvent::kMaxStreamId.
+constexpr char const kMinEsIdTooLarge[] = "minEsId must not be above 65535";
+constexpr char const kTargetEsIdTooLarge[] = "Error: Target event stream Id is above the limit of 65535";
+constexpr char const kEventAlreadyRegistered[] = "Event already registered with instance Id = ";  // id
+constexpr char const kEventUnknownToInstance[] = "Event is unknown to instance ID = ";            // id
+constexpr char const kEventNotRegisteredWith[] = "Event is not registered with instance ID = ";   // id
+constexpr char const kNotAProxyEvent[] = "Not a proxy event";
+constexpr char const kTargetEsIdBelowMinimum[] = "Error: Target event stream Id is less than the minimum requested";
+constexpr char const kUnknownEventBufferMode[] = "Unknown event buffer mode";
+// A bufferSize above TaviInstanceEvent::kMaxBufferSize bytes.
+constexpr char const kBufferSizeTooLarge[] = "bufferSize must not be above 1073741824 bytes";
+constexpr char const kNeedSourceIdOrName[] = "Need either event source id or name";
+constexpr char const kUnknownEventBufferIdDestroy[] = "Unknown event buffer id (in eventBuffer_destroy())";
+constexpr char const kUnknownEventBufferIdFlush[] = "Unknown event buffer id (in eventBuffer_flush())";
+// Programming errors of event owners (TaviInternalError).
+constexpr char const kEnhanceEventSource[] = "enhanceEventSource(";  // name, then kUnknownEventSourceSuffix
+constexpr char const kRenameEventSource[] = "renameEventSource(";    // old, ", ", new, then the suffix
+constexpr char const kUnknownEventSourceSuffix[] = "): Unknown event source";
+constexpr char const kDeleteUnknownEvent[] =
+    "Internal Error: Unknown event in deleteEventSource, instance name = ";  // instance, then:
+constexpr char const kDeleteUnknownEventName[] = ", event name = ";          // name
+constexpr char const kNotAProxyEventSource[] =
+    "Internal Error: Not a proxy event source. Call IsProxyForOtherInstance() function before calling this.";
+constexpr char const kProxyUnknownSourceName[] =
+    "Internal Error: Event stream has unknown event source name in this Tavi instance. Tavi instance = ";  // then:
+constexpr char const kProxyUnknownSourceEvent[] = " Event name = ";                                        // name
+// Log lines of the event add-on's logger.
+constexpr char const kUnattachedEventAddOn[] = "unattached TaviInstanceEvent";
+constexpr char const kRegistryStreamFailed[] =
+    "Failed to create TAVI_INSTANCE_REGISTRY_CHANGED event stream. GlobalInstance returned %s. This instance will "
+    "not be able to automatically destroy event streams for instances that are unregistered.\n";  // the text
+constexpr char const kStrayEventBufferCall[] = "Ignoring stray ec_eventBuffer(sInstId=%lld, esId=%lld) call from "
+                                               "unknown source instance or unknown event stream.\n";
+// Buffer id, instance id, exception text.
+constexpr char const kBufferCleanUpFailed[] =
+    "Failed to destroy the event streams of event buffer %llu while removing it for unregistered instance %llu: "
+    "%s\n";
+// esId, instance id, buffer id, exception text.
+constexpr char const kBufferStreamDestroyFailed[] =
+    "Failed to destroy event stream %llu on instance %llu of event buffer %llu: %s\n";
+// Callback function, instance id, time-out in milliseconds.
+constexpr char const kSyncCallbackTimedOut[] =
+    "Synchronous callback %s to instance %llu was not answered within %llu ms; the sending thread stops "
+    "waiting for it.\n";
+
+// (end of event add-on block)
+
 }  // namespace msg
 }  // namespace tavi
 

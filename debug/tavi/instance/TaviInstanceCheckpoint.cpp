@@ -1,0 +1,59 @@
+#include "debug/tavi/instance/TaviInstanceCheckpoint.h"
+
+#include "debug/tavi/TaviErrorException.h"
+#include "debug/tavi/TaviIncomingRequest.h"
+#include "debug/tavi/TaviU64JsonKey.h"
+#include "debug/tavi/instance/Messages.h"
+#include "debug/tavi/instance/TaviInstance.h"
+
+namespace tavi {
+namespace q0lyn {
+
+namespace {
+
+constexpr TaviU64JsonKey kCheckpointDir("checkpointDir");
+
+}  // namespace
+
+TaviInstanceCheckpoint::TaviInstanceCheckpoint(TaviInstance* instance)
+{
+    if (instance != nullptr)
+        attachTo(instance);
+}
+
+void TaviInstanceCheckpoint::attachTo(TaviInstance* instance)
+{
+    if (instance_ != nullptr)
+        throw TaviInternalError(msg::kCheckpointAlreadyAttached);
+    instance_ = instance;
+    instance->registerFunction("checkpoint_save", this, &TaviInstanceCheckpoint::handleCheckpointSave,
+                               msg::kInfoCheckpointSave, msg::kTypeTextCheckpoint);
+    instance->registerFunction("checkpoint_restore", this, &TaviInstanceCheckpoint::handleCheckpointRestore,
+                               msg::kInfoCheckpointRestore, msg::kTypeTextCheckpoint);
+}
+
+void TaviInstanceCheckpoint::handleCheckpointSave(TaviIncomingRequest& request)
+{
+    handle(request, saveDelegate_, msg::kFailedToSaveCheckpoint);
+}
+
+void TaviInstanceCheckpoint::handleCheckpointRestore(TaviIncomingRequest& request)
+{
+    handle(request, restoreDelegate_, msg::kFailedToRestoreCheckpoint);
+}
+
+void TaviInstanceCheckpoint::handle(TaviIncomingRequest& request, TaviDelegate<std::string const&> const& delegate,
+                                    char const* failureMessage)
+{
+    std::string directory;
+    request.readArgString(kCheckpointDir, directory);
+    const TaviErrorCode code = delegate(directory);
+    if (code == E_ok)
+        request.setVoidResponse();
+    else
+        request.setErrorResponse(code, failureMessage, std::string());
+    instance_->sendResponse(request);
+}
+
+}  // namespace q0lyn
+}  // namespace tavi

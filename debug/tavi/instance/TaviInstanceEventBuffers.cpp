@@ -1,0 +1,242 @@
+// The event buffers of the event add-on: eventBuffer_* functions, the
+// ec_eventBuffer callback that fills them, and sending their content.
+#include "debug/tavi/TaviErrorException.h"
+#include "debug/tavi/TaviIncomingRequest.h"
+#include "debug/tavi/TaviProtocolRecords.h"
+#include "debug/tavi/TaviU64JsonWriter.h"
+#include "debug/tavi/instance/Messages.h"
+#include "debug/tavi/instance/TaviCallStub.h"
+#include "debug/tavi/instance/TaviEventBuffer.h"
+#include "debug/tavi/instance/TaviEventCallbackSend.h"
+#include "debug/tavi/instance/TaviInstance.h"
+#include "debug/tavi/instance/TaviInstanceEvent.h"
+
+namespace tavi {
+namespace q0lyn {
+
+namespace {
+
+constexpr TaviU64JsonKey kBufferSize("bufferSize");
+constexpr TaviU64JsonKey kEbcFunc("ebcFunc");
+constexpr TaviU64JsonKey kEbcInstId("ebcInstId");
+constexpr TaviU64JsonKey kEsId("esId");
+constexpr TaviU64JsonKey kEvBufId("evBufId");
+constexpr TaviU64JsonKey kEventStreamInfos("eventStreamInfos");
+constexpr TaviU64JsonKey kFields("fields");
+constexpr TaviU64JsonKey kMode("mode");
+constexpr TaviU64JsonKey kSInstId("sInstId");
+constexpr TaviU64JsonKey kSyncEbc("syncEbc");
+constexpr TaviU64JsonKey kTime("time");
+
+constexpr uint64_t kDefaultBufferSize = 0x100000;
+constexpr char const kDefaultEbcFunc[] = "ebc_default";
+constexpr char const kEventBufferCallback[] = "ec_eventBuffer";
+
+}  // namespace
+
+TaviEventBuffer* TaviInstanceEvent::getEventBuffer(uint64_t evBufId) const
+{
+    return evBufId < buffers_.size() ? buffers_[evBufId] : nullptr;
+}
+
+void TaviInstanceEvent::handleBufferCreate(TaviIncomingRequest& request)
+{
+    std::vector<TaviEventStreamInfo> infos;
+    request.getArgEventStreamInfoArray(kEventStreamInfos, infos);
+    const std::string mode = request.getArgStringOrDefault(kMode, "send");
+    if (mode != "overwrite" && mode != "send" && mode != "drop") {
+        answerError(request, E_unsupported_mode, msg::kUnknownEventBufferMode);
+        return;
+    }
+    uint64_t bufferSize = kDefaultBufferSize;
+    request.tryGetArgU64(kBufferSize, bufferSize);
+    if (bufferSize > kMaxBufferSize) {
+        answerError(request, E_unsupported_argument_value, msg::kBufferSizeTooLarge);
+        return;
+    }
+    const std::string ebcFunc = request.getArgStringOrDefault(kEbcFunc, kDefaultEbcFunc);
+    uint64_t ebcInstId = request.getCallerInstId();
+    request.tryGetArgU64(kEbcInstId, ebcInstId);
+    bool syncEbc = false;
+    request.tryGetArgBool(kSyncEbc, syncEbc);
+
+    uint64_t evBufId = buffers_.size();
+    if (!freeBufferIds_.empty()) {
+        evBufId = freeBufferIds_.back();
+        freeBufferIds_.pop_back();
+    } else {
+        buffers_.push_back(nullptr);
+    }
+    auto* buffer = new TaviEventBuffer(mode, (bufferSize + 7) / 8, ebcFunc, ebcInstId, syncEbc, evBufId, this);
+    buffers_[evBufId] = buffer;
+    // A partly built buffer goes; the caller learns the original failure
+    // (failures of the clean-up itself are logged by destroyEventBuffer).
+    auto discard = [this, evBufId] {
+        try {
+            destroyEventBuffer(evBufId);
+        } catch (TaviErrorException const&) {
+        }
+    };
+
+    for (TaviEventStreamInfo& info : infos) {
+        if (info.evSrcId == ~0ull && info.evSrcName.empty()) {
+            discard();
+            answerError(request, E_unknown_event_source_id, msg::kNeedSourceIdOrName);
+            return;
+        }
+        try {
+            if (info.evSrcId == ~0ull) {
+                TaviEventSourceInfo source;
+                instance_->taviCallThrow.event_getEventSource(info.sInstId, info.evSrcName, source);
+                info.evSrcId = source.evSrcId;
+            }
+            instance_->taviCallThrow.eventStream_create(
+                info.sInstId, info.evSrcId, instance_->getInstId(), info.hasFields ? &info.fields : nullptr,
+                kEventBufferCallback, false, 0, nullptr, false, false, info.options.empty() ? nullptr : &info.options,
+                0, false, info.esId);
+            buffer->streams.push_back(TaviEventBuffer::StreamRef{info.esId, info.sInstId});
+            if (info.esId > kMaxStreamId)
+                throw TaviErrorExceptionString(E_internal_error, msg::kTargetEsIdTooLarge, std::string());
+            std::vector<Route>& row = bufferRoutes_[info.sInstId];
+            if (row.size() <= info.esId)
+                row.resize(info.esId + 1);
+            row[info.esId] = Route{buffer, buffer->streams.size() - 1};
+        } catch (TaviErrorException const&) {
+            discard();
+            throw;
+        }
+    }
+    TaviU64JsonWriter& writer = request.beginResult();
+    TaviU64JsonScope result = writer.beginObject();
+    result.member(kEvBufId).writeU64(evBufId);
+    result.addEventStreamInfoArrayMember(kEventStreamInfos, infos);
+    result.endObject();
+    request.finishResponse();
+    instance_->sendResponse(request);
+}
+
+void TaviInstanceEvent::handleBufferFlush(TaviIncomingRequest& request)
+{
+    const uint64_t evBufId = request.getArgU64(kEvBufId);
+    TaviEventBuffer* buffer = getEventBuffer(evBufId);
+    if (buffer == nullptr) {
+        answerError(request, E_unknown_event_buffer_id, msg::kUnknownEventBufferIdFlush);
+        return;
+    }
+    if (buffer->modeKind == TaviEventBuffer::Mode::Overwrite)
+        buffer->dropOldestEvents(buffer->bufferSizeWords);
+    sendEventBuffer(*buffer, true);
+    answerVoid(request);
+}
+
+void TaviInstanceEvent::handleBufferDestroy(TaviIncomingRequest& request)
+{
+    const uint64_t evBufId = request.getArgU64(kEvBufId);
+    if (getEventBuffer(evBufId) == nullptr) {
+        answerError(request, E_unknown_event_buffer_id, msg::kUnknownEventBufferIdDestroy);
+        return;
+    }
+    destroyEventBuffer(evBufId);
+    answerVoid(request);
+}
+
+void TaviInstanceEvent::handleEventBufferCallback(TaviIncomingRequest& request)
+{
+    uint64_t sInstId = ~0ull;
+    uint64_t esId = ~0ull;
+    request.tryGetArgU64(kSInstId, sInstId);
+    request.tryGetArgU64(kEsId, esId);
+    Route const* route = nullptr;
+    auto row = bufferRoutes_.find(sInstId);
+    if (row != bufferRoutes_.end() && esId < row->second.size() && row->second[esId].buffer != nullptr)
+        route = &row->second[esId];
+    if (route == nullptr) {
+        logger_->logWarning(msg::kStrayEventBufferCall, static_cast<long long>(sInstId), static_cast<long long>(esId));
+    } else {
+        uint64_t time = ~0ull;
+        request.tryGetArgU64(kTime, time);
+        uint64_t const* fields = nullptr;
+        TaviU64JsonObjectReader& params = request.getParams();
+        if (params.findMember(kFields)) {
+            TaviU64JsonReader& reader = params.reader();
+            const uint64_t size = reader.peekValueSize();
+            if (size != 0 && size <= reader.remaining())
+                fields = reader.cur();
+        }
+        route->buffer->appendEvent(route->esInfoId, time, fields);
+    }
+    // The buffer's streams send notifications; a caller that waits anyway
+    // gets an empty answer rather than none.
+    if (!request.isNotification())
+        answerVoid(request);
+}
+
+void TaviInstanceEvent::sendEventBuffer(TaviEventBuffer& buffer, bool flush)
+{
+    // A flush from inside the buffer's own callback finds the content on its
+    // way already.
+    if (buffer.isSending())
+        return;
+    TaviOutgoingRequest& message = buffer.prepareCallback(flush);
+    buffer.beginSending();
+    sendEventCallback(*instance_, message, buffer.syncEbc ? syncCallbackTimeout_ : std::chrono::milliseconds(0),
+                      buffer.ebcFunc.c_str());
+    buffer.clear();
+    buffer.endSending();
+    if (buffer.deletePending)
+        delete &buffer;
+}
+
+void TaviInstanceEvent::destroyEventBuffer(uint64_t evBufId)
+{
+    TaviEventBuffer* buffer = getEventBuffer(evBufId);
+    if (buffer == nullptr)
+        return;
+    // Every stream is tried and the buffer goes whatever they answer: a
+    // buffer kept for a stream that cannot be destroyed (its instance gone,
+    // say) could never be freed.
+    int32_t firstCode = E_ok;
+    std::string firstText;
+    for (TaviEventBuffer::StreamRef const& stream : buffer->streams) {
+        try {
+            instance_->taviCallThrow.eventStream_destroy(stream.instId, stream.esId);
+        } catch (TaviErrorException const& e) {
+            logger_->logWarning(msg::kBufferStreamDestroyFailed, static_cast<unsigned long long>(stream.esId),
+                                static_cast<unsigned long long>(stream.instId),
+                                static_cast<unsigned long long>(evBufId), e.getMessage().c_str());
+            if (firstCode == E_ok) {
+                firstCode = e.getErrorCode();
+                firstText = e.getMessage();
+            }
+        }
+    }
+    buffer->streams.clear();
+    for (auto& row : bufferRoutes_)
+        for (Route& route : row.second)
+            if (route.buffer == buffer)
+                route = Route();
+    // Destroyed from inside its own callback, the buffer is deleted when the send returns.
+    if (buffer->isSending())
+        buffer->deletePending = true;
+    else
+        delete buffer;
+    buffers_[evBufId] = nullptr;
+    freeBufferIds_.push_back(evBufId);
+    if (firstCode != E_ok)
+        throw TaviErrorExceptionString(firstCode, firstText, std::string());
+}
+
+uint64_t const* TaviInstanceEvent::getEventBufferResponse(uint64_t evBufId, uint64_t requestId)
+{
+    TaviEventBuffer* buffer = getEventBuffer(evBufId);
+    return buffer != nullptr ? buffer->prepareStepResponse(requestId) : nullptr;
+}
+
+void TaviInstanceEvent::clearEventBuffer(uint64_t evBufId)
+{
+    if (TaviEventBuffer* buffer = getEventBuffer(evBufId))
+        buffer->clear();
+}
+
+}  // namespace q0lyn
+}  // namespace tavi

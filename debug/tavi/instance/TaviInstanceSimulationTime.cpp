@@ -1,0 +1,198 @@
+#include "debug/tavi/instance/TaviInstanceSimulationTime.h"
+
+#include "debug/tavi/TaviErrorException.h"
+#include "debug/tavi/TaviIncomingRequest.h"
+#include "debug/tavi/TaviOutgoingRequest.h"
+#include "debug/tavi/TaviU64JsonKey.h"
+#include "debug/tavi/TaviU64JsonWriter.h"
+#include "debug/tavi/instance/Messages.h"
+#include "debug/tavi/instance/TaviCallStub.h"
+#include "debug/tavi/instance/TaviEventBroadcaster.h"
+#include "debug/tavi/instance/TaviEventStream.h"
+#include "debug/tavi/instance/TaviInstance.h"
+#include "debug/tavi/instance/TaviInstanceEvent.h"
+
+namespace tavi {
+namespace q0lyn {
+
+namespace {
+
+constexpr char const kEventName[] = "TAVI_SIMULATION_TIME_EVENT";
+constexpr uint64_t kGlobalInstance = 0;
+constexpr uint64_t kNone = ~0ull;
+
+constexpr char const kRun[] = "simulationTime_run";
+constexpr char const kStop[] = "simulationTime_stop";
+constexpr char const kGet[] = "simulationTime_get";
+constexpr char const kNotifyStateChanged[] = "simulationTime_notifyStateChanged";
+
+constexpr TaviU64JsonKey kTicksMember("ticks");
+constexpr TaviU64JsonKey kTickHzMember("tickHz");
+constexpr TaviU64JsonKey kRunningMember("running");
+constexpr TaviU64JsonKey kNameMember("name");
+constexpr TaviU64JsonKey kTargetInstIdMember("targetInstId");
+
+constexpr TaviU64JsonKey kTicksField("TICKS");
+constexpr TaviU64JsonKey kTickHzField("TICK_HZ");
+constexpr TaviU64JsonKey kRunningField("RUNNING");
+constexpr TaviU64JsonKey kReasonField("REASON");
+
+}  // namespace
+
+TaviErrorCode callEventRegisterProxyEventSource(TaviCallStub& stub, uint64_t instId, std::string const& name,
+                                                uint64_t targetInstId)
+{
+    TaviOutgoingRequest request;
+    request.beginRequest("event_registerProxyEventSource", instId);
+    request.params().member(kNameMember).writeString(name);
+    if (targetInstId != kNone)
+        request.params().member(kTargetInstIdMember).writeU64(targetInstId);
+    return stub.call(request);
+}
+
+TaviInstanceSimulationTime::TaviInstanceSimulationTime(TaviInstance* instance, TaviInstanceEvent* eventAddOn)
+{
+    if (instance != nullptr)
+        attachTo(instance);
+    if (eventAddOn != nullptr)
+        setEventHandler(eventAddOn);
+    stateChangedHook_ = [this] { notifyStateChanged(REASON_STATE_CHANGED); };
+}
+
+TaviInstanceSimulationTime::~TaviInstanceSimulationTime() = default;
+
+void TaviInstanceSimulationTime::attachTo(TaviInstance* instance)
+{
+    if (instance_ != nullptr)
+        throw TaviInternalError(msg::kSimulationTimeAlreadyAttached);
+    instance_ = instance;
+
+    instance->registerFunction(kRun, this, &TaviInstanceSimulationTime::handleRun, msg::kInfoSimulationTimeRun,
+                               msg::kTypeTextSimulationTime);
+    instance->registerFunction(kStop, this, &TaviInstanceSimulationTime::handleStop, msg::kInfoSimulationTimeStop,
+                               msg::kTypeTextSimulationTime);
+    instance->registerFunction(kGet, this, &TaviInstanceSimulationTime::handleGet, msg::kInfoSimulationTimeGet,
+                               msg::kTypeTextSimulationTime);
+    instance->registerFunction(kNotifyStateChanged, this, &TaviInstanceSimulationTime::handleNotifyStateChanged,
+                               msg::kInfoSimulationTimeNotifyStateChanged, msg::kTypeTextSimulationTime);
+
+    // Without the proxies the functions stay reachable on this instance only.
+    for (char const* name : {kRun, kStop, kGet, kNotifyStateChanged})
+        instance->taviCallNoThrow.instance_registerProxyFunction(kGlobalInstance, name, kNone);
+}
+
+void TaviInstanceSimulationTime::setEventHandler(TaviInstanceEvent* eventAddOn)
+{
+    if (broadcaster_)
+        throw TaviInternalError(msg::kSimulationTimeHandlerAlreadySet);
+
+    TaviEventSourceRecord& source = eventAddOn->addEventSource(kEventName);
+    source.description = msg::kSimulationTimeEventDescription;
+    source.addField("TICKS", "uint", 8, msg::kSimulationTimeTicksDescription);
+    source.addField("TICK_HZ", "uint", 8, msg::kSimulationTimeTickHzDescription);
+    source.addField("RUNNING", "bool", 1, msg::kSimulationTimeRunningDescription);
+    TaviEventFieldInfo& reason = source.addField("REASON", "uint", 8, msg::kSimulationTimeReasonDescription);
+    reason.addEnumElement(REASON_UNKNOWN, "UNKNOWN", std::string());
+    reason.addEnumElement(REASON_STOP, "STOP", std::string());
+    reason.addEnumElement(REASON_BREAKPOINT, "BREAKPOINT", std::string());
+    reason.addEnumElement(REASON_EVENT_COUNTER_OVERFLOW, "EVENT_COUNTER_OVERFLOW", std::string());
+    reason.addEnumElement(REASON_STEPPING_COMPLETED, "STEPPING_COMPLETED", std::string());
+    reason.addEnumElement(REASON_REACHED_DEBUGGABLE_STATE, "REACHED_DEBUGGABLE_STATE", std::string());
+    reason.addEnumElement(REASON_EVENT, "EVENT", std::string());
+    reason.addEnumElement(REASON_STATE_CHANGED, "STATE_CHANGED", std::string());
+    source.addField("INST_ID", "uint", 8, msg::kSimulationTimeInstIdDescription);
+    source.createDelegate = {this, &TaviInstanceSimulationTime::createEventStream};
+
+    broadcaster_ = std::make_unique<TaviEventBroadcaster>();
+}
+
+void TaviInstanceSimulationTime::registerEventProxy()
+{
+    if (instance_ == nullptr)
+        throw TaviInternalError(msg::kSimulationTimeNotAttached);
+    if (!broadcaster_)
+        throw TaviInternalError(msg::kSimulationTimeHandlerNotSet);
+    callEventRegisterProxyEventSource(instance_->taviCallNoThrow, kGlobalInstance, kEventName, kNone);
+}
+
+void TaviInstanceSimulationTime::notifyStateChanged(uint64_t reason)
+{
+    if (!broadcaster_)
+        throw TaviInternalError(msg::kSimulationTimeNoEventHandler);
+    if (broadcaster_->empty())
+        return;
+
+    uint64_t ticks = 0;
+    uint64_t tickHz = 0;
+    bool running = false;
+    getDelegate_(ticks, tickHz, running);
+    // A running simulation changes state all the time: only stops are news.
+    if (running && reason == REASON_STATE_CHANGED)
+        return;
+
+    broadcaster_->beginEvent(ticks, kNone);
+    broadcaster_->addFieldU64(kTicksField, ticks);
+    broadcaster_->addFieldU64(kTickHzField, tickHz);
+    broadcaster_->addFieldBool(kRunningField, running);
+    if (!running && reason != 0)
+        broadcaster_->addFieldU64(kReasonField, reason);
+    broadcaster_->sendEvent();
+}
+
+TaviErrorCode TaviInstanceSimulationTime::createEventStream(void* context, EventStream*& stream, TaviEventSourceRecord&,
+                                                            std::vector<std::string> const&)
+{
+    auto* self = static_cast<TaviInstanceSimulationTime*>(context);
+    stream = new TaviEventStream(self->broadcaster_.get());
+    return E_ok;
+}
+
+void TaviInstanceSimulationTime::answer(TaviIncomingRequest& request, TaviErrorCode code, char const* failureMessage)
+{
+    if (code == E_ok)
+        request.setVoidResponse();
+    else
+        request.setErrorResponse(code, failureMessage, std::string());
+    instance_->sendResponse(request);
+}
+
+void TaviInstanceSimulationTime::handleRun(TaviIncomingRequest& request)
+{
+    answer(request, runDelegate_(), msg::kFailedToRunSimulationTime);
+}
+
+void TaviInstanceSimulationTime::handleStop(TaviIncomingRequest& request)
+{
+    answer(request, stopDelegate_(), msg::kFailedToStopSimulationTime);
+}
+
+void TaviInstanceSimulationTime::handleGet(TaviIncomingRequest& request)
+{
+    uint64_t ticks = kNone;
+    uint64_t tickHz = kNone;
+    bool running = false;
+    const TaviErrorCode code = getDelegate_(ticks, tickHz, running);
+    if (code != E_ok) {
+        answer(request, code, msg::kFailedToGetSimulationTime);
+        return;
+    }
+    TaviU64JsonWriter& writer = request.beginResult();
+    {
+        TaviU64JsonScope result = writer.beginObject();
+        result.member(kTicksMember).writeU64(ticks);
+        result.member(kTickHzMember).writeU64(tickHz);
+        result.member(kRunningMember).writeBool(running);
+        result.endObject();
+    }
+    request.finishResponse();
+    instance_->sendResponse(request);
+}
+
+void TaviInstanceSimulationTime::handleNotifyStateChanged(TaviIncomingRequest& request)
+{
+    stateChangedHook_();
+    answer(request, E_ok, nullptr);
+}
+
+}  // namespace q0lyn
+}  // namespace tavi
