@@ -8,7 +8,9 @@
 namespace tavi {
 namespace q0lyn {
 
-namespace {
+// Member names of the event records; named apart from the other record
+// writers' keys, with which this file may share a unity batch.
+namespace eventrecordkey {
 
 constexpr TaviU64JsonKey kCounter("counter");
 constexpr TaviU64JsonKey kCounterMode("counterMode");
@@ -41,7 +43,7 @@ constexpr TaviU64JsonKey kType("type");
 
 constexpr uint64_t kAllOnes = ~0ull;
 
-}  // namespace
+}  // namespace eventrecordkey
 
 // ---- builders ----
 
@@ -73,26 +75,26 @@ void TaviEventSourceInfo::addOption(std::string const& optionName, std::string c
 void TaviU64JsonWriter::writeEventSourceInfo(TaviEventSourceInfo const& info)
 {
     TaviU64JsonScope object = beginObject();
-    object.member(kName).writeString(info.name);
+    object.member(eventrecordkey::kName).writeString(info.name);
     {
-        TaviU64JsonScope array = object.member(kFields).beginArray();
+        TaviU64JsonScope array = object.member(eventrecordkey::kFields).beginArray();
         for (TaviEventFieldInfo const& field : info.fields) {
             writeEventFieldInfo(field);
             array.incrementCount();
         }
         array.endArray();
     }
-    object.member(kEvSrcId).writeU64(info.evSrcId);
+    object.member(eventrecordkey::kEvSrcId).writeU64(info.evSrcId);
     if (!info.description.empty())
-        object.member(kDescription).writeString(info.description);
+        object.member(eventrecordkey::kDescription).writeString(info.description);
     if (!info.format.empty())
-        object.member(kFormat).writeString(info.format);
+        object.member(eventrecordkey::kFormat).writeString(info.format);
     if (info.counter)
-        object.member(kCounter).writeBool(true);
+        object.member(eventrecordkey::kCounter).writeBool(true);
     if (info.hasSideEffects)
-        object.member(kHasSideEffects).writeBool(true);
+        object.member(eventrecordkey::kHasSideEffects).writeBool(true);
     if (!info.options.empty()) {
-        TaviU64JsonScope options = object.member(kOptions).beginObject();
+        TaviU64JsonScope options = object.member(eventrecordkey::kOptions).beginObject();
         for (auto const& entry : info.options) {
             writeString(entry.first);
             writeEventOptionInfo(entry.second);
@@ -106,60 +108,60 @@ void TaviU64JsonWriter::writeEventSourceInfo(TaviEventSourceInfo const& info)
 void TaviU64JsonWriter::writeEventFieldInfo(TaviEventFieldInfo const& field)
 {
     TaviU64JsonScope object = beginObject();
-    object.member(kName).writeString(field.name);
-    object.member(kType).writeString(field.type);
-    object.member(kSize).writeU64(field.size);
+    object.member(eventrecordkey::kName).writeString(field.name);
+    object.member(eventrecordkey::kType).writeString(field.type);
+    object.member(eventrecordkey::kSize).writeU64(field.size);
     if (!field.description.empty())
-        object.member(kDescription).writeString(field.description);
-    object.addEnumElementArrayMember(kEnums, field.enums, !field.enums.empty());
+        object.member(eventrecordkey::kDescription).writeString(field.description);
+    object.addEnumElementArrayMember(eventrecordkey::kEnums, field.enums, !field.enums.empty());
     object.endObject();
 }
 
 void TaviU64JsonWriter::writeEventOptionInfo(TaviEventOptionInfo const& option)
 {
     TaviU64JsonScope object = beginObject();
-    object.member(kType).writeString(option.type);
+    object.member(eventrecordkey::kType).writeString(option.type);
     if (!option.description.empty())
-        object.member(kDescription).writeString(option.description);
-    object.addEnumElementArrayMember(kEnums, option.enums, !option.enums.empty());
+        object.member(eventrecordkey::kDescription).writeString(option.description);
+    object.addEnumElementArrayMember(eventrecordkey::kEnums, option.enums, !option.enums.empty());
     if (option.optional)
-        object.member(kOptional).writeBool(true);
+        object.member(eventrecordkey::kOptional).writeBool(true);
     if (option.defval.getType() != TaviValue::Null)
-        object.member(kDefval).writeValue(option.defval);
+        object.member(eventrecordkey::kDefval).writeValue(option.defval);
     object.endObject();
 }
 
 void TaviU64JsonWriter::writeEventStreamInfo(TaviEventStreamInfo const& info)
 {
     TaviU64JsonScope object = beginObject();
-    object.member(kSInstId).writeU64(info.sInstId);
-    if (info.evSrcId != kAllOnes)
-        object.member(kEvSrcId).writeU64(info.evSrcId);
+    object.member(eventrecordkey::kSInstId).writeU64(info.sInstId);
+    if (info.evSrcId != eventrecordkey::kAllOnes)
+        object.member(eventrecordkey::kEvSrcId).writeU64(info.evSrcId);
     if (!info.evSrcName.empty())
-        object.member(kEvSrcName).writeString(info.evSrcName);
+        object.member(eventrecordkey::kEvSrcName).writeString(info.evSrcName);
     if (info.hasFields)
-        object.addStringArrayMember(kFields, info.fields);
+        object.addStringArrayMember(eventrecordkey::kFields, info.fields);
     if (!info.options.empty())
-        object.addValueMapMember(kOptions, info.options);
+        object.addValueMapMember(eventrecordkey::kOptions, info.options);
     if (info.disable)
-        object.member(kDisable).writeBool(true);
+        object.member(eventrecordkey::kDisable).writeBool(true);
     if (info.counter)
-        object.member(kCounter).writeBool(true);
+        object.member(eventrecordkey::kCounter).writeBool(true);
     if (info.hasCounterMode)
-        object.member(kCounterMode).writeEventCounterMode(info.counterMode);
+        object.member(eventrecordkey::kCounterMode).writeEventCounterMode(info.counterMode);
     if (!info.ecFunc.empty())
-        object.member(kEcFunc).writeString(info.ecFunc);
-    if (info.ecInstId != kAllOnes)
-        object.member(kEcInstId).writeU64(info.ecInstId);
+        object.member(eventrecordkey::kEcFunc).writeString(info.ecFunc);
+    if (info.ecInstId != eventrecordkey::kAllOnes)
+        object.member(eventrecordkey::kEcInstId).writeU64(info.ecInstId);
     // Compared with all ones, not with its default 0: startVal is always written.
-    if (info.startVal != kAllOnes)
-        object.member(kStartVal).writeU64(info.startVal);
+    if (info.startVal != eventrecordkey::kAllOnes)
+        object.member(eventrecordkey::kStartVal).writeU64(info.startVal);
     if (info.stop)
-        object.member(kStop).writeBool(true);
+        object.member(eventrecordkey::kStop).writeBool(true);
     if (info.syncEc)
-        object.member(kSyncEc).writeBool(true);
-    if (info.esId != kAllOnes)
-        object.member(kEsId).writeU64(info.esId);
+        object.member(eventrecordkey::kSyncEc).writeBool(true);
+    if (info.esId != eventrecordkey::kAllOnes)
+        object.member(eventrecordkey::kEsId).writeU64(info.esId);
     object.endObject();
 }
 
@@ -182,31 +184,32 @@ void TaviU64JsonReader::readEventCounterMode(TaviEventCounterMode& out)
 {
     TaviU64JsonObjectReader object = readObject();
     bool present = false;
-    object.readBoolOrDefault(kOverflowReload, out.overflowReload, present, false);
-    object.readBoolOrDefault(kOverflowDisableTrace, out.overflowDisableTrace, present, false);
-    object.readBoolOrDefault(kOverflowStopSim, out.overflowStopSim, present, false);
-    object.readBoolOrDefault(kOverflowTrace, out.overflowTrace, present, false);
-    object.readBoolOrDefault(kNonOverflowTrace, out.nonOverflowTrace, present, false);
+    object.readBoolOrDefault(eventrecordkey::kOverflowReload, out.overflowReload, present, false);
+    object.readBoolOrDefault(eventrecordkey::kOverflowDisableTrace, out.overflowDisableTrace, present, false);
+    object.readBoolOrDefault(eventrecordkey::kOverflowStopSim, out.overflowStopSim, present, false);
+    object.readBoolOrDefault(eventrecordkey::kOverflowTrace, out.overflowTrace, present, false);
+    object.readBoolOrDefault(eventrecordkey::kNonOverflowTrace, out.nonOverflowTrace, present, false);
 }
 
 void TaviU64JsonReader::readEventStreamInfo(TaviEventStreamInfo& out)
 {
     TaviU64JsonObjectReader object = readObject();
     bool present = false;
-    out.sInstId = object.readU64(kSInstId);
-    object.readU64OrDefault(kEvSrcId, out.evSrcId, present, kAllOnes);
-    object.readStringOrDefault(kEvSrcName, out.evSrcName, present, std::string());
-    object.readStringArrayOrDefault(kFields, out.fields, out.hasFields, {});
-    object.readValueMapOrDefault(kOptions, out.options, present, TaviValueMap());
-    object.readU64OrDefault(kEsId, out.esId, present, kAllOnes);
-    object.readBoolOrDefault(kDisable, out.disable, present, false);
-    object.readBoolOrDefault(kCounter, out.counter, present, false);
-    object.readEventCounterModeOrDefault(kCounterMode, out.counterMode, out.hasCounterMode, TaviEventCounterMode());
-    object.readStringOrDefault(kEcFunc, out.ecFunc, present, std::string());
-    object.readU64OrDefault(kEcInstId, out.ecInstId, present, kAllOnes);
-    object.readU64OrDefault(kStartVal, out.startVal, present, 0);
-    object.readBoolOrDefault(kStop, out.stop, present, false);
-    object.readBoolOrDefault(kSyncEc, out.syncEc, present, false);
+    out.sInstId = object.readU64(eventrecordkey::kSInstId);
+    object.readU64OrDefault(eventrecordkey::kEvSrcId, out.evSrcId, present, eventrecordkey::kAllOnes);
+    object.readStringOrDefault(eventrecordkey::kEvSrcName, out.evSrcName, present, std::string());
+    object.readStringArrayOrDefault(eventrecordkey::kFields, out.fields, out.hasFields, {});
+    object.readValueMapOrDefault(eventrecordkey::kOptions, out.options, present, TaviValueMap());
+    object.readU64OrDefault(eventrecordkey::kEsId, out.esId, present, eventrecordkey::kAllOnes);
+    object.readBoolOrDefault(eventrecordkey::kDisable, out.disable, present, false);
+    object.readBoolOrDefault(eventrecordkey::kCounter, out.counter, present, false);
+    object.readEventCounterModeOrDefault(eventrecordkey::kCounterMode, out.counterMode, out.hasCounterMode,
+                                         TaviEventCounterMode());
+    object.readStringOrDefault(eventrecordkey::kEcFunc, out.ecFunc, present, std::string());
+    object.readU64OrDefault(eventrecordkey::kEcInstId, out.ecInstId, present, eventrecordkey::kAllOnes);
+    object.readU64OrDefault(eventrecordkey::kStartVal, out.startVal, present, 0);
+    object.readBoolOrDefault(eventrecordkey::kStop, out.stop, present, false);
+    object.readBoolOrDefault(eventrecordkey::kSyncEc, out.syncEc, present, false);
 }
 
 void TaviU64JsonReader::readEventStreamInfoArray(std::vector<TaviEventStreamInfo>& out)

@@ -3,6 +3,7 @@
 #include "debug/tavi/TaviErrorException.h"
 #include "debug/tavi/instance/TaviCallStub.h"
 #include "debug/tavi/instance/TaviEventCallbackSend.h"
+#include "debug/tavi/instance/TaviEventKeys.h"
 #include "debug/tavi/instance/TaviEventSourceRecord.h"
 #include "debug/tavi/instance/TaviInstance.h"
 
@@ -11,17 +12,7 @@ namespace q0lyn {
 
 namespace {
 
-constexpr TaviU64JsonKey kEsId("esId");
-constexpr TaviU64JsonKey kFields("fields");
-constexpr TaviU64JsonKey kSInstId("sInstId");
-constexpr TaviU64JsonKey kSyncEc("syncEc");
-constexpr TaviU64JsonKey kTime("time");
-
-constexpr char const kPcAspect[] = ":pc";
-/// The instance of the simulation engine, which stops the simulation.
-constexpr uint64_t kSimulationEngineInstId = 1;
-
-bool isRangeFieldType(std::string const& type)
+bool isTraceRangeFieldType(std::string const& type)
 {
     return type == "uint" || type == "int" || type == "bool";
 }
@@ -30,7 +21,11 @@ bool isRangeFieldType(std::string const& type)
 
 EventStream::EventStream() = default;
 
-EventStream::~EventStream() = default;
+EventStream::~EventStream()
+{
+    // An open record's words may belong to a request that is gone already.
+    fieldsScope_.detach();
+}
 
 TaviErrorCode EventStream::getState(TaviValueMap&)
 {
@@ -70,18 +65,21 @@ void EventStream::setProperties(TaviInstance* owner, TaviEventSourceRecord* sour
 
 std::string const& EventStream::beginEventRecord(TaviOutgoingRequest& request, uint64_t time, uint64_t pc)
 {
+    // A record begun and never sent is abandoned, not closed into words that
+    // may have been reused or freed.
+    fieldsScope_.detach();
     request_ = &request;
     lastRequest_ = &request;
     if (syncEc) {
         request.setResponseExpected(true);
         request.getRequestWriter().beginRequestStr(request.getRequestWords(), ecFunc, ecInstId);
         request.getRequestWriter().setNotification(false);
-        request.params().member(kSyncEc).writeBool(true);
+        request.params().member(eventkey::kSyncEc).writeBool(true);
     } else {
         request.beginOneWayRequest(ecFunc, ecInstId);
     }
-    request.params().member(kTime).writeU64(time);
-    fieldsScope_ = request.params().member(kFields).beginObject();
+    request.params().member(eventkey::kTime).writeU64(time);
+    fieldsScope_ = request.params().member(eventkey::kFields).beginObject();
     aspectValueSet = false;
     if (aspectIsPc_ && pc != kNoPc) {
         aspectValueSet = true;
@@ -98,6 +96,7 @@ std::string const& EventStream::beginEventRecordInNewRequest(uint64_t time, uint
     while (ownRequests_.size() <= depth)
         ownRequests_.push_back(std::make_unique<TaviOutgoingRequest>(true));
     TaviOutgoingRequest& request = *ownRequests_[depth];
+    fieldsScope_.detach();
     request.reset();
     return beginEventRecord(request, time, pc);
 }
@@ -148,9 +147,9 @@ void EventStream::sendEventRecord(bool sendIt)
     if (passes && isCounter)
         passes = stepCounter();
     TaviU64JsonScope& params = request->params();
-    params.member(kEsId).writeU64(esId);
+    params.member(eventkey::kEsId).writeU64(esId);
     const uint64_t sInstId = sInstIdOverride != ~0ull || instance == nullptr ? sInstIdOverride : instance->getInstId();
-    params.member(kSInstId).writeU64(sInstId);
+    params.member(eventkey::kSInstId).writeU64(sInstId);
     // With sendIt false the caller sends the finished record later.
     if (!sendIt || !passes || instance == nullptr)
         return;
@@ -180,7 +179,7 @@ bool EventStream::stepCounter()
         counterValue = startVal;
     if (counterMode.overflowStopSim && instance != nullptr) {
         TaviOutgoingRequest stop;
-        stop.beginRequest("simulationTime_stop", kSimulationEngineInstId);
+        stop.beginRequest("simulationTime_stop", eventkey::kSimulationEngineInstId);
         instance->taviCallThrow.call(stop);
     }
     return counterMode.overflowTrace;
@@ -190,12 +189,12 @@ TaviErrorCode EventStream::setTraceRanges(std::string const& newAspect, std::vec
 {
     if (newRanges.size() % 3 != 0)
         return E_not_supported_for_event_source;
-    bool const isPc = newAspect == kPcAspect;
+    bool const isPc = newAspect == eventkey::kPcAspect;
     if (!isPc) {
         bool found = false;
         if (source != nullptr)
             for (TaviEventFieldInfo const& field : source->fields)
-                found = found || (field.name == newAspect && isRangeFieldType(field.type));
+                found = found || (field.name == newAspect && isTraceRangeFieldType(field.type));
         if (!found)
             return E_not_supported_for_event_source;
     }

@@ -149,11 +149,11 @@ private:
     TaviU64JsonKey aspectKey_;
     bool aspectIsField_ = false;
     bool aspectIsPc_ = false;
+    /// Requests of the stream's own, one per level of sends in progress.
+    std::vector<std::unique_ptr<TaviOutgoingRequest>> ownRequests_;
     TaviOutgoingRequest* request_ = nullptr;
     TaviOutgoingRequest* lastRequest_ = nullptr;
     TaviU64JsonScope fieldsScope_;
-    /// Requests of the stream's own, one per level of sends in progress.
-    std::vector<std::unique_ptr<TaviOutgoingRequest>> ownRequests_;
 };
 
 }  // namespace q0lyn

@@ -338,6 +338,176 @@ constexpr char const kSyncCallbackTimedOut[] =
 
 // (end of event add-on block)
 
+// ---- Memory add-on: texts of the memory_ functions. ----
+constexpr char const kMemoryAddOnClass[] = "TaviInstanceMemory";
+constexpr char const kMemoryUnknownSpaceId[] = "Unknown memory space id.";
+constexpr char const kMemoryReadAddressOutOfRange[] = "address must be within [minAddr...maxAddr]";
+constexpr char const kMemoryAddressOutOfRange[] = "address should be within [minAddr...maxAddr]";
+constexpr char const kMemorySidebandAddressOutOfRange[] = "The address is out of range";
+constexpr char const kMemoryReadByteWidth[] = "byteWidth must be power of 2";
+constexpr char const kMemoryWriteByteWidth[] = "byteWidth should be power of 2";
+constexpr char const kMemoryUnaligned[] = "address must be naturally aligned";
+constexpr char const kMemoryReadCountZero[] = "Count must be non-zero";
+constexpr char const kMemoryWriteCountZero[] = "Count should be non-zero";
+// byteWidth x count does not fit in 64 bits or in one message.
+constexpr char const kMemoryTransferTooLarge[] = "byteWidth * count is too large";
+// memory_write whose data holds fewer words than byteWidth x count take.
+constexpr char const kMemoryNotEnoughData[] = "Not enough data for specified count.";
+constexpr char const kMemoryUnsupportedAttributeName[] = "Unsupported attribute name.";
+constexpr char const kMemoryUnsupportedAttributeValue[] = "Unsupported attribute value.";
+constexpr char const kMemoryInvalidAttribute[] = "Invalid attribute.";
+constexpr char const kMemoryReadFailed[] = "Failed to read memory";
+constexpr char const kMemoryWriteFailed[] = "Failed to write memory";
+constexpr char const kMemoryUnsupportedTranslation[] = "Unsupported translation.";
+constexpr char const kMemoryTranslateFailed[] = "Failed to translate address";
+constexpr char const kMemorySidebandFailed[] = "Failed to get sideband info.";
+
+// Function info texts of the memory_ functions.
+constexpr char const kInfoMemoryGetMemorySpaces[] =
+    R"({"description": "Gets a list of all memory spaces and their static information.", "args": {"instId": )"
+    R"({"description": "Opaque number uniquely identifying the target instance.", "type": "NumberU64"}}, "errors": )"
+    R"(["E_unknown_instance_id"], "retval": {"description": "The memory spaces of the instance in spaceId order.", )"
+    R"("type": "MemorySpaceInfo[]"}})";
+
+constexpr char const kInfoMemoryRead[] =
+    R"({"description": "Reads data from the target's memory view of a given memory space. The semantics are 'peek' )"
+    R"(rather than 'bus read'.", "args": {"address": {"description": "Address of the first element. It must lie )"
+    R"(within [minAddr...maxAddr] of the memory space and be naturally aligned, i.e. a multiple of byteWidth.", )"
+    R"("type": "NumberU64"}, "attrib": {"description": "Transaction attributes of the access. An attribute given )"
+    R"(here overrides the default of the memory space (attribDefaults); its name must be one the space declares in )"
+    R"(attrib, and its value must have the declared type.", "type": "Map[String]Value", "optional": true}, )"
+    R"("byteWidth": {"description": "Width of one element in bytes. Must be a power of 2.", "type": "NumberU64"}, )"
+    R"("count": {"description": "Number of elements. Must be non-zero.", "type": "NumberU64"}, "instId": )"
+    R"({"description": "Opaque number uniquely identifying the target instance.", "type": "NumberU64"}, "spaceId": )"
+    R"({"description": "Id of the memory space, as memory_getMemorySpaces() lists it.", "type": "NumberU64"}}, )"
+    R"("errors": ["E_unknown_instance_id", "E_unknown_memory_space_id", "E_data_size_error", )"
+    R"("E_address_out_of_range", "E_unaligned_access", "E_unsupported_attribute_name", )"
+    R"("E_unsupported_attribute_value", "E_unsupported_attribute_combination."], "retval": {"description": "data: )"
+    R"(the elements read, floor((byteWidth * count + 7) / 8) words, at least 1. Elements at ascending addresses )"
+    R"(are packed into the words with the lowest address in the lowest bits: a word holds 8 elements of byteWidth )"
+    R"(1 (the lowest address in bits 7:0), 4 of byteWidth 2, 2 of byteWidth 4 or one of byteWidth 8; an element of )"
+    R"(byteWidth 16 or more takes byteWidth/8 words, lowest bits in the first word. The bytes of an element are in )"
+    R"(the endianness of the memory space; unused high bits of the last word are zero. error: error words of the )"
+    R"(target, present only when there are any.", "type": "MemoryReadResult"}})";
+
+constexpr char const kInfoMemoryWrite[] =
+    R"({"description": "Writes data into the target's memory view of a given memory space. The semantics are poke )"
+    R"(rather than bus write.", "args": {"address": {"description": "Address of the first element. It must lie )"
+    R"(within [minAddr...maxAddr] of the memory space and be naturally aligned, i.e. a multiple of byteWidth.", )"
+    R"("type": "NumberU64"}, "attrib": {"description": "Transaction attributes of the access. An attribute given )"
+    R"(here overrides the default of the memory space (attribDefaults); its name must be one the space declares in )"
+    R"(attrib, and its value must have the declared type.", "type": "Map[String]Value", "optional": true}, )"
+    R"("byteWidth": {"description": "Width of one element in bytes. Must be a power of 2.", "type": "NumberU64"}, )"
+    R"("count": {"description": "Number of elements. Must be non-zero.", "type": "NumberU64"}, "instId": )"
+    R"({"description": "Opaque number uniquely identifying the target instance.", "type": "NumberU64"}, "spaceId": )"
+    R"({"description": "Id of the memory space, as memory_getMemorySpaces() lists it.", "type": "NumberU64"}, )"
+    R"("data": {"description": "The elements to write, floor((byteWidth * count + 7) / 8) words, at least 1. )"
+    R"(Elements at ascending addresses are packed into the words with the lowest address in the lowest bits: a )"
+    R"(word holds 8 elements of byteWidth 1 (the lowest address in bits 7:0), 4 of byteWidth 2, 2 of byteWidth 4 )"
+    R"(or one of byteWidth 8; an element of byteWidth 16 or more takes byteWidth/8 words, lowest bits in the first )"
+    R"(word. The bytes of an element are in the endianness of the memory space; unused high bits of the last word )"
+    R"(are zero. Fewer words are refused; surplus words are ignored.", "type": "NumberU64[]"}}, "errors": )"
+    R"(["E_unknown_instance_id", "E_unknown_memory_space_id", "E_data_size_error", "E_address_out_of_range", )"
+    R"("E_unaligned_access", "E_unsupported_attribute_name", "E_unsupported_attribute_value", )"
+    R"("E_unsupported_attribute_combination."], "retval": {"description": "error: error words of the target, )"
+    R"(present only when there are any.", "type": "MemoryWriteResult"}})";
+
+constexpr char const kInfoMemoryTranslateAddress[] =
+    R"({"description": "Translates an address of one memory space into an address of another memory space. Only )"
+    R"(the translations that memory_getUsefulAddressTranslations() lists are supported.", "args": {"address": )"
+    R"({"description": "Address in the input memory space, within its [minAddr...maxAddr].", "type": "NumberU64"}, )"
+    R"("instId": {"description": "Opaque number uniquely identifying the target instance.", "type": "NumberU64"}, )"
+    R"("outSpaceId": {"description": "Id of the output memory space.", "type": "NumberU64"}, "spaceId": )"
+    R"({"description": "Id of the input memory space.", "type": "NumberU64"}}, "errors": ["E_unknown_instance_id", )"
+    R"("E_unknown_memory_space_id", "E_address_out_of_range", "E_unsupported_translation"], "retval": )"
+    R"({"description": "address: the addresses in the output memory space to which the address translates; empty )"
+    R"(when it maps to none.", "type": "MemoryAddressTranslationResult"}})";
+
+constexpr char const kInfoMemoryGetUsefulAddressTranslations[] =
+    R"({"description": "Returns a list of useful address translations that are supported by )"
+    R"(memory_translateAddress().", "args": {"instId": {"description": "Opaque number uniquely identifying the )"
+    R"(target instance.", "type": "NumberU64"}}, "errors": ["E_unknown_instance_id"], "retval": {"description": )"
+    R"("The supported pairs of input and output memory space.", "type": )"
+    R"("MemorySupportedAddressTranslationResult[]"}})";
+
+constexpr char const kInfoMemoryGetSidebandInfo[] =
+    R"({"description": "Gets sideband information for a specific memory address of a specific memory space.", )"
+    R"("args": {"address": {"description": "Address within [minAddr...maxAddr] of the memory space.", "type": )"
+    R"("NumberU64"}, "attrib": {"description": "Transaction attributes, as for memory_read(). An attribute given )"
+    R"(here overrides the default of the memory space.", "type": "Map[String]Value", "optional": true}, "instId": )"
+    R"({"description": "Opaque number uniquely identifying the target instance.", "type": "NumberU64"}, "request": )"
+    R"({"description": "Names of the sideband members wanted; all the target offers when not given.", "type": )"
+    R"("String[]", "optional": true}, "spaceId": {"description": "Id of the memory space, as )"
+    R"(memory_getMemorySpaces() lists it.", "type": "NumberU64"}}, "errors": ["E_unknown_instance_id", )"
+    R"("E_unknown_memory_space_id", "E_address_out_of_range", "E_unaligned_access", )"
+    R"("E_unsupported_attribute_name", "E_unsupported_attribute_value", "E_unsupported_attribute_combination."], )"
+    R"("retval": {"description": "The sideband members by name.", "type": "Map[String]Value"}})";
+
+// (end of memory add-on block)
+
+// ---- Resource add-on: texts of the resource_ functions. ----
+constexpr char const kResourceAddOnClass[] = "TaviInstanceResource";
+constexpr char const kResourceUnattachedLogger[] = "unattached TaviInstanceResource";
+constexpr char const kResourceAddWithoutGroup[] =
+    "Please call TaviInstanceResource::beginResourceGroup() before calling addResource(). All resources must be in "
+    "(at least one) resource group.";
+constexpr char const kResourceUnknownId[] = "Unknown resource id.";
+constexpr char const kResourceUnknownGroup[] = "Unknown resource group.";
+constexpr char const kResourceUnknownName[] = "Unknown resource name.";
+constexpr char const kResourceNotEnoughStrings[] = "Not enough strings for specified resources.";
+constexpr char const kResourceNotEnoughData[] = "Not enough data for specified resources.";
+
+// Function info texts of the resource_ functions.
+constexpr char const kInfoResourceGetList[] =
+    R"({"description": "Retrieves the static aspects of a resource. Without arguments beyond instId it lists all )"
+    R"(resources of the instance in rscId order; with group, the resources of that group in the order of the )"
+    R"(group; with rscId, only that resource.", "args": {"group": {"description": "Name of a resource group: list )"
+    R"(only the resources of this group.", "type": "String", "optional": true}, "instId": {"description": "Opaque )"
+    R"(number uniquely identifying the target instance.", "type": "NumberU64"}, "rscId": {"description": "List )"
+    R"(only the resource with this id; an empty list when group is given and does not hold it.", "type": )"
+    R"("NumberU64", "optional": true}}, "errors": ["E_unknown_instance_id", "E_unknown_resource_id", )"
+    R"("E_unknown_resource_group"], "retval": {"description": "The ResourceInfo objects of the resources.", )"
+    R"("type": "ResourceInfo[]"}})";
+
+constexpr char const kInfoResourceGetListOfResourceGroups[] =
+    R"({"description": "Gets the meta information of all resource groups. They are listed in the order in which )"
+    R"(they were created.", "args": {"instId": {"description": "Opaque number uniquely identifying the target instance.", )"
+    R"("type": "NumberU64"}}, "errors": ["E_unknown_instance_id"], "retval": {"description": "One )"
+    R"(ResourceGroupInfo per group, with the rscIds of its resources.", "type": "ResourceGroupInfo[]"}})";
+
+constexpr char const kInfoResourceGetResourceInfo[] =
+    R"({"description": "Get the ResourceInfo object from a specific resource that belongs to a specific group. )"
+    R"(When several resources of the group have the name, the last one added is returned.", "args": {"group": )"
+    R"({"description": "Name of the resource group.", "type": "String"}, "instId": {"description": "Opaque number )"
+    R"(uniquely identifying the target instance.", "type": "NumberU64"}, "name": {"description": "Name of the )"
+    R"(resource.", "type": "String"}}, "errors": ["E_unknown_resource_group", "E_unknown_resource_name"], )"
+    R"("retval": {"description": "The ResourceInfo object of the resource.", "type": "ResourceInfo"}})";
+
+constexpr char const kInfoResourceRead[] =
+    R"({"description": "Reads the values of a set of resources. The semantics are 'peek' rather than architectural )"
+    R"(read.", "args": {"instId": {"description": "Opaque number uniquely identifying the target instance.", )"
+    R"("type": "NumberU64"}, "rscIds": {"description": "Ids of the resources to read, in the order of the result; )"
+    R"(an id may repeat.", "type": "NumberU64[]"}}, "errors": ["E_unknown_instance_id", "E_unknown_resource_id"], )"
+    R"("retval": {"description": "data: the values of the numeric resources in the order of rscIds, ceil(bitWidth )"
+    R"(/ 64) words each, least significant word first. strings: the values of the String resources, one each, in )"
+    R"(the order of rscIds. undefinedBits: when present, as long as data; a set bit marks an undefined bit of the )"
+    R"(value. error: pairs of rscId and error code for the resources that could not be read; their values read as )"
+    R"(0 or an empty text.", "type": "ResourceReadResult"}})";
+
+constexpr char const kInfoResourceWrite[] =
+    R"({"description": "Writes values to a set of resources. The semantics are 'poke' rather than architectural )"
+    R"(write. The resources are written in the order of rscIds; a failing request leaves the writes made before )"
+    R"(the failure in place.", "args": {"data": {"description": "The values of the numeric resources in the order )"
+    R"(of rscIds, ceil(bitWidth / 64) words each, least significant word first. Surplus words are ignored.", )"
+    R"("type": "NumberU64[]"}, "instId": {"description": "Opaque number uniquely identifying the target )"
+    R"(instance.", "type": "NumberU64"}, "rscIds": {"description": "Ids of the resources to write.", "type": )"
+    R"("NumberU64[]"}, "strings": {"description": "The values of the String resources in the order of rscIds. )"
+    R"(Surplus texts are ignored.", "type": "String[]", "optional": true}}, "errors": ["E_unknown_instance_id", )"
+    R"("E_unknown_resource_id", "E_data_size_error"], "retval": {"description": "error: pairs of rscId and error )"
+    R"(code for the resources that could not be written.", "type": "ResourceWriteResult"}})";
+
+// (end of resource add-on block)
+
 }  // namespace msg
 }  // namespace tavi
 

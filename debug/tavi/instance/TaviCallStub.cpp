@@ -7,48 +7,12 @@
 #include "debug/tavi/TaviU64JsonReader.h"
 #include "debug/tavi/TaviU64JsonWriter.h"
 #include "debug/tavi/instance/TaviInstance.h"
+#include "debug/tavi/instance/TaviInstanceCoreKeys.h"
 
 namespace tavi {
 namespace q0lyn {
 
 namespace {
-
-constexpr TaviU64JsonKey kAction("action");
-constexpr TaviU64JsonKey kAInstId("aInstId");
-constexpr TaviU64JsonKey kChannelId("channelId");
-constexpr TaviU64JsonKey kConnectionSpec("connectionSpec");
-constexpr TaviU64JsonKey kCounter("counter");
-constexpr TaviU64JsonKey kCounterMode("counterMode");
-constexpr TaviU64JsonKey kDisable("disable");
-constexpr TaviU64JsonKey kEcFunc("ecFunc");
-constexpr TaviU64JsonKey kEcInstId("ecInstId");
-constexpr TaviU64JsonKey kEsId("esId");
-constexpr TaviU64JsonKey kEvSrcId("evSrcId");
-constexpr TaviU64JsonKey kFields("fields");
-constexpr TaviU64JsonKey kInstId("instId");
-constexpr TaviU64JsonKey kInstName("instName");
-constexpr TaviU64JsonKey kIsProxy("isProxy");
-constexpr TaviU64JsonKey kMaxPort("maxPort");
-constexpr TaviU64JsonKey kMinEsId("minEsId");
-constexpr TaviU64JsonKey kMinPort("minPort");
-constexpr TaviU64JsonKey kName("name");
-constexpr TaviU64JsonKey kNCalls("nCalls");
-constexpr TaviU64JsonKey kOptions("options");
-constexpr TaviU64JsonKey kPayload("payload");
-constexpr TaviU64JsonKey kPort("port");
-constexpr TaviU64JsonKey kPrefix("prefix");
-constexpr TaviU64JsonKey kProperties("properties");
-constexpr TaviU64JsonKey kRecursive("recursive");
-constexpr TaviU64JsonKey kRunning("running");
-constexpr TaviU64JsonKey kSeqNr("seqNr");
-constexpr TaviU64JsonKey kStartVal("startVal");
-constexpr TaviU64JsonKey kSyncEc("syncEc");
-constexpr TaviU64JsonKey kTargetInstId("targetInstId");
-constexpr TaviU64JsonKey kTickHz("tickHz");
-constexpr TaviU64JsonKey kTicks("ticks");
-constexpr TaviU64JsonKey kUniquify("uniquify");
-
-constexpr uint64_t kAllOnes = ~0ull;
 
 TaviErrorCode codeOf(TaviOutgoingRequest const& request)
 {
@@ -68,12 +32,11 @@ TaviErrorCode TaviCallStub::call(TaviOutgoingRequest& request)
     return codeOf(request);
 }
 
-TaviErrorCode TaviCallStub::callVoid(char const* method, uint64_t instId, char const* member, uint64_t value)
+TaviErrorCode TaviCallStub::callVoid(char const* method, uint64_t instId, TaviU64JsonKey const& member, uint64_t value)
 {
     TaviOutgoingRequest request;
     request.beginRequest(method, instId);
-    if (member != nullptr)
-        request.params().member(TaviU64JsonKey(member)).writeU64(value);
+    request.params().member(member).writeU64(value);
     send(request);
     return codeOf(request);
 }
@@ -85,13 +48,13 @@ TaviErrorCode TaviCallStub::instance_ping2(TaviOutgoingRequest& request, uint64_
         request.beginRequest("instance_ping2", instId);
         TaviU64JsonScope& params = request.params();
         if (payload != nullptr)
-            params.member(kPayload).writeValue(*payload);
-        if (recursive != kAllOnes)
-            params.member(kRecursive).writeU64(recursive);
-        if (nCalls != kAllOnes)
-            params.member(kNCalls).writeU64(nCalls);
-        if (seqNr != kAllOnes)
-            params.member(kSeqNr).writeU64(seqNr);
+            params.member(corekey::kPayload).writeValue(*payload);
+        if (recursive != corekey::kAllOnes)
+            params.member(corekey::kRecursive).writeU64(recursive);
+        if (nCalls != corekey::kAllOnes)
+            params.member(corekey::kNCalls).writeU64(nCalls);
+        if (seqNr != corekey::kAllOnes)
+            params.member(corekey::kSeqNr).writeU64(seqNr);
     }
     if (send(request)) {
         TaviPingResult answer;
@@ -106,7 +69,7 @@ TaviErrorCode TaviCallStub::instance_ping(uint64_t instId, TaviValue const* payl
     TaviOutgoingRequest request;
     request.beginRequest("instance_ping", instId);
     if (payload != nullptr)
-        request.params().member(kPayload).writeValue(*payload);
+        request.params().member(corekey::kPayload).writeValue(*payload);
     if (send(request))
         request.getResultReader().readValue(result);
     return codeOf(request);
@@ -130,7 +93,7 @@ TaviErrorCode TaviCallStub::instance_getFunctionInfo(uint64_t instId, TaviFuncti
     TaviOutgoingRequest request;
     request.beginRequest("instance_getFunctionInfo", instId);
     if (!prefix.empty())
-        request.params().member(kPrefix).writeString(prefix);
+        request.params().member(corekey::kPrefix).writeString(prefix);
     if (send(request)) {
         TaviFunctionInfoMap answer;
         TaviU64JsonReader reader = request.getResultReader();
@@ -145,9 +108,9 @@ TaviErrorCode TaviCallStub::instance_registerProxyFunction(uint64_t instId, std:
 {
     TaviOutgoingRequest request;
     request.beginRequest("instance_registerProxyFunction", instId);
-    request.params().member(kName).writeString(name);
-    if (targetInstId != kAllOnes)
-        request.params().member(kTargetInstId).writeU64(targetInstId);
+    request.params().member(corekey::kName).writeString(name);
+    if (targetInstId != corekey::kAllOnes)
+        request.params().member(corekey::kTargetInstId).writeU64(targetInstId);
     send(request);
     return codeOf(request);
 }
@@ -156,7 +119,7 @@ TaviErrorCode TaviCallStub::instance_unregisterProxyFunction(uint64_t instId, st
 {
     TaviOutgoingRequest request;
     request.beginRequest("instance_unregisterProxyFunction", instId);
-    request.params().member(kName).writeString(name);
+    request.params().member(corekey::kName).writeString(name);
     send(request);
     return codeOf(request);
 }
@@ -172,28 +135,28 @@ TaviErrorCode TaviCallStub::eventStream_create(uint64_t instId, uint64_t evSrcId
     if (r.getRequestWords().empty()) {
         r.beginRequest("eventStream_create", instId);
         TaviU64JsonScope& params = r.params();
-        params.member(kEvSrcId).writeU64(evSrcId);
-        params.member(kEcInstId).writeU64(ecInstId);
+        params.member(corekey::kEvSrcId).writeU64(evSrcId);
+        params.member(corekey::kEcInstId).writeU64(ecInstId);
         if (fields != nullptr)
-            params.addStringArrayMember(kFields, *fields);
+            params.addStringArrayMember(corekey::kFields, *fields);
         if (!ecFunc.empty())
-            params.member(kEcFunc).writeString(ecFunc);
+            params.member(corekey::kEcFunc).writeString(ecFunc);
         if (counter)
-            params.member(kCounter).writeBool(true);
+            params.member(corekey::kCounter).writeBool(true);
         if (startVal != 0)
-            params.member(kStartVal).writeU64(startVal);
+            params.member(corekey::kStartVal).writeU64(startVal);
         if (counterMode != nullptr)
-            params.member(kCounterMode).writeEventCounterMode(*counterMode);
+            params.member(corekey::kCounterMode).writeEventCounterMode(*counterMode);
         if (disable)
-            params.member(kDisable).writeBool(true);
+            params.member(corekey::kDisable).writeBool(true);
         if (syncEc)
-            params.member(kSyncEc).writeBool(true);
+            params.member(corekey::kSyncEc).writeBool(true);
         if (options != nullptr)
-            params.addValueMapMember(kOptions, *options);
+            params.addValueMapMember(corekey::kOptions, *options);
         if (minEsId != 0)
-            params.member(kMinEsId).writeU64(minEsId);
+            params.member(corekey::kMinEsId).writeU64(minEsId);
         if (isProxy)
-            params.member(kIsProxy).writeBool(true);
+            params.member(corekey::kIsProxy).writeBool(true);
     }
     if (send(r))
         esId = r.getResultReader().readU64();
@@ -202,25 +165,25 @@ TaviErrorCode TaviCallStub::eventStream_create(uint64_t instId, uint64_t evSrcId
 
 TaviErrorCode TaviCallStub::eventStream_destroy(uint64_t instId, uint64_t esId)
 {
-    return callVoid("eventStream_destroy", instId, "esId", esId);
+    return callVoid("eventStream_destroy", instId, corekey::kEsId, esId);
 }
 
 TaviErrorCode TaviCallStub::eventStream_enable(uint64_t instId, uint64_t esId)
 {
-    return callVoid("eventStream_enable", instId, "esId", esId);
+    return callVoid("eventStream_enable", instId, corekey::kEsId, esId);
 }
 
 TaviErrorCode TaviCallStub::eventStream_disable(uint64_t instId, uint64_t esId)
 {
-    return callVoid("eventStream_disable", instId, "esId", esId);
+    return callVoid("eventStream_disable", instId, corekey::kEsId, esId);
 }
 
 TaviErrorCode TaviCallStub::eventStream_action(uint64_t instId, uint64_t esId, TaviBreakpointAction const& action)
 {
     TaviOutgoingRequest request;
     request.beginRequest("eventStream_action", instId);
-    request.params().member(kEsId).writeU64(esId);
-    request.params().member(kAction);
+    request.params().member(corekey::kEsId).writeU64(esId);
+    request.params().member(corekey::kAction);
     writeBreakpointAction(request.getRequestWords(), action);
     send(request);
     return codeOf(request);
@@ -230,7 +193,7 @@ TaviErrorCode TaviCallStub::event_getEventSource(uint64_t instId, std::string co
 {
     TaviOutgoingRequest request;
     request.beginRequest("event_getEventSource", instId);
-    request.params().member(kName).writeString(name);
+    request.params().member(corekey::kName).writeString(name);
     if (send(request)) {
         TaviEventSourceInfo answer;
         request.getResultReader().readEventSourceInfo(answer);
@@ -244,10 +207,10 @@ TaviErrorCode TaviCallStub::instanceRegistry_registerInstance(TaviOutgoingReques
 {
     if (request.getRequestWords().empty()) {
         request.beginRequest("instanceRegistry_registerInstance", 0);
-        request.params().member(kInstName).writeString(instName);
-        request.params().member(kChannelId).writeU64(channelId);
+        request.params().member(corekey::kInstName).writeString(instName);
+        request.params().member(corekey::kChannelId).writeU64(channelId);
         if (uniquify)
-            request.params().member(kUniquify).writeBool(true);
+            request.params().member(corekey::kUniquify).writeBool(true);
     }
     // The registration is the one call made with caller id 0.
     instance_.setInstIdPart(0);
@@ -256,10 +219,10 @@ TaviErrorCode TaviCallStub::instanceRegistry_registerInstance(TaviOutgoingReques
             TaviInstanceInfo answer;
             TaviU64JsonReader reader = request.getResultReader();
             TaviU64JsonObjectReader object = reader.readObject();
-            answer.instId = object.readU64(kInstId);
-            object.readString(kInstName, answer.instName);
+            answer.instId = object.readU64(corekey::kInstId);
+            object.readString(corekey::kInstName, answer.instName);
             bool present = false;
-            object.readValueMapOrDefault(kProperties, answer.properties, present, TaviValueMap());
+            object.readValueMapOrDefault(corekey::kProperties, answer.properties, present, TaviValueMap());
             instance_.setInstIdPart(answer.instId << 32);
             info = std::move(answer);
             return E_ok;
@@ -274,7 +237,7 @@ TaviErrorCode TaviCallStub::instanceRegistry_registerInstance(TaviOutgoingReques
 
 TaviErrorCode TaviCallStub::instanceRegistry_unregisterInstance(uint64_t aInstId)
 {
-    return callVoid("instanceRegistry_unregisterInstance", 0, "aInstId", aInstId);
+    return callVoid("instanceRegistry_unregisterInstance", 0, corekey::kAInstId, aInstId);
 }
 
 TaviErrorCode TaviCallStub::simulationTime_get(uint64_t instId, uint64_t& ticks, uint64_t& tickHz, bool& running)
@@ -284,9 +247,9 @@ TaviErrorCode TaviCallStub::simulationTime_get(uint64_t instId, uint64_t& ticks,
     if (send(request)) {
         TaviU64JsonReader reader = request.getResultReader();
         TaviU64JsonObjectReader object = reader.readObject();
-        const uint64_t t = object.readU64(kTicks);
-        const uint64_t hz = object.readU64(kTickHz);
-        bool const run = object.readBool(kRunning);
+        const uint64_t t = object.readU64(corekey::kTicks);
+        const uint64_t hz = object.readU64(corekey::kTickHz);
+        bool const run = object.readBool(corekey::kRunning);
         ticks = t;
         tickHz = hz;
         running = run;
@@ -307,8 +270,8 @@ TaviErrorCode TaviCallStub::tcpServer_start(uint64_t minPort, uint64_t maxPort, 
 {
     TaviOutgoingRequest request;
     request.beginRequest("tcpServer_start", 0);
-    request.params().member(kMinPort).writeU64(minPort);
-    request.params().member(kMaxPort).writeU64(maxPort);
+    request.params().member(corekey::kMinPort).writeU64(minPort);
+    request.params().member(corekey::kMaxPort).writeU64(maxPort);
     if (send(request))
         port = request.getResultReader().readU64();
     return codeOf(request);
@@ -318,13 +281,13 @@ TaviErrorCode TaviCallStub::tcpServer_start(std::string const& connectionSpec, u
 {
     TaviOutgoingRequest request;
     request.beginRequest("tcpServer_start", 0);
-    request.params().member(kConnectionSpec).writeString(connectionSpec);
+    request.params().member(corekey::kConnectionSpec).writeString(connectionSpec);
     if (send(request)) {
         TaviU64JsonReader reader = request.getResultReader();
         TaviU64JsonObjectReader object = reader.readObject();
-        uint64_t answer = kAllOnes;
+        uint64_t answer = corekey::kAllOnes;
         bool present = false;
-        object.readU64OrDefault(kPort, answer, present, kAllOnes);
+        object.readU64OrDefault(corekey::kPort, answer, present, corekey::kAllOnes);
         port = answer;
     }
     return codeOf(request);

@@ -2,6 +2,7 @@
 #define DEBUG_TAVI_INSTANCE_TAVICALLSTUB_H
 
 #include "debug/tavi/TaviErrorCode.h"
+#include "debug/tavi/TaviU64JsonKey.h"
 #include "debug/tavi/TaviValue.h"
 #include "debug/tavi/instance/TaviFunctionInfo.h"
 
@@ -88,7 +89,8 @@ public:
 private:
     /// Sends and, after success, returns true so that the caller reads the result.
     bool send(TaviOutgoingRequest& request);
-    TaviErrorCode callVoid(char const* method, uint64_t instId, char const* member, uint64_t value);
+    /// Calls `method` with one NumberU64 member after instId; no result.
+    TaviErrorCode callVoid(char const* method, uint64_t instId, TaviU64JsonKey const& member, uint64_t value);
 
     TaviInstance& instance_;
     bool throwOnError_;

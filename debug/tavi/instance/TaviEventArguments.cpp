@@ -2,6 +2,7 @@
 
 #include "debug/tavi/TaviErrorException.h"
 #include "debug/tavi/TaviIncomingRequest.h"
+#include "debug/tavi/instance/TaviEventKeys.h"
 #include "debug/tavi/instance/TaviFunctionInfo.h"
 
 namespace tavi {
@@ -9,8 +10,6 @@ namespace q0lyn {
 
 void getArgBreakpointAction(TaviIncomingRequest& request, TaviU64JsonKey const& key, TaviBreakpointAction& out)
 {
-    static constexpr TaviU64JsonKey kAction("action");
-    static constexpr TaviU64JsonKey kEsId("esId");
     TaviU64JsonObjectReader& params = request.getParams();
     if (!params.findMember(key))
         throw TaviErrorUnknownMember(key);
@@ -22,8 +21,8 @@ void getArgBreakpointAction(TaviIncomingRequest& request, TaviU64JsonKey const& 
         throw;
     }
     bool present = false;
-    object.readString(kAction, out.action);
-    object.readU64OrDefault(kEsId, out.esId, present, 0);
+    object.readString(eventkey::kAction, out.action);
+    object.readU64OrDefault(eventkey::kEsId, out.esId, present, 0);
 }
 
 }  // namespace q0lyn

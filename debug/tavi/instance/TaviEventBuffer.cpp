@@ -4,6 +4,7 @@
 #include "debug/tavi/TaviErrorException.h"
 #include "debug/tavi/TaviU64Json.h"
 #include "debug/tavi/instance/TaviCallStub.h"
+#include "debug/tavi/instance/TaviEventKeys.h"
 #include "debug/tavi/instance/TaviInstance.h"
 #include "debug/tavi/instance/TaviInstanceEvent.h"
 
@@ -15,15 +16,7 @@ namespace q0lyn {
 
 namespace {
 
-constexpr TaviU64JsonKey kEsInfoId("esInfoId");
-constexpr TaviU64JsonKey kEvBufId("evBufId");
-constexpr TaviU64JsonKey kEvents("events");
-constexpr TaviU64JsonKey kFields("fields");
-constexpr TaviU64JsonKey kReason("reason");
-constexpr TaviU64JsonKey kSInstId("sInstId");
-constexpr TaviU64JsonKey kTime("time");
-
-TaviEventBuffer::Mode modeOf(std::string const& mode)
+TaviEventBuffer::Mode bufferModeOf(std::string const& mode)
 {
     if (mode == "overwrite")
         return TaviEventBuffer::Mode::Overwrite;
@@ -37,7 +30,7 @@ TaviEventBuffer::Mode modeOf(std::string const& mode)
 TaviEventBuffer::TaviEventBuffer(std::string const& bufferMode, uint64_t sizeWords, std::string const& callbackFunc,
                                  uint64_t callbackInstId, bool synchronous, uint64_t bufferId,
                                  TaviInstanceEvent* owningAddOn)
-    : mode(bufferMode), modeKind(modeOf(bufferMode)), bufferSizeWords(sizeWords), ebcFunc(callbackFunc),
+    : mode(bufferMode), modeKind(bufferModeOf(bufferMode)), bufferSizeWords(sizeWords), ebcFunc(callbackFunc),
       ebcInstId(callbackInstId), syncEbc(synchronous), evBufId(bufferId), owner(owningAddOn), message_(true),
       sendReason_(TaviU64JsonKey("send").words[0]), flushReason_(TaviU64JsonKey("flush").words[0])
 {
@@ -52,7 +45,7 @@ TaviEventBuffer::TaviEventBuffer(std::string const& bufferMode, uint64_t sizeWor
         stepPrefix_.containerHeader = w.size();
         TaviU64JsonScope result = w.beginObject();
         stepPrefix_.arrayHeader = w.size() + TaviU64JsonKey("events").wordCount;
-        result.member(kEvents).beginArray().endArray();
+        result.member(eventkey::kEvents).beginArray().endArray();
         result.endObject();
         response.finishResponse();
         stepPrefix_.words = w.toVector();
@@ -63,12 +56,12 @@ TaviEventBuffer::TaviEventBuffer(std::string const& bufferMode, uint64_t sizeWor
         TaviU64JsonRequestWriter request;
         request.beginRequestStr(w, ebcFunc, ebcInstId);
         callbackPrefix_.containerHeader = request.params().getHeaderIndex();
-        request.params().member(kSInstId).writeU64(ownInstId);
-        request.params().member(kEvBufId).writeU64(evBufId);
-        request.params().member(kReason);
+        request.params().member(eventkey::kSInstId).writeU64(ownInstId);
+        request.params().member(eventkey::kEvBufId).writeU64(evBufId);
+        request.params().member(eventkey::kReason);
         callbackPrefix_.reason = w.size();
         w.writeString("", 0);
-        request.params().member(kEvents);
+        request.params().member(eventkey::kEvents);
         callbackPrefix_.arrayHeader = w.size();
         w.beginArray().endArray();
         request.setNotification(!syncEbc);
@@ -102,11 +95,11 @@ void TaviEventBuffer::appendTo(TaviU64JsonWriter& words, uint64_t esInfoId, uint
 {
     TaviU64JsonScope event = words.beginObject();
     if (fields != nullptr) {
-        event.member(kFields);
+        event.member(eventkey::kFields);
         words.writeRawValue(fields);
     }
-    event.member(kTime).writeU64(time);
-    event.member(kEsInfoId).writeU64(esInfoId);
+    event.member(eventkey::kTime).writeU64(time);
+    event.member(eventkey::kEsInfoId).writeU64(esInfoId);
     event.endObject();
 }
 

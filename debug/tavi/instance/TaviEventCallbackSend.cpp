@@ -15,12 +15,12 @@ namespace {
 
 // Polling steps of the timed wait: short at first, since in-process
 // responses usually arrive before the first look, then at most 1 ms.
-constexpr std::chrono::microseconds kFirstPause{20};
-constexpr std::chrono::microseconds kLongestPause{1000};
+constexpr std::chrono::microseconds kCallbackFirstPause{20};
+constexpr std::chrono::microseconds kCallbackLongestPause{1000};
 
 /// Waits until `request` holds its response or `timeout` has passed (0: for
 /// ever); false when the time ran out (the request is then withdrawn).
-bool waitForResponse(TaviInstance& instance, TaviOutgoingRequest& request, std::chrono::milliseconds timeout)
+bool waitForCallbackResponse(TaviInstance& instance, TaviOutgoingRequest& request, std::chrono::milliseconds timeout)
 {
     TaviPendingRequestSet& pending = instance.getPendingRequests();
     TaviConnectionInterface* connection = instance.getConnectionInterface();
@@ -36,7 +36,7 @@ bool waitForResponse(TaviInstance& instance, TaviOutgoingRequest& request, std::
         return true;
     }
     auto const deadline = std::chrono::steady_clock::now() + timeout;
-    std::chrono::microseconds pause = kFirstPause;
+    std::chrono::microseconds pause = kCallbackFirstPause;
     for (;;) {
         if (pending.hasResponse(request))
             return true;
@@ -51,7 +51,7 @@ bool waitForResponse(TaviInstance& instance, TaviOutgoingRequest& request, std::
             return pending.hasResponse(request);
         }
         std::this_thread::sleep_for(pause);
-        pause = std::min(pause * 2, kLongestPause);
+        pause = std::min(pause * 2, kCallbackLongestPause);
     }
 }
 
@@ -65,7 +65,7 @@ bool sendEventCallback(TaviInstance& instance, TaviOutgoingRequest& request, std
         if (!request.isResponseExpected() || !request.isNoWait())
             return instance.sendRequest(request, false);
         instance.sendRequest(request, false);
-        if (!waitForResponse(instance, request, timeout)) {
+        if (!waitForCallbackResponse(instance, request, timeout)) {
             uint64_t const* words = request.getRequestWords().data();
             instance.getLogger().logWarning(msg::kSyncCallbackTimedOut, callbackName,
                                             static_cast<unsigned long long>(words[2]),

@@ -2,24 +2,16 @@
 
 #include "debug/tavi/TaviOutgoingRequest.h"
 #include "debug/tavi/instance/TaviCallStub.h"
+#include "debug/tavi/instance/TaviEventKeys.h"
 
 namespace tavi {
 namespace q0lyn {
-
-namespace {
-
-constexpr TaviU64JsonKey kAspect("aspect");
-constexpr TaviU64JsonKey kEsId("esId");
-constexpr TaviU64JsonKey kOptions("options");
-constexpr TaviU64JsonKey kRanges("ranges");
-
-}  // namespace
 
 TaviErrorCode TaviEventStreamCallStub::eventStream_flush(uint64_t instId, uint64_t esId)
 {
     TaviOutgoingRequest request;
     request.beginRequest("eventStream_flush", instId);
-    request.params().member(kEsId).writeU64(esId);
+    request.params().member(eventkey::kEsId).writeU64(esId);
     return stub_.call(request);
 }
 
@@ -27,7 +19,7 @@ TaviErrorCode TaviEventStreamCallStub::eventStream_getCounter(uint64_t instId, u
 {
     TaviOutgoingRequest request;
     request.beginRequest("eventStream_getCounter", instId);
-    request.params().member(kEsId).writeU64(esId);
+    request.params().member(eventkey::kEsId).writeU64(esId);
     const TaviErrorCode code = stub_.call(request);
     if (code == E_ok)
         counter = request.getResultReader().readU64();
@@ -38,7 +30,7 @@ TaviErrorCode TaviEventStreamCallStub::eventStream_getState(uint64_t instId, uin
 {
     TaviOutgoingRequest request;
     request.beginRequest("eventStream_getState", instId);
-    request.params().member(kEsId).writeU64(esId);
+    request.params().member(eventkey::kEsId).writeU64(esId);
     const TaviErrorCode code = stub_.call(request);
     if (code == E_ok) {
         TaviValueMap result;
@@ -53,8 +45,8 @@ TaviErrorCode TaviEventStreamCallStub::eventStream_setOptions(uint64_t instId, u
 {
     TaviOutgoingRequest request;
     request.beginRequest("eventStream_setOptions", instId);
-    request.params().member(kEsId).writeU64(esId);
-    request.params().addValueMapMember(kOptions, options);
+    request.params().member(eventkey::kEsId).writeU64(esId);
+    request.params().addValueMapMember(eventkey::kOptions, options);
     return stub_.call(request);
 }
 
@@ -64,9 +56,9 @@ TaviErrorCode TaviEventStreamCallStub::eventStream_setTraceRanges(TaviOutgoingRe
 {
     if (request.getRequestWords().empty()) {
         request.beginRequest("eventStream_setTraceRanges", instId);
-        request.params().member(kEsId).writeU64(esId);
-        request.params().member(kRanges).writeU64Array(ranges);
-        request.params().member(kAspect).writeString(aspect);
+        request.params().member(eventkey::kEsId).writeU64(esId);
+        request.params().member(eventkey::kRanges).writeU64Array(ranges);
+        request.params().member(eventkey::kAspect).writeString(aspect);
     }
     return stub_.call(request);
 }

@@ -13,6 +13,7 @@
 #include "debug/tavi/instance/Messages.h"
 #include "debug/tavi/instance/TaviFunctionInfo.h"
 #include "debug/tavi/instance/TaviInstance.h"
+#include "debug/tavi/instance/TaviInstanceCoreKeys.h"
 
 #include <vector>
 
@@ -22,12 +23,6 @@ namespace q0lyn {
 namespace {
 
 constexpr char const kCheckArgumentsVariable[] = "TAVI_CHECK_UNSUPPORTED_ARGUMENTS";
-
-constexpr TaviU64JsonKey kArgs("args");
-constexpr TaviU64JsonKey kFunctions("functions");
-constexpr TaviU64JsonKey kName("name");
-constexpr TaviU64JsonKey kPrefix("prefix");
-constexpr TaviU64JsonKey kTargetInstId("targetInstId");
 
 /// First word of a request or notification: the top 7 bits of 0xE0 and 0xE1.
 bool isRequestWord(uint64_t word)
@@ -240,7 +235,7 @@ void TaviFunctionDecoder::checkArguments(FunctionMapEntry const& entry, TaviInco
     TaviU64JsonReader infoReader = functionInfoReader(entry.functionInfo);
     TaviU64JsonObjectReader info = infoReader.readObject();
     TaviU64JsonObjectReader args;
-    if (info.findMember(kArgs))
+    if (info.findMember(corekey::kArgs))
         args = info.reader().readObject();
     TaviU64JsonObjectReader& params = request.getParams();
     params.rewind();
@@ -266,25 +261,25 @@ void TaviFunctionDecoder::handleCheckFunctionSupport(TaviIncomingRequest& reques
 {
     bool supported = true;
     {
-        TaviU64JsonArrayReader functions = request.getArgArray(kFunctions);
+        TaviU64JsonArrayReader functions = request.getArgArray(corekey::kFunctions);
         TaviU64JsonReader& reader = functions.reader();
         std::string name;
         std::vector<std::string> wanted;
         while (supported && functions.hasNext()) {
             TaviU64JsonObjectReader element = reader.readObject();
-            element.readString(kName, name);
+            element.readString(corekey::kName, name);
             auto it = functions_.find(name);
             if (it == functions_.end()) {
                 supported = false;
                 break;
             }
-            if (!element.findMember(kArgs))
+            if (!element.findMember(corekey::kArgs))
                 continue;
             element.reader().readStringArray(wanted);
             TaviU64JsonReader infoReader = functionInfoReader(it->second->functionInfo);
             TaviU64JsonObjectReader info = infoReader.readObject();
-            if (!info.findMember(kArgs))
-                throw TaviErrorUnknownMember(kArgs);
+            if (!info.findMember(corekey::kArgs))
+                throw TaviErrorUnknownMember(corekey::kArgs);
             TaviU64JsonObjectReader args = info.reader().readObject();
             for (std::string const& arg : wanted) {
                 if (!args.findMemberByName(arg)) {
@@ -300,7 +295,7 @@ void TaviFunctionDecoder::handleCheckFunctionSupport(TaviIncomingRequest& reques
 
 void TaviFunctionDecoder::handleGetFunctionInfo(TaviIncomingRequest& request)
 {
-    const std::string prefix = request.getArgStringOrDefault(kPrefix, std::string());
+    const std::string prefix = request.getArgStringOrDefault(corekey::kPrefix, std::string());
     TaviU64JsonWriter& writer = request.beginResult();
     TaviU64JsonScope object = writer.beginObject();
     for (auto it = functions_.lower_bound(prefix); it != functions_.end() && startsWith(it->first, prefix); ++it) {
@@ -315,9 +310,9 @@ void TaviFunctionDecoder::handleGetFunctionInfo(TaviIncomingRequest& request)
 
 void TaviFunctionDecoder::handleRegisterProxyFunction(TaviIncomingRequest& request)
 {
-    const std::string name = request.getArgString(kName);
+    const std::string name = request.getArgString(corekey::kName);
     uint64_t target = request.getCallerInstId();
-    request.tryGetArgU64(kTargetInstId, target);
+    request.tryGetArgU64(corekey::kTargetInstId, target);
     if (functions_.find(name) != functions_.end()) {
         request.setErrorResponse(E_function_already_registered, msg::kProxyAlreadyRegistered, std::string());
         sendResponse(request);
@@ -349,7 +344,7 @@ void TaviFunctionDecoder::handleRegisterProxyFunction(TaviIncomingRequest& reque
 
 void TaviFunctionDecoder::handleUnregisterProxyFunction(TaviIncomingRequest& request)
 {
-    const std::string name = request.getArgString(kName);
+    const std::string name = request.getArgString(corekey::kName);
     auto it = proxies_.find(name);
     if (it == proxies_.end()) {
         request.setErrorResponse(E_unknown_function_name, msg::kNotAProxyFunction, std::string());

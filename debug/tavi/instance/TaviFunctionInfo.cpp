@@ -3,44 +3,31 @@
 #include "debug/tavi/TaviErrorException.h"
 #include "debug/tavi/TaviU64JsonReader.h"
 #include "debug/tavi/TaviU64JsonWriter.h"
+#include "debug/tavi/instance/TaviInstanceCoreKeys.h"
 
 namespace tavi {
 namespace q0lyn {
 
-namespace {
-
-constexpr TaviU64JsonKey kAction("action");
-constexpr TaviU64JsonKey kArgs("args");
-constexpr TaviU64JsonKey kDefval("defval");
-constexpr TaviU64JsonKey kDescription("description");
-constexpr TaviU64JsonKey kEnums("enums");
-constexpr TaviU64JsonKey kEsId("esId");
-constexpr TaviU64JsonKey kOptional("optional");
-constexpr TaviU64JsonKey kRetval("retval");
-constexpr TaviU64JsonKey kType("type");
-
-}  // namespace
-
 void writeArgumentInfo(TaviU64JsonWriter& writer, TaviArgumentInfo const& info)
 {
     TaviU64JsonScope object = writer.beginObject();
-    object.member(kType).writeString(info.type);
+    object.member(corekey::kType).writeString(info.type);
     if (!info.description.empty())
-        object.member(kDescription).writeString(info.description);
-    object.addEnumElementArrayMember(kEnums, info.enums, !info.enums.empty());
+        object.member(corekey::kDescription).writeString(info.description);
+    object.addEnumElementArrayMember(corekey::kEnums, info.enums, !info.enums.empty());
     if (info.optional)
-        object.member(kOptional).writeBool(true);
+        object.member(corekey::kOptional).writeBool(true);
     if (info.defval.getType() != TaviValue::Null)
-        object.member(kDefval).writeValue(info.defval);
+        object.member(corekey::kDefval).writeValue(info.defval);
     object.endObject();
 }
 
 void writeFunctionInfo(TaviU64JsonWriter& writer, TaviFunctionInfo const& info)
 {
     TaviU64JsonScope object = writer.beginObject();
-    object.member(kDescription).writeString(info.description);
+    object.member(corekey::kDescription).writeString(info.description);
     {
-        TaviU64JsonScope args = object.member(kArgs).beginObject();
+        TaviU64JsonScope args = object.member(corekey::kArgs).beginObject();
         for (auto const& arg : info.args) {
             // Argument names may be longer than a key holds.
             writer.writeString(arg.first);
@@ -49,7 +36,7 @@ void writeFunctionInfo(TaviU64JsonWriter& writer, TaviFunctionInfo const& info)
         }
         args.endObject();
     }
-    object.member(kRetval);
+    object.member(corekey::kRetval);
     writeArgumentInfo(writer, info.retval);
     object.endObject();
 }
@@ -57,18 +44,18 @@ void writeFunctionInfo(TaviU64JsonWriter& writer, TaviFunctionInfo const& info)
 void writeBreakpointAction(TaviU64JsonWriter& writer, TaviBreakpointAction const& action)
 {
     TaviU64JsonScope object = writer.beginObject();
-    object.member(kAction).writeString(action.action);
+    object.member(corekey::kAction).writeString(action.action);
     if (action.esId != ~0ull)
-        object.member(kEsId).writeU64(action.esId);
+        object.member(corekey::kEsId).writeU64(action.esId);
     object.endObject();
 }
 
 void readFunctionInfo(TaviU64JsonReader& reader, TaviFunctionInfo& out)
 {
     TaviU64JsonObjectReader object = reader.readObject();
-    object.readString(kDescription, out.description);
-    if (!object.findMember(kArgs))
-        throw TaviErrorUnknownMember(kArgs);
+    object.readString(corekey::kDescription, out.description);
+    if (!object.findMember(corekey::kArgs))
+        throw TaviErrorUnknownMember(corekey::kArgs);
     out.args.clear();
     {
         TaviU64JsonObjectReader args = object.reader().readObject();
@@ -80,8 +67,8 @@ void readFunctionInfo(TaviU64JsonReader& reader, TaviFunctionInfo& out)
             out.args[name] = std::move(info);
         }
     }
-    if (!object.findMember(kRetval))
-        throw TaviErrorUnknownMember(kRetval);
+    if (!object.findMember(corekey::kRetval))
+        throw TaviErrorUnknownMember(corekey::kRetval);
     out.retval = TaviArgumentInfo();
     object.reader().readEventOptionInfo(out.retval);
 }

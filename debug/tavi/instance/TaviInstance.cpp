@@ -9,6 +9,7 @@
 #include "debug/tavi/TaviU64JsonWriter.h"
 #include "debug/tavi/instance/Messages.h"
 #include "debug/tavi/instance/TaviInstanceAddOns.h"
+#include "debug/tavi/instance/TaviInstanceCoreKeys.h"
 
 #include <new>
 
@@ -17,14 +18,8 @@ namespace q0lyn {
 
 namespace {
 
-constexpr TaviU64JsonKey kNCalls("nCalls");
-constexpr TaviU64JsonKey kPayload("payload");
-constexpr TaviU64JsonKey kRecursive("recursive");
-constexpr TaviU64JsonKey kSeqNr("seqNr");
-
 constexpr char const kCppInterfaceFunctionPrefix[] = "instance_getCppInterface";
 constexpr size_t kCppInterfaceFunctionPrefixLength = sizeof kCppInterfaceFunctionPrefix - 1;
-constexpr uint64_t kAllOnes = ~0ull;
 
 /// instance_ping2's comparison of a returned payload with the one sent.
 bool samePayload(TaviValue const& a, TaviValue const& b)
@@ -86,7 +81,7 @@ TaviInstance::~TaviInstance()
             uint64_t esId;
         } const streams[] = {{1, simulationTimeEsId_}, {0, shutdownLeaveEsId_}, {0, registryChangedEsId_}};
         for (Stream const& stream : streams) {
-            if (stream.esId == kAllOnes)
+            if (stream.esId == corekey::kAllOnes)
                 continue;
             try {
                 taviCallNoThrow.eventStream_destroy(stream.instId, stream.esId);
@@ -161,7 +156,7 @@ TaviErrorCode TaviInstance::registerInstance(std::string const& name, unsigned f
     if (code != E_ok) {
         registered_ = false;
         connection_->unregisterChannel(channelId_);
-        channelId_ = kAllOnes;
+        channelId_ = corekey::kAllOnes;
         if (throwOnError)
             throw TaviErrorExceptionString(code, msg::kRegisterFailedPrefix + name + msg::kRegisterFailed,
                                            std::string());
@@ -285,7 +280,7 @@ void TaviInstance::handleGetProperties(TaviIncomingRequest& request)
 void TaviInstance::handlePing(TaviIncomingRequest& request)
 {
     TaviValue payload;
-    request.tryGetArgValue(kPayload, payload);
+    request.tryGetArgValue(corekey::kPayload, payload);
     request.beginResult().writeValue(payload);
     sendResponse(request);
 }
@@ -293,40 +288,41 @@ void TaviInstance::handlePing(TaviIncomingRequest& request)
 void TaviInstance::handlePing2(TaviIncomingRequest& request)
 {
     TaviValue payload;
-    bool const hasPayload = request.tryGetArgValue(kPayload, payload);
-    uint64_t recursive = kAllOnes;
-    uint64_t nCalls = kAllOnes;
-    uint64_t seqNr = kAllOnes;
-    request.tryGetArgU64(kRecursive, recursive);
-    request.tryGetArgU64(kNCalls, nCalls);
-    request.tryGetArgU64(kSeqNr, seqNr);
+    bool const hasPayload = request.tryGetArgValue(corekey::kPayload, payload);
+    uint64_t recursive = corekey::kAllOnes;
+    uint64_t nCalls = corekey::kAllOnes;
+    uint64_t seqNr = corekey::kAllOnes;
+    request.tryGetArgU64(corekey::kRecursive, recursive);
+    request.tryGetArgU64(corekey::kNCalls, nCalls);
+    request.tryGetArgU64(corekey::kSeqNr, seqNr);
     // Unbounded, either number would hold the calling thread for ever (or
     // exhaust its stack); no debugger needs more than these.
-    if (recursive != kAllOnes && recursive > kMaxPingRecursion)
+    if (recursive != corekey::kAllOnes && recursive > kMaxPingRecursion)
         throw TaviErrorExceptionCString(E_unsupported_argument_value, msg::kPing2RecursiveTooLarge);
-    if (nCalls != kAllOnes && nCalls > kMaxPingCalls)
+    if (nCalls != corekey::kAllOnes && nCalls > kMaxPingCalls)
         throw TaviErrorExceptionCString(E_unsupported_argument_value, msg::kPing2CallsTooLarge);
 
     TaviPingResult result;
     result.payload = payload;
     result.seqNr = seqNr;
     result.recursive = recursive;
-    if (recursive != 0 && recursive != kAllOnes) {
+    if (recursive != 0 && recursive != corekey::kAllOnes) {
         result.numCallsOk = 0;
-        const uint64_t calls = recursive == 1 && nCalls != kAllOnes ? nCalls : 1;
+        const uint64_t calls = recursive == 1 && nCalls != corekey::kAllOnes ? nCalls : 1;
         const uint64_t caller = request.getCallerInstId();
         for (uint64_t i = 0; i < calls; ++i) {
             TaviOutgoingRequest inner;
             TaviPingResult answer;
             int32_t code = E_ok;
             try {
-                code = taviCallNoThrow.instance_ping2(
-                    inner, caller, hasPayload ? &payload : nullptr, recursive > 1 ? recursive - 1 : kAllOnes,
-                    recursive >= 2 ? nCalls : kAllOnes, seqNr != kAllOnes ? i : kAllOnes, answer);
+                code = taviCallNoThrow.instance_ping2(inner, caller, hasPayload ? &payload : nullptr,
+                                                      recursive > 1 ? recursive - 1 : corekey::kAllOnes,
+                                                      recursive >= 2 ? nCalls : corekey::kAllOnes,
+                                                      seqNr != corekey::kAllOnes ? i : corekey::kAllOnes, answer);
             } catch (TaviErrorException const& e) {
                 code = e.getErrorCode();
             }
-            if (answer.numCallsOk != kAllOnes)
+            if (answer.numCallsOk != corekey::kAllOnes)
                 result.numCallsOk += answer.numCallsOk;
             if (!samePayload(answer.payload, payload))
                 result.errors.push_back(E_io_error);

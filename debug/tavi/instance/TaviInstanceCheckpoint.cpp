@@ -10,9 +10,11 @@ namespace tavi {
 namespace q0lyn {
 
 namespace {
+namespace checkpoint_addon {
 
 constexpr TaviU64JsonKey kCheckpointDir("checkpointDir");
 
+}  // namespace checkpoint_addon
 }  // namespace
 
 TaviInstanceCheckpoint::TaviInstanceCheckpoint(TaviInstance* instance)
@@ -46,7 +48,7 @@ void TaviInstanceCheckpoint::handle(TaviIncomingRequest& request, TaviDelegate<s
                                     char const* failureMessage)
 {
     std::string directory;
-    request.readArgString(kCheckpointDir, directory);
+    request.readArgString(checkpoint_addon::kCheckpointDir, directory);
     const TaviErrorCode code = delegate(directory);
     if (code == E_ok)
         request.setVoidResponse();

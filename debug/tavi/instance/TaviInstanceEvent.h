@@ -170,7 +170,6 @@ private:
     void handleBufferFlush(TaviIncomingRequest& request);
     void handleBufferDestroy(TaviIncomingRequest& request);
     void handleEventBufferCallback(TaviIncomingRequest& request);
-    void addBufferStreams(TaviIncomingRequest& request, TaviEventBuffer& buffer);
 
     void answerVoid(TaviIncomingRequest& request);
     void answerError(TaviIncomingRequest& request, int32_t code, std::string const& message);

@@ -8,31 +8,12 @@
 #include "debug/tavi/instance/TaviCallStub.h"
 #include "debug/tavi/instance/TaviEventBuffer.h"
 #include "debug/tavi/instance/TaviEventCallbackSend.h"
+#include "debug/tavi/instance/TaviEventKeys.h"
 #include "debug/tavi/instance/TaviInstance.h"
 #include "debug/tavi/instance/TaviInstanceEvent.h"
 
 namespace tavi {
 namespace q0lyn {
-
-namespace {
-
-constexpr TaviU64JsonKey kBufferSize("bufferSize");
-constexpr TaviU64JsonKey kEbcFunc("ebcFunc");
-constexpr TaviU64JsonKey kEbcInstId("ebcInstId");
-constexpr TaviU64JsonKey kEsId("esId");
-constexpr TaviU64JsonKey kEvBufId("evBufId");
-constexpr TaviU64JsonKey kEventStreamInfos("eventStreamInfos");
-constexpr TaviU64JsonKey kFields("fields");
-constexpr TaviU64JsonKey kMode("mode");
-constexpr TaviU64JsonKey kSInstId("sInstId");
-constexpr TaviU64JsonKey kSyncEbc("syncEbc");
-constexpr TaviU64JsonKey kTime("time");
-
-constexpr uint64_t kDefaultBufferSize = 0x100000;
-constexpr char const kDefaultEbcFunc[] = "ebc_default";
-constexpr char const kEventBufferCallback[] = "ec_eventBuffer";
-
-}  // namespace
 
 TaviEventBuffer* TaviInstanceEvent::getEventBuffer(uint64_t evBufId) const
 {
@@ -42,23 +23,23 @@ TaviEventBuffer* TaviInstanceEvent::getEventBuffer(uint64_t evBufId) const
 void TaviInstanceEvent::handleBufferCreate(TaviIncomingRequest& request)
 {
     std::vector<TaviEventStreamInfo> infos;
-    request.getArgEventStreamInfoArray(kEventStreamInfos, infos);
-    const std::string mode = request.getArgStringOrDefault(kMode, "send");
+    request.getArgEventStreamInfoArray(eventkey::kEventStreamInfos, infos);
+    const std::string mode = request.getArgStringOrDefault(eventkey::kMode, "send");
     if (mode != "overwrite" && mode != "send" && mode != "drop") {
         answerError(request, E_unsupported_mode, msg::kUnknownEventBufferMode);
         return;
     }
-    uint64_t bufferSize = kDefaultBufferSize;
-    request.tryGetArgU64(kBufferSize, bufferSize);
+    uint64_t bufferSize = eventkey::kDefaultBufferSize;
+    request.tryGetArgU64(eventkey::kBufferSize, bufferSize);
     if (bufferSize > kMaxBufferSize) {
         answerError(request, E_unsupported_argument_value, msg::kBufferSizeTooLarge);
         return;
     }
-    const std::string ebcFunc = request.getArgStringOrDefault(kEbcFunc, kDefaultEbcFunc);
+    const std::string ebcFunc = request.getArgStringOrDefault(eventkey::kEbcFunc, eventkey::kDefaultEbcFunc);
     uint64_t ebcInstId = request.getCallerInstId();
-    request.tryGetArgU64(kEbcInstId, ebcInstId);
+    request.tryGetArgU64(eventkey::kEbcInstId, ebcInstId);
     bool syncEbc = false;
-    request.tryGetArgBool(kSyncEbc, syncEbc);
+    request.tryGetArgBool(eventkey::kSyncEbc, syncEbc);
 
     uint64_t evBufId = buffers_.size();
     if (!freeBufferIds_.empty()) {
@@ -92,8 +73,8 @@ void TaviInstanceEvent::handleBufferCreate(TaviIncomingRequest& request)
             }
             instance_->taviCallThrow.eventStream_create(
                 info.sInstId, info.evSrcId, instance_->getInstId(), info.hasFields ? &info.fields : nullptr,
-                kEventBufferCallback, false, 0, nullptr, false, false, info.options.empty() ? nullptr : &info.options,
-                0, false, info.esId);
+                eventkey::kEventBufferCallback, false, 0, nullptr, false, false,
+                info.options.empty() ? nullptr : &info.options, 0, false, info.esId);
             buffer->streams.push_back(TaviEventBuffer::StreamRef{info.esId, info.sInstId});
             if (info.esId > kMaxStreamId)
                 throw TaviErrorExceptionString(E_internal_error, msg::kTargetEsIdTooLarge, std::string());
@@ -108,8 +89,8 @@ void TaviInstanceEvent::handleBufferCreate(TaviIncomingRequest& request)
     }
     TaviU64JsonWriter& writer = request.beginResult();
     TaviU64JsonScope result = writer.beginObject();
-    result.member(kEvBufId).writeU64(evBufId);
-    result.addEventStreamInfoArrayMember(kEventStreamInfos, infos);
+    result.member(eventkey::kEvBufId).writeU64(evBufId);
+    result.addEventStreamInfoArrayMember(eventkey::kEventStreamInfos, infos);
     result.endObject();
     request.finishResponse();
     instance_->sendResponse(request);
@@ -117,7 +98,7 @@ void TaviInstanceEvent::handleBufferCreate(TaviIncomingRequest& request)
 
 void TaviInstanceEvent::handleBufferFlush(TaviIncomingRequest& request)
 {
-    const uint64_t evBufId = request.getArgU64(kEvBufId);
+    const uint64_t evBufId = request.getArgU64(eventkey::kEvBufId);
     TaviEventBuffer* buffer = getEventBuffer(evBufId);
     if (buffer == nullptr) {
         answerError(request, E_unknown_event_buffer_id, msg::kUnknownEventBufferIdFlush);
@@ -131,7 +112,7 @@ void TaviInstanceEvent::handleBufferFlush(TaviIncomingRequest& request)
 
 void TaviInstanceEvent::handleBufferDestroy(TaviIncomingRequest& request)
 {
-    const uint64_t evBufId = request.getArgU64(kEvBufId);
+    const uint64_t evBufId = request.getArgU64(eventkey::kEvBufId);
     if (getEventBuffer(evBufId) == nullptr) {
         answerError(request, E_unknown_event_buffer_id, msg::kUnknownEventBufferIdDestroy);
         return;
@@ -144,8 +125,8 @@ void TaviInstanceEvent::handleEventBufferCallback(TaviIncomingRequest& request)
 {
     uint64_t sInstId = ~0ull;
     uint64_t esId = ~0ull;
-    request.tryGetArgU64(kSInstId, sInstId);
-    request.tryGetArgU64(kEsId, esId);
+    request.tryGetArgU64(eventkey::kSInstId, sInstId);
+    request.tryGetArgU64(eventkey::kEsId, esId);
     Route const* route = nullptr;
     auto row = bufferRoutes_.find(sInstId);
     if (row != bufferRoutes_.end() && esId < row->second.size() && row->second[esId].buffer != nullptr)
@@ -154,10 +135,10 @@ void TaviInstanceEvent::handleEventBufferCallback(TaviIncomingRequest& request)
         logger_->logWarning(msg::kStrayEventBufferCall, static_cast<long long>(sInstId), static_cast<long long>(esId));
     } else {
         uint64_t time = ~0ull;
-        request.tryGetArgU64(kTime, time);
+        request.tryGetArgU64(eventkey::kTime, time);
         uint64_t const* fields = nullptr;
         TaviU64JsonObjectReader& params = request.getParams();
-        if (params.findMember(kFields)) {
+        if (params.findMember(eventkey::kFields)) {
             TaviU64JsonReader& reader = params.reader();
             const uint64_t size = reader.peekValueSize();
             if (size != 0 && size <= reader.remaining())

@@ -6,6 +6,7 @@
 #include "debug/tavi/TaviIncomingRequest.h"
 #include "debug/tavi/instance/Messages.h"
 #include "debug/tavi/instance/TaviInstance.h"
+#include "debug/tavi/instance/TaviInstanceCoreKeys.h"
 
 #include <cstdio>
 
@@ -13,12 +14,6 @@ namespace tavi {
 namespace q0lyn {
 
 namespace {
-
-constexpr TaviU64JsonKey kEsId("esId");
-constexpr TaviU64JsonKey kFields("fields");
-constexpr TaviU64JsonKey kSInstId("sInstId");
-constexpr TaviU64JsonKey kSyncEc("syncEc");
-constexpr TaviU64JsonKey kTime("time");
 
 constexpr char const kShutdownLeaveSource[] = "TAVI_SHUTDOWN_LEAVE";
 constexpr char const kShutdownLeaveFunction[] = "ec_TaviInstance_TAVI_SHUTDOWN_LEAVE";
@@ -48,13 +43,13 @@ void TaviInstance::dispatchEventCallback(TaviIncomingRequest& request)
     auto it = eventCallbacks_.find(request.getMethodName());
     if (it != eventCallbacks_.end())
         delegate = it->second;
-    const uint64_t esId = request.getArgU64(kEsId);
+    const uint64_t esId = request.getArgU64(corekey::kEsId);
     TaviValueMap fields;
-    request.getArgValueMap(kFields, fields);
-    const uint64_t time = request.getArgU64(kTime);
-    const uint64_t sInstId = request.getArgU64(kSInstId);
+    request.getArgValueMap(corekey::kFields, fields);
+    const uint64_t time = request.getArgU64(corekey::kTime);
+    const uint64_t sInstId = request.getArgU64(corekey::kSInstId);
     bool syncEc = false;
-    request.tryGetArgBool(kSyncEc, syncEc);
+    request.tryGetArgBool(corekey::kSyncEc, syncEc);
 
     // The delegate may destroy this instance; the destructor then answers the
     // request and clears `attached`, and nothing of `this` is touched again.

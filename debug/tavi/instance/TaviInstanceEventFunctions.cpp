@@ -3,6 +3,7 @@
 #include "debug/tavi/TaviIncomingRequest.h"
 #include "debug/tavi/TaviU64JsonWriter.h"
 #include "debug/tavi/instance/Messages.h"
+#include "debug/tavi/instance/TaviEventKeys.h"
 #include "debug/tavi/instance/TaviInstance.h"
 #include "debug/tavi/instance/TaviInstanceEvent.h"
 
@@ -10,16 +11,6 @@
 
 namespace tavi {
 namespace q0lyn {
-
-namespace {
-
-constexpr TaviU64JsonKey kName("name");
-
-constexpr char const kEventBufferCallback[] = "ec_eventBuffer";
-constexpr char const kEventBufferCallbackDescription[] = "Event buffer ingress port.";
-constexpr char const kClassName[] = "TaviInstanceEvent";
-
-}  // namespace
 
 struct TaviInstanceEvent::PublishedFunction
 {
@@ -185,14 +176,14 @@ void TaviInstanceEvent::registerFunctions()
     PublishedFunction const* functions = publishedFunctions(count);
     for (size_t i = 0; i < count; ++i) {
         instance_->registerFunction(functions[i].name, this, functions[i].handler, functions[i].functionInfo,
-                                    kClassName);
+                                    eventkey::kClassName);
         ++registeredFunctions_;
     }
     // Bound to the handler directly: events reach the buffer as words, undecoded.
-    const std::string info =
-        std::string(msg::kEventCallbackInfoHead) + kEventBufferCallbackDescription + msg::kEventCallbackInfoTail;
-    instance_->registerFunction(kEventBufferCallback, this, &TaviInstanceEvent::handleEventBufferCallback, info.c_str(),
-                                kClassName);
+    const std::string info = std::string(msg::kEventCallbackInfoHead) + eventkey::kEventBufferCallbackDescription +
+                             msg::kEventCallbackInfoTail;
+    instance_->registerFunction(eventkey::kEventBufferCallback, this, &TaviInstanceEvent::handleEventBufferCallback,
+                                info.c_str(), eventkey::kClassName);
     ++registeredFunctions_;
 }
 
@@ -203,7 +194,7 @@ void TaviInstanceEvent::unregisterFunctions()
     size_t count = 0;
     PublishedFunction const* functions = publishedFunctions(count);
     for (size_t i = 0; i < registeredFunctions_; ++i)
-        instance_->functionDecoder.unregisterFunction(i < count ? functions[i].name : kEventBufferCallback);
+        instance_->functionDecoder.unregisterFunction(i < count ? functions[i].name : eventkey::kEventBufferCallback);
     registeredFunctions_ = 0;
 }
 
@@ -224,7 +215,7 @@ void TaviInstanceEvent::handleGetEventSources(TaviIncomingRequest& request)
 
 void TaviInstanceEvent::handleGetEventSource(TaviIncomingRequest& request)
 {
-    const std::string name = request.getArgString(kName);
+    const std::string name = request.getArgString(eventkey::kName);
     auto found = sourceIndexByName_.find(name);
     if (found == sourceIndexByName_.end()) {
         answerError(request, E_unknown_event_source, msg::kUnknownEventSource);

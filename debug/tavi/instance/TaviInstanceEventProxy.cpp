@@ -8,6 +8,7 @@
 #include "debug/tavi/instance/Messages.h"
 #include "debug/tavi/instance/TaviCallStub.h"
 #include "debug/tavi/instance/TaviEventArguments.h"
+#include "debug/tavi/instance/TaviEventKeys.h"
 #include "debug/tavi/instance/TaviEventStream.h"
 #include "debug/tavi/instance/TaviEventStreamCallStub.h"
 #include "debug/tavi/instance/TaviFunctionInfo.h"
@@ -19,31 +20,11 @@
 namespace tavi {
 namespace q0lyn {
 
-namespace {
-
-constexpr TaviU64JsonKey kAction("action");
-constexpr TaviU64JsonKey kAspect("aspect");
-constexpr TaviU64JsonKey kCounter("counter");
-constexpr TaviU64JsonKey kCounterMode("counterMode");
-constexpr TaviU64JsonKey kDisable("disable");
-constexpr TaviU64JsonKey kEcFunc("ecFunc");
-constexpr TaviU64JsonKey kEcInstId("ecInstId");
-constexpr TaviU64JsonKey kFields("fields");
-constexpr TaviU64JsonKey kMinEsId("minEsId");
-constexpr TaviU64JsonKey kName("name");
-constexpr TaviU64JsonKey kOptions("options");
-constexpr TaviU64JsonKey kRanges("ranges");
-constexpr TaviU64JsonKey kStartVal("startVal");
-constexpr TaviU64JsonKey kSyncEc("syncEc");
-constexpr TaviU64JsonKey kTargetInstId("targetInstId");
-
-}  // namespace
-
 void TaviInstanceEvent::handleRegisterProxyEventSource(TaviIncomingRequest& request)
 {
-    const std::string name = request.getArgString(kName);
+    const std::string name = request.getArgString(eventkey::kName);
     uint64_t targetInstId = request.getCallerInstId();
-    request.tryGetArgU64(kTargetInstId, targetInstId);
+    request.tryGetArgU64(eventkey::kTargetInstId, targetInstId);
     if (hasEventSource(name)) {
         answerError(request, E_event_source_already_registered,
                     msg::kEventAlreadyRegistered + std::to_string(instance_->getInstId()));
@@ -66,7 +47,7 @@ void TaviInstanceEvent::handleRegisterProxyEventSource(TaviIncomingRequest& requ
 
 void TaviInstanceEvent::handleUnregisterProxyEventSource(TaviIncomingRequest& request)
 {
-    const std::string name = request.getArgString(kName);
+    const std::string name = request.getArgString(eventkey::kName);
     auto found = sourceIndexByName_.find(name);
     if (found == sourceIndexByName_.end()) {
         answerError(request, E_unknown_event_source,
@@ -106,25 +87,25 @@ void TaviInstanceEvent::createProxyStream(TaviIncomingRequest& request, TaviEven
         answerError(request, E_unknown_event_source_id, msg::kNotAProxyEvent);
         return;
     }
-    const uint64_t ecInstId = request.getArgU64(kEcInstId);
+    const uint64_t ecInstId = request.getArgU64(eventkey::kEcInstId);
     std::vector<std::string> fields;
-    bool const hasFields = request.tryGetArgStringArray(kFields, fields);
+    bool const hasFields = request.tryGetArgStringArray(eventkey::kFields, fields);
     std::string ecFunc;
-    request.tryGetArgString(kEcFunc, ecFunc);
+    request.tryGetArgString(eventkey::kEcFunc, ecFunc);
     bool syncEc = false;
     bool counter = false;
     bool disable = false;
-    request.tryGetArgBool(kSyncEc, syncEc);
-    request.tryGetArgBool(kCounter, counter);
-    request.tryGetArgBool(kDisable, disable);
+    request.tryGetArgBool(eventkey::kSyncEc, syncEc);
+    request.tryGetArgBool(eventkey::kCounter, counter);
+    request.tryGetArgBool(eventkey::kDisable, disable);
     uint64_t startVal = 0;
-    request.tryGetArgU64(kStartVal, startVal);
+    request.tryGetArgU64(eventkey::kStartVal, startVal);
     TaviEventCounterMode counterMode;
-    bool const hasCounterMode = request.tryGetArgEventCounterMode(kCounterMode, counterMode);
+    bool const hasCounterMode = request.tryGetArgEventCounterMode(eventkey::kCounterMode, counterMode);
     TaviValueMap options;
-    bool const hasOptions = request.tryGetArgValueMap(kOptions, options);
+    bool const hasOptions = request.tryGetArgValueMap(eventkey::kOptions, options);
     uint64_t minEsId = 0;
-    request.tryGetArgU64(kMinEsId, minEsId);
+    request.tryGetArgU64(eventkey::kMinEsId, minEsId);
     if (minEsId > kMaxStreamId) {
         answerError(request, E_unsupported_argument_value, msg::kMinEsIdTooLarge);
         return;
@@ -182,7 +163,7 @@ void TaviInstanceEvent::forwardToProxyTarget(TaviIncomingRequest& request, Event
         stub.eventStream_disable(target, esId);
     } else if (method == "eventStream_action") {
         TaviBreakpointAction action;
-        getArgBreakpointAction(request, kAction, action);
+        getArgBreakpointAction(request, eventkey::kAction, action);
         stub.eventStream_action(target, esId, action);
     } else if (method == "eventStream_flush") {
         streamStub.eventStream_flush(target, esId);
@@ -202,12 +183,12 @@ void TaviInstanceEvent::forwardToProxyTarget(TaviIncomingRequest& request, Event
         return;
     } else if (method == "eventStream_setOptions") {
         TaviValueMap options;
-        request.getArgValueMap(kOptions, options);
+        request.getArgValueMap(eventkey::kOptions, options);
         streamStub.eventStream_setOptions(target, esId, options);
     } else if (method == "eventStream_setTraceRanges") {
         std::vector<uint64_t> ranges;
-        request.getArgU64Array(kRanges, ranges);
-        const std::string aspect = request.getArgString(kAspect);
+        request.getArgU64Array(eventkey::kRanges, ranges);
+        const std::string aspect = request.getArgString(eventkey::kAspect);
         TaviOutgoingRequest call;
         streamStub.eventStream_setTraceRanges(call, target, esId, ranges, aspect);
     }

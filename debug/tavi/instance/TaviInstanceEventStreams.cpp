@@ -5,6 +5,7 @@
 #include "debug/tavi/instance/EventStream.h"
 #include "debug/tavi/instance/Messages.h"
 #include "debug/tavi/instance/TaviEventArguments.h"
+#include "debug/tavi/instance/TaviEventKeys.h"
 #include "debug/tavi/instance/TaviFunctionInfo.h"
 #include "debug/tavi/instance/TaviInstance.h"
 #include "debug/tavi/instance/TaviInstanceEvent.h"
@@ -12,32 +13,9 @@
 namespace tavi {
 namespace q0lyn {
 
-namespace {
-
-constexpr TaviU64JsonKey kAction("action");
-constexpr TaviU64JsonKey kAspect("aspect");
-constexpr TaviU64JsonKey kCounter("counter");
-constexpr TaviU64JsonKey kCounterMode("counterMode");
-constexpr TaviU64JsonKey kDisable("disable");
-constexpr TaviU64JsonKey kEcFunc("ecFunc");
-constexpr TaviU64JsonKey kEcInstId("ecInstId");
-constexpr TaviU64JsonKey kEsId("esId");
-constexpr TaviU64JsonKey kEvSrcId("evSrcId");
-constexpr TaviU64JsonKey kFields("fields");
-constexpr TaviU64JsonKey kIsProxy("isProxy");
-constexpr TaviU64JsonKey kMinEsId("minEsId");
-constexpr TaviU64JsonKey kOptions("options");
-constexpr TaviU64JsonKey kRanges("ranges");
-constexpr TaviU64JsonKey kStartVal("startVal");
-constexpr TaviU64JsonKey kSyncEc("syncEc");
-
-constexpr char const kEcPrefix[] = "ec_";
-
-}  // namespace
-
 EventStream* TaviInstanceEvent::findStream(TaviIncomingRequest& request, uint64_t& esId)
 {
-    esId = request.getArgU64(kEsId);
+    esId = request.getArgU64(eventkey::kEsId);
     EventStream* stream = getStream(esId);
     if (stream == nullptr)
         answerError(request, E_unknown_event_stream_id, msg::kUnknownEventStreamId);
@@ -46,8 +24,8 @@ EventStream* TaviInstanceEvent::findStream(TaviIncomingRequest& request, uint64_
 
 void TaviInstanceEvent::handleStreamCreate(TaviIncomingRequest& request)
 {
-    const uint64_t evSrcId = request.getArgU64(kEvSrcId);
-    const uint64_t ecInstId = request.getArgU64(kEcInstId);
+    const uint64_t evSrcId = request.getArgU64(eventkey::kEvSrcId);
+    const uint64_t ecInstId = request.getArgU64(eventkey::kEcInstId);
     TaviEventSourceRecord* entry = getEventSource(evSrcId);
     if (entry == nullptr || !entry->exists) {
         answerError(request, E_unknown_event_source_id, msg::kUnknownEventSourceId);
@@ -58,36 +36,36 @@ void TaviInstanceEvent::handleStreamCreate(TaviIncomingRequest& request)
         return;
     }
     std::vector<std::string> fields;
-    if (!request.tryGetArgStringArray(kFields, fields))
+    if (!request.tryGetArgStringArray(eventkey::kFields, fields))
         for (TaviEventFieldInfo const& field : entry->fields)
             fields.push_back(field.name);
     if (!registrySubscribed_)
         subscribeToRegistryChanges();
 
     std::string ecFunc;
-    if (request.tryGetArgString(kEcFunc, ecFunc) && !ecFunc.empty()) {
-        if (ecFunc.compare(0, 3, kEcPrefix) != 0) {
+    if (request.tryGetArgString(eventkey::kEcFunc, ecFunc) && !ecFunc.empty()) {
+        if (ecFunc.compare(0, 3, eventkey::kEcPrefix) != 0) {
             answerError(request, E_unsupported_argument_value, msg::kEcFuncPrefix);
             return;
         }
     } else {
-        ecFunc = kEcPrefix + entry->name;
+        ecFunc = eventkey::kEcPrefix + entry->name;
     }
     bool syncEc = false;
     bool counter = false;
     bool disable = false;
     bool isProxy = false;
-    request.tryGetArgBool(kSyncEc, syncEc);
-    request.tryGetArgBool(kCounter, counter);
-    request.tryGetArgBool(kDisable, disable);
+    request.tryGetArgBool(eventkey::kSyncEc, syncEc);
+    request.tryGetArgBool(eventkey::kCounter, counter);
+    request.tryGetArgBool(eventkey::kDisable, disable);
     TaviValueMap options;
-    bool const hasOptions = request.tryGetArgValueMap(kOptions, options);
-    request.tryGetArgBool(kIsProxy, isProxy);
+    bool const hasOptions = request.tryGetArgValueMap(eventkey::kOptions, options);
+    request.tryGetArgBool(eventkey::kIsProxy, isProxy);
     uint64_t startVal = 0;
     TaviEventCounterMode counterMode;
     if (counter) {
-        request.tryGetArgU64(kStartVal, startVal);
-        request.tryGetArgEventCounterMode(kCounterMode, counterMode);
+        request.tryGetArgU64(eventkey::kStartVal, startVal);
+        request.tryGetArgEventCounterMode(eventkey::kCounterMode, counterMode);
     }
 
     EventStream* stream = nullptr;
@@ -98,7 +76,7 @@ void TaviInstanceEvent::handleStreamCreate(TaviIncomingRequest& request)
         return;
     }
     uint64_t minEsId = 0;
-    request.tryGetArgU64(kMinEsId, minEsId);
+    request.tryGetArgU64(eventkey::kMinEsId, minEsId);
     if (minEsId > kMaxStreamId) {
         delete stream;
         answerError(request, E_unsupported_argument_value, msg::kMinEsIdTooLarge);
@@ -219,8 +197,8 @@ void TaviInstanceEvent::handleStreamSetTraceRanges(TaviIncomingRequest& request)
     if (stream->isProxy)
         return forwardToProxyTarget(request, *stream);
     std::vector<uint64_t> ranges;
-    request.getArgU64Array(kRanges, ranges);
-    const std::string aspect = request.getArgString(kAspect);
+    request.getArgU64Array(eventkey::kRanges, ranges);
+    const std::string aspect = request.getArgString(eventkey::kAspect);
     const TaviErrorCode code = stream->setTraceRanges(aspect, ranges);
     if (code != E_ok)
         answerError(request, code, msg::kFailedToSetRanges);
@@ -271,7 +249,7 @@ void TaviInstanceEvent::handleStreamSetOptions(TaviIncomingRequest& request)
     if (stream->isProxy)
         return forwardToProxyTarget(request, *stream);
     TaviValueMap options;
-    request.getArgValueMap(kOptions, options);
+    request.getArgValueMap(eventkey::kOptions, options);
     std::string text = msg::kErrorSettingOptions;
     const TaviErrorCode code = stream->setOptions(options, false, text);
     if (code != E_ok)
@@ -289,7 +267,7 @@ void TaviInstanceEvent::handleStreamAction(TaviIncomingRequest& request)
     if (stream->isProxy)
         return forwardToProxyTarget(request, *stream);
     TaviBreakpointAction action;
-    getArgBreakpointAction(request, kAction, action);
+    getArgBreakpointAction(request, eventkey::kAction, action);
     const TaviErrorCode code = stream->action(action);
     if (code != E_ok)
         answerError(request, code, msg::kErrorExecutingAction);

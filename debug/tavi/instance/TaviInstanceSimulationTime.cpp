@@ -16,6 +16,7 @@ namespace tavi {
 namespace q0lyn {
 
 namespace {
+namespace simtime {
 
 constexpr char const kEventName[] = "TAVI_SIMULATION_TIME_EVENT";
 constexpr uint64_t kGlobalInstance = 0;
@@ -37,6 +38,7 @@ constexpr TaviU64JsonKey kTickHzField("TICK_HZ");
 constexpr TaviU64JsonKey kRunningField("RUNNING");
 constexpr TaviU64JsonKey kReasonField("REASON");
 
+}  // namespace simtime
 }  // namespace
 
 TaviErrorCode callEventRegisterProxyEventSource(TaviCallStub& stub, uint64_t instId, std::string const& name,
@@ -44,9 +46,9 @@ TaviErrorCode callEventRegisterProxyEventSource(TaviCallStub& stub, uint64_t ins
 {
     TaviOutgoingRequest request;
     request.beginRequest("event_registerProxyEventSource", instId);
-    request.params().member(kNameMember).writeString(name);
-    if (targetInstId != kNone)
-        request.params().member(kTargetInstIdMember).writeU64(targetInstId);
+    request.params().member(simtime::kNameMember).writeString(name);
+    if (targetInstId != simtime::kNone)
+        request.params().member(simtime::kTargetInstIdMember).writeU64(targetInstId);
     return stub.call(request);
 }
 
@@ -67,18 +69,23 @@ void TaviInstanceSimulationTime::attachTo(TaviInstance* instance)
         throw TaviInternalError(msg::kSimulationTimeAlreadyAttached);
     instance_ = instance;
 
-    instance->registerFunction(kRun, this, &TaviInstanceSimulationTime::handleRun, msg::kInfoSimulationTimeRun,
+    instance->registerFunction(simtime::kRun, this, &TaviInstanceSimulationTime::handleRun, msg::kInfoSimulationTimeRun,
                                msg::kTypeTextSimulationTime);
-    instance->registerFunction(kStop, this, &TaviInstanceSimulationTime::handleStop, msg::kInfoSimulationTimeStop,
+    instance->registerFunction(simtime::kStop, this, &TaviInstanceSimulationTime::handleStop,
+                               msg::kInfoSimulationTimeStop, msg::kTypeTextSimulationTime);
+    instance->registerFunction(simtime::kGet, this, &TaviInstanceSimulationTime::handleGet, msg::kInfoSimulationTimeGet,
                                msg::kTypeTextSimulationTime);
-    instance->registerFunction(kGet, this, &TaviInstanceSimulationTime::handleGet, msg::kInfoSimulationTimeGet,
-                               msg::kTypeTextSimulationTime);
-    instance->registerFunction(kNotifyStateChanged, this, &TaviInstanceSimulationTime::handleNotifyStateChanged,
+    instance->registerFunction(simtime::kNotifyStateChanged, this,
+                               &TaviInstanceSimulationTime::handleNotifyStateChanged,
                                msg::kInfoSimulationTimeNotifyStateChanged, msg::kTypeTextSimulationTime);
 
     // Without the proxies the functions stay reachable on this instance only.
-    for (char const* name : {kRun, kStop, kGet, kNotifyStateChanged})
-        instance->taviCallNoThrow.instance_registerProxyFunction(kGlobalInstance, name, kNone);
+    for (char const* name : {simtime::kRun, simtime::kStop, simtime::kGet, simtime::kNotifyStateChanged}) {
+        try {
+            instance->taviCallNoThrow.instance_registerProxyFunction(simtime::kGlobalInstance, name, simtime::kNone);
+        } catch (TaviErrorException const&) {
+        }
+    }
 }
 
 void TaviInstanceSimulationTime::setEventHandler(TaviInstanceEvent* eventAddOn)
@@ -86,7 +93,7 @@ void TaviInstanceSimulationTime::setEventHandler(TaviInstanceEvent* eventAddOn)
     if (broadcaster_)
         throw TaviInternalError(msg::kSimulationTimeHandlerAlreadySet);
 
-    TaviEventSourceRecord& source = eventAddOn->addEventSource(kEventName);
+    TaviEventSourceRecord& source = eventAddOn->addEventSource(simtime::kEventName);
     source.description = msg::kSimulationTimeEventDescription;
     source.addField("TICKS", "uint", 8, msg::kSimulationTimeTicksDescription);
     source.addField("TICK_HZ", "uint", 8, msg::kSimulationTimeTickHzDescription);
@@ -112,7 +119,12 @@ void TaviInstanceSimulationTime::registerEventProxy()
         throw TaviInternalError(msg::kSimulationTimeNotAttached);
     if (!broadcaster_)
         throw TaviInternalError(msg::kSimulationTimeHandlerNotSet);
-    callEventRegisterProxyEventSource(instance_->taviCallNoThrow, kGlobalInstance, kEventName, kNone);
+    // Without the proxy, clients find the event on this instance only.
+    try {
+        callEventRegisterProxyEventSource(instance_->taviCallNoThrow, simtime::kGlobalInstance, simtime::kEventName,
+                                          simtime::kNone);
+    } catch (TaviErrorException const&) {
+    }
 }
 
 void TaviInstanceSimulationTime::notifyStateChanged(uint64_t reason)
@@ -130,12 +142,12 @@ void TaviInstanceSimulationTime::notifyStateChanged(uint64_t reason)
     if (running && reason == REASON_STATE_CHANGED)
         return;
 
-    broadcaster_->beginEvent(ticks, kNone);
-    broadcaster_->addFieldU64(kTicksField, ticks);
-    broadcaster_->addFieldU64(kTickHzField, tickHz);
-    broadcaster_->addFieldBool(kRunningField, running);
+    broadcaster_->beginEvent(ticks, simtime::kNone);
+    broadcaster_->addFieldU64(simtime::kTicksField, ticks);
+    broadcaster_->addFieldU64(simtime::kTickHzField, tickHz);
+    broadcaster_->addFieldBool(simtime::kRunningField, running);
     if (!running && reason != 0)
-        broadcaster_->addFieldU64(kReasonField, reason);
+        broadcaster_->addFieldU64(simtime::kReasonField, reason);
     broadcaster_->sendEvent();
 }
 
@@ -168,8 +180,8 @@ void TaviInstanceSimulationTime::handleStop(TaviIncomingRequest& request)
 
 void TaviInstanceSimulationTime::handleGet(TaviIncomingRequest& request)
 {
-    uint64_t ticks = kNone;
-    uint64_t tickHz = kNone;
+    uint64_t ticks = simtime::kNone;
+    uint64_t tickHz = simtime::kNone;
     bool running = false;
     const TaviErrorCode code = getDelegate_(ticks, tickHz, running);
     if (code != E_ok) {
@@ -179,9 +191,9 @@ void TaviInstanceSimulationTime::handleGet(TaviIncomingRequest& request)
     TaviU64JsonWriter& writer = request.beginResult();
     {
         TaviU64JsonScope result = writer.beginObject();
-        result.member(kTicksMember).writeU64(ticks);
-        result.member(kTickHzMember).writeU64(tickHz);
-        result.member(kRunningMember).writeBool(running);
+        result.member(simtime::kTicksMember).writeU64(ticks);
+        result.member(simtime::kTickHzMember).writeU64(tickHz);
+        result.member(simtime::kRunningMember).writeBool(running);
         result.endObject();
     }
     request.finishResponse();

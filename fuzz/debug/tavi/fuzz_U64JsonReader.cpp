@@ -109,6 +109,16 @@ void readObjectMembers(uint64_t const* words, size_t count)
         std::vector<TaviResourceGroupInfo> groups;
         reader.readResourceGroupInfoList(groups);
     });
+    guarded([&] {
+        TaviU64JsonReader reader(words, count);
+        std::vector<TaviEventStreamInfo> infos;
+        reader.readEventStreamInfoArray(infos);
+    });
+    guarded([&] {
+        TaviU64JsonReader reader(words, count);
+        TaviEventCounterMode mode;
+        reader.readEventCounterMode(mode);
+    });
 }
 
 void readTyped(uint64_t const* words, size_t count)

@@ -19,7 +19,7 @@ namespace {
 
 using Words = std::vector<uint64_t>;
 
-std::string text(TaviU64JsonWriter const& w)
+std::string recordText(TaviU64JsonWriter const& w)
 {
     return u64JsonToJsonString(w.data(), 0);
 }
@@ -89,14 +89,14 @@ TEST(TaviEventRecords, EventSourceInfoWriterOmitsDefaults)
         c.fill(info);
         TaviU64JsonWriter w;
         w.writeEventSourceInfo(info);
-        EXPECT_EQ(c.json, text(w));
+        EXPECT_EQ(c.json, recordText(w));
 
         TaviU64JsonReader reader(w.data(), w.size());
         TaviEventSourceInfo back;
         reader.readEventSourceInfo(back);
         TaviU64JsonWriter again;
         again.writeEventSourceInfo(back);
-        EXPECT_EQ(c.json, text(again));
+        EXPECT_EQ(c.json, recordText(again));
     }
 }
 
@@ -130,7 +130,7 @@ TEST(TaviEventRecords, EventStreamInfoWriterOrderAndDefaults)
               "\"fields\":[\"A\"],\"options\":{\"o\":true},\"disable\":true,\"counter\":true,"
               "\"counterMode\":{\"overflowTrace\":true},\"ecFunc\":\"ec_x\",\"ecInstId\":9,\"startVal\":5,"
               "\"stop\":true,\"syncEc\":true,\"esId\":12}]}",
-              text(w));
+              recordText(w));
 }
 
 TEST(TaviEventRecords, EventArgumentsAreRead)

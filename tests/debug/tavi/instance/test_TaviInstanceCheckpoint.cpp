@@ -12,6 +12,7 @@
 namespace tavi {
 namespace q0lyn {
 namespace {
+namespace checkpoint_test {
 
 /// A checkpoint delegate that records the directories it is given and
 /// answers a chosen code.
@@ -186,6 +187,7 @@ TEST_F(CheckpointTest, SecondAddOnForOneInstanceFailsAndTheFirstKeepsWorking)
     EXPECT_EQ(std::vector<std::string>{"still here"}, saves.directories);
 }
 
+}  // namespace checkpoint_test
 }  // namespace
 }  // namespace q0lyn
 }  // namespace tavi

@@ -251,34 +251,11 @@ TEST(TaviInstanceEvent, FailedRegistrySubscriptionIsLoggedOnce)
     EXPECT_NE(nullptr, bench.events->getStream(1));
 }
 
-/// A stream that counts its destructions.
-class CountedStream : public TaviEventStream
-{
-public:
-    CountedStream(TaviEventBroadcaster* broadcaster, int* destroyed)
-        : TaviEventStream(broadcaster), destroyed_(destroyed)
-    {
-    }
-    ~CountedStream() override { ++*destroyed_; }
-
-private:
-    int* destroyed_;
-};
-
 TEST(TaviInstanceEvent, DestroyedWhileAStreamSendsTheStreamGoesWhenTheSendReturns)
 {
     EventBench bench;
-    struct Factory
-    {
-        TaviEventBroadcaster* broadcaster;
-        int destroyed = 0;
-    } factory{&bench.inst};
-    bench.events->enhanceEventSource("INST").createDelegate = EventStreamCreateDelegate(
-        &factory, [](void* context, EventStream*& stream, TaviEventSourceRecord&, std::vector<std::string> const&) {
-            auto* f = static_cast<Factory*>(context);
-            stream = new CountedStream(f->broadcaster, &f->destroyed);
-            return E_ok;
-        });
+    CountedStream::Factory factory{&bench.inst};
+    bench.events->enhanceEventSource("INST").createDelegate = factory.delegate();
     bench.createStream(R"("syncEc":true)");
     bench.createStream();
     int destroyedDuringCallback = -1;

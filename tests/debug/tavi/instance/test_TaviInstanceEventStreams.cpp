@@ -1,7 +1,10 @@
+#include "debug/tavi/TaviErrorException.h"
+#include "debug/tavi/TaviIncomingRequest.h"
 #include "debug/tavi/TaviU64JsonKey.h"
 #include "debug/tavi/instance/EventStream.h"
 #include "debug/tavi/instance/TaviEventBroadcaster.h"
 #include "debug/tavi/instance/TaviEventStream.h"
+#include "debug/tavi/instance/TaviFunctionInfo.h"
 #include "debug/tavi/instance/TaviInstanceEvent.h"
 
 #include "support/TaviEventTestBench.h"
@@ -321,39 +324,11 @@ TEST(TaviEventStreams, SynchronousCallbacksWaitForTheAnswer)
     EXPECT_EQ(0u, bench.source->getPendingRequests().size());
 }
 
-/// A stream that counts its destructions.
-class CountedStream : public TaviEventStream
-{
-public:
-    explicit CountedStream(TaviEventBroadcaster* broadcaster, int* destroyed)
-        : TaviEventStream(broadcaster), destroyed_(destroyed)
-    {
-    }
-    ~CountedStream() override { ++*destroyed_; }
-
-private:
-    int* destroyed_;
-};
-
-struct CountedFactory
-{
-    TaviEventBroadcaster* broadcaster;
-    int destroyed = 0;
-    static TaviErrorCode make(void* context, EventStream*& stream, TaviEventSourceRecord&,
-                              std::vector<std::string> const&)
-    {
-        auto* factory = static_cast<CountedFactory*>(context);
-        stream = new CountedStream(factory->broadcaster, &factory->destroyed);
-        return E_ok;
-    }
-};
-
 TEST(TaviEventStreams, DestroyedFromItsOwnSynchronousCallbackTheStreamLivesUntilItReturns)
 {
     EventBench bench;
-    CountedFactory factory{&bench.inst};
-    bench.events->enhanceEventSource("INST").createDelegate =
-        EventStreamCreateDelegate(&factory, &CountedFactory::make);
+    CountedStream::Factory factory{&bench.inst};
+    bench.events->enhanceEventSource("INST").createDelegate = factory.delegate();
     const uint64_t esId = bench.createStream(R"("syncEc":true)");
     int destroyedDuringCallback = -1;
     bench.received.during = [&](ReceivedEvent const&) {
@@ -385,6 +360,72 @@ TEST(TaviEventStreams, AStreamEnabledFromACallbackGetsOnlyLaterEvents)
     bench.emit(2);
     ASSERT_EQ(3u, bench.received.events.size());
     EXPECT_EQ("ec_late", bench.received.events[2].function);
+}
+
+/// Records the simulationTime_stop calls that reach it.
+struct SimulationStopper
+{
+    int stops = 0;
+    TaviInstance* instance = nullptr;
+    void handleStop(TaviIncomingRequest& request)
+    {
+        ++stops;
+        request.setVoidResponse();
+        instance->sendResponse(request);
+    }
+};
+
+TEST(TaviEventStreams, OverflowStopsTheSimulation)
+{
+    EventBench bench;
+    bench.createStream(R"("counter":true,"startVal":18446744073709551615,"counterMode":{"overflowStopSim":true})");
+    // Without the simulation engine's instance the failure reaches the emitter.
+    EXPECT_THROW(bench.emit(1), TaviErrorException);
+
+    TaviInstance engine(&bench.router, "framework.SimulationEngine", TaviInstance::THROW_ON_ERROR);
+    ASSERT_EQ(1u, engine.getInstId());
+    SimulationStopper stopper{0, &engine};
+    engine.registerFunction("simulationTime_stop", &stopper, &SimulationStopper::handleStop,
+                            "{\"description\":\"Stops.\"}", "Test");
+    bench.events->getStream(0)->counterValue = ~0ull;
+    bench.emit(2);
+    EXPECT_EQ(1, stopper.stops);
+    EXPECT_TRUE(bench.received.events.empty());
+}
+
+/// A stream that keeps the action it was given.
+class ActionStream : public TaviEventStream
+{
+public:
+    ActionStream() : TaviEventStream(nullptr) {}
+    TaviErrorCode action(TaviBreakpointAction const& given) override
+    {
+        last = given;
+        return E_ok;
+    }
+    TaviBreakpointAction last;
+};
+
+TEST(TaviEventStreams, ActionsReachTheStream)
+{
+    EventBench bench;
+    bench.events->enhanceEventSource("INST").createDelegate = EventStreamCreateDelegate(
+        nullptr, [](void*, EventStream*& stream, TaviEventSourceRecord&, std::vector<std::string> const&) {
+            stream = new ActionStream();
+            return E_ok;
+        });
+    bench.createStream();
+    auto* stream = static_cast<ActionStream*>(bench.events->getStream(0));
+    EXPECT_EQ(0, bench.call("eventStream_action", R"("esId":0,"action":{"action":"break","esId":4})").code);
+    EXPECT_EQ("break", stream->last.action);
+    EXPECT_EQ(4u, stream->last.esId);
+    // Without "esId" the action reads as esId 0.
+    EXPECT_EQ(0, bench.call("eventStream_action", R"("esId":0,"action":{"action":"go"})").code);
+    EXPECT_EQ("go", stream->last.action);
+    EXPECT_EQ(0u, stream->last.esId);
+    TaviTestReply notAnObject = bench.call("eventStream_action", R"("esId":0,"action":"go")");
+    EXPECT_EQ(0xEF10, notAnObject.code);
+    EXPECT_EQ("{\"name\":\"action\"}", notAnObject.data);
 }
 
 // A client that never answers a synchronous callback holds the emitter only

@@ -4,7 +4,7 @@
 #include "debug/tavi/TaviOutgoingRequest.h"
 #include "debug/tavi/TaviU64JsonReader.h"
 #include "debug/tavi/instance/TaviInstance.h"
-#include "debug/tavi/instance/TaviInstanceEvent.h"
+#include "debug/tavi/instance/TaviInstanceAddOns.h"
 #include "debug/tavi/instance/TaviInstanceSimulationTime.h"
 
 #include "support/TaviTestRouter.h"
@@ -17,6 +17,7 @@
 namespace tavi {
 namespace q0lyn {
 namespace {
+namespace simtime_test {
 
 constexpr uint64_t kAllOnes = ~0ull;
 
@@ -109,8 +110,7 @@ protected:
     TaviTestRouter router;
     TaviInstance engine{&router, "framework.SimulationEngine", TaviInstance::THROW_ON_ERROR};
     TaviInstance client{&router, "client", TaviInstance::THROW_ON_ERROR};
-    TaviInstanceEvent eventAddOn{&engine};
-    TaviInstanceSimulationTime simulationTime{&engine, &eventAddOn};
+    TaviInstanceSimulationTime simulationTime{&engine, engine.getAddOns()->getEventAddOn()};
     FakeClock clock;
     std::vector<ReceivedEvent> events;
 };
@@ -220,10 +220,29 @@ TEST_F(SimulationTimeTest, AttachAsksTheGlobalInstanceToProxyTheFourFunctions)
     EXPECT_FALSE(request.tryGetArgU64("targetInstId", target));
 }
 
+TEST_F(SimulationTimeTest, FailedProxyRegistrationsAreIgnored)
+{
+    // The global instance never answers, and waiting for it fails.
+    TaviInstance owner(&router, "owner", TaviInstance::THROW_ON_ERROR);
+    router.filter = [](uint64_t const* message) { return message[2] != 0; };  // word 2: the destination
+    router.processAsyncResult = E_io_error;
+
+    TaviInstanceSimulationTime addOn(&owner, owner.getAddOns()->getEventAddOn());
+    addOn.registerEventProxy();
+    router.filter = nullptr;
+
+    FakeClock fake;
+    fake.install(addOn);
+    TaviOutgoingRequest request;
+    request.beginRequest("simulationTime_run", owner.getInstId());
+    client.taviCallNoThrow.call(request);
+    EXPECT_EQ(E_ok, request.getErrorCode());
+    EXPECT_EQ(1, fake.runs);
+}
+
 TEST_F(SimulationTimeTest, MisuseThrowsItsText)
 {
     TaviInstance other(&router, "other", TaviInstance::THROW_ON_ERROR);
-    TaviInstanceEvent otherEvents(&other);
     struct Case
     {
         char const* name;
@@ -233,11 +252,11 @@ TEST_F(SimulationTimeTest, MisuseThrowsItsText)
     const Case cases[] = {
         {"second attach", [&] { simulationTime.attachTo(&other); },
          "SimulationTime add-on already attached to TaviInstance"},
-        {"second event handler", [&] { simulationTime.setEventHandler(&otherEvents); },
+        {"second event handler", [&] { simulationTime.setEventHandler(other.getAddOns()->getEventAddOn()); },
          "SimulationTime event handler is already set"},
         {"proxy before attach",
          [&] {
-             TaviInstanceSimulationTime unattached(nullptr, &otherEvents);
+             TaviInstanceSimulationTime unattached(nullptr, other.getAddOns()->getEventAddOn());
              unattached.registerEventProxy();
          },
          "SimulationTime object is not attached to an Tavi instance. Call attachTo function before calling this "
@@ -409,6 +428,7 @@ TEST_F(SimulationTimeTest, TicksAspectDecidesByTheEventsTicks)
     EXPECT_EQ(TaviValue::makeU64(100), events[1].fields.at("TICKS"));
 }
 
+}  // namespace simtime_test
 }  // namespace
 }  // namespace q0lyn
 }  // namespace tavi

@@ -65,6 +65,36 @@ private:
     std::vector<std::unique_ptr<Binding>> names_;
 };
 
+/// A stream of `broadcaster` that counts its destructions in `destroyed`.
+class CountedStream : public TaviEventStream
+{
+public:
+    CountedStream(TaviEventBroadcaster* broadcaster, int* destroyed)
+        : TaviEventStream(broadcaster), destroyed_(destroyed)
+    {
+    }
+    ~CountedStream() override { ++*destroyed_; }
+
+    /// A stream factory that makes CountedStreams of `broadcaster`.
+    struct Factory
+    {
+        TaviEventBroadcaster* broadcaster;
+        int destroyed = 0;
+
+        EventStreamCreateDelegate delegate() { return EventStreamCreateDelegate(this, &make); }
+        static TaviErrorCode make(void* context, EventStream*& stream, TaviEventSourceRecord&,
+                                  std::vector<std::string> const&)
+        {
+            auto* factory = static_cast<Factory*>(context);
+            stream = new CountedStream(factory->broadcaster, &factory->destroyed);
+            return E_ok;
+        }
+    };
+
+private:
+    int* destroyed_;
+};
+
 /// Two instances on the test router: "test.source", whose event add-on
 /// publishes the source INST (fields PC uint, FLAG bool, NAME string),
 /// emitted through `inst`, and "test.client", which receives callbacks. The

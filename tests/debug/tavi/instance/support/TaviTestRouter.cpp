@@ -10,7 +10,8 @@
 namespace tavi {
 namespace q0lyn {
 
-namespace {
+// Named rather than anonymous: test sources are compiled in unity batches.
+namespace testrouter {
 
 constexpr TaviU64JsonKey kAInstId("aInstId");
 constexpr TaviU64JsonKey kChannelId("channelId");
@@ -74,13 +75,13 @@ std::string methodOf(std::vector<uint64_t> const& words)
     }
 }
 
-}  // namespace
+}  // namespace testrouter
 
 TaviTestRouter::TaviTestRouter()
 {
     instances_.resize(2);
     instances_[0].name = "framework.GlobalInstance";
-    instances_[0].channelId = kNone - 1;
+    instances_[0].channelId = testrouter::kNone - 1;
     names_[instances_[0].name] = 0;
 }
 
@@ -130,7 +131,7 @@ void TaviTestRouter::taviHandleMessage(uint64_t const* message)
         return;
     {
         std::lock_guard<std::recursive_mutex> lock(mutex_);
-        log_.push_back(messageCopy(message));
+        log_.push_back(testrouter::messageCopy(message));
     }
     route(message);
 }
@@ -141,7 +142,7 @@ void TaviTestRouter::route(uint64_t const* message)
     if (dest == 0) {
         if (u64json::topByte(message[0]) == 0xE2) {
             std::lock_guard<std::recursive_mutex> lock(mutex_);
-            responses_.push_back(messageCopy(message));
+            responses_.push_back(testrouter::messageCopy(message));
         } else {
             handleRequest(message);
         }
@@ -153,7 +154,7 @@ void TaviTestRouter::route(uint64_t const* message)
         return;
     }
     if (u64json::topByte(message[0]) == 0xE0) {
-        const std::vector<uint64_t> words = messageCopy(message);
+        const std::vector<uint64_t> words = testrouter::messageCopy(message);
         TaviIncomingRequest request(words.data(), words.size());
         request.setErrorResponse(E_unknown_instance_id,
                                  "unknown instance id in taviHandleMessage(), instance id not registered in instance "
@@ -166,14 +167,14 @@ void TaviTestRouter::route(uint64_t const* message)
 TaviInterface* TaviTestRouter::sinkOf(uint64_t instId)
 {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
-    if (instId >= instances_.size() || instances_[instId].channelId == kNone || instId == 0)
+    if (instId >= instances_.size() || instances_[instId].channelId == testrouter::kNone || instId == 0)
         return nullptr;
     return instances_[instId].sink;
 }
 
 void TaviTestRouter::handleRequest(uint64_t const* message)
 {
-    const std::vector<uint64_t> words = messageCopy(message);
+    const std::vector<uint64_t> words = testrouter::messageCopy(message);
     TaviIncomingRequest request(words.data(), words.size());
     const std::string method(request.getMethodName());
     TaviInterface* replyTo = nullptr;  // null: route by the response's destination
@@ -184,10 +185,10 @@ void TaviTestRouter::handleRequest(uint64_t const* message)
             if (request.isResponseOpen())
                 request.finishResponse();
         } else if (method == "instanceRegistry_registerInstance") {
-            std::string name = request.getArgString(kInstName);
-            const uint64_t channelId = request.getArgU64(kChannelId);
+            std::string name = request.getArgString(testrouter::kInstName);
+            const uint64_t channelId = request.getArgU64(testrouter::kChannelId);
             bool uniquify = false;
-            request.tryGetArgBool(kUniquify, uniquify);
+            request.tryGetArgBool(testrouter::kUniquify, uniquify);
             if (channelId >= channels_.size() || channels_[channelId] == nullptr)
                 throw TaviErrorExceptionString(E_index_out_of_range, "unknown channel", std::string());
             replyTo = channels_[channelId];
@@ -204,7 +205,7 @@ void TaviTestRouter::handleRequest(uint64_t const* message)
                 name = unique;
             }
             uint64_t id;
-            if (name == kEngineName) {
+            if (name == testrouter::kEngineName) {
                 id = 1;
             } else if (!freeInstances_.empty()) {
                 id = freeInstances_.back();
@@ -219,41 +220,41 @@ void TaviTestRouter::handleRequest(uint64_t const* message)
             names_[name] = id;
             TaviU64JsonWriter& w = request.beginResult();
             TaviU64JsonScope object = w.beginObject();
-            object.member(kInstId).writeU64(id);
-            object.member(kInstName).writeString(name);
+            object.member(testrouter::kInstId).writeU64(id);
+            object.member(testrouter::kInstName).writeString(name);
             object.endObject();
             request.finishResponse();
-            events = eventMessages(kRegistryChanged,
+            events = eventMessages(testrouter::kRegistryChanged,
                                    {{"EVENT", TaviValue::makeString("added")},
                                     {"INST_ID", TaviValue::makeU64(id)},
                                     {"INST_NAME", TaviValue::makeString(name)}},
-                                   0, false, kNone);
+                                   0, false, testrouter::kNone);
         } else if (method == "instanceRegistry_unregisterInstance") {
-            const uint64_t id = request.getArgU64(kAInstId);
-            if (id == 0 || id >= instances_.size() || instances_[id].channelId == kNone)
+            const uint64_t id = request.getArgU64(testrouter::kAInstId);
+            if (id == 0 || id >= instances_.size() || instances_[id].channelId == testrouter::kNone)
                 throw TaviErrorExceptionString(E_unknown_instance_id, "unknown instance id", std::string());
             replyTo = instances_[id].sink;
             events = removeInstance(id);
             request.setVoidResponse();
         } else if (method == "event_getEventSource") {
-            const std::string name = request.getArgString(kName);
-            auto const& sources = globalSources();
-            auto it =
-                std::find_if(sources.begin(), sources.end(), [&name](SourceInfo const& s) { return name == s.name; });
+            const std::string name = request.getArgString(testrouter::kName);
+            auto const& sources = testrouter::globalSources();
+            auto it = std::find_if(sources.begin(), sources.end(),
+                                   [&name](testrouter::SourceInfo const& s) { return name == s.name; });
             if (it == sources.end())
                 throw TaviErrorExceptionString(E_unknown_event_source, "unknown event source", std::string());
             TaviU64JsonWriter& w = request.beginResult();
             TaviU64JsonScope object = w.beginObject();
-            object.member(kName).writeString(it->name);
-            object.member(kDescription).writeString("global event");
-            object.member(kEvSrcId).writeU64(static_cast<uint64_t>(it - sources.begin()));
+            object.member(testrouter::kName).writeString(it->name);
+            object.member(testrouter::kDescription).writeString("global event");
+            object.member(testrouter::kEvSrcId).writeU64(static_cast<uint64_t>(it - sources.begin()));
             {
-                TaviU64JsonScope fields = object.member(kFields).beginArray();
-                for (FieldInfo const& field : it->fields) {
+                TaviU64JsonScope fields = object.member(testrouter::kFields).beginArray();
+                for (testrouter::FieldInfo const& field : it->fields) {
                     TaviU64JsonScope f = w.beginObject();
-                    f.member(kName).writeCString(field.name);
-                    f.member(kType).writeCString(field.type);
-                    f.member(kSize).writeU64(field.size);
+                    f.member(testrouter::kName).writeCString(field.name);
+                    f.member(testrouter::kType).writeCString(field.type);
+                    f.member(testrouter::kSize).writeU64(field.size);
                     f.endObject();
                     fields.incrementCount();
                 }
@@ -264,10 +265,10 @@ void TaviTestRouter::handleRequest(uint64_t const* message)
         } else if (method == "eventStream_create") {
             if (eventStreamCreateError != 0)
                 throw TaviErrorExceptionString(eventStreamCreateError, "event stream refused", std::string());
-            const uint64_t evSrcId = request.getArgU64(kEvSrcId);
-            const uint64_t ecInstId = request.getArgU64(kEcInstId);
-            const std::string ecFunc = request.getArgString(kEcFunc);
-            auto const& sources = globalSources();
+            const uint64_t evSrcId = request.getArgU64(testrouter::kEvSrcId);
+            const uint64_t ecInstId = request.getArgU64(testrouter::kEcInstId);
+            const std::string ecFunc = request.getArgString(testrouter::kEcFunc);
+            auto const& sources = testrouter::globalSources();
             if (evSrcId >= sources.size())
                 throw TaviErrorExceptionString(E_unknown_event_source_id, "unknown event source id", std::string());
             const uint64_t esId = nextEsId_++;
@@ -275,7 +276,7 @@ void TaviTestRouter::handleRequest(uint64_t const* message)
             request.beginResult().writeU64(esId);
             request.finishResponse();
         } else if (method == "eventStream_destroy") {
-            const uint64_t esId = request.getArgU64(kEsId);
+            const uint64_t esId = request.getArgU64(testrouter::kEsId);
             auto it =
                 std::find_if(streams_.begin(), streams_.end(), [esId](Stream const& s) { return s.esId == esId; });
             if (it == streams_.end())
@@ -301,7 +302,7 @@ void TaviTestRouter::answer(TaviIncomingRequest& request, TaviInterface* sink)
     uint64_t const* response = request.getResponse().data();
     {
         std::lock_guard<std::recursive_mutex> lock(mutex_);
-        log_.push_back(messageCopy(response));
+        log_.push_back(testrouter::messageCopy(response));
     }
     if (sink != nullptr)
         sink->taviHandleMessage(response);
@@ -317,7 +318,7 @@ std::vector<std::vector<uint64_t>> TaviTestRouter::removeInstance(uint64_t instI
     entry = Entry();
     if (instId > 1)
         freeInstances_.push_back(instId);
-    return eventMessages(kRegistryChanged,
+    return eventMessages(testrouter::kRegistryChanged,
                          {{"EVENT", TaviValue::makeString("removed")},
                           {"INST_ID", TaviValue::makeU64(instId)},
                           {"INST_NAME", TaviValue::makeString(name)}},
@@ -334,10 +335,10 @@ std::vector<std::vector<uint64_t>> TaviTestRouter::eventMessages(std::string con
         TaviU64JsonWriter w;
         TaviU64JsonRequestWriter request;
         request.beginRequestStr(w, stream.ecFunc, stream.ecInstId);
-        request.params().member(kEsId).writeU64(stream.esId);
-        request.params().addValueMapMember(kFields, fields);
-        request.params().member(kTime).writeU64(time);
-        request.params().member(kSInstId).writeU64(0);
+        request.params().member(testrouter::kEsId).writeU64(stream.esId);
+        request.params().addValueMapMember(testrouter::kFields, fields);
+        request.params().member(testrouter::kTime).writeU64(time);
+        request.params().member(testrouter::kSInstId).writeU64(0);
         request.setNotification(!asRequest);
         request.finish();
         if (asRequest)
@@ -363,7 +364,7 @@ std::vector<std::vector<uint64_t>> TaviTestRouter::calls(std::string const& meth
 {
     std::vector<std::vector<uint64_t>> found;
     for (auto const& words : log()) {
-        if (methodOf(words) == method)
+        if (testrouter::methodOf(words) == method)
             found.push_back(words);
     }
     return found;
@@ -400,13 +401,13 @@ uint64_t TaviTestRouter::findInstance(std::string const& name) const
 {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     auto it = names_.find(name);
-    return it == names_.end() ? kNone : it->second;
+    return it == names_.end() ? testrouter::kNone : it->second;
 }
 
 bool TaviTestRouter::isRegistered(uint64_t instId) const
 {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
-    return instId < instances_.size() && instances_[instId].channelId != kNone;
+    return instId < instances_.size() && instances_[instId].channelId != testrouter::kNone;
 }
 
 std::string TaviTestRouter::getInstanceName(uint64_t instId) const
@@ -426,7 +427,7 @@ void TaviTestRouter::emitEvent(std::string const& source, TaviValueMap const& fi
     std::vector<std::vector<uint64_t>> events;
     {
         std::lock_guard<std::recursive_mutex> lock(mutex_);
-        events = eventMessages(source, fields, time, asRequest, kNone);
+        events = eventMessages(source, fields, time, asRequest, testrouter::kNone);
     }
     for (auto const& event : events)
         taviHandleMessage(event.data());
