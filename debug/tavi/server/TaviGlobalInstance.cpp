@@ -68,6 +68,7 @@ TaviGlobalInstance::TaviGlobalInstance()
         // Id 1 stays free for the simulation engine.
         table_.resize(2);
     }
+    printRegistryLine(msg::kRegisteredNewInstance, msg::kGlobalInstanceName, 0);
     instance_.setInstIdPart(0);
     instance_.properties["version"] = TaviValue::makeString(msg::kGlobalInstanceVersion);
     instance_.properties["componentName"] = TaviValue::makeString(msg::kGlobalInstanceComponentName);
@@ -292,6 +293,7 @@ uint64_t TaviGlobalInstance::registerInstance(std::string& name, uint64_t channe
         event.text = name;
         queueEvent(std::move(event));
     }
+    printRegistryLine(msg::kRegisteredNewInstance, name.c_str(), instId);
     sendQueuedEvents();
     return instId;
 }
@@ -324,21 +326,25 @@ uint64_t TaviGlobalInstance::addInstance(std::string const& name, uint64_t chann
         }
     }
     nameMap_[name] = instId;
-    if (logMessages_ != 0) {
-        std::unique_lock<std::mutex> console = TaviLogger::lockConsole();
-        std::printf(msg::kRegisteredNewInstance, name.c_str(), static_cast<unsigned long long>(instId));
-        std::fflush(stdout);
-    }
     return instId;
+}
+
+void TaviGlobalInstance::printRegistryLine(char const* format, char const* name, uint64_t instId)
+{
+    // Never under the registry lock: tracing holds the console lock while it
+    // asks the registry for names.
+    if (logMessages_ == 0)
+        return;
+    std::unique_lock<std::mutex> console = TaviLogger::lockConsole();
+    if (name != nullptr)
+        std::printf(format, name, static_cast<unsigned long long>(instId));
+    else
+        std::printf(format, static_cast<unsigned long long>(instId));
+    std::fflush(stdout);
 }
 
 void TaviGlobalInstance::unregisterInstanceAndGenerateEvent(uint64_t aInstId, uint64_t time)
 {
-    if (logMessages_ != 0) {
-        std::unique_lock<std::mutex> console = TaviLogger::lockConsole();
-        std::printf(msg::kUnregisterEntered, static_cast<unsigned long long>(aInstId));
-        std::fflush(stdout);
-    }
     InstanceEntry& entry = table_[aInstId];
     nameMap_.erase(entry.instName);
     PendingEvent event;
@@ -352,11 +358,6 @@ void TaviGlobalInstance::unregisterInstanceAndGenerateEvent(uint64_t aInstId, ui
     if (aInstId > kSimulationEngineId)
         freedIds_.push_back(aInstId);
     queueEvent(std::move(event));
-    if (logMessages_ != 0) {
-        std::unique_lock<std::mutex> console = TaviLogger::lockConsole();
-        std::printf("%s", msg::kUnregisterExit);
-        std::fflush(stdout);
-    }
 }
 
 bool TaviGlobalInstance::isRegisteredLocked(uint64_t instId) const
@@ -374,6 +375,22 @@ std::string TaviGlobalInstance::getInstanceName(uint64_t instId) const
 {
     std::shared_lock<std::shared_mutex> lock(registryMutex_);
     return isRegisteredLocked(instId) ? table_[instId].instName : std::string();
+}
+
+bool TaviGlobalInstance::isInstanceOnChannel(uint64_t instId, uint64_t channelId)
+{
+    std::shared_lock<std::shared_mutex> lock(registryMutex_);
+    return isRegisteredLocked(instId) && table_[instId].channelId == channelId;
+}
+
+bool TaviGlobalInstance::hasInstancesOnChannel(uint64_t channelId)
+{
+    std::shared_lock<std::shared_mutex> lock(registryMutex_);
+    for (InstanceEntry const& entry : table_) {
+        if (entry.channelId == channelId)
+            return true;
+    }
+    return false;
 }
 
 bool TaviGlobalInstance::getInstanceOrigin(uint64_t instId, TaviRequestOrigin& origin) const

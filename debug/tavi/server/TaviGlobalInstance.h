@@ -9,6 +9,7 @@
 #include "debug/tavi/instance/TaviInterface.h"
 #include "debug/tavi/instance/TaviRequestOrigin.h"
 #include "debug/tavi/server/TaviCFunctions.h"
+#include "debug/tavi/server/TaviChannelMembership.h"
 #include "debug/tavi/server/TaviChannelRegistry.h"
 
 #include <atomic>
@@ -64,7 +65,9 @@ class TaviPlugin;
 ///   another one sending leaves its events to it.
 /// - the plug-in lock is held while a plug-in's entry point runs; the server
 ///   and service-client locks guard those objects' pointers only.
-class TaviGlobalInstance : public TaviInterface, public TaviConnectionInterface
+class TaviGlobalInstance : public TaviInterface,
+                           public TaviConnectionInterface,
+                           public tavi::impl::TaviChannelMembership
 {
 public:
     /// Emits a log message with a severity text ("DEBUG", "INFO",
@@ -117,6 +120,9 @@ public:
     bool isRegistered(uint64_t instId) const;
     /// The registered name, or "" for an id that is not registered.
     std::string getInstanceName(uint64_t instId) const;
+    // ---- TaviChannelMembership: what a connection may let its peer speak for ----
+    bool isInstanceOnChannel(uint64_t instId, uint64_t channelId) override;
+    bool hasInstancesOnChannel(uint64_t channelId) override;
     /// Where an instance registered from: false for one registered by code
     /// of this process.
     bool getInstanceOrigin(uint64_t instId, TaviRequestOrigin& origin) const;
@@ -205,7 +211,11 @@ private:
 
     // Registry (TaviGlobalInstance.cpp); callers hold the registry lock exclusively.
     uint64_t addInstance(std::string const& name, uint64_t channelId, TaviInterface* sink);
+    /// Clears the entry and queues its "removed" event.
     void unregisterInstanceAndGenerateEvent(uint64_t aInstId, uint64_t time);
+    /// The registry's trace lines when TAVI_GLOBAL_INSTANCE_LOG_MESSAGES is
+    /// set: `format` with the name (when given) and the id.
+    void printRegistryLine(char const* format, char const* name, uint64_t instId);
     bool isRegisteredLocked(uint64_t instId) const;
     void handleOwnMessage(uint64_t const* message);
     /// The error response for a request to an unknown instance.

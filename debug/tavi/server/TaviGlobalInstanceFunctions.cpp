@@ -202,6 +202,8 @@ void TaviGlobalInstance::handleUnregisterInstance(TaviIncomingRequest& request)
             }
             unregisterInstanceAndGenerateEvent(aInstId, time);
         }
+        printRegistryLine(msg::kUnregisterEntered, nullptr, aInstId);
+        printRegistryLine(msg::kUnregisterExit, nullptr, 0);
         sendQueuedEvents();
         if (request.isNotification())
             return;

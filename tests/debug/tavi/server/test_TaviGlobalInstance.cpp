@@ -228,6 +228,25 @@ TEST(GlobalInstanceChannels, RemovingAChannelRemovesItsInstancesAndFreesItsId)
     EXPECT_EQ(channelId, next.channelId());
 }
 
+TEST(GlobalInstanceChannels, TellsConnectionsWhichInstancesTheirPeersSpeakFor)
+{
+    TaviGlobalInstance global;
+    RawPeer peer(global, nullptr);
+    RawPeer other(global, nullptr);
+    EXPECT_FALSE(global.hasInstancesOnChannel(peer.channelId()));
+    peer.call(R"({"jsonrpc":"2.0","method":"instanceRegistry_registerInstance","params":{"instId":0,)"
+              R"("instName":"client.peer","channelId":)" +
+              std::to_string(peer.channelId()) + R"(},"id":1})");
+    EXPECT_TRUE(global.hasInstancesOnChannel(peer.channelId()));
+    EXPECT_TRUE(global.isInstanceOnChannel(2, peer.channelId()));
+    EXPECT_FALSE(global.isInstanceOnChannel(2, other.channelId()));
+    EXPECT_FALSE(global.isInstanceOnChannel(0, peer.channelId()));
+    EXPECT_FALSE(global.hasInstancesOnChannel(other.channelId()));
+    global.unregisterChannel(peer.channelId());
+    peer.forgetChannel();
+    EXPECT_FALSE(global.isInstanceOnChannel(2, 1));
+}
+
 /// A proxy that records what it forwards and delivers it.
 struct RecordingProxy : TaviProxyInterface
 {
