@@ -178,6 +178,20 @@ TEST_F(GlobalInstanceTest, LogsMessagesToUnknownInstancesAndAnswersOnlyRequests)
     EXPECT_EQ(2, countOf(output, "TaviGI:Error:TaviGlobalInstance::taviHandleMessage(): unknown instance id 42\n"));
 }
 
+TEST(GlobalInstanceRegistry, ARegistrationOnAChannelThatIsNoneRegistersNothing)
+{
+    TaviGlobalInstance global;
+    RawPeer peer(global, nullptr);
+    ::testing::internal::CaptureStdout();
+    peer.send(R"({"jsonrpc":"2.0","method":"instanceRegistry_registerInstance","params":{"instId":0,)"
+              R"("instName":"client.lost","channelId":99},"id":1})");
+    const std::string output = ::testing::internal::GetCapturedStdout();
+    EXPECT_THAT(output, HasSubstr("TaviGI:Error:TaviGlobalInstance::instanceRegistry_registerInstance(): channelId "
+                                  "is not a valid channel\n"));
+    EXPECT_EQ("", global.getInstanceName(2));
+    EXPECT_TRUE(peer.received().empty());
+}
+
 TEST(GlobalInstanceRouting, RefusesWordsThatStartNoMessage)
 {
     TaviGlobalInstance global;

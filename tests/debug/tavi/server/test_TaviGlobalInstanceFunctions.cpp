@@ -46,6 +46,10 @@ struct ExecutionControlled
     {
         request.tryGetArgBool(kEnable, enabled);
         ++setCalls;
+        // An instance may use the registry while instance 0 waits for its answer.
+        lookedUp = callJson(instance, 0, "instanceRegistry_getInstanceInfoByName",
+                            R"({"instName":")" + instance.getInstName() + "\"}")
+                       .result;
         request.setVoidResponse();
         instance.sendResponse(request);
     }
@@ -67,6 +71,7 @@ struct ExecutionControlled
     Answer answer;
     bool enabled = false;
     int setCalls = 0;
+    std::string lookedUp;
 };
 
 TEST(GlobalPerInstanceExecution, SetsEveryInstanceAndListsThoseThatAnswer)
@@ -87,6 +92,7 @@ TEST(GlobalPerInstanceExecution, SetsEveryInstanceAndListsThoseThatAnswer)
     EXPECT_EQ(0, callJson(caller, 0, "perInstanceExecution_setStateAll", R"({"instanceSet":[],"enable":false})").code);
     EXPECT_TRUE(a.enabled);
     EXPECT_TRUE(b.enabled);
+    EXPECT_EQ(R"({"instId":3,"instName":"component.a"})", a.lookedUp);
     EXPECT_EQ(0, callJson(caller, 0, "perInstanceExecution_setStateAll", R"({"instanceSet":[4],"enable":false})").code);
     EXPECT_TRUE(a.enabled);
     EXPECT_FALSE(b.enabled);
