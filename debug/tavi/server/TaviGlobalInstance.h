@@ -55,16 +55,19 @@ class TaviPlugin;
 /// Locks (all but the event lock plain):
 /// - the registry lock (shared for lookups, exclusive for changes) guards
 ///   the instance table, the freed ids and the name map. Nothing is
-///   delivered, no event is sent and no response is awaited while it is
-///   held; the channel lock, the channel-tag lock and the event-queue lock
-///   may be taken inside it.
+///   delivered, printed, no event is sent and no response is awaited while
+///   it is held; the channel lock, the channel-tag lock and the event-queue
+///   lock may be taken inside it.
 /// - the event lock (recursive) serialises the global event sources: their
-///   streams, the event add-on's functions on instance 0 and the sending of
-///   global events, which leave a queue filled under the registry lock in
-///   registry order. One thread sends at a time; a thread that finds
-///   another one sending leaves its events to it.
+///   streams, the event add-on's functions on instance 0 (including those
+///   that wait for other instances, such as proxy sources and event
+///   buffers) and the sending of global events. Events leave a queue that is
+///   filled under the registry lock, so they go out in registry order; one
+///   thread sends at a time, and a thread that finds another one sending
+///   leaves its events to it.
 /// - the plug-in lock is held while a plug-in's entry point runs; the server
-///   and service-client locks guard those objects' pointers only.
+///   lock while a server starts, never while one is destroyed; the
+///   service-client lock only while the client's pointer is read or set.
 class TaviGlobalInstance : public TaviInterface,
                            public TaviConnectionInterface,
                            public tavi::impl::TaviChannelMembership
