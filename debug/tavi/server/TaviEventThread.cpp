@@ -68,7 +68,7 @@ bool TaviEventThread::isFinished()
     return state_->finished;
 }
 
-void TaviEventThread::run(std::shared_ptr<State> state)
+void TaviEventThread::run(std::shared_ptr<State> const& state)
 {
     q0lyn::setThreadName(msg::kEventThreadName);
     {

@@ -68,7 +68,7 @@ public:
 
 private:
     struct State;
-    static void run(std::shared_ptr<State> state);
+    static void run(std::shared_ptr<State> const& state);
 
     /// Shared with the thread, which may outlive this object (see above).
     std::shared_ptr<State> state_;
