@@ -687,7 +687,14 @@ void TaviRpcAdapterTcp::deliverRegistration(uint64_t const* words, size_t length
 
 void TaviRpcAdapterTcp::deliver(uint64_t const* words, bool request, uint64_t requestId)
 {
+    if (!originKnown_ && socket_ != nullptr) {
+        origin_.peerAddress = socket_->getPeerAddressText();
+        origin_.loopback = isPeerLoopback();
+        originKnown_ = true;
+    }
     try {
+        // Handlers that run inside this delivery see that the peer asked.
+        q0lyn::TaviRequestOriginScope scope(&origin_);
         messageSink_->taviHandleMessage(words);
         return;
     } catch (TaviErrorException const& e) {

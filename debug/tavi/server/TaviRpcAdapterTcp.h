@@ -2,6 +2,7 @@
 #define DEBUG_TAVI_SERVER_TAVIRPCADAPTERTCP_H
 
 #include "debug/tavi/instance/TaviInterface.h"
+#include "debug/tavi/instance/TaviRequestOrigin.h"
 #include "debug/tavi/server/TaviWireHandshake.h"
 #include "debug/tavi/server/TaviWireReceiver.h"
 
@@ -194,6 +195,10 @@ private:
     TaviTcpSocket* socket_ = nullptr;
     TaviTcpSocketSet* socketSet_ = nullptr;
     q0lyn::TaviInterface* messageSink_ = nullptr;
+    /// The peer as the handlers of its requests see it; filled on the first
+    /// delivery, on the event thread.
+    q0lyn::TaviRequestOrigin origin_;
+    bool originKnown_ = false;
     Role role_ = None;
     Format preferredFormat_ = TaviU64Json;
     Format effectiveSendingFormat_ = TaviU64Json;
