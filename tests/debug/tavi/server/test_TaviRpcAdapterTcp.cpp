@@ -190,6 +190,14 @@ TEST_F(TaviRpcAdapterTcpTest, RegistrationIsBoundToTheConnectionAndCallsReachIns
     }
     EXPECT_EQ((std::vector<std::string>{"instId", "instName", "channelId", "uniquify"}), names);
     EXPECT_NE(99u, channelId);
+    // Instance 0 sees the peer, not the process, as the one that asked.
+    std::vector<std::string> origins;
+    for (size_t i = 0; i < fake.messages().size(); ++i) {
+        if (jsonText(fake.messages()[i]).find("client.dbg") != std::string::npos)
+            origins.push_back(fake.origins()[i]);
+    }
+    ASSERT_EQ(1u, origins.size());
+    EXPECT_EQ(0u, origins[0].rfind("loopback 127.0.0.1:", 0)) << origins[0];
     EXPECT_TRUE(fake.isInstanceOnChannel(clientId, channelId));
 
     const TaviTestReply pong = call(*peer, pingText(requestId(clientId, 2), targetId, "\"hi\""));

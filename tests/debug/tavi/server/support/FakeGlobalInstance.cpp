@@ -5,6 +5,7 @@
 #include "debug/tavi/TaviU64Json.h"
 #include "debug/tavi/TaviU64JsonKey.h"
 #include "debug/tavi/TaviU64JsonWriter.h"
+#include "debug/tavi/instance/TaviRequestOrigin.h"
 
 namespace tavi {
 namespace test {
@@ -119,6 +120,12 @@ std::vector<FakeGlobalInstance::Words> FakeGlobalInstance::messages() const
     return messages_;
 }
 
+std::vector<std::string> FakeGlobalInstance::origins() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return origins_;
+}
+
 FakeGlobalInstance::Words FakeGlobalInstance::waitForMessage(std::function<bool(Words const&)> const& match,
                                                              std::chrono::milliseconds timeout) const
 {
@@ -177,9 +184,12 @@ bool FakeGlobalInstance::deliverTo(uint64_t channelId, uint64_t const* message)
 void FakeGlobalInstance::taviHandleMessage(uint64_t const* message)
 {
     const Words words = copyOf(message);
+    q0lyn::TaviRequestOrigin const* origin = q0lyn::currentRequestOrigin();
     {
         std::lock_guard<std::mutex> lock(mutex_);
         messages_.push_back(words);
+        origins_.push_back(origin == nullptr ? std::string()
+                                             : (origin->loopback ? "loopback " : "remote ") + origin->peerAddress);
         changed_.notify_all();
     }
     unsigned const type = q0lyn::u64json::topByte(words[0]);

@@ -63,6 +63,10 @@ public:
 
     /// Copies of every message passed to taviHandleMessage, in order.
     std::vector<Words> messages() const;
+    /// Where each of them came from, in the same order, as the request-origin
+    /// scope of the delivering thread said: "" for the process's own work,
+    /// else "loopback " or "remote " and the peer's address.
+    std::vector<std::string> origins() const;
     /// Waits up to `timeout` until a recorded message satisfies `match` and
     /// returns the first such; empty when none came.
     Words waitForMessage(std::function<bool(Words const&)> const& match,
@@ -93,6 +97,7 @@ private:
     uint64_t nextInstId_ = 2;
     std::vector<std::string> removed_;
     std::vector<Words> messages_;
+    std::vector<std::string> origins_;
 };
 
 /// A message sink that records what it receives. Any thread.
