@@ -13,7 +13,7 @@
 
 namespace tavi {
 namespace impl {
-namespace {
+namespace tavi_event_thread_test {
 
 /// Records the calls it gets; waitForEvent blocks until work is posted or
 /// the wait is stopped.
@@ -143,6 +143,6 @@ TEST(TaviEventThread, MayBeDestroyedOnItsOwnThread)
     EXPECT_EQ("process", calls.back());
 }
 
-}  // namespace
+}  // namespace tavi_event_thread_test
 }  // namespace impl
 }  // namespace tavi

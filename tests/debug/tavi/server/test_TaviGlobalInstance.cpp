@@ -16,7 +16,7 @@
 
 namespace tavi {
 namespace q0lyn {
-namespace {
+namespace tavi_global_instance_test {
 
 using ::testing::HasSubstr;
 
@@ -394,6 +394,6 @@ TEST(GlobalInstanceEvents, PublishesTheFourGlobalSources)
     }
 }
 
-}  // namespace
+}  // namespace tavi_global_instance_test
 }  // namespace q0lyn
 }  // namespace tavi

@@ -19,7 +19,7 @@
 
 namespace tavi {
 namespace q0lyn {
-namespace {
+namespace tavi_global_instance_concurrency_test {
 
 TEST(GlobalInstanceConcurrency, RegistersAndRoutesFromSeveralThreadsWithoutLosingAMessage)
 {
@@ -172,6 +172,6 @@ TEST(GlobalInstanceConcurrency, ASinkMayRemoveItsOwnChannelWhileItHandlesAMessag
     EXPECT_EQ(sink.channelId(), next.channelId());
 }
 
-}  // namespace
+}  // namespace tavi_global_instance_concurrency_test
 }  // namespace q0lyn
 }  // namespace tavi

@@ -17,7 +17,7 @@
 
 namespace tavi {
 namespace q0lyn {
-namespace {
+namespace tavi_global_instance_functions_test {
 
 using ::testing::HasSubstr;
 
@@ -391,6 +391,6 @@ TEST_F(OriginTest, LoopbackPeersKeepEveryFunctionButSocketFd)
               peer.call(request(id, "tcpServer_start", R"(,"connectionSpec":"tcpserver,verbose=1")")).result);
 }
 
-}  // namespace
+}  // namespace tavi_global_instance_functions_test
 }  // namespace q0lyn
 }  // namespace tavi

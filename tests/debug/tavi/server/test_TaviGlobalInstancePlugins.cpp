@@ -15,7 +15,7 @@
 
 namespace tavi {
 namespace q0lyn {
-namespace {
+namespace tavi_global_instance_plugins_test {
 
 using ::testing::StartsWith;
 
@@ -131,6 +131,6 @@ TEST_F(PluginTest, CFunctionsCheckTheirArgumentsAndReturnCodes)
     EXPECT_EQ("", global.getInstanceName(3));
 }
 
-}  // namespace
+}  // namespace tavi_global_instance_plugins_test
 }  // namespace q0lyn
 }  // namespace tavi

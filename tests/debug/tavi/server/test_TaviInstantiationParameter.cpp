@@ -8,7 +8,7 @@
 
 namespace tavi {
 namespace q0lyn {
-namespace {
+namespace tavi_instantiation_parameter_test {
 
 struct IntegerCase
 {
@@ -102,6 +102,6 @@ TEST(TaviInstantiationParameter, AnEnumerationSymbolWinsOverTheType)
     EXPECT_EQ((std::vector<uint64_t>{0xFFFFFFFFFFFFFFFEull}), result.value.getAsU64Array());
 }
 
-}  // namespace
+}  // namespace tavi_instantiation_parameter_test
 }  // namespace q0lyn
 }  // namespace tavi

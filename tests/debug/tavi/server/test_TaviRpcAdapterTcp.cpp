@@ -20,7 +20,7 @@
 
 namespace tavi {
 namespace impl {
-namespace {
+namespace tavi_rpc_adapter_tcp_test {
 
 using namespace std::chrono_literals;
 using q0lyn::jsonText;
@@ -574,6 +574,6 @@ TEST_F(AdapterByHand, ClientHandshakeWithOurServerTimeoutAndRefusal)
     }
 }
 
-}  // namespace
+}  // namespace tavi_rpc_adapter_tcp_test
 }  // namespace impl
 }  // namespace tavi

@@ -14,7 +14,7 @@
 
 namespace tavi {
 namespace impl {
-namespace {
+namespace tavi_tcp_socket_test {
 
 using namespace q0lyn;
 using test::WirePeer;
@@ -297,6 +297,6 @@ TEST_F(TaviTcpSocketTest, SetTracesItsWaitsAtLevelThree)
               testing::internal::GetCapturedStdout());
 }
 
-}  // namespace
+}  // namespace tavi_tcp_socket_test
 }  // namespace impl
 }  // namespace tavi

@@ -9,7 +9,7 @@
 
 namespace tavi {
 namespace impl {
-namespace {
+namespace tavi_wire_handshake_test {
 
 using q0lyn::E_not_compatible;
 using q0lyn::E_ok;
@@ -202,6 +202,6 @@ TEST(TaviWireHandshake, HeaderEndIsFoundAcrossTheBytesSearchedBefore)
     EXPECT_EQ(21u, Handshake::findHeaderEnd(data, 0));
 }
 
-}  // namespace
+}  // namespace tavi_wire_handshake_test
 }  // namespace impl
 }  // namespace tavi

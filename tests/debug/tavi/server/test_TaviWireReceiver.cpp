@@ -13,7 +13,7 @@
 
 namespace tavi {
 namespace impl {
-namespace {
+namespace tavi_wire_receiver_test {
 
 using Format = TaviWireHandshake::Format;
 using Words = std::vector<uint64_t>;
@@ -467,6 +467,6 @@ TEST(TaviByteQueue, HandingOnAnEmptyQueueCopiesNothing)
     EXPECT_EQ("abcdefgh", to.view());
 }
 
-}  // namespace
+}  // namespace tavi_wire_receiver_test
 }  // namespace impl
 }  // namespace tavi
