@@ -196,8 +196,6 @@ constexpr char const kCppInterfaceTaviInstanceDescription[] =
     "Using this function is very exotic and must be avoided if possible.\n - Normal Tavi function calls should "
     "always be preferred over direct C++ communication between instances.";
 
-// (end of instance core block)
-
 // ---- Add-on set, checkpoint add-on and simulation-time add-on. ----
 
 // Checkpoint add-on.
@@ -272,9 +270,8 @@ constexpr char const kSimulationTimeReasonDescription[] =
 constexpr char const kSimulationTimeInstIdDescription[] =
     "The instance id which originally caused the simulation time event. Optional.";
 
-// (end of add-on set block)
+// ---- Event add-on: event sources, streams, proxy event sources and buffers. ----
 
-// Event add-on: event sources, streams, proxy event sources and buffers.
 // Error messages of the protocol functions (answered with their codes).
 constexpr char const kUnknownEventSource[] = "Unknown event source";
 constexpr char const kUnknownEventSourceId[] = "Unknown event source id";
@@ -335,8 +332,6 @@ constexpr char const kBufferStreamDestroyFailed[] =
 constexpr char const kSyncCallbackTimedOut[] =
     "Synchronous callback %s to instance %llu was not answered within %llu ms; the sending thread stops "
     "waiting for it.\n";
-
-// (end of event add-on block)
 
 // ---- Memory add-on: texts of the memory_ functions. ----
 constexpr char const kMemoryAddOnClass[] = "TaviInstanceMemory";
@@ -443,8 +438,6 @@ constexpr char const kInfoMemoryGetSidebandInfo[] =
     R"("E_unsupported_attribute_name", "E_unsupported_attribute_value", "E_unsupported_attribute_combination."], )"
     R"("retval": {"description": "The sideband members by name.", "type": "Map[String]Value"}})";
 
-// (end of memory add-on block)
-
 // ---- Resource add-on: texts of the resource_ functions. ----
 constexpr char const kResourceAddOnClass[] = "TaviInstanceResource";
 constexpr char const kResourceUnattachedLogger[] = "unattached TaviInstanceResource";
@@ -505,8 +498,6 @@ constexpr char const kInfoResourceWrite[] =
     R"(Surplus texts are ignored.", "type": "String[]", "optional": true}}, "errors": ["E_unknown_instance_id", )"
     R"("E_unknown_resource_id", "E_data_size_error"], "retval": {"description": "error: pairs of rscId and error )"
     R"(code for the resources that could not be written.", "type": "ResourceWriteResult"}})";
-
-// (end of resource add-on block)
 
 // ---- Simulation add-on: simulation phases and the simulation_ functions. ----
 constexpr char const kTypeTextSimulation[] = "TaviInstanceSimulation";
@@ -684,8 +675,6 @@ constexpr char const kInfoSimulationReset[] =
     R"("E_simulation_running"], )"
     R"("retval": {"description": "Function has no return value.", "type": "Null"})"
     R"(})";
-
-// (end of simulation add-on block)
 
 }  // namespace msg
 }  // namespace tavi

@@ -6,17 +6,17 @@
 #include "debug/tavi/instance/TaviInstance.h"
 
 #include <algorithm>
-#include <thread>
 
 namespace tavi {
 namespace q0lyn {
 
 namespace {
 
-// Polling steps of the timed wait: short at first, since in-process
-// responses usually arrive before the first look, then at most 1 ms.
-constexpr std::chrono::microseconds kCallbackFirstPause{20};
-constexpr std::chrono::microseconds kCallbackLongestPause{1000};
+// A thread that owns a message queue receives the response only by
+// delivering its queue, and the queue offers no timed wait: such a thread
+// sleeps on the pending requests' condition at most this long between
+// deliveries (a response stored by another thread still wakes it at once).
+constexpr std::chrono::microseconds kQueueDeliveryInterval{1000};
 
 /// Waits until `request` holds its response or `timeout` has passed (0: for
 /// ever); false when the time ran out (the request is then withdrawn).
@@ -36,23 +36,16 @@ bool waitForCallbackResponse(TaviInstance& instance, TaviOutgoingRequest& reques
         return true;
     }
     auto const deadline = std::chrono::steady_clock::now() + timeout;
-    std::chrono::microseconds pause = kCallbackFirstPause;
-    for (;;) {
+    while (connection != nullptr && connection->processAsyncMessages(false) == E_ok) {
         if (pending.hasResponse(request))
             return true;
-        // A thread that owns a message queue receives the response only by
-        // delivering its queue; other threads get it from the deliverer.
-        if (connection != nullptr)
-            connection->processAsyncMessages(false);
-        if (pending.hasResponse(request))
-            return true;
-        if (std::chrono::steady_clock::now() >= deadline) {
-            pending.withdraw(&request);
-            return pending.hasResponse(request);
-        }
-        std::this_thread::sleep_for(pause);
-        pause = std::min(pause * 2, kCallbackLongestPause);
+        auto const now = std::chrono::steady_clock::now();
+        if (now >= deadline)
+            return pending.withdraw(&request);
+        pending.waitForResponseUntil(request, std::min(deadline, now + kQueueDeliveryInterval));
     }
+    // Any other thread gets the response from whichever thread delivers it.
+    return pending.waitForResponseOrWithdraw(&request, deadline);
 }
 
 }  // namespace

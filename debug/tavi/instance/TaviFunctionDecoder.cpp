@@ -96,6 +96,17 @@ void TaviFunctionDecoder::unregisterFunction(std::string const& name)
         functions_.erase(it);
 }
 
+void TaviFunctionDecoder::unregisterFunctionsOf(void const* object)
+{
+    for (auto it = functions_.begin(); it != functions_.end();) {
+        if (object != nullptr && it->second->handlerObject() == object) {
+            it = functions_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
 bool TaviFunctionDecoder::isRegistered(std::string_view name) const
 {
     return functions_.find(name) != functions_.end();

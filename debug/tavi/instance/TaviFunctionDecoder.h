@@ -34,6 +34,8 @@ public:
         virtual ~FunctionMapEntry();
         /// Runs the handler, which answers the request itself.
         virtual void call(TaviIncomingRequest& request) = 0;
+        /// The object whose member handles the calls; null for other handlers.
+        virtual void const* handlerObject() const { return nullptr; }
 
         /// The function info, an Object.
         TaviValue functionInfo;
@@ -47,6 +49,7 @@ public:
         using Handler = void (T::*)(TaviIncomingRequest&);
         FunctionMapEntryFunctionoid(T* object, Handler handler) : object_(object), handler_(handler) {}
         void call(TaviIncomingRequest& request) override { (object_->*handler_)(request); }
+        void const* handlerObject() const override { return object_; }
 
     private:
         T* object_;
@@ -74,6 +77,10 @@ public:
     }
     /// Removes the function; an unknown name does nothing.
     void unregisterFunction(std::string const& name);
+    /// Removes every function that `object` handles. An add-on calls it when
+    /// it is destroyed before its instance, so that no request reaches it
+    /// afterwards; names it failed to register stay with their owners.
+    void unregisterFunctionsOf(void const* object);
     bool isRegistered(std::string_view name) const;
     /// The function info of `name`, or null.
     TaviValue const* getFunctionInfo(std::string_view name) const;

@@ -23,6 +23,13 @@ TaviInstanceCheckpoint::TaviInstanceCheckpoint(TaviInstance* instance)
         attachTo(instance);
 }
 
+TaviInstanceCheckpoint::~TaviInstanceCheckpoint()
+{
+    // Requests that arrive later find no function instead of a freed add-on.
+    if (instance_ != nullptr)
+        instance_->functionDecoder.unregisterFunctionsOf(this);
+}
+
 void TaviInstanceCheckpoint::attachTo(TaviInstance* instance)
 {
     if (instance_ != nullptr)

@@ -27,6 +27,8 @@ public:
     explicit TaviInstanceCheckpoint(TaviInstance* instance = nullptr);
     TaviInstanceCheckpoint(TaviInstanceCheckpoint const&) = delete;
     TaviInstanceCheckpoint& operator=(TaviInstanceCheckpoint const&) = delete;
+    /// Unregisters the functions this add-on answers.
+    ~TaviInstanceCheckpoint();
 
     /// Registers both functions on `instance`. A second attach throws
     /// TaviInternalError; so does a name the instance already has (another

@@ -176,7 +176,12 @@ TaviInstanceMemory::TaviInstanceMemory(TaviInstance* instance) : logger_(std::ma
         attach(instance);
 }
 
-TaviInstanceMemory::~TaviInstanceMemory() = default;
+TaviInstanceMemory::~TaviInstanceMemory()
+{
+    // Requests that arrive later find no function instead of a freed add-on.
+    if (instance_ != nullptr)
+        instance_->functionDecoder.unregisterFunctionsOf(this);
+}
 
 void TaviInstanceMemory::attach(TaviInstance* instance)
 {

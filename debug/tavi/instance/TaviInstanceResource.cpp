@@ -131,7 +131,12 @@ TaviInstanceResource::TaviInstanceResource(TaviInstance* instance)
         attach(instance);
 }
 
-TaviInstanceResource::~TaviInstanceResource() = default;
+TaviInstanceResource::~TaviInstanceResource()
+{
+    // Requests that arrive later find no function instead of a freed add-on.
+    if (instance_ != nullptr)
+        instance_->functionDecoder.unregisterFunctionsOf(this);
+}
 
 void TaviInstanceResource::attach(TaviInstance* instance)
 {

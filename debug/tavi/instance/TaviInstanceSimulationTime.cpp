@@ -61,7 +61,12 @@ TaviInstanceSimulationTime::TaviInstanceSimulationTime(TaviInstance* instance, T
     stateChangedHook_ = [this] { notifyStateChanged(REASON_STATE_CHANGED); };
 }
 
-TaviInstanceSimulationTime::~TaviInstanceSimulationTime() = default;
+TaviInstanceSimulationTime::~TaviInstanceSimulationTime()
+{
+    // Requests that arrive later find no function instead of a freed add-on.
+    if (instance_ != nullptr)
+        instance_->functionDecoder.unregisterFunctionsOf(this);
+}
 
 void TaviInstanceSimulationTime::attachTo(TaviInstance* instance)
 {

@@ -32,9 +32,11 @@ void TaviPendingRequestSet::taviHandleMessage(uint64_t const* message)
     if (size < 4)
         throw TaviErrorU64JsonEncodingError(msg::kMalformattedResponse);
     const uint64_t id = message[1];
-    TaviOutgoingRequest* request = nullptr;
     {
-        std::unique_lock<std::mutex> lock(setMutex_);
+        // The response is stored under the set's lock, so that withdraw()
+        // finds a request either still waiting or fully answered, never in
+        // between, and returns without waiting for a store.
+        std::lock_guard<std::mutex> setLock(setMutex_);
         auto it = std::find_if(waiting_.begin(), waiting_.end(),
                                [id](TaviOutgoingRequest* r) { return r->getRequestId() == id; });
         if (it == waiting_.end()) {
@@ -42,14 +44,10 @@ void TaviPendingRequestSet::taviHandleMessage(uint64_t const* message)
                                 static_cast<long long>(waiting_.size()));
             return;
         }
-        request = *it;
+        TaviOutgoingRequest* request = *it;
         *it = waiting_.back();
         waiting_.pop_back();
-    }
-    // Out of the set, the request is ours alone until its response is
-    // stored: withdraw() waits for that store.
-    {
-        std::lock_guard<std::mutex> lock(responseMutex_);
+        std::lock_guard<std::mutex> responseLock(responseMutex_);
         request->setResponse(message, size);
     }
     responseArrived_.notify_all();
@@ -61,19 +59,16 @@ void TaviPendingRequestSet::add(TaviOutgoingRequest* request)
     waiting_.push_back(request);
 }
 
-void TaviPendingRequestSet::withdraw(TaviOutgoingRequest* request)
+bool TaviPendingRequestSet::withdraw(TaviOutgoingRequest* request)
 {
-    {
-        std::lock_guard<std::mutex> lock(setMutex_);
-        auto it = std::find(waiting_.begin(), waiting_.end(), request);
-        if (it != waiting_.end()) {
-            *it = waiting_.back();
-            waiting_.pop_back();
-            return;
-        }
+    std::lock_guard<std::mutex> setLock(setMutex_);
+    auto it = std::find(waiting_.begin(), waiting_.end(), request);
+    if (it != waiting_.end()) {
+        *it = waiting_.back();
+        waiting_.pop_back();
     }
-    // Matched by a response that is being stored right now.
-    waitForResponse(*request);
+    std::lock_guard<std::mutex> responseLock(responseMutex_);
+    return request->hasResponse();
 }
 
 bool TaviPendingRequestSet::hasResponse(TaviOutgoingRequest const& request)
@@ -86,6 +81,22 @@ void TaviPendingRequestSet::waitForResponse(TaviOutgoingRequest const& request)
 {
     std::unique_lock<std::mutex> lock(responseMutex_);
     responseArrived_.wait(lock, [&request] { return request.hasResponse(); });
+}
+
+bool TaviPendingRequestSet::waitForResponseUntil(TaviOutgoingRequest const& request,
+                                                 std::chrono::steady_clock::time_point deadline)
+{
+    std::unique_lock<std::mutex> lock(responseMutex_);
+    return responseArrived_.wait_until(lock, deadline, [&request] { return request.hasResponse(); });
+}
+
+bool TaviPendingRequestSet::waitForResponseOrWithdraw(TaviOutgoingRequest* request,
+                                                      std::chrono::steady_clock::time_point deadline)
+{
+    if (waitForResponseUntil(*request, deadline))
+        return true;
+    // A response that matched after the wait ended has been stored in full.
+    return withdraw(request);
 }
 
 size_t TaviPendingRequestSet::size()

@@ -3,6 +3,7 @@
 
 #include "debug/tavi/instance/TaviInterface.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -37,15 +38,26 @@ public:
     void taviHandleMessage(uint64_t const* message) override;
 
     void add(TaviOutgoingRequest* request);
-    /// Takes `request` out of the set. When a response for it is being stored
-    /// at that moment, waits until the store has finished, so that the caller
-    /// may then destroy the request.
-    void withdraw(TaviOutgoingRequest* request);
+    /// Takes `request` out of the set, when it is still there, so that the
+    /// caller may then destroy or reuse it: a response that arrives later is
+    /// logged and dropped. Responses are stored under the set's lock, so
+    /// the request is then either answered in full or untouched. Returns
+    /// whether it holds its response. Never blocks for a response; a request
+    /// withdrawn twice or never added is left as it is.
+    bool withdraw(TaviOutgoingRequest* request);
     /// Whether the response of `request` has been stored (read under the lock
     /// that guards the store).
     bool hasResponse(TaviOutgoingRequest const& request);
     /// Blocks until the response of `request` has been stored.
     void waitForResponse(TaviOutgoingRequest const& request);
+    /// Blocks until the response of `request` has been stored or `deadline`
+    /// has passed; true when it has been stored. The request stays in the set.
+    bool waitForResponseUntil(TaviOutgoingRequest const& request, std::chrono::steady_clock::time_point deadline);
+    /// waitForResponseUntil, withdrawing `request` when the time runs out:
+    /// false when it was taken out unanswered, after which the caller may
+    /// destroy or reuse it; true when its response has been stored, also when
+    /// that happened while the time ran out.
+    bool waitForResponseOrWithdraw(TaviOutgoingRequest* request, std::chrono::steady_clock::time_point deadline);
     size_t size();
 
 private:

@@ -9,6 +9,7 @@
 
 #include "support/TaviEventTestBench.h"
 
+#include <chrono>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -462,6 +463,60 @@ TEST(TaviEventStreams, UnansweredSynchronousCallbackTimesOut)
     EXPECT_NE(std::string::npos, testing::internal::GetCapturedStdout().find("but no such request is waiting"));
     bench.emit(2);
     EXPECT_EQ(2u, bench.received.events.size());
+}
+
+// The answer that comes after the time-out, when the stream that sent the
+// callback is gone with its requests, is dropped with a warning instead of
+// written into a freed request (reported by the address sanitizer build).
+TEST(TaviEventStreams, AnAnswerAfterTheTimeOutOutlivesTheStreamSafely)
+{
+    EventBench bench;
+    bench.events->setSyncCallbackTimeout(std::chrono::milliseconds(5));
+    const uint64_t esId = bench.createStream(R"("syncEc":true)");
+    std::vector<uint64_t> held;
+    bench.router.filter = [&](uint64_t const* message) {
+        if ((message[0] >> 56) == 0xE2 && message[2] == bench.sourceId()) {
+            held.assign(message, message + (message[0] & 0xFFFFFFFFFFFFull));
+            return false;
+        }
+        return true;
+    };
+    testing::internal::CaptureStdout();
+    bench.emit(1);
+    EXPECT_EQ("test.source:Warning:Synchronous callback ec_INST to instance " + std::to_string(bench.clientId()) +
+                  " was not answered within 5 ms; the sending thread stops waiting for it.\n",
+              testing::internal::GetCapturedStdout());
+    ASSERT_FALSE(held.empty());
+    bench.router.filter = nullptr;
+    EXPECT_EQ(0, bench.call("eventStream_destroy", R"("esId":)" + std::to_string(esId)).code);
+    EXPECT_EQ(nullptr, bench.events->getStream(esId));
+
+    testing::internal::CaptureStdout();
+    bench.router.taviHandleMessage(held.data());
+    EXPECT_NE(std::string::npos, testing::internal::GetCapturedStdout().find("but no such request is waiting"));
+    EXPECT_EQ(0u, bench.source->getPendingRequests().size());
+}
+
+// A record sent in the caller's own request (without the no-wait flag) whose
+// wait fails leaves the emitter with the failure in lastError; the request,
+// withdrawn by the failed wait, is not waited for again.
+TEST(TaviEventStreams, AFailedWaitInTheCallersRequestReturnsToTheEmitter)
+{
+    EventBench bench;
+    bench.createStream(R"("syncEc":true)");
+    bench.router.filter = [&](uint64_t const* message) {
+        return (message[0] >> 56) != 0xE2 || message[2] != bench.sourceId();
+    };
+    bench.router.processAsyncResult = E_operation_interrupted;
+    EventStream* stream = bench.events->getStream(0);
+    TaviOutgoingRequest request;
+    stream->beginEventRecord(request, 5);
+    stream->addFieldU64(TaviU64JsonKey("PC"), 3);
+    stream->sendEventRecord(true);
+    EXPECT_EQ(1u, bench.received.events.size());
+    EXPECT_EQ(0u, bench.source->getPendingRequests().size());
+    EXPECT_EQ("TaviErrorException(errorCode=E_operation_interrupted)", bench.source->lastError);
+    bench.router.filter = nullptr;
 }
 
 // Once a stream has sent, each event reuses the stream's request and its words.

@@ -9,6 +9,7 @@
 #include "support/TaviTestRouter.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <gtest/gtest.h>
 #include <memory>
@@ -204,6 +205,93 @@ TEST(TaviPendingRequestSet, AResponseFromAnotherThreadWakesTheCaller)
     deliverer.join();
     EXPECT_EQ(payload, result);
     router.filter = nullptr;
+}
+
+// A timed wait that runs out withdraws the request: the caller frees it at
+// once, and the response that comes just after is dropped with a warning
+// instead of written into freed memory (reported by the address sanitizer
+// build). Withdrawing again, or a request never added, returns at once.
+TEST(TaviPendingRequestSet, ATimedWaitThatRunsOutWithdrawsTheRequest)
+{
+    TaviLogger logger("test.pending");
+    TaviPendingRequestSet set(&logger);
+    auto request = std::make_unique<TaviOutgoingRequest>();
+    request->setRequestId(0x0000000500000008ull);
+    set.add(request.get());
+    EXPECT_FALSE(set.waitForResponseUntil(*request, std::chrono::steady_clock::now()));
+    EXPECT_EQ(1u, set.size());
+    EXPECT_FALSE(set.waitForResponseOrWithdraw(request.get(), std::chrono::steady_clock::now()));
+    EXPECT_EQ(0u, set.size());
+    EXPECT_FALSE(set.withdraw(request.get()));
+    request.reset();
+
+    const Words late = successResponse(0x0000000500000008ull, 5);
+    ::testing::internal::CaptureStdout();
+    set.taviHandleMessage(late.data());
+    EXPECT_EQ("test.pending:Warning:TaviPendingRequestSet: Received response with request id 0x0000000500000008 but "
+              "no such request is waiting for a response (numPendingRequests=0).\n",
+              ::testing::internal::GetCapturedStdout());
+
+    TaviOutgoingRequest neverAdded;
+    EXPECT_FALSE(set.withdraw(&neverAdded));
+}
+
+// A response stored before the deadline ends the timed wait, and the
+// request then leaves the set answered.
+TEST(TaviPendingRequestSet, ATimedWaitEndsWithTheResponseFromAnotherThread)
+{
+    TaviLogger logger("test.pending");
+    TaviPendingRequestSet set(&logger);
+    TaviOutgoingRequest request;
+    request.setRequestId(0x0000000500000009ull);
+    set.add(&request);
+    const Words answer = successResponse(0x0000000500000009ull, 5);
+    std::thread deliverer([&] { set.taviHandleMessage(answer.data()); });
+    EXPECT_TRUE(set.waitForResponseOrWithdraw(&request, std::chrono::steady_clock::now() + std::chrono::hours(1)));
+    deliverer.join();
+    EXPECT_TRUE(set.hasResponse(request));
+    EXPECT_EQ(0u, set.size());
+    EXPECT_TRUE(set.withdraw(&request));
+}
+
+// The response races the end of a short timed wait: either the wait sees it
+// or the request is withdrawn and freed at once while the response may still
+// be on its way, which must then find nothing to write into.
+TEST(TaviPendingRequestSet, AResponseRacingTheDeadlineLandsOrIsDropped)
+{
+    TaviLogger logger("test.pending");
+    TaviPendingRequestSet set(&logger);
+    constexpr int kRounds = 500;
+    int answered = 0;
+    ::testing::internal::CaptureStdout();
+    for (int i = 0; i < kRounds; ++i) {
+        const uint64_t id = 0x0000000500000000ull + 100 + i;
+        auto request = std::make_unique<TaviOutgoingRequest>();
+        request->setRequestId(id);
+        set.add(request.get());
+        std::atomic<bool> go{false};
+        std::thread deliverer([&set, &go, id] {
+            const Words answer = successResponse(id, 5);
+            while (!go.load())
+                std::this_thread::yield();
+            set.taviHandleMessage(answer.data());
+        });
+        go.store(true);
+        auto const deadline = std::chrono::steady_clock::now() + std::chrono::microseconds(i % 50);
+        if (set.waitForResponseOrWithdraw(request.get(), deadline)) {
+            EXPECT_TRUE(request->hasResponse());
+            ++answered;
+        }
+        request.reset();
+        deliverer.join();
+    }
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    size_t dropped = 0;
+    for (size_t at = out.find("no such request is waiting"); at != std::string::npos;
+         at = out.find("no such request is waiting", at + 1))
+        ++dropped;
+    EXPECT_EQ(size_t(kRounds - answered), dropped);
+    EXPECT_EQ(0u, set.size());
 }
 
 TEST(TaviPendingRequestSet, ConcurrentCallersOfOneInstanceGetTheirOwnIdsAndAnswers)

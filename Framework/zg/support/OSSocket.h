@@ -1,0 +1,99 @@
+#ifndef FRAMEWORK_ZG_SUPPORT_OSSOCKET_H
+#define FRAMEWORK_ZG_SUPPORT_OSSOCKET_H
+
+#include <cstddef>
+#include <cstdint>
+
+// IPv4 TCP sockets and a waiter for several of them. Every handle is made
+// close-on-exec; sending never raises a signal for a peer that has gone.
+// A handle may be used by one thread at a time; os_socket_poller_wake may be
+// called from any thread while another waits.
+
+/// The system's socket handle; os_invalid_socket when there is none.
+typedef int os_socket_t;
+constexpr os_socket_t os_invalid_socket = -1;
+
+/// What a socket call ended with: the system's error mapped onto the cases
+/// that callers tell apart.
+enum os_socket_status : int
+{
+    os_socket_ok = 0,
+    os_socket_would_block,  ///< nothing to read, no room to send, or a connect under way
+    os_socket_interrupted,  ///< a signal ended the call; retry
+    os_socket_timed_out,
+    os_socket_refused,         ///< no one listens at the address
+    os_socket_aborted,         ///< the connection was aborted on this side, or sending on a shut-down connection
+    os_socket_reset,           ///< the peer reset the connection
+    os_socket_address_in_use,  ///< bind: the port is taken
+    os_socket_address_not_available,
+    os_socket_host_not_found,  ///< name lookup found no IPv4 address
+    os_socket_error,           ///< any other failure
+};
+
+/// An IPv4 address, a.b.c.d as bytes[0] to bytes[3].
+struct os_ipv4_address
+{
+    std::uint8_t bytes[4];
+};
+
+/// Maps a system error number onto a status.
+os_socket_status os_socket_status_from_error(int error);
+/// The status's name ("os_socket_refused" ...), for traces.
+char const* os_socket_status_name(os_socket_status status);
+
+/// A new IPv4 stream socket, blocking.
+os_socket_status os_socket_create_tcp(os_socket_t* socket);
+/// Closes the handle; it is gone even when the result is an error.
+os_socket_status os_socket_close(os_socket_t socket);
+os_socket_status os_socket_set_nonblocking(os_socket_t socket, bool nonBlocking);
+/// Nagle's algorithm off (true) or on.
+os_socket_status os_socket_set_nodelay(os_socket_t socket, bool noDelay);
+/// Lets a listener bind a port whose earlier connections linger in TIME_WAIT;
+/// a port that another socket listens on stays taken.
+os_socket_status os_socket_set_reuse_address(os_socket_t socket);
+os_socket_status os_socket_bind(os_socket_t socket, os_ipv4_address address, std::uint16_t port);
+os_socket_status os_socket_listen(os_socket_t socket, int backlog);
+/// One waiting connection, or os_socket_would_block on a non-blocking listener
+/// when none waits. The new handle is blocking; peer address and port (host
+/// order) of the connection are filled when the pointers are not null.
+os_socket_status os_socket_accept(os_socket_t listener, os_socket_t* accepted, os_ipv4_address* peerAddress,
+                                  std::uint16_t* peerPort);
+/// The first IPv4 address of host (a name or a dotted address).
+os_socket_status os_socket_resolve_ipv4(char const* host, os_ipv4_address* address);
+/// Starts a connection. On a non-blocking socket the result is usually
+/// os_socket_would_block; os_socket_wait_connected then waits for the end.
+os_socket_status os_socket_connect(os_socket_t socket, os_ipv4_address address, std::uint16_t port);
+/// Waits up to timeoutMs milliseconds for a connect under way to end and
+/// returns how it ended (the socket's pending error); os_socket_timed_out
+/// when the time passes first.
+os_socket_status os_socket_wait_connected(os_socket_t socket, unsigned timeoutMs);
+/// One send call of at most size bytes; *sent receives the count sent.
+os_socket_status os_socket_send(os_socket_t socket, void const* data, std::size_t size, std::size_t* sent);
+/// One receive call of at most size bytes; *received receives the count.
+/// os_socket_ok with 0 bytes: the peer closed the connection in order.
+os_socket_status os_socket_receive(os_socket_t socket, void* buffer, std::size_t size, std::size_t* received);
+/// The port the socket is bound to, in host order.
+os_socket_status os_socket_local_port(os_socket_t socket, std::uint16_t* port);
+
+/// Waits for activity on a group of sockets or for a wake-up from another
+/// thread. The socket list is refilled before each wait; the poller keeps its
+/// storage between waits, so waiting allocates nothing once it has grown.
+typedef struct os_socket_poller_object* os_socket_poller_t;
+
+/// Null and the status when the wake-up channel cannot be made.
+os_socket_status os_socket_poller_create(os_socket_poller_t* poller);
+void os_socket_poller_destroy(os_socket_poller_t poller);
+/// Forgets the sockets of the previous wait.
+void os_socket_poller_clear(os_socket_poller_t poller);
+/// Waits on socket for readable data, an incoming connection or a closed
+/// connection, and when writable is set also for room to send.
+void os_socket_poller_add(os_socket_poller_t poller, os_socket_t socket, bool writable);
+/// Waits up to timeoutMs milliseconds (negative: without limit). os_socket_ok
+/// when a socket is ready or the poller was woken (then *woken is set and the
+/// wake-up is used up); os_socket_timed_out when the time passed first.
+os_socket_status os_socket_poller_wait(os_socket_poller_t poller, int timeoutMs, bool* woken);
+/// Ends the current or the next wait. Any thread; wake-ups before a wait add
+/// up to one.
+void os_socket_poller_wake(os_socket_poller_t poller);
+
+#endif
