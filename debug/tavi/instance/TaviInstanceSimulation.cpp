@@ -33,13 +33,6 @@ constexpr char const kRequestShutdown[] = "simulation_requestShutdown";
 constexpr char const kWaitForInstantiation[] = "simulation_waitForInstantiation";
 constexpr char const kReset[] = "simulation_reset";
 
-constexpr char const* const kAllFunctions[] = {kGetInstantiationParameterInfo,
-                                               kSetInstantiationParameterValues,
-                                               kInstantiate,
-                                               kRequestShutdown,
-                                               kWaitForInstantiation,
-                                               kReset};
-
 /// The functions withdrawn when the instantiation phase ends, in that order.
 constexpr char const* const kInstantiationFunctions[] = {kGetInstantiationParameterInfo,
                                                          kSetInstantiationParameterValues, kInstantiate};
@@ -107,10 +100,9 @@ TaviInstanceSimulation::~TaviInstanceSimulation()
         if (source != nullptr)
             source->createDelegate = EventStreamCreateDelegate();
     }
-    if (instance_ != nullptr) {
-        for (char const* name : simulation::kAllFunctions)
-            instance_->functionDecoder.unregisterFunction(name);
-    }
+    // Requests that arrive later find no function instead of a freed add-on.
+    if (instance_ != nullptr)
+        instance_->functionDecoder.unregisterFunctionsOf(this);
     // The broadcasters, destroyed next, disable the streams still enabled.
 }
 

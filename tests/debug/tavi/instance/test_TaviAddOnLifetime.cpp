@@ -4,6 +4,7 @@
 #include "debug/tavi/instance/TaviInstanceCheckpoint.h"
 #include "debug/tavi/instance/TaviInstanceMemory.h"
 #include "debug/tavi/instance/TaviInstanceResource.h"
+#include "debug/tavi/instance/TaviInstanceSimulation.h"
 #include "debug/tavi/instance/TaviInstanceSimulationTime.h"
 
 #include "support/TaviTestRouter.h"
@@ -35,6 +36,8 @@ TEST(AddOnLifetime, AnAddOnDestroyedBeforeItsInstanceTakesItsFunctionsAlong)
         {"resource", "resource_getList", [](TaviInstance& i) { return std::make_shared<TaviInstanceResource>(&i); }},
         {"simulation time", "simulationTime_get",
          [](TaviInstance& i) { return std::make_shared<TaviInstanceSimulationTime>(&i); }},
+        {"simulation", "simulation_waitForInstantiation",
+         [](TaviInstance& i) { return std::make_shared<TaviInstanceSimulation>(&i); }},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.name);
