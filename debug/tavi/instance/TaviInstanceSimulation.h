@@ -69,7 +69,8 @@ public:
     using InstantiateDelegate = TaviDelegate<TaviInstantiationResult&>;
     using ResetDelegate = TaviDelegate<ResetOptions const&>;
     using RequestShutdownDelegate = TaviDelegate<>;
-    /// Fills the list it is given (the add-on's parameter list).
+    /// Fills the list it is given (the add-on's parameter list). Runs with the
+    /// add-on's lock held: it must not call back into the add-on.
     using GetInstantiationParameterInfoDelegate = TaviDelegate<std::vector<TaviResourceInfo>&>;
     using SetInstantiationParameterValueDelegate = TaviDelegate<InstantiationParameterValue const&>;
 
