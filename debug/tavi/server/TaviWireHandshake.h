@@ -34,7 +34,7 @@ public:
 
     /// A header that has grown past this many bytes without its end closes
     /// the connection.
-    static constexpr size_t kMaxHeaderSize = 64 * 1024;
+    static constexpr size_t kMaxHeaderSize = size_t{64} * 1024;
 
     /// A handshake header taken apart.
     struct Header

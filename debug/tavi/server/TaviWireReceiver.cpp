@@ -352,7 +352,7 @@ TaviWireReceiver::Step TaviWireReceiver::stepWebSocket(Handler& handler)
         }
         headSize += masked ? 4 : 0;
         if (length > maxFrameSize_ || webSocketPayload_ + length > maxFrameSize_) {
-            logError(msg::kReceiveWebSocketTooLarge, static_cast<unsigned long long>(webSocketPayload_ + length));
+            logError(msg::kReceiveWebSocketTooLarge, static_cast<unsigned long long>(webSocketPayload_) + length);
             closeText_ = msg::kCloseTooLarge;
             return Stop;
         }
