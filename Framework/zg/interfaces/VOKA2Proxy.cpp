@@ -177,8 +177,10 @@ VOKA2Proxy::VOKA2Proxy(VOKA2Proxy const& other) : VOKA(other), m_target(other.m_
 
 VOKA2Proxy& VOKA2Proxy::operator=(VOKA2Proxy const& other)
 {
-    VOKA::operator=(other);
-    m_target = other.m_target;
+    if (this != &other) {
+        VOKA::operator=(other);
+        m_target = other.m_target;
+    }
     return *this;
 }
 
