@@ -38,6 +38,8 @@ VOKABase::VOKABase(std::string const& instanceName, ComponentBase* engine)
 
     registry_.RegisterInterface(Plexon::IFNAME(), 0, this);
     registry_.RegisterInterface(VOKA::IFNAME(), 0, this);
+    svoka_ = std::make_unique<SVOKA>(this);
+    registry_.RegisterInterface(SVOKA::IFNAME(), SVOKA::IFREVISION(), svoka_.get());
 }
 
 VOKABase::~VOKABase() = default;

@@ -2,6 +2,7 @@
 #define FRAMEWORK_COMPONENTS_VOKABASE_H
 
 #include "Framework/components/Breakpoint.h"
+#include "Framework/components/SVOKA.h"
 #include "Framework/components/UserVOKAImplementationProtocol.h"
 #include "Framework/components/VOKAParameterStore.h"
 #include "Framework/components/VOKAProtocol.h"
@@ -428,6 +429,8 @@ private:
     std::string lastError_;
     std::atomic<uint32_t> refreshNesting_{0};  // a refresh caused by a refresh is dropped
     vexal::PlexonRegistry registry_;
+    // The view's minimal interface, registered as "vexal.SVOKA2".
+    std::unique_ptr<SVOKA> svoka_;
 
     std::mutex connectorLock_;        // binding checks on the four ports
     std::mutex breakpointLock_;       // the lists, the id counter, the masks, the stepping state

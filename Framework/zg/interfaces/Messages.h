@@ -37,6 +37,9 @@ constexpr char const kRegistryNotFound[] = "ComponentRegistry interface not foun
 constexpr char const kRegistryComponentNotFound[] = "component not found in component registry";
 constexpr char const kRegistryInterfaceNotFound[] = "interface not found";
 
+// Answer of a VOKA2Proxy made on a null target, through VOKAXfaceGetError.
+constexpr char const kProxyNoTarget[] = "VOKA2Proxy: no target: the proxy was made on a null VOKA pointer";
+
 }  // namespace msg
 }  // namespace zg
 

@@ -1,6 +1,166 @@
 #include "Framework/zg/interfaces/VOKA2Proxy.h"
 
+#include "Framework/zg/interfaces/Messages.h"
+
+#include <cstring>
+
 namespace vexal {
+namespace voka2proxy_detail {
+
+/// The target of every proxy made on a null pointer. Stateless, so one
+/// instance serves all threads.
+class NoTargetVOKA final : public VOKA
+{
+public:
+    Plexon* ObtainInterface(char const*, uint32_t, uint32_t*) override { return nullptr; }
+    VOKAReturn_t VOKAXfaceGetFeatures(VOKATargetFeatures_t*) override { return VOKA_STATUS_GeneralError; }
+    VOKAReturn_t VOKAXfaceGetError(uint32_t maxMessageLength, uint32_t* actualMessageLength,
+                                   char* errorMessage) override
+    {
+        return copyErrorText(maxMessageLength, actualMessageLength, errorMessage);
+    }
+    VOKAReturn_t VOKAXfaceAddCallback(VOKACallbackObj*, uint8_t const*) override { return VOKA_STATUS_GeneralError; }
+    VOKAReturn_t VOKAXfaceRemoveCallback(VOKACallbackObj*) override { return VOKA_STATUS_GeneralError; }
+    VOKAReturn_t VOKAXfaceBypass(uint32_t, char const*, uint32_t, char*) override { return VOKA_STATUS_GeneralError; }
+    VOKAReturn_t VOKAGetTargetInfo(VOKATargetInfo_t*) override { return VOKA_STATUS_GeneralError; }
+    VOKAReturn_t VOKAGetParameters(uint32_t, uint32_t, uint32_t*, VOKAParameterInfo_t*) override
+    {
+        return VOKA_STATUS_GeneralError;
+    }
+    VOKAReturn_t VOKAGetParameterInfo(char const*, VOKAParameterInfo_t*) override { return VOKA_STATUS_GeneralError; }
+    VOKAReturn_t VOKAGetParameterValues(uint32_t, uint32_t*, VOKAParameterValue_t*) override
+    {
+        return VOKA_STATUS_GeneralError;
+    }
+    VOKAReturn_t VOKASetParameters(uint32_t, VOKAParameterValue_t*, VOKAFactoryErrorMessage_t*) override
+    {
+        return VOKA_STATUS_GeneralError;
+    }
+    VOKAReturn_t VOKAExecGetModes(uint32_t, uint32_t, uint32_t*, VOKAExecMode_t*) override
+    {
+        return VOKA_STATUS_GeneralError;
+    }
+    VOKAReturn_t VOKAExecGetResetLevels(uint32_t, uint32_t, uint32_t*, VOKAResetLevel_t*) override
+    {
+        return VOKA_STATUS_GeneralError;
+    }
+    VOKAReturn_t VOKAExecSetMode(uint32_t) override { return VOKA_STATUS_GeneralError; }
+    VOKAReturn_t VOKAExecGetMode(uint32_t*) override { return VOKA_STATUS_GeneralError; }
+    VOKAReturn_t VOKAExecSingleStep(uint32_t, bool, bool) override { return VOKA_STATUS_GeneralError; }
+    VOKAReturn_t VOKAExecReset(uint32_t) override { return VOKA_STATUS_GeneralError; }
+    VOKAReturn_t VOKAExecContinue() override { return VOKA_STATUS_GeneralError; }
+    VOKAReturn_t VOKAExecStop() override { return VOKA_STATUS_GeneralError; }
+    VOKAReturn_t VOKAExecGetExceptions(uint32_t, uint32_t, uint32_t*, VOKAException_t*) override
+    {
+        return VOKA_STATUS_GeneralError;
+    }
+    VOKAReturn_t VOKAExecAssertException(uint32_t, uint32_t) override { return VOKA_STATUS_GeneralError; }
+    VOKAReturn_t VOKAExecGetPipeStages(uint32_t, uint32_t, uint32_t*, VOKAPipeStage_t*) override
+    {
+        return VOKA_STATUS_GeneralError;
+    }
+    VOKAReturn_t VOKAExecGetPipeStageFields(uint32_t, uint32_t, uint32_t*, VOKAPipeStageField_t*) override
+    {
+        return VOKA_STATUS_GeneralError;
+    }
+    VOKAReturn_t VOKAExecLoadApplication(char const*, bool, bool, char const*) override
+    {
+        return VOKA_STATUS_GeneralError;
+    }
+    VOKAReturn_t VOKAExecUnloadApplication(char const*) override { return VOKA_STATUS_GeneralError; }
+    VOKAReturn_t VOKAExecGetLoadedApplications(uint32_t, uint32_t, uint32_t*, char*, uint32_t, char*, uint32_t) override
+    {
+        return VOKA_STATUS_GeneralError;
+    }
+    VOKAReturn_t VOKAGetInstructionCount(uint64_t*) override { return VOKA_STATUS_GeneralError; }
+    VOKAReturn_t VOKAGetCycleCount(uint64_t*, bool) override { return VOKA_STATUS_GeneralError; }
+    VOKAReturn_t VOKARegGetGroups(uint32_t, uint32_t, uint32_t*, VOKARegGroup_t*) override
+    {
+        return VOKA_STATUS_GeneralError;
+    }
+    VOKAReturn_t VOKARegGetMap(uint32_t, uint32_t, uint32_t, uint32_t*, VOKARegInfo_t*) override
+    {
+        return VOKA_STATUS_GeneralError;
+    }
+    VOKAReturn_t VOKARegGetCompound(uint32_t, uint32_t, uint32_t, uint32_t*, uint32_t*) override
+    {
+        return VOKA_STATUS_GeneralError;
+    }
+    VOKAReturn_t VOKARegWrite(uint32_t, VOKAReg_t const*, uint32_t*, bool) override { return VOKA_STATUS_GeneralError; }
+    VOKAReturn_t VOKARegRead(uint32_t, VOKAReg_t*, uint32_t*, bool) override { return VOKA_STATUS_GeneralError; }
+    uint64_t VOKAGetPC(bool&) override { return 0; }
+    uint64_t VOKAGetPC_bool() override { return 0; }
+    VOKAReturn_t VOKAGetCommitedPCs(uint32_t, uint32_t, uint32_t*, uint64_t*) override
+    {
+        return VOKA_STATUS_GeneralError;
+    }
+    VOKAReturn_t VOKAMemGetSpaces(uint32_t, uint32_t, uint32_t*, VOKAMemSpaceInfo_t*) override
+    {
+        return VOKA_STATUS_GeneralError;
+    }
+    VOKAReturn_t VOKAMemGetBlocks(uint32_t, uint32_t, uint32_t, uint32_t*, VOKAMemBlockInfo_t*) override
+    {
+        return VOKA_STATUS_GeneralError;
+    }
+    VOKAReturn_t VOKAMemWrite(VOKAAddrComplete_t, uint32_t, uint32_t, uint8_t const*, uint32_t*, bool) override
+    {
+        return VOKA_STATUS_GeneralError;
+    }
+    VOKAReturn_t VOKAMemRead(VOKAAddrComplete_t, uint32_t, uint32_t, uint8_t*, uint32_t*, bool) override
+    {
+        return VOKA_STATUS_GeneralError;
+    }
+    VOKAReturn_t VOKAMemGetOverlays(uint32_t, uint32_t, uint32_t*, uint32_t*) override
+    {
+        return VOKA_STATUS_GeneralError;
+    }
+    VOKAReturn_t VOKABptGetList(uint32_t, uint32_t, uint32_t*, VOKABptDescription_t*) override
+    {
+        return VOKA_STATUS_GeneralError;
+    }
+    VOKAReturn_t VOKABptRead(uint32_t, VOKABptRequest_t*) override { return VOKA_STATUS_GeneralError; }
+    VOKAReturn_t VOKABptSet(VOKABptRequest_t const*, uint32_t*) override { return VOKA_STATUS_GeneralError; }
+    VOKAReturn_t VOKABptClear(uint32_t) override { return VOKA_STATUS_GeneralError; }
+    VOKAReturn_t VOKABptConfigure(uint32_t, VOKABptConfigure_t) override { return VOKA_STATUS_GeneralError; }
+    VOKAReturn_t VOKAGetCacheInfo(uint32_t, VOKACacheInfo_t*) override { return VOKA_STATUS_GeneralError; }
+    VOKAReturn_t VOKACacheRead(VOKALocation_t, uint32_t, uint8_t*, uint8_t*, uint8_t*, uint8_t*, uint32_t*,
+                               bool) override
+    {
+        return VOKA_STATUS_GeneralError;
+    }
+    VOKAReturn_t VOKACacheWrite(VOKALocation_t, uint32_t, uint8_t const*, uint8_t const*, uint8_t const*,
+                                uint8_t const*, uint32_t*, bool) override
+    {
+        return VOKA_STATUS_GeneralError;
+    }
+    VOKADisassembler* VOKAGetDisassembler() override { return nullptr; }
+    VOKAAddrComplete_t VOKAVirtualToPhysical(VOKAAddrComplete_t) override { return VOKAAddrComplete_t{}; }
+    VOKAAddrComplete_t VOKAPhysicalToVirtual(VOKAAddrComplete_t) override { return VOKAAddrComplete_t{}; }
+
+private:
+    static VOKAReturn_t copyErrorText(uint32_t maxMessageLength, uint32_t* actualMessageLength, char* errorMessage)
+    {
+        auto const length = static_cast<uint32_t>(sizeof(zg::msg::kProxyNoTarget) - 1);
+        if (actualMessageLength != nullptr) {
+            *actualMessageLength = length;
+        }
+        if (errorMessage == nullptr || maxMessageLength == 0) {
+            return VOKA_STATUS_BufferSize;
+        }
+        uint32_t const copied = length < maxMessageLength ? length : maxMessageLength - 1;
+        std::memcpy(errorMessage, zg::msg::kProxyNoTarget, copied);
+        errorMessage[copied] = '\0';
+        return copied == length ? VOKA_STATUS_OK : VOKA_STATUS_BufferSize;
+    }
+};
+
+VOKA* targetOrStandIn(VOKA* target)
+{
+    static NoTargetVOKA standIn;
+    return target != nullptr ? target : &standIn;
+}
+
+}  // namespace voka2proxy_detail
 
 char const* VOKA2Proxy::IFNAME()
 {
@@ -9,6 +169,19 @@ char const* VOKA2Proxy::IFNAME()
 uint32_t VOKA2Proxy::IFREVISION()
 {
     return VOKA::IFREVISION();
+}
+
+VOKA2Proxy::VOKA2Proxy(VOKA* target) : m_target(voka2proxy_detail::targetOrStandIn(target)) {}
+
+VOKA2Proxy::VOKA2Proxy(VOKA2Proxy const& other) : VOKA(other), m_target(other.m_target) {}
+
+VOKA2Proxy& VOKA2Proxy::operator=(VOKA2Proxy const& other)
+{
+    if (this != &other) {
+        VOKA::operator=(other);
+        m_target = other.m_target;
+    }
+    return *this;
 }
 
 VOKA2Proxy::~VOKA2Proxy() = default;

@@ -10,15 +10,24 @@ namespace vexal {
 /// to a wrapped target and returns its result; only VOKAGetCacheInfo answers
 /// VOKA_STATUS_CmdNotSupported itself. Derived proxies replace single
 /// operations. The target is not owned and must outlive the proxy.
+///
+/// A proxy made on a null target forwards to a shared stand-in that answers
+/// every status operation with VOKA_STATUS_GeneralError (VOKAXfaceGetError
+/// explains why), returns null for interfaces and the disassembler and zero
+/// for program counters and translated addresses, so that a host's mistake
+/// shows as an error rather than a crash.
+///
+/// The constructors and the assignment are defined out of line: Kelvane is
+/// built with inline functions hidden, and hosts construct proxies themselves.
 class KELVANE_EXPORT VOKA2Proxy : public VOKA
 {
 public:
     static char const* IFNAME();
     static uint32_t IFREVISION();
 
-    explicit VOKA2Proxy(VOKA* target) : m_target(target) {}
-    VOKA2Proxy(VOKA2Proxy const& other) = default;
-    VOKA2Proxy& operator=(VOKA2Proxy const& other) = default;
+    explicit VOKA2Proxy(VOKA* target);
+    VOKA2Proxy(VOKA2Proxy const& other);
+    VOKA2Proxy& operator=(VOKA2Proxy const& other);
     ~VOKA2Proxy() override;
 
     Plexon* ObtainInterface(char const* name, uint32_t minRevision, uint32_t* actualRevision) override;

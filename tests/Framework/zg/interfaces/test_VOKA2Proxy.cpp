@@ -107,4 +107,92 @@ TEST(VOKA2Proxy, CopiesShareTheTargetAndTheInterfaceName)
     EXPECT_EQ(0u, vexal::VOKA2Proxy::IFREVISION());
 }
 
+// A proxy made on a null target must answer, never crash: each row is one
+// operation called through the proxy.
+struct NullTargetCase
+{
+    char const* name;
+    vexal::VOKAReturn_t (*call)(vexal::VOKA&);
+};
+
+NullTargetCase const kNullTargetCases[] = {
+    {"GetFeatures",
+     [](vexal::VOKA& v) {
+         vexal::VOKATargetFeatures_t features{};
+         return v.VOKAXfaceGetFeatures(&features);
+     }},
+    {"GetTargetInfo",
+     [](vexal::VOKA& v) {
+         vexal::VOKATargetInfo_t info{};
+         return v.VOKAGetTargetInfo(&info);
+     }},
+    {"GetParameters",
+     [](vexal::VOKA& v) {
+         uint32_t count = 0;
+         return v.VOKAGetParameters(0, 0, &count, nullptr);
+     }},
+    {"SetParameters", [](vexal::VOKA& v) { return v.VOKASetParameters(0, nullptr, nullptr); }},
+    {"ExecContinue", [](vexal::VOKA& v) { return v.VOKAExecContinue(); }},
+    {"ExecReset", [](vexal::VOKA& v) { return v.VOKAExecReset(0); }},
+    {"RegRead",
+     [](vexal::VOKA& v) {
+         vexal::VOKAReg_t reg{};
+         uint32_t read = 0;
+         return v.VOKARegRead(1, &reg, &read, false);
+     }},
+    {"MemRead",
+     [](vexal::VOKA& v) {
+         uint8_t data[4] = {};
+         uint32_t read = 0;
+         return v.VOKAMemRead(vexal::VOKAAddrComplete_t{}, 1, 4, data, &read, false);
+     }},
+    {"BptClear", [](vexal::VOKA& v) { return v.VOKABptClear(1); }},
+    {"Bypass",
+     [](vexal::VOKA& v) {
+         char response[8] = {};
+         return v.VOKAXfaceBypass(3, "abc", sizeof(response), response);
+     }},
+};
+
+TEST(VOKA2Proxy, NullTargetAnswersEveryOperationWithAnError)
+{
+    vexal::VOKA2Proxy proxy(nullptr);
+    for (auto const& row : kNullTargetCases) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(vexal::VOKA_STATUS_GeneralError, row.call(proxy));
+    }
+    // Results that are not a status.
+    bool isVirtual = false;
+    EXPECT_EQ(0u, proxy.VOKAGetPC(isVirtual));
+    EXPECT_EQ(0u, proxy.VOKAGetPC_bool());
+    EXPECT_EQ(nullptr, proxy.VOKAGetDisassembler());
+    EXPECT_EQ(nullptr, proxy.ObtainInterface("vexal.VOKA2", 0, nullptr));
+    vexal::VOKAAddrComplete_t address{7, {2, 0x8000}};
+    EXPECT_EQ(0u, proxy.VOKAVirtualToPhysical(address).location.addr);
+    EXPECT_EQ(0u, proxy.VOKAPhysicalToVirtual(address).location.spaceId);
+    // The proxy's own answer stays.
+    vexal::VOKACacheInfo_t cache{};
+    EXPECT_EQ(vexal::VOKA_STATUS_CmdNotSupported, proxy.VOKAGetCacheInfo(0, &cache));
+    // A copy of the proxy keeps answering.
+    vexal::VOKA2Proxy copy(proxy);
+    EXPECT_EQ(vexal::VOKA_STATUS_GeneralError, copy.VOKAExecStop());
+}
+
+TEST(VOKA2Proxy, NullTargetExplainsItsError)
+{
+    vexal::VOKA2Proxy proxy(nullptr);
+    char text[128] = {};
+    uint32_t length = 0;
+    EXPECT_EQ(vexal::VOKA_STATUS_OK, proxy.VOKAXfaceGetError(sizeof(text), &length, text));
+    EXPECT_STREQ("VOKA2Proxy: no target: the proxy was made on a null VOKA pointer", text);
+    EXPECT_EQ(64u, length);
+
+    char small[11];
+    std::memset(small, 'x', sizeof(small));
+    EXPECT_EQ(vexal::VOKA_STATUS_BufferSize, proxy.VOKAXfaceGetError(sizeof(small), &length, small));
+    EXPECT_STREQ("VOKA2Proxy", small);
+    EXPECT_EQ(64u, length);
+    EXPECT_EQ(vexal::VOKA_STATUS_BufferSize, proxy.VOKAXfaceGetError(0, &length, nullptr));
+}
+
 }  // namespace

@@ -1,0 +1,106 @@
+#include "Framework/zg/interfaces/VOKA2Proxy.h"
+
+#include "tests/support/FakeVOKA.h"
+
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+#include <new>
+#include <string>
+
+namespace test_kelvane_exports_detail {
+
+// A host builds proxies itself through the constructors libKelvane.so exports:
+// the symbols are looked up by their mangled names, as a host's linker would.
+using Construct = void (*)(vexal::VOKA2Proxy*, vexal::VOKA*);
+using CopyConstruct = void (*)(vexal::VOKA2Proxy*, vexal::VOKA2Proxy const&);
+using Assign = vexal::VOKA2Proxy& (*)(vexal::VOKA2Proxy*, vexal::VOKA2Proxy const&);
+using Destroy = void (*)(vexal::VOKA2Proxy*);
+using NameFunction = char const* (*)();
+using RevisionFunction = uint32_t (*)();
+
+// Answers "vexal.VOKA2" with itself and counts the questions.
+class Target : public FakeVOKA
+{
+public:
+    int asked = 0;
+    vexal::Plexon* ObtainInterface(char const* name, uint32_t minRevision, uint32_t* actual) override
+    {
+        ++asked;
+        if (std::string(name) != "vexal.VOKA2" || minRevision > 0)
+            return nullptr;
+        if (actual)
+            *actual = 0;
+        return this;
+    }
+};
+
+class KelvaneExports : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        handle = dlopen(MERIDAN_KELVANE_PATH, RTLD_NOW | RTLD_LOCAL);
+        ASSERT_NE(nullptr, handle) << dlerror();
+    }
+    void TearDown() override
+    {
+        if (handle)
+            dlclose(handle);
+    }
+    template <class F>
+    F find(char const* symbol)
+    {
+        void* address = dlsym(handle, symbol);
+        EXPECT_NE(nullptr, address) << symbol << " is not exported";
+        return reinterpret_cast<F>(address);
+    }
+
+    void* handle = nullptr;
+};
+
+TEST_F(KelvaneExports, ProxyIsBuiltThroughTheExportedMembers)
+{
+    auto construct = find<Construct>("_ZN5vexal10VOKA2ProxyC1EPNS_4VOKAE");
+    auto copy = find<CopyConstruct>("_ZN5vexal10VOKA2ProxyC1ERKS0_");
+    auto assign = find<Assign>("_ZN5vexal10VOKA2ProxyaSERKS0_");
+    auto destroy = find<Destroy>("_ZN5vexal10VOKA2ProxyD1Ev");
+    auto name = find<NameFunction>("_ZN5vexal10VOKA2Proxy6IFNAMEEv");
+    auto revision = find<RevisionFunction>("_ZN5vexal10VOKA2Proxy10IFREVISIONEv");
+    EXPECT_NE(nullptr, dlsym(handle, "_ZTVN5vexal10VOKA2ProxyE")) << "virtual table not exported";
+    ASSERT_TRUE(construct && copy && assign && destroy && name && revision);
+
+    EXPECT_STREQ("vexal.VOKA2", name());
+    EXPECT_EQ(0u, revision());
+
+    Target target;
+    alignas(vexal::VOKA2Proxy) unsigned char storage[sizeof(vexal::VOKA2Proxy)];
+    auto* proxy = reinterpret_cast<vexal::VOKA2Proxy*>(storage);
+    construct(proxy, &target);
+    uint32_t actual = 7;
+    EXPECT_EQ(&target, proxy->ObtainInterface("vexal.VOKA2", 0, &actual));
+    EXPECT_EQ(0u, actual);
+    EXPECT_EQ(nullptr, proxy->ObtainInterface("vexal.VOKA2", 1, &actual));
+    EXPECT_EQ(2, target.asked);
+    vexal::VOKACacheInfo_t cache{};
+    EXPECT_EQ(vexal::VOKA_STATUS_CmdNotSupported, proxy->VOKAGetCacheInfo(0, &cache));
+
+    // A copy and an assigned proxy made on nothing both reach the same target.
+    alignas(vexal::VOKA2Proxy) unsigned char copyStorage[sizeof(vexal::VOKA2Proxy)];
+    auto* copied = reinterpret_cast<vexal::VOKA2Proxy*>(copyStorage);
+    copy(copied, *proxy);
+    EXPECT_EQ(&target, copied->ObtainInterface("vexal.VOKA2", 0, nullptr));
+
+    alignas(vexal::VOKA2Proxy) unsigned char emptyStorage[sizeof(vexal::VOKA2Proxy)];
+    auto* assigned = reinterpret_cast<vexal::VOKA2Proxy*>(emptyStorage);
+    construct(assigned, nullptr);
+    EXPECT_EQ(vexal::VOKA_STATUS_GeneralError, assigned->VOKAExecContinue());
+    EXPECT_EQ(assigned, &assign(assigned, *proxy));
+    EXPECT_EQ(&target, assigned->ObtainInterface("vexal.VOKA2", 0, nullptr));
+    EXPECT_EQ(4, target.asked);
+
+    destroy(assigned);
+    destroy(copied);
+    destroy(proxy);
+}
+
+}  // namespace test_kelvane_exports_detail
