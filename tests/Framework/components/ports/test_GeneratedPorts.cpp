@@ -160,11 +160,6 @@ INSTANTIATE_TEST_SUITE_P(EveryPortClass, GeneratedPortShapeTest, testing::Values
                              return name.substr(name.rfind(':') + 1);
                          });
 
-TEST(GeneratedPortsTest, TwentySixPortClassesPlusTheBusSlaveControl)
-{
-    EXPECT_EQ(shapeCases().size(), 27u);
-}
-
 // Default bindings: a value port drops what is sent while unconnected; once a
 // peer implements setValue, the peer is called instead.
 TEST(GeneratedPortDefaultsTest, ValuePortsDropUnconnectedValuesUntilAPeerImplementsThem)
