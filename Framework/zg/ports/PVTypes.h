@@ -56,18 +56,31 @@ struct WriteTransaction
     std::uint8_t const* data = nullptr;
 };
 
-/// Passed by pointer only; defined by the bus library.
+/// Passed by pointer or reference only; defined by the bus library.
 class RevokeTransaction;
 struct AccessRead;
 struct AccessWrite;
 template <class Access>
 class DownstreamRequest;
+class RemapRequest;
+struct WendraSlaveRegionInfo;
+struct slave_config_t;
+struct DVMNodeRecord;
+
+/// The direction of an address range of a bus slave and the way it is served;
+/// the bus library names the values. Their width is fixed here so that ports
+/// carrying them are built before the bus library.
+enum accessType : std::uint32_t;
+enum accessMode : std::uint32_t;
 
 }  // namespace pv
 
 namespace DVM {
 class DownstreamVisitor;
 class UpstreamVisitor;
+class Message;
+/// The answer of a DVM message handler; 0 is what an unanswered call gives.
+enum error_response_t : std::uint32_t;
 }  // namespace DVM
 
 namespace ACE {
