@@ -159,6 +159,11 @@ public:
     /// error message and sets the configuration-error flag.
     void parseMTDomains(MTDomainSettings& settings);
 
+    /// The base of the generated reset behaviour: delivers the queue without
+    /// printing, then, after a configuration error, sends the fatal
+    /// "Shutting down due to prior errors." (at every reset).
+    static void defaultReset(FennickComponent* component, int level);
+
     /// Reports that this component has no checkpoint support.
     void serialize(char const* name, cp::SerializationInterface* serializer) override;
 

@@ -11,6 +11,8 @@ class PlexonRegistry;
 
 namespace zg {
 
+class ComponentBase;
+
 /// What a simulation gives every component it builds. Implemented by the
 /// simulation engine's side; the framework only calls it.
 class SimulationContext
@@ -22,6 +24,9 @@ public:
     /// The simulation's global interface registry, owned by the context; it
     /// answers "vexal.Plexon", "vexal.PlexonRegistry" and "zg.ComponentRegistry".
     virtual vexal::PlexonRegistry* getGlobalInterface() = 0;
+    /// The engine as a component, the peer of the debug views' execution
+    /// ports; null where the context has none (the default).
+    virtual ComponentBase* getExecutionComponent() { return nullptr; }
 };
 
 }  // namespace zg
