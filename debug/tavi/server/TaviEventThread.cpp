@@ -1,0 +1,97 @@
+#include "debug/tavi/server/TaviEventThread.h"
+
+#include "debug/tavi/TaviLogger.h"
+#include "debug/tavi/TaviThreadName.h"
+#include "debug/tavi/server/Messages.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+
+namespace tavi {
+namespace impl {
+
+TaviProcessEventsInterface::~TaviProcessEventsInterface() = default;
+
+struct TaviEventThread::State
+{
+    State(TaviProcessEventsInterface* t, std::string const& loggerName) : target(t), logger(loggerName) {}
+
+    TaviProcessEventsInterface* target;
+    std::atomic<bool> stopRequested{false};
+    /// Set when the thread object went away on the event thread: the target
+    /// is no longer called.
+    std::atomic<bool> released{false};
+    q0lyn::TaviLogger logger;
+    bool started = false;
+    bool finished = false;
+    std::mutex mutex;
+    std::condition_variable condition;
+};
+
+TaviEventThread::TaviEventThread(TaviProcessEventsInterface* target, std::string const& loggerName)
+    : state_(std::make_shared<State>(target, loggerName))
+{
+    // The id is stored before the thread can compare against it.
+    std::unique_lock<std::mutex> lock(state_->mutex);
+    thread_ = std::thread(&TaviEventThread::run, state_);
+    threadId_ = thread_.get_id();
+}
+
+TaviEventThread::~TaviEventThread()
+{
+    if (isEventThread()) {
+        state_->stopRequested.exchange(true);
+        state_->released.store(true);
+        thread_.detach();
+        return;
+    }
+    requestStop();
+    if (thread_.joinable())
+        thread_.join();
+}
+
+void TaviEventThread::requestStop()
+{
+    State& state = *state_;
+    std::unique_lock<std::mutex> lock(state.mutex);
+    state.condition.wait(lock, [&state] { return state.started; });
+    state.target->onBeforeWait();
+    state.stopRequested.exchange(true);
+    state.target->stopWaitForEvent();
+    state.target->onAfterWait();
+}
+
+bool TaviEventThread::isFinished()
+{
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    return state_->finished;
+}
+
+void TaviEventThread::run(std::shared_ptr<State> const& state)
+{
+    q0lyn::setThreadName(msg::kEventThreadName);
+    {
+        std::lock_guard<std::mutex> lock(state->mutex);
+        state->started = true;
+        state->target->onThreadStarted();
+    }
+    state->condition.notify_all();
+    TaviProcessEventsInterface* target = state->target;
+    target->onBeforeWait();
+    while (!state->stopRequested.load()) {
+        target->waitForEvent();
+        target->onAfterWait();
+        target->processEvents();
+        if (state->released.load())
+            break;
+        target->onBeforeWait();
+    }
+    if (!state->released.load())
+        target->onAfterWait();
+    std::lock_guard<std::mutex> lock(state->mutex);
+    state->finished = true;
+}
+
+}  // namespace impl
+}  // namespace tavi

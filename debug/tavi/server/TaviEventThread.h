@@ -1,0 +1,82 @@
+#ifndef DEBUG_TAVI_SERVER_TAVIEVENTTHREAD_H
+#define DEBUG_TAVI_SERVER_TAVIEVENTTHREAD_H
+
+#include <memory>
+#include <string>
+#include <thread>
+
+namespace tavi {
+namespace impl {
+
+/// The work an event thread drives: wait for socket activity, then process
+/// it, until the thread is asked to stop.
+class TaviProcessEventsInterface
+{
+public:
+    /// Once, on the event thread, under the thread object's mutex, right
+    /// after the thread has started.
+    virtual void onThreadStarted() {}
+    /// All pending work; only on the event thread.
+    virtual void processEvents() = 0;
+    /// Blocks until there is work or stopWaitForEvent is called; only on the
+    /// event thread.
+    virtual void waitForEvent() = 0;
+    /// Wakes a thread blocked in waitForEvent; any thread.
+    virtual void stopWaitForEvent() = 0;
+    /// Before each wait, and from the thread that requests the stop (under
+    /// the thread object's mutex).
+    virtual void onBeforeWait() {}
+    /// After each wait, after the loop, and from the thread that requests
+    /// the stop (under the thread object's mutex).
+    virtual void onAfterWait() {}
+    virtual ~TaviProcessEventsInterface();
+};
+
+/// One thread, named "VLM Tavi Events", that drives a
+/// TaviProcessEventsInterface: waitForEvent, onAfterWait, processEvents,
+/// onBeforeWait, round after round, until a stop is requested. The stop flag
+/// is read only between rounds; requestStop wakes a blocked wait so that the
+/// round in progress completes.
+///
+/// The target (not owned) must outlive the thread object, except in one
+/// case: the thread object may be destroyed on its own event thread (from
+/// inside processEvents, when a request handled there stops the owner's
+/// work). It then cannot join itself: it lets the thread go, the thread ends
+/// after the round in progress without calling the target again, and the
+/// owner must not touch itself after processEvents returns.
+class TaviEventThread
+{
+public:
+    /// Starts the thread at once. `loggerName` names the thread's logger
+    /// ("TcpServerSock", "ServiceClientSock"). std::system_error when the
+    /// system cannot create a thread.
+    TaviEventThread(TaviProcessEventsInterface* target, std::string const& loggerName);
+    /// requestStop and join; see the class comment for destruction on the
+    /// event thread itself.
+    ~TaviEventThread();
+    TaviEventThread(TaviEventThread const&) = delete;
+    TaviEventThread& operator=(TaviEventThread const&) = delete;
+
+    /// Waits until the thread has started, then, under the thread object's
+    /// mutex: onBeforeWait, sets the stop flag, stopWaitForEvent,
+    /// onAfterWait. Any thread but the event thread.
+    void requestStop();
+    /// The thread has left its loop and touches the target no more.
+    bool isFinished();
+    /// True on the event thread itself.
+    bool isEventThread() const { return std::this_thread::get_id() == threadId_; }
+
+private:
+    struct State;
+    static void run(std::shared_ptr<State> const& state);
+
+    /// Shared with the thread, which may outlive this object (see above).
+    std::shared_ptr<State> state_;
+    std::thread thread_;
+    std::thread::id threadId_;
+};
+
+}  // namespace impl
+}  // namespace tavi
+
+#endif
