@@ -2,6 +2,7 @@
 #define DEBUG_TAVI_SERVER_TAVIRPCADAPTERTCP_H
 
 #include "debug/tavi/instance/TaviInterface.h"
+#include "debug/tavi/instance/TaviRequestOrigin.h"
 #include "debug/tavi/server/TaviWireHandshake.h"
 #include "debug/tavi/server/TaviWireReceiver.h"
 
@@ -43,7 +44,8 @@ class TaviTcpSocketSet;
 /// registered any, when it has no id and is addressed to instance 0), and a
 /// response only when its request was sent on this connection. Malformed
 /// messages are answered (requests) or dropped with a log line; nothing a
-/// peer sends makes a step throw.
+/// peer sends makes a step throw. Handlers of what a peer sends see the
+/// peer's address and whether it is local (TaviRequestOrigin).
 ///
 /// Ownership: the socket and the socket set belong to the owner (the TCP
 /// server or the service client), which must keep them alive as long as the
@@ -205,6 +207,9 @@ private:
     q0lyn::TaviConnectionInterface* connectionInterface_ = nullptr;
     TaviChannelMembership* membership_ = nullptr;
     uint64_t channelId_ = ~0ull;
+    /// The peer, as the handlers of the messages it sends see it: every
+    /// delivery runs inside a request-origin scope of it.
+    q0lyn::TaviRequestOrigin origin_;
     uint64_t throttleTimeoutMs_;
 
     /// Requests sent and not yet answered, in sending order; guarded by
