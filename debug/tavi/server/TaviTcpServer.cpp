@@ -154,6 +154,9 @@ void TaviTcpServer::connectSocketFd(uint64_t socketFd)
         trace(msg::kServerSocketFd, static_cast<unsigned long long>(socketFd));
     if (listener_.hasHandle())
         tcp_server::throwError(q0lyn::E_already_connected, msg::kServerAlreadyConnected);
+    // An event thread left from a handed-over connection that has ended.
+    if (eventThread_ != nullptr)
+        stopServer();
     if (listener_.attachConnectedHandle(static_cast<os_socket_t>(socketFd)) != E_ok)
         tcp_server::throwError(q0lyn::E_already_connected, msg::kServerAlreadyConnected);
     socketSet_.addSocket(&listener_);

@@ -55,7 +55,9 @@ public:
     /// Reads TAVI_TCP_SERVER_VERBOSE. Starts nothing. `connectionInterface`
     /// (the global instance's) must outlive the server.
     explicit TaviTcpServer(q0lyn::TaviConnectionInterface* connectionInterface);
-    /// stopServer. Never on the event thread.
+    /// stopServer. Never on the event thread. A derived class that
+    /// overrides the event thread's work stops the server in its own
+    /// destructor.
     ~TaviTcpServer() override;
     TaviTcpServer(TaviTcpServer const&) = delete;
     TaviTcpServer& operator=(TaviTcpServer const&) = delete;

@@ -9,7 +9,6 @@ listening to port N" (TAVI_PRINT_PORT_NUMBER=1) and serves until SIGTERM.
 """
 import os
 import re
-import select
 import signal
 import socket
 import struct
@@ -19,8 +18,8 @@ import threading
 import time
 import unittest
 
-from tavi_wire import (CONNECT, CONNECT_JSON, OK_REPLY, Connection, decode_message, decode_response, json_frame,
-                       request, response, u64_frame)
+from tavi_wire import (CONNECT, CONNECT_JSON, OK_REPLY, Connection, decode_message, decode_response, request,
+                       response, u64_frame)
 
 SERVER = {}
 E_unknown_instance_id = 0xE100
@@ -126,13 +125,14 @@ class ServerTest(unittest.TestCase):
         clients = [U64Client() for _ in range(3)]
         self.assertEqual(["client.dbg", "client.dbg_1", "client.dbg_2"], [c.name for c in clients])
         ids = [c.id for c in clients]
-        self.assertEqual(list(range(ids[0], ids[0] + 3)), ids)
+        # Ids of instances gone before are given out again, so these need not be consecutive.
+        self.assertEqual(3, len(set(ids)))
         listed = clients[0].result(0, "instanceRegistry_getList")
         # Id 1 stays the simulation engine's; the first other instance gets 2.
         self.assertEqual([(0, "framework.GlobalInstance"), (2, "component.memory"), (3, "component.resources"),
                           (4, "component.events")], [(e["instId"], e["instName"]) for e in listed][:4])
-        self.assertEqual([(i, c.name) for i, c in zip(ids, clients)],
-                         [(e["instId"], e["instName"]) for e in listed if e["instId"] in ids])
+        self.assertEqual(sorted((c.id, c.name) for c in clients),
+                         sorted((e["instId"], e["instName"]) for e in listed if e["instId"] in ids))
         for client in clients:
             client.close()
 
@@ -293,32 +293,26 @@ class HostilePeerTest(unittest.TestCase):
 
     def test_peer_that_never_reads(self):
         reader = U64Client("client.nonreader")
-        payload = "x" * 65536
-        frame = u64_frame(request(reader.id << 32 | 9, 0, "instance_ping", {"payload": payload}))
-        # Sent from a thread: once the server stops taking bytes, sending blocks.
+        reader.conn.sock.settimeout(120)
+        frame = u64_frame(request(reader.id << 32 | 9, 0, "instance_ping", {"payload": "x" * 65536}))
+        outcome = {}
+
+        # Sent from a thread: once the server stops taking bytes, sending
+        # blocks until the server gives up on the peer and resets the connection.
         def flood():
             try:
                 for _ in range(400):
                     reader.conn.sock.sendall(frame)
-            except OSError:
-                pass
+            except OSError as error:
+                outcome["error"] = error
         sender = threading.Thread(target=flood, daemon=True)
         sender.start()
         time.sleep(0.5)
-        # The server gives up on the peer after the throttle time-out.
         self.assert_server_serves()
-        deadline = time.time() + 30
-        closed = False
-        while time.time() < deadline and not closed:
-            readable, _, _ = select.select([reader.conn.sock], [], [], 1)
-            if readable:
-                try:
-                    closed = not reader.conn.sock.recv(1 << 20)
-                except OSError:
-                    closed = True
-        self.assertTrue(closed, "the server kept a peer that never reads")
+        sender.join(120)
+        self.assertFalse(sender.is_alive(), "the server kept a peer that never reads")
+        self.assertIsInstance(outcome.get("error"), (ConnectionResetError, BrokenPipeError))
         reader.close()
-        sender.join(30)
         self.assert_server_serves()
 
 

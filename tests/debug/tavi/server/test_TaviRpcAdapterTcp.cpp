@@ -21,6 +21,7 @@
 namespace tavi {
 namespace impl {
 namespace {
+namespace adapter_test {
 
 using namespace std::chrono_literals;
 using q0lyn::jsonText;
@@ -566,6 +567,7 @@ TEST_F(AdapterByHand, ClientHandshakeWithOurServerTimeoutAndRefusal)
     }
 }
 
+}  // namespace adapter_test
 }  // namespace
 }  // namespace impl
 }  // namespace tavi

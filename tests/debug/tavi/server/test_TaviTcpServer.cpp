@@ -130,8 +130,10 @@ TEST(TaviTcpServerSpec, ListensOnTheFirstFreePortOfItsRange)
         EXPECT_EQ(q0lyn::E_socket_error, e.getErrorCode());
         EXPECT_EQ("Error starting TCP server.", e.getMessage());
     }
-    // Hexadecimal, and the port taken above is skipped.
-    EXPECT_GT(second.startServerWithSpec("tcpserver,port=0x" + hexText(port) + ",endport=28999"), port);
+    // Hexadecimal; the range ends 63 ports above its start, and the port taken above is skipped.
+    const uint64_t next = second.startServerWithSpec("tcpserver,port=0x" + hexText(port));
+    EXPECT_GT(next, port);
+    EXPECT_LE(next, port + 63);
 
     TaviTcpServer byDefault(&global);
     const uint64_t defaultPort = byDefault.startServerWithSpec("tcpserver");
@@ -400,6 +402,8 @@ class CountingServer : public TaviTcpServer
 {
 public:
     using TaviTcpServer::TaviTcpServer;
+    // The event thread calls processEvents until the server has stopped.
+    ~CountingServer() override { stopServer(); }
     void processEvents() override
     {
         ++rounds;

@@ -15,6 +15,7 @@
 namespace tavi {
 namespace impl {
 namespace {
+namespace socket_test {
 
 using namespace q0lyn;
 using test::WirePeer;
@@ -297,6 +298,7 @@ TEST_F(TaviTcpSocketTest, SetTracesItsWaitsAtLevelThree)
               testing::internal::GetCapturedStdout());
 }
 
+}  // namespace socket_test
 }  // namespace
 }  // namespace impl
 }  // namespace tavi

@@ -10,6 +10,7 @@
 namespace tavi {
 namespace impl {
 namespace {
+namespace handshake_test {
 
 using q0lyn::E_not_compatible;
 using q0lyn::E_ok;
@@ -202,6 +203,7 @@ TEST(TaviWireHandshake, HeaderEndIsFoundAcrossTheBytesSearchedBefore)
     EXPECT_EQ(21u, Handshake::findHeaderEnd(data, 0));
 }
 
+}  // namespace handshake_test
 }  // namespace
 }  // namespace impl
 }  // namespace tavi

@@ -14,6 +14,7 @@
 namespace tavi {
 namespace impl {
 namespace {
+namespace receiver_test {
 
 using Format = TaviWireHandshake::Format;
 using Words = std::vector<uint64_t>;
@@ -467,6 +468,7 @@ TEST(TaviByteQueue, HandingOnAnEmptyQueueCopiesNothing)
     EXPECT_EQ("abcdefgh", to.view());
 }
 
+}  // namespace receiver_test
 }  // namespace
 }  // namespace impl
 }  // namespace tavi
