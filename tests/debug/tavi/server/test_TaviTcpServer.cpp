@@ -420,6 +420,12 @@ TEST(TaviTcpServerAccept, FailingAcceptRestsTheListenerAndServesTheConnectionLat
         CountingServer server(&global);
         if (server.startServer(kFirstTestPort, kLastTestPort, false) != q0lyn::E_ok)
             return 10;
+        // A served connection first: the event thread has run its rounds before
+        // the handles run out (sanitizers need handles for their first checks).
+        WirePeer first(server.getPort());
+        first.send(kConnect);
+        if (first.receiveHeader() != kOk)
+            return 15;
         TaviTcpSocket client(nullptr, 0);
         if (client.create() != q0lyn::E_ok)
             return 11;
