@@ -408,6 +408,75 @@ constexpr char const kInfoLoggerLogMessage[] =
     "[\"E_unsupported_argument_value\",\"E_internal_error\"],\"retval\": {\"description\": \"Function does not "
     "return a value.\",\"type\": \"Null\"}}";
 
+// ---- TCP server, service client and connection specs. ----
+
+// Connection specs (texts of TaviErrorExceptionString).
+constexpr char const kSpecEmptyName[] =
+    "Parameter name in parameter assignment must not be empy (got '";  // then the item and kSpecEmptyNameTail
+constexpr char const kSpecEmptyNameTail[] = "')";
+constexpr char const kSpecBadUint[] = "Parse error in uint value '";  // then the value, kSpecOfParameter, name, "'"
+constexpr char const kSpecBadBool[] = "Parse error in bool value '";  // the same
+constexpr char const kSpecOfParameter[] = "' of parameter '";
+constexpr char const kSpecClosingQuote[] = "'";
+constexpr char const kSpecUnused[] = "Unused parameter(s): ";  // then the names joined with kSpecUnusedSeparator
+constexpr char const kSpecUnusedSeparator[] = ", ";
+constexpr char const kSpecHelp[] =
+    "Supported connection types:\ntcpserver[,port=PORT][,endport=ENDPORT][,allowRemote]\n  Start TCP server on the "
+    "first free port in the range [PORT..ENDPORT]. Default for PORT is 7100. Default for ENDPORT is PORT + 63. Only "
+    "local connections are allowed, unless allowRemote is specified.\n\nsocketfd=FD\n  Use socket file descriptor FD "
+    "as an established UNIX domain socket connection.\n\nGeneral parameters:\n  verbose=N: Increase verbose level of "
+    "TaviTcpServer to level N (0..3).\n";
+constexpr char const kSpecExactlyOne[] =
+    "Exactly one out of \"tcpserver\", \"socketfd\" and \"help\" must be specified. Specify \"help\" to get a list of "
+    "all supported connection types.";
+constexpr char const kSpecError[] = "Error in connection parameters: ";  // then the unused names
+constexpr char const kSpecPortOutOfRange[] = "port out of range [0..65535]";
+constexpr char const kServerStartFailed[] = "Error starting TCP server.";
+constexpr char const kServerAlreadyConnected[] = "Already connected.";
+constexpr char const kServerSocketFdFailed[] = "Error initializing server on socketfd.";
+
+// TCP server.
+constexpr char const kTcpServerLoggerName[] = "framework.TcpServer";
+constexpr char const kTcpServerThreadLoggerName[] = "TcpServerSock";
+constexpr char const kTcpServerShutdownInstance[] = "framework.TaviTcpServer";
+constexpr char const kRequestShutdown[] = "simulation_requestShutdown";
+constexpr char const kServerVerbose[] = "TaviTcpServer: verbose logging enabled (level %d)\n";  // the level
+constexpr char const kServerStarted[] = "TaviTcpServer::startServer(): started on port %d\n";   // the port
+constexpr char const kServerSocketFd[] = "TaviTcpServer::connectSocketFd(socketfd=%llu)\n";     // the handle
+constexpr char const kServerProcessEnter[] = "TaviTcpServer::processEvents() enter\n";
+constexpr char const kServerProcessLeave[] = "TaviTcpServer::processEvents(): leave\n";
+constexpr char const kServerNewConnection[] =
+    "TaviTcpServer::processEvents(): new incoming connection from %s\n";                      // peer address
+constexpr char const kServerRemoving[] = "TaviTcpServer: removing closed connection (%s)\n";  // peer address
+constexpr char const kServerSocketFdClosed[] =
+    "TaviTcpServer: socketfd mode: Client disconnected: Calling simulation_requestShutdown()\n";
+constexpr char const kServerWaitEnter[] = "TaviTcpServer::waitForEvent() enter\n";
+constexpr char const kServerWaitLeave[] = "TaviTcpServer::waitForEvent() leave\n";
+constexpr char const kServerStopWait[] = "TaviTcpServer::stopWaitForEvent()\n";
+constexpr char const kServerStopping[] = "TaviTcpServer: stopping and disconnecting from all clients\n";
+// The failure's name, the pause in milliseconds. Logged once for a series of failures.
+constexpr char const kServerAcceptFailed[] =
+    "TaviTcpServer: accepting a connection failed (%s); accepting again in %u ms\n";
+constexpr char const kServerShutdownFailed[] =
+    "TaviTcpServer: socketfd mode: simulation_requestShutdown() failed: %s\n";  // the error's text
+
+// Service client.
+constexpr char const kServiceClientLoggerName[] = "framework.ServiceClient";
+constexpr char const kServiceClientThreadLoggerName[] = "ServiceClientSock";
+constexpr char const kClientVerbose[] =
+    "TaviServiceClient::TaviServiceClient(): verbose logging enabled (level %d)\n";  // the level
+// Host name, port, time-out in milliseconds.
+constexpr char const kClientConnectEnter[] =
+    "TaviServiceClient::connectService(hostname=%s, port=%u, timeout=%u) enter\n";
+constexpr char const kClientConnectLeave[] = "TaviServiceClient::connectService(): leave (%s)\n";  // the code's name
+constexpr char const kClientProcessEnter[] = "TaviServiceClient::processEvents() enter\n";
+constexpr char const kClientProcessLeave[] = "TaviServiceClient::processEvents(): leave\n";
+constexpr char const kClientRemoving[] = "TaviServiceClient: removing closed connection.\n";
+constexpr char const kClientWaitEnter[] = "TaviServiceClient::waitForEvent() enter\n";
+constexpr char const kClientWaitLeave[] = "TaviServiceClient::waitForEvent() leave\n";
+constexpr char const kClientStopWait[] = "TaviServiceClient::stopWaitForEvent()\n";
+constexpr char const kClientStopping[] = "TaviServiceClient: stopping and disconnecting from all servers.\n";
+
 }  // namespace msg
 }  // namespace tavi
 

@@ -10,6 +10,8 @@
 #include "debug/tavi/server/Messages.h"
 #include "debug/tavi/server/TaviPlugin.h"
 #include "debug/tavi/server/TaviServerControl.h"
+#include "debug/tavi/server/TaviServiceClient.h"
+#include "debug/tavi/server/TaviTcpServer.h"
 
 #include <cstdio>
 
@@ -76,6 +78,12 @@ TaviGlobalInstance::TaviGlobalInstance()
     instance_.setEventAddOn(&eventAddOn_);
     publishEventSources();
     registerGlobalFunctions();
+    tcpServerFactory_ = [](TaviConnectionInterface* connection) {
+        return std::make_unique<tavi::impl::TaviTcpServer>(connection);
+    };
+    serviceClientFactory_ = [](TaviConnectionInterface* connection) {
+        return std::make_unique<tavi::impl::TaviServiceClient>(connection);
+    };
 }
 
 TaviGlobalInstance::~TaviGlobalInstance()

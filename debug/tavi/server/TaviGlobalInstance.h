@@ -137,8 +137,9 @@ public:
     void setLogMessageFunction(LogMessageFunction function);
 
     // ---- TCP server and service client ----
-    /// The classes the tcpServer_* and service_* functions create; without
-    /// them those functions answer E_not_implemented.
+    /// The classes the tcpServer_* and service_* functions create, by
+    /// default TaviTcpServer and TaviServiceClient; with an empty factory
+    /// those functions answer E_not_implemented.
     void setTcpServerFactory(TcpServerFactory factory);
     void setServiceClientFactory(ServiceClientFactory factory);
 

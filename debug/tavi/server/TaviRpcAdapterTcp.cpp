@@ -140,6 +140,8 @@ int32_t TaviRpcAdapterTcp::attach(TaviTcpSocket* socket, TaviTcpSocketSet* socke
     messageSink_ = connection->getTaviInterface();
     if (membership_ == nullptr)
         membership_ = dynamic_cast<TaviChannelMembership*>(connection);
+    origin_.peerAddress = socket->getPeerAddressText();
+    origin_.loopback = socket->isPeerLoopback();
     channelId_ = connection->registerChannel(this);
     role_ = role;
     state_.store(role == Server ? Handshaking : Disconnected);
@@ -687,13 +689,7 @@ void TaviRpcAdapterTcp::deliverRegistration(uint64_t const* words, size_t length
 
 void TaviRpcAdapterTcp::deliver(uint64_t const* words, bool request, uint64_t requestId)
 {
-    if (!originKnown_ && socket_ != nullptr) {
-        origin_.peerAddress = socket_->getPeerAddressText();
-        origin_.loopback = isPeerLoopback();
-        originKnown_ = true;
-    }
     try {
-        // Handlers that run inside this delivery see that the peer asked.
         q0lyn::TaviRequestOriginScope scope(&origin_);
         messageSink_->taviHandleMessage(words);
         return;

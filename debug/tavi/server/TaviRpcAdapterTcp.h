@@ -44,7 +44,8 @@ class TaviTcpSocketSet;
 /// registered any, when it has no id and is addressed to instance 0), and a
 /// response only when its request was sent on this connection. Malformed
 /// messages are answered (requests) or dropped with a log line; nothing a
-/// peer sends makes a step throw.
+/// peer sends makes a step throw. Handlers of what a peer sends see the
+/// peer's address and whether it is local (TaviRequestOrigin).
 ///
 /// Ownership: the socket and the socket set belong to the owner (the TCP
 /// server or the service client), which must keep them alive as long as the
@@ -195,10 +196,6 @@ private:
     TaviTcpSocket* socket_ = nullptr;
     TaviTcpSocketSet* socketSet_ = nullptr;
     q0lyn::TaviInterface* messageSink_ = nullptr;
-    /// The peer as the handlers of its requests see it; filled on the first
-    /// delivery, on the event thread.
-    q0lyn::TaviRequestOrigin origin_;
-    bool originKnown_ = false;
     Role role_ = None;
     Format preferredFormat_ = TaviU64Json;
     Format effectiveSendingFormat_ = TaviU64Json;
@@ -210,6 +207,9 @@ private:
     q0lyn::TaviConnectionInterface* connectionInterface_ = nullptr;
     TaviChannelMembership* membership_ = nullptr;
     uint64_t channelId_ = ~0ull;
+    /// The peer, as the handlers of the messages it sends see it: every
+    /// delivery runs inside a request-origin scope of it.
+    q0lyn::TaviRequestOrigin origin_;
     uint64_t throttleTimeoutMs_;
 
     /// Requests sent and not yet answered, in sending order; guarded by

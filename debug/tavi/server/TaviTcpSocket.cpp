@@ -263,14 +263,17 @@ int32_t TaviTcpSocket::bindAndListen(uint16_t firstPort, uint16_t lastPort, bool
     return os_socket_set_nonblocking(handle, true) == os_socket_ok ? q0lyn::E_ok : q0lyn::E_socket_error;
 }
 
-std::unique_ptr<TaviTcpSocket> TaviTcpSocket::accept()
+std::unique_ptr<TaviTcpSocket> TaviTcpSocket::accept(os_socket_status* status)
 {
     if (!serverSocket_)
         throw TaviInternalError(msg::kSocketAcceptNotServer);
     os_socket_t accepted = os_invalid_socket;
     os_ipv4_address peer;
     uint16_t peerPort = 0;
-    if (os_socket_accept(handle_.load(), &accepted, &peer, &peerPort) != os_socket_ok)
+    const os_socket_status result = os_socket_accept(handle_.load(), &accepted, &peer, &peerPort);
+    if (status != nullptr)
+        *status = result;
+    if (result != os_socket_ok)
         return nullptr;
     std::unique_ptr<TaviTcpSocket> socket(new TaviTcpSocket(logger_, getVerbose()));
     os_socket_set_nonblocking(accepted, true);

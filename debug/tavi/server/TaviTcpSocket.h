@@ -90,8 +90,12 @@ public:
     /// address when allowRemote), listens and makes the handle non-blocking.
     int32_t bindAndListen(uint16_t firstPort, uint16_t lastPort, bool allowRemote);
     /// One waiting connection as a new connected, non-blocking socket with
-    /// this socket's logger and trace level; null when none waits.
-    std::unique_ptr<TaviTcpSocket> accept();
+    /// this socket's logger and trace level; null when none waits or the
+    /// system refuses, with the reason in `status` when given:
+    /// os_socket_would_block when none waits, os_socket_interrupted or
+    /// os_socket_aborted when a waiting connection went away, anything else
+    /// (such as running out of handles) when the connection stays queued.
+    std::unique_ptr<TaviTcpSocket> accept(os_socket_status* status = nullptr);
     /// Takes over a connected handle from elsewhere (a descriptor handed to
     /// the process): marks it connected and non-blocking. E_already_connected
     /// when this socket has a handle already.

@@ -178,6 +178,8 @@ struct GlobalServerTest : ::testing::Test
 
 TEST_F(GlobalServerTest, WithoutServerOrClientTheirFunctionsAreNotImplemented)
 {
+    global.setTcpServerFactory(nullptr);
+    global.setServiceClientFactory(nullptr);
     const TaviTestReply start = call("tcpServer_start", R"({"connectionSpec":"tcpserver"})");
     EXPECT_EQ(0xE13B, start.code);
     EXPECT_EQ("The Tavi TCP server is not available in this process", start.message);

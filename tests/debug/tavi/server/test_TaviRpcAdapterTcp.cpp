@@ -20,7 +20,8 @@
 
 namespace tavi {
 namespace impl {
-namespace tavi_rpc_adapter_tcp_test {
+namespace {
+namespace adapter_test {
 
 using namespace std::chrono_literals;
 using q0lyn::jsonText;
@@ -574,6 +575,7 @@ TEST_F(AdapterByHand, ClientHandshakeWithOurServerTimeoutAndRefusal)
     }
 }
 
-}  // namespace tavi_rpc_adapter_tcp_test
+}  // namespace adapter_test
+}  // namespace
 }  // namespace impl
 }  // namespace tavi

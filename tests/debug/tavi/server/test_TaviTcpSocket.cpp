@@ -14,7 +14,8 @@
 
 namespace tavi {
 namespace impl {
-namespace tavi_tcp_socket_test {
+namespace {
+namespace socket_test {
 
 using namespace q0lyn;
 using test::WirePeer;
@@ -297,6 +298,7 @@ TEST_F(TaviTcpSocketTest, SetTracesItsWaitsAtLevelThree)
               testing::internal::GetCapturedStdout());
 }
 
-}  // namespace tavi_tcp_socket_test
+}  // namespace socket_test
+}  // namespace
 }  // namespace impl
 }  // namespace tavi

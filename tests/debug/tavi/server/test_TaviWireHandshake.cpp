@@ -9,7 +9,8 @@
 
 namespace tavi {
 namespace impl {
-namespace tavi_wire_handshake_test {
+namespace {
+namespace handshake_test {
 
 using q0lyn::E_not_compatible;
 using q0lyn::E_ok;
@@ -202,6 +203,7 @@ TEST(TaviWireHandshake, HeaderEndIsFoundAcrossTheBytesSearchedBefore)
     EXPECT_EQ(21u, Handshake::findHeaderEnd(data, 0));
 }
 
-}  // namespace tavi_wire_handshake_test
+}  // namespace handshake_test
+}  // namespace
 }  // namespace impl
 }  // namespace tavi

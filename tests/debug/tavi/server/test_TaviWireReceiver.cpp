@@ -13,7 +13,8 @@
 
 namespace tavi {
 namespace impl {
-namespace tavi_wire_receiver_test {
+namespace {
+namespace receiver_test {
 
 using Format = TaviWireHandshake::Format;
 using Words = std::vector<uint64_t>;
@@ -467,6 +468,7 @@ TEST(TaviByteQueue, HandingOnAnEmptyQueueCopiesNothing)
     EXPECT_EQ("abcdefgh", to.view());
 }
 
-}  // namespace tavi_wire_receiver_test
+}  // namespace receiver_test
+}  // namespace
 }  // namespace impl
 }  // namespace tavi

@@ -57,6 +57,13 @@ WirePeer::WirePeer(uint16_t port)
     os_socket_set_nonblocking(socket_, true);
 }
 
+WirePeer::WirePeer(Adopt, os_socket_t connected) : socket_(connected)
+{
+    if (os_socket_poller_create(&poller_) != os_socket_ok)
+        throw std::runtime_error("WirePeer: no poller");
+    os_socket_set_nonblocking(socket_, true);
+}
+
 WirePeer::~WirePeer()
 {
     close();

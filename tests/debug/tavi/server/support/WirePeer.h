@@ -21,6 +21,11 @@ public:
     using Words = std::vector<uint64_t>;
 
     explicit WirePeer(uint16_t port);
+    /// Takes over a connected stream handle (one end of a socket pair, or a
+    /// connection a test accepted), which it closes.
+    struct Adopt
+    {};
+    WirePeer(Adopt, os_socket_t connected);
     ~WirePeer();
     WirePeer(WirePeer const&) = delete;
     WirePeer& operator=(WirePeer const&) = delete;

@@ -1,0 +1,381 @@
+#!/usr/bin/env python3
+"""A debugger in another process against the whole server: the global
+instance serving over TCP with component instances behind a simulation
+thread, in all three formats, through the independent client of tavi_wire.
+
+Usage: server_client_test.py <test server program> <connection spec>
+The program starts its server with the spec, prints "Tavi server started
+listening to port N" (TAVI_PRINT_PORT_NUMBER=1) and serves until SIGTERM.
+"""
+import os
+import re
+import signal
+import socket
+import struct
+import subprocess
+import sys
+import threading
+import time
+import unittest
+
+from tavi_wire import (CONNECT, CONNECT_JSON, OK_REPLY, Connection, decode_message, decode_response, request,
+                       response, u64_frame)
+
+SERVER = {}
+E_unknown_instance_id = 0xE100
+E_not_connected = 0xE129
+E_unknown_function = 0xE110
+E_missing_argument = 0xE11A
+UNKNOWN_INSTANCE = "unknown instance id in taviHandleMessage(), instance id not registered in instance registry"
+MISSING_ARGUMENT = "Missing mandatory argument."
+
+
+def unknown_function(name, inst_id):
+    return "TaviFunctionDecoder::taviHandleRequest(): Function '%s' not supported by instance instId=%d" % (
+        name, inst_id)
+
+
+def connect(handshake=CONNECT):
+    conn = Connection(SERVER["port"], handshake)
+    if handshake:
+        assert conn.header() == OK_REPLY
+    return conn
+
+
+class U64Client:
+    """A registered debugger speaking TaviU64Json; keeps the messages that
+    arrive while it waits for a response."""
+
+    def __init__(self, name="client.dbg"):
+        self.conn = connect()
+        self.counter = 0
+        self.incoming = []
+        self.id = 0
+        reply = self.call(0, "instanceRegistry_registerInstance", {"instName": name, "uniquify": True})
+        self.id, self.name = reply["result"]["instId"], reply["result"]["instName"]
+
+    def send(self, dest, method, params=None):
+        self.counter += 1
+        request_id = self.id << 32 | self.counter
+        self.conn.send_u64(request(request_id, dest, method, params or {}))
+        return request_id
+
+    def next_message(self):
+        return decode_message(self.conn.read_u64())
+
+    def wait_response(self, request_id):
+        while True:
+            message = self.next_message()
+            if message["kind"] == "response" and message["id"] == request_id:
+                return message
+            self.incoming.append(message)
+
+    def call(self, dest, method, params=None):
+        return self.wait_response(self.send(dest, method, params))
+
+    def result(self, dest, method, params=None):
+        reply = self.call(dest, method, params)
+        assert "result" in reply, reply
+        return reply["result"]
+
+    def close(self):
+        self.conn.close()
+
+
+class JsonClient:
+    """A debugger speaking TaviJson or JSON-RPC over HTTP POST."""
+
+    def __init__(self, http, name):
+        self.http = http
+        self.conn = connect(None if http else CONNECT_JSON)
+        self.counter = 0
+        self.id = 0
+        self.id = self.result(0, "instanceRegistry_registerInstance", {"instName": name, "uniquify": True})["instId"]
+
+    def call(self, dest, method, params=None):
+        self.counter += 1
+        message = {"jsonrpc": "2.0", "id": self.id << 32 | self.counter, "method": method,
+                   "params": dict({"instId": dest}, **(params or {}))}
+        if self.http:
+            head, body = self.conn.post(message)
+            assert head.startswith(b"HTTP/1.1 200 OK\r\n"), head
+            assert b"\r\nContent-Type: application/json-rpc\r\n" in head, head
+        else:
+            body = self.conn.call_json(message)
+        assert body["id"] == message["id"], body
+        if "error" in body:
+            return {"code": body["error"]["code"], "message": body["error"]["message"]}
+        return {"result": body["result"]}
+
+    def result(self, dest, method, params=None):
+        reply = self.call(dest, method, params)
+        assert "result" in reply, reply
+        return reply["result"]
+
+    def close(self):
+        self.conn.close()
+
+
+def instances(client):
+    return {entry["instName"]: entry["instId"] for entry in client.result(0, "instanceRegistry_getList")}
+
+
+class ServerTest(unittest.TestCase):
+    def test_registration_uniquifies_and_lists_instances(self):
+        clients = [U64Client() for _ in range(3)]
+        self.assertEqual(["client.dbg", "client.dbg_1", "client.dbg_2"], [c.name for c in clients])
+        ids = [c.id for c in clients]
+        # Ids of instances gone before are given out again, so these need not be consecutive.
+        self.assertEqual(3, len(set(ids)))
+        listed = clients[0].result(0, "instanceRegistry_getList")
+        # Id 1 stays the simulation engine's; the first other instance gets 2.
+        self.assertEqual([(0, "framework.GlobalInstance"), (2, "component.memory"), (3, "component.resources"),
+                          (4, "component.events")], [(e["instId"], e["instName"]) for e in listed][:4])
+        self.assertEqual(sorted((c.id, c.name) for c in clients),
+                         sorted((e["instId"], e["instName"]) for e in listed if e["instId"] in ids))
+        for client in clients:
+            client.close()
+
+    def test_answers_and_errors_in_every_format(self):
+        for label, make in (("TaviU64Json", lambda: U64Client("client.formats")),
+                            ("TaviJson", lambda: JsonClient(False, "client.formats")),
+                            ("JSON-RPC over HTTP", lambda: JsonClient(True, "client.formats"))):
+            with self.subTest(format=label):
+                client = make()
+                properties = client.result(0, "instance_getProperties")
+                self.assertEqual("11.23.1", properties["version"])
+                self.assertEqual("framework.GlobalInstance", properties["instName"])
+                memory = instances(client)["component.memory"]
+                self.assertEqual({"payload": [1, "two", None]},
+                                 client.result(memory, "instance_ping2", {"payload": [1, "two", None]}))
+                for dest, method, params, code, message in (
+                        (999, "instance_ping", {}, E_unknown_instance_id, UNKNOWN_INSTANCE),
+                        (0, "no_such_function", {}, E_unknown_function, unknown_function("no_such_function", 0)),
+                        (memory, "no_such_function", {}, E_unknown_function,
+                         unknown_function("no_such_function", memory)),
+                        (0, "instanceRegistry_getInstanceInfoByInstId", {}, E_missing_argument, MISSING_ARGUMENT)):
+                    reply = client.call(dest, method, params)
+                    self.assertEqual(code, reply.get("code"), reply)
+                    self.assertEqual(message, reply["message"])
+                client.close()
+
+    def test_component_calls_back_the_debugger(self):
+        client = U64Client()
+        memory = instances(client)["component.memory"]
+        request_id = client.send(memory, "instance_ping2", {"payload": "back", "recursive": 1})
+        inner = client.next_message()
+        self.assertEqual(("request", "instance_ping2", memory, client.id),
+                         (inner["kind"], inner["method"], inner["id"] >> 32, inner["dest"]))
+        self.assertEqual("back", inner["params"]["payload"])
+        client.conn.send_u64(response(inner["id"], {"payload": "back"}))
+        result = client.wait_response(request_id)["result"]
+        self.assertEqual("back", result["payload"])
+        self.assertEqual(1, result["numCallsOk"])
+        client.close()
+
+    def test_memory_and_resources(self):
+        client = JsonClient(False, "client.mem")
+        ids = instances(client)
+        memory, resources = ids["component.memory"], ids["component.resources"]
+        spaces = client.result(memory, "memory_getMemorySpaces")
+        self.assertEqual([(0, "ram", 4095, "little")],
+                         [(s["spaceId"], s["name"], s["maxAddr"], s["endianness"]) for s in spaces])
+        read = {"spaceId": 0, "address": 0x10, "byteWidth": 1, "count": 8}
+        self.assertEqual(struct.unpack("<Q", bytes(range(0x10, 0x18)))[0],
+                         client.result(memory, "memory_read", read)["data"][0])
+        client.result(memory, "memory_write", dict(read, data=[0x0807060504030201]))
+        self.assertEqual([0x0807060504030201], client.result(memory, "memory_read", read)["data"])
+
+        names = {r["name"]: r["rscId"] for r in client.result(resources, "resource_getList")}
+        self.assertEqual(["NAME", "R0", "R1", "R2", "R3"], sorted(names))
+        value = client.result(resources, "resource_read", {"rscIds": [names["R1"], names["NAME"]]})
+        self.assertEqual({"data": [0x1001], "strings": ["core0"]}, value)
+        client.result(resources, "resource_write", {"rscIds": [names["R1"], names["NAME"]], "data": [77],
+                                                    "strings": ["core7"]})
+        value = client.result(resources, "resource_read", {"rscIds": [names["R1"], names["NAME"]]})
+        self.assertEqual({"data": [77], "strings": ["core7"]}, value)
+        client.close()
+
+    def test_event_stream_delivers_events(self):
+        client = U64Client("client.events")
+        events = instances(client)["component.events"]
+        sources = client.result(events, "event_getEventSources")
+        self.assertEqual(["TEST_EVENT"], [s["name"] for s in sources])
+        stream = client.result(events, "eventStream_create",
+                               {"evSrcId": sources[0]["evSrcId"], "ecInstId": client.id, "ecFunc": "ec_test"})
+        self.assertIsInstance(stream, int)
+        client.result(events, "test_emitEvents", {"count": 3, "text": "hello"})
+        while len(client.incoming) < 3:
+            client.incoming.append(client.next_message())
+        received = [(m["method"], m["params"]["esId"], m["params"]["sInstId"], m["params"]["fields"])
+                    for m in client.incoming]
+        self.assertEqual([("ec_test", stream, events, {"COUNTER": n, "TEXT": "hello"}) for n in range(3)], received)
+        client.result(events, "eventStream_destroy", {"esId": stream})
+        client.result(events, "test_emitEvents", {"count": 2, "text": "gone"})
+        self.assertEqual(3, len(client.incoming))
+        client.close()
+
+    def test_lost_connection_answers_waiting_callers_then_removes_its_instances(self):
+        watcher = U64Client("client.watcher")
+        source = watcher.result(0, "event_getEventSource", {"name": "TAVI_INSTANCE_REGISTRY_CHANGED"})
+        watcher.result(0, "eventStream_create", {"evSrcId": source["evSrcId"], "ecInstId": watcher.id,
+                                                 "ecFunc": "ec_registry"})
+        holder = U64Client("client.holder")
+        events = instances(watcher)["component.events"]
+
+        # The watcher makes client_hold a function of component.events that
+        # the holder answers; the component asks the holder what it is.
+        request_id = watcher.send(events, "instance_registerProxyFunction",
+                                  {"name": "client_hold", "targetInstId": holder.id})
+        info = holder.next_message()
+        self.assertEqual("instance_getFunctionInfo", info["method"])
+        holder.conn.send_u64(response(info["id"], {"client_hold": {
+            "description": "Holds the call.", "args": {}, "retval": {"type": "Null", "description": "Nothing."}}}))
+        self.assertIn("result", watcher.wait_response(request_id))
+
+        request_id = watcher.send(events, "client_hold")
+        held = holder.next_message()
+        self.assertEqual(("client_hold", request_id), (held["method"], held["id"]))
+        holder.close()
+        lost = watcher.wait_response(request_id)
+        self.assertEqual(E_not_connected, lost.get("code"), lost)
+        self.assertEqual("Connection lost while waiting for a response (requestId=0x%x, callerInstId=%d)"
+                         % (request_id, watcher.id), lost["message"])
+        while not any(m["params"]["fields"].get("EVENT") == "removed" for m in watcher.incoming
+                      if m.get("method") == "ec_registry"):
+            watcher.incoming.append(watcher.next_message())
+        changes = [(m["params"]["fields"]["EVENT"], m["params"]["fields"]["INST_ID"])
+                   for m in watcher.incoming if m.get("method") == "ec_registry"]
+        self.assertEqual([("added", holder.id), ("removed", holder.id)], changes)
+        watcher.close()
+
+
+class HostilePeerTest(unittest.TestCase):
+    """Each peer misbehaves in its own way; afterwards the server still
+    registers and pings a well-behaved debugger."""
+
+    def assert_server_serves(self):
+        client = U64Client("client.after")
+        self.assertEqual("alive", client.result(0, "instance_ping", {"payload": "alive"}))
+        client.close()
+
+    def test_hostile_peers(self):
+        cases = [
+            ("garbage before the handshake", b"\x00\xff" * 1000 + CONNECT),
+            ("oversized frame length", CONNECT + b"TaviU64Json:\xf0\xff\xff\xff" + b"\xff" * 100),
+            ("truncated frame", CONNECT + u64_frame(request(1, 0, "instance_ping", {}))[:30]),
+            ("deeply nested JSON", CONNECT_JSON + b"TaviJson:200000:" + b"[" * 200000 + b"\n"),
+            ("endless handshake", b"CONNECT / TaviRpc/1.0\r\n" + b"X-Filler: 0123456789\r\n" * 4000),
+        ]
+        for label, data in cases:
+            with self.subTest(peer=label):
+                peer = socket.create_connection(("127.0.0.1", SERVER["port"]), timeout=20)
+                try:
+                    peer.sendall(data)
+                except OSError:
+                    pass
+                self.assert_server_serves()
+                peer.close()
+                self.assert_server_serves()
+
+    def test_byte_at_a_time_sender(self):
+        conn = Connection(SERVER["port"], handshake=None)
+        for byte in CONNECT:
+            conn.sock.sendall(bytes([byte]))
+        self.assertEqual(OK_REPLY, conn.header())
+        for byte in u64_frame(request(1, 0, "instanceRegistry_registerInstance",
+                                      {"instName": "client.slow", "uniquify": True})):
+            conn.sock.sendall(bytes([byte]))
+        me = decode_response(conn.read_u64())["result"]["instId"]
+        self.assertEqual("slow", conn.call_u64(request(me << 32 | 2, 0, "instance_ping", {"payload": "slow"}))["result"])
+        conn.close()
+        self.assert_server_serves()
+
+    def test_peer_that_never_reads(self):
+        reader = U64Client("client.nonreader")
+        reader.conn.sock.settimeout(120)
+        frame = u64_frame(request(reader.id << 32 | 9, 0, "instance_ping", {"payload": "x" * 65536}))
+        outcome = {}
+
+        # Sent from a thread: once the server stops taking bytes, sending
+        # blocks until the server gives up on the peer and resets the connection.
+        def flood():
+            try:
+                for _ in range(400):
+                    reader.conn.sock.sendall(frame)
+            except OSError as error:
+                outcome["error"] = error
+        sender = threading.Thread(target=flood, daemon=True)
+        sender.start()
+        time.sleep(0.5)
+        self.assert_server_serves()
+        sender.join(120)
+        self.assertFalse(sender.is_alive(), "the server kept a peer that never reads")
+        self.assertIsInstance(outcome.get("error"), (ConnectionResetError, BrokenPipeError))
+        reader.close()
+        self.assert_server_serves()
+
+
+def run_server(program, spec, env=None):
+    return subprocess.run([program, spec], stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60,
+                          env=dict(os.environ, **(env or {})))
+
+
+class ConnectionSpecTest(unittest.TestCase):
+    def test_spec_errors_stop_the_start(self):
+        help_text = ("Supported connection types:\ntcpserver[,port=PORT][,endport=ENDPORT][,allowRemote]\n  Start TCP "
+                     "server on the first free port in the range [PORT..ENDPORT]. Default for PORT is 7100. Default "
+                     "for ENDPORT is PORT + 63. Only local connections are allowed, unless allowRemote is specified."
+                     "\n\nsocketfd=FD\n  Use socket file descriptor FD as an established UNIX domain socket "
+                     "connection.\n\nGeneral parameters:\n  verbose=N: Increase verbose level of TaviTcpServer to "
+                     "level N (0..3).\n")
+        for spec, expected in (
+                ("tcpserver,prot=8000",
+                 "Starting Tavi TCP server failed: Error in connection parameters: Unused parameter(s): prot\n"),
+                ("tcpserver,port=70000", "Starting Tavi TCP server failed: port out of range [0..65535]\n"),
+                ("help", "TCP server not started because \"help\" was specified\n\n" + help_text)):
+            with self.subTest(spec=spec):
+                result = run_server(SERVER["program"], spec)
+                self.assertEqual(1, result.returncode)
+                self.assertEqual(expected, result.stderr.decode())
+
+
+def main():
+    SERVER["program"] = sys.argv.pop(1)
+    spec = sys.argv.pop(1)
+    # A short throttle time-out, so that the peer that never reads is given up soon.
+    env = dict(os.environ, TAVI_PRINT_PORT_NUMBER="1", TAVI_TCP_THROTTLE_TIMEOUT="1000",
+               TAVI_TCP_SEND_BUFFER_LIMIT="1048576")
+    server = subprocess.Popen([SERVER["program"], spec], stdout=subprocess.PIPE, stderr=subprocess.STDOUT, env=env)
+    log = []
+    match = None
+    for line in server.stdout:
+        line = line.decode(errors="replace")
+        log.append(line)
+        match = re.match(r"Tavi server started listening to port (\d+)$", line)
+        if match:
+            break
+    if not match:
+        print("the server ended without a port:\n" + "".join(log))
+        return 1
+    SERVER["port"] = int(match.group(1))
+    # The server's log lines are read as they come, so that it never blocks on a full pipe.
+    reader = threading.Thread(target=lambda: log.extend(l.decode(errors="replace") for l in server.stdout))
+    reader.daemon = True
+    reader.start()
+    try:
+        result = unittest.main(exit=False, verbosity=2).result
+    finally:
+        server.send_signal(signal.SIGTERM)
+        status = server.wait(timeout=60)
+        reader.join(10)
+    ok = result.wasSuccessful() and status == 0
+    if status != 0:
+        print("the server ended with status %d after SIGTERM" % status)
+    if not ok:
+        print("server log:\n" + "".join(line[:300] for line in log[-200:]))
+    return 0 if ok else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
