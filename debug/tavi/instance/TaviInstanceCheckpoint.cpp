@@ -5,6 +5,7 @@
 #include "debug/tavi/TaviU64JsonKey.h"
 #include "debug/tavi/instance/Messages.h"
 #include "debug/tavi/instance/TaviInstance.h"
+#include "debug/tavi/instance/TaviRequestOrigin.h"
 
 namespace tavi {
 namespace q0lyn {
@@ -56,6 +57,18 @@ void TaviInstanceCheckpoint::handle(TaviIncomingRequest& request, TaviDelegate<s
 {
     std::string directory;
     request.readArgString(checkpoint_addon::kCheckpointDir, directory);
+    // The directory is a path on this host: only this process and peers on
+    // this host may name one.
+    TaviRequestOrigin const* origin = currentRequestOrigin();
+    if (origin != nullptr && !origin->loopback) {
+        const std::string function(request.getMethodName());
+        instance_->getLogger().logError(msg::kCheckpointRefusedRemoteLine, function.c_str(),
+                                        origin->peerAddress.c_str());
+        request.setErrorResponse(E_function_not_supported_by_instance, function + msg::kCheckpointNotForRemotePeers,
+                                 std::string());
+        instance_->sendResponse(request);
+        return;
+    }
     const TaviErrorCode code = delegate(directory);
     if (code == E_ok)
         request.setVoidResponse();

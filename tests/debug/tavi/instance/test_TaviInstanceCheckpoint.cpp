@@ -2,6 +2,7 @@
 #include "debug/tavi/TaviOutgoingRequest.h"
 #include "debug/tavi/instance/TaviInstance.h"
 #include "debug/tavi/instance/TaviInstanceCheckpoint.h"
+#include "debug/tavi/instance/TaviRequestOrigin.h"
 
 #include "support/TaviTestRouter.h"
 
@@ -128,6 +129,48 @@ TEST_F(CheckpointTest, DirectoryOfTheWrongTypeIsRefused)
 
     EXPECT_EQ(E_argument_type_mismatch, request.getErrorCode());
     EXPECT_TRUE(saves.directories.empty());
+}
+
+/// A checkpoint directory is a path on this host: a peer on another host may
+/// not name one; this process and peers on this host may.
+TEST_F(CheckpointTest, OnlyPeersOnThisHostNameCheckpointDirectories)
+{
+    struct Case
+    {
+        char const* name;
+        bool fromPeer;
+        bool loopback;
+        char const* method;
+        int32_t expectedCode;
+        char const* expectedMessage;
+        size_t expectedCalls;
+    };
+    const Case cases[] = {
+        {"this process", false, false, "checkpoint_save", E_ok, "", 1},
+        {"peer on this host", true, true, "checkpoint_restore", E_ok, "", 1},
+        {"peer on another host saves", true, false, "checkpoint_save", 0xE110,
+         "checkpoint_save is not available to peers on other hosts", 0},
+        {"peer on another host restores", true, false, "checkpoint_restore", 0xE110,
+         "checkpoint_restore is not available to peers on other hosts", 0},
+    };
+    TaviInstanceCheckpoint checkpoint(&target);
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        DirectoryRecorder calls;
+        checkpoint.setSaveDelegate(calls.delegate());
+        checkpoint.setRestoreDelegate(calls.delegate());
+        TaviRequestOrigin origin;
+        origin.peerAddress = c.loopback ? "127.0.0.1:40000" : "10.0.0.7:40312";
+        origin.loopback = c.loopback;
+        TaviRequestOriginScope scope(c.fromPeer ? &origin : nullptr);
+
+        const std::string directory = "/tmp/cp";
+        TaviOutgoingRequest request;
+        call(request, target.getInstId(), c.method, &directory);
+        EXPECT_EQ(c.expectedCode, request.getErrorCode());
+        EXPECT_EQ(c.expectedMessage, request.getErrorMessage());
+        EXPECT_EQ(c.expectedCalls, calls.directories.size());
+    }
 }
 
 TEST_F(CheckpointTest, ACallUsesTheDelegateSetLast)
