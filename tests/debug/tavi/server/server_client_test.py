@@ -311,6 +311,19 @@ class HostilePeerTest(unittest.TestCase):
         self.assert_server_serves()
         sender.join(120)
         self.assertFalse(sender.is_alive(), "the server kept a peer that never reads")
+        if outcome.get("error") is None:
+            # Everything was taken before the server gave up on the peer: the
+            # connection must still end from the server's side. Reading would
+            # make the peer a reader, so keep sending until the reset arrives.
+            reader.conn.sock.settimeout(1)
+            deadline = time.monotonic() + 60
+            while "error" not in outcome and time.monotonic() < deadline:
+                try:
+                    reader.conn.sock.sendall(b"\0")
+                except socket.timeout:
+                    pass
+                except OSError as error:
+                    outcome["error"] = error
         self.assertIsInstance(outcome.get("error"), (ConnectionResetError, BrokenPipeError))
         reader.close()
         self.assert_server_serves()
