@@ -202,8 +202,7 @@ constexpr char const kCppInterfaceTaviInstanceDescription[] =
 constexpr char const kTypeTextCheckpoint[] = "TaviInstanceCheckpoint";
 constexpr char const kCheckpointAlreadyAttached[] = "Checkpoint add-on already attached to an Tavi instance";
 constexpr char const kFailedToSaveCheckpoint[] = "Failed to save checkpoint";
-constexpr char const kCheckpointNotForRemotePeers[] =
-    " is not available to peers on other hosts";  // after the function
+constexpr char const kNotForRemotePeers[] = " is not available to peers on other hosts";  // after the function
 constexpr char const kCheckpointRefusedRemoteLine[] = "TaviInstanceCheckpoint: refused %s from %s\n";  // function, peer
 constexpr char const kFailedToRestoreCheckpoint[] = "Failed to restore checkpoint";
 constexpr char const kInfoCheckpointSave[] =

@@ -64,7 +64,7 @@ void TaviInstanceCheckpoint::handle(TaviIncomingRequest& request, TaviDelegate<s
         const std::string function(request.getMethodName());
         instance_->getLogger().logError(msg::kCheckpointRefusedRemoteLine, function.c_str(),
                                         origin->peerAddress.c_str());
-        request.setErrorResponse(E_function_not_supported_by_instance, function + msg::kCheckpointNotForRemotePeers,
+        request.setErrorResponse(E_function_not_supported_by_instance, function + msg::kNotForRemotePeers,
                                  std::string());
         instance_->sendResponse(request);
         return;

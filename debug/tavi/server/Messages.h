@@ -240,8 +240,7 @@ constexpr char const kCallbackNotRegistered[] =
 // Requests that arrive over connections.
 constexpr char const kSocketFdInProcessOnly[] =
     "socketfd is accepted only from callers inside this process, not over a connection";
-constexpr char const kNotForRemotePeers[] = " is not available to peers on other hosts";  // after the function name
-constexpr char const kRefusedRemoteLine[] = "TaviGlobalInstance: refused %s from %s\n";   // function, peer address
+constexpr char const kRefusedRemoteLine[] = "TaviGlobalInstance: refused %s from %s\n";  // function, peer address
 
 // Global event sources.
 constexpr char const kRegistryChangedSource[] = "TAVI_INSTANCE_REGISTRY_CHANGED";

@@ -6,6 +6,7 @@
 #include "debug/tavi/TaviU64JsonReader.h"
 #include "debug/tavi/TaviU64JsonWriter.h"
 #include "debug/tavi/TextUtils.h"
+#include "debug/tavi/instance/Messages.h"
 #include "debug/tavi/server/Messages.h"
 #include "debug/tavi/server/TaviGlobalInstance.h"
 #include "debug/tavi/server/TaviServerControl.h"
