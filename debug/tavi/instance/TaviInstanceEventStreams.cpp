@@ -10,6 +10,8 @@
 #include "debug/tavi/instance/TaviInstance.h"
 #include "debug/tavi/instance/TaviInstanceEvent.h"
 
+#include <memory>
+
 namespace tavi {
 namespace q0lyn {
 
@@ -68,9 +70,11 @@ void TaviInstanceEvent::handleStreamCreate(TaviIncomingRequest& request)
         request.tryGetArgEventCounterMode(eventkey::kCounterMode, counterMode);
     }
 
-    EventStream* stream = nullptr;
-    const TaviErrorCode created = entry->createDelegate(stream, *entry, fields);
-    if (created != E_ok || stream == nullptr) {
+    EventStream* createdStream = nullptr;
+    const TaviErrorCode created = entry->createDelegate(createdStream, *entry, fields);
+    // Owned here until the stream table holds it: reading a further argument may throw.
+    std::unique_ptr<EventStream> owned(createdStream);
+    if (created != E_ok || owned == nullptr) {
         answerError(request, created != E_ok ? created : E_error_creating_event_stream,
                     msg::kFailedToCreateEventStream);
         return;
@@ -78,11 +82,11 @@ void TaviInstanceEvent::handleStreamCreate(TaviIncomingRequest& request)
     uint64_t minEsId = 0;
     request.tryGetArgU64(eventkey::kMinEsId, minEsId);
     if (minEsId > kMaxStreamId) {
-        delete stream;
         answerError(request, E_unsupported_argument_value, msg::kMinEsIdTooLarge);
         return;
     }
     const uint64_t esId = takeStreamId(minEsId);
+    EventStream* stream = owned.release();
     streams_[esId] = stream;
     stream->setProperties(instance_, entry, ecInstId, ecFunc, esId, syncEc);
     stream->syncCallbackTimeout = syncCallbackTimeout_;
