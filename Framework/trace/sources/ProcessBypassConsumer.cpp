@@ -1,0 +1,10 @@
+#include "Framework/trace/sources/BypassTraceConsumer.h"
+
+namespace zg {
+
+BypassTraceConsumer* processBypassConsumer()
+{
+    return nullptr;
+}
+
+}  // namespace zg
