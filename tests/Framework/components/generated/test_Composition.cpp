@@ -353,6 +353,8 @@ TEST_F(CompositionTest, ResetSkipsAnUnconnectedChildAfterTheCompositionsOwnMessa
                             "reset b 3",
                             "reset d 3",
                         }));
+    // Reconnected, so that terminate reaches c and deletes its view.
+    zg::Port::connectToWithResult(&top_->children().port(1), find("c")->getPort("$control"));
     wrapper_.terminate();
 }
 

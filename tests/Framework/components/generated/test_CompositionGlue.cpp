@@ -189,6 +189,23 @@ TEST(ComponentFactoryBaseTest, LookupsDescribeOnceAndMissOutOfRangeOrShorterPath
     EXPECT_EQ(child.describeCalls, 1);
 }
 
+TEST(ComponentFactoryBaseTest, AnOverrideAskedForTwiceIsOneRecord)
+{
+    struct TwiceFilter : ParameterFilter
+    {
+        TwiceFilter()
+        {
+            vexal::VOKAParameterInfo_t& first = findOrAddOverride(overrides, "size");
+            first.defaultValue = 7;
+            vexal::VOKAParameterInfo_t& second = findOrAddOverride(overrides, "size");
+            sameRecord = &first == &second && second.defaultValue == 7;
+        }
+        bool sameRecord = false;
+    } const filter;
+    EXPECT_TRUE(filter.sameRecord);
+    EXPECT_EQ(filter.overrideCount(), 1u);
+}
+
 TEST(GeneratedGlueTest, DiagnosticsParameterIds)
 {
     struct Case
