@@ -34,6 +34,12 @@ CompositionChildren::CompositionChildren(FennickComponent& composition, Composit
             child.filter.reset(row.makeFilter());
 
         zg::Params params = zg::Params::childParams(composition.params(), child.name);
+        for (char const* const* name = row.overridden; child.filter != nullptr && name != nullptr && *name != nullptr;
+             ++name) {
+            if (params.find(*name) == params.end())
+                child.filter->applyDefault(zg::Params::Entry(params, *name), *name);
+            child.filter->clampParameter(zg::Params::Entry(params, *name), *name);
+        }
         for (ForcedParameter const* forced = row.forced; forced != nullptr && forced->name != nullptr; ++forced)
             zg::Params::Entry(params, forced->name).setCString(forced->value);
         zg::ComponentFactory* factory = row.makeFactory();

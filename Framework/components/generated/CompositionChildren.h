@@ -37,15 +37,21 @@ struct CompositionChildRow
     /// A new filter of the composition for this child, owned by the caller;
     /// null for a child whose parameters the composition leaves alone.
     ParameterFilter* (*makeFilter)();
-    /// Written into the child's parameters after the composition's entries
-    /// for it; may be null.
+    /// Names of the filter's overrides that the child's parameters take
+    /// through the filter, ending with a null pointer; may be null. An
+    /// absent one gets the override's default, an integer one is clamped
+    /// into the override's range.
+    char const* const* overridden;
+    /// Written into the child's parameters last, whatever the user set; may
+    /// be null.
     ForcedParameter const* forced;
 };
 
 /// The children of a generated composition and the lifecycle calls it passes
 /// on to them. Construction makes each child through its factory, under the
 /// instance path "<composition's name>:<child's name>", with the
-/// composition's entries for it and the forced parameters, adds it as a
+/// composition's entries for it, the filter's defaults and ranges and the
+/// forced parameters, adds it as a
 /// subcomponent and connects one control port per child, as link source, to
 /// the child's "$control".
 ///

@@ -184,7 +184,7 @@ zg::ComponentFactory* makeLeafFactory()
     return new TestLeafFactory;
 }
 
-Meridan_NMS::CompositionChildRow const kMidRows[] = {{"b", &makeLeafFactory, nullptr, nullptr}};
+Meridan_NMS::CompositionChildRow const kMidRows[] = {{"b", &makeLeafFactory, nullptr, nullptr, nullptr}};
 
 zg::ComponentFactory* makeMidFactory()
 {
@@ -192,7 +192,7 @@ zg::ComponentFactory* makeMidFactory()
 }
 
 // What top decides about c: size is forced (and hidden), mode shown with
-// another default.
+// another default, diagnostics with a narrower range and another default.
 class ParameterFilter_c_of_TestLeaf_to_TestTop : public ParameterFilter
 {
 public:
@@ -203,7 +203,9 @@ public:
         size.dataType = vexal::VOKA_PARAM_INT;
         size.defaultValue = 0x40;
         findOrAddOverride(overrides, "mode") =
-            vexal::VOKAParameterInfo_t(0, "mode", vexal::VOKA_PARAM_STRING, "Mode as top runs it", 0, 0, 0, 0, "slow");
+            vexal::VOKAParameterInfo_t(1, "mode", vexal::VOKA_PARAM_STRING, "Mode as top runs it", 0, 0, 0, 0, "slow");
+        findOrAddOverride(overrides, "diagnostics") =
+            vexal::VOKAParameterInfo_t(2, "diagnostics", vexal::VOKA_PARAM_INT, "Level", 1, 0, 2, 1, "");
     }
 };
 
@@ -212,12 +214,13 @@ ParameterFilter* makeFilterOfC()
     return new ParameterFilter_c_of_TestLeaf_to_TestTop;
 }
 
+char const* const kOverriddenOfC[] = {"mode", "diagnostics", nullptr};
 Meridan_NMS::ForcedParameter const kForcedOfC[] = {{"size", "0x40"}, {nullptr, nullptr}};
 
 Meridan_NMS::CompositionChildRow const kTopRows[] = {
-    {"a", &makeMidFactory, nullptr, nullptr},
-    {"c", &makeLeafFactory, &makeFilterOfC, kForcedOfC},
-    {"d", &makeLeafFactory, nullptr, nullptr},
+    {"a", &makeMidFactory, nullptr, nullptr, nullptr},
+    {"c", &makeLeafFactory, &makeFilterOfC, kOverriddenOfC, kForcedOfC},
+    {"d", &makeLeafFactory, nullptr, nullptr, nullptr},
 };
 
 zg::ComponentFactory* makeTopFactory()
@@ -270,16 +273,19 @@ protected:
         return static_cast<FennickComponent*>(a->children().child(0));
     }
 
-    zg::Params const kParams{{"a.b.size", "9"}, {"c.size", "5"}, {"c.mode", "turbo"}, {"d.x", "1"}, {"top_only", "1"}};
+    zg::Params const kParams{
+        {"a.b.size", "9"}, {"c.size", "5"}, {"c.diagnostics", "9"}, {"d.x", "1"}, {"top_only", "1"}};
     zg::ZGControlProtocol wrapper_;
     TestComposition* top_ = nullptr;
 };
 
+// c's user values: diagnostics=9 is clamped to the filter's 2, the absent
+// mode takes the filter's default, size=5 gives way to the forced value.
 TEST_F(CompositionTest, ChildrenAreMadeThroughTheirFactoriesWithTheirEntriesAndTheForcedValues)
 {
     EXPECT_EQ(events(), (std::vector<std::string>{
                             "made b with size=9",
-                            "made c with mode=turbo,size=0x40",
+                            "made c with diagnostics=2,mode=slow,size=0x40",
                             "made d with x=1",
                         }));
     EXPECT_EQ(find("b")->getHierarchicalName(), "a.b");
@@ -316,7 +322,7 @@ TEST_F(CompositionTest, LifecycleCallsTravelDownTheTreeInDeclarationOrder)
     EXPECT_EQ(events(), (std::vector<std::string>{
                             "configure b with size=9",
                             "configure a",
-                            "configure c with mode=turbo,size=5",
+                            "configure c with diagnostics=9,size=5",
                             "configure d with x=1",
                             "configure top",
                             "message made top 1",
@@ -376,7 +382,7 @@ TEST_F(CompositionTest, PopulateVOKAMapCollectsEveryViewUnderItsPathThroughTheFi
     ASSERT_NE(seenOfC, nullptr);
     EXPECT_NE(seenOfC, viewOfC) << "a filtered child is seen through a parameter proxy";
     EXPECT_EQ(parameterNames(viewOfC), (std::vector<std::string>{"size=16", "mode=fast", "diagnostics=0"}));
-    EXPECT_EQ(parameterNames(seenOfC), (std::vector<std::string>{"mode=slow", "diagnostics=0"}));
+    EXPECT_EQ(parameterNames(seenOfC), (std::vector<std::string>{"mode=slow", "diagnostics=1"}));
 
     zg::ComponentBase::VOKAMap again;
     wrapper_.populateVOKAMap(again, "");
