@@ -51,15 +51,15 @@ struct CompositionChildRow
 /// on to them. Construction makes each child through its factory, under the
 /// instance path "<composition's name>:<child's name>", with the
 /// composition's entries for it, the filter's defaults and ranges and the
-/// forced parameters, adds it as a
-/// subcomponent and connects one control port per child, as link source, to
-/// the child's "$control".
+/// forced parameters, adds it as a subcomponent and connects one control port
+/// per child, as link source, to the child's "$control". The thread that
+/// builds the platform constructs it.
 ///
 /// Each lifecycle call visits the children in row order and skips a child
 /// whose port reaches no implementation. The composition keeps its own
 /// configure, which calls configure() here first and then makes its debug
-/// view; bindLifecycle() binds the rest. Everything runs on the simulation
-/// thread. The children belong to the composition, the ports, filters and
+/// view; bindLifecycle() binds the rest. The lifecycle calls run on the
+/// simulation thread. The children belong to the composition, the ports, filters and
 /// parameter proxies to this object, which the composition must hold as a
 /// member so that it goes before the children do.
 class CompositionChildren
