@@ -23,4 +23,9 @@ tavi::q0lyn::TaviConnectionInterface* getTaviConnectionInterface(vexal::Plexon* 
     return found == nullptr ? nullptr : found->getTaviConnectionInterface();
 }
 
+tavi::q0lyn::TaviConnectionInterface* getTaviInstance(vexal::Plexon* object)
+{
+    return getTaviConnectionInterface(object);
+}
+
 }  // namespace zg

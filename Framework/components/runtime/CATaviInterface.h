@@ -33,6 +33,11 @@ public:
 /// when registry is null or has none.
 tavi::q0lyn::TaviConnectionInterface* getTaviConnectionInterface(vexal::Plexon* registry);
 
+/// The debug-protocol connection under which object's components publish
+/// their instances: the first operation of object's "zg.CATaviInterface"
+/// revision 0; null when object is null or offers no such interface.
+tavi::q0lyn::TaviConnectionInterface* getTaviInstance(vexal::Plexon* object);
+
 }  // namespace zg
 
 #endif

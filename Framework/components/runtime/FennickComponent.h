@@ -26,6 +26,10 @@ namespace tq {
 class TqPrintfHelper;
 }
 
+namespace vexal {
+class VOKA;
+}
+
 namespace zg {
 class SimulationContext;
 class VOKABase;
@@ -163,6 +167,52 @@ public:
     /// printing, then, after a configuration error, sends the fatal
     /// "Shutting down due to prior errors." (at every reset).
     static void defaultReset(FennickComponent* component, int level);
+
+    // ---- Shared default behaviours ----
+    // Bound by generated components where they have nothing of their own; the
+    // binding's context is the component. Simulation thread only.
+
+    /// The property's value, or the empty text for a name that is none.
+    static std::string defaultGetProperty(FennickComponent* component, std::string const& name);
+    /// Hands both arguments to the component's serialize.
+    static void defaultSerializeState(FennickComponent* component, char const* name,
+                                      cp::SerializationInterface* serializer);
+    /// Deletes the debug view, if any, and clears the pointer.
+    static void defaultTerminate(FennickComponent* component);
+    /// VOKA_STATUS_OK with the property's value in value, or
+    /// VOKA_STATUS_GeneralError with value emptied.
+    static vexal::VOKAReturn_t defaultVOKAGetProperty(FennickComponent* component, std::string const& name,
+                                                      std::string& value);
+    /// Enters fileName into the application map with an empty command line.
+    static void defaultLoadApplicationFile(FennickComponent* component, std::string const& fileName);
+    /// Replaces out with a copy of the application map.
+    static void defaultGetApplicationsAndCommandLineParams(FennickComponent* component, ApplicationMap& out);
+    /// Fills the own map on first use with the debug view under the local
+    /// name, then inserts prefix + key for each own entry that map lacks
+    /// (entries already in map win).
+    static void defaultPopulateVOKAMap(FennickComponent* component, VOKAMap& map, std::string const& prefix);
+    /// Enters every entry of source into the own map under prefix + key,
+    /// replacing what is there. The interfaces are not owned.
+    static void addPrefixedVOKAEntries(FennickComponent* component, std::string prefix, VOKAMap const& source);
+    /// The "vexal.VOKA2" revision 0 interface of the entry key of map; null
+    /// when the key is absent, its interface null or not offering it.
+    static vexal::VOKA* findChildVOKA(FennickComponent* component, std::string const& key, VOKAMap const& map);
+    /// The composition's local name, ":" and text: the instance path under
+    /// which a composition makes its subcomponent text.
+    static std::string prefixWithInstanceName(FennickComponent* composition, std::string const& text);
+    /// out receives the value of name in params, or def when it is absent.
+    static std::string& getStringParameterWithDefault(std::string& out, zg::Params const& params,
+                                                      std::string const& name, char const* def);
+
+    /// Called at the end of a generated constructor, after it bound its own
+    /// implementations: binds the shared default to every behaviour of
+    /// "$control" that has no binding of its own (the empty behaviour,
+    /// returnEmptyString, defaultReset, defaultSerializeState,
+    /// defaultTerminate, defaultPopulateVOKAMap, defaultGetProperty), leaves
+    /// interrupt unbound and configure and init to the component, makes the
+    /// eleven lifecycle and query behaviours local, and binds the three
+    /// debug-port defaults where the debug port has none.
+    void bindDefaultBehaviours();
 
     /// Reports that this component has no checkpoint support.
     void serialize(char const* name, cp::SerializationInterface* serializer) override;

@@ -173,6 +173,11 @@ bool Params::getBoolOr(Params const& params, std::string const& key, bool defaul
     return defaultValue;
 }
 
+bool Params::readBool(Params const& params, std::string const& key, bool& out)
+{
+    return ConstEntry(params, key).getBool(out);
+}
+
 void Params::set(Params& params, std::string const& key, std::string const& value)
 {
     Entry(params, key).setString(value);

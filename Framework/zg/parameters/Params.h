@@ -73,6 +73,9 @@ public:
     static std::string getStringOr(Params const& params, std::string const& key, std::string defaultValue);
     static uint32_t getUint32Or(Params const& params, std::string const& key, uint32_t defaultValue);
     static bool getBoolOr(Params const& params, std::string const& key, bool defaultValue);
+    /// Reads key as ConstEntry::getBool does into out (untouched when absent)
+    /// and returns whether key is present.
+    static bool readBool(Params const& params, std::string const& key, bool& out);
     static void set(Params& params, std::string const& key, std::string const& value);
     static void setInt64(Params& params, std::string const& key, int64_t value);
 

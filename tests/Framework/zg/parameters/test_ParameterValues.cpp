@@ -301,6 +301,29 @@ TEST(Params, ConvenienceOperations)
     EXPECT_EQ("cpu1", params.at("name"));
 }
 
+TEST(Params, ReadBoolReportsPresenceAndLeavesAbsentOutputAlone)
+{
+    struct Case
+    {
+        char const* key;
+        bool before;
+        bool present;
+        bool after;
+    };
+    zg::Params const params{{"on", "1"}, {"off", "0"}, {"word", "FALSE"}, {"empty", ""}, {"text", "yes"}};
+    Case const cases[] = {
+        {"on", false, true, true},     {"off", true, true, false},  {"word", true, true, false},
+        {"empty", true, true, false},  {"text", false, true, true}, {"none", true, false, true},
+        {"none", false, false, false},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + (c.before ? " from true" : " from false"));
+        bool value = c.before;
+        EXPECT_EQ(c.present, zg::Params::readBool(params, c.key, value));
+        EXPECT_EQ(c.after, value);
+    }
+}
+
 TEST(Params, ChildParamsSelectsOneChildAndKeepsNesting)
 {
     zg::Params params{{"a.x", "1"}, {"a.b.y", "2"}, {"ab.x", "3"}, {".a.x", "4"},
