@@ -218,6 +218,23 @@ TEST(GeneratedViewCreationTest, TheETFRRegisterReadsTheComponentsText)
     EXPECT_EQ(component.extendedTargetFeatures(), "0123456789abcdefXY");
 }
 
+// The first query after creation merges the views entered for subcomponents.
+TEST(GeneratedViewCreationTest, TheFirstQueryMergesTheSubcomponentViews)
+{
+    TestComponent child("top.board:clock");
+    auto* childView = createDebugView<Component__ClockTimerThread_VOKA>(&child);
+    TestComponent parent("top:board");
+    parent.registersBeforeETFR = 1;
+    auto* view = createDebugView<Component__Brenik_Board_VOKA>(&parent, &TestComponent::registerTable);
+    view->addSubcomponentView("top.board.clock", childView);
+
+    std::vector<vexal::VOKARegInfo_t> const map = generated_test::registerMap(*view);
+    std::vector<std::string> names;
+    for (vexal::VOKARegInfo_t const& info : map)
+        names.emplace_back(info.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"R0", "ETFR", "ETFR"}));
+}
+
 // ---- The bypass command "GetFeatures" ----
 
 struct BypassCase
@@ -250,7 +267,8 @@ BypassCase const kBypassCases[] = {
     {"ReplyInTwelve", kGetFeatures, 12, false, 12, false, true, vexal::VOKA_STATUS_OK,
      std::string("::REZUVAVEV\0", 12)},
     {"ResponseOfOne", kGetFeatures, 12, false, 1, false, true, vexal::VOKA_STATUS_OK, std::string("\0", 1)},
-    {"LongerCommand", "GetFeatures now please", 23, false, 64, false, true, vexal::VOKA_STATUS_OK, kReply},
+    {"LongerCommand", std::string("GetFeatures now please\0", 23), 23, false, 64, false, true, vexal::VOKA_STATUS_OK,
+     kReply},
     {"LengthWithoutTerminator", "GetFeatures", 11, false, 64, false, false, vexal::VOKA_STATUS_OK, ""},
     {"PartOfTheKeyword", std::string("GetFeat\0", 8), 8, false, 64, false, false, vexal::VOKA_STATUS_OK, ""},
     {"OtherCommand", std::string("Version\0", 8), 8, false, 64, false, false, vexal::VOKA_STATUS_OK, ""},
