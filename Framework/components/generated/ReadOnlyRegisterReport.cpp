@@ -26,4 +26,17 @@ zg::AccessFuncResult reportReadOnlyRegisterWriteUnseparated(void* component, std
     return 0;
 }
 
+zg::RegisterWideFunction* readOnlyRegisterWriteReport(ReadOnlyReport form)
+{
+    switch (form) {
+    case ReadOnlyReport::Separated:
+        return &reportReadOnlyRegisterWrite;
+    case ReadOnlyReport::Unseparated:
+        return &reportReadOnlyRegisterWriteUnseparated;
+    case ReadOnlyReport::None:
+        break;
+    }
+    return nullptr;
+}
+
 }  // namespace Meridan_NMS

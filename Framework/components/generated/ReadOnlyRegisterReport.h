@@ -2,6 +2,7 @@
 #define FRAMEWORK_COMPONENTS_GENERATED_READONLYREGISTERREPORT_H
 
 #include "Framework/components/VOKAViewTables.h"
+#include "Framework/components/generated/ComponentTypes.h"
 
 #include <cstdint>
 
@@ -20,6 +21,10 @@ zg::AccessFuncResult reportReadOnlyRegisterWrite(void* component, std::uint32_t 
 /// serial-communication-control blocks report it.
 zg::AccessFuncResult reportReadOnlyRegisterWriteUnseparated(void* component, std::uint32_t registerId,
                                                             std::uint64_t* words, bool doSideEffects);
+
+/// The wide write that a type's register table gives its read-only
+/// registers (ComponentTypeRow::readOnlyReport); null for None.
+zg::RegisterWideFunction* readOnlyRegisterWriteReport(ReadOnlyReport form);
 
 }  // namespace Meridan_NMS
 

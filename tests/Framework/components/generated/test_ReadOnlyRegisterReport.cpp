@@ -3,6 +3,8 @@
 #include "tests/Framework/components/generated/GeneratedViewTestSupport.h"
 
 #include <gtest/gtest.h>
+#include <map>
+#include <set>
 #include <string>
 
 namespace test_read_only_register_report {
@@ -65,6 +67,36 @@ TEST(ReadOnlyRegisterReportTest, BeforeInitialisationTheWarningIsQueued)
     EXPECT_EQ(reportReadOnlyRegisterWrite(&component, 0x1f0, &value, false), 0u);
     EXPECT_EQ(component.pendingMessageCount(), 1u);
     EXPECT_EQ(value, 7u);
+}
+
+// Which register tables report in which form, and which types take the
+// default table: the component type table against the lists of the types.
+TEST(ComponentTypeTableTest, NamesTheReportFormAndTheDefaultTableOfTheListedTypesOnly)
+{
+    std::map<std::string, zg::RegisterWideFunction*> const reports = {
+        {"Halvo_Host_System_Id", &reportReadOnlyRegisterWrite},
+        {"Halvo_SE_Chassis_CtrlRegs", &reportReadOnlyRegisterWrite},
+        {"Halvo_Host_System_CtrlRegs", &reportReadOnlyRegisterWriteUnseparated},
+        {"Halvo_SE_System_CtrlRegs", &reportReadOnlyRegisterWriteUnseparated},
+        {"Halvo_IORegs", &reportReadOnlyRegisterWriteUnseparated},
+        {"Halvo_SCCRegs", &reportReadOnlyRegisterWriteUnseparated},
+    };
+    std::set<std::string> const defaults = {"ClockTimerThread64",  "ClockTimerThread",     "PS2Keyboard",
+                                            "SchedulerThread",     "SchedulerThreadEvent", "CounterModule",
+                                            "SwitchedClockControl"};
+    std::size_t reporting = 0;
+    std::size_t defaulting = 0;
+    for (ComponentTypeRow const& row : kComponentTypes) {
+        SCOPED_TRACE(row.name);
+        auto const report = reports.find(row.name);
+        EXPECT_EQ(readOnlyRegisterWriteReport(row.readOnlyReport), report != reports.end() ? report->second : nullptr);
+        reporting += report != reports.end() ? 1 : 0;
+        bool const isDefault = defaults.count(row.name) != 0;
+        EXPECT_EQ(row.registers == RegisterFamily::DefaultETFR, isDefault);
+        defaulting += isDefault ? 1 : 0;
+    }
+    EXPECT_EQ(reporting, reports.size());
+    EXPECT_EQ(defaulting, defaults.size());
 }
 
 }  // namespace test_read_only_register_report
