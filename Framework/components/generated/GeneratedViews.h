@@ -48,14 +48,15 @@ static_assert(sizeof kComponentTypes / sizeof kComponentTypes[0] == kComponentTy
 /// FennickComponent::setupVOKA.
 using RegisterTableRoutine = void (*)(FennickComponent* component);
 
-/// Makes the component's debug view while the component is configured
-/// (after its subcomponents were given their parameters): constructs it with
-/// `make` on the engine of the component's simulation context, records it
-/// with setDebugView, runs `registerTable` (FennickComponent::setupDefaultVOKA
-/// when null), connects the view's debug port to the component's, runs the
-/// component's own populateVOKAMap (when bound) with a scratch map and the
-/// empty prefix, and marks the subcomponents' views for merging. The
-/// component's terminate behaviour deletes the view. Elaborating thread.
+/// Makes the debug view of `component` (not null) while the component is
+/// configured, after its subcomponents were given their parameters:
+/// constructs it with `make` on the engine of the component's simulation
+/// context, records it with setDebugView, runs `registerTable`
+/// (FennickComponent::setupDefaultVOKA when null), connects the view's debug
+/// port to the component's, runs the component's own populateVOKAMap (when
+/// bound) with a scratch map and the empty prefix, and marks the
+/// subcomponents' views for merging. The component's terminate behaviour
+/// deletes the view. Elaborating thread.
 GeneratedVOKAView* createDebugView(FennickComponent* component, MakeGeneratedView make,
                                    RegisterTableRoutine registerTable = nullptr,
                                    GeneratedMemoryAccess const& memory = GeneratedMemoryAccess());
