@@ -9,6 +9,14 @@ namespace msg {
 namespace generated {
 
 // Debug views.
+/// The bypass command that generated views answer themselves, and its answer.
+constexpr char const kGetFeaturesCommand[] = "GetFeatures";
+constexpr char const kGetFeaturesReply[] = "::REZUVAVEV:";
+/// Instance path below the top component, register id: a write to a
+/// read-only register (a warning).
+constexpr char const kReadOnlyRegisterWrite[] = "%s: Write access error: Read only register - 0x%x\n";
+/// The same report as the unseparated register tables give it.
+constexpr char const kReadOnlyRegisterWriteUnseparated[] = "%sWrite access error: Read only register - 0x%x\n";
 
 // Compositions and factories.
 

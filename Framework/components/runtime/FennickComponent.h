@@ -132,6 +132,27 @@ public:
                    zg::VOKARegisterAccessFunctions const* functions, std::uint32_t functionCount,
                    zg::VOKAParameterAccessor const* accessors, std::uint32_t accessorCount);
 
+    // ---- Default debug view ----
+
+    /// The register set-up of a component without registers of its own: hands
+    /// the view, through setupVOKA, the "ETFR" register alone (id 0) and one
+    /// parameter accessor with id 0 and no functions. Called by the configure
+    /// behaviour after the view was made and recorded with setDebugView.
+    static void setupDefaultVOKA(FennickComponent* component);
+    /// The string read of the "ETFR" register (a zg::RegisterStringReadFunction):
+    /// `component` is the FennickComponent, whose extended-target-features text
+    /// `text` receives. The register id and the side-effects flag are not
+    /// used. Returns 0. Simulation thread.
+    static zg::AccessFuncResult readExtendedTargetFeatures(void* component, std::uint32_t registerId, std::string& text,
+                                                           bool doSideEffects);
+    /// The "ETFR" register as every generated register table declares it,
+    /// under registerId (an id no other register of the component uses). It
+    /// takes one access-function set: extendedTargetFeaturesFunctions.
+    static zg::VOKARegisterTableEntry extendedTargetFeaturesRegister(std::uint32_t registerId);
+    /// The access functions of the "ETFR" register of `component`: all empty
+    /// but the string read, readExtendedTargetFeatures on the component.
+    static zg::VOKARegisterAccessFunctions extendedTargetFeaturesFunctions(FennickComponent* component);
+
     // ---- Children ----
 
     /// Takes ownership of child, becomes its parent and connects its

@@ -2,7 +2,11 @@
 // records and memory requests. Byte 0 chooses the request, byte 1 is the
 // response length of a bypass; the rest is the command buffer (exactly that
 // many bytes, so that a read past it is caught), or register records, or a
-// memory request (space, address, units, unit size, write flag).
+// memory request (space, address, units, unit size, write flag). Bypass
+// commands go to the plain view and to a generated view, which answers
+// "GetFeatures" itself.
+
+#include "Framework/components/generated/GeneratedViews.h"
 
 #include "tests/support/TestTarget.h"
 
@@ -37,10 +41,15 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
 {
     static TestTarget target;
     static Component component;
+    static zg::VOKAProtocol generatedPort;
+    static Meridan_NMS::Component__QD62_Uart_VOKA generatedView(nullptr, nullptr);
     static bool bound = false;
     if (!bound) {
-        target.port.GetProperty.bindMember<&Component::property>(&component);
-        target.port.LoadApplicationFile.bindMember<&Component::load>(&component);
+        for (zg::VOKAProtocol* port : {&target.port, &generatedPort}) {
+            port->GetProperty.bindMember<&Component::property>(&component);
+            port->LoadApplicationFile.bindMember<&Component::load>(&component);
+        }
+        zg::Port::connectToWithResult(&generatedView.vokaProtocolPort(), &generatedPort);
         bound = true;
     }
     if (size < 2)
@@ -55,6 +64,9 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
         std::vector<char> response(responseLength + 1);
         target.view->VOKAXfaceBypass(static_cast<uint32_t>(size), command.empty() ? nullptr : command.data(),
                                      responseLength, response.data());
+        std::vector<char> generatedResponse(responseLength + 1);
+        generatedView.VOKAXfaceBypass(static_cast<uint32_t>(size), command.empty() ? nullptr : command.data(),
+                                      responseLength, generatedResponse.data());
         std::string rest;
         zg::VOKABase::matchCommand(static_cast<uint32_t>(size), command.empty() ? nullptr : command.data(), "Get",
                                    &rest);

@@ -1,0 +1,80 @@
+// A 32-bit register read through a generated view beside its floor, the
+// component's register callback called directly. The view is read on the
+// calling thread without an engine, and on the simulation thread of the small
+// engine of the view tests, where the engine asks for no hand-over.
+
+#include "Framework/components/generated/GeneratedViews.h"
+#include "Framework/zg/interfaces/SimulationContext.h"
+
+#include "tests/Framework/components/generated/GeneratedViewTestSupport.h"
+#include "tests/support/FakeEngine.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+using generated_test::TestComponent;
+
+void BM_RegisterRead32_DirectCallback(benchmark::State& state)
+{
+    TestComponent component("top:timer0");
+    zg::VOKAFunction<zg::RegisterWideFunction> read{&component, &TestComponent::readValue};
+    // As the view holds it: a pointer the compiler cannot see through.
+    benchmark::DoNotOptimize(read.function);
+    std::uint64_t words[1] = {};
+    for (auto _ : state) {
+        read.function(read.object, 0, words, false);
+        benchmark::DoNotOptimize(words);
+    }
+}
+BENCHMARK(BM_RegisterRead32_DirectCallback);
+
+void BM_RegisterRead32_GeneratedView(benchmark::State& state)
+{
+    TestComponent component("top:timer0");
+    component.registersBeforeETFR = 1;
+    auto* view = Meridan_NMS::createDebugView<Meridan_NMS::Component__Tobral_Timer_VOKA>(&component,
+                                                                                         &TestComponent::registerTable);
+    vexal::VOKAReg_t record = generated_test::registerRecord(0);
+    std::uint32_t read = 0;
+    for (auto _ : state) {
+        view->VOKARegRead(1, &record, &read, false);
+        benchmark::DoNotOptimize(record);
+    }
+}
+BENCHMARK(BM_RegisterRead32_GeneratedView);
+
+// The simulation context that hands the views the engine.
+class EngineContext : public zg::SimulationContext
+{
+public:
+    explicit EngineContext(FakeEngine* engine) : engine_(engine) {}
+    qor::SimulationEngine* getSimulationEngine() override { return nullptr; }
+    vexal::PlexonRegistry* getGlobalInterface() override { return nullptr; }
+    zg::ComponentBase* getExecutionComponent() override { return engine_; }
+
+private:
+    FakeEngine* engine_;
+};
+
+void BM_RegisterRead32_GeneratedViewSimulationThread(benchmark::State& state)
+{
+    FakeEngine engine;
+    EngineContext context(&engine);
+    TestComponent component("top:timer0", &context);
+    component.registersBeforeETFR = 1;
+    auto* view = Meridan_NMS::createDebugView<Meridan_NMS::Component__Tobral_Timer_VOKA>(&component,
+                                                                                         &TestComponent::registerTable);
+    engine.startSimulation();
+    engine.runOnSimulationThread([&] {
+        vexal::VOKAReg_t record = generated_test::registerRecord(0);
+        std::uint32_t read = 0;
+        for (auto _ : state) {
+            view->VOKARegRead(1, &record, &read, false);
+            benchmark::DoNotOptimize(record);
+        }
+    });
+}
+BENCHMARK(BM_RegisterRead32_GeneratedViewSimulationThread);
+
+}  // namespace
