@@ -6,8 +6,6 @@
 #include <cstdio>
 #include <cstring>
 
-namespace plugins_msg = zg::msg::plugins;
-
 namespace zg {
 
 GenericPlugin<ComponentRegistry>::GenericPlugin(char const* instanceName) : name_(instanceName ? instanceName : "") {}
@@ -20,7 +18,7 @@ vexal::Plexon* GenericPlugin<ComponentRegistry>::ObtainInterface(char const* nam
     if (!name)
         return nullptr;
     uint32_t revision = 0;
-    if (std::strcmp(name, plugins_msg::kPluginInstanceInterface) == 0 && minRevision <= 1)
+    if (std::strcmp(name, msg::plugins::kPluginInstanceInterface) == 0 && minRevision <= 1)
         revision = 1;
     else if (std::strcmp(name, vexal::Plexon::IFNAME()) != 0 || minRevision != 0)
         return nullptr;
@@ -32,14 +30,14 @@ vexal::Plexon* GenericPlugin<ComponentRegistry>::ObtainInterface(char const* nam
 vexal::VOKAReturn_t GenericPlugin<ComponentRegistry>::RegisterSimulation(vexal::Plexon* simulation)
 {
     if (!simulation) {
-        reportError(plugins_msg::kNullSimulation);
+        reportError(msg::plugins::kNullSimulation);
         return vexal::VOKA_STATUS_IllegalArgument;
     }
     simulation_ = simulation;
     vexal::Plexon* registry = simulation->ObtainInterface(ComponentRegistry::IFNAME(), 0, nullptr);
     if (!registry) {
         componentRegistry_ = nullptr;
-        reportError(plugins_msg::kSimulationInterfaceMissing);
+        reportError(msg::plugins::kSimulationInterfaceMissing);
         return vexal::VOKA_STATUS_IllegalArgument;
     }
     componentRegistry_ = static_cast<ComponentRegistry*>(registry);
@@ -73,7 +71,7 @@ vexal::VOKAReturn_t GenericPlugin<ComponentRegistry>::SetRegistrationPhases(std:
 
 bool GenericPlugin<ComponentRegistry>::reportError(char const* format, ...)
 {
-    std::fprintf(stderr, plugins_msg::kPluginErrorPrefix, name_.c_str());
+    std::fprintf(stderr, msg::plugins::kPluginErrorPrefix, name_.c_str());
     va_list arguments;
     va_start(arguments, format);
     std::vfprintf(stderr, format, arguments);
