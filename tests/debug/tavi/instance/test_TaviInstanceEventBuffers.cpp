@@ -298,7 +298,8 @@ struct BufferSink
 TEST_F(TaviEventBufferTest, CallbacksFromInsideTheBuffersOwnSynchronousCallback)
 {
     TaviInstance sinkInstance(&bench.router, "test.sink", TaviInstance::THROW_ON_ERROR);
-    BufferSink sink{&sinkInstance};
+    BufferSink sink;
+    sink.instance = &sinkInstance;
     sinkInstance.registerFunction("ebc_sink", &sink, &BufferSink::handle, "{\"description\":\"Sink.\"}", "Test");
     ASSERT_EQ(0, createBuffer(R"("syncEbc":true,"ebcFunc":"ebc_sink","ebcInstId":)" +
                               std::to_string(sinkInstance.getInstId()))

@@ -50,8 +50,9 @@ TEST(TaviInstantiationParameter, ParsesIntegersOfAnyWidth)
         SCOPED_TRACE(c.text);
         std::vector<uint64_t> words{42};
         EXPECT_EQ(c.code, parseIntegerWords(c.text, c.isUnsigned, words));
-        if (c.code == 0)
+        if (c.code == 0) {
             EXPECT_EQ(c.words, words);
+        }
     }
 }
 

@@ -75,8 +75,9 @@ TEST_P(TaviTcpServerSpecErrors, NameTheirCause)
         ADD_FAILURE() << "no error";
     } catch (q0lyn::TaviErrorException const& e) {
         EXPECT_EQ(GetParam().code, e.getErrorCode());
-        if (GetParam().text != nullptr)
+        if (GetParam().text != nullptr) {
             EXPECT_EQ(GetParam().text, e.getMessage());
+        }
     }
     EXPECT_FALSE(server.isRunning());
     EXPECT_EQ(0u, server.getConnectionCount());

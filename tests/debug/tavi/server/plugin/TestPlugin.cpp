@@ -29,7 +29,7 @@ constexpr TaviU64JsonKey kUniquify("uniquify");
 TaviCFunctions functions;
 int lastRegistrationCode = 0;
 
-int handleMessage(void*, uint64_t const* message)
+[[maybe_unused]] int handleMessage(void*, uint64_t const* message)
 {
     const size_t size = static_cast<size_t>(message[0] & u64json::kLow48);
     if (u64json::topByte(message[0]) == 0xE2) {
