@@ -58,6 +58,13 @@ public:
     int32_t indexOfSource(EventSourceBase const* source);
     /// Sorts each unsorted list by name (byte order).
     void sortSources();
+    /// A listed source changed its name: the lists are sorted again on the
+    /// next lookup.
+    void sourceRenamed()
+    {
+        visibleSorted_ = false;
+        hiddenSorted_ = false;
+    }
     /// TOVARO_SHOW_HIDDEN_TRACE_SOURCES as read when this object was built.
     bool showHidden() const { return showHidden_; }
     static bool readShowHiddenSetting();

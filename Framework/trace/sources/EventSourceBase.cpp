@@ -92,6 +92,8 @@ void EventSourceBase::setName(char const* name)
     // Renaming or re-exporting the debug-protocol event source (when
     // taviAddOns_ is set) joins here.
     name_ = name != nullptr ? name : "";
+    if (componentTrace_ != nullptr)
+        componentTrace_->sourceRenamed();
 }
 
 void EventSourceBase::renameTo(std::string const& name)

@@ -48,6 +48,11 @@ TEST(ComponentTrace, ListsSourcesByName)
     trace.addTraceSource(&beta);
     EXPECT_EQ(2, mid.GetId());
     EXPECT_EQ("ALPHA BETA MID ZETA ", names(trace));
+
+    mid.renameTo("AARDVARK");
+    EXPECT_EQ(&mid, trace.GetTraceSource("AARDVARK"));
+    EXPECT_EQ(0, mid.GetId());
+    EXPECT_EQ("AARDVARK ALPHA BETA ZETA ", names(trace));
 }
 
 class DyingSource final : public EventSourceBase
