@@ -7,6 +7,10 @@ namespace zg {
 namespace msg {
 namespace trace {
 
+// Trace sources: field types.
+// Debug-protocol type text of a field type code outside the known ones.
+constexpr char const kInvalidFieldType[] = "(invalid RUVO field type)";
+
 // The system trace manager and the bypass printer.
 constexpr char const kSystemTraceRevisionTooNew[] =
     "Error: Newer revision '%u' of interface '%s' requested than available (%u).\n"

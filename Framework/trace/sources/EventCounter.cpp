@@ -1,0 +1,28 @@
+#include "Framework/trace/sources/EventCounter.h"
+
+namespace zg {
+
+EventCounter::~EventCounter() = default;
+
+uint32_t EventCounter::current() const
+{
+    if (parent_ == nullptr)
+        return count_;
+    return parent_->current() + ownBase_ - parentBase_;
+}
+
+void EventCounter::setParent(EventCounter* parent)
+{
+    uint32_t const now = current();
+    parent_ = parent;
+    if (parent == nullptr) {
+        count_ = now;
+        return;
+    }
+    parentBase_ = parent->current();
+    ownBase_ = now;
+}
+
+CounterWatcher::~CounterWatcher() = default;
+
+}  // namespace zg
