@@ -74,8 +74,9 @@ uint32_t EventSourceBase::addField(char const* name, char const* description, ui
 uint32_t EventSourceBase::addFieldStr(std::string const& name, std::string const& description, uint32_t type,
                                       uint32_t size, uint32_t maxSize)
 {
-    return addField(name.c_str(), description.c_str(), type, static_cast<uint16_t>(size),
-                    static_cast<uint16_t>(maxSize));
+    // A record holds at most 65,535 bytes of one value (its length is 16-bit).
+    return addField(name.c_str(), description.c_str(), type, static_cast<uint16_t>(std::min<uint32_t>(size, 0xFFFF)),
+                    static_cast<uint16_t>(std::min<uint32_t>(maxSize, 0xFFFF)));
 }
 
 bool EventSourceBase::addEnumElement(uint32_t field, uint32_t value, char const* name)
