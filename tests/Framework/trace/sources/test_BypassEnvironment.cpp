@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 
-namespace {
+namespace test_BypassEnvironment_cpp {
 
 struct EnvironmentCase
 {
@@ -69,4 +69,4 @@ TEST(BypassEnvironment, LinesOnStandardError)
     }
 }
 
-}  // namespace
+}  // namespace test_BypassEnvironment_cpp

@@ -14,7 +14,7 @@
 #include <sstream>
 #include <string>
 
-namespace {
+namespace test_BypassPrinter_cpp {
 
 using Printer = tq::OstreamBypassTraceConsumer;
 using RUVO::v1::kFieldBool;
@@ -233,4 +233,4 @@ TEST(BypassPrinter, ASourceThatDiesLeavesThePrinter)
     EXPECT_EQ(kept.bypassState(), zg::EventSourceBase::kBypassOff);
 }
 
-}  // namespace
+}  // namespace test_BypassPrinter_cpp

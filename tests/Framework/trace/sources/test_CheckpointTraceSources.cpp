@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace test_CheckpointTraceSources_cpp {
 
 class RootCheckpoint : public cp::BaseCheckpoint
 {
@@ -142,4 +142,4 @@ TEST_F(CheckpointTraceSources, AComponentWithoutATraceGetsUnlistedSources)
     EXPECT_EQ(log, (std::vector<std::string>{"serialize"}));
 }
 
-}  // namespace
+}  // namespace test_CheckpointTraceSources_cpp

@@ -14,7 +14,7 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 
-namespace {
+namespace test_TraceSourcesStartup_cpp {
 
 class EmptyCheckpoint : public cp::BaseCheckpoint
 {
@@ -62,4 +62,4 @@ TEST(TraceSourcesStartup, UnloadTurnsBypassOffAndRemovesTheFactory)
     EXPECT_EQ(result.err, "<UNKNOWN COMPONENT>.TICK: \n");
 }
 
-}  // namespace
+}  // namespace test_TraceSourcesStartup_cpp

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace test_ZGTraceManager_cpp {
 
 class CountingSource : public RUVO::v1::TraceSource
 {
@@ -153,4 +153,4 @@ TEST(ZGTraceManager, AnswersItselfWithoutARegistry)
               "You need a newer release of the tool to work with this trace plugin.\n");
 }
 
-}  // namespace
+}  // namespace test_ZGTraceManager_cpp
