@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-namespace {
+namespace component_trace_test {
 
 using zg::ComponentTrace;
 using zg::EventSourceBase;
@@ -193,4 +193,4 @@ TEST(InterfaceTable, AnswersTheFirstRowWithNameAndRevision)
     EXPECT_EQ(&one, zg::answerInterface("B", 0, nullptr, rows));
 }
 
-}  // namespace
+}  // namespace component_trace_test

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace event_source_record_test {
 
 using RUVO::v1::EventClass;
 
@@ -435,4 +435,4 @@ TEST(EventClassIds, IdsStayUniqueAndNonZero)
     EXPECT_EQ(nullptr, sources.front()->CreateEventClass(0x200));
 }
 
-}  // namespace
+}  // namespace event_source_record_test

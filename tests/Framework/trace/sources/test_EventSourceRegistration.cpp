@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace event_source_registration_test {
 
 using RUVO::v1::EventClass;
 using vexal::VOKA_STATUS_IllegalArgument;
@@ -467,4 +467,4 @@ TEST(EventSourceCounting, CounterFollowsItsParentFromWhereItWas)
     EXPECT_EQ(8U, child.counter().current());
 }
 
-}  // namespace
+}  // namespace event_source_registration_test

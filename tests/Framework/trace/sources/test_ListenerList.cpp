@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace listener_list_test {
 
 using zg::ListenerList;
 using zg::ListenerListOwner;
@@ -270,4 +270,4 @@ TEST(WalkSafeVector, RemovesTheFirstEqualEntryAndRefusesUnknownOnes)
     EXPECT_EQ("87", listOf(vector));
 }
 
-}  // namespace
+}  // namespace listener_list_test
