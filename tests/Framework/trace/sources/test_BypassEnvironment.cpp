@@ -24,10 +24,10 @@ EnvironmentCase const kCases[] = {
     {"0", nullptr, ""},
     {"0x0", nullptr, ""},
     {"", nullptr, ""},
-    {"1", nullptr, "cpu0.CORE: PC: 0x8000 MODE: 0x1\ncpu0.RESET: \n"},
-    {"0x10", nullptr, "cpu0.CORE: PC: 0x8000 MODE: 0x1\ncpu0.RESET: \n"},
-    {"1", "1", "cpu0.CORE: PC: 0x8000 MODE: SVC\ncpu0.RESET: \n"},
-    {"1", "0x1", "cpu0.CORE: PC: 0x8000 MODE: SVC\ncpu0.RESET: \n"},
+    {"1", nullptr, "cpu0.CORE: PC: 0x8000 CYCLES: 0x3\ncpu1.CORE: PC: 0x8000 MODE: 0x1\ncpu0.RESET: \n"},
+    {"0x10", nullptr, "cpu0.CORE: PC: 0x8000 CYCLES: 0x3\ncpu1.CORE: PC: 0x8000 MODE: 0x1\ncpu0.RESET: \n"},
+    {"1", "1", "cpu0.CORE: PC: 0x8000 CYCLES: 0x3\ncpu1.CORE: PC: 0x8000 MODE: SVC\ncpu0.RESET: \n"},
+    {"1", "0x1", "cpu0.CORE: PC: 0x8000 CYCLES: 0x3\ncpu1.CORE: PC: 0x8000 MODE: SVC\ncpu0.RESET: \n"},
 };
 
 void setOrUnset(char const* name, char const* value)
@@ -46,18 +46,24 @@ TEST(BypassEnvironment, LinesOnStandardError)
         ChildSplitResult const result = runInChildSplit([&test] {
             setOrUnset("VLM_TRACE_BYPASS", test.bypass);
             setOrUnset("VLM_TRACE_BYPASS_FORMAT", test.format);
-            TraceTestView view("cpu0", "CPU");
-            zg::EventSource<uint64_t, uint32_t> core("CORE", "");
-            core.addField("PC", "", RUVO::v1::kFieldUnsigned, 8, 0);
-            core.addEnumElement(core.addField("MODE", "", RUVO::v1::kFieldEnum, 4, 0), 1, "SVC");
+            TraceTestView cpu0("cpu0", "CPU");
+            TraceTestView cpu1("cpu1", "CPU");
+            zg::EventSource<uint64_t, uint64_t> core0("CORE", "");
+            core0.addField("PC", "", RUVO::v1::kFieldUnsigned, 8, 0);
+            core0.addField("CYCLES", "", RUVO::v1::kFieldUnsigned, 8, 0);
+            zg::EventSource<uint64_t, uint32_t> core1("CORE", "");
+            core1.addField("PC", "", RUVO::v1::kFieldUnsigned, 8, 0);
+            core1.addEnumElement(core1.addField("MODE", "", RUVO::v1::kFieldEnum, 4, 0), 1, "SVC");
             zg::EventSource<> reset("RESET", "");
             // A source with neither a name nor fields never prints.
             zg::EventSource<> anonymous;
-            view.trace.addTraceSource(&core);
-            view.trace.addTraceSource(&reset);
-            view.trace.addTraceSource(&anonymous);
-            bool const active = core.isActive();
-            core.fire(0x8000, 1);
+            cpu0.trace.addTraceSource(&core0);
+            cpu1.trace.addTraceSource(&core1);
+            cpu0.trace.addTraceSource(&reset);
+            cpu0.trace.addTraceSource(&anonymous);
+            bool const active = core0.isActive();
+            core0.fire(0x8000, 3);
+            core1.fire(0x8000, 1);
             reset.fire();
             anonymous.fire();
             return active ? 1 : 0;
