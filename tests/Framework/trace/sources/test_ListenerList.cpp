@@ -95,9 +95,11 @@ protected:
         return names;
     }
 
+    // The owner tells the listeners when it dies: it goes before them and
+    // before the log they write to.
     std::vector<std::unique_ptr<Recorder>> recorders_;
-    ListenerListOwner owner_;
     std::string visited_;
+    ListenerListOwner owner_;
 };
 
 TEST_P(ListenerListWalk, WalkAndChange)
