@@ -8,6 +8,7 @@
 #include "tests/Framework/trace/sources/support/TraceTestView.h"
 
 #include <cctype>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <iomanip>
 #include <memory>
@@ -199,6 +200,33 @@ TEST(BypassPrinter, AnAttachedSourceRegistersOnItsNextEvent)
     source.fire();
     EXPECT_EQ(source.bypassState(), zg::EventSourceBase::kBypassOn);
     EXPECT_EQ(stream.str(), "cpu0.TICK: \n");
+}
+
+TEST(BypassPrinter, HiddenSourcesAttachOnlyWhenShown)
+{
+    struct
+    {
+        char const* setting;  // TOVARO_SHOW_HIDDEN_TRACE_SOURCES; null: unset
+        uint32_t state;
+    } const cases[] = {
+        {nullptr, zg::EventSourceBase::kBypassUndecided},
+        {"0", zg::EventSourceBase::kBypassUndecided},
+        {"1", zg::EventSourceBase::kBypassConsumerKnown},
+        {"0x2", zg::EventSourceBase::kBypassConsumerKnown},
+    };
+    for (auto const& test : cases) {
+        SCOPED_TRACE(test.setting != nullptr ? test.setting : "(unset)");
+        // The printer reads the setting once, when it is made.
+        if (test.setting != nullptr)
+            setenv("TOVARO_SHOW_HIDDEN_TRACE_SOURCES", test.setting, 1);
+        else
+            unsetenv("TOVARO_SHOW_HIDDEN_TRACE_SOURCES");
+        std::unique_ptr<Printer> printer(Printer::create(nullptr, {false, 0}));
+        unsetenv("TOVARO_SHOW_HIDDEN_TRACE_SOURCES");
+        zg::EventSource<> source("HIDDEN", "");
+        printer->attachHiddenSource(&source);
+        EXPECT_EQ(source.bypassState(), test.state);
+    }
 }
 
 TEST(BypassPrinter, DetachingPrinterTurnsItsSourcesOffWhenDestroyed)
