@@ -167,6 +167,7 @@ endfunction()
 set(MERIDAN_UNITY_SOLO
   Framework/zg/support/SupportStartup.cpp
   Framework/zg/parameters/WildcardParameterPattern.cpp
+  Framework/trace/sources/TraceSourcesStartup.cpp
 )
 
 # meridan_unity_solo()

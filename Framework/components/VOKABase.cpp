@@ -38,6 +38,9 @@ VOKABase::VOKABase(std::string const& instanceName, ComponentBase* engine)
 
     registry_.RegisterInterface(Plexon::IFNAME(), 0, this);
     registry_.RegisterInterface(VOKA::IFNAME(), 0, this);
+    componentTrace_.setDebugInterface(this, &instanceName_);
+    registry_.RegisterInterface(ComponentTrace::IFNAME(), ComponentTrace::IFREVISION(), &componentTrace_);
+    registry_.RegisterInterface("zg.ComponentTrace", 0, &componentTrace_);
     svoka_ = std::make_unique<SVOKA>(this);
     registry_.RegisterInterface(SVOKA::IFNAME(), SVOKA::IFREVISION(), svoka_.get());
 }
@@ -57,7 +60,11 @@ void VOKABase::connectToEngine(ComponentBase* engine)
 
 Plexon* VOKABase::ObtainInterface(char const* ifName, uint32_t minRev, uint32_t* actualRev)
 {
-    Plexon* found = registry_.ObtainInterface(ifName, minRev, actualRev);
+    // The registry would report a too-new component trace revision itself;
+    // the view's own text below says more and is printed once.
+    bool const tooNewComponentTrace = ifName != nullptr && std::strcmp(ifName, ComponentTrace::IFNAME()) == 0 &&
+                                      minRev > ComponentTrace::IFREVISION();
+    Plexon* found = tooNewComponentTrace ? nullptr : registry_.ObtainInterface(ifName, minRev, actualRev);
     if (found == nullptr && ifName != nullptr) {
         if (std::strcmp(ifName, "SystemTraceInterface1") == 0 && minRev > 0)
             std::fprintf(stderr, cmsg::kRevisionTooNew, minRev, ifName, 0u);

@@ -7,6 +7,7 @@
 #include "Framework/components/VOKAParameterStore.h"
 #include "Framework/components/VOKAProtocol.h"
 #include "Framework/components/VOKAViewTables.h"
+#include "Framework/trace/sources/ComponentTrace.h"
 #include "Framework/zg/interfaces/PlexonRegistry.h"
 #include "Framework/zg/interfaces/VOKA.h"
 #include "Framework/zg/ports/SimExecutionControlProtocolFennick.h"
@@ -279,6 +280,9 @@ public:
     // Accessors for the owning component and generated views.
     vexal::VOKATargetFeatures_t& targetFeatures() { return features_; }
     std::string const& getInstanceName() const { return instanceName_; }
+    /// The component's trace sources, registered as "ComponentTraceInterface1"
+    /// and "zg.ComponentTrace"; it lives as long as the view.
+    ComponentTrace& getComponentTrace() { return componentTrace_; }
     VOKAProtocol& vokaProtocolPort() { return vokaPort_; }
     UserVOKAImplementationProtocol& userImplementationPort() { return userPort_; }
     VOKAExecutionControlProtocolFennick& executionControlPort() { return execPort_; }
@@ -428,6 +432,8 @@ private:
     // The last error text (error lock).
     std::string lastError_;
     std::atomic<uint32_t> refreshNesting_{0};  // a refresh caused by a refresh is dropped
+    // Built before the registry that lists it, destroyed after it.
+    ComponentTrace componentTrace_;
     vexal::PlexonRegistry registry_;
     // The view's minimal interface, registered as "vexal.SVOKA2".
     std::unique_ptr<SVOKA> svoka_;

@@ -6,8 +6,10 @@
 // process-wide state (the environment, the per-process registries, loaded
 // libraries) and must start fresh or must not leak into the test process.
 
+#include <cerrno>
 #include <cstdio>
 #include <functional>
+#include <poll.h>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -42,6 +44,73 @@ inline ChildResult runInChild(std::function<int()> const& body)
     while ((count = read(fds[0], buffer, sizeof buffer)) > 0)
         result.output.append(buffer, static_cast<std::size_t>(count));
     close(fds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    result.exited = WIFEXITED(status);
+    result.status = result.exited ? WEXITSTATUS(status) : (WIFSIGNALED(status) ? WTERMSIG(status) : -1);
+    return result;
+}
+
+struct ChildSplitResult
+{
+    bool exited = false;
+    int status = -1;  // exit status when exited, else the signal
+    std::string out;  // standard output
+    std::string err;  // standard error
+};
+
+/// As runInChild, with standard output and standard error kept apart. Both
+/// pipes are drained together, so a child filling one cannot block.
+inline ChildSplitResult runInChildSplit(std::function<int()> const& body)
+{
+    int outFds[2];
+    int errFds[2];
+    if (pipe(outFds) != 0)
+        return {};
+    if (pipe(errFds) != 0) {
+        close(outFds[0]);
+        close(outFds[1]);
+        return {};
+    }
+    std::fflush(nullptr);
+    pid_t const child = fork();
+    if (child == 0) {
+        close(outFds[0]);
+        close(errFds[0]);
+        dup2(outFds[1], 1);
+        dup2(errFds[1], 2);
+        close(outFds[1]);
+        close(errFds[1]);
+        int const code = body();
+        std::fflush(nullptr);
+        _exit(code);
+    }
+    close(outFds[1]);
+    close(errFds[1]);
+    ChildSplitResult result;
+    struct pollfd fds[2] = {{outFds[0], POLLIN, 0}, {errFds[0], POLLIN, 0}};
+    std::string* sinks[2] = {&result.out, &result.err};
+    int open = 2;
+    char buffer[4096];
+    while (open > 0) {
+        if (poll(fds, 2, -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            break;
+        }
+        for (int i = 0; i < 2; ++i) {
+            if (fds[i].fd < 0 || fds[i].revents == 0)
+                continue;
+            ssize_t const count = read(fds[i].fd, buffer, sizeof buffer);
+            if (count > 0) {
+                sinks[i]->append(buffer, static_cast<std::size_t>(count));
+            } else {
+                close(fds[i].fd);
+                fds[i].fd = -1;
+                --open;
+            }
+        }
+    }
     int status = 0;
     waitpid(child, &status, 0);
     result.exited = WIFEXITED(status);

@@ -39,9 +39,17 @@ public:
     virtual void unregisterSource(EventSourceBase* source, void* record) = 0;
 };
 
-/// The process-wide printer of VLM_TRACE_BYPASS, made on first use; null
-/// until the printer exists in this build.
+/// The process-wide printer of VLM_TRACE_BYPASS: made on the first call,
+/// writing to the standard error stream in the format VLM_TRACE_BYPASS_FORMAT
+/// gives (a number as strtol reads it with base 0; 0 when unset). Callers are
+/// the sources that resolve their bypass state (any thread; the first call
+/// makes it once).
 BypassTraceConsumer* processBypassConsumer();
+
+/// Deletes the process-wide printer when one was made; sources still
+/// registered with it go to bypass off. The unload step; a later call of
+/// processBypassConsumer makes a new printer.
+void releaseProcessBypassConsumer();
 
 }  // namespace zg
 

@@ -11,6 +11,15 @@ namespace trace {
 // Debug-protocol type text of a field type code outside the known ones.
 constexpr char const kInvalidFieldType[] = "(invalid RUVO field type)";
 
+// The system trace manager and the bypass printer.
+constexpr char const kSystemTraceRevisionTooNew[] =
+    "Error: Newer revision '%u' of interface '%s' requested than available (%u).\n"
+    "You need a newer release of the tool to work with this trace plugin.\n";
+constexpr char const kSystemTraceRegistryHint[] = "You need a newer release of the tool to work with this plugin.\n";
+constexpr char const kBypassUnknownComponent[] = "<UNKNOWN COMPONENT>";
+constexpr char const kBypassUnknownPrefix[] = "<UNKNOWN ";
+constexpr char const kBypassUnnamedTrace[] = "<UNNAMED TRACE>";
+
 }  // namespace trace
 }  // namespace msg
 }  // namespace zg

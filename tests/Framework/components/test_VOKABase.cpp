@@ -1,6 +1,7 @@
 // The generic debug view: features, errors, callbacks and their fan-out,
 // refresh, parameters, interface discovery and the merge of subcomponent views.
 
+#include "Framework/trace/sources/EventSource.h"
 #include "Framework/zg/parameters/ParameterValue.h"
 
 #include "tests/support/FakeEngine.h"
@@ -461,6 +462,25 @@ TEST(VOKABaseInterfaces, AnswersVOKAAndReportsTooNewTraceRevisions)
     testing::internal::CaptureStderr();
     EXPECT_EQ(target.view->ObtainInterface("SystemTraceInterface1", 1, nullptr), nullptr);
     EXPECT_NE(testing::internal::GetCapturedStderr().find("(0)"), std::string::npos);
+}
+
+TEST(VOKABaseInterfaces, RegistersItsComponentTrace)
+{
+    TestTarget target;
+    zg::ComponentTrace* trace = &target.view->getComponentTrace();
+    uint32_t revision = 9;
+    EXPECT_EQ(target.view->ObtainInterface("ComponentTraceInterface1", 2, &revision), trace);
+    EXPECT_EQ(revision, 2u);
+    EXPECT_EQ(target.view->ObtainInterface("ComponentTraceInterface1", 0, nullptr), trace);
+    EXPECT_EQ(target.view->ObtainInterface("zg.ComponentTrace", 0, &revision), trace);
+    EXPECT_EQ(revision, 0u);
+    // The trace knows its view: other interfaces come from the view, and
+    // bypass lines name the view's instance.
+    EXPECT_EQ(trace->ObtainInterface("vexal.VOKA2", 0, nullptr), target.view.get());
+    zg::EventSource<> source("TICK", "");
+    trace->addTraceSource(&source);
+    EXPECT_EQ(source.getFullName(0), "top.target.TICK");
+    EXPECT_EQ(trace->GetTraceSource("TICK"), &source);
 }
 
 TEST(VOKABaseMerge, SubcomponentRegistersAndMemoryAppearInTheParent)
