@@ -142,6 +142,9 @@ TracePluginManagerImpl::~TracePluginManagerImpl()
 
 bool TracePluginManagerImpl::loadPlugins()
 {
+    if (listsLoaded_)
+        return true;
+    listsLoaded_ = true;
     loadList("VLM_TRACE_PLUGINS");
     loadList("VLM_PLUGINS");
     // The auxiliary plug-in is tried only when the user asked for it: by an

@@ -48,6 +48,7 @@ public:
     explicit TracePluginManagerImpl(zg::BuiltinPluginTable const& builtins = zg::BuiltinPluginTable::process());
     ~TracePluginManagerImpl() override;
 
+    /// Loads the lists once; later calls change nothing.
     bool loadPlugins() override;
     bool isAuxiliaryPluginHandled() override;
     void getParameterInfos(std::vector<vexal::VOKAParameterInfo_t>& infos) override;
@@ -93,6 +94,7 @@ private:
     std::map<std::string, std::map<std::string, std::string>> userParameters_;
     std::vector<std::unique_ptr<RUVO::v1::PluginWrapper1>> wrappers_;
     tavi::q0lyn::TaviInstance* taviInstance_ = nullptr;
+    bool listsLoaded_ = false;
     bool auxiliaryHandled_ = false;
 };
 

@@ -13,7 +13,7 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
-namespace {
+namespace test_auxiliary_plugin {
 
 using namespace trace_plugin_test;
 
@@ -100,4 +100,4 @@ TEST(AuxiliaryPlugin, ARequestElsewhereInTheProcessLoadsItByName)
     EXPECT_EQ("handled=1 flag=1 loaded=1 params=TRACE.trace-file;TRACE.verbose;TRACE.limit;\n", result.output);
 }
 
-}  // namespace
+}  // namespace test_auxiliary_plugin

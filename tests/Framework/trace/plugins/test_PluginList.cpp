@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace test_plugin_list {
 
 struct NameCase
 {
@@ -110,4 +110,4 @@ TEST(PluginList, LongListsCostTheirLength)
     EXPECT_EQ("", errors.str());
 }
 
-}  // namespace
+}  // namespace test_plugin_list

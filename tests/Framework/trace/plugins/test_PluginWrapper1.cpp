@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 #include <string>
 
-namespace {
+namespace test_plugin_wrapper1 {
 
 // A revision-0 instance that logs what reaches it.
 class OldInstance : public RUVO::v0::PluginInstance
@@ -64,4 +64,4 @@ TEST(PluginWrapper1, PresentsARevisionZeroInstanceAsRevisionOne)
     EXPECT_EQ("obtain ParameterInterface0;obtain Other;register self;release;", old.log);
 }
 
-}  // namespace
+}  // namespace test_plugin_wrapper1

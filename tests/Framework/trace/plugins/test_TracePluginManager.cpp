@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace test_trace_plugin_manager {
 
 using namespace trace_plugin_test;
 using testing::internal::CaptureStderr;
@@ -324,6 +324,9 @@ TEST_F(TracePluginManager, BothListsInOrder)
                                         "TRACE.t.limit"}),
               names(infos()));
     EXPECT_TRUE(manager->isAuxiliaryPluginHandled());
+    // The lists are read once.
+    EXPECT_TRUE(manager->loadPlugins());
+    EXPECT_EQ(5u, infos().size());
 }
 
 TEST_F(TracePluginManager, HundredAndSecondInstanceOfANameIsRefused)
@@ -368,4 +371,4 @@ TEST_F(TracePluginManager, InstancesOfEveryRevision)
     EXPECT_TRUE(instances.empty());
 }
 
-}  // namespace
+}  // namespace test_trace_plugin_manager

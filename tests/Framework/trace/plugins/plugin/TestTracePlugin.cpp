@@ -1,6 +1,7 @@
 // A trace plug-in for the plug-in manager tests. It declares the interfaces it
 // implements itself, in the slot order plug-ins are compiled against, and uses
-// no header of the framework. Variants by definition:
+// no header of the framework (its symbols stay inside it: hidden visibility,
+// -Bsymbolic). Variants by definition:
 // TEST_TRACE_PLUGIN_GOOD: factory revisions 0 and 1 (type "TRACE"), parameters
 //   "trace-file" (text), "verbose" (boolean), "limit" (integer); instances at
 //   revision 1.
@@ -20,11 +21,13 @@
 
 #define TEST_TRACE_PLUGIN_EXPORT extern "C" __attribute__((visibility("default")))
 
-namespace test_trace_plugin {
+// The records and interfaces as a plug-in compiles them, under the names the
+// host gives them: a caller checking dynamic types (the undefined-behaviour
+// sanitizer) knows the interfaces by name across libraries.
+namespace vexal {
 
-// The records and interfaces as they cross the boundary.
 constexpr size_t kText = 1024;
-struct ParameterInfo
+struct VOKAParameterInfo_t
 {
     uint32_t id;
     char name[kText];
@@ -36,7 +39,7 @@ struct ParameterInfo
     int64_t defaultValue;
     char defaultString[kText];
 };
-struct ParameterValue
+struct VOKAParameterValue_t
 {
     uint32_t parameterID;
     uint32_t dataType;
@@ -51,26 +54,56 @@ public:
     virtual Plexon* ObtainInterface(char const* name, uint32_t minRevision, uint32_t* actualRevision) = 0;
 };
 
-class Factory : public Plexon
+}  // namespace vexal
+
+namespace RUVO {
+namespace v0 {
+
+class PluginFactory : public vexal::Plexon
 {
 public:
     virtual uint32_t GetNumberOfParameters() = 0;
-    virtual uint32_t GetParameterInfos(ParameterInfo* infos) = 0;
-    virtual Plexon* Instantiate(char const* name, uint32_t count, ParameterValue const* values) = 0;
+    virtual uint32_t GetParameterInfos(vexal::VOKAParameterInfo_t* infos) = 0;
+    virtual vexal::Plexon* Instantiate(char const* name, uint32_t count, vexal::VOKAParameterValue_t const* values) = 0;
     virtual void Release() = 0;
+};
+
+class PluginInstance : public vexal::Plexon
+{
+public:
+    virtual uint32_t RegisterSimulation(vexal::Plexon* registry) = 0;
+    virtual void Release() = 0;
+    virtual char const* GetName() = 0;
+};
+
+}  // namespace v0
+
+namespace v1 {
+
+class PluginFactory : public v0::PluginFactory
+{
+public:
     virtual char const* GetType() = 0;
 };
 
-class Instance : public Plexon
+class PluginInstance : public v0::PluginInstance
 {
 public:
-    virtual uint32_t RegisterSimulation(Plexon* registry) = 0;
-    virtual void Release() = 0;
-    virtual char const* GetName() = 0;
-    virtual uint32_t RegisterSimulationForPhase(Plexon* registry, uint32_t phase) = 0;
+    virtual uint32_t RegisterSimulationForPhase(vexal::Plexon* registry, uint32_t phase) = 0;
     virtual bool SupportsRegistrationPhase(uint32_t phase) = 0;
     virtual uint32_t SetRegistrationPhases(std::set<uint32_t> const& phases) = 0;
 };
+
+}  // namespace v1
+}  // namespace RUVO
+
+namespace test_trace_plugin {
+
+using vexal::Plexon;
+using ParameterInfo = vexal::VOKAParameterInfo_t;
+using ParameterValue = vexal::VOKAParameterValue_t;
+using Factory = RUVO::v1::PluginFactory;
+using Instance = RUVO::v1::PluginInstance;
 
 #ifdef TEST_TRACE_PLUGIN_REV0
 constexpr uint32_t kRevision = 0;
@@ -181,7 +214,7 @@ TEST_TRACE_PLUGIN_EXPORT char const* testTracePluginMade()
 }
 
 #if defined(TEST_TRACE_PLUGIN_NULLPLEXON)
-TEST_TRACE_PLUGIN_EXPORT test_trace_plugin::Plexon* GetPlexon()
+TEST_TRACE_PLUGIN_EXPORT vexal::Plexon* GetPlexon()
 {
     return nullptr;
 }
@@ -191,7 +224,7 @@ TEST_TRACE_PLUGIN_EXPORT int taviInitPlugin(void const*)
     return 0;
 }
 #elif !defined(TEST_TRACE_PLUGIN_NOENTRY)
-TEST_TRACE_PLUGIN_EXPORT test_trace_plugin::Plexon* GetPlexon()
+TEST_TRACE_PLUGIN_EXPORT vexal::Plexon* GetPlexon()
 {
     static test_trace_plugin::TestFactory factory;
     return &factory;
