@@ -43,8 +43,11 @@ void storeParameter(PluginListEntry& entry, ParameterIndex& index, std::string n
     entry.parameters.emplace_back(std::move(name), std::move(value));
 }
 
-PluginListEntry parseEntry(std::string const& text, std::ostream& errors)
+}  // namespace plugin_list
+
+PluginListEntry parsePluginEntry(std::string const& text, std::ostream& errors)
 {
+    using namespace plugin_list;
     PluginListEntry entry;
     ParameterIndex index;
     // The entry is text[at...]; every round moves past at least the leading
@@ -78,8 +81,6 @@ PluginListEntry parseEntry(std::string const& text, std::ostream& errors)
     return entry;
 }
 
-}  // namespace plugin_list
-
 std::vector<PluginListEntry> parsePluginList(std::string const& value, std::ostream& errors)
 {
     std::vector<PluginListEntry> entries;
@@ -87,7 +88,7 @@ std::vector<PluginListEntry> parsePluginList(std::string const& value, std::ostr
     while (start < value.size()) {
         size_t const end = value.find(';', start);
         size_t const stop = end == std::string::npos ? value.size() : end;
-        entries.push_back(plugin_list::parseEntry(value.substr(start, stop - start), errors));
+        entries.push_back(parsePluginEntry(value.substr(start, stop - start), errors));
         start = end == std::string::npos ? value.size() : end + 1;
     }
     return entries;

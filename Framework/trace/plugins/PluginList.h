@@ -28,6 +28,9 @@ struct PluginListEntry
     std::string specification;
 };
 
+/// One entry (text without ";"); errors as for parsePluginList.
+PluginListEntry parsePluginEntry(std::string const& text, std::ostream& errors);
+
 /// The entries of a list, in order. A trailing ";" adds no entry; an empty
 /// entry between two separators is kept (its empty path fails to load). A
 /// group without its closing "|" writes "Error: Mismatched '|' in env_vars[i]

@@ -165,11 +165,18 @@ void TracePluginManagerImpl::loadList(char const* variable)
     std::string value;
     if (!VLMEnvironmentVariables::get_env_if_present(variable, value, true) || value.empty())
         return;
-    std::ostringstream errors;
-    std::vector<zg::PluginListEntry> const entries = zg::parsePluginList(value, errors);
-    std::fputs(errors.str().c_str(), stderr);
-    for (auto const& entry : entries)
+    // Entry by entry, so that what reading one says comes before what loading
+    // it says.
+    size_t start = 0;
+    while (start < value.size()) {
+        size_t const end = value.find(';', start);
+        size_t const stop = end == std::string::npos ? value.size() : end;
+        std::ostringstream errors;
+        zg::PluginListEntry const entry = zg::parsePluginEntry(value.substr(start, stop - start), errors);
+        std::fputs(errors.str().c_str(), stderr);
         loadEntry(entry.instanceName, entry.specification, entry.parameters);
+        start = stop + 1;
+    }
 }
 
 void TracePluginManagerImpl::loadEntry(std::string instanceName, std::string const& specification,

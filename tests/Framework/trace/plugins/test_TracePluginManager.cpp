@@ -286,6 +286,16 @@ TEST_F(TracePluginManager, LoadFailures)
     }
 }
 
+TEST_F(TracePluginManager, ReportsComeInEntryOrder)
+{
+    EXPECT_EQ("When loading plugin \"<<internal><Unknown>>\":\n"
+              "Plugin does not contain GetPlexon or Tavi entry points.Is this really a valid plugin ?\n"
+              "Error: Mismatched '|' in env_vars[i] at '<<internal><Other>>'\n"
+              "When loading plugin \"<<internal><Other>>\":\n"
+              "Plugin does not contain GetPlexon or Tavi entry points.Is this really a valid plugin ?\n",
+              load("<<internal><Unknown>>;|<<internal><Other>>"));
+}
+
 TEST_F(TracePluginManager, QuietLibraryThatIsMissingSaysNothing)
 {
     EXPECT_EQ("", load("mytrace=<<quiet>>" + pluginPath("missing", "missing") + ";<<quiet>>" +
