@@ -2,7 +2,7 @@
 
 #include "Framework/trace/plugins/Messages.h"
 
-#include <algorithm>
+#include <cstring>
 #include <ostream>
 #include <unordered_map>
 
@@ -62,8 +62,10 @@ PluginListEntry parsePluginEntry(std::string const& text, std::ostream& errors)
             at = open;
             continue;
         }
+        // The group's "=", looked for only inside the group.
+        void const* const found = std::memchr(text.data() + open, '=', close - open);
         size_t const equals =
-            static_cast<size_t>(std::find(text.begin() + open, text.begin() + close, '=') - text.begin());
+            found != nullptr ? static_cast<size_t>(static_cast<char const*>(found) - text.data()) : close;
         if (equals < close)
             storeParameter(entry, index, text.substr(open, equals - open), text.substr(equals + 1, close - equals - 1));
         else
