@@ -90,7 +90,7 @@ TEST(PluginList, Entries)
     }
 }
 
-TEST(PluginList, LongListsCostTheirLength)
+TEST(PluginList, LongListsKeepEveryEntryAndGroup)
 {
     // Many groups and entries of outside text: every entry and group is read,
     // none is lost or merged.
