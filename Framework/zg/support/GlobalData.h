@@ -23,8 +23,11 @@ public:
     /// The parameter log of the process's object.
     static ParameterLog& parameterLog();
 
-    std::uint8_t vizeRequested;  // set by the trace plug-in manager for the plug-in "vize"
-    std::uint32_t marker;        // 7 once the object was made
+    // The auxiliary trace plug-in ("tivvet") was asked for by a plug-in list
+    // entry somewhere in the process: set to 1 by the trace plug-in manager,
+    // read by every manager (each framework copy has one).
+    std::uint8_t vizeRequested;
+    std::uint32_t marker;  // 7 once the object was made
     ParameterLog log;
 };
 
