@@ -69,6 +69,68 @@ constexpr char const kNoParameterInfo[] =
 // Data type.
 constexpr char const kUnknownParamType[] = "Internal Error: unknown voka param type 0x%x\n";
 
+// Trace toggling. Each text is added to the warnings or errors of a toggle
+// configuration as it stands (the newline that follows some of them included).
+// Type warning: member name, expected and actual JSON type names.
+constexpr char const kToggleWrongType[] = "Expected the value of the key %s to be a%s.\n"
+                                          "Instead got type %s. Setting this value to default instead.\n";
+constexpr char const kToggleNoRegistry[] = "Component registry is a nullptr\n";
+constexpr char const kToggleTopLevel[] =
+    "Top level of JSON parameter given does not start with either an array or object.\n";
+// Key prefix ("start" or "stop").
+constexpr char const kToggleMultipleTokens[] =
+    "Detect multiple occurrences of %s which may only appear once in a group.\n"
+    "Ignoring the additional occurrence.\n";
+// Method name as given.
+constexpr char const kToggleBadMethod[] = "Method '%s' is not a valid method. Using 'exact' method instead. \n"
+                                          "Please refer to the 'help' parameter for a list of all valid methods.\n";
+// Component name.
+constexpr char const kToggleNoInterface[] = "%s was found, but it does not support the ToggleRUVOInterface.\n";
+// Unit name.
+constexpr char const kToggleMissingPlugin[] =
+    "Missing trace plugin: %s. If this was intended then add the argument in the JSON: \"required\" : false\n\n";
+// Member name.
+constexpr char const kToggleInvalidParameter[] =
+    "Parameter %s is not a valid parameter. Use the 'help' argument to see a list of valid parameters\n";
+// Number of profiles installed so far.
+constexpr char const kToggleEmptyTokens[] =
+    "At index: %zu of JSON. An empty start token and empty stop token are not allowed at the same time.\n"
+    "Skipping this profile.\n";
+// Shown for the value "help".
+constexpr char const kToggleHelp[] =
+    "The configuration is JSON formatted.\n"
+    "Its top level is either one object, which is one profile, or an array of objects, one profile each.\n"
+    "Whenever a line of output is complete, every profile compares it with its start token while its units are\n"
+    "disabled and with its stop token while they are enabled; on a match it enables or disables its units.\n"
+    "\n"
+    "Keys of a profile:\n"
+    "  \"start\"         The start token, matched exactly. Without a start token the profile starts enabled;\n"
+    "                  with one, its units are disabled until a line matches it.\n"
+    "  \"start_exact\"   The start token; the whole line must equal it.\n"
+    "  \"start_substr\"  The start token; the line must contain it.\n"
+    "  \"stop\"          The stop token, matched exactly. Without a stop token the profile is never disabled.\n"
+    "  \"stop_exact\"    The stop token; the whole line must equal it.\n"
+    "  \"stop_substr\"   The stop token; the line must contain it.\n"
+    "  \"units\"         Array of the names of the trace plugins the profile switches.\n"
+    "                  Default: every trace plugin that can be switched.\n"
+    "  \"required\"      true or false: whether each unit named in \"units\" must exist. Default: true.\n"
+    "                  A unit that is not required and not found is left out.\n"
+    "\n"
+    "Examples:\n"
+    "  Start tracing when a line \"Test0\" is printed, and never stop:\n"
+    "    {\"start\": \"Test0\"}\n"
+    "  Trace from a line \"Test0\" to a line \"Test Passed!\":\n"
+    "    {\"start\": \"Test0\", \"stop\": \"Test Passed!\"}\n"
+    "  Two profiles; the first stops two named plugins, if present, once a line contains \"root>\":\n"
+    "    [{\"stop_substr\": \"root>\", \"units\": [\"Dorvik\", \"Other\"], \"required\": false},\n"
+    "     {\"start_substr\": \"Booting\"}]\n"
+    "\n"
+    "Notes:\n"
+    "  Several profiles may name the same unit; the unit keeps its own count of how often it was enabled and\n"
+    "  disabled.\n"
+    "  A profile may not have both an empty start token and an empty stop token.\n"
+    "  A line ends at any control character other than a tab, \"\\n\" included.\n";
+
 }  // namespace plugins
 }  // namespace msg
 }  // namespace zg
