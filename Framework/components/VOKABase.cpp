@@ -34,6 +34,8 @@ VOKABase::VOKABase(std::string const& instanceName, ComponentBase* engine)
     vokaPort_.simShutdown.bindMember<&VOKABase::forwardSimShutdown>(this);
     vokaPort_.vokaRefresh.bindMember<&VOKABase::notifyRefresh>(this);
 
+    // Without an engine's answer requests run on the calling thread.
+    execPort_.getProxyingOK.bindDefault(nullptr, [](void*) { return false; });
     connectToEngine(engine);
 
     registry_.RegisterInterface(Plexon::IFNAME(), 0, this);

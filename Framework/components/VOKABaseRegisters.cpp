@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 namespace zg {
 
@@ -99,6 +100,28 @@ uint64_t extract64(uint64_t const* words, uint32_t count, uint64_t position)
     return value;
 }
 
+// The 8 bytes at `bytes` as a value, least significant byte first, and back.
+uint64_t loadLittleEndian64(uint8_t const* bytes)
+{
+    uint64_t value = 0;
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    std::memcpy(&value, bytes, sizeof value);
+#else
+    for (unsigned i = 0; i < 8; ++i)
+        value |= static_cast<uint64_t>(bytes[i]) << (8 * i);
+#endif
+    return value;
+}
+void storeLittleEndian64(uint8_t* bytes, uint64_t value)
+{
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    std::memcpy(bytes, &value, sizeof value);
+#else
+    for (unsigned i = 0; i < 8; ++i)
+        bytes[i] = static_cast<uint8_t>(value >> (8 * i));
+#endif
+}
+
 uint64_t lowMask(uint32_t bits)
 {
     return bits >= 64 ? ~uint64_t{0} : (uint64_t{1} << bits) - 1;
@@ -164,8 +187,8 @@ public:
     explicit InlineBuffer(uint32_t count) : count_(count)
     {
         if (count > N) {
-            heap_.assign(count, T{});
-            data_ = heap_.data();
+            heap_.reset(new T[count]());
+            data_ = heap_.get();
         } else {
             std::fill(inline_, inline_ + count, T{});
             data_ = inline_;
@@ -179,7 +202,7 @@ public:
 private:
     uint32_t count_;
     T inline_[N];
-    std::vector<T> heap_;
+    std::unique_ptr<T[]> heap_;
     T* data_;
 };
 
@@ -387,6 +410,20 @@ bool VOKABase::AddRegister(VOKARegisterTableEntry const& source, VOKARegisterAcc
     if (entry.compoundId != kNoCompound)
         bits = std::max<uint64_t>(bits, registerEntries_[compoundMap_[entry.compoundId].front()].bitWidth);
     registerWords_.push_back(static_cast<uint32_t>(std::max<uint64_t>(1, (bits + 63) / 64)));
+    DirectRead direct;
+    if (!isString && bits <= 64 && entry.bitWidth != 0) {
+        if (entry.wideRead)
+            direct.wideRead = entry.wideRead;
+        else
+            direct.byteRead = entry.byteRead;
+        direct.handle = entry.handle;
+        direct.byteMask = lowMask(static_cast<uint32_t>(
+            8 * std::min<uint64_t>((entry.lsbOffset % 64 + uint64_t{entry.bitWidth} + 7) / 8, 8)));
+        direct.valueMask = lowMask(entry.bitWidth);
+        direct.registerId = entry.registerId;
+        direct.lsbOffset = entry.lsbOffset;
+    }
+    directReads_.push_back(direct);
 
     registerInfos_.push_back(info);
     entry.description = "";
@@ -585,6 +622,14 @@ void VOKABase::readRegisterWords(uint32_t number, uint64_t* words, uint32_t word
     }
     if (!entry.byteRead)
         return;
+    if (wordCount == 1) {
+        // At most the first 8 bytes count; the function may use the rest.
+        uint8_t bytes[24] = {};
+        entry.byteRead.function(entry.byteRead.object, entry.handle, bytes, doSideEffects);
+        uint64_t const count = std::min<uint64_t>((entry.lsbOffset % 64 + uint64_t{entry.bitWidth} + 7) / 8, 8);
+        words[0] |= loadLittleEndian64(bytes) & lowMask(static_cast<uint32_t>(8 * count));
+        return;
+    }
     ByteWindow window(entry, wordCount);
     uint8_t* const bytes = window.bytes.data();
     entry.byteRead.function(entry.byteRead.object, entry.handle, bytes, doSideEffects);
@@ -814,8 +859,33 @@ VOKAReturn_t VOKABase::readRegisters(uint32_t regCount, VOKAReg_t* reg, uint32_t
 {
     if (reg == nullptr || numRegsRead == nullptr)
         return VOKA_STATUS_IllegalArgument;
+    // The leading records of registers with a direct read, the common request,
+    // are read here; the rest take the general path.
     uint32_t done = 0;
-    VOKAReturn_t const status = transferRegisters(regCount, reg, reg, done, doSideEffects);
+    uint32_t const directCount = static_cast<uint32_t>(directReads_.size());
+    for (; done < regCount; ++done) {
+        VOKAReg_t& record = reg[done];
+        if (record.regNumber >= directCount || record.attribute == VOKA_REG_WRITE_ONLY ||
+            record.attribute == VOKA_REG_WRITE_ONLY_RESTRICTED)
+            break;
+        DirectRead const& direct = directReads_[record.regNumber];
+        uint64_t word = 0;
+        if (direct.wideRead) {
+            direct.wideRead.function(direct.wideRead.object, direct.registerId, &word, doSideEffects);
+        } else if (direct.byteRead) {
+            uint8_t bytes[24] = {};
+            direct.byteRead.function(direct.byteRead.object, direct.handle, bytes, doSideEffects);
+            word = loadLittleEndian64(bytes) & direct.byteMask;
+        } else {
+            break;
+        }
+        uint64_t const value = record.offset128 == 0 ? (word >> direct.lsbOffset) & direct.valueMask : 0;
+        storeLittleEndian64(record.bytes, value);
+        storeLittleEndian64(record.bytes + 8, 0);
+    }
+    VOKAReturn_t status = VOKA_STATUS_OK;
+    if (done < regCount)
+        status = transferRegisters(regCount - done, reg + done, reg + done, done, doSideEffects);
     *numRegsRead = done;
     return status;
 }

@@ -13,6 +13,9 @@ namespace {
 
 constexpr uint64_t kMiB = 1024 * 1024;
 
+// A 32-bit register with storage, through the default byte read: the path
+// that allocates nothing and takes no lock. Through VOKARegRead on the
+// simulation thread (below) only the engine's getProxyingOK answer is added.
 void BM_RegisterRead32_Worker(benchmark::State& state)
 {
     TestTarget target;

@@ -1,11 +1,14 @@
 // Registers and memory of the generic debug view, through vexal::VOKA.
 
+#include "tests/support/FakeEngine.h"
 #include "tests/support/RecordingCallback.h"
 #include "tests/support/TestTarget.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <thread>
 #include <vector>
 
 using namespace vexal;
@@ -403,6 +406,197 @@ TEST(VOKARegisters, ByteFunctionsRoundTripEverySlice)
         for (size_t i = c.size; i < sizeof store.bytes; ++i)
             ASSERT_EQ(store.bytes[i], 0) << "byte " << i;
     }
+}
+
+// A view whose registers without storage are served here: a 64-bit compound
+// (id 10) and a 96-bit compound (id 11, two words), each with fields, and
+// plain registers of 32 (id 12) and 0 bits (id 13). Every read is counted
+// with the side-effect flag it was given.
+class CompoundView : public zg::VOKABase
+{
+public:
+    static constexpr uint64_t kA = 0x0123456789ABCDEFull;
+    static constexpr uint64_t kB0 = 0xF0E1D2C3B4A59687ull;
+    static constexpr uint64_t kB1 = 0xFFFFFFFF12345678ull;
+
+    CompoundView() : zg::VOKABase("comp", nullptr)
+    {
+        add("A", 10, 64);
+        addRegisterField("A_LOW", 10, 8, VOKA_REGTYPE_UINT, "", 4, false, nullptr, 0, nullptr);
+        add("B", 11, 96);
+        addRegisterField("B_LOW", 11, 8, VOKA_REGTYPE_UINT, "", 4, false, nullptr, 0, nullptr);
+        addRegisterField("B_SPLIT", 11, 8, VOKA_REGTYPE_UINT, "", 60, false, nullptr, 0, nullptr);
+        add("C", 12, 32);
+        add("Z", 13, 0);
+    }
+
+    zg::AccessFuncResult RegisterRead(uint32_t registerId, uint64_t* words, bool doSideEffects) override
+    {
+        ++reads;
+        sideEffects += doSideEffects ? 1 : 0;
+        if (registerId == 10) {
+            words[0] = kA;
+        } else if (registerId == 11) {
+            words[0] = kB0;
+            words[1] = kB1;
+        } else {
+            words[0] = 0xAABBCCDD11223344ull;
+        }
+        return 0;
+    }
+
+    int reads = 0;
+    int sideEffects = 0;
+
+private:
+    void add(char const* name, uint32_t id, uint32_t bitWidth)
+    {
+        addRegisterWithFunctions(name, "G", id, bitWidth, VOKA_REGTYPE_HEX, "", VOKA_REG_READ_WRITE, {}, {}, nullptr,
+                                 false, false, nullptr, 0, nullptr, false, false, {}, {}, {}, {}, 0xFFFFFFFFu, 0, 0, 0,
+                                 false, false);
+    }
+};
+
+TEST(VOKARegisters, FieldsSlicesAndByteReadsKeepTheirBitsAloneAndTogether)
+{
+    struct Case
+    {
+        char const* name;
+        uint32_t regNumber;
+        uint16_t offset128;
+        uint64_t low;
+        uint64_t high;
+        int reads;  ///< calls of the view's wide read
+    };
+    Case const cases[] = {
+        {"64-bit compound", 0, 0, CompoundView::kA, 0, 1},
+        {"field of a one-word compound", 1, 0, 0xDE, 0, 1},
+        {"96-bit compound", 2, 0, CompoundView::kB0, 0x12345678, 1},
+        {"low field of a two-word compound", 3, 0, 0x68, 0, 1},
+        {"field across the words of a compound", 4, 0, 0x8F, 0, 1},
+        {"32 bits of a wider word", 5, 0, 0x11223344, 0, 1},
+        {"the slice above a 32-bit register is zero and still read", 5, 1, 0, 0, 1},
+        {"a register of no bits", 6, 0, 0, 0, 1},
+        {"16 bits of a byte read that fills 10 bytes", 7, 0, 0x2110, 0, 0},
+        {"60 bits from bit 4 of that byte read", 8, 0, 0x0877665544332211ull, 0, 0},
+    };
+    CompoundView view;
+    zg::VOKARegisterTableEntry entry;
+    entry.name = "BYTES16";
+    entry.registerId = 20;
+    entry.bitWidth = 16;
+    entry.byteRead = {nullptr, &wideByteRead};
+    ASSERT_TRUE(view.AddRegister(entry, nullptr));
+    entry.name = "BYTES60";
+    entry.registerId = 21;
+    entry.bitWidth = 60;
+    entry.lsbOffset = 4;
+    ASSERT_TRUE(view.AddRegister(entry, nullptr));
+
+    std::vector<VOKAReg_t> all;
+    int allReads = 0;
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (bool const sideEffects : {false, true}) {
+            view.reads = 0;
+            view.sideEffects = 0;
+            VOKAReg_t record = TestTarget::regRecord(c.regNumber, c.offset128, ~0ull, ~0ull);
+            uint32_t count = 0;
+            ASSERT_EQ(view.VOKARegRead(1, &record, &count, sideEffects), VOKA_STATUS_OK);
+            EXPECT_EQ(count, 1u);
+            EXPECT_EQ(TestTarget::low64(record), c.low);
+            EXPECT_EQ(TestTarget::high64(record), c.high);
+            EXPECT_EQ(view.reads, c.reads);
+            EXPECT_EQ(view.sideEffects, sideEffects ? c.reads : 0);
+        }
+        all.push_back(TestTarget::regRecord(c.regNumber, c.offset128, ~0ull, ~0ull));
+        allReads += c.reads;
+    }
+
+    // One request over all of them, in an order that alternates between
+    // one-word and wider registers.
+    view.reads = 0;
+    uint32_t count = 0;
+    ASSERT_EQ(view.VOKARegRead(static_cast<uint32_t>(all.size()), all.data(), &count, true), VOKA_STATUS_OK);
+    EXPECT_EQ(count, all.size());
+    EXPECT_EQ(view.reads, allReads);
+    for (size_t i = 0; i < all.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        EXPECT_EQ(all[i].regNumber, cases[i].regNumber);
+        EXPECT_EQ(TestTarget::low64(all[i]), cases[i].low);
+        EXPECT_EQ(TestTarget::high64(all[i]), cases[i].high);
+    }
+}
+
+TEST(VOKARegisters, ReadsFollowTheEngineConnection)
+{
+    FakeEngine engine;
+    TestTarget target;
+    zg::Port* const engineExec = engine.findPort("vokaExec");
+    auto readR32 = [&target] {
+        VOKAReg_t record = TestTarget::regRecord(reg::R32);
+        uint32_t count = 0;
+        EXPECT_EQ(target.view->VOKARegRead(1, &record, &count, false), VOKA_STATUS_OK);
+        EXPECT_EQ(count, 1u);
+        EXPECT_EQ(TestTarget::low64(record), 0x11223344u);
+    };
+    engine.startSimulation();
+    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
+
+    readR32();
+    readR32();
+    EXPECT_EQ(engine.runnablesCarried, 0);
+
+    ASSERT_TRUE(target.view->executionControlPort().connectTo(engineExec, zg::ConnectionContext{}));
+    readR32();
+    readR32();
+    readR32();
+    EXPECT_EQ(engine.runnablesCarried, 3);
+
+    ASSERT_TRUE(target.view->executionControlPort().disconnectFrom(engineExec));
+    readR32();
+    readR32();
+    EXPECT_EQ(engine.runnablesCarried, 3);
+
+    ASSERT_TRUE(target.view->executionControlPort().connectTo(engineExec, zg::ConnectionContext{}));
+    readR32();
+    EXPECT_EQ(engine.runnablesCarried, 4);
+    // The engine's own thread is never asked to hand over.
+    engine.runOnSimulationThread(readR32);
+    EXPECT_EQ(engine.runnablesCarried, 4);
+
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+// The engine's answer to whether a request travels is checked under the lock
+// until the view has seen it bound; debugger threads meet there together.
+TEST(VOKARegisters, DebuggerThreadsReadTogetherAfterAConnection)
+{
+    FakeEngine engine;
+    TestTarget target;
+    ASSERT_TRUE(target.view->executionControlPort().connectTo(engine.findPort("vokaExec"), zg::ConnectionContext{}));
+    auto readR64 = [&target] {
+        VOKAReg_t record = TestTarget::regRecord(reg::R64);
+        uint32_t count = 0;
+        return target.view->VOKARegRead(1, &record, &count, false) == VOKA_STATUS_OK && count == 1 &&
+               TestTarget::low64(record) == 0x0102030405060708ull;
+    };
+    // The first call through each engine connector chooses its thunk, which
+    // the connectors do not guard; it is made before the threads start.
+    ASSERT_TRUE(readR64());
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&] {
+            for (int i = 0; i < 200; ++i)
+                wrong += readR64() ? 0 : 1;
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(wrong, 0);
 }
 
 TEST(VOKARegisters, ProgramCounter)

@@ -57,6 +57,9 @@ private:
     FakeEngine* engine_;
 };
 
+// Goal: at most 3 times BM_RegisterRead32_DirectCallback. What the view adds
+// is two virtual calls, the engine's answer to getProxyingOK and the bit
+// extraction; no lock, no allocation.
 void BM_RegisterRead32_GeneratedViewSimulationThread(benchmark::State& state)
 {
     FakeEngine engine;
