@@ -31,6 +31,9 @@ constexpr char const kDefaultTargetName[] = "VOKA";
 constexpr char const kDefaultTargetVersion[] = "1.0";
 constexpr char const kCallbackObjRegistryName[] = "VOKABase::CallbackObj";
 
+// Trace stub of hand-written components.
+constexpr char const kTraceStubVersion[] = "11.23.25";
+
 // Generic debug view: registers and memory.
 constexpr char const kDuplicateMemorySpace[] = "VOKABase::AddMemorySpace(): a memory space with id %d already exists\n";
 constexpr char const kNoCompoundRegister[] =

@@ -28,7 +28,7 @@ public:
 
     /// Sets the source's name and description unless already set and
     /// declares its fields with addField.
-    virtual void describe() = 0;
+    virtual void declareSource() = 0;
 
     /// Adds the field `name` to `source` and returns its index. A description
     /// with value names makes an enumeration field (kEnumFieldType instead of

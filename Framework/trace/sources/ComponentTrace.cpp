@@ -78,7 +78,7 @@ void ComponentTrace::addTraceSource(EventSourceBase* source)
 {
     source->setComponentTrace(this);
     source->setProtocolHidden(false);
-    // Export to the debug protocol (when taviInstance_ is set) joins here.
+    exportSource(source);
     visible_.push_back(source);
     visibleSorted_ = false;
 }

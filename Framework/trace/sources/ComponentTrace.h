@@ -48,7 +48,8 @@ public:
     std::string const* debugInstanceName() const { return instanceName_; }
 
     /// Lists `source` (which must not be listed yet) and clears its
-    /// protocol-hidden flag.
+    /// protocol-hidden flag; once the component has a Tavi instance the
+    /// source is exported to it at once (unless it has an instance already).
     void addTraceSource(EventSourceBase* source);
     /// Lists `source` and deletes it with this component trace.
     void addOwnedTraceSource(EventSourceBase* source);
@@ -65,6 +66,13 @@ public:
         visibleSorted_ = false;
         hiddenSorted_ = false;
     }
+    /// The component's Tavi instance, given by the debug-protocol adapter when
+    /// it publishes the component: every visible, then every hidden source
+    /// without an instance is exported, in list order. Ignored once an
+    /// instance is set. The instance must outlive this object.
+    void setTaviInstance(tavi::q0lyn::TaviInstance* instance);
+    tavi::q0lyn::TaviInstance* getTaviInstance() const { return taviInstance_; }
+
     /// TOVARO_SHOW_HIDDEN_TRACE_SOURCES as read when this object was built.
     bool showHidden() const { return showHidden_; }
     static bool readShowHiddenSetting();
@@ -80,6 +88,9 @@ public:
 
 private:
     void fetchFeatures();
+    /// Gives `source` this component's instance and exports it, unless the
+    /// component has none or the source has one already.
+    void exportSource(EventSourceBase* source);
 
     vexal::VOKA* debugInterface_ = nullptr;
     std::string const* instanceName_ = nullptr;

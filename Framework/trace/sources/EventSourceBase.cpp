@@ -6,6 +6,7 @@
 #include "Framework/trace/sources/ZGEventClass.h"
 #include "Framework/trace/sources/ZGEventFieldType.h"
 #include "Framework/zg/support/VLMEnvironmentVariables.h"
+#include "debug/tavi/instance/TaviEventSourceRecord.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -67,7 +68,8 @@ uint32_t EventSourceBase::addField(char const* name, char const* description, ui
         this, index, name != nullptr ? name : "", description != nullptr ? description : "", type, size, maxSize));
     if (record_ != nullptr)
         allocateRecord();
-    // Export of the new field to the debug protocol (when taviAddOns_ is set) joins here.
+    if (tavi::q0lyn::TaviEventSourceRecord* const exported = exportedSource())
+        exportField(*exported, *fields_.back());
     return index;
 }
 
@@ -83,15 +85,20 @@ bool EventSourceBase::addEnumElement(uint32_t field, uint32_t value, char const*
 {
     if (field >= fields_.size())
         return false;
-    // Export of the pair to the debug protocol (when taviAddOns_ is set) joins here.
-    return fields_[field]->addEnumElement(value, name);
+    if (!fields_[field]->addEnumElement(value, name))
+        return false;
+    if (tavi::q0lyn::TaviEventSourceRecord* const exported = exportedSource())
+        exportEnumElement(*exported, *fields_[field], value, name);
+    return true;
 }
 
 void EventSourceBase::setName(char const* name)
 {
-    // Renaming or re-exporting the debug-protocol event source (when
-    // taviAddOns_ is set) joins here.
-    name_ = name != nullptr ? name : "";
+    // A copy: `name` may point into name_.
+    std::string newName = name != nullptr ? name : "";
+    if (taviAddOns_ != nullptr)
+        renameExported(newName);
+    name_ = std::move(newName);
     if (componentTrace_ != nullptr)
         componentTrace_->sourceRenamed();
 }
@@ -103,9 +110,9 @@ void EventSourceBase::renameTo(std::string const& name)
 
 void EventSourceBase::setDescription(char const* description)
 {
-    // Updating the exported event source's description (when taviAddOns_ is
-    // set) joins here.
     description_ = description != nullptr ? description : "";
+    if (tavi::q0lyn::TaviEventSourceRecord* const exported = exportedSource())
+        exported->description = description_;
 }
 
 int32_t EventSourceBase::GetId()

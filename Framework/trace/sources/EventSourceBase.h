@@ -17,6 +17,7 @@ namespace tavi {
 namespace q0lyn {
 class TaviInstance;
 class TaviInstanceAddOns;
+struct TaviEventSourceRecord;
 }  // namespace q0lyn
 }  // namespace tavi
 
@@ -59,15 +60,23 @@ public:
     /// Appends a field and returns its index. `type` is a field type code
     /// (RUVO::v1::EventFieldTypeCode); `size` is the value size in bytes (0:
     /// variable size, `maxSize` bytes reserved). Fields from the 33rd on are
-    /// kept (and printed by bypass output) but no mask can select them.
+    /// kept (and printed by bypass output) but no mask can select them. An
+    /// exported source describes the new field on its event source too.
     uint32_t addField(char const* name, char const* description, uint32_t type, uint16_t size, uint16_t maxSize);
     uint32_t addFieldStr(std::string const& name, std::string const& description, uint32_t type, uint32_t size,
                          uint32_t maxSize);
     /// Names `value` of field `field`; false for an unknown field or a value
-    /// already named. `name` is not copied: it must outlive the source.
+    /// already named. `name` is not copied: it must outlive the source. An
+    /// exported source adds the name to its event source's field of the same
+    /// name; throws tavi::q0lyn::TaviInternalError when that event source has
+    /// no such field (the pair stays added to the source's own field).
     bool addEnumElement(uint32_t field, uint32_t value, char const* name);
+    /// Renames the source. With an add-on set, the event source under the
+    /// old name is renamed, or, when there is none, the source is exported
+    /// under the new name.
     void setName(char const* name);
     void renameTo(std::string const& name);
+    /// Also the description of the event source under the source's name.
     void setDescription(char const* description);
     char const* getName() const { return name_.c_str(); }
     char const* getDescription() const { return description_.c_str(); }
@@ -178,6 +187,26 @@ public:
     bool isProtocolHidden() const { return protocolHidden_ != 0; }
     void setProtocolHidden(bool hidden) { protocolHidden_ = hidden ? 1 : 0; }
 
+    // Debug-protocol export: the sources of a component that has a Tavi
+    // instance appear as event sources of the instance's event add-on. All
+    // on the thread that sets the component up; exporting touches declaration
+    // and registration only, never the emit.
+
+    /// Set by the component trace when it exports the source; the instance
+    /// and its add-on set must outlive the source or be reset to null.
+    void setTaviInstance(tavi::q0lyn::TaviInstance* instance, tavi::q0lyn::TaviInstanceAddOns* addOns)
+    {
+        taviInstance_ = instance;
+        taviAddOns_ = addOns;
+    }
+    tavi::q0lyn::TaviInstance* getTaviInstance() const { return taviInstance_; }
+    /// Publishes the source (name, hidden flag, description, fields with
+    /// their value names, and the option "useByteArray" when an integer
+    /// field is wider than 8 bytes or of variable size) on the event add-on.
+    /// An event source of the same name is replaced, with a warning on
+    /// standard output. Nothing while the source has no add-on set.
+    void createTaviEventSource();
+
     // Counting.
 
     EventCounter& counter() { return counter_; }
@@ -196,6 +225,17 @@ protected:
     }
 
 private:
+    /// The event source published under the source's name, or null.
+    tavi::q0lyn::TaviEventSourceRecord* exportedSource() const;
+    /// Gives the published event source its new name, or publishes the
+    /// source under it; `name_` is the new name afterwards.
+    void renameExported(std::string const& name);
+    /// Appends `field` with its value names to `exported`, and the option
+    /// "useByteArray" when the field needs it.
+    static void exportField(tavi::q0lyn::TaviEventSourceRecord& exported, ZGEventFieldType const& field);
+    void exportEnumElement(tavi::q0lyn::TaviEventSourceRecord& exported, ZGEventFieldType const& field, uint32_t value,
+                           char const* name);
+
     void writeInteger(uint64_t bits);
     /// Drops the value for the current field: zero-fills `bytes` when the
     /// field is selected, then moves to the next field.

@@ -11,6 +11,15 @@ namespace trace {
 // Debug-protocol type text of a field type code outside the known ones.
 constexpr char const kInvalidFieldType[] = "(invalid RUVO field type)";
 
+// Export of trace sources to the debug protocol.
+constexpr char const kOverwritingEventSource[] =
+    "Warning: EventSourceBase::createTaviEventSource(): Overwriting existing event source '";
+constexpr char const kExportedFieldNotFoundPrefix[] = "addEnumElement(): Field ";
+constexpr char const kExportedFieldNotFoundSuffix[] = " not found";
+constexpr char const kUseByteArrayOption[] = "useByteArray";
+constexpr char const kUseByteArrayDescription[] =
+    "Use byte array type for data (true, default) or use uint64_t[] array for data (false).";
+
 // The system trace manager and the bypass printer.
 constexpr char const kSystemTraceRevisionTooNew[] =
     "Error: Newer revision '%u' of interface '%s' requested than available (%u).\n"

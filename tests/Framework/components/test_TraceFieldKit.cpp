@@ -42,7 +42,7 @@ class TestSource : public trace_source_details::base
 {
 public:
     RecordingSource source;
-    void describe() override {}
+    void declareSource() override {}
     using trace_source_details::base::addField;
 };
 
