@@ -260,7 +260,8 @@ struct FieldLayout
     trace::EventFieldType* type;
     std::string name;
     uint32_t code;
-    uint32_t size;  // 0: variable
+    uint32_t size;     // 0: variable
+    uint32_t maxSize;  // bytes reserved for a variable-size value
     int64_t offset;
 };
 
@@ -283,7 +284,9 @@ std::string formatValue(FieldLayout const& field, uint8_t const* record)
 {
     uint8_t const* const at = record + field.offset;
     if (field.size == 0) {
-        uint32_t const length = readUnsigned(at - 2, 2);
+        uint32_t const length = static_cast<uint32_t>(readUnsigned(at - 2, 2));
+        if (length > field.maxSize)
+            return "(length " + std::to_string(length) + " over " + std::to_string(field.maxSize) + ")";
         if (field.code == kString)
             return "\"" +
                    std::string(reinterpret_cast<char const*>(at), strnlen(reinterpret_cast<char const*>(at), length)) +
@@ -374,6 +377,8 @@ private:
 
     uint32_t attach(Plexon* registry)
     {
+        if (file_ != nullptr)
+            std::fclose(file_);
         file_ = std::fopen(traceFile_.c_str(), "w");
         if (file_ == nullptr)
             return kGeneralError;
@@ -396,11 +401,11 @@ private:
         std::string layout = "layout:";
         for (uint32_t i = 0; i < count; ++i) {
             trace::EventFieldType* type = source->GetFieldByIndex(i);
-            FieldLayout field{type, type->GetName(), type->GetType(), type->GetSize(), 0};
+            FieldLayout field{type, type->GetName(), type->GetType(), type->GetSize(), type->GetMaxSize(), 0};
             if (field.size == 0)
                 offset += 2;
             field.offset = offset;
-            offset += field.size != 0 ? field.size : type->GetMaxSize();
+            offset += field.size != 0 ? field.size : field.maxSize;
             layout += " " + field.name + "@" + std::to_string(field.offset);
             fields_.push_back(field);
         }
@@ -426,7 +431,7 @@ private:
             return;
         ++written_;
         std::string line = name_ + ":";
-        uint32_t const id = readUnsigned(record, 2);
+        uint32_t const id = static_cast<uint32_t>(readUnsigned(record, 2));
         if (eventClass != eventClass_ || id != eventClass_->GetId())
             line += " (class " + std::to_string(id) + " is not mine)";
         for (FieldLayout const& field : fields_)
