@@ -385,14 +385,6 @@ void TracePluginManagerImpl::collectInstanceParameterValues(LoadedPlugin const& 
                                                             std::vector<vexal::VOKAParameterValue_t> const& values,
                                                             std::vector<vexal::VOKAParameterValue_t>& out)
 {
-    auto const range = ranges_.find(instanceName);
-    if (range == ranges_.end()) {
-        std::fprintf(stderr, tpm::msg::kNoParameterInfo, instanceName.c_str());
-        return;
-    }
-    size_t const first = range->second.first;
-    size_t const end = first + range->second.second;
-    auto& user = userParameters_[instanceName];
     TaviPluginState* tavi = nullptr;
     if (plugin.isTavi) {
         auto const state = taviPlugins_.find(plugin.specification);
@@ -402,6 +394,14 @@ void TracePluginManagerImpl::collectInstanceParameterValues(LoadedPlugin const& 
             tavi->values.clear();
         }
     }
+    auto const range = ranges_.find(instanceName);
+    if (range == ranges_.end()) {
+        std::fprintf(stderr, tpm::msg::kNoParameterInfo, instanceName.c_str());
+        return;
+    }
+    size_t const first = range->second.first;
+    size_t const end = first + range->second.second;
+    auto& user = userParameters_[instanceName];
     for (auto const& value : values) {
         if (value.parameterID < first || value.parameterID >= end)
             continue;

@@ -74,7 +74,9 @@ public:
     virtual bool instantiateTaviPlugin(std::string const& specification, std::string const& instanceName);
     /// Appends the values of the instance's parameters among values (position
     /// ids), the user's texts from the plug-in list applied, ids turned into the
-    /// plug-in's own; consumes the user parameters it applied.
+    /// plug-in's own; consumes the user parameters it applied. For a Tavi
+    /// plug-in the values also become, converted by the descriptions of their
+    /// names, the only values its next plugin_instantiate sends.
     virtual void collectInstanceParameterValues(LoadedPlugin const& plugin, std::string const& instanceName,
                                                 std::vector<vexal::VOKAParameterValue_t> const& values,
                                                 std::vector<vexal::VOKAParameterValue_t>& out);
