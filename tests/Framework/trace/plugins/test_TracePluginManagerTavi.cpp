@@ -156,6 +156,17 @@ TEST_F(TaviPlugins, EachInstanceIsMadeWithItsOwnConvertedValues)
               pluginLog("tavi_factory"));
 }
 
+TEST_F(TaviPlugins, APluginWithoutParametersIsLoadedOnceForAllItsInstances)
+{
+    std::string const bare = path("tavi_bare");
+    EXPECT_EQ("", load("a=" + bare + ";b=" + bare));
+    EXPECT_TRUE(infos().empty());
+    EXPECT_EQ("", instantiate({}));
+    std::string const log = pluginLog("tavi_bare");
+    EXPECT_NE(std::string::npos, log.find("traceFactory plugin_instantiate a []\n"
+                                          "traceFactory plugin_instantiate b []\n"));
+}
+
 TEST_F(TaviPlugins, FailedInstantiationsAreReported)
 {
     std::string const factory = path("tavi_factory");

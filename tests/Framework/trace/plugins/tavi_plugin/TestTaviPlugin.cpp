@@ -7,7 +7,8 @@
 // plugin_instantiate succeeds unless the instance name is "refuse" (success
 // false) or "fail" (an error response).
 // TEST_TAVI_PLUGIN_BIG describes 1,025 parameters, the first with a name of
-// 1,100 characters, instead of the usual set.
+// 1,100 characters, instead of the usual set; TEST_TAVI_PLUGIN_BARE describes
+// none.
 #include "debug/tavi/JsonTextWriter.h"
 #include "debug/tavi/TaviErrorCode.h"
 #include "debug/tavi/TaviErrorException.h"
@@ -54,7 +55,9 @@ TaviResourceInfo parameter(char const* name, char const* type, uint64_t bitWidth
 std::vector<TaviResourceInfo> parameters()
 {
     std::vector<TaviResourceInfo> list;
-#ifdef TEST_TAVI_PLUGIN_BIG
+#if defined(TEST_TAVI_PLUGIN_BARE)
+    return list;
+#elif defined(TEST_TAVI_PLUGIN_BIG)
     for (uint64_t i = 0; i < 1025; ++i) {
         list.push_back(parameter(("p" + std::to_string(i)).c_str(), "numeric", 32, false));
         list.back().rscId = i;
