@@ -24,17 +24,25 @@ bool same(zg::PluginListEntry const& a, zg::PluginListEntry const& b)
 }
 
 // Every line of errors is one mismatch line whose quoted rest is a suffix of
-// the entry.
+// the entry. A rest may hold line feeds itself: then only the whole text's
+// start and end are checked.
 void checkErrors(std::string const& errors, std::string const& entry)
 {
+    size_t const startLength = sizeof kMismatchStart - 1;
+    size_t const endLength = sizeof kMismatchEnd - 1;
+    if (entry.find('\n') != std::string::npos) {
+        if (!errors.empty() &&
+            (errors.size() < startLength + endLength || errors.compare(0, startLength, kMismatchStart) != 0 ||
+             errors.compare(errors.size() - endLength, endLength, kMismatchEnd) != 0))
+            __builtin_trap();
+        return;
+    }
     size_t at = 0;
     while (at < errors.size()) {
         size_t const end = errors.find('\n', at);
         if (end == std::string::npos)
             __builtin_trap();
         std::string const line = errors.substr(at, end + 1 - at);
-        size_t const startLength = sizeof kMismatchStart - 1;
-        size_t const endLength = sizeof kMismatchEnd - 1;
         if (line.size() < startLength + endLength || line.compare(0, startLength, kMismatchStart) != 0 ||
             line.compare(line.size() - endLength, endLength, kMismatchEnd) != 0)
             __builtin_trap();
