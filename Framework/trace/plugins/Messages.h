@@ -55,6 +55,13 @@ constexpr char const kNoFactory[] = "Plugin does not implement a PluginFactory m
 constexpr char const kNoTaviInstance[] = "When loading plugin \"%s\":\nNo simlulation engine Tavi instance provided to "
                                          "TracePluginManager.\nForgot to call setTaviInstance()?\n";
 constexpr char const kTaviLoadFailed[] = "When loading plugin \"%s\":\nplugin load failed!\n";
+// Specification, number described, number kept.
+constexpr char const kTaviTooManyParameters[] =
+    "Warning: Tavi plugin \"%s\" describes %zu instantiation parameters; only the first %zu are used.\n";
+// Short name of the parameter.
+constexpr char const kTaviInvalidValue[] = "Internal Error: invalid parameter value for param |%s|\n";
+constexpr char const kTaviParameterNotFound[] = "Internal Error: Plugin parameter '%s' not found in set of supported "
+                                                "instantiation parameters of Tavi plugin. Ignoring it.\n";
 
 // Instantiation. Name, value, key (type "." instance name).
 constexpr char const kUnknownParameter[] = "Warning: Unknown parameter |%s=%s| for %s\n";

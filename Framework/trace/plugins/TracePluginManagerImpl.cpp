@@ -4,6 +4,14 @@
 #include "Framework/trace/plugins/PluginList.h"
 #include "Framework/zg/support/GlobalData.h"
 #include "Framework/zg/support/VLMEnvironmentVariables.h"
+#include "debug/tavi/TaviErrorException.h"
+#include "debug/tavi/TaviInstantiationResult.h"
+#include "debug/tavi/TaviOutgoingRequest.h"
+#include "debug/tavi/TaviU64JsonKey.h"
+#include "debug/tavi/TaviU64JsonReader.h"
+#include "debug/tavi/TaviU64JsonWriter.h"
+#include "debug/tavi/instance/TaviCallStub.h"
+#include "debug/tavi/server/TaviInstantiationParameter.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -26,6 +34,10 @@ constexpr char const kAuxiliarySpecification[] = "tivvet.dll";
 constexpr char const kFactoryInterface[] = "PluginFactory0";
 constexpr char const kInstanceInterface[] = "PluginInstance0";
 constexpr unsigned kNumberedNames = 100;
+constexpr char const kInstantiateFunction[] = "plugin_instantiate";
+constexpr char const kCheckFunctionSupport[] = "instance_checkFunctionSupport";
+constexpr char const kGetInstantiationParameterInfo[] = "plugin_getInstantiationParameterInfo";
+constexpr tavi::q0lyn::TaviU64JsonKey kFunctions("functions");
 
 bool startsWith(std::string const& text, char const* prefix, size_t length)
 {
@@ -59,6 +71,40 @@ bool applyUserText(vexal::VOKAParameterValue_t& value, std::string const& text)
         return true;
     case vexal::VOKA_PARAM_INT:
         value.intValue = static_cast<int64_t>(std::strtoull(text.c_str(), nullptr, 0));
+        return true;
+    default:
+        return false;
+    }
+}
+
+/// The data type of a Tavi plug-in's parameter description.
+vexal::VOKAParamType_t taviDataType(tavi::q0lyn::TaviResourceInfo const& description)
+{
+    if (description.type == "string")
+        return vexal::VOKA_PARAM_STRING;
+    if (description.type == "numeric" || description.type.empty())
+        return description.bitWidth == 1 ? vexal::VOKA_PARAM_BOOL : vexal::VOKA_PARAM_INT;
+    return vexal::VOKA_PARAM_INVALID;
+}
+
+int64_t firstWord(std::vector<uint64_t> const& words)
+{
+    return words.empty() ? 0 : static_cast<int64_t>(words.front());
+}
+
+/// The text form of a value for the protocol's conversion; false for a data
+/// type without one.
+bool valueText(vexal::VOKAParameterValue_t const& value, std::string& text)
+{
+    switch (value.dataType) {
+    case vexal::VOKA_PARAM_STRING:
+        text = fieldText(value.stringValue);
+        return true;
+    case vexal::VOKA_PARAM_BOOL:
+        text = value.intValue != 0 ? "1" : "0";
+        return true;
+    case vexal::VOKA_PARAM_INT:
+        text = std::to_string(static_cast<uint64_t>(value.intValue));
         return true;
     default:
         return false;
@@ -104,6 +150,7 @@ TracePluginManagerImpl::LoadedPlugin::LoadedPlugin(std::string const& specificat
             os_get_executable_dir(&directory);
             path.replace(0, tpm::kExecPathLength, directory + "/");
         }
+        this->path = path;
         library = os_load_library_by_name(path);
         if (library == nullptr)
             throw std::runtime_error(quiet ? std::string() : tpm::msg::kErrorLoadingPrefix + os_library_error_text());
@@ -244,11 +291,19 @@ bool TracePluginManagerImpl::loadPlugin(std::string const& specification, std::s
                 std::fprintf(stderr, tpm::msg::kNoTaviInstance, specification.c_str());
             return false;
         }
-        if (!loadTaviPlugin(specification)) {
-            if (report)
-                std::fprintf(stderr, tpm::msg::kTaviLoadFailed, specification.c_str());
-            return false;
+        // Loaded once per specification, whatever it describes; later
+        // instances reuse what the first load found.
+        auto state = taviPlugins_.find(specification);
+        if (state == taviPlugins_.end()) {
+            if (!loadTaviPlugin(specification)) {
+                if (report)
+                    std::fprintf(stderr, tpm::msg::kTaviLoadFailed, specification.c_str());
+                return false;
+            }
+            state = taviPlugins_.find(specification);
         }
+        if (state != taviPlugins_.end())
+            appendTaviParameterInfos(state->second, name);
         return true;
     }
 
@@ -263,6 +318,18 @@ bool TracePluginManagerImpl::loadPlugin(std::string const& specification, std::s
         parameters_.push_back(info);
     }
     return true;
+}
+
+void TracePluginManagerImpl::appendTaviParameterInfos(TaviPluginState const& state, std::string const& name)
+{
+    std::string const prefix = name + ".";
+    for (tavi::q0lyn::TaviResourceInfo const& description : state.parameters) {
+        tavi::q0lyn::TaviParameterInfo const& part = description.parameterInfo;
+        parameters_.emplace_back(static_cast<uint32_t>(description.rscId), (prefix + description.name).c_str(),
+                                 tpm::taviDataType(description), (prefix + description.description).c_str(),
+                                 part.initOnly ? 0u : 1u, tpm::firstWord(part.min), tpm::firstWord(part.max),
+                                 tpm::firstWord(part.defaultData), part.defaultString.c_str());
+    }
 }
 
 bool TracePluginManagerImpl::isAuxiliaryPluginHandled()
@@ -314,10 +381,19 @@ void TracePluginManagerImpl::instantiatePlugins(std::vector<RUVO::v1::PluginInst
     }
 }
 
-void TracePluginManagerImpl::collectInstanceParameterValues(LoadedPlugin const&, std::string const& instanceName,
+void TracePluginManagerImpl::collectInstanceParameterValues(LoadedPlugin const& plugin, std::string const& instanceName,
                                                             std::vector<vexal::VOKAParameterValue_t> const& values,
                                                             std::vector<vexal::VOKAParameterValue_t>& out)
 {
+    TaviPluginState* tavi = nullptr;
+    if (plugin.isTavi) {
+        auto const state = taviPlugins_.find(plugin.specification);
+        if (state != taviPlugins_.end()) {
+            tavi = &state->second;
+            // Each instance is made with its own values only.
+            tavi->values.clear();
+        }
+    }
     auto const range = ranges_.find(instanceName);
     if (range == ranges_.end()) {
         std::fprintf(stderr, tpm::msg::kNoParameterInfo, instanceName.c_str());
@@ -331,7 +407,8 @@ void TracePluginManagerImpl::collectInstanceParameterValues(LoadedPlugin const&,
             continue;
         vexal::VOKAParameterInfo_t const& info = parameters_[value.parameterID];
         vexal::VOKAParameterValue_t copy = value;
-        auto const given = user.find(tpm::shortName(tpm::fieldText(info.name), instanceName));
+        std::string const name = tpm::shortName(tpm::fieldText(info.name), instanceName);
+        auto const given = user.find(name);
         if (given != user.end()) {
             if (!tpm::applyUserText(copy, given->second))
                 std::fprintf(stderr, tpm::msg::kUnknownParamType, static_cast<unsigned>(copy.dataType));
@@ -339,17 +416,101 @@ void TracePluginManagerImpl::collectInstanceParameterValues(LoadedPlugin const&,
         }
         copy.parameterID = info.id;
         out.push_back(copy);
+        if (tavi != nullptr)
+            addTaviValue(*tavi, name, copy);
     }
 }
 
-bool TracePluginManagerImpl::loadTaviPlugin(std::string const&)
+void TracePluginManagerImpl::addTaviValue(TaviPluginState& state, std::string const& shortName,
+                                          vexal::VOKAParameterValue_t const& value)
 {
-    return false;
+    for (tavi::q0lyn::TaviResourceInfo const& description : state.parameters) {
+        if (description.name != shortName)
+            continue;
+        std::string text;
+        tavi::q0lyn::TaviInstantiationParameterValue converted;
+        if (!tpm::valueText(value, text) ||
+            tavi::q0lyn::convertInstantiationParameter(converted, text, description) != tavi::q0lyn::E_ok) {
+            std::fprintf(stderr, tpm::msg::kTaviInvalidValue, shortName.c_str());
+            return;
+        }
+        state.values.emplace_back(std::move(converted.name), std::move(converted.value));
+        return;
+    }
+    std::fprintf(stderr, tpm::msg::kTaviParameterNotFound, shortName.c_str());
 }
 
-bool TracePluginManagerImpl::instantiateTaviPlugin(std::string const&, std::string const&)
+bool TracePluginManagerImpl::loadTaviPlugin(std::string const& specification)
 {
-    return false;
+    if (taviInstance_ == nullptr)
+        return false;
+    LoadedPlugin const* plugin = nullptr;
+    for (auto const& loaded : plugins_) {
+        if (loaded->specification == specification)
+            plugin = loaded.get();
+    }
+    if (plugin == nullptr)
+        return false;
+    TaviPluginState state;
+    tavi::q0lyn::TaviCallStub stub(*taviInstance_, false);
+    try {
+        // The path as this manager loaded it: the global instance knows no
+        // list markers.
+        std::vector<tavi::q0lyn::TaviInstanceInfo> made;
+        if (stub.plugin_load(made, plugin->path) != tavi::q0lyn::E_ok)
+            return false;
+        for (tavi::q0lyn::TaviInstanceInfo const& instance : made) {
+            // An instance that answers wrongly is no factory and describes
+            // nothing; the others still count.
+            try {
+                tavi::q0lyn::TaviOutgoingRequest check;
+                check.beginRequest(tpm::kCheckFunctionSupport, instance.instId);
+                check.params().member(tpm::kFunctions).writeNameArgsList({{tpm::kInstantiateFunction, {}}});
+                if (stub.call(check) != tavi::q0lyn::E_ok || !check.getResultReader().readBool())
+                    continue;
+                state.factories.push_back(instance.instId);
+                if (!state.parameters.empty())
+                    continue;
+                tavi::q0lyn::TaviOutgoingRequest describe;
+                describe.beginRequest(tpm::kGetInstantiationParameterInfo, instance.instId);
+                std::vector<tavi::q0lyn::TaviResourceInfo> parameters;
+                if (stub.call(describe) != tavi::q0lyn::E_ok)
+                    continue;
+                describe.getResultReader().readResourceInfoList(parameters);
+                if (parameters.size() > kMaxTaviParameters) {
+                    std::fprintf(stderr, tpm::msg::kTaviTooManyParameters, specification.c_str(), parameters.size(),
+                                 kMaxTaviParameters);
+                    parameters.resize(kMaxTaviParameters);
+                }
+                state.parameters = std::move(parameters);
+            } catch (tavi::q0lyn::TaviErrorException const&) {
+                continue;
+            }
+        }
+    } catch (tavi::q0lyn::TaviErrorException const&) {
+        return false;
+    }
+    taviPlugins_[specification] = std::move(state);
+    return true;
+}
+
+bool TracePluginManagerImpl::instantiateTaviPlugin(std::string const& specification, std::string const& instanceName)
+{
+    auto const state = taviPlugins_.find(specification);
+    if (taviInstance_ == nullptr || state == taviPlugins_.end())
+        return false;
+    tavi::q0lyn::TaviCallStub stub(*taviInstance_, false);
+    for (uint64_t const factory : state->second.factories) {
+        try {
+            tavi::q0lyn::TaviInstantiationResult result;
+            if (stub.plugin_instantiate(factory, result, state->second.values, instanceName) != tavi::q0lyn::E_ok ||
+                !result.success)
+                return false;
+        } catch (tavi::q0lyn::TaviErrorException const&) {
+            return false;
+        }
+    }
+    return true;
 }
 
 void TracePluginManagerImpl::setTaviInstance(tavi::q0lyn::TaviInstance* instance)

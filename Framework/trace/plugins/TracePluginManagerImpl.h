@@ -5,6 +5,8 @@
 #include "Framework/trace/plugins/PluginWrapper1.h"
 #include "Framework/trace/plugins/TracePluginManager.h"
 #include "Framework/zg/support/OSLibrary.h"
+#include "debug/tavi/TaviResourceInfo.h"
+#include "debug/tavi/TaviValue.h"
 
 #include <cstddef>
 #include <map>
@@ -36,6 +38,8 @@ public:
         std::string type() const;
 
         std::string specification;
+        /// The library's path after the markers are resolved; empty for built-ins.
+        std::string path;
         std::vector<std::string> instanceNames;
         os_library_t library = nullptr;  // null for built-ins
         bool isTavi = false;
@@ -56,15 +60,23 @@ public:
                             std::vector<vexal::VOKAParameterValue_t> const& values) override;
     void setTaviInstance(tavi::q0lyn::TaviInstance* instance) override;
 
-    /// Loads a Tavi plug-in through the engine's Tavi instance and reads its
-    /// factories' instantiation parameters. This manager loads none: false.
+    /// Loads the Tavi plug-in of a loaded record through the engine's Tavi
+    /// instance (plugin_load of the resolved library path), records the
+    /// instances it made that support plugin_instantiate (its factories) and
+    /// reads the instantiation parameters of the first factory that describes
+    /// them (at most kMaxTaviParameters). False when there is no engine
+    /// instance or the load fails; true also when no instance is a factory.
     virtual bool loadTaviPlugin(std::string const& specification);
-    /// Instantiates a Tavi plug-in through the engine's Tavi instance. This
-    /// manager instantiates none: false.
+    /// Calls plugin_instantiate on each factory of the specification with the
+    /// instance name and the values collected last for it. False at the first
+    /// call that fails or answers no success, and when the plug-in was never
+    /// loaded through the engine's instance; true when it has no factory.
     virtual bool instantiateTaviPlugin(std::string const& specification, std::string const& instanceName);
     /// Appends the values of the instance's parameters among values (position
     /// ids), the user's texts from the plug-in list applied, ids turned into the
-    /// plug-in's own; consumes the user parameters it applied.
+    /// plug-in's own; consumes the user parameters it applied. For a Tavi
+    /// plug-in the values also become, converted by the descriptions of their
+    /// names, the only values its next plugin_instantiate sends.
     virtual void collectInstanceParameterValues(LoadedPlugin const& plugin, std::string const& instanceName,
                                                 std::vector<vexal::VOKAParameterValue_t> const& values,
                                                 std::vector<vexal::VOKAParameterValue_t>& out);
@@ -74,10 +86,23 @@ public:
     /// standard error when report is set, when it cannot be loaded.
     bool loadPlugin(std::string const& specification, std::string const& name, bool report);
 
+    /// The most instantiation parameters taken from one Tavi plug-in; the
+    /// descriptions are the plug-in's words, read over the protocol.
+    static constexpr size_t kMaxTaviParameters = 1024;
+
 protected:
     tavi::q0lyn::TaviInstance* taviInstance() const { return taviInstance_; }
 
 private:
+    /// What the protocol said of one Tavi plug-in specification.
+    struct TaviPluginState
+    {
+        std::vector<uint64_t> factories;  // instance ids, in the order plugin_load listed them
+        std::vector<tavi::q0lyn::TaviResourceInfo> parameters;
+        /// The converted values of the instance being made.
+        tavi::q0lyn::TaviNameValueList values;
+    };
+
     /// First record and count in parameters_.
     using Range = std::pair<size_t, size_t>;
 
@@ -86,6 +111,8 @@ private:
                    std::vector<std::pair<std::string, std::string>> const& parameters);
     /// The first free of name, name0 ... name99; empty when all are taken.
     std::string freeInstanceName(std::string const& name) const;
+    void appendTaviParameterInfos(TaviPluginState const& state, std::string const& name);
+    void addTaviValue(TaviPluginState& state, std::string const& shortName, vexal::VOKAParameterValue_t const& value);
 
     zg::BuiltinPluginTable const& builtins_;
     std::vector<std::unique_ptr<LoadedPlugin>> plugins_;
@@ -93,6 +120,7 @@ private:
     std::map<std::string, Range> ranges_;
     std::map<std::string, std::map<std::string, std::string>> userParameters_;
     std::vector<std::unique_ptr<RUVO::v1::PluginWrapper1>> wrappers_;
+    std::map<std::string, TaviPluginState> taviPlugins_;
     tavi::q0lyn::TaviInstance* taviInstance_ = nullptr;
     bool listsLoaded_ = false;
     bool auxiliaryHandled_ = false;
