@@ -297,8 +297,9 @@ TEST_P(GetFeaturesBypassTest, AnswersAsTheTableSays)
 
     if (c.own) {
         EXPECT_EQ(status, c.status);
-        if (!c.response.empty())
+        if (!c.response.empty()) {
             EXPECT_EQ(std::string(response.data(), c.response.size()), c.response);
+        }
         EXPECT_EQ(response[c.responseLength], '#');
         return;
     }
