@@ -319,57 +319,13 @@ protected:
         return connector(args...);
     }
     /// True when the engine asks for requests to be carried to the simulation
-    /// thread. Any thread; takes no lock once the engine's answer is bound.
+    /// thread. Any thread.
     bool proxyingOK();
     /// Runs `runnable` through the engine; the engine's refusal, or OK.
     vexal::VOKAReturn_t runOnSimulationThread(Runnable& runnable);
     bool engineReportsRunning();
 
 private:
-    /// isConnected for one connector of the view's own ports, without the
-    /// connector lock once its answer is settled. Every change to a
-    /// connector's bindings or links resets its call thunk to resolve-and-call,
-    /// the thunk a new connector holds, and a resolved thunk is the report of
-    /// an undefined behaviour exactly when nothing is bound. So a resolved
-    /// thunk seen bound under the lock means bound for as long as the
-    /// connector holds it, and a call through it gathers nothing. Bindings
-    /// change only while no request is in flight, as for every connector; the
-    /// thunk is read without the lock, as a call on the connector reads it.
-    template <class Connector>
-    class BindingCheck
-    {
-    public:
-        /// `connector` must not have been called yet; the check serves it alone.
-        explicit BindingCheck(Connector& connector) : unresolved_(connector.getThunkFunction()) {}
-        BindingCheck(BindingCheck const&) = delete;
-        BindingCheck& operator=(BindingCheck const&) = delete;
-
-        bool isConnected(VOKABase& view, Connector& connector)
-        {
-            Function const thunk = connector.getThunkFunction();
-            if (thunk != unresolved_ && thunk == bound_.load(std::memory_order_acquire))
-                return true;
-            return settle(view, connector);
-        }
-
-    private:
-        using Function = typename Connector::Function;
-
-        __attribute__((noinline)) bool settle(VOKABase& view, Connector& connector)
-        {
-            std::lock_guard<std::mutex> guard(view.connectorLock_);
-            if (connector.isUnbound())
-                return false;
-            Function const resolved = connector.getThunkFunction();
-            if (resolved != unresolved_)
-                bound_.store(resolved, std::memory_order_release);
-            return true;
-        }
-
-        Function const unresolved_;
-        std::atomic<Function> bound_{nullptr};
-    };
-
     struct MergedGroup
     {
         std::string prefix;
@@ -503,9 +459,6 @@ private:
     std::mutex errorLock_;            // lastError_
     std::mutex stringCacheLock_;      // stringCaches_
     std::recursive_mutex mergeLock_;  // the merge, the set-up flag and the counts it changes
-    // The binding check of getProxyingOK, which every register and memory
-    // request asks; that connector is never unbound (a default answers false).
-    BindingCheck<decltype(execPort_.getProxyingOK)> proxyingCheck_{execPort_.getProxyingOK};
 };
 
 }  // namespace zg

@@ -43,7 +43,7 @@ VOKAReturn_t copyResponse(std::string const& value, uint32_t maxResponseLength, 
 
 bool VOKABase::proxyingOK()
 {
-    return proxyingCheck_.isConnected(*this, execPort_.getProxyingOK) && execPort_.getProxyingOK();
+    return isConnected(execPort_.getProxyingOK) && execPort_.getProxyingOK();
 }
 
 VOKAReturn_t VOKABase::runOnSimulationThread(Runnable& runnable)
