@@ -40,22 +40,22 @@ constexpr char const kRegisterFactoryFailed[] = "Failed to register factory thro
 
 // Plug-in lists. The text after the unmatched "|".
 constexpr char const kMismatchedBar[] = "Error: Mismatched '|' in env_vars[i] at '%s'\n";
-// The name, then the specification of the refused entry.
+// The name, then the plug-in text of the refused entry.
 constexpr char const kNoFreeInstanceName[] =
     "Error: Plugin instance names '%s' and '%s0' to '%s99' are all taken; plugin \"%s\" is not loaded.\n";
 
-// Loading. The specification, then one of the messages below.
+// Loading. The plug-in text, then one of the messages below.
 constexpr char const kWhenLoading[] = "When loading plugin \"%s\":\n%s\n";
 constexpr char const kErrorLoadingPrefix[] = "Error loading plugin: ";  // + the loader's text
 constexpr char const kNoEntryPoints[] =
     "Plugin does not contain GetPlexon or Tavi entry points.Is this really a valid plugin ?";
 constexpr char const kNullPlexon[] = "Plugin's GetPlexon method did return a 0 pointer.";
 constexpr char const kNoFactory[] = "Plugin does not implement a PluginFactory method.";
-// Tavi plug-ins: the specification.
+// Tavi plug-ins: the plug-in text.
 constexpr char const kNoTaviInstance[] = "When loading plugin \"%s\":\nNo simlulation engine Tavi instance provided to "
                                          "TracePluginManager.\nForgot to call setTaviInstance()?\n";
 constexpr char const kTaviLoadFailed[] = "When loading plugin \"%s\":\nplugin load failed!\n";
-// Specification, number described, number kept.
+// Plug-in text, number described, number kept.
 constexpr char const kTaviTooManyParameters[] =
     "Warning: Tavi plugin \"%s\" describes %zu instantiation parameters; only the first %zu are used.\n";
 // Short name of the parameter.
@@ -65,9 +65,9 @@ constexpr char const kTaviParameterNotFound[] = "Internal Error: Plugin paramete
 
 // Instantiation. Name, value, key (type "." instance name).
 constexpr char const kUnknownParameter[] = "Warning: Unknown parameter |%s=%s| for %s\n";
-// Specification, instance name.
+// Plug-in text, instance name.
 constexpr char const kInstantiateFailed[] = "Failed to instantiate plugin \"%s\" instance \"%s\".\n";
-// Specification, lowest revision wanted; no newline at the end.
+// Plug-in text, lowest revision wanted; no newline at the end.
 constexpr char const kInstanceRevision[] = "Plugin \"%s\" does not implement PluginInstance interface of at least "
                                            "revision %u.\nPlease update the plugin to a newer version.";
 // Instance name.

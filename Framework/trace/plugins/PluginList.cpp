@@ -75,10 +75,10 @@ PluginListEntry parsePluginEntry(std::string const& text, std::ostream& errors)
     size_t const equals = text.find('=', at);
     if (equals != std::string::npos) {
         entry.instanceName = text.substr(at, equals - at);
-        entry.specification = text.substr(equals + 1);
+        entry.pluginText = text.substr(equals + 1);
     } else {
-        entry.specification = text.substr(at);
-        entry.instanceName = pluginInstanceName(entry.specification);
+        entry.pluginText = text.substr(at);
+        entry.instanceName = pluginInstanceName(entry.pluginText);
     }
     return entry;
 }
@@ -96,17 +96,17 @@ std::vector<PluginListEntry> parsePluginList(std::string const& value, std::ostr
     return entries;
 }
 
-std::string pluginInstanceName(std::string const& specification)
+std::string pluginInstanceName(std::string const& pluginText)
 {
     using namespace plugin_list;
-    size_t const internal = specification.find(kInternal);
+    size_t const internal = pluginText.find(kInternal);
     if (internal != std::string::npos) {
-        std::string name = specification.substr(internal + kInternalLength);
+        std::string name = pluginText.substr(internal + kInternalLength);
         if (name.size() >= 2)
             name.resize(name.size() - 2);
         return name;
     }
-    std::string path = specification;
+    std::string path = pluginText;
     if (startsWith(path, kQuiet))
         path.erase(0, sizeof kQuiet - 1);
     if (startsWith(path, kExecPath))

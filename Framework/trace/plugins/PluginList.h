@@ -9,7 +9,7 @@
 // Plug-in lists: the text of VLM_TRACE_PLUGINS, VLM_PLUGINS and the "plugin"
 // option. Entries are separated by ";"; an entry is zero or more parameter
 // groups ("|name=value|" or "|name|"), then optionally an instance name and
-// "=", then the plug-in specification ("<<internal><name>>", or a library path
+// "=", then the plug-in text ("<<internal><name>>", or a library path
 // that may start with "<<quiet>>" and then "<<exec_path>>"). There is no
 // quoting: ";" and "|" never occur inside names, values or paths.
 //
@@ -25,7 +25,7 @@ struct PluginListEntry
     std::vector<std::pair<std::string, std::string>> parameters;
     std::string instanceName;
     /// Exactly as written in the entry, prefixes included.
-    std::string specification;
+    std::string pluginText;
 };
 
 /// One entry (text without ";"); errors as for parsePluginList.
@@ -37,11 +37,11 @@ PluginListEntry parsePluginEntry(std::string const& text, std::ostream& errors);
 /// at '<rest>'" to errors and the rest becomes the entry.
 std::vector<PluginListEntry> parsePluginList(std::string const& value, std::ostream& errors);
 
-/// The instance name of a specification written without one: the name of
+/// The instance name of a plug-in text written without one: the name of
 /// "<<internal><name>>"; otherwise the last component of the library path (after
 /// the last "/", "\" or ":", the "<<quiet>>" and "<<exec_path>>" markers left
 /// out) without its extension (from its last "." on).
-std::string pluginInstanceName(std::string const& specification);
+std::string pluginInstanceName(std::string const& pluginText);
 
 }  // namespace zg
 

@@ -30,7 +30,7 @@ constexpr size_t kQuietLength = sizeof kQuiet - 1;
 constexpr char const kExecPath[] = "<<exec_path>>";
 constexpr size_t kExecPathLength = sizeof kExecPath - 1;
 constexpr char const kAuxiliaryName[] = "tivvet";
-constexpr char const kAuxiliarySpecification[] = "tivvet.dll";
+constexpr char const kAuxiliaryPluginText[] = "tivvet.dll";
 constexpr char const kFactoryInterface[] = "PluginFactory0";
 constexpr char const kInstanceInterface[] = "PluginInstance0";
 constexpr unsigned kNumberedNames = 100;
@@ -127,21 +127,20 @@ std::string shortName(std::string const& fullName, std::string const& instanceNa
 
 namespace tpm = trace_plugin_manager_impl;
 
-TracePluginManagerImpl::LoadedPlugin::LoadedPlugin(std::string const& specification_,
+TracePluginManagerImpl::LoadedPlugin::LoadedPlugin(std::string const& pluginText_,
                                                    zg::BuiltinPluginTable const& builtins)
-    : specification(specification_)
+    : pluginText(pluginText_)
 {
     zg::PluginEntry entry = nullptr;
-    if (specification.size() > tpm::kInternalLength + 1 &&
-        tpm::startsWith(specification, tpm::kInternal, tpm::kInternalLength) &&
-        specification.compare(specification.size() - 2, 2, ">>") == 0) {
+    if (pluginText.size() > tpm::kInternalLength + 1 &&
+        tpm::startsWith(pluginText, tpm::kInternal, tpm::kInternalLength) &&
+        pluginText.compare(pluginText.size() - 2, 2, ">>") == 0) {
         // Only the table: a name is never looked up among the program's symbols.
-        entry =
-            builtins.find(specification.substr(tpm::kInternalLength, specification.size() - tpm::kInternalLength - 2));
+        entry = builtins.find(pluginText.substr(tpm::kInternalLength, pluginText.size() - tpm::kInternalLength - 2));
         if (entry == nullptr)
             throw std::runtime_error(tpm::msg::kNoEntryPoints);
     } else {
-        std::string path = specification;
+        std::string path = pluginText;
         bool const quiet = tpm::startsWith(path, tpm::kQuiet, tpm::kQuietLength);
         if (quiet)
             path.erase(0, tpm::kQuietLength);
@@ -200,7 +199,7 @@ bool TracePluginManagerImpl::loadPlugins()
     zg::GlobalData* const global = zg::GlobalData::instance();
     if (!auxiliaryHandled_ && global->vizeRequested != 0) {
         size_t const first = parameters_.size();
-        loadPlugin(tpm::kAuxiliarySpecification, tpm::kAuxiliaryName, true);
+        loadPlugin(tpm::kAuxiliaryPluginText, tpm::kAuxiliaryName, true);
         ranges_[tpm::kAuxiliaryName] = Range(first, parameters_.size() - first);
     }
     auxiliaryHandled_ = true;
@@ -221,12 +220,12 @@ void TracePluginManagerImpl::loadList(char const* variable)
         std::ostringstream errors;
         zg::PluginListEntry const entry = zg::parsePluginEntry(value.substr(start, stop - start), errors);
         std::fputs(errors.str().c_str(), stderr);
-        loadEntry(entry.instanceName, entry.specification, entry.parameters);
+        loadEntry(entry.instanceName, entry.pluginText, entry.parameters);
         start = stop + 1;
     }
 }
 
-void TracePluginManagerImpl::loadEntry(std::string instanceName, std::string const& specification,
+void TracePluginManagerImpl::loadEntry(std::string instanceName, std::string const& pluginText,
                                        std::vector<std::pair<std::string, std::string>> const& parameters)
 {
     bool const auxiliary = instanceName == tpm::kAuxiliaryName;
@@ -239,7 +238,7 @@ void TracePluginManagerImpl::loadEntry(std::string instanceName, std::string con
         std::string const numbered = freeInstanceName(instanceName);
         if (numbered.empty()) {
             std::fprintf(stderr, tpm::msg::kNoFreeInstanceName, instanceName.c_str(), instanceName.c_str(),
-                         instanceName.c_str(), specification.c_str());
+                         instanceName.c_str(), pluginText.c_str());
             return;
         }
         instanceName = numbered;
@@ -248,7 +247,7 @@ void TracePluginManagerImpl::loadEntry(std::string instanceName, std::string con
     for (auto const& parameter : parameters)
         user[parameter.first] = parameter.second;
     size_t const first = parameters_.size();
-    loadPlugin(specification, instanceName, true);
+    loadPlugin(pluginText, instanceName, true);
     ranges_[instanceName] = Range(first, parameters_.size() - first);
     if (auxiliary)
         auxiliaryHandled_ = true;
@@ -264,21 +263,21 @@ std::string TracePluginManagerImpl::freeInstanceName(std::string const& name) co
     return std::string();
 }
 
-bool TracePluginManagerImpl::loadPlugin(std::string const& specification, std::string const& name, bool report)
+bool TracePluginManagerImpl::loadPlugin(std::string const& pluginText, std::string const& name, bool report)
 {
     LoadedPlugin* plugin = nullptr;
     for (auto const& loaded : plugins_) {
-        if (loaded->specification == specification) {
+        if (loaded->pluginText == pluginText) {
             plugin = loaded.get();
             break;
         }
     }
     if (plugin == nullptr) {
         try {
-            plugins_.push_back(std::make_unique<LoadedPlugin>(specification, builtins_));
+            plugins_.push_back(std::make_unique<LoadedPlugin>(pluginText, builtins_));
         } catch (std::runtime_error const& error) {
             if (report && error.what()[0] != '\0')
-                std::fprintf(stderr, tpm::msg::kWhenLoading, specification.c_str(), error.what());
+                std::fprintf(stderr, tpm::msg::kWhenLoading, pluginText.c_str(), error.what());
             return false;
         }
         plugin = plugins_.back().get();
@@ -288,19 +287,19 @@ bool TracePluginManagerImpl::loadPlugin(std::string const& specification, std::s
     if (plugin->isTavi) {
         if (taviInstance_ == nullptr) {
             if (report)
-                std::fprintf(stderr, tpm::msg::kNoTaviInstance, specification.c_str());
+                std::fprintf(stderr, tpm::msg::kNoTaviInstance, pluginText.c_str());
             return false;
         }
-        // Loaded once per specification, whatever it describes; later
+        // Loaded once per plug-in text, whatever it describes; later
         // instances reuse what the first load found.
-        auto state = taviPlugins_.find(specification);
+        auto state = taviPlugins_.find(pluginText);
         if (state == taviPlugins_.end()) {
-            if (!loadTaviPlugin(specification)) {
+            if (!loadTaviPlugin(pluginText)) {
                 if (report)
-                    std::fprintf(stderr, tpm::msg::kTaviLoadFailed, specification.c_str());
+                    std::fprintf(stderr, tpm::msg::kTaviLoadFailed, pluginText.c_str());
                 return false;
             }
-            state = taviPlugins_.find(specification);
+            state = taviPlugins_.find(pluginText);
         }
         if (state != taviPlugins_.end())
             appendTaviParameterInfos(state->second, name);
@@ -357,14 +356,14 @@ void TracePluginManagerImpl::instantiatePlugins(std::vector<RUVO::v1::PluginInst
                              key.c_str());
 
             if (plugin->isTavi) {
-                if (!instantiateTaviPlugin(plugin->specification, name))
-                    std::fprintf(stderr, tpm::msg::kInstantiateFailed, plugin->specification.c_str(), name.c_str());
+                if (!instantiateTaviPlugin(plugin->pluginText, name))
+                    std::fprintf(stderr, tpm::msg::kInstantiateFailed, plugin->pluginText.c_str(), name.c_str());
                 continue;
             }
             vexal::Plexon* const made = plugin->factory0->Instantiate(key.c_str(), static_cast<uint32_t>(own.size()),
                                                                       own.empty() ? nullptr : own.data());
             if (made == nullptr) {
-                std::fprintf(stderr, tpm::msg::kInstantiateFailed, plugin->specification.c_str(), name.c_str());
+                std::fprintf(stderr, tpm::msg::kInstantiateFailed, plugin->pluginText.c_str(), name.c_str());
                 continue;
             }
             if (auto* const current = static_cast<RUVO::v1::PluginInstance*>(
@@ -375,7 +374,7 @@ void TracePluginManagerImpl::instantiatePlugins(std::vector<RUVO::v1::PluginInst
                 wrappers_.push_back(std::make_unique<RUVO::v1::PluginWrapper1>(old));
                 instances.push_back(wrappers_.back().get());
             } else {
-                std::fprintf(stderr, tpm::msg::kInstanceRevision, plugin->specification.c_str(), 1u);
+                std::fprintf(stderr, tpm::msg::kInstanceRevision, plugin->pluginText.c_str(), 1u);
             }
         }
     }
@@ -387,7 +386,7 @@ void TracePluginManagerImpl::collectInstanceParameterValues(LoadedPlugin const& 
 {
     TaviPluginState* tavi = nullptr;
     if (plugin.isTavi) {
-        auto const state = taviPlugins_.find(plugin.specification);
+        auto const state = taviPlugins_.find(plugin.pluginText);
         if (state != taviPlugins_.end()) {
             tavi = &state->second;
             // Each instance is made with its own values only.
@@ -440,13 +439,13 @@ void TracePluginManagerImpl::addTaviValue(TaviPluginState& state, std::string co
     std::fprintf(stderr, tpm::msg::kTaviParameterNotFound, shortName.c_str());
 }
 
-bool TracePluginManagerImpl::loadTaviPlugin(std::string const& specification)
+bool TracePluginManagerImpl::loadTaviPlugin(std::string const& pluginText)
 {
     if (taviInstance_ == nullptr)
         return false;
     LoadedPlugin const* plugin = nullptr;
     for (auto const& loaded : plugins_) {
-        if (loaded->specification == specification)
+        if (loaded->pluginText == pluginText)
             plugin = loaded.get();
     }
     if (plugin == nullptr)
@@ -478,7 +477,7 @@ bool TracePluginManagerImpl::loadTaviPlugin(std::string const& specification)
                     continue;
                 describe.getResultReader().readResourceInfoList(parameters);
                 if (parameters.size() > kMaxTaviParameters) {
-                    std::fprintf(stderr, tpm::msg::kTaviTooManyParameters, specification.c_str(), parameters.size(),
+                    std::fprintf(stderr, tpm::msg::kTaviTooManyParameters, pluginText.c_str(), parameters.size(),
                                  kMaxTaviParameters);
                     parameters.resize(kMaxTaviParameters);
                 }
@@ -490,13 +489,13 @@ bool TracePluginManagerImpl::loadTaviPlugin(std::string const& specification)
     } catch (tavi::q0lyn::TaviErrorException const&) {
         return false;
     }
-    taviPlugins_[specification] = std::move(state);
+    taviPlugins_[pluginText] = std::move(state);
     return true;
 }
 
-bool TracePluginManagerImpl::instantiateTaviPlugin(std::string const& specification, std::string const& instanceName)
+bool TracePluginManagerImpl::instantiateTaviPlugin(std::string const& pluginText, std::string const& instanceName)
 {
-    auto const state = taviPlugins_.find(specification);
+    auto const state = taviPlugins_.find(pluginText);
     if (taviInstance_ == nullptr || state == taviPlugins_.end())
         return false;
     tavi::q0lyn::TaviCallStub stub(*taviInstance_, false);

@@ -25,19 +25,19 @@
 class TracePluginManagerImpl : public zg::TracePluginManager
 {
 public:
-    /// One plug-in, loaded once per distinct specification text.
+    /// One plug-in, loaded once per distinct plug-in text text.
     struct LoadedPlugin
     {
-        /// Loads the plug-in the specification names: a built-in from the
+        /// Loads the plug-in the plug-in text names: a built-in from the
         /// table, or a library. Throws std::runtime_error with the message to
         /// report (empty for a quiet library that is missing); a library
         /// already loaded then stays loaded.
-        LoadedPlugin(std::string const& specification, zg::BuiltinPluginTable const& builtins);
+        LoadedPlugin(std::string const& pluginText, zg::BuiltinPluginTable const& builtins);
 
         /// "TRACE" without factory revision 1, else its GetType().
         std::string type() const;
 
-        std::string specification;
+        std::string pluginText;
         /// The library's path after the markers are resolved; empty for built-ins.
         std::string path;
         std::vector<std::string> instanceNames;
@@ -66,12 +66,12 @@ public:
     /// reads the instantiation parameters of the first factory that describes
     /// them (at most kMaxTaviParameters). False when there is no engine
     /// instance or the load fails; true also when no instance is a factory.
-    virtual bool loadTaviPlugin(std::string const& specification);
-    /// Calls plugin_instantiate on each factory of the specification with the
+    virtual bool loadTaviPlugin(std::string const& pluginText);
+    /// Calls plugin_instantiate on each factory of the plug-in text with the
     /// instance name and the values collected last for it. False at the first
     /// call that fails or answers no success, and when the plug-in was never
     /// loaded through the engine's instance; true when it has no factory.
-    virtual bool instantiateTaviPlugin(std::string const& specification, std::string const& instanceName);
+    virtual bool instantiateTaviPlugin(std::string const& pluginText, std::string const& instanceName);
     /// Appends the values of the instance's parameters among values (position
     /// ids), the user's texts from the plug-in list applied, ids turned into the
     /// plug-in's own; consumes the user parameters it applied. For a Tavi
@@ -81,10 +81,10 @@ public:
                                                 std::vector<vexal::VOKAParameterValue_t> const& values,
                                                 std::vector<vexal::VOKAParameterValue_t>& out);
 
-    /// Loads the specification (once per text) for the instance name and
+    /// Loads the plug-in text (once per text) for the instance name and
     /// appends the instance's parameter records. False, after a report on
     /// standard error when report is set, when it cannot be loaded.
-    bool loadPlugin(std::string const& specification, std::string const& name, bool report);
+    bool loadPlugin(std::string const& pluginText, std::string const& name, bool report);
 
     /// The most instantiation parameters taken from one Tavi plug-in; the
     /// descriptions are the plug-in's words, read over the protocol.
@@ -94,7 +94,7 @@ protected:
     tavi::q0lyn::TaviInstance* taviInstance() const { return taviInstance_; }
 
 private:
-    /// What the protocol said of one Tavi plug-in specification.
+    /// What the protocol said of one Tavi plug-in text.
     struct TaviPluginState
     {
         std::vector<uint64_t> factories;  // instance ids, in the order plugin_load listed them
@@ -107,7 +107,7 @@ private:
     using Range = std::pair<size_t, size_t>;
 
     void loadList(char const* variable);
-    void loadEntry(std::string instanceName, std::string const& specification,
+    void loadEntry(std::string instanceName, std::string const& pluginText,
                    std::vector<std::pair<std::string, std::string>> const& parameters);
     /// The first free of name, name0 ... name99; empty when all are taken.
     std::string freeInstanceName(std::string const& name) const;

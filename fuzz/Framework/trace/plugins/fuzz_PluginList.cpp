@@ -20,7 +20,7 @@ constexpr char const kMismatchEnd[] = "'\n";
 
 bool same(zg::PluginListEntry const& a, zg::PluginListEntry const& b)
 {
-    return a.parameters == b.parameters && a.instanceName == b.instanceName && a.specification == b.specification;
+    return a.parameters == b.parameters && a.instanceName == b.instanceName && a.pluginText == b.pluginText;
 }
 
 // Every line of errors is one mismatch line whose quoted rest is a suffix of
@@ -53,11 +53,11 @@ void checkErrors(std::string const& errors, std::string const& entry)
     }
 }
 
-void checkDerivedName(std::string const& specification, std::string const& name)
+void checkDerivedName(std::string const& pluginText, std::string const& name)
 {
-    if (specification.find(name) == std::string::npos)
+    if (pluginText.find(name) == std::string::npos)
         __builtin_trap();
-    if (specification.find(kInternal) != std::string::npos)
+    if (pluginText.find(kInternal) != std::string::npos)
         return;
     if (name.find_first_of("/\\:") != std::string::npos)
         __builtin_trap();
@@ -65,7 +65,7 @@ void checkDerivedName(std::string const& specification, std::string const& name)
 
 void checkEntry(zg::PluginListEntry const& entry, std::string const& piece)
 {
-    if (entry.specification.find(';') != std::string::npos || entry.instanceName.find(';') != std::string::npos)
+    if (entry.pluginText.find(';') != std::string::npos || entry.instanceName.find(';') != std::string::npos)
         __builtin_trap();
     for (auto const& parameter : entry.parameters) {
         // A key/value pair: the name ends at the group's first "=", neither
@@ -79,22 +79,22 @@ void checkEntry(zg::PluginListEntry const& entry, std::string const& piece)
                 __builtin_trap();
         }
     }
-    // The specification is the end of the entry's text.
-    if (entry.specification.size() > piece.size() ||
-        piece.compare(piece.size() - entry.specification.size(), entry.specification.size(), entry.specification) != 0)
+    // The plug-in text is the end of the entry's text.
+    if (entry.pluginText.size() > piece.size() ||
+        piece.compare(piece.size() - entry.pluginText.size(), entry.pluginText.size(), entry.pluginText) != 0)
         __builtin_trap();
     if (entry.instanceName.find('=') != std::string::npos)
         __builtin_trap();
-    // Without an explicit name the entry's name is the specification's.
-    size_t const nameEnd = piece.size() - entry.specification.size();
+    // Without an explicit name the entry's name is the plug-in text's.
+    size_t const nameEnd = piece.size() - entry.pluginText.size();
     bool const named =
         nameEnd > 0 && piece[nameEnd - 1] == '=' && entry.instanceName.size() < nameEnd &&
         piece.compare(nameEnd - 1 - entry.instanceName.size(), entry.instanceName.size(), entry.instanceName) == 0;
     if (!named) {
-        if (entry.instanceName != zg::pluginInstanceName(entry.specification))
+        if (entry.instanceName != zg::pluginInstanceName(entry.pluginText))
             __builtin_trap();
     }
-    checkDerivedName(entry.specification, zg::pluginInstanceName(entry.specification));
+    checkDerivedName(entry.pluginText, zg::pluginInstanceName(entry.pluginText));
 }
 
 }  // namespace fuzz_plugin_list

@@ -9,7 +9,7 @@ namespace test_plugin_list {
 
 struct NameCase
 {
-    char const* specification;
+    char const* pluginText;
     char const* name;
 };
 
@@ -32,15 +32,15 @@ TEST(PluginList, InstanceNames)
         {"", ""},
     };
     for (NameCase const& c : cases) {
-        SCOPED_TRACE(c.specification);
-        EXPECT_EQ(c.name, zg::pluginInstanceName(c.specification));
+        SCOPED_TRACE(c.pluginText);
+        EXPECT_EQ(c.name, zg::pluginInstanceName(c.pluginText));
     }
 }
 
 struct ListCase
 {
     char const* list;
-    // Each entry as "name=specification" after its parameters as "[p=v]".
+    // Each entry as "name=plug-in text" after its parameters as "[p=v]".
     std::vector<std::string> entries;
     char const* errors;
 };
@@ -50,7 +50,7 @@ std::string describe(zg::PluginListEntry const& entry)
     std::string text;
     for (auto const& parameter : entry.parameters)
         text += "[" + parameter.first + "=" + parameter.second + "]";
-    return text + entry.instanceName + "=" + entry.specification;
+    return text + entry.instanceName + "=" + entry.pluginText;
 }
 
 TEST(PluginList, Entries)

@@ -243,7 +243,7 @@ TEST_F(TracePluginManager, ValuesReachOnlyTheirInstance)
 struct LoadFailureCase
 {
     std::string entry;
-    std::string specification;
+    std::string pluginText;
     std::string message;  // the report's second part; a prefix for the loader's texts
 };
 
@@ -271,7 +271,7 @@ TEST_F(TracePluginManager, LoadFailures)
     for (LoadFailureCase const& c : cases) {
         SCOPED_TRACE(c.entry);
         std::string const written = load(c.entry);
-        std::string const head = "When loading plugin \"" + c.specification + "\":\n";
+        std::string const head = "When loading plugin \"" + c.pluginText + "\":\n";
         std::string const expected = head + c.message;
         if (c.message.back() == '\n') {
             EXPECT_EQ(expected, written);
