@@ -1,80 +1,16 @@
-// A program of its own: it replaces the global operator new to count heap
-// allocations. In a shared test program the replacement would also take the
-// place of the sanitizer's own operator new for every other test of the
-// address sanitizer build, which would then lose its new/delete checks.
+// A program of its own: it counts heap allocations (see AllocationCount.h).
 #include "Framework/trace/sources/EventSource.h"
 #include "Framework/trace/sources/OstreamBypassTraceConsumer.h"
 
-#include <atomic>
-#include <cstdlib>
+#include "tests/support/AllocationCount.h"
+
 #include <gtest/gtest.h>
 #include <memory>
-#include <new>
 #include <ostream>
 #include <streambuf>
 #include <string>
 
 namespace test_EventSourceAllocations {
-
-/// Counts only while `counting` is set, so that the test framework's own
-/// allocations around the measured section do not count.
-std::atomic<bool> counting{false};
-std::atomic<size_t> counted{0};
-
-void* allocate(std::size_t size)
-{
-    if (counting.load(std::memory_order_relaxed))
-        counted.fetch_add(1, std::memory_order_relaxed);
-    if (void* block = std::malloc(size == 0 ? 1 : size))
-        return block;
-    throw std::bad_alloc();
-}
-
-}  // namespace test_EventSourceAllocations
-
-void* operator new(std::size_t size)
-{
-    return test_EventSourceAllocations::allocate(size);
-}
-void* operator new[](std::size_t size)
-{
-    return test_EventSourceAllocations::allocate(size);
-}
-void operator delete(void* block) noexcept
-{
-    std::free(block);
-}
-void operator delete[](void* block) noexcept
-{
-    std::free(block);
-}
-void operator delete(void* block, std::size_t) noexcept
-{
-    std::free(block);
-}
-void operator delete[](void* block, std::size_t) noexcept
-{
-    std::free(block);
-}
-
-namespace test_EventSourceAllocations {
-
-/// The heap allocations made between its construction and `stop`.
-class AllocationCount
-{
-public:
-    AllocationCount()
-    {
-        counted.store(0);
-        counting.store(true);
-    }
-    ~AllocationCount() { counting.store(false); }
-    size_t stop()
-    {
-        counting.store(false);
-        return counted.load();
-    }
-};
 
 /// Drops what is written and counts the lines; allocates nothing.
 class DiscardingBuffer : public std::streambuf

@@ -1,81 +1,16 @@
-// A program of its own: it replaces the global operator new to count heap
-// allocations. In the shared test program the replacement would also take
-// the place of the sanitizer's own operator new for every other test of the
-// address sanitizer build, which would then lose its new/delete checks.
+// A program of its own: it counts heap allocations (see AllocationCount.h).
 #include "debug/tavi/TaviU64JsonKey.h"
 #include "debug/tavi/instance/EventStream.h"
 #include "debug/tavi/instance/TaviInstanceEvent.h"
 
 #include "support/TaviEventTestBench.h"
+#include "tests/support/AllocationCount.h"
 
-#include <atomic>
-#include <cstdlib>
 #include <gtest/gtest.h>
-#include <new>
-
-namespace {
-
-/// Counts only while `counting` is set, so that the test framework's own
-/// allocations around the measured section do not count.
-std::atomic<bool> counting{false};
-std::atomic<size_t> counted{0};
-
-void* allocate(std::size_t size)
-{
-    if (counting.load(std::memory_order_relaxed))
-        counted.fetch_add(1, std::memory_order_relaxed);
-    if (void* block = std::malloc(size == 0 ? 1 : size))
-        return block;
-    throw std::bad_alloc();
-}
-
-}  // namespace
-
-void* operator new(std::size_t size)
-{
-    return allocate(size);
-}
-void* operator new[](std::size_t size)
-{
-    return allocate(size);
-}
-void operator delete(void* block) noexcept
-{
-    std::free(block);
-}
-void operator delete[](void* block) noexcept
-{
-    std::free(block);
-}
-void operator delete(void* block, std::size_t) noexcept
-{
-    std::free(block);
-}
-void operator delete[](void* block, std::size_t) noexcept
-{
-    std::free(block);
-}
 
 namespace tavi {
 namespace q0lyn {
 namespace {
-
-/// The heap allocations made between its construction and `stop`.
-class AllocationCount
-{
-public:
-    AllocationCount()
-    {
-        counted.store(0);
-        counting.store(true);
-    }
-    ~AllocationCount() { counting.store(false); }
-    size_t stop()
-    {
-        counting.store(false);
-        return counted.load();
-    }
-};
 
 // Once each stream has sent an event, emitting builds every record in the
 // stream's own request and sends it without a heap allocation: a plain
