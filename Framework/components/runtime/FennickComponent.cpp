@@ -16,20 +16,6 @@
 
 namespace fennick_component_detail {
 
-std::string nodeNameFromPath(std::string const& path)
-{
-    std::size_t const colon = path.rfind(':');
-    return colon == std::string::npos ? path : path.substr(colon + 1);
-}
-
-std::string hierarchicalNameFromPath(std::string path)
-{
-    std::size_t const colon = path.rfind(':');
-    if (colon != std::string::npos)
-        path[colon] = '.';
-    return path;
-}
-
 /// The property text as an unsigned number with base prefix; false for a
 /// text without a number or one out of range.
 bool readUnsigned(std::string const& text, std::uint64_t& out)
@@ -48,9 +34,8 @@ bool readUnsigned(std::string const& text, std::uint64_t& out)
 
 FennickComponent::FennickComponent(char const* instancePath, zg::SimulationContext* context, zg::Params const& params,
                                    PropertyEntry const* properties)
-    : ComponentWithPorts(fennick_component_detail::nodeNameFromPath(instancePath)), context_(context), params_(params),
-      instancePrefix_(getName() + "."),
-      hierarchicalName_(fennick_component_detail::hierarchicalNameFromPath(instancePath)),
+    : ComponentWithPorts(zg::instanceNameFromPath(instancePath)), context_(context), params_(params),
+      instancePrefix_(getName() + "."), hierarchicalName_(zg::hierarchicalNameFromPath(instancePath)),
       formatter_(std::make_unique<tq::TqPrintfHelper>())
 {
     zg::Port::connectToWithResult(&controlPort_, &internalControlPort_);

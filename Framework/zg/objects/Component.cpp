@@ -15,20 +15,6 @@ namespace {
 
 constexpr char kEnablePortDiscovery[] = "VLM_ENABLE_PORT_DISCOVERY";
 
-std::string nameFromPath(std::string const& path)
-{
-    std::size_t const colon = path.rfind(':');
-    return colon == std::string::npos ? path : path.substr(colon + 1);
-}
-
-std::string hierarchicalNameFromPath(std::string path)
-{
-    std::size_t const colon = path.rfind(':');
-    if (colon != std::string::npos)
-        path[colon] = '.';
-    return path;
-}
-
 char const* prefixOf(int severity)
 {
     switch (severity) {
@@ -67,7 +53,7 @@ Component::internal_t::internal_t(Component* owner) : component(owner)
 }
 
 Component::Component(std::string const& instancePath, SimulationContext* context, Params const* params)
-    : NodeImplWithBase(nameFromPath(instancePath)), hierarchicalName_(hierarchicalNameFromPath(instancePath)),
+    : NodeImplWithBase(instanceNameFromPath(instancePath)), hierarchicalName_(hierarchicalNameFromPath(instancePath)),
       context_(context), params_(params)
 {
     for (int i = 0; i < 5; ++i)

@@ -115,6 +115,20 @@ bool ComponentBase::publishInMap(PortMap& ports, std::string const& name, Port* 
     return true;
 }
 
+std::string instanceNameFromPath(std::string const& path)
+{
+    std::size_t const colon = path.rfind(':');
+    return colon == std::string::npos ? path : path.substr(colon + 1);
+}
+
+std::string hierarchicalNameFromPath(std::string path)
+{
+    std::size_t const colon = path.rfind(':');
+    if (colon != std::string::npos)
+        path[colon] = '.';
+    return path;
+}
+
 std::string instancePathBelowRoot(ComponentBase const& component)
 {
     std::string const name = component.getHierarchicalName();

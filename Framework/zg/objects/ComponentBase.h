@@ -79,6 +79,13 @@ struct NodeImplMarker<ComponentBase>
     using type = MTDomainBase;
 };
 
+/// Instance paths handed to component constructors are
+/// "parent-hierarchical-name:child-name" (or a plain name at the top).
+/// The local name: the part after the last ":".
+std::string instanceNameFromPath(std::string const& path);
+/// The hierarchical name: the last ":" becomes ".".
+std::string hierarchicalNameFromPath(std::string path);
+
 /// The component's hierarchical name without everything up to and including
 /// its first "."; the whole name when it has none. Components prefix their
 /// messages with it.
