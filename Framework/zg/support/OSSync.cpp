@@ -8,7 +8,9 @@
 #include <ctime>
 #include <new>
 #include <pthread.h>
+#include <sys/syscall.h>
 #include <type_traits>
+#include <unistd.h>
 
 static_assert(std::is_same<os_thread_t, pthread_t>::value, "os_thread_t must be the system's thread identifier");
 
@@ -210,4 +212,33 @@ void os_set_thread_name(os_thread_t const* thread, char const* name)
     std::strncpy(shortName, name ? name : "", 15);
     shortName[15] = '\0';
     pthread_setname_np(thread ? *thread : pthread_self(), shortName);
+}
+
+std::uint32_t os_current_thread_id()
+{
+    return static_cast<std::uint32_t>(::syscall(SYS_gettid));
+}
+
+namespace ossync {
+std::uint64_t monotonicNanoseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<std::uint64_t>(now.tv_sec) * 1000000000u + static_cast<std::uint64_t>(now.tv_nsec);
+}
+}  // namespace ossync
+
+std::uint64_t os_performance_counter()
+{
+    return ossync::monotonicNanoseconds();
+}
+
+std::uint64_t os_performance_frequency()
+{
+    return 1000000000u;
+}
+
+std::uint64_t os_tick_count_ms()
+{
+    return ossync::monotonicNanoseconds() / 1000000u;
 }

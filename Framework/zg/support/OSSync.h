@@ -1,6 +1,8 @@
 #ifndef FRAMEWORK_ZG_SUPPORT_OSSYNC_H
 #define FRAMEWORK_ZG_SUPPORT_OSSYNC_H
 
+#include <cstdint>
+
 // Process-local synchronisation and thread names. Every function may be called
 // from any thread.
 
@@ -60,5 +62,15 @@ void os_cond_broadcast(os_cond_t cond);
 /// Names the thread for debuggers (the calling thread when thread is null). Only
 /// the first 15 characters of the name are kept.
 void os_set_thread_name(os_thread_t const* thread, char const* name);
+
+/// The calling thread's system-wide id.
+std::uint32_t os_current_thread_id();
+
+/// A monotonic counter for measuring intervals: nanoseconds, so its frequency
+/// is 1,000,000,000 per second.
+std::uint64_t os_performance_counter();
+std::uint64_t os_performance_frequency();
+/// Milliseconds of the same monotonic clock.
+std::uint64_t os_tick_count_ms();
 
 #endif

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <pthread.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -183,3 +184,27 @@ TEST(OSSync, ThreadNamesAreCutToFifteenCharacters)
 }
 
 }  // namespace
+
+TEST(OSSync, ThreadIdsAreTheSystemsAndDifferPerThread)
+{
+    // The main thread's id is the process id.
+    EXPECT_EQ(os_current_thread_id(), static_cast<std::uint32_t>(getpid()));
+    std::uint32_t other = 0;
+    std::thread([&other] { other = os_current_thread_id(); }).join();
+    EXPECT_NE(other, 0u);
+    EXPECT_NE(other, os_current_thread_id());
+}
+
+TEST(OSSync, CounterAndTickCountShareOneMonotonicClock)
+{
+    EXPECT_EQ(os_performance_frequency(), 1000000000u);
+    std::uint64_t const ticksBefore = os_tick_count_ms();
+    std::uint64_t const before = os_performance_counter();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::uint64_t const after = os_performance_counter();
+    std::uint64_t const ticksAfter = os_tick_count_ms();
+    EXPECT_GE(after - before, 20000000u);
+    EXPECT_GE(ticksAfter - ticksBefore, (after - before) / 1000000u);
+    EXPECT_LE(ticksBefore, before / 1000000u);
+    EXPECT_GE(ticksAfter, after / 1000000u);
+}
