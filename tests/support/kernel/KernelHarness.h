@@ -190,6 +190,26 @@ private:
     std::vector<Report> reports_;
 };
 
+/// Appends its name to a log when the simulation thread runs it, then runs
+/// then (when set).
+class LoggingCallback : public zg::v1_scheduler::SchedulerCallback
+{
+public:
+    LoggingCallback(ThreadLog& log, std::string name) : log_(log), name_(std::move(name)) {}
+    char const* getName() override { return name_.c_str(); }
+    void schedulerCallback() override
+    {
+        log_.add(name_);
+        if (then)
+            then();
+    }
+    std::function<void()> then;
+
+private:
+    ThreadLog& log_;
+    std::string name_;
+};
+
 /// Records the controller's notifications with their threads.
 class RecordingSimCallback : public qor::qor_simcallback_if
 {

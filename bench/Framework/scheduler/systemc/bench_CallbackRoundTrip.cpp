@@ -15,7 +15,7 @@
 #include <systemc>
 #include <thread>
 
-namespace {
+namespace bench_callback_round_trip {
 
 /// One hand-over and its answer: the waiting side arms it, the other side
 /// calls done().
@@ -142,10 +142,11 @@ void BM_FloorHostRoundTrip(benchmark::State& state)
 }
 BENCHMARK(BM_FloorHostRoundTrip)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
-}  // namespace
+}  // namespace bench_callback_round_trip
 
 int main(int argc, char** argv)
 {
+    using namespace bench_callback_round_trip;
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

@@ -13,22 +13,11 @@
 #include <thread>
 #include <vector>
 
-namespace {
+namespace test_host_drives {
+
+using kernel_test::LoggingCallback;
 
 using ::testing::ElementsAre;
-
-/// Appends its name to the log when the simulation thread runs it.
-class LoggingCallback : public zg::v1_scheduler::SchedulerCallback
-{
-public:
-    LoggingCallback(kernel_test::ThreadLog& log, std::string name) : log_(log), name_(std::move(name)) {}
-    char const* getName() override { return name_.c_str(); }
-    void schedulerCallback() override { log_.add(name_); }
-
-private:
-    kernel_test::ThreadLog& log_;
-    std::string name_;
-};
 
 /// Every entry of the log was made on the simulation thread.
 void expectAllOnSimulationThread(kernel_test::KernelHarness& harness)
@@ -157,4 +146,4 @@ TEST(HostDrives, NoCurrentThreadOnAHostThread)
     EXPECT_EQ(nullptr, seen);
 }
 
-}  // namespace
+}  // namespace test_host_drives

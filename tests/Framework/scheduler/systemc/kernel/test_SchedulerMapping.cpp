@@ -15,7 +15,9 @@
 #include <tlm>
 #include <vector>
 
-namespace {
+namespace test_scheduler_mapping {
+
+using kernel_test::LoggingCallback;
 
 using ::testing::Contains;
 using ::testing::ElementsAre;
@@ -23,25 +25,6 @@ using ::testing::IsEmpty;
 using ::testing::Not;
 
 constexpr char kMappingType[] = "qor::scheduler_mapping";
-
-/// Appends its name to a log and then runs an optional action.
-class LoggingCallback : public zg::v1_scheduler::SchedulerCallback
-{
-public:
-    LoggingCallback(kernel_test::ThreadLog& log, std::string name) : log_(log), name_(std::move(name)) {}
-    char const* getName() override { return name_.c_str(); }
-    void schedulerCallback() override
-    {
-        log_.add(name_);
-        if (then)
-            then();
-    }
-    std::function<void()> then;
-
-private:
-    kernel_test::ThreadLog& log_;
-    std::string name_;
-};
 
 /// Runs body as a plain kernel thread process (not a scheduler thread).
 void spawnThread(std::function<void()> body)
@@ -392,4 +375,4 @@ TEST(SchedulerMapping, NamesInTracesAreNeverFormats)
                 Contains("stopAcknowledge(runnable->getName()=a%s%n) leave (resuming simulation)"));
 }
 
-}  // namespace
+}  // namespace test_scheduler_mapping
