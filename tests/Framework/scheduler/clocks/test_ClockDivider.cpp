@@ -11,6 +11,7 @@
 #include "tests/support/ManualScheduler.h"
 #include "tests/support/TestSimulationContext.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <gtest/gtest.h>
