@@ -30,6 +30,9 @@ constexpr char const kControllerRunning[] = "running";
 constexpr char const kControllerShutdown[] = "shutdown";
 constexpr char const kControllerShutdownCall[] = "shutdown()";
 constexpr char const kControllerIdleDisabled[] = "process_idle() disabled as VLM_QOR_DISABLE_IDLE was defined";
+constexpr char const kControllerStopChannel[] = "qor_simcontroller_stop";
+// The kernel's own message type for a repeated sc_stop.
+constexpr char const kKernelStopCalledTwice[] = "sc_stop has already been called";
 
 // Scheduler mapping.
 constexpr char const kMappingType[] = "qor::scheduler_mapping";

@@ -52,6 +52,11 @@ struct GateCase
     bool shown;
 };
 
+void PrintTo(GateCase const& gate, std::ostream* out)
+{
+    *out << "level " << gate.level << " verbosity " << gate.verbosity;
+}
+
 class ReportHandlerVerbosityGate : public ReportHandlerTest, public ::testing::WithParamInterface<GateCase>
 {};
 
@@ -143,6 +148,11 @@ struct LengthCase
     std::size_t length;
     std::size_t delivered;
 };
+
+void PrintTo(LengthCase const& lengths, std::ostream* out)
+{
+    *out << lengths.length << " characters";
+}
 
 class ReportHandlerLongMessages : public ReportHandlerTest, public ::testing::WithParamInterface<LengthCase>
 {};

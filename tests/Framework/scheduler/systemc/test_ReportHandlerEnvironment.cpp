@@ -37,6 +37,18 @@ char const kShownWithSummary[] =
     "  sc_core::sc_report_handler::set_actions(qor::QOR_ID_VLM_DEPRECATION, sc_core::SC_DO_NOTHING);\n"
     "\n";
 
+char const* shown(char const* setting)
+{
+    if (setting == nullptr)
+        return "unset";
+    return setting[0] == '\0' ? "empty" : setting;
+}
+
+void PrintTo(DeprecationCase const& deprecation, std::ostream* out)
+{
+    *out << "setting " << shown(deprecation.setting) << (deprecation.warns ? " with" : " without") << " a warning";
+}
+
 class ReportHandlerDeprecation : public ::testing::TestWithParam<DeprecationCase>
 {};
 
@@ -70,6 +82,11 @@ struct VerbosityCase
     int level;
 };
 
+void PrintTo(VerbosityCase const& verbosity, std::ostream* out)
+{
+    *out << "setting " << shown(verbosity.setting);
+}
+
 class ReportHandlerVerbositySetting : public ::testing::TestWithParam<VerbosityCase>
 {};
 
@@ -95,6 +112,11 @@ struct AsyncCase
     char const* maxSize;  // VLM_QOR_ASYNC_REPORT_MAX_SIZE; null: unset
     std::uint64_t capacity;
 };
+
+void PrintTo(AsyncCase const& async, std::ostream* out)
+{
+    *out << "enable " << shown(async.enable) << " size " << shown(async.maxSize);
+}
 
 class ReportHandlerAsyncSetting : public ::testing::TestWithParam<AsyncCase>
 {};
