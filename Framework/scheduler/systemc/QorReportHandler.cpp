@@ -6,6 +6,7 @@
 #include "Framework/zg/support/VLMEnvironmentVariables.h"
 
 #include <atomic>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <string>

@@ -4,7 +4,6 @@
 #include "Framework/scheduler/systemc/ReportHandler.h"
 #include "Framework/zg/support/Export.h"
 
-#include <cstdarg>
 #include <cstdint>
 #include <memory>
 

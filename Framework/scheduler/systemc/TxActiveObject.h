@@ -46,10 +46,11 @@ public:
     /// with item untouched, when the worker has ended. Any thread.
     bool post(T& item) { return queue_.put(item); }
 
-    /// Ends the worker: last, for which the handler must return false, is
-    /// queued behind what is waiting (unless the worker has already ended);
-    /// then joins the worker and destroys every item still queued unhandled.
-    /// Not from the worker itself: joining it there throws std::system_error.
+    /// Ends the worker after the item in hand: last is queued (unless the
+    /// worker has already ended) so that a waiting worker wakes and handles
+    /// it; then joins the worker and destroys every item still queued
+    /// unhandled. Not from the worker itself: joining it there throws
+    /// std::system_error.
     void stop(T last)
     {
         stopping_.store(true, std::memory_order_release);
@@ -64,7 +65,7 @@ private:
         os_set_thread_name(nullptr, name_);
         for (;;) {
             T item = queue_.take();
-            if (!handler_(item))
+            if (!handler_(item) || stopping_.load(std::memory_order_acquire))
                 break;
         }
         if (stopping_.load(std::memory_order_acquire)) {
