@@ -9,6 +9,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <string>
 #include <systemc>
 #include <vector>
@@ -101,6 +102,11 @@ void vreport(sc_core::sc_severity severity, int verbosity, char const* type, cha
     }
     if (file == nullptr)
         file = msg::kUnknownFile;
+    // The kernel keeps its message types and counts without a lock of its
+    // own; reports of this handler reach it one at a time. Recursive: the
+    // kernel's actions may report again on the same thread.
+    static std::recursive_mutex kernelReports;
+    std::lock_guard<std::recursive_mutex> guard(kernelReports);
     if (severity == sc_core::SC_INFO)
         sc_core::sc_report_handler::report(severity, type, message, verbosity, file, line);
     else

@@ -1,6 +1,7 @@
 #include "Framework/scheduler/systemc/SimControllerMutexes.h"
 
 #include "Framework/zg/support/SingletonTable.h"
+#include "Framework/zg/support/StartupSequence.h"
 
 #include <atomic>
 
@@ -18,6 +19,34 @@ void* createRecord()
 }
 
 std::atomic<simulation_controller_mutexes*> cached{nullptr};
+
+// The record is found or made at load, so that every copy of the framework
+// shares it before any controller exists; at unload this copy gives its
+// reference back (the record itself stays).
+constexpr std::uint32_t kSchedulerSystemcBand = zg::startupBand(7, 0);
+constexpr std::uint32_t kRankControllerMutexes = kSchedulerSystemcBand + 10;
+
+void makeControllerMutexes()
+{
+    controller_mutexes();
+}
+
+void releaseControllerMutexes()
+{
+    if (cached.exchange(nullptr, std::memory_order_acq_rel) != nullptr)
+        ProcessSingleton::releaseEntry(ProcessSingleton::keyOf<simulation_controller_mutexes>());
+}
+
+zg::StartupStep const steps[] = {
+    {kRankControllerMutexes, "simulation-controller mutexes", &makeControllerMutexes, &releaseControllerMutexes},
+};
+
+zg::StartupSteps startupSteps{steps};
+
+__attribute__((constructor(ZG_STARTUP_REGISTER_PRIORITY))) void addControllerMutexesSteps()
+{
+    zg::StartupSequence::add(startupSteps);
+}
 
 }  // namespace sim_controller_mutexes_detail
 

@@ -1,7 +1,9 @@
 #include "Framework/scheduler/systemc/QorReportHandler.h"
 #include "Framework/scheduler/systemc/RuntimeHooks.h"
 #include "Framework/scheduler/systemc/SimController.h"
+#include "Framework/scheduler/systemc/SimControllerMutexes.h"
 #include "Framework/zg/support/OSSync.h"
+#include "Framework/zg/support/SingletonTable.h"
 
 #include "tests/Framework/components/runtime/FakeScheduler.h"
 
@@ -509,6 +511,22 @@ TEST_F(SimControllerTest, SchedulerMappingIsMadeOnce)
     std::uint32_t revision = 0;
     EXPECT_NE(mapping->ObtainInterface("zg.SchedulerInterfaceForComponents", 1, &revision), nullptr);
     EXPECT_EQ(revision, 1u);
+}
+
+}  // namespace
+
+namespace {
+
+// Every copy of the framework finds the controller's mutexes in the process
+// singleton table under the record's type name; this copy entered them when
+// it was loaded, before any controller existed.
+TEST(SimControllerMutexes, AreTheProcessRecordMadeAtLoad)
+{
+    void* const atLoad = ProcessSingleton::findEntry("simulation_controller_mutexes", false);
+    ASSERT_NE(atLoad, nullptr);
+    simulation_controller_mutexes* const record = qor::controller_mutexes();
+    EXPECT_EQ(record, atLoad);
+    EXPECT_NE(record->callbacks, record->status);
 }
 
 }  // namespace
