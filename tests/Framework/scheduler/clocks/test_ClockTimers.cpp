@@ -419,6 +419,19 @@ std::vector<Case> cases()
              r.advanceTo(10 * kMs);
          },
          {"1000000000 set 7000000000", "8000000000 signal"}},
+        {"AfterLosingItsClockANewOneOfTheSameRateArmsTheWaitingInterval",
+         false,
+         [](Rig& r) {
+             auto first = std::make_unique<TestClock>(1000.0);
+             r.connect(first.get());
+             first.reset();
+             r.set(7);
+             TestClock second(1000.0);
+             r.advanceTo(kMs);
+             r.connect(&second);
+             r.advanceTo(10 * kMs);
+         },
+         {"1000000000 set 7000000000", "8000000000 signal"}},
         {"LosingTheClockCancels",
          false,
          [](Rig& r) {
