@@ -301,21 +301,18 @@ protected:
     void finishSetup();
     void mergeSubcomponentViews();
     void runPendingMerge();
-    /// Whether a call on the connector reaches an implementation. Debugger
-    /// threads ask concurrently, and the first question after a connection
-    /// change gathers the connector's bindings, so the questions are serialised.
+    /// Whether a call on the connector reaches an implementation. Any thread:
+    /// the connector chooses its call safely when several threads ask first.
     template <class Connector>
-    bool isConnected(Connector& connector)
+    static bool isConnected(Connector& connector)
     {
-        std::lock_guard<std::mutex> guard(connectorLock_);
-        return !connector.isUnbound();
+        return connector.reachesImplementation();
     }
-    /// Calls a behaviour of the engine's port, its bindings gathered under the
-    /// lock first; an unbound one takes the undefined-behaviour path.
+    /// Calls a behaviour of the engine's port; an unbound one takes the
+    /// undefined-behaviour path.
     template <class Connector, class... Args>
-    auto callEngine(Connector& connector, Args... args)
+    static auto callEngine(Connector& connector, Args... args)
     {
-        isConnected(connector);
         return connector(args...);
     }
     /// True when the engine asks for requests to be carried to the simulation
@@ -454,7 +451,6 @@ private:
     // The view's minimal interface, registered as "vexal.SVOKA2".
     std::unique_ptr<SVOKA> svoka_;
 
-    std::mutex connectorLock_;        // binding checks on the four ports
     std::mutex breakpointLock_;       // the lists, the id counter, the masks, the stepping state
     std::mutex errorLock_;            // lastError_
     std::mutex stringCacheLock_;      // stringCaches_

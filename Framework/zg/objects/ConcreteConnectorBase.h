@@ -5,8 +5,11 @@
 #include "Framework/zg/objects/MemberFunction.h"
 #include "Framework/zg/objects/Messages.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdio>
+#include <forward_list>
+#include <mutex>
 #include <type_traits>
 #include <utility>
 
@@ -42,7 +45,17 @@ class ConcreteConnectorBase;
 /// Arguments passed by value reach each implementation as a fresh copy of the
 /// caller's value; references and pointers reach every implementation as the
 /// same object. A multicast returns the last implementation's result.
-/// Calls happen on the simulation thread only.
+///
+/// Threads: bindings and links change on one thread while no other thread
+/// calls the connector. Between changes, calls and reachesImplementation may
+/// come from several threads at once, the first of them included: the chosen
+/// thunk is published as one pointer to an immutable record, and choosing
+/// happens under the process-wide resolution lock, so concurrent first calls
+/// choose once and every caller sees a whole (context, function) pair. A
+/// record stays alive until the connector dies, so a caller still holding the
+/// record of an older choice calls what that choice made. Multicasts update
+/// the connector's call state, so a connector with several implementations is
+/// still called from one thread at a time.
 template <class R, class... Args>
 class ConcreteConnectorBase<R(Args...)> : public virtual ConnectorBase
 {
@@ -54,17 +67,31 @@ public:
     using Function = R (*)(void*, Args...);
     using CallIdFunction = R (*)(void*, CallId const*, Args...);
 
-    ConcreteConnectorBase() : thunkContext_(this), thunkFunction_(&resolveAndCall) {}
+    ConcreteConnectorBase() : unresolved_{this, &resolveAndCall, false}, thunk_(&unresolved_) {}
 
     /// Calls the behaviour.
-    R operator()(Args... args) { return thunkFunction_(thunkContext_, std::forward<Args>(args)...); }
+    R operator()(Args... args)
+    {
+        Thunk const* thunk = thunk_.load(std::memory_order_acquire);
+        return thunk->function(thunk->context, std::forward<Args>(args)...);
+    }
+
+    /// True when a call reaches an implementation or a default binding, false
+    /// when it would reach the undefined-behaviour report. Chooses the thunk
+    /// as a first call would; any thread, under the rules above.
+    bool reachesImplementation()
+    {
+        Thunk const* thunk = thunk_.load(std::memory_order_acquire);
+        if (thunk == &unresolved_)
+            thunk = resolveOnce();
+        return thunk->reaches;
+    }
 
     void resetInvokeThunk() override
     {
         cachedBindingSet_ = nullptr;
         callIdFlag_ = true;
-        thunkContext_ = this;
-        thunkFunction_ = &resolveAndCall;
+        thunk_.store(&unresolved_, std::memory_order_release);
     }
 
     /// Forwarding hands each call to the route that a connection observer
@@ -109,48 +136,85 @@ public:
     }
 
     /// The current thunk, for callers that keep it beside their own state.
-    void* getThunkContext() const { return thunkContext_; }
-    Function getThunkFunction() const { return thunkFunction_; }
+    void* getThunkContext() const { return thunk_.load(std::memory_order_acquire)->context; }
+    Function getThunkFunction() const { return thunk_.load(std::memory_order_acquire)->function; }
     bool usesCallIds() const { return callIdFlag_; }
 
 protected:
-    /// Chooses the thunk from the binding set that getBindingSet() yields.
+    /// Chooses the thunk from the binding set that getBindingSet() yields and
+    /// publishes it. Caller holds the resolution lock.
     virtual void resolve()
     {
         BindingSet const* set = getBindingSet();
         cachedBindingSet_ = set;
         callIdFlag_ = false;
         BindingSet const* chosenFrom = set;
-        thunkContext_ = this;
+        void* context = this;
+        Function function;
+        bool reaches = true;
         if (set == nullptr || set->empty()) {
-            thunkFunction_ = &defaultMulticast;
+            function = &defaultMulticast;
             chosenFrom = &defaultBindings_;
         } else if (!set->callId.empty()) {
-            thunkFunction_ = &callIdMulticast;
+            function = &callIdMulticast;
             callIdFlag_ = true;
         } else {
-            thunkFunction_ = &normalMulticast;
+            function = &normalMulticast;
         }
         if (chosenFrom->callId.empty()) {
             if (chosenFrom->normal.empty()) {
-                thunkFunction_ = &undefinedBehaviour;
+                function = &undefinedBehaviour;
+                reaches = false;
             } else if (chosenFrom->normal.size() == 1) {
-                thunkContext_ = chosenFrom->normal.front().context;
-                thunkFunction_ = reinterpret_cast<Function>(chosenFrom->normal.front().function);
+                context = chosenFrom->normal.front().context;
+                function = reinterpret_cast<Function>(chosenFrom->normal.front().function);
             }
         }
         if (!callIdFlag_)
             currentCallId_ = CallId{nextCallId_.identity, nextCallId_.sequence - 1};
+        thunk_.store(record(context, function, reaches), std::memory_order_release);
     }
 
 private:
+    /// One choice of thunk. Never changed once published.
+    struct Thunk
+    {
+        void* context;
+        Function function;
+        bool reaches;  // false for the undefined-behaviour report
+    };
+
     static ConcreteConnectorBase* self(void* context) { return static_cast<ConcreteConnectorBase*>(context); }
 
+    /// The published thunk, chosen first if no thread has chosen it since the
+    /// last change.
+    Thunk const* resolveOnce()
+    {
+        std::lock_guard<std::mutex> guard(resolutionLock());
+        if (thunk_.load(std::memory_order_relaxed) == &unresolved_)
+            resolve();
+        return thunk_.load(std::memory_order_relaxed);
+    }
+
+    /// The kept record equal to the choice, made when there is none. Equal
+    /// choices share a record, so the records are bounded by the distinct
+    /// choices the connector ever makes. Caller holds the resolution lock.
+    Thunk const* record(void* context, Function function, bool reaches)
+    {
+        for (Thunk const& kept : records_) {
+            if (kept.context == context && kept.function == function && kept.reaches == reaches)
+                return &kept;
+        }
+        records_.push_front(Thunk{context, function, reaches});
+        return &records_.front();
+    }
+
+    // The lock is not held while the chosen thunk runs: an implementation may
+    // make the first call of another connector.
     static R resolveAndCall(void* context, Args... args)
     {
-        ConcreteConnectorBase* connector = self(context);
-        connector->resolve();
-        return connector->thunkFunction_(connector->thunkContext_, std::forward<Args>(args)...);
+        Thunk const* thunk = self(context)->resolveOnce();
+        return thunk->function(thunk->context, std::forward<Args>(args)...);
     }
 
     // The multicasts read the list afresh for each element: an implementation
@@ -232,8 +296,9 @@ private:
 
     static R forwardingThunk(void*, CallId const*, Args...) { return ZeroResult<R>::value(); }
 
-    void* thunkContext_;
-    Function thunkFunction_;
+    Thunk const unresolved_;
+    std::forward_list<Thunk> records_;
+    std::atomic<Thunk const*> thunk_;
     bool callIdFlag_ = true;
 };
 

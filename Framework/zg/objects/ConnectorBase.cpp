@@ -15,6 +15,12 @@ ConnectorBase::ConnectorBase() : Connectable(msg::kUnusedConnectorName)
 
 ConnectorBase::~ConnectorBase() = default;
 
+std::mutex& ConnectorBase::resolutionLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
 void ConnectorBase::bindImplementation(Binding const& binding)
 {
     localBindings_.normal.push_back(binding);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,9 @@ namespace zg {
 /// the bindings made on it, its default bindings, the binding set its current
 /// call thunk was chosen from, and its call ids. Directed and peer connectors
 /// derive from it virtually, together with the signature-specific part.
-/// Used on the simulation thread only.
+/// Bindings and links change on one thread while no other thread uses the
+/// connector; the signature-specific part says which calls other threads may
+/// make between changes.
 class ConnectorBase : public Connectable
 {
 public:
@@ -63,6 +66,11 @@ public:
     CallId const& getNextCallId() const { return nextCallId_; }
 
 protected:
+    /// Serialises the choice of call thunks, and with it the gathering of
+    /// binding sets that the choice does, across every connector of the
+    /// process. Held only while choosing, never while an implementation runs.
+    static std::mutex& resolutionLock();
+
     /// Address text for dumps; "0x0" for null.
     static std::string addressText(void const* address);
 

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <thread>
+#include <vector>
 
 using namespace vexal;
 
@@ -114,6 +115,52 @@ TEST(VOKAProtocolPorts, SeveralDebuggerThreadsShareTheSimulationThread)
         thread.join();
     EXPECT_EQ(good, kThreads * kCalls);
     EXPECT_EQ(engine.runnablesCarried, kThreads * kCalls);
+}
+
+TEST(VOKAProtocolPorts, DebuggerAndSimulationThreadsReadRegistersAfterTheEngineRebinds)
+{
+    // Each round the simulation thread changes the engine's bindings, which
+    // makes the view choose its engine calls again; then two debugger threads
+    // and the simulation thread read registers at once, so the first calls
+    // after the change come from all three.
+    FakeEngine engine;
+    TestTarget target(&engine);
+    engine.startSimulation();
+    constexpr int kRounds = 20;
+    constexpr int kDebuggers = 2;
+    std::atomic<int> good{0};
+    auto const readBoth = [&] {
+        VOKAReg_t records[2] = {TestTarget::regRecord(reg::R32), TestTarget::regRecord(reg::NAME)};
+        uint32_t read = 0;
+        if (target.view->VOKARegRead(2, records, &read, false) == VOKA_STATUS_OK && read == 2 &&
+            TestTarget::low64(records[0]) == 0x11223344u && TestTarget::text16(records[1]) == "0123456789abcdef")
+            ++good;
+    };
+    for (int round = 0; round < kRounds; ++round) {
+        engine.runOnSimulationThread([&] {
+            engine.vokaExec.getProxyingOK.invalidate();
+            engine.vokaExec.runRunnable.invalidate();
+        });
+        std::atomic<bool> go{false};
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kDebuggers; ++t) {
+            threads.emplace_back([&] {
+                while (!go.load(std::memory_order_acquire))
+                    std::this_thread::yield();
+                readBoth();
+            });
+        }
+        threads.emplace_back([&] {
+            while (!go.load(std::memory_order_acquire))
+                std::this_thread::yield();
+            engine.runOnSimulationThread(readBoth);
+        });
+        go.store(true, std::memory_order_release);
+        for (auto& thread : threads)
+            thread.join();
+    }
+    EXPECT_EQ(good, kRounds * (kDebuggers + 1));
+    EXPECT_EQ(engine.runnablesCarried, kRounds * kDebuggers);
 }
 
 TEST(VOKAProtocolPorts, WhenStoppedTheCallRunsAtOnce)
