@@ -15,8 +15,8 @@
 #define QOR_OBJECTS_TRACE(mapping, mask, type, ...)                                                                    \
     do {                                                                                                               \
         ::qor::trace_gate const& objectsTraceGate = (mapping).trace();                                                 \
-        if (objectsTraceGate.on(mask))                                                                                 \
-            objectsTraceGate.report(type, __FILE__, __LINE__, __VA_ARGS__);                                            \
+        if (objectsTraceGate.on((mask)))                                                                               \
+            objectsTraceGate.report((type), __FILE__, __LINE__, __VA_ARGS__);                                          \
     } while (false)
 
 namespace qor {
