@@ -24,7 +24,8 @@
 
 namespace objects_kernel {
 
-/// Keeps every warning as "<type>|<text>"; information is dropped.
+/// Keeps every warning, and information up to the verbosity level, as
+/// "<type>|<text>".
 class RecordingReportHandler : public qor::qor_report_handler_if
 {
 public:
@@ -36,37 +37,48 @@ public:
     }
     int get_verbosity_level() override { return verbosity_; }
     void info(char const*, char const*, int, char const*, ...) override {}
-    void info(int, char const*, char const*, int, char const*, ...) override {}
+    void info(int level, char const* type, char const*, int, char const* format, ...) override
+    {
+        if (level > verbosity_)
+            return;
+        va_list args;
+        va_start(args, format);
+        record(infos, type, format, args);
+        va_end(args);
+    }
     void warning(char const* type, char const*, int, char const* format, ...) override
     {
         va_list args;
         va_start(args, format);
-        record(type, format, args);
+        record(warnings, type, format, args);
         va_end(args);
     }
     void error(char const* type, char const*, int, char const* format, ...) override
     {
         va_list args;
         va_start(args, format);
-        record(type, format, args);
+        record(warnings, type, format, args);
         va_end(args);
     }
     void fatal(char const* type, char const*, int, char const* format, ...) override
     {
         va_list args;
         va_start(args, format);
-        record(type, format, args);
+        record(warnings, type, format, args);
         va_end(args);
     }
 
     std::vector<std::string> warnings;
+    /// Information at a level up to the verbosity.
+    std::vector<std::string> infos;
 
 private:
-    void record(char const* type, char const* format, va_list args) __attribute__((format(printf, 3, 0)))
+    static void record(std::vector<std::string>& into, char const* type, char const* format, va_list args)
+        __attribute__((format(printf, 3, 0)))
     {
         char text[2048];
         std::vsnprintf(text, sizeof text, format, args);
-        warnings.push_back(std::string(type) + "|" + text);
+        into.push_back(std::string(type) + "|" + text);
     }
 
     int verbosity_ = 200;

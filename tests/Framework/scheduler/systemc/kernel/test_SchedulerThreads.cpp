@@ -5,6 +5,7 @@
 
 #include "tests/Framework/scheduler/systemc/kernel/ObjectsKernel.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -270,6 +271,26 @@ TEST(SchedulerThreads, ManagedQuantaReachTheBody)
     ASSERT_GE(body.properties.size(), 2u);
     EXPECT_EQ(body.properties[0], (Property{zg::v1_scheduler::TP_DEFAULT_QUANTUM_SIZE, 3}));
     EXPECT_EQ(body.properties[1], (Property{zg::v1_scheduler::TP_DEFAULT_QUANTUM_SIZE, 3}));
+}
+
+// Names travel as arguments of the trace formats, never as formats.
+TEST(SchedulerThreads, NamesInTraceMessagesStayVerbatim)
+{
+    ::setenv("QOR_KIV_VERBOSE", "0x21", 1);
+    Kernel kernel;
+    ::unsetenv("QOR_KIV_VERBOSE");
+    kernel.reports.set_verbosity_level(500);
+    LambdaRunnable body([] {});
+    std::unique_ptr<SchedulerThread> thread(kernel.mapping->createThread("a%s%n", &body));
+    thread->start();
+    kernel.run(10);
+    auto const& infos = kernel.reports.infos;
+    for (char const* expected : {"qor::scheduler_mapping|createThread(name=a%s%n, runnable=body)",
+                                 "qor::scheduler_mapping_Thread|start() name=a%s%n",
+                                 "qor::scheduler_mapping_sc_thread|thread_proc() name=a%s%n: enter"}) {
+        SCOPED_TRACE(expected);
+        EXPECT_NE(std::find(infos.begin(), infos.end(), expected), infos.end());
+    }
 }
 
 }  // namespace test_scheduler_threads
