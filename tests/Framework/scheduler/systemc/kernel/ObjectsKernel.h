@@ -1,21 +1,18 @@
 #ifndef TESTS_FRAMEWORK_SCHEDULER_SYSTEMC_KERNEL_OBJECTSKERNEL_H
 #define TESTS_FRAMEWORK_SCHEDULER_SYSTEMC_KERNEL_OBJECTSKERNEL_H
 
-// What the tests of scheduler threads, thread signals and timers share: a
-// report handler that records warnings, a frequency source the test sets by
-// hand, and runnables and callbacks built from lambdas. Every name lives in
+// What the tests of scheduler threads, thread signals and timers share: the
+// kernel harness, a frequency source the test sets by hand, and runnables and
+// callbacks built from lambdas. Every name lives in
 // namespace objects_kernel so that unity builds keep the files apart.
 
-#include "Framework/scheduler/systemc/ReportHandler.h"
-#include "Framework/scheduler/systemc/RuntimeHooks.h"
 #include "Framework/scheduler/systemc/SchedulerMapping.h"
-#include "Framework/scheduler/systemc/SimControl.h"
 #include "Framework/zg/scheduler/FrequencySource.h"
 #include "Framework/zg/scheduler/SchedulerObjects.h"
 
-#include <cstdarg>
+#include "tests/support/kernel/KernelHarness.h"
+
 #include <cstdint>
-#include <cstdio>
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
@@ -23,66 +20,6 @@
 #include <vector>
 
 namespace objects_kernel {
-
-/// Keeps every warning, and information up to the verbosity level, as
-/// "<type>|<text>".
-class RecordingReportHandler : public qor::qor_report_handler_if
-{
-public:
-    int set_verbosity_level(int level) override
-    {
-        int const previous = verbosity_;
-        verbosity_ = level;
-        return previous;
-    }
-    int get_verbosity_level() override { return verbosity_; }
-    void info(char const*, char const*, int, char const*, ...) override {}
-    void info(int level, char const* type, char const*, int, char const* format, ...) override
-    {
-        if (level > verbosity_)
-            return;
-        va_list args;
-        va_start(args, format);
-        record(infos, type, format, args);
-        va_end(args);
-    }
-    void warning(char const* type, char const*, int, char const* format, ...) override
-    {
-        va_list args;
-        va_start(args, format);
-        record(warnings, type, format, args);
-        va_end(args);
-    }
-    void error(char const* type, char const*, int, char const* format, ...) override
-    {
-        va_list args;
-        va_start(args, format);
-        record(warnings, type, format, args);
-        va_end(args);
-    }
-    void fatal(char const* type, char const*, int, char const* format, ...) override
-    {
-        va_list args;
-        va_start(args, format);
-        record(warnings, type, format, args);
-        va_end(args);
-    }
-
-    std::vector<std::string> warnings;
-    /// Information at a level up to the verbosity.
-    std::vector<std::string> infos;
-
-private:
-    static void record(std::vector<std::string>& into, char const* type, char const* format, va_list args)
-        __attribute__((format(printf, 3, 0)))
-    {
-        char text[2048];
-        std::vsnprintf(text, sizeof text, format, args);
-        into.push_back(std::string(type) + "|" + text);
-    }
-
-    int verbosity_ = 200;
-};
 
 /// A clock whose frequency the test sets; keeps its observers in order.
 class ManualClock : public zg::v1_scheduler::FrequencySource
@@ -162,60 +99,28 @@ private:
     std::function<std::uint64_t()> next_;
 };
 
-/// A controller that is never stopped: only the mapping's owner here.
-class IdleController : public qor::qor_simcontrol_if
-{
-public:
-    vexal::Plexon* get_scheduler() override { return nullptr; }
-    qor::qor_report_handler_if* get_report_handler() override { return nullptr; }
-    void run() override {}
-    void stop() override {}
-    bool is_running() override { return true; }
-    void stop_acknowledge(zg::v1_scheduler::SchedulerRunnable*) override {}
-    void process_idle() override {}
-    void shutdown() override {}
-    void add_callback(qor::qor_simcallback_if*) override {}
-    void remove_callback(qor::qor_simcallback_if*) override {}
-};
-
-/// The kernel of one test case: the report handler in place and a mapping
-/// made during elaboration. One per process; the mapping lives until exit,
-/// like the kernel objects it created.
+/// The kernel of one test case (one per process): the test harness with its
+/// controller, report handler and mapping, made during elaboration.
 class Kernel
 {
 public:
-    Kernel()
-    {
-        sc_core::sc_report_handler::set_handler(&Kernel::kernelReport);
-        qor::set_process_report_handler(&reports);
-        mapping = dynamic_cast<qor::scheduler_mapping*>(qor::create_scheduler_mapping(&controller));
-    }
-
-    /// Runs the kernel for units scheduler time units (picoseconds). The
-    /// mapping keeps a kernel without activity waiting for host requests, so
-    /// a marker one unit past the end lets sc_start return.
-    void run(std::uint64_t units)
-    {
-        endMarker_.cancel();
-        endMarker_.notify(sc_core::sc_time::from_value(units + 1));
-        sc_core::sc_start(sc_core::sc_time::from_value(units));
-    }
+    /// Runs the kernel for units scheduler time units (picoseconds).
+    void run(std::uint64_t units) { harness.run(sc_core::sc_time::from_value(units)); }
     static std::uint64_t now() { return sc_core::sc_time_stamp().value(); }
 
-    RecordingReportHandler reports;
-    IdleController controller;
-    qor::scheduler_mapping* mapping = nullptr;
-
-private:
-    /// Kernel warnings and errors fail the running test.
-    static void kernelReport(sc_core::sc_report const& report, sc_core::sc_actions const& actions)
+    /// Reports of kind as "<type>|<text>", in order.
+    std::vector<std::string> reports(std::string const& kind)
     {
-        if (report.get_severity() >= sc_core::SC_WARNING)
-            ADD_FAILURE() << "kernel report: " << report.get_msg_type() << ": " << report.get_msg();
-        sc_core::sc_report_handler::default_handler(report, actions & ~sc_core::SC_THROW & ~sc_core::SC_ABORT);
+        std::vector<std::string> result;
+        for (auto const& report : harness.reports().reports())
+            if (report.kind == kind)
+                result.push_back(report.type + "|" + report.text);
+        return result;
     }
+    std::vector<std::string> warnings() { return reports("warning"); }
 
-    sc_core::sc_event endMarker_;
+    kernel_test::KernelHarness harness;
+    qor::scheduler_mapping* mapping = &harness.mapping();
 };
 
 }  // namespace objects_kernel

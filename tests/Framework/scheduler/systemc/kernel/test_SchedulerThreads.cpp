@@ -173,7 +173,7 @@ TEST_P(SchedulerThreadsThrow, AnEscapingExceptionEndsTheThreadWithAWarning)
     thread->start();
     timer->set(50);
     kernel.run(100);
-    EXPECT_EQ(kernel.reports.warnings, (std::vector<std::string>{c.warning}));
+    EXPECT_EQ(kernel.warnings(), (std::vector<std::string>{c.warning}));
     EXPECT_TRUE(simulationWentOn);
     thread->start();
     kernel.run(10);
@@ -196,7 +196,7 @@ TEST(SchedulerThreads, FollowsItsClockUntilTheClockGoesAway)
     LambdaRunnable body([] {});
     auto* thread = static_cast<qor::scheduler_mapping_Thread*>(kernel.mapping->createThread("t", &body));
     thread->setFrequency(&first);
-    EXPECT_EQ(kernel.reports.warnings,
+    EXPECT_EQ(kernel.warnings(),
               (std::vector<std::string>{
                   "/Orvan/Velmont/deprecated|t: zg::SchedulerThread::setFrequency() is not supported"}));
     EXPECT_EQ(thread->quantum_ticks(1e-5), 10u);
@@ -264,7 +264,7 @@ TEST(SchedulerThreads, ManagedQuantaReachTheBody)
     LambdaRunnable body([] {});
     std::unique_ptr<SchedulerThread> thread(kernel.mapping->createThread("t", &body));
     thread->setFrequency(&clock);
-    EXPECT_TRUE(kernel.reports.warnings.empty());
+    EXPECT_TRUE(kernel.warnings().empty());
     thread->start();
     kernel.run(10);
     using Property = std::pair<std::uint32_t, std::uint64_t>;
@@ -279,12 +279,12 @@ TEST(SchedulerThreads, NamesInTraceMessagesStayVerbatim)
     ::setenv("QOR_KIV_VERBOSE", "0x21", 1);
     Kernel kernel;
     ::unsetenv("QOR_KIV_VERBOSE");
-    kernel.reports.set_verbosity_level(500);
+    kernel.harness.reports().set_verbosity_level(500);
     LambdaRunnable body([] {});
     std::unique_ptr<SchedulerThread> thread(kernel.mapping->createThread("a%s%n", &body));
     thread->start();
     kernel.run(10);
-    auto const& infos = kernel.reports.infos;
+    auto const infos = kernel.reports("info");
     for (char const* expected : {"qor::scheduler_mapping|createThread(name=a%s%n, runnable=body)",
                                  "qor::scheduler_mapping_Thread|start() name=a%s%n",
                                  "qor::scheduler_mapping_sc_thread|thread_proc() name=a%s%n: enter"}) {

@@ -119,7 +119,7 @@ TEST_P(SchedulerTimersThrow, ACallbackThatThrowsDisablesTheTimerForGood)
     timer->set(10);
     kernel.run(100);
     EXPECT_EQ(calls, 1);
-    EXPECT_EQ(kernel.reports.warnings, (std::vector<std::string>{c.warning}));
+    EXPECT_EQ(kernel.warnings(), (std::vector<std::string>{c.warning}));
     EXPECT_FALSE(timer->isSet());
 
     timer->set(10);
@@ -169,8 +169,8 @@ TEST(SchedulerTimers, CreationEdges)
     EXPECT_STREQ(anonymous->getName(), "_anonymous_timer_");
     EXPECT_FALSE(anonymous->isSet());
     anonymous->setFrequency(nullptr);
-    EXPECT_EQ(kernel.reports.warnings, (std::vector<std::string>{"/Orvan/Velmont/deprecated|_anonymous_timer_: "
-                                                                 "zg::Timer::setFrequency() is not supported"}));
+    EXPECT_EQ(kernel.warnings(), (std::vector<std::string>{"/Orvan/Velmont/deprecated|_anonymous_timer_: "
+                                                           "zg::Timer::setFrequency() is not supported"}));
 }
 
 }  // namespace test_scheduler_timers
