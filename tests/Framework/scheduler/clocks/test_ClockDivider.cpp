@@ -233,8 +233,9 @@ TEST(ClockDivider, SetRateCases)
                 control.set(static_cast<unsigned>(rate.first), static_cast<unsigned>(rate.second));
         }
         std::string const output = testing::internal::GetCapturedStdout();
-        if (c.output != nullptr)
+        if (c.output != nullptr) {
             EXPECT_EQ(c.output, output);
+        }
         EXPECT_EQ(c.hertz, divider.getClock()->getFrequency());
         EXPECT_EQ(c.notifications, observer.changes);
         ASSERT_EQ(c.rates.size(), rates.events.size());
