@@ -56,6 +56,16 @@ char const* nameOrNull(zg::v1_scheduler::SchedulerObject* object)
     char const* name = object != nullptr ? object->getName() : nullptr;
     return name != nullptr ? name : msg::kNullName;
 }
+// The name the wait messages give the waiting thread: "(unkown)" outside
+// scheduler threads, empty once the thread's body has returned.
+char const* currentThreadName(scheduler_mapping& mapping)
+{
+    if (mapping.current_thread_record() == nullptr)
+        return msg::kUnknownThread;
+    zg::v1_scheduler::SchedulerThread* current = mapping.getCurrentThread();
+    char const* name = current != nullptr ? current->getName() : nullptr;
+    return name != nullptr ? name : "";
+}
 }  // namespace scheduler_mapping_detail
 
 scheduler_mapping::scheduler_mapping(qor_simcontrol_if* controller)
@@ -275,10 +285,7 @@ void scheduler_mapping::set_next_quantum_size_of_current()
 void scheduler_mapping::wait(zg::v1_scheduler::ThreadSignal* signal)
 {
     if (trace_.on(trace_gate::kThreadSignals)) {
-        zg::v1_scheduler::SchedulerThread* current = getCurrentThread();
-        char const* threadName = msg::kUnknownThread;
-        if (current_thread_record() != nullptr)
-            threadName = current != nullptr ? current->getName() : "";
+        char const* threadName = scheduler_mapping_detail::currentThreadName(*this);
         trace_.report(msg::kMappingType, __FILE__, __LINE__, msg::kWaitSignal,
                       scheduler_mapping_detail::nameOrNull(signal), threadName);
     }
@@ -298,10 +305,7 @@ void scheduler_mapping::wait(std::uint64_t ticks, zg::v1_scheduler::FrequencySou
 void scheduler_mapping::wait(std::uint64_t time)
 {
     if (trace_.on(trace_gate::kThreads)) {
-        zg::v1_scheduler::SchedulerThread* current = getCurrentThread();
-        char const* threadName = msg::kUnknownThread;
-        if (current_thread_record() != nullptr)
-            threadName = current != nullptr ? current->getName() : "";
+        char const* threadName = scheduler_mapping_detail::currentThreadName(*this);
         trace_.report(msg::kMappingType, __FILE__, __LINE__, msg::kWaitTime, static_cast<unsigned long long>(time),
                       threadName);
     }

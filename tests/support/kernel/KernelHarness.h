@@ -255,14 +255,19 @@ public:
     /// callbacks and waits for run or shutdown.
     void stop_acknowledge(zg::v1_scheduler::SchedulerRunnable* runnable) override
     {
+        {
+            // Parked before anyone hears of the stop: a run() sent in answer
+            // to notify_stopped is not lost.
+            std::lock_guard<std::mutex> lock(mutex_);
+            parked_ = true;
+            runRequested_ = false;
+        }
         if (runnable != nullptr)
             runnable->clearStopRequest();
         notifyAll(&qor::qor_simcallback_if::notify_stopped);
         bool shutdown = false;
         {
             std::unique_lock<std::mutex> lock(mutex_);
-            parked_ = true;
-            runRequested_ = false;
             wake_.wait(lock, [this] { return runRequested_ || shutdown_; });
             parked_ = false;
             shutdown = shutdown_;
