@@ -6,6 +6,7 @@
 #include "tests/support/kernel/KernelHarness.h"
 
 #include <chrono>
+#include <future>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <string>
@@ -64,16 +65,25 @@ TEST(HostDrives, InOrderOnTheSimulationThread)
 }
 
 // A stop requested while one is pending raises nothing further: one
-// acknowledgement, and the simulation runs on after one run.
+// acknowledgement, and the simulation runs on after one run. The simulation
+// thread is held in a callback while the host asks twice, so the second
+// request certainly finds the first one pending.
 TEST(HostDrives, StopRequestedTwiceStopsOnce)
 {
     kernel_test::KernelHarness harness;
     zg::v1_scheduler::SchedulerInterfaceForComponents* scheduler = harness.scheduler();
     kernel_test::ThreadLog& log = harness.log();
+    std::promise<void> asked;
+    std::shared_future<void> const bothAsked = asked.get_future().share();
+    LoggingCallback holder(log, "holder");
+    holder.then = [bothAsked] { bothAsked.wait(); };
     LoggingCallback after(log, "after");
     kernel_test::HostThread host([&] {
+        scheduler->addCallback(&holder);
+        EXPECT_TRUE(kernel_test::waitFor(log, "holder"));
         scheduler->stopRequest();
         scheduler->stopRequest();
+        asked.set_value();
         EXPECT_TRUE(kernel_test::waitFor(log, "notify_stopped"));
         harness.controller()->run();
         scheduler->addCallback(&after);
@@ -82,7 +92,7 @@ TEST(HostDrives, StopRequestedTwiceStopsOnce)
     });
     harness.runUntilShutdown();
 
-    EXPECT_THAT(log.events(), ElementsAre("notify_stopped", "notify_running", "after"));
+    EXPECT_THAT(log.events(), ElementsAre("holder", "notify_stopped", "notify_running", "after"));
     expectAllOnSimulationThread(harness);
 }
 
