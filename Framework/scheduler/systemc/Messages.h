@@ -14,6 +14,40 @@ constexpr char const kNotInitialized[] =
 // Report handler and simulation controller.
 
 // Scheduler mapping.
+constexpr char const kMappingType[] = "qor::scheduler_mapping";
+constexpr char const kFromValueType[] = "qor::qor_report_sc_time_has_from_value()";
+constexpr char const kEnabledVerbose[] = "scheduler_mapping(): enabled verbose messages (flags 0x%04X)";
+constexpr char const kHasFromValue[] = "SystemC implementation has sc_core::sc_time::from_value(sc_dt::uint64)";
+constexpr char const kCreatedAsyncThread[] = "scheduler_mapping(): created async_thread...";
+constexpr char const kStopAcknowledgeFromAsync[] = "stop_acknowledge_from_async_stop_thread()";
+constexpr char const kProcessAsyncCallbacks[] = "process_async_callbacks()";
+constexpr char const kClearPendingAsyncCallbacks[] = "clear_pending_async_callbacks()";
+constexpr char const kWaitingForAsyncRequest[] = "async_thread_proc(): waiting for async request...";
+constexpr char const kAddCallback[] = "addCallback()";
+constexpr char const kSettingPendingCallbacks[] = "addCallback(): setting pending_callbacks...";
+constexpr char const kRemoveCallback[] = "removeCallback()";
+constexpr char const kStopRequestForeign[] = "stopRequest() from non-simulation thread";
+constexpr char const kStopRequestSimulation[] = "stopRequest() from simulation thread (sending stop request to %s)";
+constexpr char const kToCurrentRunnable[] = "current runnable";
+constexpr char const kToSchedulerItself[] = "scheduler adapter itself";
+constexpr char const kPushStopRequest[] = "push_stop_request(): setting stop_request...";
+constexpr char const kStopAcknowledgeEnter[] =
+    "stopAcknowledge(runnable->getName()=%s) enter (pausing (blocking) simulation)";
+constexpr char const kStopAcknowledgeLeave[] = "stopAcknowledge(runnable->getName()=%s) leave (resuming simulation)";
+constexpr char const kClearStopRequest[] = "clear_stop_request()";
+constexpr char const kSetGlobalQuantum[] = "setGlobalQuantum(ticks=%llu)";
+constexpr char const kSetMinSyncLatency[] = "setMinSyncLatency(ticks=%llu)";
+constexpr char const kLocalQuantum[] =
+    "getNextSyncPoint(): tlm::tlm_global_quantum::instance().compute_local_quantum()=%llu";
+constexpr char const kNextSyncPoint[] = "getNextSyncPoint(): %llu";
+constexpr char const kWaitSignal[] = "wait(threadSignal=%s, thread='%s')";
+constexpr char const kWaitSignalKernel[] = "wait(): sc_core::wait(thread_signal_event)";
+constexpr char const kNoQuantumOutsideThreads[] =
+    "wait(): not setting next quantum size because not in one of our sc_threads";
+constexpr char const kWaitTime[] = "wait(%llu, thread='%s')";
+constexpr char const kWaitTimeKernel[] = "wait(): sc_core::wait(%llu)";
+constexpr char const kNullName[] = "(NULL)";
+constexpr char const kUnknownThread[] = "(unkown)";
 
 // Threads, thread signals and timers.
 
