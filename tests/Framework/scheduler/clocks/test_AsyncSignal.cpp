@@ -59,6 +59,7 @@ TEST_F(AsyncSignalTest, EveryRequestGivesOneCallOnTheServingThread)
             expected = c.requestsEach;
         } else {
             std::vector<std::thread> threads;
+            threads.reserve(static_cast<std::size_t>(c.hostThreads));
             for (int t = 0; t < c.hostThreads; ++t) {
                 threads.emplace_back([&signal, &c] {
                     for (int i = 0; i < c.requestsEach; ++i)
