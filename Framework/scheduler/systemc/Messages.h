@@ -12,6 +12,27 @@ constexpr char const kNotInitialized[] =
     "Fatal: simulation not properly initialized: did you forget to call qor_initialize()?\n";
 
 // Report handler and simulation controller.
+constexpr char const kDeprecationSummary[] =
+    "You can turn off warnings about\n"
+    "              Velmont deprecated features by placing this method call\n"
+    "              as the first statement in your sc_main() function:\n"
+    "\n"
+    "  sc_core::sc_report_handler::set_actions(qor::QOR_ID_VLM_DEPRECATION, sc_core::SC_DO_NOTHING);\n";
+constexpr char const kUnknownFile[] = "(unknown)";
+constexpr char const kReportWorkerName[] = "VLM ActiveObject";
+constexpr char const kControllerType[] = "qor_simcontroller";
+constexpr char const kControllerRun[] = "run()";
+constexpr char const kControllerStop[] = "stop()";
+constexpr char const kControllerStopAcknowledge[] = "stop_acknowledge(runnable=%p)";
+constexpr char const kControllerStopped[] = "stopped";
+constexpr char const kControllerDebuggable[] = "debuggable";
+constexpr char const kControllerRunning[] = "running";
+constexpr char const kControllerShutdown[] = "shutdown";
+constexpr char const kControllerShutdownCall[] = "shutdown()";
+constexpr char const kControllerIdleDisabled[] = "process_idle() disabled as VLM_QOR_DISABLE_IDLE was defined";
+constexpr char const kControllerStopChannel[] = "qor_simcontroller_stop";
+// The kernel's own message type for a repeated sc_stop.
+constexpr char const kKernelStopCalledTwice[] = "sc_stop has already been called";
 
 // Scheduler mapping.
 constexpr char const kMappingType[] = "qor::scheduler_mapping";

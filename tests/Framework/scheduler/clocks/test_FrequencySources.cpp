@@ -1,6 +1,9 @@
+#include "Framework/scheduler/clocks/FrequencyConstant1Hz.h"
+#include "Framework/scheduler/clocks/FrequencyMultiplier.h"
 #include "Framework/scheduler/clocks/FrequencySourceWithObservers.h"
 
 #include <array>
+#include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -169,6 +172,127 @@ TEST(FrequencySourceWithObservers, ValidFrequencyIsTheFrequencyAndThePathIsEmpty
     source.hertz = 1234.5;
     EXPECT_EQ(1234.5, source.getValidFrequency());
     EXPECT_STREQ("", source.getClockPath());
+}
+
+// An upstream clock of settable frequency and validity.
+class TestClock : public zg::FrequencySourceWithObservers
+{
+public:
+    char const* getName() override { return "up"; }
+    double getFrequency() override { return hertz; }
+    double getValidFrequency() override { return valid ? hertz : -1.0; }
+    char const* getClockPath() override { return "root/up"; }
+
+    double hertz = 10.0;
+    bool valid = true;
+};
+
+TEST(FrequencyConstant1Hz, IsOneHertzNamedAfterItsMasterClock)
+{
+    zg::FrequencyConstant1Hz clock("master");
+    EXPECT_EQ(1.0, clock.getFrequency());
+    EXPECT_EQ(1.0, clock.getValidFrequency());
+    EXPECT_STREQ("master", clock.getName());
+    EXPECT_STREQ("master", clock.getClockPath());
+}
+
+TEST(FrequencyMultiplier, OutputFollowsTheParent)
+{
+    struct Case
+    {
+        char const* what;
+        bool connected;
+        double parentHertz;
+        bool parentValid;
+        double ratio;
+        double frequency;
+        double validFrequency;
+        char const* path;
+    };
+    Case const cases[] = {
+        {"unconnected", false, 10.0, true, 3.0, 0.0, -1.0, "<unconnected>/m"},
+        {"valid parent", true, 10.0, true, 3.0, 30.0, 30.0, "root/up/m"},
+        {"parent known invalid", true, 10.0, false, 3.0, 0.0, -1.0, "root/up/m"},
+        {"ratio 0", true, 10.0, true, 0.0, 0.0, 0.0, "root/up/m"},
+        {"fractional ratio", true, 32000000.0, true, 1.0 / 1000.0, 32000.0, 32000.0, "root/up/m"},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestClock parent;
+        parent.hertz = c.parentHertz;
+        parent.valid = c.parentValid;
+        zg::FrequencyMultiplier multiplier("m");
+        multiplier.setRatio(c.ratio);
+        if (c.connected)
+            multiplier.setParent(&parent);
+        EXPECT_DOUBLE_EQ(c.frequency, multiplier.getFrequency());
+        EXPECT_DOUBLE_EQ(c.validFrequency, multiplier.getValidFrequency());
+        EXPECT_STREQ(c.path, multiplier.getClockPath());
+    }
+}
+
+TEST(FrequencyMultiplier, NotifiesOnlyWhenOutputOrValidityChanges)
+{
+    std::vector<std::string> log;
+    LoggingObserver observer("o", log);
+    TestClock parent;
+    zg::FrequencyMultiplier multiplier("m");
+    multiplier.addObserver(&observer);
+    multiplier.setParent(&parent);  // 0 Hz invalid -> 10 Hz valid
+    EXPECT_EQ(1U, log.size());
+    parent.notifyObservers();  // unchanged
+    EXPECT_EQ(1U, log.size());
+    EXPECT_FALSE(multiplier.setRatio(1.0));
+    EXPECT_TRUE(multiplier.setRatio(2.0));
+    EXPECT_EQ(2U, log.size());
+    parent.hertz = 0.0;
+    parent.notifyObservers();  // 20 Hz -> 0 Hz
+    EXPECT_EQ(3U, log.size());
+    parent.valid = false;
+    parent.notifyObservers();  // 0 Hz valid -> 0 Hz invalid
+    EXPECT_EQ(4U, log.size());
+    EXPECT_TRUE(multiplier.setRatio(std::nan("")));
+    EXPECT_TRUE(multiplier.setRatio(std::nan("")));  // not a number never equals
+    multiplier.removeObserver(&observer);
+}
+
+TEST(FrequencyMultiplier, ReParentingLeavesTheOldParent)
+{
+    TestClock first, second;
+    second.hertz = 50.0;
+    {
+        zg::FrequencyMultiplier multiplier("m");
+        multiplier.setParent(&first);
+        EXPECT_EQ(1U, first.observerCount());
+        multiplier.setParent(&second);
+        EXPECT_EQ(0U, first.observerCount());
+        EXPECT_EQ(1U, second.observerCount());
+        EXPECT_EQ(50.0, multiplier.getFrequency());
+        multiplier.setParent(nullptr);
+        EXPECT_EQ(0U, second.observerCount());
+        EXPECT_EQ(-1.0, multiplier.getValidFrequency());
+        multiplier.setParent(&first);
+    }
+    EXPECT_EQ(0U, first.observerCount());
+}
+
+TEST(FrequencyMultiplier, DestroyedParentAnywhereInAChainDropsEveryClockBelow)
+{
+    std::vector<std::string> log;
+    LoggingObserver observer("o", log);
+    auto root = std::make_unique<TestClock>();
+    zg::FrequencyMultiplier upper("upper"), lower("lower");
+    upper.setParent(root.get());
+    lower.setParent(&upper);
+    lower.addObserver(&observer);
+    EXPECT_EQ(10.0, lower.getValidFrequency());
+    EXPECT_STREQ("root/up/upper/lower", lower.getClockPath());
+    root.reset();
+    EXPECT_EQ(nullptr, upper.getParent());
+    EXPECT_EQ(-1.0, lower.getValidFrequency());
+    EXPECT_EQ((std::vector<std::string>{"o:changed"}), log);
+    EXPECT_STREQ("<unconnected>/upper/lower", lower.getClockPath());
+    lower.removeObserver(&observer);
 }
 
 }  // namespace frequency_sources_test

@@ -242,7 +242,9 @@ TEST(ManualScheduler, HostThreadsQueueCallbacksWhileTheTestDrains)
     CountingCallback callback("c");
     constexpr int kThreads = 4;
     constexpr int kEach = 200;
+    constexpr int kTotal = kThreads * kEach;
     std::vector<std::thread> hosts;
+    hosts.reserve(kThreads);
     for (int i = 0; i < kThreads; ++i)
         hosts.emplace_back([&] {
             for (int n = 0; n < kEach; ++n) {
@@ -251,14 +253,16 @@ TEST(ManualScheduler, HostThreadsQueueCallbacksWhileTheTestDrains)
             }
         });
     std::size_t ran = 0;
-    while (ran < kThreads * kEach) {
-        ASSERT_TRUE(scheduler.waitForPendingCallbacks(1, std::chrono::seconds(10)));
+    bool arrived = true;
+    while (arrived && ran < static_cast<std::size_t>(kTotal)) {
+        arrived = scheduler.waitForPendingCallbacks(1, std::chrono::seconds(10));
         ran += scheduler.drainCallbacks();
     }
     for (std::thread& host : hosts)
         host.join();
-    EXPECT_EQ(kThreads * kEach, callback.runs);
-    EXPECT_EQ(kThreads * kEach, scheduler.stopRequests());
+    EXPECT_TRUE(arrived);
+    EXPECT_EQ(kTotal, callback.runs);
+    EXPECT_EQ(kTotal, scheduler.stopRequests());
 }
 
 TEST(ManualScheduler, ThreadsAndSignalsAreRefused)

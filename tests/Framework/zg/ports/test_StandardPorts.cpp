@@ -6,6 +6,8 @@
 #include "Framework/zg/ports/PChannel.h"
 #include "Framework/zg/ports/SerialData.h"
 #include "Framework/zg/ports/Signal.h"
+#include "Framework/zg/ports/TimerCallback.h"
+#include "Framework/zg/ports/TimerControl.h"
 #include "Framework/zg/ports/ValuePort.h"
 #include "Framework/zg/ports/ValuePort64.h"
 #include "Framework/zg/ports/ValueStatePort64.h"
@@ -63,6 +65,16 @@ TEST(StandardPortsTest, BehaviourListsAndProtocolNames)
          "",
          {"getCounterValue M", "requestSignalUpdate M", "signalUpdate S", "setEnabled S", "requestEventUpdate M",
           "eventUpdate S"}},
+        {"TimerControl64",
+         [] { return std::make_unique<zg::TimerControl64>(); },
+         "",
+         {"cancel S", "set S", "isSet S", "remaining S"}},
+        {"TimerControl",
+         [] { return std::make_unique<zg::TimerControl>(); },
+         "",
+         {"cancel S", "set S", "isSet S", "remaining S"}},
+        {"TimerCallback64Port", [] { return std::make_unique<zg::TimerCallback64Port>(); }, "", {"signal P"}},
+        {"TimerCallbackPort", [] { return std::make_unique<zg::TimerCallbackPort>(); }, "", {"signal P"}},
         {"SerialData",
          [] { return std::make_unique<SerialData>(); },
          "",
@@ -469,6 +481,10 @@ std::vector<UnconnectedCase> unconnectedCases()
         {"CounterGetCounterValue", [] { EXPECT_EQ(zg::CounterInterface().getCounterValue(), 0u); }, true},
         {"CounterSetEnabled", [] { zg::CounterInterface().setEnabled(true); }, true},
         {"CounterEventUpdate", [] { zg::CounterInterface().eventUpdate(); }, true},
+        {"TimerCallback64SignalIsZero", [] { EXPECT_EQ(zg::TimerCallback64Port().signal(), 0u); }, false},
+        {"TimerCallbackSignalIsZero", [] { EXPECT_EQ(zg::TimerCallbackPort().signal(), 0u); }, false},
+        {"TimerControl64Set", [] { zg::TimerControl64().set(5); }, true},
+        {"TimerControlRemaining", [] { EXPECT_EQ(zg::TimerControl().remaining(), 0u); }, true},
         {"SerialDataReceive", [] { EXPECT_EQ(SerialData().dataReceive(), 0u); }, true},
         {"SerialSignalsSet", [] { SerialData().signalsSet(1); }, true},
         {"EthernetSendToSlave", [] { VirtualEthernet().sendToSlave(fakeObject<EthernetFrame>(storage)); }, true},

@@ -1,0 +1,86 @@
+#ifndef FRAMEWORK_SCHEDULER_CLOCKS_CLOCKTIMER64IMPL_H
+#define FRAMEWORK_SCHEDULER_CLOCKS_CLOCKTIMER64IMPL_H
+
+#include "Framework/scheduler/clocks/TimerAt0.h"
+#include "Framework/zg/scheduler/FrequencySource.h"
+#include "Framework/zg/scheduler/SchedulerObjects.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace zg {
+
+namespace v1_scheduler {
+class SchedulerInterfaceForComponents;
+}
+
+/// Counts an interval in ticks of a clock and calls the owner back when it has
+/// passed. The interval is armed on one scheduler timer, converted with the
+/// clock's current frequency, in pieces of at most kChunk ticks; a frequency
+/// change keeps the ticks still to come, and while the clock stands at 0 Hz (or
+/// before an interval can be converted) the interval waits as a deferred one.
+///
+/// Everything runs on the simulation thread: the timer_control behaviours, the
+/// scheduler timer's expiry and the clock's notifications. Nothing is locked.
+/// Arming and expiry allocate nothing.
+class ClockTimer64_Impl : public v1_scheduler::TimerCallback,
+                          public TimerAt0::Time0Callback,
+                          public v1_scheduler::FrequencyObserver
+{
+public:
+    /// The most clock ticks armed on the scheduler timer at once.
+    static constexpr std::uint64_t kChunk = 1073741824;
+
+    /// name is the owner's instance name; the scheduler must outlive the
+    /// implementation. Creates the time-0 check and the scheduler timer and
+    /// reads TOVARO_ENABLE_TIMER_LOCAL_TIME once.
+    ClockTimer64_Impl(std::string const& name, v1_scheduler::SchedulerInterfaceForComponents& scheduler);
+    /// Leaves the clock's observers and deletes both scheduler timers.
+    ~ClockTimer64_Impl() override;
+    ClockTimer64_Impl(ClockTimer64_Impl const&) = delete;
+    ClockTimer64_Impl& operator=(ClockTimer64_Impl const&) = delete;
+
+    char const* getName() override { return name_.c_str(); }
+    /// Expiry of the scheduler timer: arms the next piece of the interval, or
+    /// calls the owner and arms the interval it answers.
+    std::uint64_t signal() override;
+    /// The owner's timer_callback signal: ticks until the next signal, 0 for none.
+    virtual std::uint64_t signalOwner() = 0;
+
+    void timeZero() override;
+
+    void notifyFrequencyChanged(v1_scheduler::FrequencySource* source) override;
+    void notifyFrequencySourceDestroyed(v1_scheduler::FrequencySource* source) override;
+
+    /// Arms the timer for ticks of the clock from now, replacing any earlier setting.
+    void set(std::uint64_t ticks);
+    void cancel();
+    bool isSet();
+    /// Ticks until the next signal.
+    std::uint64_t remaining();
+    /// Follows source from now on (may be null); the clock is not owned.
+    void setClock(v1_scheduler::FrequencySource* source);
+
+private:
+    /// Scheduler time units by which the calling scheduler thread runs ahead
+    /// of the simulated time; 0 unless local time is on.
+    std::uint64_t localTimeOffset();
+    std::uint64_t toSchedulerTime(std::uint64_t ticks);
+
+    std::string name_;
+    v1_scheduler::SchedulerInterfaceForComponents& scheduler_;
+    v1_scheduler::FrequencySource* clock_ = nullptr;
+    std::unique_ptr<TimerAt0> timeZeroCheck_;
+    double frequency_ = 0.0;
+    std::uint64_t carry_ = 0;
+    std::uint64_t deferredTicks_ = 0;
+    bool deferred_ = false;
+    std::uint64_t lastInterval_ = 0;
+    bool localTime_ = false;
+    std::unique_ptr<v1_scheduler::Timer> timer_;
+};
+
+}  // namespace zg
+
+#endif

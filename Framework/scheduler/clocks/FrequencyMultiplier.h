@@ -1,0 +1,72 @@
+#ifndef FRAMEWORK_SCHEDULER_CLOCKS_FREQUENCYMULTIPLIER_H
+#define FRAMEWORK_SCHEDULER_CLOCKS_FREQUENCYMULTIPLIER_H
+
+#include "Framework/scheduler/clocks/FrequencySourceWithObservers.h"
+
+#include <string>
+
+class clock_trace_sources_t;
+
+namespace zg {
+
+/// The output clock of a clock divider: the frequency of its input clock (the
+/// parent) times a ratio. It observes the parent and tells its own observers
+/// when its output frequency or validity changes. Simulation thread only.
+///
+/// Without a parent, or with one known to be invalid (getValidFrequency
+/// -1.0), the output is 0 Hz and invalid.
+class FrequencyMultiplier : public FrequencySourceWithObservers, public v1_scheduler::FrequencyObserver
+{
+public:
+    /// name: the instance name of the owning divider.
+    explicit FrequencyMultiplier(std::string name);
+    /// Leaves the parent's observers, then tells its own observers.
+    ~FrequencyMultiplier() override;
+
+    char const* getName() override;
+    double getFrequency() override;
+    /// The output frequency while valid, else -1.0.
+    double getValidFrequency() override;
+    /// The parent's path + "/" + name, or "<unconnected>/" + name; valid until
+    /// the next call.
+    char const* getClockPath() override;
+
+    /// Re-evaluates from the parent; the argument is ignored.
+    void notifyFrequencyChanged(v1_scheduler::FrequencySource* source) override;
+    /// Forgets the parent and re-evaluates.
+    void notifyFrequencySourceDestroyed(v1_scheduler::FrequencySource* source) override;
+
+    /// Leaves the old parent's observers, joins the new one's (may be null) and
+    /// re-evaluates.
+    void setParent(v1_scheduler::FrequencySource* parent);
+    v1_scheduler::FrequencySource* getParent() const { return parent_; }
+
+    double getRatio() const { return ratio_; }
+    /// Stores the ratio and re-evaluates when it differs from the current one
+    /// (or either is not a number); true when it did.
+    bool setRatio(double ratio);
+
+    /// Where "frequency" events go; null for none. Not owned.
+    void setTraceSources(clock_trace_sources_t* sources) { traceSources_ = sources; }
+    /// Emits a "frequency" event with the current state when there are trace
+    /// sources, a parent, and someone listening.
+    void emitFrequencyEvent();
+
+    double getInputFrequency() const { return inputFrequency_; }
+
+private:
+    void reevaluate();
+
+    std::string name_;
+    std::string path_;
+    v1_scheduler::FrequencySource* parent_ = nullptr;
+    double outputFrequency_ = 0.0;
+    double ratio_ = 1.0;
+    clock_trace_sources_t* traceSources_ = nullptr;
+    double inputFrequency_ = 0.0;
+    bool valid_ = false;
+};
+
+}  // namespace zg
+
+#endif

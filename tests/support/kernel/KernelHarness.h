@@ -1,0 +1,411 @@
+#ifndef TESTS_SUPPORT_KERNEL_KERNELHARNESS_H
+#define TESTS_SUPPORT_KERNEL_KERNELHARNESS_H
+
+// What the simulation engine does before a simulation runs, for tests that
+// run the SystemC kernel: a simulation controller, the process report
+// handler, the scheduler mapping published as the component "scheduler", and
+// the controller's callbacks recorded. One harness per process (the kernel
+// elaborates once); it is built on the test's thread, which then runs the
+// kernel and so is the simulation thread.
+//
+// Kernel warnings and errors fail the running test.
+
+#include "Framework/scheduler/systemc/ReportHandler.h"
+#include "Framework/scheduler/systemc/RuntimeHooks.h"
+#include "Framework/scheduler/systemc/SchedulerMapping.h"
+#include "Framework/scheduler/systemc/SimControl.h"
+#include "Framework/zg/support/OSSync.h"
+
+#include "tests/support/TestSimulationContext.h"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <cstdarg>
+#include <cstdint>
+#include <cstdio>
+#include <gtest/gtest.h>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <systemc>
+#include <utility>
+#include <vector>
+
+namespace kernel_test {
+
+/// One line of a log that several threads append to: what happened and on
+/// which operating-system thread.
+struct LogEntry
+{
+    std::string event;
+    std::uint32_t thread;
+};
+
+/// A log that host threads and the simulation thread append to.
+class ThreadLog
+{
+public:
+    void add(std::string event)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        entries_.push_back({std::move(event), os_current_thread_id()});
+    }
+    std::vector<LogEntry> entries() const
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return entries_;
+    }
+    std::vector<std::string> events() const
+    {
+        std::vector<std::string> result;
+        for (LogEntry const& entry : entries())
+            result.push_back(entry.event);
+        return result;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<LogEntry> entries_;
+};
+
+/// Waits up to 5 s of host time until the log holds count entries of event;
+/// false when they did not come.
+inline bool waitFor(ThreadLog const& log, std::string const& event, std::size_t count = 1)
+{
+    for (int i = 0; i < 5000; ++i) {
+        auto const events = log.events();
+        if (static_cast<std::size_t>(std::count(events.begin(), events.end(), event)) >= count)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+}
+
+/// A host thread running body, joined when this object goes away (declare it
+/// after the harness, so that it is joined first).
+class HostThread
+{
+public:
+    explicit HostThread(std::function<void()> body) : thread_(std::move(body)) {}
+    ~HostThread() { thread_.join(); }
+    HostThread(HostThread const&) = delete;
+    HostThread& operator=(HostThread const&) = delete;
+
+private:
+    std::thread thread_;
+};
+
+/// The process report handler for kernel tests: keeps every text it lets
+/// through (info gated like the real handler, at max(level, 200)) with its
+/// message type.
+class RecordingReportHandler : public qor::qor_report_handler_if
+{
+public:
+    struct Report
+    {
+        std::string kind;
+        std::string type;
+        std::string text;
+    };
+
+    int set_verbosity_level(int level) override { return verbosity_.exchange(level); }
+    int get_verbosity_level() override { return verbosity_.load(); }
+    void info(char const* type, char const* file, int line, char const* format, ...) override
+    {
+        va_list args;
+        va_start(args, format);
+        add("info", 200, type, format, args);
+        va_end(args);
+        (void)file;
+        (void)line;
+    }
+    void info(int level, char const* type, char const* file, int line, char const* format, ...) override
+    {
+        va_list args;
+        va_start(args, format);
+        add("info", level < 200 ? 200 : level, type, format, args);
+        va_end(args);
+        (void)file;
+        (void)line;
+    }
+    void warning(char const* type, char const* file, int line, char const* format, ...) override
+    {
+        va_list args;
+        va_start(args, format);
+        add("warning", 0, type, format, args);
+        va_end(args);
+        (void)file;
+        (void)line;
+    }
+    void error(char const* type, char const* file, int line, char const* format, ...) override
+    {
+        va_list args;
+        va_start(args, format);
+        add("error", 0, type, format, args);
+        va_end(args);
+        (void)file;
+        (void)line;
+    }
+    void fatal(char const* type, char const* file, int line, char const* format, ...) override
+    {
+        va_list args;
+        va_start(args, format);
+        add("fatal", 0, type, format, args);
+        va_end(args);
+        (void)file;
+        (void)line;
+    }
+
+    std::vector<Report> reports() const
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return reports_;
+    }
+    /// The texts of the information reports of type.
+    std::vector<std::string> texts(std::string const& type) const
+    {
+        std::vector<std::string> result;
+        for (Report const& report : reports())
+            if (report.kind == "info" && report.type == type)
+                result.push_back(report.text);
+        return result;
+    }
+
+private:
+    __attribute__((format(printf, 5, 0))) void add(char const* kind, int level, char const* type, char const* format,
+                                                   va_list args)
+    {
+        if (level > verbosity_.load())
+            return;
+        char buffer[4096];
+        std::vsnprintf(buffer, sizeof buffer, format, args);
+        std::lock_guard<std::mutex> lock(mutex_);
+        reports_.push_back({kind, type != nullptr ? type : "", buffer});
+    }
+
+    std::atomic<int> verbosity_{200};
+    mutable std::mutex mutex_;
+    std::vector<Report> reports_;
+};
+
+/// Appends its name to a log when the simulation thread runs it, then runs
+/// then (when set).
+class LoggingCallback : public zg::v1_scheduler::SchedulerCallback
+{
+public:
+    LoggingCallback(ThreadLog& log, std::string name) : log_(log), name_(std::move(name)) {}
+    char const* getName() override { return name_.c_str(); }
+    void schedulerCallback() override
+    {
+        log_.add(name_);
+        if (then)
+            then();
+    }
+    std::function<void()> then;
+
+private:
+    ThreadLog& log_;
+    std::string name_;
+};
+
+/// Records the controller's notifications with their threads.
+class RecordingSimCallback : public qor::qor_simcallback_if
+{
+public:
+    explicit RecordingSimCallback(ThreadLog& log) : log_(log) {}
+    void notify_running() override { log_.add("notify_running"); }
+    void notify_stopped() override { log_.add("notify_stopped"); }
+    void notify_idle() override {}
+
+private:
+    ThreadLog& log_;
+};
+
+/// A small simulation controller for the tests of the mapping: stops park
+/// the simulation thread in stop_acknowledge until run or shutdown, and
+/// shutdown always ends the kernel on the simulation thread.
+class TestSimController : public qor::qor_simcontrol_if
+{
+public:
+    explicit TestSimController(qor::qor_report_handler_if& reports) : reports_(reports) {}
+    ~TestSimController() override { delete mapping_; }
+
+    vexal::Plexon* get_scheduler() override
+    {
+        if (mapping_ == nullptr)
+            mapping_ = static_cast<qor::scheduler_mapping*>(qor::create_scheduler_mapping(this));
+        return mapping_;
+    }
+    qor::qor_report_handler_if* get_report_handler() override { return &reports_; }
+    void run() override
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        runRequested_ = true;
+        wake_.notify_all();
+    }
+    void stop() override { mapping_->stopRequest(); }
+    bool is_running() override
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return !parked_;
+    }
+    /// Simulation thread: clears the request through runnable, tells the
+    /// callbacks and waits for run or shutdown.
+    void stop_acknowledge(zg::v1_scheduler::SchedulerRunnable* runnable) override
+    {
+        if (runnable != nullptr)
+            runnable->clearStopRequest();
+        notifyAll(&qor::qor_simcallback_if::notify_stopped);
+        bool shutdown = false;
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            parked_ = true;
+            runRequested_ = false;
+            wake_.wait(lock, [this] { return runRequested_ || shutdown_; });
+            parked_ = false;
+            shutdown = shutdown_;
+        }
+        if (shutdown) {
+            sc_core::sc_stop();
+            return;
+        }
+        notifyAll(&qor::qor_simcallback_if::notify_running);
+    }
+    void process_idle() override {}
+    /// Any thread: a parked simulation thread ends the kernel when it wakes,
+    /// a running one through a callback.
+    void shutdown() override
+    {
+        bool parked = false;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            shutdown_ = true;
+            parked = parked_;
+            wake_.notify_all();
+        }
+        if (!parked)
+            mapping_->addCallback(&shutdownCallback_);
+    }
+    void add_callback(qor::qor_simcallback_if* callback) override
+    {
+        if (callback != nullptr)
+            callbacks_.push_back(callback);
+    }
+    void remove_callback(qor::qor_simcallback_if* callback) override
+    {
+        callbacks_.erase(std::remove(callbacks_.begin(), callbacks_.end(), callback), callbacks_.end());
+    }
+
+private:
+    class ShutdownCallback : public zg::v1_scheduler::SchedulerCallback
+    {
+    public:
+        char const* getName() override { return "shutdown"; }
+        void schedulerCallback() override { sc_core::sc_stop(); }
+    };
+
+    void notifyAll(void (qor::qor_simcallback_if::*notify)())
+    {
+        for (qor::qor_simcallback_if* callback : callbacks_)
+            (callback->*notify)();
+    }
+
+    qor::qor_report_handler_if& reports_;
+    qor::scheduler_mapping* mapping_ = nullptr;
+    std::vector<qor::qor_simcallback_if*> callbacks_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool parked_ = false;
+    bool runRequested_ = false;
+    bool shutdown_ = false;
+    ShutdownCallback shutdownCallback_;
+};
+
+class KernelHarness
+{
+public:
+    /// verbosity: the report handler's level while the mapping is made and
+    /// afterwards.
+    explicit KernelHarness(int verbosity = 200)
+        : simulationThread_(os_current_thread_id()), controller_(reports_), callbacks_(log_)
+    {
+        reports_.set_verbosity_level(verbosity);
+        static bool made = false;
+        if (made) {
+            ADD_FAILURE() << "one kernel per process: run a single case";
+            throw std::logic_error("one kernel per process: run a single case");
+        }
+        made = true;
+        sc_core::sc_report_handler::set_handler(&KernelHarness::kernelReport);
+        qor::set_process_report_handler(&reports_);
+        auto* plexon = controller_.get_scheduler();
+        scheduler_ = static_cast<zg::v1_scheduler::SchedulerInterfaceForComponents*>(
+            plexon->ObtainInterface("zg.SchedulerInterfaceForComponents", 1, nullptr));
+        qor::set_engine_scheduler(scheduler_);
+        context_.components().registerComponent("scheduler", scheduler_);
+        controller_.add_callback(&callbacks_);
+    }
+    ~KernelHarness() { controller_.remove_callback(&callbacks_); }
+    KernelHarness(KernelHarness const&) = delete;
+    KernelHarness& operator=(KernelHarness const&) = delete;
+
+    qor::qor_simcontrol_if* controller() { return &controller_; }
+    zg::v1_scheduler::SchedulerInterfaceForComponents* scheduler() { return scheduler_; }
+    qor::scheduler_mapping& mapping() { return *static_cast<qor::scheduler_mapping*>(scheduler_); }
+    zg::SimulationContext* context() { return &context_; }
+    RecordingReportHandler& reports() { return reports_; }
+    /// The controller's notifications; tests may add their own events.
+    ThreadLog& log() { return log_; }
+    /// The thread that built the harness and runs the kernel.
+    std::uint32_t simulationThread() const { return simulationThread_; }
+
+    /// Runs the kernel for duration of simulated time. The mapping keeps a
+    /// kernel without activity waiting for host requests, and such a kernel
+    /// reaches the end of sc_start(duration) only when something is scheduled
+    /// after it: the harness schedules its own marker one unit later.
+    void run(sc_core::sc_time const& duration)
+    {
+        endMarker_.cancel();
+        endMarker_.notify(duration + sc_core::sc_time::from_value(1));
+        sc_core::sc_start(duration);
+    }
+    /// Runs the kernel until something stops it (shutdown, sc_stop).
+    void runUntilShutdown() { sc_core::sc_start(); }
+    /// A host thread that waits until the simulation has stopped count times
+    /// and then lets it run again; when the stop does not come it fails the
+    /// test and shuts the simulation down so that the kernel returns.
+    std::unique_ptr<HostThread> resumeAfterStop(std::size_t count = 1)
+    {
+        return std::make_unique<HostThread>([this, count] {
+            if (waitFor(log_, "notify_stopped", count)) {
+                controller_.run();
+                return;
+            }
+            ADD_FAILURE() << "the simulation did not stop";
+            controller_.shutdown();
+        });
+    }
+
+private:
+    static void kernelReport(sc_core::sc_report const& report, sc_core::sc_actions const& actions)
+    {
+        if (report.get_severity() >= sc_core::SC_WARNING)
+            ADD_FAILURE() << "kernel report: " << report.get_msg_type() << ": " << report.get_msg();
+        sc_core::sc_report_handler::default_handler(report, actions & ~sc_core::SC_THROW & ~sc_core::SC_ABORT);
+    }
+
+    std::uint32_t simulationThread_;
+    RecordingReportHandler reports_;
+    ThreadLog log_;
+    TestSimController controller_;
+    RecordingSimCallback callbacks_;
+    zg_test::TestSimulationContext context_;
+    zg::v1_scheduler::SchedulerInterfaceForComponents* scheduler_ = nullptr;
+    sc_core::sc_event endMarker_{"kernel_harness_end_marker"};
+};
+
+}  // namespace kernel_test
+
+#endif
