@@ -30,6 +30,7 @@
 #include <stdexcept>
 #include <string>
 #include <systemc>
+#include <thread>
 #include <utility>
 #include <vector>
 
