@@ -19,6 +19,9 @@ void* createRecord()
 }
 
 std::atomic<simulation_controller_mutexes*> cached{nullptr};
+// The record after this copy gave its reference back: it stays for the copies
+// that still use it, reachable from here until the process ends.
+simulation_controller_mutexes* retained = nullptr;
 
 // The record is found or made at load, so that every copy of the framework
 // shares it before any controller exists; at unload this copy gives its
@@ -33,8 +36,11 @@ void makeControllerMutexes()
 
 void releaseControllerMutexes()
 {
-    if (cached.exchange(nullptr, std::memory_order_acq_rel) != nullptr)
+    simulation_controller_mutexes* record = cached.exchange(nullptr, std::memory_order_acq_rel);
+    if (record != nullptr) {
+        retained = record;
         ProcessSingleton::releaseEntry(ProcessSingleton::keyOf<simulation_controller_mutexes>());
+    }
 }
 
 zg::StartupStep const steps[] = {
