@@ -2,9 +2,11 @@
 #define TESTS_SUPPORT_KERNEL_KERNELHARNESS_H
 
 // What the simulation engine does before a simulation runs, for tests that
-// run the SystemC kernel: a simulation controller, the process report
-// handler, the scheduler mapping published as the component "scheduler", and
-// the controller's callbacks recorded. One harness per process (the kernel
+// run the SystemC kernel: the library's simulation controller, a recording
+// process report handler (what the mapping reports goes there, so that tests
+// can read it; the controller's own traces go to the library's handler), the
+// scheduler mapping published as the component "scheduler", and the
+// controller's callbacks recorded. One harness per process (the kernel
 // elaborates once); it is built on the test's thread, which then runs the
 // kernel and so is the simulation thread.
 //
@@ -14,13 +16,13 @@
 #include "Framework/scheduler/systemc/RuntimeHooks.h"
 #include "Framework/scheduler/systemc/SchedulerMapping.h"
 #include "Framework/scheduler/systemc/SimControl.h"
+#include "Framework/scheduler/systemc/SimController.h"
 #include "Framework/zg/support/OSSync.h"
 
 #include "tests/support/TestSimulationContext.h"
 
 #include <algorithm>
 #include <atomic>
-#include <condition_variable>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
@@ -224,118 +226,13 @@ private:
     ThreadLog& log_;
 };
 
-/// A small simulation controller for the tests of the mapping: stops park
-/// the simulation thread in stop_acknowledge until run or shutdown, and
-/// shutdown always ends the kernel on the simulation thread.
-class TestSimController : public qor::qor_simcontrol_if
-{
-public:
-    explicit TestSimController(qor::qor_report_handler_if& reports) : reports_(reports) {}
-    ~TestSimController() override { delete mapping_; }
-
-    vexal::Plexon* get_scheduler() override
-    {
-        if (mapping_ == nullptr)
-            mapping_ = static_cast<qor::scheduler_mapping*>(qor::create_scheduler_mapping(this));
-        return mapping_;
-    }
-    qor::qor_report_handler_if* get_report_handler() override { return &reports_; }
-    void run() override
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        runRequested_ = true;
-        wake_.notify_all();
-    }
-    void stop() override { mapping_->stopRequest(); }
-    bool is_running() override
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return !parked_;
-    }
-    /// Simulation thread: clears the request through runnable, tells the
-    /// callbacks and waits for run or shutdown.
-    void stop_acknowledge(zg::v1_scheduler::SchedulerRunnable* runnable) override
-    {
-        {
-            // Parked before anyone hears of the stop: a run() sent in answer
-            // to notify_stopped is not lost.
-            std::lock_guard<std::mutex> lock(mutex_);
-            parked_ = true;
-            runRequested_ = false;
-        }
-        if (runnable != nullptr)
-            runnable->clearStopRequest();
-        notifyAll(&qor::qor_simcallback_if::notify_stopped);
-        bool shutdown = false;
-        {
-            std::unique_lock<std::mutex> lock(mutex_);
-            wake_.wait(lock, [this] { return runRequested_ || shutdown_; });
-            parked_ = false;
-            shutdown = shutdown_;
-        }
-        if (shutdown) {
-            sc_core::sc_stop();
-            return;
-        }
-        notifyAll(&qor::qor_simcallback_if::notify_running);
-    }
-    void process_idle() override {}
-    /// Any thread: a parked simulation thread ends the kernel when it wakes,
-    /// a running one through a callback.
-    void shutdown() override
-    {
-        bool parked = false;
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            shutdown_ = true;
-            parked = parked_;
-            wake_.notify_all();
-        }
-        if (!parked)
-            mapping_->addCallback(&shutdownCallback_);
-    }
-    void add_callback(qor::qor_simcallback_if* callback) override
-    {
-        if (callback != nullptr)
-            callbacks_.push_back(callback);
-    }
-    void remove_callback(qor::qor_simcallback_if* callback) override
-    {
-        callbacks_.erase(std::remove(callbacks_.begin(), callbacks_.end(), callback), callbacks_.end());
-    }
-
-private:
-    class ShutdownCallback : public zg::v1_scheduler::SchedulerCallback
-    {
-    public:
-        char const* getName() override { return "shutdown"; }
-        void schedulerCallback() override { sc_core::sc_stop(); }
-    };
-
-    void notifyAll(void (qor::qor_simcallback_if::*notify)())
-    {
-        for (qor::qor_simcallback_if* callback : callbacks_)
-            (callback->*notify)();
-    }
-
-    qor::qor_report_handler_if& reports_;
-    qor::scheduler_mapping* mapping_ = nullptr;
-    std::vector<qor::qor_simcallback_if*> callbacks_;
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    bool parked_ = false;
-    bool runRequested_ = false;
-    bool shutdown_ = false;
-    ShutdownCallback shutdownCallback_;
-};
-
 class KernelHarness
 {
 public:
     /// verbosity: the report handler's level while the mapping is made and
     /// afterwards.
     explicit KernelHarness(int verbosity = 200)
-        : simulationThread_(os_current_thread_id()), controller_(reports_), callbacks_(log_)
+        : simulationThread_(os_current_thread_id()), controller_(*qor::get_simcontroller()), callbacks_(log_)
     {
         reports_.set_verbosity_level(verbosity);
         static bool made = false;
@@ -405,7 +302,7 @@ private:
     std::uint32_t simulationThread_;
     RecordingReportHandler reports_;
     ThreadLog log_;
-    TestSimController controller_;
+    qor::qor_simcontrol_if& controller_;
     RecordingSimCallback callbacks_;
     zg_test::TestSimulationContext context_;
     zg::v1_scheduler::SchedulerInterfaceForComponents* scheduler_ = nullptr;

@@ -1,8 +1,17 @@
 // Periodic work on simulated clocks: a thousand SC_METHODs, each re-notifying
 // its own event every microsecond, is the floor that a thousand periodic clock
 // timers on a 1 MHz clock are read against. One kernel serves the kernel
-// benchmarks: everything is elaborated once before the first run, and each
-// benchmark arms only its own processes for the time it runs.
+// benchmarks, because the kernel elaborates once per process: main builds the
+// floor's processes and the timers on the scheduler mapping (with its
+// controller and clock tree) before the first run, and each benchmark arms
+// only its own processes or timers, runs sc_start for its iterations and
+// disarms them again, so the other benchmark's work never runs in its time.
+// The mapping keeps a kernel without activity waiting for host requests; a
+// benchmark's own events always lie beyond the end of each sc_start.
+//
+// BM_ThousandClockTimers: a thousand timers on a 1 MHz divider (master clock,
+// mul 1000000) through the real scheduler mapping, each re-arming for one tick
+// from its model; items are timer expiries.
 //
 // BM_ThousandClockTimerExpiries is the clock timers' own share of an event:
 // the expiry of each of a thousand timers (the call of its model and the
@@ -11,10 +20,18 @@
 
 // sc_spawn and its options are declared only on request.
 #define SC_INCLUDE_DYNAMIC_PROCESSES
+#include "Framework/scheduler/clocks/ClockDivider.h"
 #include "Framework/scheduler/clocks/ClockTimer.h"
 #include "Framework/scheduler/clocks/FrequencySourceWithObservers.h"
+#include "Framework/scheduler/clocks/MasterClock.h"
+#include "Framework/scheduler/systemc/ReportHandler.h"
+#include "Framework/scheduler/systemc/RuntimeHooks.h"
+#include "Framework/scheduler/systemc/SchedulerMapping.h"
+#include "Framework/scheduler/systemc/SimControl.h"
+#include "Framework/zg/parameters/Params.h"
 #include "Framework/zg/ports/ClockSignal.h"
 #include "Framework/zg/ports/TimerCallback.h"
+#include "Framework/zg/ports/TimerControl.h"
 #include "Framework/zg/scheduler/SchedulerInterfaceForComponents.h"
 
 #include "tests/support/TestSimulationContext.h"
@@ -207,12 +224,146 @@ void BM_ThousandClockTimerExpiries(benchmark::State& state)
 }
 BENCHMARK(BM_ThousandClockTimerExpiries);
 
+// Reports nothing: the benchmark runs with every trace closed.
+class QuietReports : public qor::qor_report_handler_if
+{
+public:
+    int set_verbosity_level(int level) override { return level; }
+    int get_verbosity_level() override { return 0; }
+    void info(char const*, char const*, int, char const*, ...) override {}
+    void info(int, char const*, char const*, int, char const*, ...) override {}
+    void warning(char const*, char const*, int, char const*, ...) override {}
+    void error(char const*, char const*, int, char const*, ...) override {}
+    void fatal(char const*, char const*, int, char const*, ...) override {}
+};
+
+// Just enough controller to own the mapping; the benchmark never stops it.
+class BenchController : public qor::qor_simcontrol_if
+{
+public:
+    ~BenchController() override { delete mapping_; }
+    vexal::Plexon* get_scheduler() override
+    {
+        if (mapping_ == nullptr)
+            mapping_ = qor::create_scheduler_mapping(this);
+        return mapping_;
+    }
+    qor::qor_report_handler_if* get_report_handler() override { return &reports_; }
+    void run() override {}
+    void stop() override {}
+    bool is_running() override { return true; }
+    void stop_acknowledge(vs::SchedulerRunnable*) override {}
+    void process_idle() override {}
+    void shutdown() override {}
+    void add_callback(qor::qor_simcallback_if*) override {}
+    void remove_callback(qor::qor_simcallback_if*) override {}
+    QuietReports& reports() { return reports_; }
+
+private:
+    vexal::Plexon* mapping_ = nullptr;
+    QuietReports reports_;
+};
+
+zg::Params ratio(std::uint64_t mul, std::uint64_t div)
+{
+    zg::Params params;
+    zg::Params::Entry(params, "mul").setUint64(mul);
+    zg::Params::Entry(params, "div").setUint64(div);
+    return params;
+}
+
+// A thousand clock timers on the real mapping, built during elaboration.
+// Simulation thread only.
+class TimersOnTheMapping
+{
+public:
+    TimersOnTheMapping()
+        : master_("top:master", &mapping_.context), divider_("top:divider", &mapping_.context, ratio(1000000, 1))
+    {
+        zg::Port::connectToWithResult(&master_.clk_out, &divider_.clk_in);
+        for (int i = 0; i < kCount; ++i) {
+            std::string const name = "top:timer" + std::to_string(i);
+            timers_.push_back(std::make_unique<zg::ClockTimer64>(name, &mapping_.context));
+            controls_.push_back(std::make_unique<zg::TimerControl64>());
+            models_.push_back(std::make_unique<zg::TimerCallback64Port>());
+            zg::Port::connectToWithResult(models_.back().get(), timers_.back()->getPort("timer_callback"));
+            zg::Port::connectToWithResult(controls_.back().get(), timers_.back()->getPort("timer_control"));
+            zg::Port::connectToWithResult(&divider_.clk_out, timers_.back()->getPort("clk_in"));
+            models_.back()->signal.bind(this, &TimersOnTheMapping::expired);
+        }
+        master_.getControlPort().interconnect();
+        divider_.getControlPort().interconnect();
+    }
+
+    void start()
+    {
+        running_ = true;
+        for (auto& control : controls_)
+            control->set(1);
+    }
+    void stop()
+    {
+        running_ = false;
+        for (auto& control : controls_)
+            control->cancel();
+    }
+    std::uint64_t fired() const { return fired_; }
+
+private:
+    // The model of every timer: one more tick while the benchmark runs.
+    static unsigned long long expired(void* rig)
+    {
+        auto* self = static_cast<TimersOnTheMapping*>(rig);
+        ++self->fired_;
+        return self->running_ ? 1 : 0;
+    }
+
+    // The mapping published as "scheduler" before the first component is made.
+    struct Mapping
+    {
+        Mapping()
+        {
+            qor::set_process_report_handler(&controller.reports());
+            auto* scheduler = static_cast<vs::SchedulerInterfaceForComponents*>(
+                controller.get_scheduler()->ObtainInterface("zg.SchedulerInterfaceForComponents", 1, nullptr));
+            qor::set_engine_scheduler(scheduler);
+            context.components().registerComponent("scheduler", scheduler);
+        }
+        BenchController controller;
+        zg_test::TestSimulationContext context;
+    };
+
+    Mapping mapping_;
+    zg::MasterClock master_;
+    zg::ClockDivider divider_;
+    std::vector<std::unique_ptr<zg::ClockTimer64>> timers_;
+    std::vector<std::unique_ptr<zg::TimerControl64>> controls_;
+    std::vector<std::unique_ptr<zg::TimerCallback64Port>> models_;
+    bool running_ = false;
+    std::uint64_t fired_ = 0;
+};
+
+TimersOnTheMapping* timersOnTheMapping = nullptr;
+
+void BM_ThousandClockTimers(benchmark::State& state)
+{
+    timersOnTheMapping->start();
+    std::uint64_t const before = timersOnTheMapping->fired();
+    for (auto _ : state)
+        sc_core::sc_start(slice());
+    timersOnTheMapping->stop();
+    state.SetItemsProcessed(static_cast<std::int64_t>(timersOnTheMapping->fired() - before));
+}
+BENCHMARK(BM_ThousandClockTimers)->Unit(benchmark::kMillisecond);
+
 }  // namespace bench_clock_timers
 
 int main(int argc, char** argv)
 {
     auto methods = std::make_unique<bench_clock_timers::MethodFloor>();
     bench_clock_timers::methodFloor = methods.get();
+    auto timers = std::make_unique<bench_clock_timers::TimersOnTheMapping>();
+    bench_clock_timers::timersOnTheMapping = timers.get();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

@@ -12,6 +12,9 @@
 #include <memory>
 #include <ostream>
 #include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace test_scheduler_threads {
 
@@ -292,5 +295,68 @@ TEST(SchedulerThreads, NamesInTraceMessagesStayVerbatim)
         EXPECT_NE(std::find(infos.begin(), infos.end(), expected), infos.end());
     }
 }
+
+/// A body that answers stop requests with answer and counts them.
+class AnsweringRunnable : public LambdaRunnable
+{
+public:
+    AnsweringRunnable(bool answer, std::function<void()> run) : LambdaRunnable(std::move(run)), answer_(answer) {}
+    bool stopRequest() override
+    {
+        ++stopRequests;
+        return answer_;
+    }
+
+    int stopRequests = 0;
+
+private:
+    bool answer_;
+};
+
+struct StopCase
+{
+    char const* label;
+    bool bodyTakesIt;
+    std::vector<std::string> events;
+};
+
+void PrintTo(StopCase const& c, std::ostream* os)
+{
+    *os << c.label;
+}
+
+class SchedulerThreadsStopRequest : public ::testing::TestWithParam<StopCase>
+{};
+
+// A stop requested inside a scheduler thread goes to that thread's body first;
+// only when the body does not take it does the mapping stop the simulation.
+TEST_P(SchedulerThreadsStopRequest, GoesToTheCurrentBodyFirst)
+{
+    StopCase const& c = GetParam();
+    Kernel kernel;
+    auto* scheduler = kernel.mapping;
+    kernel_test::ThreadLog& log = kernel.harness.log();
+    AnsweringRunnable body(c.bodyTakesIt, [&] {
+        scheduler->stopRequest();
+        log.add("requested");
+        scheduler->wait(std::uint64_t{5});
+        log.add("after");
+    });
+    std::unique_ptr<SchedulerThread> thread(scheduler->createThread("t", &body));
+    thread->start();
+    std::unique_ptr<kernel_test::HostThread> resume;
+    if (!c.bodyTakesIt)
+        resume = kernel.harness.resumeAfterStop();
+    kernel.run(10);
+    EXPECT_EQ(body.stopRequests, 1);
+    EXPECT_EQ(log.events(), c.events);
+    EXPECT_FALSE(kernel.mapping->stop_requested());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, SchedulerThreadsStopRequest,
+    ::testing::Values(StopCase{"BodyTakesIt", true, {"requested", "after"}},
+                      StopCase{"BodyDeclines", false, {"requested", "notify_stopped", "notify_running", "after"}}),
+    [](::testing::TestParamInfo<StopCase> const& info) { return std::string(info.param.label); });
 
 }  // namespace test_scheduler_threads
