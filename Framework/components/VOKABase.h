@@ -17,6 +17,7 @@
 #include <atomic>
 #include <cstdarg>
 #include <cstdint>
+#include <cstring>
 #include <list>
 #include <map>
 #include <memory>
@@ -316,8 +317,31 @@ protected:
         return connector(args...);
     }
     /// True when the engine asks for requests to be carried to the simulation
-    /// thread. Any thread.
-    bool proxyingOK();
+    /// thread; false without an engine that answers. Any thread.
+    bool proxyingOK() { return execPort_.getProxyingOK.callOr(false); }
+    /// VOKABase's register read, the body of its readRegisters, for a view
+    /// whose readRegisters cannot be overridden further and is this one: the
+    /// leading records of registers with a direct read, the common request,
+    /// are read inline; the rest take the general path. Where the model may
+    /// be touched.
+    vexal::VOKAReturn_t readOwnRegisters(uint32_t regCount, vexal::VOKAReg_t* reg, uint32_t* numRegsRead,
+                                         bool doSideEffects)
+    {
+        if (reg == nullptr || numRegsRead == nullptr)
+            return vexal::VOKA_STATUS_IllegalArgument;
+        uint32_t done = 0;
+        while (done < regCount && readDirect(reg[done], doSideEffects))
+            ++done;
+        if (done == regCount) {
+            *numRegsRead = done;
+            return vexal::VOKA_STATUS_OK;
+        }
+        return readRemainingRegisters(regCount, reg, numRegsRead, done, doSideEffects);
+    }
+    /// The read that VOKARegRead carries to the simulation thread through the
+    /// engine (readRegisters there); the engine's refusal, or the read's result.
+    vexal::VOKAReturn_t readRegistersOnSimulationThread(uint32_t regCount, vexal::VOKAReg_t* reg, uint32_t* numRegsRead,
+                                                        bool doSideEffects);
     /// Runs `runnable` through the engine; the engine's refusal, or OK.
     vexal::VOKAReturn_t runOnSimulationThread(Runnable& runnable);
     bool engineReportsRunning();
@@ -363,6 +387,39 @@ private:
         std::vector<uint32_t> registers;
     };
 
+    /// Reads the record's register through its direct read; false, with the
+    /// record untouched, when the register has none or the record is of a
+    /// write-only register.
+    bool readDirect(vexal::VOKAReg_t& record, bool doSideEffects)
+    {
+        if (record.regNumber >= directReads_.size() || record.attribute == vexal::VOKA_REG_WRITE_ONLY ||
+            record.attribute == vexal::VOKA_REG_WRITE_ONLY_RESTRICTED)
+            return false;
+        DirectRead const& direct = directReads_[record.regNumber];
+        if (!direct.wideRead)
+            return direct.byteRead && readDirectBytes(direct, record, doSideEffects);
+        uint64_t word = 0;
+        direct.wideRead.function(direct.wideRead.object, direct.registerId, &word, doSideEffects);
+        storeDirectValue(direct, word, record);
+        return true;
+    }
+    bool readDirectBytes(DirectRead const& direct, vexal::VOKAReg_t& record, bool doSideEffects);
+    /// The record's 16 value bytes, little-endian: the register's bits of
+    /// `word` in the first slice, zeros in any other.
+    static void storeDirectValue(DirectRead const& direct, uint64_t word, vexal::VOKAReg_t& record)
+    {
+        uint64_t const value = record.offset128 == 0 ? (word >> direct.lsbOffset) & direct.valueMask : 0;
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+        std::memcpy(record.bytes, &value, sizeof value);
+#else
+        for (unsigned i = 0; i < 8; ++i)
+            record.bytes[i] = static_cast<uint8_t>(value >> (8 * i));
+#endif
+        std::memset(record.bytes + 8, 0, 8);
+    }
+    /// readOwnRegisters from record `done` on, the records before it read.
+    vexal::VOKAReturn_t readRemainingRegisters(uint32_t regCount, vexal::VOKAReg_t* reg, uint32_t* numRegsRead,
+                                               uint32_t done, bool doSideEffects);
     bool isMergedRegister(uint32_t number) const;
     vexal::VOKAReturn_t readOwnRegister(uint32_t number, vexal::VOKAReg_t& record, bool doSideEffects);
     vexal::VOKAReturn_t writeOwnRegister(uint32_t number, vexal::VOKAReg_t const& record, bool doSideEffects);

@@ -41,11 +41,6 @@ VOKAReturn_t copyResponse(std::string const& value, uint32_t maxResponseLength, 
 
 }  // namespace
 
-bool VOKABase::proxyingOK()
-{
-    return isConnected(execPort_.getProxyingOK) && execPort_.getProxyingOK();
-}
-
 VOKAReturn_t VOKABase::runOnSimulationThread(Runnable& runnable)
 {
     // Without an engine that takes runnables the request runs here.
@@ -60,6 +55,12 @@ VOKAReturn_t VOKABase::VOKARegRead(uint32_t regCount, VOKAReg_t* reg, uint32_t* 
 {
     if (!proxyingOK())
         return readRegisters(regCount, reg, numRegsRead, doSideEffects);
+    return readRegistersOnSimulationThread(regCount, reg, numRegsRead, doSideEffects);
+}
+
+VOKAReturn_t VOKABase::readRegistersOnSimulationThread(uint32_t regCount, VOKAReg_t* reg, uint32_t* numRegsRead,
+                                                       bool doSideEffects)
+{
     VOKARegReadRunnable runnable(*this, regCount, reg, numRegsRead, doSideEffects);
     VOKAReturn_t const status = runOnSimulationThread(runnable);
     return status != VOKA_STATUS_OK ? status : runnable.result();

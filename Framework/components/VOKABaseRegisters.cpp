@@ -100,7 +100,7 @@ uint64_t extract64(uint64_t const* words, uint32_t count, uint64_t position)
     return value;
 }
 
-// The 8 bytes at `bytes` as a value, least significant byte first, and back.
+// The 8 bytes at `bytes` as a value, least significant byte first.
 uint64_t loadLittleEndian64(uint8_t const* bytes)
 {
     uint64_t value = 0;
@@ -111,15 +111,6 @@ uint64_t loadLittleEndian64(uint8_t const* bytes)
         value |= static_cast<uint64_t>(bytes[i]) << (8 * i);
 #endif
     return value;
-}
-void storeLittleEndian64(uint8_t* bytes, uint64_t value)
-{
-#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-    std::memcpy(bytes, &value, sizeof value);
-#else
-    for (unsigned i = 0; i < 8; ++i)
-        bytes[i] = static_cast<uint8_t>(value >> (8 * i));
-#endif
 }
 
 uint64_t lowMask(uint32_t bits)
@@ -857,35 +848,21 @@ VOKAReturn_t VOKABase::transferRegisters(uint32_t regCount, VOKAReg_t const* in,
 
 VOKAReturn_t VOKABase::readRegisters(uint32_t regCount, VOKAReg_t* reg, uint32_t* numRegsRead, bool doSideEffects)
 {
-    if (reg == nullptr || numRegsRead == nullptr)
-        return VOKA_STATUS_IllegalArgument;
-    // The leading records of registers with a direct read, the common request,
-    // are read here; the rest take the general path.
-    uint32_t done = 0;
-    uint32_t const directCount = static_cast<uint32_t>(directReads_.size());
-    for (; done < regCount; ++done) {
-        VOKAReg_t& record = reg[done];
-        if (record.regNumber >= directCount || record.attribute == VOKA_REG_WRITE_ONLY ||
-            record.attribute == VOKA_REG_WRITE_ONLY_RESTRICTED)
-            break;
-        DirectRead const& direct = directReads_[record.regNumber];
-        uint64_t word = 0;
-        if (direct.wideRead) {
-            direct.wideRead.function(direct.wideRead.object, direct.registerId, &word, doSideEffects);
-        } else if (direct.byteRead) {
-            uint8_t bytes[24] = {};
-            direct.byteRead.function(direct.byteRead.object, direct.handle, bytes, doSideEffects);
-            word = loadLittleEndian64(bytes) & direct.byteMask;
-        } else {
-            break;
-        }
-        uint64_t const value = record.offset128 == 0 ? (word >> direct.lsbOffset) & direct.valueMask : 0;
-        storeLittleEndian64(record.bytes, value);
-        storeLittleEndian64(record.bytes + 8, 0);
-    }
-    VOKAReturn_t status = VOKA_STATUS_OK;
-    if (done < regCount)
-        status = transferRegisters(regCount - done, reg + done, reg + done, done, doSideEffects);
+    return readOwnRegisters(regCount, reg, numRegsRead, doSideEffects);
+}
+
+bool VOKABase::readDirectBytes(DirectRead const& direct, VOKAReg_t& record, bool doSideEffects)
+{
+    uint8_t bytes[24] = {};
+    direct.byteRead.function(direct.byteRead.object, direct.handle, bytes, doSideEffects);
+    storeDirectValue(direct, loadLittleEndian64(bytes) & direct.byteMask, record);
+    return true;
+}
+
+VOKAReturn_t VOKABase::readRemainingRegisters(uint32_t regCount, VOKAReg_t* reg, uint32_t* numRegsRead, uint32_t done,
+                                              bool doSideEffects)
+{
+    VOKAReturn_t const status = transferRegisters(regCount - done, reg + done, reg + done, done, doSideEffects);
     *numRegsRead = done;
     return status;
 }

@@ -64,6 +64,20 @@ GeneratedVOKAView::GeneratedVOKAView(ComponentType type, FennickComponent* compo
 
 GeneratedVOKAView::~GeneratedVOKAView() = default;
 
+vexal::VOKAReturn_t GeneratedVOKAView::VOKARegRead(std::uint32_t regCount, vexal::VOKAReg_t* reg,
+                                                   std::uint32_t* numRegsRead, bool doSideEffects)
+{
+    if (!proxyingOK())
+        return readOwnRegisters(regCount, reg, numRegsRead, doSideEffects);
+    return readRegistersOnSimulationThread(regCount, reg, numRegsRead, doSideEffects);
+}
+
+vexal::VOKAReturn_t GeneratedVOKAView::readRegisters(std::uint32_t regCount, vexal::VOKAReg_t* reg,
+                                                     std::uint32_t* numRegsRead, bool doSideEffects)
+{
+    return readOwnRegisters(regCount, reg, numRegsRead, doSideEffects);
+}
+
 void GeneratedVOKAView::describeMemory(GeneratedMemoryAccess const& memory)
 {
     using generated_voka_view::kMemoryFamilies;

@@ -34,6 +34,15 @@ public:
     vexal::VOKAReturn_t VOKAXfaceBypass(std::uint32_t commandLength, char const* command,
                                         std::uint32_t maxResponseLength, char* response) override;
 
+    /// zg::VOKABase's register read with its threading rules; on a thread
+    /// where the engine asks for no hand-over the read runs inline, without
+    /// the worker slot's virtual call (no view below this one replaces it).
+    vexal::VOKAReturn_t VOKARegRead(std::uint32_t regCount, vexal::VOKAReg_t* reg, std::uint32_t* numRegsRead,
+                                    bool doSideEffects) override;
+
+    vexal::VOKAReturn_t readRegisters(std::uint32_t regCount, vexal::VOKAReg_t* reg, std::uint32_t* numRegsRead,
+                                      bool doSideEffects) final;
+
     ComponentTypeRow const& typeRow() const { return *row_; }
 
     FennickComponent* const component;

@@ -87,6 +87,22 @@ public:
         return thunk->reaches;
     }
 
+    /// Calls the behaviour when the call reaches an implementation or a
+    /// default binding; gives `unreached` without a call otherwise (where
+    /// operator() would make the undefined-behaviour report). Once the thunk
+    /// is chosen this is one acquire load; any thread, under the rules above.
+    template <class Result = R>
+    Result callOr(Result unreached, Args... args)
+    {
+        Thunk const* thunk = thunk_.load(std::memory_order_acquire);
+        if (!thunk->reaches) {
+            // The unchosen record never reaches: choose, then ask again.
+            if (thunk != &unresolved_ || !(thunk = resolveOnce())->reaches)
+                return unreached;
+        }
+        return thunk->function(thunk->context, std::forward<Args>(args)...);
+    }
+
     void resetInvokeThunk() override
     {
         cachedBindingSet_ = nullptr;

@@ -203,6 +203,61 @@ TEST_F(ConnectorTest, CallWithNothingReachableReportsAndReturnsZero)
                    "0 normal precall bindings\n");
 }
 
+// callOr calls what operator() would call, except the undefined-behaviour
+// report: there it answers its fallback, silently.
+TEST_F(ConnectorTest, CallOrAnswersItsFallbackOnlyWhereTheCallWouldReport)
+{
+    struct Case
+    {
+        char const* name;
+        bool defaultBinding;
+        bool targetBinding;
+        unsigned expected;
+        std::vector<std::string> log;
+    };
+    Case const cases[] = {
+        {"nothing reachable", false, false, 77u, {}},
+        {"only the default binding", true, false, 11u, {"first:5"}},
+        {"an implementation beside the default", true, true, 22u, {"second:5"}},
+        {"an implementation alone", false, true, 22u, {"second:5"}},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        log.clear();
+        ReadConnector source;
+        ReadConnector target;
+        source.connect(&target);
+        if (c.defaultBinding)
+            source.bindDefault(&first, &Impl::call);
+        if (c.targetBinding)
+            target.bind(&second, &Impl::call);
+        unsigned result = 0;
+        // Asked twice: first while the call is still to be chosen, then chosen.
+        for (int round = 0; round < 2; ++round) {
+            zg_test::Output const output = zg_test::captured([&] { result = source.callOr(77u, 5u); });
+            EXPECT_EQ(result, c.expected);
+            EXPECT_EQ(output.err, "");
+            EXPECT_EQ(output.out, "");
+        }
+        std::vector<std::string> expectedLog = c.log;
+        expectedLog.insert(expectedLog.end(), c.log.begin(), c.log.end());
+        EXPECT_EQ(log, expectedLog);
+    }
+}
+
+TEST_F(ConnectorTest, CallOrFollowsABindingChangeAfterItsFirstAnswer)
+{
+    ReadConnector source;
+    ReadConnector target;
+    source.connect(&target);
+    EXPECT_EQ(source.callOr(77u, 1u), 77u);
+    target.bind(&first, &Impl::call);
+    EXPECT_EQ(source.callOr(77u, 2u), 11u);
+    target.unbind(&first, &Impl::call);
+    EXPECT_EQ(source.callOr(77u, 3u), 77u);
+    EXPECT_EQ(log, (std::vector<std::string>{"first:2"}));
+}
+
 TEST_F(ConnectorTest, LinkingTwiceCallsTwiceAndOneDisconnectRemovesBoth)
 {
     ReadConnector source;

@@ -95,13 +95,17 @@ TEST(ConnectorThreads, FirstCallsAfterABindingChangeReachTheNewChoice)
     constexpr int kRounds = 20;
     constexpr int kThreads = 2;
     Pair pair;
-    for (int round = 0; round < kRounds; ++round) {
+    // Each round of changes twice: first calls through operator(), then
+    // through callOr, which chooses the same way.
+    for (int round = 0; round < 2 * kRounds; ++round) {
+        bool const byCallOr = round % 2 == 1;
         for (Change const& change : kChanges) {
             SCOPED_TRACE(change.name);
+            SCOPED_TRACE(byCallOr ? "callOr" : "operator()");
             change.apply(pair);
             std::atomic<int> right{0};
             runTogether(kThreads, [&] {
-                if (pair.caller(1) == change.result)
+                if ((byCallOr ? pair.caller.callOr(0u, 1u) : pair.caller(1)) == change.result)
                     ++right;
             });
             EXPECT_EQ(right, kThreads);
@@ -110,7 +114,7 @@ TEST(ConnectorThreads, FirstCallsAfterABindingChangeReachTheNewChoice)
     }
 }
 
-TEST(ConnectorThreads, ReachesImplementationAskedFirstByTwoThreads)
+TEST(ConnectorThreads, ReachesImplementationAndCallOrAskedFirstByTwoThreads)
 {
     constexpr int kRounds = 20;
     constexpr int kThreads = 2;
@@ -129,6 +133,17 @@ TEST(ConnectorThreads, ReachesImplementationAskedFirstByTwoThreads)
         std::atomic<int> right{0};
         runTogether(kThreads, [&] {
             if (caller.reachesImplementation() == bound && (!bound || caller(1) == 8))
+                ++right;
+        });
+        EXPECT_EQ(right, kThreads) << "round " << round;
+        // The same change asked first through callOr, whose fallback stands
+        // for the unbound caller.
+        target.unbind(&value, &Value::call);
+        if (bound)
+            target.bind(&value, &Value::call);
+        right = 0;
+        runTogether(kThreads, [&] {
+            if (caller.callOr(0u, 1u) == (bound ? 8u : 0u))
                 ++right;
         });
         EXPECT_EQ(right, kThreads) << "round " << round;
