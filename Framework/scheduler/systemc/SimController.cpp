@@ -96,7 +96,8 @@ private:
 
 qor_simcontroller::qor_simcontroller()
     : stopPeriod_(sim_controller_detail::stopPeriodFromEnvironment()),
-      idleDisabled_(VLMEnvironmentVariables::is_env_present("VLM_QOR_DISABLE_IDLE")), mutexes_(controller_mutexes())
+      idleDisabled_(VLMEnvironmentVariables::is_env_present("VLM_QOR_DISABLE_IDLE")), mutexes_(controller_mutexes()),
+      simulationThread_(os_current_thread_id())
 {
     os_event_create(&wake_, false, false);
     if (sc_core::sc_get_status() == sc_core::SC_ELABORATION)
@@ -284,10 +285,9 @@ void qor_simcontroller::notify_all(void (qor_simcallback_if::*notification)())
 
 bool qor_simcontroller::on_simulation_thread() const
 {
-    std::uint32_t const simulation = simulationThread_.load(std::memory_order_acquire);
-    // Before the simulation starts the caller is taken to be the thread that
-    // will start it.
-    return simulation == 0 || simulation == os_current_thread_id();
+    // A host thread that shuts down before the kernel starts must not stop
+    // it from there: its request waits in the stop channel instead.
+    return simulationThread_.load(std::memory_order_acquire) == os_current_thread_id();
 }
 
 void qor_simcontroller::stop_kernel()

@@ -77,7 +77,9 @@ private:
     bool idleReported_ = false;
     simulation_controller_mutexes* mutexes_;
     std::unique_ptr<kernel_stop_channel> stopChannel_;
-    std::atomic<std::uint32_t> simulationThread_{0};  // 0 until the simulation starts
+    // The thread that made the controller (the SystemC thread, during
+    // elaboration), then the one that starts the simulation.
+    std::atomic<std::uint32_t> simulationThread_;
     std::atomic<bool> kernelStopped_{false};
 
     friend class kernel_stop_channel;

@@ -156,4 +156,14 @@ TEST(HostDrives, NoCurrentThreadOnAHostThread)
     EXPECT_EQ(nullptr, seen);
 }
 
+// A shutdown from a host thread before the kernel starts waits for it: the
+// kernel starts, stops on its own thread and never sees a stop from outside.
+TEST(HostDrives, ShutdownBeforeTheKernelStartsEndsItOnceItRuns)
+{
+    kernel_test::KernelHarness harness;
+    std::thread([&harness] { harness.controller()->shutdown(); }).join();
+    harness.runUntilShutdown();
+    EXPECT_FALSE(harness.controller()->is_running());
+}
+
 }  // namespace test_host_drives
