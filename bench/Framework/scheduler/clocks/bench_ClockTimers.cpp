@@ -34,6 +34,7 @@
 #include "Framework/zg/ports/TimerControl.h"
 #include "Framework/zg/scheduler/SchedulerInterfaceForComponents.h"
 
+#include "bench/support/KernelBench.h"
 #include "tests/support/TestSimulationContext.h"
 
 #include <benchmark/benchmark.h>
@@ -224,45 +225,7 @@ void BM_ThousandClockTimerExpiries(benchmark::State& state)
 }
 BENCHMARK(BM_ThousandClockTimerExpiries);
 
-// Reports nothing: the benchmark runs with every trace closed.
-class QuietReports : public qor::qor_report_handler_if
-{
-public:
-    int set_verbosity_level(int level) override { return level; }
-    int get_verbosity_level() override { return 0; }
-    void info(char const*, char const*, int, char const*, ...) override {}
-    void info(int, char const*, char const*, int, char const*, ...) override {}
-    void warning(char const*, char const*, int, char const*, ...) override {}
-    void error(char const*, char const*, int, char const*, ...) override {}
-    void fatal(char const*, char const*, int, char const*, ...) override {}
-};
-
-// Just enough controller to own the mapping; the benchmark never stops it.
-class BenchController : public qor::qor_simcontrol_if
-{
-public:
-    ~BenchController() override { delete mapping_; }
-    vexal::Plexon* get_scheduler() override
-    {
-        if (mapping_ == nullptr)
-            mapping_ = qor::create_scheduler_mapping(this);
-        return mapping_;
-    }
-    qor::qor_report_handler_if* get_report_handler() override { return &reports_; }
-    void run() override {}
-    void stop() override {}
-    bool is_running() override { return true; }
-    void stop_acknowledge(vs::SchedulerRunnable*) override {}
-    void process_idle() override {}
-    void shutdown() override {}
-    void add_callback(qor::qor_simcallback_if*) override {}
-    void remove_callback(qor::qor_simcallback_if*) override {}
-    QuietReports& reports() { return reports_; }
-
-private:
-    vexal::Plexon* mapping_ = nullptr;
-    QuietReports reports_;
-};
+using kernel_bench::BenchController;
 
 zg::Params ratio(std::uint64_t mul, std::uint64_t div)
 {
