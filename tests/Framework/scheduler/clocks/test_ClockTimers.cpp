@@ -9,6 +9,7 @@
 
 #include "tests/support/ChildProcess.h"
 #include "tests/support/ManualScheduler.h"
+#include "tests/support/SettableClock.h"
 #include "tests/support/TestSimulationContext.h"
 
 #include <algorithm>
@@ -94,22 +95,7 @@ private:
     vs::SchedulerThread* current_ = nullptr;
 };
 
-// A clock whose frequency the test sets; observers hear of every change.
-class TestClock : public zg::FrequencySourceWithObservers
-{
-public:
-    explicit TestClock(double hertz) : hertz_(hertz) {}
-    void setFrequency(double hertz)
-    {
-        hertz_ = hertz;
-        notifyObservers();
-    }
-    char const* getName() override { return "clock"; }
-    double getFrequency() override { return hertz_; }
-
-private:
-    double hertz_;
-};
+using zg_test::TestClock;
 
 // A temporally decoupled scheduler thread running `ahead` units before the
 // simulated time.

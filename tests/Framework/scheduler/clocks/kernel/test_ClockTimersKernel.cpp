@@ -4,6 +4,7 @@
 #include "Framework/zg/ports/TimerCallback.h"
 #include "Framework/zg/ports/TimerControl.h"
 
+#include "tests/support/SettableClock.h"
 #include "tests/support/kernel/KernelHarness.h"
 
 #include <cstdint>
@@ -15,22 +16,7 @@
 
 namespace test_clock_timers_kernel {
 
-// A clock whose frequency the test sets; observers hear of every change.
-class TestClock : public zg::FrequencySourceWithObservers
-{
-public:
-    explicit TestClock(double hertz) : hertz_(hertz) {}
-    void setFrequency(double hertz)
-    {
-        hertz_ = hertz;
-        notifyObservers();
-    }
-    char const* getName() override { return "clock"; }
-    double getFrequency() override { return hertz_; }
-
-private:
-    double hertz_;
-};
+using zg_test::TestClock;
 
 sc_core::sc_time picoseconds(std::uint64_t units)
 {
