@@ -25,16 +25,10 @@ enum far_atomic_op_t : std::uint32_t
 
 namespace pv {
 
-/// Base of the records a request can carry in Request::payload. Which record
-/// it is comes from the payload kind of the request's attribute block
-/// (TransactionAttributes::payloadKind): 2 AtomicAccess, 3 Access64.
-struct UserPayloadBase
-{};
-
 /// A far atomic operation that a master attaches to a write and the slave
 /// owning the memory carries out in place. The slave leaves the status and,
 /// when asked, the memory value from before the operation in the record.
-struct AtomicAccess : UserPayloadBase
+struct AtomicAccess
 {
     enum Status : std::uint32_t
     {
@@ -96,7 +90,7 @@ struct AtomicAccess : UserPayloadBase
 
 /// A 64-byte block access that a slave serves in place: operations 0 and 1
 /// write the block, 2 reads it; others are not supported.
-struct Access64 : UserPayloadBase
+struct Access64
 {
     std::uint8_t unused = 0;
     std::uint8_t operation = 0;
@@ -107,6 +101,46 @@ struct Access64 : UserPayloadBase
     /// Serves the block on the 64 bytes at `memory`.
     void perform(std::uint8_t* memory);
     void setStatus(std::uint32_t value) { status = value; }
+};
+
+/// What Request::payload points to: a payload request's two values and the
+/// kind of record they describe. For kind 2 value2 is the address of an
+/// AtomicAccess, for kind 3 that of an Access64; value1 is the record's size
+/// as the master gave it (64 for the generator's atomic no-operation).
+/// Owned by the master that sends the request.
+struct UserPayloadBase
+{
+    static constexpr std::uint32_t kAtomic = 2;
+    static constexpr std::uint32_t kAccess64 = 3;
+
+    std::uint64_t value1 = 0;
+    std::uint64_t value2 = 0;
+    std::uint32_t kind = 0;
+
+    UserPayloadBase() = default;
+    UserPayloadBase(std::uint64_t first, std::uint64_t second, std::uint32_t payloadKind)
+        : value1(first), value2(second), kind(payloadKind)
+    {
+    }
+    static UserPayloadBase forAtomic(AtomicAccess& record)
+    {
+        return UserPayloadBase(64, reinterpret_cast<std::uintptr_t>(&record), kAtomic);
+    }
+    static UserPayloadBase forAccess64(Access64& record)
+    {
+        return UserPayloadBase(sizeof(Access64), reinterpret_cast<std::uintptr_t>(&record), kAccess64);
+    }
+
+    /// The atomic record when the kind is 2, else null.
+    AtomicAccess* atomic() const
+    {
+        return kind == kAtomic ? reinterpret_cast<AtomicAccess*>(static_cast<std::uintptr_t>(value2)) : nullptr;
+    }
+    /// The block record when the kind is 3, else null.
+    Access64* access64() const
+    {
+        return kind == kAccess64 ? reinterpret_cast<Access64*>(static_cast<std::uintptr_t>(value2)) : nullptr;
+    }
 };
 
 }  // namespace pv

@@ -191,6 +191,16 @@ Tx_Result Channel<Access>::dispatch(DownstreamRequest<Access>& request, bool fro
 }
 
 template <class Access>
+Tx_Result Channel<Access>::dispatchAt(std::uint64_t address, pv::Request& record)
+{
+    DownstreamRequest<Access> request(translate(address), &record, this);
+    retain();
+    Tx_Result const result = dispatch(request);
+    release();
+    return result;
+}
+
+template <class Access>
 void Channel<Access>::detachAll(Observer* skipObserver, DestroyedAndEmptyObserver* skipListener)
 {
     if (skipObserver != nullptr)

@@ -200,6 +200,10 @@ public:
     /// dispatch: the caller must not touch it afterwards unless it holds a
     /// reference.
     Tx_Result dispatch(DownstreamRequest<Access>& request, bool fromMapper = false);
+    /// Builds the request at the downstream address of `address` (which must
+    /// lie in the valid window) with `record` and dispatches it, holding a
+    /// reference meanwhile: the cached path of masters and generators.
+    Tx_Result dispatchAt(std::uint64_t address, pv::Request& record);
 
     // --- reset generation -------------------------------------------------
     std::uint64_t resetGeneration() const { return resetGeneration_; }
@@ -262,6 +266,11 @@ public:
     void setAttributes(TransactionAttributes const& attributes) { attributes_ = attributes; }
     /// The request kind: the payload kind of the attribute block (0 plain).
     std::uint32_t kind() const { return attributes_.payloadKind(); }
+    /// The requests on this channel are not routed by their address.
+    bool notRoutedByAddress() const
+    {
+        return (attributes_.attributes & TransactionAttributes::kNotRoutedByAddress) != 0;
+    }
 
     /// Optional route bytes (6-bit next route position, 2 flag bits on top),
     /// indexed by the request's route position. Not owned; the router that

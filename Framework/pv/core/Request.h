@@ -110,8 +110,9 @@ struct Request : RequestHead
     /// The caller's buffer of the current beat; slaves serving beat by beat
     /// move it with completeBeat. Not owned.
     std::uint8_t* data = nullptr;
-    /// A record of the kind the attribute block's payload kind names
-    /// (AtomicAccess for 2, Access64 for 3), or null. Not owned.
+    /// The payload of a payload request (its kind 2 names an AtomicAccess,
+    /// 3 an Access64, see UserPayloadBase), or null. Not owned. A slave reads
+    /// it when the attribute block's payload kind is not 0.
     UserPayloadBase* payload = nullptr;
 
     // Direct access: a slave that serves the access from plain host memory
