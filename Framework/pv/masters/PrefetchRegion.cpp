@@ -5,7 +5,7 @@
 #include "Framework/pv/masters/DirectAccessReply.h"
 #include "Framework/pv/masters/SlabGrant.h"
 #include "Framework/pv/masters/StreamingTransactionGeneratorImpl.h"
-#include "Framework/pv/zolvar/ZolvarBusMaster.h"
+#include "Framework/pv/zolvar/BusMaster.h"
 
 #include <algorithm>
 #include <cstring>
@@ -14,12 +14,15 @@ namespace pv {
 
 namespace {
 
-constexpr std::uint64_t kPageSize = 4096;
-constexpr std::uint64_t kPageMask = kPageSize - 1;
+constexpr std::uint64_t kRegionPage = 4096;
+constexpr std::uint64_t kRegionPageMask = kRegionPage - 1;
 
 }  // namespace
 
-PrefetchBuffer::~PrefetchBuffer() { delete[] buffer_; }
+PrefetchBuffer::~PrefetchBuffer()
+{
+    delete[] buffer_;
+}
 
 void PrefetchBuffer::dropDirect()
 {
@@ -38,7 +41,7 @@ void PrefetchBuffer::forgetData()
 std::uint8_t* PrefetchBuffer::privateBuffer()
 {
     if (buffer_ == nullptr) {
-        buffer_ = new std::uint8_t[kPageSize];
+        buffer_ = new std::uint8_t[kRegionPage];
     }
     return buffer_;
 }
@@ -51,10 +54,8 @@ void PrefetchBuffer::freePrivateBuffer()
 
 PrefetchRegion::PrefetchRegion(StreamingTransactionGeneratorImpl& generator, std::uint64_t first, std::uint64_t last,
                                PrefetchRegion* next)
-    : PrefetchBuffer(first, last),
-      Zolvar::DMI::Master(generator.channelMaster().zolvarAdmitted()),
-      generator(&generator),
-      next(next)
+    : PrefetchBuffer(first, last), Zolvar::DMI::Master(generator.channelMaster().zolvarAdmitted()),
+      generator(&generator), next(next)
 {
 }
 
@@ -62,7 +63,7 @@ PrefetchRegion::~PrefetchRegion()
 {
     // Out of the page lists first, so that no other master's write notice
     // reaches this region while it is taken apart.
-    leavePageList();
+    leave();
     releaseChannel();
 }
 
@@ -78,20 +79,22 @@ void PrefetchRegion::releaseChannel()
     }
     Channel<AccessRead>* const gone = channel;
     channel = nullptr;
-    gone->removeResetObserver(this);
+    gone->removeBusMasterObserver(this);
     gone->removeObserver(this);
     gone->release();
 }
 
 void PrefetchRegion::ensureChannel(std::uint64_t address)
 {
-    if (channel != nullptr && (!channel->isValid() || !channel->contains(address))) {
+    // The bus narrows a channel to the slave it reaches; an address beyond
+    // that window needs a channel of its own.
+    if (channel != nullptr && !channel->covers(address)) {
         releaseChannel();
     }
     if (channel == nullptr) {
-        channel = Channel<AccessRead>::create(generator->channelMaster().readHandler(), generator->attributes());
+        channel = Channel<AccessRead>::open(generator->portHandler(), generator->attributes());
         channel->addObserver(this);
-        channel->addResetObserver(this);
+        channel->addBusMasterObserver(this);
     }
 }
 
@@ -101,10 +104,7 @@ bool PrefetchRegion::sendOnChannel(Request& request, std::uint64_t address, bool
     if (hasLength) {
         request.accumulatedCost = generator->getAccumulatedCost();
     }
-    Channel<AccessRead>* const path = channel;
-    path->retain();
-    std::uint32_t const status = path->dispatch(address, request);
-    path->release();
+    std::uint32_t const status = channel->dispatchAt(address, request).status;
     if (hasLength) {
         generator->setAccumulatedCost(request.accumulatedCost);
     }
@@ -114,22 +114,22 @@ bool PrefetchRegion::sendOnChannel(Request& request, std::uint64_t address, bool
 bool PrefetchRegion::send(Request& request, std::uint64_t address, std::uint64_t bytes)
 {
     Zolvar::BusMaster* const cache = generator->channelMaster().zolvarCache();
-    if (admitted() && cache != nullptr && cache->isServed(address, bytes)) {
-        // A slab the platform granted no memory for is read through the
-        // channel like memory outside the cache.
-        if (Zolvar::Slab* const slab = cache->getSlab(address, this)) {
-            Zolvar::PageAccess page{this};
-            std::uint8_t const* const host = slab->access(address, page, request.writeTracking != 0 ? 2 : 0);
-            if (bytes != 0) {
-                std::memcpy(request.data, host, bytes);
-            }
-            request.directRange = {page.base, page.base + kPageMask};
-            request.readDirect = page.host;
-            request.readFlagged = page.host != nullptr;
-            return true;
-        }
+    // hostPointer is null outside the served slabs and when the platform
+    // granted no memory for the slab: the channel path reads those.
+    std::uint8_t* host = admitted && cache != nullptr ? cache->hostPointer(address, bytes, this) : nullptr;
+    if (host == nullptr) {
+        return sendOnChannel(request, address, bytes != 0);
     }
-    return sendOnChannel(request, address, bytes != 0);
+    Zolvar::DMI::PageRequest page{this, 0, 0, nullptr};
+    host = cache->findSlab(address)->access(
+        address, page, request.writeTracking != 0 ? Zolvar::kAccessPageClaim : Zolvar::kAccessCompute);
+    if (bytes != 0) {
+        std::memcpy(request.data, host, bytes);
+    }
+    request.directRange = {page.pageBase, page.pageBase + (page.pageSize - 1)};
+    request.readDirect = page.pageHost;
+    request.readFlagged = page.pageHost != nullptr;
+    return true;
 }
 
 bool PrefetchRegion::obtainDirect(std::uint64_t address)
@@ -148,8 +148,9 @@ bool PrefetchRegion::obtainDirect(std::uint64_t address)
     // Only one whole, aligned page that holds the address is used directly;
     // anything else is read through the private buffer.
     std::uint8_t* const host = reply.pointer;
-    if (reply.windowLast - reply.windowFirst != kPageMask || (reinterpret_cast<std::uintptr_t>(host) & kPageMask) != 0 ||
-        address < reply.windowFirst || address > reply.windowLast) {
+    if (reply.windowLast - reply.windowFirst != kRegionPageMask ||
+        (reinterpret_cast<std::uintptr_t>(host) & kRegionPageMask) != 0 || address < reply.windowFirst ||
+        address > reply.windowLast) {
         return false;
     }
     std::uint64_t const low = std::max(reply.windowFirst, first);
@@ -164,7 +165,7 @@ bool PrefetchRegion::obtainDirect(std::uint64_t address)
 
 std::uint8_t const* PrefetchRegion::fill(std::uint64_t address, std::uint32_t wanted, std::uint32_t& bytes)
 {
-    std::uint64_t const pageEnd = address | kPageMask;
+    std::uint64_t const pageEnd = address | kRegionPageMask;
     std::uint64_t end = std::min(pageEnd, last);
     if (wanted != 0 && wanted - 1 < end - address) {
         end = address + (wanted - 1);
@@ -173,7 +174,7 @@ std::uint8_t const* PrefetchRegion::fill(std::uint64_t address, std::uint32_t wa
 
     std::uint8_t* buffer = data.load(std::memory_order_relaxed);
     if (buffer == nullptr || direct.load(std::memory_order_relaxed) == 1) {
-        first = std::max(first, address & ~kPageMask);
+        first = std::max(first, address & ~kRegionPageMask);
         last = std::min({last, pageEnd, successorLimit()});
         buffer = privateBuffer();
         direct.store(0, std::memory_order_relaxed);
@@ -198,22 +199,25 @@ void PrefetchRegion::channelInvalidated(Channel<AccessRead>& gone)
     dropDirect();
 }
 
-void PrefetchRegion::onRangeChanged(std::uint64_t, std::uint64_t) { dropDirect(); }
+void PrefetchRegion::onRangeChanged(std::uint64_t, std::uint64_t)
+{
+    dropDirect();
+}
 
 void PrefetchRegion::onPotentialDeadlock(bool, bool, bool) {}
 
-void PrefetchRegion::pageWritten(std::uint64_t base, std::uint64_t size) { onRangeChanged(base, base + size - 1); }
-
-std::uint8_t* PrefetchRegion::grantSlabMemory(std::uint64_t base, std::uint64_t)
+void PrefetchRegion::pageWritten(std::uint64_t base, std::uint64_t size)
 {
-    Request request;
-    request.beats = 0;
-    request.directWanted = 1;
-    DirectAccessReply reply;
-    if (!sendOnChannel(request, first, false) || !DirectAccessReply::fromRequest(true, 1, request, reply)) {
-        return nullptr;
-    }
-    return slabBasePointer(reply, first, base);
+    onRangeChanged(base, base + size - 1);
+}
+
+Zolvar::CallBack::SlabGrant PrefetchRegion::grantSlabMemory(std::uint64_t base, std::uint64_t)
+{
+    StreamingTransactionGeneratorImpl const& owner = *generator;
+    return grantSlab(base, [&owner](std::uint64_t page, DirectAccessReply& reply) {
+        RequestHead head;
+        return owner.channelMaster().rawRequest(true, owner.attributes(), head, page, reply, nullptr);
+    });
 }
 
 }  // namespace pv

@@ -4,7 +4,9 @@
 // The prefetch regions behind a streaming transaction generator. Internal to
 // the generator: models never see them.
 
+#include "Framework/pv/core/BusMasterObserver.h"
 #include "Framework/pv/core/Channel.h"
+#include "Framework/pv/core/Request.h"
 #include "Framework/pv/zolvar/DMIMaster.h"
 
 #include <atomic>
@@ -84,12 +86,13 @@ public:
     void onRangeChanged(std::uint64_t first, std::uint64_t last) override;
     void onPotentialDeadlock(bool masterReset, bool interconnectReset, bool slaveReset) override;
     // Zolvar::CallBack::DMIManagement
-    std::uint8_t* grantSlabMemory(std::uint64_t base, std::uint64_t size) override;
+    Zolvar::CallBack::SlabGrant grantSlabMemory(std::uint64_t base, std::uint64_t size) override;
     void pageWritten(std::uint64_t base, std::uint64_t size) override;
 
     StreamingTransactionGeneratorImpl* generator;
     PrefetchRegion* next;
-    Channel<AccessRead>* channel = nullptr;  // one reference held; null until first needed
+    /// One reference held; null until first needed.
+    Channel<AccessRead>* channel = nullptr;
 
 private:
     bool send(Request& request, std::uint64_t address, std::uint64_t bytes);

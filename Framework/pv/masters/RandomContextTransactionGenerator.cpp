@@ -8,9 +8,9 @@ Tx_Result RandomContextTransactionGenerator::read(TransactionAttributes const& a
     return readAndGetFlag(attributes, head, address, access, &access.flagged);
 }
 
-Tx_Result RandomContextTransactionGenerator::readAndGetFlag(TransactionAttributes const& attributes,
-                                                            RequestHead& head, std::uint64_t address,
-                                                            RandomContextAccess& access, std::uint8_t* flag)
+Tx_Result RandomContextTransactionGenerator::readAndGetFlag(TransactionAttributes const& attributes, RequestHead& head,
+                                                            std::uint64_t address, RandomContextAccess& access,
+                                                            std::uint8_t* flag)
 {
     Tx_Result const status = read(attributes, head, address, access);
     if (flag != nullptr) {
@@ -27,9 +27,9 @@ Tx_Result RandomContextTransactionGenerator::write(TransactionAttributes const& 
 
 // `write` takes its descriptor by value, so this default cannot see the
 // flagged byte that a write sets; implementations override it.
-Tx_Result RandomContextTransactionGenerator::writeAndGetFlag(TransactionAttributes const& attributes,
-                                                             RequestHead& head, std::uint64_t address,
-                                                             RandomContextAccess& access, std::uint8_t* flag)
+Tx_Result RandomContextTransactionGenerator::writeAndGetFlag(TransactionAttributes const& attributes, RequestHead& head,
+                                                             std::uint64_t address, RandomContextAccess& access,
+                                                             std::uint8_t* flag)
 {
     RandomContextAccess copy = access;
     Tx_Result const status = write(attributes, head, address, copy);
@@ -55,6 +55,9 @@ Tx_Result RandomContextTransactionGenerator::sendWriteRequest(TransactionAttribu
     return Tx_Result(2);
 }
 
-bool RandomContextTransactionGenerator::isImplemented() { return false; }
+bool RandomContextTransactionGenerator::isImplemented()
+{
+    return false;
+}
 
 }  // namespace pv

@@ -16,7 +16,9 @@ namespace pv {
 
 struct DirectAccessReply;
 struct GranuleTracking;
-class UserPayloadBase;
+struct Request;
+struct RequestHead;
+struct UserPayloadBase;
 
 /// One access of a random-context generator. `read` and `readAndGetFlag` take
 /// it by reference, so their outputs land in the caller's descriptor; `write`
@@ -62,20 +64,19 @@ public:
     virtual Tx_Result read(TransactionAttributes const& attributes, RequestHead& head, std::uint64_t address,
                            RandomContextAccess& access);
     /// As read; flag, when not null, receives the flagged byte.
-    virtual Tx_Result readAndGetFlag(TransactionAttributes const& attributes, RequestHead& head,
-                                     std::uint64_t address, RandomContextAccess& access, std::uint8_t* flag);
+    virtual Tx_Result readAndGetFlag(TransactionAttributes const& attributes, RequestHead& head, std::uint64_t address,
+                                     RandomContextAccess& access, std::uint8_t* flag);
     virtual Tx_Result write(TransactionAttributes const& attributes, RequestHead& head, std::uint64_t address,
                             RandomContextAccess access);
     /// As write on a copy of access; flag, when not null, receives the copy's flagged byte.
-    virtual Tx_Result writeAndGetFlag(TransactionAttributes const& attributes, RequestHead& head,
-                                      std::uint64_t address, RandomContextAccess& access, std::uint8_t* flag);
+    virtual Tx_Result writeAndGetFlag(TransactionAttributes const& attributes, RequestHead& head, std::uint64_t address,
+                                      RandomContextAccess& access, std::uint8_t* flag);
     /// A data-less request with operation code 18 carrying (value1, value2) as
     /// a payload of kind 2 and the extra pair; true when it was sent.
     virtual bool sendPayloadRequest(std::uint64_t value1, std::uint64_t value2, TransactionAttributes const& attributes,
                                     std::uint64_t address, std::uint64_t const (&extra)[2]);
     /// Sends the caller's request record as it is; one crossing a 4 KiB page is refused.
-    virtual Tx_Result sendReadRequest(TransactionAttributes const& attributes, std::uint64_t address,
-                                      Request& request);
+    virtual Tx_Result sendReadRequest(TransactionAttributes const& attributes, std::uint64_t address, Request& request);
     virtual Tx_Result sendWriteRequest(TransactionAttributes const& attributes, std::uint64_t address,
                                        Request& request);
     virtual bool isImplemented();

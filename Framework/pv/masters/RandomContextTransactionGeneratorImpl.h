@@ -17,8 +17,7 @@ class RandomContextTransactionGeneratorFactory;
 /// a bus request; every other access is a request on the channel that the
 /// master's address maps find for its attribute block. Accesses that cross
 /// pages are sent one request per page.
-class RandomContextTransactionGeneratorImpl final : public RandomContextTransactionGenerator,
-                                                    public Zolvar::DMI::Master
+class RandomContextTransactionGeneratorImpl final : public RandomContextTransactionGenerator, public Zolvar::DMI::Master
 {
 public:
     /// factory may be null; the channel master must outlive the generator.
@@ -52,11 +51,9 @@ public:
                                Request& request) override;
     bool isImplemented() override;
 
-    /// Zolvar grant: host pointer of the slab base, or null.
-    std::uint8_t* grantSlabMemory(std::uint64_t base, std::uint64_t size) override;
-
-    /// The factory forgets the generator before it deletes it itself.
-    void detachFactory() { factory_ = nullptr; }
+    /// The Zolvar cache asks for the host memory of the slab at base while an
+    /// access of this generator takes the direct path for the first time.
+    Zolvar::CallBack::SlabGrant grantSlabMemory(std::uint64_t base, std::uint64_t size) override;
 
 private:
     template <class Access>

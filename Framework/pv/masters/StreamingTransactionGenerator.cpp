@@ -4,6 +4,9 @@ namespace pv {
 
 void StreamingTransactionGenerator::setAccumulatedCost(std::uint64_t) {}
 
-std::uint64_t StreamingTransactionGenerator::getAccumulatedCost() { return 0; }
+std::uint64_t StreamingTransactionGenerator::getAccumulatedCost()
+{
+    return 0;
+}
 
 }  // namespace pv

@@ -6,11 +6,11 @@
 // Model libraries loaded from outside call it through its virtual table: the
 // order of the virtual operations and their argument types are fixed.
 
+#include "Framework/zg/ports/PVTypes.h"
+
 #include <cstdint>
 
 namespace pv {
-
-struct TransactionAttributes;
 
 /// Obtained from a bus master's "createStreamingTransactionGenerator"; the
 /// caller may delete it at any time before the master goes. One model thread

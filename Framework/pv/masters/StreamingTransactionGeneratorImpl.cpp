@@ -1,6 +1,8 @@
 #include "Framework/pv/masters/StreamingTransactionGeneratorImpl.h"
 
+#include "Framework/pv/masters/ChannelBusMaster.h"
 #include "Framework/pv/masters/PrefetchRegion.h"
+#include "Framework/pv/masters/TransactionGeneratorFactory.h"
 
 #include <algorithm>
 
@@ -8,7 +10,7 @@ namespace pv {
 
 StreamingTransactionGeneratorImpl::StreamingTransactionGeneratorImpl(StreamingTransactionGeneratorFactory* factory,
                                                                      ChannelBusMaster& channelMaster)
-    : factory_(factory), channelMaster_(&channelMaster)
+    : factory_(factory), channelMaster_(&channelMaster), portHandler_(channelMaster.busPort())
 {
 }
 
@@ -20,9 +22,15 @@ StreamingTransactionGeneratorImpl::~StreamingTransactionGeneratorImpl()
     discardRegions();
 }
 
-void StreamingTransactionGeneratorImpl::setAccumulatedCost(std::uint64_t cost) { accumulatedCost_ = cost; }
+void StreamingTransactionGeneratorImpl::setAccumulatedCost(std::uint64_t cost)
+{
+    accumulatedCost_ = cost;
+}
 
-std::uint64_t StreamingTransactionGeneratorImpl::getAccumulatedCost() { return accumulatedCost_; }
+std::uint64_t StreamingTransactionGeneratorImpl::getAccumulatedCost()
+{
+    return accumulatedCost_;
+}
 
 void StreamingTransactionGeneratorImpl::discardRegions()
 {
@@ -57,6 +65,12 @@ void StreamingTransactionGeneratorImpl::setRange(std::uint64_t base, std::uint64
         windowLow_ = base;
         windowHigh_ = base + (size - 1);
     }
+}
+
+void StreamingTransactionGeneratorImpl::setAttributes(TransactionAttributes const& attributes)
+{
+    attributes_ = attributes;
+    discardRegions();
 }
 
 void StreamingTransactionGeneratorImpl::setUntracked(bool untracked)

@@ -1,7 +1,9 @@
 #ifndef FRAMEWORK_PV_MASTERS_STREAMINGTRANSACTIONGENERATORIMPL_H
 #define FRAMEWORK_PV_MASTERS_STREAMINGTRANSACTIONGENERATORIMPL_H
 
+#include "Framework/pv/core/BusPortHandler.h"
 #include "Framework/pv/masters/StreamingTransactionGenerator.h"
+#include "Framework/zg/ports/PVTypes.h"
 
 #include <cstdint>
 
@@ -35,12 +37,12 @@ public:
     void setAttributes(TransactionAttributes const& attributes) override;
     void setUntracked(bool untracked) override;
 
-    /// The factory forgets the generator before it deletes it itself.
-    void detachFactory() { factory_ = nullptr; }
-
     // What the regions read.
     ChannelBusMaster& channelMaster() const { return *channelMaster_; }
-    TransactionAttributes const& attributes() const;
+    /// The first handler of the regions' channels: it sends a request into
+    /// the bus master's port, where the bus routes it.
+    BusPortHandler<AccessRead>& portHandler() { return portHandler_; }
+    TransactionAttributes const& attributes() const { return attributes_; }
     bool tracked() const { return tracked_; }
     std::uint64_t windowHigh() const { return windowHigh_; }
 
@@ -58,8 +60,9 @@ private:
     PrefetchRegion* current_ = nullptr;
     std::uint64_t accumulatedCost_ = 0;
     bool tracked_ = true;
-    alignas(8) unsigned char attributes_[32];  // placeholder until the attribute block is merged
+    TransactionAttributes attributes_;
     bool inside_ = false;
+    BusPortHandler<AccessRead> portHandler_;
 };
 
 }  // namespace pv
