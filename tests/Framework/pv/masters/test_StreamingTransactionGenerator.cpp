@@ -223,13 +223,13 @@ TEST(StreamingRevocationTest, ARevokedPointerIsObtainedAgainByTheNextNext)
     ASSERT_EQ(memory.directRequests, 1);
     ASSERT_NE(memory.lastReadChannel, nullptr);
 
-    memory.host[0x10] = 0xA5;
+    memory.host[0x1010] = 0xA5;
     memory.lastReadChannel->revokeRange(pv::kWholeRange);
     count = 0x10;
     ASSERT_TRUE(stream->next(data, count));
     EXPECT_EQ(memory.directRequests, 2);
     ASSERT_EQ(count, 0x10u);
-    EXPECT_EQ(data, memory.host + 0x10);
+    EXPECT_EQ(data, memory.host + 0x1010);
     EXPECT_EQ(data[0], 0xA5);
 }
 
