@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -275,6 +276,39 @@ TEST(StreamingZolvarTest, UntrackedStreamsClaimNoPage)
     ASSERT_TRUE(stream->next(data, count));
     EXPECT_EQ(data, m.memory.host + 0x3000);
     EXPECT_FALSE(m.zolvar.master.channelMaster().zolvarCache()->findSlab(0)->pageClaimed(3));
+}
+
+// Page-written notices come from the writing master's thread while the
+// stream's own thread reads: they only drop the region's pointer, and the
+// stream obtains it again.
+TEST(StreamingZolvarTest, WritesFromAnotherThreadOnlyDropThePointer)
+{
+    TwoMasters m;
+    MasterWithMemory writerMaster("top.zolvar_writer", m.memory);
+    std::unique_ptr<pv::RandomContextTransactionGenerator> writer(writerMaster.randomContext());
+    std::unique_ptr<pv::StreamingTransactionGenerator> stream(m.zolvar.streaming());
+    std::uint32_t word = 0;
+    ASSERT_TRUE(readInto(*writer, {0x6000, 2, 1}, reinterpret_cast<std::uint8_t*>(&word)).isOK());
+    int const requests = m.memory.dataRequests + m.memory.directRequests;
+
+    std::thread writes([&writer] {
+        for (std::uint32_t i = 0; i < 2000; ++i) {
+            std::uint32_t value = i;
+            writeFrom(*writer, {0x6000 + (i % 16) * 4, 2, 1}, reinterpret_cast<std::uint8_t*>(&value));
+        }
+    });
+    stream->setRange(0x6000, 0x1000);
+    int wrong = 0;
+    for (int pass = 0; pass < 2000; ++pass) {
+        stream->seek(0x6000);
+        std::uint8_t const* data = nullptr;
+        std::uint32_t count = 0x1000;
+        if (!stream->next(data, count) || count != 0x1000 || data != m.memory.host + 0x6000)
+            ++wrong;
+    }
+    writes.join();
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(m.memory.dataRequests + m.memory.directRequests, requests);
 }
 
 }  // namespace
