@@ -25,7 +25,7 @@
 #include <unistd.h>
 #include <vector>
 
-namespace {
+namespace streaming_bench {
 
 using pv_test::MasterWithMemory;
 using pv_test::TestMemory;
@@ -136,4 +136,4 @@ void BM_StreamingMemcpyFloor(benchmark::State& state)
 }
 BENCHMARK(BM_StreamingMemcpyFloor);
 
-}  // namespace
+}  // namespace streaming_bench

@@ -21,7 +21,7 @@
 #include <thread>
 #include <unistd.h>
 
-namespace {
+namespace generators_zolvar_test {
 
 using pv_test::Grant;
 using pv_test::MasterWithMemory;
@@ -311,4 +311,4 @@ TEST(StreamingZolvarTest, WritesFromAnotherThreadOnlyDropThePointer)
     EXPECT_EQ(m.memory.dataRequests + m.memory.directRequests, requests);
 }
 
-}  // namespace
+}  // namespace generators_zolvar_test

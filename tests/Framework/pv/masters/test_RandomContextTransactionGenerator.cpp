@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-namespace {
+namespace random_context_generator_test {
 
 using pv_test::Grant;
 using pv_test::MasterWithMemory;
@@ -254,4 +254,4 @@ TEST(RandomContextGeneratorTest, InterfaceDefaults)
     EXPECT_FALSE(minimal.sendPayloadRequest(1, 2, attributes, 0, extra));
 }
 
-}  // namespace
+}  // namespace random_context_generator_test

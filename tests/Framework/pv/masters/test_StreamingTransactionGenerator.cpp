@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-namespace {
+namespace streaming_generator_test {
 
 using pv_test::Grant;
 using pv_test::MasterWithMemory;
@@ -264,4 +264,4 @@ TEST(StreamingLifetimeTest, TheMasterDeletesAGeneratorStillAliveOnce)
     bus.reset();  // deletes `kept` with its regions
 }
 
-}  // namespace
+}  // namespace streaming_generator_test
