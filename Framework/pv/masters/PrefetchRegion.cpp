@@ -92,7 +92,7 @@ void PrefetchRegion::ensureChannel(std::uint64_t address)
         releaseChannel();
     }
     if (channel == nullptr) {
-        channel = Channel<AccessRead>::open(generator->portHandler(), generator->attributes());
+        channel = Channel<AccessRead>::open(generator->channelMaster().readHandler(), generator->attributes());
         channel->addObserver(this);
         channel->addBusMasterObserver(this);
     }

@@ -40,9 +40,7 @@ template <class Access>
 std::uint32_t sendInPage(ChannelBusMaster& channelMaster, TransactionAttributes const& attributes,
                          std::uint64_t address, Request& request)
 {
-    std::uint64_t const bytes = std::uint64_t{request.beatSize()} * request.beats;
-    if ((address & (kContextPage - 1)) + bytes > kContextPage) {
-        request.completeAllBeats(TxStatusAbort);
+    if (ChannelBusMaster::refusePageCrossing(address, request)) {
         return TxStatusAbort;
     }
     if constexpr (Access::isRead) {

@@ -10,7 +10,7 @@ namespace pv {
 
 StreamingTransactionGeneratorImpl::StreamingTransactionGeneratorImpl(StreamingTransactionGeneratorFactory* factory,
                                                                      ChannelBusMaster& channelMaster)
-    : factory_(factory), channelMaster_(&channelMaster), portHandler_(channelMaster.busPort())
+    : factory_(factory), channelMaster_(&channelMaster)
 {
 }
 
