@@ -189,17 +189,11 @@ Tx_Result RandomContextTransactionGeneratorImpl::run(TransactionAttributes const
     } else {
         ChunkedAccess walk;
         walk.begin(kContextPage, address, &request, &attributes, 1);
-        bool sent = false;
         while (!walk.done()) {
-            std::uint32_t const piece = sendInPage<Access>(*channelMaster_, attributes, walk.address(), request);
-            status = sent ? mergeStatus(status, piece) : piece;
-            sent = true;
+            walk.mergePieceStatus(sendInPage<Access>(*channelMaster_, attributes, walk.address(), request));
             walk.next();
         }
-        std::uint32_t const refused = walk.finish();
-        if (!sent) {
-            status = refused;
-        }
+        status = walk.finish();
     }
 
     head = static_cast<RequestHead const&>(request);
