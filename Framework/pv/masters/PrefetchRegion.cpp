@@ -214,11 +214,7 @@ void PrefetchRegion::pageWritten(std::uint64_t base, std::uint64_t size)
 
 Zolvar::CallBack::SlabGrant PrefetchRegion::grantSlabMemory(std::uint64_t base, std::uint64_t)
 {
-    StreamingTransactionGeneratorImpl const& owner = *generator;
-    return grantSlab(base, [&owner](std::uint64_t page, DirectAccessReply& reply) {
-        RequestHead head;
-        return owner.channelMaster().rawRequest(true, owner.attributes(), head, page, reply, nullptr);
-    });
+    return grantSlab(generator->channelMaster(), generator->attributes(), base);
 }
 
 }  // namespace pv

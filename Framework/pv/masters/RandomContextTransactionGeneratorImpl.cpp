@@ -240,11 +240,7 @@ Zolvar::CallBack::SlabGrant RandomContextTransactionGeneratorImpl::grantSlabMemo
     if (directAttributes_ == nullptr) {
         return {nullptr, 0};
     }
-    TransactionAttributes const& attributes = *directAttributes_;
-    return grantSlab(base, [&](std::uint64_t page, DirectAccessReply& reply) {
-        RequestHead head;
-        return channelMaster_->rawRequest(true, attributes, head, page, reply, nullptr);
-    });
+    return grantSlab(*channelMaster_, *directAttributes_, base);
 }
 
 }  // namespace pv

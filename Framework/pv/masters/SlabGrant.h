@@ -10,42 +10,23 @@
 // block: a slab that is only partly RAM, or holds two slaves, is served only
 // up to the first page that breaks the run.
 
-#include "Framework/pv/masters/DirectAccessReply.h"
 #include "Framework/pv/zolvar/DMIManagement.h"
-#include "Framework/pv/zolvar/Geometry.h"
+#include "Framework/zg/ports/PVTypes.h"
 
 #include <cstdint>
 
 namespace pv {
 
-/// askPage(address, reply) asks the bus for direct access to the page at
-/// address (a read request without beats) and returns whether it succeeded.
-/// Runs with no Zolvar lock held (the cache's grant contract).
-template <class AskPage>
-Zolvar::CallBack::SlabGrant grantSlab(std::uint64_t base, AskPage&& askPage)
-{
-    std::uint8_t* host = nullptr;
-    std::uint64_t bytes = 0;
-    while (bytes < Zolvar::kSlabSize) {
-        std::uint64_t const page = base + bytes;
-        DirectAccessReply reply;
-        if (!askPage(page, reply) || reply.access != DirectAccessReply::kReadWrite || reply.windowFirst > page ||
-            reply.windowLast < page + (Zolvar::kPageSize - 1)) {
-            break;
-        }
-        std::uint8_t* const pageHost = reply.pointer + (page - reply.windowFirst);
-        if (bytes == 0) {
-            host = pageHost;
-        } else if (pageHost != host + bytes) {
-            break;
-        }
-        bytes += Zolvar::kPageSize;
-    }
-    if (bytes == 0) {
-        return {nullptr, 0};
-    }
-    return {host, bytes};
-}
+class ChannelBusMaster;
+
+/// The grant for the slab at base, asked through the master's channels under
+/// the attribute block. Each page is asked with a write request without
+/// beats: a memory page answers it with both pointers, giving storage to a
+/// page that has none yet (a read would grant nothing there). Runs with no
+/// Zolvar lock held (the cache's grant contract); sends up to one request per
+/// page of the slab, once per slab.
+Zolvar::CallBack::SlabGrant grantSlab(ChannelBusMaster& master, TransactionAttributes const& attributes,
+                                      std::uint64_t base);
 
 }  // namespace pv
 
