@@ -190,18 +190,23 @@ TEST(RandomContextZolvarEdgeTest, AnUngrantedSlabIsServedByRequests)
     EXPECT_EQ(bytes[7], 8);
 }
 
-// The slab covers only the RAM behind it: 1 MiB of the 64 MiB slab here.
+// The slab serves only the RAM behind it: 1 MiB of the 64 MiB slab here. The
+// last bytes of that RAM are copied directly, the first byte past it is a
+// request, which the memory aborts.
 TEST(RandomContextZolvarEdgeTest, BeyondTheSlavesStorageAccessesAreRequests)
 {
     TwoMasters m;
     std::uint32_t word = 0;
     ASSERT_TRUE(readInto(*m.direct, {0x800, 2, 1}, reinterpret_cast<std::uint8_t*>(&word)).isOK());
-    Zolvar::DefaultSlab* const slab = m.zolvar.master.channelMaster().zolvarCache()->findSlab(0);
-    ASSERT_NE(slab, nullptr);
-    EXPECT_EQ(slab->bytes(), 0x100000u);
-    EXPECT_EQ(slab->hostBase(), m.memory.host);
-    int const before = m.memory.dataRequests;
+    int before = m.memory.dataRequests;
+    ASSERT_TRUE(readInto(*m.direct, {0xFFF00, 2, 1}, reinterpret_cast<std::uint8_t*>(&word)).isOK());
+    EXPECT_EQ(m.memory.dataRequests - before, 0);
+    EXPECT_EQ(reinterpret_cast<std::uint8_t const*>(&word)[3], TestMemory::pattern(0xFFF03));
+
+    before = m.memory.dataRequests;
+    testing::internal::CaptureStderr();
     EXPECT_EQ(readInto(*m.direct, {0x100000, 2, 1}, reinterpret_cast<std::uint8_t*>(&word)).status, pv::TxStatusAbort);
+    testing::internal::GetCapturedStderr();
     EXPECT_EQ(m.memory.dataRequests - before, 1);
 }
 
