@@ -47,15 +47,6 @@ constexpr AddressRange intersect(AddressRange const& a, AddressRange const& b)
         return kEmptyRange;
     return AddressRange{a.first > b.first ? a.first : b.first, a.last < b.last ? a.last : b.last};
 }
-constexpr bool operator==(AddressRange const& a, AddressRange const& b)
-{
-    return a.first == b.first && a.last == b.last;
-}
-constexpr bool operator!=(AddressRange const& a, AddressRange const& b)
-{
-    return !(a == b);
-}
-
 /// Per-16-byte-granule bookkeeping that travels with a direct grant: a
 /// pointer to one byte per granule, the address range it covers and a flag
 /// word of bit pairs (even bits read side, odd bits write side).
