@@ -155,8 +155,9 @@ struct Request : RequestHead
     /// log2 of the bytes per beat; -1 when the access has no size.
     std::int32_t log2Size = -1;
 
-    /// Bytes per beat: 1 << log2Size, 0 for -1.
-    std::uint32_t beatSize() const { return log2Size < 0 ? 0 : (1u << log2Size); }
+    /// Bytes per beat: 1 << log2Size; 0 for -1 and for sizes of 2^32 bytes
+    /// or more, which no beat has.
+    std::uint32_t beatSize() const { return log2Size < 0 || log2Size > 31 ? 0 : (1u << log2Size); }
     BusOperation busOperation() const { return static_cast<BusOperation>(operation); }
 
     /// Records one beat's status and moves on. False when every beat was

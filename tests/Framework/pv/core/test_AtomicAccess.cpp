@@ -42,8 +42,9 @@ TEST_P(AtomicAccessTest, PerformsOnMemory)
     EXPECT_EQ(memory, c.expectedMemory);
     EXPECT_EQ(atomic.status, c.expectedStatus);
     EXPECT_EQ(atomic.oldValueValid != 0, c.expectOldValue);
-    if (c.expectOldValue)
+    if (c.expectOldValue) {
         EXPECT_EQ(Bytes(atomic.oldValue, atomic.oldValue + length), c.memory);
+    }
 }
 
 Bytes repeat(std::uint8_t value, std::size_t count)
