@@ -1,0 +1,137 @@
+// A bus-map change on a channel master with many cached channels, beside its
+// floors: a plain virtual call and one erase and insert in an ordered map of
+// the same size. A change of one page should cost about one map update plus
+// the observers it tells; a change of everything about one per channel.
+
+#include "Framework/pv/core/BusPortHandler.h"
+#include "Framework/pv/core/ChannelAddressMap.h"
+#include "Framework/pv/core/DownstreamRequest.h"
+#include "Framework/pv/core/RoutingSupport.h"
+
+#include <benchmark/benchmark.h>
+#include <cstdint>
+#include <map>
+
+namespace {
+
+using pv::AccessRead;
+
+constexpr std::int64_t kChannels = 10000;
+
+/// Ends every request at a per-page endpoint, as a memory slave does.
+class PagedSlave
+{
+public:
+    PagedSlave() : portHandler(&port)
+    {
+        port.doReadAccess.bind(this, [](void* self, pv::DownstreamRequest<AccessRead>* request) {
+            std::uint64_t const page = request->address & ~std::uint64_t(0xFFF);
+            request->channel->narrowValidRange({page, page | 0xFFF}, 0);
+            request->address &= 0xFFF;
+            return request->completeAtEndpoint(static_cast<PagedSlave*>(self)->endpoint);
+        });
+    }
+
+    class Endpoint : public pv::Channel<AccessRead>::Handler
+    {
+    public:
+        pv::Tx_Result handle(pv::DownstreamRequest<AccessRead>&) override { return pv::Tx_Result(1); }
+    };
+
+    pv::Bus port;
+    pv::BusPortHandler<AccessRead> portHandler;
+    Endpoint endpoint;
+};
+
+class Observer : public pv::BusMasterObserver
+{
+public:
+    void onRangeChanged(std::uint64_t first, std::uint64_t last) override { changed += last - first; }
+    void onPotentialDeadlock(bool, bool, bool) override {}
+    std::uint64_t changed = 0;
+};
+
+void cachePages(pv::ChannelAddressMapSet<AccessRead>& set, PagedSlave& slave, std::int64_t first, std::int64_t count)
+{
+    pv::Request record;
+    pv::TransactionAttributes const attributes;
+    for (std::int64_t page = first; page < first + count; ++page)
+        set.findOrBuildChannel(slave.portHandler, std::uint64_t(page) << 12, record, attributes);
+}
+
+void BM_BusMapChangeOnePage(benchmark::State& state)
+{
+    PagedSlave slave;
+    Observer observer;
+    pv::ChannelAddressMapSet<AccessRead> set;
+    set.setObserver(&observer);
+    cachePages(set, slave, 0, kChannels);
+    std::uint64_t page = 0;
+    for (auto _ : state) {
+        std::uint64_t const base = page << 12;
+        set.removeRange(base, base | 0xFFF);
+        state.PauseTiming();
+        cachePages(set, slave, std::int64_t(page), 1);
+        page = (page + 7919) % kChannels;
+        state.ResumeTiming();
+    }
+    benchmark::DoNotOptimize(observer.changed);
+}
+BENCHMARK(BM_BusMapChangeOnePage);
+
+void BM_BusMapChangeAll(benchmark::State& state)
+{
+    PagedSlave slave;
+    Observer observer;
+    pv::ChannelAddressMapSet<AccessRead> set;
+    set.setObserver(&observer);
+    for (auto _ : state) {
+        state.PauseTiming();
+        cachePages(set, slave, 0, kChannels);
+        state.ResumeTiming();
+        set.removeRange(0, ~std::uint64_t(0));
+    }
+    state.SetItemsProcessed(state.iterations() * kChannels);
+    benchmark::DoNotOptimize(observer.changed);
+}
+BENCHMARK(BM_BusMapChangeAll)->Unit(benchmark::kMicrosecond);
+
+class Floor
+{
+public:
+    virtual ~Floor() = default;
+    virtual std::uint64_t call(std::uint64_t value) = 0;
+};
+class FloorImpl : public Floor
+{
+public:
+    std::uint64_t call(std::uint64_t value) override { return value * 3; }
+};
+
+void BM_FloorVirtualCall(benchmark::State& state)
+{
+    FloorImpl impl;
+    Floor* floor = &impl;
+    benchmark::DoNotOptimize(floor);
+    std::uint64_t value = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(value = floor->call(value));
+}
+BENCHMARK(BM_FloorVirtualCall);
+
+void BM_FloorMapEraseInsert(benchmark::State& state)
+{
+    std::map<std::uint64_t, void*> map;
+    for (std::int64_t page = 0; page < kChannels; ++page)
+        map.emplace((std::uint64_t(page) << 12) | 0xFFF, nullptr);
+    std::uint64_t page = 0;
+    for (auto _ : state) {
+        std::uint64_t const key = (page << 12) | 0xFFF;
+        map.erase(key);
+        map.emplace(key, nullptr);
+        page = (page + 7919) % kChannels;
+    }
+}
+BENCHMARK(BM_FloorMapEraseInsert);
+
+}  // namespace
