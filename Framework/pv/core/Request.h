@@ -69,6 +69,10 @@ struct GranuleTracking
     /// per 16 bytes that the start moved from the 16-byte-aligned old start.
     /// An inactive record is left alone; no overlap resets it.
     void narrowAndShift(AddressRange const& window, std::uint64_t shift);
+    /// A copy whose range starts at `newStart` (inside the range): the
+    /// pointer moves one byte per 16-byte granule between the old start and
+    /// the new one. An inactive record is copied unchanged.
+    GranuleTracking movedTo(std::uint64_t newStart) const;
 };
 
 /// The leading fields of a request record. The random-context generator and
