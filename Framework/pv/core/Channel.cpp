@@ -37,13 +37,22 @@ template <class Access>
 Channel<Access>* Channel<Access>::open(Handler& first, TransactionAttributes const& attributes)
 {
     auto* channel = new Channel;
-    channel->valid_ = kWholeRange;
-    channel->current_ = kWholeRange;
-    channel->validFlag_ = true;
-    channel->attributes_ = attributes;
-    channel->appendHandler(HandlerEntry{&first, nullptr, 0});
-    channel->stackState_ = StackToBeCleared;
+    channel->reopen(first, attributes);
     return channel;
+}
+
+template <class Access>
+void Channel<Access>::reopen(Handler& first, TransactionAttributes const& attributes)
+{
+    valid_ = kWholeRange;
+    current_ = kWholeRange;
+    validFlag_ = true;
+    attributes_ = attributes;
+    routeBytes_ = nullptr;
+    translation_ = nullptr;
+    clearHandlers();
+    appendHandler(HandlerEntry{&first, nullptr, 0});
+    stackState_ = StackToBeCleared;
 }
 
 template <class Access>

@@ -131,6 +131,11 @@ public:
     /// state StackToBeCleared, the given attributes. One reference (the
     /// caller's).
     static Channel* open(Handler& first, TransactionAttributes const& attributes);
+    /// Starts an invalidated channel again as open() makes one (windows,
+    /// valid flag, handler, attributes, no translation table or route bytes),
+    /// for an owner that reuses one channel for one request at a time. The
+    /// reset generation is kept; the channel must have no observers left.
+    void reopen(Handler& first, TransactionAttributes const& attributes);
 
     // --- windows -----------------------------------------------------------
     AddressRange const& validRange() const { return valid_; }

@@ -2,6 +2,7 @@
 #include "Framework/pv/core/BusPortHandler.h"
 #include "Framework/pv/core/ChannelAddressMap.h"
 #include "Framework/pv/core/DownstreamRequest.h"
+#include "Framework/pv/core/RoutingSupport.h"
 
 #include "tests/support/AllocationCount.h"
 
@@ -66,6 +67,31 @@ TEST(ChannelAllocations, CachedAccessesAllocateNothing)
     EXPECT_EQ(count.stop(), 0u);
     EXPECT_EQ(endpoint.calls, 2 * 512 + 2);
     EXPECT_EQ(observer.deadlocks, 1);
+}
+
+TEST(ChannelAllocations, LegacyAccessesAllocateNothingOnceAttached)
+{
+    pv::Bus port(0);
+    Endpoint endpoint;
+    port.doWriteAccess.bind(&endpoint, [](void* self, pv::DownstreamRequest<AccessWrite>* request) {
+        return request->completeAtEndpoint(*static_cast<Endpoint*>(self));
+    });
+    pv::LegacyAccessAdapter adapter;
+    adapter.attach(port, "slave", nullptr);
+    std::uint8_t const data[4] = {1, 2, 3, 4};
+    pv::WriteTransaction write;
+    write.widthLog2 = 2;
+    write.data = data;
+    // The first call resolves the connectors' bindings.
+    EXPECT_EQ(port.write(write), pv::Tx_Result(1));
+
+    AllocationCount count;
+    for (std::uint64_t address = 0; address < 64; address += 4) {
+        write.address = address;
+        EXPECT_EQ(port.write(write), pv::Tx_Result(1));
+    }
+    EXPECT_EQ(count.stop(), 0u);
+    EXPECT_EQ(endpoint.calls, 17);
 }
 
 }  // namespace test_ChannelAllocations

@@ -1,8 +1,7 @@
 #include "Framework/pv/core/Request.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdint>
+#include <gtest/gtest.h>
 
 namespace {
 

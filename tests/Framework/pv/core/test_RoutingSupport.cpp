@@ -117,4 +117,27 @@ TEST(LegacyAccessAdapter, ReplaysLegacyAccessesOnThePortsOwnRequests)
     EXPECT_EQ(seen.calls, 3);
 }
 
+TEST(LegacyAccessAdapter, LegacyAccessDuringAnotherGetsItsOwnChannel)
+{
+    pv::Bus port(0);
+    struct Context
+    {
+        pv::Bus* port;
+        int depth = 0;
+        std::vector<pv::Channel<AccessRead>*> channels;
+    } context{&port};
+    port.doReadAccess.bind(&context, [](void* raw, pv::DownstreamRequest<AccessRead>* request) {
+        auto& c = *static_cast<Context*>(raw);
+        c.channels.push_back(request->channel);
+        if (c.depth++ == 0)
+            EXPECT_EQ(c.port->read(pv::ReadTransaction()), pv::Tx_Result(1));
+        return pv::Tx_Result(1);
+    });
+    pv::LegacyAccessAdapter adapter;
+    adapter.attach(port, "bus", nullptr);
+    EXPECT_EQ(port.read(pv::ReadTransaction()), pv::Tx_Result(1));
+    ASSERT_EQ(context.channels.size(), 2u);
+    EXPECT_NE(context.channels[0], context.channels[1]);
+}
+
 }  // namespace
