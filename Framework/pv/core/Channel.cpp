@@ -5,30 +5,8 @@
 
 namespace pv {
 
-namespace {
-
-/// The completion every channel starts with: run the handler stack from its
-/// first entry. Stateless, so one per direction serves every channel.
 template <class Access>
-class RunHandlers final : public Channel<Access>::Completion
-{
-public:
-    Tx_Result run(DownstreamRequest<Access>& request) override { return request.channel->runFrom(0, request); }
-};
-
-template <class Access>
-typename Channel<Access>::Completion* defaultCompletion()
-{
-    static RunHandlers<Access> completion;
-    return &completion;
-}
-
-}  // namespace
-
-template <class Access>
-Channel<Access>::Channel() : completion_(defaultCompletion<Access>())
-{
-}
+Channel<Access>::Channel() = default;
 
 template <class Access>
 Channel<Access>::~Channel() = default;
@@ -133,13 +111,13 @@ Tx_Result Channel<Access>::runFrom(std::size_t index, DownstreamRequest<Access>&
 template <class Access>
 Tx_Result Channel<Access>::run(DownstreamRequest<Access>& request)
 {
-    return completion_->run(request);
+    return completion_ != nullptr ? completion_->run(request) : runFrom(0, request);
 }
 
 template <class Access>
 void Channel<Access>::setCompletion(Completion* completion)
 {
-    completion_ = completion != nullptr ? completion : defaultCompletion<Access>();
+    completion_ = completion;
 }
 
 template <class Access>

@@ -156,6 +156,33 @@ TEST(CompleteAtEndpoint, FollowsAndRestoresTheRoutePosition)
     }
 }
 
+TEST(CompleteAtEndpoint, RunsTheChannelsCompletionObject)
+{
+    class Counting : public ReadChannel::Completion
+    {
+    public:
+        pv::Tx_Result run(pv::DownstreamRequest<AccessRead>& request) override
+        {
+            ++runs;
+            return request.channel->runFrom(0, request);
+        }
+        int runs = 0;
+    } completion;
+    ChannelHolder channel;
+    channel->setRanges({0, 0xFFF}, {0, 0xFFF});
+    channel->setCompletion(&completion);
+    RecordingHandler<AccessRead> endpoint(5);
+    pv::Request record;
+    pv::DownstreamRequest<AccessRead> request(0x10, &record, channel.channel);
+    EXPECT_EQ(request.completeAtEndpoint(endpoint).status, 5u);
+    EXPECT_EQ(completion.runs, 1);
+    EXPECT_EQ(endpoint.calls, 1);
+    channel->setCompletion(nullptr);
+    EXPECT_EQ(request.completeAtEndpoint(endpoint).status, 5u);
+    EXPECT_EQ(completion.runs, 1);
+    EXPECT_EQ(endpoint.calls, 2);
+}
+
 TEST(CompleteAtEndpoint, EmptyValidWindowLeavesNoHandler)
 {
     ChannelHolder channel;
