@@ -59,22 +59,28 @@ void cachePages(pv::ChannelAddressMapSet<AccessRead>& set, PagedSlave& slave, st
         set.findOrBuildChannel(slave.portHandler, std::uint64_t(page) << 12, record, attributes);
 }
 
+// One page at a time, 64 changes per timed batch so that pausing the timer
+// to cache the pages again weighs little; items are page changes.
 void BM_BusMapChangeOnePage(benchmark::State& state)
 {
+    constexpr std::int64_t kBatch = 64;
     PagedSlave slave;
     Observer observer;
     pv::ChannelAddressMapSet<AccessRead> set;
     set.setObserver(&observer);
     cachePages(set, slave, 0, kChannels);
-    std::uint64_t page = 0;
+    std::int64_t first = 0;
     for (auto _ : state) {
-        std::uint64_t const base = page << 12;
-        set.removeRange(base, base | 0xFFF);
+        for (std::int64_t page = first; page < first + kBatch; ++page) {
+            std::uint64_t const base = std::uint64_t(page) << 12;
+            set.removeRange(base, base | 0xFFF);
+        }
         state.PauseTiming();
-        cachePages(set, slave, std::int64_t(page), 1);
-        page = (page + 7919) % kChannels;
+        cachePages(set, slave, first, kBatch);
+        first = (first + kBatch) % (kChannels - kBatch);
         state.ResumeTiming();
     }
+    state.SetItemsProcessed(state.iterations() * kBatch);
     benchmark::DoNotOptimize(observer.changed);
 }
 BENCHMARK(BM_BusMapChangeOnePage);
