@@ -184,6 +184,27 @@ TEST(ChannelAddressMapSet, UnroutedRequestIsNotCached)
     EXPECT_EQ(bus.routings, 2);
 }
 
+TEST(ChannelAddressMapSet, OverlappingWindowWithTheSameEndIsNotCached)
+{
+    pv::Bus port;
+    pv_test::RecordingHandler<AccessRead> endpoint;
+    // A path whose window runs from the address to the end of its page.
+    port.doReadAccess.bind(&endpoint, [](void* self, pv::DownstreamRequest<AccessRead>* request) {
+        request->channel->narrowValidRange({request->address, request->address | 0xFFF}, request->address);
+        return request->completeAtEndpoint(*static_cast<pv_test::RecordingHandler<AccessRead>*>(self));
+    });
+    pv::BusPortHandler<AccessRead> portHandler(&port);
+    pv::ChannelAddressMapSet<AccessRead> set;
+    pv::Request record;
+    auto first = set.findOrBuildChannel(portHandler, 0x1800, record, pv::TransactionAttributes());
+    ASSERT_NE(first.channel, nullptr);
+    auto second = set.findOrBuildChannel(portHandler, 0x1400, record, pv::TransactionAttributes());
+    EXPECT_EQ(second.status, pv::Tx_Result(1));
+    EXPECT_EQ(second.channel, nullptr);
+    EXPECT_EQ(set.findChannel(pv::TransactionAttributes(), 0x1800), first.channel);
+    EXPECT_EQ(endpoint.calls, 2);
+}
+
 TEST(ChannelAddressMapSet, PageFlagNarrowsNewChannelsFirst)
 {
     PagedBus bus;
