@@ -1,7 +1,8 @@
 // A bus-map change on a channel master with many cached channels, beside its
-// floors: a plain virtual call and one erase and insert in an ordered map of
-// the same size. A change of one page should cost about one map update plus
-// the observers it tells; a change of everything about one per channel.
+// floor: one erase and insert in an ordered map of the same size (the plain
+// virtual call and memcpy floors of the binary are in PvBusMaster.cpp). A
+// change of one page should cost about one map update plus the observers it
+// tells; a change of everything about one step per channel.
 
 #include "Framework/pv/core/BusPortHandler.h"
 #include "Framework/pv/core/ChannelAddressMap.h"
@@ -101,29 +102,6 @@ void BM_BusMapChangeAll(benchmark::State& state)
     benchmark::DoNotOptimize(observer.changed);
 }
 BENCHMARK(BM_BusMapChangeAll)->Unit(benchmark::kMicrosecond);
-
-class Floor
-{
-public:
-    virtual ~Floor() = default;
-    virtual std::uint64_t call(std::uint64_t value) = 0;
-};
-class FloorImpl : public Floor
-{
-public:
-    std::uint64_t call(std::uint64_t value) override { return value * 3; }
-};
-
-void BM_FloorVirtualCall(benchmark::State& state)
-{
-    FloorImpl impl;
-    Floor* floor = &impl;
-    benchmark::DoNotOptimize(floor);
-    std::uint64_t value = 0;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(value = floor->call(value));
-}
-BENCHMARK(BM_FloorVirtualCall);
 
 void BM_FloorMapEraseInsert(benchmark::State& state)
 {
