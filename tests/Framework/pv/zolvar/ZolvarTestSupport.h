@@ -1,0 +1,106 @@
+#ifndef TESTS_FRAMEWORK_PV_ZOLVAR_ZOLVARTESTSUPPORT_H
+#define TESTS_FRAMEWORK_PV_ZOLVAR_ZOLVARTESTSUPPORT_H
+
+// Files and fake platform memory for the Zolvar cache tests.
+
+#include "Framework/pv/zolvar/DMIMaster.h"
+#include "Framework/pv/zolvar/Geometry.h"
+
+#include <atomic>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <sys/mman.h>
+#include <unistd.h>
+
+namespace zolvartest {
+
+/// A fresh directory under TMPDIR, removed with what it holds.
+class TempDir
+{
+public:
+    TempDir()
+    {
+        char const* base = std::getenv("TMPDIR");
+        std::string pattern = std::string(base != nullptr ? base : "/tmp") + "/zolvar.XXXXXX";
+        path_ = mkdtemp(&pattern[0]) != nullptr ? pattern : std::string();
+    }
+    ~TempDir()
+    {
+        if (!path_.empty())
+            std::system(("rm -rf '" + path_ + "'").c_str());
+    }
+    TempDir(TempDir const&) = delete;
+    TempDir& operator=(TempDir const&) = delete;
+
+    std::string const& path() const { return path_; }
+
+    /// Writes text (bytes as given) to name in this directory; returns the path.
+    std::string write(std::string const& name, std::string const& text) const
+    {
+        std::string const file = path_ + "/" + name;
+        if (std::FILE* out = std::fopen(file.c_str(), "wb")) {
+            std::fwrite(text.data(), 1, text.size(), out);
+            std::fclose(out);
+        }
+        return file;
+    }
+
+private:
+    std::string path_;
+};
+
+/// Untouched anonymous memory standing in for a memory device's storage.
+class HostBlock
+{
+public:
+    explicit HostBlock(std::uint64_t size) : size_(size)
+    {
+        void* const memory = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        base_ = memory == MAP_FAILED ? nullptr : static_cast<std::uint8_t*>(memory);
+    }
+    ~HostBlock()
+    {
+        if (base_ != nullptr)
+            munmap(base_, size_);
+    }
+    HostBlock(HostBlock const&) = delete;
+    HostBlock& operator=(HostBlock const&) = delete;
+
+    std::uint8_t* base() const { return base_; }
+
+private:
+    std::uint64_t size_;
+    std::uint8_t* base_;
+};
+
+/// A master whose platform grants host (bytes of RAM from the slab base), or
+/// nothing when host is null; counts its grants and notices.
+class FakeMaster : public Zolvar::DMI::Master
+{
+public:
+    FakeMaster(std::uint8_t* host, std::uint64_t bytes) : Master(true), host_(host), bytes_(bytes) {}
+
+    Zolvar::CallBack::SlabGrant grantSlabMemory(std::uint64_t base, std::uint64_t) override
+    {
+        ++grants;
+        lastBase = base;
+        return {host_, host_ != nullptr ? bytes_ : 0};
+    }
+    void pageWritten(std::uint64_t, std::uint64_t) override { ++written; }
+    void pageClaimed(std::uint64_t, std::uint64_t) override { ++claimed; }
+
+    std::atomic<int> grants{0};
+    std::uint64_t lastBase = ~std::uint64_t(0);
+    int written = 0;
+    int claimed = 0;
+
+private:
+    std::uint8_t* host_;
+    std::uint64_t bytes_;
+};
+
+}  // namespace zolvartest
+
+#endif
