@@ -1,11 +1,10 @@
 #include "Framework/pv/zolvar/BusMaster.h"
 
-#include "tests/support/ChildProcess.h"
 #include "ZolvarTestSupport.h"
-
-#include <gtest/gtest.h>
+#include "tests/support/ChildProcess.h"
 
 #include <cstdio>
+#include <gtest/gtest.h>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,8 +34,7 @@ struct ExtentCase
 };
 
 class ZolvarSlabExtent : public testing::TestWithParam<ExtentCase>
-{
-};
+{};
 
 /// A slab hands out host pointers only inside the RAM that its grant covers:
 /// a slab that is only partly RAM (a slave ending inside it) or that holds two
@@ -82,8 +80,7 @@ struct ServedCase
 };
 
 class ZolvarServed : public testing::TestWithParam<ServedCase>
-{
-};
+{};
 
 /// Only slab 1 and the top slab are enabled.
 TEST_P(ZolvarServed, TestsAddressSlabAndLength)
@@ -100,17 +97,16 @@ TEST_P(ZolvarServed, TestsAddressSlabAndLength)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ZolvarServed,
-    testing::Values(ServedCase{"InsideEnabled", kSlabSize + 0x100, 8, true},
-                    ServedCase{"NoLength", 2 * kSlabSize - 1, 0, true},
-                    ServedCase{"LastByteOfSlab", 2 * kSlabSize - 1, 1, true},
-                    ServedCase{"CrossesIntoDisabled", 2 * kSlabSize - 4, 8, false},
-                    ServedCase{"DisabledSlab", 0x100, 4, false},
-                    ServedCase{"TopSlabEnd", Zolvar::kAddressSpaceSize - 8, 8, true},
-                    ServedCase{"PastAddressSpace", Zolvar::kAddressSpaceSize, 4, false},
-                    ServedCase{"FarPastAddressSpace", ~std::uint64_t(0) - 3, 4, false}),
-    [](testing::TestParamInfo<ServedCase> const& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Cases, ZolvarServed,
+                         testing::Values(ServedCase{"InsideEnabled", kSlabSize + 0x100, 8, true},
+                                         ServedCase{"NoLength", 2 * kSlabSize - 1, 0, true},
+                                         ServedCase{"LastByteOfSlab", 2 * kSlabSize - 1, 1, true},
+                                         ServedCase{"CrossesIntoDisabled", 2 * kSlabSize - 4, 8, false},
+                                         ServedCase{"DisabledSlab", 0x100, 4, false},
+                                         ServedCase{"TopSlabEnd", Zolvar::kAddressSpaceSize - 8, 8, true},
+                                         ServedCase{"PastAddressSpace", Zolvar::kAddressSpaceSize, 4, false},
+                                         ServedCase{"FarPastAddressSpace", ~std::uint64_t(0) - 3, 4, false}),
+                         [](testing::TestParamInfo<ServedCase> const& info) { return info.param.name; });
 
 TEST(ZolvarCache, RefusedGrantIsRetriedOnTheNextAccess)
 {
@@ -191,8 +187,7 @@ struct AdmissionCase
 };
 
 class ZolvarAdmission : public testing::TestWithParam<AdmissionCase>
-{
-};
+{};
 
 /// With the trace on, a master that no pattern admits is named on the
 /// standard output; an admitted one prints nothing.
@@ -216,17 +211,17 @@ TEST_P(ZolvarAdmission, MatchesPatternsInOrder)
     EXPECT_EQ("", result.err);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ZolvarAdmission,
-    testing::Values(AdmissionCase{"AllAdmitsAnyone", {"ALL"}, "top.cluster.cpu0", true},
-                    AdmissionCase{"NoPatterns", {}, "top.cpu", false},
-                    AdmissionCase{"LongerThanAllIsAPattern", {"ALLX"}, "top.ALL.cpu", false},
-                    AdmissionCase{"LongerThanAllContained", {"ALLX"}, "top.ALLX0", true},
-                    AdmissionCase{"LowerCaseAllIsAPattern", {"all"}, "top.cpu", false},
-                    AdmissionCase{"ContainedAnywhere", {"dma", "cpu"}, "top.cluster.cpu0.l1", true},
-                    AdmissionCase{"EmptyPatternAdmits", {""}, "top.gpu", true},
-                    AdmissionCase{"CaseSensitive", {"CPU"}, "top.cpu", false}),
-    [](testing::TestParamInfo<AdmissionCase> const& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Cases, ZolvarAdmission,
+                         testing::Values(AdmissionCase{"AllAdmitsAnyone", {"ALL"}, "top.cluster.cpu0", true},
+                                         AdmissionCase{"NoPatterns", {}, "top.cpu", false},
+                                         AdmissionCase{"LongerThanAllIsAPattern", {"ALLX"}, "top.ALL.cpu", false},
+                                         AdmissionCase{"LongerThanAllContained", {"ALLX"}, "top.ALLX0", true},
+                                         AdmissionCase{"LowerCaseAllIsAPattern", {"all"}, "top.cpu", false},
+                                         AdmissionCase{
+                                             "ContainedAnywhere", {"dma", "cpu"}, "top.cluster.cpu0.l1", true},
+                                         AdmissionCase{"EmptyPatternAdmits", {""}, "top.gpu", true},
+                                         AdmissionCase{"CaseSensitive", {"CPU"}, "top.cpu", false}),
+                         [](testing::TestParamInfo<AdmissionCase> const& info) { return info.param.name; });
 
 class TargetProbe : public Zolvar::DMI::ExclusiveTarget
 {
@@ -331,8 +326,7 @@ struct MonitorCase
 };
 
 class ZolvarGlobalMonitor : public testing::TestWithParam<MonitorCase>
-{
-};
+{};
 
 /// One secure entry on the granule 0x1040..0x107F, and a watched range that
 /// covers an entry of another owner at 0x2000.
