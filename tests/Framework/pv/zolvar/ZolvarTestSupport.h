@@ -81,6 +81,7 @@ class FakeMaster : public Zolvar::DMI::Master
 {
 public:
     FakeMaster(std::uint8_t* host, std::uint64_t bytes) : Master(true), host_(host), bytes_(bytes) {}
+    ~FakeMaster() override { leave(); }
 
     Zolvar::CallBack::SlabGrant grantSlabMemory(std::uint64_t base, std::uint64_t) override
     {

@@ -28,6 +28,7 @@ public:
         : Master(true), waiting_(waiting), racers_(racers), host_(host)
     {
     }
+    ~RacingMaster() override { leave(); }
 
     Zolvar::CallBack::SlabGrant grantSlabMemory(std::uint64_t, std::uint64_t) override
     {
@@ -84,6 +85,7 @@ class CountingMaster : public Zolvar::DMI::Master
 {
 public:
     explicit CountingMaster(std::uint8_t* host) : Master(true), host_(host) {}
+    ~CountingMaster() override { leave(); }
     Zolvar::CallBack::SlabGrant grantSlabMemory(std::uint64_t, std::uint64_t) override { return {host_, kSlabSize}; }
     void pageWritten(std::uint64_t, std::uint64_t) override { written.fetch_add(1, std::memory_order_relaxed); }
     void pageClaimed(std::uint64_t, std::uint64_t) override { claimed.fetch_add(1, std::memory_order_relaxed); }

@@ -19,6 +19,7 @@ class RefusingMaster : public Zolvar::DMI::Master
 {
 public:
     RefusingMaster() : Master(true) {}
+    ~RefusingMaster() override { leave(); }
     Zolvar::CallBack::SlabGrant grantSlabMemory(std::uint64_t, std::uint64_t) override
     {
         ++grants;
