@@ -2,7 +2,6 @@
 
 #include "Framework/pv/zolvar/ConfigReader.h"
 #include "Framework/pv/zolvar/Messages.h"
-#include "Framework/zg/support/VLMEnvironmentVariables.h"
 #include "Framework/zg/support/ZolvarConfig.h"
 
 #include <cstdlib>
@@ -39,22 +38,6 @@ bool storageError(char const* reason)
     std::_Exit(1);
 }
 
-/// The configured file's whole path. The settings record keeps at most 260
-/// characters; a path that fills it is taken whole from TOVARO_ZOLVAR, which
-/// it came from, so a longer path is never cut to another file's name.
-std::string configurationPath(ZolvarConfig const& settings)
-{
-    std::size_t const kept = strnlen(settings.path, sizeof settings.path);
-    std::string path(settings.path, kept);
-    if (kept + 1 < sizeof settings.path)
-        return path;
-    std::string whole;
-    VLMEnvironmentVariables::get_env_if_present("TOVARO_ZOLVAR", whole, true);
-    if (whole.size() > path.size() && whole.compare(0, path.size(), path) == 0)
-        return whole;
-    return path;
-}
-
 }  // namespace
 
 class BusMaster::Guard
@@ -80,7 +63,7 @@ private:
 BusMaster::BusMaster() : BusMaster(Unconfigured())
 {
     ZolvarConfig const* const settings = ZolvarConfig::instance();
-    std::string const path = settings != nullptr ? configurationPath(*settings) : std::string();
+    std::string const path = settings != nullptr ? settings->path : std::string();
     if (path.empty()) {
         std::fputs(msg::kEmptyFileName, stderr);
         endProcess();
