@@ -303,9 +303,10 @@ DefaultSlab* BusMaster::getSlab(std::uint64_t address, DMI::Master* requester)
     }
     slabs_[index].store(slab, std::memory_order_release);
     owned_[index / 64] |= std::uint64_t(1) << (index % 64);
-    if (trace_)
-        std::printf(msg::kSlabReady, static_cast<unsigned long long>(base),
-                    static_cast<unsigned long long>(base + (slab->bytes() - 1)));
+    if (trace_) {
+        std::uint64_t const last = base + (slab->bytes() - 1);
+        std::printf(msg::kSlabReady, static_cast<unsigned long long>(base), static_cast<unsigned long long>(last));
+    }
     for (Alias const& alias : aliases_) {
         if (alias.count == 0)
             continue;
