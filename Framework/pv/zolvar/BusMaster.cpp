@@ -71,7 +71,7 @@ BusMaster::BusMaster() : BusMaster(Unconfigured())
     readConfiguration(path.c_str());
 }
 
-BusMaster::BusMaster(Unconfigured) : locking_(true), nonDefaultGlobalMonitor_(false)
+BusMaster::BusMaster(Unconfigured) : locking_(true), slabs_(), nonDefaultGlobalMonitor_(false)
 {
     setDefaults();
 }
@@ -79,8 +79,6 @@ BusMaster::BusMaster(Unconfigured) : locking_(true), nonDefaultGlobalMonitor_(fa
 void BusMaster::setDefaults()
 {
     std::memset(enabled_, 0, sizeof enabled_);
-    for (std::atomic<DefaultSlab*>& slab : slabs_)
-        slab.store(nullptr, std::memory_order_relaxed);
     std::memset(owned_, 0, sizeof owned_);
     for (Alias& alias : aliases_)
         alias = Alias{0, 0, 0};
@@ -94,12 +92,13 @@ BusMaster::~BusMaster()
 {
     if (trace_)
         std::fputs(msg::kDestruct, stdout);
-    for (std::uint64_t index = 0; index < kSlabCount; ++index) {
-        if (ownsSlab(index)) {
+    // Alias indices share their partner's slab: only owners release one.
+    for (std::uint64_t word = 0; word < kSlabCount / 64; ++word) {
+        for (std::uint64_t bits = owned_[word]; bits != 0; bits &= bits - 1) {
+            std::uint64_t const index = word * 64 + static_cast<std::uint64_t>(__builtin_ctzll(bits));
             DefaultSlab::destroy(slabs_[index].load(std::memory_order_relaxed));
-            owned_[index / 64] &= ~(std::uint64_t(1) << (index % 64));
         }
-        slabs_[index].store(nullptr, std::memory_order_relaxed);
+        owned_[word] = 0;
     }
 }
 

@@ -120,6 +120,7 @@ private:
 
     class Guard;
 
+    /// Clears every table but the slab pointers (zeroed by the constructors).
     void setDefaults();
     /// Sets the enable entries of [first, last]; returns whether one changed.
     bool setSlabs(std::uint64_t first, std::uint64_t last, bool enable);

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
+#include <new>
 #include <string>
 #include <unistd.h>
 
@@ -50,12 +50,16 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
     std::fwrite(data, 1, size, file);
     std::fclose(file);
 
-    auto cache = std::make_unique<Zolvar::BusMaster>(Zolvar::BusMaster::Unconfigured());
+    // One block for every run: a fresh allocation of the cache's size costs
+    // more in page faults than the reading does.
+    alignas(Zolvar::BusMaster) static unsigned char memory[sizeof(Zolvar::BusMaster)];
+    auto* const cache = new (memory) Zolvar::BusMaster(Zolvar::BusMaster::Unconfigured());
     cache->loadConfiguration(scratch.path.c_str());
     static char const* const names[] = {"top.cpu0", "ALL", "", "top.cluster.dma"};
     cache->admits(names[size > 0 ? data[0] % 4 : 0]);
     for (std::uint64_t address :
          {std::uint64_t(0), std::uint64_t(0x4000000), std::uint64_t(0xFFFC000000), std::uint64_t(0x10000000000)})
         cache->isServed(address, 8);
+    cache->~BusMaster();
     return 0;
 }
