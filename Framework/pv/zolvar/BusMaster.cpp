@@ -278,6 +278,7 @@ DefaultSlab* BusMaster::getSlab(std::uint64_t address, DMI::Master* requester)
     if (DefaultSlab* const slab = slabs_[index].load(std::memory_order_acquire))
         return slab;
     std::uint64_t const base = index << kSlabShift;
+    std::uint64_t const pageBase = address & ~(kPageSize - 1);
     {
         Guard guard(*this);
         if (DefaultSlab* const slab = slabs_[index].load(std::memory_order_acquire))
@@ -286,26 +287,25 @@ DefaultSlab* BusMaster::getSlab(std::uint64_t address, DMI::Master* requester)
             std::printf(msg::kGetDmi, static_cast<unsigned long long>(base),
                         static_cast<unsigned long long>(kSlabSize));
     }
-    // The grant sends a bus request: no Zolvar lock is held across it.
+    // The grant sends a bus request: no Zolvar lock is held across it. The
+    // page touched first places the slab in the host.
     CallBack::SlabGrant const grant =
-        requester != nullptr ? requester->grantSlabMemory(base, kSlabSize) : CallBack::SlabGrant{nullptr, 0};
+        requester != nullptr ? requester->grantSlabMemory(pageBase, kPageSize) : CallBack::SlabGrant{nullptr, 0};
     Guard guard(*this);
     if (DefaultSlab* const slab = slabs_[index].load(std::memory_order_acquire))
         return slab;
     if (trace_)
         std::printf(msg::kGotPlatformDmi, static_cast<void*>(grant.host));
-    DefaultSlab* const slab =
-        grant.host != nullptr && grant.bytes != 0 ? DefaultSlab::create(grant.host, grant.bytes, locking_) : nullptr;
+    DefaultSlab* slab = nullptr;
+    if (grant.host != nullptr && grant.bytes != 0) {
+        std::uintptr_t const host = reinterpret_cast<std::uintptr_t>(grant.host) - (pageBase - base);
+        slab = DefaultSlab::create(host, index, locking_);
+    }
     if (slab == nullptr) {
         storageError(msg::kFailedToGainDmi);
         return nullptr;
     }
-    slabs_[index].store(slab, std::memory_order_release);
-    owned_[index / 64] |= std::uint64_t(1) << (index % 64);
-    if (trace_) {
-        std::uint64_t const last = base + (slab->bytes() - 1);
-        std::printf(msg::kSlabReady, static_cast<unsigned long long>(base), static_cast<unsigned long long>(last));
-    }
+    slab->recordGrant(pageBase, grant);
     for (Alias const& alias : aliases_) {
         if (alias.count == 0)
             continue;
@@ -314,9 +314,15 @@ DefaultSlab* BusMaster::getSlab(std::uint64_t address, DMI::Master* requester)
             partner = index + (alias.higher - alias.lower);
         else if (index >= alias.higher && index < alias.higher + alias.count)
             partner = index - (alias.higher - alias.lower);
-        if (partner < kSlabCount && slabs_[partner].load(std::memory_order_relaxed) == nullptr)
+        if (partner < kSlabCount && slabs_[partner].load(std::memory_order_relaxed) == nullptr &&
+            slab->addIndex(partner))
             slabs_[partner].store(slab, std::memory_order_release);
     }
+    slabs_[index].store(slab, std::memory_order_release);
+    owned_[index / 64] |= std::uint64_t(1) << (index % 64);
+    if (trace_)
+        std::printf(msg::kSlabReady, static_cast<unsigned long long>(base),
+                    static_cast<unsigned long long>(base + (kSlabSize - 1)));
     return slab;
 }
 

@@ -31,7 +31,11 @@ public:
         if (host_ != nullptr)
             munmap(host_, kSlabSize);
     }
-    Zolvar::CallBack::SlabGrant grantSlabMemory(std::uint64_t, std::uint64_t) override { return {host_, kSlabSize}; }
+    Zolvar::CallBack::SlabGrant grantSlabMemory(std::uint64_t base, std::uint64_t) override
+    {
+        std::uint64_t const offset = base & (kSlabSize - 1);
+        return {host_ + offset, kSlabSize - offset};
+    }
     std::uint8_t* host() const { return host_; }
 
 private:

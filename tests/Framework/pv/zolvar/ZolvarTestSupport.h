@@ -13,6 +13,7 @@
 #include <string>
 #include <sys/mman.h>
 #include <unistd.h>
+#include <vector>
 
 namespace zolvartest {
 
@@ -75,19 +76,44 @@ private:
     std::uint8_t* base_;
 };
 
-/// A master whose platform grants host (bytes of RAM from the slab base), or
-/// nothing when host is null; counts its grants and notices.
+/// What a platform grants at base when its RAM for every slab lies at host,
+/// bytes long from the slab's first byte.
+inline Zolvar::CallBack::SlabGrant grantInPlace(std::uint8_t* host, std::uint64_t bytes, std::uint64_t base)
+{
+    std::uint64_t const offset = base & (Zolvar::kSlabSize - 1);
+    if (host == nullptr || offset >= bytes)
+        return {nullptr, 0};
+    return {host + offset, bytes - offset};
+}
+
+/// A master whose platform holds RAM of bytes at host in every slab (from the
+/// slab's first byte), or, once regions are added, only in those regions;
+/// counts its grants and notices.
 class FakeMaster : public Zolvar::DMI::Master
 {
 public:
+    struct Region
+    {
+        std::uint64_t first;  // bus address
+        std::uint64_t size;
+        std::uint8_t* host;
+    };
+
     FakeMaster(std::uint8_t* host, std::uint64_t bytes) : Master(true), host_(host), bytes_(bytes) {}
+    explicit FakeMaster(std::vector<Region> regions) : Master(true), host_(nullptr), bytes_(0), regions_(regions) {}
     ~FakeMaster() override { leave(); }
 
     Zolvar::CallBack::SlabGrant grantSlabMemory(std::uint64_t base, std::uint64_t) override
     {
         ++grants;
         lastBase = base;
-        return {host_, host_ != nullptr ? bytes_ : 0};
+        if (regions_.empty())
+            return grantInPlace(host_, bytes_, base);
+        for (Region const& region : regions_) {
+            if (base >= region.first && base - region.first < region.size)
+                return {region.host + (base - region.first), region.size - (base - region.first)};
+        }
+        return {nullptr, 0};
     }
     void pageWritten(std::uint64_t, std::uint64_t) override { ++written; }
     void pageClaimed(std::uint64_t, std::uint64_t) override { ++claimed; }
@@ -100,6 +126,7 @@ public:
 private:
     std::uint8_t* host_;
     std::uint64_t bytes_;
+    std::vector<Region> regions_;
 };
 
 }  // namespace zolvartest

@@ -24,52 +24,90 @@ std::unique_ptr<BusMaster> makeCache()
     return std::make_unique<BusMaster>(BusMaster::Unconfigured());
 }
 
+/// RAM of a platform inside slab 1: bus offset from the slab's base, size,
+/// and which host block holds it (blocks A and B are separate allocations).
+struct RamPart
+{
+    std::uint64_t offset;
+    std::uint64_t size;
+    char block;
+};
+
+struct Step
+{
+    std::uint64_t offset;  // of the access in slab 1
+    std::uint64_t length;
+    bool served;
+};
+
 struct ExtentCase
 {
     char const* name;
-    std::uint64_t granted;  // RAM bytes from the slab base that the platform grants
-    std::uint64_t offset;   // of the access in slab 1
-    std::uint64_t length;
-    bool served;
+    std::vector<RamPart> ram;
+    std::vector<Step> steps;  // in order: the first placed the slab
 };
 
 class ZolvarSlabExtent : public testing::TestWithParam<ExtentCase>
 {};
 
-/// A slab hands out host pointers only inside the RAM that its grant covers:
-/// a slab that is only partly RAM (a slave ending inside it) or that holds two
-/// slaves (the grant stops at the first one's end) never gives a pointer that
-/// runs past a slave's storage; such accesses take the ordinary path.
-TEST_P(ZolvarSlabExtent, ServesOnlyGrantedRam)
+/// A slab hands out host pointers only for pages that the platform granted
+/// in place: a slab that is only partly RAM or that holds two slaves never
+/// gives a pointer that runs past a slave's storage or into another slave's
+/// memory; such accesses take the ordinary path.
+TEST_P(ZolvarSlabExtent, ServesOnlyRamGrantedInPlace)
 {
     ExtentCase const& c = GetParam();
-    HostBlock block(kSlabSize);
-    ASSERT_NE(nullptr, block.base());
+    HostBlock a(kSlabSize);
+    HostBlock b(kSlabSize);
+    ASSERT_NE(nullptr, a.base());
+    ASSERT_NE(nullptr, b.base());
+    std::vector<FakeMaster::Region> regions;
+    for (RamPart const& part : c.ram)
+        regions.push_back(
+            {kSlabSize + part.offset, part.size, (part.block == 'A' ? a.base() : b.base()) + part.offset});
     auto cache = makeCache();
     ASSERT_TRUE(cache->setRangeEnabled(kSlabSize, kSlabSize, true));
-    FakeMaster master(block.base(), c.granted);
-    std::uint64_t const address = kSlabSize + c.offset;
-    std::uint8_t* const pointer = cache->hostPointer(address, c.length, &master);
-    EXPECT_EQ(1, master.grants.load());
-    EXPECT_EQ(kSlabSize, master.lastBase);
-    EXPECT_EQ(c.served ? block.base() + c.offset : nullptr, pointer);
-    if (pointer != nullptr) {
-        pointer[c.length - 1] = 0x5A;
-        EXPECT_EQ(0x5A, block.base()[c.offset + c.length - 1]);
+    FakeMaster master(regions);
+    for (Step const& step : c.steps) {
+        SCOPED_TRACE(step.offset);
+        std::uint64_t const address = kSlabSize + step.offset;
+        std::uint8_t* const pointer = cache->hostPointer(address, step.length, &master);
+        if (!step.served) {
+            EXPECT_EQ(nullptr, pointer);
+            continue;
+        }
+        std::uint8_t* expected = nullptr;
+        for (RamPart const& part : c.ram) {
+            if (step.offset >= part.offset && step.offset - part.offset < part.size)
+                expected = (part.block == 'A' ? a.base() : b.base()) + step.offset;
+        }
+        ASSERT_EQ(expected, pointer);
+        pointer[step.length - 1] = 0x5A;
+        EXPECT_EQ(0x5A, expected[step.length - 1]);
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ZolvarSlabExtent,
-                         testing::Values(ExtentCase{"WholeSlabFirstWord", kSlabSize, 0, 4, true},
-                                         ExtentCase{"WholeSlabLastWord", kSlabSize, kSlabSize - 4, 4, true},
-                                         ExtentCase{"PartLastWordInside", 32 * kMiB, 32 * kMiB - 4, 4, true},
-                                         ExtentCase{"PartWordAcrossTheEnd", 32 * kMiB, 32 * kMiB - 2, 4, false},
-                                         ExtentCase{"PartFirstByteAfter", 32 * kMiB, 32 * kMiB, 1, false},
-                                         ExtentCase{"PartFarBeyond", 32 * kMiB, 48 * kMiB, 8, false},
-                                         ExtentCase{"FirstOfTwoSlavesPage", 16 * kMiB, 16 * kMiB - 4096, 4096, true},
-                                         ExtentCase{"SecondOfTwoSlaves", 16 * kMiB, 16 * kMiB, 4096, false},
-                                         ExtentCase{"GrantLargerThanSlab", 2 * kSlabSize, kSlabSize - 8, 8, true}),
-                         [](testing::TestParamInfo<ExtentCase> const& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ZolvarSlabExtent,
+    testing::Values(
+        ExtentCase{"WholeSlab", {{0, kSlabSize, 'A'}}, {{0, 4, true}, {kSlabSize - 4, 4, true}}},
+        ExtentCase{"PartRam",
+                   {{0, 32 * kMiB, 'A'}},
+                   {{32 * kMiB - 4, 4, true}, {32 * kMiB - 2, 4, false}, {32 * kMiB, 1, false}, {48 * kMiB, 8, false}}},
+        ExtentCase{"PartRamTouchedBeyondFirst", {{0, 32 * kMiB, 'A'}}, {{40 * kMiB, 4, false}, {0x100, 4, true}}},
+        ExtentCase{"RamStartsInsideSlab",
+                   {{16 * kMiB, 48 * kMiB, 'A'}},
+                   {{20 * kMiB, 8, true}, {4 * kMiB, 8, false}, {16 * kMiB - 1, 2, false}, {kSlabSize - 8, 8, true}}},
+        ExtentCase{"TwoSlavesFirstPlacesTheSlab",
+                   {{0, 16 * kMiB, 'A'}, {16 * kMiB, 16 * kMiB, 'B'}},
+                   {{16 * kMiB - 4096, 4096, true}, {16 * kMiB, 4096, false}, {20 * kMiB, 4, false}}},
+        ExtentCase{"TwoSlavesSecondPlacesTheSlab",
+                   {{0, 16 * kMiB, 'A'}, {16 * kMiB, 16 * kMiB, 'B'}},
+                   {{20 * kMiB, 4, true}, {16 * kMiB, 4096, true}, {0x1000, 4, false}, {16 * kMiB - 4, 8, false}}},
+        ExtentCase{"TwoSlavesContiguousInHost",
+                   {{0, 16 * kMiB, 'A'}, {16 * kMiB, 16 * kMiB, 'A'}},
+                   {{0x40, 4, true}, {16 * kMiB - 4, 8, true}, {31 * kMiB, 4, true}, {32 * kMiB, 4, false}}}),
+    [](testing::TestParamInfo<ExtentCase> const& info) { return info.param.name; });
 
 struct ServedCase
 {
@@ -150,13 +188,14 @@ TEST(ZolvarCache, TracesTheGrantAndTheServedRange)
                           "Zolvar: Got platform DMI => ") +
                   pointer +
                   "\n"
-                  "Zolvar: Slab ready 0x0100000000...0101ffffff\n"
+                  "Zolvar: Slab ready 0x0100000000...0103ffffff\n"
                   "Zolvar: DESTRUCT\n",
               out);
 }
 
 /// With slabs 0 and 2 aliased, the first touch of slab 2 makes one slab that
-/// both indices serve; only index 2 owns it.
+/// both indices serve; only index 2 owns it. Each index has its pages granted
+/// for itself, so an alias that is not the same memory is never served.
 TEST(ZolvarCache, AliasSharesOneSlab)
 {
     HostBlock block(kSlabSize);
@@ -165,7 +204,7 @@ TEST(ZolvarCache, AliasSharesOneSlab)
     FakeMaster master(block.base(), kSlabSize);
     DefaultSlab* const slab = cache->getSlab(2 * kSlabSize + 0x1000, &master);
     ASSERT_NE(nullptr, slab);
-    EXPECT_EQ(2 * kSlabSize, master.lastBase);
+    EXPECT_EQ(2 * kSlabSize + 0x1000, master.lastBase);
     EXPECT_EQ(slab, cache->findSlab(0x10));
     EXPECT_EQ(slab, cache->getSlab(0x10, &master));
     EXPECT_EQ(1, master.grants.load());
@@ -176,6 +215,20 @@ TEST(ZolvarCache, AliasSharesOneSlab)
     std::uint8_t* const high = cache->hostPointer(2 * kSlabSize + 0x2468, 4, &master);
     EXPECT_EQ(block.base() + 0x2468, low);
     EXPECT_EQ(low, high);
+    EXPECT_EQ(2, master.grants.load());  // index 0 was granted once, for itself
+}
+
+TEST(ZolvarCache, AliasOfOtherMemoryIsNotServed)
+{
+    HostBlock low(kSlabSize);
+    HostBlock high(kSlabSize);
+    auto cache = makeCache();
+    ASSERT_TRUE(cache->addAlias(0, 2 * kSlabSize, kSlabSize));
+    FakeMaster master({{0, kSlabSize, low.base()}, {2 * kSlabSize, kSlabSize, high.base()}});
+    EXPECT_EQ(high.base() + 0x40, cache->hostPointer(2 * kSlabSize + 0x40, 4, &master));
+    EXPECT_EQ(nullptr, cache->hostPointer(0x40, 4, &master));
+    EXPECT_EQ(nullptr, cache->hostPointer(0x40, 4, &master));
+    EXPECT_EQ(2, master.grants.load());  // a refused page is not asked again
 }
 
 struct AdmissionCase

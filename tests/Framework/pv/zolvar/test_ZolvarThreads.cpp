@@ -30,13 +30,13 @@ public:
     }
     ~RacingMaster() override { leave(); }
 
-    Zolvar::CallBack::SlabGrant grantSlabMemory(std::uint64_t, std::uint64_t) override
+    Zolvar::CallBack::SlabGrant grantSlabMemory(std::uint64_t base, std::uint64_t) override
     {
         waiting_.fetch_add(1);
         auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (waiting_.load() < racers_ && std::chrono::steady_clock::now() < deadline)
             std::this_thread::yield();
-        return {host_, kSlabSize};
+        return zolvartest::grantInPlace(host_, kSlabSize, base);
     }
 
 private:
@@ -86,7 +86,10 @@ class CountingMaster : public Zolvar::DMI::Master
 public:
     explicit CountingMaster(std::uint8_t* host) : Master(true), host_(host) {}
     ~CountingMaster() override { leave(); }
-    Zolvar::CallBack::SlabGrant grantSlabMemory(std::uint64_t, std::uint64_t) override { return {host_, kSlabSize}; }
+    Zolvar::CallBack::SlabGrant grantSlabMemory(std::uint64_t base, std::uint64_t) override
+    {
+        return zolvartest::grantInPlace(host_, kSlabSize, base);
+    }
     void pageWritten(std::uint64_t, std::uint64_t) override { written.fetch_add(1, std::memory_order_relaxed); }
     void pageClaimed(std::uint64_t, std::uint64_t) override { claimed.fetch_add(1, std::memory_order_relaxed); }
     std::atomic<int> written{0};
