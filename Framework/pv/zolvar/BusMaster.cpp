@@ -296,11 +296,8 @@ DefaultSlab* BusMaster::getSlab(std::uint64_t address, DMI::Master* requester)
         return slab;
     if (trace_)
         std::printf(msg::kGotPlatformDmi, static_cast<void*>(grant.host));
-    DefaultSlab* slab = nullptr;
-    if (grant.host != nullptr && grant.bytes != 0) {
-        std::uintptr_t const host = reinterpret_cast<std::uintptr_t>(grant.host) - (pageBase - base);
-        slab = DefaultSlab::create(host, index, locking_);
-    }
+    DefaultSlab* const slab =
+        grant.host != nullptr && grant.bytes != 0 ? DefaultSlab::create(grant.host, pageBase, locking_) : nullptr;
     if (slab == nullptr) {
         storageError(msg::kFailedToGainDmi);
         return nullptr;
@@ -320,9 +317,10 @@ DefaultSlab* BusMaster::getSlab(std::uint64_t address, DMI::Master* requester)
     }
     slabs_[index].store(slab, std::memory_order_release);
     owned_[index / 64] |= std::uint64_t(1) << (index % 64);
-    if (trace_)
-        std::printf(msg::kSlabReady, static_cast<unsigned long long>(base),
-                    static_cast<unsigned long long>(base + (kSlabSize - 1)));
+    if (trace_) {
+        std::uint64_t const last = base + (kSlabSize - 1);
+        std::printf(msg::kSlabReady, static_cast<unsigned long long>(base), static_cast<unsigned long long>(last));
+    }
     return slab;
 }
 

@@ -28,12 +28,13 @@ private:
 };
 
 template <unsigned SlabShift, unsigned PageShift>
-Slab<SlabShift, PageShift>* Slab<SlabShift, PageShift>::create(std::uintptr_t base, std::uint64_t index, bool locking)
+Slab<SlabShift, PageShift>* Slab<SlabShift, PageShift>::create(std::uint8_t* anchor, std::uint64_t anchorAddress,
+                                                               bool locking)
 {
     void* const memory = mmap(nullptr, sizeof(Slab), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (memory == MAP_FAILED)
         return nullptr;
-    return new (memory) Slab(base, index, locking);
+    return new (memory) Slab(anchor, anchorAddress, locking);
 }
 
 template <unsigned SlabShift, unsigned PageShift>
@@ -46,10 +47,11 @@ void Slab<SlabShift, PageShift>::destroy(Slab* slab)
 }
 
 template <unsigned SlabShift, unsigned PageShift>
-Slab<SlabShift, PageShift>::Slab(std::uintptr_t base, std::uint64_t index, bool locking)
-    : base_(base), locking_(locking), pageBits_(), viewCount_(0), views_()
+Slab<SlabShift, PageShift>::Slab(std::uint8_t* anchor, std::uint64_t anchorAddress, bool locking)
+    : anchor_(anchor), anchorOffset_(static_cast<std::ptrdiff_t>(anchorAddress & (kSize - 1))), locking_(locking),
+      pageBits_(), viewCount_(0), views_()
 {
-    addIndex(index);
+    addIndex(anchorAddress >> SlabShift);
 }
 
 template <unsigned SlabShift, unsigned PageShift>
@@ -107,8 +109,7 @@ bool Slab<SlabShift, PageShift>::recordGrant(std::uint64_t pageBase, CallBack::S
         return false;
     std::uint64_t const offset = pageBase & (kSize - 1) & ~(kPageSize - 1);
     std::uint64_t const first = offset >> PageShift;
-    bool const matches = grant.host != nullptr && grant.bytes >= kPageSize &&
-                         reinterpret_cast<std::uintptr_t>(grant.host) == base_ + offset;
+    bool const matches = grant.host != nullptr && grant.bytes >= kPageSize && grant.host == pointer(pageBase);
     if (!matches) {
         pages->refused[first / 64].fetch_or(std::uint64_t(1) << (first % 64), std::memory_order_relaxed);
         return false;

@@ -44,14 +44,15 @@ public:
 
     using Element = ArrayOfMixinList::Element<DMI::Master>;
 
-    /// base: the host address of the slab's first byte, as a number (only the
-    /// granted pages of it need exist); index: the slab index it is made for.
-    /// locking: take the slab mutex for the page lists. Null when the
-    /// operating system has no memory.
-    static Slab* create(std::uintptr_t base, std::uint64_t index, bool locking);
+    /// anchor: the host pointer the platform granted for the page at
+    /// anchorAddress (which places the whole slab in the host: the other
+    /// pages are served only where the platform grants them in line with it);
+    /// the slab is made for that address's index. locking: take the slab
+    /// mutex for the page lists. Null when the operating system has no memory.
+    static Slab* create(std::uint8_t* anchor, std::uint64_t anchorAddress, bool locking);
     static void destroy(Slab* slab);
 
-    Slab(std::uintptr_t base, std::uint64_t index, bool locking);
+    Slab(std::uint8_t* anchor, std::uint64_t anchorAddress, bool locking);
     ~Slab() override;
 
     /// Unlinks element under the slab mutex (when locking).
@@ -78,7 +79,7 @@ public:
     /// The host pointer of a served address.
     std::uint8_t* pointer(std::uint64_t address) const
     {
-        return reinterpret_cast<std::uint8_t*>(base_ + (address & (kSize - 1)));
+        return anchor_ + (static_cast<std::ptrdiff_t>(address & (kSize - 1)) - anchorOffset_);
     }
 
     /// The host pointer of address, or null when its page is not served and
@@ -111,7 +112,8 @@ private:
     View const* view(std::uint64_t address) const;
     View* view(std::uint64_t address) { return const_cast<View*>(static_cast<Slab const*>(this)->view(address)); }
 
-    std::uintptr_t base_;
+    std::uint8_t* anchor_;
+    std::ptrdiff_t anchorOffset_;  // of the anchor's page in the slab
     bool locking_;
     std::mutex mutex_;
     std::uint64_t pageBits_[kPages / 64];

@@ -178,6 +178,8 @@ std::vector<FileCase> const& fileCases()
          "enabled:\nadmits top.dma: 0\n", "", 0},
         {"OperandsAfterLongBlankRun", "+ 0" + std::string(300, ' ') + "4000000\n", "enabled: 0\nadmits top.dma: 0\n",
          "", 0},
+        {"VeryLongLineKeepsItsStart", "M ALL" + std::string(9000, ' ') + "+ 8000000 4000000\n+ 0 4000000\n",
+         "enabled: 0\nadmits top.dma: 1\n", "", 0},
         {"LineNumbersCountWholeLines", "#" + std::string(600, 'x') + "\nX\n", "",
          "Zolvar: ERROR - Line 2, Unrecognised code 'X'\n" + kExit, 1},
         // CRLF files read like LF files.
