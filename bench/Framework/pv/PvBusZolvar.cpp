@@ -65,7 +65,7 @@ struct Plain : Callee
     std::uint32_t read(std::uint64_t address) override { return static_cast<std::uint32_t>(address); }
 };
 
-void BM_VirtualCall(benchmark::State& state)
+void BM_ZolvarFloorVirtualCall(benchmark::State& state)
 {
     std::unique_ptr<Callee> callee = std::make_unique<Plain>();
     Callee* volatile target = callee.get();
@@ -75,9 +75,9 @@ void BM_VirtualCall(benchmark::State& state)
         address = (address + 4) & 0xFFFFF;
     }
 }
-BENCHMARK(BM_VirtualCall);
+BENCHMARK(BM_ZolvarFloorVirtualCall);
 
-void BM_Memcpy(benchmark::State& state)
+void BM_ZolvarFloorMemcpy(benchmark::State& state)
 {
     Fixture fixture;
     std::size_t const bytes = static_cast<std::size_t>(state.range(0));
@@ -90,7 +90,7 @@ void BM_Memcpy(benchmark::State& state)
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
 }
-BENCHMARK(BM_Memcpy)->Arg(4)->Arg(4096);
+BENCHMARK(BM_ZolvarFloorMemcpy)->Arg(4)->Arg(4096);
 
 void BM_ZolvarDirectRead(benchmark::State& state)
 {
