@@ -12,7 +12,8 @@
 #include <memory>
 #include <sys/mman.h>
 
-namespace {
+// Named, not anonymous: the binary's sources may share one unity batch.
+namespace pvbus_zolvar {
 
 using Zolvar::BusMaster;
 using Zolvar::kSlabSize;
@@ -119,4 +120,4 @@ void BM_GlobalMonitorStoreNoEntry(benchmark::State& state)
 }
 BENCHMARK(BM_GlobalMonitorStoreNoEntry);
 
-}  // namespace
+}  // namespace pvbus_zolvar
