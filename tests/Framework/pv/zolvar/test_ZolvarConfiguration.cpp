@@ -1,5 +1,6 @@
 #include "Framework/pv/zolvar/BusMaster.h"
 #include "Framework/pv/zolvar/CacheHandle.h"
+#include "Framework/zg/support/ZolvarConfig.h"
 
 #include "ZolvarTestSupport.h"
 #include "tests/support/ChildProcess.h"
@@ -242,6 +243,22 @@ TEST(ZolvarConfiguration, LoadReportsFailureWithoutEndingTheProcess)
     EXPECT_EQ(0, result.status);
     EXPECT_EQ("1 0 0 slab0=0\n", result.out);
     EXPECT_EQ("Zolvar: ERROR in Storage - range base must be aligned to slab size\n", result.err);
+}
+
+/// The cache made while the settings name no file (Zolvar off) cannot read one.
+TEST(ZolvarConfiguration, EmptyFileNameEndsTheProcess)
+{
+    ChildSplitResult const result = runInChildSplit([&] {
+        unsetenv("TOVARO_ZOLVAR");
+        setenv("TOVARO_USE_SINGLETON_REGISTRY", "0", 1);
+        Zolvar::ZolvarConfig::instance();
+        auto cache = std::make_unique<BusMaster>();
+        cache.release();
+        return 0;
+    });
+    EXPECT_EQ(1, result.status);
+    EXPECT_EQ("", result.out);
+    EXPECT_EQ("Zolvar: ERROR - Configuration file name should not be empty.\n", result.err);
 }
 
 /// A file that Python's own text writer makes: CRLF line ends, a hex prefix,
