@@ -2,6 +2,7 @@
 
 #include "Framework/pv/zolvar/ConfigReader.h"
 #include "Framework/pv/zolvar/Messages.h"
+#include "Framework/pv/zolvar/OptionalLock.h"
 #include "Framework/zg/support/ZolvarConfig.h"
 
 #include <cstdlib>
@@ -39,26 +40,6 @@ bool storageError(char const* reason)
 }
 
 }  // namespace
-
-class BusMaster::Guard
-{
-public:
-    explicit Guard(BusMaster& cache) : mutex_(cache.locking_ ? &cache.mutex_ : nullptr)
-    {
-        if (mutex_ != nullptr)
-            mutex_->lock();
-    }
-    ~Guard()
-    {
-        if (mutex_ != nullptr)
-            mutex_->unlock();
-    }
-    Guard(Guard const&) = delete;
-    Guard& operator=(Guard const&) = delete;
-
-private:
-    std::mutex* mutex_;
-};
 
 BusMaster::BusMaster() : BusMaster(Unconfigured())
 {
@@ -102,34 +83,39 @@ BusMaster::~BusMaster()
     }
 }
 
-void BusMaster::readConfiguration(char const* path)
+BusMaster::LoadResult BusMaster::load(char const* path)
 {
     std::FILE* const file = std::fopen(path, "r");
-    if (file == nullptr) {
-        std::fprintf(stderr, msg::kCouldNotOpen, path);
-        endProcess();
-    }
+    if (file == nullptr)
+        return LoadResult::kCannotOpen;
     bool const accepted = ConfigReader(*this).read(file);
     std::fclose(file);
-    if (!accepted) {
+    return accepted ? LoadResult::kAccepted : LoadResult::kLineFailed;
+}
+
+void BusMaster::readConfiguration(char const* path)
+{
+    switch (load(path)) {
+    case LoadResult::kAccepted:
+        return;
+    case LoadResult::kCannotOpen:
+        std::fprintf(stderr, msg::kCouldNotOpen, path);
+        break;
+    case LoadResult::kLineFailed:
         std::fprintf(stderr, msg::kConfigurationFailure, path);
-        endProcess();
+        break;
     }
+    endProcess();
 }
 
 bool BusMaster::loadConfiguration(char const* path)
 {
-    std::FILE* const file = std::fopen(path, "r");
-    if (file == nullptr)
-        return false;
-    bool const accepted = ConfigReader(*this).read(file);
-    std::fclose(file);
-    return accepted;
+    return load(path) == LoadResult::kAccepted;
 }
 
 bool BusMaster::setSlabs(std::uint64_t first, std::uint64_t last, bool enable)
 {
-    Guard guard(*this);
+    OptionalLock guard(mutex_, locking_);
     bool changed = false;
     std::uint8_t const value = enable ? 1 : 0;
     for (std::uint64_t index = first; index <= last; ++index) {
@@ -180,7 +166,7 @@ bool BusMaster::addAlias(std::uint64_t base1, std::uint64_t base2, std::uint64_t
     setRangeEnabled(base1, size, true);
     setRangeEnabled(base2, size, true);
     Alias const alias{slabIndex(lower), slabIndex(higher), count};
-    Guard guard(*this);
+    OptionalLock guard(mutex_, locking_);
     Alias* free = nullptr;
     for (Alias& entry : aliases_) {
         if (entry.lower == alias.lower && entry.higher == alias.higher && entry.count == alias.count)
@@ -280,7 +266,7 @@ DefaultSlab* BusMaster::getSlab(std::uint64_t address, DMI::Master* requester)
     std::uint64_t const base = index << kSlabShift;
     std::uint64_t const pageBase = address & ~(kPageSize - 1);
     {
-        Guard guard(*this);
+        OptionalLock guard(mutex_, locking_);
         if (DefaultSlab* const slab = slabs_[index].load(std::memory_order_acquire))
             return slab;
         if (trace_)
@@ -291,7 +277,7 @@ DefaultSlab* BusMaster::getSlab(std::uint64_t address, DMI::Master* requester)
     // page touched first places the slab in the host.
     CallBack::SlabGrant const grant =
         requester != nullptr ? requester->grantSlabMemory(pageBase, kPageSize) : CallBack::SlabGrant{nullptr, 0};
-    Guard guard(*this);
+    OptionalLock guard(mutex_, locking_);
     if (DefaultSlab* const slab = slabs_[index].load(std::memory_order_acquire))
         return slab;
     if (trace_)

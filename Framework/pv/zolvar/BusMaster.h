@@ -121,10 +121,17 @@ private:
         std::uint64_t count;  // 0: empty entry
     };
 
-    class Guard;
-
     /// Clears every table but the slab pointers (zeroed by the constructors).
     void setDefaults();
+
+    enum class LoadResult
+    {
+        kAccepted,
+        kCannotOpen,
+        kLineFailed,
+    };
+    /// Reads the file at path into the settings; never ends the process.
+    LoadResult load(char const* path);
     /// Sets the enable entries of [first, last]; returns whether one changed.
     bool setSlabs(std::uint64_t first, std::uint64_t last, bool enable);
     bool checkRange(std::uint64_t base, std::uint64_t size) const;

@@ -1,31 +1,12 @@
 #include "Framework/pv/zolvar/Slab.h"
 
+#include "Framework/pv/zolvar/OptionalLock.h"
+
 #include <new>
 #include <sys/mman.h>
 #include <vector>
 
 namespace Zolvar {
-
-template <unsigned SlabShift, unsigned PageShift>
-class Slab<SlabShift, PageShift>::Guard
-{
-public:
-    explicit Guard(Slab& slab) : mutex_(slab.locking_ ? &slab.mutex_ : nullptr)
-    {
-        if (mutex_ != nullptr)
-            mutex_->lock();
-    }
-    ~Guard()
-    {
-        if (mutex_ != nullptr)
-            mutex_->unlock();
-    }
-    Guard(Guard const&) = delete;
-    Guard& operator=(Guard const&) = delete;
-
-private:
-    std::mutex* mutex_;
-};
 
 template <unsigned SlabShift, unsigned PageShift>
 Slab<SlabShift, PageShift>* Slab<SlabShift, PageShift>::create(std::uint8_t* anchor, std::uint64_t anchorAddress,
@@ -150,14 +131,14 @@ bool Slab<SlabShift, PageShift>::verify(std::uint64_t address, std::uint64_t len
 template <unsigned SlabShift, unsigned PageShift>
 Slab<SlabShift, PageShift>::~Slab()
 {
-    Guard guard(*this);
+    OptionalLock guard(mutex_, locking_);
     this->clearAll();
 }
 
 template <unsigned SlabShift, unsigned PageShift>
 void Slab<SlabShift, PageShift>::remove(Element* element)
 {
-    Guard guard(*this);
+    OptionalLock guard(mutex_, locking_);
     this->unlink(element);
 }
 
@@ -173,7 +154,7 @@ std::uint8_t* Slab<SlabShift, PageShift>::access(std::uint64_t address, DMI::Pag
     request.pageSize = kPageSize;
     request.pageHost = pointer(request.pageBase);
     if (mode == kAccessExclusiveClaim) {
-        Guard guard(*this);
+        OptionalLock guard(mutex_, locking_);
         for (Element* element = this->head(page); element != nullptr; element = element->next()) {
             if (element->object() != requester)
                 element->object()->pageClaimed(request.pageBase, kPageSize);
@@ -184,7 +165,7 @@ std::uint8_t* Slab<SlabShift, PageShift>::access(std::uint64_t address, DMI::Pag
             requester->exclusiveMark = true;
         }
     } else if (mode == kAccessPageClaim) {
-        Guard guard(*this);
+        OptionalLock guard(mutex_, locking_);
         std::uint64_t& word = pageBits_[page / 64];
         std::uint64_t const bit = std::uint64_t(1) << (page % 64);
         if ((word & bit) == 0) {
@@ -203,7 +184,7 @@ void Slab<SlabShift, PageShift>::notifyWrite(std::uint64_t pageBase, std::uint64
                                              bool registerMaster)
 {
     std::size_t const page = static_cast<std::size_t>(pageIndex & (kPages - 1));
-    Guard guard(*this);
+    OptionalLock guard(mutex_, locking_);
     std::uint64_t& word = pageBits_[page / 64];
     std::uint64_t const bit = std::uint64_t(1) << (page % 64);
     if ((word & bit) != 0) {
@@ -224,7 +205,7 @@ void Slab<SlabShift, PageShift>::clearExclusive(std::uint64_t address)
     std::vector<DMI::ExclusiveTarget*> moreTargets;
     std::size_t count = 0;
     {
-        Guard guard(*this);
+        OptionalLock guard(mutex_, locking_);
         for (Element* element = this->head(page); element != nullptr; element = element->next()) {
             DMI::Master* const master = element->object();
             if (!master->exclusiveMark)

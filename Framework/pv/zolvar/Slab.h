@@ -99,8 +99,6 @@ public:
     bool pageClaimed(std::uint64_t pageIndex) const { return (pageBits_[pageIndex / 64] >> (pageIndex % 64)) & 1U; }
 
 private:
-    class Guard;
-
     /// Granted and refused pages of one slab index.
     struct View
     {
