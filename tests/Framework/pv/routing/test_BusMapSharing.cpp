@@ -1,10 +1,12 @@
-// Two framework copies in one process share the bus map registry and the bus
-// discovery mutex: a node made by one copy is seen by the other, and events
-// raised by one reach the listeners of the other.
+// The bus map registry and the bus discovery mutex are made when the library
+// is loaded, and two framework copies in one process share them: a node made
+// by one copy is seen by the other, and events raised by one reach the
+// listeners of the other.
 
 #include "Framework/pv/routing/BusDiscoveryMutex.h"
 #include "Framework/pv/routing/BusMapSingleton.h"
 #include "Framework/pv/routing/BusNode.h"
+#include "Framework/pv/routing/RoutingStartup.h"
 #include "Framework/zg/support/SingletonTable.h"
 
 #include <algorithm>
@@ -50,6 +52,14 @@ struct Copy
     }
     void* handle;
 };
+
+// Runs first: nothing in this process has asked for either object yet.
+TEST(BusMapSharing, TheLoadTimeStepsMadeTheRegistryAndTheMutex)
+{
+    ASSERT_EQ(4u, pv::routingStartupSteps.count);
+    EXPECT_EQ(1, referencesOf("pv::BusMapSingleton"));
+    EXPECT_EQ(1, referencesOf("BusDiscoveryMutex"));
+}
 
 TEST(BusMapSharing, ASecondCopySharesTheRegistryAndTheMutex)
 {
