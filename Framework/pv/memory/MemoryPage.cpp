@@ -13,22 +13,13 @@ namespace pv {
 
 namespace {
 
-constexpr std::uint64_t kOffsetMask = MemoryPage::kPageSize - 1;
-
-/// Direct-access trace operations of the slave.
-enum : std::uint32_t
-{
-    kTraceClear = 4,
-    kTraceSetStorage = 5,
-};
-
 /// The largest granule shift at which every run boundary inside the page
 /// [base, base + 4095] is a granule boundary; 12 when there is none.
 template <class T>
 std::uint32_t boundaryShift(RangeMap<T> const& map, std::uint64_t base)
 {
     std::uint32_t shift = MemoryPage::kPageShift;
-    for (auto it = std::next(map.runAt(base)); it != map.end() && it->first <= base + kOffsetMask; ++it)
+    for (auto it = std::next(map.runAt(base)); it != map.end() && it->first <= base + MemoryPage::kOffsetMask; ++it)
         shift = std::min<std::uint32_t>(shift, std::uint32_t(__builtin_ctzll(it->first | MemoryPage::kPageSize)));
     return shift;
 }
@@ -90,9 +81,15 @@ void MemoryPage::applyModes(RangeMap<accessMode> const& modes, std::uint32_t mod
     }
 }
 
-void MemoryPage::applyReadModes(RangeMap<accessMode> const& modes) { applyModes(modes, kReadModeShift); }
+void MemoryPage::applyReadModes(RangeMap<accessMode> const& modes)
+{
+    applyModes(modes, kReadModeShift);
+}
 
-void MemoryPage::applyWriteModes(RangeMap<accessMode> const& modes) { applyModes(modes, kWriteModeShift); }
+void MemoryPage::applyWriteModes(RangeMap<accessMode> const& modes)
+{
+    applyModes(modes, kWriteModeShift);
+}
 
 bool MemoryPage::mapIsUniform(RangeMap<accessMode> const& modes) const
 {
@@ -209,7 +206,7 @@ std::uint8_t const* MemoryPage::readStorage(std::uint64_t offset) const
 std::uint8_t const* MemoryPage::readPointer(std::uint64_t offset, std::uint64_t* limit)
 {
     if (limit)
-        *limit = granuleRange(offset).high + 1;
+        *limit = granuleRange(offset).last + 1;
     Granule& g = granule(offset);
     if (!g.readStorage)
         return nullptr;
@@ -220,7 +217,7 @@ std::uint8_t const* MemoryPage::readPointer(std::uint64_t offset, std::uint64_t*
 std::uint8_t* MemoryPage::writeStorage(std::uint64_t offset, std::uint64_t* limit)
 {
     if (limit)
-        *limit = granuleRange(offset).high + 1;
+        *limit = granuleRange(offset).last + 1;
     makeWritable(offset);
     Granule& g = granule(offset);
     if (!g.writeStorage)
@@ -238,7 +235,10 @@ void MemoryPage::markHandedOut(std::uint64_t low, std::uint64_t high, std::uint1
         granules_[i].flags |= bit;
 }
 
-void MemoryPage::markReadHandedOut(std::uint64_t low, std::uint64_t high) { markHandedOut(low, high, kReadHandedOut); }
+void MemoryPage::markReadHandedOut(std::uint64_t low, std::uint64_t high)
+{
+    markHandedOut(low, high, kReadHandedOut);
+}
 
 void MemoryPage::markWriteHandedOut(std::uint64_t low, std::uint64_t high)
 {
@@ -251,9 +251,15 @@ void MemoryPage::traceDirect(std::uint32_t operation, std::uint64_t address, std
     slave_->traceDmi(operation, address, size, storage);
 }
 
-void MemoryPage::revokeReadDirect(Range range) { revokeDirect(range, true); }
+void MemoryPage::revokeReadDirect(Range range)
+{
+    revokeDirect(range, true);
+}
 
-void MemoryPage::revokeWriteDirect(Range range) { revokeDirect(range, false); }
+void MemoryPage::revokeWriteDirect(Range range)
+{
+    revokeDirect(range, false);
+}
 
 void MemoryPage::revokeDirect(Range range, bool read)
 {

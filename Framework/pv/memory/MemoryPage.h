@@ -38,6 +38,18 @@ class MemoryPage : public RevokeTransaction
 public:
     static constexpr std::uint32_t kPageShift = 12;
     static constexpr std::uint64_t kPageSize = 4096;
+    static constexpr std::uint64_t kOffsetMask = kPageSize - 1;
+
+    /// Operations of the slave's direct-access trace.
+    enum TraceOperation : std::uint32_t
+    {
+        kTraceReadChannelRead = 0,
+        kTraceReadChannelWrite = 1,
+        kTraceWriteChannelRead = 2,
+        kTraceWriteChannelWrite = 3,
+        kTraceClear = 4,
+        kTraceSetStorage = 5,
+    };
 
     /// Granule flag bits.
     enum : std::uint16_t

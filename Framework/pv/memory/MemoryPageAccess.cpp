@@ -1,9 +1,8 @@
-#include "Framework/pv/memory/MemoryPage.h"
-
 #include "Framework/pv/core/AtomicAccess.h"
 #include "Framework/pv/core/BusOperation.h"
 #include "Framework/pv/core/Status.h"
 #include "Framework/pv/memory/BusSlave.h"
+#include "Framework/pv/memory/MemoryPage.h"
 
 #include <algorithm>
 #include <cstring>
@@ -14,17 +13,6 @@
 namespace pv {
 
 namespace {
-
-constexpr std::uint64_t kOffsetMask = MemoryPage::kPageSize - 1;
-
-/// Direct-access trace operations of the slave's "DMI_BUS_SLAVE" source.
-enum : std::uint32_t
-{
-    kTraceReadChannelRead = 0,
-    kTraceReadChannelWrite = 1,
-    kTraceWriteChannelRead = 2,
-    kTraceWriteChannelWrite = 3,
-};
 
 /// The most beats a page serves in one request: a request never leaves its
 /// page and the narrowest beat is a byte. Sizes the temporary status arrays.
@@ -111,8 +99,7 @@ std::uint32_t MemoryPage::access(DownstreamRequest<Access>& request, std::uint64
 }
 
 template <class Access>
-std::uint32_t MemoryPage::narrowBeats(DownstreamRequest<Access>& request, std::uint64_t address,
-                                      std::int32_t maxWidth)
+std::uint32_t MemoryPage::narrowBeats(DownstreamRequest<Access>& request, std::uint64_t address, std::int32_t maxWidth)
 {
     Request& record = *request.record;
     std::uint32_t const ratioShift = std::uint32_t(record.log2Size - maxWidth);
@@ -229,12 +216,8 @@ std::uint32_t MemoryPage::acrossGranules(DownstreamRequest<Access>& request, std
 
 MemoryPage::DirectRun MemoryPage::directRun(std::uint64_t offset, bool read) const
 {
-    auto storageOf = [read](Granule const& g) -> std::uint8_t const* {
-        return read ? g.readStorage : g.writeStorage;
-    };
-    auto otherOf = [read](Granule const& g) -> std::uint8_t const* {
-        return read ? g.writeStorage : g.readStorage;
-    };
+    auto storageOf = [read](Granule const& g) -> std::uint8_t const* { return read ? g.readStorage : g.writeStorage; };
+    auto otherOf = [read](Granule const& g) -> std::uint8_t const* { return read ? g.writeStorage : g.readStorage; };
     auto modeOf = [read](Granule const& g) { return read ? g.readMode() : g.writeMode(); };
     auto otherModeOf = [read](Granule const& g) { return read ? g.writeMode() : g.readMode(); };
 
@@ -253,7 +236,8 @@ MemoryPage::DirectRun MemoryPage::directRun(std::uint64_t offset, bool read) con
         Granule const& first = granules_[run.first];
         if (modeOf(lower) != ACCESSMODE_MEMORY || !follows(storageOf(lower), storageOf(first)))
             break;
-        run.otherSide = run.otherSide && otherModeOf(lower) == ACCESSMODE_MEMORY && follows(otherOf(lower), otherOf(first));
+        run.otherSide =
+            run.otherSide && otherModeOf(lower) == ACCESSMODE_MEMORY && follows(otherOf(lower), otherOf(first));
         --run.first;
     }
     while (run.last + 1 < count) {
@@ -261,7 +245,8 @@ MemoryPage::DirectRun MemoryPage::directRun(std::uint64_t offset, bool read) con
         Granule const& upper = granules_[run.last + 1];
         if (modeOf(upper) != ACCESSMODE_MEMORY || !follows(storageOf(last), storageOf(upper)))
             break;
-        run.otherSide = run.otherSide && otherModeOf(upper) == ACCESSMODE_MEMORY && follows(otherOf(last), otherOf(upper));
+        run.otherSide =
+            run.otherSide && otherModeOf(upper) == ACCESSMODE_MEMORY && follows(otherOf(last), otherOf(upper));
         ++run.last;
     }
     return run;
@@ -394,7 +379,8 @@ std::uint32_t MemoryPage::deviceRead(DownstreamRequest<AccessRead>& request, std
         transaction.data = record.data;
         transaction.beats = record.beats;
         transaction.beatStatus = record.statusArray;
-        std::uint32_t const status = (debug ? slave_->device.debugRead(transaction) : slave_->device.read(transaction)).status;
+        std::uint32_t const status =
+            (debug ? slave_->device.debugRead(transaction) : slave_->device.read(transaction)).status;
         if (record.statusArray != nullptr)
             record.statusArray[0] = std::uint8_t(status);
         record.completedBeats = record.beats;
@@ -442,7 +428,8 @@ std::uint32_t MemoryPage::readOne(DownstreamRequest<AccessRead>& request, std::u
         if (attributes.isExclusive()) {
             if (config.exclusivesToDevice)
                 return deviceRead(request, address, false);
-            slave_->traceUnmonitoredExclusive(base_ + offset, (attributes.attributes & TransactionAttributes::kNonSecure) != 0, 1);
+            slave_->traceUnmonitoredExclusive(base_ + offset,
+                                              (attributes.attributes & TransactionAttributes::kNonSecure) != 0, 1);
             return TxStatusExclusiveFailed;
         }
         if (isMaintenanceOperation(record.operation))
@@ -544,8 +531,7 @@ std::uint32_t MemoryPage::readBeats(DownstreamRequest<AccessRead>& request, std:
 // ---------------------------------------------------------------------------
 // Writes
 
-std::uint32_t MemoryPage::deviceWrite(DownstreamRequest<AccessWrite>& request, std::uint64_t address,
-                                      bool beatByBeat)
+std::uint32_t MemoryPage::deviceWrite(DownstreamRequest<AccessWrite>& request, std::uint64_t address, bool beatByBeat)
 {
     Request& record = *request.record;
     TransactionAttributes const& attributes = request.attributes();
@@ -605,7 +591,8 @@ std::uint32_t MemoryPage::writeOne(DownstreamRequest<AccessWrite>& request, std:
         if (attributes.isExclusive()) {
             if (config.exclusivesToDevice)
                 return deviceWrite(request, address, false);
-            slave_->traceUnmonitoredExclusive(base_ + offset, (attributes.attributes & TransactionAttributes::kNonSecure) != 0, 0);
+            slave_->traceUnmonitoredExclusive(base_ + offset,
+                                              (attributes.attributes & TransactionAttributes::kNonSecure) != 0, 0);
             return TxStatusExclusiveFailed;
         }
         if (offset + bytes > kPageSize) {
@@ -747,7 +734,6 @@ void MemoryPage::copyIn(std::uint8_t const* data, std::uint64_t offset, std::uin
         copyIn(data + 8, offset + 8, bytes - 8);
     }
 }
-
 
 template std::uint32_t MemoryPage::access(DownstreamRequest<AccessRead>&, std::uint64_t);
 template std::uint32_t MemoryPage::access(DownstreamRequest<AccessWrite>&, std::uint64_t);
