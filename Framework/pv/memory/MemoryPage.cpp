@@ -277,12 +277,12 @@ void MemoryPage::revokeDirect(Range range, bool read)
             if (!(g.flags & kReadHandedOut))
                 continue;
             g.flags &= std::uint16_t(~(kReadHandedOut | kWriteWatched));
-            readEndpoint_.revoke(first, first + size - 1);
+            revokeChannels(first, first + size - 1);
         } else {
             if (!(g.flags & kWriteHandedOut))
                 continue;
             g.flags &= std::uint16_t(~kWriteHandedOut);
-            writeEndpoint_.revoke(first, first + size - 1);
+            revokeChannels(first, first + size - 1);
         }
     }
 }
@@ -291,6 +291,15 @@ void MemoryPage::notifyReset()
 {
     readEndpoint_.notifyReset();
     writeEndpoint_.notifyReset();
+}
+
+// A read channel may hold a write pointer and a write channel a read pointer
+// (each direction's grant also hands out the other side where it can), so a
+// revocation of either direction reaches the channels of both endpoints.
+void MemoryPage::revokeChannels(std::uint64_t first, std::uint64_t last)
+{
+    readEndpoint_.revoke(first, last);
+    writeEndpoint_.revoke(first, last);
 }
 
 void MemoryPage::join()

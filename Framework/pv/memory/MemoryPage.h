@@ -214,6 +214,7 @@ private:
     Range granuleRange(std::uint64_t offset) const;
     void markHandedOut(std::uint64_t low, std::uint64_t high, std::uint16_t bit);
     void revokeDirect(Range range, bool read);
+    void revokeChannels(std::uint64_t first, std::uint64_t last);
     bool mergeable(std::uint32_t target) const;
 
     template <class Access>

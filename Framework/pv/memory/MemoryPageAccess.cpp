@@ -285,7 +285,7 @@ void MemoryPage::grantDirect(Request& record, std::uint64_t offset)
                     continue;
                 granules_[i].flags &= std::uint16_t(~kWriteHandedOut);
                 std::uint64_t const low = base_ + (std::uint64_t(i) << shift_);
-                writeEndpoint_.revoke(low, low + granuleSize() - 1);
+                revokeChannels(low, low + granuleSize() - 1);
             }
             mark(kWriteWatched);
         }
