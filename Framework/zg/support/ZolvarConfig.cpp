@@ -1,5 +1,6 @@
 #include "Framework/zg/support/ZolvarConfig.h"
 
+#include "Framework/zg/support/ProcessSingleton.h"
 #include "Framework/zg/support/VLMEnvironmentVariables.h"
 #include "Framework/zg/support/ValueParsers.h"
 
@@ -11,6 +12,12 @@ namespace Zolvar {
 ZolvarConfig::ZolvarConfig()
 {
     readSettings();
+}
+
+ZolvarConfig* ZolvarConfig::instance()
+{
+    static ProcessSingleton::Pointer<ZolvarConfig> pointer("ZolvarConfig");
+    return pointer.get();
 }
 
 void ZolvarConfig::readSettings()

@@ -12,6 +12,10 @@ public:
     ZolvarConfig();
     void readSettings();
 
+    /// The process-wide settings (registry name "ZolvarConfig"), made on first
+    /// use. Thread-safe.
+    static ZolvarConfig* instance();
+
     char path[261];  // at most 260 characters and a terminating zero
     bool enabled;
 };

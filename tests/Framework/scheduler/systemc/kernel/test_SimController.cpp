@@ -77,13 +77,18 @@ public:
         std::lock_guard<std::mutex> guard(lock_);
         return entries_;
     }
-    /// The notifications in order, a run of notify_debuggable as one.
-    std::vector<std::string> sequence()
+    /// The notifications in order, a run of notify_debuggable as one. A park
+    /// that lasts longer than the stop period also reports idle; tests that
+    /// wait inside the park leave those out.
+    std::vector<std::string> sequence(bool withIdle = true)
     {
         std::vector<std::string> names;
-        for (Entry const& entry : entries())
+        for (Entry const& entry : entries()) {
+            if (!withIdle && entry.what == "notify_idle")
+                continue;
             if (names.empty() || names.back() != entry.what || entry.what != "notify_debuggable")
                 names.push_back(entry.what);
+        }
         return names;
     }
     int count(std::string const& what)
@@ -95,6 +100,16 @@ public:
     }
 
     std::promise<void> stopped;
+
+    /// Waits until the parked simulation thread has served its first debug
+    /// callback: a host that acts right after notify_stopped may end the park
+    /// before that.
+    void waitUntilDebuggable()
+    {
+        stopped.get_future().wait();
+        while (count("notify_debuggable") == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 
 private:
     void add(char const* what)
@@ -204,7 +219,7 @@ TEST_P(SimControllerShutdown, FromAHostThreadStopsOnTheSimulationThread)
     Body process("process", body);
     std::thread host([&] {
         if (GetParam() == HostShutdown::WhileParked)
-            callbacks_.stopped.get_future().wait();
+            callbacks_.waitUntilDebuggable();
         else
             started.get_future().wait();
         if (GetParam() == HostShutdown::WhileIdle)
@@ -222,7 +237,7 @@ TEST_P(SimControllerShutdown, FromAHostThreadStopsOnTheSimulationThread)
     for (auto const& entry : callbacks_.entries())
         EXPECT_EQ(entry.thread, simulation) << entry.what;
     if (GetParam() == HostShutdown::WhileParked)
-        EXPECT_EQ(callbacks_.sequence(), (std::vector<std::string>{"notify_stopped", "notify_debuggable"}));
+        EXPECT_EQ(callbacks_.sequence(false), (std::vector<std::string>{"notify_stopped", "notify_debuggable"}));
     else
         EXPECT_TRUE(callbacks_.entries().empty());
 }
@@ -285,14 +300,14 @@ TEST_F(SimControllerTest, ParkedUntilAHostThreadRuns)
     });
     bool runningWhileParked = true;
     std::thread host([&] {
-        callbacks_.stopped.get_future().wait();
+        callbacks_.waitUntilDebuggable();
         runningWhileParked = controller.is_running();
         controller.run();
     });
     sc_core::sc_start();
     host.join();
 
-    EXPECT_EQ(callbacks_.sequence(),
+    EXPECT_EQ(callbacks_.sequence(false),
               (std::vector<std::string>{"notify_stopped", "notify_debuggable", "notify_running"}));
     for (auto const& entry : callbacks_.entries())
         EXPECT_EQ(entry.thread, process.thread) << entry.what;

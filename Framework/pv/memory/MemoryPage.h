@@ -1,0 +1,196 @@
+#ifndef FRAMEWORK_PV_MEMORY_MEMORYPAGE_H
+#define FRAMEWORK_PV_MEMORY_MEMORYPAGE_H
+
+#include "Framework/zg/ports/PVTypes.h"
+
+#include <cstdint>
+
+namespace pv {
+
+class BusSlave;
+struct StorageRegion;
+template <class T>
+class RangeMap;
+
+/// One 4 KiB page of a bus slave's window. The page divides itself into
+/// granules of equal power-of-two size (4096 down to 1 byte) wherever access
+/// modes or storage change inside it, and keeps per granule a read storage
+/// pointer, a write storage pointer and a flag word. Requests routed to the
+/// page end at its read or write handler, which performs the access and
+/// remembers the request's channel so that direct pointers handed out can be
+/// revoked when modes or storage change.
+///
+/// Storage the page allocates itself is one 4 KiB block per page (taken from
+/// the slave on the first write to any granule), so that the page's own
+/// storage is contiguous: direct ranges span neighbouring granules and a page
+/// joined again keeps every written byte.
+///
+/// Owned by its BusSlave; simulation thread only.
+class MemoryPage
+{
+public:
+    static constexpr std::uint32_t kPageShift = 12;
+    static constexpr std::uint64_t kPageSize = 4096;
+
+    /// Granule flag bits.
+    enum : std::uint16_t
+    {
+        /// The read storage is borrowed (the fill page); the granule copies it
+        /// into storage of its own before its first write.
+        kBorrowed = 0x1,
+        /// A read direct pointer covering the granule has been handed out.
+        kReadHandedOut = 0x2,
+        /// A write direct pointer covering the granule has been handed out.
+        kWriteHandedOut = 0x4,
+        /// A read direct pointer whose holder wants to hear of writes covers
+        /// the granule: making it writable revokes read pointers first.
+        kWriteWatched = 0x8,
+        kReadModeShift = 4,
+        kWriteModeShift = 8,
+        kModeMask = 0xF,
+        /// Read and write mode 2 (abort), nothing handed out.
+        kInitialFlags = 0x220,
+    };
+
+    struct Granule
+    {
+        /// Host address of the granule's first byte for reads; null when none.
+        /// Bytes reached through it are only written when the same bytes are
+        /// also the write storage.
+        std::uint8_t* readStorage = nullptr;
+        /// Host address of the granule's first byte for writes; null when none.
+        std::uint8_t* writeStorage = nullptr;
+        std::uint16_t flags = kInitialFlags;
+
+        std::uint32_t readMode() const { return (flags >> kReadModeShift) & kModeMask; }
+        std::uint32_t writeMode() const { return (flags >> kWriteModeShift) & kModeMask; }
+    };
+
+    /// An inclusive range of bus addresses; low above high is empty.
+    struct Range
+    {
+        std::uint64_t low;
+        std::uint64_t high;
+    };
+
+    /// A page for [base, base + 4095] of `slave`: undivided, modes 2, no
+    /// storage. `base` is a multiple of 4096.
+    MemoryPage(std::uint64_t base, BusSlave& slave);
+    /// Leaves every channel still attached with empty ranges and without this
+    /// page's handlers.
+    ~MemoryPage();
+    MemoryPage(MemoryPage const&) = delete;
+    MemoryPage& operator=(MemoryPage const&) = delete;
+
+    std::uint64_t base() const { return base_; }
+    BusSlave& slave() const { return *slave_; }
+    /// log2 of the granule size: 12 undivided, down to 0.
+    std::uint32_t granuleShift() const { return shift_; }
+    std::uint64_t granuleSize() const { return std::uint64_t(1) << shift_; }
+    std::uint32_t granuleCount() const { return 1u << (kPageShift - shift_); }
+    /// The granule holding page offset `offset` (taken modulo 4096).
+    Granule& granule(std::uint64_t offset) { return granules_[(offset & (kPageSize - 1)) >> shift_]; }
+    Granule const& granule(std::uint64_t offset) const { return granules_[(offset & (kPageSize - 1)) >> shift_]; }
+    Granule& granuleAt(std::uint32_t index) { return granules_[index]; }
+    Granule const& granuleAt(std::uint32_t index) const { return granules_[index]; }
+
+    std::uint32_t readMode(std::uint64_t offset) const { return granule(offset).readMode(); }
+    std::uint32_t writeMode(std::uint64_t offset) const { return granule(offset).writeMode(); }
+
+    /// Refines the granules to `shift` (never coarsens): each granule becomes
+    /// 2^(old - shift) granules with its flags and its storage pointers
+    /// advanced by their position (null stays null).
+    void split(std::uint32_t shift);
+
+    /// Sets the read (write) modes of the granules from a mode map, dividing
+    /// the page as finely as the map's boundaries inside it need.
+    void applyReadModes(RangeMap<accessMode> const& modes);
+    void applyWriteModes(RangeMap<accessMode> const& modes);
+    /// Whether `modes` has no boundary inside this page.
+    bool mapIsUniform(RangeMap<accessMode> const& modes) const;
+
+    /// Re-derives the storage pointers from the slave's storage regions,
+    /// revoking what was handed out where they change. `fill` is the slave's
+    /// fill page (required): granules without read storage read through it,
+    /// so no granule is left with a null read pointer. Pointers into storage
+    /// that a region no longer provides are dropped; storage of the page's
+    /// own is kept. `newPage` marks the first derivation of a fresh page.
+    void deriveStorage(RangeMap<StorageRegion> const& regions, bool newPage, MemoryPage const& fill);
+    /// Points the whole undivided page at `fill`'s storage, borrowed.
+    void useFillStorage(MemoryPage const& fill);
+
+    /// Joins the page into as few granules as its storage allows once the
+    /// slave's mode maps are uniform over it: revokes every direct pointer,
+    /// then merges neighbouring granules whose flags agree and whose storage
+    /// is contiguous. Contents are kept: borrowed granules of a page that
+    /// also holds storage of its own take copies of the fill first.
+    void join();
+
+    /// Gives the granule of `offset` storage of its own when it has no write
+    /// storage: a borrowed granule revokes its direct pointers and copies the
+    /// borrowed bytes, any other granule gets zeroed bytes; null pointers are
+    /// then set to the new storage. `chunkAllowed` lets the slave take the
+    /// page's block from its Zolvar slab.
+    void ensureStorage(std::uint64_t offset, bool chunkAllowed = true);
+    /// ensureStorage, then, when a watching read pointer covers the granule,
+    /// revokes the read direct pointers of the granule's range.
+    void makeWritable(std::uint64_t offset);
+
+    /// Read storage at `offset` without marking anything; null when none.
+    std::uint8_t const* readStorage(std::uint64_t offset) const;
+    /// Read storage at `offset`, marking the granule's read storage handed
+    /// out; null (never null plus an offset) when the granule has none.
+    /// `limit`, when given, receives the exclusive end of the granule.
+    std::uint8_t const* readPointer(std::uint64_t offset, std::uint64_t* limit = nullptr);
+    /// Makes the granule writable, marks its write storage handed out and
+    /// returns it at `offset`. `limit` as for readPointer.
+    std::uint8_t* writeStorage(std::uint64_t offset, std::uint64_t* limit = nullptr);
+
+    /// Marks read (write) storage handed out on every granule meeting the
+    /// inclusive page-offset range [low, high].
+    void markReadHandedOut(std::uint64_t low, std::uint64_t high);
+    void markWriteHandedOut(std::uint64_t low, std::uint64_t high);
+
+    /// Withdraws read (write) direct pointers over the bus-address range:
+    /// traces CLEAR for every granule meeting it and tells the read (write)
+    /// channels of the page to drop their pointers for granules that had
+    /// them handed out.
+    void revokeReadDirect(Range range);
+    void revokeWriteDirect(Range range);
+
+    /// Tells every channel that uses the page that its path was reset.
+    void notifyReset();
+
+    /// Forwards to the slave's direct-access trace.
+    void traceDirect(std::uint32_t operation, std::uint64_t address, std::uint64_t size,
+                     std::uint8_t const* storage) const;
+
+    /// The page's read and write paths, entered by its handlers for every
+    /// request routed to the page.
+    Tx_Result handleRead(DownstreamRequest<AccessRead>& request);
+    Tx_Result handleWrite(DownstreamRequest<AccessWrite>& request);
+
+    /// The 512-byte map of never-written bytes (bit i of byte j stands for
+    /// offset 8j + i); null until tracked memory first needs it.
+    std::uint8_t const* unwrittenBits() const { return unwritten_; }
+
+private:
+    std::uint8_t* ownStorage(bool chunkAllowed);
+    bool ownsStorage(std::uint8_t const* storage) const;
+    void setGranules(Granule* granules, std::uint32_t shift);
+
+    std::uint64_t base_;
+    BusSlave* slave_;
+    std::uint32_t shift_ = kPageShift;
+    Granule single_;
+    /// &single_ while undivided, else an owned array of granuleCount().
+    Granule* granules_;
+    std::uint8_t* unwritten_ = nullptr;
+    /// The page's own 4 KiB of storage, owned by the slave; null until the
+    /// first granule needs storage of its own.
+    std::uint8_t* own_ = nullptr;
+};
+
+}  // namespace pv
+
+#endif

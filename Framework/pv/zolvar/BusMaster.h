@@ -1,0 +1,145 @@
+#ifndef FRAMEWORK_PV_ZOLVAR_BUSMASTER_H
+#define FRAMEWORK_PV_ZOLVAR_BUSMASTER_H
+
+#include "Framework/pv/zolvar/DMIMaster.h"
+#include "Framework/pv/zolvar/Geometry.h"
+#include "Framework/pv/zolvar/GlobalMonitor.h"
+#include "Framework/pv/zolvar/Slab.h"
+
+#include <atomic>
+#include <cstdint>
+#include <cstdio>
+#include <mutex>
+
+namespace Zolvar {
+
+using DefaultSlab = Slab<kSlabShift, kPageShift>;
+
+/// The process-wide Zolvar memory cache, registered as "Zolvar" in the
+/// process's singleton registry and shared by every framework copy (reach it
+/// through CacheHandle). Slabs are made on first use and live as long as the
+/// cache. Configuration (the file, setRangeEnabled, addAlias, setTrace,
+/// addMasterPattern) happens in the constructor, before any other thread sees
+/// the object; everything else may be called from any thread while the
+/// locking flag is on.
+class BusMaster
+{
+public:
+    static constexpr std::uint32_t kAliasEntries = 8;
+    static constexpr std::uint32_t kMasterPatterns = 16;
+    static constexpr std::size_t kPatternSize = 64;  // 63 characters and a terminating zero
+
+    /// The singleton's construction: defaults, then the file that the
+    /// process's Zolvar settings name. A missing name, an unreadable file or a
+    /// rejected line ends the process with status 1. Runs inside the singleton
+    /// registry's lock, so the settings must already be resolved in this
+    /// framework copy: make the cache through CacheHandle only.
+    BusMaster();
+
+    /// Defaults only, no file: for tests and the configuration fuzzer.
+    struct Unconfigured
+    {};
+    explicit BusMaster(Unconfigured);
+
+    ~BusMaster();
+    BusMaster(BusMaster const&) = delete;
+    BusMaster& operator=(BusMaster const&) = delete;
+
+    /// Reads the file at path into the settings; ends the process with
+    /// status 1 after the last line when any line failed or the file cannot be opened.
+    void readConfiguration(char const* path);
+
+    /// As readConfiguration, but returns false instead of ending the process
+    /// (after printing every line's messages, without the final exit message).
+    bool loadConfiguration(char const* path);
+
+    /// The operations behind the '+'/'-', '=' and 'T'/'Q' lines. The first two
+    /// print "Zolvar: ERROR in Storage - ..." and return false on a bad range.
+    bool setRangeEnabled(std::uint64_t base, std::uint64_t size, bool enable);
+    bool addAlias(std::uint64_t base1, std::uint64_t base2, std::uint64_t size);
+    void setTrace(bool on);
+    /// The 'M' line: false (after the error) when 16 patterns are stored.
+    bool addMasterPattern(char const* pattern);
+    /// The 'S' line: no mutex is taken from now on, here and in the global monitor.
+    void setSingleThreaded();
+    /// The 'g' line.
+    void setNonDefaultGlobalMonitor();
+
+    /// Whether masterName passes a master-id pattern ("ALL", an empty pattern,
+    /// or one contained in the name). When none admits and the trace is on,
+    /// prints "Zolvar: Disable master '<name>'".
+    bool admits(char const* masterName) const;
+
+    /// Below 2^40, in an enabled slab, and (length > 0) ending in the same slab.
+    bool isServed(std::uint64_t address, std::uint64_t length) const
+    {
+        if (address >= kAddressSpaceSize || !enabled_[slabIndex(address)])
+            return false;
+        return length == 0 || slabIndex(address + (length - 1)) == slabIndex(address);
+    }
+
+    /// The slab of address, granting it through requester on first use; null
+    /// when the platform grants no memory (the caller uses a transaction).
+    /// The caller has checked isServed(address, ...).
+    DefaultSlab* getSlab(std::uint64_t address, DMI::Master* requester);
+
+    /// The slab of address when it exists, without granting.
+    DefaultSlab* findSlab(std::uint64_t address) const
+    {
+        return slabs_[slabIndex(address)].load(std::memory_order_acquire);
+    }
+
+    /// The direct path in one call: the host pointer of [address, address +
+    /// length) when the range is served and lies in RAM that the slab holds,
+    /// granting the slab through requester on first use; else null.
+    std::uint8_t* hostPointer(std::uint64_t address, std::uint64_t length, DMI::Master* requester)
+    {
+        if (!isServed(address, length))
+            return nullptr;
+        DefaultSlab* const slab = getSlab(address, requester);
+        if (slab == nullptr || !slab->holds(address, length))
+            return nullptr;
+        return slab->hostBase() + (address & (kSlabSize - 1));
+    }
+
+    GlobalMonitor& globalMonitor() { return monitor_; }
+    bool traceOn() const { return trace_; }
+    bool locking() const { return locking_; }
+    bool slabEnabled(std::uint64_t index) const { return enabled_[index] != 0; }
+    bool ownsSlab(std::uint64_t index) const { return (owned_[index / 64] >> (index % 64)) & 1U; }
+    bool nonDefaultGlobalMonitor() const { return nonDefaultGlobalMonitor_; }
+    std::uint64_t patternCount() const { return patternCount_; }
+
+private:
+    struct Alias
+    {
+        std::uint64_t lower;  // first slab index of the lower range
+        std::uint64_t higher;
+        std::uint64_t count;  // 0: empty entry
+    };
+
+    class Guard;
+
+    void setDefaults();
+    /// Sets the enable entries of [first, last]; returns whether one changed.
+    bool setSlabs(std::uint64_t first, std::uint64_t last, bool enable);
+    bool checkRange(std::uint64_t base, std::uint64_t size) const;
+    void printBanner();
+
+    bool locking_;
+    std::mutex mutex_;
+    std::uint8_t enabled_[kSlabCount];
+    std::atomic<DefaultSlab*> slabs_[kSlabCount];
+    std::uint64_t owned_[kSlabCount / 64];
+    Alias aliases_[kAliasEntries];
+    bool trace_;
+    bool bannerPrinted_;
+    GlobalMonitor monitor_;
+    std::uint64_t patternCount_;
+    char patterns_[kMasterPatterns][kPatternSize];
+    bool nonDefaultGlobalMonitor_;
+};
+
+}  // namespace Zolvar
+
+#endif
