@@ -166,12 +166,20 @@ public:
 private:
     using PageMap = std::map<std::uint64_t, std::unique_ptr<MemoryPage>>;
 
+    /// A 64 MiB Zolvar chunk (or less, where the slave ends inside it).
+    struct Chunk
+    {
+        std::uint8_t* storage;
+        std::uint64_t length;
+    };
+
+    template <class Access>
+    Tx_Result route(DownstreamRequest<Access>* request);
+    static Tx_Result handle(MemoryPage& page, DownstreamRequest<AccessRead>& request);
+    static Tx_Result handle(MemoryPage& page, DownstreamRequest<AccessWrite>& request);
     MemoryPage& findOrCreatePage(std::uint64_t address);
     void provideStorage(unsigned long long start, unsigned long long end, std::uint8_t const* storage,
                         std::uint32_t kind, std::uint64_t readLatency, std::uint64_t writeLatency);
-    void withdrawStorage(MemoryPage& page, std::uint64_t first, std::uint64_t last);
-    void joinPage(MemoryPage& page);
-    void readThroughFillWhereUnreadable(MemoryPage& page);
     template <class Fn>
     void forEachPageIn(std::uint64_t start, std::uint64_t end, Fn&& fn);
     std::uint64_t toTicks(double seconds) const;
@@ -194,7 +202,7 @@ private:
     RangeMap<accessMode> writeModes_;
     RangeMap<StorageRegion> storageRegions_;
     std::vector<std::unique_ptr<std::uint8_t[]>> storageBlocks_;
-    std::unordered_map<std::uint64_t, std::uint8_t*> chunks_;
+    std::unordered_map<std::uint64_t, Chunk> chunks_;
     std::uint32_t nextIterHandle_ = 1;
     std::map<std::uint32_t, std::vector<WendraSlaveRegionInfo>> iterations_;
 };

@@ -82,8 +82,7 @@ void BusSlave::BusSlave_VOKA::bus_slave_dmi_t::declareSource()
     addField(this, "STORAGE", zg::TraceFieldInfo("Storage pointer"), RUVO::v1::kFieldUnsigned, 8, 0);
 }
 
-BusSlave::BusSlave_VOKA::BusSlave_VOKA(std::string const& instanceName, zg::SimulationContext* context,
-                                       BusSlave* slave)
+BusSlave::BusSlave_VOKA::BusSlave_VOKA(std::string const& instanceName, zg::SimulationContext* context, BusSlave* slave)
     : tq::VOKATraceStub(context, msg::memory::kSlaveTargetName, instanceName, slave)
 {
     zg::ComponentTrace& trace = getComponentTrace();
