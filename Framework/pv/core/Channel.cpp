@@ -1,0 +1,281 @@
+#include "Framework/pv/core/Channel.h"
+
+#include "Framework/pv/core/DownstreamRequest.h"
+#include "Framework/pv/core/Status.h"
+
+namespace pv {
+
+namespace {
+
+/// The completion every channel starts with: run the handler stack from its
+/// first entry. Stateless, so one per direction serves every channel.
+template <class Access>
+class RunHandlers final : public Channel<Access>::Completion
+{
+public:
+    Tx_Result run(DownstreamRequest<Access>& request) override { return request.channel->runFrom(0, request); }
+};
+
+template <class Access>
+typename Channel<Access>::Completion* defaultCompletion()
+{
+    static RunHandlers<Access> completion;
+    return &completion;
+}
+
+}  // namespace
+
+template <class Access>
+Channel<Access>::Channel() : completion_(defaultCompletion<Access>())
+{
+}
+
+template <class Access>
+Channel<Access>::~Channel() = default;
+
+template <class Access>
+Channel<Access>* Channel<Access>::open(Handler& first, TransactionAttributes const& attributes)
+{
+    auto* channel = new Channel;
+    channel->valid_ = kWholeRange;
+    channel->current_ = kWholeRange;
+    channel->validFlag_ = true;
+    channel->attributes_ = attributes;
+    channel->appendHandler(HandlerEntry{&first, nullptr, 0});
+    channel->stackState_ = StackToBeCleared;
+    return channel;
+}
+
+template <class Access>
+void Channel<Access>::narrowValidRange(AddressRange const& source, std::uint64_t targetLow)
+{
+    if (pv::isEmpty(valid_))
+        return;
+    ChannelRanges const before{valid_, current_};
+    AddressRange const meet = intersect(current_, source);
+    if (pv::isEmpty(meet)) {
+        valid_ = kEmptyRange;
+        current_ = kEmptyRange;
+    } else {
+        valid_ = AddressRange{before.valid.first - before.current.first + meet.first,
+                              before.valid.first - before.current.first + meet.last};
+        current_ = AddressRange{meet.first + (targetLow - source.first), meet.last + (targetLow - source.first)};
+    }
+    notifyRangesChanged(before);
+}
+
+template <class Access>
+void Channel<Access>::notifyRangesChanged(ChannelRanges const& before)
+{
+    observers_.walk([&](Observer* observer) { observer->rangesChanged(*this, before); });
+}
+
+template <class Access>
+void Channel<Access>::appendHandler(HandlerEntry const& added)
+{
+    if (stackSize_ < kInlineHandlers)
+        inlineHandlers_[stackSize_] = added;
+    else
+        overflowHandlers_.push_back(added);
+    ++stackSize_;
+}
+
+template <class Access>
+void Channel<Access>::clearHandlers()
+{
+    stackSize_ = 0;
+    overflowHandlers_.clear();
+    stackState_ = StackOpen;
+}
+
+template <class Access>
+void Channel<Access>::pushHandler(Handler* handler, void* argument, std::uint64_t word)
+{
+    if (stackState_ == StackToBeCleared)
+        clearHandlers();
+    appendHandler(HandlerEntry{handler, argument, word});
+}
+
+template <class Access>
+void Channel<Access>::setEndpoint(Handler* endpoint)
+{
+    if (stackState_ == StackEndpointSet && stackSize_ != 0) {
+        entry(stackSize_ - 1) = HandlerEntry{endpoint, nullptr, 0};
+    } else {
+        if (stackState_ == StackToBeCleared)
+            clearHandlers();
+        appendHandler(HandlerEntry{endpoint, nullptr, 0});
+        stackState_ = StackEndpointSet;
+    }
+    for (std::size_t i = 0; i + 1 < stackSize_; ++i) {
+        HandlerEntry const told = entry(i);
+        told.handler->endpointSet(*this, told.argument);
+    }
+}
+
+template <class Access>
+Tx_Result Channel<Access>::runFrom(std::size_t index, DownstreamRequest<Access>& request)
+{
+    if (index >= stackSize_)
+        return Tx_Result(TxStatusAbort);
+    return entry(index).handler->handle(request);
+}
+
+template <class Access>
+Tx_Result Channel<Access>::run(DownstreamRequest<Access>& request)
+{
+    return completion_->run(request);
+}
+
+template <class Access>
+void Channel<Access>::setCompletion(Completion* completion)
+{
+    completion_ = completion != nullptr ? completion : defaultCompletion<Access>();
+}
+
+template <class Access>
+Tx_Result Channel<Access>::dispatch(DownstreamRequest<Access>& request, bool fromMapper)
+{
+    std::uint64_t const before = resetGeneration_;
+    pv::Request& record = *request.record;
+    std::uint32_t const savedOperation = record.operation;
+    std::uint8_t permission = 3;
+    if (translation_ != nullptr && record.operation < kBusOperationCount) {
+        std::uint8_t const translated = translation_[record.operation];
+        record.operation = translated & 0x3F;
+        permission = translated >> 6;
+    }
+    referenceWord_ += std::uint64_t(1) << 32;
+    request.dispatched = 1;
+
+    Tx_Result result = runFrom(0, request);
+
+    record.operation = savedOperation;
+    record.permissions &= static_cast<std::uint8_t>(~RequestHead::kPermissionBits | (permission << 2));
+    std::uint64_t const after = resetGeneration_;
+    if (after != before) {
+        std::uint64_t const changed = after ^ before;
+        bool const upstream = (changed & 0xFFFF) != 0;
+        bool const interconnect = (changed & 0xFFFF0000ull) != 0;
+        bool const slave = (changed & 0xFFFF00000000ull) != 0;
+        if (upstream != slave || (interconnect && !slave)) {
+            ++referenceWord_;
+            busMasterObservers_.walk(
+                [&](BusMasterObserver* observer) { observer->onPotentialDeadlock(upstream, interconnect, slave); });
+            --referenceWord_;
+        }
+        result = Tx_Result(TxStatusPathReset);
+    } else if (!fromMapper) {
+        if (!record.directWanted || pv::isEmpty(record.directRange)) {
+            record.readDirect = nullptr;
+            record.writeDirect = nullptr;
+            record.directRange = kEmptyRange;
+            record.tracking.reset();
+        } else {
+            if (stackState_ == StackOpen)
+                record.clearDirectResults();
+            else if (!bothDirections_)
+                Access::isRead ? record.dropWriteDirect() : record.dropReadDirect();
+            record.narrowDirectResults(current_, valid_.first - current_.first);
+            if ((record.readDirect != nullptr || record.writeDirect != nullptr) && record.directUsable())
+                directCapable_ = 1;
+        }
+    }
+
+    referenceWord_ -= std::uint64_t(1) << 32;
+    if (referenceWord_ == 0) {
+        clear();
+        delete this;
+    }
+    return result;
+}
+
+template <class Access>
+Tx_Result Channel<Access>::dispatchAt(std::uint64_t address, pv::Request& record)
+{
+    DownstreamRequest<Access> request(translate(address), &record, this);
+    retain();
+    Tx_Result const result = dispatch(request);
+    release();
+    return result;
+}
+
+template <class Access>
+void Channel<Access>::detachAll(Observer* skipObserver, DestroyedAndEmptyObserver* skipListener)
+{
+    if (skipObserver != nullptr)
+        observers_.removeAll(skipObserver);
+    if (skipListener != nullptr)
+        destroyedObservers_.remove(skipListener);
+    while (Observer* observer = observers_.takeLast())
+        observer->channelInvalidated(*this);
+    if (dispatchInProgress())
+        return;
+    while (DestroyedAndEmptyObserver* listener = destroyedObservers_.takeLast())
+        listener->channelDestroyed(*this);
+}
+
+template <class Access>
+void Channel<Access>::invalidate(Observer* skip)
+{
+    retain();
+    invalidateAndRelease(skip);
+}
+
+template <class Access>
+bool Channel<Access>::invalidateAndRelease(Observer* skip)
+{
+    detachAll(skip, nullptr);
+    clearHandlers();
+    valid_ = kEmptyRange;
+    current_ = kEmptyRange;
+    validFlag_ = false;
+    return release();
+}
+
+template <class Access>
+void Channel<Access>::revokeRange(AddressRange const& range)
+{
+    if (!validFlag_ || pv::isEmpty(valid_))
+        return;
+    AddressRange revoked = intersect(range, current_);
+    if (pv::isEmpty(revoked))
+        return;
+    std::uint64_t const shift = valid_.first - current_.first;
+    revoked = AddressRange{revoked.first + shift, revoked.last + shift};
+    retain();
+    busMasterObservers_.walk(
+        [&](BusMasterObserver* observer) { observer->onRangeChanged(revoked.first, revoked.last); });
+    bool const whole = revoked == kWholeRange;
+    bool const validWhole = valid_ == kWholeRange;
+    if (whole || (!validWhole && revoked.last - revoked.first == valid_.last - valid_.first))
+        validFlag_ = false;
+    release();
+}
+
+template <class Access>
+void Channel<Access>::clear()
+{
+    detachAll(nullptr, nullptr);
+    clearHandlers();
+    std::vector<HandlerEntry>().swap(overflowHandlers_);
+    busMasterObservers_.clear();
+    destroyedObservers_.clear();
+    observers_.clear();
+}
+
+template <class Access>
+bool Channel<Access>::release()
+{
+    --referenceWord_;
+    if (referenceWord_ != 0)
+        return false;
+    clear();
+    delete this;
+    return true;
+}
+
+template class Channel<AccessRead>;
+template class Channel<AccessWrite>;
+
+}  // namespace pv

@@ -1,0 +1,119 @@
+#ifndef FRAMEWORK_PV_MASTERS_TRANSACTIONGENERATORFACTORY_H
+#define FRAMEWORK_PV_MASTERS_TRANSACTIONGENERATORFACTORY_H
+
+#include "Framework/pv/masters/BusMaster.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace pv {
+
+class TransactionGenerator;
+class StreamingTransactionGenerator;
+class RandomContextTransactionGenerator;
+
+/// The live generators of one kind that a factory made: four held inline,
+/// further ones in a growable array. Removal during a walk empties the slot
+/// instead of moving the last entry into it, so the walk sees every entry once.
+template <class T>
+class GeneratorList
+{
+public:
+    void add(T* generator);
+    /// Removes the entry; an absent one is ignored.
+    void remove(T* generator);
+    std::size_t size() const { return count_; }
+    /// Deletes every live generator, last entry first; each destructor
+    /// removes its own entry.
+    void deleteAll();
+
+private:
+    T*& at(std::size_t index) { return index < kInline ? inline_[index] : overflow_[index - kInline]; }
+
+    static constexpr std::size_t kInline = 4;
+    T* inline_[kInline] = {};
+    std::vector<T*> overflow_;
+    std::size_t count_ = 0;
+    bool walking_ = false;
+};
+
+/// The part of the bus master that makes and owns the generators of kind T.
+/// The caller of a create behaviour may delete its generator at any time (the
+/// generator's destructor calls remove); what is still alive when the master
+/// is destroyed is deleted then, once.
+template <class T>
+class TransactionGeneratorFactory : public virtual BusMaster
+{
+public:
+    TransactionGeneratorFactory();
+    /// Deletes the generators still alive, last made first.
+    ~TransactionGeneratorFactory() override;
+
+    /// A new generator of kind T, entered in the list.
+    virtual T* create() = 0;
+
+    /// Called by a generator's destructor.
+    void remove(T* generator) { generators_.remove(generator); }
+    std::size_t liveGenerators() const { return generators_.size(); }
+
+protected:
+    /// Enters a generator that create made.
+    T* adopt(T* generator)
+    {
+        generators_.add(generator);
+        return generator;
+    }
+
+private:
+    static T* createThunk(void* factory);
+    static void resetThunk(void* factory);
+    static void resetSignalThunk(void* factory, zg::Signal::State state);
+
+    GeneratorList<T> generators_;
+    std::uint8_t resetWasAsserted_ = 0;
+};
+
+/// Makes pv::TransactionGeneratorImpl.
+class LegacyTransactionGeneratorFactory : public TransactionGeneratorFactory<TransactionGenerator>
+{
+public:
+    LegacyTransactionGeneratorFactory();
+    ~LegacyTransactionGeneratorFactory() override;
+    TransactionGenerator* create() override;
+};
+
+/// Makes the streaming generator.
+class StreamingTransactionGeneratorFactory : public TransactionGeneratorFactory<StreamingTransactionGenerator>
+{
+public:
+    StreamingTransactionGeneratorFactory();
+    ~StreamingTransactionGeneratorFactory() override;
+    StreamingTransactionGenerator* create() override;
+};
+
+/// Makes the random-context generator.
+class RandomContextTransactionGeneratorFactory : public TransactionGeneratorFactory<RandomContextTransactionGenerator>
+{
+public:
+    RandomContextTransactionGeneratorFactory();
+    ~RandomContextTransactionGeneratorFactory() override;
+    RandomContextTransactionGenerator* create() override;
+};
+
+/// The bus master that the factory builds: one generator factory per kind
+/// over one shared BusMaster.
+class BusMasterImpl : public LegacyTransactionGeneratorFactory,
+                      public StreamingTransactionGeneratorFactory,
+                      public RandomContextTransactionGeneratorFactory
+{
+public:
+    BusMasterImpl(std::string const& instanceName, zg::SimulationContext* context);
+    /// Deletes the live generators, random-context first, then streaming,
+    /// then plain.
+    ~BusMasterImpl() override;
+};
+
+}  // namespace pv
+
+#endif

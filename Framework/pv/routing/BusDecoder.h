@@ -1,0 +1,111 @@
+#ifndef FRAMEWORK_PV_ROUTING_BUSDECODER_H
+#define FRAMEWORK_PV_ROUTING_BUSDECODER_H
+
+#include "Framework/pv/routing/AddressMapControl.h"
+#include "Framework/pv/routing/BusNode.h"
+#include "Framework/trace/sources/ListenerList.h"
+#include "Framework/zg/objects/Component.h"
+#include "Framework/zg/ports/Bus.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace pv {
+
+template <class Access>
+class AbortingDownStreamRequestEndpoint;
+class LegacyAccessAdapter;
+
+/// Routes bus requests by address. Its input "wendra_s" takes requests; each
+/// "mapRange" on "wendra_m_range" creates an output for an address range, and
+/// "mapDefault" the output for every address no range claims. A request is
+/// sent to the output whose range holds its address (a later range wins on
+/// overlap), with the address moved into the output's target window (which
+/// repeats through the range when it is smaller); an unmapped address is
+/// aborted. Map changes of the outputs are passed upstream translated back
+/// into the decoder's addresses.
+///
+/// Simulation thread only. Calls may re-enter the decoder and change its map
+/// while it walks its ranges: the range list tolerates that.
+class BusDecoder : public zg::Component
+{
+public:
+    /// One output: the port a slave connects to, with the range it serves.
+    /// Owned by the decoder: deleted on "unmapRange", on replacement of the
+    /// default and with the decoder.
+    class BusMapping : public Bus, public zg::ListenerList::Listener
+    {
+    public:
+        BusMapping(BusDecoder* decoder, std::uint64_t base, std::uint64_t end, std::uint64_t targetBase,
+                   std::uint64_t targetSize);
+        ~BusMapping() override;
+
+        BusDecoder* getDecoder() const { return decoder_; }
+        /// First source address.
+        std::uint64_t getBase() const { return base_; }
+        /// First address past the range.
+        std::uint64_t getEnd() const { return end_; }
+        std::uint64_t getTargetBase() const { return targetBase_; }
+        /// The length of the target window, which repeats every getTargetSize()
+        /// bytes through the range.
+        std::uint64_t getTargetSize() const { return targetSize_; }
+
+    private:
+        // The range list's listener calls; the list is used as an ordered
+        // container only.
+        void valueChanged(std::uint8_t) override {}
+        void ownerGoingAway() override {}
+
+        BusDecoder* decoder_;
+        Bus* input_;
+        std::uint64_t base_;
+        std::uint64_t end_;
+        std::uint64_t targetBase_;
+        std::uint64_t targetSize_;
+    };
+
+    /// instancePath as for every component; the decoder takes no parameters.
+    BusDecoder(std::string const& instancePath, zg::SimulationContext* context);
+    ~BusDecoder() override;
+
+    /// The output whose range holds the address (the last such range in the
+    /// list), else the default output; null when neither exists.
+    BusMapping* lookup(std::uint64_t address);
+
+    DecoderBusNode& getNode() { return node_; }
+    AddressMapControl& getControlPortOfMap() { return mapControl_; }
+    Bus& getInput() { return input_; }
+
+private:
+    friend class BusMapping;
+
+    // "wendra_m_range" behaviours.
+    zg::Port* mapRange(std::uint64_t base, std::uint64_t top, std::uint64_t targetBase, std::uint64_t targetTop);
+    void unmapRange(zg::Port* output);
+    zg::Port* mapDefault();
+
+    // "wendra_s" behaviours.
+    Tx_Result doReadAccess(DownstreamRequest<AccessRead>* request);
+    Tx_Result doWriteAccess(DownstreamRequest<AccessWrite>* request);
+    void discoverDownstreamChildDVMNodes(DVM::DownstreamVisitor* visitor);
+
+    /// "busMapChanged" from an output, reported upstream per visible segment.
+    void outputMapChanged(BusMapping* output, std::uint64_t base, std::uint64_t size);
+    /// The discovery step: probes through every range output.
+    void discoverOutputs();
+    void announce(std::uint64_t base, std::uint64_t size);
+
+    DecoderBusNode node_;
+    AddressMapControl mapControl_;
+    Bus input_;
+    std::unique_ptr<LegacyAccessAdapter> legacy_;
+    zg::ListenerList ranges_;
+    BusMapping* default_ = nullptr;
+    std::unique_ptr<AbortingDownStreamRequestEndpoint<AccessRead>> abortRead_;
+    std::unique_ptr<AbortingDownStreamRequestEndpoint<AccessWrite>> abortWrite_;
+};
+
+}  // namespace pv
+
+#endif
