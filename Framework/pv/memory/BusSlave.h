@@ -2,10 +2,12 @@
 #define FRAMEWORK_PV_MEMORY_BUSSLAVE_H
 
 #include "Framework/components/ports/BusSlaveControl.h"
+#include "Framework/pv/core/RoutingSupport.h"
 #include "Framework/pv/memory/AccessModes.h"
 #include "Framework/pv/memory/RangeMap.h"
 #include "Framework/pv/memory/SlaveConfig.h"
 #include "Framework/pv/memory/StorageRegion.h"
+#include "Framework/pv/routing/BusNode.h"
 #include "Framework/zg/objects/Component.h"
 #include "Framework/zg/ports/Bus.h"
 #include "Framework/zg/ports/Device.h"
@@ -25,8 +27,8 @@ class SimulationContext;
 
 namespace pv {
 
+struct AtomicAccess;
 class MemoryPage;
-class SlaveBusNode;
 
 /// The generic end point of the bus. Its input "wendra_s" is cut into 4 KiB
 /// pages (MemoryPage), made on first touch; every address range has a read
@@ -149,16 +151,18 @@ public:
         if (view_ != nullptr)
             emitUnmonitoredExclusive(address, nonSecure, direction);
     }
-    /// storage: the addressed bytes after the operation.
-    void traceAtomic(DownstreamRequest<AccessRead> const& request, std::uint8_t const* storage)
+    /// An atomic operation carried out on the storage (the addressed bytes,
+    /// after the operation); a no-operation is not reported.
+    void traceAtomic(TransactionAttributes const& attributes, std::uint64_t address, AtomicAccess const& record,
+                     std::uint8_t const* storage)
     {
         if (view_ != nullptr)
-            emitAtomic(request, storage);
+            emitAtomic(attributes, address, record, storage);
     }
 
     /// Null for a slave built without a context.
     BusSlave_VOKA* view() const { return view_.get(); }
-    SlaveBusNode& node() { return *node_; }
+    SlaveBusNode& node() { return node_; }
     /// The page of an existing page base (address & ~0xFFF), or null.
     MemoryPage* findPage(std::uint64_t address) const;
     std::size_t pageCount() const { return pages_.size(); }
@@ -187,9 +191,10 @@ private:
     void emitDmi(std::uint32_t operation, std::uint64_t address, std::uint64_t size, void const* storage);
     void emitUninitialisedRead(std::uint64_t address, std::uint32_t widthBits, std::uint32_t mask);
     void emitUnmonitoredExclusive(std::uint64_t address, bool nonSecure, std::uint32_t direction);
-    void emitAtomic(DownstreamRequest<AccessRead> const& request, std::uint8_t const* storage);
+    void emitAtomic(TransactionAttributes const& attributes, std::uint64_t address, AtomicAccess const& record,
+                    std::uint8_t const* storage);
 
-    std::unique_ptr<SlaveBusNode> node_;
+    SlaveBusNode node_;
     zg::SimulationContext* context_;
     std::unique_ptr<BusSlave_VOKA> view_;
     std::uint64_t size_;
@@ -205,6 +210,7 @@ private:
     std::unordered_map<std::uint64_t, Chunk> chunks_;
     std::uint32_t nextIterHandle_ = 1;
     std::map<std::uint32_t, std::vector<WendraSlaveRegionInfo>> iterations_;
+    LegacyAccessAdapter legacy_;
 };
 
 }  // namespace pv
