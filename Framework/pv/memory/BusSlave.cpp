@@ -284,14 +284,21 @@ std::uint8_t* BusSlave::allocateStorageBlock(std::uint64_t length, std::uint64_t
             if (size_ != 0 && size_ < chunkStart + kChunkSize)
                 extent = size_ > chunkStart ? size_ - chunkStart : 0;
             std::uint64_t const bytes = (std::max(extent, offset + length) / 8 + 1) * 8;
-            storageBlocks_.emplace_back(new std::uint8_t[bytes]);
-            std::uint8_t* const storage = storageBlocks_.back().get();
+            std::uint8_t* const storage = newStorageBlock(bytes);
             chunks_.emplace(chunk, Chunk{storage, bytes});
             return storage + offset;
         }
     }
-    storageBlocks_.emplace_back(new std::uint8_t[(length & ~std::uint64_t{7}) + 8]);
-    return storageBlocks_.back().get();
+    return newStorageBlock((length & ~std::uint64_t{7}) + 8);
+}
+
+std::uint8_t* BusSlave::newStorageBlock(std::uint64_t bytes)
+{
+    std::unique_ptr<std::uint8_t, StorageDelete> block(
+        static_cast<std::uint8_t*>(::operator new(bytes, std::align_val_t(kStorageAlignment))));
+    std::uint8_t* const storage = block.get();
+    storageBlocks_.push_back(std::move(block));
+    return storage;
 }
 
 void BusSlave::setFillPattern(unsigned int fill1, unsigned int fill2)

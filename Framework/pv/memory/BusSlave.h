@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <new>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -170,6 +171,15 @@ public:
 private:
     using PageMap = std::map<std::uint64_t, std::unique_ptr<MemoryPage>>;
 
+    /// Storage blocks start on a 4 KiB boundary, so that a page's storage is
+    /// page-aligned host memory.
+    static constexpr std::size_t kStorageAlignment = 4096;
+    struct StorageDelete
+    {
+        void operator()(std::uint8_t* block) const { ::operator delete(block, std::align_val_t(kStorageAlignment)); }
+    };
+    std::uint8_t* newStorageBlock(std::uint64_t bytes);
+
     /// A 64 MiB Zolvar chunk (or less, where the slave ends inside it).
     struct Chunk
     {
@@ -206,7 +216,7 @@ private:
     RangeMap<accessMode> readModes_;
     RangeMap<accessMode> writeModes_;
     RangeMap<StorageRegion> storageRegions_;
-    std::vector<std::unique_ptr<std::uint8_t[]>> storageBlocks_;
+    std::vector<std::unique_ptr<std::uint8_t, StorageDelete>> storageBlocks_;
     std::unordered_map<std::uint64_t, Chunk> chunks_;
     std::uint32_t nextIterHandle_ = 1;
     std::map<std::uint32_t, std::vector<WendraSlaveRegionInfo>> iterations_;
