@@ -139,10 +139,11 @@ void MemoryPage::deriveStorage(RangeMap<StorageRegion> const& regions, bool newP
         else if (!ownsStorage(write))
             write = nullptr;
 
+        // Only a pointer that existed can have been handed out.
         Range const range{address, address + size - 1};
-        if (read != g.readStorage)
+        if (g.readStorage != nullptr && read != g.readStorage)
             revokeReadDirect(range);
-        if (write != g.writeStorage)
+        if (g.writeStorage != nullptr && write != g.writeStorage)
             revokeWriteDirect(range);
         g.readStorage = read;
         g.writeStorage = write;

@@ -361,7 +361,7 @@ std::uint32_t MemoryPage::performAtomic(DownstreamRequest<AccessRead>& request, 
     atomic->perform(memory);
     if (slave_->config().trackedMemory)
         markWritten(offset, atomic->length);
-    slave_->traceAtomic(request, memory);
+    slave_->traceAtomic(request.attributes(), base_ + offset, *atomic, memory);
     return TxStatusNoData;
 }
 

@@ -96,8 +96,9 @@ using Writer = TestMaster<pv::AccessWrite>;
 class MemoryPageTest : public ::testing::Test
 {
 protected:
-    explicit MemoryPageTest(std::int32_t maxAccessWidth = 4)
-        : slave_(pv::createBusSlave("slave", nullptr, 0, maxAccessWidth))
+    /// Without a context the slave traces nothing.
+    explicit MemoryPageTest(std::int32_t maxAccessWidth = 4, zg::SimulationContext* context = nullptr)
+        : slave_(pv::createBusSlave("slave", context, 0, maxAccessWidth))
     {
     }
 

@@ -4,6 +4,8 @@
 #include "Framework/pv/memory/MemoryPage.h"
 
 #include "MemoryPageFixture.h"
+#include "SlaveTraceRecorder.h"
+#include "tests/support/TestSimulationContext.h"
 
 #include <array>
 #include <cstdint>
@@ -277,6 +279,7 @@ TEST_F(MemoryPageAccess, ExclusivesGoToTheDeviceWhenTheSlaveSaysSo)
 
 TEST_F(MemoryPageAccess, MaintenanceOnPlainMemoryGoesToTheDevice)
 {
+    configure([](pv::slave_config_t& c) { c.transactionKindMask = ~0u; });
     gDeviceAddresses.clear();
     gDeviceStatuses = {1};
     slave_->device.read.bind(nullptr, &scriptedDeviceRead);
@@ -362,6 +365,93 @@ TEST_F(MemoryPageAccess, AtomicsRunInStorageOnlyWhenTheSlaveDoesThem)
             EXPECT_EQ(load32(atomic.oldValue), 5u);
         }
     }
+}
+
+/// Built before the fixture's slave, which keeps a pointer to it.
+struct ContextHolder
+{
+    zg_test::TestSimulationContext context_;
+};
+
+/// A slave with a debug view, whose trace events the test reads back.
+class TracedSlave : private ContextHolder, public pv_test::MemoryPageTest
+{
+protected:
+    TracedSlave() : MemoryPageTest(4, &context_), recorder_(*slave_) {}
+
+    slave_test::SlaveTraceRecorder recorder_;
+};
+
+TEST_F(TracedSlave, TrackedMemoryReportsTheNeverWrittenBytesOfARead)
+{
+    configure([](pv::slave_config_t& c) { c.trackedMemory = 1; });
+    auto page = makePage();
+    Writer writer;
+    std::uint8_t byte[1] = {0x42};
+    ASSERT_EQ(writer.send(*page, kBase + 0x201, 0, byte), pv::TxStatusOK);
+    ASSERT_EQ(writer.send(*page, kBase + 0x203, 0, byte), pv::TxStatusOK);
+
+    Reader reader;
+    reader.record.directWanted = 1;
+    std::uint8_t data[8] = {};
+    ASSERT_EQ(reader.send(*page, kBase + 0x200, 2, data), pv::TxStatusOK);
+    EXPECT_EQ(reader.record.readDirect, nullptr) << "tracked memory grants no direct pointer";
+    ASSERT_EQ(recorder_.uninitialisedReads.size(), 1u);
+    EXPECT_EQ(recorder_.uninitialisedReads[0].address, kBase + 0x200);
+    EXPECT_EQ(recorder_.uninitialisedReads[0].width, 32u);
+    // Bytes 0 and 2 unwritten: byte mask 0x5, traced as byte lanes.
+    EXPECT_EQ(recorder_.uninitialisedReads[0].mask, 0x0000000000FF00FFu);
+    EXPECT_EQ(recorder_.uninitialisedReads[0].mask2, 0u);
+
+    ASSERT_EQ(reader.send(*page, kBase + 0x201, 0, data), pv::TxStatusOK);
+    EXPECT_EQ(recorder_.uninitialisedReads.size(), 1u) << "a written byte reads without a report";
+    std::uint8_t burst[32] = {};
+    ASSERT_EQ(reader.send(*page, kBase + 0x300, 4, burst, 2), pv::TxStatusOK);
+    ASSERT_EQ(recorder_.uninitialisedReads.size(), 3u) << "one report per 128-bit beat";
+    EXPECT_EQ(recorder_.uninitialisedReads[2].address, kBase + 0x310);
+    EXPECT_EQ(recorder_.uninitialisedReads[2].width, 128u);
+    EXPECT_EQ(recorder_.uninitialisedReads[2].mask, ~std::uint64_t(0));
+    EXPECT_EQ(recorder_.uninitialisedReads[2].mask2, ~std::uint64_t(0));
+}
+
+TEST_F(TracedSlave, UnmonitoredExclusivesAreReportedWithTheirDirection)
+{
+    auto page = makePage();
+    pv::TransactionAttributes exclusive;
+    exclusive.attributes = pv::TransactionAttributes::kExclusive | pv::TransactionAttributes::kNonSecure;
+    Writer writer(exclusive);
+    Reader reader(exclusive);
+    std::uint8_t data[4] = {};
+    EXPECT_EQ(writer.send(*page, kBase + 0x44, 2, data), pv::TxStatusExclusiveFailed);
+    EXPECT_EQ(reader.send(*page, kBase + 0x48, 2, data), pv::TxStatusExclusiveFailed);
+    ASSERT_EQ(recorder_.unmonitoredExclusives.size(), 2u);
+    EXPECT_EQ(recorder_.unmonitoredExclusives[0].address, kBase + 0x44);
+    EXPECT_TRUE(recorder_.unmonitoredExclusives[0].nonSecure);
+    EXPECT_EQ(recorder_.unmonitoredExclusives[0].direction, 0u);
+    EXPECT_EQ(recorder_.unmonitoredExclusives[1].direction, 1u);
+}
+
+TEST_F(TracedSlave, GrantsAndRevocationsAreTraced)
+{
+    auto page = makePage();
+    ASSERT_EQ(recorder_.dmi.size(), 1u);
+    EXPECT_EQ(recorder_.dmi[0].operation, 5u) << "SET_STORAGE when the page was built";
+    page->makeWritable(0);
+    recorder_.dmi.clear();
+
+    Reader reader;
+    std::uint8_t data[4] = {};
+    ASSERT_EQ(reader.send(*page, kBase + 0x10, 2, data), pv::TxStatusOK);
+    page->revokeReadDirect({kBase, kBase + 0xFFF});
+    std::vector<std::uint32_t> operations;
+    for (auto const& event : recorder_.dmi)
+        operations.push_back(event.operation);
+    // The read channel's read and write grants, then CLEAR.
+    EXPECT_EQ(operations, (std::vector<std::uint32_t>{0, 1, 4}));
+    EXPECT_EQ(recorder_.dmi[0].address, kBase);
+    EXPECT_EQ(recorder_.dmi[0].size, 0x1000u);
+    EXPECT_EQ(recorder_.dmi[0].storage, std::uint64_t(reinterpret_cast<std::uintptr_t>(page->readStorage(0))));
+    EXPECT_EQ(recorder_.dmi[2].storage, 0u);
 }
 
 TEST_F(MemoryPageAccess, DirectRangeSpansContiguousPlainGranules)

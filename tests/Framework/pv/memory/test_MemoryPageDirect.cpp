@@ -49,7 +49,7 @@ void grant(MemoryPage& page, Reader& reader, std::uint64_t offset = 0x10)
 
 TEST_F(MemoryPageDirect, GrantedPointersSeeTheSameBytesAsOrdinaryAccesses)
 {
-    auto page = makePage();
+    auto page = makePage(kBase);
     writeWord(*page, 0x10, 0);  // gives the page storage of its own
     Reader reader;
     grant(*page, reader);
@@ -155,7 +155,7 @@ TEST_F(MemoryPageDirect, EveryChangeOfModesOrStorageRevokesTheGrants)
         regions.assign(0, ~std::uint64_t(0), pv::StorageRegion{});
         if (c.providedFirst)
             regions.assign(kBase, kBase + 0xFFF, providedRegion(pv::StorageRegion::kReadWrite));
-        auto page = makePage();
+        auto page = makePage(kBase);
         if (!c.providedFirst)
             writeWord(*page, 0x10, 0x600D600D);
         Reader reader;
@@ -193,7 +193,7 @@ TEST_F(MemoryPageDirect, EveryChangeOfModesOrStorageRevokesTheGrants)
 TEST_F(MemoryPageDirect, TheFirstWriteToFillStorageRevokesReadPointersIntoTheFill)
 {
     slave_->setFillPattern(0x12345678, 0x12345678);
-    auto page = makePage();
+    auto page = makePage(kBase);
     Reader reader;
     grant(*page, reader);
     ASSERT_NE(reader.record.readDirect, nullptr);
@@ -210,7 +210,7 @@ TEST_F(MemoryPageDirect, TheFirstWriteToFillStorageRevokesReadPointersIntoTheFil
 
 TEST_F(MemoryPageDirect, AWatchingReaderRevokesWritePointersAndIsRevokedByTheNextWrite)
 {
-    auto page = makePage();
+    auto page = makePage(kBase);
     writeWord(*page, 0x10, 1);
     Writer writer;
     writer.record.directWanted = 1;
@@ -232,7 +232,7 @@ TEST_F(MemoryPageDirect, AWatchingReaderRevokesWritePointersAndIsRevokedByTheNex
 
 TEST_F(MemoryPageDirect, DestroyingAPageLeavesItsChannelsEmpty)
 {
-    auto page = makePage();
+    auto page = makePage(kBase);
     Reader reader;
     Writer writer;
     grant(*page, reader);
@@ -251,7 +251,7 @@ TEST_F(MemoryPageDirect, DestroyingAPageLeavesItsChannelsEmpty)
 
 TEST_F(MemoryPageDirect, ResetsAreCountedOnEveryChannelOfThePage)
 {
-    auto page = makePage();
+    auto page = makePage(kBase);
     Reader reader;
     Writer writer;
     std::uint8_t data[4] = {};
