@@ -452,6 +452,12 @@ TEST_F(TracedSlave, GrantsAndRevocationsAreTraced)
     EXPECT_EQ(recorder_.dmi[0].size, 0x1000u);
     EXPECT_EQ(recorder_.dmi[0].storage, std::uint64_t(reinterpret_cast<std::uintptr_t>(page->readStorage(0))));
     EXPECT_EQ(recorder_.dmi[2].storage, 0u);
+    EXPECT_FALSE(reader.recorder.revoked.empty());
+
+    reader.recorder.revoked.clear();
+    page->revokeReadDirect({kBase, kBase + 0xFFF});
+    EXPECT_EQ(recorder_.dmi.back().operation, 4u) << "CLEAR is traced even with nothing handed out";
+    EXPECT_TRUE(reader.recorder.revoked.empty()) << "but no channel is told";
 }
 
 TEST_F(MemoryPageAccess, DirectRangeSpansContiguousPlainGranules)
