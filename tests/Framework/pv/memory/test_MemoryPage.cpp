@@ -367,6 +367,54 @@ TEST_F(MemoryPageAccess, AtomicsRunInStorageOnlyWhenTheSlaveDoesThem)
     }
 }
 
+TEST_F(MemoryPageAccess, UnalignedAccessesReadTheirOwnBytesOrAreRefused)
+{
+    setModes(kBase + 0x24, kBase + 0x27, pv::ACCESSMODE_MEMORY, pv::ACCESSMODE_IGNORE);
+    auto page = makePage();
+    ASSERT_EQ(page->granuleShift(), 2u);
+    for (std::uint32_t i = 0; i < 8; ++i)
+        page->writeStorage(0x20 + i)[0] = std::uint8_t(0x10 + i);
+    Reader reader;
+    std::uint8_t data[16] = {};
+    std::uint8_t status[2] = {};
+    EXPECT_EQ(reader.send(*page, kBase + 0x22, 2, data, 1, status), pv::TxStatusOK) << "across two granules";
+    EXPECT_EQ(load32(data), 0x15141312u);
+    EXPECT_EQ(status[0], pv::TxStatusOK);
+
+    auto whole = makePage(0x8000);
+    EXPECT_EQ(reader.send(*whole, 0x8FF4, 3, data, 2, status), pv::TxStatusAbort) << "a burst past the page end";
+    EXPECT_EQ(status[0], pv::TxStatusAbort);
+    EXPECT_EQ(status[1], pv::TxStatusAbort);
+}
+
+pv::Tx_Result grantingDeviceRead(void* buffer, pv::ReadTransaction transaction)
+{
+    // The device serves [0x1400, 0x17FF] from its own buffer.
+    transaction.request->readDirect = static_cast<std::uint8_t const*>(buffer);
+    transaction.request->directRange = pv::AddressRange{kBase + 0x400, kBase + 0x7FF};
+    return pv::Tx_Result(1);
+}
+
+TEST_F(MemoryPageAccess, ARangeTheDeviceGrantsIsRevokedWithThePage)
+{
+    static std::uint8_t deviceBuffer[0x400];
+    slave_->device.read.bind(deviceBuffer, &grantingDeviceRead);
+    setModes(0, ~std::uint64_t(0), pv::ACCESSMODE_DEVICE, pv::ACCESSMODE_DEVICE);
+    auto page = makePage();
+    Reader reader;
+    reader.record.directWanted = 1;
+    std::uint8_t data[4] = {};
+    ASSERT_EQ(reader.send(*page, kBase + 0x500, 2, data), pv::TxStatusOK);
+    EXPECT_EQ(page->granuleShift(), 10u) << "split to the granted range";
+    EXPECT_TRUE(page->granuleAt(1).flags & MemoryPage::kReadHandedOut);
+    EXPECT_FALSE(page->granuleAt(2).flags & MemoryPage::kReadHandedOut);
+
+    setModes(0, ~std::uint64_t(0), pv::ACCESSMODE_ABORT, pv::ACCESSMODE_ABORT);
+    page->applyReadModes(readModes);
+    page->revokeReadDirect({kBase, kBase + 0xFFF});
+    EXPECT_TRUE(reader.recorder.saw({kBase + 0x400, kBase + 0x7FF}));
+}
+
 /// Built before the fixture's slave, which keeps a pointer to it.
 struct ContextHolder
 {
