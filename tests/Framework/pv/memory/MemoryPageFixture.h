@@ -1,7 +1,6 @@
 #ifndef TESTS_FRAMEWORK_PV_MEMORY_MEMORYPAGEFIXTURE_H
 #define TESTS_FRAMEWORK_PV_MEMORY_MEMORYPAGEFIXTURE_H
 
-#include "Framework/pv/core/BusMasterObserver.h"
 #include "Framework/pv/core/Channel.h"
 #include "Framework/pv/core/DownstreamRequest.h"
 #include "Framework/pv/core/Request.h"
@@ -12,6 +11,8 @@
 #include "Framework/pv/memory/RangeMap.h"
 #include "Framework/pv/memory/StorageRegion.h"
 
+#include "SlaveRequests.h"
+
 #include <cstdint>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -20,27 +21,8 @@
 
 namespace pv_test {
 
-/// Records the ranges a channel's revocations hand to its bus-master
-/// observers.
-class RevocationRecorder : public pv::BusMasterObserver
-{
-public:
-    void onRangeChanged(std::uint64_t first, std::uint64_t last) override { revoked.push_back({first, last}); }
-    void onPotentialDeadlock(bool, bool, bool) override {}
-
-    bool saw(pv::AddressRange const& range) const
-    {
-        for (auto const& r : revoked)
-            if (pv::overlaps(r, range))
-                return true;
-        return false;
-    }
-
-    std::vector<pv::AddressRange> revoked;
-};
-
 /// A master's side of one direction: a channel over the whole address space
-/// with a recorder attached, and the request record it reuses.
+/// with a revocation log attached, and the request record it reuses.
 template <class Access>
 class TestMaster
 {
@@ -82,7 +64,7 @@ public:
     void setAttributes(pv::TransactionAttributes const& attributes) { channel_->setAttributes(attributes); }
 
     pv::Request record;
-    RevocationRecorder recorder;
+    slave_test::RevocationLog recorder;
 
 private:
     pv::Channel<Access>* channel_;

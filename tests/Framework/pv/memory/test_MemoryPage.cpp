@@ -412,7 +412,7 @@ TEST_F(MemoryPageAccess, ARangeTheDeviceGrantsIsRevokedWithThePage)
     setModes(0, ~std::uint64_t(0), pv::ACCESSMODE_ABORT, pv::ACCESSMODE_ABORT);
     page->applyReadModes(readModes);
     page->revokeReadDirect({kBase, kBase + 0xFFF});
-    EXPECT_TRUE(reader.recorder.saw({kBase + 0x400, kBase + 0x7FF}));
+    EXPECT_TRUE(reader.recorder.revoked(kBase + 0x400));
 }
 
 /// Built before the fixture's slave, which keeps a pointer to it.
@@ -500,12 +500,12 @@ TEST_F(TracedSlave, GrantsAndRevocationsAreTraced)
     EXPECT_EQ(recorder_.dmi[0].size, 0x1000u);
     EXPECT_EQ(recorder_.dmi[0].storage, std::uint64_t(reinterpret_cast<std::uintptr_t>(page->readStorage(0))));
     EXPECT_EQ(recorder_.dmi[2].storage, 0u);
-    EXPECT_FALSE(reader.recorder.revoked.empty());
+    EXPECT_FALSE(reader.recorder.ranges.empty());
 
-    reader.recorder.revoked.clear();
+    reader.recorder.ranges.clear();
     page->revokeReadDirect({kBase, kBase + 0xFFF});
     EXPECT_EQ(recorder_.dmi.back().operation, 4u) << "CLEAR is traced even with nothing handed out";
-    EXPECT_TRUE(reader.recorder.revoked.empty()) << "but no channel is told";
+    EXPECT_TRUE(reader.recorder.ranges.empty()) << "but no channel is told";
 }
 
 TEST_F(MemoryPageAccess, DirectRangeSpansContiguousPlainGranules)

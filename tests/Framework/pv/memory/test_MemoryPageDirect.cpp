@@ -173,8 +173,8 @@ TEST_F(MemoryPageDirect, EveryChangeOfModesOrStorageRevokesTheGrants)
         Maps maps{readModes, writeModes, regions, slave_->fillPage()};
         c.change(maps, *page);
 
-        EXPECT_TRUE(reader.recorder.saw({kBase + 0x10, kBase + 0x13})) << "read channel not told";
-        EXPECT_TRUE(writer.recorder.saw({kBase + 0x10, kBase + 0x13})) << "write channel not told";
+        EXPECT_TRUE(reader.recorder.revoked(kBase + 0x10)) << "read channel not told";
+        EXPECT_TRUE(writer.recorder.revoked(kBase + 0x10)) << "write channel not told";
 
         Reader after;
         std::uint8_t out[4] = {};
@@ -201,7 +201,7 @@ TEST_F(MemoryPageDirect, TheFirstWriteToFillStorageRevokesReadPointersIntoTheFil
 
     writeWord(*page, 0x10, 0xABCD0123);
 
-    EXPECT_TRUE(reader.recorder.saw({kBase + 0x10, kBase + 0x13}));
+    EXPECT_TRUE(reader.recorder.revoked(kBase + 0x10));
     EXPECT_EQ(load32(reader.record.readDirect + 0x10), 0x12345678u) << "the fill itself is untouched";
     Reader again;
     grant(*page, again);
@@ -221,13 +221,13 @@ TEST_F(MemoryPageDirect, AWatchingReaderRevokesWritePointersAndIsRevokedByTheNex
     Reader watcher;
     watcher.record.writeTracking = 1;
     grant(*page, watcher);
-    EXPECT_TRUE(writer.recorder.saw(kPage));
+    EXPECT_TRUE(writer.recorder.revoked(kBase));
     EXPECT_EQ(watcher.record.writeDirect, nullptr);
     ASSERT_NE(watcher.record.readDirect, nullptr);
-    watcher.recorder.revoked.clear();
+    watcher.recorder.ranges.clear();
 
     writeWord(*page, 0x800, 2);
-    EXPECT_TRUE(watcher.recorder.saw(kPage)) << "the write revoked the watched read pointer";
+    EXPECT_TRUE(watcher.recorder.revoked(kBase)) << "the write revoked the watched read pointer";
 }
 
 TEST_F(MemoryPageDirect, DestroyingAPageLeavesItsChannelsEmpty)
