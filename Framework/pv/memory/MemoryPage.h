@@ -165,9 +165,10 @@ public:
     void markWriteHandedOut(std::uint64_t low, std::uint64_t high);
 
     /// Withdraws read (write) direct pointers over the bus-address range:
-    /// traces CLEAR for every granule meeting it and tells the read (write)
-    /// channels of the page to drop their pointers for granules that had
-    /// them handed out.
+    /// traces CLEAR for every granule meeting it and, for granules that had
+    /// them handed out, tells the channels of both endpoints to drop their
+    /// pointers for the granule's range (each direction's grant also hands
+    /// out the other side where it can, so either channel may hold them).
     void revokeReadDirect(Range range);
     void revokeWriteDirect(Range range);
 

@@ -238,8 +238,7 @@ TEST_F(MemoryPageDirect, DestroyingAPageLeavesItsChannelsEmpty)
     grant(*page, reader);
     std::uint8_t data[4] = {};
     writer.send(*page, kBase, 2, data);
-    ASSERT_TRUE(
-        reader.channel().hasObserver(&const_cast<pv::MemoryPageHandler<pv::AccessRead>&>(page->readEndpoint())));
+    ASSERT_TRUE(reader.channel().hasObserver(&page->readEndpoint()));
 
     page.reset();
 
