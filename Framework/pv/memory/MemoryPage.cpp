@@ -36,6 +36,7 @@ MemoryPage::MemoryPage(std::uint64_t base, BusSlave& slave)
 MemoryPage::~MemoryPage()
 {
     delete[] unwritten_;
+    delete[] ownValid_;
     if (granules_ != &single_)
         delete[] granules_;
 }
@@ -128,16 +129,22 @@ void MemoryPage::deriveStorage(RangeMap<StorageRegion> const& regions, bool newP
             read = provided;
             borrowed = 0;
         } else if (!ownsStorage(read)) {
-            // Neither provided nor written here: unwritten memory reads the
-            // fill, so no granule is left reading through a null pointer.
-            read = fill.readStorage(offset);
-            borrowed = read ? kBorrowed : 0;
+            // Not provided (any more): the page's own bytes where it has
+            // written them, else the fill, so that nothing written is lost
+            // and no granule reads through a null pointer.
+            if (ownValid(offset, size)) {
+                read = own_ + offset;
+                borrowed = 0;
+            } else {
+                read = fill.readStorage(offset);
+                borrowed = read ? kBorrowed : 0;
+            }
         }
         std::uint8_t* write = g.writeStorage;
         if (region.hasWrite())
             write = provided;
         else if (!ownsStorage(write))
-            write = nullptr;
+            write = ownValid(offset, size) ? own_ + offset : nullptr;
 
         // Only a pointer that existed can have been handed out.
         Range const range{address, address + size - 1};
@@ -153,9 +160,27 @@ void MemoryPage::deriveStorage(RangeMap<StorageRegion> const& regions, bool newP
 
 std::uint8_t* MemoryPage::ownStorage(bool chunkAllowed)
 {
-    if (!own_)
+    if (!own_) {
         own_ = slave_->allocateStorageBlock(kPageSize, base_, chunkAllowed);
+        ownValid_ = new std::uint8_t[kPageSize / 8]();
+    }
     return own_;
+}
+
+bool MemoryPage::ownValid(std::uint64_t first, std::uint64_t size) const
+{
+    if (!ownValid_)
+        return false;
+    for (std::uint64_t at = first; at < first + size; ++at)
+        if (!(ownValid_[at >> 3] & (1u << (at & 7))))
+            return false;
+    return true;
+}
+
+void MemoryPage::markOwnValid(std::uint64_t first, std::uint64_t size)
+{
+    for (std::uint64_t at = first; at < first + size; ++at)
+        ownValid_[at >> 3] |= std::uint8_t(1u << (at & 7));
 }
 
 void MemoryPage::ensureStorage(std::uint64_t offset, bool chunkAllowed)
@@ -167,6 +192,9 @@ void MemoryPage::ensureStorage(std::uint64_t offset, bool chunkAllowed)
         return;
     std::uint64_t const first = std::uint64_t(index) << shift_;
     std::uint64_t const size = granuleSize();
+    // Bytes the page wrote here before (its storage was then replaced by
+    // provided storage, since withdrawn) are kept.
+    bool const written = ownValid(first, size);
     std::uint8_t* const storage = ownStorage(chunkAllowed) + first;
     if (g.flags & kBorrowed) {
         Range const range{base_ + first, base_ + first + size - 1};
@@ -175,12 +203,14 @@ void MemoryPage::ensureStorage(std::uint64_t offset, bool chunkAllowed)
         std::memcpy(storage, g.readStorage, size);
         g.readStorage = storage;
         g.flags &= std::uint16_t(~kBorrowed);
-    } else if (g.readStorage != storage) {
-        std::memset(storage, 0, size);
+    } else {
+        if (!written && g.readStorage != storage)
+            std::memset(storage, 0, size);
         if (!g.readStorage)
             g.readStorage = storage;
     }
     g.writeStorage = storage;
+    markOwnValid(first, size);
 }
 
 void MemoryPage::makeWritable(std::uint64_t offset)

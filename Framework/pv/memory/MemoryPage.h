@@ -27,7 +27,9 @@ class BusSlave;
 /// Storage the page allocates itself is one 4 KiB block per page (taken from
 /// the slave on the first write to any granule), so that the page's own
 /// storage is contiguous: direct ranges span neighbouring granules and a page
-/// joined again keeps every written byte.
+/// joined again keeps every written byte. The page remembers which bytes of
+/// it its granules took, so that storage provided over written bytes and
+/// later withdrawn gives those bytes back.
 ///
 /// The page is the RevokeTransaction token of the grants it makes: a device
 /// hands it back through revokePrefetch.
@@ -210,6 +212,8 @@ private:
 
     std::uint8_t* ownStorage(bool chunkAllowed);
     bool ownsStorage(std::uint8_t const* storage) const;
+    bool ownValid(std::uint64_t first, std::uint64_t size) const;
+    void markOwnValid(std::uint64_t first, std::uint64_t size);
     void setGranules(Granule* granules, std::uint32_t shift);
     void applyModes(RangeMap<accessMode> const& modes, std::uint32_t modeShift);
     Range granuleRange(std::uint64_t offset) const;
@@ -252,6 +256,9 @@ private:
     /// The page's own 4 KiB of storage, owned by the slave; null until the
     /// first granule needs storage of its own.
     std::uint8_t* own_ = nullptr;
+    /// One bit per byte of own_: the byte belongs to a granule that took it
+    /// (and so holds what the page wrote there). Allocated with own_.
+    std::uint8_t* ownValid_ = nullptr;
     MemoryPageHandler<AccessRead> readEndpoint_;
     MemoryPageHandler<AccessWrite> writeEndpoint_;
 };

@@ -143,6 +143,38 @@ TEST_F(MemoryPageGranules, WriteOnlyProvidedStorageReadsTheFillAndTakesTheWrites
     EXPECT_EQ(load32(&provided[0x40]), 0x04030201u);
 }
 
+TEST_F(MemoryPageGranules, WithdrawnStorageGivesBackWhatThePageHadWritten)
+{
+    slave_->setFillPattern(0x0F0F0F0F, 0x0F0F0F0F);
+    auto page = makePage();
+    Writer writer;
+    std::uint8_t value[4] = {0xDE, 0xAD, 0xBE, 0xEF};
+    ASSERT_EQ(writer.send(*page, kBase + 0x20, 2, value), pv::TxStatusOK);
+
+    std::vector<std::uint8_t> provided(0x800, 0x33);
+    auto const host = std::uint64_t(reinterpret_cast<std::uintptr_t>(provided.data()));
+    regions.assign(kBase, kBase + 0x7FF, pv::StorageRegion{pv::StorageRegion::kReadWrite, host - kBase, 0, 0});
+    page->deriveStorage(regions, false, slave_->fillPage());
+    Reader reader;
+    std::uint8_t out[4] = {};
+    ASSERT_EQ(reader.send(*page, kBase + 0x20, 2, out), pv::TxStatusOK);
+    EXPECT_EQ(load32(out), 0x33333333u);
+    ASSERT_EQ(writer.send(*page, kBase + 0x40, 2, value), pv::TxStatusOK);
+
+    regions.assign(kBase, kBase + 0x7FF, pv::StorageRegion{});
+    page->deriveStorage(regions, false, slave_->fillPage());
+    for (std::uint32_t i = 0; i < page->granuleCount(); ++i) {
+        auto const read = std::uint64_t(reinterpret_cast<std::uintptr_t>(page->granuleAt(i).readStorage));
+        auto const write = std::uint64_t(reinterpret_cast<std::uintptr_t>(page->granuleAt(i).writeStorage));
+        EXPECT_FALSE(read >= host && read < host + provided.size()) << "granule " << i;
+        EXPECT_FALSE(write >= host && write < host + provided.size()) << "granule " << i;
+    }
+    ASSERT_EQ(reader.send(*page, kBase + 0x20, 2, out), pv::TxStatusOK);
+    EXPECT_EQ(load32(out), 0xEFBEADDEu) << "written before the storage was provided";
+    ASSERT_EQ(reader.send(*page, kBase + 0x40, 2, out), pv::TxStatusOK);
+    EXPECT_EQ(load32(out), 0x0F0F0F0Fu) << "written only into the withdrawn storage";
+}
+
 // ---------------------------------------------------------------------------
 // Read and write paths
 
