@@ -239,6 +239,8 @@ private:
     std::uint32_t performAtomic(DownstreamRequest<AccessRead>& request, std::uint64_t offset);
     std::uint32_t deviceRead(DownstreamRequest<AccessRead>& request, std::uint64_t address, bool beatByBeat);
     std::uint32_t deviceWrite(DownstreamRequest<AccessWrite>& request, std::uint64_t address, bool beatByBeat);
+    std::uint32_t deviceReadNoted(DownstreamRequest<AccessRead>& request, std::uint64_t address);
+    std::uint32_t deviceWriteNoted(DownstreamRequest<AccessWrite>& request, std::uint64_t address);
     void memoryRead(Request& record, std::uint64_t offset, bool tracked);
     void memoryWrite(Request& record, std::uint64_t offset, bool tracked);
     void checkUnwritten(std::uint64_t offset, std::uint32_t bytes) const;

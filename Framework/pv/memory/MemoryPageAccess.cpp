@@ -401,6 +401,15 @@ std::uint32_t MemoryPage::deviceRead(DownstreamRequest<AccessRead>& request, std
     return result;
 }
 
+/// A memory granule's access handed to the device (exclusives, maintenance):
+/// one call, and the direct range the device granted noted.
+std::uint32_t MemoryPage::deviceReadNoted(DownstreamRequest<AccessRead>& request, std::uint64_t address)
+{
+    std::uint32_t const status = deviceRead(request, address, false);
+    noteDeviceGrant(*request.record, true);
+    return status;
+}
+
 void MemoryPage::memoryRead(Request& record, std::uint64_t offset, bool tracked)
 {
     std::uint32_t const bytes = record.beatSize();
@@ -427,13 +436,13 @@ std::uint32_t MemoryPage::readOne(DownstreamRequest<AccessRead>& request, std::u
             return performAtomic(request, offset);
         if (attributes.isExclusive()) {
             if (config.exclusivesToDevice)
-                return deviceRead(request, address, false);
+                return deviceReadNoted(request, address);
             slave_->traceUnmonitoredExclusive(base_ + offset,
                                               (attributes.attributes & TransactionAttributes::kNonSecure) != 0, 1);
             return TxStatusExclusiveFailed;
         }
         if (isMaintenanceOperation(record.operation))
-            return deviceRead(request, address, false);
+            return deviceReadNoted(request, address);
         record.readFlagged = 1;
         record.accumulatedCost += std::uint64_t(bytes) * slave_->regionAt(base_ + offset).readLatency;
         if (bytes != 0)
@@ -567,6 +576,13 @@ std::uint32_t MemoryPage::deviceWrite(DownstreamRequest<AccessWrite>& request, s
     return result;
 }
 
+std::uint32_t MemoryPage::deviceWriteNoted(DownstreamRequest<AccessWrite>& request, std::uint64_t address)
+{
+    std::uint32_t const status = deviceWrite(request, address, false);
+    noteDeviceGrant(*request.record, false);
+    return status;
+}
+
 void MemoryPage::memoryWrite(Request& record, std::uint64_t offset, bool tracked)
 {
     std::uint32_t const bytes = record.beatSize();
@@ -590,7 +606,7 @@ std::uint32_t MemoryPage::writeOne(DownstreamRequest<AccessWrite>& request, std:
     case ACCESSMODE_MEMORY:
         if (attributes.isExclusive()) {
             if (config.exclusivesToDevice)
-                return deviceWrite(request, address, false);
+                return deviceWriteNoted(request, address);
             slave_->traceUnmonitoredExclusive(base_ + offset,
                                               (attributes.attributes & TransactionAttributes::kNonSecure) != 0, 0);
             return TxStatusExclusiveFailed;
