@@ -419,6 +419,28 @@ TEST_F(MemoryPageAccess, UnalignedAccessesReadTheirOwnBytesOrAreRefused)
     EXPECT_EQ(status[1], pv::TxStatusAbort);
 }
 
+TEST_F(MemoryPageAccess, A128BitBeatSplitsAcrossEightByteGranulesAndReadsBack)
+{
+    std::uint8_t provided[8] = {};
+    auto const host = std::uint64_t(reinterpret_cast<std::uintptr_t>(provided));
+    regions.assign(kBase + 0x108, kBase + 0x10F,
+                   pv::StorageRegion{pv::StorageRegion::kReadWrite, host - (kBase + 0x108), 0, 0});
+    auto page = makePage();
+    ASSERT_EQ(page->granuleShift(), 3u);
+    Writer writer;
+    Reader reader;
+    std::uint8_t value[16];
+    for (std::uint8_t i = 0; i < 16; ++i)
+        value[i] = std::uint8_t(0xA0 + i);
+    std::uint8_t status[1] = {};
+    ASSERT_EQ(writer.send(*page, kBase + 0x100, 4, value, 1, status), pv::TxStatusOK);
+    EXPECT_EQ(status[0], pv::TxStatusOK);
+    EXPECT_EQ(std::memcmp(provided, value + 8, 8), 0) << "the upper half went to the provided storage";
+    std::uint8_t out[16] = {};
+    ASSERT_EQ(reader.send(*page, kBase + 0x100, 4, out), pv::TxStatusOK);
+    EXPECT_EQ(std::memcmp(out, value, 16), 0);
+}
+
 pv::Tx_Result grantingDeviceRead(void* buffer, pv::ReadTransaction transaction)
 {
     // The device serves [0x1400, 0x17FF] from its own buffer.
