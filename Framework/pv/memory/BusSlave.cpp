@@ -416,12 +416,14 @@ void BusSlave::emitUnmonitoredExclusive(std::uint64_t address, bool nonSecure, s
     view_->unmonitoredExclusive.fire(address, nonSecure, direction);
 }
 
-void BusSlave::emitAtomic(TransactionAttributes const& attributes, std::uint64_t address, AtomicAccess const& record,
-                          std::uint8_t const* storage)
+void BusSlave::emitAtomic(DownstreamRequest<AccessRead> const& request, std::uint8_t const* storage)
 {
+    AtomicAccess const* const atomic = request.record->payload != nullptr ? request.record->payload->atomic() : nullptr;
     auto& source = view_->atomicAccess;
-    if (record.operation == far_atomic::NoOperation || !source.isActive())
+    if (atomic == nullptr || atomic->operation == far_atomic::NoOperation || !source.isActive())
         return;
+    AtomicAccess const& record = *atomic;
+    TransactionAttributes const& attributes = request.attributes();
     std::uint16_t const length = record.length <= 16 ? record.length : 16;
     zg::TraceBytes const none{nullptr, 0};
     zg::TraceBytes operand{record.operands, length};
@@ -432,8 +434,8 @@ void BusSlave::emitAtomic(TransactionAttributes const& attributes, std::uint64_t
     }
     zg::TraceBytes const load = record.oldValueValid != 0 ? zg::TraceBytes{record.oldValue, length} : none;
     zg::TraceBytes const store = storage != nullptr ? zg::TraceBytes{storage, length} : none;
-    source.fire(attributes.masterId, address, attributes.isNonSecure(), record.operation, 0, operand, compare, load,
-                store);
+    source.fire(attributes.masterId, request.address, attributes.isNonSecure(), record.operation, 0, operand, compare,
+                load, store);
 }
 
 }  // namespace pv
