@@ -156,11 +156,13 @@ MemoryPage& BusSlave::findOrCreatePage(std::uint64_t address)
     return *pages_.emplace(base, std::move(page)).first->second;
 }
 
+// Existing pages from the page of `first` up to the one holding `last`, in
+// address order. An end of 0 given as `end` reaches the last address, so the
+// pages above the start follow the change the maps took.
 template <class Fn>
-void BusSlave::forEachPageIn(std::uint64_t start, std::uint64_t end, Fn&& fn)
+void BusSlave::forEachPageIn(std::uint64_t first, std::uint64_t last, Fn&& fn)
 {
-    auto it = pages_.lower_bound(start & ~kPageOffsetMask);
-    for (; it != pages_.end() && (end == kLastAddress || it->first < end); ++it)
+    for (auto it = pages_.lower_bound(first & ~kPageOffsetMask); it != pages_.end() && it->first <= last; ++it)
         fn(*it->second);
 }
 
@@ -176,7 +178,7 @@ void BusSlave::setAccess(unsigned long long start, unsigned long long end, acces
     if (writes)
         writeModes_.assign(start, last, mode);
     MemoryPage::Range const range{start, last};
-    forEachPageIn(start, end, [&](MemoryPage& page) {
+    forEachPageIn(start, last, [&](MemoryPage& page) {
         if (reads) {
             page.applyReadModes(readModes_);
             page.revokeReadDirect(range);
@@ -246,7 +248,7 @@ void BusSlave::provideStorage(unsigned long long start, unsigned long long end, 
     storageRegions_.assign(start, last, region);
     // Derivation revokes every grant whose pointer changes and drops pointers
     // into withdrawn storage; the pages' own storage stays.
-    forEachPageIn(start, end, [&](MemoryPage& page) { page.deriveStorage(storageRegions_, false, *fillPage_); });
+    forEachPageIn(start, last, [&](MemoryPage& page) { page.deriveStorage(storageRegions_, false, *fillPage_); });
 }
 
 unsigned char const* BusSlave::getReadStorage(unsigned long long address, unsigned long long* limit)
@@ -416,14 +418,12 @@ void BusSlave::emitUnmonitoredExclusive(std::uint64_t address, bool nonSecure, s
     view_->unmonitoredExclusive.fire(address, nonSecure, direction);
 }
 
-void BusSlave::emitAtomic(DownstreamRequest<AccessRead> const& request, std::uint8_t const* storage)
+void BusSlave::emitAtomic(TransactionAttributes const& attributes, std::uint64_t address, AtomicAccess const& record,
+                          std::uint8_t const* storage)
 {
-    AtomicAccess const* const atomic = request.record->payload != nullptr ? request.record->payload->atomic() : nullptr;
     auto& source = view_->atomicAccess;
-    if (atomic == nullptr || atomic->operation == far_atomic::NoOperation || !source.isActive())
+    if (record.operation == far_atomic::NoOperation || !source.isActive())
         return;
-    AtomicAccess const& record = *atomic;
-    TransactionAttributes const& attributes = request.attributes();
     std::uint16_t const length = record.length <= 16 ? record.length : 16;
     zg::TraceBytes const none{nullptr, 0};
     zg::TraceBytes operand{record.operands, length};
@@ -434,8 +434,8 @@ void BusSlave::emitAtomic(DownstreamRequest<AccessRead> const& request, std::uin
     }
     zg::TraceBytes const load = record.oldValueValid != 0 ? zg::TraceBytes{record.oldValue, length} : none;
     zg::TraceBytes const store = storage != nullptr ? zg::TraceBytes{storage, length} : none;
-    source.fire(attributes.masterId, request.address, attributes.isNonSecure(), record.operation, 0, operand, compare,
-                load, store);
+    source.fire(attributes.masterId, address, attributes.isNonSecure(), record.operation, 0, operand, compare, load,
+                store);
 }
 
 }  // namespace pv

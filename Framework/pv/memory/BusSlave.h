@@ -28,6 +28,7 @@ class SimulationContext;
 
 namespace pv {
 
+struct AtomicAccess;
 class MemoryPage;
 
 /// The generic end point of the bus. Its input "wendra_s" is cut into 4 KiB
@@ -151,13 +152,13 @@ public:
         if (view_ != nullptr)
             emitUnmonitoredExclusive(address, nonSecure, direction);
     }
-    /// An atomic operation of the request's atomic record carried out on the
-    /// storage (the addressed bytes, after the operation); a no-operation is
-    /// not reported.
-    void traceAtomic(DownstreamRequest<AccessRead> const& request, std::uint8_t const* storage)
+    /// An atomic operation carried out on the storage (the addressed bytes,
+    /// after the operation); a no-operation is not reported.
+    void traceAtomic(TransactionAttributes const& attributes, std::uint64_t address, AtomicAccess const& record,
+                     std::uint8_t const* storage)
     {
         if (view_ != nullptr)
-            emitAtomic(request, storage);
+            emitAtomic(attributes, address, record, storage);
     }
 
     /// Null for a slave built without a context.
@@ -194,13 +195,14 @@ private:
     void provideStorage(unsigned long long start, unsigned long long end, std::uint8_t const* storage,
                         std::uint32_t kind, std::uint64_t readLatency, std::uint64_t writeLatency);
     template <class Fn>
-    void forEachPageIn(std::uint64_t start, std::uint64_t end, Fn&& fn);
+    void forEachPageIn(std::uint64_t first, std::uint64_t last, Fn&& fn);
     std::uint64_t toTicks(double seconds) const;
 
     void emitDmi(std::uint32_t operation, std::uint64_t address, std::uint64_t size, void const* storage);
     void emitUninitialisedRead(std::uint64_t address, std::uint32_t widthBits, std::uint32_t mask);
     void emitUnmonitoredExclusive(std::uint64_t address, bool nonSecure, std::uint32_t direction);
-    void emitAtomic(DownstreamRequest<AccessRead> const& request, std::uint8_t const* storage);
+    void emitAtomic(TransactionAttributes const& attributes, std::uint64_t address, AtomicAccess const& record,
+                    std::uint8_t const* storage);
 
     SlaveBusNode node_;
     zg::SimulationContext* context_;

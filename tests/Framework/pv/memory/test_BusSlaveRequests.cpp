@@ -344,3 +344,19 @@ TEST(BusSlaveRequests, LegacyAccessesOnTheBusPortAreRoutedLikeRequests)
 }
 
 }  // namespace test_bus_slave_requests_detail
+
+namespace test_bus_slave_requests_detail {
+
+TEST(BusSlaveRequests, AnEndOfZeroReachesTheLastAddressOnExistingPages)
+{
+    std::unique_ptr<pv::BusSlave> slave = memorySlave(0);
+    SlaveRequests requests(*slave);
+    std::uint32_t word = 0;
+    ASSERT_EQ(pv::TxStatusOK, requests.read(0x5000, &word, 2).status);
+    slave->setAccess(0x2000, 0, pv::ACCESSTYPE_READ, pv::ACCESSMODE_ABORT);
+    EXPECT_EQ(pv::TxStatusAbort, requests.read(0x5000, &word, 2).status);
+    EXPECT_EQ(pv::TxStatusAbort, requests.read(0xFFFFFFFFFFFFF000ull, &word, 2).status);
+    EXPECT_EQ(pv::TxStatusOK, requests.read(0x1000, &word, 2).status);
+}
+
+}  // namespace test_bus_slave_requests_detail

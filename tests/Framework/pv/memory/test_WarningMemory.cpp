@@ -143,3 +143,31 @@ TEST(WarningMemory, ReadDataKeepsAll64Bits)
 }
 
 }  // namespace test_warning_memory_detail
+
+namespace test_warning_memory_detail {
+
+TEST(WarningMemory, AccessesOnItsBusPortReachTheHandlersThroughTheInnerSlave)
+{
+    std::unique_ptr<WarningMemory_NS::WarningMemory> memory = makeMemory({{"read_data", "0x8877665544332211"}});
+    std::uint16_t half = 0;
+    pv::ReadTransaction read;
+    read.address = 0x1006;
+    read.widthLog2 = 1;
+    read.data = reinterpret_cast<std::uint8_t*>(&half);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(1u, memory->bus.read(read).status);
+    EXPECT_EQ("WARNING: Invalid access: Read 2 bytes from 0x1006.\n\n", testing::internal::GetCapturedStdout());
+    EXPECT_EQ(0x8877, half);
+
+    std::uint32_t const word = 0xDEADBEEF;
+    pv::WriteTransaction write;
+    write.address = 0x2000;
+    write.widthLog2 = 2;
+    write.data = reinterpret_cast<std::uint8_t const*>(&word);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(1u, memory->bus.debugWrite(write).status);
+    EXPECT_EQ("WARNING: Invalid access: Write 4 bytes 0xdeadbeef to 0x2000. Ignoring.\n\n",
+              testing::internal::GetCapturedStdout());
+}
+
+}  // namespace test_warning_memory_detail
