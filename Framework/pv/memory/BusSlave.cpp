@@ -95,8 +95,6 @@ BusSlave::~BusSlave()
     reset.disconnectAll();
 }
 
-// --- Request routing ---------------------------------------------------------
-
 template <class Access>
 Tx_Result BusSlave::route(DownstreamRequest<Access>* request)
 {
@@ -166,8 +164,6 @@ void BusSlave::forEachPageIn(std::uint64_t first, std::uint64_t last, Fn&& fn)
         fn(*it->second);
 }
 
-// --- Access modes ---------------------------------------------------------------
-
 void BusSlave::setAccess(unsigned long long start, unsigned long long end, accessType type, accessMode mode)
 {
     std::uint64_t const last = end == kLastAddress ? kLastAddress : end - 1;
@@ -193,8 +189,6 @@ void BusSlave::setAccess(unsigned long long start, unsigned long long end, acces
             page.join();
     });
 }
-
-// --- Storage ------------------------------------------------------------------------
 
 std::uint64_t BusSlave::toTicks(double seconds) const
 {
@@ -242,7 +236,8 @@ void BusSlave::provideStorage(unsigned long long start, unsigned long long end, 
         return;
     StorageRegion region;
     region.kind = storage != nullptr ? kind : StorageRegion::kNone;
-    region.offset = reinterpret_cast<std::uintptr_t>(storage) - start;
+    // Runs without storage all carry offset 0, so that they merge again.
+    region.offset = storage != nullptr ? reinterpret_cast<std::uintptr_t>(storage) - start : 0;
     region.readLatency = readLatency;
     region.writeLatency = writeLatency;
     storageRegions_.assign(start, last, region);
@@ -313,8 +308,6 @@ void BusSlave::setFillPattern(unsigned int fill1, unsigned int fill2)
     }
 }
 
-// --- Region iteration ----------------------------------------------------------
-
 unsigned int BusSlave::getRegionIterHandle()
 {
     std::uint32_t handle = nextIterHandle_++;
@@ -355,8 +348,6 @@ void BusSlave::closeRegionIterHandle(unsigned int handle)
     iterations_.erase(handle);
 }
 
-// --- Options, reset, revocation -------------------------------------------------
-
 void BusSlave::configure(slave_config_t* config)
 {
     if (config != nullptr)
@@ -395,8 +386,6 @@ void BusSlave::revokePrefetch(RevokeTransaction* token, zg::range_t<unsigned lon
         entry.second->revokeWriteDirect(token != nullptr ? revoked : whole);
     }
 }
-
-// --- Trace ----------------------------------------------------------------------
 
 void BusSlave::emitDmi(std::uint32_t operation, std::uint64_t address, std::uint64_t size, void const* storage)
 {

@@ -265,3 +265,17 @@ TEST(BusSlaveView, UninitialisedReadMasksSpreadBytesOverLanes)
 }
 
 }  // namespace test_bus_slave_detail
+
+namespace test_bus_slave_detail {
+
+TEST(BusSlaveStorageRegions, WithdrawnStorageLeavesOneRunWithoutStorage)
+{
+    std::unique_ptr<pv::BusSlave> slave(pv::createBusSlave("top:ram", nullptr, 0, 3));
+    std::vector<std::uint8_t> owner(0x300);
+    slave->provideReadWriteStorage(0x1100, 0x1400, owner.data());
+    EXPECT_EQ(3u, slave->storageRegions().runCount());
+    slave->provideReadWriteStorage(0x1100, 0x1400, nullptr);
+    EXPECT_EQ(1u, slave->storageRegions().runCount());
+}
+
+}  // namespace test_bus_slave_detail

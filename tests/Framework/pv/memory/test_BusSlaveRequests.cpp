@@ -150,8 +150,6 @@ TEST(BusSlaveRequests, ReadsOfWriteOnlyStorageReadTheFill)
     EXPECT_EQ(0xAABBCCDD11223344ull, requests.read64(0x2010));
 }
 
-// --- Direct memory ------------------------------------------------------------
-
 // A read channel granted direct memory on page 0x1000 of a memory slave.
 struct Grant
 {
