@@ -358,3 +358,19 @@ TEST(BusSlaveRequests, AnEndOfZeroReachesTheLastAddressOnExistingPages)
 }
 
 }  // namespace test_bus_slave_requests_detail
+
+namespace test_bus_slave_requests_detail {
+
+TEST(BusSlaveRequests, ADiscoveryProbeNamesTheNodeAndLeavesMemoryAlone)
+{
+    std::unique_ptr<pv::BusSlave> slave = memorySlave(0x20000);
+    pv::Bus masterPort;
+    zg::Port::connectToWithResult(&masterPort, &slave->wendra_s);
+    pv::MasterBusNode master;
+    master.discover(&masterPort, "top.cpu");
+    EXPECT_EQ(0x20000u, slave->node().getSize());
+    EXPECT_EQ("top", slave->node().getName());
+    EXPECT_EQ(0u, slave->pageCount());
+}
+
+}  // namespace test_bus_slave_requests_detail
