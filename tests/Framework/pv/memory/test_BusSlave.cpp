@@ -8,6 +8,8 @@
 #include "Framework/trace/sources/ComponentTrace.h"
 #include "Framework/zg/parameters/Params.h"
 
+#include "tests/support/ChildProcess.h"
+#include "tests/support/ManualScheduler.h"
 #include "tests/support/TestSimulationContext.h"
 
 #include <cstdint>
@@ -276,6 +278,35 @@ TEST(BusSlaveStorageRegions, WithdrawnStorageLeavesOneRunWithoutStorage)
     EXPECT_EQ(3u, slave->storageRegions().runCount());
     slave->provideReadWriteStorage(0x1100, 0x1400, nullptr);
     EXPECT_EQ(1u, slave->storageRegions().runCount());
+}
+
+}  // namespace test_bus_slave_detail
+
+namespace test_bus_slave_detail {
+
+// In a child: the framework keeps the first scheduler it finds for the life
+// of the process.
+TEST(BusSlaveStorageRegions, LatenciesInSecondsBecomeSchedulerTicks)
+{
+    ChildResult const result = runInChild([] {
+        zg_test::TestSimulationContext context;
+        zg_test::ManualScheduler scheduler;
+        scheduler.setSchedulerTimeUnit(1e-9);
+        context.components().registerComponent("scheduler", &scheduler);
+        std::unique_ptr<pv::BusSlave> slave(pv::createBusSlave("top:ram", &context, 0, 3));
+        std::vector<std::uint8_t> owner(0x2000);
+        slave->provideReadWriteStorageEx(0x1000, 0x2000, owner.data(), 2e-9, 3e-9);
+        slave->provideReadStorageEx(0x2000, 0x3000, owner.data() + 0x1000, 1e-6);
+        pv::StorageRegion const& both = slave->regionAt(0x1800);
+        pv::StorageRegion const& reads = slave->regionAt(0x2000);
+        if (both.readLatency != 2 || both.writeLatency != 3)
+            return 10;
+        if (reads.readLatency != 1000 || reads.writeLatency != 0 || reads.kind != pv::StorageRegion::kRead)
+            return 11;
+        return 0;
+    });
+    EXPECT_TRUE(result.exited);
+    EXPECT_EQ(0, result.status) << result.output;
 }
 
 }  // namespace test_bus_slave_detail
