@@ -2,33 +2,19 @@
 #define FRAMEWORK_PV_MASTERS_CHANNELBUSMASTER_H
 
 #include "Framework/components/TraceSource.h"
+#include "Framework/pv/core/BusPortHandler.h"
+#include "Framework/pv/core/Channel.h"
+#include "Framework/pv/core/ChannelAddressMap.h"
+#include "Framework/pv/core/Request.h"
+#include "Framework/pv/zolvar/CacheHandle.h"
 
 #include <cstdint>
-#include <memory>
-
-namespace ProcessSingleton {
-template <class T>
-class Pointer;
-}
-
-namespace Zolvar {
-class BusMaster;
-}
 
 namespace pv {
 
-class Bus;
 class BusMasterObserver;
-class ChannelAddressMapSet;
-class UserPayloadBase;
-struct AccessRead;
-struct AccessWrite;
 struct DirectAccessReply;
-struct Request;
-struct RequestHead;
-struct TransactionAttributes;
-template <class Access>
-class Channel;
+struct UserPayloadBase;
 
 /// The master end of the channel machinery of one bus master: requests that
 /// no cached channel takes leave through the bus port; the "potential bus
@@ -41,7 +27,7 @@ class ChannelBusMasterUncached
 public:
     /// "Ravlen.Warning.BusDeadlockDetected": master, interconnect and slave
     /// reset flags. Built with empty name and description; declareSource
-    /// names it and declares the fields (an existing name stays).
+    /// names it (an existing name stays) and declares the fields.
     class bus_deadlock_trace_t : public trace_source_t<void(bool, bool, bool)>
     {
     public:
@@ -53,8 +39,13 @@ public:
     ChannelBusMasterUncached(ChannelBusMasterUncached const&) = delete;
     ChannelBusMasterUncached& operator=(ChannelBusMasterUncached const&) = delete;
 
+    /// The first handlers of new channels: they pass a request to the bus
+    /// port's "doReadAccess" / "doWriteAccess" and return its result.
+    Channel<AccessRead>::Handler& readHandler() { return readHandler_; }
+    Channel<AccessWrite>::Handler& writeHandler() { return writeHandler_; }
+
     /// The process-wide Zolvar cache; null when Zolvar is off.
-    Zolvar::BusMaster* zolvarCache() const;
+    Zolvar::BusMaster* zolvarCache() const { return zolvar_.get(); }
     /// This master may use the Zolvar cache.
     bool zolvarAdmitted() const { return zolvarAdmitted_ != 0; }
 
@@ -66,13 +57,12 @@ public:
     Bus* busPort() const { return busPort_; }
 
 private:
-    struct Handlers;
-
     bus_deadlock_trace_t deadlockTrace_;
-    std::unique_ptr<ProcessSingleton::Pointer<Zolvar::BusMaster>> zolvar_;
+    Zolvar::CacheHandle zolvar_;
     std::uint8_t zolvarAdmitted_ = 0;
     Bus* busPort_;
-    std::unique_ptr<Handlers> handlers_;
+    BusPortHandler<AccessRead> readHandler_;
+    BusPortHandler<AccessWrite> writeHandler_;
 };
 
 /// Adds the master's cached channels: per direction an attribute-keyed set
@@ -82,19 +72,26 @@ private:
 class ChannelBusMaster : public ChannelBusMasterUncached
 {
 public:
-    /// `wholeRange` 1: a new channel may cover the whole address space until
-    /// the components on its path narrow it (bus masters); 0: it starts
+    /// `wholeRange` set: a new channel may cover the whole address space until
+    /// the components on its path narrow it (bus masters); clear: it starts
     /// narrowed to its 4 KiB page. Binds the port's "busMapChanged".
-    ChannelBusMaster(Bus* busPort, std::uint32_t wholeRange);
+    ChannelBusMaster(Bus* busPort, bool wholeRange);
     ~ChannelBusMaster() override;
 
-    ChannelAddressMapSet& readMaps() { return *readMaps_; }
-    ChannelAddressMapSet& writeMaps() { return *writeMaps_; }
+    ChannelAddressMapSet<AccessRead>& readMaps() { return readMaps_; }
+    ChannelAddressMapSet<AccessWrite>& writeMaps() { return writeMaps_; }
+
+    /// The rule of every generator: an access whose bytes (beats of
+    /// 1 << log2 size; none for a negative size) pass the end of the 4 KiB page
+    /// of `address` is refused without touching the bus. When it is, every
+    /// beat is completed with status 2 (status array included) and the
+    /// result is true: the access's status is then 2.
+    static bool refusePageCrossing(std::uint64_t address, Request& request);
 
     /// Finds or builds the read (write) channel for the attribute block and
     /// address and runs `request` on it. Returns the status; `channel`, when
-    /// not null, receives the channel when it may be cached (else null).
-    /// The caller has made the 4 KiB check.
+    /// not null, receives the channel when it is cached (else null). The
+    /// caller has made the 4 KiB check.
     std::uint32_t sendRead(TransactionAttributes const& attributes, std::uint64_t address, Request& request,
                            Channel<AccessRead>** channel = nullptr);
     std::uint32_t sendWrite(TransactionAttributes const& attributes, std::uint64_t address, Request& request,
@@ -120,7 +117,7 @@ public:
 
     /// Installs the observer of every address map of both sets.
     void setObserver(BusMasterObserver* observer);
-    /// Advances the master-reset counter of every cached channel: requests in
+    /// Advances the master-reset count of every cached channel: requests in
     /// flight on them end with status 10. Channels stay cached.
     void flushAll();
     /// Removes the cached channels that overlap [address, address + size - 1]
@@ -130,8 +127,10 @@ public:
     std::uint64_t accumulatedCost() const { return accumulatedCost_; }
 
 private:
-    std::unique_ptr<ChannelAddressMapSet> readMaps_;
-    std::unique_ptr<ChannelAddressMapSet> writeMaps_;
+    static void busMapChangedThunk(void* master, unsigned long long address, unsigned long long size);
+
+    ChannelAddressMapSet<AccessRead> readMaps_;
+    ChannelAddressMapSet<AccessWrite> writeMaps_;
     std::uint64_t accumulatedCost_ = 0;
 };
 

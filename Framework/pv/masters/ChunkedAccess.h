@@ -1,12 +1,11 @@
 #ifndef FRAMEWORK_PV_MASTERS_CHUNKEDACCESS_H
 #define FRAMEWORK_PV_MASTERS_CHUNKEDACCESS_H
 
+#include "Framework/pv/core/Request.h"
+
 #include <cstdint>
 
 namespace pv {
-
-struct Request;
-struct TransactionAttributes;
 
 /// Walks a burst access through consecutive aligned windows (4 KiB pages for
 /// the generators), so that each piece is sent on its own while the data
@@ -34,7 +33,7 @@ public:
     std::uint32_t finish();
     /// Intersects the request's direct range (and its granule tracking) with
     /// [first, last], moving the direct pointers along.
-    void narrowDirectRange(std::uint64_t first, std::uint64_t last);
+    void narrowDirectRange(AddressRange const& window);
 
     bool done() const { return done_ != 0; }
     bool single() const { return single_ != 0; }
@@ -43,11 +42,16 @@ public:
     std::uint64_t windowFirst() const { return windowFirst_; }
     std::uint64_t windowLast() const { return windowLast_; }
     std::uint32_t result() const { return result_; }
-    /// The status the walk returns from finish (the caller keeps the merged
-    /// status of the pieces here).
-    void setResult(std::uint32_t result) { result_ = result; }
+    /// Records the status of the piece just sent: the walk's result is the
+    /// statuses of its pieces merged in order with pv::mergeStatus (an error
+    /// wins over 5 and 7, the first error over later ones), never their
+    /// numeric maximum.
+    void mergePieceStatus(std::uint32_t status);
 
 private:
+    /// Refuses the whole access: every beat completed with `status`.
+    void refuse(std::uint32_t status);
+
     std::uint32_t chunkSize_ = 0;
     std::uint64_t address_ = 0;
     Request* request_ = nullptr;
@@ -60,10 +64,8 @@ private:
     std::uint32_t keepDirectRange_ = 0;
     std::uint64_t windowFirst_ = 1;
     std::uint64_t windowLast_ = 0;
-    void* dataStart_ = nullptr;
-    std::uint8_t* statusStart_ = nullptr;
     std::uint32_t result_ = 0;
-    void* savedData_ = nullptr;
+    std::uint8_t* savedData_ = nullptr;
     std::uint32_t savedBeats_ = 0;
     std::uint32_t savedBeatsDone_ = 0;
     std::uint8_t* savedStatus_ = nullptr;

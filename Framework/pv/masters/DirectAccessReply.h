@@ -1,11 +1,11 @@
 #ifndef FRAMEWORK_PV_MASTERS_DIRECTACCESSREPLY_H
 #define FRAMEWORK_PV_MASTERS_DIRECTACCESSREPLY_H
 
+#include "Framework/pv/core/Request.h"
+
 #include <cstdint>
 
 namespace pv {
-
-struct Request;
 
 /// The answer to a direct-access request: which address window a model may
 /// read or write through a host pointer, and at what cost.
@@ -19,6 +19,7 @@ struct DirectAccessReply
     std::uint64_t windowLast = 0;   ///< last address; first > last: empty
     /// Host address of the window's first byte; null when nothing is granted.
     /// Valid until the slave revokes it (the master's observer is told).
+    /// Written through only when `access` includes kWrite.
     std::uint8_t* pointer = nullptr;
     /// On success the kinds the pointer may be used for (kRead, kWrite or
     /// both); on failure the kinds that were refused.

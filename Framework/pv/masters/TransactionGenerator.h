@@ -1,15 +1,15 @@
 #ifndef FRAMEWORK_PV_MASTERS_TRANSACTIONGENERATOR_H
 #define FRAMEWORK_PV_MASTERS_TRANSACTIONGENERATOR_H
 
+#include "Framework/pv/core/Request.h"
+
 #include <cstdint>
 
 namespace pv {
 
 class BusMasterObserver;
-class UserPayloadBase;
 struct DirectAccessReply;
-struct TransactionAttributes;
-struct RequestHead;
+struct UserPayloadBase;
 
 /// What every generator of a bus master offers: direct-access requests, the
 /// observer of the master's cached channels and the deadlock trace. Model

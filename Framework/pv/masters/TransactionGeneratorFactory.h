@@ -14,8 +14,8 @@ class StreamingTransactionGenerator;
 class RandomContextTransactionGenerator;
 
 /// The live generators of one kind that a factory made: four held inline,
-/// further ones in a growable array. Removal during a walk empties the slot
-/// instead of moving the last entry into it, so the walk sees every entry once.
+/// further ones in a growable array. Removal moves the last entry into the
+/// freed slot.
 template <class T>
 class GeneratorList
 {
@@ -24,8 +24,8 @@ public:
     /// Removes the entry; an absent one is ignored.
     void remove(T* generator);
     std::size_t size() const { return count_; }
-    /// Deletes every live generator, last entry first; each destructor
-    /// removes its own entry.
+    /// Deletes every live generator, last entry first; each leaves the list
+    /// before it is deleted.
     void deleteAll();
 
 private:
@@ -35,7 +35,6 @@ private:
     T* inline_[kInline] = {};
     std::vector<T*> overflow_;
     std::size_t count_ = 0;
-    bool walking_ = false;
 };
 
 /// The part of the bus master that makes and owns the generators of kind T.

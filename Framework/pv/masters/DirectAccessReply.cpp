@@ -1,0 +1,61 @@
+#include "Framework/pv/masters/DirectAccessReply.h"
+
+#include "Framework/pv/core/Status.h"
+
+namespace pv {
+
+namespace {
+
+AddressRange windowRange(Request const& request)
+{
+    if (request.directWanted == 0)
+        return kEmptyRange;
+    AddressRange const& direct = request.directRange;
+    AddressRange const& limit = request.tracking.range;
+    if (isEmpty(direct))
+        return limit;
+    if (isEmpty(limit))
+        return direct;
+    return intersect(direct, limit);
+}
+
+}  // namespace
+
+void DirectAccessReply::windowOf(Request const& request, std::uint64_t& first, std::uint64_t& last)
+{
+    AddressRange const window = windowRange(request);
+    first = window.first;
+    last = window.last;
+}
+
+bool DirectAccessReply::fromRequest(bool read, std::uint32_t status, Request const& request, DirectAccessReply& reply)
+{
+    AddressRange const window = windowRange(request);
+    reply.windowFirst = window.first;
+    reply.windowLast = window.last;
+    // The grant's pointers are valid for its direct range: move them to the
+    // window's start. A read pointer is writable only when the write pointer
+    // says so (access 3).
+    auto moved = [&](std::uint8_t const* pointer) -> std::uint8_t* {
+        if (pointer == nullptr)
+            return nullptr;
+        return const_cast<std::uint8_t*>(pointer) + (window.first - request.directRange.first);
+    };
+    std::uint8_t* const own = moved(read ? request.readDirect : request.writeDirect);
+    std::uint8_t* const other = moved(read ? request.writeDirect : request.readDirect);
+    std::uint32_t const ownKind = read ? kRead : kWrite;
+    if (status == TxStatusOK && own != nullptr && !isEmpty(window)) {
+        reply.pointer = own;
+        reply.access = other != nullptr ? kReadWrite : ownKind;
+        reply.readCost = request.readCost;
+        reply.writeCost = request.writeCost;
+        return true;
+    }
+    reply.pointer = nullptr;
+    reply.readCost = 0;
+    reply.writeCost = 0;
+    reply.access = request.secondDirectFlag != 0 ? kReadWrite : ownKind;
+    return false;
+}
+
+}  // namespace pv

@@ -1,0 +1,223 @@
+#include "Framework/pv/masters/PrefetchRegion.h"
+
+#include "Framework/pv/core/Request.h"
+#include "Framework/pv/masters/ChannelBusMaster.h"
+#include "Framework/pv/masters/DirectAccessReply.h"
+#include "Framework/pv/masters/SlabGrant.h"
+#include "Framework/pv/masters/StreamingTransactionGeneratorImpl.h"
+#include "Framework/pv/zolvar/BusMaster.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace pv {
+
+namespace {
+
+constexpr std::uint64_t kRegionPage = 4096;
+constexpr std::uint64_t kRegionPageMask = kRegionPage - 1;
+
+}  // namespace
+
+PrefetchBuffer::~PrefetchBuffer()
+{
+    delete[] buffer_;
+}
+
+void PrefetchBuffer::dropDirect()
+{
+    if (direct.load(std::memory_order_acquire) == 1) {
+        data.store(nullptr, std::memory_order_release);
+        direct.store(0, std::memory_order_release);
+    }
+}
+
+void PrefetchBuffer::forgetData()
+{
+    data.store(nullptr, std::memory_order_relaxed);
+    direct.store(0, std::memory_order_relaxed);
+}
+
+std::uint8_t* PrefetchBuffer::privateBuffer()
+{
+    if (buffer_ == nullptr) {
+        buffer_ = new std::uint8_t[kRegionPage];
+    }
+    return buffer_;
+}
+
+void PrefetchBuffer::freePrivateBuffer()
+{
+    delete[] buffer_;
+    buffer_ = nullptr;
+}
+
+PrefetchRegion::PrefetchRegion(StreamingTransactionGeneratorImpl& generator, std::uint64_t first, std::uint64_t last,
+                               PrefetchRegion* next)
+    : PrefetchBuffer(first, last), Zolvar::DMI::Master(generator.channelMaster().zolvarAdmitted()),
+      generator(&generator), next(next)
+{
+}
+
+PrefetchRegion::~PrefetchRegion()
+{
+    // Out of the page lists first, so that no other master's write notice
+    // reaches this region while it is taken apart.
+    leave();
+    releaseChannel();
+}
+
+std::uint64_t PrefetchRegion::successorLimit() const
+{
+    return next != nullptr ? next->first - 1 : generator->windowHigh();
+}
+
+void PrefetchRegion::releaseChannel()
+{
+    if (channel == nullptr) {
+        return;
+    }
+    Channel<AccessRead>* const gone = channel;
+    channel = nullptr;
+    gone->removeBusMasterObserver(this);
+    gone->removeObserver(this);
+    gone->release();
+}
+
+void PrefetchRegion::ensureChannel(std::uint64_t address)
+{
+    // The bus narrows a channel to the slave it reaches; an address beyond
+    // that window needs a channel of its own.
+    if (channel != nullptr && !channel->covers(address)) {
+        releaseChannel();
+    }
+    if (channel == nullptr) {
+        channel = Channel<AccessRead>::open(generator->portHandler(), generator->attributes());
+        channel->addObserver(this);
+        channel->addBusMasterObserver(this);
+    }
+}
+
+bool PrefetchRegion::sendOnChannel(Request& request, std::uint64_t address, bool hasLength)
+{
+    ensureChannel(address);
+    if (hasLength) {
+        request.accumulatedCost = generator->getAccumulatedCost();
+    }
+    std::uint32_t const status = channel->dispatchAt(address, request).status;
+    if (hasLength) {
+        generator->setAccumulatedCost(request.accumulatedCost);
+    }
+    return status == 1;
+}
+
+bool PrefetchRegion::send(Request& request, std::uint64_t address, std::uint64_t bytes)
+{
+    Zolvar::BusMaster* const cache = generator->channelMaster().zolvarCache();
+    // hostPointer is null outside the served slabs and when the platform
+    // granted no memory for the slab: the channel path reads those.
+    std::uint8_t* host = admitted && cache != nullptr ? cache->hostPointer(address, bytes, this) : nullptr;
+    if (host == nullptr) {
+        return sendOnChannel(request, address, bytes != 0);
+    }
+    Zolvar::DMI::PageRequest page{this, 0, 0, nullptr};
+    host = cache->findSlab(address)->access(
+        address, page, request.writeTracking != 0 ? Zolvar::kAccessPageClaim : Zolvar::kAccessCompute);
+    if (bytes != 0) {
+        std::memcpy(request.data, host, bytes);
+    }
+    request.directRange = {page.pageBase, page.pageBase + (page.pageSize - 1)};
+    request.readDirect = page.pageHost;
+    request.readFlagged = page.pageHost != nullptr;
+    return true;
+}
+
+bool PrefetchRegion::obtainDirect(std::uint64_t address)
+{
+    Request request;
+    request.beats = 0;
+    request.directWanted = 1;
+    request.writeTracking = generator->tracked() ? 1 : 0;
+    if (!send(request, address, 0) || request.directWanted == 0) {
+        return false;
+    }
+    DirectAccessReply reply;
+    if (!DirectAccessReply::fromRequest(true, 1, request, reply)) {
+        return false;
+    }
+    // Only one whole, aligned page that holds the address is used directly;
+    // anything else is read through the private buffer.
+    std::uint8_t* const host = reply.pointer;
+    if (reply.windowLast - reply.windowFirst != kRegionPageMask ||
+        (reinterpret_cast<std::uintptr_t>(host) & kRegionPageMask) != 0 || address < reply.windowFirst ||
+        address > reply.windowLast) {
+        return false;
+    }
+    std::uint64_t const low = std::max(reply.windowFirst, first);
+    std::uint64_t const high = std::min(reply.windowLast, successorLimit());
+    freePrivateBuffer();
+    first = low;
+    last = high;
+    data.store(host + (low - reply.windowFirst), std::memory_order_release);
+    direct.store(1, std::memory_order_release);
+    return true;
+}
+
+std::uint8_t const* PrefetchRegion::fill(std::uint64_t address, std::uint32_t wanted, std::uint32_t& bytes)
+{
+    std::uint64_t const pageEnd = address | kRegionPageMask;
+    std::uint64_t end = std::min(pageEnd, last);
+    if (wanted != 0 && wanted - 1 < end - address) {
+        end = address + (wanted - 1);
+    }
+    std::uint64_t const count = wanted == 0 ? 0 : end - address + 1;
+
+    std::uint8_t* buffer = data.load(std::memory_order_relaxed);
+    if (buffer == nullptr || direct.load(std::memory_order_relaxed) == 1) {
+        first = std::max(first, address & ~kRegionPageMask);
+        last = std::min({last, pageEnd, successorLimit()});
+        buffer = privateBuffer();
+        direct.store(0, std::memory_order_relaxed);
+        data.store(buffer, std::memory_order_relaxed);
+    }
+    bytes = static_cast<std::uint32_t>(count);
+    if (count == 0) {
+        return buffer;
+    }
+    Request request;
+    request.data = buffer;
+    request.log2Size = 0;
+    request.beats = static_cast<std::uint32_t>(count);
+    return send(request, address, count) ? buffer : nullptr;
+}
+
+void PrefetchRegion::channelInvalidated(Channel<AccessRead>& gone)
+{
+    if (&gone == channel) {
+        releaseChannel();
+    }
+    dropDirect();
+}
+
+void PrefetchRegion::onRangeChanged(std::uint64_t, std::uint64_t)
+{
+    dropDirect();
+}
+
+void PrefetchRegion::onPotentialDeadlock(bool, bool, bool) {}
+
+void PrefetchRegion::pageWritten(std::uint64_t base, std::uint64_t size)
+{
+    onRangeChanged(base, base + size - 1);
+}
+
+Zolvar::CallBack::SlabGrant PrefetchRegion::grantSlabMemory(std::uint64_t base, std::uint64_t)
+{
+    StreamingTransactionGeneratorImpl const& owner = *generator;
+    return grantSlab(base, [&owner](std::uint64_t page, DirectAccessReply& reply) {
+        RequestHead head;
+        return owner.channelMaster().rawRequest(true, owner.attributes(), head, page, reply, nullptr);
+    });
+}
+
+}  // namespace pv

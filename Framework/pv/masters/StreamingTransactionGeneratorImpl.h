@@ -1,0 +1,70 @@
+#ifndef FRAMEWORK_PV_MASTERS_STREAMINGTRANSACTIONGENERATORIMPL_H
+#define FRAMEWORK_PV_MASTERS_STREAMINGTRANSACTIONGENERATORIMPL_H
+
+#include "Framework/pv/core/BusPortHandler.h"
+#include "Framework/pv/masters/StreamingTransactionGenerator.h"
+#include "Framework/zg/ports/PVTypes.h"
+
+#include <cstdint>
+
+namespace pv {
+
+class ChannelBusMaster;
+class PrefetchRegion;
+class StreamingTransactionGeneratorFactory;
+
+/// The streaming generator of a bus master. Behind the window stands a chain
+/// of prefetch regions, disjoint and ordered by address, each of which holds
+/// a direct pointer to one 4 KiB page or a private buffer filled by a bus read.
+/// Revocations (writes to a claimed page, bus-map and channel changes) only
+/// drop a region's pointer; the next `next` obtains it again.
+class StreamingTransactionGeneratorImpl final : public StreamingTransactionGenerator
+{
+public:
+    /// factory may be null (a generator owned by its user alone); the channel
+    /// master must outlive the generator.
+    StreamingTransactionGeneratorImpl(StreamingTransactionGeneratorFactory* factory, ChannelBusMaster& channelMaster);
+    ~StreamingTransactionGeneratorImpl() override;
+
+    StreamingTransactionGeneratorImpl(StreamingTransactionGeneratorImpl const&) = delete;
+    StreamingTransactionGeneratorImpl& operator=(StreamingTransactionGeneratorImpl const&) = delete;
+
+    void setAccumulatedCost(std::uint64_t cost) override;
+    std::uint64_t getAccumulatedCost() override;
+    void setRange(std::uint64_t base, std::uint64_t size) override;
+    void seek(std::uint64_t address) override;
+    bool next(std::uint8_t const*& data, std::uint32_t& count) override;
+    void setAttributes(TransactionAttributes const& attributes) override;
+    void setUntracked(bool untracked) override;
+
+    // What the regions read.
+    ChannelBusMaster& channelMaster() const { return *channelMaster_; }
+    /// The first handler of the regions' channels: it sends a request into
+    /// the bus master's port, where the bus routes it.
+    BusPortHandler<AccessRead>& portHandler() { return portHandler_; }
+    TransactionAttributes const& attributes() const { return attributes_; }
+    bool tracked() const { return tracked_; }
+    std::uint64_t windowHigh() const { return windowHigh_; }
+
+private:
+    void discardRegions();
+    PrefetchRegion* makeRegion(std::uint64_t first, std::uint64_t last, PrefetchRegion* next);
+    PrefetchRegion* following(PrefetchRegion* region);
+
+    StreamingTransactionGeneratorFactory* factory_;
+    ChannelBusMaster* channelMaster_;
+    std::uint64_t windowLow_ = 1;
+    std::uint64_t windowHigh_ = 0;
+    std::uint64_t position_ = 0;
+    PrefetchRegion* regions_ = nullptr;
+    PrefetchRegion* current_ = nullptr;
+    std::uint64_t accumulatedCost_ = 0;
+    bool tracked_ = true;
+    TransactionAttributes attributes_;
+    bool inside_ = false;
+    BusPortHandler<AccessRead> portHandler_;
+};
+
+}  // namespace pv
+
+#endif

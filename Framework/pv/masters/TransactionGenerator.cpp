@@ -1,0 +1,7 @@
+#include "Framework/pv/masters/TransactionGenerator.h"
+
+namespace pv {
+
+TransactionGeneratorBase::~TransactionGeneratorBase() = default;
+
+}  // namespace pv
