@@ -95,8 +95,6 @@ BusSlave::~BusSlave()
     reset.disconnectAll();
 }
 
-// --- Request routing ---------------------------------------------------------
-
 template <class Access>
 Tx_Result BusSlave::route(DownstreamRequest<Access>* request)
 {
@@ -156,15 +154,15 @@ MemoryPage& BusSlave::findOrCreatePage(std::uint64_t address)
     return *pages_.emplace(base, std::move(page)).first->second;
 }
 
+// Existing pages from the page of `first` up to the one holding `last`, in
+// address order. An end of 0 given as `end` reaches the last address, so the
+// pages above the start follow the change the maps took.
 template <class Fn>
-void BusSlave::forEachPageIn(std::uint64_t start, std::uint64_t end, Fn&& fn)
+void BusSlave::forEachPageIn(std::uint64_t first, std::uint64_t last, Fn&& fn)
 {
-    auto it = pages_.lower_bound(start & ~kPageOffsetMask);
-    for (; it != pages_.end() && (end == kLastAddress || it->first < end); ++it)
+    for (auto it = pages_.lower_bound(first & ~kPageOffsetMask); it != pages_.end() && it->first <= last; ++it)
         fn(*it->second);
 }
-
-// --- Access modes ---------------------------------------------------------------
 
 void BusSlave::setAccess(unsigned long long start, unsigned long long end, accessType type, accessMode mode)
 {
@@ -176,7 +174,7 @@ void BusSlave::setAccess(unsigned long long start, unsigned long long end, acces
     if (writes)
         writeModes_.assign(start, last, mode);
     MemoryPage::Range const range{start, last};
-    forEachPageIn(start, end, [&](MemoryPage& page) {
+    forEachPageIn(start, last, [&](MemoryPage& page) {
         if (reads) {
             page.applyReadModes(readModes_);
             page.revokeReadDirect(range);
@@ -191,8 +189,6 @@ void BusSlave::setAccess(unsigned long long start, unsigned long long end, acces
             page.join();
     });
 }
-
-// --- Storage ------------------------------------------------------------------------
 
 std::uint64_t BusSlave::toTicks(double seconds) const
 {
@@ -240,13 +236,14 @@ void BusSlave::provideStorage(unsigned long long start, unsigned long long end, 
         return;
     StorageRegion region;
     region.kind = storage != nullptr ? kind : StorageRegion::kNone;
-    region.offset = reinterpret_cast<std::uintptr_t>(storage) - start;
+    // Runs without storage all carry offset 0, so that they merge again.
+    region.offset = storage != nullptr ? reinterpret_cast<std::uintptr_t>(storage) - start : 0;
     region.readLatency = readLatency;
     region.writeLatency = writeLatency;
     storageRegions_.assign(start, last, region);
     // Derivation revokes every grant whose pointer changes and drops pointers
     // into withdrawn storage; the pages' own storage stays.
-    forEachPageIn(start, end, [&](MemoryPage& page) { page.deriveStorage(storageRegions_, false, *fillPage_); });
+    forEachPageIn(start, last, [&](MemoryPage& page) { page.deriveStorage(storageRegions_, false, *fillPage_); });
 }
 
 unsigned char const* BusSlave::getReadStorage(unsigned long long address, unsigned long long* limit)
@@ -311,8 +308,6 @@ void BusSlave::setFillPattern(unsigned int fill1, unsigned int fill2)
     }
 }
 
-// --- Region iteration ----------------------------------------------------------
-
 unsigned int BusSlave::getRegionIterHandle()
 {
     std::uint32_t handle = nextIterHandle_++;
@@ -353,8 +348,6 @@ void BusSlave::closeRegionIterHandle(unsigned int handle)
     iterations_.erase(handle);
 }
 
-// --- Options, reset, revocation -------------------------------------------------
-
 void BusSlave::configure(slave_config_t* config)
 {
     if (config != nullptr)
@@ -393,8 +386,6 @@ void BusSlave::revokePrefetch(RevokeTransaction* token, zg::range_t<unsigned lon
         entry.second->revokeWriteDirect(token != nullptr ? revoked : whole);
     }
 }
-
-// --- Trace ----------------------------------------------------------------------
 
 void BusSlave::emitDmi(std::uint32_t operation, std::uint64_t address, std::uint64_t size, void const* storage)
 {

@@ -67,7 +67,7 @@ public:
     BusSlaveControl control;
     zg::Signal reset;
 
-    // --- "wendra_s" ----------------------------------------------------------
+    // Behaviours of "wendra_s".
 
     /// Routes the request to the page of its (reduced) address and completes
     /// it at the page's read or write endpoint. During a bus-map discovery
@@ -75,7 +75,7 @@ public:
     Tx_Result doReadAccess(DownstreamRequest<AccessRead>* request);
     Tx_Result doWriteAccess(DownstreamRequest<AccessWrite>* request);
 
-    // --- "control" -----------------------------------------------------------
+    // Behaviours of "control".
 
     void setFillPattern(unsigned int fill1, unsigned int fill2);
     /// end is exclusive; 0xFFFFFFFFFFFFFFFF reaches the last address.
@@ -104,14 +104,14 @@ public:
     /// Tells every channel that uses a page of the slave that a reset happened.
     void resetChannels();
 
-    // --- "device" and "reset" --------------------------------------------------
+    // Behaviours of "device" and "reset".
 
     /// token is the MemoryPage that handed the storage out, or null for all pages.
     void revokePrefetch(RevokeTransaction* token, zg::range_t<unsigned long long> range);
     /// State Set (0) performs resetChannels; other states do nothing.
     void setResetValue(zg::Signal::State state);
 
-    // --- What the pages read and call ------------------------------------------
+    // What the pages read and call.
 
     slave_config_t const& config() const { return config_; }
     std::int32_t maxAccessWidth() const { return maxAccessWidth_; }
@@ -195,7 +195,7 @@ private:
     void provideStorage(unsigned long long start, unsigned long long end, std::uint8_t const* storage,
                         std::uint32_t kind, std::uint64_t readLatency, std::uint64_t writeLatency);
     template <class Fn>
-    void forEachPageIn(std::uint64_t start, std::uint64_t end, Fn&& fn);
+    void forEachPageIn(std::uint64_t first, std::uint64_t last, Fn&& fn);
     std::uint64_t toTicks(double seconds) const;
 
     void emitDmi(std::uint32_t operation, std::uint64_t address, std::uint64_t size, void const* storage);

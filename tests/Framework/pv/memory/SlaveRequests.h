@@ -3,10 +3,11 @@
 
 // Requests on a bus slave's "wendra_s" built straight from the request and
 // channel types, as a bus master makes them: a fresh channel whose first
-// handler passes the request to the port, the slave routes it to its page and
+// handler (the port handler) passes the request to the port, the slave routes it to its page and
 // sets the page's endpoint; the channel can then be dispatched on directly.
 
 #include "Framework/pv/core/BusMasterObserver.h"
+#include "Framework/pv/core/BusPortHandler.h"
 #include "Framework/pv/core/Channel.h"
 #include "Framework/pv/core/DownstreamRequest.h"
 #include "Framework/pv/memory/BusSlave.h"
@@ -15,26 +16,6 @@
 #include <vector>
 
 namespace slave_test {
-
-/// The master's port handler of a fresh channel: hands the request to the
-/// bus port.
-template <class Access>
-class PortHandler : public pv::Channel<Access>::Handler
-{
-public:
-    explicit PortHandler(pv::Bus& port) : port_(port) {}
-
-    pv::Tx_Result handle(pv::DownstreamRequest<Access>& request) override
-    {
-        if constexpr (Access::isRead)
-            return port_.doReadAccess(&request);
-        else
-            return port_.doWriteAccess(&request);
-    }
-
-private:
-    pv::Bus& port_;
-};
 
 /// Hears what a channel revokes, as a bus master would.
 class RevocationLog : public pv::BusMasterObserver
@@ -60,7 +41,7 @@ template <class Access>
 struct OpenChannel
 {
     OpenChannel(pv::Bus& port, pv::TransactionAttributes const& attributes)
-        : handler(port), channel(pv::Channel<Access>::open(handler, attributes))
+        : handler(&port), channel(pv::Channel<Access>::open(handler, attributes))
     {
         channel->addBusMasterObserver(&log);
     }
@@ -86,7 +67,7 @@ struct OpenChannel
         return channel->dispatch(request);
     }
 
-    PortHandler<Access> handler;
+    pv::BusPortHandler<Access> handler;
     pv::Channel<Access>* channel;
     pv::Request record;
     RevocationLog log;

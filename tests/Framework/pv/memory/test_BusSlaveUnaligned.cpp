@@ -15,6 +15,7 @@ namespace test_bus_slave_unaligned_detail {
 
 struct ParseCase
 {
+    char const* name;
     char const* value;
     bool parsed;
     std::uint32_t hostPage;
@@ -24,22 +25,22 @@ struct ParseCase
 };
 
 ParseCase const kParseCases[] = {
-    {"", true, 100, 0, 0, false},
-    {"percent_aligned_1KiB=30", true, 70, 30, 0, false},
-    {"percent_aligned_host_page=50", true, 50, 0, 50, false},
-    {"percent_aligned_host_page=40,percent_aligned_1KiB=0x14", true, 40, 20, 40, false},
-    {"percent_aligned_1KiB=10,percent_aligned_1KiB=25", true, 75, 25, 0, false},
+    {"Empty", "", true, 100, 0, 0, false},
+    {"OneKiBOnly", "percent_aligned_1KiB=30", true, 70, 30, 0, false},
+    {"HostPageOnly", "percent_aligned_host_page=50", true, 50, 0, 50, false},
+    {"BothWithBasePrefix", "percent_aligned_host_page=40,percent_aligned_1KiB=0x14", true, 40, 20, 40, false},
+    {"LaterKeyOverrides", "percent_aligned_1KiB=10,percent_aligned_1KiB=25", true, 75, 25, 0, false},
     // Over 100: the remainder is 0, never a wrapped 32-bit number.
-    {"percent_aligned_host_page=80,percent_aligned_1KiB=30", true, 80, 30, 0, true},
-    {"percent_aligned_1KiB=130", true, 0, 130, 0, true},
-    {"percent_aligned_host_page=4294967295,percent_aligned_1KiB=1", true, 4294967295u, 1, 0, true},
-    {"percent_aligned_host_page=x", false, 0, 0, 0, false},
-    {"percent_aligned_host_page", false, 0, 0, 0, false},
-    {"percent_aligned_host_page=", false, 0, 0, 0, false},
-    {"Percent_aligned_host_page=10", false, 0, 0, 0, false},
-    {"percent_aligned_host_page=10,", false, 0, 0, 0, false},
-    {"percent_aligned_host_page= 10", false, 0, 0, 0, false},
-    {"percent_aligned_host_page=10x", false, 0, 0, 0, false},
+    {"OverHundred", "percent_aligned_host_page=80,percent_aligned_1KiB=30", true, 80, 30, 0, true},
+    {"OneKiBAboveHundred", "percent_aligned_1KiB=130", true, 0, 130, 0, true},
+    {"HostPageAtLimit", "percent_aligned_host_page=4294967295,percent_aligned_1KiB=1", true, 4294967295u, 1, 0, true},
+    {"NotANumber", "percent_aligned_host_page=x", false, 0, 0, 0, false},
+    {"NoEquals", "percent_aligned_host_page", false, 0, 0, 0, false},
+    {"NoValue", "percent_aligned_host_page=", false, 0, 0, 0, false},
+    {"KeyIsCaseSensitive", "Percent_aligned_host_page=10", false, 0, 0, 0, false},
+    {"TrailingComma", "percent_aligned_host_page=10,", false, 0, 0, 0, false},
+    {"SpaceBeforeValue", "percent_aligned_host_page= 10", false, 0, 0, 0, false},
+    {"TrailingText", "percent_aligned_host_page=10x", false, 0, 0, 0, false},
 };
 
 class UnalignedParse : public ::testing::TestWithParam<ParseCase>
@@ -58,7 +59,8 @@ TEST_P(UnalignedParse, GivesThePercentagesOrRefuses)
     EXPECT_EQ(c.overHundred, setting.overHundred);
 }
 
-INSTANTIATE_TEST_SUITE_P(BusSlaveUnaligned, UnalignedParse, ::testing::ValuesIn(kParseCases));
+INSTANTIATE_TEST_SUITE_P(BusSlaveUnaligned, UnalignedParse, ::testing::ValuesIn(kParseCases),
+                         [](::testing::TestParamInfo<ParseCase> const& info) { return info.param.name; });
 
 // Each case runs in a child: the variable is process-wide.
 ChildSplitResult applyWith(char const* value)
