@@ -92,7 +92,7 @@ void PrefetchRegion::ensureChannel(std::uint64_t address)
         releaseChannel();
     }
     if (channel == nullptr) {
-        channel = Channel<AccessRead>::open(generator->portHandler(), generator->attributes());
+        channel = Channel<AccessRead>::open(generator->channelMaster().readHandler(), generator->attributes());
         channel->addObserver(this);
         channel->addBusMasterObserver(this);
     }
@@ -132,18 +132,18 @@ bool PrefetchRegion::send(Request& request, std::uint64_t address, std::uint64_t
     return true;
 }
 
-bool PrefetchRegion::obtainDirect(std::uint64_t address)
+std::uint8_t const* PrefetchRegion::obtainDirect(std::uint64_t address)
 {
     Request request;
     request.beats = 0;
     request.directWanted = 1;
     request.writeTracking = generator->tracked() ? 1 : 0;
     if (!send(request, address, 0) || request.directWanted == 0) {
-        return false;
+        return nullptr;
     }
     DirectAccessReply reply;
     if (!DirectAccessReply::fromRequest(true, 1, request, reply)) {
-        return false;
+        return nullptr;
     }
     // Only one whole, aligned page that holds the address is used directly;
     // anything else is read through the private buffer.
@@ -151,16 +151,17 @@ bool PrefetchRegion::obtainDirect(std::uint64_t address)
     if (reply.windowLast - reply.windowFirst != kRegionPageMask ||
         (reinterpret_cast<std::uintptr_t>(host) & kRegionPageMask) != 0 || address < reply.windowFirst ||
         address > reply.windowLast) {
-        return false;
+        return nullptr;
     }
     std::uint64_t const low = std::max(reply.windowFirst, first);
     std::uint64_t const high = std::min(reply.windowLast, successorLimit());
     freePrivateBuffer();
     first = low;
     last = high;
-    data.store(host + (low - reply.windowFirst), std::memory_order_release);
+    std::uint8_t* const pointer = host + (low - reply.windowFirst);
+    data.store(pointer, std::memory_order_release);
     direct.store(1, std::memory_order_release);
-    return true;
+    return pointer;
 }
 
 std::uint8_t const* PrefetchRegion::fill(std::uint64_t address, std::uint32_t wanted, std::uint32_t& bytes)
@@ -213,11 +214,7 @@ void PrefetchRegion::pageWritten(std::uint64_t base, std::uint64_t size)
 
 Zolvar::CallBack::SlabGrant PrefetchRegion::grantSlabMemory(std::uint64_t base, std::uint64_t)
 {
-    StreamingTransactionGeneratorImpl const& owner = *generator;
-    return grantSlab(base, [&owner](std::uint64_t page, DirectAccessReply& reply) {
-        RequestHead head;
-        return owner.channelMaster().rawRequest(true, owner.attributes(), head, page, reply, nullptr);
-    });
+    return grantSlab(generator->channelMaster(), generator->attributes(), base);
 }
 
 }  // namespace pv

@@ -71,9 +71,11 @@ public:
 
     using PrefetchBuffer::forgetData;
 
-    /// Asks for a direct pointer to the page of address; true when the region
-    /// now holds one (its bounds may have changed).
-    bool obtainDirect(std::uint64_t address);
+    /// Asks for a direct pointer to the page of address. Returns the pointer
+    /// of the region's (new) first address, or null when none was granted. The
+    /// region keeps it until a revocation drops it; the caller may use the
+    /// returned pointer even when that happens at once (the memory stays).
+    std::uint8_t const* obtainDirect(std::uint64_t address);
 
     /// Reads up to wanted bytes at address, at most to the end of its page and
     /// of the region, into the private buffer; returns the buffer and the

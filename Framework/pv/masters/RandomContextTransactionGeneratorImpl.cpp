@@ -40,9 +40,7 @@ template <class Access>
 std::uint32_t sendInPage(ChannelBusMaster& channelMaster, TransactionAttributes const& attributes,
                          std::uint64_t address, Request& request)
 {
-    std::uint64_t const bytes = std::uint64_t{request.beatSize()} * request.beats;
-    if ((address & (kContextPage - 1)) + bytes > kContextPage) {
-        request.completeAllBeats(TxStatusAbort);
+    if (ChannelBusMaster::refusePageCrossing(address, request)) {
         return TxStatusAbort;
     }
     if constexpr (Access::isRead) {
@@ -191,17 +189,11 @@ Tx_Result RandomContextTransactionGeneratorImpl::run(TransactionAttributes const
     } else {
         ChunkedAccess walk;
         walk.begin(kContextPage, address, &request, &attributes, 1);
-        bool sent = false;
         while (!walk.done()) {
-            std::uint32_t const piece = sendInPage<Access>(*channelMaster_, attributes, walk.address(), request);
-            status = sent ? mergeStatus(status, piece) : piece;
-            sent = true;
+            walk.mergePieceStatus(sendInPage<Access>(*channelMaster_, attributes, walk.address(), request));
             walk.next();
         }
-        std::uint32_t const refused = walk.finish();
-        if (!sent) {
-            status = refused;
-        }
+        status = walk.finish();
     }
 
     head = static_cast<RequestHead const&>(request);
@@ -248,11 +240,7 @@ Zolvar::CallBack::SlabGrant RandomContextTransactionGeneratorImpl::grantSlabMemo
     if (directAttributes_ == nullptr) {
         return {nullptr, 0};
     }
-    TransactionAttributes const& attributes = *directAttributes_;
-    return grantSlab(base, [&](std::uint64_t page, DirectAccessReply& reply) {
-        RequestHead head;
-        return channelMaster_->rawRequest(true, attributes, head, page, reply, nullptr);
-    });
+    return grantSlab(*channelMaster_, *directAttributes_, base);
 }
 
 }  // namespace pv

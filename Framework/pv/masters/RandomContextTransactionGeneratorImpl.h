@@ -51,8 +51,9 @@ public:
                                Request& request) override;
     bool isImplemented() override;
 
-    /// The Zolvar cache asks for the host memory of the slab at base while an
-    /// access of this generator takes the direct path for the first time.
+    /// The Zolvar cache asks for the host memory at base while an access of
+    /// this generator takes the direct path there for the first time; asked
+    /// under that access's attribute block.
     Zolvar::CallBack::SlabGrant grantSlabMemory(std::uint64_t base, std::uint64_t size) override;
 
 private:

@@ -10,7 +10,7 @@ namespace pv {
 
 StreamingTransactionGeneratorImpl::StreamingTransactionGeneratorImpl(StreamingTransactionGeneratorFactory* factory,
                                                                      ChannelBusMaster& channelMaster)
-    : factory_(factory), channelMaster_(&channelMaster), portHandler_(channelMaster.busPort())
+    : factory_(factory), channelMaster_(&channelMaster)
 {
 }
 
@@ -136,24 +136,15 @@ bool StreamingTransactionGeneratorImpl::next(std::uint8_t const*& data, std::uin
         inside_ = false;
         return false;
     }
+    // The common case is a region that holds its page's pointer; a region
+    // without one asks for it (its bounds may change, the position stays in
+    // them) and, when none is granted, reads through its private buffer.
     std::uint8_t const* pointer = region->directData();
+    if (pointer == nullptr) {
+        pointer = region->obtainDirect(position_);
+    }
     std::uint64_t available = 0;
     if (pointer != nullptr) {
-        pointer += position_ - region->first;
-        available = region->last - position_ + 1;
-    } else if (region->obtainDirect(position_)) {
-        if (position_ < region->first || position_ > region->last) {
-            data = nullptr;
-            count = 0;
-            return inside_;
-        }
-        pointer = region->directData();
-        if (pointer == nullptr) {
-            // Revoked from another thread in between: read it again next time.
-            data = nullptr;
-            count = 0;
-            return inside_;
-        }
         pointer += position_ - region->first;
         available = region->last - position_ + 1;
     } else {

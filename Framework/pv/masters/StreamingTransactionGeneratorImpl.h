@@ -1,7 +1,6 @@
 #ifndef FRAMEWORK_PV_MASTERS_STREAMINGTRANSACTIONGENERATORIMPL_H
 #define FRAMEWORK_PV_MASTERS_STREAMINGTRANSACTIONGENERATORIMPL_H
 
-#include "Framework/pv/core/BusPortHandler.h"
 #include "Framework/pv/masters/StreamingTransactionGenerator.h"
 #include "Framework/zg/ports/PVTypes.h"
 
@@ -39,9 +38,6 @@ public:
 
     // What the regions read.
     ChannelBusMaster& channelMaster() const { return *channelMaster_; }
-    /// The first handler of the regions' channels: it sends a request into
-    /// the bus master's port, where the bus routes it.
-    BusPortHandler<AccessRead>& portHandler() { return portHandler_; }
     TransactionAttributes const& attributes() const { return attributes_; }
     bool tracked() const { return tracked_; }
     std::uint64_t windowHigh() const { return windowHigh_; }
@@ -62,7 +58,6 @@ private:
     bool tracked_ = true;
     TransactionAttributes attributes_;
     bool inside_ = false;
-    BusPortHandler<AccessRead> portHandler_;
 };
 
 }  // namespace pv

@@ -5,6 +5,7 @@
 // an endpoint that serves a block of host memory, answers with the direct
 // grants a test asks for, counts what it sees and aborts what the test says.
 
+#include "Framework/pv/core/AtomicAccess.h"
 #include "Framework/pv/core/DownstreamRequest.h"
 #include "Framework/pv/core/RoutingSupport.h"
 #include "Framework/pv/core/Status.h"
@@ -82,6 +83,11 @@ public:
     StatusFrom statuses[2] = {{~std::uint64_t(0), pv::TxStatusOK}, {~std::uint64_t(0), pv::TxStatusOK}};
     /// Added to the accumulated cost of every request with beats (ticks).
     std::uint64_t costPerAccess = 3;
+    /// The last request as it arrived (its payload pointer stays valid only
+    /// during the request) and its address.
+    pv::Request lastRequest;
+    std::uint64_t lastAddress = 0;
+    pv::UserPayloadBase lastPayload;
     /// The channel of the last request served (not owned; for revocations).
     pv::Channel<pv::AccessRead>* lastReadChannel = nullptr;
 
@@ -111,6 +117,10 @@ private:
     pv::Tx_Result serve(std::uint64_t address, pv::Request& record)
     {
         std::uint64_t const bytes = std::uint64_t{record.beatSize()} * record.beats;
+        lastRequest = record;
+        lastAddress = address;
+        if (record.payload != nullptr)
+            lastPayload = *record.payload;
         if (record.beats == 0)
             ++directRequests;
         else

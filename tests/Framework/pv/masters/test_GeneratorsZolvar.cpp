@@ -288,22 +288,22 @@ TEST(StreamingZolvarTest, WritesFromAnotherThreadOnlyDropThePointer)
     std::unique_ptr<pv::RandomContextTransactionGenerator> writer(writerMaster.randomContext());
     std::unique_ptr<pv::StreamingTransactionGenerator> stream(m.zolvar.streaming());
     std::uint32_t word = 0;
-    ASSERT_TRUE(readInto(*writer, {0x6000, 2, 1}, reinterpret_cast<std::uint8_t*>(&word)).isOK());
+    ASSERT_TRUE(readInto(*writer, {0x8000, 2, 1}, reinterpret_cast<std::uint8_t*>(&word)).isOK());
     int const requests = m.memory.dataRequests + m.memory.directRequests;
 
     std::thread writes([&writer] {
         for (std::uint32_t i = 0; i < 2000; ++i) {
             std::uint32_t value = i;
-            writeFrom(*writer, {0x6000 + (i % 16) * 4, 2, 1}, reinterpret_cast<std::uint8_t*>(&value));
+            writeFrom(*writer, {0x8000 + (i % 16) * 4, 2, 1}, reinterpret_cast<std::uint8_t*>(&value));
         }
     });
-    stream->setRange(0x6000, 0x1000);
+    stream->setRange(0x8000, 0x1000);
     int wrong = 0;
     for (int pass = 0; pass < 2000; ++pass) {
-        stream->seek(0x6000);
+        stream->seek(0x8000);
         std::uint8_t const* data = nullptr;
         std::uint32_t count = 0x1000;
-        if (!stream->next(data, count) || count != 0x1000 || data != m.memory.host + 0x6000)
+        if (!stream->next(data, count) || count != 0x1000 || data != m.memory.host + 0x8000)
             ++wrong;
     }
     writes.join();

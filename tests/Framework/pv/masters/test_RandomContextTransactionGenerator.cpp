@@ -208,6 +208,40 @@ TEST(RandomContextGeneratorTest, RequestsThatCrossAPageAreRefused)
     EXPECT_EQ(g.memory.dataRequests, 1);
 }
 
+// A payload request carries its two values, the extra pair (the second word
+// only with a first one) and a cost that starts at 0 and is not kept.
+struct PayloadCase
+{
+    char const* name;
+    std::uint64_t extra[2];
+    std::uint64_t sentExtra;
+    std::uint64_t sentExtra2;
+};
+
+class RandomContextPayloadTest : public testing::TestWithParam<PayloadCase>
+{};
+
+TEST_P(RandomContextPayloadTest, PayloadRequestsCarryValuesAndExtras)
+{
+    PayloadCase const& c = GetParam();
+    Generator g;
+    pv::TransactionAttributes attributes;
+    EXPECT_TRUE(g.generator->sendPayloadRequest(7, 8, attributes, 0x40, c.extra));
+    EXPECT_EQ(g.memory.lastAddress, 0x40u);
+    EXPECT_EQ(g.memory.lastRequest.beats, 0u);
+    EXPECT_EQ(g.memory.lastRequest.operation, static_cast<std::uint32_t>(pv::BusOperation::Default));
+    EXPECT_EQ(g.memory.lastRequest.accumulatedCost, 0u);
+    EXPECT_EQ(g.memory.lastPayload.value1, 7u);
+    EXPECT_EQ(g.memory.lastPayload.value2, 8u);
+    EXPECT_EQ(g.memory.lastPayload.kind, 2u);
+    EXPECT_EQ(g.memory.lastRequest.extra, c.sentExtra);
+    EXPECT_EQ(g.memory.lastRequest.extra2, c.sentExtra2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Extras, RandomContextPayloadTest,
+                         testing::Values(PayloadCase{"Pair", {5, 6}, 5, 6}, PayloadCase{"SecondAlone", {0, 6}, 0, 0}),
+                         [](testing::TestParamInfo<PayloadCase> const& info) { return info.param.name; });
+
 // The interface's own defaults, seen through an implementation that
 // overrides only what it must.
 class MinimalGenerator : public pv::RandomContextTransactionGenerator
