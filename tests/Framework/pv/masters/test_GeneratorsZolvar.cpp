@@ -198,11 +198,12 @@ TEST(RandomContextZolvarEdgeTest, BeyondTheSlavesStorageAccessesAreRequests)
     ASSERT_TRUE(readInto(*m.direct, {0x800, 2, 1}, reinterpret_cast<std::uint8_t*>(&word)).isOK());
     Zolvar::DefaultSlab* const slab = m.zolvar.master.channelMaster().zolvarCache()->findSlab(0);
     ASSERT_NE(slab, nullptr);
-    EXPECT_EQ(slab->bytes(), 0x100000u);
-    EXPECT_EQ(slab->hostBase(), m.memory.host);
+    ASSERT_TRUE(slab->served(0x800, 4));
+    EXPECT_EQ(slab->pointer(0x800), m.memory.host + 0x800);
     int const before = m.memory.dataRequests;
     EXPECT_EQ(readInto(*m.direct, {0x100000, 2, 1}, reinterpret_cast<std::uint8_t*>(&word)).status, pv::TxStatusAbort);
     EXPECT_EQ(m.memory.dataRequests - before, 1);
+    EXPECT_FALSE(slab->served(0x100000, 4));
 }
 
 class CountingTarget : public Zolvar::DMI::ExclusiveTarget
