@@ -132,7 +132,7 @@ void AtomicAccess::perform(std::uint8_t* memory)
     }
     if (width == 16) {
         // Clear and Set on two 64-bit halves, least significant byte first.
-        for (unsigned half = 0; half < 2; ++half) {
+        for (std::size_t half = 0; half < 2; ++half) {
             std::uint64_t const m = loadUnsigned(memory + 8 * half, 8, false);
             std::uint64_t const o = loadUnsigned(operands + 8 * half, 8, false);
             std::uint64_t const r = operation == far_atomic::Clear ? (m & ~o) : (m | o);

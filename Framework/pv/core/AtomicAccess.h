@@ -134,11 +134,14 @@ struct UserPayloadBase
     /// The atomic record when the kind is 2, else null.
     AtomicAccess* atomic() const
     {
+        // The payload carries the record's address as a 64-bit value.
+        // NOLINTNEXTLINE(performance-no-int-to-ptr)
         return kind == kAtomic ? reinterpret_cast<AtomicAccess*>(static_cast<std::uintptr_t>(value2)) : nullptr;
     }
     /// The block record when the kind is 3, else null.
     Access64* access64() const
     {
+        // NOLINTNEXTLINE(performance-no-int-to-ptr)
         return kind == kAccess64 ? reinterpret_cast<Access64*>(static_cast<std::uintptr_t>(value2)) : nullptr;
     }
 };

@@ -5,30 +5,8 @@
 
 namespace pv {
 
-namespace {
-
-/// The completion every channel starts with: run the handler stack from its
-/// first entry. Stateless, so one per direction serves every channel.
 template <class Access>
-class RunHandlers final : public Channel<Access>::Completion
-{
-public:
-    Tx_Result run(DownstreamRequest<Access>& request) override { return request.channel->runFrom(0, request); }
-};
-
-template <class Access>
-typename Channel<Access>::Completion* defaultCompletion()
-{
-    static RunHandlers<Access> completion;
-    return &completion;
-}
-
-}  // namespace
-
-template <class Access>
-Channel<Access>::Channel() : completion_(defaultCompletion<Access>())
-{
-}
+Channel<Access>::Channel() = default;
 
 template <class Access>
 Channel<Access>::~Channel() = default;
@@ -37,13 +15,22 @@ template <class Access>
 Channel<Access>* Channel<Access>::open(Handler& first, TransactionAttributes const& attributes)
 {
     auto* channel = new Channel;
-    channel->valid_ = kWholeRange;
-    channel->current_ = kWholeRange;
-    channel->validFlag_ = true;
-    channel->attributes_ = attributes;
-    channel->appendHandler(HandlerEntry{&first, nullptr, 0});
-    channel->stackState_ = StackToBeCleared;
+    channel->reopen(first, attributes);
     return channel;
+}
+
+template <class Access>
+void Channel<Access>::reopen(Handler& first, TransactionAttributes const& attributes)
+{
+    valid_ = kWholeRange;
+    current_ = kWholeRange;
+    validFlag_ = true;
+    attributes_ = attributes;
+    routeBytes_ = nullptr;
+    translation_ = nullptr;
+    clearHandlers();
+    appendHandler(HandlerEntry{&first, nullptr, 0});
+    stackState_ = StackToBeCleared;
 }
 
 template <class Access>
@@ -124,13 +111,13 @@ Tx_Result Channel<Access>::runFrom(std::size_t index, DownstreamRequest<Access>&
 template <class Access>
 Tx_Result Channel<Access>::run(DownstreamRequest<Access>& request)
 {
-    return completion_->run(request);
+    return completion_ != nullptr ? completion_->run(request) : runFrom(0, request);
 }
 
 template <class Access>
 void Channel<Access>::setCompletion(Completion* completion)
 {
-    completion_ = completion != nullptr ? completion : defaultCompletion<Access>();
+    completion_ = completion;
 }
 
 template <class Access>

@@ -131,6 +131,11 @@ public:
     /// state StackToBeCleared, the given attributes. One reference (the
     /// caller's).
     static Channel* open(Handler& first, TransactionAttributes const& attributes);
+    /// Starts an invalidated channel again as open() makes one (windows,
+    /// valid flag, handler, attributes, no translation table or route bytes),
+    /// for an owner that reuses one channel for one request at a time. The
+    /// reset generation is kept; the channel must have no observers left.
+    void reopen(Handler& first, TransactionAttributes const& attributes);
 
     // --- windows -----------------------------------------------------------
     AddressRange const& validRange() const { return valid_; }
@@ -175,8 +180,9 @@ public:
     /// none. A handler that passes a request to the next entry calls this
     /// with its own index + 1.
     Tx_Result runFrom(std::size_t index, DownstreamRequest<Access>& request);
-    /// Runs the completion object (default: runFrom(0)).
+    /// Runs the completion object (without one: runFrom(0)).
     Tx_Result run(DownstreamRequest<Access>& request);
+    /// Not owned; null restores the default.
     void setCompletion(Completion* completion);
 
     /// Valid flag set, a routed handler in place (not the master's port
@@ -312,7 +318,8 @@ private:
     AddressRange current_{1, 0};
     std::uint8_t const* routeBytes_ = nullptr;
     std::uint8_t const* translation_ = nullptr;
-    Completion* completion_;
+    /// Null: run the handler stack from its first entry.
+    Completion* completion_ = nullptr;
     HandlerEntry inlineHandlers_[kInlineHandlers] = {};
     std::vector<HandlerEntry> overflowHandlers_;
     std::uint32_t stackSize_ = 0;

@@ -30,16 +30,17 @@ Channel<Access>* ChannelAddressMap<Access>::find(std::uint64_t address) const
 }
 
 template <class Access>
-void ChannelAddressMap<Access>::insert(Channel<Access>* channel)
+bool ChannelAddressMap<Access>::insert(Channel<Access>* channel)
 {
     auto const placed = channels_.emplace(channel->validRange().last, channel);
     if (!placed.second) {
         channel->release();
-        return;
+        return false;
     }
     channel->addObserver(this);
     if (observer_ != nullptr)
         channel->addBusMasterObserver(observer_);
+    return true;
 }
 
 template <class Access>
@@ -160,10 +161,8 @@ ChannelLookup<Access> ChannelAddressMapSet<Access>::findOrBuildChannel(typename 
         channel->release();
         return {status, cached};
     }
-    if (channel->isValid() && !cancelled) {
-        map->insert(channel);
-        return {status, channel};
-    }
+    if (channel->isValid() && !cancelled)
+        return {status, map->insert(channel) ? channel : nullptr};
     channel->release();
     return {status, nullptr};
 }

@@ -48,9 +48,10 @@ public:
     /// allocation.
     Channel<Access>* find(std::uint64_t address) const;
     /// Caches `channel` under its last address, taking over the caller's
-    /// reference (an entry already there stays and the reference is dropped),
-    /// observes it and adds the bus-master observer to it.
-    void insert(Channel<Access>* channel);
+    /// reference, observes it and adds the bus-master observer to it. When an
+    /// entry is already there it stays, the reference is dropped and the
+    /// result is false (the channel may be gone).
+    bool insert(Channel<Access>* channel);
     /// Removes and invalidates every cached channel overlapping [first, last]
     /// (the map named as the skipped observer), then tells the observer
     /// onRangeChanged(first, last) once, whether or not any was removed.

@@ -45,6 +45,11 @@ void ChannelHandlerRegistry::forEachLive(Visit&& visit)
     }
 }
 
+ChannelHandlerRegistry::~ChannelHandlerRegistry()
+{
+    forEachLive([this](ChannelHandlerBase* handler) { handler->registryGone(this); });
+}
+
 void ChannelHandlerRegistry::detachIntermediaryAll()
 {
     forEachLive([](ChannelHandlerBase* handler) { handler->detachIntermediary(); });
@@ -97,7 +102,8 @@ ChannelHandler<Access>::~ChannelHandler()
     }
     if (intermediaryRegistry_ != nullptr)
         intermediaryRegistry_->remove(intermediaryIndex_);
-    mapperRegistry_->remove(mapperIndex_);
+    if (mapperRegistry_ != nullptr)
+        mapperRegistry_->remove(mapperIndex_);
 }
 
 template <class Access>
@@ -240,7 +246,19 @@ void ChannelHandler<Access>::onPotentialDeadlock(bool masterReset, bool intercon
 {
     if (intermediaryRegistry_ != nullptr)
         intermediaryRegistry_->onPotentialDeadlock(masterReset, interconnectReset, slaveReset);
-    mapperRegistry_->onPotentialDeadlock(masterReset, interconnectReset, slaveReset);
+    if (mapperRegistry_ != nullptr)
+        mapperRegistry_->onPotentialDeadlock(masterReset, interconnectReset, slaveReset);
+}
+
+template <class Access>
+void ChannelHandler<Access>::registryGone(ChannelHandlerRegistry* registry)
+{
+    if (registry == mapperRegistry_)
+        mapperRegistry_ = nullptr;
+    if (registry == intermediaryRegistry_) {
+        intermediaryRegistry_ = nullptr;
+        intermediary = nullptr;
+    }
 }
 
 template <class Access>

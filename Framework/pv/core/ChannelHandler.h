@@ -21,7 +21,8 @@ class RemapTransactionIntermediary;
 class ChannelHandlerRegistry
 {
 public:
-    virtual ~ChannelHandlerRegistry() = default;
+    /// Tells every handler still registered that the registry is gone.
+    virtual ~ChannelHandlerRegistry();
     /// A request on a channel below one of the handlers saw a reset; default
     /// does nothing.
     virtual void onPotentialDeadlock(bool masterReset, bool interconnectReset, bool slaveReset)
@@ -72,6 +73,9 @@ public:
     /// The mapper was reset: requests in flight on either channel end with
     /// status 10.
     virtual void onReset() = 0;
+    /// `registry` is being destroyed while the handler is still registered
+    /// in it; the handler must not use it any more.
+    virtual void registryGone(ChannelHandlerRegistry* registry) = 0;
 };
 
 /// The part of a remap request that a channel handler copies and hands to
@@ -201,6 +205,7 @@ public:
     void detachIntermediary() override;
     void onBusMapChanged(std::uint64_t address, std::uint64_t size) override;
     void onReset() override;
+    void registryGone(ChannelHandlerRegistry* registry) override;
 
     State state() const { return state_; }
     AddressRange const& grantedRange() const { return granted_; }

@@ -22,6 +22,16 @@ void GranuleTracking::narrowAndShift(AddressRange const& window, std::uint64_t s
     range = AddressRange{narrowed.first + shift, narrowed.last + shift};
 }
 
+GranuleTracking GranuleTracking::movedTo(std::uint64_t newStart) const
+{
+    GranuleTracking moved = *this;
+    if (!isActive())
+        return moved;
+    moved.pointer += (newStart >> 4) - (range.first >> 4);
+    moved.range.first = newStart;
+    return moved;
+}
+
 bool Request::completeBeat(std::uint8_t status)
 {
     if (completedBeats >= beats)

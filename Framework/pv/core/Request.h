@@ -47,15 +47,6 @@ constexpr AddressRange intersect(AddressRange const& a, AddressRange const& b)
         return kEmptyRange;
     return AddressRange{a.first > b.first ? a.first : b.first, a.last < b.last ? a.last : b.last};
 }
-constexpr bool operator==(AddressRange const& a, AddressRange const& b)
-{
-    return a.first == b.first && a.last == b.last;
-}
-constexpr bool operator!=(AddressRange const& a, AddressRange const& b)
-{
-    return !(a == b);
-}
-
 /// Per-16-byte-granule bookkeeping that travels with a direct grant: a
 /// pointer to one byte per granule, the address range it covers and a flag
 /// word of bit pairs (even bits read side, odd bits write side).
@@ -78,6 +69,10 @@ struct GranuleTracking
     /// per 16 bytes that the start moved from the 16-byte-aligned old start.
     /// An inactive record is left alone; no overlap resets it.
     void narrowAndShift(AddressRange const& window, std::uint64_t shift);
+    /// A copy whose range starts at `newStart` (inside the range): the
+    /// pointer moves one byte per 16-byte granule between the old start and
+    /// the new one. An inactive record is copied unchanged.
+    GranuleTracking movedTo(std::uint64_t newStart) const;
 };
 
 /// The leading fields of a request record. The random-context generator and
@@ -164,8 +159,9 @@ struct Request : RequestHead
     /// log2 of the bytes per beat; -1 when the access has no size.
     std::int32_t log2Size = -1;
 
-    /// Bytes per beat: 1 << log2Size, 0 for -1.
-    std::uint32_t beatSize() const { return log2Size < 0 ? 0 : (1u << log2Size); }
+    /// Bytes per beat: 1 << log2Size; 0 for -1 and for sizes of 2^32 bytes
+    /// or more, which no beat has.
+    std::uint32_t beatSize() const { return log2Size < 0 || log2Size > 31 ? 0 : (1u << log2Size); }
     BusOperation busOperation() const { return static_cast<BusOperation>(operation); }
 
     /// Records one beat's status and moves on. False when every beat was

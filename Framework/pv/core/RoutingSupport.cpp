@@ -59,14 +59,29 @@ template class AbortingDownStreamRequestEndpoint<AccessRead>;
 template class AbortingDownStreamRequestEndpoint<AccessWrite>;
 
 /// The adapter's private channel master: sends each replayed request into
-/// the adapter's own port on a channel opened for that request alone.
+/// the adapter's own port on a channel that serves that request alone. One
+/// channel per direction is reused (invalidated after each request, which
+/// tells whatever observed it); a replay that starts while the channel is in
+/// use (a legacy access made during another) gets a channel of its own.
 class LegacyAccessAdapterImpl
 {
 public:
-    explicit LegacyAccessAdapterImpl(Bus* port, std::string name) : name(std::move(name)), reads(port), writes(port) {}
+    LegacyAccessAdapterImpl(Bus* port, std::string adapterName)
+        : name(std::move(adapterName)), reads(port), writes(port), readChannel(new Channel<AccessRead>),
+          writeChannel(new Channel<AccessWrite>)
+    {
+    }
+    ~LegacyAccessAdapterImpl()
+    {
+        readChannel->release();
+        writeChannel->release();
+    }
+    LegacyAccessAdapterImpl(LegacyAccessAdapterImpl const&) = delete;
+    LegacyAccessAdapterImpl& operator=(LegacyAccessAdapterImpl const&) = delete;
 
     template <class Access, class Transaction>
-    Tx_Result replay(BusPortHandler<Access>& handler, Transaction& transaction, std::uint8_t* data, bool debug)
+    Tx_Result replay(BusPortHandler<Access>& handler, Channel<Access>* reusable, bool& busy, Transaction& transaction,
+                     std::uint8_t* data, bool debug)
     {
         TransactionAttributes attributes;
         if (transaction.attributes != nullptr)
@@ -84,10 +99,20 @@ public:
         record.statusArray = transaction.beatStatus;
         record.log2Size = transaction.widthLog2 == 0xFFFFFFFFu ? -1 : static_cast<std::int32_t>(transaction.widthLog2);
 
-        Channel<Access>* channel = Channel<Access>::open(handler, attributes);
+        bool const own = !busy;
+        Channel<Access>* channel = reusable;
+        if (own) {
+            busy = true;
+            channel->reopen(handler, attributes);
+            channel->retain();
+        } else {
+            channel = Channel<Access>::open(handler, attributes);
+        }
         DownstreamRequest<Access> request(transaction.address, &record, channel);
         Tx_Result const result = channel->dispatch(request);
         channel->invalidateAndRelease(nullptr);
+        if (own)
+            busy = false;
         transaction.beatsDone = transaction.beats;
         return result;
     }
@@ -95,6 +120,10 @@ public:
     std::string name;
     BusPortHandler<AccessRead> reads;
     BusPortHandler<AccessWrite> writes;
+    Channel<AccessRead>* readChannel;
+    Channel<AccessWrite>* writeChannel;
+    bool readBusy = false;
+    bool writeBusy = false;
 };
 
 LegacyAccessAdapter::LegacyAccessAdapter() = default;
@@ -125,7 +154,7 @@ Tx_Result LegacyAccessAdapter::read(ReadTransaction transaction)
 {
     if (impl_ == nullptr)
         return Tx_Result();
-    return impl_->replay(impl_->reads, transaction, transaction.data, false);
+    return impl_->replay(impl_->reads, impl_->readChannel, impl_->readBusy, transaction, transaction.data, false);
 }
 
 Tx_Result LegacyAccessAdapter::write(WriteTransaction transaction)
@@ -133,21 +162,23 @@ Tx_Result LegacyAccessAdapter::write(WriteTransaction transaction)
     if (impl_ == nullptr)
         return Tx_Result();
     // The write path only reads through the record's data pointer.
-    return impl_->replay(impl_->writes, transaction, const_cast<std::uint8_t*>(transaction.data), false);
+    return impl_->replay(impl_->writes, impl_->writeChannel, impl_->writeBusy, transaction,
+                         const_cast<std::uint8_t*>(transaction.data), false);
 }
 
 Tx_Result LegacyAccessAdapter::debugRead(ReadTransaction transaction)
 {
     if (impl_ == nullptr)
         return Tx_Result();
-    return impl_->replay(impl_->reads, transaction, transaction.data, true);
+    return impl_->replay(impl_->reads, impl_->readChannel, impl_->readBusy, transaction, transaction.data, true);
 }
 
 Tx_Result LegacyAccessAdapter::debugWrite(WriteTransaction transaction)
 {
     if (impl_ == nullptr)
         return Tx_Result();
-    return impl_->replay(impl_->writes, transaction, const_cast<std::uint8_t*>(transaction.data), true);
+    return impl_->replay(impl_->writes, impl_->writeChannel, impl_->writeBusy, transaction,
+                         const_cast<std::uint8_t*>(transaction.data), true);
 }
 
 }  // namespace pv

@@ -45,9 +45,10 @@ bool BusMaster::handle(std::uint32_t kind, char const* text)
     zg::ZGControlProtocol& port = getControlPort();
     switch (kind) {
     case BusMapSingleton::kDiscoverNow:
+        // Every master walks: the offer goes on to the next listener.
         node_.discover(&wendra_m, nullptr);
         node_.setName(getHierarchicalName(), true);
-        return true;
+        return false;
     case BusMapSingleton::kQuitRequest:
         if (!port.quit.reachesImplementation())
             return false;

@@ -39,10 +39,10 @@ public:
     /// Null without a simulation context.
     tq::VOKATraceStub* traceStub() const { return traceStub_.get(); }
 
-    /// Discovery events: 0 walks from this master's node; 3 (quit), 4 (error
-    /// text) and 5 (warning text) go to the component's "quit" and "message"
-    /// behaviours when they are bound (handled), else are left to the
-    /// registry.
+    /// Discovery events: 0 walks from this master's node (and reports false,
+    /// so that every master walks); 3 (quit), 4 (error text) and 5 (warning
+    /// text) go to the component's "quit" and "message" behaviours when they
+    /// are bound (true: handled), else are left to the registry (false).
     bool handle(std::uint32_t kind, char const* text) override;
 
     TransactionMasterControl control;

@@ -2,10 +2,12 @@
 #define FRAMEWORK_PV_MEMORY_BUSSLAVE_H
 
 #include "Framework/components/ports/BusSlaveControl.h"
+#include "Framework/pv/core/RoutingSupport.h"
 #include "Framework/pv/memory/AccessModes.h"
 #include "Framework/pv/memory/RangeMap.h"
 #include "Framework/pv/memory/SlaveConfig.h"
 #include "Framework/pv/memory/StorageRegion.h"
+#include "Framework/pv/routing/BusNode.h"
 #include "Framework/zg/objects/Component.h"
 #include "Framework/zg/ports/Bus.h"
 #include "Framework/zg/ports/Device.h"
@@ -15,6 +17,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <new>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -25,8 +28,8 @@ class SimulationContext;
 
 namespace pv {
 
+struct AtomicAccess;
 class MemoryPage;
-class SlaveBusNode;
 
 /// The generic end point of the bus. Its input "wendra_s" is cut into 4 KiB
 /// pages (MemoryPage), made on first touch; every address range has a read
@@ -64,7 +67,7 @@ public:
     BusSlaveControl control;
     zg::Signal reset;
 
-    // --- "wendra_s" ----------------------------------------------------------
+    // Behaviours of "wendra_s".
 
     /// Routes the request to the page of its (reduced) address and completes
     /// it at the page's read or write endpoint. During a bus-map discovery
@@ -72,7 +75,7 @@ public:
     Tx_Result doReadAccess(DownstreamRequest<AccessRead>* request);
     Tx_Result doWriteAccess(DownstreamRequest<AccessWrite>* request);
 
-    // --- "control" -----------------------------------------------------------
+    // Behaviours of "control".
 
     void setFillPattern(unsigned int fill1, unsigned int fill2);
     /// end is exclusive; 0xFFFFFFFFFFFFFFFF reaches the last address.
@@ -101,14 +104,14 @@ public:
     /// Tells every channel that uses a page of the slave that a reset happened.
     void resetChannels();
 
-    // --- "device" and "reset" --------------------------------------------------
+    // Behaviours of "device" and "reset".
 
     /// token is the MemoryPage that handed the storage out, or null for all pages.
     void revokePrefetch(RevokeTransaction* token, zg::range_t<unsigned long long> range);
     /// State Set (0) performs resetChannels; other states do nothing.
     void setResetValue(zg::Signal::State state);
 
-    // --- What the pages read and call ------------------------------------------
+    // What the pages read and call.
 
     slave_config_t const& config() const { return config_; }
     std::int32_t maxAccessWidth() const { return maxAccessWidth_; }
@@ -149,16 +152,18 @@ public:
         if (view_ != nullptr)
             emitUnmonitoredExclusive(address, nonSecure, direction);
     }
-    /// storage: the addressed bytes after the operation.
-    void traceAtomic(DownstreamRequest<AccessRead> const& request, std::uint8_t const* storage)
+    /// An atomic operation carried out on the storage (the addressed bytes,
+    /// after the operation); a no-operation is not reported.
+    void traceAtomic(TransactionAttributes const& attributes, std::uint64_t address, AtomicAccess const& record,
+                     std::uint8_t const* storage)
     {
         if (view_ != nullptr)
-            emitAtomic(request, storage);
+            emitAtomic(attributes, address, record, storage);
     }
 
     /// Null for a slave built without a context.
     BusSlave_VOKA* view() const { return view_.get(); }
-    SlaveBusNode& node() { return *node_; }
+    SlaveBusNode& node() { return node_; }
     /// The page of an existing page base (address & ~0xFFF), or null.
     MemoryPage* findPage(std::uint64_t address) const;
     std::size_t pageCount() const { return pages_.size(); }
@@ -166,22 +171,40 @@ public:
 private:
     using PageMap = std::map<std::uint64_t, std::unique_ptr<MemoryPage>>;
 
+    /// Storage blocks start on a 4 KiB boundary, so that a page's storage is
+    /// page-aligned host memory.
+    static constexpr std::size_t kStorageAlignment = 4096;
+    struct StorageDelete
+    {
+        void operator()(std::uint8_t* block) const { ::operator delete(block, std::align_val_t(kStorageAlignment)); }
+    };
+    std::uint8_t* newStorageBlock(std::uint64_t bytes);
+
+    /// A 64 MiB Zolvar chunk (or less, where the slave ends inside it).
+    struct Chunk
+    {
+        std::uint8_t* storage;
+        std::uint64_t length;
+    };
+
+    template <class Access>
+    Tx_Result route(DownstreamRequest<Access>* request);
+    static Tx_Result handle(MemoryPage& page, DownstreamRequest<AccessRead>& request);
+    static Tx_Result handle(MemoryPage& page, DownstreamRequest<AccessWrite>& request);
     MemoryPage& findOrCreatePage(std::uint64_t address);
     void provideStorage(unsigned long long start, unsigned long long end, std::uint8_t const* storage,
                         std::uint32_t kind, std::uint64_t readLatency, std::uint64_t writeLatency);
-    void withdrawStorage(MemoryPage& page, std::uint64_t first, std::uint64_t last);
-    void joinPage(MemoryPage& page);
-    void readThroughFillWhereUnreadable(MemoryPage& page);
     template <class Fn>
-    void forEachPageIn(std::uint64_t start, std::uint64_t end, Fn&& fn);
+    void forEachPageIn(std::uint64_t first, std::uint64_t last, Fn&& fn);
     std::uint64_t toTicks(double seconds) const;
 
     void emitDmi(std::uint32_t operation, std::uint64_t address, std::uint64_t size, void const* storage);
     void emitUninitialisedRead(std::uint64_t address, std::uint32_t widthBits, std::uint32_t mask);
     void emitUnmonitoredExclusive(std::uint64_t address, bool nonSecure, std::uint32_t direction);
-    void emitAtomic(DownstreamRequest<AccessRead> const& request, std::uint8_t const* storage);
+    void emitAtomic(TransactionAttributes const& attributes, std::uint64_t address, AtomicAccess const& record,
+                    std::uint8_t const* storage);
 
-    std::unique_ptr<SlaveBusNode> node_;
+    SlaveBusNode node_;
     zg::SimulationContext* context_;
     std::unique_ptr<BusSlave_VOKA> view_;
     std::uint64_t size_;
@@ -193,10 +216,11 @@ private:
     RangeMap<accessMode> readModes_;
     RangeMap<accessMode> writeModes_;
     RangeMap<StorageRegion> storageRegions_;
-    std::vector<std::unique_ptr<std::uint8_t[]>> storageBlocks_;
-    std::unordered_map<std::uint64_t, std::uint8_t*> chunks_;
+    std::vector<std::unique_ptr<std::uint8_t, StorageDelete>> storageBlocks_;
+    std::unordered_map<std::uint64_t, Chunk> chunks_;
     std::uint32_t nextIterHandle_ = 1;
     std::map<std::uint32_t, std::vector<WendraSlaveRegionInfo>> iterations_;
+    LegacyAccessAdapter legacy_;
 };
 
 }  // namespace pv

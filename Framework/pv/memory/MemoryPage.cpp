@@ -1,53 +1,396 @@
 #include "Framework/pv/memory/MemoryPage.h"
 
+#include "Framework/pv/memory/BusSlave.h"
+#include "Framework/pv/memory/RangeMap.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cstring>
+#include <functional>
+#include <map>
+
 namespace pv {
 
-MemoryPage::MemoryPage(std::uint64_t base, BusSlave& slave) : base_(base), slave_(&slave), granules_(&single_) {}
+namespace {
 
+/// The largest granule shift at which every run boundary inside the page
+/// [base, base + 4095] is a granule boundary; 12 when there is none.
+template <class T>
+std::uint32_t boundaryShift(RangeMap<T> const& map, std::uint64_t base)
+{
+    std::uint32_t shift = MemoryPage::kPageShift;
+    for (auto it = std::next(map.runAt(base)); it != map.end() && it->first <= base + MemoryPage::kOffsetMask; ++it)
+        shift = std::min<std::uint32_t>(shift, std::uint32_t(__builtin_ctzll(it->first | MemoryPage::kPageSize)));
+    return shift;
+}
+
+}  // namespace
+
+MemoryPage::MemoryPage(std::uint64_t base, BusSlave& slave)
+    : base_(base), slave_(&slave), granules_(&single_), readEndpoint_(*this), writeEndpoint_(*this)
+{
+}
+
+// The endpoints (write first, then read) invalidate the channels still
+// attached when they go, after this body.
 MemoryPage::~MemoryPage()
+{
+    delete[] unwritten_;
+    delete[] ownValid_;
+    if (granules_ != &single_)
+        delete[] granules_;
+}
+
+void MemoryPage::setGranules(Granule* granules, std::uint32_t shift)
 {
     if (granules_ != &single_)
         delete[] granules_;
-    delete[] unwritten_;
+    granules_ = granules;
+    shift_ = shift;
 }
 
-void MemoryPage::split(std::uint32_t) {}
-void MemoryPage::applyReadModes(RangeMap<accessMode> const&) {}
-void MemoryPage::applyWriteModes(RangeMap<accessMode> const&) {}
-bool MemoryPage::mapIsUniform(RangeMap<accessMode> const&) const
+void MemoryPage::split(std::uint32_t shift)
 {
+    if (shift >= shift_)
+        return;
+    std::uint32_t const ratioShift = shift_ - shift;
+    std::uint32_t const oldCount = granuleCount();
+    Granule* const fresh = new Granule[std::size_t(1) << (kPageShift - shift)];
+    for (std::uint32_t j = 0; j < oldCount; ++j) {
+        Granule const& parent = granules_[j];
+        for (std::uint32_t i = 0; i < (1u << ratioShift); ++i) {
+            Granule& child = fresh[(j << ratioShift) + i];
+            child = parent;
+            std::size_t const advance = std::size_t(i) << shift;
+            if (child.readStorage)
+                child.readStorage += advance;
+            if (child.writeStorage)
+                child.writeStorage += advance;
+        }
+    }
+    setGranules(fresh, shift);
+}
+
+void MemoryPage::applyModes(RangeMap<accessMode> const& modes, std::uint32_t modeShift)
+{
+    split(boundaryShift(modes, base_));
+    std::uint16_t const mask = std::uint16_t(kModeMask << modeShift);
+    for (std::uint32_t i = 0, n = granuleCount(); i < n; ++i) {
+        std::uint32_t const mode = std::uint32_t(modes.at(base_ + (std::uint64_t(i) << shift_)));
+        Granule& g = granules_[i];
+        g.flags = std::uint16_t((g.flags & ~mask) | ((std::min<std::uint32_t>(mode, kModeMask) << modeShift) & mask));
+    }
+}
+
+void MemoryPage::applyReadModes(RangeMap<accessMode> const& modes)
+{
+    applyModes(modes, kReadModeShift);
+}
+
+void MemoryPage::applyWriteModes(RangeMap<accessMode> const& modes)
+{
+    applyModes(modes, kWriteModeShift);
+}
+
+bool MemoryPage::mapIsUniform(RangeMap<accessMode> const& modes) const
+{
+    return modes.isUniform(base_, base_ + kOffsetMask);
+}
+
+void MemoryPage::useFillStorage(MemoryPage const& fill)
+{
+    Granule& g = granules_[0];
+    g.flags |= kBorrowed;
+    g.readStorage = fill.granules_[0].readStorage;
+}
+
+bool MemoryPage::ownsStorage(std::uint8_t const* storage) const
+{
+    std::less_equal<std::uint8_t const*> const notAfter;
+    return own_ && storage && notAfter(own_, storage) && !notAfter(own_ + kPageSize, storage);
+}
+
+void MemoryPage::deriveStorage(RangeMap<StorageRegion> const& regions, bool newPage, MemoryPage const& fill)
+{
+    (void)newPage;
+    split(boundaryShift(regions, base_));
+    std::uint64_t const size = granuleSize();
+    for (std::uint32_t i = 0, n = granuleCount(); i < n; ++i) {
+        std::uint64_t const offset = std::uint64_t(i) << shift_;
+        std::uint64_t const address = base_ + offset;
+        StorageRegion const& region = regions.at(address);
+        std::uint8_t* const provided = region.kind == StorageRegion::kNone ? nullptr : region.hostAddress(address);
+        traceDirect(kTraceSetStorage, address, size, provided);
+
+        Granule& g = granules_[i];
+        std::uint8_t const* read = g.readStorage;
+        std::uint16_t borrowed = g.flags & kBorrowed;
+        if (region.hasRead()) {
+            read = provided;
+            borrowed = 0;
+        } else if (!ownsStorage(read)) {
+            // Not provided (any more): the page's own bytes where it has
+            // written them, else the fill, so that nothing written is lost
+            // and no granule reads through a null pointer.
+            if (ownValid(offset, size)) {
+                read = own_ + offset;
+                borrowed = 0;
+            } else {
+                read = fill.readStorage(offset);
+                borrowed = read ? kBorrowed : 0;
+            }
+        }
+        std::uint8_t* write = g.writeStorage;
+        if (region.hasWrite())
+            write = provided;
+        else if (!ownsStorage(write))
+            write = ownValid(offset, size) ? own_ + offset : nullptr;
+
+        // Only a pointer that existed can have been handed out.
+        Range const range{address, address + size - 1};
+        if (g.readStorage != nullptr && read != g.readStorage)
+            revokeReadDirect(range);
+        if (g.writeStorage != nullptr && write != g.writeStorage)
+            revokeWriteDirect(range);
+        g.readStorage = read;
+        g.writeStorage = write;
+        g.flags = std::uint16_t((g.flags & ~kBorrowed) | borrowed);
+    }
+}
+
+std::uint8_t* MemoryPage::ownStorage(bool chunkAllowed)
+{
+    if (!own_) {
+        own_ = slave_->allocateStorageBlock(kPageSize, base_, chunkAllowed);
+        ownValid_ = new std::uint8_t[kPageSize / 8]();
+    }
+    return own_;
+}
+
+bool MemoryPage::ownValid(std::uint64_t first, std::uint64_t size) const
+{
+    if (!ownValid_)
+        return false;
+    for (std::uint64_t at = first; at < first + size; ++at)
+        if (!(ownValid_[at >> 3] & (1u << (at & 7))))
+            return false;
     return true;
 }
-void MemoryPage::deriveStorage(RangeMap<StorageRegion> const&, bool, MemoryPage const&) {}
-void MemoryPage::useFillStorage(MemoryPage const&) {}
-void MemoryPage::join() {}
-void MemoryPage::ensureStorage(std::uint64_t, bool) {}
-void MemoryPage::makeWritable(std::uint64_t) {}
-std::uint8_t const* MemoryPage::readStorage(std::uint64_t) const
+
+void MemoryPage::markOwnValid(std::uint64_t first, std::uint64_t size)
 {
-    return nullptr;
+    for (std::uint64_t at = first; at < first + size; ++at)
+        ownValid_[at >> 3] |= std::uint8_t(1u << (at & 7));
 }
-std::uint8_t const* MemoryPage::readPointer(std::uint64_t, std::uint64_t*)
+
+void MemoryPage::ensureStorage(std::uint64_t offset, bool chunkAllowed)
 {
-    return nullptr;
+    offset &= kOffsetMask;
+    std::uint32_t const index = std::uint32_t(offset >> shift_);
+    Granule& g = granules_[index];
+    if (g.writeStorage)
+        return;
+    std::uint64_t const first = std::uint64_t(index) << shift_;
+    std::uint64_t const size = granuleSize();
+    // Bytes the page wrote here before (its storage was then replaced by
+    // provided storage, since withdrawn) are kept.
+    bool const written = ownValid(first, size);
+    std::uint8_t* const storage = ownStorage(chunkAllowed) + first;
+    if (g.flags & kBorrowed) {
+        Range const range{base_ + first, base_ + first + size - 1};
+        revokeReadDirect(range);
+        revokeWriteDirect(range);
+        std::memcpy(storage, g.readStorage, size);
+        g.readStorage = storage;
+        g.flags &= std::uint16_t(~kBorrowed);
+    } else {
+        if (!written && g.readStorage != storage)
+            std::memset(storage, 0, size);
+        if (!g.readStorage)
+            g.readStorage = storage;
+    }
+    g.writeStorage = storage;
+    markOwnValid(first, size);
 }
-std::uint8_t* MemoryPage::writeStorage(std::uint64_t, std::uint64_t*)
+
+void MemoryPage::makeWritable(std::uint64_t offset)
 {
-    return nullptr;
+    Granule& g = granule(offset);
+    if (!g.writeStorage)
+        ensureStorage(offset, true);
+    if (g.flags & kWriteWatched)
+        revokeReadDirect(granuleRange(offset));
 }
-void MemoryPage::markReadHandedOut(std::uint64_t, std::uint64_t) {}
-void MemoryPage::markWriteHandedOut(std::uint64_t, std::uint64_t) {}
-void MemoryPage::revokeReadDirect(Range) {}
-void MemoryPage::revokeWriteDirect(Range) {}
-void MemoryPage::notifyReset() {}
-void MemoryPage::traceDirect(std::uint32_t, std::uint64_t, std::uint64_t, std::uint8_t const*) const {}
-Tx_Result MemoryPage::handleRead(DownstreamRequest<AccessRead>&)
+
+MemoryPage::Range MemoryPage::granuleRange(std::uint64_t offset) const
 {
-    return Tx_Result(2);
+    std::uint64_t const first = base_ + ((offset & kOffsetMask) >> shift_ << shift_);
+    return Range{first, first + granuleSize() - 1};
 }
-Tx_Result MemoryPage::handleWrite(DownstreamRequest<AccessWrite>&)
+
+std::uint8_t const* MemoryPage::readStorage(std::uint64_t offset) const
 {
-    return Tx_Result(2);
+    Granule const& g = granule(offset);
+    return g.readStorage ? g.readStorage + (offset & (granuleSize() - 1)) : nullptr;
+}
+
+std::uint8_t const* MemoryPage::readPointer(std::uint64_t offset, std::uint64_t* limit)
+{
+    if (limit)
+        *limit = granuleRange(offset).last + 1;
+    Granule& g = granule(offset);
+    if (!g.readStorage)
+        return nullptr;
+    g.flags |= kReadHandedOut;
+    return g.readStorage + (offset & (granuleSize() - 1));
+}
+
+std::uint8_t* MemoryPage::writeStorage(std::uint64_t offset, std::uint64_t* limit)
+{
+    if (limit)
+        *limit = granuleRange(offset).last + 1;
+    makeWritable(offset);
+    Granule& g = granule(offset);
+    if (!g.writeStorage)
+        return nullptr;
+    g.flags |= kWriteHandedOut;
+    return g.writeStorage + (offset & (granuleSize() - 1));
+}
+
+void MemoryPage::markHandedOut(std::uint64_t low, std::uint64_t high, std::uint16_t bit)
+{
+    if (low > high || low > kOffsetMask)
+        return;
+    high = std::min(high, kOffsetMask);
+    for (std::uint64_t i = low >> shift_, last = high >> shift_; i <= last; ++i)
+        granules_[i].flags |= bit;
+}
+
+void MemoryPage::markReadHandedOut(std::uint64_t low, std::uint64_t high)
+{
+    markHandedOut(low, high, kReadHandedOut);
+}
+
+void MemoryPage::markWriteHandedOut(std::uint64_t low, std::uint64_t high)
+{
+    markHandedOut(low, high, kWriteHandedOut);
+}
+
+void MemoryPage::traceDirect(std::uint32_t operation, std::uint64_t address, std::uint64_t size,
+                             std::uint8_t const* storage) const
+{
+    slave_->traceDmi(operation, address, size, storage);
+}
+
+void MemoryPage::revokeReadDirect(Range range)
+{
+    revokeDirect(range, true);
+}
+
+void MemoryPage::revokeWriteDirect(Range range)
+{
+    revokeDirect(range, false);
+}
+
+void MemoryPage::revokeDirect(Range range, bool read)
+{
+    std::uint64_t const last = base_ + kOffsetMask;
+    if (range.first > range.last || range.last < base_ || range.first > last)
+        return;
+    std::uint64_t const low = std::max(range.first, base_) - base_;
+    std::uint64_t const high = std::min(range.last, last) - base_;
+    std::uint64_t const size = granuleSize();
+    for (std::uint64_t i = low >> shift_, end = high >> shift_; i <= end; ++i) {
+        std::uint64_t const first = base_ + (i << shift_);
+        traceDirect(kTraceClear, first, size, nullptr);
+        Granule& g = granules_[i];
+        if (read) {
+            if (!(g.flags & kReadHandedOut))
+                continue;
+            g.flags &= std::uint16_t(~(kReadHandedOut | kWriteWatched));
+            revokeChannels(first, first + size - 1);
+        } else {
+            if (!(g.flags & kWriteHandedOut))
+                continue;
+            g.flags &= std::uint16_t(~kWriteHandedOut);
+            revokeChannels(first, first + size - 1);
+        }
+    }
+}
+
+void MemoryPage::notifyReset()
+{
+    readEndpoint_.notifyReset();
+    writeEndpoint_.notifyReset();
+}
+
+// A read channel may hold a write pointer and a write channel a read pointer
+// (each direction's grant also hands out the other side where it can), so a
+// revocation of either direction reaches the channels of both endpoints.
+void MemoryPage::revokeChannels(std::uint64_t first, std::uint64_t last)
+{
+    readEndpoint_.revoke(first, last);
+    writeEndpoint_.revoke(first, last);
+}
+
+void MemoryPage::join()
+{
+    Range const whole{base_, base_ + kOffsetMask};
+    revokeReadDirect(whole);
+    revokeWriteDirect(whole);
+    if (shift_ == kPageShift)
+        return;
+    std::uint32_t const count = granuleCount();
+    bool anyOwn = false;
+    bool anyBorrowed = false;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        anyOwn = anyOwn || ownsStorage(granules_[i].writeStorage);
+        anyBorrowed = anyBorrowed || (granules_[i].flags & kBorrowed);
+    }
+    if (anyOwn && anyBorrowed) {
+        // Written and unwritten granules side by side: the unwritten ones take
+        // copies of the fill so that the page's own storage covers them all.
+        for (std::uint32_t i = 0; i < count; ++i)
+            if ((granules_[i].flags & kBorrowed) && !granules_[i].writeStorage)
+                ensureStorage(std::uint64_t(i) << shift_, true);
+    }
+    for (std::uint32_t target = kPageShift; target > shift_; --target) {
+        if (!mergeable(target))
+            continue;
+        std::uint32_t const ratioShift = target - shift_;
+        std::uint32_t const merged = 1u << (kPageShift - target);
+        if (target == kPageShift) {
+            single_ = granules_[0];
+            setGranules(&single_, target);
+        } else {
+            Granule* const fresh = new Granule[merged];
+            for (std::uint32_t j = 0; j < merged; ++j)
+                fresh[j] = granules_[j << ratioShift];
+            setGranules(fresh, target);
+        }
+        return;
+    }
+}
+
+bool MemoryPage::mergeable(std::uint32_t target) const
+{
+    std::uint32_t const group = 1u << (target - shift_);
+    std::size_t const size = std::size_t(1) << shift_;
+    for (std::uint32_t first = 0, n = granuleCount(); first < n; first += group) {
+        Granule const& head = granules_[first];
+        for (std::uint32_t k = 1; k < group; ++k) {
+            Granule const& g = granules_[first + k];
+            if (g.flags != head.flags)
+                return false;
+            if ((g.readStorage == nullptr) != (head.readStorage == nullptr) ||
+                (g.readStorage && g.readStorage != head.readStorage + k * size))
+                return false;
+            if ((g.writeStorage == nullptr) != (head.writeStorage == nullptr) ||
+                (g.writeStorage && g.writeStorage != head.writeStorage + k * size))
+                return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace pv

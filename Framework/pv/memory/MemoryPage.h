@@ -1,6 +1,13 @@
 #ifndef FRAMEWORK_PV_MEMORY_MEMORYPAGE_H
 #define FRAMEWORK_PV_MEMORY_MEMORYPAGE_H
 
+#include "Framework/pv/core/DownstreamRequest.h"
+#include "Framework/pv/core/Request.h"
+#include "Framework/pv/core/RevokeTransaction.h"
+#include "Framework/pv/memory/AccessModes.h"
+#include "Framework/pv/memory/MemoryPageHandler.h"
+#include "Framework/pv/memory/RangeMap.h"
+#include "Framework/pv/memory/StorageRegion.h"
 #include "Framework/zg/ports/PVTypes.h"
 
 #include <cstdint>
@@ -8,9 +15,6 @@
 namespace pv {
 
 class BusSlave;
-struct StorageRegion;
-template <class T>
-class RangeMap;
 
 /// One 4 KiB page of a bus slave's window. The page divides itself into
 /// granules of equal power-of-two size (4096 down to 1 byte) wherever access
@@ -23,14 +27,31 @@ class RangeMap;
 /// Storage the page allocates itself is one 4 KiB block per page (taken from
 /// the slave on the first write to any granule), so that the page's own
 /// storage is contiguous: direct ranges span neighbouring granules and a page
-/// joined again keeps every written byte.
+/// joined again keeps every written byte. The page remembers which bytes of
+/// it its granules took, so that storage provided over written bytes and
+/// later withdrawn gives those bytes back.
+///
+/// The page is the RevokeTransaction token of the grants it makes: a device
+/// hands it back through revokePrefetch.
 ///
 /// Owned by its BusSlave; simulation thread only.
-class MemoryPage
+class MemoryPage : public RevokeTransaction
 {
 public:
     static constexpr std::uint32_t kPageShift = 12;
     static constexpr std::uint64_t kPageSize = 4096;
+    static constexpr std::uint64_t kOffsetMask = kPageSize - 1;
+
+    /// Operations of the slave's direct-access trace.
+    enum TraceOperation : std::uint32_t
+    {
+        kTraceReadChannelRead = 0,
+        kTraceReadChannelWrite = 1,
+        kTraceWriteChannelRead = 2,
+        kTraceWriteChannelWrite = 3,
+        kTraceClear = 4,
+        kTraceSetStorage = 5,
+    };
 
     /// Granule flag bits.
     enum : std::uint16_t
@@ -55,9 +76,7 @@ public:
     struct Granule
     {
         /// Host address of the granule's first byte for reads; null when none.
-        /// Bytes reached through it are only written when the same bytes are
-        /// also the write storage.
-        std::uint8_t* readStorage = nullptr;
+        std::uint8_t const* readStorage = nullptr;
         /// Host address of the granule's first byte for writes; null when none.
         std::uint8_t* writeStorage = nullptr;
         std::uint16_t flags = kInitialFlags;
@@ -66,12 +85,8 @@ public:
         std::uint32_t writeMode() const { return (flags >> kWriteModeShift) & kModeMask; }
     };
 
-    /// An inclusive range of bus addresses; low above high is empty.
-    struct Range
-    {
-        std::uint64_t low;
-        std::uint64_t high;
-    };
+    /// An inclusive range of bus addresses; first above last is empty.
+    using Range = AddressRange;
 
     /// A page for [base, base + 4095] of `slave`: undivided, modes 2, no
     /// storage. `base` is a multiple of 4096.
@@ -152,9 +167,10 @@ public:
     void markWriteHandedOut(std::uint64_t low, std::uint64_t high);
 
     /// Withdraws read (write) direct pointers over the bus-address range:
-    /// traces CLEAR for every granule meeting it and tells the read (write)
-    /// channels of the page to drop their pointers for granules that had
-    /// them handed out.
+    /// traces CLEAR for every granule meeting it and, for granules that had
+    /// them handed out, tells the channels of both endpoints to drop their
+    /// pointers for the granule's range (each direction's grant also hands
+    /// out the other side where it can, so either channel may hold them).
     void revokeReadDirect(Range range);
     void revokeWriteDirect(Range range);
 
@@ -165,19 +181,72 @@ public:
     void traceDirect(std::uint32_t operation, std::uint64_t address, std::uint64_t size,
                      std::uint8_t const* storage) const;
 
-    /// The page's read and write paths, entered by its handlers for every
-    /// request routed to the page.
-    Tx_Result handleRead(DownstreamRequest<AccessRead>& request);
-    Tx_Result handleWrite(DownstreamRequest<AccessWrite>& request);
+    /// Ends a request routed to the page at its read (write) endpoint: the
+    /// endpoint joins the request's channel and performs the access.
+    Tx_Result handleRead(DownstreamRequest<AccessRead>& request) { return readEndpoint_.attach(request); }
+    Tx_Result handleWrite(DownstreamRequest<AccessWrite>& request) { return writeEndpoint_.attach(request); }
+
+    /// The page's read and write paths for a request at `address` (in the
+    /// page's address space; only its offset in the page counts). The status
+    /// is the access's: 1 done, 2 abort, 5 answered without moving data (or
+    /// through the request's atomic record), 7 unmonitored exclusive.
+    std::uint32_t read(DownstreamRequest<AccessRead>& request, std::uint64_t address);
+    std::uint32_t write(DownstreamRequest<AccessWrite>& request, std::uint64_t address);
+
+    MemoryPageHandler<AccessRead> const& readEndpoint() const { return readEndpoint_; }
+    MemoryPageHandler<AccessWrite> const& writeEndpoint() const { return writeEndpoint_; }
 
     /// The 512-byte map of never-written bytes (bit i of byte j stands for
     /// offset 8j + i); null until tracked memory first needs it.
     std::uint8_t const* unwrittenBits() const { return unwritten_; }
 
 private:
+    /// A run of granules [first, last] around an access that one direct
+    /// pointer serves, and whether the other direction qualifies too.
+    struct DirectRun
+    {
+        std::uint32_t first;
+        std::uint32_t last;
+        bool otherSide;
+    };
+
     std::uint8_t* ownStorage(bool chunkAllowed);
     bool ownsStorage(std::uint8_t const* storage) const;
+    bool ownValid(std::uint64_t first, std::uint64_t size) const;
+    void markOwnValid(std::uint64_t first, std::uint64_t size);
     void setGranules(Granule* granules, std::uint32_t shift);
+    void applyModes(RangeMap<accessMode> const& modes, std::uint32_t modeShift);
+    Range granuleRange(std::uint64_t offset) const;
+    void markHandedOut(std::uint64_t low, std::uint64_t high, std::uint16_t bit);
+    void revokeDirect(Range range, bool read);
+    void revokeChannels(std::uint64_t first, std::uint64_t last);
+    bool mergeable(std::uint32_t target) const;
+
+    template <class Access>
+    std::uint32_t access(DownstreamRequest<Access>& request, std::uint64_t address);
+    template <class Access>
+    std::uint32_t narrowBeats(DownstreamRequest<Access>& request, std::uint64_t address, std::int32_t maxWidth);
+    template <class Access>
+    std::uint32_t acrossGranules(DownstreamRequest<Access>& request, std::uint64_t address);
+    DirectRun directRun(std::uint64_t offset, bool read) const;
+    template <class Access>
+    void grantDirect(Request& record, std::uint64_t offset);
+    void noteDeviceGrant(Request const& record, bool read);
+    std::uint32_t readOne(DownstreamRequest<AccessRead>& request, std::uint64_t address);
+    std::uint32_t readBeats(DownstreamRequest<AccessRead>& request, std::uint64_t address);
+    std::uint32_t writeOne(DownstreamRequest<AccessWrite>& request, std::uint64_t address);
+    std::uint32_t writeBeats(DownstreamRequest<AccessWrite>& request, std::uint64_t address);
+    std::uint32_t performAtomic(DownstreamRequest<AccessRead>& request, std::uint64_t offset);
+    std::uint32_t deviceRead(DownstreamRequest<AccessRead>& request, std::uint64_t address, bool beatByBeat);
+    std::uint32_t deviceWrite(DownstreamRequest<AccessWrite>& request, std::uint64_t address, bool beatByBeat);
+    std::uint32_t deviceReadNoted(DownstreamRequest<AccessRead>& request, std::uint64_t address);
+    std::uint32_t deviceWriteNoted(DownstreamRequest<AccessWrite>& request, std::uint64_t address);
+    void memoryRead(Request& record, std::uint64_t offset, bool tracked);
+    void memoryWrite(Request& record, std::uint64_t offset, bool tracked);
+    void checkUnwritten(std::uint64_t offset, std::uint32_t bytes) const;
+    void markWritten(std::uint64_t offset, std::uint32_t bytes);
+    void copyOut(std::uint8_t* data, std::uint64_t offset, std::uint32_t bytes) const;
+    void copyIn(std::uint8_t const* data, std::uint64_t offset, std::uint32_t bytes);
 
     std::uint64_t base_;
     BusSlave* slave_;
@@ -189,6 +258,11 @@ private:
     /// The page's own 4 KiB of storage, owned by the slave; null until the
     /// first granule needs storage of its own.
     std::uint8_t* own_ = nullptr;
+    /// One bit per byte of own_: the byte belongs to a granule that took it
+    /// (and so holds what the page wrote there). Allocated with own_.
+    std::uint8_t* ownValid_ = nullptr;
+    MemoryPageHandler<AccessRead> readEndpoint_;
+    MemoryPageHandler<AccessWrite> writeEndpoint_;
 };
 
 }  // namespace pv

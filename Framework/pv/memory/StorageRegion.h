@@ -35,7 +35,10 @@ struct StorageRegion
     /// The host byte for bus address a; only meaningful with hasRead or hasWrite.
     std::uint8_t* hostAddress(std::uint64_t a) const
     {
-        return reinterpret_cast<std::uint8_t*>(static_cast<std::uintptr_t>(a + offset));
+        // The region keeps its storage as an offset word, so that one record
+        // serves every run it is split into.
+        return reinterpret_cast<std::uint8_t*>(  // NOLINT(performance-no-int-to-ptr)
+            static_cast<std::uintptr_t>(a + offset));
     }
 
     /// Runs are merged when kind and offset agree; latencies are not compared.

@@ -1,6 +1,7 @@
 #ifndef FRAMEWORK_PV_ROUTING_BUSDECODER_H
 #define FRAMEWORK_PV_ROUTING_BUSDECODER_H
 
+#include "Framework/pv/core/RoutingSupport.h"
 #include "Framework/pv/routing/AddressMapControl.h"
 #include "Framework/pv/routing/BusNode.h"
 #include "Framework/trace/sources/ListenerList.h"
@@ -8,14 +9,9 @@
 #include "Framework/zg/ports/Bus.h"
 
 #include <cstdint>
-#include <memory>
 #include <string>
 
 namespace pv {
-
-template <class Access>
-class AbortingDownStreamRequestEndpoint;
-class LegacyAccessAdapter;
 
 /// Routes bus requests by address. Its input "wendra_s" takes requests; each
 /// "mapRange" on "wendra_m_range" creates an output for an address range, and
@@ -52,6 +48,8 @@ public:
         std::uint64_t getTargetSize() const { return targetSize_; }
 
     private:
+        friend class BusDecoder;
+
         // The range list's listener calls; the list is used as an ordered
         // container only.
         void valueChanged(std::uint8_t) override {}
@@ -74,7 +72,7 @@ public:
     BusMapping* lookup(std::uint64_t address);
 
     DecoderBusNode& getNode() { return node_; }
-    AddressMapControl& getControlPortOfMap() { return mapControl_; }
+    AddressMapControl& getMapControl() { return mapControl_; }
     Bus& getInput() { return input_; }
 
 private:
@@ -92,18 +90,27 @@ private:
 
     /// "busMapChanged" from an output, reported upstream per visible segment.
     void outputMapChanged(BusMapping* output, std::uint64_t base, std::uint64_t size);
+    /// The routing of both directions: translation into the output's window,
+    /// or the abort for an unmapped address or a request not routed by
+    /// address.
+    template <class Access>
+    Tx_Result route(DownstreamRequest<Access>& request,
+                    zg::SlaveConnector<Tx_Result(DownstreamRequest<Access>*)> Bus::*behaviour,
+                    AbortingDownStreamRequestEndpoint<Access>& abort);
     /// The discovery step: probes through every range output.
     void discoverOutputs();
+    /// "busMapChanged" on "wendra_s" when anybody listens.
     void announce(std::uint64_t base, std::uint64_t size);
 
     DecoderBusNode node_;
     AddressMapControl mapControl_;
     Bus input_;
-    std::unique_ptr<LegacyAccessAdapter> legacy_;
+    LegacyAccessAdapter legacy_;
+    /// The outputs of "mapRange" in creation order; a later one wins.
     zg::ListenerList ranges_;
     BusMapping* default_ = nullptr;
-    std::unique_ptr<AbortingDownStreamRequestEndpoint<AccessRead>> abortRead_;
-    std::unique_ptr<AbortingDownStreamRequestEndpoint<AccessWrite>> abortWrite_;
+    AbortingDownStreamRequestEndpoint<AccessRead> abortRead_;
+    AbortingDownStreamRequestEndpoint<AccessWrite> abortWrite_;
 };
 
 }  // namespace pv

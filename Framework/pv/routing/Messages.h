@@ -55,11 +55,12 @@ constexpr char const kNotRoutedByAddress[] =
     "Typically this indicates a topological error where the bus has been connect to somewhere\n"
     "it shouldn't have.\n";
 
-/// "mapRange" of a target window that would wrap or be empty, an error: the
-/// decoder's hierarchical name, then base, top, target base and target top.
+/// "mapRange" of a target window that would wrap or be empty, an error
+/// message (the line end is the message's): the decoder's hierarchical name,
+/// then base, top, target base and target top.
 constexpr char const kBadTargetWindow[] =
     "%s: mapRange(0x%llx, 0x%llx, 0x%llx, 0x%llx) refused: the target window's top lies below its base, or the "
-    "window is empty\n";
+    "window is empty";
 
 }  // namespace routing
 }  // namespace msg

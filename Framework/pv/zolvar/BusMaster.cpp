@@ -2,7 +2,7 @@
 
 #include "Framework/pv/zolvar/ConfigReader.h"
 #include "Framework/pv/zolvar/Messages.h"
-#include "Framework/zg/support/VLMEnvironmentVariables.h"
+#include "Framework/pv/zolvar/OptionalLock.h"
 #include "Framework/zg/support/ZolvarConfig.h"
 
 #include <cstdlib>
@@ -39,48 +39,12 @@ bool storageError(char const* reason)
     std::_Exit(1);
 }
 
-/// The configured file's whole path. The settings record keeps at most 260
-/// characters; a path that fills it is taken whole from TOVARO_ZOLVAR, which
-/// it came from, so a longer path is never cut to another file's name.
-std::string configurationPath(ZolvarConfig const& settings)
-{
-    std::size_t const kept = strnlen(settings.path, sizeof settings.path);
-    std::string path(settings.path, kept);
-    if (kept + 1 < sizeof settings.path)
-        return path;
-    std::string whole;
-    VLMEnvironmentVariables::get_env_if_present("TOVARO_ZOLVAR", whole, true);
-    if (whole.size() > path.size() && whole.compare(0, path.size(), path) == 0)
-        return whole;
-    return path;
-}
-
 }  // namespace
-
-class BusMaster::Guard
-{
-public:
-    explicit Guard(BusMaster& cache) : mutex_(cache.locking_ ? &cache.mutex_ : nullptr)
-    {
-        if (mutex_ != nullptr)
-            mutex_->lock();
-    }
-    ~Guard()
-    {
-        if (mutex_ != nullptr)
-            mutex_->unlock();
-    }
-    Guard(Guard const&) = delete;
-    Guard& operator=(Guard const&) = delete;
-
-private:
-    std::mutex* mutex_;
-};
 
 BusMaster::BusMaster() : BusMaster(Unconfigured())
 {
     ZolvarConfig const* const settings = ZolvarConfig::instance();
-    std::string const path = settings != nullptr ? configurationPath(*settings) : std::string();
+    std::string const path = settings != nullptr ? settings->path : std::string();
     if (path.empty()) {
         std::fputs(msg::kEmptyFileName, stderr);
         endProcess();
@@ -88,7 +52,7 @@ BusMaster::BusMaster() : BusMaster(Unconfigured())
     readConfiguration(path.c_str());
 }
 
-BusMaster::BusMaster(Unconfigured) : locking_(true), nonDefaultGlobalMonitor_(false)
+BusMaster::BusMaster(Unconfigured) : locking_(true), slabs_(), nonDefaultGlobalMonitor_(false)
 {
     setDefaults();
 }
@@ -96,8 +60,6 @@ BusMaster::BusMaster(Unconfigured) : locking_(true), nonDefaultGlobalMonitor_(fa
 void BusMaster::setDefaults()
 {
     std::memset(enabled_, 0, sizeof enabled_);
-    for (std::atomic<DefaultSlab*>& slab : slabs_)
-        slab.store(nullptr, std::memory_order_relaxed);
     std::memset(owned_, 0, sizeof owned_);
     for (Alias& alias : aliases_)
         alias = Alias{0, 0, 0};
@@ -111,43 +73,49 @@ BusMaster::~BusMaster()
 {
     if (trace_)
         std::fputs(msg::kDestruct, stdout);
-    for (std::uint64_t index = 0; index < kSlabCount; ++index) {
-        if (ownsSlab(index)) {
+    // Alias indices share their partner's slab: only owners release one.
+    for (std::uint64_t word = 0; word < kSlabCount / 64; ++word) {
+        for (std::uint64_t bits = owned_[word]; bits != 0; bits &= bits - 1) {
+            std::uint64_t const index = word * 64 + static_cast<std::uint64_t>(__builtin_ctzll(bits));
             DefaultSlab::destroy(slabs_[index].load(std::memory_order_relaxed));
-            owned_[index / 64] &= ~(std::uint64_t(1) << (index % 64));
         }
-        slabs_[index].store(nullptr, std::memory_order_relaxed);
+        owned_[word] = 0;
     }
+}
+
+BusMaster::LoadResult BusMaster::load(char const* path)
+{
+    std::FILE* const file = std::fopen(path, "r");
+    if (file == nullptr)
+        return LoadResult::kCannotOpen;
+    bool const accepted = ConfigReader(*this).read(file);
+    std::fclose(file);
+    return accepted ? LoadResult::kAccepted : LoadResult::kLineFailed;
 }
 
 void BusMaster::readConfiguration(char const* path)
 {
-    std::FILE* const file = std::fopen(path, "r");
-    if (file == nullptr) {
+    switch (load(path)) {
+    case LoadResult::kAccepted:
+        return;
+    case LoadResult::kCannotOpen:
         std::fprintf(stderr, msg::kCouldNotOpen, path);
-        endProcess();
-    }
-    bool const accepted = ConfigReader(*this).read(file);
-    std::fclose(file);
-    if (!accepted) {
+        break;
+    case LoadResult::kLineFailed:
         std::fprintf(stderr, msg::kConfigurationFailure, path);
-        endProcess();
+        break;
     }
+    endProcess();
 }
 
 bool BusMaster::loadConfiguration(char const* path)
 {
-    std::FILE* const file = std::fopen(path, "r");
-    if (file == nullptr)
-        return false;
-    bool const accepted = ConfigReader(*this).read(file);
-    std::fclose(file);
-    return accepted;
+    return load(path) == LoadResult::kAccepted;
 }
 
 bool BusMaster::setSlabs(std::uint64_t first, std::uint64_t last, bool enable)
 {
-    Guard guard(*this);
+    OptionalLock guard(mutex_, locking_);
     bool changed = false;
     std::uint8_t const value = enable ? 1 : 0;
     for (std::uint64_t index = first; index <= last; ++index) {
@@ -198,7 +166,7 @@ bool BusMaster::addAlias(std::uint64_t base1, std::uint64_t base2, std::uint64_t
     setRangeEnabled(base1, size, true);
     setRangeEnabled(base2, size, true);
     Alias const alias{slabIndex(lower), slabIndex(higher), count};
-    Guard guard(*this);
+    OptionalLock guard(mutex_, locking_);
     Alias* free = nullptr;
     for (Alias& entry : aliases_) {
         if (entry.lower == alias.lower && entry.higher == alias.higher && entry.count == alias.count)
@@ -296,33 +264,31 @@ DefaultSlab* BusMaster::getSlab(std::uint64_t address, DMI::Master* requester)
     if (DefaultSlab* const slab = slabs_[index].load(std::memory_order_acquire))
         return slab;
     std::uint64_t const base = index << kSlabShift;
+    std::uint64_t const pageBase = address & ~(kPageSize - 1);
     {
-        Guard guard(*this);
+        OptionalLock guard(mutex_, locking_);
         if (DefaultSlab* const slab = slabs_[index].load(std::memory_order_acquire))
             return slab;
         if (trace_)
             std::printf(msg::kGetDmi, static_cast<unsigned long long>(base),
                         static_cast<unsigned long long>(kSlabSize));
     }
-    // The grant sends a bus request: no Zolvar lock is held across it.
+    // The grant sends a bus request: no Zolvar lock is held across it. The
+    // page touched first places the slab in the host.
     CallBack::SlabGrant const grant =
-        requester != nullptr ? requester->grantSlabMemory(base, kSlabSize) : CallBack::SlabGrant{nullptr, 0};
-    Guard guard(*this);
+        requester != nullptr ? requester->grantSlabMemory(pageBase, kPageSize) : CallBack::SlabGrant{nullptr, 0};
+    OptionalLock guard(mutex_, locking_);
     if (DefaultSlab* const slab = slabs_[index].load(std::memory_order_acquire))
         return slab;
     if (trace_)
         std::printf(msg::kGotPlatformDmi, static_cast<void*>(grant.host));
     DefaultSlab* const slab =
-        grant.host != nullptr && grant.bytes != 0 ? DefaultSlab::create(grant.host, grant.bytes, locking_) : nullptr;
+        grant.host != nullptr && grant.bytes != 0 ? DefaultSlab::create(grant.host, pageBase, locking_) : nullptr;
     if (slab == nullptr) {
         storageError(msg::kFailedToGainDmi);
         return nullptr;
     }
-    slabs_[index].store(slab, std::memory_order_release);
-    owned_[index / 64] |= std::uint64_t(1) << (index % 64);
-    if (trace_)
-        std::printf(msg::kSlabReady, static_cast<unsigned long long>(base),
-                    static_cast<unsigned long long>(base + (slab->bytes() - 1)));
+    slab->recordGrant(pageBase, grant);
     for (Alias const& alias : aliases_) {
         if (alias.count == 0)
             continue;
@@ -331,8 +297,15 @@ DefaultSlab* BusMaster::getSlab(std::uint64_t address, DMI::Master* requester)
             partner = index + (alias.higher - alias.lower);
         else if (index >= alias.higher && index < alias.higher + alias.count)
             partner = index - (alias.higher - alias.lower);
-        if (partner < kSlabCount && slabs_[partner].load(std::memory_order_relaxed) == nullptr)
+        if (partner < kSlabCount && slabs_[partner].load(std::memory_order_relaxed) == nullptr &&
+            slab->addIndex(partner))
             slabs_[partner].store(slab, std::memory_order_release);
+    }
+    slabs_[index].store(slab, std::memory_order_release);
+    owned_[index / 64] |= std::uint64_t(1) << (index % 64);
+    if (trace_) {
+        std::uint64_t const last = base + (kSlabSize - 1);
+        std::printf(msg::kSlabReady, static_cast<unsigned long long>(base), static_cast<unsigned long long>(last));
     }
     return slab;
 }

@@ -78,9 +78,11 @@ public:
         return length == 0 || slabIndex(address + (length - 1)) == slabIndex(address);
     }
 
-    /// The slab of address, granting it through requester on first use; null
-    /// when the platform grants no memory (the caller uses a transaction).
-    /// The caller has checked isServed(address, ...).
+    /// The slab of address, made on first use from requester's grant of the
+    /// address's page; null when the platform grants no memory there (the
+    /// caller uses a transaction; the next access tries again). The caller
+    /// has checked isServed(address, ...). A slab serves only the pages the
+    /// platform granted in place (Slab::served, Slab::verify, Slab::access).
     DefaultSlab* getSlab(std::uint64_t address, DMI::Master* requester);
 
     /// The slab of address when it exists, without granting.
@@ -90,16 +92,17 @@ public:
     }
 
     /// The direct path in one call: the host pointer of [address, address +
-    /// length) when the range is served and lies in RAM that the slab holds,
-    /// granting the slab through requester on first use; else null.
+    /// length) when the range is served and every page of it is memory that
+    /// the platform granted in place, asking requester for grants on first
+    /// use; else null (the caller uses a transaction).
     std::uint8_t* hostPointer(std::uint64_t address, std::uint64_t length, DMI::Master* requester)
     {
         if (!isServed(address, length))
             return nullptr;
         DefaultSlab* const slab = getSlab(address, requester);
-        if (slab == nullptr || !slab->holds(address, length))
+        if (slab == nullptr || (!slab->served(address, length) && !slab->verify(address, length, requester)))
             return nullptr;
-        return slab->hostBase() + (address & (kSlabSize - 1));
+        return slab->pointer(address);
     }
 
     GlobalMonitor& globalMonitor() { return monitor_; }
@@ -118,9 +121,17 @@ private:
         std::uint64_t count;  // 0: empty entry
     };
 
-    class Guard;
-
+    /// Clears every table but the slab pointers (zeroed by the constructors).
     void setDefaults();
+
+    enum class LoadResult
+    {
+        kAccepted,
+        kCannotOpen,
+        kLineFailed,
+    };
+    /// Reads the file at path into the settings; never ends the process.
+    LoadResult load(char const* path);
     /// Sets the enable entries of [first, last]; returns whether one changed.
     bool setSlabs(std::uint64_t first, std::uint64_t last, bool enable);
     bool checkRange(std::uint64_t base, std::uint64_t size) const;

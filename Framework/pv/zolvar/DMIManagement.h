@@ -6,10 +6,10 @@
 namespace Zolvar {
 namespace CallBack {
 
-/// Host memory that the platform grants for a slab: host points at the byte of
-/// the slab's base address, and bytes says how far from there the block is RAM
-/// that reads and writes alike reach (at most the slab size). The cache serves
-/// direct accesses only inside [base, base + bytes). {nullptr, 0}: no grant.
+/// Host memory that the platform grants at an address: host points at the
+/// byte of that address, and bytes says how far from there the block is
+/// memory that reads and writes alike reach directly (RAM). {nullptr, 0}: no
+/// grant (device memory, read-only memory, no direct access).
 struct SlabGrant
 {
     std::uint8_t* host;
@@ -22,10 +22,13 @@ class DMIManagement
 public:
     virtual ~DMIManagement();
 
-    /// Asks the platform for the host memory of the slab at base (slab aligned;
-    /// size is the slab size). Called with no Zolvar lock held, from the thread
-    /// that first touches the slab; may send a bus request. The grant must hold
-    /// only memory that stays valid for the life of the process's cache.
+    /// Asks the platform for the host memory at base (a page base; size is
+    /// the page size), as a direct-memory request of this master would get
+    /// it: the read and the write pointer must be the same memory, else no
+    /// grant. The cache calls it once per page and slab index it serves, with
+    /// no Zolvar lock held, from the thread that first touches the page; it
+    /// may send a bus request. The memory must stay valid as long as the
+    /// process's cache lives.
     virtual SlabGrant grantSlabMemory(std::uint64_t base, std::uint64_t size);
 
     /// Another master wrote the page [base, base + size). Runs under the slab's

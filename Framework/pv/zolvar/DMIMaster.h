@@ -22,6 +22,9 @@ public:
 /// A user of the cache (a random-context generator, a prefetch region). Listed
 /// on at most one page of one slab at a time; destruction leaves that list.
 /// The owner sets the public fields before first use and from its own thread.
+/// Other threads call the page notices on a listed master under the slab's
+/// lock, so a derived class calls leave() first in its own destructor: no
+/// notice then reaches an object that is half destroyed.
 class Master : public ArrayOfMixinList::Element<Master>, public CallBack::DMIManagement
 {
 public:

@@ -1,28 +1,9 @@
 #include "Framework/pv/zolvar/GlobalMonitor.h"
 
 #include "Framework/pv/zolvar/Messages.h"
+#include "Framework/pv/zolvar/OptionalLock.h"
 
 namespace Zolvar {
-
-class GlobalMonitor::Guard
-{
-public:
-    explicit Guard(GlobalMonitor& monitor) : mutex_(monitor.locking_ ? &monitor.mutex_ : nullptr)
-    {
-        if (mutex_ != nullptr)
-            mutex_->lock();
-    }
-    ~Guard()
-    {
-        if (mutex_ != nullptr)
-            mutex_->unlock();
-    }
-    Guard(Guard const&) = delete;
-    Guard& operator=(Guard const&) = delete;
-
-private:
-    std::mutex* mutex_;
-};
 
 GlobalMonitor::GlobalMonitor()
     : enabled(true), numberOfMonitors(kMonitors), match_secure_state(true), match_access_width(false),
@@ -49,7 +30,7 @@ bool GlobalMonitor::store(bool nonSecure, std::uint64_t address, std::uint64_t s
     std::uint64_t const firstGranule = address & granuleMask;
     std::uint64_t const lastGranule = (last < address ? ~std::uint64_t(0) : last) & granuleMask;
     bool removed = false;
-    Guard guard(*this);
+    OptionalLock guard(mutex_, locking_);
     std::uint64_t index = 0;
     while (index < active_.load(std::memory_order_relaxed)) {
         Entry const& entry = entries_[index];
@@ -74,7 +55,7 @@ bool GlobalMonitor::store(bool nonSecure, std::uint64_t address, std::uint64_t s
 
 void GlobalMonitor::mark(std::uint64_t owner, bool nonSecure, std::uint64_t address, std::uint32_t size)
 {
-    Guard guard(*this);
+    OptionalLock guard(mutex_, locking_);
     std::uint64_t const count = active_.load(std::memory_order_relaxed);
     std::uint64_t slot = count;
     for (std::uint64_t index = 0; index < count; ++index) {
@@ -96,7 +77,7 @@ void GlobalMonitor::mark(std::uint64_t owner, bool nonSecure, std::uint64_t addr
 
 bool GlobalMonitor::clear(std::uint64_t owner)
 {
-    Guard guard(*this);
+    OptionalLock guard(mutex_, locking_);
     std::uint64_t const count = active_.load(std::memory_order_relaxed);
     for (std::uint64_t index = 0; index < count; ++index) {
         if (entries_[index].owner == owner) {

@@ -70,7 +70,6 @@ public:
     std::uint64_t granuleMask;
 
 private:
-    class Guard;
     void removeAt(std::uint64_t index);
 
     bool locking_;

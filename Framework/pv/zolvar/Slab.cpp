@@ -1,5 +1,7 @@
 #include "Framework/pv/zolvar/Slab.h"
 
+#include "Framework/pv/zolvar/OptionalLock.h"
+
 #include <new>
 #include <sys/mman.h>
 #include <vector>
@@ -7,33 +9,13 @@
 namespace Zolvar {
 
 template <unsigned SlabShift, unsigned PageShift>
-class Slab<SlabShift, PageShift>::Guard
-{
-public:
-    explicit Guard(Slab& slab) : mutex_(slab.locking_ ? &slab.mutex_ : nullptr)
-    {
-        if (mutex_ != nullptr)
-            mutex_->lock();
-    }
-    ~Guard()
-    {
-        if (mutex_ != nullptr)
-            mutex_->unlock();
-    }
-    Guard(Guard const&) = delete;
-    Guard& operator=(Guard const&) = delete;
-
-private:
-    std::mutex* mutex_;
-};
-
-template <unsigned SlabShift, unsigned PageShift>
-Slab<SlabShift, PageShift>* Slab<SlabShift, PageShift>::create(std::uint8_t* host, std::uint64_t bytes, bool locking)
+Slab<SlabShift, PageShift>* Slab<SlabShift, PageShift>::create(std::uint8_t* anchor, std::uint64_t anchorAddress,
+                                                               bool locking)
 {
     void* const memory = mmap(nullptr, sizeof(Slab), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (memory == MAP_FAILED)
         return nullptr;
-    return new (memory) Slab(host, bytes, locking);
+    return new (memory) Slab(anchor, anchorAddress, locking);
 }
 
 template <unsigned SlabShift, unsigned PageShift>
@@ -46,37 +28,133 @@ void Slab<SlabShift, PageShift>::destroy(Slab* slab)
 }
 
 template <unsigned SlabShift, unsigned PageShift>
-Slab<SlabShift, PageShift>::Slab(std::uint8_t* host, std::uint64_t bytes, bool locking)
-    : host_(host), bytes_(bytes < kSize ? bytes : kSize), locking_(locking), pageBits_()
+Slab<SlabShift, PageShift>::Slab(std::uint8_t* anchor, std::uint64_t anchorAddress, bool locking)
+    : anchor_(anchor), anchorOffset_(static_cast<std::ptrdiff_t>(anchorAddress & (kSize - 1))), locking_(locking),
+      pageBits_(), viewCount_(0), views_()
 {
+    addIndex(anchorAddress >> SlabShift);
+}
+
+template <unsigned SlabShift, unsigned PageShift>
+bool Slab<SlabShift, PageShift>::addIndex(std::uint64_t index)
+{
+    if (view(index << SlabShift) != nullptr)
+        return true;
+    std::size_t const count = viewCount_.load(std::memory_order_relaxed);
+    if (count == kMaxIndices)
+        return false;
+    View& added = views_[count];
+    added.index = index;
+    for (std::size_t word = 0; word < kPages / 64; ++word) {
+        added.served[word].store(0, std::memory_order_relaxed);
+        added.refused[word].store(0, std::memory_order_relaxed);
+    }
+    viewCount_.store(count + 1, std::memory_order_release);
+    return true;
+}
+
+template <unsigned SlabShift, unsigned PageShift>
+typename Slab<SlabShift, PageShift>::View const* Slab<SlabShift, PageShift>::view(std::uint64_t address) const
+{
+    std::uint64_t const index = address >> SlabShift;
+    std::size_t const count = viewCount_.load(std::memory_order_acquire);
+    for (std::size_t at = 0; at < count; ++at) {
+        if (views_[at].index == index)
+            return &views_[at];
+    }
+    return nullptr;
+}
+
+template <unsigned SlabShift, unsigned PageShift>
+bool Slab<SlabShift, PageShift>::served(std::uint64_t address, std::uint64_t length) const
+{
+    View const* const pages = view(address);
+    if (pages == nullptr)
+        return false;
+    std::uint64_t const offset = address & (kSize - 1);
+    std::uint64_t const last = length == 0 ? offset : offset + (length - 1);
+    if (last >= kSize)
+        return false;
+    for (std::uint64_t page = offset >> PageShift; page <= last >> PageShift; ++page) {
+        if (((pages->served[page / 64].load(std::memory_order_acquire) >> (page % 64)) & 1U) == 0)
+            return false;
+    }
+    return true;
+}
+
+template <unsigned SlabShift, unsigned PageShift>
+bool Slab<SlabShift, PageShift>::recordGrant(std::uint64_t pageBase, CallBack::SlabGrant const& grant)
+{
+    View* const pages = view(pageBase);
+    if (pages == nullptr)
+        return false;
+    std::uint64_t const offset = pageBase & (kSize - 1) & ~(kPageSize - 1);
+    std::uint64_t const first = offset >> PageShift;
+    bool const matches = grant.host != nullptr && grant.bytes >= kPageSize && grant.host == pointer(pageBase);
+    if (!matches) {
+        pages->refused[first / 64].fetch_or(std::uint64_t(1) << (first % 64), std::memory_order_relaxed);
+        return false;
+    }
+    // Whole pages only, and never past the slab.
+    std::uint64_t const room = kSize - offset;
+    std::uint64_t const count = (grant.bytes < room ? grant.bytes : room) >> PageShift;
+    for (std::uint64_t page = first; page < first + count; ++page)
+        pages->served[page / 64].fetch_or(std::uint64_t(1) << (page % 64), std::memory_order_release);
+    return true;
+}
+
+template <unsigned SlabShift, unsigned PageShift>
+bool Slab<SlabShift, PageShift>::verify(std::uint64_t address, std::uint64_t length, DMI::Master* master)
+{
+    View const* const pages = view(address);
+    if (pages == nullptr || master == nullptr)
+        return false;
+    std::uint64_t const offset = address & (kSize - 1);
+    std::uint64_t const last = length == 0 ? offset : offset + (length - 1);
+    if (last >= kSize)
+        return false;
+    std::uint64_t const slabBase = address & ~(kSize - 1);
+    for (std::uint64_t page = offset >> PageShift; page <= last >> PageShift; ++page) {
+        std::uint64_t const bit = std::uint64_t(1) << (page % 64);
+        if ((pages->served[page / 64].load(std::memory_order_acquire) & bit) != 0)
+            continue;
+        if ((pages->refused[page / 64].load(std::memory_order_relaxed) & bit) != 0)
+            return false;
+        std::uint64_t const pageBase = slabBase + (page << PageShift);
+        // The grant may send a bus request: no Zolvar lock is held here.
+        if (!recordGrant(pageBase, master->grantSlabMemory(pageBase, kPageSize)))
+            return false;
+    }
+    return true;
 }
 
 template <unsigned SlabShift, unsigned PageShift>
 Slab<SlabShift, PageShift>::~Slab()
 {
-    Guard guard(*this);
+    OptionalLock guard(mutex_, locking_);
     this->clearAll();
 }
 
 template <unsigned SlabShift, unsigned PageShift>
 void Slab<SlabShift, PageShift>::remove(Element* element)
 {
-    Guard guard(*this);
+    OptionalLock guard(mutex_, locking_);
     this->unlink(element);
 }
 
 template <unsigned SlabShift, unsigned PageShift>
 std::uint8_t* Slab<SlabShift, PageShift>::access(std::uint64_t address, DMI::PageRequest& request, int mode)
 {
+    DMI::Master* const requester = request.master;
+    if (!served(address, 1) && !verify(address, 1, requester))
+        return nullptr;
     std::uint64_t const offset = address & (kSize - 1);
-    std::uint64_t const pageOffset = offset & ~(kPageSize - 1);
     std::size_t const page = static_cast<std::size_t>(offset >> PageShift);
     request.pageBase = address & ~(kPageSize - 1);
     request.pageSize = kPageSize;
-    request.pageHost = host_ + pageOffset;
-    DMI::Master* const requester = request.master;
+    request.pageHost = pointer(request.pageBase);
     if (mode == kAccessExclusiveClaim) {
-        Guard guard(*this);
+        OptionalLock guard(mutex_, locking_);
         for (Element* element = this->head(page); element != nullptr; element = element->next()) {
             if (element->object() != requester)
                 element->object()->pageClaimed(request.pageBase, kPageSize);
@@ -87,7 +165,7 @@ std::uint8_t* Slab<SlabShift, PageShift>::access(std::uint64_t address, DMI::Pag
             requester->exclusiveMark = true;
         }
     } else if (mode == kAccessPageClaim) {
-        Guard guard(*this);
+        OptionalLock guard(mutex_, locking_);
         std::uint64_t& word = pageBits_[page / 64];
         std::uint64_t const bit = std::uint64_t(1) << (page % 64);
         if ((word & bit) == 0) {
@@ -98,7 +176,7 @@ std::uint8_t* Slab<SlabShift, PageShift>::access(std::uint64_t address, DMI::Pag
         if (requester != nullptr && !requester->listed())
             this->insertHead(page, requester);
     }
-    return host_ + offset;
+    return pointer(address);
 }
 
 template <unsigned SlabShift, unsigned PageShift>
@@ -106,7 +184,7 @@ void Slab<SlabShift, PageShift>::notifyWrite(std::uint64_t pageBase, std::uint64
                                              bool registerMaster)
 {
     std::size_t const page = static_cast<std::size_t>(pageIndex & (kPages - 1));
-    Guard guard(*this);
+    OptionalLock guard(mutex_, locking_);
     std::uint64_t& word = pageBits_[page / 64];
     std::uint64_t const bit = std::uint64_t(1) << (page % 64);
     if ((word & bit) != 0) {
@@ -127,7 +205,7 @@ void Slab<SlabShift, PageShift>::clearExclusive(std::uint64_t address)
     std::vector<DMI::ExclusiveTarget*> moreTargets;
     std::size_t count = 0;
     {
-        Guard guard(*this);
+        OptionalLock guard(mutex_, locking_);
         for (Element* element = this->head(page); element != nullptr; element = element->next()) {
             DMI::Master* const master = element->object();
             if (!master->exclusiveMark)

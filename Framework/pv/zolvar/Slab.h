@@ -4,6 +4,7 @@
 #include "Framework/pv/zolvar/ArrayOfMixinList.h"
 #include "Framework/pv/zolvar/DMIMaster.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
@@ -18,13 +19,19 @@ enum SlabAccessMode : int
     kAccessPageClaim = 2,       // claim the page once, then list the requester
 };
 
-/// One served slab of 2^SlabShift bytes in pages of 2^PageShift bytes: the host
-/// block the platform granted for it and, per page, the masters holding direct
-/// pointers into that page. The host block belongs to the memory device that
-/// granted it; the slab serves only its first bytes() bytes (the RAM that the
-/// grant really covers), so no direct pointer runs past the device's storage.
-/// The bookkeeping object comes from the operating system's page allocator
-/// (create/destroy), never from the heap.
+/// One served slab of 2^SlabShift bytes in pages of 2^PageShift bytes: where
+/// the platform's memory for it lies in the host and, per page, the masters
+/// holding direct pointers into that page.
+///
+/// The slab hands out a host pointer only for a page that the platform itself
+/// granted at exactly that host position, for the slab index the address
+/// belongs to (the slab's own index or an alias of it): a slab that is only
+/// partly RAM, holds two slaves, or whose alias is not the same memory serves
+/// those pages through the bus instead, so no direct pointer runs past a
+/// slave's storage. Each page is granted once per index (verify); a page the
+/// platform refuses or grants elsewhere stays refused for the slab's life.
+/// The memory belongs to the devices that granted it. The bookkeeping object
+/// comes from the operating system's page allocator (create/destroy).
 template <unsigned SlabShift, unsigned PageShift>
 class Slab : public ArrayOfMixinList::Element<DMI::Master>::ArrayOfLists<(std::size_t(1) << (SlabShift - PageShift))>
 {
@@ -32,33 +39,52 @@ public:
     static constexpr std::uint64_t kSize = std::uint64_t(1) << SlabShift;
     static constexpr std::uint64_t kPageSize = std::uint64_t(1) << PageShift;
     static constexpr std::size_t kPages = std::size_t(1) << (SlabShift - PageShift);
+    /// The slab's own index and up to eight aliases.
+    static constexpr std::size_t kMaxIndices = 9;
 
-    using Lists = ArrayOfMixinList::Element<DMI::Master>::ArrayOfLists<kPages>;
     using Element = ArrayOfMixinList::Element<DMI::Master>;
 
-    /// host: the granted block at the slab's first byte; bytes: how much of it
-    /// is RAM (1 to kSize). locking: take the slab mutex on every operation.
-    /// Null when the operating system has no memory.
-    static Slab* create(std::uint8_t* host, std::uint64_t bytes, bool locking);
+    /// anchor: the host pointer the platform granted for the page at
+    /// anchorAddress (which places the whole slab in the host: the other
+    /// pages are served only where the platform grants them in line with it);
+    /// the slab is made for that address's index. locking: take the slab
+    /// mutex for the page lists. Null when the operating system has no memory.
+    static Slab* create(std::uint8_t* anchor, std::uint64_t anchorAddress, bool locking);
     static void destroy(Slab* slab);
 
-    Slab(std::uint8_t* host, std::uint64_t bytes, bool locking);
+    Slab(std::uint8_t* anchor, std::uint64_t anchorAddress, bool locking);
     ~Slab() override;
 
     /// Unlinks element under the slab mutex (when locking).
     void remove(Element* element) override;
 
-    /// Whether [address, address + length) lies in the RAM this slab serves;
-    /// address is any address of the slab (or of an alias of it).
-    bool holds(std::uint64_t address, std::uint64_t length) const
+    /// Lets the slab serve another slab index (an alias). Only before the
+    /// slab is published under that index; false when kMaxIndices are taken.
+    bool addIndex(std::uint64_t index);
+
+    /// Whether every page of [address, address + length) is granted for the
+    /// address's index. Lock-free.
+    bool served(std::uint64_t address, std::uint64_t length) const;
+
+    /// Asks master for the pages of [address, address + length) not granted
+    /// yet (with no Zolvar lock held) and records each answer: a grant at
+    /// this slab's host position serves the pages it covers, anything else
+    /// refuses the page. Returns served(address, length) afterwards.
+    bool verify(std::uint64_t address, std::uint64_t length, DMI::Master* master);
+
+    /// Records a grant of host for the bytes from pageBase (a page base of
+    /// the slab's index or alias); returns whether it matched this slab.
+    bool recordGrant(std::uint64_t pageBase, CallBack::SlabGrant const& grant);
+
+    /// The host pointer of a served address.
+    std::uint8_t* pointer(std::uint64_t address) const
     {
-        std::uint64_t const offset = address & (kSize - 1);
-        return offset < bytes_ && length <= bytes_ - offset;
+        return anchor_ + (static_cast<std::ptrdiff_t>(address & (kSize - 1)) - anchorOffset_);
     }
 
-    /// The host pointer of address. Fills request with the page's base, size
-    /// and host pointer, and registers request.master as mode says. The
-    /// caller has checked holds(address, ...).
+    /// The host pointer of address, or null when its page is not served and
+    /// request.master cannot get it granted. Fills request with the page's
+    /// base, size and host pointer, and registers request.master as mode says.
     std::uint8_t* access(std::uint64_t address, DMI::PageRequest& request, int mode);
 
     /// The page was written by master: sends the page-written notices when the
@@ -70,18 +96,27 @@ public:
     /// and calls their exclusive targets after the slab lock is released.
     void clearExclusive(std::uint64_t address);
 
-    std::uint8_t* hostBase() const { return host_; }
-    std::uint64_t bytes() const { return bytes_; }
     bool pageClaimed(std::uint64_t pageIndex) const { return (pageBits_[pageIndex / 64] >> (pageIndex % 64)) & 1U; }
 
 private:
-    class Guard;
+    /// Granted and refused pages of one slab index.
+    struct View
+    {
+        std::uint64_t index;
+        std::atomic<std::uint64_t> served[kPages / 64];
+        std::atomic<std::uint64_t> refused[kPages / 64];
+    };
 
-    std::uint8_t* host_;
-    std::uint64_t bytes_;
+    View const* view(std::uint64_t address) const;
+    View* view(std::uint64_t address) { return const_cast<View*>(static_cast<Slab const*>(this)->view(address)); }
+
+    std::uint8_t* anchor_;
+    std::ptrdiff_t anchorOffset_;  // of the anchor's page in the slab
     bool locking_;
     std::mutex mutex_;
     std::uint64_t pageBits_[kPages / 64];
+    std::atomic<std::size_t> viewCount_;  // views below it are complete
+    View views_[kMaxIndices];
 };
 
 extern template class Slab<26, 12>;

@@ -18,6 +18,17 @@ struct range_t
     T last;
 };
 
+template <class T>
+constexpr bool operator==(range_t<T> const& a, range_t<T> const& b)
+{
+    return a.first == b.first && a.last == b.last;
+}
+template <class T>
+constexpr bool operator!=(range_t<T> const& a, range_t<T> const& b)
+{
+    return !(a == b);
+}
+
 }  // namespace zg
 
 namespace pv {

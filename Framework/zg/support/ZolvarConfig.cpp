@@ -4,12 +4,9 @@
 #include "Framework/zg/support/VLMEnvironmentVariables.h"
 #include "Framework/zg/support/ValueParsers.h"
 
-#include <cstring>
-#include <string>
-
 namespace Zolvar {
 
-ZolvarConfig::ZolvarConfig()
+ZolvarConfig::ZolvarConfig() : enabled(false)
 {
     readSettings();
 }
@@ -26,14 +23,15 @@ void ZolvarConfig::readSettings()
     VLMEnvironmentVariables::get_env_if_present("TOVARO_ZOLVAR", text, true);
     bool notWord = false;
     bool const on = zg::parseBool(text.c_str(), &notWord);
-    std::memset(path, 0, sizeof path);
     if (on) {
-        std::strcpy(path, "Zolvar.cfg");
+        path = "Zolvar.cfg";
         enabled = true;
     } else if (notWord && !text.empty()) {
-        std::strncpy(path, text.c_str(), sizeof path - 1);
+        // The whole text: a path cut short could name another file.
+        path = text;
         enabled = true;
     } else {
+        path.clear();
         enabled = false;
     }
 }

@@ -1,14 +1,16 @@
 #ifndef FRAMEWORK_ZG_SUPPORT_ZOLVARCONFIG_H
 #define FRAMEWORK_ZG_SUPPORT_ZOLVARCONFIG_H
 
+#include <string>
+
 namespace Zolvar {
 
 /// Settings of the process-wide Zolvar memory cache (registry name
-/// "ZolvarConfig"), read from TOVARO_ZOLVAR when the object is made.
+/// "ZolvarConfig"), read from TOVARO_ZOLVAR when the object is made. The
+/// framework copies of one build share it, and with it one C++ runtime.
 class ZolvarConfig
 {
 public:
-    /// Reads the settings into zero-filled memory.
     ZolvarConfig();
     void readSettings();
 
@@ -16,7 +18,7 @@ public:
     /// use. Thread-safe.
     static ZolvarConfig* instance();
 
-    char path[261];  // at most 260 characters and a terminating zero
+    std::string path;  // the configuration file, whole; empty when Zolvar is off
     bool enabled;
 };
 

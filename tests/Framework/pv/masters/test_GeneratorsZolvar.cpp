@@ -198,6 +198,10 @@ TEST(RandomContextZolvarEdgeTest, BeyondTheSlavesStorageAccessesAreRequests)
     TwoMasters m;
     std::uint32_t word = 0;
     ASSERT_TRUE(readInto(*m.direct, {0x800, 2, 1}, reinterpret_cast<std::uint8_t*>(&word)).isOK());
+    Zolvar::DefaultSlab* const slab = m.zolvar.master.channelMaster().zolvarCache()->findSlab(0);
+    ASSERT_NE(slab, nullptr);
+    ASSERT_TRUE(slab->served(0x800, 4));
+    EXPECT_EQ(slab->pointer(0x800), m.memory.host + 0x800);
     int before = m.memory.dataRequests;
     ASSERT_TRUE(readInto(*m.direct, {0xFFF00, 2, 1}, reinterpret_cast<std::uint8_t*>(&word)).isOK());
     EXPECT_EQ(m.memory.dataRequests - before, 0);
@@ -208,6 +212,7 @@ TEST(RandomContextZolvarEdgeTest, BeyondTheSlavesStorageAccessesAreRequests)
     EXPECT_EQ(readInto(*m.direct, {0x100000, 2, 1}, reinterpret_cast<std::uint8_t*>(&word)).status, pv::TxStatusAbort);
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(m.memory.dataRequests - before, 1);
+    EXPECT_FALSE(slab->served(0x100000, 4));
 }
 
 class CountingTarget : public Zolvar::DMI::ExclusiveTarget

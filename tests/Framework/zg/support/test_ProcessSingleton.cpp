@@ -302,7 +302,7 @@ TEST(ProcessSingleton, ZolvarSettingsFromTheEnvironment)
         {"1", "Zolvar.cfg", true},
         {"on", "Zolvar.cfg", true},
         {"/tmp/zolvar/memory.cfg", "/tmp/zolvar/memory.cfg", true},
-        {longPath.c_str(), longPath.substr(0, 260), true},
+        {longPath.c_str(), longPath, true},
         {"off", "", false},
         {"0", "", false},
         {"", "", false},
@@ -317,7 +317,7 @@ TEST(ProcessSingleton, ZolvarSettingsFromTheEnvironment)
                 unsetenv("TOVARO_ZOLVAR");
             setenv("TOVARO_USE_SINGLETON_REGISTRY", "0", 1);
             ProcessSingleton::Pointer<Zolvar::ZolvarConfig> config("ZolvarConfig");
-            std::printf("%s|%d", config->path, config->enabled ? 1 : 0);
+            std::printf("%s|%d", config->path.c_str(), config->enabled ? 1 : 0);
             return 0;
         });
         EXPECT_EQ(0, result.status);

@@ -1,0 +1,757 @@
+#include "Framework/pv/core/AtomicAccess.h"
+#include "Framework/pv/core/BusOperation.h"
+#include "Framework/pv/core/Status.h"
+#include "Framework/pv/memory/BusSlave.h"
+#include "Framework/pv/memory/MemoryPage.h"
+
+#include <algorithm>
+#include <cstring>
+
+// The page's read and write paths: beats, granules, direct grants, device
+// hand-over, tracked memory, exclusives and atomics.
+
+namespace pv {
+
+namespace {
+
+/// The most beats a page serves in one request: a request never leaves its
+/// page and the narrowest beat is a byte. Sizes the temporary status arrays.
+constexpr std::size_t kMaxBeats = MemoryPage::kPageSize;
+
+/// The request carries an atomic record that a memory slave may carry out:
+/// payload kind 2 in the attribute block and an AtomicAccess in the payload.
+AtomicAccess* atomicRecord(TransactionAttributes const& attributes, Request const& record)
+{
+    if (attributes.payloadKind() != UserPayloadBase::kAtomic || record.payload == nullptr)
+        return nullptr;
+    return record.payload->atomic();
+}
+
+/// Answers an atomic record on a granule that aborts (2) or reads as zeros (1).
+std::uint32_t answerAtomic(AtomicAccess& atomic, std::uint32_t status)
+{
+    atomic.handled = 1;
+    if (status == TxStatusOK && atomic.returnOldValue) {
+        std::memset(atomic.oldValue, 0, sizeof atomic.oldValue);
+        atomic.oldValueValid = 1;
+    }
+    atomic.setStatus(status);
+    return TxStatusNoData;
+}
+
+}  // namespace
+
+std::uint32_t MemoryPage::read(DownstreamRequest<AccessRead>& request, std::uint64_t address)
+{
+    return access(request, address);
+}
+
+std::uint32_t MemoryPage::write(DownstreamRequest<AccessWrite>& request, std::uint64_t address)
+{
+    return access(request, address);
+}
+
+template <class Access>
+std::uint32_t MemoryPage::access(DownstreamRequest<Access>& request, std::uint64_t address)
+{
+    constexpr bool kRead = Access::isRead;
+    Request& record = *request.record;
+    TransactionAttributes const& attributes = request.attributes();
+    std::int32_t const maxWidth = slave_->maxAccessWidth();
+    if (maxWidth >= 0 && record.log2Size > maxWidth && record.statusArray != nullptr)
+        return narrowBeats(request, address, maxWidth);
+
+    std::uint64_t const offset = address & kOffsetMask;
+    std::uint64_t const bytes = std::uint64_t(record.beats) * record.beatSize();
+    if (shift_ != kPageShift && bytes != 0 && ((offset + bytes - 1) >> shift_) != (offset >> shift_))
+        return acrossGranules(request, address);
+
+    slave_config_t const& config = slave_->config();
+    if (!servesOperation(config.transactionKindMask, record.operation, attributes.attributes))
+        return TxStatusOK;
+
+    AtomicAccess* const atomic = kRead ? atomicRecord(attributes, record) : nullptr;
+    if (atomic != nullptr && !config.deviceTakesTypedTransactions && !config.memoryDoesAtomics)
+        return TxStatusNoData;
+
+    if (record.directWanted)
+        record.grantingPage = this;
+
+    bool const tracked = config.trackedMemory != 0;
+    Granule const& g = granule(offset);
+    bool const plain = (kRead ? g.readMode() : g.writeMode()) == ACCESSMODE_MEMORY && !tracked;
+    if (plain) {
+        grantDirect<Access>(record, offset);
+        if (record.beats == 0 && atomic == nullptr)
+            return TxStatusOK;
+    }
+
+    if (record.beats != 0 || atomic != nullptr || (!plain && config.carryOutEmptyRequests)) {
+        bool const beats = record.beats > 1 || attributes.isDebug();
+        if constexpr (kRead)
+            return beats ? readBeats(request, address) : readOne(request, address);
+        else
+            return beats ? writeBeats(request, address) : writeOne(request, address);
+    }
+    if (kRead)
+        return TxStatusNoData;
+    return (granule(offset).writeMode() != ACCESSMODE_MEMORY || tracked) ? TxStatusNoData : TxStatusOK;
+}
+
+template <class Access>
+std::uint32_t MemoryPage::narrowBeats(DownstreamRequest<Access>& request, std::uint64_t address, std::int32_t maxWidth)
+{
+    Request& record = *request.record;
+    std::uint32_t const ratioShift = std::uint32_t(record.log2Size - maxWidth);
+    std::uint32_t const beats = record.beats;
+    std::uint64_t const pieces = std::uint64_t(beats) << ratioShift;
+    if (pieces > kMaxBeats) {
+        record.completeAllBeats(TxStatusAbort);
+        return TxStatusAbort;
+    }
+    std::uint8_t statuses[kMaxBeats];
+    std::memset(statuses, TxStatusOK, std::size_t(pieces));
+    std::uint8_t* const requested = record.statusArray;
+    std::int32_t const log2Size = record.log2Size;
+
+    record.log2Size = maxWidth;
+    record.beats = std::uint32_t(pieces);
+    record.statusArray = statuses;
+    record.completedBeats = 0;
+    std::uint32_t const status = access(request, address);
+
+    record.log2Size = log2Size;
+    record.beats = beats;
+    record.statusArray = requested;
+    record.completedBeats >>= ratioShift;
+    std::uint32_t const perBeat = 1u << ratioShift;
+    for (std::uint32_t i = 0; i < beats; ++i) {
+        std::uint32_t merged = TxStatusOK;
+        for (std::uint32_t k = 0; k < perBeat; ++k)
+            merged = mergeStatus(merged, statuses[std::size_t(i) * perBeat + k]);
+        requested[i] = std::uint8_t(merged);
+    }
+    return status;
+}
+
+template <class Access>
+std::uint32_t MemoryPage::acrossGranules(DownstreamRequest<Access>& request, std::uint64_t address)
+{
+    Request& record = *request.record;
+    std::uint32_t const beatSize = record.beatSize();
+    std::uint64_t const size = granuleSize();
+    std::uint64_t const offset = address & kOffsetMask;
+    std::uint64_t const total = std::uint64_t(record.beats) * beatSize;
+    std::uint32_t pieceLog2;
+    if (address & (beatSize - 1))
+        pieceLog2 = 0;
+    else if (size >= beatSize)
+        pieceLog2 = std::uint32_t(record.log2Size);
+    else if (size <= 16)
+        pieceLog2 = shift_;
+    else
+        pieceLog2 = ~0u;
+    if (pieceLog2 == ~0u || offset + total > kPageSize) {
+        record.completeAllBeats(TxStatusAbort);
+        return TxStatusAbort;
+    }
+
+    // Saved around the pieces, which run without asking for direct access:
+    // a grant for one piece would not describe the request.
+    std::uint8_t* const data = record.data;
+    std::uint8_t* const secondary = record.secondaryData;
+    std::uint8_t* const requested = record.statusArray;
+    std::uint32_t const beats = record.beats;
+    std::int32_t const log2Size = record.log2Size;
+    std::uint8_t const directWanted = record.directWanted;
+    std::uint8_t const writeTracking = record.writeTracking;
+    record.clearDirectResults();
+    record.directWanted = 0;
+    record.writeTracking = 0;
+
+    bool const changed = pieceLog2 != std::uint32_t(log2Size);
+    std::uint8_t statuses[kMaxBeats];
+    std::uint8_t* const pieceStatus = (changed && requested) ? statuses : requested;
+    if (changed && requested)
+        std::memset(statuses, TxStatusOK, std::size_t(total >> pieceLog2));
+
+    record.log2Size = std::int32_t(pieceLog2);
+    std::uint32_t status = TxStatusOK;
+    std::uint64_t done = 0;
+    while (done < total) {
+        std::uint64_t const at = offset + done;
+        std::uint64_t const here = std::min<std::uint64_t>(size - (at & (size - 1)), total - done);
+        record.beats = std::uint32_t(here >> pieceLog2);
+        record.data = data + done;
+        if (secondary != nullptr)
+            record.secondaryData = secondary + done;
+        record.statusArray = pieceStatus != nullptr ? pieceStatus + (done >> pieceLog2) : nullptr;
+        record.completedBeats = 0;
+        status = access(request, address + done);
+        done += here;
+        if (status != TxStatusOK)
+            break;
+    }
+
+    record.data = data;
+    record.secondaryData = secondary;
+    record.statusArray = requested;
+    record.beats = beats;
+    record.log2Size = log2Size;
+    record.completedBeats = std::uint32_t(done / beatSize);
+    record.clearDirectResults();
+    record.directWanted = directWanted;
+    record.writeTracking = writeTracking;
+    if (changed && requested) {
+        std::uint64_t const perBeat = beatSize >> pieceLog2;
+        for (std::uint32_t i = 0; i < beats; ++i) {
+            std::uint32_t merged = TxStatusOK;
+            for (std::uint64_t k = 0; k < perBeat; ++k)
+                merged = mergeStatus(merged, statuses[i * perBeat + k]);
+            requested[i] = std::uint8_t(merged);
+        }
+    }
+    return status;
+}
+
+MemoryPage::DirectRun MemoryPage::directRun(std::uint64_t offset, bool read) const
+{
+    auto storageOf = [read](Granule const& g) -> std::uint8_t const* { return read ? g.readStorage : g.writeStorage; };
+    auto otherOf = [read](Granule const& g) -> std::uint8_t const* { return read ? g.writeStorage : g.readStorage; };
+    auto modeOf = [read](Granule const& g) { return read ? g.readMode() : g.writeMode(); };
+    auto otherModeOf = [read](Granule const& g) { return read ? g.writeMode() : g.readMode(); };
+
+    std::uint32_t const index = std::uint32_t((offset & kOffsetMask) >> shift_);
+    Granule const& at = granules_[index];
+    DirectRun run{index, index, otherModeOf(at) == ACCESSMODE_MEMORY && otherOf(at) != nullptr};
+    if (shift_ == kPageShift || storageOf(at) == nullptr)
+        return run;
+    std::size_t const size = std::size_t(1) << shift_;
+    auto follows = [size](std::uint8_t const* lower, std::uint8_t const* upper) {
+        return lower != nullptr && upper != nullptr && lower + size == upper;
+    };
+    std::uint32_t const count = granuleCount();
+    while (run.first > 0) {
+        Granule const& lower = granules_[run.first - 1];
+        Granule const& first = granules_[run.first];
+        if (modeOf(lower) != ACCESSMODE_MEMORY || !follows(storageOf(lower), storageOf(first)))
+            break;
+        run.otherSide =
+            run.otherSide && otherModeOf(lower) == ACCESSMODE_MEMORY && follows(otherOf(lower), otherOf(first));
+        --run.first;
+    }
+    while (run.last + 1 < count) {
+        Granule const& last = granules_[run.last];
+        Granule const& upper = granules_[run.last + 1];
+        if (modeOf(upper) != ACCESSMODE_MEMORY || !follows(storageOf(last), storageOf(upper)))
+            break;
+        run.otherSide =
+            run.otherSide && otherModeOf(upper) == ACCESSMODE_MEMORY && follows(otherOf(last), otherOf(upper));
+        ++run.last;
+    }
+    return run;
+}
+
+template <class Access>
+void MemoryPage::grantDirect(Request& record, std::uint64_t offset)
+{
+    constexpr bool kRead = Access::isRead;
+    if (!kRead)
+        makeWritable(offset);
+    DirectRun const run = directRun(offset, kRead);
+    std::uint64_t const first = base_ + (std::uint64_t(run.first) << shift_);
+    std::uint64_t const size = std::uint64_t(run.last - run.first + 1) << shift_;
+    StorageRegion const& region = slave_->regionAt(base_ + (offset & kOffsetMask));
+    Granule* const granules = granules_;
+    auto mark = [&run, granules](std::uint16_t bit) {
+        for (std::uint32_t i = run.first; i <= run.last; ++i)
+            granules[i].flags |= bit;
+    };
+    record.directRange = AddressRange{first, first + size - 1};
+
+    if constexpr (kRead) {
+        std::uint8_t const* const pointer = granules_[run.first].readStorage;
+        traceDirect(kTraceReadChannelRead, first, size, pointer);
+        record.readDirect = pointer;
+        record.readFlagged = pointer != nullptr;
+        record.readCost = region.readLatency;
+        record.writeCost = region.writeLatency;
+        mark(kReadHandedOut);
+        if (record.writeTracking) {
+            // The holder of the read pointer wants to see every write: no
+            // write pointer may stay out over these granules.
+            for (std::uint32_t i = run.first; i <= run.last; ++i) {
+                if (!(granules_[i].flags & kWriteHandedOut))
+                    continue;
+                granules_[i].flags &= std::uint16_t(~kWriteHandedOut);
+                std::uint64_t const low = base_ + (std::uint64_t(i) << shift_);
+                revokeChannels(low, low + granuleSize() - 1);
+            }
+            mark(kWriteWatched);
+        }
+        Granule const& g = granule(offset);
+        if (run.otherSide && !(g.flags & kWriteWatched) && g.writeMode() == ACCESSMODE_MEMORY &&
+            g.writeStorage != nullptr) {
+            std::uint8_t* const writePointer = granules_[run.first].writeStorage;
+            traceDirect(kTraceReadChannelWrite, first, size, writePointer);
+            record.writeDirect = writePointer;
+            record.writeFlagged = 1;
+            mark(kWriteHandedOut);
+        }
+    } else {
+        std::uint8_t* const pointer = granules_[run.first].writeStorage;
+        traceDirect(kTraceWriteChannelWrite, first, size, pointer);
+        record.writeDirect = pointer;
+        record.writeFlagged = pointer != nullptr;
+        record.writeCost = region.writeLatency;
+        mark(kWriteHandedOut);
+        Granule const& g = granule(offset);
+        if (run.otherSide && g.readMode() == ACCESSMODE_MEMORY && g.readStorage != nullptr) {
+            std::uint8_t const* const readPointer = granules_[run.first].readStorage;
+            traceDirect(kTraceWriteChannelRead, first, size, readPointer);
+            record.readDirect = readPointer;
+            record.readFlagged = 1;
+            record.readCost = region.readLatency;
+            mark(kReadHandedOut);
+        }
+    }
+}
+
+void MemoryPage::noteDeviceGrant(Request const& record, bool read)
+{
+    std::uint8_t const* const pointer = read ? record.readDirect : record.writeDirect;
+    if (!record.directWanted || pointer == nullptr)
+        return;
+    AddressRange const range = intersect(record.directRange, AddressRange{base_, base_ + kOffsetMask});
+    if (isEmpty(range))
+        return;
+    std::uint64_t const low = range.first - base_;
+    std::uint64_t const high = range.last - base_;
+    if (low != 0 || high != kOffsetMask) {
+        std::uint32_t const lowShift = low == 0 ? kPageShift : std::uint32_t(__builtin_ctzll(low));
+        std::uint32_t const highShift = std::uint32_t(__builtin_ctzll(high + 1));
+        split(std::min({kPageShift, lowShift, highShift}));
+    }
+    markHandedOut(low, high, read ? kReadHandedOut : kWriteHandedOut);
+}
+
+// ---------------------------------------------------------------------------
+// Reads
+
+std::uint32_t MemoryPage::performAtomic(DownstreamRequest<AccessRead>& request, std::uint64_t offset)
+{
+    Request& record = *request.record;
+    AtomicAccess* const atomic = atomicRecord(request.attributes(), record);
+    Granule const& g = granule(offset);
+    if (atomic == nullptr || request.attributes().payloadKind() != UserPayloadBase::kAtomic ||
+        g.writeMode() != ACCESSMODE_MEMORY || !slave_->config().memoryDoesAtomics)
+        return TxStatusNoData;
+    std::uint64_t const inGranule = granuleSize() - (offset & (granuleSize() - 1));
+    atomic->handled = 1;
+    if (atomic->length == 0 || atomic->length > inGranule) {
+        // The operand would run past the storage this granule describes.
+        atomic->setStatus(AtomicAccess::NotSupported);
+        return TxStatusNoData;
+    }
+    std::uint8_t* const memory = writeStorage(offset);
+    if (memory == nullptr) {
+        atomic->setStatus(AtomicAccess::NotSupported);
+        return TxStatusNoData;
+    }
+    atomic->perform(memory);
+    if (slave_->config().trackedMemory)
+        markWritten(offset, atomic->length);
+    slave_->traceAtomic(request.attributes(), base_ + offset, *atomic, memory);
+    return TxStatusNoData;
+}
+
+std::uint32_t MemoryPage::deviceRead(DownstreamRequest<AccessRead>& request, std::uint64_t address, bool beatByBeat)
+{
+    Request& record = *request.record;
+    TransactionAttributes const& attributes = request.attributes();
+    bool const debug = attributes.isDebug();
+    ReadTransaction transaction;
+    transaction.widthLog2 = record.log2Size < 0 ? 0xFFFFFFFFu : std::uint32_t(record.log2Size);
+    transaction.attributes = &attributes;
+    transaction.request = &record;
+    if (!beatByBeat) {
+        transaction.address = address;
+        transaction.data = record.data;
+        transaction.beats = record.beats;
+        transaction.beatStatus = record.statusArray;
+        std::uint32_t const status =
+            (debug ? slave_->device.debugRead(transaction) : slave_->device.read(transaction)).status;
+        if (record.statusArray != nullptr)
+            record.statusArray[0] = std::uint8_t(status);
+        record.completedBeats = record.beats;
+        return status;
+    }
+    std::uint32_t result = TxStatusOK;
+    std::uint32_t status;
+    do {
+        transaction.address = address + std::uint64_t(record.completedBeats) * record.beatSize();
+        transaction.data = record.data;
+        transaction.beats = 1;
+        transaction.beatsDone = 0;
+        transaction.beatStatus = nullptr;
+        status = (debug ? slave_->device.debugRead(transaction) : slave_->device.read(transaction)).status;
+        if (status != TxStatusOK)
+            result = status;
+    } while (record.completeBeat(std::uint8_t(status)));
+    return result;
+}
+
+/// A memory granule's access handed to the device (exclusives, maintenance):
+/// one call, and the direct range the device granted noted.
+std::uint32_t MemoryPage::deviceReadNoted(DownstreamRequest<AccessRead>& request, std::uint64_t address)
+{
+    std::uint32_t const status = deviceRead(request, address, false);
+    noteDeviceGrant(*request.record, true);
+    return status;
+}
+
+void MemoryPage::memoryRead(Request& record, std::uint64_t offset, bool tracked)
+{
+    std::uint32_t const bytes = record.beatSize();
+    if (tracked)
+        checkUnwritten(offset, bytes);
+    copyOut(record.data, offset, bytes);
+}
+
+std::uint32_t MemoryPage::readOne(DownstreamRequest<AccessRead>& request, std::uint64_t address)
+{
+    Request& record = *request.record;
+    TransactionAttributes const& attributes = request.attributes();
+    slave_config_t const& config = slave_->config();
+    std::uint32_t const bytes = record.beatSize();
+    std::uint64_t offset = address & kOffsetMask;
+    if (bytes != 0)
+        offset &= ~std::uint64_t(bytes - 1);
+    Granule const& g = granule(offset);
+    AtomicAccess* const atomic = atomicRecord(attributes, record);
+
+    switch (std::min<std::uint32_t>(g.readMode(), ACCESSMODE_IGNORE)) {
+    case ACCESSMODE_MEMORY:
+        if (attributes.payloadKind() != 0)
+            return performAtomic(request, offset);
+        if (attributes.isExclusive()) {
+            if (config.exclusivesToDevice)
+                return deviceReadNoted(request, address);
+            slave_->traceUnmonitoredExclusive(base_ + offset,
+                                              (attributes.attributes & TransactionAttributes::kNonSecure) != 0, 1);
+            return TxStatusExclusiveFailed;
+        }
+        if (isMaintenanceOperation(record.operation))
+            return deviceReadNoted(request, address);
+        record.readFlagged = 1;
+        record.accumulatedCost += std::uint64_t(bytes) * slave_->regionAt(base_ + offset).readLatency;
+        if (bytes != 0)
+            memoryRead(record, offset, config.trackedMemory != 0);
+        if (record.statusArray != nullptr && record.beats != 0)
+            record.statusArray[0] = TxStatusOK;
+        record.completedBeats = record.beats;
+        return TxStatusOK;
+    case ACCESSMODE_DEVICE: {
+        if (attributes.payloadKind() != 0 && !config.deviceTakesTypedTransactions)
+            return TxStatusNoData;
+        std::uint32_t const status = deviceRead(request, address, false);
+        noteDeviceGrant(record, true);
+        if (granule(offset).readMode() == ACCESSMODE_MEMORY && !config.trackedMemory && !attributes.isExclusive())
+            record.readFlagged = 1;
+        return status;
+    }
+    case ACCESSMODE_ABORT:
+        if (atomic != nullptr)
+            return answerAtomic(*atomic, TxStatusAbort);
+        if (record.statusArray != nullptr)
+            record.statusArray[0] = TxStatusAbort;
+        return TxStatusAbort;
+    default:
+        if (atomic != nullptr)
+            return answerAtomic(*atomic, TxStatusOK);
+        if (record.data != nullptr)
+            std::memset(record.data, 0, std::size_t(record.beats) * bytes);
+        if (record.statusArray != nullptr && record.beats != 0)
+            record.statusArray[0] = TxStatusOK;
+        record.completedBeats = record.beats;
+        return TxStatusOK;
+    }
+}
+
+std::uint32_t MemoryPage::readBeats(DownstreamRequest<AccessRead>& request, std::uint64_t address)
+{
+    Request& record = *request.record;
+    TransactionAttributes const& attributes = request.attributes();
+    slave_config_t const& config = slave_->config();
+    std::uint32_t const bytes = record.beatSize();
+    std::uint64_t const offset = address & kOffsetMask;
+    std::uint64_t const total = std::uint64_t(record.beats) * bytes;
+    AtomicAccess* const atomic = atomicRecord(attributes, record);
+    Granule const& g = granule(offset);
+
+    switch (std::min<std::uint32_t>(g.readMode(), ACCESSMODE_IGNORE)) {
+    case ACCESSMODE_MEMORY: {
+        if (offset + total > kPageSize) {
+            // An unaligned burst that would leave the page.
+            record.completeAllBeats(TxStatusAbort);
+            return TxStatusAbort;
+        }
+        if (!attributes.isExclusive())
+            record.readFlagged = 1;
+        bool const tracked = config.trackedMemory != 0;
+        for (std::uint32_t i = 0; i < record.beats; ++i) {
+            std::uint64_t const at = offset + std::uint64_t(i) * bytes;
+            if (tracked)
+                checkUnwritten(at, bytes);
+            copyOut(record.data + std::size_t(i) * bytes, at, bytes);
+        }
+        record.completeAllBeats(TxStatusOK);
+        record.accumulatedCost += total * slave_->regionAt(base_ + offset).readLatency;
+        return TxStatusOK;
+    }
+    case ACCESSMODE_DEVICE: {
+        std::uint32_t const status = deviceRead(request, address, true);
+        if (status == TxStatusOK) {
+            noteDeviceGrant(record, true);
+        } else {
+            record.readDirect = nullptr;
+            record.directRange = kEmptyRange;
+            record.readFlagged = 0;
+        }
+        if (granule(offset).readMode() == ACCESSMODE_MEMORY && !config.trackedMemory && !attributes.isExclusive())
+            record.readFlagged = 1;
+        return status;
+    }
+    case ACCESSMODE_ABORT:
+        if (atomic != nullptr)
+            return answerAtomic(*atomic, TxStatusAbort);
+        record.completeAllBeats(TxStatusAbort);
+        return TxStatusAbort;
+    default:
+        if (atomic != nullptr)
+            return answerAtomic(*atomic, TxStatusOK);
+        if (record.data != nullptr)
+            std::memset(record.data, 0, std::size_t(total));
+        record.completeAllBeats(TxStatusOK);
+        return TxStatusOK;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Writes
+
+std::uint32_t MemoryPage::deviceWrite(DownstreamRequest<AccessWrite>& request, std::uint64_t address, bool beatByBeat)
+{
+    Request& record = *request.record;
+    TransactionAttributes const& attributes = request.attributes();
+    bool const debug = attributes.isDebug();
+    WriteTransaction transaction;
+    transaction.widthLog2 = record.log2Size < 0 ? 0xFFFFFFFFu : std::uint32_t(record.log2Size);
+    transaction.attributes = &attributes;
+    transaction.request = &record;
+    if (!beatByBeat) {
+        transaction.address = address;
+        transaction.data = record.data;
+        transaction.beats = record.beats;
+        transaction.beatStatus = record.statusArray;
+        std::uint32_t const status =
+            (debug ? slave_->device.debugWrite(transaction) : slave_->device.write(transaction)).status;
+        if (record.statusArray != nullptr)
+            record.statusArray[0] = std::uint8_t(status);
+        record.completedBeats = record.beats;
+        return status;
+    }
+    std::uint32_t result = TxStatusOK;
+    std::uint32_t status;
+    do {
+        transaction.address = address + std::uint64_t(record.completedBeats) * record.beatSize();
+        transaction.data = record.data;
+        transaction.beats = 1;
+        transaction.beatsDone = 0;
+        transaction.beatStatus = nullptr;
+        status = (debug ? slave_->device.debugWrite(transaction) : slave_->device.write(transaction)).status;
+        if (status != TxStatusOK)
+            result = status;
+    } while (record.completeBeat(std::uint8_t(status)));
+    return result;
+}
+
+std::uint32_t MemoryPage::deviceWriteNoted(DownstreamRequest<AccessWrite>& request, std::uint64_t address)
+{
+    std::uint32_t const status = deviceWrite(request, address, false);
+    noteDeviceGrant(*request.record, false);
+    return status;
+}
+
+void MemoryPage::memoryWrite(Request& record, std::uint64_t offset, bool tracked)
+{
+    std::uint32_t const bytes = record.beatSize();
+    if (tracked)
+        markWritten(offset, bytes);
+    copyIn(record.data, offset, bytes);
+}
+
+std::uint32_t MemoryPage::writeOne(DownstreamRequest<AccessWrite>& request, std::uint64_t address)
+{
+    Request& record = *request.record;
+    TransactionAttributes const& attributes = request.attributes();
+    slave_config_t const& config = slave_->config();
+    std::uint32_t const bytes = record.beatSize();
+    std::uint64_t offset = address & kOffsetMask;
+    if (bytes >= 4)
+        offset &= ~std::uint64_t(3);
+    Granule const& g = granule(offset);
+
+    switch (std::min<std::uint32_t>(g.writeMode(), ACCESSMODE_IGNORE)) {
+    case ACCESSMODE_MEMORY:
+        if (attributes.isExclusive()) {
+            if (config.exclusivesToDevice)
+                return deviceWriteNoted(request, address);
+            slave_->traceUnmonitoredExclusive(base_ + offset,
+                                              (attributes.attributes & TransactionAttributes::kNonSecure) != 0, 0);
+            return TxStatusExclusiveFailed;
+        }
+        if (offset + bytes > kPageSize) {
+            record.completeAllBeats(TxStatusAbort);
+            return TxStatusAbort;
+        }
+        makeWritable(offset);
+        if (bytes != 0)
+            memoryWrite(record, offset, config.trackedMemory != 0);
+        if (record.statusArray != nullptr && record.beats != 0)
+            record.statusArray[0] = TxStatusOK;
+        record.writeFlagged = 1;
+        record.accumulatedCost += std::uint64_t(bytes) * record.beats * slave_->regionAt(base_ + offset).writeLatency;
+        record.completedBeats = record.beats;
+        return TxStatusOK;
+    case ACCESSMODE_DEVICE: {
+        std::uint32_t const status = deviceWrite(request, address, false);
+        noteDeviceGrant(record, false);
+        if (granule(offset).writeMode() == ACCESSMODE_MEMORY && !config.trackedMemory && !attributes.isExclusive())
+            record.writeFlagged = 1;
+        return status;
+    }
+    case ACCESSMODE_ABORT:
+        if (record.statusArray != nullptr)
+            record.statusArray[0] = TxStatusAbort;
+        return TxStatusAbort;
+    default:
+        if (record.statusArray != nullptr && record.beats != 0)
+            record.statusArray[0] = TxStatusOK;
+        record.completedBeats = record.beats;
+        return TxStatusOK;
+    }
+}
+
+std::uint32_t MemoryPage::writeBeats(DownstreamRequest<AccessWrite>& request, std::uint64_t address)
+{
+    Request& record = *request.record;
+    TransactionAttributes const& attributes = request.attributes();
+    slave_config_t const& config = slave_->config();
+    std::uint32_t const bytes = record.beatSize();
+    std::uint64_t const offset = address & kOffsetMask;
+    std::uint64_t const total = std::uint64_t(record.beats) * bytes;
+    Granule const& g = granule(offset);
+
+    switch (std::min<std::uint32_t>(g.writeMode(), ACCESSMODE_IGNORE)) {
+    case ACCESSMODE_MEMORY: {
+        if (offset + total > kPageSize) {
+            record.completeAllBeats(TxStatusAbort);
+            return TxStatusAbort;
+        }
+        makeWritable(offset);
+        bool const tracked = config.trackedMemory != 0;
+        for (std::uint32_t i = 0; i < record.beats; ++i) {
+            std::uint64_t const at = offset + std::uint64_t(i) * bytes;
+            if (tracked)
+                markWritten(at, bytes);
+            copyIn(record.data + std::size_t(i) * bytes, at, bytes);
+        }
+        record.completeAllBeats(TxStatusOK);
+        if (!attributes.isExclusive())
+            record.writeFlagged = 1;
+        record.accumulatedCost += total * slave_->regionAt(base_ + offset).writeLatency;
+        return TxStatusOK;
+    }
+    case ACCESSMODE_DEVICE: {
+        std::uint32_t const status = deviceWrite(request, address, true);
+        if (status == TxStatusOK) {
+            noteDeviceGrant(record, false);
+        } else {
+            record.writeDirect = nullptr;
+            record.directRange = kEmptyRange;
+            record.writeFlagged = 0;
+        }
+        if (granule(offset).writeMode() == ACCESSMODE_MEMORY && !config.trackedMemory && !attributes.isExclusive())
+            record.writeFlagged = 1;
+        return status;
+    }
+    case ACCESSMODE_ABORT:
+        record.completeAllBeats(TxStatusAbort);
+        return TxStatusAbort;
+    default:
+        record.completeAllBeats(TxStatusOK);
+        return TxStatusOK;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Bytes
+
+void MemoryPage::checkUnwritten(std::uint64_t offset, std::uint32_t bytes) const
+{
+    std::uint32_t mask = 0;
+    for (std::uint32_t k = 0; k < bytes; ++k) {
+        std::uint64_t const at = (offset + k) & kOffsetMask;
+        // No map yet: nothing of the page was ever written.
+        if (!unwritten_ || (unwritten_[at >> 3] & (1u << (at & 7))))
+            mask |= 1u << k;
+    }
+    if (mask)
+        slave_->traceUninitialisedRead(base_ + (offset & kOffsetMask), bytes * 8, mask);
+}
+
+void MemoryPage::markWritten(std::uint64_t offset, std::uint32_t bytes)
+{
+    if (!unwritten_) {
+        unwritten_ = new std::uint8_t[kPageSize / 8];
+        std::memset(unwritten_, 0xFF, kPageSize / 8);
+    }
+    for (std::uint32_t k = 0; k < bytes; ++k) {
+        std::uint64_t const at = (offset + k) & kOffsetMask;
+        unwritten_[at >> 3] &= std::uint8_t(~(1u << (at & 7)));
+    }
+}
+
+/// Copies one beat of `bytes` (1 to 16) at page offset `offset` out of the
+/// read storage; a 16-byte beat takes its second half through the granule of
+/// offset + 8. A granule without read storage reads as zeros.
+void MemoryPage::copyOut(std::uint8_t* data, std::uint64_t offset, std::uint32_t bytes) const
+{
+    std::uint32_t const first = bytes > 8 ? 8 : bytes;
+    std::uint8_t const* const source = readStorage(offset);
+    if (source)
+        std::memcpy(data, source, first);
+    else
+        std::memset(data, 0, first);
+    if (bytes > 8)
+        copyOut(data + 8, offset + 8, bytes - 8);
+}
+
+/// Copies one beat into the write storage; the granules touched are writable.
+void MemoryPage::copyIn(std::uint8_t const* data, std::uint64_t offset, std::uint32_t bytes)
+{
+    std::uint32_t const first = bytes > 8 ? 8 : bytes;
+    Granule const& g = granule(offset);
+    if (g.writeStorage)
+        std::memcpy(g.writeStorage + (offset & (granuleSize() - 1)), data, first);
+    if (bytes > 8) {
+        makeWritable(offset + 8);
+        copyIn(data + 8, offset + 8, bytes - 8);
+    }
+}
+
+template std::uint32_t MemoryPage::access(DownstreamRequest<AccessRead>&, std::uint64_t);
+template std::uint32_t MemoryPage::access(DownstreamRequest<AccessWrite>&, std::uint64_t);
+
+}  // namespace pv
