@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -46,6 +47,11 @@ struct Access
     std::int32_t log2Size;
     std::uint32_t beats;
 };
+
+void PrintTo(Access const& a, std::ostream* out)
+{
+    *out << std::hex << "0x" << a.address << std::dec << ", " << a.beats << " x " << (1u << a.log2Size) << " bytes";
+}
 
 pv::Tx_Result readInto(pv::RandomContextTransactionGenerator& generator, Access const& a, std::uint8_t* data,
                        std::uint64_t extra = 0)
@@ -142,7 +148,14 @@ TEST_P(RandomContextZolvarTest, BothPathsSeeTheSameBytes)
 
 INSTANTIATE_TEST_SUITE_P(Accesses, RandomContextZolvarTest,
                          testing::Values(Access{0x1000, 0, 1}, Access{0x2004, 2, 1}, Access{0x3FF8, 3, 1},
-                                         Access{0x4000, 3, 8}, Access{0x5FF8, 2, 4}, Access{0xFFFC0, 4, 4}));
+                                         Access{0x4000, 3, 8}, Access{0x5FF8, 2, 4}, Access{0xFFFC0, 4, 4}),
+                         [](testing::TestParamInfo<Access> const& info) {
+                             char name[48];
+                             std::snprintf(name, sizeof name, "At%llxBeats%ux%u",
+                                           static_cast<unsigned long long>(info.param.address), info.param.beats,
+                                           1u << info.param.log2Size);
+                             return std::string(name);
+                         });
 
 TEST(RandomContextZolvarEdgeTest, AccessesWithExtraAreAlwaysRequests)
 {
