@@ -30,8 +30,8 @@ namespace decoder_bench {
 constexpr std::uint64_t kPage = 0x1000;
 
 // A master, a decoder with `ranges` one-page ranges, each to a memory slave of
-// its own (memory mode throughout). Reads go to the first range, which the decoder's scan (from the
-// last range towards the first) reaches last.
+// its own, in memory mode throughout. Reads go to the first range, which the
+// decoder's scan (from the last range towards the first) reaches last.
 struct DecoderPlatform
 {
     explicit DecoderPlatform(std::int64_t ranges) : master("bench:cpu", nullptr), decoder("bench:bus", nullptr)
