@@ -373,7 +373,7 @@ void BusSlave::revokePrefetch(RevokeTransaction* token, zg::range_t<unsigned lon
     // else revokes the range on every page.
     if (token != nullptr) {
         for (auto& entry : pages_) {
-            if (reinterpret_cast<RevokeTransaction*>(entry.second.get()) == token) {
+            if (static_cast<RevokeTransaction*>(entry.second.get()) == token) {
                 entry.second->revokeReadDirect(revoked);
                 entry.second->revokeWriteDirect(revoked);
                 return;

@@ -1,10 +1,14 @@
 #include "Framework/pv/masters/BusMasterFactory.h"
+#include "Framework/pv/masters/TransactionGenerator.h"
 #include "Framework/pv/masters/TransactionGeneratorFactory.h"
 #include "Framework/pv/routing/BusMapSingleton.h"
+#include "Framework/trace/sources/RuvoTrace.h"
 #include "Framework/zg/parameters/Params.h"
 
 #include "tests/support/TestSimulationContext.h"
 
+#include <array>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -49,6 +53,41 @@ TEST(BusMaster, WithContextPublishesTheDeadlockSource)
     EXPECT_STREQ(source.GetFieldByIndex(0)->GetName(), "MASTER_RESET");
     EXPECT_STREQ(source.GetFieldByIndex(1)->GetName(), "INTERCONNECT_RESET");
     EXPECT_STREQ(source.GetFieldByIndex(2)->GetName(), "SLAVE_RESET");
+}
+
+/// The three flags of each deadlock event (one byte each after the record's
+/// two-byte header).
+struct DeadlockEvents
+{
+    static void callback(void* self, RUVO::v1::EventClass*, void const* record)
+    {
+        std::array<std::uint8_t, 3> flags;
+        std::memcpy(flags.data(), static_cast<std::uint8_t const*>(record) + 2, flags.size());
+        static_cast<DeadlockEvents*>(self)->events.push_back(flags);
+    }
+    std::vector<std::array<std::uint8_t, 3>> events;
+};
+
+// A generator's user reports a potential deadlock through the master's
+// source: one event with the three flags in field order, only while someone
+// listens.
+TEST(BusMaster, GeneratorsTraceDeadlocksThroughTheMastersSource)
+{
+    zg_test::TestSimulationContext context;
+    pv::BusMasterImpl master("top:dma", &context);
+    pv::TransactionMasterControl control;
+    zg::Port::connectToWithResult(&control, &master.control);
+    pv::TransactionGenerator* generator = control.createTransactionGenerator();
+    auto& source = master.channelMaster().deadlockTrace();
+
+    DeadlockEvents log;
+    generator->traceBusDeadlock(true, true, true);
+    ASSERT_EQ(vexal::VOKA_STATUS_OK, source.CreateEventClass(0x7)->RegisterCallback(&DeadlockEvents::callback, &log));
+    generator->traceBusDeadlock(true, false, true);
+    generator->traceBusDeadlock(false, true, false);
+    source.UnregisterAll();
+    generator->traceBusDeadlock(true, true, true);
+    EXPECT_EQ(log.events, (std::vector<std::array<std::uint8_t, 3>>{{1, 0, 1}, {0, 1, 0}}));
 }
 
 /// The master's "$control" seen from above: records quit requests and

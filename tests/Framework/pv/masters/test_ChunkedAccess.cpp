@@ -2,6 +2,7 @@
 #include "Framework/pv/masters/ChunkedAccess.h"
 
 #include <gtest/gtest.h>
+#include <ostream>
 #include <vector>
 
 namespace test_ChunkedAccess {
@@ -25,6 +26,12 @@ struct ChunkCase
     std::uint32_t result;        ///< of finish
     std::uint8_t refusedStatus;  ///< every status byte when nothing is sent
 };
+
+/// Names the case in test output and test names.
+void PrintTo(ChunkCase const& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class ChunkedAccessWalk : public ::testing::TestWithParam<ChunkCase>
 {};
@@ -137,6 +144,12 @@ struct MergeCase
     std::vector<std::uint32_t> pieces;
     std::uint32_t result;
 };
+
+/// Names the case in test output and test names.
+void PrintTo(MergeCase const& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class ChunkedAccessResult : public ::testing::TestWithParam<MergeCase>
 {};

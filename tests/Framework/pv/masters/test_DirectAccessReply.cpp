@@ -2,6 +2,7 @@
 #include "Framework/pv/masters/DirectAccessReply.h"
 
 #include <gtest/gtest.h>
+#include <ostream>
 
 namespace test_DirectAccessReply {
 
@@ -24,6 +25,12 @@ struct ReplyCase
     std::ptrdiff_t pointerOffset;  ///< from host; -1: null
     std::uint32_t access;
 };
+
+/// Names the case in test output and test names.
+void PrintTo(ReplyCase const& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class DirectAccessReplyFromRequest : public ::testing::TestWithParam<ReplyCase>
 {};

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <ostream>
 #include <vector>
 
 namespace test_TransactionGenerator {
@@ -20,6 +21,12 @@ struct PageRuleCase
     std::uint32_t beats;
     bool allowed;
 };
+
+/// Names the case in test output and test names.
+void PrintTo(PageRuleCase const& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class TransactionGeneratorPageRule : public ::testing::TestWithParam<PageRuleCase>
 {};
@@ -145,6 +152,12 @@ struct ExtraReadCase
     bool sent;
 };
 
+/// Names the case in test output and test names.
+void PrintTo(ExtraReadCase const& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class TransactionGeneratorDatalessRead : public ::testing::TestWithParam<ExtraReadCase>
 {};
 
@@ -215,6 +228,12 @@ struct MapChangeCase
     bool removesPage;  ///< the cached channel of [0x1000, 0x1fff]
 };
 
+/// Names the case in test output and test names.
+void PrintTo(MapChangeCase const& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class BusMasterMapChange : public ::testing::TestWithParam<MapChangeCase>
 {};
 
@@ -261,6 +280,12 @@ struct ResetCase
     std::vector<zg::Signal::State> states;
     std::uint64_t flushes;
 };
+
+/// Names the case in test output and test names.
+void PrintTo(ResetCase const& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class BusMasterResetSignal : public ::testing::TestWithParam<ResetCase>
 {};

@@ -77,13 +77,15 @@ public:
         return false;
     }
 
-    /// One request of `beats` beats with a status array; the attribute word
-    /// and payload kind as given.
+    /// One request of `beats` 4-byte beats with a status array; the attribute
+    /// word and payload kind as given; the data in `buffer` (beats words).
     template <class Access>
     pv::Tx_Result send(std::uint64_t address, std::uint32_t beats = 1, std::uint32_t attributeWord = 0,
                        std::uint32_t payloadKind = 0)
     {
         pv::Request record;
+        buffer.resize(beats);
+        record.data = reinterpret_cast<std::uint8_t*>(buffer.data());
         record.beats = beats;
         record.log2Size = 2;
         statuses.assign(beats, 0);
@@ -107,6 +109,8 @@ public:
     pv::Bus port;
     pv::MasterBusNode node;
     pv::BusLink* link = nullptr;
+    /// The data of the next request; after a read, what it read.
+    std::vector<std::uint32_t> buffer;
     /// Of the last request.
     std::vector<std::uint8_t> statuses;
     std::uint32_t completedBeats = 0;
