@@ -234,6 +234,24 @@ TEST(RandomContextZolvarEdgeTest, BeyondTheSlavesStorageAccessesAreRequests)
     EXPECT_FALSE(slab->served(0x100000, 4));
 }
 
+// A grant asks page after page up to the end of the RAM, and a later first
+// touch below that run asks only for the pages in between. The memory stays
+// for the cache's life, as slab0Memory does.
+TEST(RandomContextZolvarEdgeTest, AGrantStopsAtPagesAlreadyServed)
+{
+    constexpr std::uint64_t kBase = kSlab1 + 0x200000;
+    static TestMemory* const memory = new TestMemory(kBase, 0x10000, Grant::Page);
+    TwoMasters m(*memory);
+    std::uint32_t word = 0;
+    int before = memory->directRequests;
+    ASSERT_TRUE(readInto(*m.direct, {kBase + 0x8000, 2, 1}, reinterpret_cast<std::uint8_t*>(&word)).isOK());
+    EXPECT_EQ(memory->directRequests - before, 9);  // pages 8 to 15, and the first page past the RAM
+    before = memory->directRequests;
+    ASSERT_TRUE(readInto(*m.direct, {kBase + 0x2000, 2, 1}, reinterpret_cast<std::uint8_t*>(&word)).isOK());
+    EXPECT_EQ(memory->directRequests - before, 6);  // pages 2 to 7
+    EXPECT_EQ(memory->dataRequests, 0);
+}
+
 class CountingTarget : public Zolvar::DMI::ExclusiveTarget
 {
 public:
