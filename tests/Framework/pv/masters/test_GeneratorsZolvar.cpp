@@ -367,7 +367,7 @@ TEST(GeneratorsEndToEndTest, DirectPathsAndRequestsSeeTheSameMemory)
     constexpr std::uint64_t kBase = kSlab1 + 0x100000;
     constexpr std::uint64_t kSize = 0x100000;
     std::unique_ptr<pv::BusSlave> ram(pv::createBusSlave("top:ram", nullptr, kSize, 3));
-    ram->setAccess(0, kSize - 1, pv::ACCESSTYPE_READ_WRITE, pv::ACCESSMODE_MEMORY);
+    ram->setAccess(0, kSize, pv::ACCESSTYPE_READ_WRITE, pv::ACCESSMODE_MEMORY);
     pv::BusDecoder decoder("top:decoder", nullptr);
     pv::AddressMapControl control;
     zg::Port::connectToWithResult(&control, decoder.getPort("wendra_m_range"));
@@ -401,10 +401,11 @@ TEST(GeneratorsEndToEndTest, DirectPathsAndRequestsSeeTheSameMemory)
         for (std::uint32_t i = 0; i < (1u << a.log2Size) * a.beats; ++i)
             ASSERT_EQ(bytes[i], expected(a.address - kBase + i)) << std::hex << a.address << " + " << i;
     }
-    // The reads inside one page took the direct path: the slab serves the RAM.
+    // The reads inside one page took the direct path: the slab serves all of
+    // the slave's RAM.
     Zolvar::DefaultSlab* const slab = master.channelMaster().zolvarCache()->findSlab(kBase);
     ASSERT_NE(slab, nullptr);
-    EXPECT_TRUE(slab->served(kBase, kSpan));
+    EXPECT_TRUE(slab->served(kBase, kSize));
     EXPECT_EQ(slab->pointer(kBase + 0x10), ram->getReadStorage(0x10, nullptr));
 
     stream->setRange(kBase, kSpan);
