@@ -178,7 +178,7 @@ class RevokeTransaction;
 struct AccessRead;
 struct AccessWrite;
 template <class Access>
-class DownstreamRequest;
+struct DownstreamRequest;
 class RemapRequest;
 struct WendraSlaveRegionInfo;
 struct slave_config_t;

@@ -125,12 +125,13 @@ TEST(LegacyAccessAdapter, LegacyAccessDuringAnotherGetsItsOwnChannel)
         pv::Bus* port;
         int depth = 0;
         std::vector<pv::Channel<AccessRead>*> channels;
-    } context{&port};
+    } context{&port, 0, {}};
     port.doReadAccess.bind(&context, [](void* raw, pv::DownstreamRequest<AccessRead>* request) {
         auto& c = *static_cast<Context*>(raw);
         c.channels.push_back(request->channel);
-        if (c.depth++ == 0)
+        if (c.depth++ == 0) {
             EXPECT_EQ(c.port->read(pv::ReadTransaction()), pv::Tx_Result(1));
+        }
         return pv::Tx_Result(1);
     });
     pv::LegacyAccessAdapter adapter;

@@ -157,12 +157,14 @@ TEST_F(BusSlaveControl, ProvidedStorageIsUsedAndWithdrawnWithoutStalePointers)
             std::uint8_t const* const read = slave->getReadStorage(a, nullptr);
             // Write-only storage is never read: such blocks read the fill.
             ASSERT_NE(nullptr, read);
-            if (c.reads)
+            if (c.reads) {
                 EXPECT_EQ(owner.data() + (a - 0x1000), read);
-            else
+            } else {
                 EXPECT_EQ(0xAABBCCDD11223344ull, read64(read));
-            if (c.writes)
+            }
+            if (c.writes) {
                 EXPECT_EQ(owner.data() + (a - 0x1000), slave->getWriteStorage(a, nullptr));
+            }
         }
         slave->provideReadWriteStorage(0x1000, 0x3000, nullptr);
         for (std::uint64_t const a : {std::uint64_t{0x1008}, std::uint64_t{0x2010}}) {
