@@ -214,17 +214,25 @@ std::uint32_t MemoryPage::acrossGranules(DownstreamRequest<Access>& request, std
     return status;
 }
 
-MemoryPage::DirectRun MemoryPage::directRun(std::uint64_t offset, bool read) const
+// A run is the maximal stretch of memory-mode granules with contiguous
+// storage around the access, the same for every granule in it; so the last
+// run found for each direction serves every later access inside it until a
+// granule's modes or storage change (layoutChanged).
+MemoryPage::DirectRun MemoryPage::directRun(std::uint64_t offset, bool read)
 {
+    std::uint32_t const index = std::uint32_t((offset & kOffsetMask) >> shift_);
+    RunMemo& memo = runs_[read ? 0 : 1];
+    if (memo.valid && index >= memo.run.first && index <= memo.run.last)
+        return memo.run;
+
     auto storageOf = [read](Granule const& g) -> std::uint8_t const* { return read ? g.readStorage : g.writeStorage; };
     auto otherOf = [read](Granule const& g) -> std::uint8_t const* { return read ? g.writeStorage : g.readStorage; };
     auto modeOf = [read](Granule const& g) { return read ? g.readMode() : g.writeMode(); };
     auto otherModeOf = [read](Granule const& g) { return read ? g.writeMode() : g.readMode(); };
 
-    std::uint32_t const index = std::uint32_t((offset & kOffsetMask) >> shift_);
     Granule const& at = granules_[index];
     DirectRun run{index, index, otherModeOf(at) == ACCESSMODE_MEMORY && otherOf(at) != nullptr};
-    if (shift_ == kPageShift || storageOf(at) == nullptr)
+    if (storageOf(at) == nullptr)
         return run;
     std::size_t const size = std::size_t(1) << shift_;
     auto follows = [size](std::uint8_t const* lower, std::uint8_t const* upper) {
@@ -249,7 +257,30 @@ MemoryPage::DirectRun MemoryPage::directRun(std::uint64_t offset, bool read) con
             run.otherSide && otherModeOf(upper) == ACCESSMODE_MEMORY && follows(otherOf(last), otherOf(upper));
         ++run.last;
     }
+    // Only a run whose every granule meets the walk's test is the run of each
+    // of them (the granule of the access is not tested above).
+    if (modeOf(at) == ACCESSMODE_MEMORY)
+        memo = RunMemo{run, true, 0, 0};
     return run;
+}
+
+MemoryPage::RunMemo* MemoryPage::memoOf(DirectRun const& run, bool read)
+{
+    RunMemo& memo = runs_[read ? 0 : 1];
+    bool const same = memo.valid && memo.run.first == run.first && memo.run.last == run.last;
+    return same ? &memo : nullptr;
+}
+
+void MemoryPage::markRun(DirectRun const& run, bool read, std::uint16_t bit)
+{
+    RunMemo* memo = memoOf(run, read);
+    if (memo != nullptr && (memo->marked & bit))
+        return;
+    for (std::uint32_t i = run.first; i <= run.last; ++i)
+        granules_[i].flags |= bit;
+    flagsSet(bit);
+    if (memo != nullptr)
+        memo->marked |= bit;
 }
 
 template <class Access>
@@ -262,11 +293,6 @@ void MemoryPage::grantDirect(Request& record, std::uint64_t offset)
     std::uint64_t const first = base_ + (std::uint64_t(run.first) << shift_);
     std::uint64_t const size = std::uint64_t(run.last - run.first + 1) << shift_;
     StorageRegion const& region = slave_->regionAt(base_ + (offset & kOffsetMask));
-    Granule* const granules = granules_;
-    auto mark = [&run, granules](std::uint16_t bit) {
-        for (std::uint32_t i = run.first; i <= run.last; ++i)
-            granules[i].flags |= bit;
-    };
     record.directRange = AddressRange{first, first + size - 1};
 
     if constexpr (kRead) {
@@ -276,19 +302,27 @@ void MemoryPage::grantDirect(Request& record, std::uint64_t offset)
         record.readFlagged = pointer != nullptr;
         record.readCost = region.readLatency;
         record.writeCost = region.writeLatency;
-        mark(kReadHandedOut);
-        if (record.writeTracking) {
+        markRun(run, true, kReadHandedOut);
+        RunMemo* memo = memoOf(run, true);
+        if (record.writeTracking && !(memo != nullptr && (memo->clear & kWriteHandedOut))) {
             // The holder of the read pointer wants to see every write: no
             // write pointer may stay out over these granules.
+            std::uint32_t const sets = flagSets_;
             for (std::uint32_t i = run.first; i <= run.last; ++i) {
                 if (!(granules_[i].flags & kWriteHandedOut))
                     continue;
                 granules_[i].flags &= std::uint16_t(~kWriteHandedOut);
+                flagsCleared(kWriteHandedOut);
                 std::uint64_t const low = base_ + (std::uint64_t(i) << shift_);
                 revokeChannels(low, low + granuleSize() - 1);
             }
-            mark(kWriteWatched);
+            // Known clear only if no revoked holder set write flags again.
+            memo = memoOf(run, true);
+            if (memo != nullptr && sets == flagSets_)
+                memo->clear |= kWriteHandedOut;
         }
+        if (record.writeTracking)
+            markRun(run, true, kWriteWatched);
         Granule const& g = granule(offset);
         if (run.otherSide && !(g.flags & kWriteWatched) && g.writeMode() == ACCESSMODE_MEMORY &&
             g.writeStorage != nullptr) {
@@ -296,7 +330,7 @@ void MemoryPage::grantDirect(Request& record, std::uint64_t offset)
             traceDirect(kTraceReadChannelWrite, first, size, writePointer);
             record.writeDirect = writePointer;
             record.writeFlagged = 1;
-            mark(kWriteHandedOut);
+            markRun(run, true, kWriteHandedOut);
         }
     } else {
         std::uint8_t* const pointer = granules_[run.first].writeStorage;
@@ -304,7 +338,7 @@ void MemoryPage::grantDirect(Request& record, std::uint64_t offset)
         record.writeDirect = pointer;
         record.writeFlagged = pointer != nullptr;
         record.writeCost = region.writeLatency;
-        mark(kWriteHandedOut);
+        markRun(run, false, kWriteHandedOut);
         Granule const& g = granule(offset);
         if (run.otherSide && g.readMode() == ACCESSMODE_MEMORY && g.readStorage != nullptr) {
             std::uint8_t const* const readPointer = granules_[run.first].readStorage;
@@ -312,7 +346,7 @@ void MemoryPage::grantDirect(Request& record, std::uint64_t offset)
             record.readDirect = readPointer;
             record.readFlagged = 1;
             record.readCost = region.readLatency;
-            mark(kReadHandedOut);
+            markRun(run, false, kReadHandedOut);
         }
     }
 }
