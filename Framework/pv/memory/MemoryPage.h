@@ -263,12 +263,13 @@ private:
     std::uint32_t writeOne(DownstreamRequest<AccessWrite>& request, std::uint64_t address);
     std::uint32_t writeBeats(DownstreamRequest<AccessWrite>& request, std::uint64_t address);
     std::uint32_t performAtomic(DownstreamRequest<AccessRead>& request, std::uint64_t offset);
-    std::uint32_t deviceRead(DownstreamRequest<AccessRead>& request, std::uint64_t address, bool beatByBeat);
-    std::uint32_t deviceWrite(DownstreamRequest<AccessWrite>& request, std::uint64_t address, bool beatByBeat);
-    std::uint32_t deviceReadNoted(DownstreamRequest<AccessRead>& request, std::uint64_t address);
-    std::uint32_t deviceWriteNoted(DownstreamRequest<AccessWrite>& request, std::uint64_t address);
-    void memoryRead(Request& record, std::uint64_t offset, bool tracked);
-    void memoryWrite(Request& record, std::uint64_t offset, bool tracked);
+    template <class Access>
+    std::uint32_t deviceAccess(DownstreamRequest<Access>& request, std::uint64_t address, bool beatByBeat);
+    template <class Access>
+    std::uint32_t deviceNoted(DownstreamRequest<Access>& request, std::uint64_t address);
+    template <class Access>
+    std::uint32_t fromDevice(DownstreamRequest<Access>& request, std::uint64_t address, std::uint64_t offset,
+                             bool beatByBeat);
     void checkUnwritten(std::uint64_t offset, std::uint32_t bytes) const;
     void markWritten(std::uint64_t offset, std::uint32_t bytes);
     void copyOut(std::uint8_t* data, std::uint64_t offset, std::uint32_t bytes) const;

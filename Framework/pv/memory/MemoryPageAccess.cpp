@@ -3,6 +3,7 @@
 #include "Framework/pv/core/Status.h"
 #include "Framework/pv/memory/BusSlave.h"
 #include "Framework/pv/memory/MemoryPage.h"
+#include "Framework/zg/ports/Device.h"
 
 #include <algorithm>
 #include <cstring>
@@ -38,6 +39,51 @@ std::uint32_t answerAtomic(AtomicAccess& atomic, std::uint32_t status)
     atomic.setStatus(status);
     return TxStatusNoData;
 }
+
+/// Ends a one-beat access that an abort-mode (2) or ignore-mode (1) granule
+/// answers: an abort leaves the beat incomplete, an ignored access is done.
+std::uint32_t answerOne(Request& record, std::uint32_t status)
+{
+    if (status == TxStatusAbort) {
+        if (record.statusArray != nullptr)
+            record.statusArray[0] = TxStatusAbort;
+        return TxStatusAbort;
+    }
+    if (record.statusArray != nullptr && record.beats != 0)
+        record.statusArray[0] = TxStatusOK;
+    record.completedBeats = record.beats;
+    return TxStatusOK;
+}
+
+/// What differs between the directions of an access handed to the device.
+template <class Access>
+struct Direction;
+
+template <>
+struct Direction<AccessRead>
+{
+    using Transaction = ReadTransaction;
+    static Tx_Result call(Device& device, Transaction const& transaction, bool debug)
+    {
+        return debug ? device.debugRead(transaction) : device.read(transaction);
+    }
+    static std::uint32_t mode(MemoryPage::Granule const& g) { return g.readMode(); }
+    static std::uint8_t& flagged(Request& record) { return record.readFlagged; }
+    static void dropPointer(Request& record) { record.readDirect = nullptr; }
+};
+
+template <>
+struct Direction<AccessWrite>
+{
+    using Transaction = WriteTransaction;
+    static Tx_Result call(Device& device, Transaction const& transaction, bool debug)
+    {
+        return debug ? device.debugWrite(transaction) : device.write(transaction);
+    }
+    static std::uint32_t mode(MemoryPage::Granule const& g) { return g.writeMode(); }
+    static std::uint8_t& flagged(Request& record) { return record.writeFlagged; }
+    static void dropPointer(Request& record) { record.writeDirect = nullptr; }
+};
 
 }  // namespace
 
@@ -370,6 +416,82 @@ void MemoryPage::noteDeviceGrant(Request const& record, bool read)
 }
 
 // ---------------------------------------------------------------------------
+// The device
+
+/// Hands the access to the device in one call, or beat by beat (bursts and
+/// debug accesses), each beat completed on the request.
+template <class Access>
+std::uint32_t MemoryPage::deviceAccess(DownstreamRequest<Access>& request, std::uint64_t address, bool beatByBeat)
+{
+    using D = Direction<Access>;
+    Request& record = *request.record;
+    TransactionAttributes const& attributes = request.attributes();
+    bool const debug = attributes.isDebug();
+    typename D::Transaction transaction;
+    transaction.widthLog2 = record.log2Size < 0 ? 0xFFFFFFFFu : std::uint32_t(record.log2Size);
+    transaction.attributes = &attributes;
+    transaction.request = &record;
+    if (!beatByBeat) {
+        transaction.address = address;
+        transaction.data = record.data;
+        transaction.beats = record.beats;
+        transaction.beatStatus = record.statusArray;
+        std::uint32_t const status = D::call(slave_->device, transaction, debug).status;
+        if (record.statusArray != nullptr)
+            record.statusArray[0] = std::uint8_t(status);
+        record.completedBeats = record.beats;
+        return status;
+    }
+    std::uint32_t result = TxStatusOK;
+    std::uint32_t status;
+    do {
+        transaction.address = address + std::uint64_t(record.completedBeats) * record.beatSize();
+        transaction.data = record.data;
+        transaction.beats = 1;
+        transaction.beatsDone = 0;
+        transaction.beatStatus = nullptr;
+        status = D::call(slave_->device, transaction, debug).status;
+        if (status != TxStatusOK)
+            result = status;
+    } while (record.completeBeat(std::uint8_t(status)));
+    return result;
+}
+
+/// A memory granule's access handed to the device (exclusives, maintenance):
+/// one call, and the direct range the device granted noted.
+template <class Access>
+std::uint32_t MemoryPage::deviceNoted(DownstreamRequest<Access>& request, std::uint64_t address)
+{
+    std::uint32_t const status = deviceAccess(request, address, false);
+    noteDeviceGrant(*request.record, Access::isRead);
+    return status;
+}
+
+/// An access on a device-mode granule at page offset `offset`: handed to the
+/// device, the direct range it granted noted (a failed burst keeps none),
+/// and the request flagged for its direction when the granule is plain
+/// memory once the device is done (the device may change modes).
+template <class Access>
+std::uint32_t MemoryPage::fromDevice(DownstreamRequest<Access>& request, std::uint64_t address, std::uint64_t offset,
+                                     bool beatByBeat)
+{
+    using D = Direction<Access>;
+    Request& record = *request.record;
+    std::uint32_t const status = deviceAccess(request, address, beatByBeat);
+    if (!beatByBeat || status == TxStatusOK) {
+        noteDeviceGrant(record, Access::isRead);
+    } else {
+        D::dropPointer(record);
+        record.directRange = kEmptyRange;
+        D::flagged(record) = 0;
+    }
+    if (D::mode(granule(offset)) == ACCESSMODE_MEMORY && !slave_->config().trackedMemory &&
+        !request.attributes().isExclusive())
+        D::flagged(record) = 1;
+    return status;
+}
+
+// ---------------------------------------------------------------------------
 // Reads
 
 std::uint32_t MemoryPage::performAtomic(DownstreamRequest<AccessRead>& request, std::uint64_t offset)
@@ -399,59 +521,6 @@ std::uint32_t MemoryPage::performAtomic(DownstreamRequest<AccessRead>& request, 
     return TxStatusNoData;
 }
 
-std::uint32_t MemoryPage::deviceRead(DownstreamRequest<AccessRead>& request, std::uint64_t address, bool beatByBeat)
-{
-    Request& record = *request.record;
-    TransactionAttributes const& attributes = request.attributes();
-    bool const debug = attributes.isDebug();
-    ReadTransaction transaction;
-    transaction.widthLog2 = record.log2Size < 0 ? 0xFFFFFFFFu : std::uint32_t(record.log2Size);
-    transaction.attributes = &attributes;
-    transaction.request = &record;
-    if (!beatByBeat) {
-        transaction.address = address;
-        transaction.data = record.data;
-        transaction.beats = record.beats;
-        transaction.beatStatus = record.statusArray;
-        std::uint32_t const status =
-            (debug ? slave_->device.debugRead(transaction) : slave_->device.read(transaction)).status;
-        if (record.statusArray != nullptr)
-            record.statusArray[0] = std::uint8_t(status);
-        record.completedBeats = record.beats;
-        return status;
-    }
-    std::uint32_t result = TxStatusOK;
-    std::uint32_t status;
-    do {
-        transaction.address = address + std::uint64_t(record.completedBeats) * record.beatSize();
-        transaction.data = record.data;
-        transaction.beats = 1;
-        transaction.beatsDone = 0;
-        transaction.beatStatus = nullptr;
-        status = (debug ? slave_->device.debugRead(transaction) : slave_->device.read(transaction)).status;
-        if (status != TxStatusOK)
-            result = status;
-    } while (record.completeBeat(std::uint8_t(status)));
-    return result;
-}
-
-/// A memory granule's access handed to the device (exclusives, maintenance):
-/// one call, and the direct range the device granted noted.
-std::uint32_t MemoryPage::deviceReadNoted(DownstreamRequest<AccessRead>& request, std::uint64_t address)
-{
-    std::uint32_t const status = deviceRead(request, address, false);
-    noteDeviceGrant(*request.record, true);
-    return status;
-}
-
-void MemoryPage::memoryRead(Request& record, std::uint64_t offset, bool tracked)
-{
-    std::uint32_t const bytes = record.beatSize();
-    if (tracked)
-        checkUnwritten(offset, bytes);
-    copyOut(record.data, offset, bytes);
-}
-
 std::uint32_t MemoryPage::readOne(DownstreamRequest<AccessRead>& request, std::uint64_t address)
 {
     Request& record = *request.record;
@@ -470,45 +539,37 @@ std::uint32_t MemoryPage::readOne(DownstreamRequest<AccessRead>& request, std::u
             return performAtomic(request, offset);
         if (attributes.isExclusive()) {
             if (config.exclusivesToDevice)
-                return deviceReadNoted(request, address);
+                return deviceNoted(request, address);
             slave_->traceUnmonitoredExclusive(base_ + offset,
                                               (attributes.attributes & TransactionAttributes::kNonSecure) != 0, 1);
             return TxStatusExclusiveFailed;
         }
         if (isMaintenanceOperation(record.operation))
-            return deviceReadNoted(request, address);
+            return deviceNoted(request, address);
         record.readFlagged = 1;
         record.accumulatedCost += std::uint64_t(bytes) * slave_->regionAt(base_ + offset).readLatency;
+        if (bytes != 0 && config.trackedMemory)
+            checkUnwritten(offset, bytes);
         if (bytes != 0)
-            memoryRead(record, offset, config.trackedMemory != 0);
+            copyOut(record.data, offset, bytes);
         if (record.statusArray != nullptr && record.beats != 0)
             record.statusArray[0] = TxStatusOK;
         record.completedBeats = record.beats;
         return TxStatusOK;
-    case ACCESSMODE_DEVICE: {
+    case ACCESSMODE_DEVICE:
         if (attributes.payloadKind() != 0 && !config.deviceTakesTypedTransactions)
             return TxStatusNoData;
-        std::uint32_t const status = deviceRead(request, address, false);
-        noteDeviceGrant(record, true);
-        if (granule(offset).readMode() == ACCESSMODE_MEMORY && !config.trackedMemory && !attributes.isExclusive())
-            record.readFlagged = 1;
-        return status;
-    }
+        return fromDevice(request, address, offset, false);
     case ACCESSMODE_ABORT:
         if (atomic != nullptr)
             return answerAtomic(*atomic, TxStatusAbort);
-        if (record.statusArray != nullptr)
-            record.statusArray[0] = TxStatusAbort;
-        return TxStatusAbort;
+        return answerOne(record, TxStatusAbort);
     default:
         if (atomic != nullptr)
             return answerAtomic(*atomic, TxStatusOK);
         if (record.data != nullptr)
             std::memset(record.data, 0, std::size_t(record.beats) * bytes);
-        if (record.statusArray != nullptr && record.beats != 0)
-            record.statusArray[0] = TxStatusOK;
-        record.completedBeats = record.beats;
-        return TxStatusOK;
+        return answerOne(record, TxStatusOK);
     }
 }
 
@@ -543,19 +604,8 @@ std::uint32_t MemoryPage::readBeats(DownstreamRequest<AccessRead>& request, std:
         record.accumulatedCost += total * slave_->regionAt(base_ + offset).readLatency;
         return TxStatusOK;
     }
-    case ACCESSMODE_DEVICE: {
-        std::uint32_t const status = deviceRead(request, address, true);
-        if (status == TxStatusOK) {
-            noteDeviceGrant(record, true);
-        } else {
-            record.readDirect = nullptr;
-            record.directRange = kEmptyRange;
-            record.readFlagged = 0;
-        }
-        if (granule(offset).readMode() == ACCESSMODE_MEMORY && !config.trackedMemory && !attributes.isExclusive())
-            record.readFlagged = 1;
-        return status;
-    }
+    case ACCESSMODE_DEVICE:
+        return fromDevice(request, address, offset, true);
     case ACCESSMODE_ABORT:
         if (atomic != nullptr)
             return answerAtomic(*atomic, TxStatusAbort);
@@ -574,57 +624,6 @@ std::uint32_t MemoryPage::readBeats(DownstreamRequest<AccessRead>& request, std:
 // ---------------------------------------------------------------------------
 // Writes
 
-std::uint32_t MemoryPage::deviceWrite(DownstreamRequest<AccessWrite>& request, std::uint64_t address, bool beatByBeat)
-{
-    Request& record = *request.record;
-    TransactionAttributes const& attributes = request.attributes();
-    bool const debug = attributes.isDebug();
-    WriteTransaction transaction;
-    transaction.widthLog2 = record.log2Size < 0 ? 0xFFFFFFFFu : std::uint32_t(record.log2Size);
-    transaction.attributes = &attributes;
-    transaction.request = &record;
-    if (!beatByBeat) {
-        transaction.address = address;
-        transaction.data = record.data;
-        transaction.beats = record.beats;
-        transaction.beatStatus = record.statusArray;
-        std::uint32_t const status =
-            (debug ? slave_->device.debugWrite(transaction) : slave_->device.write(transaction)).status;
-        if (record.statusArray != nullptr)
-            record.statusArray[0] = std::uint8_t(status);
-        record.completedBeats = record.beats;
-        return status;
-    }
-    std::uint32_t result = TxStatusOK;
-    std::uint32_t status;
-    do {
-        transaction.address = address + std::uint64_t(record.completedBeats) * record.beatSize();
-        transaction.data = record.data;
-        transaction.beats = 1;
-        transaction.beatsDone = 0;
-        transaction.beatStatus = nullptr;
-        status = (debug ? slave_->device.debugWrite(transaction) : slave_->device.write(transaction)).status;
-        if (status != TxStatusOK)
-            result = status;
-    } while (record.completeBeat(std::uint8_t(status)));
-    return result;
-}
-
-std::uint32_t MemoryPage::deviceWriteNoted(DownstreamRequest<AccessWrite>& request, std::uint64_t address)
-{
-    std::uint32_t const status = deviceWrite(request, address, false);
-    noteDeviceGrant(*request.record, false);
-    return status;
-}
-
-void MemoryPage::memoryWrite(Request& record, std::uint64_t offset, bool tracked)
-{
-    std::uint32_t const bytes = record.beatSize();
-    if (tracked)
-        markWritten(offset, bytes);
-    copyIn(record.data, offset, bytes);
-}
-
 std::uint32_t MemoryPage::writeOne(DownstreamRequest<AccessWrite>& request, std::uint64_t address)
 {
     Request& record = *request.record;
@@ -640,7 +639,7 @@ std::uint32_t MemoryPage::writeOne(DownstreamRequest<AccessWrite>& request, std:
     case ACCESSMODE_MEMORY:
         if (attributes.isExclusive()) {
             if (config.exclusivesToDevice)
-                return deviceWriteNoted(request, address);
+                return deviceNoted(request, address);
             slave_->traceUnmonitoredExclusive(base_ + offset,
                                               (attributes.attributes & TransactionAttributes::kNonSecure) != 0, 0);
             return TxStatusExclusiveFailed;
@@ -650,30 +649,22 @@ std::uint32_t MemoryPage::writeOne(DownstreamRequest<AccessWrite>& request, std:
             return TxStatusAbort;
         }
         makeWritable(offset);
+        if (bytes != 0 && config.trackedMemory)
+            markWritten(offset, bytes);
         if (bytes != 0)
-            memoryWrite(record, offset, config.trackedMemory != 0);
+            copyIn(record.data, offset, bytes);
         if (record.statusArray != nullptr && record.beats != 0)
             record.statusArray[0] = TxStatusOK;
         record.writeFlagged = 1;
         record.accumulatedCost += std::uint64_t(bytes) * record.beats * slave_->regionAt(base_ + offset).writeLatency;
         record.completedBeats = record.beats;
         return TxStatusOK;
-    case ACCESSMODE_DEVICE: {
-        std::uint32_t const status = deviceWrite(request, address, false);
-        noteDeviceGrant(record, false);
-        if (granule(offset).writeMode() == ACCESSMODE_MEMORY && !config.trackedMemory && !attributes.isExclusive())
-            record.writeFlagged = 1;
-        return status;
-    }
+    case ACCESSMODE_DEVICE:
+        return fromDevice(request, address, offset, false);
     case ACCESSMODE_ABORT:
-        if (record.statusArray != nullptr)
-            record.statusArray[0] = TxStatusAbort;
-        return TxStatusAbort;
+        return answerOne(record, TxStatusAbort);
     default:
-        if (record.statusArray != nullptr && record.beats != 0)
-            record.statusArray[0] = TxStatusOK;
-        record.completedBeats = record.beats;
-        return TxStatusOK;
+        return answerOne(record, TxStatusOK);
     }
 }
 
@@ -707,19 +698,8 @@ std::uint32_t MemoryPage::writeBeats(DownstreamRequest<AccessWrite>& request, st
         record.accumulatedCost += total * slave_->regionAt(base_ + offset).writeLatency;
         return TxStatusOK;
     }
-    case ACCESSMODE_DEVICE: {
-        std::uint32_t const status = deviceWrite(request, address, true);
-        if (status == TxStatusOK) {
-            noteDeviceGrant(record, false);
-        } else {
-            record.writeDirect = nullptr;
-            record.directRange = kEmptyRange;
-            record.writeFlagged = 0;
-        }
-        if (granule(offset).writeMode() == ACCESSMODE_MEMORY && !config.trackedMemory && !attributes.isExclusive())
-            record.writeFlagged = 1;
-        return status;
-    }
+    case ACCESSMODE_DEVICE:
+        return fromDevice(request, address, offset, true);
     case ACCESSMODE_ABORT:
         record.completeAllBeats(TxStatusAbort);
         return TxStatusAbort;
