@@ -4,6 +4,7 @@
 #include "Framework/pv/core/Status.h"
 #include "Framework/pv/masters/ChannelBusMaster.h"
 #include "Framework/pv/masters/DirectAccessReply.h"
+#include "Framework/pv/zolvar/BusMaster.h"
 #include "Framework/pv/zolvar/Geometry.h"
 
 namespace pv {
@@ -40,9 +41,16 @@ Zolvar::CallBack::SlabGrant grantSlab(ChannelBusMaster& master, TransactionAttri
                                       std::uint64_t base)
 {
     std::uint64_t const limit = Zolvar::slabBase(base) + Zolvar::kSlabSize - base;
+    // Pages the cache serves already end the run: a first touch below an
+    // earlier run asks only for the pages in between.
+    Zolvar::BusMaster const* const cache = master.zolvarCache();
+    Zolvar::DefaultSlab const* const slab = cache != nullptr ? cache->findSlab(base) : nullptr;
     std::uint8_t* host = nullptr;
     std::uint64_t bytes = 0;
     while (bytes < limit) {
+        if (bytes != 0 && slab != nullptr && slab->served(base + bytes, 1)) {
+            break;
+        }
         std::uint8_t* const page = grantedPage(master, attributes, base + bytes);
         if (page == nullptr || (bytes != 0 && page != host + bytes)) {
             break;

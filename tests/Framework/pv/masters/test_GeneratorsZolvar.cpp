@@ -7,6 +7,12 @@
 #include "Framework/pv/masters/ChannelBusMaster.h"
 #include "Framework/pv/masters/RandomContextTransactionGenerator.h"
 #include "Framework/pv/masters/StreamingTransactionGenerator.h"
+#include "Framework/pv/masters/TransactionGenerator.h"
+#include "Framework/pv/memory/AccessModes.h"
+#include "Framework/pv/memory/BusSlave.h"
+#include "Framework/pv/memory/BusSlaveFactory.h"
+#include "Framework/pv/routing/AddressMapControl.h"
+#include "Framework/pv/routing/BusDecoder.h"
 #include "Framework/pv/zolvar/BusMaster.h"
 
 #include "GeneratorTestMemory.h"
@@ -17,6 +23,7 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -46,6 +53,11 @@ struct Access
     std::int32_t log2Size;
     std::uint32_t beats;
 };
+
+void PrintTo(Access const& a, std::ostream* out)
+{
+    *out << std::hex << "0x" << a.address << std::dec << ", " << a.beats << " x " << (1u << a.log2Size) << " bytes";
+}
 
 pv::Tx_Result readInto(pv::RandomContextTransactionGenerator& generator, Access const& a, std::uint8_t* data,
                        std::uint64_t extra = 0)
@@ -142,7 +154,14 @@ TEST_P(RandomContextZolvarTest, BothPathsSeeTheSameBytes)
 
 INSTANTIATE_TEST_SUITE_P(Accesses, RandomContextZolvarTest,
                          testing::Values(Access{0x1000, 0, 1}, Access{0x2004, 2, 1}, Access{0x3FF8, 3, 1},
-                                         Access{0x4000, 3, 8}, Access{0x5FF8, 2, 4}, Access{0xFFFC0, 4, 4}));
+                                         Access{0x4000, 3, 8}, Access{0x5FF8, 2, 4}, Access{0xFFFC0, 4, 4}),
+                         [](testing::TestParamInfo<Access> const& info) {
+                             char name[48];
+                             std::snprintf(name, sizeof name, "At%llxBeats%ux%u",
+                                           static_cast<unsigned long long>(info.param.address), info.param.beats,
+                                           1u << info.param.log2Size);
+                             return std::string(name);
+                         });
 
 TEST(RandomContextZolvarEdgeTest, AccessesWithExtraAreAlwaysRequests)
 {
@@ -190,7 +209,9 @@ TEST(RandomContextZolvarEdgeTest, AnUngrantedSlabIsServedByRequests)
     EXPECT_EQ(bytes[7], 8);
 }
 
-// The slab covers only the RAM behind it: 1 MiB of the 64 MiB slab here.
+// The slab serves only the RAM behind it: 1 MiB of the 64 MiB slab here. The
+// last bytes of that RAM are copied directly, the first byte past it is a
+// request, which the memory aborts.
 TEST(RandomContextZolvarEdgeTest, BeyondTheSlavesStorageAccessesAreRequests)
 {
     TwoMasters m;
@@ -200,10 +221,35 @@ TEST(RandomContextZolvarEdgeTest, BeyondTheSlavesStorageAccessesAreRequests)
     ASSERT_NE(slab, nullptr);
     ASSERT_TRUE(slab->served(0x800, 4));
     EXPECT_EQ(slab->pointer(0x800), m.memory.host + 0x800);
-    int const before = m.memory.dataRequests;
+    int before = m.memory.dataRequests;
+    ASSERT_TRUE(readInto(*m.direct, {0xFFF00, 2, 1}, reinterpret_cast<std::uint8_t*>(&word)).isOK());
+    EXPECT_EQ(m.memory.dataRequests - before, 0);
+    EXPECT_EQ(reinterpret_cast<std::uint8_t const*>(&word)[3], TestMemory::pattern(0xFFF03));
+
+    before = m.memory.dataRequests;
+    testing::internal::CaptureStderr();
     EXPECT_EQ(readInto(*m.direct, {0x100000, 2, 1}, reinterpret_cast<std::uint8_t*>(&word)).status, pv::TxStatusAbort);
+    testing::internal::GetCapturedStderr();
     EXPECT_EQ(m.memory.dataRequests - before, 1);
     EXPECT_FALSE(slab->served(0x100000, 4));
+}
+
+// A grant asks page after page up to the end of the RAM, and a later first
+// touch below that run asks only for the pages in between. The memory stays
+// for the cache's life, as slab0Memory does.
+TEST(RandomContextZolvarEdgeTest, AGrantStopsAtPagesAlreadyServed)
+{
+    constexpr std::uint64_t kBase = kSlab1 + 0x200000;
+    static TestMemory* const memory = new TestMemory(kBase, 0x10000, Grant::Page);
+    TwoMasters m(*memory);
+    std::uint32_t word = 0;
+    int before = memory->directRequests;
+    ASSERT_TRUE(readInto(*m.direct, {kBase + 0x8000, 2, 1}, reinterpret_cast<std::uint8_t*>(&word)).isOK());
+    EXPECT_EQ(memory->directRequests - before, 9);  // pages 8 to 15, and the first page past the RAM
+    before = memory->directRequests;
+    ASSERT_TRUE(readInto(*m.direct, {kBase + 0x2000, 2, 1}, reinterpret_cast<std::uint8_t*>(&word)).isOK());
+    EXPECT_EQ(memory->directRequests - before, 6);  // pages 2 to 7
+    EXPECT_EQ(memory->dataRequests, 0);
 }
 
 class CountingTarget : public Zolvar::DMI::ExclusiveTarget
@@ -310,6 +356,77 @@ TEST(StreamingZolvarTest, WritesFromAnotherThreadOnlyDropThePointer)
     writes.join();
     EXPECT_EQ(wrong, 0);
     EXPECT_EQ(m.memory.dataRequests + m.memory.directRequests, requests);
+}
+
+// The whole bus: an admitted master reaches 1 MiB of RAM of a memory slave
+// behind a decoder. Its plain generator writes through requests; the random-
+// context generator (Zolvar direct path) and the streaming generator read the
+// same bytes, and what the direct path writes, requests read back.
+TEST(GeneratorsEndToEndTest, DirectPathsAndRequestsSeeTheSameMemory)
+{
+    constexpr std::uint64_t kBase = kSlab1 + 0x100000;
+    constexpr std::uint64_t kSize = 0x100000;
+    std::unique_ptr<pv::BusSlave> ram(pv::createBusSlave("top:ram", nullptr, kSize, 3));
+    ram->setAccess(0, kSize, pv::ACCESSTYPE_READ_WRITE, pv::ACCESSMODE_MEMORY);
+    pv::BusDecoder decoder("top:decoder", nullptr);
+    pv::AddressMapControl control;
+    zg::Port::connectToWithResult(&control, decoder.getPort("wendra_m_range"));
+    zg::Port::connectToWithResult(control.mapRange(kBase, kBase + kSize - 1, 0, kSize - 1), &ram->wendra_s);
+    pv::BusMasterImpl master("top.zolvar_cpu", nullptr);
+    zg::Port::connectToWithResult(&master.wendra_m, decoder.getPort("wendra_s"));
+    ASSERT_TRUE(master.channelMaster().zolvarAdmitted());
+
+    std::unique_ptr<pv::TransactionGenerator> plain(
+        static_cast<pv::LegacyTransactionGeneratorFactory&>(master).create());
+    std::unique_ptr<pv::RandomContextTransactionGenerator> direct(
+        static_cast<pv::RandomContextTransactionGeneratorFactory&>(master).create());
+    std::unique_ptr<pv::StreamingTransactionGenerator> stream(
+        static_cast<pv::StreamingTransactionGeneratorFactory&>(master).create());
+
+    constexpr std::uint64_t kSpan = 0x3000;
+    for (std::uint64_t offset = 0; offset < kSpan; offset += 8) {
+        std::uint64_t value = (offset * 0x0101010101010101ull) ^ 0x5AA55AA5C33CC33Cull;
+        ASSERT_TRUE(plain->write(kBase + offset, 3, &value, false, nullptr)) << offset;
+    }
+    auto expected = [](std::uint64_t offset) {
+        std::uint64_t const word = offset & ~std::uint64_t(7);
+        std::uint64_t const value = (word * 0x0101010101010101ull) ^ 0x5AA55AA5C33CC33Cull;
+        return static_cast<std::uint8_t>(value >> (8 * (offset & 7)));
+    };
+
+    for (Access const a : {Access{kBase + 0x10, 2, 1}, Access{kBase + 0xFF8, 3, 1}, Access{kBase + 0x1000, 4, 4},
+                           Access{kBase + 0x1FFC, 2, 2}}) {
+        std::array<std::uint8_t, 64> bytes{};
+        ASSERT_TRUE(readInto(*direct, a, bytes.data()).isOK()) << std::hex << a.address;
+        for (std::uint32_t i = 0; i < (1u << a.log2Size) * a.beats; ++i)
+            ASSERT_EQ(bytes[i], expected(a.address - kBase + i)) << std::hex << a.address << " + " << i;
+    }
+    // The reads inside one page took the direct path: the slab serves all of
+    // the slave's RAM.
+    Zolvar::DefaultSlab* const slab = master.channelMaster().zolvarCache()->findSlab(kBase);
+    ASSERT_NE(slab, nullptr);
+    EXPECT_TRUE(slab->served(kBase, kSize));
+    EXPECT_EQ(slab->pointer(kBase + 0x10), ram->getReadStorage(0x10, nullptr));
+
+    stream->setRange(kBase, kSpan);
+    stream->seek(kBase + 0x800);
+    std::uint64_t position = 0x800;
+    std::uint8_t const* data = nullptr;
+    std::uint32_t count = 0x1000;
+    while (stream->next(data, count) && count != 0) {
+        EXPECT_EQ(data, ram->getReadStorage(position, nullptr)) << std::hex << position;
+        for (std::uint32_t i = 0; i < count; ++i)
+            ASSERT_EQ(data[i], expected(position + i)) << std::hex << position + i;
+        position += count;
+        count = 0x1000;
+    }
+    EXPECT_EQ(position, kSpan);
+
+    std::uint32_t word = 0xCAFEF00D;
+    ASSERT_TRUE(writeFrom(*direct, {kBase + 0x2100, 2, 1}, reinterpret_cast<std::uint8_t*>(&word)).isOK());
+    std::uint32_t back = 0;
+    ASSERT_TRUE(plain->read(kBase + 0x2100, 2, &back, false, nullptr));
+    EXPECT_EQ(back, 0xCAFEF00Du);
 }
 
 }  // namespace generators_zolvar_test

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <gtest/gtest.h>
 #include <memory>
+#include <ostream>
 
 namespace random_context_generator_test {
 
@@ -41,6 +42,11 @@ struct CrossingCase
     std::uint32_t status;
     int requests;
 };
+
+void PrintTo(CrossingCase const& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class RandomContextCrossingTest : public testing::TestWithParam<CrossingCase>
 {};
@@ -88,6 +94,11 @@ struct MergeCase
     std::uint32_t secondPage;
     std::uint32_t merged;
 };
+
+void PrintTo(MergeCase const& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class RandomContextMergeTest : public testing::TestWithParam<MergeCase>
 {};
@@ -217,6 +228,11 @@ struct PayloadCase
     std::uint64_t sentExtra;
     std::uint64_t sentExtra2;
 };
+
+void PrintTo(PayloadCase const& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class RandomContextPayloadTest : public testing::TestWithParam<PayloadCase>
 {};

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <gtest/gtest.h>
 #include <memory>
+#include <ostream>
 #include <vector>
 
 namespace streaming_generator_test {
@@ -60,6 +61,12 @@ struct WindowCase
     std::vector<Step> steps;
     std::uint64_t abortFrom = ~std::uint64_t(0);
 };
+
+// Test names and failure messages show the case's name, not its bytes.
+void PrintTo(WindowCase const& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class StreamingWindowTest : public testing::TestWithParam<WindowCase>
 {};
@@ -173,6 +180,11 @@ struct KeepCase
     void (*change)(pv::StreamingTransactionGenerator&);
     int directRequestsAfter;
 };
+
+void PrintTo(KeepCase const& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class StreamingKeepTest : public testing::TestWithParam<KeepCase>
 {};
