@@ -47,6 +47,26 @@ void MemoryPage::setGranules(Granule* granules, std::uint32_t shift)
         delete[] granules_;
     granules_ = granules;
     shift_ = shift;
+    layoutChanged();
+}
+
+void MemoryPage::layoutChanged()
+{
+    runs_[0].valid = false;
+    runs_[1].valid = false;
+}
+
+void MemoryPage::flagsSet(std::uint16_t bits)
+{
+    ++flagSets_;
+    runs_[0].clear &= std::uint16_t(~bits);
+    runs_[1].clear &= std::uint16_t(~bits);
+}
+
+void MemoryPage::flagsCleared(std::uint16_t bits)
+{
+    runs_[0].marked &= std::uint16_t(~bits);
+    runs_[1].marked &= std::uint16_t(~bits);
 }
 
 void MemoryPage::split(std::uint32_t shift)
@@ -80,6 +100,7 @@ void MemoryPage::applyModes(RangeMap<accessMode> const& modes, std::uint32_t mod
         Granule& g = granules_[i];
         g.flags = std::uint16_t((g.flags & ~mask) | ((std::min<std::uint32_t>(mode, kModeMask) << modeShift) & mask));
     }
+    layoutChanged();
 }
 
 void MemoryPage::applyReadModes(RangeMap<accessMode> const& modes)
@@ -102,6 +123,7 @@ void MemoryPage::useFillStorage(MemoryPage const& fill)
     Granule& g = granules_[0];
     g.flags |= kBorrowed;
     g.readStorage = fill.granules_[0].readStorage;
+    layoutChanged();
 }
 
 bool MemoryPage::ownsStorage(std::uint8_t const* storage) const
@@ -155,6 +177,7 @@ void MemoryPage::deriveStorage(RangeMap<StorageRegion> const& regions, bool newP
         g.readStorage = read;
         g.writeStorage = write;
         g.flags = std::uint16_t((g.flags & ~kBorrowed) | borrowed);
+        layoutChanged();
     }
 }
 
@@ -210,6 +233,7 @@ void MemoryPage::ensureStorage(std::uint64_t offset, bool chunkAllowed)
             g.readStorage = storage;
     }
     g.writeStorage = storage;
+    layoutChanged();
     markOwnValid(first, size);
 }
 
@@ -242,6 +266,7 @@ std::uint8_t const* MemoryPage::readPointer(std::uint64_t offset, std::uint64_t*
     if (!g.readStorage)
         return nullptr;
     g.flags |= kReadHandedOut;
+    flagsSet(kReadHandedOut);
     return g.readStorage + (offset & (granuleSize() - 1));
 }
 
@@ -254,6 +279,7 @@ std::uint8_t* MemoryPage::writeStorage(std::uint64_t offset, std::uint64_t* limi
     if (!g.writeStorage)
         return nullptr;
     g.flags |= kWriteHandedOut;
+    flagsSet(kWriteHandedOut);
     return g.writeStorage + (offset & (granuleSize() - 1));
 }
 
@@ -264,6 +290,7 @@ void MemoryPage::markHandedOut(std::uint64_t low, std::uint64_t high, std::uint1
     high = std::min(high, kOffsetMask);
     for (std::uint64_t i = low >> shift_, last = high >> shift_; i <= last; ++i)
         granules_[i].flags |= bit;
+    flagsSet(bit);
 }
 
 void MemoryPage::markReadHandedOut(std::uint64_t low, std::uint64_t high)
@@ -308,11 +335,13 @@ void MemoryPage::revokeDirect(Range range, bool read)
             if (!(g.flags & kReadHandedOut))
                 continue;
             g.flags &= std::uint16_t(~(kReadHandedOut | kWriteWatched));
+            flagsCleared(kReadHandedOut | kWriteWatched);
             revokeChannels(first, first + size - 1);
         } else {
             if (!(g.flags & kWriteHandedOut))
                 continue;
             g.flags &= std::uint16_t(~kWriteHandedOut);
+            flagsCleared(kWriteHandedOut);
             revokeChannels(first, first + size - 1);
         }
     }

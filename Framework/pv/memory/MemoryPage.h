@@ -103,10 +103,10 @@ public:
     std::uint32_t granuleShift() const { return shift_; }
     std::uint64_t granuleSize() const { return std::uint64_t(1) << shift_; }
     std::uint32_t granuleCount() const { return 1u << (kPageShift - shift_); }
-    /// The granule holding page offset `offset` (taken modulo 4096).
-    Granule& granule(std::uint64_t offset) { return granules_[(offset & (kPageSize - 1)) >> shift_]; }
+    /// The granule holding page offset `offset` (taken modulo 4096). Read
+    /// only: the page remembers runs of granules, so granules change only
+    /// through the page's operations.
     Granule const& granule(std::uint64_t offset) const { return granules_[(offset & (kPageSize - 1)) >> shift_]; }
-    Granule& granuleAt(std::uint32_t index) { return granules_[index]; }
     Granule const& granuleAt(std::uint32_t index) const { return granules_[index]; }
 
     std::uint32_t readMode(std::uint64_t offset) const { return granule(offset).readMode(); }
@@ -210,6 +210,32 @@ private:
         bool otherSide;
     };
 
+    /// The last run directRun found for one direction, kept until the
+    /// granules' modes, storage pointers or size change (then `valid` is
+    /// cleared), with the flag bits known set on every granule of the run
+    /// (`marked`) and known clear on every one (`clear`), so that repeated
+    /// grants over a page of many granules neither walk nor mark it again.
+    struct RunMemo
+    {
+        DirectRun run{0, 0, false};
+        bool valid = false;
+        std::uint16_t marked = 0;
+        std::uint16_t clear = 0;
+    };
+
+    Granule& granule(std::uint64_t offset) { return granules_[(offset & (kPageSize - 1)) >> shift_]; }
+    /// Forget the remembered runs: called after every change to a granule's
+    /// mode bits or storage pointers or to the granule size.
+    void layoutChanged();
+    /// Keep the remembered flag knowledge true: some granule gained
+    /// (lost) `bits`.
+    void flagsSet(std::uint16_t bits);
+    void flagsCleared(std::uint16_t bits);
+    /// The remembered run of the direction when it is `run`, else null.
+    RunMemo* memoOf(DirectRun const& run, bool read);
+    /// Sets `bit` on every granule of `run`, unless known set already.
+    void markRun(DirectRun const& run, bool read, std::uint16_t bit);
+
     std::uint8_t* ownStorage(bool chunkAllowed);
     bool ownsStorage(std::uint8_t const* storage) const;
     bool ownValid(std::uint64_t first, std::uint64_t size) const;
@@ -228,7 +254,7 @@ private:
     std::uint32_t narrowBeats(DownstreamRequest<Access>& request, std::uint64_t address, std::int32_t maxWidth);
     template <class Access>
     std::uint32_t acrossGranules(DownstreamRequest<Access>& request, std::uint64_t address);
-    DirectRun directRun(std::uint64_t offset, bool read) const;
+    DirectRun directRun(std::uint64_t offset, bool read);
     template <class Access>
     void grantDirect(Request& record, std::uint64_t offset);
     void noteDeviceGrant(Request const& record, bool read);
@@ -237,12 +263,13 @@ private:
     std::uint32_t writeOne(DownstreamRequest<AccessWrite>& request, std::uint64_t address);
     std::uint32_t writeBeats(DownstreamRequest<AccessWrite>& request, std::uint64_t address);
     std::uint32_t performAtomic(DownstreamRequest<AccessRead>& request, std::uint64_t offset);
-    std::uint32_t deviceRead(DownstreamRequest<AccessRead>& request, std::uint64_t address, bool beatByBeat);
-    std::uint32_t deviceWrite(DownstreamRequest<AccessWrite>& request, std::uint64_t address, bool beatByBeat);
-    std::uint32_t deviceReadNoted(DownstreamRequest<AccessRead>& request, std::uint64_t address);
-    std::uint32_t deviceWriteNoted(DownstreamRequest<AccessWrite>& request, std::uint64_t address);
-    void memoryRead(Request& record, std::uint64_t offset, bool tracked);
-    void memoryWrite(Request& record, std::uint64_t offset, bool tracked);
+    template <class Access>
+    std::uint32_t deviceAccess(DownstreamRequest<Access>& request, std::uint64_t address, bool beatByBeat);
+    template <class Access>
+    std::uint32_t deviceNoted(DownstreamRequest<Access>& request, std::uint64_t address);
+    template <class Access>
+    std::uint32_t fromDevice(DownstreamRequest<Access>& request, std::uint64_t address, std::uint64_t offset,
+                             bool beatByBeat);
     void checkUnwritten(std::uint64_t offset, std::uint32_t bytes) const;
     void markWritten(std::uint64_t offset, std::uint32_t bytes);
     void copyOut(std::uint8_t* data, std::uint64_t offset, std::uint32_t bytes) const;
@@ -261,6 +288,11 @@ private:
     /// One bit per byte of own_: the byte belongs to a granule that took it
     /// (and so holds what the page wrote there). Allocated with own_.
     std::uint8_t* ownValid_ = nullptr;
+    /// Indexed by direction: 0 read, 1 write.
+    RunMemo runs_[2];
+    /// Counts flagsSet calls, so that a walk that clears flags and calls out
+    /// can tell whether flags were set again meanwhile.
+    std::uint32_t flagSets_ = 0;
     MemoryPageHandler<AccessRead> readEndpoint_;
     MemoryPageHandler<AccessWrite> writeEndpoint_;
 };

@@ -3,6 +3,7 @@
 #include "Framework/pv/core/Status.h"
 #include "Framework/pv/memory/BusSlave.h"
 #include "Framework/pv/memory/MemoryPage.h"
+#include "Framework/zg/ports/Device.h"
 
 #include <algorithm>
 #include <cstring>
@@ -38,6 +39,51 @@ std::uint32_t answerAtomic(AtomicAccess& atomic, std::uint32_t status)
     atomic.setStatus(status);
     return TxStatusNoData;
 }
+
+/// Ends a one-beat access that an abort-mode (2) or ignore-mode (1) granule
+/// answers: an abort leaves the beat incomplete, an ignored access is done.
+std::uint32_t answerOne(Request& record, std::uint32_t status)
+{
+    if (status == TxStatusAbort) {
+        if (record.statusArray != nullptr)
+            record.statusArray[0] = TxStatusAbort;
+        return TxStatusAbort;
+    }
+    if (record.statusArray != nullptr && record.beats != 0)
+        record.statusArray[0] = TxStatusOK;
+    record.completedBeats = record.beats;
+    return TxStatusOK;
+}
+
+/// What differs between the directions of an access handed to the device.
+template <class Access>
+struct Direction;
+
+template <>
+struct Direction<AccessRead>
+{
+    using Transaction = ReadTransaction;
+    static Tx_Result call(Device& device, Transaction const& transaction, bool debug)
+    {
+        return debug ? device.debugRead(transaction) : device.read(transaction);
+    }
+    static std::uint32_t mode(MemoryPage::Granule const& g) { return g.readMode(); }
+    static std::uint8_t& flagged(Request& record) { return record.readFlagged; }
+    static void dropPointer(Request& record) { record.readDirect = nullptr; }
+};
+
+template <>
+struct Direction<AccessWrite>
+{
+    using Transaction = WriteTransaction;
+    static Tx_Result call(Device& device, Transaction const& transaction, bool debug)
+    {
+        return debug ? device.debugWrite(transaction) : device.write(transaction);
+    }
+    static std::uint32_t mode(MemoryPage::Granule const& g) { return g.writeMode(); }
+    static std::uint8_t& flagged(Request& record) { return record.writeFlagged; }
+    static void dropPointer(Request& record) { record.writeDirect = nullptr; }
+};
 
 }  // namespace
 
@@ -214,17 +260,25 @@ std::uint32_t MemoryPage::acrossGranules(DownstreamRequest<Access>& request, std
     return status;
 }
 
-MemoryPage::DirectRun MemoryPage::directRun(std::uint64_t offset, bool read) const
+// A run is the maximal stretch of memory-mode granules with contiguous
+// storage around the access, the same for every granule in it; so the last
+// run found for each direction serves every later access inside it until a
+// granule's modes or storage change (layoutChanged).
+MemoryPage::DirectRun MemoryPage::directRun(std::uint64_t offset, bool read)
 {
+    std::uint32_t const index = std::uint32_t((offset & kOffsetMask) >> shift_);
+    RunMemo& memo = runs_[read ? 0 : 1];
+    if (memo.valid && index >= memo.run.first && index <= memo.run.last)
+        return memo.run;
+
     auto storageOf = [read](Granule const& g) -> std::uint8_t const* { return read ? g.readStorage : g.writeStorage; };
     auto otherOf = [read](Granule const& g) -> std::uint8_t const* { return read ? g.writeStorage : g.readStorage; };
     auto modeOf = [read](Granule const& g) { return read ? g.readMode() : g.writeMode(); };
     auto otherModeOf = [read](Granule const& g) { return read ? g.writeMode() : g.readMode(); };
 
-    std::uint32_t const index = std::uint32_t((offset & kOffsetMask) >> shift_);
     Granule const& at = granules_[index];
     DirectRun run{index, index, otherModeOf(at) == ACCESSMODE_MEMORY && otherOf(at) != nullptr};
-    if (shift_ == kPageShift || storageOf(at) == nullptr)
+    if (storageOf(at) == nullptr)
         return run;
     std::size_t const size = std::size_t(1) << shift_;
     auto follows = [size](std::uint8_t const* lower, std::uint8_t const* upper) {
@@ -249,7 +303,30 @@ MemoryPage::DirectRun MemoryPage::directRun(std::uint64_t offset, bool read) con
             run.otherSide && otherModeOf(upper) == ACCESSMODE_MEMORY && follows(otherOf(last), otherOf(upper));
         ++run.last;
     }
+    // Only a run whose every granule meets the walk's test is the run of each
+    // of them (the granule of the access is not tested above).
+    if (modeOf(at) == ACCESSMODE_MEMORY)
+        memo = RunMemo{run, true, 0, 0};
     return run;
+}
+
+MemoryPage::RunMemo* MemoryPage::memoOf(DirectRun const& run, bool read)
+{
+    RunMemo& memo = runs_[read ? 0 : 1];
+    bool const same = memo.valid && memo.run.first == run.first && memo.run.last == run.last;
+    return same ? &memo : nullptr;
+}
+
+void MemoryPage::markRun(DirectRun const& run, bool read, std::uint16_t bit)
+{
+    RunMemo* memo = memoOf(run, read);
+    if (memo != nullptr && (memo->marked & bit))
+        return;
+    for (std::uint32_t i = run.first; i <= run.last; ++i)
+        granules_[i].flags |= bit;
+    flagsSet(bit);
+    if (memo != nullptr)
+        memo->marked |= bit;
 }
 
 template <class Access>
@@ -262,11 +339,6 @@ void MemoryPage::grantDirect(Request& record, std::uint64_t offset)
     std::uint64_t const first = base_ + (std::uint64_t(run.first) << shift_);
     std::uint64_t const size = std::uint64_t(run.last - run.first + 1) << shift_;
     StorageRegion const& region = slave_->regionAt(base_ + (offset & kOffsetMask));
-    Granule* const granules = granules_;
-    auto mark = [&run, granules](std::uint16_t bit) {
-        for (std::uint32_t i = run.first; i <= run.last; ++i)
-            granules[i].flags |= bit;
-    };
     record.directRange = AddressRange{first, first + size - 1};
 
     if constexpr (kRead) {
@@ -276,19 +348,27 @@ void MemoryPage::grantDirect(Request& record, std::uint64_t offset)
         record.readFlagged = pointer != nullptr;
         record.readCost = region.readLatency;
         record.writeCost = region.writeLatency;
-        mark(kReadHandedOut);
-        if (record.writeTracking) {
+        markRun(run, true, kReadHandedOut);
+        RunMemo* memo = memoOf(run, true);
+        if (record.writeTracking && !(memo != nullptr && (memo->clear & kWriteHandedOut))) {
             // The holder of the read pointer wants to see every write: no
             // write pointer may stay out over these granules.
+            std::uint32_t const sets = flagSets_;
             for (std::uint32_t i = run.first; i <= run.last; ++i) {
                 if (!(granules_[i].flags & kWriteHandedOut))
                     continue;
                 granules_[i].flags &= std::uint16_t(~kWriteHandedOut);
+                flagsCleared(kWriteHandedOut);
                 std::uint64_t const low = base_ + (std::uint64_t(i) << shift_);
                 revokeChannels(low, low + granuleSize() - 1);
             }
-            mark(kWriteWatched);
+            // Known clear only if no revoked holder set write flags again.
+            memo = memoOf(run, true);
+            if (memo != nullptr && sets == flagSets_)
+                memo->clear |= kWriteHandedOut;
         }
+        if (record.writeTracking)
+            markRun(run, true, kWriteWatched);
         Granule const& g = granule(offset);
         if (run.otherSide && !(g.flags & kWriteWatched) && g.writeMode() == ACCESSMODE_MEMORY &&
             g.writeStorage != nullptr) {
@@ -296,7 +376,7 @@ void MemoryPage::grantDirect(Request& record, std::uint64_t offset)
             traceDirect(kTraceReadChannelWrite, first, size, writePointer);
             record.writeDirect = writePointer;
             record.writeFlagged = 1;
-            mark(kWriteHandedOut);
+            markRun(run, true, kWriteHandedOut);
         }
     } else {
         std::uint8_t* const pointer = granules_[run.first].writeStorage;
@@ -304,7 +384,7 @@ void MemoryPage::grantDirect(Request& record, std::uint64_t offset)
         record.writeDirect = pointer;
         record.writeFlagged = pointer != nullptr;
         record.writeCost = region.writeLatency;
-        mark(kWriteHandedOut);
+        markRun(run, false, kWriteHandedOut);
         Granule const& g = granule(offset);
         if (run.otherSide && g.readMode() == ACCESSMODE_MEMORY && g.readStorage != nullptr) {
             std::uint8_t const* const readPointer = granules_[run.first].readStorage;
@@ -312,7 +392,7 @@ void MemoryPage::grantDirect(Request& record, std::uint64_t offset)
             record.readDirect = readPointer;
             record.readFlagged = 1;
             record.readCost = region.readLatency;
-            mark(kReadHandedOut);
+            markRun(run, false, kReadHandedOut);
         }
     }
 }
@@ -333,6 +413,82 @@ void MemoryPage::noteDeviceGrant(Request const& record, bool read)
         split(std::min({kPageShift, lowShift, highShift}));
     }
     markHandedOut(low, high, read ? kReadHandedOut : kWriteHandedOut);
+}
+
+// ---------------------------------------------------------------------------
+// The device
+
+/// Hands the access to the device in one call, or beat by beat (bursts and
+/// debug accesses), each beat completed on the request.
+template <class Access>
+std::uint32_t MemoryPage::deviceAccess(DownstreamRequest<Access>& request, std::uint64_t address, bool beatByBeat)
+{
+    using D = Direction<Access>;
+    Request& record = *request.record;
+    TransactionAttributes const& attributes = request.attributes();
+    bool const debug = attributes.isDebug();
+    typename D::Transaction transaction;
+    transaction.widthLog2 = record.log2Size < 0 ? 0xFFFFFFFFu : std::uint32_t(record.log2Size);
+    transaction.attributes = &attributes;
+    transaction.request = &record;
+    if (!beatByBeat) {
+        transaction.address = address;
+        transaction.data = record.data;
+        transaction.beats = record.beats;
+        transaction.beatStatus = record.statusArray;
+        std::uint32_t const status = D::call(slave_->device, transaction, debug).status;
+        if (record.statusArray != nullptr)
+            record.statusArray[0] = std::uint8_t(status);
+        record.completedBeats = record.beats;
+        return status;
+    }
+    std::uint32_t result = TxStatusOK;
+    std::uint32_t status;
+    do {
+        transaction.address = address + std::uint64_t(record.completedBeats) * record.beatSize();
+        transaction.data = record.data;
+        transaction.beats = 1;
+        transaction.beatsDone = 0;
+        transaction.beatStatus = nullptr;
+        status = D::call(slave_->device, transaction, debug).status;
+        if (status != TxStatusOK)
+            result = status;
+    } while (record.completeBeat(std::uint8_t(status)));
+    return result;
+}
+
+/// A memory granule's access handed to the device (exclusives, maintenance):
+/// one call, and the direct range the device granted noted.
+template <class Access>
+std::uint32_t MemoryPage::deviceNoted(DownstreamRequest<Access>& request, std::uint64_t address)
+{
+    std::uint32_t const status = deviceAccess(request, address, false);
+    noteDeviceGrant(*request.record, Access::isRead);
+    return status;
+}
+
+/// An access on a device-mode granule at page offset `offset`: handed to the
+/// device, the direct range it granted noted (a failed burst keeps none),
+/// and the request flagged for its direction when the granule is plain
+/// memory once the device is done (the device may change modes).
+template <class Access>
+std::uint32_t MemoryPage::fromDevice(DownstreamRequest<Access>& request, std::uint64_t address, std::uint64_t offset,
+                                     bool beatByBeat)
+{
+    using D = Direction<Access>;
+    Request& record = *request.record;
+    std::uint32_t const status = deviceAccess(request, address, beatByBeat);
+    if (!beatByBeat || status == TxStatusOK) {
+        noteDeviceGrant(record, Access::isRead);
+    } else {
+        D::dropPointer(record);
+        record.directRange = kEmptyRange;
+        D::flagged(record) = 0;
+    }
+    if (D::mode(granule(offset)) == ACCESSMODE_MEMORY && !slave_->config().trackedMemory &&
+        !request.attributes().isExclusive())
+        D::flagged(record) = 1;
+    return status;
 }
 
 // ---------------------------------------------------------------------------
@@ -365,59 +521,6 @@ std::uint32_t MemoryPage::performAtomic(DownstreamRequest<AccessRead>& request, 
     return TxStatusNoData;
 }
 
-std::uint32_t MemoryPage::deviceRead(DownstreamRequest<AccessRead>& request, std::uint64_t address, bool beatByBeat)
-{
-    Request& record = *request.record;
-    TransactionAttributes const& attributes = request.attributes();
-    bool const debug = attributes.isDebug();
-    ReadTransaction transaction;
-    transaction.widthLog2 = record.log2Size < 0 ? 0xFFFFFFFFu : std::uint32_t(record.log2Size);
-    transaction.attributes = &attributes;
-    transaction.request = &record;
-    if (!beatByBeat) {
-        transaction.address = address;
-        transaction.data = record.data;
-        transaction.beats = record.beats;
-        transaction.beatStatus = record.statusArray;
-        std::uint32_t const status =
-            (debug ? slave_->device.debugRead(transaction) : slave_->device.read(transaction)).status;
-        if (record.statusArray != nullptr)
-            record.statusArray[0] = std::uint8_t(status);
-        record.completedBeats = record.beats;
-        return status;
-    }
-    std::uint32_t result = TxStatusOK;
-    std::uint32_t status;
-    do {
-        transaction.address = address + std::uint64_t(record.completedBeats) * record.beatSize();
-        transaction.data = record.data;
-        transaction.beats = 1;
-        transaction.beatsDone = 0;
-        transaction.beatStatus = nullptr;
-        status = (debug ? slave_->device.debugRead(transaction) : slave_->device.read(transaction)).status;
-        if (status != TxStatusOK)
-            result = status;
-    } while (record.completeBeat(std::uint8_t(status)));
-    return result;
-}
-
-/// A memory granule's access handed to the device (exclusives, maintenance):
-/// one call, and the direct range the device granted noted.
-std::uint32_t MemoryPage::deviceReadNoted(DownstreamRequest<AccessRead>& request, std::uint64_t address)
-{
-    std::uint32_t const status = deviceRead(request, address, false);
-    noteDeviceGrant(*request.record, true);
-    return status;
-}
-
-void MemoryPage::memoryRead(Request& record, std::uint64_t offset, bool tracked)
-{
-    std::uint32_t const bytes = record.beatSize();
-    if (tracked)
-        checkUnwritten(offset, bytes);
-    copyOut(record.data, offset, bytes);
-}
-
 std::uint32_t MemoryPage::readOne(DownstreamRequest<AccessRead>& request, std::uint64_t address)
 {
     Request& record = *request.record;
@@ -436,45 +539,37 @@ std::uint32_t MemoryPage::readOne(DownstreamRequest<AccessRead>& request, std::u
             return performAtomic(request, offset);
         if (attributes.isExclusive()) {
             if (config.exclusivesToDevice)
-                return deviceReadNoted(request, address);
+                return deviceNoted(request, address);
             slave_->traceUnmonitoredExclusive(base_ + offset,
                                               (attributes.attributes & TransactionAttributes::kNonSecure) != 0, 1);
             return TxStatusExclusiveFailed;
         }
         if (isMaintenanceOperation(record.operation))
-            return deviceReadNoted(request, address);
+            return deviceNoted(request, address);
         record.readFlagged = 1;
         record.accumulatedCost += std::uint64_t(bytes) * slave_->regionAt(base_ + offset).readLatency;
+        if (bytes != 0 && config.trackedMemory)
+            checkUnwritten(offset, bytes);
         if (bytes != 0)
-            memoryRead(record, offset, config.trackedMemory != 0);
+            copyOut(record.data, offset, bytes);
         if (record.statusArray != nullptr && record.beats != 0)
             record.statusArray[0] = TxStatusOK;
         record.completedBeats = record.beats;
         return TxStatusOK;
-    case ACCESSMODE_DEVICE: {
+    case ACCESSMODE_DEVICE:
         if (attributes.payloadKind() != 0 && !config.deviceTakesTypedTransactions)
             return TxStatusNoData;
-        std::uint32_t const status = deviceRead(request, address, false);
-        noteDeviceGrant(record, true);
-        if (granule(offset).readMode() == ACCESSMODE_MEMORY && !config.trackedMemory && !attributes.isExclusive())
-            record.readFlagged = 1;
-        return status;
-    }
+        return fromDevice(request, address, offset, false);
     case ACCESSMODE_ABORT:
         if (atomic != nullptr)
             return answerAtomic(*atomic, TxStatusAbort);
-        if (record.statusArray != nullptr)
-            record.statusArray[0] = TxStatusAbort;
-        return TxStatusAbort;
+        return answerOne(record, TxStatusAbort);
     default:
         if (atomic != nullptr)
             return answerAtomic(*atomic, TxStatusOK);
         if (record.data != nullptr)
             std::memset(record.data, 0, std::size_t(record.beats) * bytes);
-        if (record.statusArray != nullptr && record.beats != 0)
-            record.statusArray[0] = TxStatusOK;
-        record.completedBeats = record.beats;
-        return TxStatusOK;
+        return answerOne(record, TxStatusOK);
     }
 }
 
@@ -509,19 +604,8 @@ std::uint32_t MemoryPage::readBeats(DownstreamRequest<AccessRead>& request, std:
         record.accumulatedCost += total * slave_->regionAt(base_ + offset).readLatency;
         return TxStatusOK;
     }
-    case ACCESSMODE_DEVICE: {
-        std::uint32_t const status = deviceRead(request, address, true);
-        if (status == TxStatusOK) {
-            noteDeviceGrant(record, true);
-        } else {
-            record.readDirect = nullptr;
-            record.directRange = kEmptyRange;
-            record.readFlagged = 0;
-        }
-        if (granule(offset).readMode() == ACCESSMODE_MEMORY && !config.trackedMemory && !attributes.isExclusive())
-            record.readFlagged = 1;
-        return status;
-    }
+    case ACCESSMODE_DEVICE:
+        return fromDevice(request, address, offset, true);
     case ACCESSMODE_ABORT:
         if (atomic != nullptr)
             return answerAtomic(*atomic, TxStatusAbort);
@@ -540,57 +624,6 @@ std::uint32_t MemoryPage::readBeats(DownstreamRequest<AccessRead>& request, std:
 // ---------------------------------------------------------------------------
 // Writes
 
-std::uint32_t MemoryPage::deviceWrite(DownstreamRequest<AccessWrite>& request, std::uint64_t address, bool beatByBeat)
-{
-    Request& record = *request.record;
-    TransactionAttributes const& attributes = request.attributes();
-    bool const debug = attributes.isDebug();
-    WriteTransaction transaction;
-    transaction.widthLog2 = record.log2Size < 0 ? 0xFFFFFFFFu : std::uint32_t(record.log2Size);
-    transaction.attributes = &attributes;
-    transaction.request = &record;
-    if (!beatByBeat) {
-        transaction.address = address;
-        transaction.data = record.data;
-        transaction.beats = record.beats;
-        transaction.beatStatus = record.statusArray;
-        std::uint32_t const status =
-            (debug ? slave_->device.debugWrite(transaction) : slave_->device.write(transaction)).status;
-        if (record.statusArray != nullptr)
-            record.statusArray[0] = std::uint8_t(status);
-        record.completedBeats = record.beats;
-        return status;
-    }
-    std::uint32_t result = TxStatusOK;
-    std::uint32_t status;
-    do {
-        transaction.address = address + std::uint64_t(record.completedBeats) * record.beatSize();
-        transaction.data = record.data;
-        transaction.beats = 1;
-        transaction.beatsDone = 0;
-        transaction.beatStatus = nullptr;
-        status = (debug ? slave_->device.debugWrite(transaction) : slave_->device.write(transaction)).status;
-        if (status != TxStatusOK)
-            result = status;
-    } while (record.completeBeat(std::uint8_t(status)));
-    return result;
-}
-
-std::uint32_t MemoryPage::deviceWriteNoted(DownstreamRequest<AccessWrite>& request, std::uint64_t address)
-{
-    std::uint32_t const status = deviceWrite(request, address, false);
-    noteDeviceGrant(*request.record, false);
-    return status;
-}
-
-void MemoryPage::memoryWrite(Request& record, std::uint64_t offset, bool tracked)
-{
-    std::uint32_t const bytes = record.beatSize();
-    if (tracked)
-        markWritten(offset, bytes);
-    copyIn(record.data, offset, bytes);
-}
-
 std::uint32_t MemoryPage::writeOne(DownstreamRequest<AccessWrite>& request, std::uint64_t address)
 {
     Request& record = *request.record;
@@ -606,7 +639,7 @@ std::uint32_t MemoryPage::writeOne(DownstreamRequest<AccessWrite>& request, std:
     case ACCESSMODE_MEMORY:
         if (attributes.isExclusive()) {
             if (config.exclusivesToDevice)
-                return deviceWriteNoted(request, address);
+                return deviceNoted(request, address);
             slave_->traceUnmonitoredExclusive(base_ + offset,
                                               (attributes.attributes & TransactionAttributes::kNonSecure) != 0, 0);
             return TxStatusExclusiveFailed;
@@ -616,30 +649,22 @@ std::uint32_t MemoryPage::writeOne(DownstreamRequest<AccessWrite>& request, std:
             return TxStatusAbort;
         }
         makeWritable(offset);
+        if (bytes != 0 && config.trackedMemory)
+            markWritten(offset, bytes);
         if (bytes != 0)
-            memoryWrite(record, offset, config.trackedMemory != 0);
+            copyIn(record.data, offset, bytes);
         if (record.statusArray != nullptr && record.beats != 0)
             record.statusArray[0] = TxStatusOK;
         record.writeFlagged = 1;
         record.accumulatedCost += std::uint64_t(bytes) * record.beats * slave_->regionAt(base_ + offset).writeLatency;
         record.completedBeats = record.beats;
         return TxStatusOK;
-    case ACCESSMODE_DEVICE: {
-        std::uint32_t const status = deviceWrite(request, address, false);
-        noteDeviceGrant(record, false);
-        if (granule(offset).writeMode() == ACCESSMODE_MEMORY && !config.trackedMemory && !attributes.isExclusive())
-            record.writeFlagged = 1;
-        return status;
-    }
+    case ACCESSMODE_DEVICE:
+        return fromDevice(request, address, offset, false);
     case ACCESSMODE_ABORT:
-        if (record.statusArray != nullptr)
-            record.statusArray[0] = TxStatusAbort;
-        return TxStatusAbort;
+        return answerOne(record, TxStatusAbort);
     default:
-        if (record.statusArray != nullptr && record.beats != 0)
-            record.statusArray[0] = TxStatusOK;
-        record.completedBeats = record.beats;
-        return TxStatusOK;
+        return answerOne(record, TxStatusOK);
     }
 }
 
@@ -673,19 +698,8 @@ std::uint32_t MemoryPage::writeBeats(DownstreamRequest<AccessWrite>& request, st
         record.accumulatedCost += total * slave_->regionAt(base_ + offset).writeLatency;
         return TxStatusOK;
     }
-    case ACCESSMODE_DEVICE: {
-        std::uint32_t const status = deviceWrite(request, address, true);
-        if (status == TxStatusOK) {
-            noteDeviceGrant(record, false);
-        } else {
-            record.writeDirect = nullptr;
-            record.directRange = kEmptyRange;
-            record.writeFlagged = 0;
-        }
-        if (granule(offset).writeMode() == ACCESSMODE_MEMORY && !config.trackedMemory && !attributes.isExclusive())
-            record.writeFlagged = 1;
-        return status;
-    }
+    case ACCESSMODE_DEVICE:
+        return fromDevice(request, address, offset, true);
     case ACCESSMODE_ABORT:
         record.completeAllBeats(TxStatusAbort);
         return TxStatusAbort;

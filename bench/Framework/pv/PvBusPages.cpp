@@ -1,6 +1,7 @@
 // Memory pages of the bus slave: a 4 KiB block through a direct-memory grant
-// (read beside BM_MemcpyFloor/4096 of PvBusMaster.cpp), and what building a
-// page and revoking its grants on a change of modes cost.
+// (read beside BM_MemcpyFloor/4096 of PvBusMaster.cpp), a 4-byte read on an
+// undivided page and on one divided into one-byte granules, and what building
+// a page and revoking its grants on a change of modes cost.
 
 #include "Framework/pv/core/BusMasterObserver.h"
 #include "Framework/pv/core/Channel.h"
@@ -151,5 +152,38 @@ void BM_PageRevokeOnModeChange(benchmark::State& state)
         state.SkipWithError("nothing was revoked");
 }
 BENCHMARK(BM_PageRevokeOnModeChange);
+
+/// A 4-byte read through the page's endpoint on a page whose storage is its
+/// own, as a master's cached route sends it: state.range(0) is the granule
+/// shift, 12 for the undivided page, 0 for a page divided into one-byte
+/// granules by a last byte left with the device (the read then finds the
+/// run of 4095 memory granules around it).
+void BM_CachedRead4Bytes(benchmark::State& state)
+{
+    PageBench bench;
+    std::uint32_t const shift = std::uint32_t(state.range(0));
+    if (shift == 0) {
+        bench.readModes.assign(kBase + 0xFFF, kBase + 0xFFF, pv::ACCESSMODE_DEVICE);
+        bench.writeModes.assign(kBase + 0xFFF, kBase + 0xFFF, pv::ACCESSMODE_DEVICE);
+    }
+    bench.buildPage();
+    for (std::uint64_t offset = 0; offset < 0xFFF; offset += std::uint64_t(1) << shift)
+        bench.page->makeWritable(offset);
+    if (bench.page->granuleShift() != shift) {
+        state.SkipWithError("unexpected granule size");
+        return;
+    }
+    std::uint8_t word[4];
+    pv::Request& record = bench.record;
+    for (auto _ : state) {
+        record = pv::Request();
+        record.log2Size = 2;
+        record.data = word;
+        pv::DownstreamRequest<pv::AccessRead> request(kBase + 0x10, &record, bench.channel);
+        benchmark::DoNotOptimize(bench.page->handleRead(request).status);
+        benchmark::DoNotOptimize(word);
+    }
+}
+BENCHMARK(BM_CachedRead4Bytes)->Arg(12)->Arg(0);
 
 }  // namespace pages_bench

@@ -230,6 +230,137 @@ TEST_F(MemoryPageDirect, AWatchingReaderRevokesWritePointersAndIsRevokedByTheNex
     EXPECT_TRUE(watcher.recorder.revoked(kBase)) << "the write revoked the watched read pointer";
 }
 
+/// Asks for direct access with a 1-byte read at `offset` (a wider one would
+/// cross the granules of a page of one-byte granules and be served piecewise,
+/// without a grant).
+void grantByte(MemoryPage& page, Reader& reader, std::uint64_t offset = 0x10)
+{
+    reader.record.directWanted = 1;
+    std::uint8_t byte = 0;
+    reader.send(page, kBase + offset, 0, &byte);
+}
+
+/// A change inside the run of one-byte granules that earlier grants at 0x10
+/// covered (own storage when `written`, else the fill), and the last offsets
+/// the read and write grants at 0x10 reach after it.
+struct RunChangeCase
+{
+    char const* name;
+    bool written;
+    void (*change)(Maps&, MemoryPage&);
+    std::uint64_t readLast;
+    std::uint64_t writeLast;
+};
+
+RunChangeCase const kRunChanges[] = {
+    {"read mode of one byte to abort", true,
+     [](Maps& m, MemoryPage& page) {
+         m.readModes.assign(kBase + 0x800, kBase + 0x800, pv::ACCESSMODE_ABORT);
+         page.applyReadModes(m.readModes);
+         page.revokeReadDirect({kBase + 0x800, kBase + 0x800});
+     },
+     0x7FF, 0xFFE},
+    {"write mode of one byte to ignore", true,
+     [](Maps& m, MemoryPage& page) {
+         m.writeModes.assign(kBase + 0x800, kBase + 0x800, pv::ACCESSMODE_IGNORE);
+         page.applyWriteModes(m.writeModes);
+         page.revokeWriteDirect({kBase + 0x800, kBase + 0x800});
+     },
+     0xFFE, 0x7FF},
+    {"storage provided over 256 bytes", true,
+     [](Maps& m, MemoryPage& page) {
+         m.regions.assign(kBase + 0x900, kBase + 0x9FF, providedRegion(pv::StorageRegion::kReadWrite));
+         page.deriveStorage(m.regions, false, m.fill);
+     },
+     0x8FF, 0x8FF},
+    {"one byte of a page reading the fill written", false,
+     [](Maps&, MemoryPage& page) {
+         Writer writer;
+         std::uint8_t byte = 0x5A;
+         writer.send(page, kBase + 0x800, 0, &byte);
+     },
+     0x7FF, 0x10},
+};
+
+TEST_F(MemoryPageDirect, GrantsAfterAChangeInsideAGrantedRunStopAtTheChange)
+{
+    for (auto const& c : kRunChanges) {
+        SCOPED_TRACE(c.name);
+        setModes(0, ~std::uint64_t(0), pv::ACCESSMODE_MEMORY, pv::ACCESSMODE_MEMORY);
+        setModes(kBase + 0xFFF, kBase + 0xFFF, pv::ACCESSMODE_DEVICE, pv::ACCESSMODE_DEVICE);
+        regions.assign(0, ~std::uint64_t(0), pv::StorageRegion{});
+        auto page = makePage(kBase);
+        ASSERT_EQ(page->granuleShift(), 0u);
+        if (c.written)
+            for (std::uint64_t offset = 0; offset < 0xFFF; ++offset)
+                page->makeWritable(offset);
+        // Grants before the change, twice each, so that the second one finds
+        // the run the first one walked.
+        for (int i = 0; i < 2; ++i) {
+            Reader reader;
+            grantByte(*page, reader);
+            ASSERT_EQ(reader.record.directRange.last, kBase + 0xFFE);
+            if (c.written) {
+                Writer writer;
+                writer.record.directWanted = 1;
+                std::uint8_t byte = 0;
+                ASSERT_EQ(writer.send(*page, kBase + 0x10, 0, &byte), pv::TxStatusOK);
+                ASSERT_EQ(writer.record.directRange.last, kBase + 0xFFE);
+            }
+        }
+
+        Maps maps{readModes, writeModes, regions, slave_->fillPage()};
+        c.change(maps, *page);
+
+        Reader reader;
+        grantByte(*page, reader);
+        EXPECT_EQ(reader.record.directRange.first, kBase);
+        EXPECT_EQ(reader.record.directRange.last, kBase + c.readLast);
+        EXPECT_EQ(reader.record.readDirect, page->readStorage(0));
+        Writer writer;
+        writer.record.directWanted = 1;
+        std::uint8_t byte = 0;
+        ASSERT_EQ(writer.send(*page, kBase + 0x10, 0, &byte), pv::TxStatusOK);
+        EXPECT_EQ(writer.record.directRange.last, kBase + c.writeLast);
+    }
+}
+
+TEST_F(MemoryPageDirect, GrantsOverARunOfManyGranulesAreRevokedAfterEveryRegrant)
+{
+    setModes(kBase + 0xFFF, kBase + 0xFFF, pv::ACCESSMODE_DEVICE, pv::ACCESSMODE_DEVICE);
+    auto page = makePage(kBase);
+    for (std::uint64_t offset = 0; offset < 0xFFF; ++offset)
+        page->makeWritable(offset);
+
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        Reader reader;
+        grantByte(*page, reader);
+        ASSERT_EQ(reader.record.directRange.last, kBase + 0xFFE);
+        page->revokeReadDirect({kBase + 0x800, kBase + 0x800});
+        EXPECT_TRUE(reader.recorder.revoked(kBase + 0x800));
+    }
+
+    // A watching reader takes back write pointers handed out after its own
+    // grant, each time.
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        Writer writer;
+        writer.record.directWanted = 1;
+        std::uint8_t byte = 0;
+        ASSERT_EQ(writer.send(*page, kBase + 0x20, 0, &byte), pv::TxStatusOK);
+        ASSERT_NE(writer.record.writeDirect, nullptr);
+        Reader watcher;
+        watcher.record.writeTracking = 1;
+        grantByte(*page, watcher);
+        EXPECT_TRUE(writer.recorder.revoked(kBase + 0x20));
+        EXPECT_EQ(watcher.record.writeDirect, nullptr);
+        watcher.recorder.ranges.clear();
+        page->revokeReadDirect({kBase + 0x20, kBase + 0x20});
+        EXPECT_TRUE(watcher.recorder.revoked(kBase + 0x20));
+    }
+}
+
 TEST_F(MemoryPageDirect, DestroyingAPageLeavesItsChannelsEmpty)
 {
     auto page = makePage(kBase);
