@@ -11,6 +11,10 @@ namespace DMI {
 
 /// Told when the exclusive mark of the master that points at it is cleared.
 /// Slot order is fixed: the destructor, then exclusiveCleared.
+/// Lifetime: a target is called after the slab lock is released, so it must
+/// outlive every master that names it and every clear that may still be
+/// calling it (the processor's exclusive monitor lives as long as the
+/// platform); destroy targets only once no thread can clear a mark on them.
 class ExclusiveTarget
 {
 public:

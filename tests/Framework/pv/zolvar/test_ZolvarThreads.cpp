@@ -118,9 +118,12 @@ TEST(ZolvarThreads, DirectPathsRunConcurrently)
     ASSERT_TRUE(cache->addAlias(0, 4 * kSlabSize, kSlabSize));
     std::vector<std::thread> threads;
     std::atomic<int> failures{0};
+    // Another thread's clear may still be calling a target after its master
+    // has gone: targets live until every thread is done.
+    CountingTarget targets[kThreads];
     for (int thread = 0; thread < kThreads; ++thread) {
         threads.emplace_back([&, thread] {
-            CountingTarget target;
+            CountingTarget& target = targets[thread];
             for (int round = 0; round < kRounds; ++round) {
                 CountingMaster master(block.base());
                 master.exclusiveTarget = &target;
