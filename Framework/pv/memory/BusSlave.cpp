@@ -6,6 +6,7 @@
 #include "Framework/pv/memory/BusSlaveVOKA.h"
 #include "Framework/pv/memory/MemoryPage.h"
 #include "Framework/pv/routing/BusMapSingleton.h"
+#include "Framework/pv/zolvar/CacheHandle.h"
 #include "Framework/zg/scheduler/SchedulerTime.h"
 #include "Framework/zg/support/ZolvarConfig.h"
 
@@ -85,6 +86,14 @@ BusSlave::~BusSlave()
     // Pages first: they detach the channels that still lead to them.
     pages_.clear();
     fillPage_.reset();
+    // Slabs of the cache may point into the chunks: they stop serving them
+    // before the memory goes. The simulation is stopped during teardown.
+    if (zolvarEnabled_ && !chunks_.empty()) {
+        if (Zolvar::BusMaster* const cache = Zolvar::CacheHandle::live()) {
+            for (auto const& entry : chunks_)
+                cache->releaseHostBlock(entry.second.storage, entry.second.length);
+        }
+    }
     storageBlocks_.clear();
     chunks_.clear();
     view_.reset();

@@ -81,6 +81,8 @@ BusMaster::~BusMaster()
         }
         owned_[word] = 0;
     }
+    for (DefaultSlab* const slab : retired_)
+        DefaultSlab::destroy(slab);
 }
 
 BusMaster::LoadResult BusMaster::load(char const* path)
@@ -254,6 +256,29 @@ bool BusMaster::admits(char const* masterName) const
     if (trace_)
         std::printf(msg::kDisableMaster, name);
     return false;
+}
+
+void BusMaster::releaseHostBlock(std::uint8_t const* storage, std::uint64_t length)
+{
+    if (storage == nullptr || length == 0)
+        return;
+    std::uint8_t const* const end = storage + length;
+    OptionalLock guard(mutex_, locking_);
+    for (std::uint64_t word = 0; word < kSlabCount / 64; ++word) {
+        for (std::uint64_t bits = owned_[word]; bits != 0; bits &= bits - 1) {
+            std::uint64_t const index = word * 64 + static_cast<std::uint64_t>(__builtin_ctzll(bits));
+            DefaultSlab* const slab = slabs_[index].load(std::memory_order_relaxed);
+            if (!slab->overlapsHost(storage, end))
+                continue;
+            slab->retire();
+            for (std::atomic<DefaultSlab*>& entry : slabs_) {
+                if (entry.load(std::memory_order_relaxed) == slab)
+                    entry.store(nullptr, std::memory_order_release);
+            }
+            owned_[word] &= ~(std::uint64_t(1) << (index % 64));
+            retired_.push_back(slab);
+        }
+    }
 }
 
 DefaultSlab* BusMaster::getSlab(std::uint64_t address, DMI::Master* requester)

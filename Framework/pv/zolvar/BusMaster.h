@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <mutex>
+#include <vector>
 
 namespace Zolvar {
 
@@ -105,6 +106,15 @@ public:
         return slab->pointer(address);
     }
 
+    /// The host block [storage, storage + length) is about to be freed (a
+    /// memory slave goes away): every slab whose host window overlaps it is
+    /// retired (Slab::retire) and unpublished from its index and aliases, so
+    /// the next access makes a fresh slab from a new grant. Retired slabs are
+    /// freed with the cache, never earlier: a thread may still hold one.
+    /// Thread contract: called while the simulation is stopped, when no
+    /// master accesses memory through the block.
+    void releaseHostBlock(std::uint8_t const* storage, std::uint64_t length);
+
     GlobalMonitor& globalMonitor() { return monitor_; }
     bool traceOn() const { return trace_; }
     bool locking() const { return locking_; }
@@ -149,6 +159,7 @@ private:
     std::uint64_t patternCount_;
     char patterns_[kMasterPatterns][kPatternSize];
     bool nonDefaultGlobalMonitor_;
+    std::vector<DefaultSlab*> retired_;
 };
 
 }  // namespace Zolvar

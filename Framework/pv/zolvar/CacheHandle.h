@@ -31,6 +31,10 @@ public:
     /// off); see BusMaster::admits for the message it may print.
     bool admits(char const* masterName) const { return cache_ != nullptr && cache_->admits(masterName); }
 
+    /// The cache while some handle of this framework copy holds it, else null;
+    /// never makes it. For memory slaves telling the cache of freed storage.
+    static BusMaster* live();
+
 private:
     std::unique_ptr<ProcessSingleton::Pointer<BusMaster>> pointer_;
     BusMaster* cache_;

@@ -224,6 +224,41 @@ void Slab<SlabShift, PageShift>::clearExclusive(std::uint64_t address)
         (index < 8 ? inlineTargets[index] : moreTargets[index - 8])->exclusiveCleared();
 }
 
+template <unsigned SlabShift, unsigned PageShift>
+bool Slab<SlabShift, PageShift>::overlapsHost(std::uint8_t const* begin, std::uint8_t const* end) const
+{
+    // As integers: the window start may lie before the anchor's allocation.
+    std::uintptr_t const window =
+        reinterpret_cast<std::uintptr_t>(anchor_) - static_cast<std::uintptr_t>(anchorOffset_);
+    std::uintptr_t const first = reinterpret_cast<std::uintptr_t>(begin);
+    std::uintptr_t const last = reinterpret_cast<std::uintptr_t>(end);
+    return first < window + kSize && window < last;
+}
+
+template <unsigned SlabShift, unsigned PageShift>
+void Slab<SlabShift, PageShift>::retire()
+{
+    OptionalLock guard(mutex_, locking_);
+    std::size_t const count = viewCount_.load(std::memory_order_acquire);
+    for (std::size_t at = 0; at < count; ++at) {
+        for (std::size_t word = 0; word < kPages / 64; ++word) {
+            views_[at].refused[word].store(~std::uint64_t(0), std::memory_order_relaxed);
+            views_[at].served[word].store(0, std::memory_order_release);
+        }
+    }
+    for (std::size_t page = 0; page < kPages; ++page) {
+        for (Element* element = this->head(page); element != nullptr; element = element->next()) {
+            for (std::size_t at = 0; at < count; ++at)
+                element->object()->pageWritten((views_[at].index << SlabShift) | (std::uint64_t(page) << PageShift),
+                                               kPageSize);
+        }
+    }
+    for (std::uint64_t& word : pageBits_)
+        word = 0;
+    // Listed masters are free to join the lists of the slab that replaces this one.
+    this->clearAll();
+}
+
 template class Slab<26, 12>;
 
 }  // namespace Zolvar

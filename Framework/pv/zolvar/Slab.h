@@ -96,6 +96,18 @@ public:
     /// and calls their exclusive targets after the slab lock is released.
     void clearExclusive(std::uint64_t address);
 
+    /// Whether the slab's host window (where its pages would lie in the host)
+    /// overlaps [begin, end).
+    bool overlapsHost(std::uint8_t const* begin, std::uint8_t const* end) const;
+
+    /// Stops serving for good, because memory the slab points into is being
+    /// freed: every page of every index is refused from now on (hostPointer
+    /// and access return null), the masters listed on its pages get a
+    /// page-written notice for each index (so they drop their pointers) and
+    /// leave the lists. The object itself stays valid for threads that still
+    /// hold it.
+    void retire();
+
     bool pageClaimed(std::uint64_t pageIndex) const { return (pageBits_[pageIndex / 64] >> (pageIndex % 64)) & 1U; }
 
 private:

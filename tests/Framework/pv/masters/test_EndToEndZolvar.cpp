@@ -1,6 +1,8 @@
 // Runs in a process of its own: Zolvar's settings are read once per process,
 // from TOVARO_ZOLVAR, when the first bus master or slave is built.
 
+#include "Framework/pv/zolvar/CacheHandle.h"
+
 #include "EndToEnd.h"
 
 #include <cstdio>
@@ -73,6 +75,39 @@ TEST_F(ZolvarOn, MasterOutsideThePatternsUsesTheBus)
     EXPECT_EQ(generators.read(GeneratorKind::RandomContext, 0x5000, 64), bytes);
     EXPECT_GT(bus.bridge.reads, reads);
     writeAndReadEveryKind(bus, kRanges);
+}
+
+// A host that tears the platform down and builds it again in the same
+// process: the slab made for the first slave's memory must not serve the
+// second's accesses (it would point into freed memory).
+TEST_F(ZolvarOn, RebuiltSlaveIsServedFromItsOwnMemory)
+{
+    // Another holder keeps the cache alive across the two platforms.
+    Zolvar::CacheHandle cache;
+    ASSERT_NE(cache.get(), nullptr);
+    for (GeneratorKind const kind : {GeneratorKind::RandomContext, GeneratorKind::Streaming}) {
+        SCOPED_TRACE(kindName(kind));
+        std::vector<std::uint8_t> const before = pattern(256, 11);
+        std::vector<std::uint8_t> const after = pattern(256, 12);
+        {
+            MemoryBus bus(kRanges, "top:cpu");
+            Generators generators(bus);
+            ASSERT_TRUE(generators.write(GeneratorKind::RandomContext, 0x4000, before));
+            int const reads = bus.bridge.reads;
+            EXPECT_EQ(generators.read(kind, 0x4000, before.size()), before);
+            EXPECT_EQ(bus.bridge.reads, reads) << "the first read did not use the slab";
+            ASSERT_NE(cache.get()->findSlab(0x4000), nullptr);
+        }
+        MemoryBus bus(kRanges, "top:cpu");
+        Generators generators(bus);
+        ASSERT_TRUE(generators.write(GeneratorKind::Plain, 0x4000, after));
+        EXPECT_EQ(generators.read(kind, 0x4000, after.size()), after);
+        EXPECT_EQ(generators.read(GeneratorKind::RandomContext, 0x4000, after.size()), after);
+        // Direct writes land in the new slave too.
+        ASSERT_TRUE(generators.write(GeneratorKind::RandomContext, 0x5000, before));
+        EXPECT_EQ(stored(*bus.slaves[0], 0x5000, before.size()), before);
+        EXPECT_EQ(generators.read(kind, 0x5000, before.size()), before);
+    }
 }
 
 }  // namespace test_EndToEndZolvar

@@ -231,6 +231,44 @@ TEST(ZolvarCache, AliasOfOtherMemoryIsNotServed)
     EXPECT_EQ(2, master.grants.load());  // a refused page is not asked again
 }
 
+/// A memory device that goes away: the slab serving its storage (under both
+/// aliased indices) stops serving it, tells the masters listed on its pages,
+/// and the next access makes a fresh slab from the new grant. A slab whose
+/// host window lies elsewhere stays.
+TEST(ZolvarCache, ReleasedHostBlockIsServedNoMore)
+{
+    HostBlock first(kSlabSize);
+    HostBlock second(kSlabSize);
+    HostBlock other(kSlabSize);
+    auto cache = makeCache();
+    ASSERT_TRUE(cache->addAlias(0, 2 * kSlabSize, kSlabSize));
+    cache->setRangeEnabled(4 * kSlabSize, kSlabSize, true);
+    FakeMaster old({{0, kSlabSize, first.base()},
+                    {2 * kSlabSize, kSlabSize, first.base()},
+                    {4 * kSlabSize, kSlabSize, other.base()}});
+    ASSERT_EQ(first.base() + 0x2000, cache->hostPointer(0x2000, 8, &old));
+    ASSERT_EQ(first.base() + 0x2000, cache->hostPointer(2 * kSlabSize + 0x2000, 8, &old));
+    ASSERT_EQ(other.base() + 0x40, cache->hostPointer(4 * kSlabSize + 0x40, 8, &old));
+    DefaultSlab* const retired = cache->findSlab(0);
+    DefaultSlab* const kept = cache->findSlab(4 * kSlabSize);
+    Zolvar::DMI::PageRequest request{&old, 0, 0, nullptr};
+    ASSERT_NE(nullptr, retired->access(0x2000, request, Zolvar::kAccessPageClaim));
+
+    cache->releaseHostBlock(first.base() + 0x1000, 0x1000);
+    EXPECT_EQ(2, old.written);  // one notice per index of the slab
+    EXPECT_FALSE(old.listed());
+    EXPECT_EQ(nullptr, cache->findSlab(0));
+    EXPECT_EQ(nullptr, cache->findSlab(2 * kSlabSize));
+    EXPECT_FALSE(retired->served(0x2000, 8));
+    EXPECT_EQ(nullptr, retired->access(0x2000, request, Zolvar::kAccessCompute));
+    EXPECT_EQ(kept, cache->findSlab(4 * kSlabSize));
+
+    FakeMaster fresh({{0, kSlabSize, second.base()}, {2 * kSlabSize, kSlabSize, second.base()}});
+    EXPECT_EQ(second.base() + 0x2000, cache->hostPointer(0x2000, 8, &fresh));
+    EXPECT_EQ(second.base() + 0x2000, cache->hostPointer(2 * kSlabSize + 0x2000, 8, &fresh));
+    EXPECT_NE(retired, cache->findSlab(0));
+}
+
 struct AdmissionCase
 {
     char const* name;
