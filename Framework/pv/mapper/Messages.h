@@ -23,7 +23,7 @@ constexpr char const kWrapperNameSuffix[] = "].wendramaster";
 constexpr char const kInputPort[] = "wendra_s";
 constexpr char const kOutputPort[] = "wendra_m";
 constexpr char const kMapperControlPort[] = "control";
-constexpr char const kMapperSuffix[] = ":mapper";
+constexpr char const kMapperName[] = "mapper";
 
 /// Parameters of the logger, and the mapper parameter it sets with
 /// "trace_snoops".

@@ -5,6 +5,7 @@
 #include "Framework/pv/core/SnoopRequest.h"
 #include "Framework/pv/core/Status.h"
 #include "Framework/pv/mapper/Messages.h"
+#include "Framework/pv/mapper/RemapRequest.h"
 #include "Framework/pv/routing/BusLibraryTables.h"
 
 #include <cstring>
@@ -198,6 +199,8 @@ WendraLogger::WendraLogger(std::string const& instanceName, zg::SimulationContex
     zg::TargetInfoEntry const& entry = busLoggerTargetInfoEntry();
     traceStub_->setupParameters(entry.parameterInfos, entry.parameterCount, params);
 
+    // With trace_snoops the mapper hands upstream snoops to
+    // "handleSnoopRequest" instead of forwarding them itself.
     if (traceSnoops_ != 0)
         mapperParams_[text::kSnoopHandlingParameter] = text::kSnoopHandlingHandle;
 
@@ -255,7 +258,13 @@ void WendraLogger::recomputeTracingActive()
 
 unsigned WendraLogger::remap(RemapRequest& request)
 {
-    (void)request;
+    if (tracingActive_ != 0 && (traceDebug_ != 0 || !request.attributes.isDebug())) {
+        request.context = 0;
+        request.intermediary = this;
+    }
+    // The logger never moves a transaction to another page.
+    if (request.passThroughHint != 0)
+        request.noTranslation = 1;
     return 0;
 }
 
