@@ -345,11 +345,15 @@ public:
         words.push_back(mine.word);
         arguments.push_back(mine.argument);
         addresses.push_back(request.address);
+        atHandler.push_back(request.channel->addressAtHandler(request));
+        ofMaster.push_back(request.channel->upstreamAddress(request.address));
         return request.channel->runNext(request);
     }
     std::vector<std::uint64_t> words;
     std::vector<void*> arguments;
     std::vector<std::uint64_t> addresses;
+    std::vector<std::uint64_t> atHandler;
+    std::vector<std::uint64_t> ofMaster;
 };
 
 TEST(RemapObservers, AttachedHandlersRunInOrderWithDataAndTheOffsetBeforeTheRemap)
@@ -381,6 +385,9 @@ TEST(RemapObservers, AttachedHandlersRunInOrderWithDataAndTheOffsetBeforeTheRema
     EXPECT_EQ(first.arguments, (std::vector<void*>{&data, &data}));
     EXPECT_EQ(second.arguments, (std::vector<void*>{nullptr, nullptr}));
     EXPECT_EQ(third.addresses, (std::vector<std::uint64_t>{0x53010, 0x53020}));
+    // Where the owner saw the request, and where the master sent it.
+    EXPECT_EQ(second.atHandler, (std::vector<std::uint64_t>{0x50010, 0x50020}));
+    EXPECT_EQ(second.ofMaster, (std::vector<std::uint64_t>{0x10010, 0x10020}));
     EXPECT_EQ(step.endpoint.addresses, (std::vector<std::uint64_t>{0x53010, 0x53020}));
     channel->release();
 }
