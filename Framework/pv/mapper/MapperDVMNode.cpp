@@ -20,35 +20,35 @@ char const* trafficModeName(std::uint32_t mode)
 {
     switch (mode) {
     case MapperModeForward:
-        return text::kModeForward;
+        return text::kDVMModeForward;
     case MapperModeTerminate:
-        return text::kModeTerminate;
+        return text::kDVMModeTerminate;
     case MapperModeHandle:
-        return text::kModeHandle;
+        return text::kDVMModeHandle;
     default:
-        return text::kModeErrorLower;
+        return text::kDVMModeErrorLower;
     }
 }
 
 // The snoop mode prints its unset value apart from values out of range.
 char const* snoopModeName(std::uint32_t mode)
 {
-    return mode == MapperModeError    ? text::kModeErrorLower
+    return mode == MapperModeError    ? text::kDVMModeErrorLower
            : mode <= MapperModeHandle ? trafficModeName(mode)
-                                      : text::kModeErrorUpper;
+                                      : text::kDVMModeErrorUpper;
 }
 
 char const* busMapChangedModeName(std::uint32_t mode)
 {
     switch (mode) {
     case MapperBusMapChangedError:
-        return text::kModeErrorLower;
+        return text::kDVMModeErrorLower;
     case MapperBusMapChangedForward:
-        return text::kModeForward;
+        return text::kDVMModeForward;
     case MapperBusMapChangedUseRemapDecisionGroup:
-        return text::kModeUseRemapDecisionGroup;
+        return text::kDVMModeUseRemapDecisionGroup;
     default:
-        return text::kModeErrorUpper;
+        return text::kDVMModeErrorUpper;
     }
 }
 

@@ -15,12 +15,12 @@ namespace mapper {
 
 /// Mode names in the print; the lower-case "error" is an unset mode, the
 /// upper-case one a value out of range.
-constexpr char const kModeForward[] = "forward";
-constexpr char const kModeTerminate[] = "terminate";
-constexpr char const kModeHandle[] = "handle";
-constexpr char const kModeUseRemapDecisionGroup[] = "use_remapdecisiongroup";
-constexpr char const kModeErrorLower[] = "error";
-constexpr char const kModeErrorUpper[] = "ERROR";
+constexpr char const kDVMModeForward[] = "forward";
+constexpr char const kDVMModeTerminate[] = "terminate";
+constexpr char const kDVMModeHandle[] = "handle";
+constexpr char const kDVMModeUseRemapDecisionGroup[] = "use_remapdecisiongroup";
+constexpr char const kDVMModeErrorLower[] = "error";
+constexpr char const kDVMModeErrorUpper[] = "ERROR";
 
 /// The first print line: the instance name, then each label with its mode,
 /// then the labels of the owner behaviours that are bound.
