@@ -14,7 +14,7 @@ namespace pv {
 
 namespace MapperDVMNode_cpp {
 
-namespace text = msg::mapper;
+namespace text = msg::dvm;
 
 char const* trafficModeName(std::uint32_t mode)
 {
@@ -70,7 +70,7 @@ std::string MapperDVMNode::dvm_node_collection_t::ownerName() const
 
 void MapperDVMNode::dvm_node_collection_t::print(std::ostream& stream, std::string const& prefix) const
 {
-    namespace text = msg::mapper;
+    namespace text = msg::dvm;
     if (!initialised)
         stream << prefix << text::kDVMUninitialised;
     for (DVMNodeRecord const& record : records) {
@@ -194,7 +194,7 @@ void MapperDVMNode::discover()
 
 void MapperDVMNode::checkOwnerBindings()
 {
-    namespace text = msg::mapper;
+    namespace text = msg::dvm;
     bool const upstreamHandled = modes_.dvmFromUpstream == MapperModeHandle;
     bool const downstreamHandled = modes_.dvmFromDownstream == MapperModeHandle;
     if (!upstreamHandled && !downstreamHandled)
