@@ -108,7 +108,7 @@ WendraMapperBase::WendraMapperBase(std::string const& instanceName, zg::Simulati
     zg::Port::connectToWithResult(&abortPort_, &abortSlave_);
     zg::Port::connectToWithResult(&ignorePort_, &ignoreSlave_);
 
-    legacy_.attach(input_, getHierarchicalName().c_str(), this);
+    legacy_.attach(input_, zg::Component::getName().c_str(), this);
 
     publishPort(text::kInputPort, &input_);
     if (outputCount_ == 1) {
