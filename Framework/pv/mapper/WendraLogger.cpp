@@ -264,7 +264,7 @@ Tx_Result WendraLogger::read(std::uint64_t address, Request& record, RemapContex
     using namespace WendraLogger_cpp;
     std::uint32_t const costBefore = static_cast<std::uint32_t>(record.accumulatedCost);
     TransactionAttributes const attributes =
-        onward.attributes != nullptr ? *onward.attributes : TransactionAttributes();
+        onward.liveAttributes != nullptr ? *onward.liveAttributes : onward.attributes;
     auto const size = static_cast<std::uint8_t>(record.log2Size);
     auto const beats = static_cast<std::uint16_t>(record.beats);
     auto const operation = static_cast<std::uint8_t>(record.operation);
@@ -290,7 +290,7 @@ Tx_Result WendraLogger::write(std::uint64_t address, Request& record, RemapConte
     using namespace WendraLogger_cpp;
     std::uint32_t const costBefore = static_cast<std::uint32_t>(record.accumulatedCost);
     TransactionAttributes const attributes =
-        onward.attributes != nullptr ? *onward.attributes : TransactionAttributes();
+        onward.liveAttributes != nullptr ? *onward.liveAttributes : onward.attributes;
     auto const size = static_cast<std::uint8_t>(record.log2Size);
     auto const beats = static_cast<std::uint16_t>(record.beats);
     auto const operation = static_cast<std::uint8_t>(record.operation);
