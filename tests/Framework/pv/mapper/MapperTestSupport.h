@@ -10,13 +10,16 @@
 #include "Framework/pv/core/ChannelHandler.h"
 #include "Framework/pv/mapper/RemapRequest.h"
 #include "Framework/pv/mapper/WendraMapper.h"
+#include "Framework/trace/sources/RuvoTrace.h"
 #include "Framework/zg/objects/ZGControlProtocol.h"
 #include "Framework/zg/parameters/Params.h"
 
 #include "tests/Framework/pv/routing/RegistryReset.h"
 #include "tests/Framework/pv/routing/TestBus.h"
 
+#include <array>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
@@ -98,6 +101,39 @@ public:
 private:
     pv::ChannelHandlerBase::Observer* registry_;
     std::uint32_t index_ = 0;
+};
+
+/// Counts and forwards every access it is handed.
+class CountingIntermediary : public pv::RemapTransactionIntermediary
+{
+public:
+    pv::Tx_Result read(std::uint64_t address, pv::Request& record,
+                       pv::RemapContextTransactionGenerator& onward) override
+    {
+        ++reads;
+        return onward.forward(address, record, 0);
+    }
+    pv::Tx_Result write(std::uint64_t address, pv::Request& record,
+                        pv::RemapContextTransactionGenerator& onward) override
+    {
+        ++writes;
+        return onward.forward(address, record, 0);
+    }
+    int reads = 0;
+    int writes = 0;
+};
+
+/// The three flags of each deadlock event (one byte each after the record's
+/// two-byte header).
+struct DeadlockEvents
+{
+    static void callback(void* self, RUVO::v1::EventClass*, void const* record)
+    {
+        std::array<std::uint8_t, 3> flags;
+        std::memcpy(flags.data(), static_cast<std::uint8_t const*>(record) + 2, flags.size());
+        static_cast<DeadlockEvents*>(self)->events.push_back(flags);
+    }
+    std::vector<std::array<std::uint8_t, 3>> events;
 };
 
 /// Each rig starts from a bus map registry without links and leaves none.

@@ -380,19 +380,6 @@ TEST(WendraMapperBusMap, TheControllerCanAnnounceAWholeChangeUpstream)
 // ---------------------------------------------------------------------------
 // Trace sources.
 
-/// The three flags of each deadlock event (one byte each after the record's
-/// two-byte header).
-struct DeadlockEvents
-{
-    static void callback(void* self, RUVO::v1::EventClass*, void const* record)
-    {
-        std::array<std::uint8_t, 3> flags;
-        std::memcpy(flags.data(), static_cast<std::uint8_t const*>(record) + 2, flags.size());
-        static_cast<DeadlockEvents*>(self)->events.push_back(flags);
-    }
-    std::vector<std::array<std::uint8_t, 3>> events;
-};
-
 TEST(WendraMapperTrace, SourcesAreNamedAndListedOnlyWithASimulationContext)
 {
     pv::WendraMapper<1, 1> bare("top:bare", nullptr, zg::Params());

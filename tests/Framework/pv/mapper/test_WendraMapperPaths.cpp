@@ -12,7 +12,9 @@
 #include "Framework/pv/memory/BusSlaveFactory.h"
 
 #include "MapperTestSupport.h"
+#include "tests/support/TestSimulationContext.h"
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -135,26 +137,6 @@ TEST_F(MapperPath, ACompletedTransactionEndsWithTheControllersStatusAndIsNotCach
     EXPECT_EQ(2, controller.remaps);
 }
 
-/// Counts and forwards every access it is handed.
-class CountingIntermediary : public pv::RemapTransactionIntermediary
-{
-public:
-    pv::Tx_Result read(std::uint64_t address, pv::Request& record,
-                       pv::RemapContextTransactionGenerator& onward) override
-    {
-        ++reads;
-        return onward.forward(address, record, 0);
-    }
-    pv::Tx_Result write(std::uint64_t address, pv::Request& record,
-                        pv::RemapContextTransactionGenerator& onward) override
-    {
-        ++writes;
-        return onward.forward(address, record, 0);
-    }
-    int reads = 0;
-    int writes = 0;
-};
-
 // Through an intermediary every access passes the intermediary, but the
 // controller decides once per channel; a mapper reset drops the route.
 TEST_F(MapperPath, AnIntermediarySeesEveryAccessOfItsRoute)
@@ -177,6 +159,83 @@ TEST_F(MapperPath, AnIntermediarySeesEveryAccessOfItsRoute)
     EXPECT_EQ(0x01020304u, read(0x0100));
     EXPECT_EQ(3, intermediary.reads);
     EXPECT_EQ(decided + 1, controller.remaps);
+}
+
+/// A slave that ends requests on its own endpoint and runs `during` inside
+/// each access it serves.
+class ActingSlave : public pv::Channel<pv::AccessRead>::Handler
+{
+public:
+    ActingSlave()
+    {
+        port.doReadAccess.bind(this, [](void* self, pv::DownstreamRequest<pv::AccessRead>* request) {
+            std::uint64_t const page = request->address & ~std::uint64_t{0xFFF};
+            request->channel->narrowValidRange({page, page | 0xFFF}, page);
+            return request->completeAtEndpoint(*static_cast<ActingSlave*>(self));
+        });
+    }
+    pv::Tx_Result handle(pv::DownstreamRequest<pv::AccessRead>&) override
+    {
+        ++accesses;
+        if (during)
+            during();
+        return pv::Tx_Result(pv::TxStatusOK);
+    }
+
+    pv::Bus port;
+    std::function<void()> during;
+    int accesses = 0;
+};
+
+// A reset of the mapper while an access of an established intermediary
+// route is on its way below the mapper: the route's handler reports the
+// dispatch that saw it and the mapper fires its deadlock source with the
+// flags as reported. A direct route reports to its bus master only.
+TEST(WendraMapperDeadlock, AResetUnderAnIntermediaryRouteIsAPotentialDeadlock)
+{
+    struct Case
+    {
+        char const* label;
+        bool intermediary;
+        std::vector<std::array<std::uint8_t, 3>> events;
+    };
+    Case const cases[] = {
+        {"intermediary route", true, {{1, 0, 0}}},
+        {"direct route", false, {}},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.label);
+        RegistryGuard guard;
+        zg_test::TestSimulationContext context;
+        pv::BusMasterImpl master("top:cpu", nullptr);
+        pv::WendraMapper<1, 64> mapper("top:mapper", &context, zg::Params());
+        TestController controller;
+        ActingSlave slave;
+        CountingIntermediary intermediary;
+        zg::Port::connectToWithResult(&master.wendra_m, mapper.getPort("wendra_s"));
+        zg::Port::connectToWithResult(mapper.getPort("control"), &controller.port);
+        zg::Port::connectToWithResult(&mapper.getOutput(1), &slave.port);
+        controller.answerWith([&intermediary, &c](pv::RemapRequest& request) {
+            if (c.intermediary)
+                request.intermediary = &intermediary;
+            return 1u;
+        });
+        std::unique_ptr<pv::TransactionGenerator> generator(master.control.createTransactionGenerator());
+        controller.port.reset();
+
+        std::uint32_t data = 0;
+        generator->read(0x2000, 2, &data, false, nullptr);
+        ASSERT_EQ(1, controller.remaps);
+        auto& source = mapper.getBusDeadlockTrace();
+        DeadlockEvents log;
+        ASSERT_EQ(vexal::VOKA_STATUS_OK,
+                  source.CreateEventClass(0x7)->RegisterCallback(&DeadlockEvents::callback, &log));
+        slave.during = [&controller] { controller.port.reset(); };
+        generator->read(0x2004, 2, &data, false, nullptr);
+        source.UnregisterAll();
+        EXPECT_EQ(2, slave.accesses);
+        EXPECT_EQ(c.events, log.events);
+    }
 }
 
 }  // namespace
