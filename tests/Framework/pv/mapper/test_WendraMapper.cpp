@@ -10,9 +10,11 @@
 #include "Framework/pv/routing/BusMapSingleton.h"
 
 #include "MapperTestSupport.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/TestSimulationContext.h"
 
 #include <array>
+#include <csignal>
 #include <cstdint>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -162,6 +164,8 @@ enum class Step
     Read,
     DebugRead,
     DebugWrite,
+    LegacyRead,
+    LegacyDebugRead,
     Assert,
     Release,
     Pulse,
@@ -179,6 +183,19 @@ void run(MapperRig<1>& rig, Step step)
     case Step::DebugWrite:
         rig.master.send<pv::AccessWrite>(0x100, 1, kDebugAttribute);
         break;
+    case Step::LegacyRead:
+    case Step::LegacyDebugRead: {
+        std::uint32_t word = 0;
+        pv::ReadTransaction transaction;
+        transaction.address = 0x100;
+        transaction.widthLog2 = 2;
+        transaction.data = reinterpret_cast<std::uint8_t*>(&word);
+        if (step == Step::LegacyRead)
+            rig.master.port.read(transaction);
+        else
+            rig.master.port.debugRead(transaction);
+        break;
+    }
     case Step::Assert:
         rig.mapper.getResetPort().setValue(zg::Signal::Set);
         break;
@@ -209,6 +226,8 @@ TEST(WendraMapperReset, TheFirstResetAfterTrafficIsReportedOnce)
         {"traffic, then the control pulse", {Step::Read, Step::Pulse, Step::Read, Step::Pulse}, 1},
         {"debug reads and writes, then reset", {Step::DebugRead, Step::DebugWrite, Step::Pulse}, 0},
         {"debug read, read, reset", {Step::DebugRead, Step::Read, Step::Assert}, 1},
+        {"a debugger's legacy read, then reset", {Step::LegacyDebugRead, Step::Pulse}, 0},
+        {"a legacy read, then reset", {Step::LegacyRead, Step::Pulse}, 1},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.label);
@@ -224,17 +243,21 @@ TEST(WendraMapperReset, TheFirstResetAfterTrafficIsReportedOnce)
     }
 }
 
-// Without a receiver the complaint ends the process.
+// Without a receiver the complaint is printed and ends the process.
 TEST(WendraMapperReset, AnUnreceivedComplaintStopsTheProcess)
 {
-    EXPECT_EXIT(
-        {
-            MapperRig<1> rig;
-            rig.attach(0);
-            rig.master.read(0x100);
-            rig.controller.port.reset();
-        },
-        ::testing::KilledBySignal(SIGABRT), "");
+    ChildSplitResult const result = runInChildSplit([] {
+        MapperRig<1> rig;
+        rig.attach(0);
+        rig.master.read(0x100);
+        rig.controller.port.reset();
+        return 0;
+    });
+    EXPECT_FALSE(result.exited);
+    EXPECT_EQ(SIGABRT, result.status);
+    EXPECT_EQ("FATAL ERROR: top.mapper - Initial reset is after bus transactions have been observed at the slave "
+              "port.\n\n",
+              result.out);
 }
 
 // Entering reset resets the decision group and tells the listeners once;
