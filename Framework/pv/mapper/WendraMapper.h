@@ -69,6 +69,10 @@ public:
 
     ~WendraMapperBase() override;
 
+    /// The component's name (the DVM node's getName gives the hierarchical
+    /// name to DVM peers).
+    using zg::Component::getName;
+
     Bus& getInput() { return input_; }
     Bus& getOutput(std::uint32_t index) { return outputs_[index]; }
     std::uint32_t getOutputCount() const { return outputCount_; }

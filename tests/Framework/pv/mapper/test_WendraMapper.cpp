@@ -67,8 +67,9 @@ TEST(WendraMapperRoute, TheControllersAnswerChoosesTheOutputOrAnInternalSlave)
             EXPECT_EQ(0x1234u, c.write ? endpoint.writes[0].address : endpoint.reads[0].address);
         }
         // The slave that completes without effect reads zeros.
-        if (c.answer == 0xFFFFFFFE && !c.write)
+        if (c.answer == 0xFFFFFFFE && !c.write) {
             EXPECT_EQ(0u, rig.master.buffer[0]);
+        }
     }
 }
 
@@ -367,8 +368,9 @@ TEST(WendraMapperBusMap, ChangesArePassedUpstreamAsGivenUntilATransactionWasForw
         rig.attach(0);
         CountingListener listener(rig.mapper);
         rig.controller.answerWith(0);
-        if (c.forwardFirst)
+        if (c.forwardFirst) {
             ASSERT_EQ(pv::TxStatusOK, rig.master.read(0x3010).status);
+        }
         std::uint64_t const generation = rig.mapper.getDecisionGroup().impl().generation();
         // Which output reports the change plays no part.
         rig.mapper.getOutput(17).busMapChanged(0x3000, 0x1000);
