@@ -20,11 +20,11 @@ char const* trafficModeName(std::uint32_t mode)
 {
     switch (mode) {
     case MapperModeForward:
-        return text::kDVMModeForward;
+        return msg::mapper::kValueForward;
     case MapperModeTerminate:
-        return text::kDVMModeTerminate;
+        return msg::mapper::kValueTerminate;
     case MapperModeHandle:
-        return text::kDVMModeHandle;
+        return msg::mapper::kValueHandle;
     default:
         return text::kDVMModeErrorLower;
     }
@@ -44,9 +44,9 @@ char const* busMapChangedModeName(std::uint32_t mode)
     case MapperBusMapChangedError:
         return text::kDVMModeErrorLower;
     case MapperBusMapChangedForward:
-        return text::kDVMModeForward;
+        return msg::mapper::kValueForward;
     case MapperBusMapChangedUseRemapDecisionGroup:
-        return text::kDVMModeUseRemapDecisionGroup;
+        return msg::mapper::kValueUseRemapDecisionGroup;
     default:
         return text::kDVMModeErrorUpper;
     }

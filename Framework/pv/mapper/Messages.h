@@ -129,12 +129,9 @@ constexpr unsigned kSnoopOperationMask = 0x1C27FE;
 // bindings.
 namespace dvm {
 
-/// Mode names in the print; the lower-case "error" is an unset mode, the
-/// upper-case one a value out of range.
-constexpr char const kDVMModeForward[] = "forward";
-constexpr char const kDVMModeTerminate[] = "terminate";
-constexpr char const kDVMModeHandle[] = "handle";
-constexpr char const kDVMModeUseRemapDecisionGroup[] = "use_remapdecisiongroup";
+/// Mode names in the print are the parameter values (mapper section); the
+/// lower-case "error" is an unset mode, the upper-case one a value out of
+/// range.
 constexpr char const kDVMModeErrorLower[] = "error";
 constexpr char const kDVMModeErrorUpper[] = "ERROR";
 
