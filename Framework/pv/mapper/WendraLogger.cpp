@@ -6,6 +6,7 @@
 #include "Framework/pv/core/Status.h"
 #include "Framework/pv/mapper/Messages.h"
 #include "Framework/pv/mapper/RemapRequest.h"
+#include "Framework/pv/mapper/WendraMapperFactory.h"
 #include "Framework/pv/routing/BusLibraryTables.h"
 
 #include <cstring>
@@ -203,6 +204,15 @@ WendraLogger::WendraLogger(std::string const& instanceName, zg::SimulationContex
     // "handleSnoopRequest" instead of forwarding them itself.
     if (traceSnoops_ != 0)
         mapperParams_[text::kSnoopHandlingParameter] = text::kSnoopHandlingHandle;
+    WendraMapperFactory* const factory = WendraMapperFactory::create();
+    mapper_ = factory->instantiate(makeChildName(text::kMapperName), context, mapperParams_);
+    factory->dereference();
+    if (mapper_ != nullptr) {
+        addBusSlave(mapper_);
+        zg::Port::connectToWithResult(mapper_->getPort(text::kMapperControlPort), &control_);
+        zg::Port::connectToWithResult(&wendra_s, mapper_->getPort(text::kInputPort));
+        zg::Port::connectToWithResult(mapper_->getIndexedPort(text::kOutputPort, 0), &wendra_m);
+    }
 
     control_.remap.bindMember<&WendraLogger::remap>(this);
     control_.handleSnoopRequest.bindMember<&WendraLogger::handleSnoopRequest>(this);

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace logger_access_test {
 
 using logger_test::Event;
 using logger_test::LoggerTraceRecorder;
@@ -357,4 +357,4 @@ TEST(WendraLoggerFactory, MakesLoggersFromItsParameters)
     EXPECT_EQ(logger->getHierarchicalName(), "top.bus_logger");
 }
 
-}  // namespace
+}  // namespace logger_access_test

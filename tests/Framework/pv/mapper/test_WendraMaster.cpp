@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-namespace {
+namespace wendra_master_test {
 
 using pv_test::FakeMemory;
 
@@ -248,4 +248,4 @@ TEST_F(LegacyMasterAdapterTest, ReadWithoutAttributesUsesTheDefaultBlock)
     EXPECT_EQ(memory.lastAttributes.attributes, 0u);
 }
 
-}  // namespace
+}  // namespace wendra_master_test
