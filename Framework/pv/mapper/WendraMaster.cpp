@@ -96,21 +96,23 @@ void wendramaster_t::init(std::uint32_t index, std::string const& name, zg::Comp
 
 void wendramaster_t::setAccessHint(std::uint32_t hint)
 {
-    assert(generator_ != nullptr && "access through a bus-master wrapper before init");
-    generator_->setAccessHint(hint);
+    if (generator_ != nullptr)
+        generator_->setAccessHint(hint);
 }
 
 Tx_Result wendramaster_t::read(TransactionAttributes const& attributes, RequestHead& head, std::uint64_t address,
                                RandomContextAccess& access)
 {
-    assert(generator_ != nullptr && "access through a bus-master wrapper before init");
+    if (generator_ == nullptr)
+        return Tx_Result();
     return generator_->read(attributes, head, address, access);
 }
 
 Tx_Result wendramaster_t::write(TransactionAttributes const& attributes, RequestHead& head, std::uint64_t address,
                                 RandomContextAccess access)
 {
-    assert(generator_ != nullptr && "access through a bus-master wrapper before init");
+    if (generator_ == nullptr)
+        return Tx_Result();
     return generator_->write(attributes, head, address, access);
 }
 

@@ -37,9 +37,11 @@ struct RequestHead;
 /// so nothing a logger contains ever owns that logger (see
 /// LegacyMasterAdapter).
 ///
-/// Built empty, initialised once, then used; accesses before init are a
-/// programming error. Elaborating thread for init and destruction,
-/// simulation thread for accesses.
+/// Built empty, initialised once, then used. An access before init reaches
+/// nothing: it fails with the unanswered status 0 (setAccessHint is
+/// ignored). The component given to init must outlive the wrapper (the
+/// wrapper deletes the generator, which its master made). Elaborating thread
+/// for init and destruction, simulation thread for accesses.
 class wendramaster_t : public Bus
 {
 public:

@@ -1,11 +1,14 @@
 #include "Framework/pv/core/Request.h"
 #include "Framework/pv/core/SnoopRequest.h"
 #include "Framework/pv/mapper/LegacyMasterAdapter.h"
+#include "Framework/pv/mapper/WendraLogger.h"
 #include "Framework/pv/mapper/WendraMaster.h"
 #include "Framework/pv/masters/TransactionMasterControl.h"
 #include "Framework/zg/objects/Component.h"
 
 #include "../masters/FakeMemory.h"
+#include "LoggerTraceRecorder.h"
+#include "tests/support/TestSimulationContext.h"
 
 #include <cstdint>
 #include <gtest/gtest.h>
@@ -149,6 +152,54 @@ TEST(WendraMaster, SnoopsReachTheOwnerWithTheIndexOnlyWhenOneIsGiven)
     zg::Port::connectToWithResult(&unowned, &other.port);
     EXPECT_FALSE(unowned.aceSnoopRequest.reachesImplementation());
     EXPECT_FALSE(unowned.debugACESnoopRequest.reachesImplementation());
+}
+
+TEST(WendraMaster, AccessesBeforeInitReachNothing)
+{
+    pv::wendramaster_t wrapper;
+    pv::TransactionAttributes attributes;
+    pv::RequestHead head;
+    std::uint8_t data[4] = {};
+    pv::RandomContextAccess access;
+    access.log2Size = 2;
+    access.data = data;
+    wrapper.setAccessHint(1000);
+    EXPECT_EQ(wrapper.read(attributes, head, 0, access), pv::Tx_Result(0));
+    EXPECT_EQ(wrapper.write(attributes, head, 0, access), pv::Tx_Result(0));
+}
+
+// With a logger the wrapper's accesses pass it: master → logger → port. The
+// logger goes with the wrapper when no component owns it.
+TEST(WendraMaster, WithLoggerAccessesArePassedAndReportedByIt)
+{
+    zg_test::TestSimulationContext context;
+    FakeMemory memory(0x2000);
+    pv::Bus probe;
+    {
+        pv::wendramaster_t wrapper;
+        wrapper.init(2, "dma", nullptr, &context, nullptr, true);
+        auto* logger = dynamic_cast<pv::WendraLogger*>(wrapper.innerLogger());
+        ASSERT_NE(logger, nullptr);
+        EXPECT_EQ(logger->getHierarchicalName(), "dma[2].wendramaster");
+        zg::Port::connectToWithResult(&wrapper, &memory.port);
+        zg::Port::connectToWithResult(&probe, &logger->wendra_s);
+        logger_test::LoggerTraceRecorder recorder(*logger);
+        recorder.attach("WRITE_ACCESS");
+
+        pv::TransactionAttributes attributes;
+        pv::RequestHead head;
+        std::uint8_t data[4] = {0xA, 0xB, 0xC, 0xD};
+        pv::RandomContextAccess access;
+        access.log2Size = 2;
+        access.data = data;
+        EXPECT_EQ(wrapper.write(attributes, head, 0x1004, access), pv::Tx_Result(1));
+        EXPECT_EQ(memory.bytes[0x1007], 0xD);
+        ASSERT_EQ(recorder.events.size(), 1u);
+        EXPECT_EQ(recorder.events[0].paddr, 0x1004u);
+        EXPECT_EQ(recorder.events[0].data, std::vector<std::uint8_t>(data, data + 4));
+        EXPECT_TRUE(probe.read.reachesImplementation());
+    }
+    EXPECT_FALSE(probe.read.reachesImplementation());
 }
 
 // Legacy accesses on a port become random-context accesses of a wrapper the
