@@ -336,6 +336,24 @@ TEST(WendraLogger, TracingFollowsTheConsumersOfTheAccessSources)
     EXPECT_FALSE(logger.tracingActive());
 }
 
+// The bus-master wrapper may hand its logger no simulation context.
+TEST(WendraLogger, WorksWithoutASimulationContext)
+{
+    zg::Params const params = loggerParams(true, false);
+    pv::WendraLogger logger("top:logger", nullptr, params);
+    ASSERT_NE(logger.mapper(), nullptr);
+    LoggerTraceRecorder recorder(logger);
+    recorder.attach("READ_ACCESS");
+    EXPECT_TRUE(logger.tracingActive());
+    FakeOnward onward;
+    std::uint8_t data[2] = {};
+    pv::Request record;
+    record.log2Size = 1;
+    record.data = data;
+    EXPECT_EQ(logger.read(0x10, record, onward), pv::Tx_Result(1));
+    EXPECT_EQ(recorder.events.size(), 1u);
+}
+
 TEST(WendraLoggerFactory, MakesLoggersFromItsParameters)
 {
     pv::WendraLoggerFactory* factory = pv::WendraLoggerFactory::create();
