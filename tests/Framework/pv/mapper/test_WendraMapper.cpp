@@ -5,6 +5,7 @@
 // topology discovery through the outputs.
 
 #include "Framework/components/VOKATraceStub.h"
+#include "Framework/pv/core/SnoopRequest.h"
 #include "Framework/pv/core/Status.h"
 #include "Framework/pv/mapper/WendraMapperFactory.h"
 #include "Framework/pv/routing/BusMapSingleton.h"
@@ -155,6 +156,50 @@ TEST(WendraMapperParameters, AcceptedValuesReachTheModes)
     EXPECT_EQ(pv::MapperModeForward, defaults.modes().dvmFromDownstream);
     EXPECT_EQ(pv::MapperModeForward, defaults.modes().upstreamSnoopHandling);
     EXPECT_EQ(pv::MapperBusMapChangedForward, defaults.modes().upstreamBusMapChangedHandling);
+}
+
+// Snoop requests from below: forwarded straight to the master, handed to the
+// controller with their debug flag, or stopped at the mapper (nothing is
+// bound on the outputs, so a slave that asks sees nobody to call).
+TEST(WendraMapperParameters, UpstreamSnoopsFollowTheirHandling)
+{
+    struct Case
+    {
+        char const* handling;
+        int atMaster;
+        std::vector<bool> atController;
+        bool bound;
+    };
+    Case const cases[] = {
+        {"forward", 2, {}, true},
+        {"handle", 0, {false, true}, true},
+        {"terminate", 0, {}, false},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.handling);
+        zg::Params params;
+        params["handling_of_upstream_snoop_requests"] = c.handling;
+        MapperRig<64> rig(params);
+        int atMaster = 0;
+        auto const count = [](void* self, ACE::SnoopRequest*) { ++*static_cast<int*>(self); };
+        rig.master.port.aceSnoopRequest.bind(&atMaster, count);
+        rig.master.port.debugACESnoopRequest.bind(&atMaster, count);
+        std::vector<bool> atController;
+        rig.controller.port.handleSnoopRequest.bind(&atController, [](void* self, ACE::SnoopRequest*, bool debug) {
+            static_cast<std::vector<bool>*>(self)->push_back(debug);
+        });
+        pv::Bus slave;
+        zg::Port::connectToWithResult(&rig.mapper.getOutput(9), &slave);
+        ACE::SnoopRequest snoop;
+        EXPECT_EQ(c.bound, slave.aceSnoopRequest.reachesImplementation());
+        EXPECT_EQ(c.bound, slave.debugACESnoopRequest.reachesImplementation());
+        if (c.bound) {
+            slave.aceSnoopRequest(&snoop);
+            slave.debugACESnoopRequest(&snoop);
+        }
+        EXPECT_EQ(c.atMaster, atMaster);
+        EXPECT_EQ(c.atController, atController);
+    }
 }
 
 // ---------------------------------------------------------------------------
