@@ -35,31 +35,41 @@ TEST(WendraMapperRoute, TheControllersAnswerChoosesTheOutputOrAnInternalSlave)
         char const* label;
         unsigned answer;
         bool write;
+        bool intermediary;
         std::uint32_t status;
         int reachedOutput;  // -1: no endpoint
     };
     Case const cases[] = {
-        {"first output", 0, false, pv::TxStatusOK, 0},
-        {"last output", 63, false, pv::TxStatusOK, 63},
-        {"last output, write", 63, true, pv::TxStatusOK, 63},
-        {"one past the last output", 64, false, pv::TxStatusAbort, -1},
-        {"one past the last output, write", 64, true, pv::TxStatusAbort, -1},
-        {"an output with nothing connected", 5, false, pv::TxStatusAbort, -1},
-        {"abort", 0xFFFFFFFF, false, pv::TxStatusAbort, -1},
-        {"abort, write", 0xFFFFFFFF, true, pv::TxStatusAbort, -1},
-        {"complete without effect", 0xFFFFFFFE, false, pv::TxStatusOK, -1},
-        {"complete without effect, write", 0xFFFFFFFE, true, pv::TxStatusOK, -1},
+        {"first output", 0, false, false, pv::TxStatusOK, 0},
+        {"last output", 63, false, false, pv::TxStatusOK, 63},
+        {"last output, write", 63, true, false, pv::TxStatusOK, 63},
+        {"last output, through an intermediary", 63, false, true, pv::TxStatusOK, 63},
+        {"one past the last output", 64, false, false, pv::TxStatusAbort, -1},
+        {"one past the last output, write", 64, true, false, pv::TxStatusAbort, -1},
+        {"an output with nothing connected", 5, false, false, pv::TxStatusAbort, -1},
+        {"an output with nothing connected, through an intermediary", 5, false, true, pv::TxStatusAbort, -1},
+        {"abort", 0xFFFFFFFF, false, false, pv::TxStatusAbort, -1},
+        {"abort, write", 0xFFFFFFFF, true, false, pv::TxStatusAbort, -1},
+        {"complete without effect", 0xFFFFFFFE, false, false, pv::TxStatusOK, -1},
+        {"complete without effect, write", 0xFFFFFFFE, true, false, pv::TxStatusOK, -1},
+        {"complete without effect, through an intermediary", 0xFFFFFFFE, false, true, pv::TxStatusOK, -1},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.label);
         MapperRig<64> rig;
         rig.attach(0);
         rig.attach(63);
-        rig.controller.answerWith(c.answer);
+        CountingIntermediary intermediary;
+        rig.controller.answerWith([&c, &intermediary](pv::RemapRequest& request) {
+            if (c.intermediary)
+                request.intermediary = &intermediary;
+            return c.answer;
+        });
         rig.master.buffer.assign(1, 0xDEADBEEF);
         pv::Tx_Result const result = c.write ? rig.master.write(0x1234) : rig.master.read(0x1234);
         EXPECT_EQ(c.status, result.status);
         EXPECT_EQ(1, rig.controller.remaps);
+        EXPECT_EQ(c.intermediary ? 1 : 0, intermediary.reads + intermediary.writes);
         if (c.reachedOutput < 0) {
             EXPECT_EQ(0u, rig.arrivals());
         } else {
