@@ -25,6 +25,10 @@ using pv::AccessWrite;
 using pv::Channel;
 using pv::DownstreamRequest;
 using pv::Tx_Result;
+using Strings = std::vector<std::string>;
+
+constexpr std::uint32_t kNS = pv::TransactionAttributes::kNonSecure;
+constexpr std::uint32_t kNSE = pv::TransactionAttributes::kSecurityHigh;
 
 /// 64 KiB of memory (addresses wrap) answering both directions with
 /// `status`; byte i starts as i & 0xFF. Remembers what the last access

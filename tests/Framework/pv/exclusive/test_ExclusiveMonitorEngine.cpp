@@ -11,10 +11,10 @@ namespace {
 using excl_test::Op;
 using excl_test::Rig;
 using excl_test::Step;
+using excl_test::Strings;
 using pv::ExclusiveMonitor::Settings;
-using Strings = std::vector<std::string>;
 
-constexpr std::uint32_t kNS = pv::TransactionAttributes::kNonSecure;
+using excl_test::kNS;
 
 Settings defaults()
 {
