@@ -1,4 +1,5 @@
 #include "Framework/pv/exclusive/ExclusiveMonitorImpl.h"
+#include "Framework/pv/exclusive/ExclusiveMonitorSnooper.h"
 
 #include "tests/Framework/pv/exclusive/ExclusiveMonitorRig.h"
 
@@ -260,5 +261,259 @@ std::vector<Scenario> scenarios()
 
 INSTANTIATE_TEST_SUITE_P(Engine, ExclusiveMonitorScenario, ::testing::ValuesIn(scenarios()),
                          [](::testing::TestParamInfo<Scenario> const& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+using pv::TransactionAttributes;
+
+struct DecideCase
+{
+    char const* label;
+    std::int32_t accessLevel;
+    std::int32_t shareabilityDomain;
+    std::uint32_t attributes;
+    std::uint32_t payloadKind;
+    bool isRead;
+    /// "-" unwatched, "none" watched without a handler, "excl", "store".
+    char const* expected;
+};
+
+TEST(ExclusiveMonitorDecision, WatchesByAccessLevelShareabilityAndKind)
+{
+    constexpr std::uint32_t kExcl = TransactionAttributes::kExclusive;
+    constexpr std::uint32_t kDebug = TransactionAttributes::kDebug;
+    constexpr std::uint32_t kAtomic = TransactionAttributes::kPayloadAtomic;
+    DecideCase const cases[] = {
+        {"exclusive read", 0, 3, kExcl, 0, true, "excl"},
+        {"exclusive write", 0, 3, kExcl, 0, false, "excl"},
+        {"plain read", 0, 3, 0, 0, true, "none"},
+        {"plain write", 0, 3, 0, 0, false, "store"},
+        {"far atomic read", 0, 3, 0, kAtomic, true, "excl"},
+        {"far atomic write", 0, 3, 0, kAtomic, false, "none"},
+        {"debug exclusive read", 0, 3, kExcl | kDebug, 0, true, "-"},
+        {"debug write", 0, 3, kDebug, 0, false, "-"},
+        {"debug far atomic", 0, 3, kDebug, kAtomic, true, "excl"},
+        // Level 1 skips write-back (allocating and bufferable) on either side.
+        {"level 1 inner write-back", 1, 3, kExcl | 0x5, 0, true, "-"},
+        {"level 1 outer write-back", 1, 3, kExcl | 0x90, 0, true, "-"},
+        {"level 1 write-through", 1, 3, kExcl | 0x4, 0, true, "excl"},
+        {"level 1 device", 1, 3, kExcl | 0x1, 0, true, "excl"},
+        // Level 2 skips every allocating type.
+        {"level 2 write-through", 2, 3, kExcl | 0x4, 0, true, "-"},
+        {"level 2 outer allocating", 2, 3, kExcl | 0x40, 0, true, "-"},
+        {"level 2 non-cacheable bufferable", 2, 3, kExcl | 0x11, 0, true, "excl"},
+        {"level 0 write-back", 0, 3, kExcl | 0xFF, 0, true, "excl"},
+        // Shareability domain 1 (inner) leaves outer and system alone.
+        {"inner domain, non-shared", 0, 1, kExcl | 0x000, 0, true, "excl"},
+        {"inner domain, inner", 0, 1, kExcl | 0x100, 0, true, "excl"},
+        {"inner domain, outer", 0, 1, kExcl | 0x200, 0, true, "-"},
+        {"inner domain, system", 0, 1, kExcl | 0x300, 0, true, "-"},
+    };
+    for (DecideCase const& c : cases) {
+        SCOPED_TRACE(c.label);
+        Settings settings;
+        settings.accessLevel = c.accessLevel;
+        settings.shareabilityDomain = c.shareabilityDomain;
+        pv::ExclusiveMonitor::Impl engine(settings, nullptr);
+        TransactionAttributes live;
+        live.attributes = c.attributes;
+        live.masterId = 3;
+        live.fourthWord = c.payloadKind;
+        auto const watch = engine.decide(live, c.isRead);
+        using Impl = pv::ExclusiveMonitor::Impl;
+        std::string got = "-";
+        if (watch.watched) {
+            got = "none";
+            if (dynamic_cast<Impl::ExclSnooper*>(watch.read) != nullptr ||
+                dynamic_cast<Impl::ExclSnooper*>(watch.write) != nullptr)
+                got = "excl";
+            else if (dynamic_cast<Impl::NonExclSnooper*>(watch.write) != nullptr)
+                got = "store";
+        }
+        EXPECT_EQ(got, c.expected);
+        // Nothing below a watched exclusive access sees it as exclusive.
+        EXPECT_EQ(live.isExclusive(), !watch.watched && (c.attributes & kExcl) != 0);
+    }
+}
+
+TEST(ExclusiveMonitorDecision, SnoopersAreKeptPerMasterAndSecureState)
+{
+    pv::ExclusiveMonitor::Impl engine(Settings(), nullptr);
+    TransactionAttributes live;
+    live.masterId = 1;
+    auto const first = engine.decide(live, false).write;
+    EXPECT_EQ(engine.decide(live, false).write, first);
+    live.attributes = TransactionAttributes::kNonSecure;
+    EXPECT_NE(engine.decide(live, false).write, first);
+    live.attributes = TransactionAttributes::kSecurityHigh;
+    engine.decide(live, false);
+    live.masterId = 2;
+    engine.decide(live, true);
+    EXPECT_EQ(engine.snooperCount(), 4u);
+}
+
+TEST(ExclusiveMonitorHandlers, DenyTheDirectPathOnlyForAccessesTheyActOn)
+{
+    struct Case
+    {
+        char const* label;
+        Step step;
+        std::uint8_t directWantedAtSlave;
+    };
+    Case const cases[] = {
+        {"exclusive load", {Op::Ldrex, 1, 0x1000}, 0},
+        {"successful exclusive store", {Op::Strex, 1, 0x1000}, 0},
+        {"store to a reserved page", {Op::Store, 2, 0x1800}, 0},
+        {"store to another page", {Op::Store, 2, 0x2000}, 1},
+        {"plain load", {Op::Load, 2, 0x1000}, 1},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.label);
+        Rig rig{Settings()};
+        rig.run({Op::Ldrex, 1, 0x1000});
+        rig.run(c.step);
+        EXPECT_EQ(rig.memory.sawDirectWanted, c.directWantedAtSlave);
+        EXPECT_FALSE(rig.memory.sawExclusive);
+    }
+}
+
+TEST(ExclusiveMonitorDebugInterface, AnswersZeroBeyondTheMonitors)
+{
+    Rig rig{Settings()};
+    rig.run({Op::Ldrex, 5, 0x1234, 1, kNS | kNSE});
+    pv::ExclusiveMonitor::DebugInterface const& view = rig.engine;
+    EXPECT_TRUE(view.isExclusive(0));
+    EXPECT_EQ(view.getMasterId(0), 5u);
+    EXPECT_EQ(view.getAddress(0), 0x1234u);
+    EXPECT_TRUE(view.isNonSecure(0));
+    EXPECT_TRUE(view.isNSE(0));
+    for (std::uint32_t index : {8u, 9u, 0xFFFFFFFFu}) {
+        EXPECT_FALSE(view.isExclusive(index));
+        EXPECT_EQ(view.getMasterId(index), 0u);
+        EXPECT_EQ(view.getAddress(index), 0u);
+        EXPECT_FALSE(view.isNonSecure(index));
+        EXPECT_FALSE(view.isNSE(index));
+    }
+}
+
+// A master's cached write channel, carrying the engine's store handler, with
+// a bus-master observer that hears revocations.
+class CachedStoreChannel : public pv::BusMasterObserver
+{
+public:
+    CachedStoreChannel(pv::ExclusiveMonitor::Impl& engine, excl_test::Memory& memory, std::uint32_t master,
+                       std::uint32_t attributes)
+    {
+        TransactionAttributes live;
+        live.masterId = master;
+        live.attributes = attributes;
+        auto const watch = engine.decide(live, false);
+        channel = pv::Channel<pv::AccessWrite>::open(memory, live);
+        channel->pushHandler(watch.write, nullptr, 0);
+        channel->setEndpoint(&memory);
+        channel->addBusMasterObserver(this);
+    }
+    ~CachedStoreChannel() override
+    {
+        if (channel != nullptr)
+            channel->release();
+    }
+
+    void onRangeChanged(std::uint64_t first, std::uint64_t last) override
+    {
+        char text[48];
+        std::snprintf(text, sizeof text, "0x%llx-0x%llx", static_cast<unsigned long long>(first),
+                      static_cast<unsigned long long>(last));
+        revoked.push_back(text);
+    }
+    void onPotentialDeadlock(bool, bool, bool) override {}
+
+    pv::Channel<pv::AccessWrite>* channel = nullptr;
+    Strings revoked;
+};
+
+struct RevokeCase
+{
+    char const* label;
+    bool clearOnStoreFromSameMaster;
+    bool matchSecureState;
+    std::int32_t log2Granule;
+    std::uint32_t storingMaster;
+    std::uint32_t storingAttributes;
+    Strings revoked;
+};
+
+TEST(ExclusiveMonitorRevocation, ANewReservationRevokesOtherMastersStoreChannels)
+{
+    RevokeCase const cases[] = {
+        {"other master", false, true, 0, 2, 0, {"0x1004-0x1004"}},
+        {"own master", false, true, 0, 1, 0, {}},
+        {"own master while same-master stores clear", true, true, 0, 1, 0, {"0x1004-0x1004"}},
+        {"other secure state", false, true, 0, 2, kNS, {}},
+        {"other secure state, not matched", false, false, 0, 2, kNS, {"0x1004-0x1004"}},
+        {"granule of 64 bytes from the load's address", false, true, 6, 2, 0, {"0x1004-0x1043"}},
+        {"granule of the whole space", false, true, 64, 2, 0, {}},
+    };
+    for (RevokeCase const& c : cases) {
+        SCOPED_TRACE(c.label);
+        Settings settings;
+        settings.clearOnStoreFromSameMaster = c.clearOnStoreFromSameMaster;
+        settings.matchSecureState = c.matchSecureState;
+        settings.log2GranuleSize = c.log2Granule;
+        settings.granuleMask = Settings::maskFor(c.log2Granule);
+        Rig rig(settings);
+        CachedStoreChannel store(rig.engine, rig.memory, c.storingMaster, c.storingAttributes);
+        rig.run({Op::Ldrex, 1, 0x1004});
+        EXPECT_EQ(store.revoked, c.revoked);
+    }
+}
+
+// An exclusive load of `master` at `address` on a channel narrowed to the
+// address's 4 KiB page (keyed by the page), or on a whole-space one (key 0).
+void loadExclusive(Rig& rig, std::uint32_t master, std::uint64_t address, bool narrowed)
+{
+    TransactionAttributes live;
+    live.masterId = master;
+    live.attributes = TransactionAttributes::kExclusive;
+    auto const watch = rig.engine.decide(live, true);
+    auto* channel = pv::Channel<pv::AccessRead>::open(rig.memory, live);
+    if (narrowed) {
+        std::uint64_t const page = address & ~std::uint64_t(0xFFF);
+        channel->narrowValidRange(pv::AddressRange{page, page + 0xFFF}, page);
+    }
+    channel->pushHandler(watch.read, nullptr, 0);
+    channel->setEndpoint(&rig.memory);
+    std::uint8_t data[4] = {};
+    pv::Request record;
+    record.data = data;
+    record.log2Size = 2;
+    pv::DownstreamRequest<pv::AccessRead> request(address, &record, channel);
+    EXPECT_EQ(channel->runFrom(0, request).status, 1u);
+    channel->release();
+}
+
+TEST(ExclusiveMonitorRevocation, ChannelsAreFiledByTheirWindowAndLeaveWhenDiscarded)
+{
+    Rig rig{Settings()};
+    CachedStoreChannel store(rig.engine, rig.memory, 2, 0);
+    EXPECT_EQ(store.channel->observerCount(), 1u);
+
+    // Narrowed to its page, the store channel is filed under the page.
+    store.channel->narrowValidRange(pv::AddressRange{0x1000, 0x1FFF}, 0x1000);
+    EXPECT_EQ(store.channel->observerCount(), 1u);
+    loadExclusive(rig, 1, 0x1004, false);
+    EXPECT_EQ(store.revoked, Strings{});
+    loadExclusive(rig, 1, 0x1008, true);
+    EXPECT_EQ(store.revoked, Strings{"0x1008-0x1008"});
+
+    // Discarded, it leaves the snooper: later reservations reach nothing.
+    store.channel->invalidate(nullptr);
+    EXPECT_EQ(store.channel->observerCount(), 0u);
+    store.revoked.clear();
+    loadExclusive(rig, 1, 0x100C, true);
+    EXPECT_EQ(store.revoked, Strings{});
+}
 
 }  // namespace
