@@ -49,6 +49,24 @@ constexpr char const kWarningMemoryWrite[] = "%s: Write %d bytes 0x%llx to 0x%ll
 constexpr char const kWarningMemoryAborting[] = "Aborting";
 constexpr char const kWarningMemoryIgnoring[] = "Ignoring";
 
+// Memory checkpoint (WendraSlaveMemoryCP).
+constexpr char const kCpRootStream[] = "root";
+constexpr char const kCpDataStream[] = "data";
+constexpr char const kCpRegions[] = "regions";
+constexpr char const kCpBase[] = "base";
+constexpr char const kCpSize[] = "size";
+constexpr char const kCpOpenFailed[] = "Couldn't open data stream";
+constexpr char const kCpWriteFailed[] = "Couldn't write to data stream";
+constexpr char const kCpReadFailed[] = "Couldn't read from data stream\n";
+constexpr char const kCpSave[] = "save";
+constexpr char const kCpRestore[] = "restore";
+constexpr char const kCpRegionWraps[] =
+    "Couldn't restore region at 0x%llx of 0x%llx bytes: it runs past the end of the address space";
+constexpr char const kCpNoStorage[] =
+    "Couldn't %s region at 0x%llx of 0x%llx bytes: the slave has no storage at 0x%llx";
+constexpr char const kCpBadLimit[] =
+    "Couldn't %s region at 0x%llx of 0x%llx bytes: the slave's storage at 0x%llx ends at 0x%llx";
+
 }  // namespace memory
 }  // namespace msg
 }  // namespace pv
