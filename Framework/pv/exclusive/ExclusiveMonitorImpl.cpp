@@ -360,15 +360,14 @@ Impl::Snooper& Impl::snooperFor(std::uint32_t masterId, std::uint8_t secureState
 
 // --- handlers ---------------------------------------------------------------
 
-Tx_Result Impl::exclusiveLoad(MonitorAttributes const& who, Channel<AccessRead>::Handler const* self,
-                              DownstreamRequest<AccessRead>& request)
+Tx_Result Impl::exclusiveLoad(MonitorAttributes const& who, DownstreamRequest<AccessRead>& request)
 {
     Request& record = *request.record;
     bool const farAtomic = request.attributes().payloadKind() == TransactionAttributes::kPayloadAtomic;
     if (record.beats == 0 && !farAtomic)
         return Tx_Result(TxStatusNoData);
 
-    std::uint64_t const address = Snooper::addressAtHandler(request, self);
+    std::uint64_t const address = Snooper::addressAtHandler(request);
     if (farAtomic) {
         AtomicAccess const* atomic = record.payload != nullptr ? record.payload->atomic() : nullptr;
         AddressRange const bytes = byteRange(address, atomic != nullptr ? atomic->length : 0);
@@ -405,18 +404,17 @@ Tx_Result Impl::exclusiveLoad(MonitorAttributes const& who, Channel<AccessRead>:
     }
 
     denyDirectPath(record);
-    Tx_Result const result = Snooper::passOn(request, self);
+    Tx_Result const result = Snooper::passOn(request);
     traceTransaction(TypeLDREX, who, request, address, result);
     return result;
 }
 
-Tx_Result Impl::exclusiveStore(MonitorAttributes const& who, Channel<AccessWrite>::Handler const* self,
-                               DownstreamRequest<AccessWrite>& request)
+Tx_Result Impl::exclusiveStore(MonitorAttributes const& who, DownstreamRequest<AccessWrite>& request)
 {
     Request& record = *request.record;
     if (record.beats == 0)
         return Tx_Result(TxStatusNoData);
-    std::uint64_t const address = Snooper::addressAtHandler(request, self);
+    std::uint64_t const address = Snooper::addressAtHandler(request);
 
     bool success = false;
     std::uint64_t const granule = address & settings_.granuleMask;
@@ -440,18 +438,17 @@ Tx_Result Impl::exclusiveStore(MonitorAttributes const& who, Channel<AccessWrite
                 clear(i, ExclusiveStoreSuccessOther);
         }
         denyDirectPath(record);
-        result = Snooper::passOn(request, self);
+        result = Snooper::passOn(request);
     }
     traceTransaction(TypeSTREX, who, request, address, result);
     return result;
 }
 
-Tx_Result Impl::nonExclusiveStore(MonitorAttributes const& who, Channel<AccessWrite>::Handler const* self,
-                                  DownstreamRequest<AccessWrite>& request)
+Tx_Result Impl::nonExclusiveStore(MonitorAttributes const& who, DownstreamRequest<AccessWrite>& request)
 {
     if (used_ == 0)
-        return Snooper::passOn(request, self);
-    std::uint64_t const address = Snooper::addressAtHandler(request, self);
+        return Snooper::passOn(request);
+    std::uint64_t const address = Snooper::addressAtHandler(request);
 
     Request& record = *request.record;
     std::uint64_t const page = address & kPageMask;
@@ -476,7 +473,7 @@ Tx_Result Impl::nonExclusiveStore(MonitorAttributes const& who, Channel<AccessWr
             return Tx_Result(TxStatusNoData);
         denyDirectPath(record);
     }
-    Tx_Result const result = Snooper::passOn(request, self);
+    Tx_Result const result = Snooper::passOn(request);
     if (hit)
         traceTransaction(TypeSTORE, who, request, address, result);
     return result;

@@ -177,13 +177,9 @@ public:
 
     // The handlers' work, called by the snoopers' handlers (`who` = the
     // snooper's master and secure state).
-    // `self` is the running handler, after which the access is passed on.
-    Tx_Result exclusiveLoad(MonitorAttributes const& who, Channel<AccessRead>::Handler const* self,
-                            DownstreamRequest<AccessRead>& request);
-    Tx_Result exclusiveStore(MonitorAttributes const& who, Channel<AccessWrite>::Handler const* self,
-                             DownstreamRequest<AccessWrite>& request);
-    Tx_Result nonExclusiveStore(MonitorAttributes const& who, Channel<AccessWrite>::Handler const* self,
-                                DownstreamRequest<AccessWrite>& request);
+    Tx_Result exclusiveLoad(MonitorAttributes const& who, DownstreamRequest<AccessRead>& request);
+    Tx_Result exclusiveStore(MonitorAttributes const& who, DownstreamRequest<AccessWrite>& request);
+    Tx_Result nonExclusiveStore(MonitorAttributes const& who, DownstreamRequest<AccessWrite>& request);
 
 private:
     friend class pv::ExclusiveMonitorCheckpointInterface;

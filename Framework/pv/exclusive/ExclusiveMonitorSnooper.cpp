@@ -7,30 +7,12 @@
 namespace pv {
 namespace ExclusiveMonitor {
 
-namespace {
-
-/// The stack position of `self` on the request's channel; the stack size when
-/// it is not there.
-template <class Access>
-std::size_t positionOf(Channel<Access> const& channel, typename Channel<Access>::Handler const* self)
-{
-    std::size_t const count = channel.handlerCount();
-    for (std::size_t i = 0; i < count; ++i) {
-        if (channel.handlerAt(i).handler == self)
-            return i;
-    }
-    return count;
-}
-
-}  // namespace
-
 // --- handler helpers --------------------------------------------------------
 
 template <class Access>
-Tx_Result Impl::Snooper::passOn(DownstreamRequest<Access>& request, typename Channel<Access>::Handler const* self)
+Tx_Result Impl::Snooper::passOn(DownstreamRequest<Access>& request)
 {
-    Channel<Access>& channel = *request.channel;
-    return channel.runFrom(positionOf(channel, self) + 1, request);
+    return request.channel->runNext(request);
 }
 
 template <class Access>
@@ -41,39 +23,33 @@ std::uint64_t Impl::Snooper::untranslatedAddress(DownstreamRequest<Access> const
 }
 
 template <class Access>
-std::uint64_t Impl::Snooper::addressAtHandler(DownstreamRequest<Access> const& request,
-                                              typename Channel<Access>::Handler const* self)
+std::uint64_t Impl::Snooper::addressAtHandler(DownstreamRequest<Access> const& request)
 {
-    Channel<Access> const& channel = *request.channel;
-    std::size_t const position = positionOf(channel, self);
-    std::uint64_t const offset = position < channel.handlerCount() ? channel.handlerAt(position).word : 0;
-    return untranslatedAddress(request) + offset;
+    return untranslatedAddress(request) + request.channel->runningEntry(request).word;
 }
 
-template Tx_Result Impl::Snooper::passOn(DownstreamRequest<AccessRead>&, Channel<AccessRead>::Handler const*);
-template Tx_Result Impl::Snooper::passOn(DownstreamRequest<AccessWrite>&, Channel<AccessWrite>::Handler const*);
+template Tx_Result Impl::Snooper::passOn(DownstreamRequest<AccessRead>&);
+template Tx_Result Impl::Snooper::passOn(DownstreamRequest<AccessWrite>&);
 template std::uint64_t Impl::Snooper::untranslatedAddress(DownstreamRequest<AccessRead> const&);
 template std::uint64_t Impl::Snooper::untranslatedAddress(DownstreamRequest<AccessWrite> const&);
-template std::uint64_t Impl::Snooper::addressAtHandler(DownstreamRequest<AccessRead> const&,
-                                                       Channel<AccessRead>::Handler const*);
-template std::uint64_t Impl::Snooper::addressAtHandler(DownstreamRequest<AccessWrite> const&,
-                                                       Channel<AccessWrite>::Handler const*);
+template std::uint64_t Impl::Snooper::addressAtHandler(DownstreamRequest<AccessRead> const&);
+template std::uint64_t Impl::Snooper::addressAtHandler(DownstreamRequest<AccessWrite> const&);
 
 // --- handlers ---------------------------------------------------------------
 
 Tx_Result Impl::ExclSnooper::handle(DownstreamRequest<AccessRead>& request)
 {
-    return engine_->exclusiveLoad(*this, this, request);
+    return engine_->exclusiveLoad(*this, request);
 }
 
 Tx_Result Impl::ExclSnooper::handle(DownstreamRequest<AccessWrite>& request)
 {
-    return engine_->exclusiveStore(*this, this, request);
+    return engine_->exclusiveStore(*this, request);
 }
 
 Tx_Result Impl::NonExclSnooper::handle(DownstreamRequest<AccessWrite>& request)
 {
-    return engine_->nonExclusiveStore(*this, this, request);
+    return engine_->nonExclusiveStore(*this, request);
 }
 
 void Impl::NonExclSnooper::endpointSet(Channel<AccessWrite>& channel, void* argument)

@@ -126,14 +126,15 @@ public:
     /// The key a channel is filed under: the start of its valid window.
     static std::uint64_t keyOf(Channel<AccessWrite> const& channel) { return channel.validRange().first; }
     static std::uint64_t keyOf(Channel<AccessRead> const& channel) { return channel.validRange().first; }
-    /// Runs the handlers after `self` on the request's channel.
+    /// Runs the handlers after the running one on the request's channel.
     template <class Access>
-    static Tx_Result passOn(DownstreamRequest<Access>& request, typename Channel<Access>::Handler const* self);
-    /// The access address as seen at the position of `self` (pushed with
-    /// the channel's address offset at the monitor as its word).
+    static Tx_Result passOn(DownstreamRequest<Access>& request);
+    /// The access address as seen at the running handler's position: the
+    /// master's address moved by the offset the handler was pushed with
+    /// (the channel's translation up to the mapper). Read it before the
+    /// handler stack can change.
     template <class Access>
-    static std::uint64_t addressAtHandler(DownstreamRequest<Access> const& request,
-                                          typename Channel<Access>::Handler const* self);
+    static std::uint64_t addressAtHandler(DownstreamRequest<Access> const& request);
     /// The address in the issuing master's space (the channel's valid
     /// window).
     template <class Access>

@@ -1,5 +1,6 @@
 #include "Framework/pv/exclusive/ExclusiveMonitorImpl.h"
 #include "Framework/pv/exclusive/ExclusiveMonitorSnooper.h"
+#include "Framework/pv/mapper/RemapRequest.h"
 
 #include "tests/Framework/pv/exclusive/ExclusiveMonitorRig.h"
 
@@ -514,6 +515,73 @@ TEST(ExclusiveMonitorRevocation, ChannelsAreFiledByTheirWindowAndLeaveWhenDiscar
     store.revoked.clear();
     loadExclusive(rig, 1, 0x100C, true);
     EXPECT_EQ(store.revoked, Strings{});
+}
+
+// Through the mapper's remap request: the handler lands on the channel with
+// the channel's offset at the mapper and works with the address as seen
+// there (here a decoder above moved page 0x1000 to 0x81000).
+TEST(ExclusiveMonitorRemap, AttachesItsHandlerThroughTheRequest)
+{
+    struct Case
+    {
+        char const* label;
+        bool isRead;
+        std::uint32_t attributes;
+        std::size_t observers;
+        std::uint8_t flags;  // passThroughHint, noTranslation after remap
+        Strings log;
+    };
+    Case const cases[] = {
+        {"exclusive load",
+         true,
+         TransactionAttributes::kExclusive,
+         1,
+         0,
+         {"GM 1 Exclusive 0x81004 S size=1 width=4 ExclusiveLoad",
+          "MT LDREX 1 S 0x81004 width=4 data=0x7060504 EXOKAY"}},
+        {"plain load", true, 0, 0, 0, {}},
+        {"store", false, 0, 1, 0, {}},
+        {"debug exclusive load", true, TransactionAttributes::kExclusive | TransactionAttributes::kDebug, 0, 1, {}},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.label);
+        Rig rig{Settings()};
+        TransactionAttributes attributes;
+        attributes.masterId = 1;
+        attributes.attributes = c.attributes;
+        std::uint8_t data[4] = {};
+        pv::Request record;
+        record.data = data;
+        record.log2Size = 2;
+        bool forwarded = false;
+        auto run = [&](auto access) {
+            using Access = decltype(access);
+            auto* channel = pv::Channel<Access>::open(rig.memory, attributes);
+            channel->narrowValidRange(pv::AddressRange{0x1000, 0x1FFF}, 0x81000);
+            pv::DownstreamRequest<Access> request(0x81004, &record, channel);
+            {
+                pv::SoleTransactionTrackerAndRemapRequest<pv::DownstreamRequest<Access>> tracker(request, 0, forwarded);
+                tracker.noTranslation = 1;  // as the component sets it for a pass-through hint
+                rig.engine.remap(tracker);
+                EXPECT_EQ(tracker.observerCount(), c.observers);
+                EXPECT_EQ(tracker.passThroughHint, c.flags);
+                EXPECT_EQ(tracker.noTranslation, c.flags);
+                tracker.applyChannelFlags();
+                tracker.forwardCommit();
+                tracker.commitDecisionKeys();
+                tracker.attachObservers();
+            }
+            EXPECT_FALSE(channel->liveAttributes().isExclusive() && c.observers != 0);
+            channel->setEndpoint(&rig.memory);
+            EXPECT_EQ(channel->runFrom(0, request).status, 1u);
+            channel->release();
+        };
+        if (c.isRead)
+            run(pv::AccessRead());
+        else
+            run(pv::AccessWrite());
+        EXPECT_EQ(rig.log, c.log);
+    }
 }
 
 }  // namespace
