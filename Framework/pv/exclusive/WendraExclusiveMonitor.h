@@ -64,7 +64,7 @@ private:
     Bus wendra_m_;
     zg::Signal excl_cleared_;
     std::unique_ptr<ExclusiveMonitor::Impl> engine_;
-    WendraExclusiveMonitorVOKA* view_ = nullptr;
+    std::unique_ptr<WendraExclusiveMonitorVOKA> view_;
     std::uint8_t enabled_ = 1;
 };
 
