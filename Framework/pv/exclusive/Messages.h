@@ -30,12 +30,14 @@ constexpr char const kRegState[] = "GLOBAL_MONITOR_STATE";
 constexpr char const kRegStateDescription[] = "Global monitor state";
 constexpr char const kFieldState[] = "STATE";
 constexpr char const kFieldStateDescription[] = "Global monitor state";
+constexpr char const kStateSymbols[] = "Open,Exclusive";
 constexpr char const kRegAddress[] = "GLOBAL_MONITOR_ADDRESS";
 constexpr char const kRegAddressDescription[] = "Global monitor address";
 constexpr char const kRegSecureState[] = "GLOBAL_MONITOR_SECURE_STATE";
 constexpr char const kRegSecureStateDescription[] = "Global monitor Secure state";
 constexpr char const kFieldNS[] = "NS";
 constexpr char const kFieldNSDescription[] = "Global monitor secure state";
+constexpr char const kSecureStateSymbols[] = "Secure,Non Secure";
 constexpr char const kRegExtent[] = "GLOBAL_MONITOR_EXTENT";
 constexpr char const kRegExtentDescription[] = "Global monitor extent in bytes";
 

@@ -11,9 +11,6 @@ namespace {
 
 namespace text = msg::exclusive;
 
-char const* kStateSymbols[] = {"Open", "Exclusive"};
-char const* kSecureStateSymbols[] = {"Secure", "Non Secure"};
-
 }  // namespace
 
 WendraExclusiveMonitorVOKA::WendraExclusiveMonitorVOKA(std::string const& instanceName, zg::ComponentBase* engine,
@@ -31,19 +28,14 @@ WendraExclusiveMonitorVOKA::WendraExclusiveMonitorVOKA(std::string const& instan
         setRegisterDefaultsStr(text::kRegisterGroupPrefix + std::to_string(i), read, write, false);
         addRegister(text::kRegMasterId, base + MasterIdRegister, 64, text::kRegMasterIdDescription, readOnly, false,
                     vexal::VOKA_REGTYPE_UINT, -1);
-        std::uint32_t const state = addRegister(text::kRegState, base + StateRegister, 1, text::kRegStateDescription,
-                                                readOnly, false, vexal::VOKA_REGTYPE_UINT, -1);
-        // Fields go straight to the view: the base's field helper would take
-        // a register id of its own and shift the numbering 5i + k.
-        zg::VOKABase::addRegisterField(text::kFieldState, state, 1, vexal::VOKA_REGTYPE_SYMBOL,
-                                       text::kFieldStateDescription, 0, false, nullptr, 2, kStateSymbols);
+        addRegister(text::kRegState, base + StateRegister, 1, text::kRegStateDescription, readOnly, false,
+                    vexal::VOKA_REGTYPE_UINT, -1);
+        addRegisterFieldWithSymbols(text::kFieldState, 0, 1, text::kFieldStateDescription, text::kStateSymbols, false);
         addRegister(text::kRegAddress, base + AddressRegister, 64, text::kRegAddressDescription, readOnly, false,
                     vexal::VOKA_REGTYPE_HEX, -1);
-        std::uint32_t const secure =
-            addRegister(text::kRegSecureState, base + SecureStateRegister, 1, text::kRegSecureStateDescription,
-                        readOnly, false, vexal::VOKA_REGTYPE_UINT, -1);
-        zg::VOKABase::addRegisterField(text::kFieldNS, secure, 1, vexal::VOKA_REGTYPE_SYMBOL, text::kFieldNSDescription,
-                                       0, false, nullptr, 2, kSecureStateSymbols);
+        addRegister(text::kRegSecureState, base + SecureStateRegister, 1, text::kRegSecureStateDescription, readOnly,
+                    false, vexal::VOKA_REGTYPE_UINT, -1);
+        addRegisterFieldWithSymbols(text::kFieldNS, 0, 1, text::kFieldNSDescription, text::kSecureStateSymbols, false);
         addRegister(text::kRegExtent, base + ExtentRegister, 11, text::kRegExtentDescription, readOnly, false,
                     vexal::VOKA_REGTYPE_UINT, -1);
     }

@@ -233,6 +233,53 @@ struct Step
     std::uint64_t value = 0;  ///< data of a store (little-endian)
 };
 
+template <class Access>
+Tx_Result through(Memory& memory, pv::TransactionAttributes const& live, typename Channel<Access>::Handler* handler,
+                  std::uint64_t address, pv::Request& record)
+{
+    Channel<Access>* channel = Channel<Access>::open(memory, live);
+    if (handler != nullptr)
+        channel->pushHandler(handler, nullptr, 0);
+    channel->setEndpoint(&memory);
+    DownstreamRequest<Access> request(address, &record, channel);
+    Tx_Result const result = channel->runFrom(0, request);
+    channel->release();
+    return result;
+}
+
+/// One access of `step` (a load, store or atomic) through a fresh channel
+/// carrying the handler that the engine's remap decision names; the channel
+/// goes afterwards. `watched` tells whether the engine watched it.
+inline Tx_Result access(pv::ExclusiveMonitor::Impl& engine, Memory& memory, Step const& step, bool* watched = nullptr)
+{
+    bool const isRead = step.op == Op::Ldrex || step.op == Op::Load || step.op == Op::Atomic;
+    pv::TransactionAttributes live;
+    live.attributes = step.attributes;
+    live.masterId = step.master;
+    if (step.op == Op::Ldrex || step.op == Op::Strex)
+        live.attributes |= pv::TransactionAttributes::kExclusive;
+    if (step.op == Op::Atomic || step.op == Op::AtomicWrite)
+        live.fourthWord = pv::TransactionAttributes::kPayloadAtomic;
+    auto watch = engine.decide(live, isRead);
+    if (watched != nullptr)
+        *watched = watch.watched;
+
+    std::uint8_t data[64] = {};
+    std::memcpy(data, &step.value, sizeof step.value);
+    pv::Request record;
+    record.data = data;
+    record.beats = step.beats;
+    record.log2Size = step.log2Size;
+    record.directWanted = 1;
+    pv::AtomicAccess atomic;
+    atomic.length = 4;
+    pv::UserPayloadBase payload = pv::UserPayloadBase::forAtomic(atomic);
+    if (step.op == Op::Atomic || step.op == Op::AtomicWrite)
+        record.payload = &payload;
+    return isRead ? through<AccessRead>(memory, live, watch.read, step.address, record)
+                  : through<AccessWrite>(memory, live, watch.write, step.address, record);
+}
+
 /// An engine with trace sources, a log and a memory behind every channel.
 class Rig
 {
@@ -257,31 +304,7 @@ public:
             memory.status = static_cast<std::uint32_t>(step.value);
             return Tx_Result(1);
         }
-        bool const isRead = step.op == Op::Ldrex || step.op == Op::Load || step.op == Op::Atomic;
-        pv::TransactionAttributes live;
-        live.attributes = step.attributes;
-        live.masterId = step.master;
-        if (step.op == Op::Ldrex || step.op == Op::Strex)
-            live.attributes |= pv::TransactionAttributes::kExclusive;
-        if (step.op == Op::Atomic || step.op == Op::AtomicWrite)
-            live.fourthWord = pv::TransactionAttributes::kPayloadAtomic;
-        auto watch = engine.decide(live, isRead);
-        lastWatched = watch.watched;
-
-        std::uint8_t data[64] = {};
-        std::memcpy(data, &step.value, sizeof step.value);
-        pv::Request record;
-        record.data = data;
-        record.beats = step.beats;
-        record.log2Size = step.log2Size;
-        record.directWanted = 1;
-        pv::AtomicAccess atomic;
-        atomic.length = 4;
-        pv::UserPayloadBase payload = pv::UserPayloadBase::forAtomic(atomic);
-        if (step.op == Op::Atomic || step.op == Op::AtomicWrite)
-            record.payload = &payload;
-        return isRead ? through<AccessRead>(live, watch.read, step.address, record)
-                      : through<AccessWrite>(live, watch.write, step.address, record);
+        return access(engine, memory, step, &lastWatched);
     }
 
     std::vector<std::string> log;
@@ -292,20 +315,6 @@ public:
     bool lastWatched = false;
 
 private:
-    template <class Access>
-    Tx_Result through(pv::TransactionAttributes const& live, typename Channel<Access>::Handler* handler,
-                      std::uint64_t address, pv::Request& record)
-    {
-        Channel<Access>* channel = Channel<Access>::open(memory, live);
-        if (handler != nullptr)
-            channel->pushHandler(handler, nullptr, 0);
-        channel->setEndpoint(&memory);
-        DownstreamRequest<Access> request(address, &record, channel);
-        Tx_Result const result = channel->runFrom(0, request);
-        channel->release();
-        return result;
-    }
-
     EventLog events_;
 };
 
