@@ -67,6 +67,14 @@ void denyDirectPath(Request& record)
     record.directWanted = 0;
 }
 
+/// An access the monitor answers itself: every beat gets the status, as a
+/// slave would have recorded it.
+Tx_Result answer(Request& record, std::uint32_t status)
+{
+    record.completeAllBeats(static_cast<std::uint8_t>(status));
+    return Tx_Result(status);
+}
+
 std::uint8_t responseOf(std::uint8_t type, Tx_Result result)
 {
     switch (result.status) {
@@ -365,7 +373,7 @@ Tx_Result Impl::exclusiveLoad(MonitorAttributes const& who, DownstreamRequest<Ac
     Request& record = *request.record;
     bool const farAtomic = request.attributes().payloadKind() == TransactionAttributes::kPayloadAtomic;
     if (record.beats == 0 && !farAtomic)
-        return Tx_Result(TxStatusNoData);
+        return answer(record, TxStatusNoData);
 
     std::uint64_t const address = Snooper::addressAtHandler(request);
     if (farAtomic) {
@@ -413,7 +421,7 @@ Tx_Result Impl::exclusiveStore(MonitorAttributes const& who, DownstreamRequest<A
 {
     Request& record = *request.record;
     if (record.beats == 0)
-        return Tx_Result(TxStatusNoData);
+        return answer(record, TxStatusNoData);
     std::uint64_t const address = Snooper::addressAtHandler(request);
 
     bool success = false;
@@ -428,7 +436,7 @@ Tx_Result Impl::exclusiveStore(MonitorAttributes const& who, DownstreamRequest<A
         success = success || match;
     }
 
-    Tx_Result result(TxStatusExclusiveFailed);
+    Tx_Result result;
     if (success) {
         AddressRange const written = byteRange(address, accessBytes(record));
         for (std::uint32_t i = 0; i < used_; ++i) {
@@ -439,6 +447,8 @@ Tx_Result Impl::exclusiveStore(MonitorAttributes const& who, DownstreamRequest<A
         }
         denyDirectPath(record);
         result = Snooper::passOn(request);
+    } else {
+        result = answer(record, TxStatusExclusiveFailed);
     }
     traceTransaction(TypeSTREX, who, request, address, result);
     return result;
@@ -470,7 +480,7 @@ Tx_Result Impl::nonExclusiveStore(MonitorAttributes const& who, DownstreamReques
     }
     if (hit) {
         if (record.beats == 0)
-            return Tx_Result(TxStatusNoData);
+            return answer(record, TxStatusNoData);
         denyDirectPath(record);
     }
     Tx_Result const result = Snooper::passOn(request);

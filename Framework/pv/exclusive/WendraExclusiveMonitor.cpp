@@ -5,6 +5,7 @@
 #include "Framework/pv/exclusive/Messages.h"
 #include "Framework/pv/exclusive/WendraExclusiveMonitorVOKA.h"
 #include "Framework/pv/mapper/RemapRequest.h"
+#include "Framework/pv/mapper/WendraMapperFactory.h"
 #include "Framework/pv/routing/BusLibraryTables.h"
 #include "Framework/trace/sources/ComponentTrace.h"
 #include "Framework/zg/interfaces/SimulationContext.h"
@@ -89,12 +90,21 @@ WendraExclusiveMonitor::WendraExclusiveMonitor(std::string const& instanceName, 
                                                zg::Params const& params)
     : zg::Component(instanceName, context), wendra_s_(0), wendra_m_(0)
 {
+    WendraModifierFactory* factory = WendraModifierFactory::create();
+    mapper_ = factory->instantiate(makeChildName(text::kInnerMapperName), context, zg::Params());
+    factory->dereference();
+    addBusSlave(mapper_);
+
     publishPort(text::kSlavePort, &wendra_s_);
     publishPort(text::kMasterPort, &wendra_m_);
     publishPort(text::kClearedPort, &excl_cleared_);
 
     control_.remap.bindMember<&WendraExclusiveMonitor::remap>(this);
     getControlPort().reset.bind(this, [](void* self, int) { static_cast<WendraExclusiveMonitor*>(self)->reset(); });
+
+    zg::Port::connectToWithResult(&wendra_s_, mapper_->getPort(text::kSlavePort));
+    zg::Port::connectToWithResult(mapper_->getPort(text::kMasterPort), &wendra_m_);
+    zg::Port::connectToWithResult(mapper_->getPort(text::kMapperControlPort), &control_);
 
     ExclusiveMonitor::Settings const settings = readSettings(params);
     enabled_ = flag(params, EnableComponent);

@@ -13,11 +13,10 @@ namespace pv {
 /// version "11.23.25", one register group "GLOBAL_MONITOR_<i>" per monitor
 /// with the registers of values 5i to 5i + 4 (MASTER_ID, STATE, ADDRESS,
 /// SECURE_STATE, EXTENT); the read hook receives that value. The view
-/// numbers its entries itself, the STATE and NS fields included. Reads show the entry through the engine's debug interface
-/// (EXTENT: the granule size); the registers are read-only and writes have
-/// no effect (a debugger never changes what the platform does). Answers
-/// "CheckpointInterface0" with the engine's checkpoint interface. Owned by
-/// the component; registers are read on the simulation thread.
+/// numbers its entries itself, the STATE and NS fields included. Reads show the entry through the engine's debug
+/// interface (EXTENT: the granule size); the registers are read-only and writes have no effect (a debugger never
+/// changes what the platform does). Answers "CheckpointInterface0" with the engine's checkpoint interface. Owned by the
+/// component; registers are read on the simulation thread.
 class WendraExclusiveMonitorVOKA : public tq::VOKAInterface
 {
 public:
