@@ -105,7 +105,24 @@ Tx_Result Channel<Access>::runFrom(std::size_t index, DownstreamRequest<Access>&
 {
     if (index >= stackSize_)
         return Tx_Result(TxStatusAbort);
-    return entry(index).handler->handle(request);
+    std::uint32_t const outer = request.handlerIndex;
+    request.handlerIndex = static_cast<std::uint32_t>(index);
+    Tx_Result const result = entry(index).handler->handle(request);
+    request.handlerIndex = outer;
+    return result;
+}
+
+template <class Access>
+Tx_Result Channel<Access>::runNext(DownstreamRequest<Access>& request)
+{
+    return runFrom(std::size_t(request.handlerIndex) + 1, request);
+}
+
+template <class Access>
+typename Channel<Access>::HandlerEntry const&
+Channel<Access>::runningEntry(DownstreamRequest<Access> const& request) const
+{
+    return handlerAt(request.handlerIndex);
 }
 
 template <class Access>

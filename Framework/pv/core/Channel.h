@@ -177,9 +177,18 @@ public:
         return index < kInlineHandlers ? inlineHandlers_[index] : overflowHandlers_[index - kInlineHandlers];
     }
     /// Calls the handler at `index` with the request; abort (2) when there is
-    /// none. A handler that passes a request to the next entry calls this
-    /// with its own index + 1.
+    /// none. While the handler runs, the request's handlerIndex names its
+    /// entry (restored afterwards), so that a pushed handler can find its
+    /// own entry and pass the request on with runNext.
     Tx_Result runFrom(std::size_t index, DownstreamRequest<Access>& request);
+    /// Passes `request` to the entry after the one running it (the handler
+    /// that calls this); abort (2) when it is the last.
+    Tx_Result runNext(DownstreamRequest<Access>& request);
+    /// The entry of the handler running `request` now: its argument is the
+    /// data pushed with it, its word the address offset it was pushed with.
+    /// Only valid inside that handler's handle(), before anything changes
+    /// the handler stack: read it first.
+    HandlerEntry const& runningEntry(DownstreamRequest<Access> const& request) const;
     /// Runs the completion object (without one: runFrom(0)).
     Tx_Result run(DownstreamRequest<Access>& request);
     /// Not owned; null restores the default.
@@ -270,6 +279,13 @@ public:
     // --- what the path was built for --------------------------------------
     TransactionAttributes const& attributes() const { return attributes_; }
     void setAttributes(TransactionAttributes const& attributes) { attributes_ = attributes; }
+    /// The block itself, for a router's owner that changes the attributes
+    /// of the requests on this channel from here on (a remap owner clearing
+    /// the exclusive bit). Channel maps key their channels by a copy of the
+    /// attributes the master asked with, so editing this block never moves
+    /// a channel under a map: the master finds it under its own attributes
+    /// and the requests on it carry the edited ones.
+    TransactionAttributes& liveAttributes() { return attributes_; }
     /// The request kind: the payload kind of the attribute block (0 plain).
     std::uint32_t kind() const { return attributes_.payloadKind(); }
     /// The requests on this channel are not routed by their address.

@@ -72,13 +72,13 @@ RemapTransactionIntermediary::private_state_t::~private_state_t()
 
 template <class Access>
 ChannelHandler<Access>::ChannelHandler(ChannelHandlerBase::Observer& mapperRegistry, Bus* outputPort,
-                                       Channel<Access>& upstream, RemapRequestAttributes const& remap)
-    : mapperRegistry_(&mapperRegistry), forwarder_(outputPort), upstream_(&upstream)
+                                       Channel<Access>& upstream, RemapRequestAttributes const& remap,
+                                       RemapTransactionIntermediary* intermediary)
+    : mapperRegistry_(&mapperRegistry), intermediary_(intermediary), forwarder_(outputPort), upstream_(&upstream)
 {
     static_cast<RemapRequestAttributes&>(*this) = remap;
-    if (remap.attributes != nullptr)
-        attributeBlock_ = *remap.attributes;
-    RemapRequestAttributes::attributes = &attributeBlock_;
+    attributeBlock_ = remap.liveAttributes != nullptr ? *remap.liveAttributes : remap.attributes;
+    liveAttributes = &attributeBlock_;
     mapperIndex_ = mapperRegistry.add(this);
     if (intermediary != nullptr) {
         intermediaryRegistry_ = &intermediary->privateState();
@@ -111,9 +111,9 @@ Tx_Result ChannelHandler<Access>::handle(DownstreamRequest<Access>& request)
 {
     ++references_;
     Tx_Result result;
-    if (intermediary != nullptr) {
-        result = Access::isRead ? intermediary->read(request.address, *request.record, *this)
-                                : intermediary->write(request.address, *request.record, *this);
+    if (intermediary_ != nullptr) {
+        result = Access::isRead ? intermediary_->read(request.address, *request.record, *this)
+                                : intermediary_->write(request.address, *request.record, *this);
     } else {
         result = forward(request.address, *request.record, 0);
     }
@@ -196,8 +196,8 @@ void ChannelHandler<Access>::release()
 template <class Access>
 void ChannelHandler<Access>::commit()
 {
-    if (state_ == UpstreamDestroyedBeforeCommit && intermediary != nullptr)
-        intermediary->contextEnded(*this);
+    if (state_ == UpstreamDestroyedBeforeCommit && intermediary_ != nullptr)
+        intermediary_->contextEnded(*this);
     state_ = Committed;
     if (upstream_ == nullptr)
         return;
@@ -228,8 +228,8 @@ void ChannelHandler<Access>::channelDestroyed(Channel<Access>& channel)
     (void)channel;
     if (state_ == Built)
         state_ = UpstreamDestroyedBeforeCommit;
-    else if (state_ == Committed && intermediary != nullptr)
-        intermediary->contextEnded(*this);
+    else if (state_ == Committed && intermediary_ != nullptr)
+        intermediary_->contextEnded(*this);
     upstream_ = nullptr;
     release();
 }
@@ -257,7 +257,7 @@ void ChannelHandler<Access>::registryGone(ChannelHandlerRegistry* registry)
         mapperRegistry_ = nullptr;
     if (registry == intermediaryRegistry_) {
         intermediaryRegistry_ = nullptr;
-        intermediary = nullptr;
+        intermediary_ = nullptr;
     }
 }
 
@@ -266,7 +266,7 @@ void ChannelHandler<Access>::detachIntermediary()
 {
     if (references_ == 0)
         return;
-    intermediary = nullptr;
+    intermediary_ = nullptr;
     if (intermediaryRegistry_ != nullptr) {
         intermediaryRegistry_->remove(intermediaryIndex_);
         intermediaryRegistry_ = nullptr;

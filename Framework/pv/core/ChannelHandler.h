@@ -78,22 +78,53 @@ public:
     virtual void registryGone(ChannelHandlerRegistry* registry) = 0;
 };
 
-/// The part of a remap request that a channel handler copies and hands to
-/// the intermediary with each access. The bus mapper's remap request
-/// (a later part of the library) derives from it and may add fields.
+/// The part of a bus mapper's remap request that its owner reads and
+/// writes inside `remap`, and that a channel handler copies and hands to the
+/// intermediary with every access (as its RemapContextTransactionGenerator).
+/// The mapper's request (pv::RemapRequest, in the mapper library) derives
+/// from it. Simulation thread only.
 struct RemapRequestAttributes
 {
-    /// The transaction's attribute block; the controller may change it in
-    /// place. Not owned.
-    TransactionAttributes* attributes = nullptr;
-    /// First address of the 4 KiB page that the access goes to after the
-    /// mapper (the translated page base).
+    /// The transaction's attribute block as it was when the request was
+    /// made; edits through liveAttributes do not change it.
+    TransactionAttributes attributes;
+    /// The transaction's address at the mapper's input.
+    std::uint64_t address = 0;
+    /// The mapper input the transaction arrived on (a mapper has one: 0).
+    std::uint32_t incomingIndex = 0;
+    /// 1 for a read request, 0 for a write request.
+    std::uint8_t isRead = 0;
+    /// Carried into the channel handler of an intermediary route; the
+    /// request leaves it 0, an owner that names an intermediary sets it.
+    std::uint64_t context = 0;
+    /// The 4 KiB page the transaction goes to: the address's page at start;
+    /// an owner replaces it to move the transaction to another page.
     std::uint64_t pageBase = 0;
-    /// The intermediary to hand every access to, or null. Not owned.
-    RemapTransactionIntermediary* intermediary = nullptr;
-    /// A context that the intermediary retains refuses every later forward
-    /// (status 2).
-    bool noTranslation = false;
+    /// Coherent on both sides: still switch to the to-coherent table.
+    std::uint8_t forceCoherentTable = 0;
+    /// Use the identity table whatever the coherence.
+    std::uint8_t identityTable = 0;
+    /// The forward commit moves neither the address nor the windows and
+    /// leaves the mapper's forwarded flag alone. A channel handler whose
+    /// copy has it set refuses every forward (status 2) once an
+    /// intermediary retains it.
+    std::uint8_t noTranslation = 0;
+    /// Clear: the mapper clears the channel's both-directions mark before
+    /// forwarding.
+    std::uint8_t keepBothDirections = 0;
+    /// The transaction's own attribute block in its channel; an owner changes
+    /// the transaction's attributes through it. Not owned. In a channel
+    /// handler's copy it points to the handler's own block (the one its
+    /// downstream channel is built with).
+    TransactionAttributes* liveAttributes = nullptr;
+    /// 1 when the transaction has no beats.
+    std::uint8_t zeroLength = 0;
+    /// Set: the mapper resets the channel before forwarding so that the
+    /// route is not kept.
+    std::uint8_t resetChannel = 0;
+    /// 1 at start. Owners that never move the page set noTranslation while
+    /// this is still set; an owner that attaches observers clears both.
+    std::uint8_t passThroughHint = 1;
 };
 
 /// The onward path of an access that an intermediary handles: forward it
@@ -174,12 +205,13 @@ public:
     };
 
     /// Registers with `mapperRegistry` and with the intermediary's registry
-    /// (when `remap` names one), copies `remap` and its attribute block, and
-    /// observes `upstream` for its destruction. The mapper then pushes the
-    /// handler on `upstream`, dispatches the first access, calls commit() and
-    /// drops its reference with release().
+    /// (when `intermediary` is not null), copies `remap` and the attribute
+    /// block behind its liveAttributes (its `attributes` copy when that is
+    /// null), and observes `upstream` for its destruction. The mapper then
+    /// makes the handler the endpoint of `upstream`, dispatches the first
+    /// access, calls commit() and drops its reference with release().
     ChannelHandler(ChannelHandlerBase::Observer& mapperRegistry, Bus* outputPort, Channel<Access>& upstream,
-                   RemapRequestAttributes const& remap);
+                   RemapRequestAttributes const& remap, RemapTransactionIntermediary* intermediary);
     ChannelHandler(ChannelHandler const&) = delete;
     ChannelHandler& operator=(ChannelHandler const&) = delete;
 
@@ -214,6 +246,8 @@ public:
     std::uint32_t busMapChangesSeen() const { return busMapChanges_; }
     std::uint32_t resetsSeen() const { return resets_; }
     bool aborted() const { return aborted_ != 0; }
+    /// Null when none was named or it has gone.
+    RemapTransactionIntermediary* intermediary() const { return intermediary_; }
 
 private:
     ~ChannelHandler() override;
@@ -221,6 +255,7 @@ private:
     TransactionAttributes attributeBlock_;
     ChannelHandlerBase::Observer* mapperRegistry_;
     std::uint32_t mapperIndex_;
+    RemapTransactionIntermediary* intermediary_;
     ChannelHandlerRegistry* intermediaryRegistry_ = nullptr;
     std::uint32_t intermediaryIndex_ = 0;
     forward_downstream_handler_t forwarder_;

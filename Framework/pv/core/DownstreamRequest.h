@@ -30,6 +30,9 @@ struct DownstreamRequest
     std::uint32_t dispatched = 0;
     /// Set to 1 when the request was completed at a local endpoint.
     std::uint32_t handled = 0;
+    /// The channel's handler-stack index of the handler running the request
+    /// (set by Channel::runFrom); see Channel::runNext.
+    std::uint32_t handlerIndex = 0;
 
     TransactionAttributes const& attributes() const { return channel->attributes(); }
 

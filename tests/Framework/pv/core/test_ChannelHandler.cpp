@@ -88,11 +88,11 @@ struct MapperPath
         upstream = ReadChannel::open(master, attributes);
         upstream->narrowValidRange({0x6000, 0x6FFF}, 0x6000);
         pv::RemapRequestAttributes remap;
-        remap.attributes = &attributes;
+        remap.attributes = attributes;
+        remap.liveAttributes = &attributes;
         remap.pageBase = 0x6000;
-        remap.intermediary = intermediary;
-        remap.noTranslation = noTranslation;
-        handler = new pv::ChannelHandler<AccessRead>(registry, &output.port, *upstream, remap);
+        remap.noTranslation = noTranslation ? 1 : 0;
+        handler = new pv::ChannelHandler<AccessRead>(registry, &output.port, *upstream, remap, intermediary);
         upstream->pushHandler(handler);
         firstStatus = upstream->dispatchAt(0x6010, record);
         handler->commit();

@@ -1,0 +1,281 @@
+#include "Framework/pv/mapper/RemapDecisionGroup.h"
+
+#include <cassert>
+
+namespace pv {
+
+using GroupImpl = RemapDecisionGroup::RemapDecisionGroup_Impl;
+
+/// One channel whose route was decided under the group. Holds a reference
+/// to the group's implementation while it exists. Observes its channel while
+/// active; while waiting it listens for the channel being destroyed or
+/// emptied.
+template <class Access>
+class GroupImpl::DecisionList<Access>::Decision : public Channel<Access>::Observer,
+                                                  public Channel<Access>::DestroyedAndEmptyObserver
+{
+public:
+    explicit Decision(DecisionList& list) : list_(&list) { list.impl_->retain(); }
+    ~Decision() override { list_->impl_->release(); }
+
+    /// Takes the decision out of its list, resets its channel (every other
+    /// observer told) and then deletes it, or leaves it waiting while a
+    /// dispatch runs on the channel.
+    void resolve()
+    {
+        Channel<Access>* channel = channel_;
+        channel_ = nullptr;
+        list_->unlink(*this);
+        channel->retain();
+        channel->invalidate(this);
+        waitOrDelete(*channel);
+        channel->release();
+    }
+
+    /// Someone else discarded the channel: this decision is already out of
+    /// the channel's observer list.
+    void channelInvalidated(Channel<Access>& channel) override
+    {
+        channel_ = nullptr;
+        list_->unlink(*this);
+        waitOrDelete(channel);
+    }
+
+    void channelDestroyed(Channel<Access>& channel) override
+    {
+        (void)channel;
+        waitingOn_ = nullptr;
+        finish();
+    }
+
+    Decision* previous = nullptr;
+    Decision* next = nullptr;
+    bool waiting = false;
+    Channel<Access>* channel_ = nullptr;
+    Channel<Access>* waitingOn_ = nullptr;
+
+private:
+    void waitOrDelete(Channel<Access>& channel)
+    {
+        if (!channel.dispatchInProgress()) {
+            finish();
+            return;
+        }
+        waitingOn_ = &channel;
+        channel.addDestroyedObserver(this);
+        list_->link(*this, true);
+    }
+
+    /// Leaves the lists and goes; the group may become idle (checked while
+    /// this decision's reference still keeps the implementation alive).
+    void finish()
+    {
+        list_->unlink(*this);
+        GroupImpl* const impl = list_->impl_;
+        impl->retain();
+        delete this;
+        impl->checkIdle();
+        impl->release();
+    }
+
+    DecisionList* list_;
+};
+
+template <class Access>
+GroupImpl::DecisionList<Access>::~DecisionList()
+{
+    // Every decision holds a reference to the implementation, so none is
+    // left once the implementation goes.
+    assert(active_ == nullptr && waiting_ == nullptr);
+}
+
+template <class Access>
+void GroupImpl::DecisionList<Access>::link(Decision& decision, bool waiting)
+{
+    Decision*& head = waiting ? waiting_ : active_;
+    decision.waiting = waiting;
+    decision.previous = nullptr;
+    decision.next = head;
+    if (head != nullptr)
+        head->previous = &decision;
+    head = &decision;
+    ++(waiting ? waitingCount_ : activeCount_);
+}
+
+template <class Access>
+void GroupImpl::DecisionList<Access>::unlink(Decision& decision)
+{
+    Decision*& head = decision.waiting ? waiting_ : active_;
+    bool const linked = decision.previous != nullptr || head == &decision;
+    if (!linked)
+        return;
+    if (decision.previous != nullptr)
+        decision.previous->next = decision.next;
+    else
+        head = decision.next;
+    if (decision.next != nullptr)
+        decision.next->previous = decision.previous;
+    decision.previous = nullptr;
+    decision.next = nullptr;
+    --(decision.waiting ? waitingCount_ : activeCount_);
+}
+
+template <class Access>
+typename GroupImpl::DecisionList<Access>::Decision* GroupImpl::DecisionList<Access>::attach(Channel<Access>& channel)
+{
+    auto* decision = new Decision(*this);
+    decision->channel_ = &channel;
+    channel.addObserver(decision);
+    link(*decision, false);
+    return decision;
+}
+
+template <class Access>
+void GroupImpl::DecisionList<Access>::clear()
+{
+    while (Decision* decision = active_)
+        decision->resolve();
+}
+
+template <class Access>
+void GroupImpl::DecisionList<Access>::countResets()
+{
+    for (Decision* head : {active_, waiting_}) {
+        for (Decision* decision = head; decision != nullptr; decision = decision->next) {
+            if (decision->channel_ != nullptr)
+                decision->channel_->countInterconnectReset();
+            if (decision->waitingOn_ != nullptr)
+                decision->waitingOn_->countInterconnectReset();
+        }
+    }
+}
+
+RemapDecisionGroup::RemapDecisionGroup() : impl_(new RemapDecisionGroup_Impl(*this)) {}
+
+RemapDecisionGroup::~RemapDecisionGroup()
+{
+    impl_->ownerGone();
+    impl_->release();
+}
+
+RemapDecisionKey RemapDecisionGroup::getKey()
+{
+    return impl_->takeKey();
+}
+
+void RemapDecisionGroup::invalidate()
+{
+    impl_->invalidate();
+}
+
+void RemapDecisionGroup::reset()
+{
+    impl_->reset();
+}
+
+GroupImpl::RemapDecisionGroup_Impl(RemapDecisionGroup& owner) : owner_(&owner), reads_(*this), writes_(*this) {}
+
+GroupImpl::~RemapDecisionGroup_Impl() = default;
+
+void GroupImpl::releaseAtZero()
+{
+    delete this;
+}
+
+void GroupImpl::release()
+{
+    if (--references_ == 0)
+        releaseAtZero();
+}
+
+template <>
+GroupImpl::DecisionList<AccessRead>& GroupImpl::listOf<AccessRead>()
+{
+    return reads_;
+}
+
+template <>
+GroupImpl::DecisionList<AccessWrite>& GroupImpl::listOf<AccessWrite>()
+{
+    return writes_;
+}
+
+RemapDecisionKey GroupImpl::takeKey()
+{
+    ++outstandingKeys_;
+    retain();
+    return RemapDecisionKey{resetCount_, generation_};
+}
+
+void GroupImpl::dropKey()
+{
+    --outstandingKeys_;
+    checkIdle();
+    release();
+}
+
+template <class Access>
+void GroupImpl::commitKey(RemapDecisionKey const& key, Channel<Access>& channel)
+{
+    // The key's reference serves as the temporary one of the commit.
+    --outstandingKeys_;
+    bool const stale = key.generation != generation_;
+    if (key.resetCount != resetCount_)
+        channel.countInterconnectReset();
+    DecisionList<Access>& list = listOf<Access>();
+    if (!pv::isEmpty(channel.validRange()) && !stale) {
+        list.attach(channel);
+    } else {
+        channel.retain();
+        if (channel.dispatchInProgress())
+            list.attach(channel)->resolve();
+        channel.invalidate(nullptr);
+        channel.release();
+    }
+    checkIdle();
+    release();
+}
+
+void GroupImpl::invalidate()
+{
+    retain();
+    reads_.clear();
+    writes_.clear();
+    ++generation_;
+    release();
+}
+
+void GroupImpl::reset()
+{
+    retain();
+    reads_.countResets();
+    writes_.countResets();
+    ++resetCount_;
+    reads_.clear();
+    writes_.clear();
+    ++generation_;
+    release();
+}
+
+void GroupImpl::ownerGone()
+{
+    retain();
+    owner_ = nullptr;
+    reads_.clear();
+    writes_.clear();
+    ++generation_;
+    release();
+}
+
+void GroupImpl::checkIdle()
+{
+    if (owner_ != nullptr && outstandingKeys_ == 0 && noDecisions())
+        owner_->idle();
+}
+
+template class GroupImpl::DecisionList<AccessRead>;
+template class GroupImpl::DecisionList<AccessWrite>;
+template void GroupImpl::commitKey<AccessRead>(RemapDecisionKey const&, Channel<AccessRead>&);
+template void GroupImpl::commitKey<AccessWrite>(RemapDecisionKey const&, Channel<AccessWrite>&);
+
+}  // namespace pv

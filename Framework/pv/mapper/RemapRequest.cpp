@@ -1,0 +1,234 @@
+#include "Framework/pv/mapper/RemapRequest.h"
+
+#include "Framework/pv/core/Status.h"
+
+namespace pv {
+
+namespace {
+
+constexpr std::uint8_t kNoOperation = static_cast<std::uint8_t>(BusOperation::NoOperation);
+
+/// One table entry: the permission value on top of the new code.
+constexpr std::uint8_t tableEntry(std::uint32_t code, std::uint32_t permissions)
+{
+    return static_cast<std::uint8_t>((permissions << 6) | (code & 0x3F));
+}
+
+}  // namespace
+
+// Reads 0-5, CleanShared/CleanInvalid, MakeInvalid, CleanUnique/MakeUnique,
+// writes 11-16, Evict, then Default to DebugWrite.
+std::uint8_t const kRemapToNonCoherentTable[kBusOperationCount] = {
+    0, 0, 0, 0, 0, 0, 6, 7, 8, kNoOperation, kNoOperation, 11, 11, 11, 11, 11, 11, kNoOperation, 18, 19, 20, 21, 22, 23,
+};
+
+std::uint8_t const kRemapToCoherentTable[kBusOperationCount] = {
+    1, 1, 1, 1, 1, 1, 6, 7, 8, kNoOperation, kNoOperation, 12, 12, 12, 12, 12, 12, kNoOperation, 18, 19, 20, 21, 22, 23,
+};
+
+std::uint8_t const kRemapIdentityTable[kBusOperationCount] = {
+    tableEntry(0, 3),  tableEntry(1, 3),  tableEntry(2, 3),  tableEntry(3, 3),  tableEntry(4, 3),  tableEntry(5, 3),
+    tableEntry(6, 3),  tableEntry(7, 3),  tableEntry(7, 3),  tableEntry(9, 3),  tableEntry(10, 3), tableEntry(11, 3),
+    tableEntry(12, 3), tableEntry(13, 3), tableEntry(14, 3), tableEntry(15, 3), tableEntry(16, 3), tableEntry(17, 3),
+    tableEntry(18, 3), tableEntry(19, 3), tableEntry(20, 3), tableEntry(21, 3), tableEntry(22, 3), tableEntry(23, 3),
+};
+
+bool isCoherent(TransactionAttributes const& attributes)
+{
+    std::uint32_t const shareability = attributes.shareability();
+    return (shareability == 1 || shareability == 2) && (attributes.attributes & 0xCC) != 0;
+}
+
+std::uint8_t const* chooseTranslationTable(RemapRequestAttributes const& request, std::uint8_t const* current)
+{
+    if (request.identityTable != 0)
+        return kRemapIdentityTable;
+    bool const before = isCoherent(request.attributes);
+    bool const after = isCoherent(request.liveAttributes != nullptr ? *request.liveAttributes : request.attributes);
+    if (before && !after)
+        return kRemapToNonCoherentTable;
+    if (!before && after)
+        return kRemapToCoherentTable;
+    if (before && after && request.forceCoherentTable != 0)
+        return kRemapToCoherentTable;
+    return current;
+}
+
+RemapRequest::~RemapRequest()
+{
+    DecisionKeyEntry entry;
+    while (popDecisionKey(entry))
+        entry.group->dropKey();
+}
+
+void RemapRequest::addDecisionGroup(RemapDecisionGroup& group)
+{
+    DecisionKeyEntry const added{&group.impl(), group.getKey()};
+    if (keyCount_ < kInlineKeys)
+        inlineKeys_[keyCount_] = added;
+    else
+        moreKeys_.push_back(added);
+    ++keyCount_;
+}
+
+bool RemapRequest::popDecisionKey(DecisionKeyEntry& entry)
+{
+    if (keyCount_ == 0)
+        return false;
+    --keyCount_;
+    if (keyCount_ < kInlineKeys) {
+        entry = inlineKeys_[keyCount_];
+    } else {
+        entry = moreKeys_.back();
+        moreKeys_.pop_back();
+    }
+    return true;
+}
+
+void RemapRequest::attachReadObserver(Channel<AccessRead>::Handler* observer, void* data)
+{
+    if (isRead != 0)
+        recordObserver(observer, data);
+}
+
+void RemapRequest::attachWriteObserver(Channel<AccessWrite>::Handler* observer, void* data)
+{
+    if (isRead == 0)
+        recordObserver(observer, data);
+}
+
+void RemapRequest::recordObserver(void* observer, void* data)
+{
+    ObserverEntry const added{observer, data};
+    if (observerCount_ < kInlineObservers)
+        inlineObservers_[observerCount_] = added;
+    else
+        moreObservers_.push_back(added);
+    ++observerCount_;
+}
+
+void RemapRequest::clearObservers()
+{
+    observerCount_ = 0;
+    moreObservers_.clear();
+}
+
+template <class Access>
+SoleTransactionTrackerAndRemapRequest<DownstreamRequest<Access>>::SoleTransactionTrackerAndRemapRequest(
+    DownstreamRequest<Access>& request, std::uint32_t incomingIndexValue, bool& forwarded)
+    : transaction(&request), forwardedFlag(&forwarded)
+{
+    Channel<Access>& channel = *request.channel;
+    attributes = channel.attributes();
+    liveAttributes = &channel.liveAttributes();
+    address = request.address;
+    pageBase = request.address & ~std::uint64_t(0xFFF);
+    incomingIndex = incomingIndexValue;
+    isRead = Access::isRead ? 1 : 0;
+    zeroLength = request.record->beats == 0 ? 1 : 0;
+    addressOffset_ = channel.currentRange().first - channel.validRange().first;
+}
+
+template <class Access>
+SoleTransactionTrackerAndRemapRequest<DownstreamRequest<Access>>::~SoleTransactionTrackerAndRemapRequest() = default;
+
+template <class Access>
+void SoleTransactionTrackerAndRemapRequest<DownstreamRequest<Access>>::applyChannelFlags()
+{
+    Channel<Access>& channel = *transaction->channel;
+    if (resetChannel != 0)
+        channel.reset(nullptr);
+    if (keepBothDirections == 0)
+        channel.setBothDirections(false);
+}
+
+template <class Access>
+void SoleTransactionTrackerAndRemapRequest<DownstreamRequest<Access>>::forwardCommit()
+{
+    Channel<Access>& channel = *transaction->channel;
+    channel.setTranslationTable(chooseTranslationTable(*this, channel.translationTable()));
+    if (noTranslation != 0)
+        return;
+    std::uint64_t const oldPage = address & ~std::uint64_t(0xFFF);
+    std::uint64_t const newPage = pageBase & ~std::uint64_t(0xFFF);
+    *forwardedFlag = true;
+    transaction->address += newPage - oldPage;
+    channel.narrowValidRange(AddressRange{oldPage, oldPage | 0xFFF}, newPage);
+}
+
+template <class Access>
+Tx_Result SoleTransactionTrackerAndRemapRequest<DownstreamRequest<Access>>::handle(DownstreamRequest<Access>& request)
+{
+    capturedView.address = request.address;
+    capturedView.record = request.record;
+    capturedView.attributeBlock = request.attributes();
+    state = StateCaptured;
+    return Tx_Result(TxStatusOK);
+}
+
+template <class Access>
+CapturedTransaction& SoleTransactionTrackerAndRemapRequest<DownstreamRequest<Access>>::captureTransaction()
+{
+    if (state != StateNew)
+        return capturedView;
+    forwardCommit();
+    handle(*transaction);
+    Request& record = *transaction->record;
+    savedOperation = record.operation;
+    savedPermissions = 3;
+    if (std::uint8_t const* table = transaction->channel->translationTable()) {
+        if (record.operation < kBusOperationCount) {
+            std::uint8_t const translated = table[record.operation];
+            record.operation = translated & 0x3F;
+            savedPermissions = translated >> 6;
+        }
+    }
+    return capturedView;
+}
+
+template <class Access>
+void SoleTransactionTrackerAndRemapRequest<DownstreamRequest<Access>>::complete(std::uint32_t statusValue)
+{
+    state = StateCompleted;
+    status = statusValue;
+    transaction->channel->reset(nullptr);
+}
+
+template <class Access>
+void SoleTransactionTrackerAndRemapRequest<DownstreamRequest<Access>>::putBack()
+{
+    if (state == StateNew)
+        return;
+    Request& record = *transaction->record;
+    record.operation = savedOperation;
+    record.permissions &= static_cast<std::uint8_t>(~RequestHead::kPermissionBits | ((savedPermissions & 3) << 2));
+}
+
+template <class Access>
+void SoleTransactionTrackerAndRemapRequest<DownstreamRequest<Access>>::commitDecisionKeys()
+{
+    DecisionKeyEntry entry;
+    while (popDecisionKey(entry))
+        entry.group->commitKey(entry.key, *transaction->channel);
+}
+
+template <class Access>
+void SoleTransactionTrackerAndRemapRequest<DownstreamRequest<Access>>::attachObservers()
+{
+    if (state == StateCompleted || isRead != (Access::isRead ? 1 : 0)) {
+        clearObservers();
+        return;
+    }
+    Channel<Access>& channel = *transaction->channel;
+    for (std::size_t i = 0; i < observerCount(); ++i) {
+        ObserverEntry const& recorded = observerAt(i);
+        channel.pushHandler(static_cast<typename Channel<Access>::Handler*>(recorded.observer), recorded.data,
+                            addressOffset_);
+    }
+    clearObservers();
+}
+
+template class SoleTransactionTrackerAndRemapRequest<DownstreamRequest<AccessRead>>;
+template class SoleTransactionTrackerAndRemapRequest<DownstreamRequest<AccessWrite>>;
+
+}  // namespace pv
