@@ -1,5 +1,6 @@
 #include "Framework/pv/mapper/WendraSlave.h"
 
+#include "Framework/pv/mapper/RemapRequest.h"
 #include "Framework/pv/memory/BusSlave.h"
 #include "Framework/pv/memory/BusSlaveFactory.h"
 #include "Framework/pv/memory/SlaveConfig.h"
@@ -20,9 +21,7 @@ wendraslave_t::device_if::~device_if() = default;
 
 unsigned wendraslave_t::device_if::remap(std::uint32_t index, RemapRequest& request)
 {
-    (void)index;
-    (void)request;
-    return 0xFFFFFFFFu;
+    return remapPage(index, request.liveAttributes, request.address & ~std::uint64_t{0xFFF}, request.isRead != 0);
 }
 
 wendraslave_t::wendraslave_t() = default;

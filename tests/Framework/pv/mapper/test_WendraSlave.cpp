@@ -2,8 +2,8 @@
 // accesses through the port that reach the owner's interface with the
 // wrapper's index.
 
+#include "Framework/pv/mapper/RemapRequest.h" #include "Framework/pv/memory/BusSlave.h"
 #include "Framework/pv/mapper/WendraSlave.h"
-#include "Framework/pv/memory/BusSlave.h"
 #include "Framework/pv/memory/SlaveConfig.h"
 #include "Framework/zg/objects/Component.h"
 #include "Framework/zg/objects/Port.h"
@@ -42,14 +42,19 @@ public:
     {
         return record("debugWrite", index, transaction.address, transaction.data, transaction.widthLog2);
     }
-    unsigned remapPage(std::uint32_t index, pv::TransactionAttributes*, std::uint64_t pageBase, bool isRead) override
+    unsigned remapPage(std::uint32_t index, pv::TransactionAttributes* attributes, std::uint64_t pageBase,
+                       bool isRead) override
     {
         char line[64];
         std::snprintf(line, sizeof line, "remapPage %u 0x%llx %d", index, static_cast<unsigned long long>(pageBase),
                       isRead ? 1 : 0);
         calls.push_back(line);
-        return 0xFFFFFFFFu;
+        seenAttributes = attributes;
+        return route;
     }
+
+    unsigned route = 0xFFFFFFFFu;
+    pv::TransactionAttributes* seenAttributes = nullptr;
 
 private:
     pv::Tx_Result answer(char const* what, std::uint32_t index, pv::ReadTransaction const& transaction)
@@ -102,6 +107,44 @@ pv::slave_config_t defaultConfig()
     pv::slave_config_t config{};
     pv::initDefaultSlaveAccess(&config);
     return config;
+}
+
+/// A remap request as a mapper hands it over, without a mapper behind it.
+class StandaloneRemapRequest : public pv::RemapRequest
+{
+public:
+    pv::CapturedTransaction& captureTransaction() override { return captured_; }
+    void complete(std::uint32_t) override {}
+
+private:
+    pv::CapturedTransaction captured_;
+};
+
+TEST(WendraSlave, TheDefaultRemapAsksForThePageOfTheLiveAttributes)
+{
+    struct Case
+    {
+        std::uint64_t address;
+        std::uint8_t isRead;
+        char const* call;
+    };
+    Case const cases[] = {
+        {0x5FFF, 1, "remapPage 3 0x5000 1"},
+        {0xFFFFFFFFFFFFF001ull, 0, "remapPage 3 0xfffffffffffff000 0"},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.call);
+        RecordingDevice device;
+        device.route = 0;
+        StandaloneRemapRequest request;
+        pv::TransactionAttributes live;
+        request.liveAttributes = &live;
+        request.address = c.address;
+        request.isRead = c.isRead;
+        EXPECT_EQ(0u, static_cast<pv::wendraslave_t::device_if&>(device).remap(3, request));
+        EXPECT_EQ(std::vector<std::string>({c.call}), device.calls);
+        EXPECT_EQ(&live, device.seenAttributes);
+    }
 }
 
 TEST(WendraSlave, InnerSlaveIsNamedFromNameAndIndexUnderTheOwner)
