@@ -149,6 +149,12 @@ public:
     }
     /// The address that `address` (in the valid window) has downstream.
     std::uint64_t translate(std::uint64_t address) const { return current_.first + (address - valid_.first); }
+    /// The master's address of `address` (in the current window): the
+    /// inverse of translate. A request that runs the handler stack carries
+    /// the address of the end of the path, so this is the address its master
+    /// issued. Meaningless while the windows are empty (a route that is not
+    /// kept): the address is then returned unchanged.
+    std::uint64_t upstreamAddress(std::uint64_t address) const { return address - current_.first + valid_.first; }
     std::uint64_t downstreamBase() const { return current_.first; }
     bool covers(std::uint64_t address) const { return pv::contains(valid_, address); }
 
@@ -189,6 +195,16 @@ public:
     /// Only valid inside that handler's handle(), before anything changes
     /// the handler stack: read it first.
     HandlerEntry const& runningEntry(DownstreamRequest<Access> const& request) const;
+    /// The request's address as it was where the running handler was pushed,
+    /// for a handler pushed with the address offset of its position
+    /// (downstream start minus upstream start there) as its word:
+    /// upstreamAddress(request.address) + word, modulo 2^64. For a handler
+    /// attached by a bus mapper's owner, the address the owner saw in its
+    /// remap. Same conditions as runningEntry and upstreamAddress.
+    std::uint64_t addressAtHandler(DownstreamRequest<Access> const& request) const
+    {
+        return upstreamAddress(request.address) + runningEntry(request).word;
+    }
     /// Runs the completion object (without one: runFrom(0)).
     Tx_Result run(DownstreamRequest<Access>& request);
     /// Not owned; null restores the default.

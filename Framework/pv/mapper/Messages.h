@@ -125,6 +125,118 @@ constexpr unsigned kSnoopOperationMask = 0x1C27FE;
 
 }  // namespace logger
 
+// The mapper as a DVM node: the node-list print and the check of the owner's
+// bindings.
+namespace dvm {
+
+/// Mode names in the print are the parameter values (mapper section); the
+/// lower-case "error" is an unset mode, the upper-case one a value out of
+/// range.
+constexpr char const kDVMModeErrorLower[] = "error";
+constexpr char const kDVMModeErrorUpper[] = "ERROR";
+
+/// The first print line: the instance name, then each label with its mode,
+/// then the labels of the owner behaviours that are bound.
+constexpr char const kDVMPrintFromUpstream[] = ": dvm_from_upstream:";
+constexpr char const kDVMPrintFromDownstream[] = " dvm_from_downstream:";
+constexpr char const kDVMPrintSnoopHandling[] = " upstream_snoop_handling:";
+constexpr char const kDVMPrintBusMapChangedHandling[] = " upstream_busmapchanged_handling:";
+constexpr char const kDVMPrintUpstreamImplemented[] = " handleUpstreamDVMMessage:implemented";
+constexpr char const kDVMPrintDownstreamImplemented[] = " handleDownstreamDVMMessage:implemented";
+/// Headings of the two node lists, each after the caller's prefix.
+constexpr char const kDVMPrintUpstreamNodes[] = "Upstream nodes:-\n";
+constexpr char const kDVMPrintDownstreamNodes[] = "Downstream nodes:-\n";
+/// A node list before the first discovery.
+constexpr char const kDVMUninitialised[] = "uninitialised\n";
+/// One found node: port, key, the node's identifier and its name.
+constexpr char const kDVMPrintPort[] = "port:";
+constexpr char const kDVMPrintId[] = "id:";
+constexpr char const kDVMPrintArc[] = " arc:";
+constexpr char const kDVMPrintName[] = " name:";
+
+/// Handle mode without the owner behaviour it needs, on standard error before
+/// the process ends: the instance name, the begin text, one paragraph per
+/// missing behaviour, the end text and a line end.
+constexpr char const kDVMBindingErrorBegin[] = ": *** ERROR detected on what is bound to the control port.\n";
+constexpr char const kDVMUnboundFromDownstream[] =
+    "The parameter handling_of_dvm_messages_from_downstream is set to pass\n"
+    "DVM messages from downstream to the control port's method named:-\n"
+    "      handleUpstreamDVMMessageFromDownstream\n"
+    "however, the method is not bound!\n";
+constexpr char const kDVMUnboundFromUpstream[] = "The parameter handling_of_dvm_messages_from_upstream is set to pass\n"
+                                                 "DVM messages from upstream to the control port's method named:-\n"
+                                                 "      handleDownstreamDVMMessageFromUpstream\n"
+                                                 "however, the method is not bound!\n";
+constexpr char const kDVMBindingErrorEnd[] = "Only option is to exit (ungracefully)!";
+
+}  // namespace dvm
+
+// The bus mapper.
+namespace mapper {
+
+/// Published port names; the outputs of a mapper with more than one output
+/// are published as kOutputPort followed by "[index]".
+constexpr char const kInputPort[] = "wendra_s";
+constexpr char const kOutputPort[] = "wendra_m";
+constexpr char const kControlPort[] = "control";
+constexpr char const kResetPort[] = "reset";
+
+/// The type name the trace stub describes the mapper with.
+constexpr char const kTraceStubTypeName[] = "WendraMapper";
+
+/// Parameters and their accepted values (compared exactly, case included).
+constexpr char const kParamDvmFromUpstream[] = "handling_of_dvm_messages_from_upstream";
+constexpr char const kParamDvmFromDownstream[] = "handling_of_dvm_messages_from_downstream";
+constexpr char const kParamUpstreamSnoops[] = "handling_of_upstream_snoop_requests";
+constexpr char const kParamUpstreamBusMapChanged[] = "handling_of_upstream_busmapchanged";
+constexpr char const kValueForward[] = "forward";
+constexpr char const kValueTerminate[] = "terminate";
+constexpr char const kValueHandle[] = "handle";
+constexpr char const kValueUseRemapDecisionGroup[] = "use_remapdecisiongroup";
+
+/// The fatal message of unknown parameter values: for each unknown value,
+/// kUnknownValueBegin, the parameter name, kUnknownValueMiddle, the value
+/// and kUnknownValueEnd, followed by the help of that parameter (the DVM help
+/// once after both DVM parameters).
+constexpr char const kUnknownValueBegin[] = "Parameter '";
+constexpr char const kUnknownValueMiddle[] = "' is an unknown value '";
+constexpr char const kUnknownValueEnd[] = "'\n";
+constexpr char const kDvmValuesHelp[] =
+    "Allowed values are:-\n"
+    "    'terminate' -- terminate all DVM messages in the specified direction\n"
+    "    'handle'    -- call the handleUpstreamDVMMessage/handleDownstreamDVMMessage behaviours\n"
+    "                   on the WendraMapper control port.\n"
+    "    'forward'   -- forward all DVM messages in the specified direction across the WendraMapper\n";
+constexpr char const kSnoopValuesHelp[] = "Allowed values are:-\n"
+                                          "    'terminate' -- terminate all snoop requests\n"
+                                          "    'forward'   -- forward all snoop requests\n";
+constexpr char const kBusMapChangedValuesHelp[] =
+    "Allowed values are:-\n"
+    "    'forward'                  -- forward all busmapchanged events upstream\n"
+    "    'use_remapdecisiongroup'   -- breaks the recursion in propagating busmapchanged events upstream in rare\n"
+    "                                  topologies with loops and uses a remapdecisiongroup to safely propagate the\n"
+    "                                  event upstream.\n";
+
+/// A first reset after traffic, a fatal message after the mapper's
+/// hierarchical name.
+constexpr char const kInitialResetAfterTraffic[] =
+    " - Initial reset is after bus transactions have been observed at the slave port.\n";
+
+/// Trace sources.
+constexpr char const kBusActiveDuringResetName[] = "Ravlen.Error.BusActiveDuringReset";
+constexpr char const kBusActiveDuringResetDescription[] =
+    "Transactions recieved at the bus slave port whilst reset was asserted";
+constexpr char const kBusDeadlockName[] = "Ravlen.Warning.BusDeadlockDetected";
+constexpr char const kBusDeadlockDescription[] = "A potential bus deadlock has been detected";
+constexpr char const kBusDeadlockIntermediaryReset[] = "INTERMEDIARY_RESET";
+constexpr char const kBusDeadlockIntermediaryResetDescription[] = "Bus mapper intermediary reset";
+constexpr char const kBusDeadlockInterconnectReset[] = "INTERCONNECT_RESET";
+constexpr char const kBusDeadlockInterconnectResetDescription[] = "Downstream bus interconnect reset";
+constexpr char const kBusDeadlockSlaveReset[] = "SLAVE_RESET";
+constexpr char const kBusDeadlockSlaveResetDescription[] = "Downstream bus slave reset";
+
+}  // namespace mapper
+
 }  // namespace msg
 }  // namespace pv
 

@@ -4,15 +4,15 @@
 
 namespace pv {
 
-using GroupImpl = RemapDecisionGroup::RemapDecisionGroup_Impl;
+using DecisionGroupImpl = RemapDecisionGroup::RemapDecisionGroup_Impl;
 
 /// One channel whose route was decided under the group. Holds a reference
 /// to the group's implementation while it exists. Observes its channel while
 /// active; while waiting it listens for the channel being destroyed or
 /// emptied.
 template <class Access>
-class GroupImpl::DecisionList<Access>::Decision : public Channel<Access>::Observer,
-                                                  public Channel<Access>::DestroyedAndEmptyObserver
+class DecisionGroupImpl::DecisionList<Access>::Decision : public Channel<Access>::Observer,
+                                                          public Channel<Access>::DestroyedAndEmptyObserver
 {
 public:
     explicit Decision(DecisionList& list) : list_(&list) { list.impl_->retain(); }
@@ -71,7 +71,7 @@ private:
     void finish()
     {
         list_->unlink(*this);
-        GroupImpl* const impl = list_->impl_;
+        DecisionGroupImpl* const impl = list_->impl_;
         impl->retain();
         delete this;
         impl->checkIdle();
@@ -82,7 +82,7 @@ private:
 };
 
 template <class Access>
-GroupImpl::DecisionList<Access>::~DecisionList()
+DecisionGroupImpl::DecisionList<Access>::~DecisionList()
 {
     // Every decision holds a reference to the implementation, so none is
     // left once the implementation goes.
@@ -90,7 +90,7 @@ GroupImpl::DecisionList<Access>::~DecisionList()
 }
 
 template <class Access>
-void GroupImpl::DecisionList<Access>::link(Decision& decision, bool waiting)
+void DecisionGroupImpl::DecisionList<Access>::link(Decision& decision, bool waiting)
 {
     Decision*& head = waiting ? waiting_ : active_;
     decision.waiting = waiting;
@@ -103,7 +103,7 @@ void GroupImpl::DecisionList<Access>::link(Decision& decision, bool waiting)
 }
 
 template <class Access>
-void GroupImpl::DecisionList<Access>::unlink(Decision& decision)
+void DecisionGroupImpl::DecisionList<Access>::unlink(Decision& decision)
 {
     Decision*& head = decision.waiting ? waiting_ : active_;
     bool const linked = decision.previous != nullptr || head == &decision;
@@ -121,7 +121,8 @@ void GroupImpl::DecisionList<Access>::unlink(Decision& decision)
 }
 
 template <class Access>
-typename GroupImpl::DecisionList<Access>::Decision* GroupImpl::DecisionList<Access>::attach(Channel<Access>& channel)
+typename DecisionGroupImpl::DecisionList<Access>::Decision*
+DecisionGroupImpl::DecisionList<Access>::attach(Channel<Access>& channel)
 {
     auto* decision = new Decision(*this);
     decision->channel_ = &channel;
@@ -131,14 +132,14 @@ typename GroupImpl::DecisionList<Access>::Decision* GroupImpl::DecisionList<Acce
 }
 
 template <class Access>
-void GroupImpl::DecisionList<Access>::clear()
+void DecisionGroupImpl::DecisionList<Access>::clear()
 {
     while (Decision* decision = active_)
         decision->resolve();
 }
 
 template <class Access>
-void GroupImpl::DecisionList<Access>::countResets()
+void DecisionGroupImpl::DecisionList<Access>::countResets()
 {
     for (Decision* head : {active_, waiting_}) {
         for (Decision* decision = head; decision != nullptr; decision = decision->next) {
@@ -173,41 +174,41 @@ void RemapDecisionGroup::reset()
     impl_->reset();
 }
 
-GroupImpl::RemapDecisionGroup_Impl(RemapDecisionGroup& owner) : owner_(&owner), reads_(*this), writes_(*this) {}
+DecisionGroupImpl::RemapDecisionGroup_Impl(RemapDecisionGroup& owner) : owner_(&owner), reads_(*this), writes_(*this) {}
 
-GroupImpl::~RemapDecisionGroup_Impl() = default;
+DecisionGroupImpl::~RemapDecisionGroup_Impl() = default;
 
-void GroupImpl::releaseAtZero()
+void DecisionGroupImpl::releaseAtZero()
 {
     delete this;
 }
 
-void GroupImpl::release()
+void DecisionGroupImpl::release()
 {
     if (--references_ == 0)
         releaseAtZero();
 }
 
 template <>
-GroupImpl::DecisionList<AccessRead>& GroupImpl::listOf<AccessRead>()
+DecisionGroupImpl::DecisionList<AccessRead>& DecisionGroupImpl::listOf<AccessRead>()
 {
     return reads_;
 }
 
 template <>
-GroupImpl::DecisionList<AccessWrite>& GroupImpl::listOf<AccessWrite>()
+DecisionGroupImpl::DecisionList<AccessWrite>& DecisionGroupImpl::listOf<AccessWrite>()
 {
     return writes_;
 }
 
-RemapDecisionKey GroupImpl::takeKey()
+RemapDecisionKey DecisionGroupImpl::takeKey()
 {
     ++outstandingKeys_;
     retain();
     return RemapDecisionKey{resetCount_, generation_};
 }
 
-void GroupImpl::dropKey()
+void DecisionGroupImpl::dropKey()
 {
     --outstandingKeys_;
     checkIdle();
@@ -215,7 +216,7 @@ void GroupImpl::dropKey()
 }
 
 template <class Access>
-void GroupImpl::commitKey(RemapDecisionKey const& key, Channel<Access>& channel)
+void DecisionGroupImpl::commitKey(RemapDecisionKey const& key, Channel<Access>& channel)
 {
     // The key's reference serves as the temporary one of the commit.
     --outstandingKeys_;
@@ -236,7 +237,7 @@ void GroupImpl::commitKey(RemapDecisionKey const& key, Channel<Access>& channel)
     release();
 }
 
-void GroupImpl::invalidate()
+void DecisionGroupImpl::invalidate()
 {
     retain();
     reads_.clear();
@@ -245,7 +246,7 @@ void GroupImpl::invalidate()
     release();
 }
 
-void GroupImpl::reset()
+void DecisionGroupImpl::reset()
 {
     retain();
     reads_.countResets();
@@ -257,7 +258,7 @@ void GroupImpl::reset()
     release();
 }
 
-void GroupImpl::ownerGone()
+void DecisionGroupImpl::ownerGone()
 {
     retain();
     owner_ = nullptr;
@@ -267,15 +268,15 @@ void GroupImpl::ownerGone()
     release();
 }
 
-void GroupImpl::checkIdle()
+void DecisionGroupImpl::checkIdle()
 {
     if (owner_ != nullptr && outstandingKeys_ == 0 && noDecisions())
         owner_->idle();
 }
 
-template class GroupImpl::DecisionList<AccessRead>;
-template class GroupImpl::DecisionList<AccessWrite>;
-template void GroupImpl::commitKey<AccessRead>(RemapDecisionKey const&, Channel<AccessRead>&);
-template void GroupImpl::commitKey<AccessWrite>(RemapDecisionKey const&, Channel<AccessWrite>&);
+template class DecisionGroupImpl::DecisionList<AccessRead>;
+template class DecisionGroupImpl::DecisionList<AccessWrite>;
+template void DecisionGroupImpl::commitKey<AccessRead>(RemapDecisionKey const&, Channel<AccessRead>&);
+template void DecisionGroupImpl::commitKey<AccessWrite>(RemapDecisionKey const&, Channel<AccessWrite>&);
 
 }  // namespace pv

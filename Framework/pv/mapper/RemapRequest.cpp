@@ -6,10 +6,10 @@ namespace pv {
 
 namespace {
 
-constexpr std::uint8_t kNoOperation = static_cast<std::uint8_t>(BusOperation::NoOperation);
+constexpr std::uint8_t kTableNoOperation = static_cast<std::uint8_t>(BusOperation::NoOperation);
 
 /// One table entry: the permission value on top of the new code.
-constexpr std::uint8_t tableEntry(std::uint32_t code, std::uint32_t permissions)
+constexpr std::uint8_t remapTableEntry(std::uint32_t code, std::uint32_t permissions)
 {
     return static_cast<std::uint8_t>((permissions << 6) | (code & 0x3F));
 }
@@ -19,18 +19,22 @@ constexpr std::uint8_t tableEntry(std::uint32_t code, std::uint32_t permissions)
 // Reads 0-5, CleanShared/CleanInvalid, MakeInvalid, CleanUnique/MakeUnique,
 // writes 11-16, Evict, then Default to DebugWrite.
 std::uint8_t const kRemapToNonCoherentTable[kBusOperationCount] = {
-    0, 0, 0, 0, 0, 0, 6, 7, 8, kNoOperation, kNoOperation, 11, 11, 11, 11, 11, 11, kNoOperation, 18, 19, 20, 21, 22, 23,
+    0,  0,  0,  0,  0,  0,  6, 7, 8, kTableNoOperation, kTableNoOperation, 11, 11, 11, 11, 11, 11, kTableNoOperation,
+    18, 19, 20, 21, 22, 23,
 };
 
 std::uint8_t const kRemapToCoherentTable[kBusOperationCount] = {
-    1, 1, 1, 1, 1, 1, 6, 7, 8, kNoOperation, kNoOperation, 12, 12, 12, 12, 12, 12, kNoOperation, 18, 19, 20, 21, 22, 23,
+    1,  1,  1,  1,  1,  1,  6, 7, 8, kTableNoOperation, kTableNoOperation, 12, 12, 12, 12, 12, 12, kTableNoOperation,
+    18, 19, 20, 21, 22, 23,
 };
 
 std::uint8_t const kRemapIdentityTable[kBusOperationCount] = {
-    tableEntry(0, 3),  tableEntry(1, 3),  tableEntry(2, 3),  tableEntry(3, 3),  tableEntry(4, 3),  tableEntry(5, 3),
-    tableEntry(6, 3),  tableEntry(7, 3),  tableEntry(7, 3),  tableEntry(9, 3),  tableEntry(10, 3), tableEntry(11, 3),
-    tableEntry(12, 3), tableEntry(13, 3), tableEntry(14, 3), tableEntry(15, 3), tableEntry(16, 3), tableEntry(17, 3),
-    tableEntry(18, 3), tableEntry(19, 3), tableEntry(20, 3), tableEntry(21, 3), tableEntry(22, 3), tableEntry(23, 3),
+    remapTableEntry(0, 3),  remapTableEntry(1, 3),  remapTableEntry(2, 3),  remapTableEntry(3, 3),
+    remapTableEntry(4, 3),  remapTableEntry(5, 3),  remapTableEntry(6, 3),  remapTableEntry(7, 3),
+    remapTableEntry(7, 3),  remapTableEntry(9, 3),  remapTableEntry(10, 3), remapTableEntry(11, 3),
+    remapTableEntry(12, 3), remapTableEntry(13, 3), remapTableEntry(14, 3), remapTableEntry(15, 3),
+    remapTableEntry(16, 3), remapTableEntry(17, 3), remapTableEntry(18, 3), remapTableEntry(19, 3),
+    remapTableEntry(20, 3), remapTableEntry(21, 3), remapTableEntry(22, 3), remapTableEntry(23, 3),
 };
 
 bool isCoherent(TransactionAttributes const& attributes)

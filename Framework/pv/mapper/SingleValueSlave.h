@@ -38,7 +38,7 @@ public:
 
     static constexpr std::uint64_t kPageSize = 0x1000;
 
-    /// Ends the process when the host refuses the page (out of memory).
+    /// Throws std::bad_alloc when the host refuses the page.
     explicit SingleValueSlave(Config const& config);
     ~SingleValueSlave() override;
     SingleValueSlave(SingleValueSlave const&) = delete;

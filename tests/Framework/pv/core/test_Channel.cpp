@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <gtest/gtest.h>
 #include <ostream>
+#include <vector>
 
 namespace {
 
@@ -125,6 +126,62 @@ TEST(ChannelHandlerStack, EndpointReplacesThePortHandlerOfARoutedChannel)
     EXPECT_EQ(endpoint.calls, 2);
     EXPECT_EQ(port.calls, 0);
     channel->release();
+}
+
+/// A pushed handler that finds its own entry, passes the request on and
+/// notes what it saw.
+class PassingHandler : public ReadChannel::Handler
+{
+public:
+    pv::Tx_Result handle(pv::DownstreamRequest<AccessRead>& request) override
+    {
+        ReadChannel::HandlerEntry const& mine = request.channel->runningEntry(request);
+        words.push_back(mine.word);
+        arguments.push_back(mine.argument);
+        pv::Tx_Result const result = request.channel->runNext(request);
+        indexAfter.push_back(request.handlerIndex);
+        return result;
+    }
+    std::vector<std::uint64_t> words;
+    std::vector<void*> arguments;
+    std::vector<std::uint32_t> indexAfter;
+};
+
+TEST(ChannelHandlerStack, PushedHandlersRunTheRestOfTheChainWithTheirOwnWord)
+{
+    RecordingHandler<AccessRead> port, endpoint(5);
+    PassingHandler first, second;
+    int data = 0;
+    ReadChannel* channel = ReadChannel::open(port, pv::TransactionAttributes());
+    channel->pushHandler(&first, &data, 0x3000);
+    channel->pushHandler(&second, nullptr, ~std::uint64_t(0xFFF));
+    pv::Request record;
+    pv::DownstreamRequest<AccessRead> request(0x40, &record, channel);
+    // The routing request: completing at the endpoint runs the whole stack.
+    EXPECT_EQ(request.completeAtEndpoint(endpoint).status, 5u);
+    EXPECT_EQ(channel->dispatchAt(0x44, record).status, 5u);
+
+    EXPECT_EQ(endpoint.calls, 2);
+    EXPECT_EQ(port.calls, 0);
+    EXPECT_EQ(first.words, (std::vector<std::uint64_t>{0x3000, 0x3000}));
+    EXPECT_EQ(first.arguments, (std::vector<void*>{&data, &data}));
+    EXPECT_EQ(second.words, (std::vector<std::uint64_t>{~std::uint64_t(0xFFF), ~std::uint64_t(0xFFF)}));
+    // Each handler finds its own index again after the rest of the chain ran.
+    EXPECT_EQ(first.indexAfter, (std::vector<std::uint32_t>{0, 0}));
+    EXPECT_EQ(second.indexAfter, (std::vector<std::uint32_t>{1, 1}));
+    channel->release();
+}
+
+TEST(ChannelHandlerStack, RunNextFromTheLastHandlerAborts)
+{
+    PassingHandler only;
+    ChannelHolder channel;
+    channel->setRanges({0, 0xFFF}, {0, 0xFFF});
+    channel->pushHandler(&only);
+    pv::Request record;
+    pv::DownstreamRequest<AccessRead> request(0x10, &record, channel.channel);
+    EXPECT_EQ(channel->runFrom(0, request).status, 2u);
+    EXPECT_EQ(only.words.size(), 1u);
 }
 
 TEST(CompleteAtEndpoint, FollowsAndRestoresTheRoutePosition)

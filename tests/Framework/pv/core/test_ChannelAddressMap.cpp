@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace {
 
@@ -106,6 +107,32 @@ TEST(ChannelAddressMapSet, MapsAreSharedByAttributeBlock)
     EXPECT_EQ(set.mapCount(), 2u);
     EXPECT_EQ(set.findChannel(attributesWithMaster(2), 0x1FFF), other.channel);
     EXPECT_EQ(set.findChannel(attributesWithMaster(3), 0x1FFF), nullptr);
+}
+
+TEST(ChannelAddressMapSet, EditingLiveAttributesKeepsTheChannelUnderTheMastersBlock)
+{
+    PagedBus bus;
+    pv::ChannelAddressMapSet<AccessRead> set;
+    pv::Request record;
+    pv::TransactionAttributes const asked = attributesWithMaster(4);
+    std::vector<std::uint32_t> seenMasters;
+    bus.duringRouting = [](pv::DownstreamRequest<AccessRead>& request) {
+        request.channel->liveAttributes().masterId = 9;
+    };
+    bus.duringAccess = [&](pv::DownstreamRequest<AccessRead>& request) {
+        seenMasters.push_back(request.attributes().masterId);
+    };
+    auto first = set.findOrBuildChannel(bus.portHandler, 0x2000, record, asked);
+    ASSERT_NE(first.channel, nullptr);
+    auto second = set.findOrBuildChannel(bus.portHandler, 0x2008, record, asked);
+    EXPECT_EQ(second.channel, first.channel);
+    EXPECT_EQ(bus.routings, 1);
+    EXPECT_EQ(set.findChannel(asked, 0x2000), first.channel);
+    EXPECT_EQ(set.findChannel(attributesWithMaster(9), 0x2000), nullptr);
+    EXPECT_EQ(seenMasters, (std::vector<std::uint32_t>{9, 9}));
+    // A bus-map change still finds and drops it.
+    set.removeRange(0x2000, 0x2000);
+    EXPECT_EQ(set.findChannel(asked, 0x2000), nullptr);
 }
 
 TEST(ChannelAddressMapSet, BusMapChangeRemovesExactlyTheOverlappingChannels)

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace {
 
@@ -34,6 +35,9 @@ public:
                        pv::RemapContextTransactionGenerator& onward) override
     {
         ++reads;
+        arrivedMasters.push_back(onward.attributes.masterId);
+        liveMasters.push_back(onward.liveAttributes->masterId);
+        contexts.push_back(onward.context);
         pv::Tx_Result const result = onward.forward(address, record, 0);
         if (retainContext && retained == nullptr) {
             onward.retain();
@@ -55,6 +59,9 @@ public:
 
     int reads = 0;
     int ended = 0;
+    std::vector<std::uint32_t> arrivedMasters;
+    std::vector<std::uint32_t> liveMasters;
+    std::vector<std::uint64_t> contexts;
     bool retainContext = false;
     pv::RemapContextTransactionGenerator* retained = nullptr;
 };
@@ -83,7 +90,8 @@ public:
 /// reference dropped.
 struct MapperPath
 {
-    explicit MapperPath(pv::RemapTransactionIntermediary* intermediary, bool noTranslation = false)
+    explicit MapperPath(pv::RemapTransactionIntermediary* intermediary, bool noTranslation = false,
+                        std::function<void(pv::RemapRequestAttributes&)> const& owner = nullptr)
     {
         upstream = ReadChannel::open(master, attributes);
         upstream->narrowValidRange({0x6000, 0x6FFF}, 0x6000);
@@ -92,6 +100,8 @@ struct MapperPath
         remap.liveAttributes = &attributes;
         remap.pageBase = 0x6000;
         remap.noTranslation = noTranslation ? 1 : 0;
+        if (owner)
+            owner(remap);
         handler = new pv::ChannelHandler<AccessRead>(registry, &output.port, *upstream, remap, intermediary);
         upstream->pushHandler(handler);
         firstStatus = upstream->dispatchAt(0x6010, record);
@@ -126,6 +136,28 @@ TEST(ChannelHandler, ForwardsThroughTheIntermediaryOnOneDownstreamChannel)
     EXPECT_EQ(path.output.endpoint.calls, 2);
     // The intermediary sees every access: no direct pointer passes it.
     EXPECT_EQ(path.record.readDirect, nullptr);
+}
+
+TEST(ChannelHandler, CarriesTheOwnersAttributeBlockAndContext)
+{
+    ForwardingIntermediary intermediary;
+    pv::TransactionAttributes edited;
+    edited.masterId = 2;
+    MapperPath path(&intermediary, false, [&](pv::RemapRequestAttributes& remap) {
+        remap.attributes.masterId = 1;
+        remap.liveAttributes = &edited;
+        remap.context = 0x77;
+    });
+    edited.masterId = 3;
+    EXPECT_EQ(path.upstream->dispatchAt(0x6020, path.record).status, 1u);
+    ASSERT_NE(path.handler->downstreamChannel(), nullptr);
+    // The downstream channel is built with the block as the owner left it,
+    // copied when the handler was made.
+    EXPECT_EQ(path.handler->downstreamChannel()->attributes().masterId, 2u);
+    EXPECT_EQ(intermediary.arrivedMasters, (std::vector<std::uint32_t>{1, 1}));
+    EXPECT_EQ(intermediary.liveMasters, (std::vector<std::uint32_t>{2, 2}));
+    EXPECT_EQ(intermediary.contexts, (std::vector<std::uint64_t>{0x77, 0x77}));
+    EXPECT_EQ(path.handler->intermediary(), &intermediary);
 }
 
 TEST(ChannelHandler, RetainedContextWithoutTranslationRefusesLaterForwards)

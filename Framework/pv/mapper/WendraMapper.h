@@ -1,0 +1,188 @@
+#ifndef FRAMEWORK_PV_MAPPER_WENDRAMAPPER_H
+#define FRAMEWORK_PV_MAPPER_WENDRAMAPPER_H
+
+#include "Framework/components/TraceSource.h"
+#include "Framework/components/ports/WendraMapperControl.h"
+#include "Framework/pv/core/ChannelHandler.h"
+#include "Framework/pv/core/DownstreamRequest.h"
+#include "Framework/pv/mapper/LegacyMasterAdapter.h"
+#include "Framework/pv/mapper/MapperDVMNode.h"
+#include "Framework/pv/mapper/RemapDecisionGroup.h"
+#include "Framework/pv/mapper/SingleValueSlave.h"
+#include "Framework/pv/routing/BusNode.h"
+#include "Framework/zg/objects/Component.h"
+#include "Framework/zg/ports/Bus.h"
+#include "Framework/zg/ports/Signal.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace tq {
+class VOKATraceStub;
+}
+
+namespace zg {
+class Params;
+class SimulationContext;
+}  // namespace zg
+
+namespace pv {
+
+/// The bus mapper: one input ("wendra_s"), N outputs ("wendra_m"), and a
+/// controller on "control" that decides for every transaction that reaches
+/// the input where it goes ("remap": an output, 0xFFFFFFFE for an internal
+/// slave that completes every access without effect, anything else for one
+/// that aborts it), and may change, capture, complete or observe it on the
+/// way. Decided routes are kept by the transactions' channels; the
+/// controller's decision groups and the bus-map changes from downstream keep
+/// them correct. The mapper also relays or handles DVM discovery and snoop
+/// requests per its parameters (its DVM node part), passes map changes
+/// upstream, takes part in bus topology discovery and reports traffic during
+/// reset and potential deadlocks through two trace sources.
+///
+/// This class holds all of the mapper's logic; pv::WendraMapper<1,N> only
+/// adds the N output ports, which it builds before this part and hands over
+/// as pointer and count.
+///
+/// Construction stops the process (fatal message, then abort even when the
+/// message receiver returns) when a parameter value is unknown.
+/// Simulation thread only; the transaction path is re-entrant (the
+/// controller may issue further transactions from inside "remap").
+class WendraMapperBase : public zg::Component, public MapperDVMNode, public ChannelHandlerBase::Observer
+{
+public:
+    /// "Ravlen.Warning.BusDeadlockDetected": intermediary, interconnect and
+    /// slave reset, in that field order.
+    class bus_deadlock_trace_t : public trace_source_t<void(bool, bool, bool)>
+    {
+    public:
+        void declareSource() override;
+    };
+
+    /// "Ravlen.Error.BusActiveDuringReset", no fields.
+    class bus_active_during_reset_t : public trace_source_t<void()>
+    {
+    public:
+        void declareSource() override;
+    };
+
+    ~WendraMapperBase() override;
+
+    /// The component's name (the DVM node's getName gives the hierarchical
+    /// name to DVM peers).
+    using zg::Component::getName;
+
+    Bus& getInput() { return input_; }
+    Bus& getOutput(std::uint32_t index) { return outputs_[index]; }
+    std::uint32_t getOutputCount() const { return outputCount_; }
+    WendraMapperControl& getControl() { return control_; }
+    zg::Signal& getResetPort() { return reset_; }
+    MapperBusNode& getNode() { return node_; }
+    RemapDecisionGroup& getDecisionGroup() { return decisionGroup_; }
+
+    bool inReset() const { return inReset_ != 0; }
+    bool resetSeen() const { return resetSeen_ != 0; }
+    bool transactionsObserved() const { return transactionsObserved_ != 0; }
+    bool forwardedSinceBusMapChange() const { return forwardedSinceBusMapChange_; }
+
+    bus_deadlock_trace_t& getBusDeadlockTrace() { return busDeadlockTrace_; }
+    bus_active_during_reset_t& getBusActiveDuringResetTrace() { return busActiveDuringResetTrace_; }
+    /// Null when the mapper was built without a simulation context.
+    tq::VOKATraceStub* getTraceStub() const { return traceStub_.get(); }
+
+    /// The reset handler: the reset port (Set asserts) and the control
+    /// port's "reset" pulse (asserted, then released) call it.
+    void setReset(bool asserted);
+
+    /// A bus-map change of [address, address + size - 1] below the mapper:
+    /// what "busMapChanged" of any output and "allBusMapChanging" (0, all
+    /// ones) run.
+    void busMapChangedFromDownstream(std::uint64_t address, std::uint64_t size);
+
+    /// A channel handler of an intermediary route saw its downstream
+    /// dispatch end with a reset report: fires the deadlock source.
+    void onPotentialDeadlock(bool intermediaryReset, bool interconnectReset, bool slaveReset) override;
+
+protected:
+    /// `outputs` points at `outputCount` ports that are already built and
+    /// outlive this part. `params` is read during construction only.
+    WendraMapperBase(std::string const& instanceName, zg::SimulationContext* context, zg::Params const& params,
+                     Bus* outputs, std::uint32_t outputCount);
+
+private:
+    // "wendra_s" behaviours.
+    Tx_Result doReadAccess(DownstreamRequest<AccessRead>* request);
+    Tx_Result doWriteAccess(DownstreamRequest<AccessWrite>* request);
+    template <class Access>
+    Tx_Result route(DownstreamRequest<Access>& request);
+
+    // "control" behaviours.
+    void allBusMapChanging();
+    void sendAllBusMapChangingToUpstreamPort(unsigned port);
+    void resetPulse();
+    // "reset" signal.
+    void resetSignal(zg::Signal::State state);
+
+    /// Decodes the four parameters; on an unknown value delivers the fatal
+    /// message and stops the process.
+    MapperModes readParameters(zg::Params const& params);
+    /// The probe of a bus topology discovery: walks every output.
+    void discoverOutputs();
+
+    MapperBusNode node_;
+    Bus input_;
+    Bus* outputs_;
+    std::uint32_t outputCount_;
+    LegacyMasterAdapter legacy_;
+    WendraMapperControl control_;
+    zg::Signal reset_;
+    RemapDecisionGroup decisionGroup_;
+    /// The fallback slaves and the private ports that reach them.
+    SingleValueSlave abortSlave_;
+    SingleValueSlave ignoreSlave_;
+    Bus abortPort_;
+    Bus ignorePort_;
+    bool forwardedSinceBusMapChange_ = false;
+    std::uint8_t inReset_ = 0;
+    std::uint8_t transactionsObserved_ = 0;
+    std::uint8_t resetSeen_ = 0;
+    bus_deadlock_trace_t busDeadlockTrace_;
+    bus_active_during_reset_t busActiveDuringResetTrace_;
+    std::unique_ptr<tq::VOKATraceStub> traceStub_;
+};
+
+/// The N output ports, built before the mapper's logic part so that it can
+/// bind and publish them.
+template <unsigned N>
+struct WendraMapperOutputs
+{
+    Bus outputs[N];
+};
+
+template <unsigned Inputs, unsigned Outputs>
+class WendraMapper;
+
+/// The mapper with N outputs (1, 64, 128 or 256 are made by the factories;
+/// the one-output mapper serves as a modifier that only alters or observes
+/// transactions). The outputs are published as "wendra_m" when N is 1 and
+/// as "wendra_m[0]" ... "wendra_m[N-1]" otherwise.
+template <unsigned N>
+class WendraMapper<1, N> : private WendraMapperOutputs<N>, public WendraMapperBase
+{
+public:
+    WendraMapper(std::string const& instanceName, zg::SimulationContext* context, zg::Params const& params)
+        : WendraMapperOutputs<N>(), WendraMapperBase(instanceName, context, params, this->outputs, N)
+    {
+    }
+    ~WendraMapper() override = default;
+};
+
+extern template class WendraMapper<1, 1>;
+extern template class WendraMapper<1, 64>;
+extern template class WendraMapper<1, 128>;
+extern template class WendraMapper<1, 256>;
+
+}  // namespace pv
+
+#endif
