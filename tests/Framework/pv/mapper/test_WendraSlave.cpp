@@ -217,3 +217,66 @@ TEST(WendraSlave, TheSlaveConfigurationIsPassedOn)
 }
 
 }  // namespace test_wendra_slave_detail
+
+namespace test_wendra_slave_detail {
+
+TEST(WendraSlaveRouting, TheRouterIsNamedAfterTheSlaveAndOwnedLikeIt)
+{
+    RecordingDevice device;
+    {
+        pv::wendraslave_t wrapper;
+        wrapper.buildInnerComponents(nullptr, 2, "regs", 0x1000, &device, nullptr, defaultConfig(), true);
+        ASSERT_NE(nullptr, wrapper.router());
+        EXPECT_EQ("regs[2]", wrapper.slave()->getName());
+        EXPECT_EQ("regs[2]_router", wrapper.router()->getName());
+        // Without an owner the wrapper deletes both (the leak check sees it).
+    }
+    zg::Component owner("top.timer", nullptr);
+    pv::wendraslave_t wrapper;
+    wrapper.buildInnerComponents(nullptr, 1, "wendra_s", 0x1000, &device, &owner, defaultConfig(), true);
+    ASSERT_NE(nullptr, wrapper.router());
+    EXPECT_EQ("top.timer.wendra_s[1]_router", wrapper.router()->getHierarchicalName());
+}
+
+struct RouteCase
+{
+    char const* label;
+    unsigned route;
+    std::uint32_t status;
+    /// What a successful read returns.
+    std::uint32_t readValue;
+    bool reachesDevice;
+};
+
+TEST(WendraSlaveRouting, TheInterfaceDecidesEveryAccessThroughTheRouter)
+{
+    RouteCase const cases[] = {
+        {"route 0 reaches the slave", 0, 1, 0xC0DE0004u, true},
+        {"an unconnected output aborts", 5, 2, 0, false},
+        {"the highest output is unconnected too", 63, 2, 0, false},
+        {"complete without effect", 0xFFFFFFFEu, 1, 0, false},
+        {"anything else aborts", 0xFFFFFFFFu, 2, 0, false},
+    };
+    for (RouteCase const& c : cases) {
+        SCOPED_TRACE(c.label);
+        RecordingDevice device;
+        device.route = c.route;
+        pv::wendraslave_t wrapper;
+        wrapper.buildInnerComponents(nullptr, 4, "regs", 0x1000, &device, nullptr, defaultConfig(), true);
+        Master master(wrapper);
+        std::uint32_t value = 0x5A5A5A5Au;
+        EXPECT_EQ(c.status, master.read(0x2010, value).status);
+        if (c.status == 1)
+            EXPECT_EQ(c.readValue, value);
+        EXPECT_EQ(c.status, master.write(0x3024, 0x11223344).status);
+        std::vector<std::string> expected = {"remapPage 4 0x2000 1"};
+        if (c.reachesDevice)
+            expected.push_back("read 4 0x10 w2 0x0");
+        expected.push_back("remapPage 4 0x3000 0");
+        if (c.reachesDevice)
+            expected.push_back("write 4 0x24 w2 0x11223344");
+        EXPECT_EQ(expected, device.calls);
+    }
+}
+
+}  // namespace test_wendra_slave_detail
