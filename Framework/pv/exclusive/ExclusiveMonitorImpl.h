@@ -1,6 +1,7 @@
 #ifndef FRAMEWORK_PV_EXCLUSIVE_EXCLUSIVEMONITORIMPL_H
 #define FRAMEWORK_PV_EXCLUSIVE_EXCLUSIVEMONITORIMPL_H
 
+#include "Framework/pv/core/Channel.h"
 #include "Framework/pv/core/Request.h"
 #include "Framework/pv/exclusive/ExclusiveMonitor.h"
 #include "Framework/trace/sources/EventSource.h"
@@ -123,13 +124,28 @@ public:
     /// Creates GLOBAL_MONITOR and MONITOR_TRANSACTION and hands both to
     /// `trace` as owned sources. Once only.
     virtual void addTraceSources(zg::ComponentTrace* trace);
-    /// Decides whether to watch the transaction and attaches the handlers.
-    /// The owner answers its mapper with route 0 whatever happens here.
+    /// Decides whether to watch the transaction (decide) and attaches the
+    /// handler through the request. The owner answers its mapper with route 0
+    /// whatever happens here.
     virtual void remap(RemapRequest& request);
     /// Reports one entry's change on GLOBAL_MONITOR (when it has a
     /// consumer).
     virtual void traceMonitorChange(std::uint32_t masterId, std::uint8_t open, std::uint64_t address,
                                     std::uint8_t nonSecure, std::int32_t log2Width, std::uint8_t reason);
+
+    /// The remap decision for a transaction with the attribute block `live`
+    /// (the transaction's own, in its channel): nothing for an unwatched
+    /// one; otherwise the handler to attach for the request's direction (or
+    /// none: plain reads, far atomics sent as writes). An exclusive
+    /// transaction or far atomic loses its exclusive bit in `live`, so that
+    /// nothing downstream of the monitor sees an exclusive access.
+    struct Watch
+    {
+        bool watched = false;
+        Channel<AccessRead>::Handler* read = nullptr;
+        Channel<AccessWrite>::Handler* write = nullptr;
+    };
+    Watch decide(TransactionAttributes& live, bool isRead);
 
     /// Clears every Exclusive entry with TRIGGER Reset (the owner's reset).
     void resetAll();
@@ -155,15 +171,15 @@ public:
     /// Granule size in bytes; 0 when log2 granule size is 64 or more.
     std::uint64_t granuleSize() const;
     std::size_t snooperCount() const { return snoopers_.size(); }
+    /// Null until addTraceSources.
+    GlobalMonitorSource* globalMonitorSource() const { return globalMonitor_; }
+    MonitorTransactionSource* monitorTransactionSource() const { return monitorTransaction_; }
 
-    // The handlers' work, called by the snoopers' handlers (attributes =
-    // the snooper's; `address` = the access address as seen at the monitor).
-    Tx_Result exclusiveLoad(MonitorAttributes const& who, DownstreamRequest<AccessRead>& request, std::uint64_t address,
-                            std::uint64_t untranslated);
-    Tx_Result exclusiveStore(MonitorAttributes const& who, DownstreamRequest<AccessWrite>& request,
-                             std::uint64_t address);
-    Tx_Result nonExclusiveStore(MonitorAttributes const& who, DownstreamRequest<AccessWrite>& request,
-                                std::uint64_t address);
+    // The handlers' work, called by the snoopers' handlers (`who` = the
+    // snooper's master and secure state).
+    Tx_Result exclusiveLoad(MonitorAttributes const& who, DownstreamRequest<AccessRead>& request);
+    Tx_Result exclusiveStore(MonitorAttributes const& who, DownstreamRequest<AccessWrite>& request);
+    Tx_Result nonExclusiveStore(MonitorAttributes const& who, DownstreamRequest<AccessWrite>& request);
 
 private:
     friend class pv::ExclusiveMonitorCheckpointInterface;

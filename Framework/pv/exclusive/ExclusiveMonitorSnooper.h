@@ -123,6 +123,23 @@ public:
     /// Channels filed under `key` (empty slots of a running walk included).
     std::size_t filedCount(std::uint64_t key) const;
 
+    /// The key a channel is filed under: the start of its valid window.
+    static std::uint64_t keyOf(Channel<AccessWrite> const& channel) { return channel.validRange().first; }
+    static std::uint64_t keyOf(Channel<AccessRead> const& channel) { return channel.validRange().first; }
+    /// Runs the handlers after the running one on the request's channel.
+    template <class Access>
+    static Tx_Result passOn(DownstreamRequest<Access>& request);
+    /// The access address as seen at the running handler's position: the
+    /// master's address moved by the offset the handler was pushed with
+    /// (the channel's translation up to the mapper). Read it before the
+    /// handler stack can change.
+    template <class Access>
+    static std::uint64_t addressAtHandler(DownstreamRequest<Access> const& request);
+    /// The address in the issuing master's space (the channel's valid
+    /// window).
+    template <class Access>
+    static std::uint64_t untranslatedAddress(DownstreamRequest<Access> const& request);
+
     std::uint32_t masterId() const { return exclusive.masterId; }
     std::uint8_t secureState() const { return exclusive.secureState; }
 
@@ -130,7 +147,6 @@ public:
     NonExclSnooper nonExclusive;
 
 private:
-    static std::uint64_t keyOf(Channel<AccessWrite> const& channel) { return channel.validRange().first; }
     void unfile(std::uint64_t key, Channel<AccessWrite> const& channel);
 
     std::unordered_map<std::uint64_t, ChannelList> channels_;

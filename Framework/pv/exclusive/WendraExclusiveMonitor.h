@@ -48,6 +48,8 @@ public:
     ExclusiveMonitor::Impl& engine() { return *engine_; }
     WendraExclusiveMonitorVOKA& debugView() { return *view_; }
     bool enabled() const { return enabled_ != 0; }
+    /// The inner mapper (owned as the component's bus slave).
+    zg::ComponentBase* innerMapper() const { return mapper_; }
 
     /// The settings the parameters give (number of monitors unchecked).
     static ExclusiveMonitor::Settings readSettings(zg::Params const& params);
@@ -64,7 +66,7 @@ private:
     Bus wendra_m_;
     zg::Signal excl_cleared_;
     std::unique_ptr<ExclusiveMonitor::Impl> engine_;
-    WendraExclusiveMonitorVOKA* view_ = nullptr;
+    std::unique_ptr<WendraExclusiveMonitorVOKA> view_;
     std::uint8_t enabled_ = 1;
 };
 

@@ -11,10 +11,12 @@ namespace pv {
 
 /// The exclusive monitor's debug view: target "WendraExclusiveMonitor",
 /// version "11.23.25", one register group "GLOBAL_MONITOR_<i>" per monitor
-/// with the registers 5i to 5i + 4 (MASTER_ID, STATE, ADDRESS, SECURE_STATE,
-/// EXTENT). Reads show the entry through the engine's debug interface;
-/// writes are refused (the view never changes what the platform does).
-/// Owned by the component; registers are read on the simulation thread.
+/// with the registers of values 5i to 5i + 4 (MASTER_ID, STATE, ADDRESS,
+/// SECURE_STATE, EXTENT); the read hook receives that value. The view
+/// numbers its entries itself, the STATE and NS fields included. Reads show the entry through the engine's debug
+/// interface (EXTENT: the granule size); the registers are read-only and writes have no effect (a debugger never
+/// changes what the platform does). Answers "CheckpointInterface0" with the engine's checkpoint interface. Owned by the
+/// component; registers are read on the simulation thread.
 class WendraExclusiveMonitorVOKA : public tq::VOKAInterface
 {
 public:
@@ -37,6 +39,10 @@ public:
 
     /// Not owned; null until the engine exists (registers then read 0).
     void setDebugInterface(ExclusiveMonitor::DebugInterface* monitors) { monitors_ = monitors; }
+    /// "CheckpointInterface0", revision 0; not owned.
+    void setCheckpointInterface(vexal::Plexon* checkpoint) { checkpoint_ = checkpoint; }
+
+    vexal::Plexon* ObtainInterface(char const* name, std::uint32_t minRevision, std::uint32_t* actualRevision) override;
 
     /// The value register `registerId` shows (0 for an unknown id).
     std::uint64_t registerValue(std::uint32_t registerId) const;
@@ -47,6 +53,7 @@ protected:
 
 private:
     ExclusiveMonitor::DebugInterface* monitors_ = nullptr;
+    vexal::Plexon* checkpoint_ = nullptr;
     std::int32_t numberOfMonitors_;
     std::uint64_t granuleSize_;
 };

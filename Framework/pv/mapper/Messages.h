@@ -237,6 +237,14 @@ constexpr char const kBusDeadlockSlaveResetDescription[] = "Downstream bus slave
 
 }  // namespace mapper
 
+// The bus-slave wrapper port (it connects its router through the mapper's
+// port names above).
+namespace slavewrap {
+
+constexpr char const kRouterSuffix[] = "_router";
+
+}  // namespace slavewrap
+
 }  // namespace msg
 }  // namespace pv
 

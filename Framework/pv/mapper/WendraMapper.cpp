@@ -256,6 +256,10 @@ Tx_Result WendraMapperBase::route(DownstreamRequest<Access>& request)
         return Tx_Result(remap.status);
 
     remap.attachObservers();
+    // A chosen output that nothing is connected to ends at the aborting
+    // slave, whether or not an intermediary sees the access first.
+    if (!accessOf(*target, request).reachesImplementation())
+        target = &abortPort_;
     if (remap.intermediary != nullptr) {
         auto* handler = new ChannelHandler<Access>(*this, target, channel, remap, remap.intermediary);
         Tx_Result result;
@@ -269,8 +273,6 @@ Tx_Result WendraMapperBase::route(DownstreamRequest<Access>& request)
         handler->release();
         return result;
     }
-    if (!accessOf(*target, request).reachesImplementation())
-        target = &abortPort_;
     return accessOf(*target, request)(&request);
 }
 

@@ -46,7 +46,10 @@ namespace pv {
 /// as pointer and count.
 ///
 /// Construction stops the process (fatal message, then abort even when the
-/// message receiver returns) when a parameter value is unknown.
+/// message receiver returns) when a parameter value is unknown. A debugger's
+/// access (attribute bit 18) is routed like any other but counts as no
+/// traffic: it neither makes the first reset a fatal error nor is reported
+/// as activity during reset.
 /// Simulation thread only; the transaction path is re-entrant (the
 /// controller may issue further transactions from inside "remap").
 class WendraMapperBase : public zg::Component, public MapperDVMNode, public ChannelHandlerBase::Observer

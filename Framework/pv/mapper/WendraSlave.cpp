@@ -1,9 +1,13 @@
 #include "Framework/pv/mapper/WendraSlave.h"
 
+#include "Framework/pv/mapper/Messages.h"
+#include "Framework/pv/mapper/RemapRequest.h"
+#include "Framework/pv/mapper/WendraMapperFactory.h"
 #include "Framework/pv/memory/BusSlave.h"
 #include "Framework/pv/memory/BusSlaveFactory.h"
 #include "Framework/pv/memory/SlaveConfig.h"
 #include "Framework/zg/objects/Component.h"
+#include "Framework/zg/parameters/Params.h"
 
 namespace pv {
 
@@ -14,15 +18,21 @@ constexpr std::int32_t kInnerSlaveWidth = 3;
 // Outputs of the router beyond output 0 stay unconnected.
 constexpr std::uint32_t kRouterRoutes = 63;
 
+// The router's parameters: none. The component part of the router may keep
+// a pointer to them for as long as it lives, which can be past the wrapper.
+zg::Params const& noParameters()
+{
+    static zg::Params const none;
+    return none;
+}
+
 }  // namespace
 
 wendraslave_t::device_if::~device_if() = default;
 
 unsigned wendraslave_t::device_if::remap(std::uint32_t index, RemapRequest& request)
 {
-    (void)index;
-    (void)request;
-    return 0xFFFFFFFFu;
+    return remapPage(index, request.liveAttributes, request.address & ~std::uint64_t{0xFFF}, request.isRead != 0);
 }
 
 wendraslave_t::wendraslave_t() = default;
@@ -34,6 +44,8 @@ wendraslave_t::~wendraslave_t()
     device_.debugRead.unbindMember<&wendraslave_t::deviceDebugRead>(this);
     device_.debugWrite.unbindMember<&wendraslave_t::deviceDebugWrite>(this);
     mapperControl_.remap.unbindMember<&wendraslave_t::routerRemap>(this);
+    // The router leads to the slave: it goes first.
+    delete ownedRouter_;
     delete ownedSlave_;
 }
 
@@ -65,8 +77,26 @@ void wendraslave_t::build(zg::SimulationContext* context, std::uint32_t index, s
     device_.debugWrite.bindMember<&wendraslave_t::deviceDebugWrite>(this);
     zg::Port::connectToWithResult(&slaveControl_, &slave_->control);
 
-    if (routes == 0)
+    if (routes != 0) {
+        zg::BasicComponentFactory* const factory =
+            routes + 1 > 128  ? WendraMapper256Factory::create()
+            : routes + 1 > 64 ? WendraMapper128Factory::create()
+                              : static_cast<zg::BasicComponentFactory*>(WendraMapperFactory::create());
+        std::string const routerText = text + msg::slavewrap::kRouterSuffix;
+        router_ = factory->instantiate(owner != nullptr ? owner->makeChildName(routerText) : routerText, nullptr,
+                                       noParameters());
+        factory->dereference();
+        if (owner != nullptr)
+            owner->addBusSlave(router_);
+        else
+            ownedRouter_ = router_;
+        zg::Port::connectToWithResult(router_->getPort(msg::mapper::kControlPort), &mapperControl_);
+        mapperControl_.remap.bindMember<&wendraslave_t::routerRemap>(this);
+        zg::Port::connectToWithResult(this, router_->getPort(msg::mapper::kInputPort));
+        zg::Port::connectToWithResult(router_->getIndexedPort(msg::mapper::kOutputPort, 0), &slave_->wendra_s);
+    } else {
         zg::Port::connectToWithResult(this, &slave_->wendra_s);
+    }
 
     if (!slaveControl_.configure.getBindingSet()->empty()) {
         slave_config_t copy = config;

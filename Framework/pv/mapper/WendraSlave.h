@@ -32,8 +32,9 @@ struct slave_config_t;
 /// several wrappers of one owner apart.
 ///
 /// Ownership: with an owner component, the owner owns the inner slave and
-/// the router (zg::Component::addBusSlave); without one the wrapper owns the
-/// slave. The wrapper never owns the interface. Simulation thread only.
+/// the router (zg::Component::addBusSlave); without one the wrapper owns both
+/// and deletes them with itself. The wrapper never owns the interface.
+/// Simulation thread only.
 class wendraslave_t : public Bus
 {
 public:
@@ -65,8 +66,10 @@ public:
 
     /// Builds the inner slave ("<name>[<index>]", made into owner's child
     /// name when owner is given) of `size` bytes and, with `routing`, the
-    /// 64-output router in front of it; passes a copy of `config` to the
-    /// slave. Runs once; `interface` must outlive the wrapper.
+    /// 64-output router "<name>[<index>]_router" in front of it, built
+    /// without a simulation context; passes a copy of `config` to the slave.
+    /// Only the router's output 0 leads to the slave: a route above 0 ends
+    /// with status 2. Runs once; `interface` must outlive the wrapper.
     void buildInnerComponents(zg::SimulationContext* context, std::uint32_t index, std::string const& name,
                               std::uint64_t size, device_if* interface, zg::Component* owner,
                               slave_config_t const& config, bool routing);
@@ -91,6 +94,7 @@ private:
     WendraMapperControl mapperControl_;
     zg::ComponentBase* router_ = nullptr;
     BusSlave* ownedSlave_ = nullptr;
+    zg::ComponentBase* ownedRouter_ = nullptr;
     std::uint32_t index_ = 0;
     device_if* interface_ = nullptr;
     BusSlave* slave_ = nullptr;

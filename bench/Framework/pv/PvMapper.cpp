@@ -26,12 +26,15 @@ struct GroupController
     GroupController()
     {
         port.remap.bind(this, [](void* self, pv::RemapRequest& request) -> unsigned {
-            request.addDecisionGroup(static_cast<GroupController*>(self)->group);
+            auto& controller = *static_cast<GroupController*>(self);
+            ++controller.remaps;
+            request.addDecisionGroup(controller.group);
             return 0;
         });
     }
     pv::WendraMapperControl port;
     pv::RemapDecisionGroup group;
+    std::uint64_t remaps = 0;
 };
 
 void BM_PvMapperDecidedRead4Bytes(benchmark::State& state)
@@ -43,6 +46,8 @@ void BM_PvMapperDecidedRead4Bytes(benchmark::State& state)
         zg::Port::connectToWithResult(mapper.getPort("control"), &controller.port);
     path.insert(mapper.getPort("wendra_s"), mapper.getPort("wendra_m"));
     path.run(state);
+    // Decided once: later reads must not reach the controller.
+    state.counters["remaps"] = static_cast<double>(controller.remaps);
 }
 BENCHMARK(BM_PvMapperDecidedRead4Bytes)->ArgName("controller")->Arg(0)->Arg(1);
 

@@ -5,6 +5,7 @@
 // topology discovery through the outputs.
 
 #include "Framework/components/VOKATraceStub.h"
+#include "Framework/pv/core/SnoopRequest.h"
 #include "Framework/pv/core/Status.h"
 #include "Framework/pv/mapper/WendraMapperFactory.h"
 #include "Framework/pv/routing/BusMapSingleton.h"
@@ -34,31 +35,41 @@ TEST(WendraMapperRoute, TheControllersAnswerChoosesTheOutputOrAnInternalSlave)
         char const* label;
         unsigned answer;
         bool write;
+        bool intermediary;
         std::uint32_t status;
         int reachedOutput;  // -1: no endpoint
     };
     Case const cases[] = {
-        {"first output", 0, false, pv::TxStatusOK, 0},
-        {"last output", 63, false, pv::TxStatusOK, 63},
-        {"last output, write", 63, true, pv::TxStatusOK, 63},
-        {"one past the last output", 64, false, pv::TxStatusAbort, -1},
-        {"one past the last output, write", 64, true, pv::TxStatusAbort, -1},
-        {"an output with nothing connected", 5, false, pv::TxStatusAbort, -1},
-        {"abort", 0xFFFFFFFF, false, pv::TxStatusAbort, -1},
-        {"abort, write", 0xFFFFFFFF, true, pv::TxStatusAbort, -1},
-        {"complete without effect", 0xFFFFFFFE, false, pv::TxStatusOK, -1},
-        {"complete without effect, write", 0xFFFFFFFE, true, pv::TxStatusOK, -1},
+        {"first output", 0, false, false, pv::TxStatusOK, 0},
+        {"last output", 63, false, false, pv::TxStatusOK, 63},
+        {"last output, write", 63, true, false, pv::TxStatusOK, 63},
+        {"last output, through an intermediary", 63, false, true, pv::TxStatusOK, 63},
+        {"one past the last output", 64, false, false, pv::TxStatusAbort, -1},
+        {"one past the last output, write", 64, true, false, pv::TxStatusAbort, -1},
+        {"an output with nothing connected", 5, false, false, pv::TxStatusAbort, -1},
+        {"an output with nothing connected, through an intermediary", 5, false, true, pv::TxStatusAbort, -1},
+        {"abort", 0xFFFFFFFF, false, false, pv::TxStatusAbort, -1},
+        {"abort, write", 0xFFFFFFFF, true, false, pv::TxStatusAbort, -1},
+        {"complete without effect", 0xFFFFFFFE, false, false, pv::TxStatusOK, -1},
+        {"complete without effect, write", 0xFFFFFFFE, true, false, pv::TxStatusOK, -1},
+        {"complete without effect, through an intermediary", 0xFFFFFFFE, false, true, pv::TxStatusOK, -1},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.label);
         MapperRig<64> rig;
         rig.attach(0);
         rig.attach(63);
-        rig.controller.answerWith(c.answer);
+        CountingIntermediary intermediary;
+        rig.controller.answerWith([&c, &intermediary](pv::RemapRequest& request) {
+            if (c.intermediary)
+                request.intermediary = &intermediary;
+            return c.answer;
+        });
         rig.master.buffer.assign(1, 0xDEADBEEF);
         pv::Tx_Result const result = c.write ? rig.master.write(0x1234) : rig.master.read(0x1234);
         EXPECT_EQ(c.status, result.status);
         EXPECT_EQ(1, rig.controller.remaps);
+        EXPECT_EQ(c.intermediary ? 1 : 0, intermediary.reads + intermediary.writes);
         if (c.reachedOutput < 0) {
             EXPECT_EQ(0u, rig.arrivals());
         } else {
@@ -155,6 +166,50 @@ TEST(WendraMapperParameters, AcceptedValuesReachTheModes)
     EXPECT_EQ(pv::MapperModeForward, defaults.modes().dvmFromDownstream);
     EXPECT_EQ(pv::MapperModeForward, defaults.modes().upstreamSnoopHandling);
     EXPECT_EQ(pv::MapperBusMapChangedForward, defaults.modes().upstreamBusMapChangedHandling);
+}
+
+// Snoop requests from below: forwarded straight to the master, handed to the
+// controller with their debug flag, or stopped at the mapper (nothing is
+// bound on the outputs, so a slave that asks sees nobody to call).
+TEST(WendraMapperParameters, UpstreamSnoopsFollowTheirHandling)
+{
+    struct Case
+    {
+        char const* handling;
+        int atMaster;
+        std::vector<bool> atController;
+        bool bound;
+    };
+    Case const cases[] = {
+        {"forward", 2, {}, true},
+        {"handle", 0, {false, true}, true},
+        {"terminate", 0, {}, false},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.handling);
+        zg::Params params;
+        params["handling_of_upstream_snoop_requests"] = c.handling;
+        MapperRig<64> rig(params);
+        int atMaster = 0;
+        auto const count = [](void* self, ACE::SnoopRequest*) { ++*static_cast<int*>(self); };
+        rig.master.port.aceSnoopRequest.bind(&atMaster, count);
+        rig.master.port.debugACESnoopRequest.bind(&atMaster, count);
+        std::vector<bool> atController;
+        rig.controller.port.handleSnoopRequest.bind(&atController, [](void* self, ACE::SnoopRequest*, bool debug) {
+            static_cast<std::vector<bool>*>(self)->push_back(debug);
+        });
+        pv::Bus slave;
+        zg::Port::connectToWithResult(&rig.mapper.getOutput(9), &slave);
+        ACE::SnoopRequest snoop;
+        EXPECT_EQ(c.bound, slave.aceSnoopRequest.reachesImplementation());
+        EXPECT_EQ(c.bound, slave.debugACESnoopRequest.reachesImplementation());
+        if (c.bound) {
+            slave.aceSnoopRequest(&snoop);
+            slave.debugACESnoopRequest(&snoop);
+        }
+        EXPECT_EQ(c.atMaster, atMaster);
+        EXPECT_EQ(c.atController, atController);
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -102,6 +102,40 @@ TEST_F(MapperPath, ADecidedRouteIsKeptUntilSomethingDropsIt)
     }
 }
 
+/// The same path with "handling_of_upstream_busmapchanged" set to
+/// "use_remapdecisiongroup".
+class MapperPathWithDecisionGroup : public MapperPath
+{
+protected:
+    MapperPathWithDecisionGroup() : MapperPath(params()) {}
+    static zg::Params params()
+    {
+        zg::Params params;
+        params["handling_of_upstream_busmapchanged"] = "use_remapdecisiongroup";
+        return params;
+    }
+};
+
+// The mapper files every decision in its own group, reset or not; a bus-map
+// change below it drops them through the group and is not passed upstream.
+TEST_F(MapperPathWithDecisionGroup, ABusMapChangeDropsTheRoutesThroughTheMappersGroup)
+{
+    controller.answerWith(0);
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> upstream;
+    master.wendra_m.busMapChanged.bind(&upstream, [](void* self, unsigned long long address, unsigned long long size) {
+        static_cast<std::vector<std::pair<std::uint64_t, std::uint64_t>>*>(self)->emplace_back(address, size);
+    });
+    // One decision per direction.
+    ASSERT_TRUE(write(0x2010, 0x55667788));
+    EXPECT_EQ(0x55667788u, read(0x2010));
+    EXPECT_EQ(0x55667788u, read(0x2010));
+    EXPECT_EQ(2, controller.remaps);
+    mapper->getOutput(0).busMapChanged(0x2000, 0x1000);
+    EXPECT_EQ(0x55667788u, read(0x2010));
+    EXPECT_EQ(3, controller.remaps);
+    EXPECT_TRUE(upstream.empty());
+}
+
 // A controller that moves the page by 0x3000: the slave sees the moved
 // address.
 TEST_F(MapperPath, AMovedPageMovesTheAddressAndWidensTheNextMapChange)
