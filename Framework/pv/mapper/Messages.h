@@ -10,27 +10,17 @@ namespace msg {
 // The bus logger, the bus-master wrapper and the mapper's legacy adapter.
 namespace logger {
 
-/// Ports of the bus master and of the logger that the wrapper connects.
-constexpr char const kMasterControlPort[] = "control";
-constexpr char const kMasterBusPort[] = "wendra_m";
-constexpr char const kLoggerInputPort[] = "wendra_s";
-constexpr char const kLoggerOutputPort[] = "wendra_m";
-
 /// The wrapper's inner name: name "[" index, then this.
 constexpr char const kWrapperNameSuffix[] = "].wendramaster";
 
-/// Published ports of the logger and its inner mapper's ports it connects.
-constexpr char const kInputPort[] = "wendra_s";
-constexpr char const kOutputPort[] = "wendra_m";
-constexpr char const kMapperControlPort[] = "control";
+// The logger's ports, the inner mapper's ports and its snoop parameter use
+// the mapper's texts (section mapper).
+/// The inner mapper's name below the logger.
 constexpr char const kMapperName[] = "mapper";
 
-/// Parameters of the logger, and the mapper parameter it sets with
-/// "trace_snoops".
+/// Parameters of the logger.
 constexpr char const kTraceSnoopsParameter[] = "trace_snoops";
 constexpr char const kTraceDebugParameter[] = "trace_debug";
-constexpr char const kSnoopHandlingParameter[] = "handling_of_upstream_snoop_requests";
-constexpr char const kSnoopHandlingHandle[] = "handle";
 
 /// The logger's debug target type.
 constexpr char const kTraceStubTypeName[] = "WendraLogger";

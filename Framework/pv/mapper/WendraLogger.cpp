@@ -203,22 +203,22 @@ WendraLogger::WendraLogger(std::string const& instanceName, zg::SimulationContex
     // With trace_snoops the mapper hands upstream snoops to
     // "handleSnoopRequest" instead of forwarding them itself.
     if (traceSnoops_ != 0)
-        mapperParams_[text::kSnoopHandlingParameter] = text::kSnoopHandlingHandle;
+        mapperParams_[msg::mapper::kParamUpstreamSnoops] = msg::mapper::kValueHandle;
     WendraMapperFactory* const factory = WendraMapperFactory::create();
     mapper_ = factory->instantiate(makeChildName(text::kMapperName), context, mapperParams_);
     factory->dereference();
     if (mapper_ != nullptr) {
         addBusSlave(mapper_);
-        zg::Port::connectToWithResult(mapper_->getPort(text::kMapperControlPort), &control_);
-        zg::Port::connectToWithResult(&wendra_s, mapper_->getPort(text::kInputPort));
-        zg::Port::connectToWithResult(mapper_->getIndexedPort(text::kOutputPort, 0), &wendra_m);
+        zg::Port::connectToWithResult(mapper_->getPort(msg::mapper::kControlPort), &control_);
+        zg::Port::connectToWithResult(&wendra_s, mapper_->getPort(msg::mapper::kInputPort));
+        zg::Port::connectToWithResult(mapper_->getIndexedPort(msg::mapper::kOutputPort, 0), &wendra_m);
     }
 
     control_.remap.bindMember<&WendraLogger::remap>(this);
     control_.handleSnoopRequest.bindMember<&WendraLogger::handleSnoopRequest>(this);
 
-    publishPort(text::kInputPort, &wendra_s);
-    publishPort(text::kOutputPort, &wendra_m);
+    publishPort(msg::mapper::kInputPort, &wendra_s);
+    publishPort(msg::mapper::kOutputPort, &wendra_m);
 
     zg::ComponentTrace& trace = traceStub_->getComponentTrace();
     READ_ACCESS.declareSource();
@@ -263,7 +263,9 @@ void WendraLogger::recomputeTracingActive()
     if (active == (tracingActive_ != 0))
         return;
     tracingActive_ = active ? 1 : 0;
-    control_.allBusMapChanging();
+    // Without a mapper there are no routes to drop.
+    if (control_.allBusMapChanging.reachesImplementation())
+        control_.allBusMapChanging();
 }
 
 unsigned WendraLogger::remap(RemapRequest& request)

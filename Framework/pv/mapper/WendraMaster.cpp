@@ -3,6 +3,7 @@
 #include "Framework/pv/mapper/Messages.h"
 #include "Framework/pv/mapper/WendraLoggerFactory.h"
 #include "Framework/pv/masters/BusMasterFactory.h"
+#include "Framework/pv/masters/Messages.h"
 #include "Framework/zg/objects/Component.h"
 #include "Framework/zg/parameters/Params.h"
 
@@ -67,16 +68,16 @@ void wendramaster_t::init(std::uint32_t index, std::string const& name, zg::Comp
         ownsInner_ = true;
     }
 
-    zg::Port::connectToWithResult(&control, master_->getPort(text::kMasterControlPort));
-    zg::Port* const masterBus = master_->getPort(text::kMasterBusPort);
+    zg::Port::connectToWithResult(&control, master_->getPort(msg::masters::kControlPort));
+    zg::Port* const masterBus = master_->getPort(msg::masters::kBusPort);
     if (logger_ == nullptr) {
         zg::Port::connectToWithResult(masterBus, this);
     } else {
-        zg::Port* const loggerInput = logger_->getPort(text::kLoggerInputPort);
+        zg::Port* const loggerInput = logger_->getPort(msg::mapper::kInputPort);
         loggerPort_ = new Bus;
         zg::Port::connectToWithResult(loggerPort_, loggerInput);
         zg::Port::connectToWithResult(masterBus, loggerInput);
-        zg::Port::connectToWithResult(logger_->getPort(text::kLoggerOutputPort), this);
+        zg::Port::connectToWithResult(logger_->getPort(msg::mapper::kOutputPort), this);
     }
 
     if (owner != nullptr) {
