@@ -3,6 +3,9 @@
 #include "Framework/pv/core/Request.h"
 #include "Framework/pv/mapper/WendraMaster.h"
 
+#include <memory>
+#include <type_traits>
+
 namespace pv {
 
 LegacyMasterAdapter::LegacyMasterAdapter() = default;
