@@ -47,7 +47,7 @@ void BM_PvMapperLoggerTracingRead4Bytes(benchmark::State& state)
     path.run(state);
     eventClass->UnregisterCallback(&countEvent, &events);
     // The priming read is reported too.
-    if (events != state.iterations() + 1)
+    if (events != static_cast<std::uint64_t>(state.iterations()) + 1)
         state.SkipWithError("reads passed the logger unreported");
 }
 BENCHMARK(BM_PvMapperLoggerTracingRead4Bytes);

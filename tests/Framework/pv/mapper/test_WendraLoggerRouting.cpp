@@ -273,8 +273,9 @@ TEST(WendraLoggerRouting, DebugSnoopsPassUnreportedWithoutTraceDebug)
         EXPECT_EQ(bus.probe.snoops, std::vector<std::string>({"debug"}));
         EXPECT_EQ(snoop.response, 0x02u);
         ASSERT_EQ(bus.recorder.events.size(), traceDebug ? 2u : 0u);
-        if (traceDebug)
+        if (traceDebug) {
             EXPECT_TRUE(bus.recorder.events[1].crresp[1]);
+        }
     }
 }
 
