@@ -282,31 +282,16 @@ unsigned WendraLogger::remap(RemapRequest& request)
 
 Tx_Result WendraLogger::read(std::uint64_t address, Request& record, RemapContextTransactionGenerator& onward)
 {
-    using namespace WendraLogger_cpp;
-    std::uint32_t const costBefore = static_cast<std::uint32_t>(record.accumulatedCost);
-    TransactionAttributes const attributes =
-        onward.liveAttributes != nullptr ? *onward.liveAttributes : onward.attributes;
-    auto const size = static_cast<std::uint8_t>(record.log2Size);
-    auto const beats = static_cast<std::uint16_t>(record.beats);
-    auto const operation = static_cast<std::uint8_t>(record.operation);
-
-    if (record.beats != 0 && READ_ACCESS_START.isActive()) {
-        READ_ACCESS_START.fire(address, size, beats, attributes.masterId, attributes.attributes, operation,
-                               attributes.userFlags, attributes.extendedId, kOneZeroByte);
-    }
-    Tx_Result const result = onward.forward(address, record, 0);
-    if (record.beats != 0 && READ_ACCESS.isActive()) {
-        zg::TraceBytes data = kOneZeroByte;
-        if (record.data != nullptr)
-            data = zg::TraceBytes{record.data, static_cast<std::uint16_t>(accessBytes(record, kMaxAccessData))};
-        READ_ACCESS.fire(address, size, beats, attributes.masterId, attributes.attributes, operation,
-                         responseOf(result, attributes.attributes), attributes.userFlags, attributes.extendedId,
-                         static_cast<std::uint32_t>(record.accumulatedCost) - costBefore, data);
-    }
-    return result;
+    return traceAccess(address, record, onward, READ_ACCESS_START, READ_ACCESS, false);
 }
 
 Tx_Result WendraLogger::write(std::uint64_t address, Request& record, RemapContextTransactionGenerator& onward)
+{
+    return traceAccess(address, record, onward, WRITE_ACCESS_START, WRITE_ACCESS, true);
+}
+
+Tx_Result WendraLogger::traceAccess(std::uint64_t address, Request& record, RemapContextTransactionGenerator& onward,
+                                    trace_pre_access_t& started, trace_access_t& completed, bool startCarriesData)
 {
     using namespace WendraLogger_cpp;
     std::uint32_t const costBefore = static_cast<std::uint32_t>(record.accumulatedCost);
@@ -315,22 +300,21 @@ Tx_Result WendraLogger::write(std::uint64_t address, Request& record, RemapConte
     auto const size = static_cast<std::uint8_t>(record.log2Size);
     auto const beats = static_cast<std::uint16_t>(record.beats);
     auto const operation = static_cast<std::uint8_t>(record.operation);
+    auto const recordData = [&record]() {
+        return record.data != nullptr
+                   ? zg::TraceBytes{record.data, static_cast<std::uint16_t>(accessBytes(record, kMaxAccessData))}
+                   : kOneZeroByte;
+    };
 
-    if (record.beats != 0 && WRITE_ACCESS_START.isActive()) {
-        zg::TraceBytes data = kOneZeroByte;
-        if (record.data != nullptr)
-            data = zg::TraceBytes{record.data, static_cast<std::uint16_t>(accessBytes(record, kMaxAccessData))};
-        WRITE_ACCESS_START.fire(address, size, beats, attributes.masterId, attributes.attributes, operation,
-                                attributes.userFlags, attributes.extendedId, data);
+    if (record.beats != 0 && started.isActive()) {
+        started.fire(address, size, beats, attributes.masterId, attributes.attributes, operation, attributes.userFlags,
+                     attributes.extendedId, startCarriesData ? recordData() : kOneZeroByte);
     }
     Tx_Result const result = onward.forward(address, record, 0);
-    if (record.beats != 0 && WRITE_ACCESS.isActive()) {
-        zg::TraceBytes data = kOneZeroByte;
-        if (record.data != nullptr)
-            data = zg::TraceBytes{record.data, static_cast<std::uint16_t>(accessBytes(record, kMaxAccessData))};
-        WRITE_ACCESS.fire(address, size, beats, attributes.masterId, attributes.attributes, operation,
-                          responseOf(result, attributes.attributes), attributes.userFlags, attributes.extendedId,
-                          static_cast<std::uint32_t>(record.accumulatedCost) - costBefore, data);
+    if (record.beats != 0 && completed.isActive()) {
+        completed.fire(address, size, beats, attributes.masterId, attributes.attributes, operation,
+                       responseOf(result, attributes.attributes), attributes.userFlags, attributes.extendedId,
+                       static_cast<std::uint32_t>(record.accumulatedCost) - costBefore, recordData());
     }
     return result;
 }

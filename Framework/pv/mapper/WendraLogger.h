@@ -115,6 +115,10 @@ public:
 private:
     /// The access sources' consumer-change hook.
     void recomputeTracingActive();
+    /// One access through the logger: the start event (the data only for
+    /// writes), the access downstream, the completion event.
+    Tx_Result traceAccess(std::uint64_t address, Request& record, RemapContextTransactionGenerator& onward,
+                          trace_pre_access_t& started, trace_access_t& completed, bool startCarriesData);
 
     // Internal control port behaviours.
     unsigned remap(RemapRequest& request);
