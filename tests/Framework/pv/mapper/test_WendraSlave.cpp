@@ -2,8 +2,9 @@
 // accesses through the port that reach the owner's interface with the
 // wrapper's index.
 
-#include "Framework/pv/mapper/RemapRequest.h" #include "Framework/pv/memory/BusSlave.h"
+#include "Framework/pv/mapper/RemapRequest.h"
 #include "Framework/pv/mapper/WendraSlave.h"
+#include "Framework/pv/memory/BusSlave.h"
 #include "Framework/pv/memory/SlaveConfig.h"
 #include "Framework/zg/objects/Component.h"
 #include "Framework/zg/objects/Port.h"
@@ -266,8 +267,9 @@ TEST(WendraSlaveRouting, TheInterfaceDecidesEveryAccessThroughTheRouter)
         Master master(wrapper);
         std::uint32_t value = 0x5A5A5A5Au;
         EXPECT_EQ(c.status, master.read(0x2010, value).status);
-        if (c.status == 1)
+        if (c.status == 1) {
             EXPECT_EQ(c.readValue, value);
+        }
         EXPECT_EQ(c.status, master.write(0x3024, 0x11223344).status);
         std::vector<std::string> expected = {"remapPage 4 0x2000 1"};
         if (c.reachesDevice)
