@@ -375,7 +375,7 @@ Tx_Result Impl::exclusiveLoad(MonitorAttributes const& who, DownstreamRequest<Ac
     if (record.beats == 0 && !farAtomic)
         return answer(record, TxStatusNoData);
 
-    std::uint64_t const address = Snooper::addressAtHandler(request);
+    std::uint64_t const address = request.channel->addressAtHandler(request);
     if (farAtomic) {
         AtomicAccess const* atomic = record.payload != nullptr ? record.payload->atomic() : nullptr;
         AddressRange const bytes = byteRange(address, atomic != nullptr ? atomic->length : 0);
@@ -408,7 +408,7 @@ Tx_Result Impl::exclusiveLoad(MonitorAttributes const& who, DownstreamRequest<Ac
             clear(chosen, Evicted);
         }
         reserve(chosen, who.masterId, who.secureState, address & settings_.granuleMask, record.log2Size,
-                Snooper::untranslatedAddress(request), Snooper::keyOf(*request.channel));
+                request.channel->upstreamAddress(request.address), Snooper::keyOf(*request.channel));
     }
 
     denyDirectPath(record);
@@ -422,7 +422,7 @@ Tx_Result Impl::exclusiveStore(MonitorAttributes const& who, DownstreamRequest<A
     Request& record = *request.record;
     if (record.beats == 0)
         return answer(record, TxStatusNoData);
-    std::uint64_t const address = Snooper::addressAtHandler(request);
+    std::uint64_t const address = request.channel->addressAtHandler(request);
 
     bool success = false;
     std::uint64_t const granule = address & settings_.granuleMask;
@@ -458,7 +458,7 @@ Tx_Result Impl::nonExclusiveStore(MonitorAttributes const& who, DownstreamReques
 {
     if (used_ == 0)
         return Snooper::passOn(request);
-    std::uint64_t const address = Snooper::addressAtHandler(request);
+    std::uint64_t const address = request.channel->addressAtHandler(request);
 
     Request& record = *request.record;
     std::uint64_t const page = address & kPageMask;

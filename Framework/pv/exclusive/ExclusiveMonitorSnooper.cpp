@@ -15,25 +15,8 @@ Tx_Result Impl::Snooper::passOn(DownstreamRequest<Access>& request)
     return request.channel->runNext(request);
 }
 
-template <class Access>
-std::uint64_t Impl::Snooper::untranslatedAddress(DownstreamRequest<Access> const& request)
-{
-    Channel<Access> const& channel = *request.channel;
-    return channel.validRange().first + (request.address - channel.currentRange().first);
-}
-
-template <class Access>
-std::uint64_t Impl::Snooper::addressAtHandler(DownstreamRequest<Access> const& request)
-{
-    return untranslatedAddress(request) + request.channel->runningEntry(request).word;
-}
-
 template Tx_Result Impl::Snooper::passOn(DownstreamRequest<AccessRead>&);
 template Tx_Result Impl::Snooper::passOn(DownstreamRequest<AccessWrite>&);
-template std::uint64_t Impl::Snooper::untranslatedAddress(DownstreamRequest<AccessRead> const&);
-template std::uint64_t Impl::Snooper::untranslatedAddress(DownstreamRequest<AccessWrite> const&);
-template std::uint64_t Impl::Snooper::addressAtHandler(DownstreamRequest<AccessRead> const&);
-template std::uint64_t Impl::Snooper::addressAtHandler(DownstreamRequest<AccessWrite> const&);
 
 // --- handlers ---------------------------------------------------------------
 

@@ -129,17 +129,6 @@ public:
     /// Runs the handlers after the running one on the request's channel.
     template <class Access>
     static Tx_Result passOn(DownstreamRequest<Access>& request);
-    /// The access address as seen at the running handler's position: the
-    /// master's address moved by the offset the handler was pushed with
-    /// (the channel's translation up to the mapper). Read it before the
-    /// handler stack can change.
-    template <class Access>
-    static std::uint64_t addressAtHandler(DownstreamRequest<Access> const& request);
-    /// The address in the issuing master's space (the channel's valid
-    /// window).
-    template <class Access>
-    static std::uint64_t untranslatedAddress(DownstreamRequest<Access> const& request);
-
     std::uint32_t masterId() const { return exclusive.masterId; }
     std::uint8_t secureState() const { return exclusive.secureState; }
 
