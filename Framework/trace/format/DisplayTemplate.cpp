@@ -147,7 +147,7 @@ void addPlaceholder(LineFormat& format, Placeholder placeholder, RUVO::v1::Event
     if (placeholder.hasBits || placeholder.hasTexts) {
         if (VariablePrinter const printer = printers::enumBits(type->GetSize())) {
             EnumBitsSpec* const spec = format.keep(std::move(placeholder.spec));
-            format.addVariableStep(LineFormat::kCopy, offset, printer, reinterpret_cast<uint64_t>(spec));
+            format.addVariableStep(LineFormat::kCopy, offset, printer, {0, spec});
         }
         return;
     }

@@ -81,10 +81,10 @@ void LineFormat::addFixedStep(StepKind kind, uint64_t width, uint64_t fieldOffse
     int64_t const position = static_cast<int64_t>(current_.length);
     char* const room = reserveLiteral(kind == kHex ? 2 * width : width);
     std::memset(room, ' ', kind == kHex ? 2 * width : width);
-    steps_.push_back(Step{kind, position, width, fieldOffset, printer, nullptr, 0});
+    steps_.push_back(Step{kind, position, width, fieldOffset, printer, nullptr, {}});
 }
 
-void LineFormat::addVariableStep(StepKind kind, uint64_t fieldOffset, VariablePrinter printer, uint64_t extra)
+void LineFormat::addVariableStep(StepKind kind, uint64_t fieldOffset, VariablePrinter printer, PrinterExtra extra)
 {
     closeLiteral();
     steps_.push_back(Step{kind, -1, 0, fieldOffset, nullptr, printer, extra});
@@ -127,7 +127,7 @@ void LineFormat::addFieldPrinter(uint64_t fieldOffset, RUVO::v1::EventFieldType&
             addVariableStep(kCopy, fieldOffset, &printers::variableLength);
         } else {
             appendLiteral("0x");
-            addVariableStep(kHex, fieldOffset, &printers::sizedBytes, size);
+            addVariableStep(kHex, fieldOffset, &printers::sizedBytes, {size, nullptr});
             appendChar(':');
             appendLiteral(std::to_string(size));
         }
@@ -147,7 +147,7 @@ void LineFormat::addFieldPrinter(uint64_t fieldOffset, RUVO::v1::EventFieldType&
             if (type.GetEnumElement(i, &value, &name) == vexal::VOKA_STATUS_OK && name != nullptr)
                 map->names.emplace(value, name);
         }
-        addVariableStep(kCopy, fieldOffset, &printers::enumName, reinterpret_cast<uint64_t>(keep(std::move(map))));
+        addVariableStep(kCopy, fieldOffset, &printers::enumName, {0, keep(std::move(map))});
         return;
     }
     case RUVO::v1::kFieldString:
@@ -155,7 +155,7 @@ void LineFormat::addFieldPrinter(uint64_t fieldOffset, RUVO::v1::EventFieldType&
         if (size == 0)
             addVariableStep(kCopy, fieldOffset, &printers::variableText);
         else
-            addVariableStep(kCopy, fieldOffset, &printers::sizedBytes, size);
+            addVariableStep(kCopy, fieldOffset, &printers::sizedBytes, {size, nullptr});
         appendChar('"');
         return;
     default:

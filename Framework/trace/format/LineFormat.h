@@ -46,7 +46,7 @@ public:
     void addFixedStep(StepKind kind, uint64_t width, uint64_t fieldOffset, FixedPrinter printer);
     /// Closes the current literal; the printer's text follows it, copied or
     /// (kHex) as two hexadecimal digits per byte, last byte first.
-    void addVariableStep(StepKind kind, uint64_t fieldOffset, VariablePrinter printer, uint64_t extra = 0);
+    void addVariableStep(StepKind kind, uint64_t fieldOffset, VariablePrinter printer, PrinterExtra extra = {});
     /// "0x", then a kHex fixed step of `width` bytes.
     void addHexStep(uint64_t width, uint64_t fieldOffset, FixedPrinter printer);
     /// Adds the printer of a field by its type code and size.
@@ -81,7 +81,7 @@ private:
         uint64_t fieldOffset;
         FixedPrinter fixed;
         VariablePrinter variable;
-        uint64_t extra;
+        PrinterExtra extra;
     };
 
     char* reserveLiteral(std::size_t count);

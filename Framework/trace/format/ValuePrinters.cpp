@@ -50,13 +50,13 @@ void hexFixedOf(char* destination, uint64_t fieldOffset, void const* record)
     unsigned char const* const at = fieldAt(record, fieldOffset);
     for (unsigned i = 0; i < Size; ++i) {
         unsigned char const byte = at[Size - 1 - i];
-        destination[2 * i] = kDigits[byte >> 4];
-        destination[2 * i + 1] = kDigits[byte & 0xf];
+        destination[std::size_t{2} * i] = kDigits[byte >> 4];
+        destination[std::size_t{2} * i + 1] = kDigits[byte & 0xf];
     }
 }
 
 template <unsigned Size>
-char const* decimalOf(std::size_t* length, uint64_t fieldOffset, void const* record, uint64_t)
+char const* decimalOf(std::size_t* length, uint64_t fieldOffset, void const* record, PrinterExtra)
 {
     return toDecimal(readLittle(fieldAt(record, fieldOffset), Size), length);
 }
@@ -69,9 +69,9 @@ uint64_t shifted(uint64_t value, int64_t shift)
 }
 
 template <unsigned Size>
-char const* enumBitsOf(std::size_t* length, uint64_t fieldOffset, void const* record, uint64_t extra)
+char const* enumBitsOf(std::size_t* length, uint64_t fieldOffset, void const* record, PrinterExtra extra)
 {
-    auto const& spec = *reinterpret_cast<EnumBitsSpec const*>(extra);
+    auto const& spec = *static_cast<EnumBitsSpec const*>(extra.data);
     constexpr uint64_t widthMask = Size == 8 ? ~uint64_t(0) : (uint64_t(1) << (8 * Size)) - 1;
     uint64_t const value = readLittle(fieldAt(record, fieldOffset), Size);
     uint64_t index = value;
@@ -89,7 +89,7 @@ char const* enumBitsOf(std::size_t* length, uint64_t fieldOffset, void const* re
     if (spec.texts.empty() || !spec.texts.back().empty()) {
         for (unsigned i = 0; i < 2 * Size; ++i)
             scratch[i] = kDigits[(index >> (4 * (2 * Size - 1 - i))) & 0xf];
-        *length = 2 * Size;
+        *length = std::size_t{2} * Size;
         return scratch;
     }
     *length = 0;
@@ -146,24 +146,24 @@ VariablePrinter enumBits(unsigned size)
     }
 }
 
-char const* variableBytes(std::size_t* length, uint64_t fieldOffset, void const* record, uint64_t)
+char const* variableBytes(std::size_t* length, uint64_t fieldOffset, void const* record, PrinterExtra)
 {
     *length = lengthBefore(record, fieldOffset);
     return reinterpret_cast<char const*>(fieldAt(record, fieldOffset));
 }
 
-char const* variableLength(std::size_t* length, uint64_t fieldOffset, void const* record, uint64_t)
+char const* variableLength(std::size_t* length, uint64_t fieldOffset, void const* record, PrinterExtra)
 {
     return toDecimal(lengthBefore(record, fieldOffset), length);
 }
 
-char const* sizedBytes(std::size_t* length, uint64_t fieldOffset, void const* record, uint64_t extra)
+char const* sizedBytes(std::size_t* length, uint64_t fieldOffset, void const* record, PrinterExtra extra)
 {
-    *length = static_cast<std::size_t>(extra);
+    *length = static_cast<std::size_t>(extra.size);
     return reinterpret_cast<char const*>(fieldAt(record, fieldOffset));
 }
 
-char const* boolean(std::size_t* length, uint64_t fieldOffset, void const* record, uint64_t)
+char const* boolean(std::size_t* length, uint64_t fieldOffset, void const* record, PrinterExtra)
 {
     unsigned char const value = *fieldAt(record, fieldOffset);
     if (value <= 1) {
@@ -177,9 +177,9 @@ char const* boolean(std::size_t* length, uint64_t fieldOffset, void const* recor
     return text;
 }
 
-char const* enumName(std::size_t* length, uint64_t fieldOffset, void const* record, uint64_t extra)
+char const* enumName(std::size_t* length, uint64_t fieldOffset, void const* record, PrinterExtra extra)
 {
-    auto const& map = *reinterpret_cast<EnumNameMap const*>(extra);
+    auto const& map = *static_cast<EnumNameMap const*>(extra.data);
     // Only the field's own bytes are read: a narrow field may end the record.
     uint32_t const value = static_cast<uint32_t>(readLittle(fieldAt(record, fieldOffset), map.size < 4 ? map.size : 4));
     auto const found = map.names.find(value);
@@ -194,7 +194,7 @@ char const* enumName(std::size_t* length, uint64_t fieldOffset, void const* reco
     return text;
 }
 
-char const* variableText(std::size_t* length, uint64_t fieldOffset, void const* record, uint64_t)
+char const* variableText(std::size_t* length, uint64_t fieldOffset, void const* record, PrinterExtra)
 {
     uint16_t const stored = lengthBefore(record, fieldOffset);
     *length = stored == 0 ? 0 : stored - 1u;

@@ -14,10 +14,19 @@
 
 namespace zg {
 
+/// Per-step argument of a variable-width printer: a byte count, or an
+/// EnumNameMap or EnumBitsSpec owned by the line format.
+struct PrinterExtra
+{
+    uint64_t size = 0;
+    void const* data = nullptr;
+};
+
 /// Writes exactly its width of characters at `destination`.
 using FixedPrinter = void (*)(char* destination, uint64_t fieldOffset, void const* record);
 /// Returns its text and writes the text's length to `length`.
-using VariablePrinter = char const* (*)(std::size_t* length, uint64_t fieldOffset, void const* record, uint64_t extra);
+using VariablePrinter = char const* (*)(std::size_t* length, uint64_t fieldOffset, void const* record,
+                                        PrinterExtra extra);
 
 /// Extra of the enumeration printer.
 struct EnumNameMap
@@ -52,16 +61,16 @@ VariablePrinter enumBits(unsigned size);
 
 /// The data bytes of a variable-size field (length from the 16-bit length in
 /// front of it), raw.
-char const* variableBytes(std::size_t* length, uint64_t fieldOffset, void const* record, uint64_t extra);
+char const* variableBytes(std::size_t* length, uint64_t fieldOffset, void const* record, PrinterExtra extra);
 /// The 16-bit length in front of a variable-size field, in decimal.
-char const* variableLength(std::size_t* length, uint64_t fieldOffset, void const* record, uint64_t extra);
+char const* variableLength(std::size_t* length, uint64_t fieldOffset, void const* record, PrinterExtra extra);
 /// `extra` bytes of the field, raw.
-char const* sizedBytes(std::size_t* length, uint64_t fieldOffset, void const* record, uint64_t extra);
-char const* boolean(std::size_t* length, uint64_t fieldOffset, void const* record, uint64_t extra);
+char const* sizedBytes(std::size_t* length, uint64_t fieldOffset, void const* record, PrinterExtra extra);
+char const* boolean(std::size_t* length, uint64_t fieldOffset, void const* record, PrinterExtra extra);
 /// Name of an enumeration value (extra: EnumNameMap).
-char const* enumName(std::size_t* length, uint64_t fieldOffset, void const* record, uint64_t extra);
+char const* enumName(std::size_t* length, uint64_t fieldOffset, void const* record, PrinterExtra extra);
 /// Text of a variable-size text field, without its stored terminating zero.
-char const* variableText(std::size_t* length, uint64_t fieldOffset, void const* record, uint64_t extra);
+char const* variableText(std::size_t* length, uint64_t fieldOffset, void const* record, PrinterExtra extra);
 
 }  // namespace printers
 }  // namespace zg
