@@ -2,6 +2,8 @@
 #include "Framework/trace/format/TextBuffer.h"
 #include "Framework/trace/sources/RuvoTrace.h"
 
+#include "tests/support/FakeEventClass.h"
+
 #include <cstring>
 #include <gtest/gtest.h>
 #include <string>
@@ -10,82 +12,8 @@
 
 namespace {
 
-using RUVO::v1::EventClass;
-using RUVO::v1::EventFieldType;
-using RUVO::v1::TraceSource;
-using vexal::VOKAReturn_t;
-
-class FakeFieldType : public EventFieldType
-{
-public:
-    FakeFieldType(std::string name, uint32_t type, uint16_t size, std::vector<std::pair<uint32_t, char const*>> enums)
-        : name_(std::move(name)), type_(type), size_(size), enums_(std::move(enums))
-    {
-    }
-    TraceSource* GetSource() override { return nullptr; }
-    uint32_t GetIndex() override { return 0; }
-    char const* GetName() override { return name_.c_str(); }
-    char const* GetDescription() override { return ""; }
-    uint32_t GetType() override { return type_; }
-    uint16_t GetSize() override { return size_; }
-    uint16_t GetMaxSize() override { return size_; }
-    uint32_t GetNumEnumElements() override { return static_cast<uint32_t>(enums_.size()); }
-    VOKAReturn_t GetEnumElement(uint32_t index, uint32_t* value, char const** name) override
-    {
-        if (index >= enums_.size())
-            return vexal::VOKA_STATUS_IllegalArgument;
-        *value = enums_[index].first;
-        *name = enums_[index].second;
-        return vexal::VOKA_STATUS_OK;
-    }
-    char const* LookupEnum(uint32_t) override { return nullptr; }
-
-private:
-    std::string name_;
-    uint32_t type_;
-    uint16_t size_;
-    std::vector<std::pair<uint32_t, char const*>> enums_;
-};
-
-struct FieldRow
-{
-    std::string name;
-    uint32_t type;
-    uint16_t size;
-    int64_t offset;
-    std::vector<std::pair<uint32_t, char const*>> enums;
-};
-
-class FakeEventClass : public EventClass
-{
-public:
-    explicit FakeEventClass(std::vector<FieldRow> rows) : rows_(std::move(rows))
-    {
-        for (FieldRow const& row : rows_)
-            types_.emplace_back(row.name, row.type, row.size, row.enums);
-    }
-    uint16_t GetId() override { return 0; }
-    TraceSource* GetSource() override { return nullptr; }
-    uint32_t GetMask() override { return ~0u; }
-    uint32_t GetRecordSize() override { return 64; }
-    uint32_t GetNumFields() override { return static_cast<uint32_t>(rows_.size()); }
-    EventFieldType* GetFieldType(uint32_t index) override { return &types_.at(index); }
-    int32_t GetValueIndex(char const* name) override
-    {
-        for (std::size_t i = 0; i < rows_.size(); ++i)
-            if (rows_[i].name == name)
-                return static_cast<int32_t>(i);
-        return -1;
-    }
-    int64_t GetValueOffset(uint32_t index) override { return rows_.at(index).offset; }
-    VOKAReturn_t RegisterCallback(RUVO::v1::EventCallback, void*) override { return vexal::VOKA_STATUS_OK; }
-    VOKAReturn_t UnregisterCallback(RUVO::v1::EventCallback, void*) override { return vexal::VOKA_STATUS_OK; }
-    VOKAReturn_t DumpState(RUVO::v1::EventCallback, void*) override { return vexal::VOKA_STATUS_OK; }
-
-private:
-    std::vector<FieldRow> rows_;
-    std::vector<FakeFieldType> types_;
-};
+using zg_test::FakeEventClass;
+using zg_test::FieldRow;
 
 std::string const kName127(127, 'n');
 std::string const kName128(128, 'n');
