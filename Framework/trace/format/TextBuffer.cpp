@@ -46,13 +46,13 @@ void TextBuffer::append(char const* bytes, std::size_t count)
 
 void TextBuffer::appendHexReversed(unsigned char const* bytes, std::size_t count)
 {
-    static constexpr char kDigits[] = "0123456789abcdef";
+    static constexpr char kHexDigits[] = "0123456789abcdef";
     if (count == 0)
         return;
     char* out = grow(count * 2);
     for (std::size_t i = count; i-- > 0;) {
-        *out++ = kDigits[bytes[i] >> 4];
-        *out++ = kDigits[bytes[i] & 0xf];
+        *out++ = kHexDigits[bytes[i] >> 4];
+        *out++ = kHexDigits[bytes[i] & 0xf];
     }
 }
 
