@@ -109,6 +109,7 @@ TEST(CompileDisplayTemplate, RendersPlaceholdersAndLiterals)
         {"%{u64:d}", "", "72623859790382856"},
         {"%{u64}", "", "0x0102030405060708"},
         {"%{s3}", "", "0x030201:3"},
+        {"%{s3:d} %{raw:d}", "", "0x030201:3 0xcdab:2"},
         {"%{str}", "", "\"hi\""},
         {"%{fixstr}", "", "\"abc\""},
         {"%{raw}", "", "0xcdab:2"},
