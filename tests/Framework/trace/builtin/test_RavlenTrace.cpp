@@ -1,0 +1,510 @@
+#include "Framework/trace/builtin/RavlenTrace.h"
+#include "Framework/trace/sources/RuvoTrace.h"
+
+#include "tests/support/ChildProcess.h"
+#include "tests/support/FakeEventClass.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using zg::RavlenTrace;
+using zg_test::FieldRow;
+
+/// An event class that keeps its callbacks so that the test can fire records.
+class RecordingEventClass : public zg_test::FakeEventClass
+{
+public:
+    explicit RecordingEventClass(std::vector<FieldRow> rows) : FakeEventClass(std::move(rows)) {}
+    vexal::VOKAReturn_t RegisterCallback(RUVO::v1::EventCallback callback, void* userData) override
+    {
+        if (refuseRegistration)
+            return vexal::VOKA_STATUS_GeneralError;
+        callbacks.push_back({callback, userData});
+        return vexal::VOKA_STATUS_OK;
+    }
+    vexal::VOKAReturn_t UnregisterCallback(RUVO::v1::EventCallback callback, void* userData) override
+    {
+        for (auto it = callbacks.begin(); it != callbacks.end(); ++it)
+            if (it->callback == callback && it->userData == userData) {
+                callbacks.erase(it);
+                return vexal::VOKA_STATUS_OK;
+            }
+        return vexal::VOKA_STATUS_IllegalArgument;
+    }
+    vexal::VOKAReturn_t DumpState(RUVO::v1::EventCallback, void*) override { return vexal::VOKA_STATUS_GeneralError; }
+
+    void fire(void const* record)
+    {
+        auto const copy = callbacks;
+        for (auto const& c : copy)
+            c.callback(c.userData, this, record);
+    }
+
+    struct Callback
+    {
+        RUVO::v1::EventCallback callback;
+        void* userData;
+    };
+    std::vector<Callback> callbacks;
+    bool refuseRegistration = false;
+};
+
+class TestSource : public RUVO::v1::TraceSource
+{
+public:
+    TestSource(std::string name, std::string description, std::vector<FieldRow> fields)
+        : name_(std::move(name)), description_(std::move(description)), fields_(std::move(fields))
+    {
+    }
+    int32_t GetId() override { return 0; }
+    char const* GetName() override { return name_.c_str(); }
+    char const* GetDescription() override { return description_.c_str(); }
+    uint32_t GetNumFields() override { return static_cast<uint32_t>(fields_.size()); }
+    RUVO::v1::EventFieldType* GetField(char const*) override { return nullptr; }
+    RUVO::v1::EventFieldType* GetFieldByIndex(uint32_t) override { return nullptr; }
+    RUVO::v1::EventClass* CreateEventClass(uint32_t) override
+    {
+        classes.push_back(std::make_unique<RecordingEventClass>(fields_));
+        classes.back()->refuseRegistration = refuseRegistration;
+        return classes.back().get();
+    }
+    vexal::VOKAReturn_t AddEnableHolder(uint32_t*) override { return vexal::VOKA_STATUS_OK; }
+    vexal::VOKAReturn_t AddSecondaryEnableHolder(uint64_t*) override { return vexal::VOKA_STATUS_OK; }
+    vexal::VOKAReturn_t RemoveEnableHolder(uint32_t*) override { return vexal::VOKA_STATUS_OK; }
+    vexal::VOKAReturn_t RemoveSecondaryEnableHolder(uint64_t*) override { return vexal::VOKA_STATUS_OK; }
+
+    void fire(void const* record)
+    {
+        for (auto& c : classes)
+            c->fire(record);
+    }
+    std::size_t callbackCount() const
+    {
+        std::size_t count = 0;
+        for (auto const& c : classes)
+            count += c->callbacks.size();
+        return count;
+    }
+
+    std::vector<std::unique_ptr<RecordingEventClass>> classes;
+    bool refuseRegistration = false;
+
+private:
+    std::string name_;
+    std::string description_;
+    std::vector<FieldRow> fields_;
+};
+
+class TestComponent : public RUVO::v1::ComponentTraceInterface
+{
+public:
+    vexal::Plexon* ObtainInterface(char const* name, uint32_t, uint32_t*) override
+    {
+        return std::strcmp(name, "ComponentTraceInterface1") == 0 ? this : nullptr;
+    }
+    uint32_t GetNumOfTraceSources() override { return static_cast<uint32_t>(sources.size()); }
+    RUVO::v1::TraceSource* GetTraceSource(char const*) override { return nullptr; }
+    RUVO::v1::TraceSource* GetTraceSourceByIndex(uint32_t index) override { return sources.at(index).get(); }
+    RUVO::v1::ComponentTraceInterface* GetParentComponentTrace() override { return nullptr; }
+    char const* GetComponentType() override { return "test"; }
+    char const* GetComponentVersion() override { return "1"; }
+
+    std::vector<std::unique_ptr<TestSource>> sources;
+};
+
+/// A simulation answering "SystemTraceInterface1" with its own components.
+class TestSystem : public RUVO::v1::SystemTraceInterface
+{
+public:
+    vexal::Plexon* ObtainInterface(char const* name, uint32_t, uint32_t*) override
+    {
+        return std::strcmp(name, "SystemTraceInterface1") == 0 ? this : nullptr;
+    }
+    uint32_t GetNumOfTraceComponents() override { return static_cast<uint32_t>(components.size()); }
+    char const* GetComponentTracePath(uint32_t index) override { return paths.at(index).c_str(); }
+    RUVO::v1::ComponentTraceInterface* GetComponentTraceByPath(char const*) override { return nullptr; }
+    RUVO::v1::ComponentTraceInterface* GetComponentTrace(uint32_t index) override { return components.at(index).get(); }
+
+    TestSource& add(std::string const& path, std::string const& name, std::string const& description,
+                    std::vector<FieldRow> fields = {{"KEY", RUVO::v1::kFieldUnsigned, 4, 8, {}}})
+    {
+        std::size_t index = 0;
+        while (index < paths.size() && paths[index] != path)
+            ++index;
+        if (index == paths.size()) {
+            paths.push_back(path);
+            components.push_back(std::make_unique<TestComponent>());
+        }
+        components[index]->sources.push_back(std::make_unique<TestSource>(name, description, std::move(fields)));
+        return *components[index]->sources.back();
+    }
+
+    std::vector<std::string> paths;
+    std::vector<std::unique_ptr<TestComponent>> components;
+};
+
+/// Record with the class id in front and one 32-bit field at offset 8.
+struct Record
+{
+    uint64_t header = 0;
+    uint32_t key = 0;
+    uint32_t value = 0;
+};
+
+vexal::VOKAParameterValue_t textValue(uint32_t id, char const* value)
+{
+    return vexal::VOKAParameterValue_t(id, vexal::VOKA_PARAM_STRING, 0, value);
+}
+
+vexal::VOKAParameterValue_t flagValue(uint32_t id, bool value)
+{
+    return vexal::VOKAParameterValue_t(id, vexal::VOKA_PARAM_BOOL, value ? 1 : 0, "");
+}
+
+std::string readFile(std::string const& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+class TraceFile
+{
+public:
+    TraceFile()
+    {
+        char name[] = "/tmp/ravlen_test_XXXXXX";
+        int const fd = mkstemp(name);
+        if (fd >= 0)
+            close(fd);
+        path = name;
+    }
+    ~TraceFile() { std::remove(path.c_str()); }
+    std::string path;
+};
+
+/// The system of the filter tests: two processors and a memory, each with an
+/// unpredictable-behaviour warning, an implementation-defined note and an
+/// explanation, plus one source that is not a Ravlen source.
+void addFilterSources(TestSystem& system)
+{
+    for (char const* path : {"top.cpu0", "top.cpu1", "top.mem"}) {
+        system.add(path, "Ravlen.Warning.UnknownBehaviour", "Unpredictable\nTAGS UNPREDICTABLE");
+        system.add(path, "Ravlen.Info.ImpDef", "Implementation defined\nTAGS IMP_DEF");
+        system.add(path, "Ravlen.Why.Reason", "Explanation\nTAGS UNPREDICTABLE");
+        system.add(path, "Other.Thing", "Not a message");
+    }
+}
+
+std::set<std::string> registered(RavlenTrace const& trace)
+{
+    std::set<std::string> names;
+    for (auto const& row : trace.sources())
+        names.insert(row->componentPath + ":" + row->sourceName);
+    return names;
+}
+
+struct FilterCase
+{
+    char const* what;
+    std::vector<vexal::VOKAParameterValue_t> values;
+    std::set<std::string> expected;
+};
+
+TEST(RavlenTraceFilters, SelectsSourcesByPatternCategoryAndTag)
+{
+    std::set<std::string> const allButWhy = {
+        "top.cpu0:Ravlen.Info.ImpDef", "top.cpu0:Ravlen.Warning.UnknownBehaviour",
+        "top.cpu1:Ravlen.Info.ImpDef", "top.cpu1:Ravlen.Warning.UnknownBehaviour",
+        "top.mem:Ravlen.Info.ImpDef",  "top.mem:Ravlen.Warning.UnknownBehaviour",
+    };
+    FilterCase const cases[] = {
+        {"defaults suppress the category Why", {}, allButWhy},
+        {"ALL passes every tag", {textValue(RavlenTrace::kFilterTags, "ALL")}, allButWhy},
+        {"lower-case tag keeps only its sources",
+         {textValue(RavlenTrace::kFilterTags, "unpredictable")},
+         {"top.cpu0:Ravlen.Warning.UnknownBehaviour", "top.cpu1:Ravlen.Warning.UnknownBehaviour",
+          "top.mem:Ravlen.Warning.UnknownBehaviour"}},
+        {"ALL anywhere in the list empties it",
+         {textValue(RavlenTrace::kFilterTags, "unpredictable ALL imp_def")},
+         allButWhy},
+        {"two tags", {textValue(RavlenTrace::kFilterTags, "imp_def\tunpredictable")}, allButWhy},
+        {"wildcard pattern suppresses components ending in .cpu and one character",
+         {textValue(RavlenTrace::kSuppressSources, "*.cpu?")},
+         {"top.mem:Ravlen.Info.ImpDef", "top.mem:Ravlen.Warning.UnknownBehaviour"}},
+        {"component path and event name suppress one event",
+         {textValue(RavlenTrace::kSuppressSources, "top.cpu0.UnknownBehaviour")},
+         {"top.cpu0:Ravlen.Info.ImpDef", "top.cpu1:Ravlen.Info.ImpDef", "top.cpu1:Ravlen.Warning.UnknownBehaviour",
+          "top.mem:Ravlen.Info.ImpDef", "top.mem:Ravlen.Warning.UnknownBehaviour"}},
+        {"no suppressed category shows Why",
+         {textValue(RavlenTrace::kSuppressCategories, ""), textValue(RavlenTrace::kSuppressSources, "top.cpu*")},
+         {"top.mem:Ravlen.Info.ImpDef", "top.mem:Ravlen.Warning.UnknownBehaviour", "top.mem:Ravlen.Why.Reason"}},
+        {"category patterns",
+         {textValue(RavlenTrace::kSuppressCategories, "W*")},
+         {"top.cpu0:Ravlen.Info.ImpDef", "top.cpu1:Ravlen.Info.ImpDef", "top.mem:Ravlen.Info.ImpDef"}},
+    };
+    for (FilterCase const& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestSystem system;
+        addFilterSources(system);
+        auto* const trace = new RavlenTrace("ravlen", static_cast<uint32_t>(c.values.size()), c.values.data(), true);
+        ASSERT_EQ(vexal::VOKA_STATUS_OK, trace->RegisterSimulation(&system));
+        EXPECT_EQ(c.expected, registered(*trace));
+        trace->Release();
+    }
+}
+
+TEST(RavlenTraceFilters, InactiveInstanceRegistersNothing)
+{
+    TestSystem system;
+    addFilterSources(system);
+    auto* const trace = new RavlenTrace("ravlen", 0, nullptr, false);
+    EXPECT_EQ(vexal::VOKA_STATUS_OK, trace->RegisterSimulation(&system));
+    EXPECT_TRUE(trace->sources().empty());
+    trace->Release();
+}
+
+TEST(RavlenTraceMatch, WildcardPatterns)
+{
+    struct
+    {
+        char const* pattern;
+        char const* text;
+        bool matches;
+    } const cases[] = {
+        {"", "", true},
+        {"", "a", false},
+        {"*", "", true},
+        {"*", "anything", true},
+        {"*.cpu?", "top.cpu0", true},
+        {"*.cpu?", "top.cpu", false},
+        {"*.cpu?", "top.cpu10", false},
+        {"*.cpu?", "top.cluster.cpu1", true},
+        {"a*b*c", "aXbYbZc", true},
+        {"a*b*c", "aXbYbZ", false},
+        {"?", "", false},
+        {"Top", "top", false},
+        {"top.cpu0.UnknownBehaviour", "top.cpu0.UnknownBehaviour", true},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(std::string(c.pattern) + " / " + c.text);
+        EXPECT_EQ(c.matches, RavlenTrace::matchPattern(c.pattern, c.text));
+    }
+}
+
+TEST(RavlenTraceRegistration, RefusesSimulationWithoutSystemTrace)
+{
+    struct NoTrace : vexal::Plexon
+    {
+        vexal::Plexon* ObtainInterface(char const*, uint32_t, uint32_t*) override { return nullptr; }
+    } none;
+    auto* const trace = new RavlenTrace("ravlen", 0, nullptr, true);
+    EXPECT_EQ(vexal::VOKA_STATUS_IllegalArgument, trace->RegisterSimulation(nullptr));
+    EXPECT_EQ(vexal::VOKA_STATUS_IllegalArgument, trace->RegisterSimulation(&none));
+    EXPECT_EQ(trace, trace->ObtainInterface("PluginInstance0", 1, nullptr));
+    EXPECT_STREQ("ravlen", trace->GetName());
+    trace->Release();
+}
+
+TEST(RavlenTraceRegistration, ReportsSourceAcceptingNeitherCallbackNorDump)
+{
+    TestSystem system;
+    system.add("top.cpu0", "Ravlen.Warning.UnknownBehaviour", "Unpredictable").refuseRegistration = true;
+    system.add("top.cpu0", "Ravlen.Info.ImpDef", "Implementation defined");
+    auto* const trace = new RavlenTrace("ravlen", 0, nullptr, true);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(vexal::VOKA_STATUS_OK, trace->RegisterSimulation(&system));
+    EXPECT_EQ("RavlenTrace: Error: Can neither register a callback nor can trigger a state dump on trace source "
+              "top.cpu0.Ravlen.Warning.UnknownBehaviour\n",
+              testing::internal::GetCapturedStderr());
+    EXPECT_EQ(std::set<std::string>{"top.cpu0:Ravlen.Info.ImpDef"}, registered(*trace));
+    trace->Release();
+}
+
+TEST(RavlenTraceRegistration, ReleaseLeavesNoCallbackRegistered)
+{
+    TestSystem system;
+    addFilterSources(system);
+    auto* const trace = new RavlenTrace("ravlen", 0, nullptr, true);
+    ASSERT_EQ(vexal::VOKA_STATUS_OK, trace->RegisterSimulation(&system));
+    std::size_t before = 0;
+    for (auto const& component : system.components)
+        for (auto const& source : component->sources)
+            before += source->callbackCount();
+    EXPECT_EQ(6u, before);
+    trace->Release();
+    for (auto const& component : system.components)
+        for (auto const& source : component->sources) {
+            SCOPED_TRACE(source->GetName());
+            EXPECT_EQ(0u, source->callbackCount());
+        }
+}
+
+struct LineCase
+{
+    char const* what;
+    std::vector<std::string> paths;
+    char const* description;
+    std::vector<uint32_t> keys;
+    bool suppressRepeated;
+    char const* expected;
+};
+
+/// Fires one event per key on the warning source of each path in turn and
+/// returns what the trace file holds afterwards.
+std::string renderLines(LineCase const& c)
+{
+    TraceFile file;
+    TestSystem system;
+    std::vector<FieldRow> const fields = {{"KEY", RUVO::v1::kFieldUnsigned, 4, 8, {}},
+                                          {"value", RUVO::v1::kFieldUnsigned, 4, 12, {}}};
+    for (std::string const& path : c.paths)
+        system.add(path, "Ravlen.Warning.UnknownBehaviour", c.description, fields);
+    std::vector<vexal::VOKAParameterValue_t> const values = {
+        textValue(RavlenTrace::kTraceFile, file.path.c_str()),
+        flagValue(RavlenTrace::kSuppressRepeated, c.suppressRepeated)};
+    auto* const trace = new RavlenTrace("ravlen", static_cast<uint32_t>(values.size()), values.data(), true);
+    EXPECT_EQ(vexal::VOKA_STATUS_OK, trace->RegisterSimulation(&system));
+    for (uint32_t key : c.keys)
+        for (auto const& component : system.components) {
+            Record const record{0, key, key + 0x100};
+            component->sources.front()->fire(&record);
+        }
+    trace->Release();
+    return readFile(file.path);
+}
+
+TEST(RavlenTraceLines, ShortNamesRepeatsAndLayout)
+{
+    LineCase const cases[] = {
+        {"two processors get short names",
+         {"top.cpu0", "top.cpu1"},
+         "Unpredictable access",
+         {1},
+         true,
+         "Warning: cpu0.UnknownBehaviour: Unpredictable access KEY=0x00000001 value=0x00000101\n"
+         "Warning: cpu1.UnknownBehaviour: Unpredictable access KEY=0x00000001 value=0x00000101\n"},
+        {"one component has no short name",
+         {"top.cpu0"},
+         "Unpredictable access",
+         {7},
+         true,
+         "Warning: UnknownBehaviour: Unpredictable access KEY=0x00000007 value=0x00000107\n"},
+        {"a key already seen prints nothing",
+         {"top.cpu0"},
+         "U",
+         {5, 5, 6, 5},
+         true,
+         "Warning: UnknownBehaviour: U KEY=0x00000005 value=0x00000105\n"
+         "Warning: UnknownBehaviour: U KEY=0x00000006 value=0x00000106\n"},
+        {"suppress_repeated off prints every event",
+         {"top.cpu0"},
+         "U",
+         {5, 5},
+         false,
+         "Warning: UnknownBehaviour: U KEY=0x00000005 value=0x00000105\n"
+         "Warning: UnknownBehaviour: U KEY=0x00000005 value=0x00000105\n"},
+        {"the primary key replaces KEY",
+         {"top.cpu0"},
+         "U\nPRIMARY KEY value",
+         {5, 5, 6},
+         true,
+         "Warning: UnknownBehaviour: U KEY=0x00000005 value=0x00000105\n"
+         "Warning: UnknownBehaviour: U KEY=0x00000006 value=0x00000106\n"},
+        {"an unknown primary key prints every event",
+         {"top.cpu0"},
+         "U\nPRIMARY KEY missing",
+         {5, 5},
+         true,
+         "Warning: UnknownBehaviour: U KEY=0x00000005 value=0x00000105\n"
+         "Warning: UnknownBehaviour: U KEY=0x00000005 value=0x00000105\n"},
+    };
+    for (LineCase const& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.expected, renderLines(c));
+    }
+}
+
+TEST(RavlenTraceLines, SupplementalEventFollowsMainVerdict)
+{
+    TraceFile file;
+    TestSystem system;
+    std::vector<FieldRow> const fields = {{"KEY", RUVO::v1::kFieldUnsigned, 4, 8, {}},
+                                          {"value", RUVO::v1::kFieldUnsigned, 4, 12, {}}};
+    TestSource& main = system.add("top.cpu0", "Ravlen.Warning.Access", "Access", fields);
+    TestSource& extra = system.add("top.cpu0", "Ravlen.Warning.Access#Detail", "DISPLAY detail %{value}", fields);
+    std::vector<vexal::VOKAParameterValue_t> const values = {textValue(RavlenTrace::kTraceFile, file.path.c_str())};
+    auto* const trace = new RavlenTrace("ravlen", 1, values.data(), true);
+    ASSERT_EQ(vexal::VOKA_STATUS_OK, trace->RegisterSimulation(&system));
+    for (uint32_t key : {1u, 1u, 2u}) {
+        Record const record{0, key, key + 0x10};
+        main.fire(&record);
+        extra.fire(&record);
+    }
+    trace->Release();
+    EXPECT_EQ("Warning: Access: Access KEY=0x00000001 value=0x00000011\n"
+              "    detail 0x00000011\n"
+              "Warning: Access: Access KEY=0x00000002 value=0x00000012\n"
+              "    detail 0x00000012\n",
+              readFile(file.path));
+}
+
+TEST(RavlenTraceOutput, UnopenableTraceFileIsReportedAndStandardOutputUsed)
+{
+    TestSystem system;
+    system.add("top.cpu0", "Ravlen.Warning.UnknownBehaviour", "U");
+    std::vector<vexal::VOKAParameterValue_t> const values = {
+        textValue(RavlenTrace::kTraceFile, "/nonexistent-ravlen-dir/trace.txt")};
+    ChildSplitResult const result = runInChildSplit([&] {
+        auto* const trace = new RavlenTrace("ravlen", 1, values.data(), true);
+        trace->RegisterSimulation(&system);
+        Record const record{0, 3, 0};
+        system.components.front()->sources.front()->fire(&record);
+        trace->Release();
+        return 0;
+    });
+    EXPECT_TRUE(result.exited);
+    EXPECT_EQ(0, result.status);
+    EXPECT_EQ("RavlenTrace: Error: Cannot open trace file /nonexistent-ravlen-dir/trace.txt (No such file or "
+              "directory); messages go to the standard output\n",
+              result.err);
+    EXPECT_EQ("Warning: UnknownBehaviour: U KEY=0x00000003\n", result.out);
+}
+
+TEST(RavlenTraceOutput, ExitOnFirstOutputEndsWithStatusOneAfterTheLine)
+{
+    TraceFile file;
+    TestSystem system;
+    system.add("top.cpu0", "Ravlen.Warning.UnknownBehaviour", "U");
+    std::vector<vexal::VOKAParameterValue_t> const values = {textValue(RavlenTrace::kTraceFile, file.path.c_str()),
+                                                             flagValue(RavlenTrace::kExitOnFirstOutput, true)};
+    ChildResult const result = runInChild([&] {
+        auto* const trace = new RavlenTrace("ravlen", 2, values.data(), true);
+        trace->RegisterSimulation(&system);
+        for (uint32_t key : {1u, 2u}) {
+            Record const record{0, key, 0};
+            system.components.front()->sources.front()->fire(&record);
+        }
+        trace->Release();
+        return 0;
+    });
+    EXPECT_TRUE(result.exited);
+    EXPECT_EQ(1, result.status);
+    EXPECT_EQ("", result.output);
+    EXPECT_EQ("Warning: UnknownBehaviour: U KEY=0x00000001\n", readFile(file.path));
+}
+
+}  // namespace
