@@ -462,6 +462,56 @@ TEST(RavlenTraceLines, SupplementalEventFollowsMainVerdict)
               readFile(file.path));
 }
 
+/// What an independent reader makes of a trace file: per line the category,
+/// the short component name with the event, and the key as a number.
+constexpr char const kTraceReader[] = R"PY(
+import re, sys
+data = open(sys.argv[1], "rb").read()
+assert data.endswith(b"\n"), "last line not terminated"
+for line in data.decode("ascii").split("\n")[:-1]:
+    m = re.fullmatch(r"(\w+): ((?:\w+\.)?\w+): (.*) KEY=0x([0-9a-f]{8}) value=0x([0-9a-f]{8})", line)
+    assert m, line
+    print(m.group(1), m.group(2), int(m.group(4), 16), int(m.group(5), 16))
+)PY";
+
+TEST(RavlenTraceOutput, TraceFileReadByIndependentReader)
+{
+    TraceFile file;
+    TestSystem system;
+    std::vector<FieldRow> const fields = {{"KEY", RUVO::v1::kFieldUnsigned, 4, 8, {}},
+                                          {"value", RUVO::v1::kFieldUnsigned, 4, 12, {}}};
+    for (char const* path : {"top.cpu0", "top.cpu1"})
+        system.add(path, "Ravlen.Warning.UnknownBehaviour", "Unpredictable access", fields);
+    std::vector<vexal::VOKAParameterValue_t> const values = {textValue(RavlenTrace::kTraceFile, file.path.c_str())};
+    auto* const trace = new RavlenTrace("ravlen", 1, values.data(), true);
+    ASSERT_EQ(vexal::VOKA_STATUS_OK, trace->RegisterSimulation(&system));
+    for (uint32_t key : {9u, 9u, 10u})
+        for (auto const& component : system.components) {
+            Record const record{0, key, key * 2};
+            component->sources.front()->fire(&record);
+        }
+    trace->Release();
+
+    TraceFile script;
+    {
+        std::ofstream out(script.path);
+        out << kTraceReader;
+    }
+    std::string output;
+    if (std::FILE* pipe = popen(("python3 '" + script.path + "' '" + file.path + "' 2>&1").c_str(), "r")) {
+        char buffer[256];
+        std::size_t count;
+        while ((count = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+            output.append(buffer, count);
+        EXPECT_EQ(0, pclose(pipe));
+    }
+    EXPECT_EQ("Warning cpu0.UnknownBehaviour 9 18\n"
+              "Warning cpu1.UnknownBehaviour 9 18\n"
+              "Warning cpu0.UnknownBehaviour 10 20\n"
+              "Warning cpu1.UnknownBehaviour 10 20\n",
+              output);
+}
+
 TEST(RavlenTraceOutput, UnopenableTraceFileIsReportedAndStandardOutputUsed)
 {
     TestSystem system;
