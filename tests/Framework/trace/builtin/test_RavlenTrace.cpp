@@ -331,6 +331,29 @@ TEST(RavlenTraceLines, SupplementalEventFollowsMainVerdict)
               readFile(file.path));
 }
 
+TEST(RavlenTraceLines, SupplementalEventBeforeItsMainEventIsAlwaysPrinted)
+{
+    TraceFile file;
+    TestSystem system;
+    std::vector<FieldRow> const fields = {{"KEY", RUVO::v1::kFieldUnsigned, 4, 8, {}},
+                                          {"value", RUVO::v1::kFieldUnsigned, 4, 12, {}}};
+    TestSource& main = system.add("top.cpu0", "Ravlen.Warning.Access", "Access", fields);
+    TestSource& extra = system.add("top.cpu0", "Ravlen.Warning.Access#Detail", "DISPLAY detail %{value}", fields);
+    std::vector<vexal::VOKAParameterValue_t> const values = {textValue(RavlenTrace::kTraceFile, file.path.c_str())};
+    auto* const trace = new RavlenTrace("ravlen", 1, values.data(), true);
+    ASSERT_EQ(vexal::VOKA_STATUS_OK, trace->RegisterSimulation(&system));
+    Record const first{0, 1, 0x21};
+    extra.fire(&first);
+    main.fire(&first);
+    main.fire(&first);
+    extra.fire(&first);
+    trace->Release();
+    EXPECT_EQ("    detail 0x00000021\n"
+              "Warning: Access: Access KEY=0x00000001 value=0x00000021\n"
+              "    detail 0x00000021\n",
+              readFile(file.path));
+}
+
 /// What an independent reader makes of a trace file: per line the category,
 /// the short component name with the event, and the key as a number.
 constexpr char const kTraceReader[] = R"PY(
