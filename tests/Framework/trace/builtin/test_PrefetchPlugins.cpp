@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <memory>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -107,6 +108,11 @@ struct InstCase
     std::vector<Fetch> fetches;
     std::vector<std::string> expected;  // host calls of the last fetch
 };
+
+void PrintTo(InstCase const& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class InstPrefetch : public testing::TestWithParam<InstCase>
 {};
@@ -254,6 +260,11 @@ struct DataCase
     char const* expectedWarnings;
     char const* expectedStatistics;
 };
+
+void PrintTo(DataCase const& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class DataPrefetch : public testing::TestWithParam<DataCase>
 {};
