@@ -96,20 +96,9 @@ constexpr char const kWasUnique[] = "CRRESP_WAS_UNIQUE";
 constexpr char const kWasUniqueDescription[] = "Cache line was in the unique state";
 constexpr char const kSnoopDataDescription[] = "Full cache line data";
 
-/// ACE operation names by value (0 to 23). ACE of the completion sources
-/// lists all of them; ACE of the start sources and FOR_ACE_OPERATION leave
-/// out PseudoWriteOnce (12) and NoOperation (21); ACE_OPERATION lists only
-/// the snoop operations.
-constexpr char const* const kAceOperationNames[] = {
-    "ReadNoSnoop",     "ReadOnce",           "ReadClean",
-    "ReadShared",      "ReadNotSharedDirty", "ReadUnique",
-    "CleanShared",     "CleanInvalid",       "MakeInvalid",
-    "CleanUnique",     "MakeUnique",         "WriteNoSnoop",
-    "PseudoWriteOnce", "WriteUnique",        "WriteLineUnique",
-    "WriteBack",       "WriteClean",         "Evict",
-    "Default",         "MemoryBarrier",      "SynchronisationBarrier",
-    "NoOperation",     "DebugRead",          "DebugWrite",
-};
+/// ACE of the completion sources lists every bus operation by its name;
+/// ACE of the start sources and FOR_ACE_OPERATION leave out PseudoWriteOnce
+/// (12) and NoOperation (21); ACE_OPERATION lists only the snoop operations.
 /// Bit n set: operation n is a snoop operation.
 constexpr unsigned kSnoopOperationMask = 0x1C27FE;
 

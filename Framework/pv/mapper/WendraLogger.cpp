@@ -1,6 +1,7 @@
 #include "Framework/pv/mapper/WendraLogger.h"
 
 #include "Framework/components/VOKATraceStub.h"
+#include "Framework/pv/core/BusOperation.h"
 #include "Framework/pv/core/Request.h"
 #include "Framework/pv/core/SnoopRequest.h"
 #include "Framework/pv/core/Status.h"
@@ -28,7 +29,7 @@ enum Response : std::uint8_t
 
 /// Operations left out of the start sources' and FOR_ACE_OPERATION's lists.
 constexpr unsigned kNotInShortList = (1u << 12) | (1u << 21);
-constexpr unsigned kAllOperations = (1u << 24) - 1;
+constexpr unsigned kAllOperations = (1u << kBusOperationCount) - 1;
 
 zg::TraceFieldInfo describe(char const* description)
 {
@@ -39,9 +40,9 @@ zg::TraceFieldInfo describe(char const* description)
 zg::TraceFieldInfo operations(char const* description, unsigned which)
 {
     zg::TraceFieldInfo info(description);
-    for (std::int32_t value = 0; value < 24; ++value) {
+    for (std::uint32_t value = 0; value < kBusOperationCount; ++value) {
         if ((which >> value) & 1u)
-            info.addEnumValue(value, text::kAceOperationNames[value]);
+            info.addEnumValue(static_cast<std::int32_t>(value), busOperationName(value));
     }
     return info;
 }
