@@ -9,6 +9,8 @@
 #include "Framework/components/VOKATraceStub.h"
 #include "Framework/pv/mapper/WendraLogger.h"
 
+#include "tests/support/TraceRecordReader.h"
+
 #include <cstdint>
 #include <cstring>
 #include <list>
@@ -93,31 +95,7 @@ private:
         bool attached;
     };
 
-    class Reader
-    {
-    public:
-        explicit Reader(void const* record) : cursor_(static_cast<std::uint8_t const*>(record) + 2) {}
-
-        template <class T>
-        T next()
-        {
-            T value{};
-            std::memcpy(&value, cursor_, sizeof value);
-            cursor_ += sizeof value;
-            return value;
-        }
-        /// A byte array field: its length, then its `reserved` bytes.
-        std::vector<std::uint8_t> bytes(std::size_t reserved)
-        {
-            std::uint16_t const length = next<std::uint16_t>();
-            std::vector<std::uint8_t> value(cursor_, cursor_ + length);
-            cursor_ += reserved;
-            return value;
-        }
-
-    private:
-        std::uint8_t const* cursor_;
-    };
+    using Reader = zg_test::TraceRecordReader;
 
     static void callback(void* userData, RUVO::v1::EventClass*, void const* record)
     {

@@ -8,6 +8,8 @@
 #include "Framework/pv/memory/BusSlave.h"
 #include "Framework/pv/memory/BusSlaveVOKA.h"
 
+#include "tests/support/TraceRecordReader.h"
+
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -65,32 +67,7 @@ public:
     std::vector<Atomic> atomics;
 
 private:
-    // Reads the fields of one record in order (after the 2-byte header).
-    class Reader
-    {
-    public:
-        explicit Reader(void const* record) : cursor_(static_cast<std::uint8_t const*>(record) + 2) {}
-
-        template <class T>
-        T next()
-        {
-            T value{};
-            std::memcpy(&value, cursor_, sizeof value);
-            cursor_ += sizeof value;
-            return value;
-        }
-        // A byte array field: its length, then its 16 reserved bytes.
-        std::vector<std::uint8_t> bytes()
-        {
-            std::uint16_t const length = next<std::uint16_t>();
-            std::vector<std::uint8_t> value(cursor_, cursor_ + length);
-            cursor_ += 16;
-            return value;
-        }
-
-    private:
-        std::uint8_t const* cursor_;
-    };
+    using Reader = zg_test::TraceRecordReader;
 
     using Handler = void (SlaveTraceRecorder::*)(Reader&);
 
@@ -150,10 +127,10 @@ private:
         event.nonSecure = r.next<std::uint8_t>() != 0;
         event.operation = r.next<std::uint32_t>();
         event.result = r.next<std::uint32_t>();
-        event.operand = r.bytes();
-        event.compare = r.bytes();
-        event.load = r.bytes();
-        event.store = r.bytes();
+        event.operand = r.bytes(16);
+        event.compare = r.bytes(16);
+        event.load = r.bytes(16);
+        event.store = r.bytes(16);
         atomics.push_back(event);
     }
 
