@@ -1,0 +1,32 @@
+#ifndef DEBUG_TAVI_ADAPTER_MESSAGES_H
+#define DEBUG_TAVI_ADAPTER_MESSAGES_H
+
+// Every text that the VOKA-to-Tavi adapter publishes or prints, in one place,
+// one block per area of the adapter.
+
+namespace tavi {
+namespace msg {
+namespace adapter {
+
+// --- resources ---
+constexpr char const kParametersGroup[] = "Parameters";
+constexpr char const kParametersGroupDescription[] = "Group containing parameters of this component.";
+/// A parameter with this exact description is not published.
+constexpr char const kHiddenParameterDescription[] = "null";
+constexpr char const kTypeNumericSigned[] = "numericSigned";
+constexpr char const kTypeNumericFp[] = "numericFp";
+constexpr char const kReadOnly[] = "r";
+constexpr char const kWriteOnly[] = "w";
+
+// --- memory ---
+constexpr char const kEndiannessLittle[] = "little";
+constexpr char const kEndiannessBig[] = "big";
+constexpr char const kEndiannessVariable[] = "variable";
+constexpr char const kEndiannessNone[] = "none";
+constexpr char const kSupportedByteWidths[] = "supportedByteWidths";
+
+}  // namespace adapter
+}  // namespace msg
+}  // namespace tavi
+
+#endif
