@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+using tavi::adapter::vokaText;
 using tavi::q0lyn::TaviErrorCode;
 using tavi::q0lyn::TaviInstanceMemory;
 using tavi::q0lyn::TaviMemoryReadResult;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 
+using tavi::adapter::vokaText;
 using tavi::q0lyn::TaviErrorCode;
 using tavi::q0lyn::TaviResourceEntry;
 using tavi::q0lyn::TaviResourceReadResult;

@@ -1,8 +1,9 @@
 #ifndef DEBUG_TAVI_ADAPTER_MESSAGES_H
 #define DEBUG_TAVI_ADAPTER_MESSAGES_H
 
-// Every text that the VOKA-to-Tavi adapter publishes or prints, in one place,
-// one block per area of the adapter.
+// Every text that the VOKA-to-Tavi adapter prints, publishes or returns, in
+// one place, one block per part of the library. Format strings take printf
+// arguments in the order their comment gives.
 
 namespace tavi {
 namespace msg {
