@@ -28,8 +28,10 @@ class GenericPluginFactory : public RUVO::v1::PluginFactory
 public:
     static GenericPluginFactory& instance()
     {
-        static GenericPluginFactory factory;
-        return factory;
+        // Never destroyed: the runtime's static destructors run before the
+        // library's unload steps, which free the list (releaseParameterInfos).
+        static GenericPluginFactory* const factory = new GenericPluginFactory;
+        return *factory;
     }
 
     GenericPluginFactory() = default;
@@ -38,6 +40,8 @@ public:
 
     /// Load time only.
     std::vector<vexal::VOKAParameterInfo_t>& parameterInfos() { return parameterInfos_; }
+    /// Frees the list; the factory then reports no parameters. Unload only.
+    void releaseParameterInfos() { std::vector<vexal::VOKAParameterInfo_t>().swap(parameterInfos_); }
 
     /// Itself for "PluginFactory0" (revisions 0 and 1, reported as 1) and for
     /// "vexal.Plexon" revision 0 (reported as 0); null for anything else.
