@@ -1,7 +1,9 @@
 // The built-in plug-ins' factories as the plug-in manager meets them after
 // load: reached through the process's table of built-in plug-ins or the
 // exported entry, their parameter tables, interfaces and the instances they
-// make; and what the unload steps leave.
+// make; and what the unload steps leave. Every test process also ends through
+// the real unload, after the runtime's static destructors, where a step that
+// touched a destroyed factory would fail under the sanitizers.
 
 #include "Framework/trace/builtin/BuiltinStartup.h"
 #include "Framework/trace/builtin/RavlenFactories.h"
