@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <iterator>
 #include <utility>
 
 namespace CPIPerClass {
@@ -30,7 +31,7 @@ struct SetRange
     EnumInstructSet const* end() const { return last; }
 };
 
-SetRange setsOf(EnumInstructSet const& iset)
+SetRange setsOf(EnumInstructSet iset)
 {
     if (iset == Utils::AnyInstructSet)
         return {std::begin(kAllSets), std::end(kAllSets)};
