@@ -26,10 +26,10 @@ template <class P>
 class GenericPluginFactory : public RUVO::v1::PluginFactory
 {
 public:
+    /// Never destroyed: the library's unload steps, which run after the C++
+    /// runtime's static destructors, still release its parameter list.
     static GenericPluginFactory& instance()
     {
-        // Never destroyed: the runtime's static destructors run before the
-        // library's unload steps, which free the list (releaseParameterInfos).
         static GenericPluginFactory* const factory = new GenericPluginFactory;
         return *factory;
     }
@@ -40,7 +40,7 @@ public:
 
     /// Load time only.
     std::vector<vexal::VOKAParameterInfo_t>& parameterInfos() { return parameterInfos_; }
-    /// Frees the list; the factory then reports no parameters. Unload only.
+    /// Unload time only: frees the list, leaving the factory without parameters.
     void releaseParameterInfos() { std::vector<vexal::VOKAParameterInfo_t>().swap(parameterInfos_); }
 
     /// Itself for "PluginFactory0" (revisions 0 and 1, reported as 1) and for
