@@ -27,6 +27,7 @@ void makeInstPrefetch()
 
 void releaseInstPrefetch()
 {
+    zg::BuiltinPluginTable::process().set(text::kInstPrefetchBuiltinName, nullptr);
     InstPrefetchFactory::instance().releaseParameterInfos();
 }
 
@@ -38,6 +39,7 @@ void makeDataPrefetch()
 
 void releaseDataPrefetch()
 {
+    zg::BuiltinPluginTable::process().set(text::kDataPrefetchBuiltinName, nullptr);
     DataPrefetchFactory::instance().releaseParameterInfos();
 }
 
@@ -49,6 +51,7 @@ void makeUnpredRavlen()
 
 void releaseUnpredRavlen()
 {
+    zg::BuiltinPluginTable::process().set(text::kUnpredBuiltinName, nullptr);
     UnpredRavlenPluginFactory::instance().reset();
 }
 

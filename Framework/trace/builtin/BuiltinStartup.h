@@ -17,10 +17,9 @@ namespace zg {
 /// Ravlen trace's own factory. Each built-in one enters its name in the
 /// process's table of built-in plug-ins. At unload, in reverse order, the
 /// Ravlen factories lose their registries and tables and the prefetch
-/// factories their lists; the table itself is left alone (it is a static that
-/// the runtime has destroyed by then). Named here so that a program that needs
-/// the steps without calling into their object file can make the linker keep
-/// it.
+/// factories their lists, and the table's entries are cleared. Named here so
+/// that a program that needs the steps without calling into their object file
+/// can make the linker keep it.
 extern StartupSteps traceBuiltinStartupSteps;
 
 }  // namespace zg

@@ -358,7 +358,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "Info: ImpDef: Implementation defined KEY=0x00000007\n"}),
     [](testing::TestParamInfo<InstanceCase> const& info) { return std::string(info.param.what); });
 
-TEST(BuiltinPluginsAtUnload, FactoriesAreEmptiedAndLeftInPlace)
+TEST(BuiltinPluginsAtUnload, FactoriesAreEmptiedAndTableEntriesCleared)
 {
     ChildResult const result = runInChild([] {
         zg::StartupSequence::releaseAll();
@@ -378,6 +378,9 @@ TEST(BuiltinPluginsAtUnload, FactoriesAreEmptiedAndLeftInPlace)
             if (ravlen->ObtainInterface("PluginFactory0", 0, nullptr) != nullptr ||
                 ravlen->ObtainInterface("vexal.Plexon", 0, nullptr) != nullptr)
                 return 20;
+        for (char const* name : {"InstPrefetch", "DataPrefetch", "UnpredRavlen"})
+            if (zg::BuiltinPluginTable::process().find(name) != nullptr)
+                return 30;
         return 0;
     });
     EXPECT_TRUE(result.exited);
