@@ -65,7 +65,6 @@ public:
     void writeTraceRecordFields(void const* record);
 
     bool getUseByteArray() const { return useByteArray_; }
-    RUVO::v1::EventClass* getEventClass() const { return eventClass_; }
 
 private:
     /// An integer field of declared size `size` (0: variable, the actual size
