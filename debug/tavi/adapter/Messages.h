@@ -1,13 +1,22 @@
 #ifndef DEBUG_TAVI_ADAPTER_MESSAGES_H
 #define DEBUG_TAVI_ADAPTER_MESSAGES_H
 
-// Every text that the VOKA-to-Tavi adapter prints, publishes or returns, in
-// one place, one block per part of the library. Format strings take printf
-// arguments in the order their comment gives.
+// Every text of the VOKA-to-Tavi adapter, one block per part of the adapter.
 
 namespace tavi {
 namespace msg {
 namespace adapter {
+
+// --- trace sources ---
+
+// Host pointer of a component's trace interface: interface name and the
+// description of its function.
+constexpr char const kTraceInterfaceName[] = "ComponentTraceInterface";
+constexpr char const kTraceInterfaceDescription[] =
+    "Get C++ host-pointer to RUVO::ComponentTraceInterface of this instance.";
+// Error text of an event stream's setOptions: prefix, option name, suffix.
+constexpr char const kUnknownOptionPrefix[] = "Unknown option '";
+constexpr char const kUnknownOptionSuffix[] = "'";
 
 // --- resources ---
 constexpr char const kParametersGroup[] = "Parameters";
