@@ -26,10 +26,13 @@ template <class P>
 class GenericPluginFactory : public RUVO::v1::PluginFactory
 {
 public:
+    /// Never destroyed: the library's unload steps free its parameter
+    /// descriptions, and they run after the runtime has destroyed function
+    /// statics made during load.
     static GenericPluginFactory& instance()
     {
-        static GenericPluginFactory factory;
-        return factory;
+        static GenericPluginFactory* const factory = new GenericPluginFactory;
+        return *factory;
     }
 
     GenericPluginFactory() = default;
