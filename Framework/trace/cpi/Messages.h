@@ -32,6 +32,36 @@ constexpr char const kSizeOfUnknownInstructSet[] =
 constexpr char const kMisidentified32Bit[] =
     "CPIPerClass:Utils::GetInstructionSize() mis-identified a instruction as being a 32-bit instruction\n";
 
+// --- cpiplugin ---
+
+// The plug-in and what it registers as.
+constexpr char const kPluginType[] = "CPI";
+constexpr char const kPluginInstanceName[] = "CPIPerClassPlugin";
+constexpr char const kPluginInterfaceName[] = "CPIPluginInterface";
+constexpr char const kBuiltinPluginName[] = "CPIPerClass";
+constexpr char const kCpiFileParameter[] = "cpi_file";
+constexpr char const kCpiFileDescription[] = "A file path to the CPI file to be used for this simulation";
+
+// A logged line: the instance name, then one of the messages below.
+constexpr char const kLogLine[] = "%s: %s\n";
+constexpr char const kLoadDeferred[] = "constructed - The CPI file load has been deferred";
+constexpr char const kLoadedCorrectly[] = "constructed - CPI file loaded correctly";
+constexpr char const kLoadHadErrors[] = "constructed - Original CPI file had errors unfortunately";
+constexpr char const kCreateReturnedNull[] = "create() returned a null interface";
+constexpr char const kCreateReturns[] = "create() returns a interface";
+constexpr char const kDestructed[] = "destructed";
+// The instance name, then the core's instance name and type name.
+constexpr char const kRequestedProfile[] = "%s: Requested Core Perfomance Profile for Instance:\"%s\" of Type:\"%s\"\n";
+// The instance name, then the core's instance name, the CPU map's pattern and
+// its CPU type.
+constexpr char const kInstanceMapped[] = "%s:%s matched %s (mapped to %s)\n";
+// The instance name, the file path and the reason.
+constexpr char const kLoadAborted[] = "%s: ERROR - CPI file \"%s\" could not be loaded: %s\n";
+
+// ComputeCpi.
+constexpr char const kUnknownCodeType[] = "Unknown code type passed to ComputeCpi\n";
+constexpr char const kQuindleNotSupported[] = "CPIPerClas plugin doesn't support Quindle Code\n";
+
 }  // namespace cpi
 }  // namespace msg
 }  // namespace zg
