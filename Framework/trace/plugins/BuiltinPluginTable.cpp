@@ -4,16 +4,14 @@ namespace zg {
 
 BuiltinPluginTable& BuiltinPluginTable::process()
 {
-    // Never destroyed: the libraries' unload steps reset their entries after
-    // the runtime has destroyed function statics made during load.
-    static BuiltinPluginTable* const table = [] {
-        BuiltinPluginTable* made = new BuiltinPluginTable;
+    static BuiltinPluginTable table = [] {
+        BuiltinPluginTable made;
         for (char const* name :
              {"VOKAIPCRemoteConnection", "CPIPerClass", "InstPrefetch", "DataPrefetch", "UnpredRavlen"})
-            made->set(name, nullptr);
+            made.set(name, nullptr);
         return made;
     }();
-    return *table;
+    return table;
 }
 
 void BuiltinPluginTable::set(std::string const& name, PluginEntry entry)

@@ -26,13 +26,10 @@ template <class P>
 class GenericPluginFactory : public RUVO::v1::PluginFactory
 {
 public:
-    /// Never destroyed: the library's unload steps free its parameter
-    /// descriptions, and they run after the runtime has destroyed function
-    /// statics made during load.
     static GenericPluginFactory& instance()
     {
-        static GenericPluginFactory* const factory = new GenericPluginFactory;
-        return *factory;
+        static GenericPluginFactory factory;
+        return factory;
     }
 
     GenericPluginFactory() = default;
