@@ -5,27 +5,20 @@
 #include "Framework/trace/plugins/BuiltinPluginTable.h"
 #include "Framework/trace/plugins/GenericPluginFactory.h"
 
-#include <vector>
-
 namespace CpiStartup_cpp {
 
 constexpr std::uint32_t kCpiBand = zg::startupBand(5, 3);
 constexpr std::uint32_t kRankFactory = kCpiBand + 10;
 constexpr std::uint32_t kRankBuiltinEntry = kCpiBand + 20;
 
-std::vector<vexal::VOKAParameterInfo_t>& parameterInfos()
-{
-    return zg::GenericPluginFactory<CPIPerClassPlugin>::instance().parameterInfos();
-}
-
 void fillFactory()
 {
-    initCpiPluginParameterInfos(parameterInfos());
+    initCpiPluginParameterInfos(zg::GenericPluginFactory<CPIPerClassPlugin>::instance().parameterInfos());
 }
 
 void resetFactory()
 {
-    std::vector<vexal::VOKAParameterInfo_t>().swap(parameterInfos());
+    zg::GenericPluginFactory<CPIPerClassPlugin>::instance().releaseParameterInfos();
 }
 
 void addBuiltinEntry()
