@@ -98,6 +98,23 @@ bool ProhibitionsCompatible(std::vector<MaskValue> const& p, std::vector<MaskVal
     return true;
 }
 
+void ReportGroupChain(char const* prefix, std::vector<std::string> const& chain, std::string const* repeated)
+{
+    std::string line = prefix;
+    for (std::size_t i = 0; i < chain.size(); ++i) {
+        if (i != 0)
+            line += msg::kContains;
+        line += chain[i];
+    }
+    if (repeated) {
+        line += msg::kContains;
+        line += *repeated;
+    }
+    line += '\n';
+    std::fputs(line.c_str(), stderr);
+    flushReport();
+}
+
 bool Definitions::AddDefault(std::string const& iset, std::string const& cpuType, double cpi)
 {
     EnumInstructSet const set = Utils::ParseInstructSet(iset);

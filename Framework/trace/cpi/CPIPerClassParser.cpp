@@ -26,10 +26,6 @@ namespace reader {
 
 constexpr char const kBlanks[] = " \t";
 constexpr char const kIncludeRootVariable[] = "PVLIB_HOME";
-// Groups nested deeper than this below the group being mixed are taken for a
-// cycle that the name chain did not catch; the CPI model uses the same limit
-// when it expands groups.
-constexpr std::size_t kMaxGroupDepth = 64;
 
 bool isBlank(char c)
 {
@@ -183,17 +179,6 @@ std::string withoutCarriageReturn(std::string const& line)
     if (!line.empty() && line.back() == '\r')
         return line.substr(0, line.size() - 1);
     return line;
-}
-
-std::string joined(std::vector<std::string> const& names, char const* separator)
-{
-    std::string text;
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        if (i != 0)
-            text += separator;
-        text += names[i];
-    }
-    return text;
 }
 
 }  // namespace reader
@@ -799,9 +784,8 @@ bool CPIPerClassParser::MixGroup(InstructionGroup const& group, MixIn const& mix
 bool CPIPerClassParser::MixGroupIn(InstructionGroup const& group, MixIn const& mixIn, Definitions& store,
                                    Definitions const* parent, std::vector<std::string>& chain)
 {
-    if (chain.size() - 1 > reader::kMaxGroupDepth) {
-        std::fprintf(stderr, "%s%s\n", msg::kMixEndlessIndirection, reader::joined(chain, msg::kContains).c_str());
-        std::fflush(stderr);
+    if (chain.size() - 1 > kMaxGroupNesting) {
+        ReportGroupChain(msg::kEndlessGroupIndirection, chain, nullptr);
         return false;
     }
     std::string const mixedName = group.name + "_" + mixIn.suffix;
@@ -822,9 +806,7 @@ bool CPIPerClassParser::MixGroupIn(InstructionGroup const& group, MixIn const& m
         } else if (store.FindGroup(member, group.iset, group.cpuType, memberGroup) ||
                    (parent && parent->FindGroup(member, group.iset, group.cpuType, memberGroup))) {
             if (std::find(chain.begin(), chain.end(), member) != chain.end()) {
-                std::string const text = reader::joined(chain, msg::kContains) + msg::kContains + member;
-                std::fprintf(stderr, "%s%s\n", msg::kMixCircularDependency, text.c_str());
-                std::fflush(stderr);
+                ReportGroupChain(msg::kCircularDependency, chain, &member);
                 return false;
             }
             chain.push_back(member);
