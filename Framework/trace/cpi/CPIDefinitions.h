@@ -11,6 +11,7 @@
 #include "Framework/trace/cpi/CPIPerClassUtils.h"
 #include "Framework/trace/cpi/MaskValue.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -100,6 +101,15 @@ bool ProhibitionsLess(std::vector<MaskValue> const& a, std::vector<MaskValue> co
 /// compatible with anything.
 bool ProhibitionsCompatible(std::vector<MaskValue> const& p, std::vector<MaskValue> const& q, uint32_t mask,
                             uint32_t value);
+
+/// Deepest nesting of groups inside groups that mixing and expanding a group
+/// follow; deeper nesting is reported as endless.
+constexpr std::size_t kMaxGroupNesting = 64;
+
+/// Reports a chain of groups each containing the next: prefix, the names
+/// joined by " contains ", then " contains " and repeated when not null (the
+/// name that closes a cycle), and a line feed, on the standard error stream.
+void ReportGroupChain(char const* prefix, std::vector<std::string> const& chain, std::string const* repeated);
 
 class Definitions
 {

@@ -17,9 +17,6 @@ namespace msg = zg::msg::cpi;
 
 constexpr EnumInstructSet kAllSets[] = {Utils::A32, Utils::A64, Utils::Thumb, Utils::T2EE};
 
-// Deepest nesting of groups inside groups that an expansion follows.
-constexpr int kMaxGroupDepth = 64;
-
 /// The instruction sets an entry for iset reaches: all four for
 /// AnyInstructSet, else iset alone. A value that is not a set reaches none,
 /// so that a broken record can never index outside a profile's tables.
@@ -48,23 +45,6 @@ void report(char const* format, ...)
     va_start(args, format);
     std::vfprintf(stderr, format, args);
     va_end(args);
-    std::fflush(stderr);
-}
-
-void reportChain(char const* prefix, std::vector<std::string> const& chain, std::string const* last)
-{
-    std::string line = prefix;
-    for (std::size_t i = 0; i < chain.size(); ++i) {
-        if (i != 0)
-            line += msg::kContains;
-        line += chain[i];
-    }
-    if (last) {
-        line += msg::kContains;
-        line += *last;
-    }
-    line += '\n';
-    std::fputs(line.c_str(), stderr);
     std::fflush(stderr);
 }
 
@@ -177,10 +157,10 @@ public:
     }
 
 private:
-    bool expandMembers(std::vector<std::string> const& members, int depth, std::vector<std::string>& out)
+    bool expandMembers(std::vector<std::string> const& members, std::size_t depth, std::vector<std::string>& out)
     {
-        if (depth > kMaxGroupDepth) {
-            reportChain(msg::kEndlessGroupIndirection, chain_, nullptr);
+        if (depth > kMaxGroupNesting) {
+            ReportGroupChain(msg::kEndlessGroupIndirection, chain_, nullptr);
             return false;
         }
         for (std::string const& member : members) {
@@ -190,7 +170,7 @@ private:
                 continue;
             }
             if (std::find(chain_.begin(), chain_.end(), member) != chain_.end()) {
-                reportChain(msg::kCircularDependency, chain_, &member);
+                ReportGroupChain(msg::kCircularDependency, chain_, &member);
                 return false;
             }
             chain_.push_back(member);

@@ -2,7 +2,10 @@
 // nested three deep, beside its floor (one read from an array of CPIs
 // indexed by opcode bits) and a flat first-match scan over the same patterns.
 // The lookup must allocate nothing: every benchmark reports allocs/lookup.
+// ComputeCpi is the same lookup as a processor model calls it: through the
+// handler's virtual interface, with the code type mapped to a table.
 
+#include "Framework/trace/cpi/CPIPerClassPlugin.h"
 #include "Framework/trace/cpi/CpiModel.h"
 
 #include "tests/support/AllocationCount.h"
@@ -137,6 +140,23 @@ void BM_Lookup(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_Lookup);
+
+void BM_ComputeCpi(benchmark::State& state)
+{
+    World& w = world();
+    CPIPerClass::HandlerImplementation made(w.model.defaultProfile());
+    zg::CpiPluginHandlerInterface* handler = &made;
+    benchmark::DoNotOptimize(handler);
+    std::size_t i = 0;
+    AllocationCount count;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(handler->ComputeCpi(w.words[i], 0));
+        i = (i + 1) & 4095;
+    }
+    reportAllocations(state, count);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ComputeCpi);
 
 // Floor: the CPI read from an array indexed by the opcode bits.
 void BM_Floor_ArrayRead(benchmark::State& state)

@@ -1,7 +1,9 @@
 #ifndef DEBUG_TAVI_ADAPTER_MESSAGES_H
 #define DEBUG_TAVI_ADAPTER_MESSAGES_H
 
-// Every text of the VOKA-to-Tavi adapter, one block per part of the adapter.
+// Every text that the VOKA-to-Tavi adapter prints, publishes or returns, in
+// one place, one block per part of the library. Format strings take printf
+// arguments in the order their comment gives.
 
 namespace tavi {
 namespace msg {
