@@ -276,6 +276,23 @@ CPIPerClassParser::NameResult CPIPerClassParser::GetNameProperty(std::string con
     return NameResult::Ok;
 }
 
+bool CPIPerClassParser::TakeNameProperty(std::string const& line, std::size_t keywordEnd, unsigned lineNumber,
+                                         char const* invalidMessage, char const* missingMessage, std::string& name,
+                                         std::string& attributes)
+{
+    switch (GetNameProperty(line, keywordEnd, invalidMessage != nullptr, name, attributes)) {
+    case NameResult::Invalid:
+        ReportError(lineNumber, invalidMessage);
+        return false;
+    case NameResult::Missing:
+        ReportError(lineNumber, missingMessage);
+        return false;
+    case NameResult::Ok:
+        break;
+    }
+    return true;
+}
+
 int CPIPerClassParser::CountAttributes(std::string const& text, unsigned lineNumber)
 {
     enum class Expect
@@ -449,16 +466,9 @@ bool CPIPerClassParser::ParseDefineClass(std::string const& line, std::size_t ke
 {
     std::string name;
     std::string attributes;
-    switch (GetNameProperty(line, keywordEnd, true, name, attributes)) {
-    case NameResult::Invalid:
-        ReportError(lineNumber, msg::kInvalidClassName);
+    if (!TakeNameProperty(line, keywordEnd, lineNumber, msg::kInvalidClassName, msg::kMissingClassName, name,
+                          attributes))
         return false;
-    case NameResult::Missing:
-        ReportError(lineNumber, msg::kMissingClassName);
-        return false;
-    case NameResult::Ok:
-        break;
-    }
     int const count = CountAttributes(attributes, lineNumber);
     uint32_t mask = 0;
     uint32_t value = 0;
@@ -514,16 +524,9 @@ bool CPIPerClassParser::ParseDefineGroup(std::string const& line, std::size_t ke
 {
     std::string name;
     std::string attributes;
-    switch (GetNameProperty(line, keywordEnd, true, name, attributes)) {
-    case NameResult::Invalid:
-        ReportError(lineNumber, msg::kInvalidGroupName);
+    if (!TakeNameProperty(line, keywordEnd, lineNumber, msg::kInvalidGroupName, msg::kMissingGroupName, name,
+                          attributes))
         return false;
-    case NameResult::Missing:
-        ReportError(lineNumber, msg::kMissingGroupName);
-        return false;
-    case NameResult::Ok:
-        break;
-    }
     int const count = CountAttributes(attributes, lineNumber);
     if (count < 2 || count > 4) {
         ReportLineError(lineNumber, line, msg::kGroupAttributeCount);
@@ -555,16 +558,9 @@ bool CPIPerClassParser::ParseDefineMixIn(std::string const& line, std::size_t ke
 {
     std::string name;
     std::string attributes;
-    switch (GetNameProperty(line, keywordEnd, true, name, attributes)) {
-    case NameResult::Invalid:
-        ReportError(lineNumber, msg::kInvalidMixInName);
+    if (!TakeNameProperty(line, keywordEnd, lineNumber, msg::kInvalidMixInName, msg::kMissingMixInName, name,
+                          attributes))
         return false;
-    case NameResult::Missing:
-        ReportError(lineNumber, msg::kMissingMixInName);
-        return false;
-    case NameResult::Ok:
-        break;
-    }
     if (CountAttributes(attributes, lineNumber) != 3) {
         ReportLineError(lineNumber, line, msg::kMixInAttributeCount);
         return false;
@@ -626,10 +622,8 @@ bool CPIPerClassParser::ParseDefineCpi(std::string const& line, std::size_t keyw
 {
     std::string name;
     std::string attributes;
-    if (GetNameProperty(line, keywordEnd, false, name, attributes) != NameResult::Ok) {
-        ReportError(lineNumber, msg::kMissingClassName);
+    if (!TakeNameProperty(line, keywordEnd, lineNumber, nullptr, msg::kMissingClassName, name, attributes))
         return false;
-    }
     std::string iset;
     std::string cpuType;
     double cpi = 0;
@@ -650,10 +644,8 @@ bool CPIPerClassParser::ParseDefineCpuType(std::string const& line, std::size_t 
 {
     std::string name;
     std::string attributes;
-    if (GetNameProperty(line, keywordEnd, false, name, attributes) != NameResult::Ok) {
-        ReportError(lineNumber, msg::kMissingCpuTypeName);
+    if (!TakeNameProperty(line, keywordEnd, lineNumber, nullptr, msg::kMissingCpuTypeName, name, attributes))
         return false;
-    }
     if (CountAttributes(attributes, lineNumber) != 1) {
         ReportLineError(lineNumber, line, msg::kCpuTypeAttributeCount);
         return false;
@@ -670,10 +662,8 @@ bool CPIPerClassParser::ParseMapCpu(std::string const& line, std::size_t keyword
 {
     std::string name;
     std::string attributes;
-    if (GetNameProperty(line, keywordEnd, false, name, attributes) != NameResult::Ok) {
-        ReportError(lineNumber, msg::kMissingInstanceName);
+    if (!TakeNameProperty(line, keywordEnd, lineNumber, nullptr, msg::kMissingInstanceName, name, attributes))
         return false;
-    }
     if (CountAttributes(attributes, lineNumber) != 1) {
         ReportLineError(lineNumber, line, msg::kMapCpuAttributeCount);
         return false;

@@ -82,6 +82,12 @@ private:
     };
     NameResult GetNameProperty(std::string const& line, std::size_t keywordEnd, bool checkRule, std::string& name,
                                std::string& attributes) const;
+    /// GetNameProperty that reports: invalidMessage when the name breaks the
+    /// name rule (null: the rule is not tested), missingMessage when there is
+    /// no name. False after a report.
+    bool TakeNameProperty(std::string const& line, std::size_t keywordEnd, unsigned lineNumber,
+                          char const* invalidMessage, char const* missingMessage, std::string& name,
+                          std::string& attributes);
 
     /// Position of the "=" of the attribute, searched from start; npos when
     /// absent.
