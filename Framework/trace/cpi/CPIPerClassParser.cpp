@@ -2,6 +2,7 @@
 
 #include "Framework/trace/cpi/Messages.h"
 #include "Framework/zg/support/VLMEnvironmentVariables.h"
+#include "Framework/zg/support/ValueParsers.h"
 
 #include <algorithm>
 #include <cstdarg>
@@ -55,17 +56,6 @@ bool followsNameRule(std::string const& name)
     });
 }
 
-int digitValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'z')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'Z')
-        return c - 'A' + 10;
-    return 99;
-}
-
 // Number attributes are read as the C library's strtoul reads them where
 // unsigned long has 32 bits, which is what definition files were written
 // against: leading white space skipped, an optional sign, base 16 after "0x"
@@ -86,7 +76,7 @@ uint32_t toUnsigned32(std::string_view token)
     }
     int base = 10;
     if (i < token.size() && token[i] == '0') {
-        if (i + 2 < token.size() && (token[i + 1] == 'x' || token[i + 1] == 'X') && digitValue(token[i + 2]) < 16) {
+        if (i + 2 < token.size() && (token[i + 1] == 'x' || token[i + 1] == 'X') && zg::digitValue(token[i + 2]) < 16) {
             base = 16;
             i += 2;
         } else {
@@ -96,7 +86,7 @@ uint32_t toUnsigned32(std::string_view token)
     uint64_t magnitude = 0;
     bool overflow = false;
     for (; i < token.size(); ++i) {
-        int const digit = digitValue(token[i]);
+        int const digit = zg::digitValue(token[i]);
         if (digit >= base)
             break;
         magnitude = magnitude * static_cast<unsigned>(base) + static_cast<unsigned>(digit);

@@ -12,6 +12,13 @@ bool isParseSpace(char c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
+char lowerAscii(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+}  // namespace
+
 int digitValue(char c)
 {
     if (c >= '0' && c <= '9')
@@ -22,13 +29,6 @@ int digitValue(char c)
         return c - 'A' + 10;
     return 99;
 }
-
-char lowerAscii(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-}  // namespace
 
 int64_t parseInteger(char const* text, char const** stop, int base)
 {

@@ -19,6 +19,10 @@ namespace zg {
 /// receives the position after the last character taken.
 int64_t parseInteger(char const* text, char const** stop = nullptr, int base = 0);
 
+/// Value of a digit character in any base up to 36 ("0"-"9", then "a"-"z" or
+/// "A"-"Z"); 99 for any other character.
+int digitValue(char c);
+
 /// True for "1" and, in any case, "t", "y", "yes", "on", "true"; false for "0"
 /// and "f", "n", "no", "off", "false". Any other text gives false and sets
 /// `*error`; a recognised word clears it.
