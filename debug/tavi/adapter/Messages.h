@@ -26,8 +26,7 @@ constexpr char const kSystemTraceInterface[] = "SystemTraceInterface1";
 constexpr char const kComponentTraceInterface[] = "ComponentTraceInterface1";
 // An instance of a component's name that the manager cannot take over:
 // instance name, why.
-constexpr char const kInstanceNotAdapted[] =
-    "VOKATaviAdapterManager: instance '%s' is left without a VOKA adapter: %s\n";
+constexpr char const kInstanceNotAdapted[] = "Instance '%s' is left without a VOKA adapter: %s\n";
 
 // Instance properties.
 constexpr char const kPropertyComponentName[] = "componentName";
