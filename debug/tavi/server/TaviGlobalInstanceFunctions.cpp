@@ -154,9 +154,7 @@ void TaviGlobalInstance::handleRegisterInstance(TaviIncomingRequest& request)
         // the component adapter; the process's own instances may use them.
         if (currentRequestOrigin() != nullptr &&
             name.compare(0, sizeof msg::kReservedInstancePrefix - 1, msg::kReservedInstancePrefix) == 0) {
-            TaviErrorException refused(E_invalid_instName);
-            refused.setMessage(msg::kReservedInstanceName);
-            throw refused;
+            throw TaviErrorExceptionString(E_invalid_instName, msg::kReservedInstanceName, std::string());
         }
         try {
             TaviInstanceInfo info;
