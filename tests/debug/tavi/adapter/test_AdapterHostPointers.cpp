@@ -140,8 +140,9 @@ TEST_F(RegistryCallTest, PropertiesArriveFromEveryKindOfRegistryAndStubKind)
         EXPECT_EQ("timer", list[1].properties.at("kind").toString());
         EXPECT_EQ(c.listCalls, router.calls("instanceRegistry_getList").size());
         EXPECT_EQ(c.propertyCalls, router.calls("instance_getProperties").size());
-        if (c.registry == Registry::RefusesProperties)
+        if (c.registry == Registry::RefusesProperties) {
             EXPECT_EQ(R"({"instId":0,"prefix":"component"})", paramsOf("instanceRegistry_getList").at(1));
+        }
     }
 }
 

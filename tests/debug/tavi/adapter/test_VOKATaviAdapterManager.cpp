@@ -299,8 +299,9 @@ TEST_F(ManagerTest, TargetsAreReadInChunksOfAHundredKeepingWhatAFailingCallDeliv
         makeManager();
         EXPECT_EQ(c.calls, simulation.calls);
         ASSERT_EQ(c.created, manager->getCreatedInstances().size());
-        if (c.created != 0)
+        if (c.created != 0) {
             EXPECT_EQ("component.Top.t" + std::to_string(c.created - 1), createdNames().back());
+        }
     }
 }
 

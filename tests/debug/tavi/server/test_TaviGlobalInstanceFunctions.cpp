@@ -395,9 +395,10 @@ TEST_F(OriginTest, ComponentNamesAreReservedToInstancesOfThisProcess)
                       R"({"instId":0,"instName":")" + c.name + R"(","channelId":)" + std::to_string(peer.channelId()) +
                       R"(},"id":1})");
         EXPECT_EQ(c.code, reply.code);
-        if (c.code != 0)
+        if (c.code != 0) {
             EXPECT_EQ(R"(instance names beginning with "component." are reserved for the components of the simulation)",
                       reply.message);
+        }
         EXPECT_EQ(c.code == 0 ? 0 : 0xE12F, callJson(asker, 0, "instanceRegistry_getInstanceInfoByName",
                                                      std::string(R"({"instName":")") + c.name + "\"}")
                                                 .code);
