@@ -358,6 +358,7 @@ TaviErrorCode TaviCallStub::getCppInterfaceTaviInstance(uint64_t instId, TaviIns
         pointer.typeIdHashCode != static_cast<uint64_t>(type.hash_code()) || pointer.sizeOf != sizeof(TaviInstance) ||
         pointer.pid != static_cast<uint64_t>(os_get_process_id()))
         return E_not_compatible;
+    // NOLINTNEXTLINE(performance-no-int-to-ptr): the protocol carries the address as a word
     instance = reinterpret_cast<TaviInstance*>(static_cast<uintptr_t>(pointer.pointer));
     return E_ok;
 }
