@@ -194,6 +194,7 @@ set(MERIDAN_UNITY_SOLO
   Framework/zg/support/SupportStartup.cpp
   Framework/zg/parameters/WildcardParameterPattern.cpp
   Framework/trace/sources/TraceSourcesStartup.cpp
+  Framework/trace/builtin/BuiltinStartup.cpp
   Framework/pv/routing/RoutingStartup.cpp
 )
 

@@ -164,6 +164,17 @@ void TaviU64JsonWriter::writeU64Array(uint64_t const* words, size_t count)
         std::memcpy(p + 1, words, count * sizeof(uint64_t));
 }
 
+void TaviU64JsonWriter::writeBytesAsU64Array(uint8_t const* bytes, size_t n)
+{
+    const size_t w = (n + 7) / 8;
+    uint64_t* p = appendWords(1 + w);
+    p[0] = kU64Array | w;
+    if (w != 0) {
+        p[w] = 0;
+        std::memcpy(p + 1, bytes, n);
+    }
+}
+
 void TaviU64JsonWriter::writeByteArray(uint8_t const* bytes, size_t n)
 {
     const size_t w = (n + 7) / 8;

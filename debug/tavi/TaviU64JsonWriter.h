@@ -82,6 +82,9 @@ public:
     void writeKey(TaviU64JsonKey const& key);
     void writeU64Array(uint64_t const* words, size_t count);
     void writeU64Array(std::vector<uint64_t> const& words) { writeU64Array(words.data(), words.size()); }
+    /// `count` bytes as a U64Array of (count + 7) / 8 words, least
+    /// significant byte first, the last word zero padded.
+    void writeBytesAsU64Array(uint8_t const* bytes, size_t count);
     /// The wrapped form {"__u8a": U64Array[native ByteArray]}.
     void writeByteArray(uint8_t const* bytes, size_t count);
     void writeValue(TaviValue const& value);

@@ -1,3 +1,4 @@
+#include "Framework/trace/plugins/PluginInterfaces.h"
 #include "Framework/zg/interfaces/VOKA2Proxy.h"
 
 #include "tests/support/FakeVOKA.h"
@@ -6,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <new>
 #include <string>
+#include <vector>
 
 namespace test_kelvane_exports_detail {
 
@@ -101,6 +103,28 @@ TEST_F(KelvaneExports, ProxyIsBuiltThroughTheExportedMembers)
     destroy(assigned);
     destroy(copied);
     destroy(proxy);
+}
+
+// The Ravlen trace's entry is exported under its plain name, and the library's
+// load steps have filled its factory by the time a host can look it up.
+TEST_F(KelvaneExports, RavlenTraceFactoryIsReadyAfterLoad)
+{
+    using Entry = vexal::Plexon* (*)();
+    auto entry = find<Entry>("RavlenTrace_GetPlexon");
+    ASSERT_NE(nullptr, entry);
+    vexal::Plexon* const plexon = entry();
+    ASSERT_NE(nullptr, plexon);
+    uint32_t revision = 0;
+    auto* const factory =
+        static_cast<RUVO::v1::PluginFactory*>(plexon->ObtainInterface("PluginFactory0", 1, &revision));
+    ASSERT_NE(nullptr, factory);
+    EXPECT_EQ(1u, revision);
+    EXPECT_STREQ("TRACE", factory->GetType());
+    ASSERT_EQ(6u, factory->GetNumberOfParameters());
+    std::vector<vexal::VOKAParameterInfo_t> infos(6);
+    ASSERT_EQ(vexal::VOKA_STATUS_OK, factory->GetParameterInfos(infos.data()));
+    EXPECT_STREQ("trace-file", infos.front().name);
+    EXPECT_STREQ("exit_on_first_output", infos.back().name);
 }
 
 }  // namespace test_kelvane_exports_detail

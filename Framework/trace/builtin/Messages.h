@@ -22,6 +22,17 @@ constexpr char const kCannotRegister[] =
 constexpr char const kCannotOpenTraceFile[] =
     "RavlenTrace: Error: Cannot open trace file %s (%s); messages go to the standard output\n";
 
+// --- ravlenfactory ---
+constexpr char const kTracePluginFactoryName[] = "RavlenTracePluginFactory";
+constexpr char const kUnpredPluginFactoryName[] = "UnpredRavlenPluginFactory";
+constexpr char const kPluginFactoryInterface[] = "PluginFactory0";
+constexpr char const kTracePluginType[] = "TRACE";
+constexpr char const kUnpredictableTag[] = "UNPREDICTABLE";
+// Names of the built-in plug-ins of this library in the process's table.
+constexpr char const kUnpredBuiltinName[] = "UnpredRavlen";
+constexpr char const kInstPrefetchBuiltinName[] = "InstPrefetch";
+constexpr char const kDataPrefetchBuiltinName[] = "DataPrefetch";
+
 }  // namespace ravlen
 }  // namespace msg
 }  // namespace zg

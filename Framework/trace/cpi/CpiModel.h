@@ -55,6 +55,11 @@ public:
     /// Indexed by A32, A64, Thumb, T2EE.
     InstructionSetTable tables[4];
     std::string cpuType;
+
+    /// False after reporting, per instruction set examined (all four for
+    /// AnyInstructSet), every set in which the word reaches more than one
+    /// deepest matching class.
+    bool checkWord(uint32_t word, EnumInstructSet iset) const;
 };
 
 class CpiModel
@@ -83,6 +88,16 @@ public:
     std::vector<CpuMap> const& cpuMaps() const { return cpuMaps_; }
 
 private:
+    void setDefaultCpi(CoreProfile& profile, EnumInstructSet iset, double cpi);
+    bool addClassCpi(Definitions const& definitions, ClassCpi const& entry);
+    bool addGroupCpi(Definitions const& definitions, ClassCpi const& entry);
+    /// The profiles an entry for the CPU type reaches: the default profile and
+    /// every named one for "*", else the one of that name (made if missing).
+    std::vector<CoreProfile*> targetProfiles(std::string const& cpuType);
+    void sortTrees();
+    bool checkSizes() const;
+    bool checkAmbiguity(Definitions const& definitions) const;
+
     std::vector<std::unique_ptr<CoreProfile>> profiles_;
     CoreProfile defaultProfile_;
     std::vector<CpuMap> cpuMaps_;
@@ -93,7 +108,10 @@ private:
 bool matchInstancePattern(std::string const& pattern, std::string const& name);
 
 /// A word that matches the class's encoding and none of its prohibited
-/// patterns, or false after reporting that there is none.
+/// patterns, or false after reporting that there is none. Where prohibited
+/// patterns overlap, the search tries the candidates in a fixed order and
+/// gives the first that fits; it gives up (and reports so) after a bounded
+/// number of steps, which is always enough when at most 16 bits are shared.
 bool findRepresentativeWord(InstructionClass const& c, uint32_t& word);
 
 }  // namespace CPIPerClass

@@ -32,6 +32,38 @@ constexpr char const kSizeOfUnknownInstructSet[] =
 constexpr char const kMisidentified32Bit[] =
     "CPIPerClass:Utils::GetInstructionSize() mis-identified a instruction as being a 32-bit instruction\n";
 
+// --- cpimodel ---
+// Building the model: a CPI line whose class or group has no definition. The
+// name, the instruction set's text and the profile's CPU type.
+constexpr char const kNoClassOrGroupDefinition[] = "ERROR: Instruction Class or Group '%s' has no definition, when "
+                                                   "Instruction Set is '%s' and the CPU Type is '%s'.\n";
+// A class named by a group has no definition; as above.
+constexpr char const kNoGroupMemberDefinition[] =
+    "ERROR: Instruction Class '%s' has no definition, when Instruction Set is '%s' and the CPU Type is '%s'.\n";
+// The group name, the instruction set's text and the profile's CPU type.
+constexpr char const kGroupNotExpanded[] =
+    "ERROR: Instruction Group '%s' could not be expanded, Instruction Set is '%s' and the CPU Type is '%s'.\n";
+// The group name.
+constexpr char const kNoGroupDefinition[] = "ERROR: Couldn't find definition for group named:%s\n";
+// Group nesting: each text is followed by the chain of group names, joined by
+// kContains, and a line feed. A cycle ends its chain with the repeated name.
+constexpr char const kEndlessGroupIndirection[] = "ERROR: Aparently endless group indirection detected: ";
+constexpr char const kCircularDependency[] = "ERROR: Circular dependency detected: ";
+constexpr char const kContains[] = " contains ";
+// The node's name and size, its root's name and size.
+constexpr char const kNodeSizeMismatch[] = "ERROR: Inst \"%s\" has size %d but its root is Inst \"%s\" of size %d.\n";
+constexpr char const kNoRepresentativeWord[] = "ERROR: Couldn't find an opcode which could match this instruction.\n";
+// The number of search steps after which the search gave up.
+constexpr char const kRepresentativeSearchBound[] =
+    "ERROR: Couldn't find an opcode which could match this instruction within %lu search steps.\n";
+// The word, the instruction set's text; then each class name in double
+// quotes, separated by kNameSeparator, and kMultipleClassesEnd.
+constexpr char const kMultipleClasses[] =
+    "ERROR: Instruction with opcode:0x%x maps to multiple instruction classes in instruction set \"%s\" (";
+constexpr char const kQuotedName[] = "\"%s\"";
+constexpr char const kNameSeparator[] = ",";
+constexpr char const kMultipleClassesEnd[] = ")\n";
+
 }  // namespace cpi
 }  // namespace msg
 }  // namespace zg

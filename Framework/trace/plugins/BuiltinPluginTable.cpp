@@ -4,14 +4,16 @@ namespace zg {
 
 BuiltinPluginTable& BuiltinPluginTable::process()
 {
-    static BuiltinPluginTable table = [] {
-        BuiltinPluginTable made;
+    // Never destroyed: unload steps, which run after the C++ runtime's static
+    // destructors, still reset their entries.
+    static BuiltinPluginTable* const table = [] {
+        auto* made = new BuiltinPluginTable;
         for (char const* name :
              {"VOKAIPCRemoteConnection", "CPIPerClass", "InstPrefetch", "DataPrefetch", "UnpredRavlen"})
-            made.set(name, nullptr);
+            made->set(name, nullptr);
         return made;
     }();
-    return table;
+    return *table;
 }
 
 void BuiltinPluginTable::set(std::string const& name, PluginEntry entry)

@@ -26,10 +26,12 @@ template <class P>
 class GenericPluginFactory : public RUVO::v1::PluginFactory
 {
 public:
+    /// Never destroyed: the library's unload steps, which run after the C++
+    /// runtime's static destructors, still release its parameter list.
     static GenericPluginFactory& instance()
     {
-        static GenericPluginFactory factory;
-        return factory;
+        static GenericPluginFactory* const factory = new GenericPluginFactory;
+        return *factory;
     }
 
     GenericPluginFactory() = default;
@@ -38,6 +40,8 @@ public:
 
     /// Load time only.
     std::vector<vexal::VOKAParameterInfo_t>& parameterInfos() { return parameterInfos_; }
+    /// Unload time only: frees the list, leaving the factory without parameters.
+    void releaseParameterInfos() { std::vector<vexal::VOKAParameterInfo_t>().swap(parameterInfos_); }
 
     /// Itself for "PluginFactory0" (revisions 0 and 1, reported as 1) and for
     /// "vexal.Plexon" revision 0 (reported as 0); null for anything else.

@@ -40,6 +40,17 @@ constexpr char const kSchedulerHostPointer[] = "SchedulerInterfaceForComponents"
 constexpr char const kSchedulerHostPointerDescription[] =
     "Get C++ host-pointer to zg::SchedulerInterfaceForComponents.";
 
+// --- trace sources ---
+
+// Host pointer of a component's trace interface: interface name and the
+// description of its function.
+constexpr char const kTraceInterfaceName[] = "ComponentTraceInterface";
+constexpr char const kTraceInterfaceDescription[] =
+    "Get C++ host-pointer to RUVO::ComponentTraceInterface of this instance.";
+// Error text of an event stream's setOptions: prefix, option name, suffix.
+constexpr char const kUnknownOptionPrefix[] = "Unknown option '";
+constexpr char const kUnknownOptionSuffix[] = "'";
+
 }  // namespace adapter
 }  // namespace msg
 }  // namespace tavi

@@ -123,6 +123,14 @@ TaviU64JsonWriter& EventStream::beginField(TaviU64JsonKey const& key)
     return fieldsScope_.member(key);
 }
 
+TaviU64JsonWriter& EventStream::beginField(char const* name, size_t length)
+{
+    TaviU64JsonWriter& writer = *fieldsScope_.getWriter();
+    writer.writeString(name, length);
+    fieldsScope_.incrementCount();
+    return writer;
+}
+
 bool EventStream::passesRanges() const
 {
     if (!aspectValueSet || ranges_.empty())

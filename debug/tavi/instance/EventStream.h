@@ -98,6 +98,9 @@ public:
     /// Writes the key of a field with a value of another form and counts it;
     /// the caller writes exactly one value into the returned writer.
     TaviU64JsonWriter& beginField(TaviU64JsonKey const& key);
+    /// The same for a name of any length, written as a string; sets no
+    /// aspect value.
+    TaviU64JsonWriter& beginField(char const* name, size_t length);
 
     /// Counts one event; true when it is to be reported.
     bool stepCounter();
