@@ -51,6 +51,23 @@ constexpr char const kTraceInterfaceDescription[] =
 constexpr char const kUnknownOptionPrefix[] = "Unknown option '";
 constexpr char const kUnknownOptionSuffix[] = "'";
 
+// --- resources ---
+constexpr char const kParametersGroup[] = "Parameters";
+constexpr char const kParametersGroupDescription[] = "Group containing parameters of this component.";
+/// A parameter with this exact description is not published.
+constexpr char const kHiddenParameterDescription[] = "null";
+constexpr char const kTypeNumericSigned[] = "numericSigned";
+constexpr char const kTypeNumericFp[] = "numericFp";
+constexpr char const kReadOnly[] = "r";
+constexpr char const kWriteOnly[] = "w";
+
+// --- memory ---
+constexpr char const kEndiannessLittle[] = "little";
+constexpr char const kEndiannessBig[] = "big";
+constexpr char const kEndiannessVariable[] = "variable";
+constexpr char const kEndiannessNone[] = "none";
+constexpr char const kSupportedByteWidths[] = "supportedByteWidths";
+
 }  // namespace adapter
 }  // namespace msg
 }  // namespace tavi

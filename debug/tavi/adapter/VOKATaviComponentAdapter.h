@@ -153,6 +153,27 @@ private:
     tavi::q0lyn::TaviErrorCode runCheckpoint(std::string const& directory,
                                              bool (cp::CheckpointInterface::*step)(cp::StreamInterface*),
                                              tavi::q0lyn::TaviErrorCode failure);
+
+    // --- registers and parameters ---
+    /// One VOKARegRead of `chunkCount` 128-bit chunks of a numeric register,
+    /// appended to the result as ceil(bitWidth / 64) words at most.
+    tavi::q0lyn::TaviErrorCode readRegisterChunks(tavi::q0lyn::TaviResourceEntry const& resource,
+                                                  tavi::q0lyn::TaviResourceReadResult& result, uint64_t chunkCount);
+    /// One VOKARegWrite of the value's words in `chunkCount` chunks.
+    tavi::q0lyn::TaviErrorCode writeRegisterChunks(tavi::q0lyn::TaviResourceEntry const& resource,
+                                                   tavi::q0lyn::TaviResourceWriteValue const& value,
+                                                   uint64_t chunkCount);
+    /// rscId of a string register to the most chunks one read asks for, so
+    /// that a component which ignores the chunk index cannot keep the read
+    /// going. Written only while the adapter is built.
+    std::unordered_map<uint64_t, uint64_t> stringChunkLimits_;
+
+    // --- memory ---
+    /// One VOKAMemRead of `count` units (checked: `words` data words) into
+    /// result.data, with an error entry pair for every unit not transferred;
+    /// the shared body of readMemory and the sideband probe.
+    void readUnits(uint32_t vokaSpaceId, uint64_t address, uint64_t byteWidth, uint64_t count, uint64_t words,
+                   tavi::q0lyn::TaviMemoryReadResult& result);
 };
 
 /// The Tavi code of a VOKA memory access's return code.

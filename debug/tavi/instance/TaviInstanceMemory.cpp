@@ -79,23 +79,6 @@ bool isPowerOfTwo(uint64_t value)
     return value != 0 && (value & (value - 1)) == 0;
 }
 
-/// Most data words one access may transfer: 256 MiB, what one frame of the
-/// TCP transport carries by default. The count comes from the client, and a
-/// delegate sizes its buffer from it.
-constexpr uint64_t kMaxTransferWords = (uint64_t{256} << 20) / 8;
-
-/// The words that `count` elements of `byteWidth` bytes (a power of two)
-/// take: floor((byteWidth x count + 7) / 8). False when byteWidth x count
-/// does not fit in 64 bits or the words exceed kMaxTransferWords.
-bool transferWords(uint64_t byteWidth, uint64_t count, uint64_t& words)
-{
-    if (count > std::numeric_limits<uint64_t>::max() / byteWidth)
-        return false;
-    const uint64_t bytes = byteWidth * count;
-    words = bytes / 8 + (bytes % 8 != 0 ? 1 : 0);
-    return words <= kMaxTransferWords;
-}
-
 /// The protocol type name that a value of `type` matches, null for the types
 /// no attribute declaration matches.
 char const* attributeTypeName(TaviValue::Type type)
@@ -167,6 +150,15 @@ void writeMemorySpaceInfo(TaviU64JsonWriter& w, TaviMemorySpaceInfo const& space
 
 }  // namespace memory_addon
 }  // namespace
+
+bool TaviInstanceMemory::transferWords(uint64_t byteWidth, uint64_t count, uint64_t& words)
+{
+    if (byteWidth == 0 || count > std::numeric_limits<uint64_t>::max() / byteWidth)
+        return false;
+    const uint64_t bytes = byteWidth * count;
+    words = bytes / 8 + (bytes % 8 != 0 ? 1 : 0);
+    return words <= kMaxTransferWords;
+}
 
 TaviInstanceMemory::TaviInstanceMemory(TaviInstance* instance) : logger_(std::make_unique<TaviLogger>(std::string()))
 {
@@ -255,7 +247,7 @@ void TaviInstanceMemory::handleRead(TaviIncomingRequest& request)
     if (count == 0)
         return answerError(request, E_data_size_error, msg::kMemoryReadCountZero);
     uint64_t words = 0;
-    if (!memory_addon::transferWords(byteWidth, count, words))
+    if (!transferWords(byteWidth, count, words))
         return answerError(request, E_data_size_error, msg::kMemoryTransferTooLarge);
 
     TaviScratchLease<memory_addon::ReadScratch> scratch;
@@ -298,7 +290,7 @@ void TaviInstanceMemory::handleWrite(TaviIncomingRequest& request)
     if (count == 0)
         return answerError(request, E_data_size_error, msg::kMemoryWriteCountZero);
     uint64_t words = 0;
-    if (!memory_addon::transferWords(byteWidth, count, words))
+    if (!transferWords(byteWidth, count, words))
         return answerError(request, E_data_size_error, msg::kMemoryTransferTooLarge);
 
     TaviScratchLease<memory_addon::WriteScratch> scratch;

@@ -125,6 +125,17 @@ public:
     /// The translations, searched in order; the owner fills the list directly.
     std::vector<TaviAddressTranslationInfo>& getTranslations() { return translations_; }
 
+    /// Most data words one access may transfer: 256 MiB, what one frame of
+    /// the TCP transport carries by default. The count comes from the client,
+    /// and a delegate sizes its buffer from it.
+    static constexpr uint64_t kMaxTransferWords = (uint64_t{256} << 20) / 8;
+    /// The words that `count` elements of `byteWidth` bytes take:
+    /// floor((byteWidth x count + 7) / 8). False for a width of 0, when
+    /// byteWidth x count does not fit in 64 bits, or when the words exceed
+    /// kMaxTransferWords. Delegates that are also called directly apply it
+    /// before they size anything.
+    static bool transferWords(uint64_t byteWidth, uint64_t count, uint64_t& words);
+
 private:
     void handleGetMemorySpaces(TaviIncomingRequest& request);
     void handleRead(TaviIncomingRequest& request);
