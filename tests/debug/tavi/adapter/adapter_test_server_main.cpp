@@ -3,7 +3,9 @@
 // spaces behind its generic debug view) whose component trace holds the
 // source INSN (PC uint of 8 bytes, NAME string of at most 16), presented by
 // the adapter manager as the instance "component.Top.target" and served by
-// the global instance over TCP.
+// the global instance over TCP. As in the engine, the component's instance
+// answers on the simulation thread (here the main thread), where the
+// component also emits its records.
 //
 // Usage: tavi_adapter_test_server CONNECTION_SPEC
 // Prints "Tavi server started listening to port N" once it serves, then
@@ -23,20 +25,27 @@
 #include "debug/tavi/TaviOutgoingRequest.h"
 #include "debug/tavi/TaviU64JsonReader.h"
 #include "debug/tavi/adapter/VOKATaviAdapterManager.h"
+#include "debug/tavi/instance/TaviRequestOrigin.h"
 #include "debug/tavi/server/TaviGlobalInstance.h"
 
 #include "tests/support/ManualScheduler.h"
 #include "tests/support/TestSimulationContext.h"
 #include "tests/support/TestTarget.h"
 
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <deque>
+#include <functional>
 #include <iostream>
 #include <memory>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -107,6 +116,87 @@ private:
     tavi::q0lyn::TaviConnectionInterface* connection_;
 };
 
+/// The simulation thread: runs, in order, the work posted to it and the
+/// messages for the hosted instances; everything else is delivered at once
+/// on the sending thread.
+class SimulationThread : public tavi::q0lyn::TaviProxyInterface
+{
+public:
+    /// Before the first message.
+    void host(tavi::q0lyn::TaviInterface* sink) { hosted_.push_back(sink); }
+    void post(std::function<void()> work)
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            queue_.push_back(std::move(work));
+        }
+        changed_.notify_all();
+    }
+    /// Runs on the calling thread until `stop` has been posted and run.
+    void run()
+    {
+        onThread_ = true;
+        while (!stopped_)
+            processAsyncMessages(true);
+        onThread_ = false;
+    }
+    void stop()
+    {
+        post([this] { stopped_ = true; });
+    }
+
+    void forwardMessage(tavi::q0lyn::TaviInterface* sink, uint64_t, uint64_t const* message) override
+    {
+        bool hosted = false;
+        for (tavi::q0lyn::TaviInterface* h : hosted_)
+            hosted = hosted || h == sink;
+        if (!hosted) {
+            sink->taviHandleMessage(message);
+            return;
+        }
+        std::vector<uint64_t> words(message, message + (message[0] & 0xFFFFFFFFFFFFull));
+        tavi::q0lyn::TaviRequestOrigin const* current = tavi::q0lyn::currentRequestOrigin();
+        bool const fromPeer = current != nullptr;
+        tavi::q0lyn::TaviRequestOrigin origin = fromPeer ? *current : tavi::q0lyn::TaviRequestOrigin();
+        post([sink, words = std::move(words), fromPeer, origin] {
+            tavi::q0lyn::TaviRequestOriginScope scope(fromPeer ? &origin : nullptr);
+            try {
+                sink->taviHandleMessage(words.data());
+            } catch (std::exception const& e) {
+                std::printf("tavi_adapter_test_server: message dropped: %s\n", e.what());
+                std::fflush(stdout);
+            }
+        });
+    }
+    int processAsyncMessages(bool waitForMessage) override
+    {
+        if (!onThread_)
+            return tavi::q0lyn::E_current_thread_does_not_have_a_message_queue;
+        std::function<void()> work;
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            if (waitForMessage)
+                changed_.wait(lock, [this] { return !queue_.empty(); });
+            if (queue_.empty())
+                return tavi::q0lyn::E_ok;
+            work = std::move(queue_.front());
+            queue_.pop_front();
+        }
+        work();
+        return tavi::q0lyn::E_ok;
+    }
+
+private:
+    static thread_local bool onThread_;
+    std::vector<tavi::q0lyn::TaviInterface*> hosted_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<std::function<void()>> queue_;
+    bool stopped_ = false;
+};
+
+thread_local bool SimulationThread::onThread_ = false;
+
 /// Starts the TCP server as the engine does; the port, or -1 after saying why not.
 long startServer(TaviGlobalInstance& global, std::string const& spec)
 {
@@ -159,33 +249,48 @@ int main(int argc, char** argv)
         context.components().registerComponent("ruvoRegistry", &traceSystem);
         auto manager = std::make_unique<VOKATaviAdapterManager>(context);
 
+        SimulationThread simulationThread;
+        for (VOKATaviAdapterManager::CreatedInstance const& created : manager->getCreatedInstances())
+            simulationThread.host(&created.instance->functionDecoder);
+        global.setProxyInterface(&simulationThread);
+
         long const port = startServer(global, argv[1]);
         if (port < 0) {
             status = 1;
         } else {
             std::printf("Tavi server started listening to port %ld\n", port);
             std::fflush(stdout);
-            std::string line;
-            while (std::getline(std::cin, line) && line != "quit") {
-                std::istringstream command(line);
-                std::string verb;
-                std::string name;
-                uint64_t pc = 0;
-                uint64_t time = 0;
-                command >> verb >> std::hex >> pc >> std::dec >> time >> name;
-                if (verb == "fire") {
-                    scheduler.advanceTo(time);
-                    insn.fire(pc, name.c_str());
-                    std::printf("fired\n");
-                } else {
-                    std::printf("unknown command\n");
+            // Commands become work of the simulation thread, in order with the
+            // requests that arrived before them.
+            std::thread commands([&] {
+                std::string line;
+                while (std::getline(std::cin, line) && line != "quit") {
+                    std::istringstream command(line);
+                    std::string verb;
+                    std::string name;
+                    uint64_t pc = 0;
+                    uint64_t time = 0;
+                    command >> verb >> std::hex >> pc >> std::dec >> time >> name;
+                    simulationThread.post([&scheduler, &insn, verb, name, pc, time] {
+                        if (verb == "fire") {
+                            scheduler.advanceTo(time);
+                            insn.fire(pc, name.c_str());
+                            std::printf("fired\n");
+                        } else {
+                            std::printf("unknown command\n");
+                        }
+                        std::fflush(stdout);
+                    });
                 }
-                std::fflush(stdout);
-            }
+                simulationThread.stop();
+            });
+            simulationThread.run();
+            commands.join();
             TaviOutgoingRequest stop;
             stop.beginRequest("tcpServer_stop", 0);
             global.getInstance().sendRequest(stop, false);
         }
+        global.setProxyInterface(nullptr);
         // The instances go before the component they describe.
         manager.reset();
     }
