@@ -35,6 +35,7 @@ void TaviOutgoingRequest::forgetResponse()
     errorCode_ = E_no_response_yet;
     errorMessage_.clear();
     requestId_ = ~0ull;
+    responseFromPeer_ = false;
 }
 
 void TaviOutgoingRequest::setResponse(uint64_t const* message, size_t available)
@@ -46,6 +47,7 @@ void TaviOutgoingRequest::setResponse(uint64_t const* message, size_t available)
     if (size > available)
         throw TaviErrorU64JsonEncodingError(msg::kResponseLengthExceeds);
     response_.assign(message, message + size);
+    responseFromPeer_ = false;
     result_ = TaviU64JsonReader();
     errorData_ = TaviU64JsonReader();
 }

@@ -35,6 +35,12 @@ public:
     {
         requestWriter_.beginRequestWithKey(requestWords_, method, destInstId);
     }
+    /// Starts a request whose method name is made at run time (such as
+    /// "instance_getCppInterface" followed by an interface name).
+    void beginCallByName(std::string const& method, uint64_t destInstId)
+    {
+        requestWriter_.beginRequestStr(requestWords_, method, destInstId);
+    }
     /// Starts a notification: clears the response-expected flag and begins
     /// the message, so that it is sent without id and nobody waits.
     void beginOneWayRequest(std::string const& method, uint64_t destInstId)
@@ -65,6 +71,12 @@ public:
     /// TaviErrorU64JsonEncodingError "Response length exceeds data length.".
     void setResponse(uint64_t const* message, size_t available);
     bool hasResponse() const { return !response_.empty(); }
+    /// Whether the stored response was delivered on behalf of a connection
+    /// to another process (see TaviRequestOrigin), that is, whether the
+    /// instance that answered lives outside this process. Set by whoever
+    /// stores the response; cleared with it.
+    bool isResponseFromPeer() const { return responseFromPeer_; }
+    void setResponseFromPeer(bool fromPeer) { responseFromPeer_ = fromPeer; }
     std::vector<uint64_t> const& getResponseWords() const { return response_; }
     /// Reads error code, message, result or error data from the stored response.
     void parseResponse();
@@ -88,6 +100,7 @@ private:
     int32_t errorCode_ = E_no_response_yet;
     std::string errorMessage_;
     bool responseExpected_ = true;
+    bool responseFromPeer_ = false;
     bool noWait_;
     uint64_t requestId_ = ~0ull;
 };

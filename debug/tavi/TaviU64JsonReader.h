@@ -19,6 +19,7 @@ class TaviU64JsonObjectReader;
 class TaviU64JsonArrayReader;
 class TaviU64JsonRequestView;
 class TaviU64JsonResponseView;
+struct TaviCppInterfacePointer;
 struct TaviEnumElementInfo;
 struct TaviEventOptionInfo;
 struct TaviEventFieldInfo;
@@ -121,6 +122,8 @@ public:
     // list grows only with the elements actually read.
     void readInstanceInfo(TaviInstanceInfo& out);
     void readInstanceInfoList(std::vector<TaviInstanceInfo>& out);
+    /// The result of an instance_getCppInterface function; every member mandatory.
+    void readCppInterfacePointer(TaviCppInterfacePointer& out);
     /// A present "parameterInfo" or "registerInfo" sets isParameter or isRegister.
     void readResourceInfo(TaviResourceInfo& out);
     void readResourceInfoList(std::vector<TaviResourceInfo>& out);

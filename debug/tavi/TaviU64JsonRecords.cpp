@@ -222,6 +222,16 @@ void TaviU64JsonReader::readInstanceInfoList(std::vector<TaviInstanceInfo>& out)
     readRecordList(*this, out, [](TaviU64JsonReader& r, TaviInstanceInfo& info) { r.readInstanceInfo(info); });
 }
 
+void TaviU64JsonReader::readCppInterfacePointer(TaviCppInterfacePointer& out)
+{
+    TaviU64JsonObjectReader object = readObject();
+    out.pointer = object.readU64(kPointer);
+    object.readString(kTypeIdName, out.typeIdName);
+    out.typeIdHashCode = object.readU64(kTypeIdHashCode);
+    out.sizeOf = object.readU64(kSizeof);
+    out.pid = object.readU64(kPid);
+}
+
 void TaviU64JsonReader::readResourceInfo(TaviResourceInfo& out)
 {
     TaviU64JsonObjectReader object = readObject();

@@ -9,6 +9,37 @@ namespace tavi {
 namespace msg {
 namespace adapter {
 
+// --- manager, instance properties, checkpoint and host pointers ---
+
+// The temporary instance through which the manager asks the registry.
+constexpr char const kManagerInstanceName[] = "framework.VOKATaviAdapterManager";
+// Instances of components are this prefix, ".", and the component's path.
+constexpr char const kComponentPrefix[] = "component";
+constexpr char const kComponentInstancePrefix[] = "component.";
+// Names in the simulation's component registry and their interfaces.
+constexpr char const kSchedulerComponent[] = "scheduler";
+constexpr char const kSchedulerInterface[] = "zg.SchedulerInterfaceForComponents";
+constexpr char const kSimulationComponent[] = "vokaSimulation";
+constexpr char const kSimulationInterface[] = "vexal.VOKASimulation2";
+constexpr char const kTraceRegistryComponent[] = "ruvoRegistry";
+constexpr char const kSystemTraceInterface[] = "SystemTraceInterface1";
+constexpr char const kComponentTraceInterface[] = "ComponentTraceInterface1";
+// An instance of a component's name that the manager cannot take over:
+// instance name, why.
+constexpr char const kInstanceNotAdapted[] = "Instance '%s' is left without a VOKA adapter: %s\n";
+
+// Instance properties.
+constexpr char const kPropertyComponentName[] = "componentName";
+constexpr char const kPropertyVersion[] = "version";
+constexpr char const kPropertyComponentType[] = "componentType";
+constexpr char const kPropertyDescription[] = "description";
+constexpr char const kPropertyExecutesSoftware[] = "executesSoftware";
+
+// Host pointers.
+constexpr char const kSchedulerHostPointer[] = "SchedulerInterfaceForComponents";
+constexpr char const kSchedulerHostPointerDescription[] =
+    "Get C++ host-pointer to zg::SchedulerInterfaceForComponents.";
+
 // --- trace sources ---
 
 // Host pointer of a component's trace interface: interface name and the

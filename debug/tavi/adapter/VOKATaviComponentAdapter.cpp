@@ -2,8 +2,17 @@
 
 #include "Framework/trace/sources/RuvoTrace.h"
 #include "Framework/zg/interfaces/CheckpointInterface.h"
+#include "Framework/zg/interfaces/StreamInterface.h"
 #include "Framework/zg/interfaces/VOKASimulation.h"
+#include "Framework/zg/scheduler/SchedulerInterfaceForComponents.h"
+#include "debug/tavi/adapter/CheckpointStreamMaker.h"
+#include "debug/tavi/adapter/Messages.h"
+#include "debug/tavi/adapter/VOKAText.h"
 #include "debug/tavi/instance/TaviInstance.h"
+#include "debug/tavi/instance/TaviInstanceAddOns.h"
+#include "debug/tavi/instance/TaviInstanceCheckpoint.h"
+
+#include <memory>
 
 namespace {
 
@@ -48,11 +57,21 @@ VOKATaviComponentAdapter::VOKATaviComponentAdapter(tavi::q0lyn::TaviInstance* in
         publishParameters();
         publishMemorySpaces();
         checkpoint_ = obtain<cp::CheckpointInterface>(object, cp::CheckpointInterface::IFNAME(), 0);
+        if (checkpoint_) {
+            tavi::q0lyn::TaviInstanceCheckpoint* addOn = instance_->getAddOns()->getCheckpointAddOn();
+            addOn->setSaveDelegate(tavi::q0lyn::TaviInstanceCheckpoint::SaveDelegate::bind<
+                                   VOKATaviComponentAdapter, &VOKATaviComponentAdapter::saveCheckpoint>(this));
+            addOn->setRestoreDelegate(tavi::q0lyn::TaviInstanceCheckpoint::RestoreDelegate::bind<
+                                      VOKATaviComponentAdapter, &VOKATaviComponentAdapter::restoreCheckpoint>(this));
+        }
     }
     if (targetInfo)
         publishInstanceProperties(*targetInfo);
     if (trace_)
         publishTraceSources();
+    if (scheduler_)
+        instance_->publishCppInterface(tavi::msg::adapter::kSchedulerHostPointer, scheduler_,
+                                       tavi::msg::adapter::kSchedulerHostPointerDescription);
     instance_->vokaAdapted = true;
 }
 
@@ -101,13 +120,39 @@ std::vector<vexal::VOKAMemBlockInfo_t> VOKATaviComponentAdapter::readAllMemoryBl
         });
 }
 
-// Replaced by the adapter's property and checkpoint code.
-void VOKATaviComponentAdapter::publishInstanceProperties(vexal::VOKATargetInfo_t const&) {}
-tavi::q0lyn::TaviErrorCode VOKATaviComponentAdapter::saveCheckpoint(std::string const&)
+void VOKATaviComponentAdapter::publishInstanceProperties(vexal::VOKATargetInfo_t const& info)
 {
-    return tavi::q0lyn::E_error_saving_checkpoint;
+    namespace text = tavi::msg::adapter;
+    using tavi::q0lyn::TaviValue;
+    tavi::q0lyn::TaviValueMap& properties = instance_->properties;
+    properties[text::kPropertyComponentName] = TaviValue::makeString(tavi::adapter::vokaText(info.targetName));
+    properties[text::kPropertyVersion] = TaviValue::makeString(tavi::adapter::vokaText(info.version));
+    properties[text::kPropertyComponentType] = TaviValue::makeString(tavi::adapter::vokaText(info.componentType));
+    properties[text::kPropertyDescription] = TaviValue::makeString(tavi::adapter::vokaText(info.description));
+    properties[text::kPropertyExecutesSoftware] = TaviValue::makeU64(info.executesSoftware != 0 ? 1 : 0);
 }
-tavi::q0lyn::TaviErrorCode VOKATaviComponentAdapter::restoreCheckpoint(std::string const&)
+
+tavi::q0lyn::TaviErrorCode VOKATaviComponentAdapter::saveCheckpoint(std::string const& directory)
 {
-    return tavi::q0lyn::E_error_restoring_checkpoint;
+    return runCheckpoint(directory, &cp::CheckpointInterface::saveState, tavi::q0lyn::E_error_saving_checkpoint);
+}
+
+tavi::q0lyn::TaviErrorCode VOKATaviComponentAdapter::restoreCheckpoint(std::string const& directory)
+{
+    return runCheckpoint(directory, &cp::CheckpointInterface::restoreState, tavi::q0lyn::E_error_restoring_checkpoint);
+}
+
+tavi::q0lyn::TaviErrorCode
+VOKATaviComponentAdapter::runCheckpoint(std::string const& directory,
+                                        bool (cp::CheckpointInterface::*step)(cp::StreamInterface*),
+                                        tavi::q0lyn::TaviErrorCode failure)
+{
+    tavi::adapter::CheckpointStreamMaker const maker = tavi::adapter::checkpointStreamMaker();
+    if (checkpoint_ == nullptr || maker == nullptr)
+        return failure;
+    // The streams close when they are destroyed, whatever the component did.
+    std::unique_ptr<cp::StreamInterface> streams = maker(directory, instance_->getInstName());
+    if (!streams)
+        return failure;
+    return (checkpoint_->*step)(streams.get()) ? tavi::q0lyn::E_ok : failure;
 }

@@ -18,7 +18,8 @@ class ComponentTraceInterface;
 }  // namespace RUVO
 namespace cp {
 class CheckpointInterface;
-}
+class StreamInterface;
+}  // namespace cp
 namespace zg {
 namespace v1_scheduler {
 class SchedulerInterfaceForComponents;
@@ -144,6 +145,14 @@ private:
     std::unordered_map<uint64_t, uint32_t> spaceTable_;
     /// Tavi memory-space id to the widths a sideband query probes.
     std::unordered_map<uint64_t, uint64_t> widthTable_;
+
+    // --- checkpoint ---
+    /// Runs `step` of the component's checkpoint interface on the streams
+    /// that the installed maker opens; `failure` without interface, maker or
+    /// streams, or when the step fails.
+    tavi::q0lyn::TaviErrorCode runCheckpoint(std::string const& directory,
+                                             bool (cp::CheckpointInterface::*step)(cp::StreamInterface*),
+                                             tavi::q0lyn::TaviErrorCode failure);
 
     // --- registers and parameters ---
     /// One VOKARegRead of `chunkCount` 128-bit chunks of a numeric register,

@@ -58,6 +58,8 @@ constexpr char const kShutdownLeaveStreamFailed[] =
     "Failed to create event stream for global event TAVI_SHUTDOWN_LEAVE. This may lead to problems if this "
     "instance is still registered when the Tavi system shuts down.\n";
 constexpr char const kCppInterfaceUnsupported[] = "instance does not support this function";
+// A host pointer asked for over a connection: it means nothing in another process.
+constexpr char const kCppInterfaceInProcessOnly[] = "host pointers are only given to callers in this process";
 constexpr char const kPing2RecursiveTooLarge[] = "instance_ping2(): recursive must not be greater than 64";
 constexpr char const kPing2CallsTooLarge[] = "instance_ping2(): nCalls must not be greater than 1000000";
 

@@ -1,5 +1,7 @@
 #include "debug/tavi/instance/TaviCallStub.h"
 
+#include "Framework/zg/support/OSProcess.h"
+#include "Framework/zg/support/TypeName.h"
 #include "debug/tavi/TaviErrorException.h"
 #include "debug/tavi/TaviEventSourceInfo.h"
 #include "debug/tavi/TaviInstantiationResult.h"
@@ -8,8 +10,11 @@
 #include "debug/tavi/TaviResourceInfo.h"
 #include "debug/tavi/TaviU64JsonReader.h"
 #include "debug/tavi/TaviU64JsonWriter.h"
+#include "debug/tavi/instance/Messages.h"
 #include "debug/tavi/instance/TaviInstance.h"
 #include "debug/tavi/instance/TaviInstanceCoreKeys.h"
+
+#include <typeinfo>
 
 namespace tavi {
 namespace q0lyn {
@@ -36,6 +41,8 @@ constexpr TaviU64JsonKey kParamValues("paramValues");
 constexpr TaviU64JsonKey kRscId("rscId");
 constexpr TaviU64JsonKey kGroup("group");
 constexpr TaviU64JsonKey kRscIds("rscIds");
+constexpr TaviU64JsonKey kGetProperties("getProperties");
+constexpr char const kGetCppInterface[] = "instance_getCppInterface";
 
 }  // namespace clientcall
 }  // namespace
@@ -257,6 +264,103 @@ TaviErrorCode TaviCallStub::instanceRegistry_registerInstance(TaviOutgoingReques
 TaviErrorCode TaviCallStub::instanceRegistry_unregisterInstance(uint64_t aInstId)
 {
     return callVoid("instanceRegistry_unregisterInstance", 0, corekey::kAInstId, aInstId);
+}
+
+TaviErrorCode TaviCallStub::instanceRegistry_getInstanceInfoByName(TaviInstanceInfo& info, std::string const& instName)
+{
+    TaviOutgoingRequest request;
+    request.beginRequest("instanceRegistry_getInstanceInfoByName", 0);
+    request.params().member(corekey::kInstName).writeString(instName);
+    if (send(request)) {
+        TaviInstanceInfo answer;
+        request.getResultReader().readInstanceInfo(answer);
+        info = std::move(answer);
+    }
+    return codeOf(request);
+}
+
+TaviErrorCode TaviCallStub::instanceRegistry_getListWithRequest(TaviOutgoingRequest& request,
+                                                                std::vector<TaviInstanceInfo>& instances,
+                                                                std::string const& prefix, bool getProperties)
+{
+    instances.clear();
+    if (request.getRequestWords().empty()) {
+        request.beginRequest("instanceRegistry_getList", 0);
+        if (!prefix.empty())
+            request.params().member(corekey::kPrefix).writeString(prefix);
+        if (getProperties)
+            request.params().member(clientcall::kGetProperties).writeBool(true);
+    }
+    bool answered;
+    try {
+        answered = send(request);
+    } catch (TaviErrorException const& e) {
+        // A registry that does not know getProperties is asked again below,
+        // also through the throwing stub.
+        if (!getProperties || e.getErrorCode() != E_unsupported_argument_name)
+            throw;
+        answered = false;
+    }
+    if (answered)
+        request.getResultReader().readInstanceInfoList(instances);
+    TaviErrorCode code = codeOf(request);
+    if (!getProperties)
+        return code;
+    if (code == E_unsupported_argument_name) {
+        TaviOutgoingRequest plain;
+        code = instanceRegistry_getListWithRequest(plain, instances, prefix, false);
+        if (code != E_ok)
+            return code;
+    } else if (code != E_ok || instances.empty() || !instances.front().properties.empty()) {
+        return code;
+    }
+    for (TaviInstanceInfo& info : instances) {
+        code = instance_getProperties(info.instId, info.properties);
+        if (code != E_ok)
+            return code;
+    }
+    return E_ok;
+}
+
+TaviErrorCode TaviCallStub::instanceRegistry_getList(std::vector<TaviInstanceInfo>& instances,
+                                                     std::string const& prefix, bool getProperties)
+{
+    TaviOutgoingRequest request;
+    return instanceRegistry_getListWithRequest(request, instances, prefix, getProperties);
+}
+
+TaviErrorCode TaviCallStub::instance_getCppInterface(TaviOutgoingRequest& request, uint64_t instId,
+                                                     TaviCppInterfacePointer& pointer, std::string const& interfaceName)
+{
+    if (request.getRequestWords().empty())
+        request.beginCallByName(clientcall::kGetCppInterface + interfaceName, instId);
+    if (send(request)) {
+        TaviCppInterfacePointer answer;
+        request.getResultReader().readCppInterfacePointer(answer);
+        pointer = std::move(answer);
+    }
+    return codeOf(request);
+}
+
+TaviErrorCode TaviCallStub::getCppInterfaceTaviInstance(uint64_t instId, TaviInstance*& instance)
+{
+    instance = nullptr;
+    TaviOutgoingRequest request;
+    TaviCppInterfacePointer pointer;
+    const TaviErrorCode code = instance_getCppInterface(request, instId, pointer, msg::kCppInterfaceTaviInstance);
+    if (code != E_ok)
+        return code;
+    // An address means something only inside the process that published it
+    // and only to code that agrees on the class; an answer that crossed a
+    // connection is never trusted, whatever it claims.
+    std::type_info const& type = typeid(TaviInstance);
+    if (request.isResponseFromPeer() || pointer.typeIdName != zg::undecoratedTypeName(type) ||
+        pointer.typeIdHashCode != static_cast<uint64_t>(type.hash_code()) || pointer.sizeOf != sizeof(TaviInstance) ||
+        pointer.pid != static_cast<uint64_t>(os_get_process_id()))
+        return E_not_compatible;
+    // NOLINTNEXTLINE(performance-no-int-to-ptr): the protocol carries the address as a word
+    instance = reinterpret_cast<TaviInstance*>(static_cast<uintptr_t>(pointer.pointer));
+    return E_ok;
 }
 
 TaviErrorCode TaviCallStub::simulationTime_get(uint64_t instId, uint64_t& ticks, uint64_t& tickHz, bool& running)

@@ -15,6 +15,7 @@ namespace q0lyn {
 
 class TaviInstance;
 class TaviOutgoingRequest;
+struct TaviCppInterfacePointer;
 struct TaviEventCounterMode;
 struct TaviEventSourceInfo;
 struct TaviInstantiationResult;
@@ -81,6 +82,37 @@ public:
     TaviErrorCode instanceRegistry_registerInstance(TaviOutgoingRequest& request, std::string const& instName,
                                                     uint64_t channelId, bool uniquify, TaviInstanceInfo& info);
     TaviErrorCode instanceRegistry_unregisterInstance(uint64_t aInstId);
+    /// On instance 0: the record of the instance registered as `instName`.
+    TaviErrorCode instanceRegistry_getInstanceInfoByName(TaviInstanceInfo& info, std::string const& instName);
+    /// On instance 0: the instances whose names begin with `prefix`
+    /// ("prefix" only when not empty), replacing the contents of `instances`
+    /// (emptied first). With `getProperties` each record also carries its
+    /// instance's properties: asked of the registry ("getProperties": true),
+    /// and, from a registry that refuses the argument with
+    /// E_unsupported_argument_name or answers without properties, fetched
+    /// one instance at a time; the first of those calls that fails ends the
+    /// call with its code. Builds the call in `request` only when it holds
+    /// no request words yet.
+    TaviErrorCode instanceRegistry_getListWithRequest(TaviOutgoingRequest& request,
+                                                      std::vector<TaviInstanceInfo>& instances,
+                                                      std::string const& prefix, bool getProperties);
+    /// instanceRegistry_getListWithRequest in a request of its own.
+    TaviErrorCode instanceRegistry_getList(std::vector<TaviInstanceInfo>& instances, std::string const& prefix,
+                                           bool getProperties);
+
+    /// Calls "instance_getCppInterface" + `interfaceName` on `instId`. The
+    /// record is only meaningful to a caller in the publishing process; see
+    /// getCppInterfaceTaviInstance for the checks a user must make. Builds
+    /// the call in `request` only when it holds no request words yet.
+    TaviErrorCode instance_getCppInterface(TaviOutgoingRequest& request, uint64_t instId,
+                                           TaviCppInterfacePointer& pointer, std::string const& interfaceName);
+    /// The TaviInstance object behind the in-process instance `instId`.
+    /// `instance` is cleared first and set only when the answer came from
+    /// this process (not over a connection) and names this build's
+    /// TaviInstance (type name, type hash and size) in this process (pid);
+    /// otherwise E_not_compatible. Errors of the call itself are returned
+    /// (or thrown) as for every stub.
+    TaviErrorCode getCppInterfaceTaviInstance(uint64_t instId, TaviInstance*& instance);
 
     TaviErrorCode simulationTime_get(uint64_t instId, uint64_t& ticks, uint64_t& tickHz, bool& running);
     /// On instance 0; the low 16 bits of `port` are the port.

@@ -10,6 +10,7 @@
 #include "debug/tavi/instance/Messages.h"
 #include "debug/tavi/instance/TaviInstanceAddOns.h"
 #include "debug/tavi/instance/TaviInstanceCoreKeys.h"
+#include "debug/tavi/instance/TaviRequestOrigin.h"
 
 #include <new>
 
@@ -344,6 +345,8 @@ void TaviInstance::handleGetCppInterface(TaviIncomingRequest& request)
         it = cppInterfaces_.find(std::string(method.substr(kCppInterfaceFunctionPrefixLength)));
     if (it == cppInterfaces_.end())
         request.setErrorResponse(E_function_not_supported_by_instance, msg::kCppInterfaceUnsupported, std::string());
+    else if (currentRequestOrigin() != nullptr)
+        request.setErrorResponse(E_not_compatible, msg::kCppInterfaceInProcessOnly, std::string());
     else
         request.beginResult().writeCppInterfacePointer(it->second);
     sendResponse(request);

@@ -6,6 +6,7 @@
 #include "debug/tavi/TaviOutgoingRequest.h"
 #include "debug/tavi/TaviU64Json.h"
 #include "debug/tavi/instance/Messages.h"
+#include "debug/tavi/instance/TaviRequestOrigin.h"
 
 #include <algorithm>
 
@@ -49,6 +50,9 @@ void TaviPendingRequestSet::taviHandleMessage(uint64_t const* message)
         waiting_.pop_back();
         std::lock_guard<std::mutex> responseLock(responseMutex_);
         request->setResponse(message, size);
+        // A connection adapter delivers a peer's response inside the peer's
+        // origin scope; the caller may trust only answers from this process.
+        request->setResponseFromPeer(currentRequestOrigin() != nullptr);
     }
     responseArrived_.notify_all();
 }

@@ -213,6 +213,10 @@ constexpr char const kInvalidChannelLine[] =
 constexpr char const kAlreadyRegisteredPrefix[] = "instance \"";  // then the name and:
 constexpr char const kAlreadyRegisteredSuffix[] = "\" already registered and uniquify=false";
 constexpr char const kFailedToAddInstance[] = "failed to add instance";
+// Names under this prefix belong to the adapter of the simulation's components.
+constexpr char const kReservedInstancePrefix[] = "component.";
+constexpr char const kReservedInstanceName[] =
+    "instance names beginning with \"component.\" are reserved for the components of the simulation";
 constexpr char const kInstIdNotRegistered[] = "instance with this id is not registered in the instance registry";
 constexpr char const kFailedToUnregister[] = "failed to unregister instance";
 constexpr char const kGlobalInstanceStays[] = "the global instance cannot be unregistered";

@@ -150,6 +150,12 @@ void TaviGlobalInstance::handleRegisterInstance(TaviIncomingRequest& request)
         name = request.getArgString(kInstName);
         bool uniquify = false;
         request.tryGetArgBool(kUniquify, uniquify);
+        // A peer could otherwise pose as a component and be taken for it by
+        // the component adapter; the process's own instances may use them.
+        if (currentRequestOrigin() != nullptr &&
+            name.compare(0, sizeof msg::kReservedInstancePrefix - 1, msg::kReservedInstancePrefix) == 0) {
+            throw TaviErrorExceptionString(E_invalid_instName, msg::kReservedInstanceName, std::string());
+        }
         try {
             TaviInstanceInfo info;
             info.instId = registerInstance(name, channelId, uniquify, sink);

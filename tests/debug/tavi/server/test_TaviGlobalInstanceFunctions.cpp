@@ -370,6 +370,44 @@ TEST_F(OriginTest, PeersOnOtherHostsLoadNoPluginsAndOpenNoServiceConnections)
     EXPECT_THAT(output, HasSubstr("TaviGI:Error:TaviGlobalInstance: refused plugin_load from 10.1.2.3:5000\n"));
 }
 
+TEST_F(OriginTest, ComponentNamesAreReservedToInstancesOfThisProcess)
+{
+    struct Case
+    {
+        TaviRequestOrigin const* origin;
+        char const* name;
+        int32_t code;
+    } const cases[] = {
+        {&remote, "component.Meridan.uart0", 0xE10E},
+        {&loopback, "component.Meridan.uart0", 0xE10E},
+        {&loopback, "component.", 0xE10E},
+        {&loopback, "component", 0},
+        {&loopback, "componentX.uart0", 0},
+        {&loopback, "client.component.uart0", 0},
+        {nullptr, "component.Meridan.uart1", 0},
+    };
+    TaviInstance asker(&global, "test.asker", TaviInstance::THROW_ON_ERROR);
+    for (Case const& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.name << (c.origin != nullptr ? " from a peer" : " in process"));
+        RawPeer peer(global, c.origin);
+        const TaviTestReply reply =
+            peer.call(std::string(R"({"jsonrpc":"2.0","method":"instanceRegistry_registerInstance","params":)") +
+                      R"({"instId":0,"instName":")" + c.name + R"(","channelId":)" + std::to_string(peer.channelId()) +
+                      R"(},"id":1})");
+        EXPECT_EQ(c.code, reply.code);
+        if (c.code != 0) {
+            EXPECT_EQ(R"(instance names beginning with "component." are reserved for the components of the simulation)",
+                      reply.message);
+        }
+        EXPECT_EQ(c.code == 0 ? 0 : 0xE12F, callJson(asker, 0, "instanceRegistry_getInstanceInfoByName",
+                                                     std::string(R"({"instName":")") + c.name + "\"}")
+                                                .code);
+    }
+    // The adapter's own instances, made in this process, register as before.
+    TaviInstance own(&global, "component.Meridan.timer", TaviInstance::THROW_ON_ERROR);
+    EXPECT_TRUE(own.isRegistered());
+}
+
 TEST_F(OriginTest, LoopbackPeersKeepEveryFunctionButSocketFd)
 {
     installFakes();
