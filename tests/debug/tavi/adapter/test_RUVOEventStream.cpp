@@ -327,9 +327,10 @@ TEST(RUVOEventStream, SetOptions)
         SCOPED_TRACE(c.label);
         RUVOEventStream stream(&eventClass, nullptr);
         std::string error;
-        if (!c.before)
+        if (!c.before) {
             ASSERT_EQ(tavi::q0lyn::E_ok,
                       stream.setOptions({{"useByteArray", TaviValue::makeBool(false)}}, true, error));
+        }
         EXPECT_EQ(c.code, stream.setOptions(c.options, false, error));
         EXPECT_EQ(c.error, error);
         EXPECT_EQ(c.after, stream.getUseByteArray());
