@@ -1,6 +1,7 @@
 #include "Framework/components/generated/GeneratedComponent.h"
 
 #include <gtest/gtest.h>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -159,6 +160,11 @@ struct ParameterCase
     std::uint32_t diagnosticsAfter;
     char const* printed;
 };
+
+void PrintTo(ParameterCase const& c, std::ostream* out)
+{
+    *out << c.label;
+}
 
 class GeneratedParameterViewTest : public testing::TestWithParam<ParameterCase>
 {};
