@@ -1,0 +1,199 @@
+#include "Framework/scheduler/components/CounterModule.h"
+
+#include "Framework/components/generated/GeneratedViews.h"
+#include "Framework/scheduler/clocks/ClockTimer.h"
+#include "Framework/scheduler/clocks/SchedulerComponentFactory0.h"
+
+#include <algorithm>
+#include <cassert>
+#include <iterator>
+
+namespace counter_module_detail {
+
+zg::ComponentFactory* makeTimerFactory()
+{
+    return new zg::SchedulerComponentFactory0<zg::ClockTimer>;
+}
+
+Meridan_NMS::CompositionChildRow const kChildren[] = {
+    {"timer", &makeTimerFactory, nullptr, nullptr, nullptr},
+};
+
+vexal::VOKATargetInfo_t const& targetInfo()
+{
+    static vexal::VOKATargetInfo_t const info(0, "CounterModule", "", "11.23.25",
+                                              "Internal component used by QD72 Timer module", "Other", 0, false, 0, "",
+                                              0, "", false);
+    return info;
+}
+
+}  // namespace counter_module_detail
+
+namespace Meridan_NMS {
+
+Component__CounterModule::Component__CounterModule(char const* instancePath, zg::SimulationContext* context,
+                                                   zg::Params const& params)
+    : FennickComponent(instancePath, context, params), children_(*this, counter_module_detail::kChildren)
+{
+    controlPort().configure.bindMember<&Component__CounterModule::configure>(this);
+    controlPort().init.bindMember<&Component__CounterModule::init>(this);
+    controlPort().reset.bindMember<&Component__CounterModule::reset>(this);
+    children_.bindLifecycle();
+    bindDefaultBehaviours();
+    timer_callback_handler.signal.bindMember<&Component__CounterModule::signal>(this);
+
+    publishPort("intr_out", &intr_out);
+    publishPort("clk_in", &clk_in);
+    publishPort("timer_control", &timer_control);
+    publishPort("timer_callback_handler", &timer_callback_handler);
+
+    zg::ComponentBase* timer = children_.child(0);
+    zg::Port::connectToWithResult(&clk_in, timer->getPort("clk_in"));
+    zg::Port::connectToWithResult(&timer_control, timer->getPort("timer_control"));
+    zg::Port::connectToWithResult(timer->getPort("timer_callback"), &timer_callback_handler);
+}
+
+Component__CounterModule::~Component__CounterModule() = default;
+
+std::uint64_t Component__CounterModule::periodTicks(std::uint32_t mode, std::uint32_t load, std::uint32_t size32,
+                                                    std::uint32_t prescaleShift)
+{
+    assert(prescaleShift < 64);
+    std::uint64_t counted = 0xFFFFu;
+    if (mode == 1)
+        counted = load;
+    else if (size32 != 0)
+        counted = kLargestPiece;
+    return counted << prescaleShift;
+}
+
+void Component__CounterModule::setLoad(std::uint32_t value)
+{
+    if (!firstResetDone_) {
+        deferred_.push_back({DeferredKind::Load, value});
+        return;
+    }
+    load = value;
+    restartPeriod();
+}
+
+void Component__CounterModule::setEnabled(bool value)
+{
+    if (!firstResetDone_) {
+        deferred_.push_back({DeferredKind::Enabled, value ? 1u : 0u});
+        return;
+    }
+    enabled = value;
+    restartPeriod();
+}
+
+void Component__CounterModule::restartPeriod()
+{
+    if (!enabled) {
+        timer_control.cancel();
+        return;
+    }
+    std::uint64_t const period = periodTicks(mode, load, size32, prescaleShift);
+    std::uint64_t const piece = std::min(period, kLargestPiece);
+    remaining = period - piece;
+    timer_control.set(static_cast<std::uint32_t>(piece));
+}
+
+std::uint32_t Component__CounterModule::currentValue()
+{
+    return static_cast<std::uint32_t>((remaining + timer_control.remaining()) >> prescaleShift);
+}
+
+void Component__CounterModule::clearInterrupt()
+{
+    rawInterrupt = false;
+    setIntrOut(zg::Signal::Clear);
+}
+
+std::uint32_t Component__CounterModule::signal()
+{
+    std::uint64_t next = remaining;
+    if (next == 0) {
+        rawInterrupt = true;
+        if (interruptEnable)
+            setIntrOut(zg::Signal::Set);
+        if (oneShot)
+            return 0;
+        next = periodTicks(mode, load, size32, prescaleShift);
+    }
+    std::uint64_t const piece = std::min(next, kLargestPiece);
+    remaining = next - piece;
+    return static_cast<std::uint32_t>(piece);
+}
+
+void Component__CounterModule::configure(zg::Params const& params)
+{
+    children_.configure(params);
+    createDebugView<Component__CounterModule_VOKA>(this);
+}
+
+void Component__CounterModule::init()
+{
+    deliverPendingMessages();
+    interruptEnable = true;
+    remaining = kLargestPiece;
+    children_.init();
+}
+
+void Component__CounterModule::reset(int level)
+{
+    children_.reset(level);
+    resetState();
+    setIntrOut(zg::Signal::Clear);
+    if (firstResetDone_)
+        return;
+    firstResetDone_ = true;
+    std::vector<DeferredCall> calls;
+    calls.swap(deferred_);
+    for (DeferredCall const& call : calls) {
+        if (call.kind == DeferredKind::Load)
+            setLoad(call.value);
+        else
+            setEnabled(call.value != 0);
+    }
+}
+
+void Component__CounterModule::resetState()
+{
+    mode = 0;
+    load = 0;
+    enabled = false;
+    interruptEnable = true;
+    size32 = 0;
+    oneShot = false;
+    rawInterrupt = false;
+    prescaleShift = 0;
+    remaining = kLargestPiece;
+}
+
+void Component__CounterModule::setIntrOut(zg::Signal::State state)
+{
+    if (intr_out.setValue.reachesImplementation())
+        intr_out.setValue(state);
+}
+
+void CounterModule_ComponentFactoryClass::dereference()
+{
+    delete this;
+}
+
+zg::ComponentBase* CounterModule_ComponentFactoryClass::instantiate(std::string const& instanceName,
+                                                                    zg::SimulationContext* context,
+                                                                    zg::Params const& params)
+{
+    return new Component__CounterModule(instanceName.c_str(), context, params);
+}
+
+void CounterModule_ComponentFactoryClass::describe()
+{
+    addTargetInfo({&counter_module_detail::targetInfo(), 0, nullptr, "", nullptr}, "");
+    CompositionChildren::publishChildren(*this, counter_module_detail::kChildren,
+                                         std::size(counter_module_detail::kChildren));
+}
+
+}  // namespace Meridan_NMS

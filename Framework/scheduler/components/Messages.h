@@ -1,0 +1,28 @@
+#ifndef FRAMEWORK_SCHEDULER_COMPONENTS_MESSAGES_H
+#define FRAMEWORK_SCHEDULER_COMPONENTS_MESSAGES_H
+
+// Message texts of the generated clock and thread components, each exactly as
+// the system prints it.
+
+namespace zg {
+namespace msg {
+namespace scheduler_components {
+
+// --- counterprobe ---
+
+/// The frequency probe's report, in pieces around the probe's instance path
+/// below the top component and the frequency in megahertz.
+constexpr char const kFrequencyReportMiddle[] = ": frequency = ";
+constexpr char const kFrequencyReportEnd[] = "MHz\n";
+/// Component type (the name after "Component__"), parameter id: a debug
+/// read or write of a parameter the component does not have.
+constexpr char const kUndefinedParameterRead[] =
+    "error: Component__%s::parameter_read_func: undefined parameter id '0x%08x'\n";
+constexpr char const kUndefinedParameterWrite[] =
+    "error: Component__%s::parameter_write_func: undefined parameter id '0x%08x'\n";
+
+}  // namespace scheduler_components
+}  // namespace msg
+}  // namespace zg
+
+#endif
