@@ -1,6 +1,8 @@
+#include "Framework/components/VOKABase.h"
 #include "Framework/components/generated/GeneratedViews.h"
 #include "Framework/components/ports/GeneratedPorts.h"
 #include "Framework/scheduler/components/CounterModule.h"
+#include "Framework/zg/interfaces/VOKA.h"
 #include "Framework/zg/ports/ClockSignal.h"
 
 #include "tests/support/SettableClock.h"
@@ -216,5 +218,29 @@ INSTANTIATE_TEST_SUITE_P(
              0,
              0}),
     [](testing::TestParamInfo<Case> const& info) { return std::string(info.param.name); });
+
+// The view is the counter module's own: its type and the "ETFR" register,
+// entered once under the module's name; terminate deletes it.
+TEST_F(CounterModuleKernel, AnswersThroughItsDebugView)
+{
+    parent_.configure(zg::Params());
+    auto* view = static_cast<vexal::VOKA*>(counter_->getDebugView());
+    ASSERT_NE(view, nullptr);
+    vexal::VOKATargetFeatures_t features;
+    ASSERT_EQ(view->VOKAXfaceGetFeatures(&features), vexal::VOKA_STATUS_OK);
+    EXPECT_STREQ(features.targetName, "CounterModule");
+    EXPECT_STREQ(features.targetVersion, "unreleased");
+    vexal::VOKAReg_t reg{};
+    reg.regNumber = features.nExtendedTargetFeaturesRegNum;
+    std::uint32_t count = 0;
+    EXPECT_EQ(view->VOKARegRead(1, &reg, &count, false), vexal::VOKA_STATUS_OK);
+    EXPECT_EQ(count, 1u);
+
+    zg::ComponentBase::VOKAMap map;
+    parent_.populateVOKAMap(map, "sys.");
+    ASSERT_EQ(map.size(), 1u);
+    EXPECT_EQ(map.begin()->first, "sys.counter");
+    EXPECT_EQ(map.begin()->second, counter_->getDebugView());
+}
 
 }  // namespace test_counter_module_kernel
