@@ -1,6 +1,5 @@
 #include "Framework/scheduler/components/CounterModule.h"
 
-#include "Framework/components/generated/GeneratedViews.h"
 #include "Framework/scheduler/clocks/ClockTimer.h"
 #include "Framework/scheduler/clocks/SchedulerComponentFactory0.h"
 
@@ -10,42 +9,43 @@
 
 namespace counter_module_detail {
 
-zg::ComponentFactory* makeTimerFactory()
-{
-    return new zg::SchedulerComponentFactory0<zg::ClockTimer>;
-}
-
 Meridan_NMS::CompositionChildRow const kChildren[] = {
-    {"timer", &makeTimerFactory, nullptr, nullptr, nullptr},
+    {"timer", &Meridan_NMS::makeFactory<zg::SchedulerComponentFactory0<zg::ClockTimer>>, nullptr, nullptr, nullptr},
 };
-
-vexal::VOKATargetInfo_t const& targetInfo()
-{
-    static vexal::VOKATargetInfo_t const info(0, "CounterModule", "", "11.23.25",
-                                              "Internal component used by QD72 Timer module", "Other", 0, false, 0, "",
-                                              0, "", false);
-    return info;
-}
 
 }  // namespace counter_module_detail
 
 namespace Meridan_NMS {
 
-Component__CounterModule::Component__CounterModule(char const* instancePath, zg::SimulationContext* context,
+GeneratedTypeDescription const Component__CounterModule::kType = {
+    ComponentType::CounterModule,
+    "11.23.25",
+    "Internal component used by QD72 Timer module",
+    "Other",
+    nullptr,
+    nullptr,
+    0,
+    counter_module_detail::kChildren,
+    std::size(counter_module_detail::kChildren),
+    nullptr,
+};
+
+Component__CounterModule::Component__CounterModule(std::string const& instanceName, zg::SimulationContext* context,
                                                    zg::Params const& params)
-    : FennickComponent(instancePath, context, params), children_(*this, counter_module_detail::kChildren)
+    : FennickComponent(instanceName.c_str(), context, params, kType.properties),
+      children_(*this, kType.children, kType.childCount)
 {
     controlPort().configure.bindMember<&Component__CounterModule::configure>(this);
     controlPort().init.bindMember<&Component__CounterModule::init>(this);
     controlPort().reset.bindMember<&Component__CounterModule::reset>(this);
     children_.bindLifecycle();
-    bindDefaultBehaviours();
+    debugPort().LoadApplicationFile.bindMember<&Component__CounterModule::loadApplicationFile>(this);
     timer_callback_handler.signal.bindMember<&Component__CounterModule::signal>(this);
-
-    publishPort("intr_out", &intr_out);
-    publishPort("clk_in", &clk_in);
-    publishPort("timer_control", &timer_control);
-    publishPort("timer_callback_handler", &timer_callback_handler);
+    publishPorts(*this, {{"intr_out", &intr_out},
+                         {"clk_in", &clk_in},
+                         {"timer_control", &timer_control},
+                         {"timer_callback_handler", &timer_callback_handler}});
+    bindGeneratedBehaviours(this);
 
     zg::ComponentBase* timer = children_.child(0);
     zg::Port::connectToWithResult(&clk_in, timer->getPort("clk_in"));
@@ -129,7 +129,7 @@ std::uint32_t Component__CounterModule::signal()
 void Component__CounterModule::configure(zg::Params const& params)
 {
     children_.configure(params);
-    createDebugView<Component__CounterModule_VOKA>(this);
+    configureGeneratedView(this, kType);
 }
 
 void Component__CounterModule::init()
@@ -158,6 +158,12 @@ void Component__CounterModule::reset(int level)
     }
 }
 
+void Component__CounterModule::loadApplicationFile(std::string const& fileName)
+{
+    children_.loadApplicationFile(fileName);
+    defaultLoadApplicationFile(this, fileName);
+}
+
 void Component__CounterModule::resetState()
 {
     mode = 0;
@@ -175,25 +181,6 @@ void Component__CounterModule::setIntrOut(zg::Signal::State state)
 {
     if (intr_out.setValue.reachesImplementation())
         intr_out.setValue(state);
-}
-
-void CounterModule_ComponentFactoryClass::dereference()
-{
-    delete this;
-}
-
-zg::ComponentBase* CounterModule_ComponentFactoryClass::instantiate(std::string const& instanceName,
-                                                                    zg::SimulationContext* context,
-                                                                    zg::Params const& params)
-{
-    return new Component__CounterModule(instanceName.c_str(), context, params);
-}
-
-void CounterModule_ComponentFactoryClass::describe()
-{
-    addTargetInfo({&counter_module_detail::targetInfo(), 0, nullptr, "", nullptr}, "");
-    CompositionChildren::publishChildren(*this, counter_module_detail::kChildren,
-                                         std::size(counter_module_detail::kChildren));
 }
 
 }  // namespace Meridan_NMS

@@ -1,8 +1,8 @@
 #ifndef FRAMEWORK_SCHEDULER_COMPONENTS_COUNTERMODULE_H
 #define FRAMEWORK_SCHEDULER_COMPONENTS_COUNTERMODULE_H
 
-#include "Framework/components/generated/ComponentFactoryBase.h"
 #include "Framework/components/generated/CompositionChildren.h"
+#include "Framework/components/generated/GeneratedComponent.h"
 #include "Framework/components/ports/GeneratedPorts.h"
 #include "Framework/components/runtime/FennickComponent.h"
 
@@ -27,7 +27,9 @@ public:
     /// The largest interval the 32-bit clock timer takes in one piece.
     static constexpr std::uint64_t kLargestPiece = 0xFFFFFFFFu;
 
-    Component__CounterModule(char const* instancePath, zg::SimulationContext* context, zg::Params const& params);
+    static GeneratedTypeDescription const kType;
+
+    Component__CounterModule(std::string const& instanceName, zg::SimulationContext* context, zg::Params const& params);
     ~Component__CounterModule() override;
 
     /// Ticks of one period for the given state: periodic mode (mode 1) counts
@@ -86,6 +88,7 @@ private:
     void configure(zg::Params const& params);
     void init();
     void reset(int level);
+    void loadApplicationFile(std::string const& fileName);
     void resetState();
     void setIntrOut(zg::Signal::State state);
 
@@ -95,17 +98,9 @@ private:
 };
 
 /// The factory of Component__CounterModule: its own entry, then those of the
-/// clock timer under "timer".
-class CounterModule_ComponentFactoryClass : public ComponentFactoryBase
-{
-public:
-    void dereference() override;
-    zg::ComponentBase* instantiate(std::string const& instanceName, zg::SimulationContext* context,
-                                   zg::Params const& params) override;
-
-protected:
-    void describe() override;
-};
+/// clock timer under "timer" (it has none).
+class CounterModule_ComponentFactoryClass final : public GeneratedComponentFactory<Component__CounterModule>
+{};
 
 }  // namespace Meridan_NMS
 

@@ -1,7 +1,7 @@
 #ifndef FRAMEWORK_SCHEDULER_COMPONENTS_FREQUENCYPROBE_H
 #define FRAMEWORK_SCHEDULER_COMPONENTS_FREQUENCYPROBE_H
 
-#include "Framework/components/generated/ComponentFactoryBase.h"
+#include "Framework/components/generated/GeneratedComponent.h"
 #include "Framework/components/ports/GeneratedPorts.h"
 #include "Framework/components/runtime/FennickComponent.h"
 #include "Framework/zg/scheduler/FrequencySource.h"
@@ -37,24 +37,18 @@ public:
         std::string name;
     };
 
-    static constexpr std::uint32_t kDiagnosticsId = 0x10000000u;
+    static GeneratedTypeDescription const kType;
 
-    Component__FrequencyProbe(char const* instancePath, zg::SimulationContext* context, zg::Params const& params);
+    Component__FrequencyProbe(std::string const& instanceName, zg::SimulationContext* context,
+                              zg::Params const& params);
     /// Stops observing the clock.
     ~Component__FrequencyProbe() override;
-
-    /// The parameter records of the type: "diagnostics", then an empty record.
-    static vexal::VOKAParameterInfo_t const* parameterRecords();
-
-    /// Debug-view access to the parameter by id (the zg::VOKAParameterAccessor
-    /// functions, with the probe as object).
-    static zg::AccessFuncResult readParameter(void* probe, std::uint32_t id, std::int64_t* value);
-    static zg::AccessFuncResult writeParameter(void* probe, std::uint32_t id, std::int64_t* value);
 
     /// The frequency last seen, whole hertz truncated to the low 32 bits (0
     /// for one that is not a number or is beyond the 64-bit range).
     static std::uint32_t lowWordOfHertz(double hertz);
 
+    /// Parameter "diagnostics", 0 to 4: any value but 0 turns the reports on.
     std::uint32_t diagnostics = 0;
     FreqObserver observer;
 
@@ -62,26 +56,15 @@ public:
     ValueState_63 freq_changed;
 
 private:
-    void configure(zg::Params const& params);
-    void init();
     void reset(int level);
     void setClock(zg::v1_scheduler::FrequencySource* source);
     std::uint32_t getValue();
     void report(double hertz);
-    static void registerTable(FennickComponent* component);
 };
 
-/// The factory of Component__FrequencyProbe: one entry with one parameter.
-class FrequencyProbe_ComponentFactoryClass : public ComponentFactoryBase
-{
-public:
-    void dereference() override;
-    zg::ComponentBase* instantiate(std::string const& instanceName, zg::SimulationContext* context,
-                                   zg::Params const& params) override;
-
-protected:
-    void describe() override;
-};
+/// The factory of Component__FrequencyProbe: one entry with its parameter.
+class FrequencyProbe_ComponentFactoryClass final : public GeneratedComponentFactory<Component__FrequencyProbe>
+{};
 
 }  // namespace Meridan_NMS
 

@@ -14,12 +14,6 @@ namespace scheduler_components {
 /// below the top component and the frequency in megahertz.
 constexpr char const kFrequencyReportMiddle[] = ": frequency = ";
 constexpr char const kFrequencyReportEnd[] = "MHz\n";
-/// Component type (the name after "Component__"), parameter id: a debug
-/// read or write of a parameter the component does not have.
-constexpr char const kUndefinedParameterRead[] =
-    "error: Component__%s::parameter_read_func: undefined parameter id '0x%08x'\n";
-constexpr char const kUndefinedParameterWrite[] =
-    "error: Component__%s::parameter_write_func: undefined parameter id '0x%08x'\n";
 
 }  // namespace scheduler_components
 }  // namespace msg
