@@ -44,8 +44,9 @@ public:
     /// Stops observing the clock.
     ~Component__FrequencyProbe() override;
 
-    /// The frequency last seen, whole hertz truncated to the low 32 bits (0
-    /// for one that is not a number or is beyond the 64-bit range).
+    /// What freq_changed carries for a frequency: whole hertz, truncated
+    /// toward zero, its low 32 bits; 0 for one that is not a number or lies
+    /// outside the 64-bit range.
     static std::uint32_t lowWordOfHertz(double hertz);
 
     /// Parameter "diagnostics", 0 to 4: any value but 0 turns the reports on.

@@ -6,6 +6,7 @@
 
 #include "tests/support/SettableClock.h"
 
+#include <cmath>
 #include <cstdint>
 #include <gtest/gtest.h>
 #include <memory>
@@ -144,6 +145,23 @@ TEST_F(FrequencyProbeView, NamesItsTypeAndReadsTheExtendedFeaturesRegister)
     std::uint32_t count = 0;
     EXPECT_EQ(view_->VOKARegRead(1, &reg, &count, false), vexal::VOKA_STATUS_OK);
     EXPECT_EQ(count, 1u);
+}
+
+TEST(FrequencyProbe, PublishesWholeHertzInThirtyTwoBits)
+{
+    struct Case
+    {
+        double hertz;
+        std::uint32_t published;
+    };
+    Case const cases[] = {
+        {32768.75, 32768u}, {5e9, 705032704u},  // 5000000000 - 4294967296
+        {4294967296.0, 0u}, {std::nan(""), 0u}, {1e30, 0u},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.hertz);
+        EXPECT_EQ(Component__FrequencyProbe::lowWordOfHertz(c.hertz), c.published);
+    }
 }
 
 // Without diagnostics the probe still follows the clock; the observer goes
