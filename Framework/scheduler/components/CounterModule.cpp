@@ -39,7 +39,6 @@ Component__CounterModule::Component__CounterModule(std::string const& instanceNa
     controlPort().init.bindMember<&Component__CounterModule::init>(this);
     controlPort().reset.bindMember<&Component__CounterModule::reset>(this);
     children_.bindLifecycle();
-    debugPort().LoadApplicationFile.bindMember<&Component__CounterModule::loadApplicationFile>(this);
     timer_callback_handler.signal.bindMember<&Component__CounterModule::signal>(this);
     publishPorts(*this, {{"intr_out", &intr_out},
                          {"clk_in", &clk_in},
@@ -156,12 +155,6 @@ void Component__CounterModule::reset(int level)
         else
             setEnabled(call.value != 0);
     }
-}
-
-void Component__CounterModule::loadApplicationFile(std::string const& fileName)
-{
-    children_.loadApplicationFile(fileName);
-    defaultLoadApplicationFile(this, fileName);
 }
 
 void Component__CounterModule::resetState()

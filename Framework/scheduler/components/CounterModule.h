@@ -88,7 +88,6 @@ private:
     void configure(zg::Params const& params);
     void init();
     void reset(int level);
-    void loadApplicationFile(std::string const& fileName);
     void resetState();
     void setIntrOut(zg::Signal::State state);
 
