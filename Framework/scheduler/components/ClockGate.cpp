@@ -1,6 +1,7 @@
 #include "Framework/scheduler/components/ClockGate.h"
 
 #include "Framework/components/generated/GeneratedViews.h"
+#include "Framework/scheduler/clocks/ClockDivider.h"
 #include "Framework/scheduler/components/ClockDividerRateFilter.h"
 #include "Framework/scheduler/components/Messages.h"
 
@@ -45,6 +46,11 @@ Component__ClockGate::Component__ClockGate(std::string const& instancePath, zg::
 }
 
 Component__ClockGate::~Component__ClockGate() = default;
+
+zg::ClockDivider& Component__ClockGate::divider() const
+{
+    return *static_cast<zg::ClockDivider*>(children_.child(0));
+}
 
 void Component__ClockGate::configure(zg::Params const& params)
 {

@@ -9,6 +9,10 @@
 #include <cstdint>
 #include <string>
 
+namespace zg {
+class ClockDivider;
+}
+
 namespace Meridan_NMS {
 
 /// The clock gate: clk_in passes to clk_out through its divider child, held
@@ -25,6 +29,8 @@ public:
     /// The diagnostic level: above 0 every clk_enable event prints its lines.
     std::uint32_t diagnostics() const { return diagnostics_; }
     void setDiagnostics(std::uint32_t level) { diagnostics_ = level; }
+    /// The divider child that carries the clock.
+    zg::ClockDivider& divider() const;
 
     ClockSignal_63 clk_in;
     Signal_63 clk_enable;

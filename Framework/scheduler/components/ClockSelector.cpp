@@ -1,6 +1,7 @@
 #include "Framework/scheduler/components/ClockSelector.h"
 
 #include "Framework/components/generated/GeneratedViews.h"
+#include "Framework/scheduler/clocks/ClockDivider.h"
 #include "Framework/scheduler/components/ClockDividerRateFilter.h"
 #include "Framework/scheduler/components/Messages.h"
 
@@ -108,6 +109,11 @@ Component__ClockSelector::Component__ClockSelector(std::string const& instancePa
 }
 
 Component__ClockSelector::~Component__ClockSelector() = default;
+
+zg::ClockDivider& Component__ClockSelector::outputDivider() const
+{
+    return *static_cast<zg::ClockDivider*>(children_.child(clock_selector_detail::kOutputDivider));
+}
 
 void Component__ClockSelector::configure(zg::Params const& params)
 {

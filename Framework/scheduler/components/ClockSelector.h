@@ -9,6 +9,10 @@
 #include <cstdint>
 #include <string>
 
+namespace zg {
+class ClockDivider;
+}
+
 namespace Meridan_NMS {
 
 /// The clock selector: eleven clock inputs, one output. The output is input
@@ -29,6 +33,8 @@ public:
     /// The diagnostic level: above 0 every selection prints its lines.
     std::uint32_t diagnostics() const { return diagnostics_; }
     void setDiagnostics(std::uint32_t level) { diagnostics_ = level; }
+    /// The divider child "clkdivider", whose ratio is the selection.
+    zg::ClockDivider& outputDivider() const;
 
     ClockSignal_63 clk_in[kSourceCount];
     ClockSignal_63 clk_out;
