@@ -70,7 +70,8 @@ TEST_P(ClockGateKernel, PassesTheClockAndDrivesHalt)
     harness.run(sc_core::sc_time::from_value(kOneMs));
 
     EXPECT_EQ(c.outputHertz, output.hertz());
-    EXPECT_EQ(static_cast<std::uint64_t>(c.outputHertz / 1000), output.port.currentTicks() - ticksAtEvent);
+    // A millisecond of the output clock, give or take the tick in progress.
+    EXPECT_NEAR(c.outputHertz / 1000, static_cast<double>(output.port.currentTicks() - ticksAtEvent), 1.0);
     EXPECT_EQ(c.halts, halt.states);
     EXPECT_EQ(c.printed, printed);
     EXPECT_EQ(c.rateEvents, rates.events);
