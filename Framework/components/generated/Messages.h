@@ -18,6 +18,13 @@ constexpr char const kReadOnlyRegisterWrite[] = "%s: Write access error: Read on
 /// The same report as the unseparated register tables give it.
 constexpr char const kReadOnlyRegisterWriteUnseparated[] = "%sWrite access error: Read only register - 0x%x\n";
 
+// Parameters of generated components. Type name (without Component__), id:
+/// a debug read or write of an id that the type does not declare.
+constexpr char const kUndefinedParameterRead[] =
+    "error: Component__%s::parameter_read_func: undefined parameter id '0x%08x'\n";
+constexpr char const kUndefinedParameterWrite[] =
+    "error: Component__%s::parameter_write_func: undefined parameter id '0x%08x'\n";
+
 // Compositions and factories.
 
 }  // namespace generated
