@@ -1,7 +1,5 @@
 #include "Framework/scheduler/components/ClockDividerRateFilter.h"
 
-#include "Framework/scheduler/clocks/ClockDividerFactory.h"
-
 #include <cstdint>
 #include <limits>
 
@@ -24,10 +22,5 @@ ClockDividerRateFilter::ClockDividerRateFilter()
 ClockDividerRateFilter::~ClockDividerRateFilter() = default;
 
 ForcedParameter const kClockDividerUnitRate[] = {{"mul", "1"}, {"div", "1"}, {nullptr, nullptr}};
-
-zg::ComponentFactory* makeClockDividerFactory()
-{
-    return new zg::ClockDividerFactory;
-}
 
 }  // namespace Meridan_NMS

@@ -4,10 +4,6 @@
 #include "Framework/components/ParameterFilter.h"
 #include "Framework/components/generated/CompositionChildren.h"
 
-namespace zg {
-class ComponentFactory;
-}
-
 namespace Meridan_NMS {
 
 /// What a composition that sets the ratio of a clock divider child itself
@@ -32,9 +28,6 @@ ParameterFilter* makeParameterFilter()
 /// The parameters that such a composition forces on the divider whatever it
 /// was given: mul 1 and div 1, so that the divider starts at 1:1.
 extern ForcedParameter const kClockDividerUnitRate[];
-
-/// A new zg::ClockDividerFactory (a composition row's makeFactory).
-zg::ComponentFactory* makeClockDividerFactory();
 
 }  // namespace Meridan_NMS
 

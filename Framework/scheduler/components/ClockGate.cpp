@@ -2,6 +2,7 @@
 
 #include "Framework/components/generated/GeneratedViews.h"
 #include "Framework/scheduler/clocks/ClockDivider.h"
+#include "Framework/scheduler/clocks/ClockDividerFactory.h"
 #include "Framework/scheduler/components/ClockDividerRateFilter.h"
 #include "Framework/scheduler/components/Messages.h"
 
@@ -10,7 +11,24 @@
 namespace clock_gate_detail {
 
 Meridan_NMS::CompositionChildRow const kChildren[] = {
-    {"divider", &Meridan_NMS::makeClockDividerFactory, nullptr, nullptr, nullptr},
+    {"divider", &Meridan_NMS::makeFactory<zg::ClockDividerFactory>, nullptr, nullptr, nullptr},
+};
+
+FennickComponent::PropertyEntry const kProperties[] = {
+    {"component_name", "ClockGate", 0},
+    {"default_view", "auto", 0},
+    {"deprecated", "0", 0},
+    {"description", "Clock gate for dis/enabling the clock", 0},
+    {"dso_safe", "0", 0},
+    {"executes_software", "0", 0},
+    {"expose_extern_sub_component_voka", "1", 0},
+    {"has_voka", "1", 0},
+    {"has_implicit_clk_in", "1", 0},
+    {"hidden", "0", 0},
+    {"is_single_stepped", "0", 0},
+    {"resources_are_public", "0", 0},
+    {"version", "unreleased", 0},
+    {nullptr, nullptr, 0},
 };
 
 char const* stateName(zg::Signal::State state)
@@ -22,27 +40,42 @@ char const* stateName(zg::Signal::State state)
 
 namespace Meridan_NMS {
 
+GeneratedParameterRow const kClockGateParameters[] = {
+    {0x10000000u, "diagnostics", "Diagnostics", 0, 4, 0, "0", false,
+     &generatedParameterField<&Component__ClockGate::diagnostics>},
+};
+
+GeneratedTypeDescription const Component__ClockGate::kType = {
+    ComponentType::ClockGate,
+    "unreleased",
+    "Clock gate for dis/enabling the clock",
+    "",
+    clock_gate_detail::kProperties,
+    kClockGateParameters,
+    1,
+    clock_gate_detail::kChildren,
+    1,
+    nullptr,
+};
+
 Component__ClockGate::Component__ClockGate(std::string const& instancePath, zg::SimulationContext* context,
                                            zg::Params const& params)
-    : FennickComponent(instancePath.c_str(), context, params), children_(*this, clock_gate_detail::kChildren)
+    : FennickComponent(instancePath.c_str(), context, params, kType.properties),
+      children_(*this, clock_gate_detail::kChildren)
 {
-    diagnostics_ = static_cast<std::uint32_t>(getIntParameter("diagnostics", 0, 0, 4));
     MTDomainSettings domains;
     parseMTDomains(domains);
 
     controlPort().configure.bindMember<&Component__ClockGate::configure>(this);
     children_.bindLifecycle();
-    bindDefaultBehaviours();
     clk_enable.setValue.bindMember<&Component__ClockGate::setEnable>(this);
 
-    publishPort("clk_in", &clk_in);
-    publishPort("clk_enable", &clk_enable);
-    publishPort("clk_out", &clk_out);
-    publishPort("halt", &halt);
+    publishPorts(*this, {{"clk_in", &clk_in}, {"clk_enable", &clk_enable}, {"clk_out", &clk_out}, {"halt", &halt}});
     zg::ComponentBase* divider = children_.child(0);
     zg::Port::connectToWithResult(&clk_in, divider->getPort("clk_in"));
     zg::Port::connectToWithResult(divider->getPort("clk_out"), &clk_out);
     zg::Port::connectToWithResult(&rate_, divider->getPort("rate"));
+    bindGeneratedBehaviours(this);
 }
 
 Component__ClockGate::~Component__ClockGate() = default;
@@ -55,46 +88,27 @@ zg::ClockDivider& Component__ClockGate::divider() const
 void Component__ClockGate::configure(zg::Params const& params)
 {
     children_.configure(params);
-    createDebugView<Component__ClockGate_VOKA>(this);
+    configureGeneratedView(this, kType);
 }
 
 void Component__ClockGate::setEnable(zg::Signal::State state)
 {
     namespace msg = zg::msg::clock_components;
-    std::string const path = diagnostics_ > 0 ? zg::instancePathBelowRoot(this) : std::string();
-    if (diagnostics_ > 0)
+    std::string const path = diagnostics > 0 ? zg::instancePathBelowRoot(this) : std::string();
+    if (diagnostics > 0)
         std::printf(msg::kGateEnableState, path.c_str(), clock_gate_detail::stateName(state));
     rate_.set(1, 1);
     zg::Signal::State drive = zg::Signal::Set;
     if (state == zg::Signal::Set) {
         rate_.set(1, 1);
-        if (diagnostics_ > 0)
+        if (diagnostics > 0)
             std::printf(msg::kGateLoweringHalt, path.c_str());
         drive = zg::Signal::Clear;
-    } else if (diagnostics_ > 0) {
+    } else if (diagnostics > 0) {
         std::printf(msg::kGateRaisingHalt, path.c_str());
     }
     if (halt.setValue.reachesImplementation())
         halt.setValue(drive);
-}
-
-void ClockGate_ComponentFactoryClass::dereference()
-{
-    delete this;
-}
-
-zg::ComponentBase* ClockGate_ComponentFactoryClass::instantiate(std::string const& instanceName,
-                                                                zg::SimulationContext* context,
-                                                                zg::Params const& params)
-{
-    return new Component__ClockGate(instanceName, context, params);
-}
-
-void ClockGate_ComponentFactoryClass::describe()
-{
-    // Own entry: pending the shared declaration of generated components.
-    CompositionChildren::publishChildren(*this, clock_gate_detail::kChildren,
-                                         sizeof clock_gate_detail::kChildren / sizeof clock_gate_detail::kChildren[0]);
 }
 
 }  // namespace Meridan_NMS

@@ -1,8 +1,8 @@
 #ifndef FRAMEWORK_SCHEDULER_COMPONENTS_CLOCKGATE_H
 #define FRAMEWORK_SCHEDULER_COMPONENTS_CLOCKGATE_H
 
-#include "Framework/components/generated/ComponentFactoryBase.h"
 #include "Framework/components/generated/CompositionChildren.h"
+#include "Framework/components/generated/GeneratedComponent.h"
 #include "Framework/components/ports/GeneratedPorts.h"
 #include "Framework/components/runtime/FennickComponent.h"
 
@@ -23,12 +23,14 @@ namespace Meridan_NMS {
 class Component__ClockGate : public FennickComponent
 {
 public:
+    static GeneratedTypeDescription const kType;
+
     Component__ClockGate(std::string const& instancePath, zg::SimulationContext* context, zg::Params const& params);
     ~Component__ClockGate() override;
 
-    /// The diagnostic level: above 0 every clk_enable event prints its lines.
-    std::uint32_t diagnostics() const { return diagnostics_; }
-    void setDiagnostics(std::uint32_t level) { diagnostics_ = level; }
+    /// The parameter "diagnostics": above 0 every clk_enable event prints its
+    /// lines. Read and written through the debug view.
+    std::uint32_t diagnostics = 0;
     /// The divider child that carries the clock.
     zg::ClockDivider& divider() const;
 
@@ -43,22 +45,12 @@ private:
 
     ClockRateControl_63 rate_;
     CompositionChildren children_;
-    std::uint32_t diagnostics_ = 0;
 };
 
 /// Makes clock gates; describes the gate (one parameter, "diagnostics") and
-/// then its divider under "divider". Created with new, released with
-/// dereference.
-class ClockGate_ComponentFactoryClass : public ComponentFactoryBase
-{
-public:
-    void dereference() override;
-    zg::ComponentBase* instantiate(std::string const& instanceName, zg::SimulationContext* context,
-                                   zg::Params const& params) override;
-
-protected:
-    void describe() override;
-};
+/// then its divider under "divider".
+class ClockGate_ComponentFactoryClass final : public GeneratedComponentFactory<Component__ClockGate>
+{};
 
 }  // namespace Meridan_NMS
 

@@ -2,6 +2,7 @@
 
 #include "Framework/components/generated/GeneratedViews.h"
 #include "Framework/scheduler/clocks/ClockDivider.h"
+#include "Framework/scheduler/clocks/ClockDividerFactory.h"
 #include "Framework/scheduler/components/ClockDividerRateFilter.h"
 #include "Framework/scheduler/components/Messages.h"
 
@@ -34,12 +35,11 @@ MERIDAN_SELECTOR_FILTER(clkdiv10)
 namespace clock_selector_detail {
 
 using Meridan_NMS::kClockDividerUnitRate;
-using Meridan_NMS::makeClockDividerFactory;
 using Meridan_NMS::makeParameterFilter;
 
 #define MERIDAN_SELECTOR_CHILD(Child)                                                                                  \
     {                                                                                                                  \
-#Child, &makeClockDividerFactory,                                                                              \
+#Child, &Meridan_NMS::makeFactory < zg::ClockDividerFactory>,                                                  \
             &makeParameterFilter < Meridan_NMS::ParameterFilter_##Child##_of_ClockDivider_to_ClockSelector>, nullptr,  \
             kClockDividerUnitRate                                                                                      \
     }
@@ -53,6 +53,23 @@ Meridan_NMS::CompositionChildRow const kChildren[] = {
     MERIDAN_SELECTOR_CHILD(clkdiv8),    MERIDAN_SELECTOR_CHILD(clkdiv9), MERIDAN_SELECTOR_CHILD(clkdiv10),
 };
 #undef MERIDAN_SELECTOR_CHILD
+
+FennickComponent::PropertyEntry const kProperties[] = {
+    {"component_name", "ClockSelector", 0},
+    {"default_view", "auto", 0},
+    {"deprecated", "0", 0},
+    {"description", "ClockSignal Selector", 0},
+    {"dso_safe", "0", 0},
+    {"executes_software", "0", 0},
+    {"expose_extern_sub_component_voka", "1", 0},
+    {"has_voka", "1", 0},
+    {"has_implicit_clk_in", "1", 0},
+    {"hidden", "0", 0},
+    {"is_single_stepped", "0", 0},
+    {"resources_are_public", "0", 0},
+    {"version", "unreleased", 0},
+    {nullptr, nullptr, 0},
+};
 
 constexpr std::size_t kChildCount = sizeof kChildren / sizeof kChildren[0];
 /// Row index of clkdiv<k> is k + 1.
@@ -78,25 +95,51 @@ std::uint32_t low32(std::uint64_t value)
 
 namespace Meridan_NMS {
 
+GeneratedParameterRow const kClockSelectorParameters[] = {
+    {0x10000000u, "diagnostics", "Diagnostics", 0, 4, 0, "0", false,
+     &generatedParameterField<&Component__ClockSelector::diagnostics>},
+};
+
+GeneratedTypeDescription const Component__ClockSelector::kType = {
+    ComponentType::ClockSelector,
+    "unreleased",
+    "ClockSignal Selector",
+    "",
+    clock_selector_detail::kProperties,
+    kClockSelectorParameters,
+    1,
+    clock_selector_detail::kChildren,
+    clock_selector_detail::kChildCount,
+    nullptr,
+};
+
 Component__ClockSelector::Component__ClockSelector(std::string const& instancePath, zg::SimulationContext* context,
                                                    zg::Params const& params)
-    : FennickComponent(instancePath.c_str(), context, params), children_(*this, clock_selector_detail::kChildren)
+    : FennickComponent(instancePath.c_str(), context, params, kType.properties),
+      children_(*this, clock_selector_detail::kChildren)
 {
-    diagnostics_ = static_cast<std::uint32_t>(getIntParameter("diagnostics", 0, 0, 4));
     MTDomainSettings domains;
     parseMTDomains(domains);
 
     controlPort().configure.bindMember<&Component__ClockSelector::configure>(this);
     children_.bindLifecycle();
-    bindDefaultBehaviours();
     clk_sel.setValue.bindMember<&Component__ClockSelector::selectBySignal>(this);
     clk_sel_num.setValue.bindMember<&Component__ClockSelector::selectByNumber>(this);
 
-    for (std::uint32_t k = 0; k < kSourceCount; ++k)
-        publishIndexedPort("clk_in", k, &clk_in[k]);
-    publishPort("clk_out", &clk_out);
-    publishPort("clk_sel", &clk_sel);
-    publishPort("clk_sel_num", &clk_sel_num);
+    publishPorts(*this, {{"clk_in", &clk_in[0], 0},
+                         {"clk_in", &clk_in[1], 1},
+                         {"clk_in", &clk_in[2], 2},
+                         {"clk_in", &clk_in[3], 3},
+                         {"clk_in", &clk_in[4], 4},
+                         {"clk_in", &clk_in[5], 5},
+                         {"clk_in", &clk_in[6], 6},
+                         {"clk_in", &clk_in[7], 7},
+                         {"clk_in", &clk_in[8], 8},
+                         {"clk_in", &clk_in[9], 9},
+                         {"clk_in", &clk_in[10], 10},
+                         {"clk_out", &clk_out},
+                         {"clk_sel", &clk_sel},
+                         {"clk_sel_num", &clk_sel_num}});
 
     zg::ComponentBase* output = children_.child(clock_selector_detail::kOutputDivider);
     zg::Port::connectToWithResult(&clk_in[0], output->getPort("clk_in"));
@@ -106,6 +149,7 @@ Component__ClockSelector::Component__ClockSelector(std::string const& instancePa
     zg::Port::connectToWithResult(&rate_, output->getPort("rate"));
     for (std::uint32_t k = 0; k < kSourceCount; ++k)
         zg::Port::connectToWithResult(&monitors_[k], children_.child(k + 1)->getPort("clk_out"));
+    bindGeneratedBehaviours(this);
 }
 
 Component__ClockSelector::~Component__ClockSelector() = default;
@@ -118,7 +162,7 @@ zg::ClockDivider& Component__ClockSelector::outputDivider() const
 void Component__ClockSelector::configure(zg::Params const& params)
 {
     children_.configure(params);
-    createDebugView<Component__ClockSelector_VOKA>(this);
+    configureGeneratedView(this, kType);
 }
 
 std::uint64_t Component__ClockSelector::sourceRate(std::uint32_t k)
@@ -129,7 +173,7 @@ std::uint64_t Component__ClockSelector::sourceRate(std::uint32_t k)
 void Component__ClockSelector::selectBySignal(zg::Signal::State state)
 {
     namespace msg = zg::msg::clock_components;
-    if (diagnostics_ > 0)
+    if (diagnostics > 0)
         std::printf(msg::kSelectorSelState, zg::instancePathBelowRoot(this).c_str(),
                     state == zg::Signal::Set ? msg::kStateSet : msg::kStateClear);
     rate_.set(1, 1);
@@ -146,7 +190,7 @@ void Component__ClockSelector::selectByNumber(std::uint32_t number)
 {
     namespace msg = zg::msg::clock_components;
     std::string const path = zg::instancePathBelowRoot(this);
-    if (diagnostics_ > 0)
+    if (diagnostics > 0)
         std::printf(msg::kSelectorSelNum, path.c_str(), number);
     std::uint64_t rate = 0;
     if (number < kSourceCount) {
@@ -157,25 +201,8 @@ void Component__ClockSelector::selectByNumber(std::uint32_t number)
     } else {
         std::printf(msg::kSelectorUnknownSource, path.c_str(), static_cast<int>(number));
     }
-    if (diagnostics_ > 0)
+    if (diagnostics > 0)
         std::printf(msg::kSelectorSelectedRate, path.c_str(), clock_selector_detail::low32(rate));
-}
-
-void ClockSelector_ComponentFactoryClass::dereference()
-{
-    delete this;
-}
-
-zg::ComponentBase* ClockSelector_ComponentFactoryClass::instantiate(std::string const& instanceName,
-                                                                    zg::SimulationContext* context,
-                                                                    zg::Params const& params)
-{
-    return new Component__ClockSelector(instanceName, context, params);
-}
-
-void ClockSelector_ComponentFactoryClass::describe()
-{
-    CompositionChildren::publishChildren(*this, clock_selector_detail::kChildren, clock_selector_detail::kChildCount);
 }
 
 }  // namespace Meridan_NMS

@@ -1,8 +1,8 @@
 #ifndef FRAMEWORK_SCHEDULER_COMPONENTS_CLOCKSELECTOR_H
 #define FRAMEWORK_SCHEDULER_COMPONENTS_CLOCKSELECTOR_H
 
-#include "Framework/components/generated/ComponentFactoryBase.h"
 #include "Framework/components/generated/CompositionChildren.h"
+#include "Framework/components/generated/GeneratedComponent.h"
 #include "Framework/components/ports/GeneratedPorts.h"
 #include "Framework/components/runtime/FennickComponent.h"
 
@@ -25,14 +25,15 @@ namespace Meridan_NMS {
 class Component__ClockSelector : public FennickComponent
 {
 public:
+    static GeneratedTypeDescription const kType;
     static constexpr std::uint32_t kSourceCount = 11;
 
     Component__ClockSelector(std::string const& instancePath, zg::SimulationContext* context, zg::Params const& params);
     ~Component__ClockSelector() override;
 
-    /// The diagnostic level: above 0 every selection prints its lines.
-    std::uint32_t diagnostics() const { return diagnostics_; }
-    void setDiagnostics(std::uint32_t level) { diagnostics_ = level; }
+    /// The parameter "diagnostics": above 0 every selection prints its lines.
+    /// Read and written through the debug view.
+    std::uint32_t diagnostics = 0;
     /// The divider child "clkdivider", whose ratio is the selection.
     zg::ClockDivider& outputDivider() const;
 
@@ -53,22 +54,12 @@ private:
     ClockRateControl_63 rate_;
     ClockSignal_63 monitors_[kSourceCount];
     CompositionChildren children_;
-    std::uint32_t diagnostics_ = 0;
 };
 
 /// Makes clock selectors; describes the selector (one parameter,
-/// "diagnostics") and then its twelve dividers, each without "mul" and
-/// "div". Created with new, released with dereference.
-class ClockSelector_ComponentFactoryClass : public ComponentFactoryBase
-{
-public:
-    void dereference() override;
-    zg::ComponentBase* instantiate(std::string const& instanceName, zg::SimulationContext* context,
-                                   zg::Params const& params) override;
-
-protected:
-    void describe() override;
-};
+/// "diagnostics") and then its twelve dividers, each without "mul" and "div".
+class ClockSelector_ComponentFactoryClass final : public GeneratedComponentFactory<Component__ClockSelector>
+{};
 
 }  // namespace Meridan_NMS
 

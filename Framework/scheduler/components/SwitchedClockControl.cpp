@@ -1,6 +1,7 @@
 #include "Framework/scheduler/components/SwitchedClockControl.h"
 
 #include "Framework/components/generated/GeneratedViews.h"
+#include "Framework/scheduler/clocks/ClockDividerFactory.h"
 #include "Framework/scheduler/components/ClockDividerRateFilter.h"
 #include "Framework/scheduler/components/ClockGate.h"
 #include "Framework/scheduler/components/ClockSelector.h"
@@ -18,12 +19,6 @@ namespace switched_clock_control_detail {
 
 using namespace Meridan_NMS;
 
-template <class Factory>
-zg::ComponentFactory* makeFactory()
-{
-    return new Factory;
-}
-
 enum Child : std::size_t
 {
     kClkDiv1,
@@ -33,10 +28,10 @@ enum Child : std::size_t
 };
 
 CompositionChildRow const kChildren[] = {
-    {"clkDiv1", &makeClockDividerFactory,
+    {"clkDiv1", &Meridan_NMS::makeFactory<zg::ClockDividerFactory>,
      &makeParameterFilter<ParameterFilter_clkDiv1_of_ClockDivider_to_SwitchedClockControl>, nullptr,
      kClockDividerUnitRate},
-    {"clkDiv2", &makeClockDividerFactory,
+    {"clkDiv2", &Meridan_NMS::makeFactory<zg::ClockDividerFactory>,
      &makeParameterFilter<ParameterFilter_clkDiv2_of_ClockDivider_to_SwitchedClockControl>, nullptr,
      kClockDividerUnitRate},
     {"clkSelect", &makeFactory<ClockSelector_ComponentFactoryClass>, nullptr, nullptr, nullptr},
@@ -47,6 +42,19 @@ CompositionChildRow const kChildren[] = {
 
 namespace Meridan_NMS {
 
+GeneratedTypeDescription const Component__SwitchedClockControl::kType = {
+    ComponentType::SwitchedClockControl,
+    "unreleased",
+    "Clock control allows input selection, rate control and gating",
+    "",
+    nullptr,
+    nullptr,
+    0,
+    switched_clock_control_detail::kChildren,
+    sizeof switched_clock_control_detail::kChildren / sizeof switched_clock_control_detail::kChildren[0],
+    nullptr,
+};
+
 Component__SwitchedClockControl::Component__SwitchedClockControl(std::string const& instancePath,
                                                                  zg::SimulationContext* context,
                                                                  zg::Params const& params)
@@ -56,17 +64,15 @@ Component__SwitchedClockControl::Component__SwitchedClockControl(std::string con
     using namespace switched_clock_control_detail;
     controlPort().configure.bindMember<&Component__SwitchedClockControl::configure>(this);
     children_.bindLifecycle();
-    bindDefaultBehaviours();
-
-    publishPort("xClk_in", &xClk_in);
-    publishPort("sysClk_in", &sysClk_in);
-    publishPort("refClk_in", &refClk_in);
-    publishPort("clkDivExt", &clkDivExt);
-    publishPort("clkDivSys", &clkDivSys);
-    publishPort("clkSel", &clkSel);
-    publishPort("clkEnable", &clkEnable);
-    publishPort("clk_out", &clk_out);
-    publishPort("halt", &halt);
+    publishPorts(*this, {{"xClk_in", &xClk_in},
+                         {"sysClk_in", &sysClk_in},
+                         {"refClk_in", &refClk_in},
+                         {"clkDivExt", &clkDivExt},
+                         {"clkDivSys", &clkDivSys},
+                         {"clkSel", &clkSel},
+                         {"clkEnable", &clkEnable},
+                         {"clk_out", &clk_out},
+                         {"halt", &halt}});
 
     zg::ComponentBase* div1 = children_.child(kClkDiv1);
     zg::ComponentBase* div2 = children_.child(kClkDiv2);
@@ -84,6 +90,7 @@ Component__SwitchedClockControl::Component__SwitchedClockControl(std::string con
     zg::Port::connectToWithResult(&clkEnable, gate->getPort("clk_enable"));
     zg::Port::connectToWithResult(gate->getPort("clk_out"), &clk_out);
     zg::Port::connectToWithResult(gate->getPort("halt"), &halt);
+    bindGeneratedBehaviours(this);
 }
 
 Component__SwitchedClockControl::~Component__SwitchedClockControl() = default;
@@ -91,26 +98,7 @@ Component__SwitchedClockControl::~Component__SwitchedClockControl() = default;
 void Component__SwitchedClockControl::configure(zg::Params const& params)
 {
     children_.configure(params);
-    createDebugView<Component__SwitchedClockControl_VOKA>(this);
-}
-
-void SwitchedClockControl_ComponentFactoryClass::dereference()
-{
-    delete this;
-}
-
-zg::ComponentBase* SwitchedClockControl_ComponentFactoryClass::instantiate(std::string const& instanceName,
-                                                                           zg::SimulationContext* context,
-                                                                           zg::Params const& params)
-{
-    return new Component__SwitchedClockControl(instanceName, context, params);
-}
-
-void SwitchedClockControl_ComponentFactoryClass::describe()
-{
-    CompositionChildren::publishChildren(*this, switched_clock_control_detail::kChildren,
-                                         sizeof switched_clock_control_detail::kChildren /
-                                             sizeof switched_clock_control_detail::kChildren[0]);
+    configureGeneratedView(this, kType);
 }
 
 }  // namespace Meridan_NMS

@@ -1,8 +1,8 @@
 #ifndef FRAMEWORK_SCHEDULER_COMPONENTS_SWITCHEDCLOCKCONTROL_H
 #define FRAMEWORK_SCHEDULER_COMPONENTS_SWITCHEDCLOCKCONTROL_H
 
-#include "Framework/components/generated/ComponentFactoryBase.h"
 #include "Framework/components/generated/CompositionChildren.h"
+#include "Framework/components/generated/GeneratedComponent.h"
 #include "Framework/components/ports/GeneratedPorts.h"
 #include "Framework/components/runtime/FennickComponent.h"
 
@@ -19,6 +19,8 @@ namespace Meridan_NMS {
 class Component__SwitchedClockControl : public FennickComponent
 {
 public:
+    static GeneratedTypeDescription const kType;
+
     Component__SwitchedClockControl(std::string const& instancePath, zg::SimulationContext* context,
                                     zg::Params const& params);
     ~Component__SwitchedClockControl() override;
@@ -41,17 +43,10 @@ private:
 
 /// Makes switched clock controls; describes the type (no parameters of its
 /// own), then its children: the two dividers without "mul" and "div", the
-/// selector and the gate. Created with new, released with dereference.
-class SwitchedClockControl_ComponentFactoryClass : public ComponentFactoryBase
-{
-public:
-    void dereference() override;
-    zg::ComponentBase* instantiate(std::string const& instanceName, zg::SimulationContext* context,
-                                   zg::Params const& params) override;
-
-protected:
-    void describe() override;
-};
+/// selector and the gate.
+class SwitchedClockControl_ComponentFactoryClass final
+    : public GeneratedComponentFactory<Component__SwitchedClockControl>
+{};
 
 }  // namespace Meridan_NMS
 
