@@ -85,6 +85,8 @@ void CompositionChildren::bindLifecycle()
     bindUnlessBound<&CompositionChildren::terminate>(port.terminate, this);
     bindUnlessBound<&CompositionChildren::populateVOKAMap>(port.populateVOKAMap, this);
     bindUnlessBound<&CompositionChildren::step>(port.step, this);
+    bindUnlessBound<&CompositionChildren::loadApplicationFileFromDebugger>(composition_.debugPort().LoadApplicationFile,
+                                                                           this);
 }
 
 void CompositionChildren::configure(zg::Params const& params)
@@ -114,6 +116,12 @@ void CompositionChildren::loadApplicationFile(std::string const& fileName)
     for (Child& child : children_)
         if (!child.port->loadApplicationFile.isUnbound())
             child.port->loadApplicationFile(fileName);
+}
+
+void CompositionChildren::loadApplicationFileFromDebugger(std::string const& fileName)
+{
+    loadApplicationFile(fileName);
+    FennickComponent::defaultLoadApplicationFile(&composition_, fileName);
 }
 
 void CompositionChildren::disconnect()

@@ -86,7 +86,9 @@ public:
 
     /// Binds init, interconnect, reset, loadApplicationFile, disconnect,
     /// terminate, populateVOKAMap and step below to the composition's
-    /// "$control", each where the composition bound nothing of its own.
+    /// "$control", and loadApplicationFileFromDebugger to its debug port's
+    /// LoadApplicationFile, each where the composition bound nothing of its
+    /// own.
     void bindLifecycle();
 
     /// configure on each child with the composition's entries for it.
@@ -95,6 +97,10 @@ public:
     void init();
     void interconnect();
     void loadApplicationFile(std::string const& fileName);
+    /// A file loaded through the debug view: loadApplicationFile on each
+    /// child, then the file recorded with an empty command line
+    /// (FennickComponent::defaultLoadApplicationFile).
+    void loadApplicationFileFromDebugger(std::string const& fileName);
     void disconnect();
     void step();
     /// The first steps of FennickComponent::defaultReset, then reset on each
