@@ -109,6 +109,22 @@ bool FrequencyMultiplier::setRatio(std::uint64_t mul, std::uint64_t div)
     return true;
 }
 
+void FrequencyMultiplier::holdNotifications()
+{
+    held_ = true;
+    heldOutput_ = outputFrequency_;
+    heldValid_ = valid_;
+}
+
+void FrequencyMultiplier::releaseNotifications()
+{
+    if (!held_)
+        return;
+    held_ = false;
+    if (frequency_multiplier_detail::differs(outputFrequency_, heldOutput_) || valid_ != heldValid_)
+        notifyObservers();
+}
+
 void FrequencyMultiplier::reevaluate()
 {
     double const oldOutput = outputFrequency_;
@@ -124,7 +140,7 @@ void FrequencyMultiplier::reevaluate()
     }
     inputFrequency_ = input;
     outputFrequency_ = frequency_multiplier_detail::scale(input, mul_, div_);
-    if (frequency_multiplier_detail::differs(outputFrequency_, oldOutput) || valid_ != oldValid)
+    if (!held_ && (frequency_multiplier_detail::differs(outputFrequency_, oldOutput) || valid_ != oldValid))
         notifyObservers();
     emitFrequencyEvent();
 }

@@ -53,6 +53,14 @@ public:
     /// as setRatio(mul / div).
     bool setRatio(std::uint64_t mul, std::uint64_t div);
 
+    /// Holds back the observers' notifications until releaseNotifications,
+    /// for an owner that changes the ratio in several steps: the observers
+    /// then hear once, when the output or its validity differs from what it
+    /// was at the hold, and not at all when the steps cancel out. Holds do
+    /// not nest.
+    void holdNotifications();
+    void releaseNotifications();
+
     /// Where "frequency" events go; null for none. Not owned.
     void setTraceSources(clock_trace_sources_t* sources) { traceSources_ = sources; }
     /// Emits a "frequency" event with the current state when there are trace
@@ -75,6 +83,9 @@ private:
     clock_trace_sources_t* traceSources_ = nullptr;
     double inputFrequency_ = 0.0;
     bool valid_ = false;
+    bool held_ = false;
+    double heldOutput_ = 0.0;
+    bool heldValid_ = false;
 };
 
 }  // namespace zg

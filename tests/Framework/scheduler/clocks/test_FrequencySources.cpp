@@ -266,6 +266,44 @@ TEST(FrequencyMultiplier, IntegerRatioOfIntegerRatesIsExact)
     }
 }
 
+// An owner that changes the ratio in steps: the observers hear of the result
+// once, or not at all when the steps cancel out.
+TEST(FrequencyMultiplier, HeldNotificationsComeOnceAtRelease)
+{
+    struct Case
+    {
+        char const* what;
+        std::vector<std::uint64_t> multipliers;
+        std::size_t notifications;
+    };
+    Case const cases[] = {
+        {"no step", {}, 0},
+        {"one step", {3}, 1},
+        {"two steps", {1, 3}, 1},
+        {"steps that cancel out", {5, 2}, 0},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> log;
+        LoggingObserver observer("o", log);
+        SettableSource parent;
+        parent.hertz = 10.0;
+        zg::FrequencyMultiplier multiplier("m");
+        multiplier.setParent(&parent);
+        multiplier.setRatio(2, 1);
+        multiplier.addObserver(&observer);
+        multiplier.holdNotifications();
+        for (std::uint64_t mul : c.multipliers)
+            multiplier.setRatio(mul, 1);
+        EXPECT_TRUE(log.empty());
+        multiplier.releaseNotifications();
+        EXPECT_EQ(c.notifications, log.size());
+        multiplier.setRatio(7, 1);
+        EXPECT_EQ(c.notifications + 1, log.size()) << "released: the next change is heard at once";
+        multiplier.removeObserver(&observer);
+    }
+}
+
 TEST(FrequencyMultiplier, NotifiesOnlyWhenOutputOrValidityChanges)
 {
     std::vector<std::string> log;
