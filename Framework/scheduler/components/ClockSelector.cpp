@@ -176,14 +176,19 @@ void Component__ClockSelector::selectBySignal(zg::Signal::State state)
     if (diagnostics > 0)
         std::printf(msg::kSelectorSelState, zg::instancePathBelowRoot(this).c_str(),
                     state == zg::Signal::Set ? msg::kStateSet : msg::kStateClear);
+    // Input 1 is selected in two steps (through input 0); the consumers hear
+    // only of the result.
+    zg::FrequencyMultiplier& output = *outputDivider().getClock();
+    output.holdNotifications();
     rate_.set(1, 1);
-    if (state == zg::Signal::Set)
-        return;
-    // No test for a stopped input here: input 1 at 0 Hz gives a 0 Hz output,
-    // input 0 at 0 Hz a divisor of 0, which the divider reports.
-    std::uint64_t const input0 = sourceRate(0);
-    std::uint64_t const input1 = sourceRate(1);
-    rate_.set(clock_selector_detail::low32(input1), clock_selector_detail::low32(input0));
+    if (state != zg::Signal::Set) {
+        // No test for a stopped input here: input 1 at 0 Hz gives a 0 Hz
+        // output, input 0 at 0 Hz a divisor of 0, which the divider reports.
+        std::uint64_t const input0 = sourceRate(0);
+        std::uint64_t const input1 = sourceRate(1);
+        rate_.set(clock_selector_detail::low32(input1), clock_selector_detail::low32(input0));
+    }
+    output.releaseNotifications();
 }
 
 void Component__ClockSelector::selectByNumber(std::uint32_t number)

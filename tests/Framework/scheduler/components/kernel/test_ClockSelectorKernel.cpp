@@ -56,6 +56,8 @@ struct Case
     std::string printed;
     /// The ratios that the selection steps set on the output divider.
     Rates rateEvents;
+    /// Clock changes that reach the consumer during the steps.
+    int changes;
 };
 
 void PrintTo(Case const& c, std::ostream* out)
@@ -91,6 +93,7 @@ TEST_P(ClockSelectorKernel, SelectsTheRateOfTheInput)
         if (input != nullptr)
             input->drive();
     rig.start();
+    output.changes = 0;
 
     harness.run(sc_core::sc_time::from_value(kOneMs));
     testing::internal::CaptureStdout();
@@ -119,6 +122,7 @@ TEST_P(ClockSelectorKernel, SelectsTheRateOfTheInput)
     EXPECT_NEAR(c.outputHertz / 1000, static_cast<double>(output.port.currentTicks() - ticksAtSelection), 1.0);
     EXPECT_EQ(c.printed, printed);
     EXPECT_EQ(c.rateEvents, rates.events);
+    EXPECT_EQ(c.changes, output.changes);
 }
 
 using Inputs = std::vector<std::pair<std::uint32_t, double>>;
@@ -128,8 +132,8 @@ Inputs const kTwoInputs{{0, 10e6}, {1, 20e6}};
 INSTANTIATE_TEST_SUITE_P(
     Cases, ClockSelectorKernel,
     testing::Values(
-        Case{"InputZeroBeforeAnySelection", {}, kInputs, {}, 10e6, "", {}},
-        Case{"NumberThree", {}, kInputs, {number(3)}, 32768.0, "", {{32768, 10000000}}},
+        Case{"InputZeroBeforeAnySelection", {}, kInputs, {}, 10e6, "", {}, 0},
+        Case{"NumberThree", {}, kInputs, {number(3)}, 32768.0, "", {{32768, 10000000}}, 1},
         Case{"NumberSevenWithDiagnostics",
              {{"diagnostics", "1"}},
              kInputs,
@@ -137,7 +141,8 @@ INSTANTIATE_TEST_SUITE_P(
              25e6,
              "sel::clk_sel_num is 3\nsel::clk_sel_num selected a clock rate of 32768Hz\n"
              "sel::clk_sel_num is 7\nsel::clk_sel_num selected a clock rate of 25000000Hz\n",
-             {{32768, 10000000}, {25000000, 10000000}}},
+             {{32768, 10000000}, {25000000, 10000000}},
+             2},
         // The ratio is fixed at selection: input 0 scales the output, the
         // selected input no longer matters.
         Case{"FollowsInputZeroNotTheSelectedInput",
@@ -146,14 +151,16 @@ INSTANTIATE_TEST_SUITE_P(
              {number(3), rate(0, 20e6), rate(3, 1000.0)},
              65536.0,
              "",
-             {{32768, 10000000}}},
+             {{32768, 10000000}},
+             2},
         Case{"UnknownSourceElevenLeavesTheOutput",
              {},
              kInputs,
              {number(3), number(11)},
              32768.0,
              "Error: sel:  unknown source 11 selected\n",
-             {{32768, 10000000}}},
+             {{32768, 10000000}},
+             1},
         Case{"UnknownSourceWithDiagnostics",
              {{"diagnostics", "1"}},
              kInputs,
@@ -161,7 +168,8 @@ INSTANTIATE_TEST_SUITE_P(
              10e6,
              "sel::clk_sel_num is 11\nError: sel:  unknown source 11 selected\n"
              "sel::clk_sel_num selected a clock rate of 0Hz\n",
-             {}},
+             {},
+             0},
         // Printed unsigned in the diagnostic line, signed in the error.
         Case{"AllOnesIsRefusedAndPrintedSigned",
              {{"diagnostics", "1"}},
@@ -170,27 +178,47 @@ INSTANTIATE_TEST_SUITE_P(
              10e6,
              "sel::clk_sel_num is 4294967295\nError: sel:  unknown source -1 selected\n"
              "sel::clk_sel_num selected a clock rate of 0Hz\n",
-             {}},
+             {},
+             0},
         Case{"StoppedInputKeepsTheSelection",
              {},
              {{0, 10e6}, {3, 32768.0}, {5, 0.0}},
              {number(3), number(5)},
              32768.0,
              "",
-             {{32768, 10000000}}},
-        Case{"UndrivenInputKeepsTheSelection", {}, kInputs, {number(3), number(9)}, 32768.0, "", {{32768, 10000000}}},
-        Case{"ClearSelectsInputOne", {}, kTwoInputs, {kClear}, 20e6, "", {{1, 1}, {20000000, 10000000}}},
+             {{32768, 10000000}},
+             1},
+        Case{
+            "UndrivenInputKeepsTheSelection", {}, kInputs, {number(3), number(9)}, 32768.0, "", {{32768, 10000000}}, 1},
+        Case{"ClearSelectsInputOne", {}, kTwoInputs, {kClear}, 20e6, "", {{1, 1}, {20000000, 10000000}}, 1},
+        // The second Clear selects input 1 through input 0: the consumer
+        // hears of neither step.
+        Case{"RepeatedClearReachesTheConsumerOnce",
+             {},
+             kTwoInputs,
+             {kClear, kClear},
+             20e6,
+             "",
+             {{1, 1}, {20000000, 10000000}, {1, 1}, {20000000, 10000000}},
+             1},
         Case{"SetSelectsInputZero",
              {{"diagnostics", "1"}},
              kTwoInputs,
              {kClear, kSet},
              10e6,
              "sel::clk_sel Clear\nsel::clk_sel Set\n",
-             {{1, 1}, {20000000, 10000000}, {1, 1}}},
+             {{1, 1}, {20000000, 10000000}, {1, 1}},
+             2},
         // No stopped-input test on this path: the output stops.
-        Case{"ClearWithInputOneStopped", {}, {{0, 10e6}, {1, 0.0}}, {kClear}, 0.0, "", {{1, 1}, {0, 10000000}}},
-        Case{
-            "FractionalRateIsTruncated", {}, {{0, 10e6}, {3, 32768.75}}, {number(3)}, 32768.0, "", {{32768, 10000000}}},
+        Case{"ClearWithInputOneStopped", {}, {{0, 10e6}, {1, 0.0}}, {kClear}, 0.0, "", {{1, 1}, {0, 10000000}}, 1},
+        Case{"FractionalRateIsTruncated",
+             {},
+             {{0, 10e6}, {3, 32768.75}},
+             {number(3)},
+             32768.0,
+             "",
+             {{32768, 10000000}},
+             1},
         // Only the low 32 bits of 5 GHz reach the divider.
         Case{"FiveGigahertzAsItsLow32Bits",
              {},
@@ -198,7 +226,8 @@ INSTANTIATE_TEST_SUITE_P(
              {number(2)},
              705032704.0,
              "",
-             {{705032704, 10000000}}},
+             {{705032704, 10000000}},
+             1},
         // The selector forces 1:1 on every divider, whatever it was given.
         Case{"DividerRatioParametersAreOverridden",
              {{"clkdiv4.mul", "5"}, {"clkdivider.div", "2"}},
@@ -206,14 +235,16 @@ INSTANTIATE_TEST_SUITE_P(
              {number(4)},
              1e6,
              "",
-             {{1000000, 10000000}}},
+             {{1000000, 10000000}},
+             1},
         Case{"DiagnosticsNineIsClampedAndPrints",
              {{"diagnostics", "9"}},
              kInputs,
              {number(3)},
              32768.0,
              "sel::clk_sel_num is 3\nsel::clk_sel_num selected a clock rate of 32768Hz\n",
-             {{32768, 10000000}}}),
+             {{32768, 10000000}},
+             1}),
     [](testing::TestParamInfo<Case> const& info) { return std::string(info.param.name); });
 
 }  // namespace test_clock_selector_kernel
