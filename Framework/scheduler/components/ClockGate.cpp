@@ -33,7 +33,7 @@ FennickComponent::PropertyEntry const kProperties[] = {
 
 char const* stateName(zg::Signal::State state)
 {
-    return state == zg::Signal::Set ? zg::msg::clock_components::kStateSet : zg::msg::clock_components::kStateClear;
+    return state == zg::Signal::Set ? zg::msg::scheduler_components::kStateSet : zg::msg::scheduler_components::kStateClear;
 }
 
 }  // namespace clock_gate_detail
@@ -93,7 +93,7 @@ void Component__ClockGate::configure(zg::Params const& params)
 
 void Component__ClockGate::setEnable(zg::Signal::State state)
 {
-    namespace msg = zg::msg::clock_components;
+    namespace msg = zg::msg::scheduler_components;
     std::string const path = diagnostics > 0 ? zg::instancePathBelowRoot(this) : std::string();
     if (diagnostics > 0)
         std::printf(msg::kGateEnableState, path.c_str(), clock_gate_detail::stateName(state));

@@ -172,7 +172,7 @@ std::uint64_t Component__ClockSelector::sourceRate(std::uint32_t k)
 
 void Component__ClockSelector::selectBySignal(zg::Signal::State state)
 {
-    namespace msg = zg::msg::clock_components;
+    namespace msg = zg::msg::scheduler_components;
     if (diagnostics > 0)
         std::printf(msg::kSelectorSelState, zg::instancePathBelowRoot(this).c_str(),
                     state == zg::Signal::Set ? msg::kStateSet : msg::kStateClear);
@@ -193,7 +193,7 @@ void Component__ClockSelector::selectBySignal(zg::Signal::State state)
 
 void Component__ClockSelector::selectByNumber(std::uint32_t number)
 {
-    namespace msg = zg::msg::clock_components;
+    namespace msg = zg::msg::scheduler_components;
     std::string const path = zg::instancePathBelowRoot(this);
     if (diagnostics > 0)
         std::printf(msg::kSelectorSelNum, path.c_str(), number);

@@ -6,7 +6,14 @@
 
 namespace zg {
 namespace msg {
-namespace clock_components {
+namespace scheduler_components {
+
+// --- counterprobe ---
+
+/// The frequency probe's report, in pieces around the probe's instance path
+/// below the top component and the frequency in megahertz.
+constexpr char const kFrequencyReportMiddle[] = ": frequency = ";
+constexpr char const kFrequencyReportEnd[] = "MHz\n";
 
 // --- clockselect ---
 
@@ -32,7 +39,7 @@ constexpr char const kSelectorSelectedRate[] = "%s::clk_sel_num selected a clock
 /// colon).
 constexpr char const kSelectorUnknownSource[] = "Error: %s:  unknown source %d selected\n";
 
-}  // namespace clock_components
+}  // namespace scheduler_components
 }  // namespace msg
 }  // namespace zg
 
