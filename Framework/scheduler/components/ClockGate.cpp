@@ -33,7 +33,8 @@ FennickComponent::PropertyEntry const kProperties[] = {
 
 char const* stateName(zg::Signal::State state)
 {
-    return state == zg::Signal::Set ? zg::msg::scheduler_components::kStateSet : zg::msg::scheduler_components::kStateClear;
+    return state == zg::Signal::Set ? zg::msg::scheduler_components::kStateSet
+                                    : zg::msg::scheduler_components::kStateClear;
 }
 
 }  // namespace clock_gate_detail
