@@ -65,7 +65,7 @@ void ClockDivider::setRate(std::uint64_t mul, std::uint64_t div)
     }
     if (traceSources_ != nullptr)
         traceSources_->emitRate(mul, div);
-    clock_->setRatio(static_cast<double>(mul) / static_cast<double>(div));
+    clock_->setRatio(mul, div);
 }
 
 void ClockDivider::setInputClock(v1_scheduler::FrequencySource* source)

@@ -14,6 +14,22 @@ bool differs(double a, double b)
     return std::isnan(a) || std::isnan(b) || a != b;
 }
 
+/// input * mul / div with one rounding where the operands allow it: the
+/// product's rounding error and the quotient's remainder are carried exactly
+/// (fma) into a last correction step.
+double scale(double input, double mul, double div)
+{
+    if (div == 1.0)
+        return input * mul;
+    double const product = input * mul;
+    double const productError = std::fma(input, mul, -product);
+    double const quotient = product / div;
+    if (!std::isfinite(quotient) || !std::isfinite(productError))
+        return quotient;
+    double const remainder = std::fma(-quotient, div, product);
+    return quotient + (remainder + productError) / div;
+}
+
 }  // namespace frequency_multiplier_detail
 
 FrequencyMultiplier::FrequencyMultiplier(std::string name) : name_(std::move(name)) {}
@@ -75,8 +91,38 @@ bool FrequencyMultiplier::setRatio(double ratio)
     if (!frequency_multiplier_detail::differs(ratio, ratio_))
         return false;
     ratio_ = ratio;
+    mul_ = ratio;
+    div_ = 1.0;
     reevaluate();
     return true;
+}
+
+bool FrequencyMultiplier::setRatio(std::uint64_t mul, std::uint64_t div)
+{
+    double const ratio = static_cast<double>(mul) / static_cast<double>(div);
+    if (!frequency_multiplier_detail::differs(ratio, ratio_))
+        return false;
+    ratio_ = ratio;
+    mul_ = static_cast<double>(mul);
+    div_ = static_cast<double>(div);
+    reevaluate();
+    return true;
+}
+
+void FrequencyMultiplier::holdNotifications()
+{
+    held_ = true;
+    heldOutput_ = outputFrequency_;
+    heldValid_ = valid_;
+}
+
+void FrequencyMultiplier::releaseNotifications()
+{
+    if (!held_)
+        return;
+    held_ = false;
+    if (frequency_multiplier_detail::differs(outputFrequency_, heldOutput_) || valid_ != heldValid_)
+        notifyObservers();
 }
 
 void FrequencyMultiplier::reevaluate()
@@ -93,8 +139,8 @@ void FrequencyMultiplier::reevaluate()
             valid_ = true;
     }
     inputFrequency_ = input;
-    outputFrequency_ = input * ratio_;
-    if (frequency_multiplier_detail::differs(outputFrequency_, oldOutput) || valid_ != oldValid)
+    outputFrequency_ = frequency_multiplier_detail::scale(input, mul_, div_);
+    if (!held_ && (frequency_multiplier_detail::differs(outputFrequency_, oldOutput) || valid_ != oldValid))
         notifyObservers();
     emitFrequencyEvent();
 }

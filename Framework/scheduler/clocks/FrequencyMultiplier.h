@@ -3,6 +3,7 @@
 
 #include "Framework/scheduler/clocks/FrequencySourceWithObservers.h"
 
+#include <cstdint>
 #include <string>
 
 class clock_trace_sources_t;
@@ -45,6 +46,20 @@ public:
     /// Stores the ratio and re-evaluates when it differs from the current one
     /// (or either is not a number); true when it did.
     bool setRatio(double ratio);
+    /// The ratio mul / div (div not 0), applied as input * mul / div rounded
+    /// once, so that an integer input times mul / div gives the exact
+    /// integer whenever there is one (an input of 10 MHz at 32768 / 10000000
+    /// gives 32768 Hz, where the pre-divided ratio is an ulp off). Otherwise
+    /// as setRatio(mul / div).
+    bool setRatio(std::uint64_t mul, std::uint64_t div);
+
+    /// Holds back the observers' notifications until releaseNotifications,
+    /// for an owner that changes the ratio in several steps: the observers
+    /// then hear once, when the output or its validity differs from what it
+    /// was at the hold, and not at all when the steps cancel out. Holds do
+    /// not nest.
+    void holdNotifications();
+    void releaseNotifications();
 
     /// Where "frequency" events go; null for none. Not owned.
     void setTraceSources(clock_trace_sources_t* sources) { traceSources_ = sources; }
@@ -62,9 +77,15 @@ private:
     v1_scheduler::FrequencySource* parent_ = nullptr;
     double outputFrequency_ = 0.0;
     double ratio_ = 1.0;
+    // The ratio as the pair it was given in; div_ is 1 for a plain ratio.
+    double mul_ = 1.0;
+    double div_ = 1.0;
     clock_trace_sources_t* traceSources_ = nullptr;
     double inputFrequency_ = 0.0;
     bool valid_ = false;
+    bool held_ = false;
+    double heldOutput_ = 0.0;
+    bool heldValid_ = false;
 };
 
 }  // namespace zg

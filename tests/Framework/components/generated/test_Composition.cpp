@@ -70,8 +70,11 @@ public:
         controlPort().init.bindMember<&TestLeaf::init>(this);
         controlPort().reset.bindMember<&TestLeaf::reset>(this);
         controlPort().terminate.bindMember<&TestLeaf::terminate>(this);
+        controlPort().loadApplicationFile.bindMember<&TestLeaf::loadApplicationFile>(this);
         bindDefaultBehaviours();
     }
+
+    void loadApplicationFile(std::string const& fileName) { record("load " + getName() + " " + fileName); }
 
     void configure(zg::Params const& params)
     {
@@ -389,6 +392,17 @@ TEST_F(CompositionTest, PopulateVOKAMapCollectsEveryViewUnderItsPathThroughTheFi
     EXPECT_EQ(again.size(), 5u);
     EXPECT_EQ(again["top.c"], seenOfC) << "the own map is filled once";
     wrapper_.terminate();
+}
+
+// A file loaded through the composition's debug view reaches every child,
+// nested ones through their composition, and is recorded with the
+// composition.
+TEST_F(CompositionTest, ADebuggerLoadReachesEveryChildAndIsRecorded)
+{
+    events().clear();
+    top_->debugPort().LoadApplicationFile("app.axf");
+    EXPECT_EQ(events(), (std::vector<std::string>{"load b app.axf", "load c app.axf", "load d app.axf"}));
+    EXPECT_EQ(top_->applications(), (FennickComponent::ApplicationMap{{"app.axf", ""}}));
 }
 
 }  // namespace test_composition

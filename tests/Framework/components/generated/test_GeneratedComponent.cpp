@@ -17,16 +17,12 @@ public:
     Leaf(std::string const& name, zg::SimulationContext* context, zg::Params const& params)
         : FennickComponent(name.c_str(), context, params, kType.properties)
     {
-        controlPort().loadApplicationFile.bindMember<&Leaf::load>(this);
         Meridan_NMS::publishPorts(*this, {{"clk_in", &clk_in}, {"clk_in", &indexed, 3}, {"halt", &halt}});
         Meridan_NMS::bindGeneratedBehaviours(this);
     }
     ~Leaf() override { delete getDebugView(); }
 
-    void load(std::string const& file) { loaded.push_back(file); }
-
     std::uint32_t diagnostics = 7;
-    std::vector<std::string> loaded;
     Meridan_NMS::ClockSignal_63 clk_in;
     Meridan_NMS::ClockSignal_63 indexed;
     Meridan_NMS::Signal_63 halt;
@@ -242,22 +238,6 @@ TEST(GeneratedCompositionTest, ChildrenAreBuiltFromTheRowsOfTheType)
     EXPECT_EQ(gate->getHierarchicalName(), "top.gate");
     EXPECT_EQ(gate->diagnostics, 1u);
     delete holder;
-}
-
-// What the debugger loads into a composition reaches its children and is
-// recorded by the composition itself.
-TEST(GeneratedCompositionTest, AFileLoadedThroughTheDebugPortReachesTheChildren)
-{
-    Holder holder("top", nullptr, zg::Params());
-    zg::VOKAProtocol debugger;
-    zg::Port::connectToWithResult(&debugger, &holder.debugPort());
-    debugger.LoadApplicationFile("app.axf");
-    auto* gate = dynamic_cast<Leaf*>(holder.children().child(0));
-    ASSERT_NE(gate, nullptr);
-    EXPECT_EQ(gate->loaded, std::vector<std::string>{"app.axf"});
-    FennickComponent::ApplicationMap recorded;
-    debugger.GetApplicationsAndCommandLineParams(recorded);
-    EXPECT_EQ(recorded, (FennickComponent::ApplicationMap{{"app.axf", ""}}));
 }
 
 }  // namespace test_generated_component

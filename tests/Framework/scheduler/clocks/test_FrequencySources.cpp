@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -228,6 +229,78 @@ TEST(FrequencyMultiplier, OutputFollowsTheParent)
         EXPECT_DOUBLE_EQ(c.frequency, multiplier.getFrequency());
         EXPECT_DOUBLE_EQ(c.validFrequency, multiplier.getValidFrequency());
         EXPECT_STREQ(c.path, multiplier.getClockPath());
+    }
+}
+
+// A clock selected by the ratio (its rate) / (the input's rate) must come out
+// at exactly its rate: multiplying by the pre-divided ratio is an ulp off for
+// these, as for about one pair of integer rates in ten.
+TEST(FrequencyMultiplier, IntegerRatioOfIntegerRatesIsExact)
+{
+    struct Case
+    {
+        double input;
+        std::uint64_t mul;
+        std::uint64_t div;
+        double expected;
+    };
+    Case const cases[] = {
+        {49.0, 1, 49, 1.0},
+        {53319252.0, 58086012, 53319252, 58086012.0},
+        {94393106.0, 59779857, 94393106, 59779857.0},
+        {5105718.0, 2997023, 5105718, 2997023.0},
+        // The product does not fit 53 bits.
+        {999999937.0, 999999929, 999999937, 999999929.0},
+        // Input 0 doubled after the selection: the output doubles exactly.
+        {2 * 5105718.0, 2997023, 5105718, 2 * 2997023.0},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(std::to_string(c.input) + " * " + std::to_string(c.mul) + " / " + std::to_string(c.div));
+        SettableSource parent;
+        parent.hertz = c.input;
+        zg::FrequencyMultiplier multiplier("m");
+        multiplier.setParent(&parent);
+        EXPECT_TRUE(multiplier.setRatio(c.mul, c.div));
+        EXPECT_EQ(c.expected, multiplier.getFrequency());
+        EXPECT_FALSE(multiplier.setRatio(c.mul, c.div));
+    }
+}
+
+// An owner that changes the ratio in steps: the observers hear of the result
+// once, or not at all when the steps cancel out.
+TEST(FrequencyMultiplier, HeldNotificationsComeOnceAtRelease)
+{
+    struct Case
+    {
+        char const* what;
+        std::vector<std::uint64_t> multipliers;
+        std::size_t notifications;
+    };
+    Case const cases[] = {
+        {"no step", {}, 0},
+        {"one step", {3}, 1},
+        {"two steps", {1, 3}, 1},
+        {"steps that cancel out", {5, 2}, 0},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> log;
+        LoggingObserver observer("o", log);
+        SettableSource parent;
+        parent.hertz = 10.0;
+        zg::FrequencyMultiplier multiplier("m");
+        multiplier.setParent(&parent);
+        multiplier.setRatio(2, 1);
+        multiplier.addObserver(&observer);
+        multiplier.holdNotifications();
+        for (std::uint64_t mul : c.multipliers)
+            multiplier.setRatio(mul, 1);
+        EXPECT_TRUE(log.empty());
+        multiplier.releaseNotifications();
+        EXPECT_EQ(c.notifications, log.size());
+        multiplier.setRatio(7, 1);
+        EXPECT_EQ(c.notifications + 1, log.size()) << "released: the next change is heard at once";
+        multiplier.removeObserver(&observer);
     }
 }
 
