@@ -452,6 +452,21 @@ bool CPIPerClassParser::GetStringListAttribute(std::string const& text, std::str
     return false;
 }
 
+bool CPIPerClassParser::GetMaskAndValue(std::string const& attributes, unsigned lineNumber, uint32_t& mask,
+                                        uint32_t& value)
+{
+    std::size_t end = 0;
+    if (!GetIntAttribute(attributes, "Mask", 0, mask, end)) {
+        ReportError(lineNumber, msg::kMissingMask);
+        return false;
+    }
+    if (!GetIntAttribute(attributes, "Value", 0, value, end)) {
+        ReportError(lineNumber, msg::kMissingValue);
+        return false;
+    }
+    return true;
+}
+
 bool CPIPerClassParser::ParseDefineClass(std::string const& line, std::size_t keywordEnd, unsigned lineNumber)
 {
     std::string name;
@@ -462,15 +477,8 @@ bool CPIPerClassParser::ParseDefineClass(std::string const& line, std::size_t ke
     int const count = CountAttributes(attributes, lineNumber);
     uint32_t mask = 0;
     uint32_t value = 0;
-    std::size_t end = 0;
-    if (!GetIntAttribute(attributes, "Mask", 0, mask, end)) {
-        ReportError(lineNumber, msg::kMissingMask);
+    if (!GetMaskAndValue(attributes, lineNumber, mask, value))
         return false;
-    }
-    if (!GetIntAttribute(attributes, "Value", 0, value, end)) {
-        ReportError(lineNumber, msg::kMissingValue);
-        return false;
-    }
     std::string iset;
     if (!GetStringAttribute(attributes, "ISet", iset)) {
         ReportError(lineNumber, msg::kMissingISet);
@@ -566,15 +574,8 @@ bool CPIPerClassParser::ParseDefineMixIn(std::string const& line, std::size_t ke
     }
     uint32_t mask = 0;
     uint32_t value = 0;
-    std::size_t end = 0;
-    if (!GetIntAttribute(attributes, "Mask", 0, mask, end)) {
-        ReportError(lineNumber, msg::kMissingMask);
+    if (!GetMaskAndValue(attributes, lineNumber, mask, value))
         return false;
-    }
-    if (!GetIntAttribute(attributes, "Value", 0, value, end)) {
-        ReportError(lineNumber, msg::kMissingValue);
-        return false;
-    }
     return definitions.AddMixIn(name, mask, value, suffix);
 }
 

@@ -96,6 +96,9 @@ private:
     /// npos when there is none. begin receives its first character.
     static std::size_t GetValueEnd(std::string const& text, std::size_t pos, std::size_t& begin);
     static bool GetStringAttribute(std::string const& text, std::string const& name, std::string& value);
+    /// The Mask and Value attributes of a class or mix-in; reports the first
+    /// one missing.
+    bool GetMaskAndValue(std::string const& attributes, unsigned lineNumber, uint32_t& mask, uint32_t& value);
     /// end receives the position after the value token.
     static bool GetIntAttribute(std::string const& text, std::string const& name, std::size_t start, uint32_t& value,
                                 std::size_t& end);
