@@ -12,10 +12,15 @@
 # compiled in unity batches (UNITY_BATCH sources to a compilation) and builds
 # only what its stage runs; the time of each stage is printed at the end.
 #
+# Once its stage has passed, each build directory but build/ is removed, so that
+# the run never holds more than two of them on disk; a failing stage keeps its
+# directory (with the fuzzers' crash inputs) for a look.
+#
 # Environment: JOBS (parallel jobs, default: all cores), FUZZ_SECONDS (per fuzz
 # target, default 30), UNITY_BATCH (default 16; 1 compiles every source on its
 # own), SKIP_FORMAT=1 / SKIP_SANITIZE=1 / SKIP_TSAN=1 / SKIP_FUZZ=1 /
-# SKIP_TIDY=1 to leave a stage out.
+# SKIP_TIDY=1 to leave a stage out, KEEP_BUILDS=1 to keep every build
+# directory for the next run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -51,6 +56,14 @@ report_timings() {
 }
 trap report_timings EXIT
 
+# Called once a build directory's stage has passed.
+done_with() {
+  if [ "${KEEP_BUILDS:-0}" != 1 ]; then
+    rm -rf "$1"
+  fi
+}
+df -h . | awk 'NR == 2 { print "disk: " $4 " free of " $2 }'
+
 if [ "${SKIP_FORMAT:-0}" != 1 ]; then
   stage "format check (clang-format)"
   # Lists the files that differ; `clang-format-14 -i <file>` rewrites one.
@@ -78,6 +91,7 @@ if [ "${SKIP_SANITIZE:-0}" != 1 ]; then
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1 \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --test-dir build-sanitize -j "$jobs" --output-on-failure --timeout 600
+  done_with build-sanitize
 
   if [ -s build/kernel-tests.txt ]; then
     stage "SystemC kernel tests under the undefined-behaviour sanitizer"
@@ -86,6 +100,7 @@ if [ "${SKIP_SANITIZE:-0}" != 1 ]; then
     cmake --build build-ubsan -j "$jobs"
     UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
       ctest --test-dir build-ubsan -j "$jobs" --output-on-failure --timeout 600
+    done_with build-ubsan
   fi
 fi
 
@@ -98,6 +113,7 @@ if [ "${SKIP_TSAN:-0}" != 1 ]; then
   # Tests fork children (death tests, child processes) from threaded processes.
   TSAN_OPTIONS=halt_on_error=1:die_after_fork=0:second_deadlock_stack=1 \
     ctest --test-dir build-tsan -L threads -j "$jobs" --output-on-failure --timeout 600
+  done_with build-tsan
 fi
 
 if [ "${SKIP_FUZZ:-0}" != 1 ]; then
@@ -130,6 +146,7 @@ if [ "${SKIP_FUZZ:-0}" != 1 ]; then
   if compgen -G 'build-fuzz/*.failed' >/dev/null; then
     exit 1
   fi
+  done_with build-fuzz
 fi
 
 if [ "${SKIP_TIDY:-0}" != 1 ]; then

@@ -14,6 +14,7 @@
 #include "Framework/pv/masters/TransactionGeneratorFactory.h"
 
 #include "tests/Framework/pv/masters/GeneratorTestMemory.h"
+#include "tests/support/TempDir.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdint>
@@ -36,13 +37,9 @@ bool const zolvarConfigured = [] {
     char const* set = std::getenv("TOVARO_ZOLVAR");
     if (set != nullptr && *set != '\0')
         return true;
-    std::string const path = "/tmp/meridan_bench_zolvar_" + std::to_string(::getpid()) + ".cfg";
-    std::FILE* file = std::fopen(path.c_str(), "w");
-    if (file == nullptr)
-        return false;
-    std::fputs("+ 0 4000000\nM zolvar\n", file);
-    std::fclose(file);
-    ::setenv("TOVARO_ZOLVAR", path.c_str(), 1);
+    // Read when the cache is first made: the directory lives as long as the process.
+    static zg_test::TempDir const directory("bench_zolvar");
+    ::setenv("TOVARO_ZOLVAR", directory.write("zolvar.cfg", "+ 0 4000000\nM zolvar\n").c_str(), 1);
     return true;
 }();
 

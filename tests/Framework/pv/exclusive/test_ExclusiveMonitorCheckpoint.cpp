@@ -4,6 +4,7 @@
 
 #include "tests/Framework/pv/exclusive/ExclusiveMonitorRig.h"
 #include "tests/support/MemoryStreamInterface.h"
+#include "tests/support/TempDir.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -216,9 +217,9 @@ TEST_F(ExclusiveMonitorCheckpoint, ABadStreamIsRefusedAndChangesNothing)
 // we restore: the stream is plain JSON with the documented members.
 TEST_F(ExclusiveMonitorCheckpoint, PythonReadsTheSavedStreamAndWritesOneWeRestore)
 {
-    char dir[] = "/tmp/excl_checkpoint_XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    std::string const base = dir;
+    zg_test::TempDir const dir("excl_checkpoint");
+    ASSERT_FALSE(dir.path().empty());
+    std::string const& base = dir.path();
 
     Rig saved(monitors(2));
     saved.run({Op::Ldrex, 7, 0x1234, 1, kNS, 3});
@@ -258,7 +259,6 @@ TEST_F(ExclusiveMonitorCheckpoint, PythonReadsTheSavedStreamAndWritesOneWeRestor
     ASSERT_TRUE(restore(restored, fromPython));
     EXPECT_EQ(entries(restored.engine), Strings{"1:42@0x10000 ns=0 nse=1 log2=4"});
     EXPECT_EQ(restored.engine.nextEvictId(), 1u);
-    std::system(("rm -rf '" + base + "'").c_str());
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "Framework/pv/zolvar/CacheHandle.h"
 
 #include "EndToEnd.h"
+#include "tests/support/TempDir.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -21,10 +22,9 @@ class ZolvarOn : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        std::string const path = ::testing::TempDir() + "end_to_end_zolvar.cfg";
-        std::ofstream file(path);
-        file << "# slab 0 only\nT\n+ 0 4000000\nM top.cpu\n";
-        file.close();
+        // Read when the cache is first made: the directory lives as long as the process.
+        static zg_test::TempDir const directory("end_to_end_zolvar");
+        std::string const path = directory.write("zolvar.cfg", "# slab 0 only\nT\n+ 0 4000000\nM top.cpu\n");
         ::setenv("TOVARO_ZOLVAR", path.c_str(), 1);
     }
 };

@@ -16,6 +16,7 @@
 #include "Framework/pv/zolvar/BusMaster.h"
 
 #include "GeneratorTestMemory.h"
+#include "tests/support/TempDir.h"
 
 #include <array>
 #include <cstdint>
@@ -36,14 +37,11 @@ using pv_test::TestMemory;
 
 constexpr std::uint64_t kSlab1 = 0x4000000;
 
+// The configuration is read when the cache is first made, at any time of the
+// run: its directory lives as long as the process.
+zg_test::TempDir const configDir("generators_zolvar");
 bool const configured = [] {
-    std::string const path = "/tmp/meridan_generators_zolvar_" + std::to_string(::getpid()) + ".cfg";
-    std::FILE* file = std::fopen(path.c_str(), "w");
-    if (file == nullptr)
-        return false;
-    std::fputs("+ 0 4000000\n+ 4000000 4000000\nM zolvar\n", file);
-    std::fclose(file);
-    ::setenv("TOVARO_ZOLVAR", path.c_str(), 1);
+    ::setenv("TOVARO_ZOLVAR", configDir.write("zolvar.cfg", "+ 0 4000000\n+ 4000000 4000000\nM zolvar\n").c_str(), 1);
     return true;
 }();
 

@@ -6,6 +6,8 @@
 #include "Framework/pv/zolvar/DMIMaster.h"
 #include "Framework/pv/zolvar/Geometry.h"
 
+#include "tests/support/TempDir.h"
+
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
@@ -17,40 +19,7 @@
 
 namespace zolvartest {
 
-/// A fresh directory under TMPDIR, removed with what it holds.
-class TempDir
-{
-public:
-    TempDir()
-    {
-        char const* base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base != nullptr ? base : "/tmp") + "/zolvar.XXXXXX";
-        path_ = mkdtemp(&pattern[0]) != nullptr ? pattern : std::string();
-    }
-    ~TempDir()
-    {
-        if (!path_.empty())
-            std::system(("rm -rf '" + path_ + "'").c_str());
-    }
-    TempDir(TempDir const&) = delete;
-    TempDir& operator=(TempDir const&) = delete;
-
-    std::string const& path() const { return path_; }
-
-    /// Writes text (bytes as given) to name in this directory; returns the path.
-    std::string write(std::string const& name, std::string const& text) const
-    {
-        std::string const file = path_ + "/" + name;
-        if (std::FILE* out = std::fopen(file.c_str(), "wb")) {
-            std::fwrite(text.data(), 1, text.size(), out);
-            std::fclose(out);
-        }
-        return file;
-    }
-
-private:
-    std::string path_;
-};
+using zg_test::TempDir;
 
 /// Untouched anonymous memory standing in for a memory device's storage.
 class HostBlock

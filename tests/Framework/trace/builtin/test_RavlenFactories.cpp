@@ -14,6 +14,7 @@
 
 #include "tests/support/ChildProcess.h"
 #include "tests/support/FakeTraceSystem.h"
+#include "tests/support/TempDir.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -247,20 +248,8 @@ vexal::VOKAParameterValue_t text(uint32_t id, char const* value)
 class ScratchPath
 {
 public:
-    ScratchPath()
-    {
-        char pattern[] = "/tmp/ravlen_factories_XXXXXX";
-        if (mkdtemp(pattern) != nullptr)
-            directory = pattern;
-        path = directory + "/trace.txt";
-    }
-    ~ScratchPath()
-    {
-        std::remove(path.c_str());
-        rmdir(directory.c_str());
-    }
-    std::string directory;
-    std::string path;
+    zg_test::TempDir directory{"ravlen_factories"};
+    std::string path = directory.file("trace.txt");
 };
 
 struct InstanceCase

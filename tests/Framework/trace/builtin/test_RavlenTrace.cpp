@@ -3,6 +3,7 @@
 
 #include "tests/support/ChildProcess.h"
 #include "tests/support/FakeTraceSystem.h"
+#include "tests/support/TempDir.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -50,19 +51,12 @@ std::string readFile(std::string const& path)
     return text.str();
 }
 
+/// An empty file in a directory of its own.
 class TraceFile
 {
 public:
-    TraceFile()
-    {
-        char name[] = "/tmp/ravlen_test_XXXXXX";
-        int const fd = mkstemp(name);
-        if (fd >= 0)
-            close(fd);
-        path = name;
-    }
-    ~TraceFile() { std::remove(path.c_str()); }
-    std::string path;
+    zg_test::TempDir directory{"ravlen_test"};
+    std::string path = directory.write("trace.txt", "");
 };
 
 /// The system of the filter tests: two processors and a memory, each with an

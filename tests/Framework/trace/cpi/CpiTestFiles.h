@@ -9,6 +9,8 @@
 
 #include "Framework/trace/cpi/CPIPerClassParser.h"
 
+#include "tests/support/TempDir.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -24,27 +26,16 @@ namespace cpitest {
 class ScratchDir
 {
 public:
-    ScratchDir()
+    ScratchDir() : previous_(std::filesystem::current_path())
     {
-        char const* base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base != nullptr ? base : "/tmp") + "/cpi.XXXXXX";
-        if (mkdtemp(&pattern[0]) != nullptr)
-            path_ = pattern;
-        previous_ = std::filesystem::current_path();
-        if (!path_.empty())
-            std::filesystem::current_path(path_);
+        if (!dir_.path().empty())
+            std::filesystem::current_path(dir_.path());
     }
-    ~ScratchDir()
-    {
-        std::filesystem::current_path(previous_);
-        std::error_code ignored;
-        if (!path_.empty())
-            std::filesystem::remove_all(path_, ignored);
-    }
+    ~ScratchDir() { std::filesystem::current_path(previous_); }
     ScratchDir(ScratchDir const&) = delete;
     ScratchDir& operator=(ScratchDir const&) = delete;
 
-    std::string const& path() const { return path_; }
+    std::string const& path() const { return dir_.path(); }
 
     /// Writes the bytes to name (relative to the directory, which must exist).
     static void write(std::string const& name, std::string const& text)
@@ -58,7 +49,7 @@ public:
     }
 
 private:
-    std::string path_;
+    zg_test::TempDir dir_{"cpi"};
     std::filesystem::path previous_;
 };
 

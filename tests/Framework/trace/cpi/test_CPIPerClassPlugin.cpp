@@ -7,6 +7,8 @@
 #include "Framework/zg/interfaces/PlexonRegistry.h"
 #include "Framework/zg/interfaces/SimpleComponentRegistry.h"
 
+#include "tests/support/TempDir.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -114,30 +116,16 @@ Output captured(F&& body)
 class CpiPlugin : public testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/cpi_plugin_XXXXXX";
-        ASSERT_NE(nullptr, mkdtemp(pattern));
-        dir_ = pattern;
-    }
+    void SetUp() override { ASSERT_FALSE(dir_.path().empty()); }
     void TearDown() override
     {
         testing::internal::CaptureStdout();
         plugin_.reset();
         instance_.reset();
         testing::internal::GetCapturedStdout();
-        for (std::string const& file : files_)
-            std::remove(file.c_str());
-        rmdir(dir_.c_str());
     }
 
-    std::string write(std::string const& name, std::string const& text)
-    {
-        std::string const path = dir_ + "/" + name;
-        std::ofstream(path) << text;
-        files_.push_back(path);
-        return path;
-    }
+    std::string write(std::string const& name, std::string const& text) { return dir_.write(name, text); }
 
     /// Instantiates the plug-in through its factory as the plug-in manager
     /// does, with a cpi_file value when path is given; what construction
@@ -199,8 +187,7 @@ protected:
     std::unique_ptr<CPIPluginInterface> plugin_;
 
 private:
-    std::string dir_;
-    std::vector<std::string> files_;
+    zg_test::TempDir dir_{"cpi_plugin"};
 };
 
 TEST_F(CpiPlugin, ConstructionLogsHowTheFileLoaded)

@@ -8,6 +8,7 @@
 #include "Framework/trace/plugins/TracePluginManagerImpl.h"
 
 #include "tests/support/ChildProcess.h"
+#include "tests/support/TempDir.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -60,9 +61,9 @@ TEST(CpiStartup, FactoryIsInTheBuiltinTableWithItsParameter)
 
 TEST(CpiStartup, PluginManagerLoadsAndInstantiatesItByName)
 {
-    char dir[] = "/tmp/cpi_startup_XXXXXX";
-    ASSERT_NE(nullptr, mkdtemp(dir));
-    std::string const file = std::string(dir) + "/core.cpi";
+    zg_test::TempDir const dir("cpi_startup");
+    ASSERT_FALSE(dir.path().empty());
+    std::string const file = dir.file("core.cpi");
     std::ofstream(file) << "Defaults ISet=A32 Cpi=2\n";
 
     ChildSplitResult const result = runInChildSplit([&] {
@@ -86,8 +87,6 @@ TEST(CpiStartup, PluginManagerLoadsAndInstantiatesItByName)
         instances[0]->Release();
         return 0;
     });
-    std::remove(file.c_str());
-    rmdir(dir);
     EXPECT_TRUE(result.exited);
     EXPECT_EQ(0, result.status) << result.err;
     EXPECT_EQ("CPI.CPIPerClass.cpi_file\n"

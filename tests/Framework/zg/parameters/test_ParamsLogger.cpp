@@ -1,5 +1,7 @@
 #include "Framework/zg/parameters/ParamsLogger.h"
 
+#include "tests/support/TempDir.h"
+
 #include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -23,9 +25,7 @@ protected:
             saved_.push_back({name, value != nullptr, value != nullptr ? value : ""});
             unsetenv(name);
         }
-        char pattern[] = "/tmp/zg_paramslog_XXXXXX";
-        ASSERT_NE(nullptr, mkdtemp(pattern));
-        dir_ = pattern;
+        ASSERT_FALSE(dir_.path().empty());
     }
 
     void TearDown() override
@@ -36,16 +36,9 @@ protected:
             else
                 unsetenv(s.name);
         }
-        for (std::string const& file : files_)
-            unlink(file.c_str());
-        rmdir(dir_.c_str());
     }
 
-    std::string fileIn(char const* name)
-    {
-        files_.push_back(dir_ + "/" + name);
-        return files_.back();
-    }
+    std::string fileIn(char const* name) { return dir_.file(name); }
 
     static std::string readFile(std::string const& path)
     {
@@ -62,8 +55,7 @@ protected:
         std::string value;
     };
     std::vector<Saved> saved_;
-    std::vector<std::string> files_;
-    std::string dir_;
+    zg_test::TempDir dir_{"zg_paramslog"};
 };
 
 TEST_F(ParamsLoggerTest, EnabledByAnyTextButEmptyAndZero)
@@ -227,7 +219,7 @@ TEST_F(ParamsLoggerTest, WriteLogReplacesTheFile)
 TEST_F(ParamsLoggerTest, OpenFileFailureWritesOnlyTheMessage)
 {
     setenv("TOVARO_LOGPARAMS", "1", 1);
-    std::string const file = dir_ + "/missing/params.log";
+    std::string const file = dir_.file("missing/params.log");
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
     ParamsLogger::openFile(sampleLog(), file);
