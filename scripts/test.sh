@@ -134,7 +134,7 @@ if [ "${SKIP_FUZZ:-0}" != 1 ]; then
       echo "fuzz target $name failed"
       return 1
     fi
-    printf '%s: %s\n' "$name" "$(grep -E '^stat::(number_of_executed_units|new_units_added)' "$log" | tr '\n' ' ')"
+    printf '%s: %s\n' "$name" "$(grep -aE '^stat::(number_of_executed_units|new_units_added)' "$log" | tr '\n' ' ')"
   }
   rm -f build-fuzz/*.failed
   while IFS='|' read -r name binary seeds; do
