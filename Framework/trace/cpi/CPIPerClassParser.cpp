@@ -1,11 +1,11 @@
 #include "Framework/trace/cpi/CPIPerClassParser.h"
 
 #include "Framework/trace/cpi/Messages.h"
+#include "Framework/zg/support/TqPrintfHelper.h"
 #include "Framework/zg/support/VLMEnvironmentVariables.h"
 #include "Framework/zg/support/ValueParsers.h"
 
 #include <algorithm>
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -119,26 +119,6 @@ bool spellsZero(std::string_view token)
     while (i < token.size() && token[i] == '0')
         ++i;
     return i == token.size();
-}
-
-std::string formatText(char const* format, ...) __attribute__((format(printf, 1, 2)));
-
-std::string formatText(char const* format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    va_list copy;
-    va_copy(copy, args);
-    int const length = std::vsnprintf(nullptr, 0, format, copy);
-    va_end(copy);
-    std::string text;
-    if (length > 0) {
-        text.resize(static_cast<std::size_t>(length) + 1);
-        std::vsnprintf(&text[0], text.size(), format, args);
-        text.resize(static_cast<std::size_t>(length));
-    }
-    va_end(args);
-    return text;
 }
 
 // A name that is the same for every spelling of the file's path that the
@@ -703,9 +683,9 @@ bool CPIPerClassParser::ParseInclude(std::string const& line, std::size_t keywor
     std::vector<std::string> tried;
     std::string const found = ResolveIncludePath(path, tried);
     if (found.empty()) {
-        std::string message = reader::formatText(msg::kIncludeUnreadable, path.c_str(), fileName.c_str());
+        std::string message = tq::formatString(msg::kIncludeUnreadable, path.c_str(), fileName.c_str());
         for (std::string const& candidate : tried)
-            message += reader::formatText(msg::kIncludeTried, candidate.c_str());
+            message += tq::formatString(msg::kIncludeTried, candidate.c_str());
         ReportError(lineNumber, message);
         std::string root;
         if (!VLMEnvironmentVariables::get_env_if_present(reader::kIncludeRootVariable, root, true) || root.empty())

@@ -5,6 +5,7 @@
 #include "tests/Framework/components/runtime/FakeScheduler.h"
 #include "tests/debug/tavi/instance/support/TaviTestRouter.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/ConnectionTavi.h"
 #include "tests/support/TestSimulationContext.h"
 
 #include <csignal>
@@ -18,31 +19,12 @@ namespace test_fennick_component_setup {
 
 using Messages = std::vector<std::pair<std::string, int>>;
 
-// The debug protocol's side of a simulation: hands out the router's connection.
-class RouterTaviInterface : public zg::CATaviInterface
-{
-public:
-    explicit RouterTaviInterface(tavi::q0lyn::TaviConnectionInterface* connection) : connection_(connection) {}
-    vexal::Plexon* ObtainInterface(char const* name, std::uint32_t minRevision, std::uint32_t* actual) override
-    {
-        if (std::strcmp(name, IFNAME()) != 0 || minRevision > 0)
-            return nullptr;
-        if (actual != nullptr)
-            *actual = 0;
-        return this;
-    }
-    tavi::q0lyn::TaviConnectionInterface* getTaviConnectionInterface() override { return connection_; }
-
-private:
-    tavi::q0lyn::TaviConnectionInterface* connection_;
-};
-
 // A simulation with a debug-protocol connection and, optionally, a scheduler.
 struct Simulation
 {
     zg_test::TestSimulationContext context;
     tavi::q0lyn::TaviTestRouter router;
-    RouterTaviInterface tavi{&router};
+    zg_test::ConnectionTavi tavi{&router};
     runtime_test::FakeScheduler scheduler;
 
     explicit Simulation(bool withScheduler)

@@ -38,17 +38,7 @@ std::vector<vexal::VOKAParameterInfo_t> infosOf(RUVO::v0::PluginFactory& factory
     return infos;
 }
 
-struct ExpectedInfo
-{
-    uint32_t id;
-    char const* name;
-    vexal::VOKAParamType_t dataType;
-    int64_t minValue;
-    int64_t maxValue;
-    int64_t defaultValue;
-    char const* defaultString;
-    char const* description;
-};
+using ExpectedInfo = RavlenParameterRow;
 
 // Compares a record with the expected row; every byte of a text field after
 // its text must be zero, whatever the caller's array held before.

@@ -114,6 +114,17 @@ inline std::string hex(uint32_t v)
     return text;
 }
 
+/// A definition text to load and what loading it gives.
+struct LoadCase
+{
+    char const* what;
+    char const* text;
+    int result;
+    char const* errors;
+    /// The loaded definitions (describe()), checked when not null.
+    char const* definitions;
+};
+
 /// One line per record, lists in store order: "cputype", "map", "default",
 /// "cpi", "class", "group", "mixin" and "name".
 inline std::string describe(CPIPerClass::Definitions const& d)
@@ -152,6 +163,16 @@ inline std::string describe(CPIPerClass::Definitions const& d)
     for (auto const& n : d.names)
         out << "name " << n.name << ' ' << setName(n.iset) << ' ' << n.cpuType << '\n';
     return out.str();
+}
+
+/// Checks what loading the case's text gave.
+inline void expectLoaded(LoadCase const& c, LoadResult const& r)
+{
+    EXPECT_EQ(c.result, r.result);
+    EXPECT_EQ(c.errors, r.errors);
+    if (c.definitions != nullptr) {
+        EXPECT_EQ(c.definitions, describe(r.definitions));
+    }
 }
 
 }  // namespace cpitest

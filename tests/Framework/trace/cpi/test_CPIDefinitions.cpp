@@ -12,6 +12,8 @@ namespace test_cpi_definitions {
 using CPIPerClass::Definitions;
 using CPIPerClass::MaskValue;
 using cpitest::describe;
+using cpitest::expectLoaded;
+using cpitest::LoadCase;
 using cpitest::loadFile;
 using cpitest::LoadResult;
 using cpitest::ScratchDir;
@@ -323,15 +325,7 @@ protected:
 
 TEST_F(CpiMixIns, Resolution)
 {
-    struct Case
-    {
-        char const* what;
-        char const* text;
-        int result;
-        char const* errors;
-        char const* definitions;
-    };
-    Case const cases[] = {
+    LoadCase const cases[] = {
         {"group mixed once per member",
          "DefineClass A Mask=0xF Value=1 ISet=A32\n"
          "DefineClass B Mask=0xF Value=2 ISet=A32\n"
@@ -452,14 +446,9 @@ TEST_F(CpiMixIns, Resolution)
          "DefineGroup K ISet=A32 Classes=G\n",
          -1, "ERROR: Circular dependency detected: G contains H contains K contains G\n", nullptr},
     };
-    for (Case const& c : cases) {
+    for (LoadCase const& c : cases) {
         SCOPED_TRACE(c.what);
-        LoadResult const r = load(c.text);
-        EXPECT_EQ(c.result, r.result);
-        EXPECT_EQ(c.errors, r.errors);
-        if (c.definitions != nullptr) {
-            EXPECT_EQ(c.definitions, describe(r.definitions));
-        }
+        expectLoaded(c, load(c.text));
     }
 }
 

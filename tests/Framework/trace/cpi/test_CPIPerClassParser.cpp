@@ -11,6 +11,8 @@
 namespace test_cpi_per_class_parser {
 
 using cpitest::describe;
+using cpitest::expectLoaded;
+using cpitest::LoadCase;
 using cpitest::loadFile;
 using cpitest::LoadResult;
 using cpitest::ScopedEnv;
@@ -33,19 +35,9 @@ protected:
     ScopedEnv noRoot_{"PVLIB_HOME", nullptr};
 };
 
-struct LineCase
-{
-    char const* what;
-    char const* text;
-    int result;
-    char const* errors;
-    // The loaded definitions (describe()), checked when not null.
-    char const* definitions;
-};
-
 TEST_F(CpiReader, LinesAndTheirReports)
 {
-    LineCase const cases[] = {
+    LoadCase const cases[] = {
         {"empty file", "", 0, "", ""},
         {"comments and blanks only", "# a comment\n\n \t \n\t# indented comment\n   #\n", 0, "", ""},
         {"last line without line feed", "DefineClass A Mask=0xF Value=0x1 ISet=A32", 0, "",
@@ -252,14 +244,9 @@ TEST_F(CpiReader, LinesAndTheirReports)
          "ERROR [t.cpi, Line:1] \"Include FilePath=.\" Line Contains Errors\n",
          nullptr},
     };
-    for (LineCase const& c : cases) {
+    for (LoadCase const& c : cases) {
         SCOPED_TRACE(c.what);
-        LoadResult const r = load(c.text);
-        EXPECT_EQ(c.result, r.result);
-        EXPECT_EQ(c.errors, r.errors);
-        if (c.definitions != nullptr) {
-            EXPECT_EQ(c.definitions, describe(r.definitions));
-        }
+        expectLoaded(c, load(c.text));
     }
 }
 

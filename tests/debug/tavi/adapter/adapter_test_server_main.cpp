@@ -15,7 +15,6 @@
 //                       record; answers "fired"
 //   quit                stops the server and ends with status 0
 // A server that cannot start ends with status 1 and says why.
-#include "Framework/components/runtime/CATaviInterface.h"
 #include "Framework/trace/sources/ComponentTrace.h"
 #include "Framework/trace/sources/EventSource.h"
 #include "Framework/trace/sources/RuvoTrace.h"
@@ -28,6 +27,7 @@
 #include "debug/tavi/instance/TaviRequestOrigin.h"
 #include "debug/tavi/server/TaviGlobalInstance.h"
 
+#include "tests/support/ConnectionTavi.h"
 #include "tests/support/ManualScheduler.h"
 #include "tests/support/TestSimulationContext.h"
 #include "tests/support/TestTarget.h"
@@ -100,20 +100,6 @@ public:
 
 private:
     zg::ComponentTrace* trace_;
-};
-
-class CATavi : public zg::CATaviInterface
-{
-public:
-    explicit CATavi(tavi::q0lyn::TaviConnectionInterface* connection) : connection_(connection) {}
-    vexal::Plexon* ObtainInterface(char const* name, uint32_t, uint32_t*) override
-    {
-        return std::strcmp(name, IFNAME()) == 0 ? this : nullptr;
-    }
-    tavi::q0lyn::TaviConnectionInterface* getTaviConnectionInterface() override { return connection_; }
-
-private:
-    tavi::q0lyn::TaviConnectionInterface* connection_;
 };
 
 /// The simulation thread: runs, in order, the work posted to it and the
@@ -241,7 +227,7 @@ int main(int argc, char** argv)
         zg_test::ManualScheduler scheduler;
         Simulation simulation(target.view.get());
         TraceSystem traceSystem(&target.view->getComponentTrace());
-        CATavi caTavi(&global);
+        zg_test::ConnectionTavi caTavi(&global);
         zg_test::TestSimulationContext context;
         context.getGlobalInterface()->RegisterInterface(zg::CATaviInterface::IFNAME(), 0, &caTavi);
         context.components().registerComponent("scheduler", &scheduler);

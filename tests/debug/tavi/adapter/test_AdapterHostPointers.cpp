@@ -69,18 +69,6 @@ protected:
         };
     }
 
-    /// params of every call of `method`, as JSON text.
-    std::vector<std::string> paramsOf(std::string const& method) const
-    {
-        std::vector<std::string> texts;
-        for (auto const& words : router.calls(method)) {
-            TaviIncomingRequest request(words.data(), words.size());
-            uint64_t const* params = request.getParams().first() - 2;
-            texts.push_back(jsonText(params, static_cast<size_t>(request.getParams().objectEnd() - params)));
-        }
-        return texts;
-    }
-
     TaviTestRouter router;
     TaviInstance caller{&router, "test.caller", TaviInstance::THROW_ON_ERROR};
     TaviInstance first{&router, "component.top.uart", TaviInstance::THROW_ON_ERROR};
@@ -106,7 +94,7 @@ TEST_F(RegistryCallTest, GetListSendsPrefixAndGetPropertiesOnlyWhenGiven)
         router.clearLog();
         std::vector<TaviInstanceInfo> list(5);
         ASSERT_EQ(E_ok, caller.taviCallNoThrow.instanceRegistry_getList(list, c.prefix, c.getProperties));
-        EXPECT_EQ(std::vector<std::string>{c.params}, paramsOf("instanceRegistry_getList"));
+        EXPECT_EQ(std::vector<std::string>{c.params}, router.paramsOfCalls("instanceRegistry_getList"));
         ASSERT_EQ(2u, list.size());
         EXPECT_EQ("component.top.uart", list[0].instName);
         EXPECT_EQ(first.getInstId(), list[0].instId);
@@ -141,7 +129,7 @@ TEST_F(RegistryCallTest, PropertiesArriveFromEveryKindOfRegistryAndStubKind)
         EXPECT_EQ(c.listCalls, router.calls("instanceRegistry_getList").size());
         EXPECT_EQ(c.propertyCalls, router.calls("instance_getProperties").size());
         if (c.registry == Registry::RefusesProperties) {
-            EXPECT_EQ(R"({"instId":0,"prefix":"component"})", paramsOf("instanceRegistry_getList").at(1));
+            EXPECT_EQ(R"({"instId":0,"prefix":"component"})", router.paramsOfCalls("instanceRegistry_getList").at(1));
         }
     }
 }
@@ -176,7 +164,7 @@ TEST_F(RegistryCallTest, GetInstanceInfoByNameReadsTheRecordOrAnswersTheError)
     EXPECT_EQ(first.getInstId(), info.instId);
     EXPECT_EQ("component.top.uart", info.instName);
     EXPECT_EQ(std::vector<std::string>{R"({"instId":0,"instName":"component.top.uart"})"},
-              paramsOf("instanceRegistry_getInstanceInfoByName"));
+              router.paramsOfCalls("instanceRegistry_getInstanceInfoByName"));
 
     TaviInstanceInfo untouched;
     untouched.instId = 77;

@@ -2,7 +2,6 @@
 // which instances it makes or takes over, their properties, host pointers
 // and checkpoint delegates.
 
-#include "Framework/components/runtime/CATaviInterface.h"
 #include "Framework/zg/interfaces/CheckpointInterface.h"
 #include "Framework/zg/interfaces/PlexonRegistry.h"
 #include "Framework/zg/interfaces/VOKASimulation.h"
@@ -15,6 +14,7 @@
 #include "debug/tavi/instance/TaviInstance.h"
 #include "debug/tavi/server/TaviGlobalInstance.h"
 
+#include "tests/support/ConnectionTavi.h"
 #include "tests/support/FakeTraceSystem.h"
 #include "tests/support/FakeVOKA.h"
 #include "tests/support/ManualScheduler.h"
@@ -137,20 +137,6 @@ public:
     uint32_t failDelivers = 0;
 };
 
-class CATavi : public zg::CATaviInterface
-{
-public:
-    explicit CATavi(tavi::q0lyn::TaviConnectionInterface* connection) : connection_(connection) {}
-    vexal::Plexon* ObtainInterface(char const* name, uint32_t, uint32_t*) override
-    {
-        return std::strcmp(name, IFNAME()) == 0 ? this : nullptr;
-    }
-    tavi::q0lyn::TaviConnectionInterface* getTaviConnectionInterface() override { return connection_; }
-
-private:
-    tavi::q0lyn::TaviConnectionInterface* connection_;
-};
-
 /// A simulation as the engine sets it up before it makes the manager, with
 /// the real global instance; `client` asks the registry as a debugger would.
 class ManagerTest : public ::testing::Test
@@ -214,7 +200,7 @@ protected:
     void makeManager() { manager = std::make_unique<VOKATaviAdapterManager>(context); }
 
     TaviGlobalInstance global;
-    CATavi caTavi{&global};
+    zg_test::ConnectionTavi caTavi{&global};
     zg_test::TestSimulationContext context;
     zg_test::ManualScheduler scheduler;
     Simulation simulation;

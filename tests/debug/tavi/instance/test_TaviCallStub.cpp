@@ -23,20 +23,6 @@ protected:
     TaviTestRouter router;
     TaviInstance a{&router, "test.a", TaviInstance::THROW_ON_ERROR};
     TaviInstance b{&router, "test.b", TaviInstance::THROW_ON_ERROR};
-
-    /// params of the calls of `method` that went to `dest`, as JSON text.
-    std::vector<std::string> paramsOfCalls(std::string const& method, uint64_t dest) const
-    {
-        std::vector<std::string> texts;
-        for (auto const& words : router.calls(method)) {
-            if (words[2] != dest)
-                continue;
-            TaviIncomingRequest request(words.data(), words.size());
-            uint64_t const* params = request.getParams().first() - 2;
-            texts.push_back(jsonText(params, static_cast<size_t>(request.getParams().objectEnd() - params)));
-        }
-        return texts;
-    }
 };
 
 TEST_F(TaviTwoInstances, PingAnswersItsPayload)
@@ -90,7 +76,7 @@ TEST_F(TaviTwoInstances, Ping2BetweenTwoHealthyInstances)
         EXPECT_EQ(c.recursive, result.recursive);
         EXPECT_EQ(c.numCallsOk, result.numCallsOk);
         EXPECT_TRUE(result.errors.empty());
-        EXPECT_EQ(c.reverseCalls, paramsOfCalls("instance_ping2", a.getInstId()).size());
+        EXPECT_EQ(c.reverseCalls, router.paramsOfCalls("instance_ping2", a.getInstId()).size());
     }
     // The reverse calls of the three-call case: seqNr counts, recursive is absent.
     router.clearLog();
@@ -99,8 +85,8 @@ TEST_F(TaviTwoInstances, Ping2BetweenTwoHealthyInstances)
     a.taviCall->instance_ping2(request, b.getInstId(), nullptr, 1, 3, 0, result);
     EXPECT_EQ((std::vector<std::string>{R"({"instId":2,"seqNr":0})", R"({"instId":2,"seqNr":1})",
                                         R"({"instId":2,"seqNr":2})"}),
-              paramsOfCalls("instance_ping2", a.getInstId()));
-    EXPECT_EQ(R"({"instId":3,"recursive":1,"nCalls":3,"seqNr":0})", paramsOfCalls("instance_ping2", 3).at(0));
+              router.paramsOfCalls("instance_ping2", a.getInstId()));
+    EXPECT_EQ(R"({"instId":3,"recursive":1,"nCalls":3,"seqNr":0})", router.paramsOfCalls("instance_ping2", 3).at(0));
 }
 
 /// Answers instance_ping2 with a String payload, whatever was sent.
@@ -213,7 +199,7 @@ TEST_F(TaviTwoInstances, EventStreamCreateWritesOnlyWhatIsGiven)
                                                        c.startVal, c.counterMode, c.disable, c.syncEc, c.options,
                                                        c.minEsId, c.isProxy, esId));
         EXPECT_EQ(5u, esId);
-        EXPECT_EQ((std::vector<std::string>{c.params}), paramsOfCalls("eventStream_create", b.getInstId()));
+        EXPECT_EQ((std::vector<std::string>{c.params}), router.paramsOfCalls("eventStream_create", b.getInstId()));
     }
 }
 
@@ -253,7 +239,7 @@ TEST_F(TaviTwoInstances, StubsOfInstanceZeroReadTheirResults)
     EXPECT_EQ(E_ok, a.taviCall->tcpServer_start(7100, 7163, port));
     EXPECT_EQ(0x10000u | 7101, port);
     EXPECT_EQ((std::vector<std::string>{R"({"instId":0,"minPort":7100,"maxPort":7163})"}),
-              std::vector<std::string>{paramsOfCalls("tcpServer_start", 0).back()});
+              std::vector<std::string>{router.paramsOfCalls("tcpServer_start", 0).back()});
     port = 0;
     EXPECT_EQ(E_ok, a.taviCall->tcpServer_getPort(port));
     EXPECT_EQ(7101u, port & 0xFFFF);
@@ -296,12 +282,12 @@ TEST_F(TaviTwoInstances, SmallStubsSendTheirMembers)
     a.taviCallNoThrow.eventStream_action(b.getInstId(), 9, TaviBreakpointAction{"stop", 12});
     a.taviCallNoThrow.eventStream_enable(b.getInstId(), 9);
     a.taviCallNoThrow.eventStream_disable(b.getInstId(), 9);
-    EXPECT_EQ((std::vector<std::string>{R"({"instId":3})"}), paramsOfCalls("instance_getFunctionInfo", 3));
+    EXPECT_EQ((std::vector<std::string>{R"({"instId":3})"}), router.paramsOfCalls("instance_getFunctionInfo", 3));
     EXPECT_EQ((std::vector<std::string>{R"({"instId":3,"esId":9,"action":{"action":"stop"}})",
                                         R"({"instId":3,"esId":9,"action":{"action":"stop","esId":12}})"}),
-              paramsOfCalls("eventStream_action", 3));
-    EXPECT_EQ((std::vector<std::string>{R"({"instId":3,"esId":9})"}), paramsOfCalls("eventStream_enable", 3));
-    EXPECT_EQ((std::vector<std::string>{R"({"instId":3,"esId":9})"}), paramsOfCalls("eventStream_disable", 3));
+              router.paramsOfCalls("eventStream_action", 3));
+    EXPECT_EQ((std::vector<std::string>{R"({"instId":3,"esId":9})"}), router.paramsOfCalls("eventStream_enable", 3));
+    EXPECT_EQ((std::vector<std::string>{R"({"instId":3,"esId":9})"}), router.paramsOfCalls("eventStream_disable", 3));
 }
 
 }  // namespace

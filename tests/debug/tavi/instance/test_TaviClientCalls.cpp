@@ -131,20 +131,6 @@ protected:
         return E_ok;
     }
 
-    /// params of the calls of `method` that went to `dest`, as JSON text.
-    std::vector<std::string> paramsOfCalls(std::string const& method, uint64_t dest) const
-    {
-        std::vector<std::string> texts;
-        for (auto const& words : router.calls(method)) {
-            if (words[2] != dest)
-                continue;
-            TaviIncomingRequest request(words.data(), words.size());
-            uint64_t const* params = request.getParams().first() - 2;
-            texts.push_back(jsonText(params, static_cast<size_t>(request.getParams().objectEnd() - params)));
-        }
-        return texts;
-    }
-
     TaviTestRouter router;
     TaviInstance caller{&router, "test.caller", TaviInstance::THROW_ON_ERROR};
     TaviInstance target{&router, "test.target", TaviInstance::THROW_ON_ERROR};
@@ -174,7 +160,7 @@ TEST_F(ClientCallTest, ResourceGetListSendsOnlyTheMembersGiven)
         router.clearLog();
         std::vector<TaviResourceInfo> listed;
         ASSERT_EQ(E_ok, caller.taviCallNoThrow.resource_getList(target.getInstId(), listed, c.rscId, c.group));
-        EXPECT_EQ((std::vector<std::string>{c.params}), paramsOfCalls("resource_getList", target.getInstId()));
+        EXPECT_EQ((std::vector<std::string>{c.params}), router.paramsOfCalls("resource_getList", target.getInstId()));
         std::vector<std::string> names;
         for (TaviResourceInfo const& info : listed)
             names.push_back(info.name);
@@ -225,7 +211,7 @@ TEST_F(ClientCallTest, ResourceReadReadsOneResource)
     EXPECT_EQ((std::vector<uint64_t>{0x8000}), result.data);
     EXPECT_TRUE(result.strings.empty() && result.undefinedBits.empty() && result.error.empty());
     EXPECT_EQ((std::vector<std::string>{R"({"instId":3,"rscIds":[2]})"}),
-              paramsOfCalls("resource_read", target.getInstId()));
+              router.paramsOfCalls("resource_read", target.getInstId()));
 
     // The record now holds request and response: it is parsed as it stands,
     // whatever the arguments say, and nothing is sent.
@@ -291,7 +277,7 @@ TEST_F(ClientCallTest, PluginLoadAsksTheGlobalInstanceAndReadsTheInstances)
     std::vector<TaviInstanceInfo> loaded(3);
     ASSERT_EQ(E_ok, caller.taviCallNoThrow.plugin_load(loaded, "/opt/plugins/trace.so"));
     EXPECT_EQ((std::vector<std::string>{R"({"instId":0,"path":"/opt/plugins/trace.so"})"}),
-              paramsOfCalls("plugin_load", 0));
+              router.paramsOfCalls("plugin_load", 0));
     ASSERT_EQ(2u, loaded.size());
     EXPECT_EQ(4u, loaded[0].instId);
     EXPECT_EQ("plugin.a", loaded[0].instName);
@@ -346,7 +332,7 @@ TEST_F(ClientCallTest, PluginInstantiateSendsNameAndValuesAndReadsTheResult)
 
     EXPECT_EQ((std::vector<std::string>{R"({"instId":4,"instName":"trace.one","paramValues":[{"name":"depth",)"
                                         R"("value":"deep"},{"name":"enabled","value":true}]})"}),
-              paramsOfCalls("plugin_instantiate", plugin.instance.getInstId()));
+              router.paramsOfCalls("plugin_instantiate", plugin.instance.getInstId()));
     EXPECT_FALSE(result.success);
     ASSERT_EQ(2u, result.errors.size());
     EXPECT_EQ("error", result.errors[0].severity);
@@ -455,14 +441,14 @@ TEST_F(InstructionCounterTest, TotalsTheFirstCounterOfEveryInstance)
     EXPECT_EQ(2u, count);
 
     EXPECT_EQ((std::vector<std::string>{R"({"instId":3,"group":"Simulation"})"}),
-              paramsOfCalls("resource_getList", target.getInstId()));
+              router.paramsOfCalls("resource_getList", target.getInstId()));
     EXPECT_EQ((std::vector<std::string>{R"({"instId":3,"rscIds":[0]})"}),
-              paramsOfCalls("resource_read", target.getInstId()));
+              router.paramsOfCalls("resource_read", target.getInstId()));
     EXPECT_EQ((std::vector<uint64_t>{0}), failing.reads);
     EXPECT_EQ((std::vector<uint64_t>{1}), wrapping.reads);
     EXPECT_EQ((std::vector<uint64_t>{0}), empty.reads);
     EXPECT_TRUE(noGroup.reads.empty());
-    EXPECT_EQ((std::vector<std::string>{R"({"instId":0})"}), paramsOfCalls("instanceRegistry_getList", 0));
+    EXPECT_EQ((std::vector<std::string>{R"({"instId":0})"}), router.paramsOfCalls("instanceRegistry_getList", 0));
 
     // Without a count output.
     EXPECT_EQ(500u, readInstructionCounters(caller));

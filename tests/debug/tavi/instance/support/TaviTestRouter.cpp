@@ -370,6 +370,19 @@ std::vector<std::vector<uint64_t>> TaviTestRouter::calls(std::string const& meth
     return found;
 }
 
+std::vector<std::string> TaviTestRouter::paramsOfCalls(std::string const& method, std::optional<uint64_t> dest) const
+{
+    std::vector<std::string> texts;
+    for (auto const& words : calls(method)) {
+        if (dest && words[2] != *dest)
+            continue;
+        TaviIncomingRequest request(words.data(), words.size());
+        uint64_t const* params = request.getParams().first() - 2;
+        texts.push_back(jsonText(params, static_cast<size_t>(request.getParams().objectEnd() - params)));
+    }
+    return texts;
+}
+
 std::vector<uint64_t> TaviTestRouter::call(std::vector<uint64_t> const& request)
 {
     const uint64_t id = request.size() > 1 ? request[1] : 0;

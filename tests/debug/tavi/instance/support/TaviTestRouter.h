@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -80,6 +81,9 @@ public:
     void clearLog();
     /// The messages of `log` that call `method` (requests and notifications).
     std::vector<std::vector<uint64_t>> calls(std::string const& method) const;
+    /// The params of the `calls` of `method`, as JSON text: of those that
+    /// went to instance `dest` when it is given.
+    std::vector<std::string> paramsOfCalls(std::string const& method, std::optional<uint64_t> dest = {}) const;
 
     /// Sends `request` as the test driver (its request id should have 0 in
     /// the upper half) and returns the response addressed to 0 with the same
