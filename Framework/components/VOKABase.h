@@ -327,8 +327,13 @@ protected:
     vexal::VOKAReturn_t readOwnRegisters(uint32_t regCount, vexal::VOKAReg_t* reg, uint32_t* numRegsRead,
                                          bool doSideEffects)
     {
-        if (reg == nullptr || numRegsRead == nullptr)
+        if (__builtin_expect(reg == nullptr || numRegsRead == nullptr, 0))
             return vexal::VOKA_STATUS_IllegalArgument;
+        // One register, the common request, without the loop.
+        if (__builtin_expect(regCount == 1, 1) && __builtin_expect(readDirect(reg[0], doSideEffects), 1)) {
+            *numRegsRead = 1;
+            return vexal::VOKA_STATUS_OK;
+        }
         uint32_t done = 0;
         while (done < regCount && readDirect(reg[done], doSideEffects))
             ++done;
@@ -392,11 +397,13 @@ private:
     /// write-only register.
     bool readDirect(vexal::VOKAReg_t& record, bool doSideEffects)
     {
-        if (record.regNumber >= directReads_.size() || record.attribute == vexal::VOKA_REG_WRITE_ONLY ||
-            record.attribute == vexal::VOKA_REG_WRITE_ONLY_RESTRICTED)
+        if (__builtin_expect(record.regNumber >= directReads_.size() ||
+                                 record.attribute == vexal::VOKA_REG_WRITE_ONLY ||
+                                 record.attribute == vexal::VOKA_REG_WRITE_ONLY_RESTRICTED,
+                             0))
             return false;
         DirectRead const& direct = directReads_[record.regNumber];
-        if (!direct.wideRead)
+        if (__builtin_expect(!direct.wideRead, 0))
             return direct.byteRead && readDirectBytes(direct, record, doSideEffects);
         uint64_t word = 0;
         direct.wideRead.function(direct.wideRead.object, direct.registerId, &word, doSideEffects);

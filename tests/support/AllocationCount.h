@@ -30,6 +30,12 @@ inline void* allocate(std::size_t size)
 
 }  // namespace allocation_count_detail
 
+// The replacements below pair malloc with free; the compiler, which sees
+// operator new and std::free meet once both are inlined, cannot tell that they
+// replace the library's pair and warns.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 void* operator new(std::size_t size)
 {
     return allocation_count_detail::allocate(size);
@@ -54,6 +60,8 @@ void operator delete[](void* block, std::size_t) noexcept
 {
     std::free(block);
 }
+
+#pragma GCC diagnostic pop
 
 /// The heap allocations made between its construction and `stop`. One at a
 /// time.

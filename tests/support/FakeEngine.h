@@ -7,17 +7,20 @@
 // While the simulation is "busy" (startSimulation), runnables from other
 // threads are carried there as ZGRunnableVOKAEvent and waited for; while it
 // is idle they run at once on the caller. getProxyingOK is false on the
-// simulation thread, true elsewhere.
+// simulation thread, true elsewhere; like the engine's list of synchronous
+// threads, it knows that thread by its system thread id.
 
 #include "Framework/zg/interfaces/VOKA.h"
 #include "Framework/zg/objects/ComponentWithPorts.h"
 #include "Framework/zg/ports/SimExecutionControlProtocolFennick.h"
 #include "Framework/zg/ports/VOKAExecutionControlProtocolFennick.h"
 #include "Framework/zg/support/AsyncEvent.h"
+#include "Framework/zg/support/OSSync.h"
 #include "Framework/zg/support/Runnable.h"
 
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -77,7 +80,10 @@ public:
         std::unique_lock<std::mutex> wait(doneLock);
         doneSignal.wait(wait, [&] { return done; });
     }
-    bool onSimulationThread() const { return std::this_thread::get_id() == simulationThread_.get_id(); }
+    bool onSimulationThread() const
+    {
+        return os_current_thread_id() == simulationThreadId_.load(std::memory_order_relaxed);
+    }
 
     // Engine side notifications, as the engine sends them to every view.
     void notifyRunning() { vokaExec.callbackModeChangeRun(); }
@@ -195,6 +201,7 @@ private:
 
     void simulationLoop()
     {
+        simulationThreadId_.store(os_current_thread_id(), std::memory_order_relaxed);
         std::unique_lock<std::mutex> lock(queueLock_);
         for (;;) {
             queueReady_.wait(lock, [this] { return quit_ || !events_.empty(); });
@@ -218,6 +225,7 @@ private:
     bool quit_ = false;
     std::atomic<bool> busy_{false};
     std::thread simulationThread_;
+    std::atomic<std::uint32_t> simulationThreadId_{0};  ///< 0 until the thread runs
 };
 
 #endif

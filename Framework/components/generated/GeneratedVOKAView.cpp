@@ -67,9 +67,11 @@ GeneratedVOKAView::~GeneratedVOKAView() = default;
 vexal::VOKAReturn_t GeneratedVOKAView::VOKARegRead(std::uint32_t regCount, vexal::VOKAReg_t* reg,
                                                    std::uint32_t* numRegsRead, bool doSideEffects)
 {
-    if (!proxyingOK())
-        return readOwnRegisters(regCount, reg, numRegsRead, doSideEffects);
-    return readRegistersOnSimulationThread(regCount, reg, numRegsRead, doSideEffects);
+    // A hand-over costs far more than the branch: the code is laid out for
+    // the read on the simulation thread.
+    if (__builtin_expect(proxyingOK(), 0))
+        return readRegistersOnSimulationThread(regCount, reg, numRegsRead, doSideEffects);
+    return readOwnRegisters(regCount, reg, numRegsRead, doSideEffects);
 }
 
 vexal::VOKAReturn_t GeneratedVOKAView::readRegisters(std::uint32_t regCount, vexal::VOKAReg_t* reg,

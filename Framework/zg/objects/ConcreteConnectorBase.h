@@ -95,7 +95,7 @@ public:
     Result callOr(Result unreached, Args... args)
     {
         Thunk const* thunk = thunk_.load(std::memory_order_acquire);
-        if (!thunk->reaches) {
+        if (__builtin_expect(!thunk->reaches, 0)) {
             // The unchosen record never reaches: choose, then ask again.
             if (thunk != &unresolved_ || !(thunk = resolveOnce())->reaches)
                 return unreached;
@@ -204,7 +204,7 @@ private:
 
     /// The published thunk, chosen first if no thread has chosen it since the
     /// last change.
-    Thunk const* resolveOnce()
+    [[gnu::noinline]] Thunk const* resolveOnce()
     {
         std::lock_guard<std::mutex> guard(resolutionLock());
         if (thunk_.load(std::memory_order_relaxed) == &unresolved_)

@@ -214,12 +214,22 @@ void os_set_thread_name(os_thread_t const* thread, char const* name)
     pthread_setname_np(thread ? *thread : pthread_self(), shortName);
 }
 
-std::uint32_t os_current_thread_id()
+namespace ossync {
+namespace {
+void forgetThreadIdAfterFork()
 {
-    return static_cast<std::uint32_t>(::syscall(SYS_gettid));
+    cachedThreadId = 0;
+}
+}  // namespace
+
+std::uint32_t fetchThreadId()
+{
+    static int const registered = pthread_atfork(nullptr, nullptr, forgetThreadIdAfterFork);
+    (void)registered;
+    cachedThreadId = static_cast<std::uint32_t>(::syscall(SYS_gettid));
+    return cachedThreadId;
 }
 
-namespace ossync {
 std::uint64_t monotonicNanoseconds()
 {
     timespec now{};

@@ -63,8 +63,23 @@ void os_cond_broadcast(os_cond_t cond);
 /// the first 15 characters of the name are kept.
 void os_set_thread_name(os_thread_t const* thread, char const* name);
 
-/// The calling thread's system-wide id.
-std::uint32_t os_current_thread_id();
+namespace ossync {
+/// The calling thread's id once asked, 0 before (no thread has id 0). Each
+/// library keeps its own copy, and its fetchThreadId clears that copy in a
+/// forked child, whose thread has an id of its own.
+inline thread_local std::uint32_t cachedThreadId __attribute__((tls_model("initial-exec"))) = 0;
+/// Asks the system for the calling thread's id and keeps it in cachedThreadId.
+std::uint32_t fetchThreadId();
+}  // namespace ossync
+
+/// The calling thread's system-wide id. After the thread's first call this is
+/// one thread-local load: callers ask on every debugger request to tell the
+/// simulation thread from the others.
+inline std::uint32_t os_current_thread_id()
+{
+    std::uint32_t const id = ossync::cachedThreadId;
+    return id != 0 ? id : ossync::fetchThreadId();
+}
 
 /// A monotonic counter for measuring intervals: nanoseconds, so its frequency
 /// is 1,000,000,000 per second.

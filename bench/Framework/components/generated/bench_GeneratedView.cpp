@@ -59,7 +59,8 @@ private:
 
 // Goal: at most 3 times BM_RegisterRead32_DirectCallback. What the view adds
 // is its own virtual VOKARegRead, the engine's answer to getProxyingOK (one
-// acquire load and the engine's call), the register's table row and the bit
+// acquire load and the engine's call, which compares the thread's cached id
+// with the simulation thread's), the register's table row and the bit
 // extraction; no lock, no allocation.
 void BM_RegisterRead32_GeneratedViewSimulationThread(benchmark::State& state)
 {

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <gtest/gtest.h>
 #include <pthread.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -187,12 +189,42 @@ TEST(OSSync, ThreadNamesAreCutToFifteenCharacters)
 
 TEST(OSSync, ThreadIdsAreTheSystemsAndDifferPerThread)
 {
-    // The main thread's id is the process id.
-    EXPECT_EQ(os_current_thread_id(), static_cast<std::uint32_t>(getpid()));
+    // The main thread's id is the process id, asked once or many times.
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(os_current_thread_id(), static_cast<std::uint32_t>(getpid()));
     std::uint32_t other = 0;
-    std::thread([&other] { other = os_current_thread_id(); }).join();
-    EXPECT_NE(other, 0u);
+    std::uint32_t otherAgain = 0;
+    long systemsId = 0;
+    std::thread([&] {
+        other = os_current_thread_id();
+        otherAgain = os_current_thread_id();
+        systemsId = syscall(SYS_gettid);
+    }).join();
+    EXPECT_EQ(other, static_cast<std::uint32_t>(systemsId));
+    EXPECT_EQ(otherAgain, other);
     EXPECT_NE(other, os_current_thread_id());
+}
+
+// A child forked from a thread that has asked its id before answers with its
+// own: the main thread's id is the child's process id. Forked from a second
+// thread as well, whose id differs from the parent's process id.
+TEST(OSSync, ForkedChildAnswersItsOwnThreadId)
+{
+    auto forkAndAsk = [] {
+        std::uint32_t const parentId = os_current_thread_id();
+        pid_t const child = fork();
+        if (child == 0) {
+            std::uint32_t const id = os_current_thread_id();
+            _exit(id == static_cast<std::uint32_t>(getpid()) && id != parentId ? 0 : 1);
+        }
+        int status = -1;
+        EXPECT_EQ(waitpid(child, &status, 0), child);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+    EXPECT_EQ(forkAndAsk(), 0) << "forked from the main thread";
+    int fromSecondThread = -1;
+    std::thread([&] { fromSecondThread = forkAndAsk(); }).join();
+    EXPECT_EQ(fromSecondThread, 0) << "forked from a second thread";
 }
 
 TEST(OSSync, CounterAndTickCountShareOneMonotonicClock)

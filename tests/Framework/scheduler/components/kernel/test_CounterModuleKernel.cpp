@@ -109,8 +109,9 @@ TEST_P(CounterModuleKernel, AssertsTheInterruptAtTheEndOfEachPeriod)
     parent_.reset(0);
     ASSERT_EQ(states_, (std::vector<std::pair<std::uint64_t, zg::Signal::State>>{{0, zg::Signal::Clear}}))
         << "reset clears intr_out once";
-    if (!c.writtenBeforeReset)
+    if (!c.writtenBeforeReset) {
         EXPECT_EQ(counter_->remaining, 0xFFFFFFFFu);
+    }
 
     counter_->mode = c.mode;
     counter_->size32 = c.size32;

@@ -117,8 +117,9 @@ TEST_P(FrequencyProbeKernel, ReportsEachChangeFromTheFirstResetOn)
 
     EXPECT_EQ(messages_, c.messages);
     EXPECT_EQ(published_, c.published);
-    if (!published_.empty())
+    if (!published_.empty()) {
         EXPECT_EQ(consumer_.getValue(), published_.back()) << "getValue answers the frequency last seen";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
