@@ -330,9 +330,12 @@ protected:
         if (__builtin_expect(reg == nullptr || numRegsRead == nullptr, 0))
             return vexal::VOKA_STATUS_IllegalArgument;
         // One register, the common request, without the loop.
-        if (__builtin_expect(regCount == 1, 1) && __builtin_expect(readDirect(reg[0], doSideEffects), 1)) {
-            *numRegsRead = 1;
-            return vexal::VOKA_STATUS_OK;
+        if (__builtin_expect(regCount == 1, 1)) {
+            if (__builtin_expect(readDirect(reg[0], doSideEffects), 1)) {
+                *numRegsRead = 1;
+                return vexal::VOKA_STATUS_OK;
+            }
+            return readRemainingRegisters(1, reg, numRegsRead, 0, doSideEffects);
         }
         uint32_t done = 0;
         while (done < regCount && readDirect(reg[done], doSideEffects))
