@@ -141,6 +141,11 @@ void qor_simcontroller::stop()
     if (state_ == 1) {
         engine_scheduler()->stopRequest();
         resume_ = false;
+    } else if (state_ == 2 || (state_ == 3 && resume_)) {
+        // The simulation thread is on its way back to running: a run came
+        // after the stop it acknowledges, or while it was stopped. It asks
+        // for this stop once it runs, after the stop it leaves is cleared.
+        stopAgain_ = true;
     }
 }
 
@@ -202,6 +207,11 @@ void qor_simcontroller::stop_acknowledge(zg::v1_scheduler::SchedulerRunnable* ru
         }
     }
     resume_ = false;
+    if (stopAgain_) {
+        stopAgain_ = false;
+        if (state_ == 1)
+            engine_scheduler()->stopRequest();
+    }
 
     if (state_ == 0) {
         lock.unlock();

@@ -71,6 +71,9 @@ private:
     std::vector<qor_simcallback_if*> callbacks_;
     std::unique_ptr<vexal::Plexon> scheduler_;
     bool resume_ = false;
+    // A stop asked for while the simulation thread was on its way back to
+    // running; it asks for it again once it runs.
+    bool stopAgain_ = false;
     std::int32_t stopPeriod_;
     bool idleDisabled_;
     bool idleReported_ = false;
