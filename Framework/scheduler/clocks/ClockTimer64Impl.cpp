@@ -6,7 +6,6 @@
 #include "Framework/zg/support/ValueParsers.h"
 
 #include <algorithm>
-#include <cmath>
 #include <limits>
 
 namespace zg {
@@ -66,40 +65,43 @@ void ClockTimer64_Impl::set(std::uint64_t ticks)
     std::uint64_t const now = scheduler_.getCurrentSimulationTime(0);
     beginInterval(now + std::min(offset, clock_timer64_impl::kLastTime - now), ticks);
     bool const counting = clock_ != nullptr && frequency_ != 0.0;
-    if (ticks == 0 || (counting && takePiece())) {
-        if (ticks == 0)
-            pieceEnd_ = base_;
-        deferred_ = false;
-        timer_->set(pieceEnd_ - now);
+    std::uint64_t span = 0;
+    if (ticks == 0 || (counting && wholeSpan(ticks, base_, span))) {
+        carry_ = 0;
+        pieceEnd_ = base_ + span;
+    } else if (!counting || !takePiece()) {
+        // Nothing can be converted while the clock is missing or stands
+        // still, nor armed of an interval that would end past the largest
+        // time: the interval waits, and nothing armed earlier stays.
+        timer_->cancel();
+        deferRest();
         return;
     }
-    // Nothing can be converted while the clock is missing or stands still,
-    // nor armed of an interval that would end past the largest time: the
-    // interval waits, and nothing armed earlier stays.
-    timer_->cancel();
-    deferRest();
+    deferred_ = false;
+    timer_->set(pieceEnd_ - now);
 }
 
-void ClockTimer64_Impl::beginInterval(std::uint64_t start, std::uint64_t ticks)
+// The small helpers are defined inline: the expiry of a periodic timer then
+// makes no call through the library's symbol table.
+inline void ClockTimer64_Impl::beginInterval(std::uint64_t start, std::uint64_t ticks)
 {
     base_ = start;
     counted_ = Span{};
     carry_ = ticks;
 }
 
-bool ClockTimer64_Impl::spanAfter(std::uint64_t ticks, Span& span) const
+inline bool ClockTimer64_Impl::spanAfter(std::uint64_t ticks, double unit, Span& span) const
 {
     double exact = 0.0;
-    double const unit = scheduler_.getSchedulerTimeUnit();
     if (frequency_ > 0.0 && unit > 0.0)
         exact = static_cast<double>(ticks) / frequency_ / unit;
     if (!(exact >= 0.0))
         exact = 0.0;
     if (exact >= clock_timer64_impl::kTwoTo64)
         return false;
-    double const whole = std::floor(exact);
-    span.whole = counted_.whole + static_cast<std::uint64_t>(whole);
-    span.fraction = counted_.fraction + (exact - whole);
+    std::uint64_t const whole = static_cast<std::uint64_t>(exact);
+    span.whole = counted_.whole + whole;
+    span.fraction = counted_.fraction + (exact - static_cast<double>(whole));
     bool wrapped = span.whole < counted_.whole;
     if (span.fraction >= 1.0) {
         span.fraction -= 1.0;
@@ -110,26 +112,41 @@ bool ClockTimer64_Impl::spanAfter(std::uint64_t ticks, Span& span) const
     return !wrapped && rounded >= span.whole && rounded <= clock_timer64_impl::kLastTime - base_;
 }
 
+std::uint64_t ClockTimer64_Impl::ticksByTheLargestTime(std::uint64_t ticks, double unit, Span& span) const
+{
+    // The end grows with the ticks, so halving finds the most that end by
+    // the largest time.
+    std::uint64_t low = 0;
+    std::uint64_t high = ticks;
+    while (high - low > 1) {
+        std::uint64_t const middle = low + (high - low) / 2;
+        if (spanAfter(middle, unit, span))
+            low = middle;
+        else
+            high = middle;
+    }
+    if (low != 0)
+        spanAfter(low, unit, span);
+    return low;
+}
+
+inline bool ClockTimer64_Impl::wholeSpan(std::uint64_t ticks, std::uint64_t start, std::uint64_t& span)
+{
+    if (ticks > kChunk)
+        return false;
+    span = clockTicksToSchedulerTime(ticks, clock_, &scheduler_);
+    return span <= clock_timer64_impl::kLastTime - start && span != clock_timer64_impl::kLastTime;
+}
+
 bool ClockTimer64_Impl::takePiece()
 {
     std::uint64_t ticks = std::min(carry_, kChunk);
+    double const unit = scheduler_.getSchedulerTimeUnit();
     Span span;
-    if (!spanAfter(ticks, span)) {
-        // The interval ends past the largest time: take the ticks that end
-        // by it. The end grows with the ticks, so halving finds them.
-        std::uint64_t low = 0;
-        std::uint64_t high = ticks;
-        while (high - low > 1) {
-            std::uint64_t const middle = low + (high - low) / 2;
-            if (spanAfter(middle, span))
-                low = middle;
-            else
-                high = middle;
-        }
-        if (low == 0)
+    if (!spanAfter(ticks, unit, span)) {
+        ticks = ticksByTheLargestTime(ticks, unit, span);
+        if (ticks == 0)
             return false;
-        ticks = low;
-        spanAfter(ticks, span);
     }
     counted_ = span;
     carry_ -= ticks;
@@ -137,7 +154,7 @@ bool ClockTimer64_Impl::takePiece()
     return true;
 }
 
-void ClockTimer64_Impl::deferRest()
+inline void ClockTimer64_Impl::deferRest()
 {
     deferredTicks_ = carry_;
     carry_ = 0;
@@ -178,6 +195,11 @@ std::uint64_t ClockTimer64_Impl::signal()
         std::uint64_t const interval = signalOwner();
         if (interval == 0)
             return 0;
+        std::uint64_t span = 0;
+        if (frequency_ != 0.0 && wholeSpan(interval, now, span)) {
+            pieceEnd_ = now + span;
+            return span;
+        }
         beginInterval(now, interval);
     }
     if (frequency_ != 0.0 && takePiece())

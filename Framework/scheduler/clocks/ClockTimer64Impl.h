@@ -81,9 +81,17 @@ private:
 
     /// Starts counting an interval of ticks at the scheduler time start.
     void beginInterval(std::uint64_t start, std::uint64_t ticks);
-    /// The span of the ticks counted so far and ticks more; false when it
-    /// ends (rounded half up) past the largest scheduler time.
-    bool spanAfter(std::uint64_t ticks, Span& span) const;
+    /// The span of the ticks counted so far and ticks more, in scheduler time
+    /// units of unit seconds; false when it ends (rounded half up) past the
+    /// largest scheduler time.
+    bool spanAfter(std::uint64_t ticks, double unit, Span& span) const;
+    /// Fewer than ticks: the most that end by the largest scheduler time
+    /// (0 when none does), with their span.
+    std::uint64_t ticksByTheLargestTime(std::uint64_t ticks, double unit, Span& span) const;
+    /// An interval that is one piece, as a periodic timer's usually is: its
+    /// span is the plain conversion of its ticks. False when it has more
+    /// ticks than a piece or does not end by the largest time from start.
+    bool wholeSpan(std::uint64_t ticks, std::uint64_t start, std::uint64_t& span);
     /// Moves the next piece of the interval from carry to counted and sets
     /// its end: at most kChunk ticks, and only ticks that end by the largest
     /// scheduler time. False when not one more tick fits.
