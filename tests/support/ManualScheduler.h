@@ -6,10 +6,10 @@
 //
 // Time is a count of units of getSchedulerTimeUnit() seconds (1e-12 unless
 // setSchedulerTimeUnit changes it) and starts at 0; a timer due past the
-// largest count expires at it. Timers expire only inside
-// advance(), in the order of their due time and, for one due time, in the
-// order in which they were armed. Callbacks queued with addCallback run only
-// inside drainCallbacks().
+// largest count expires at it. Timers expire only inside advance(), in the
+// order of their due time and, for one due time, in the order in which they
+// were armed. Callbacks queued with addCallback run only inside
+// drainCallbacks().
 //
 // Threads: addCallback, removeCallback, stopRequest and the callback queue
 // inspectors may be called from any thread. Everything else belongs to the

@@ -64,11 +64,4 @@ void keep_kernel_alive(bool on)
         channel->keep_alive(on);
 }
 
-bool kernel_kept_alive()
-{
-    keep_alive::Channels& all = keep_alive::channels();
-    std::lock_guard<std::mutex> lock(all.mutex);
-    return all.alive;
-}
-
 }  // namespace qor

@@ -37,7 +37,6 @@ zg::v1_scheduler::SchedulerInterfaceForComponents* engine_scheduler();
 /// thread; a change reaches a kernel that already waits with the next host
 /// request.
 void keep_kernel_alive(bool on);
-bool kernel_kept_alive();
 
 }  // namespace qor
 
