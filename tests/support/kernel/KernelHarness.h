@@ -264,18 +264,16 @@ public:
     /// The thread that built the harness and runs the kernel.
     std::uint32_t simulationThread() const { return simulationThread_; }
 
-    /// Runs the kernel for duration of simulated time. The mapping keeps a
-    /// kernel without activity waiting for host requests, and such a kernel
-    /// reaches the end of sc_start(duration) only when something is scheduled
-    /// after it: the harness schedules its own marker one unit later.
-    void run(sc_core::sc_time const& duration)
+    /// Runs the kernel for duration of simulated time; the run ends then
+    /// whether or not anything is scheduled.
+    void run(sc_core::sc_time const& duration) { sc_core::sc_start(duration); }
+    /// Runs the kernel until something stops it (shutdown, sc_stop); while
+    /// it has nothing to do it waits for host requests, as the engine's run.
+    void runUntilShutdown()
     {
-        endMarker_.cancel();
-        endMarker_.notify(duration + sc_core::sc_time::from_value(1));
-        sc_core::sc_start(duration);
+        qor::keep_kernel_alive(true);
+        sc_core::sc_start();
     }
-    /// Runs the kernel until something stops it (shutdown, sc_stop).
-    void runUntilShutdown() { sc_core::sc_start(); }
     /// A host thread that waits until the simulation has stopped count times
     /// and then lets it run again; when the stop does not come it fails the
     /// test and shuts the simulation down so that the kernel returns.
@@ -306,7 +304,6 @@ private:
     RecordingSimCallback callbacks_;
     zg_test::TestSimulationContext context_;
     zg::v1_scheduler::SchedulerInterfaceForComponents* scheduler_ = nullptr;
-    sc_core::sc_event endMarker_{"kernel_harness_end_marker"};
 };
 
 }  // namespace kernel_test
