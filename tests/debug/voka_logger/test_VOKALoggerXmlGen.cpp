@@ -4,6 +4,7 @@
 
 #include "debug/voka_logger/VOKA2LoggerXmlGenRun.h"
 
+#include "tests/debug/voka_logger/support/GeneratorDocument.h"
 #include "tests/debug/voka_logger/support/LogText.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TempDir.h"
@@ -23,29 +24,7 @@ using namespace voka_logger_test;
 
 namespace {
 
-/// A generator writing "log-<pid>.xml" in a directory of its own.
-struct Document
-{
-    zg_test::TempDir dir{"voka_logger"};
-    std::string base = dir.file("log");
-    VOKA2LoggerXmlGenRun gen{base};
-
-    std::string text() const { return readFile(logPath(base)); }
-    /// Begins a call as the logger does, up to the forwarded call.
-    uint32_t begin(std::string const& name)
-    {
-        uint32_t const number = gen.beginCall(name);
-        gen.flushStep(false, name);
-        return number;
-    }
-    /// Finishes a call as the logger does after the forwarded call.
-    void finish(uint32_t number, std::string const& name)
-    {
-        gen.resumeCall(number, name);
-        gen.writeTag(name, false, true);
-        gen.flushStep(true, "");
-    }
-};
+using Document = GeneratorDocument;
 
 /// The root element of a scratch-directory base name: its slashes are the
 /// only characters of such a path that the name rule changes.
@@ -194,15 +173,7 @@ TEST(VOKALoggerXmlGen, ValueElements)
     for (ValueCase const& c : cases) {
         SCOPED_TRACE(c.title);
         Document d;
-        d.gen.openDocument();
-        uint32_t const number = d.begin("C");
-        d.gen.resumeCall(number, "C");
-        c.write(d.gen);
-        d.gen.writeTag("C", false, true);
-        d.gen.flushStep(true, "");
-        std::vector<std::string> body = bodyLines(d.text());
-        ASSERT_GE(body.size(), 5u);
-        EXPECT_EQ(std::vector<std::string>(body.begin() + 4, body.end() - 1), c.records);
+        EXPECT_EQ(d.recordLines(c.write), c.records);
     }
 }
 

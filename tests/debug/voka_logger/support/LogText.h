@@ -75,6 +75,25 @@ inline std::vector<std::string> callRecords(std::string const& text, std::string
     return names;
 }
 
+/// One character per call element in document order: '1' when it holds
+/// records (children besides its return time), else '0'.
+inline std::string recordsPerCall(std::string const& text)
+{
+    std::string result;
+    bool inCall = false;
+    for (std::string const& line : lines(text)) {
+        if (line.rfind("    <", 0) == 0 && line.find(" call_num=") != std::string::npos) {
+            result += '0';
+            inCall = true;
+        } else if (line.rfind("    </", 0) == 0) {
+            inCall = false;
+        } else if (inCall && line.rfind("        <", 0) == 0 && line.rfind("        <return_time>", 0) != 0) {
+            result.back() = '1';
+        }
+    }
+    return result;
+}
+
 }  // namespace voka_logger_test
 
 #endif
