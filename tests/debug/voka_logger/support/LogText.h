@@ -94,6 +94,17 @@ inline std::string recordsPerCall(std::string const& text)
     return result;
 }
 
+/// The numbers of the calls in the order their elements begin (a continued
+/// call's later elements carry no call_time and are not counted).
+inline std::vector<unsigned long> callNumbersInOrder(std::string const& text)
+{
+    static std::regex const start("\n    <[^ >]+ call_num=\"([0-9]+)\"\n     call_time=");
+    std::vector<unsigned long> numbers;
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), start); it != std::sregex_iterator(); ++it)
+        numbers.push_back(std::stoul((*it)[1]));
+    return numbers;
+}
+
 }  // namespace voka_logger_test
 
 #endif
