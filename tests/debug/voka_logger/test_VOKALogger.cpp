@@ -371,8 +371,8 @@ public:
     }
 };
 
-// Each buffer is exactly as long as the call says, so that a read beyond it
-// is a read beyond the allocation.
+// Each buffer holds more than the call says it does, with no zero in the
+// stated part: what follows it must not reach the log.
 TEST(VOKALogger, TextsReadNoFurtherThanTheirBuffers)
 {
     zg_test::TempDir dir("voka_logger");
@@ -380,22 +380,22 @@ TEST(VOKALogger, TextsReadNoFurtherThanTheirBuffers)
     Unterminated target;
     {
         VOKALogger logger(&target, base, "");
-        auto error = std::make_unique<char[]>(3);
+        char error[] = "...beyond";
         uint32_t length = 0;
-        logger.VOKAXfaceGetError(3, &length, error.get());
-        auto command = std::make_unique<char[]>(4);
-        std::memcpy(command.get(), "stat", 4);
-        auto response = std::make_unique<char[]>(5);
-        logger.VOKAXfaceBypass(4, command.get(), 5, response.get());
-        auto files = std::make_unique<char[]>(2);
-        auto parameters = std::make_unique<char[]>(1);
-        logger.VOKAExecGetLoadedApplications(0, 1, &length, files.get(), 2, parameters.get(), 1);
+        logger.VOKAXfaceGetError(3, &length, error);
+        char const command[] = "statbeyond";
+        char response[] = ".....beyond";
+        logger.VOKAXfaceBypass(4, command, 5, response);
+        char files[] = "..beyond";
+        char parameters[] = ".beyond";
+        logger.VOKAExecGetLoadedApplications(0, 1, &length, files, 2, parameters, 1);
     }
     std::string const text = readFile(logPath(base));
     for (char const* record : {"<errorMessage_out_>eee</errorMessage_out_>", "<command_in_>stat</command_in_>",
                                "<response_out_>rrrrr</response_out_>", "<filenamesOut_out_>ff</filenamesOut_out_>",
                                "<parametersOut_out_>p</parametersOut_out_>"})
         EXPECT_NE(text.find(record), std::string::npos) << record;
+    EXPECT_EQ(text.find("beyond"), std::string::npos);
 }
 
 TEST(VOKALogger, DestroyedLoggerLeavesACompleteDocumentAndItsTarget)
