@@ -203,7 +203,8 @@ struct VOKALogger::DisassemblerProxy : NoHooks
     }
 };
 
-VOKALogger::VOKALogger(vexal::VOKA* target, std::string logFileName, std::string parameterFileName) : target_(target)
+VOKALogger::VOKALogger(vexal::VOKA* target, std::string logFileName, std::string const& parameterFileName)
+    : target_(target)
 {
     if (target_ == nullptr)
         throw VOKALoggerException(msg::kUninitialisedVOKA);

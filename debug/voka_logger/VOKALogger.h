@@ -44,7 +44,7 @@ class VOKALogger : public vexal::VOKA
 public:
     /// An empty parameterFileName reads no parameter file. Throws
     /// VOKALoggerException when target is null.
-    VOKALogger(vexal::VOKA* target, std::string logFileName, std::string parameterFileName);
+    VOKALogger(vexal::VOKA* target, std::string logFileName, std::string const& parameterFileName);
     /// Closes the log; waits for no call, so none may be in progress on the
     /// logger or its disassembler proxies.
     ~VOKALogger() override;

@@ -8,6 +8,7 @@
 
 #include "tests/debug/voka_logger/support/LogText.h"
 #include "tests/debug/voka_logger/support/RecordingVOKA.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/RecordingCallback.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestTarget.h"
