@@ -80,52 +80,52 @@ struct VOKALogger::RemoveCallback : NoHooks
     }
 };
 
-/// VOKARegGetMap: register names for the register records of later calls.
-struct VOKALogger::LearnRegisterNames : NoHooks
+/// The names of the records a listing returned (the smaller of the desired
+/// and the actual count of them), by number, for the records of later calls;
+/// a later listing overwrites a name.
+template <class Record, uint32_t Record::*Number, char (Record::*Name)[vexal::VOKA_TEXT_SIZE]>
+struct LearnNames : NoHooks
 {
-    LearnRegisterNames(VOKALogger& owner, uint32_t desiredCount, uint32_t const* actualCount,
-                       vexal::VOKARegInfo_t const* list)
-        : logger(owner), desired(desiredCount), actual(actualCount), regs(list)
+    LearnNames(std::map<uint32_t, std::string>& names, uint32_t desiredCount, uint32_t const* actualCount,
+               Record const* list)
+        : table(names), desired(desiredCount), actual(actualCount), records(list)
     {
     }
 
-    VOKALogger& logger;
+    std::map<uint32_t, std::string>& table;
     uint32_t desired;
     uint32_t const* actual;
-    vexal::VOKARegInfo_t const* regs;
+    Record const* records;
 
     void after(vexal::VOKAReturn_t) const
     {
-        if (actual == nullptr || regs == nullptr)
+        if (actual == nullptr || records == nullptr)
             return;
-        for (uint32_t i = 0, n = std::min(desired, *actual); i < n; ++i)
-            logger.registerNames_[regs[i].regNumber] =
-                std::string(regs[i].name, strnlen(regs[i].name, sizeof regs[i].name));
+        for (uint32_t i = 0, n = std::min(desired, *actual); i < n; ++i) {
+            char const(&name)[vexal::VOKA_TEXT_SIZE] = records[i].*Name;
+            table[records[i].*Number] = std::string(name, strnlen(name, sizeof name));
+        }
+    }
+};
+
+/// VOKARegGetMap: register names for the register records of later calls.
+struct VOKALogger::LearnRegisterNames
+    : LearnNames<vexal::VOKARegInfo_t, &vexal::VOKARegInfo_t::regNumber, &vexal::VOKARegInfo_t::name>
+{
+    LearnRegisterNames(VOKALogger& owner, uint32_t desired, uint32_t const* actual, vexal::VOKARegInfo_t const* list)
+        : LearnNames(owner.registerNames_, desired, actual, list)
+    {
     }
 };
 
 /// VOKAMemGetSpaces: memory-space names for the addresses of later calls.
-struct VOKALogger::LearnMemSpaceNames : NoHooks
+struct VOKALogger::LearnMemSpaceNames : LearnNames<vexal::VOKAMemSpaceInfo_t, &vexal::VOKAMemSpaceInfo_t::memSpaceId,
+                                                   &vexal::VOKAMemSpaceInfo_t::memSpaceName>
 {
-    LearnMemSpaceNames(VOKALogger& owner, uint32_t desiredCount, uint32_t const* actualCount,
+    LearnMemSpaceNames(VOKALogger& owner, uint32_t desired, uint32_t const* actual,
                        vexal::VOKAMemSpaceInfo_t const* list)
-        : logger(owner), desired(desiredCount), actual(actualCount), spaces(list)
+        : LearnNames(owner.memSpaceNames_, desired, actual, list)
     {
-    }
-
-    VOKALogger& logger;
-    uint32_t desired;
-    uint32_t const* actual;
-    vexal::VOKAMemSpaceInfo_t const* spaces;
-
-    void after(vexal::VOKAReturn_t) const
-    {
-        if (actual == nullptr || spaces == nullptr)
-            return;
-        for (uint32_t i = 0, n = std::min(desired, *actual); i < n; ++i) {
-            logger.memSpaceNames_[spaces[i].memSpaceId] =
-                std::string(spaces[i].memSpaceName, strnlen(spaces[i].memSpaceName, sizeof spaces[i].memSpaceName));
-        }
     }
 };
 

@@ -177,6 +177,25 @@ TEST(VOKALoggerXmlGen, ValueElements)
     }
 }
 
+// The generator family's base writes a call's start tag on one line, without
+// the thread.
+TEST(VOKALoggerXmlGen, BaseGeneratorCallElementInOneLine)
+{
+    zg_test::TempDir dir("voka_logger");
+    std::string const base = dir.file("log");
+    VOKALoggerXmlGenBase gen(base, "VOKA 1.0");
+    gen.openDocument();
+    gen.enterCall("VOKAExecStop");
+    gen.advanceCallNumber();
+    gen.openCallElement("VOKAExecStop");
+    gen.flushStep(false, "VOKAExecStop");
+    gen.closeDocument();
+    std::string const text = readFile(logPath(base));
+    EXPECT_EQ(lines(text)[3], " VOKA_version=\"VOKA 1.0\"");
+    EXPECT_EQ(bodyLines(text),
+              (std::vector<std::string>{"    <VOKAExecStop call_num=\"1\" call_time=\"T s\">", "    </VOKAExecStop>"}));
+}
+
 TEST(VOKALoggerXmlGen, HeaderOfSixLinesAndTheRootsEndTag)
 {
     Document d;
