@@ -53,6 +53,8 @@ int CallLogFile::open(std::string const& path, bool* opened)
 
 void CallLogFile::seek(std::uint64_t at)
 {
+    if (at >= position())
+        return;
     if (at >= base_) {
         pending_.resize(static_cast<std::size_t>(at - base_));
         return;

@@ -37,7 +37,8 @@ public:
     void write(char c) { pending_.push_back(c); }
     /// The position the next write goes to.
     std::uint64_t position() const { return base_ + pending_.size(); }
-    /// Moves the write position back to `at` (at most position()).
+    /// Moves the write position back to `at`; a position ahead of the
+    /// current one changes nothing.
     void seek(std::uint64_t at);
     /// Writes what is pending and cuts the file after it.
     void flush();
