@@ -5,7 +5,6 @@
 #include "debug/voka_logger/Messages.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
 #include <cstring>
 #include <ctime>
@@ -100,7 +99,6 @@ void VOKALoggerXmlGenBase::openDocument()
     if (out_.isOpen()) {
         out_.close();
     } else {
-        errno = 0;
         error = out_.open(fileName, &opened);
     }
     if (!opened) {
