@@ -1,9 +1,7 @@
 #ifndef DEBUG_VOKA_LOGGER_CALLLOGFILE_H
 #define DEBUG_VOKA_LOGGER_CALLLOGFILE_H
 
-// The file of one call log, and the host name its header carries. The only
-// part of the logger that asks the operating system for anything but time,
-// thread and process ids.
+// The file of one call log.
 
 #include <cstdint>
 #include <string>
@@ -27,9 +25,8 @@ public:
     /// Creates or truncates path for writing, readable and writable by its
     /// owner alone (0600; an existing file is given those rights too), and
     /// never through a symbolic link nor onto anything but a regular file.
-    /// 0 on success, else the system's error number (0 too when the path names
-    /// something other than a regular file, which the system does not refuse).
-    /// False in `*opened` when it failed.
+    /// 0 on success, else the system's error number. False in `*opened` when
+    /// it failed.
     int open(std::string const& path, bool* opened);
     bool isOpen() const { return fd_ >= 0; }
 
@@ -53,10 +50,6 @@ private:
     std::uint64_t fileEnd_ = 0;  // bytes the file holds
     std::string pending_;
 };
-
-/// The name of this host, and false when it cannot be read (the name is then
-/// empty).
-bool readHostName(std::string* name);
 
 }  // namespace VOKA2Logger
 

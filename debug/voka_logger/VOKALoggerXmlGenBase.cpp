@@ -128,7 +128,7 @@ void VOKALoggerXmlGenBase::openDocument()
     putEscaped(versionText_);
     put("\"\n hostname=\"");
     std::string host;
-    bool const known = readHostName(&host);
+    bool const known = os_get_host_name(&host);
     putEscaped(host);
     if (!known)
         put(msg::kHostNameUnknown);
