@@ -1,7 +1,7 @@
 // A 4-byte read of a message handling unit register (the receiver frame's
-// ch_st of channel 0, through the frame's bus slave, register interface and
-// bank) beside the same master's 4-byte read of a memory slave (the floor;
-// goal: at most 2 times the floor). Tracing is off.
+// ch_st of channel 64, through the frame's bus slave, register interface and
+// bank), read against the floor of Floor.cpp (goal: at most 2 times the
+// floor). Tracing is off.
 
 #include "Framework/zg/parameters/Params.h"
 #include "models/mhu/MHUv2ComponentFactory.h"
@@ -10,15 +10,6 @@
 #include "ModelsFloor.h"
 
 namespace models_bench {
-
-void BM_MemorySlaveRead4Bytes(benchmark::State& state)
-{
-    std::unique_ptr<pv::BusSlave> memory = makeMemory("bench:ram", 0x10000);
-    Master master;
-    master.connect(&memory->wendra_s);
-    master.run(state, 0x10);
-}
-BENCHMARK(BM_MemorySlaveRead4Bytes);
 
 void BM_MhuRegisterRead4Bytes(benchmark::State& state)
 {

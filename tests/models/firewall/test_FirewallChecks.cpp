@@ -3,7 +3,9 @@
 // records what leaves the firewall). Regions are programmed through the
 // programming interface as software does.
 
+#include "Framework/pv/core/BusMasterObserver.h"
 #include "Framework/pv/core/DownstreamRequest.h"
+#include "Framework/pv/masters/DirectAccessReply.h"
 
 #include "RegisterSteps.h"
 
@@ -492,3 +494,64 @@ TEST(FirewallChecks, MonitorRecordsAndTheirLimit)
 }
 
 }  // namespace test_firewall_checks_detail
+
+namespace test_firewall_checks_direct_detail {
+
+using namespace firewall_test;
+using test_firewall_checks_detail::CheckRig;
+using test_firewall_checks_detail::protection;
+
+/// Records the ranges a master hears revoked.
+struct Revocations : pv::BusMasterObserver
+{
+    void onRangeChanged(std::uint64_t first, std::uint64_t last) override { ranges.emplace_back(first, last); }
+    void onPotentialDeadlock(bool, bool, bool) override {}
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> ranges;
+};
+
+// A decision without intermediary lets the memory grant direct access
+// through the firewall, within the decided page; a write that invalidates
+// the decision revokes the grant. With the monitor active every access must
+// pass the firewall, so nothing is granted.
+TEST(FirewallDirectAccess, GrantsPassCachedDecisionsAndInvalidationsRevokeThem)
+{
+    for (bool const monitor : {false, true}) {
+        SCOPED_TRACE(monitor ? "monitor active" : "no intermediary");
+        CheckRig rig(protection({{"ME_LVL", "0,1"}}));
+        rig.program({1, 0x20000000, 12, 0x0200});
+        rig.enableProtection();
+        if (monitor)
+            rig.set(ME_CTRL, 0x80000000);
+        rig.poke(0x20000010, 0x600DF00D);
+        Revocations revocations;
+        rig.master.generator->setBusMasterObserver(&revocations);
+        pv::TransactionAttributes attributes;
+        attributes.attributes = pv::TransactionAttributes::kPrivileged;
+        attributes.masterId = 0;
+        pv::RequestHead head;
+        pv::DirectAccessReply reply;
+        bool const granted = rig.master.generator->requestDirectAccess(true, attributes, head, 0x20000010, reply);
+        EXPECT_EQ(!monitor, granted);
+        if (monitor) {
+            EXPECT_EQ(nullptr, reply.pointer);
+            rig.master.generator->setBusMasterObserver(nullptr);
+            continue;
+        }
+        ASSERT_NE(nullptr, reply.pointer);
+        EXPECT_LE(0x20000000u, reply.windowFirst);
+        EXPECT_GE(0x20000FFFu, reply.windowLast);
+        std::uint32_t seen = 0;
+        std::memcpy(&seen, reply.pointer + (0x20000010 - reply.windowFirst), sizeof seen);
+        EXPECT_EQ(0x600DF00Du, seen);
+        EXPECT_TRUE(revocations.ranges.empty());
+        rig.set(RWE_CTRL, 1);
+        rig.set(RGN_MPL0, 0);
+        ASSERT_FALSE(revocations.ranges.empty());
+        EXPECT_LE(revocations.ranges.back().first, 0x20000010u);
+        EXPECT_GE(revocations.ranges.back().second, 0x20000013u);
+        EXPECT_FALSE(rig.master.generator->requestDirectAccess(true, attributes, head, 0x20000010, reply));
+        rig.master.generator->setBusMasterObserver(nullptr);
+    }
+}
+
+}  // namespace test_firewall_checks_direct_detail
