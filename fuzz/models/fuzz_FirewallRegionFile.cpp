@@ -1,44 +1,22 @@
 // The firewall's region file as a firewall component reads it at
-// construction: the first byte picks the component (0 to 31; FC 0 never
-// reads the file), the second its
-// NUM_RGN, the rest is the file. Whatever the file holds, the component ends
-// with no region or with exactly NUM_RGN + 1; reports go to a message
-// receiver instead of the output.
+// construction: the first byte picks the component (0 to 31; FC 0 never reads
+// the file), the second its NUM_RGN, the rest is the file. Whatever the file
+// holds, the component ends with no region or with exactly NUM_RGN + 1;
+// reports go to a message receiver instead of the output.
 
 #include "Framework/zg/objects/Component.h"
 #include "Framework/zg/objects/ZGControlProtocol.h"
 #include "Framework/zg/parameters/Params.h"
 #include "models/firewall/FirewallComponentConfig.h"
 
+#include "fuzz/ScratchFile.h"
+
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <unistd.h>
 
 namespace {
-
-/// One scratch file for the whole run, removed at exit.
-struct ScratchFile
-{
-    ScratchFile()
-    {
-        char const* base = std::getenv("TMPDIR");
-        path = std::string(base != nullptr ? base : "/tmp") + "/fuzz_firewall.XXXXXX";
-        int const fd = mkstemp(&path[0]);
-        if (fd >= 0)
-            close(fd);
-        else
-            path.clear();
-    }
-    ~ScratchFile()
-    {
-        if (!path.empty())
-            unlink(path.c_str());
-    }
-    std::string path;
-};
 
 /// A firewall stand-in whose messages are swallowed.
 struct QuietOwner
@@ -56,17 +34,12 @@ struct QuietOwner
 
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
 {
-    static ScratchFile scratch;
+    static fuzz_support::ScratchFile const scratch("fuzz_firewall");
     static QuietOwner quiet;
-    if (scratch.path.empty() || size < 2)
+    if (size < 2 || !scratch.write(data + 2, size - 2))
         return 0;
     std::uint32_t const component = data[0] % 32u;
     std::uint32_t const regions = data[1];
-    std::FILE* const file = std::fopen(scratch.path.c_str(), "wb");
-    if (file == nullptr)
-        return 0;
-    std::fwrite(data + 2, 1, size - 2, file);
-    std::fclose(file);
 
     std::string levels;
     std::string counts;

@@ -2,8 +2,6 @@
 
 #include "Framework/pv/mapper/WendraLoggerFactory.h"
 #include "Framework/pv/mapper/WendraMapperFactory.h"
-#include "Framework/pv/memory/BusSlave.h"
-#include "Framework/pv/memory/BusSlaveFactory.h"
 #include "Framework/trace/sources/ComponentTrace.h"
 #include "Framework/zg/interfaces/SimulationContext.h"
 #include "Framework/zg/interfaces/VOKA.h"
@@ -11,6 +9,7 @@
 #include "Framework/zg/ports/SignalDrive.h"
 #include "models/firewall/Firewall_VOKA.h"
 #include "models/firewall/Messages.h"
+#include "models/registers/RegisterWindow.h"
 
 #include <cstring>
 
@@ -66,14 +65,8 @@ Firewall::Firewall(std::string const& instanceName, zg::SimulationContext* conte
         publishIndexedPeerPort(msg::kPortComponentM, i, &wendra_component_m_[i]);
 
     publishPort(msg::kPortProgram, &wendra_program_iface_);
-    pv::BusSlave* const slave = pv::createBusSlave(msg::kBusSlaveName, context, kProgramSize, 3);
-    addBusSlave(slave);
-    zg::Port::connectToWithResult(&slave->device, &device_);
-    zg::Port::connectToWithResult(&wendra_program_iface_, &slave->wendra_s);
-    device_.read.bindMember<&Firewall::programRead>(this);
-    device_.debugRead.bindMember<&Firewall::programRead>(this);
-    device_.write.bindMember<&Firewall::programWrite>(this);
-    device_.debugWrite.bindMember<&Firewall::programWrite>(this);
+    ZimpaNS::attachRegisterWindow<&Firewall::programRead, &Firewall::programWrite>(
+        *this, this, wendra_program_iface_, device_, msg::kBusSlaveName, context, kProgramSize);
 
     for (std::uint32_t i = 0; i < kComponentCount; ++i)
         buildPath(i, context, params);
@@ -160,15 +153,21 @@ bool Firewall::windowWrite(std::uint32_t offset, std::uint32_t data, bool secure
     return components_[0]->write(local, data, secure);
 }
 
+bool Firewall::misaligned(std::uint64_t address, std::uint32_t widthLog2, bool write, bool secure)
+{
+    if (widthLog2 == 2 && (address & 3) == 0)
+        return false;
+    traces_.unalignedAccessRegister.fire(address, write, !secure);
+    interrupts_.accessError(0, bankOnComponent0(secure));
+    return true;
+}
+
 pv::Tx_Result Firewall::programRead(pv::ReadTransaction transaction)
 {
     bool const secure = isSecure(transaction.attributeWord());
     std::uint32_t const offset = static_cast<std::uint32_t>(transaction.address);
-    if (transaction.widthLog2 != 2 || (transaction.address & 3) != 0) {
-        traces_.unalignedAccessRegister.fire(transaction.address, false, !secure);
-        interrupts_.accessError(0, bankOnComponent0(secure));
+    if (misaligned(transaction.address, transaction.widthLog2, false, secure))
         return abortResult();
-    }
     bool took = false;
     std::uint32_t const value = transaction.address < kProgramSize ? windowRead(offset, secure, took) : 0;
     if (!took) {
@@ -185,11 +184,8 @@ pv::Tx_Result Firewall::programWrite(pv::WriteTransaction transaction)
 {
     bool const secure = isSecure(transaction.attributeWord());
     std::uint32_t const offset = static_cast<std::uint32_t>(transaction.address);
-    if (transaction.widthLog2 != 2 || (transaction.address & 3) != 0) {
-        traces_.unalignedAccessRegister.fire(transaction.address, true, !secure);
-        interrupts_.accessError(0, bankOnComponent0(secure));
+    if (misaligned(transaction.address, transaction.widthLog2, true, secure))
         return abortResult();
-    }
     std::uint32_t data = 0;
     if (transaction.data != nullptr)
         std::memcpy(&data, transaction.data, sizeof data);

@@ -67,6 +67,10 @@ private:
     using Bank = FirewallComponent_ns::Bank;
 
     Bank bankOnComponent0(bool secure) const;
+    /// Whether a programming-interface access is other than 4 bytes at a
+    /// 4-byte aligned offset; such an access is traced and recorded as an
+    /// access error on FC 0.
+    bool misaligned(std::uint64_t address, std::uint32_t widthLog2, bool write, bool secure);
     /// The window read of `offset`; `took` is false when no window holds it.
     std::uint32_t windowRead(std::uint32_t offset, bool secure, bool& took);
     bool windowWrite(std::uint32_t offset, std::uint32_t data, bool secure, bool& took);

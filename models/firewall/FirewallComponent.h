@@ -108,13 +108,9 @@ public:
     void appendFault(AccessDescriptor const& access, bool instruction, std::uint64_t address, std::uint32_t code);
     void appendMonitor(AccessDescriptor const& access, bool instruction, std::uint64_t address);
 
-    // What the intermediaries do with one access.
-    pv::Tx_Result handleChecked(std::uint64_t address, pv::Request& record,
-                                pv::RemapContextTransactionGenerator& onward, bool isRead);
-    pv::Tx_Result handleAllowed(std::uint64_t address, pv::Request& record,
-                                pv::RemapContextTransactionGenerator& onward, bool isRead);
-    pv::Tx_Result handleAbort(std::uint64_t address, pv::Request& record, pv::RemapContextTransactionGenerator& onward,
-                              bool isRead);
+    /// What the intermediaries do with one access (see IntermediaryPolicy).
+    pv::Tx_Result handle(IntermediaryPolicy policy, std::uint64_t address, pv::Request& record,
+                         pv::RemapContextTransactionGenerator& onward, bool isRead);
 
     FirewallComponentConfig const& config() const { return config_; }
     std::uint32_t number() const { return config_.fcNumber; }

@@ -236,74 +236,34 @@ void FirewallComponent::appendMonitor(AccessDescriptor const& access, bool instr
     monitors_[bank].push_back(record);
 }
 
-pv::Tx_Result FirewallComponent::handleChecked(std::uint64_t address, pv::Request& record,
-                                               pv::RemapContextTransactionGenerator& onward, bool isRead)
+pv::Tx_Result FirewallComponent::handle(IntermediaryPolicy policy, std::uint64_t address, pv::Request& record,
+                                        pv::RemapContextTransactionGenerator& onward, bool isRead)
 {
     TransactionAttributes const& attributes = onward.attributes;
     AccessDescriptor const access = describe(attributes.attributes, attributes.masterId, isRead);
     bool const instruction = (attributes.attributes & TransactionAttributes::kInstructionFetch) != 0;
-    if (!checkAccess(address, accessBytes(record), access)) {
+    bool const refused = policy == IntermediaryPolicy::Abort || (policy == IntermediaryPolicy::PerAccess &&
+                                                                 !checkAccess(address, accessBytes(record), access));
+    if (refused) {
         appendFault(access, instruction, address, 0);
         return refuse(record);
     }
-    return handleAllowed(address, record, onward, isRead);
-}
-
-pv::Tx_Result FirewallComponent::handleAllowed(std::uint64_t address, pv::Request& record,
-                                               pv::RemapContextTransactionGenerator& onward, bool isRead)
-{
     pv::Tx_Result const result = onward.forward(address, record, 0);
-    if (!result.isOK()) {
-        TransactionAttributes const& attributes = onward.attributes;
-        appendMonitor(describe(attributes.attributes, attributes.masterId, isRead),
-                      (attributes.attributes & TransactionAttributes::kInstructionFetch) != 0, address);
-    }
+    if (!result.isOK())
+        appendMonitor(access, instruction, address);
     return result;
 }
 
-pv::Tx_Result FirewallComponent::handleAbort(std::uint64_t address, pv::Request& record,
-                                             pv::RemapContextTransactionGenerator& onward, bool isRead)
+pv::Tx_Result FirewallIntermediary::read(std::uint64_t address, pv::Request& record,
+                                         pv::RemapContextTransactionGenerator& onward)
 {
-    TransactionAttributes const& attributes = onward.attributes;
-    appendFault(describe(attributes.attributes, attributes.masterId, isRead),
-                (attributes.attributes & TransactionAttributes::kInstructionFetch) != 0, address, 0);
-    return refuse(record);
+    return owner_->handle(policy_, address, record, onward, true);
 }
 
-pv::Tx_Result TransactionIntermediary::read(std::uint64_t address, pv::Request& record,
-                                            pv::RemapContextTransactionGenerator& onward)
+pv::Tx_Result FirewallIntermediary::write(std::uint64_t address, pv::Request& record,
+                                          pv::RemapContextTransactionGenerator& onward)
 {
-    return owner_->handleChecked(address, record, onward, true);
-}
-
-pv::Tx_Result TransactionIntermediary::write(std::uint64_t address, pv::Request& record,
-                                             pv::RemapContextTransactionGenerator& onward)
-{
-    return owner_->handleChecked(address, record, onward, false);
-}
-
-pv::Tx_Result TransactionIntermediaryAllowed::read(std::uint64_t address, pv::Request& record,
-                                                   pv::RemapContextTransactionGenerator& onward)
-{
-    return owner_->handleAllowed(address, record, onward, true);
-}
-
-pv::Tx_Result TransactionIntermediaryAllowed::write(std::uint64_t address, pv::Request& record,
-                                                    pv::RemapContextTransactionGenerator& onward)
-{
-    return owner_->handleAllowed(address, record, onward, false);
-}
-
-pv::Tx_Result TransactionIntermediaryAbort::read(std::uint64_t address, pv::Request& record,
-                                                 pv::RemapContextTransactionGenerator& onward)
-{
-    return owner_->handleAbort(address, record, onward, true);
-}
-
-pv::Tx_Result TransactionIntermediaryAbort::write(std::uint64_t address, pv::Request& record,
-                                                  pv::RemapContextTransactionGenerator& onward)
-{
-    return owner_->handleAbort(address, record, onward, false);
+    return owner_->handle(policy_, address, record, onward, false);
 }
 
 }  // namespace FirewallComponent_ns

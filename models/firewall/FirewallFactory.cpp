@@ -40,19 +40,8 @@ FirewallFactory::FirewallFactory()
 
 FirewallFactory::~FirewallFactory() = default;
 
-void FirewallFactory::dereference()
-{
-    if (--references_ == 0)
-        delete this;
-}
-
 zg::ComponentBase* FirewallFactory::instantiate(std::string const& instanceName, zg::SimulationContext* context,
                                                 zg::Params const& params)
 {
     return new Firewall_ns::Firewall(instanceName, context, params);
-}
-
-char const* FirewallFactory::componentTypeName() const
-{
-    return Firewall_ns::msg::kTargetName;
 }

@@ -2,16 +2,15 @@
 #define MODELS_FIREWALL_FIREWALLFACTORY_H
 
 #include "Framework/components/runtime/BasicTargetInfo.h"
-#include "Framework/components/runtime/ComponentFactory.h"
+#include "Framework/components/runtime/TQComponentFactory.h"
 
-#include <cstdint>
 #include <string>
 
 /// Makes firewalls (Firewall_ns::Firewall). Its one target-info entry
 /// describes "Firewall" ("SystemIP", version "11.23.25") with the 22 declared
-/// parameters, ids 1 to 22. Created holding one reference; the dereference
-/// that releases the last deletes it. Elaborating thread.
-class FirewallFactory : public zg::BasicComponentFactory
+/// parameters, ids 1 to 22. Reference counted as every
+/// zg::TQComponentFactory. Elaborating thread.
+class FirewallFactory : public zg::TQComponentFactory
 {
 public:
     /// The description, built once on first use from any thread.
@@ -26,17 +25,12 @@ public:
 
     static FirewallFactory* create();
 
-    void dereference() override;
     zg::ComponentBase* instantiate(std::string const& instanceName, zg::SimulationContext* context,
                                    zg::Params const& params) override;
-    /// The type of component the factory makes: "Firewall".
-    char const* componentTypeName() const;
 
 private:
     FirewallFactory();
     ~FirewallFactory() override;
-
-    std::uint32_t references_ = 1;
 };
 
 #endif

@@ -9,28 +9,25 @@ namespace FirewallComponent_ns {
 
 class FirewallComponent;
 
-/// The intermediary a firewall component's remap decision attaches when one
-/// decision cannot cover the page: every access is checked on its own, passes
-/// untranslated or is refused with a fault record and abort.
-class TransactionIntermediary : public pv::RemapTransactionIntermediary
+/// What a firewall component's intermediary does with each access it is
+/// handed.
+enum class IntermediaryPolicy
 {
-public:
-    explicit TransactionIntermediary(FirewallComponent& owner) : owner_(&owner) {}
-    pv::Tx_Result read(std::uint64_t address, pv::Request& record,
-                       pv::RemapContextTransactionGenerator& onward) override;
-    pv::Tx_Result write(std::uint64_t address, pv::Request& record,
-                        pv::RemapContextTransactionGenerator& onward) override;
-
-private:
-    FirewallComponent* owner_;
+    /// Checks the access on its own: passed untranslated, or refused with a
+    /// fault record and abort.
+    PerAccess,
+    /// Hands the access on and records it when it fails downstream.
+    Allowed,
+    /// Refuses the access with a fault record and abort.
+    Abort,
 };
 
-/// The intermediary of a passed transaction while the monitor extension is
-/// active: hands every access on and records the ones that fail downstream.
-class TransactionIntermediaryAllowed : public pv::RemapTransactionIntermediary
+/// An intermediary of a firewall component (owned by it, attached by its
+/// remap decision): every access goes to the component with the policy.
+class FirewallIntermediary : public pv::RemapTransactionIntermediary
 {
 public:
-    explicit TransactionIntermediaryAllowed(FirewallComponent& owner) : owner_(&owner) {}
+    FirewallIntermediary(FirewallComponent& owner, IntermediaryPolicy policy) : owner_(&owner), policy_(policy) {}
     pv::Tx_Result read(std::uint64_t address, pv::Request& record,
                        pv::RemapContextTransactionGenerator& onward) override;
     pv::Tx_Result write(std::uint64_t address, pv::Request& record,
@@ -38,21 +35,37 @@ public:
 
 private:
     FirewallComponent* owner_;
+    IntermediaryPolicy policy_;
 };
 
-/// Refuses every access with a fault record and abort. No decision attaches
-/// it; it exists for every firewall component.
-class TransactionIntermediaryAbort : public pv::RemapTransactionIntermediary
+/// Attached when one decision cannot cover the page (two regions over it).
+class TransactionIntermediary : public FirewallIntermediary
 {
 public:
-    explicit TransactionIntermediaryAbort(FirewallComponent& owner) : owner_(&owner) {}
-    pv::Tx_Result read(std::uint64_t address, pv::Request& record,
-                       pv::RemapContextTransactionGenerator& onward) override;
-    pv::Tx_Result write(std::uint64_t address, pv::Request& record,
-                        pv::RemapContextTransactionGenerator& onward) override;
+    explicit TransactionIntermediary(FirewallComponent& owner)
+        : FirewallIntermediary(owner, IntermediaryPolicy::PerAccess)
+    {
+    }
+};
 
-private:
-    FirewallComponent* owner_;
+/// Attached to passed transactions while the monitor extension is active.
+class TransactionIntermediaryAllowed : public FirewallIntermediary
+{
+public:
+    explicit TransactionIntermediaryAllowed(FirewallComponent& owner)
+        : FirewallIntermediary(owner, IntermediaryPolicy::Allowed)
+    {
+    }
+};
+
+/// No decision attaches it; it exists for every firewall component.
+class TransactionIntermediaryAbort : public FirewallIntermediary
+{
+public:
+    explicit TransactionIntermediaryAbort(FirewallComponent& owner)
+        : FirewallIntermediary(owner, IntermediaryPolicy::Abort)
+    {
+    }
 };
 
 }  // namespace FirewallComponent_ns

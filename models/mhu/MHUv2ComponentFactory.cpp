@@ -32,12 +32,6 @@ MHUv2ComponentFactory::MHUv2ComponentFactory()
 
 MHUv2ComponentFactory::~MHUv2ComponentFactory() = default;
 
-void MHUv2ComponentFactory::dereference()
-{
-    if (--references_ == 0)
-        delete this;
-}
-
 zg::ComponentBase* MHUv2ComponentFactory::instantiate(std::string const& instanceName, zg::SimulationContext* context,
                                                       zg::Params const& params)
 {

@@ -2,16 +2,15 @@
 #define MODELS_MHU_MHUV2COMPONENTFACTORY_H
 
 #include "Framework/components/runtime/BasicTargetInfo.h"
-#include "Framework/components/runtime/ComponentFactory.h"
+#include "Framework/components/runtime/TQComponentFactory.h"
 
-#include <cstdint>
 #include <string>
 
 /// Makes message handling units (MHUv2NS::MessageHandlingUnitV2). Its one
 /// target-info entry describes "MessageHandlingUnitV2" with NUM_CH,
-/// minor_revision and product_id. Created holding one reference; the
-/// dereference that releases the last deletes it. Elaborating thread.
-class MHUv2ComponentFactory : public zg::BasicComponentFactory
+/// minor_revision and product_id. Reference counted as every
+/// zg::TQComponentFactory. Elaborating thread.
+class MHUv2ComponentFactory : public zg::TQComponentFactory
 {
 public:
     /// The description, built once on first use from any thread.
@@ -26,15 +25,12 @@ public:
 
     static MHUv2ComponentFactory* create();
 
-    void dereference() override;
     zg::ComponentBase* instantiate(std::string const& instanceName, zg::SimulationContext* context,
                                    zg::Params const& params) override;
 
 private:
     MHUv2ComponentFactory();
     ~MHUv2ComponentFactory() override;
-
-    std::uint32_t references_ = 1;
 };
 
 #endif

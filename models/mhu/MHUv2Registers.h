@@ -4,7 +4,6 @@
 // Register definitions of the two frames of the message handling unit, and
 // the configuration both frames are built from.
 
-#include "Framework/zg/ports/Signal.h"
 #include "Framework/zg/support/BitField.h"
 
 #include <cstdint>
@@ -25,40 +24,6 @@ struct FrameConfig
     std::uint32_t productId = 0;
 
     bool revision21() const { return minorRevision != 0; }
-};
-
-/// The channels whose interrupt was raised and not cleared since.
-class PendingChannels
-{
-public:
-    void set(std::uint32_t channel, bool pending)
-    {
-        if (flags_[channel] != pending)
-            count_ += pending ? 1 : static_cast<std::uint32_t>(-1);
-        flags_[channel] = pending;
-    }
-    bool at(std::uint32_t channel) const { return flags_[channel]; }
-    bool any() const { return count_ != 0; }
-
-private:
-    bool flags_[kMaxChannels] = {};
-    std::uint32_t count_ = 0;
-};
-
-/// A frame's combined interrupt output as revision 2.1 drives it: asserted
-/// once when it becomes needed and released once when it no longer is, and
-/// only while something is connected.
-class CombinedOutput
-{
-public:
-    void attach(zg::Signal* port) { port_ = port; }
-    void update(bool need);
-    bool asserted() const { return asserted_; }
-    zg::Signal& port() { return *port_; }
-
-private:
-    zg::Signal* port_ = nullptr;
-    bool asserted_ = false;
 };
 
 // Sender frame.

@@ -34,8 +34,10 @@ MessageHandlingUnitV2::MessageHandlingUnitV2(std::string const& instanceName, zg
     setupDebugView(context);
     senderInterface_.connectBus(context, kFrameSize);
     receiverInterface_.connectBus(context, kFrameSize);
-    sender_.connect(&receiver_, sndIrq_, &sndCombinedIrq_);
-    receiver_.connect(&sender_, irq_, &combinedIrq_);
+    sender_.connect(&receiver_);
+    sender_.attachOutputs(sndIrq_, &sndCombinedIrq_);
+    receiver_.connect(&sender_);
+    receiver_.attachOutputs(irq_, &combinedIrq_);
     sender_.configure(config);
     receiver_.configure(config);
     sender_.addDebugRegisters(*view_);

@@ -23,12 +23,9 @@ mhuv2_rec_register_handler::mhuv2_rec_register_handler() = default;
 
 mhuv2_rec_register_handler::~mhuv2_rec_register_handler() = default;
 
-void mhuv2_rec_register_handler::connect(mhuv2_snd_register_handler* sender, zg::Signal* channelIrqs,
-                                         zg::Signal* combinedIrq)
+void mhuv2_rec_register_handler::connect(mhuv2_snd_register_handler* sender)
 {
     sender_ = sender;
-    channelIrqs_ = channelIrqs;
-    combined_.attach(combinedIrq);
 }
 
 void mhuv2_rec_register_handler::configure(FrameConfig const& config)
@@ -55,29 +52,26 @@ void mhuv2_rec_register_handler::buildRegisterMap()
     namespace text = msg;
     std::uint32_t const channels = config_.channels;
     for (std::uint32_t k = 0; k < channels; ++k)
-        chSt_[k] = addMasked(0x20 * k, text::kChSt, ReadOnly, 0, 0xFFFFFFFF);
+        chSt_[k] = addMasked(channelOffset(k, 0x00), text::kChSt, ReadOnly, 0, 0xFFFFFFFF);
     for (std::uint32_t k = 0; k < channels; ++k)
-        chStMsk_[k] = addMasked(0x20 * k + 0x04, text::kChStMsk, ReadOnly, 0, 0xFFFFFFFF);
+        chStMsk_[k] = addMasked(channelOffset(k, 0x04), text::kChStMsk, ReadOnly, 0, 0xFFFFFFFF);
     for (std::uint32_t k = 0; k < channels; ++k)
-        chClr_[k] = addEntry(0x20 * k + 0x08, std::make_unique<REC_STAT_CLR_Reg>(0, WriteOnly, text::kChClr, ""));
+        chClr_[k] =
+            addEntry(channelOffset(k, 0x08), std::make_unique<REC_STAT_CLR_Reg>(0, WriteOnly, text::kChClr, ""));
     for (std::uint32_t k = 0; k < channels; ++k)
-        chMskSet_[k] = addEntry(0x20 * k + 0x14, std::make_unique<REC_MASK_SET_Reg>(0, WriteOnly, text::kChMskSet, ""));
+        chMskSet_[k] =
+            addEntry(channelOffset(k, 0x14), std::make_unique<REC_MASK_SET_Reg>(0, WriteOnly, text::kChMskSet, ""));
     for (std::uint32_t k = 0; k < channels; ++k)
-        chMskClr_[k] = addEntry(0x20 * k + 0x18, std::make_unique<REC_MASK_CLR_Reg>(0, WriteOnly, text::kChMskClr, ""));
+        chMskClr_[k] =
+            addEntry(channelOffset(k, 0x18), std::make_unique<REC_MASK_CLR_Reg>(0, WriteOnly, text::kChMskClr, ""));
     for (std::uint32_t k = 0; k < channels; ++k)
-        chMskSt_[k] = addMasked(0x20 * k + 0x10, text::kChMskSt, ReadOnly, 0, 0xFFFFFFFF);
+        chMskSt_[k] = addMasked(channelOffset(k, 0x10), text::kChMskSt, ReadOnly, 0, 0xFFFFFFFF);
     addChcombIntSt(chcomb_);
     addMhuCfg(channels);
     intSt_ = bank().make<IntStRegister>(0xF90, 0, ReadOnly, text::kIntStat, "");
     intEn_ = bank().make<IntEnRegister>(0xF98, 0x4, ReadWrite, text::kIntEn, "");
     addMasked(0xF94, text::kIntClr, ReadOnly, 0, 0);
     addIdentification(config_.minorRevision, config_.productId);
-}
-
-std::uint32_t mhuv2_rec_register_handler::channelInWrite(MHUBase::RegisterEntry* const* entries) const
-{
-    std::uint32_t const k = entryInWrite(entries, config_.channels);
-    return k < config_.channels ? k : kMaxChannels;
 }
 
 void mhuv2_rec_register_handler::updateCombinedInterrupt()

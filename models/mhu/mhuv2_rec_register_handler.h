@@ -3,7 +3,7 @@
 
 #include "Framework/zg/ports/Signal.h"
 #include "models/mhu/MHUv2Registers.h"
-#include "models/mhu/register_handler.h"
+#include "models/mhu/mhuv2_frame_handler.h"
 #include "models/registers/RegisterField.h"
 #include "models/registers/RegisterStoreThenAct.h"
 
@@ -21,15 +21,14 @@ class mhuv2_snd_register_handler;
 ///
 /// The links to the sender frame are direct calls; the interrupt outputs are
 /// the component's ports, driven only while connected. Simulation thread.
-class mhuv2_rec_register_handler : public MHUBase::register_handler
+class mhuv2_rec_register_handler : public mhuv2_frame_handler
 {
 public:
     mhuv2_rec_register_handler();
     ~mhuv2_rec_register_handler() override;
 
-    /// The sender frame and the component's interrupt outputs; set before
-    /// configure.
-    void connect(mhuv2_snd_register_handler* sender, zg::Signal* channelIrqs, zg::Signal* combinedIrq);
+    /// The sender frame; set before configure.
+    void connect(mhuv2_snd_register_handler* sender);
     void configure(FrameConfig const& config);
     void buildRegisterMap() override;
 
@@ -48,21 +47,13 @@ public:
     void updateCombinedInterrupt();
     void resetFrame();
 
-    bool channelPending(std::uint32_t channel) const { return pending_.at(channel); }
     bool readyAsserted() const { return readyAsserted_; }
-    bool combinedAsserted() const { return combined_.asserted(); }
 
 private:
     using IntStRegister = ZimpaNS::RegisterField<INT_ST_t_tmpl_namespace::INT_ST_t_with_accessors>;
     using IntEnRegister = ZimpaNS::RegisterField<INT_EN_t_tmpl_namespace::INT_EN_t_with_accessors>;
 
-    /// The channel below NUM_CH whose entry in `entries` is being written by
-    /// the bus, or kMaxChannels when none is.
-    std::uint32_t channelInWrite(MHUBase::RegisterEntry* const* entries) const;
-
-    FrameConfig config_;
     mhuv2_snd_register_handler* sender_ = nullptr;
-    zg::Signal* channelIrqs_ = nullptr;
 
     MHUBase::RegisterEntry* chSt_[kMaxChannels] = {};
     MHUBase::RegisterEntry* chStMsk_[kMaxChannels] = {};
@@ -74,8 +65,6 @@ private:
     IntStRegister* intSt_ = nullptr;
     IntEnRegister* intEn_ = nullptr;
 
-    PendingChannels pending_;
-    CombinedOutput combined_;
     bool readyAsserted_ = false;
     bool requestInactive_ = true;
 };

@@ -28,12 +28,9 @@ mhuv2_snd_register_handler::mhuv2_snd_register_handler() = default;
 
 mhuv2_snd_register_handler::~mhuv2_snd_register_handler() = default;
 
-void mhuv2_snd_register_handler::connect(mhuv2_rec_register_handler* receiver, zg::Signal* channelIrqs,
-                                         zg::Signal* combinedIrq)
+void mhuv2_snd_register_handler::connect(mhuv2_rec_register_handler* receiver)
 {
     receiver_ = receiver;
-    channelIrqs_ = channelIrqs;
-    combined_.attach(combinedIrq);
 }
 
 void mhuv2_snd_register_handler::configure(FrameConfig const& config)
@@ -65,15 +62,17 @@ void mhuv2_snd_register_handler::buildRegisterMap()
     namespace text = msg;
     std::uint32_t const channels = config_.channels;
     for (std::uint32_t k = 0; k < channels; ++k)
-        chSt_[k] = addMasked(0x20 * k, text::kChSt, ReadOnly, 0, 0xFFFFFFFF);
+        chSt_[k] = addMasked(channelOffset(k, 0x00), text::kChSt, ReadOnly, 0, 0xFFFFFFFF);
     for (std::uint32_t k = 0; k < channels; ++k)
-        chSet_[k] = addEntry(0x20 * k + 0x0C, std::make_unique<SND_STAT_SET_Reg>(0, WriteOnly, text::kChSet, ""));
+        chSet_[k] =
+            addEntry(channelOffset(k, 0x0C), std::make_unique<SND_STAT_SET_Reg>(0, WriteOnly, text::kChSet, ""));
     for (std::uint32_t k = 0; k < channels; ++k)
-        chIntSt_[k] = addMasked(0x20 * k + 0x10, text::kChIntSt, ReadOnly, 0, 0x1);
+        chIntSt_[k] = addMasked(channelOffset(k, 0x10), text::kChIntSt, ReadOnly, 0, 0x1);
     for (std::uint32_t k = 0; k < channels; ++k)
-        chIntClr_[k] = addEntry(0x20 * k + 0x14, std::make_unique<CH_INT_CLR_Reg>(0, WriteOnly, text::kChIntClr, ""));
+        chIntClr_[k] =
+            addEntry(channelOffset(k, 0x14), std::make_unique<CH_INT_CLR_Reg>(0, WriteOnly, text::kChIntClr, ""));
     for (std::uint32_t k = 0; k < channels; ++k)
-        chIntEn_[k] = addMasked(0x20 * k + 0x18, text::kChIntEn, ReadWrite, 0, 0x1);
+        chIntEn_[k] = addMasked(channelOffset(k, 0x18), text::kChIntEn, ReadWrite, 0, 0x1);
     addChcombIntSt(chcomb_);
     respCfg_ = bank().make<RESP_CFG_Reg>(0xF84, 0, ReadWrite, text::kRespCfg, "");
     accessRequest_ = bank().make<ACCESS_REQUEST_Reg>(0xF88, 0, ReadWrite, text::kAccessRequest, "");
@@ -83,12 +82,6 @@ void mhuv2_snd_register_handler::buildRegisterMap()
     bank().make<INT_ACCESS_CLR_Reg>(0xF94, 0, WriteOnly, text::kIntAccessClr, "");
     addMhuCfg(channels);
     addIdentification(config_.minorRevision, config_.productId);
-}
-
-std::uint32_t mhuv2_snd_register_handler::channelInWrite(MHUBase::RegisterEntry* const* entries) const
-{
-    std::uint32_t const k = entryInWrite(entries, config_.channels);
-    return k < config_.channels ? k : kMaxChannels;
 }
 
 void mhuv2_snd_register_handler::updateAccessState()

@@ -3,7 +3,7 @@
 
 #include "Framework/zg/ports/Signal.h"
 #include "models/mhu/MHUv2Registers.h"
-#include "models/mhu/register_handler.h"
+#include "models/mhu/mhuv2_frame_handler.h"
 #include "models/registers/RegisterField.h"
 #include "models/registers/RegisterStoreThenAct.h"
 
@@ -23,15 +23,14 @@ class mhuv2_rec_register_handler;
 /// The links to the receiver frame (request, ready, set and clear values of
 /// each channel) are direct calls; the interrupt outputs are the component's
 /// ports, driven only while connected. Simulation thread.
-class mhuv2_snd_register_handler : public MHUBase::register_handler
+class mhuv2_snd_register_handler : public mhuv2_frame_handler
 {
 public:
     mhuv2_snd_register_handler();
     ~mhuv2_snd_register_handler() override;
 
-    /// The receiver frame and the component's interrupt outputs (124 channel
-    /// outputs and the combined one); set before configure.
-    void connect(mhuv2_rec_register_handler* receiver, zg::Signal* channelIrqs, zg::Signal* combinedIrq);
+    /// The receiver frame; set before configure.
+    void connect(mhuv2_rec_register_handler* receiver);
     /// Builds the register map for `config`; once.
     void configure(FrameConfig const& config);
     void buildRegisterMap() override;
@@ -53,11 +52,8 @@ public:
     void updateAccessState();
     void updateCombinedInterrupt();
 
-    FrameConfig const& config() const { return config_; }
-    bool channelPending(std::uint32_t channel) const { return pending_.at(channel); }
     bool nr2rPending() const { return nr2r_; }
     bool r2nrPending() const { return r2nr_; }
-    bool combinedAsserted() const { return combined_.asserted(); }
 
 private:
     using AccessRequestRegister =
@@ -67,13 +63,7 @@ private:
         ZimpaNS::RegisterField<INT_ACCESS_STAT_t_tmpl_namespace::INT_ACCESS_STAT_t_with_accessors>;
     using IntAccessEnRegister = ZimpaNS::RegisterField<INT_ACCESS_EN_t_tmpl_namespace::INT_ACCESS_EN_t_with_accessors>;
 
-    /// The channel below NUM_CH whose entry in `entries` is being written by
-    /// the bus, or kMaxChannels when none is.
-    std::uint32_t channelInWrite(MHUBase::RegisterEntry* const* entries) const;
-
-    FrameConfig config_;
     mhuv2_rec_register_handler* receiver_ = nullptr;
-    zg::Signal* channelIrqs_ = nullptr;
 
     MHUBase::RegisterEntry* chSt_[kMaxChannels] = {};
     MHUBase::RegisterEntry* chSet_[kMaxChannels] = {};
@@ -87,10 +77,8 @@ private:
     IntAccessStatRegister* intAccessStat_ = nullptr;
     IntAccessEnRegister* intAccessEn_ = nullptr;
 
-    PendingChannels pending_;
     bool nr2r_ = false;
     bool r2nr_ = false;
-    CombinedOutput combined_;
 };
 
 class SND_STAT_SET_Reg

@@ -1,10 +1,9 @@
 #include "models/mhu/register_interface.h"
 
-#include "Framework/pv/memory/BusSlave.h"
-#include "Framework/pv/memory/BusSlaveFactory.h"
 #include "Framework/trace/sources/ComponentTrace.h"
 #include "models/mhu/Messages.h"
 #include "models/mhu/register_handler.h"
+#include "models/registers/RegisterWindow.h"
 
 #include <cstring>
 
@@ -109,14 +108,8 @@ register_interface::~register_interface()
 void register_interface::connectBus(zg::SimulationContext* context, std::uint32_t frameSize)
 {
     frameSize_ = frameSize;
-    pv::BusSlave* const slave = pv::createBusSlave(text::kBusSlaveName, context, frameSize, 3);
-    addBusSlave(slave);
-    zg::Port::connectToWithResult(&slave->device, &device_);
-    zg::Port::connectToWithResult(&wendra_s, &slave->wendra_s);
-    device_.read.bindMember<&register_interface::busRead>(this);
-    device_.write.bindMember<&register_interface::busWrite>(this);
-    device_.debugRead.bindMember<&register_interface::busRead>(this);
-    device_.debugWrite.bindMember<&register_interface::busWrite>(this);
+    ZimpaNS::attachRegisterWindow<&register_interface::busRead, &register_interface::busWrite>(
+        *this, this, wendra_s, device_, text::kBusSlaveName, context, frameSize);
 }
 
 zg::EventSourceBase* register_interface::sourceAt(int index)
@@ -151,27 +144,40 @@ void register_interface::warn(char const* format)
     printMessage(kSeverityWarning, format, getName().c_str());
 }
 
+register_interface::Admission register_interface::admit(std::uint32_t width, std::uint64_t address,
+                                                        RegisterEntry*& entry)
+{
+    if (static_cast<std::int32_t>(width) < 0) {
+        message(text::kUnsupportedWidth, kSeverityWarning);
+        return Admission::Refused;
+    }
+    if (!acceptedWidth(width, address))
+        return Admission::Refused;
+    entry = handler_->bank().find(address & ~std::uint64_t(3));
+    if (entry == nullptr || entry->state == ZimpaNS::Reserved)
+        return Admission::Reserved;
+    if (entry->state == ZimpaNS::Blocked) {
+        abortTrace_.fire(address);
+        warn(text::kAborted);
+        return Admission::Refused;
+    }
+    return Admission::Taken;
+}
+
 pv::Tx_Result register_interface::busRead(pv::ReadTransaction transaction)
 {
     std::uint64_t const address = transaction.address;
-    if (static_cast<std::int32_t>(transaction.widthLog2) < 0) {
-        message(text::kUnsupportedWidth, kSeverityWarning);
+    RegisterEntry* entry = nullptr;
+    switch (admit(transaction.widthLog2, address, entry)) {
+    case Admission::Refused:
         return abort();
-    }
-    if (!acceptedWidth(transaction.widthLog2, address))
-        return abort();
-
-    RegisterEntry* const entry = handler_->bank().find(address & ~std::uint64_t(3));
-    if (entry == nullptr || entry->state == ZimpaNS::Reserved) {
+    case Admission::Reserved:
         readReservedTrace_.fire(address);
         transaction.setReturnData32(0);
         warn(text::kReserved);
         return ok();
-    }
-    if (entry->state == ZimpaNS::Blocked) {
-        abortTrace_.fire(address);
-        warn(text::kAborted);
-        return abort();
+    case Admission::Taken:
+        break;
     }
     ZimpaNS::RegisterBase& reg = *entry->reg;
     std::uint32_t value = 0;
@@ -187,23 +193,16 @@ pv::Tx_Result register_interface::busRead(pv::ReadTransaction transaction)
 pv::Tx_Result register_interface::busWrite(pv::WriteTransaction transaction)
 {
     std::uint64_t const address = transaction.address;
-    if (static_cast<std::int32_t>(transaction.widthLog2) < 0) {
-        message(text::kUnsupportedWidth, kSeverityWarning);
+    RegisterEntry* entry = nullptr;
+    switch (admit(transaction.widthLog2, address, entry)) {
+    case Admission::Refused:
         return abort();
-    }
-    if (!acceptedWidth(transaction.widthLog2, address))
-        return abort();
-
-    RegisterEntry* const entry = handler_->bank().find(address & ~std::uint64_t(3));
-    if (entry == nullptr || entry->state == ZimpaNS::Reserved) {
+    case Admission::Reserved:
         writeReservedTrace_.fire(address, accessBytes(transaction));
         warn(text::kReserved);
         return ok();
-    }
-    if (entry->state == ZimpaNS::Blocked) {
-        abortTrace_.fire(address);
-        warn(text::kAborted);
-        return abort();
+    case Admission::Taken:
+        break;
     }
     // A narrow write replaces the whole register: the other byte lanes are 0.
     std::uint32_t const bytes = accessBytes(transaction);

@@ -6,6 +6,7 @@
 #include "Framework/zg/ports/Bus.h"
 #include "Framework/zg/ports/Device.h"
 #include "Framework/zg/ports/PVTypes.h"
+#include "models/mhu/register_handler.h"
 
 #include <cstdint>
 #include <string>
@@ -16,8 +17,6 @@ class SimulationContext;
 }  // namespace zg
 
 namespace MHUBase {
-
-class register_handler;
 
 /// The bus side of one frame of the message handling unit: a component named
 /// "RegisterInterface" (built without parent) that owns the frame's bus slave,
@@ -97,6 +96,18 @@ public:
     pv::Bus wendra_s;
 
 private:
+    enum class Admission
+    {
+        Taken,
+        Reserved,
+        Refused,
+    };
+
+    /// The width check and the entry state of an access: Taken with the
+    /// entry; Reserved for an offset without register or a reserved entry
+    /// (the caller traces and warns); Refused for a width the frame does not
+    /// take or a blocked entry (traced and warned here), to be aborted.
+    Admission admit(std::uint32_t width, std::uint64_t address, RegisterEntry*& entry);
     /// The seven sources in the order they are registered and renamed.
     zg::EventSourceBase* sourceAt(int index);
     void warn(char const* format);

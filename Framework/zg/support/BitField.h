@@ -16,6 +16,7 @@
 // Rows must lie inside the word and must not overlap; both are checked at
 // compile time. Up to 32 rows.
 
+#include <cstddef>
 #include <cstdint>
 #include <type_traits>
 
@@ -38,6 +39,33 @@ constexpr unsigned bitFieldPopulation(Word word)
     for (; word != 0; word &= static_cast<Word>(word - 1))
         ++count;
     return count;
+}
+
+/// One (lsb, width) row of a register declaration.
+struct BitFieldRow
+{
+    unsigned lsb;
+    unsigned width;
+};
+
+/// The union of the rows' bits: the defined-bit mask M(T).
+template <std::size_t N>
+constexpr unsigned int bitFieldRowsMask(BitFieldRow const (&rows)[N])
+{
+    unsigned int mask = 0;
+    for (BitFieldRow const& row : rows)
+        mask |= bitFieldMask<unsigned int>(row.lsb, row.width);
+    return mask;
+}
+
+/// Whether no bit belongs to two rows.
+template <std::size_t N>
+constexpr bool bitFieldRowsDisjoint(BitFieldRow const (&rows)[N])
+{
+    unsigned widths = 0;
+    for (BitFieldRow const& row : rows)
+        widths += row.width;
+    return bitFieldPopulation(bitFieldRowsMask(rows)) == widths;
 }
 
 /// The holder of one register word for the definition Def (which names its
@@ -124,8 +152,7 @@ private:
                         ZG_BITFIELD_FE_3, ZG_BITFIELD_FE_2, ZG_BITFIELD_FE_1)                                          \
     (m, __VA_ARGS__)
 
-#define ZG_BITFIELD_ROW_MASK(field, lsb, width) | ::zg::bitFieldMask<unsigned int>(lsb, width)
-#define ZG_BITFIELD_ROW_WIDTH(field, lsb, width) +(width)
+#define ZG_BITFIELD_ROW(field, lsb, width) ::zg::BitFieldRow{(lsb), (width)},
 #define ZG_BITFIELD_ROW_CHECK(field, lsb, width)                                                                       \
     static_assert((width) > 0 && (lsb) + (width) <= 32, "field " #field " lies outside the 32-bit word");
 #define ZG_BITFIELD_ROW_ACCESSORS(field, lsb, width)                                                                   \
@@ -146,10 +173,10 @@ private:
         class REG##_t_tmpl : public ::zg::BitField<REG##_t_tmpl<Unused>, unsigned int>                                 \
         {                                                                                                              \
         public:                                                                                                        \
-            static constexpr unsigned int kDefinedMask = 0u ZG_BITFIELD_FOR_EACH(ZG_BITFIELD_ROW_MASK, __VA_ARGS__);   \
+            static constexpr unsigned int kDefinedMask =                                                               \
+                ::zg::bitFieldRowsMask({ZG_BITFIELD_FOR_EACH(ZG_BITFIELD_ROW, __VA_ARGS__)});                          \
             ZG_BITFIELD_FOR_EACH(ZG_BITFIELD_ROW_CHECK, __VA_ARGS__)                                                   \
-            static_assert(::zg::bitFieldPopulation(kDefinedMask) ==                                                    \
-                              0u ZG_BITFIELD_FOR_EACH(ZG_BITFIELD_ROW_WIDTH, __VA_ARGS__),                             \
+            static_assert(::zg::bitFieldRowsDisjoint({ZG_BITFIELD_FOR_EACH(ZG_BITFIELD_ROW, __VA_ARGS__)}),            \
                           "fields of " #REG " overlap");                                                               \
         };                                                                                                             \
         class REG##_t_with_accessors : public REG##_t_tmpl<void>                                                       \

@@ -19,6 +19,7 @@
 #include "models/firewall/Firewall_VOKA.h"
 
 #include "tests/support/ManualScheduler.h"
+#include "tests/support/SignalProbe.h"
 #include "tests/support/TestSimulationContext.h"
 #include "tests/support/TraceEventRecorder.h"
 
@@ -37,24 +38,7 @@ inline std::string regionFile(std::string const& name)
     return "regions/" + name + ".json";
 }
 
-/// A signal input that remembers the state driven onto it last and counts
-/// the drives. Starts Clear.
-struct SignalProbe
-{
-    SignalProbe()
-    {
-        port.setValue.bind(this, [](void* self, zg::Signal::State state) {
-            auto* probe = static_cast<SignalProbe*>(self);
-            probe->state = state;
-            ++probe->drives;
-        });
-    }
-    bool asserted() const { return state == zg::Signal::Set; }
-
-    zg::Signal port;
-    zg::Signal::State state = zg::Signal::Clear;
-    int drives = 0;
-};
+using zg_test::SignalProbe;
 
 /// A bus master with one generator; accesses carry the attributes set on it.
 struct Master

@@ -18,7 +18,7 @@ using namespace firewall_test;
 TEST(Firewall, FactoryDescribesTheFirewallWithItsTwentyTwoParameters)
 {
     FirewallFactory* const factory = FirewallFactory::create();
-    EXPECT_STREQ("Firewall", factory->componentTypeName());
+    EXPECT_STREQ("Firewall", factory->getComponentTypeName());
     ASSERT_EQ(1u, factory->getNumberOfTargetInfos());
     zg::TargetInfoEntry const& entry = *factory->getTargetInfo(0);
     EXPECT_EQ("", entry.instancePath);

@@ -104,6 +104,15 @@ public:
         set(RGN_CTRL1, enables);
         set(RGN_CTRL0, 1);
     }
+    /// Region `index` as it stands, with entry 0 alone enabled and granting
+    /// `permissions`, enabled.
+    void permit(std::uint32_t index, std::uint32_t permissions)
+    {
+        set(RWE_CTRL, index);
+        set(RGN_MPL0, permissions);
+        set(RGN_CTRL1, 0x2);
+        set(RGN_CTRL0, 1);
+    }
     void enableProtection() { set(PE_CTRL, 0x80000000); }
 
     /// The status of a 4-byte read (1 passed, 2 aborted).
@@ -244,10 +253,7 @@ TEST(FirewallChecks, RegionsContainTheirFirstAndLastByteOnly)
                                 {"NUM_RGN", "0,1"},
                                 {"MXRS", "12,32"},
                                 {"CONFIG_FILE", regionFile("checks")}});
-        rig.set(RWE_CTRL, 1);
-        rig.set(RGN_MPL0, 0x0200);
-        rig.set(RGN_CTRL1, 0x2);
-        rig.set(RGN_CTRL0, 1);
+        rig.permit(1, 0x0200);
         EXPECT_EQ(0x20001000u, rig.get(RGN_TCFG0));
         rig.enableProtection();
         EXPECT_EQ(1, rig.read(0x20000000, 0));
@@ -262,9 +268,7 @@ TEST(FirewallChecks, RegionsContainTheirFirstAndLastByteOnly)
         rig.set(RGN_CFG0, 0x20000000);
         rig.set(RGN_TCFG0, 0x20001F00);
         EXPECT_EQ(0x20001F00u, rig.get(RGN_TCFG0));
-        rig.set(RGN_MPL0, 0x0200);
-        rig.set(RGN_CTRL1, 0x2);
-        rig.set(RGN_CTRL0, 1);
+        rig.permit(1, 0x0200);
         rig.enableProtection();
         EXPECT_EQ(1, rig.read(0x20000000, 0));
         EXPECT_EQ(1, rig.read(0x20001FFF, 0));
@@ -283,9 +287,7 @@ TEST(FirewallChecks, RegionsContainTheirFirstAndLastByteOnly)
                      0);
         rig.set(RWE_CTRL, 2);
         EXPECT_EQ(0x3FF00u, rig.get(RGN_TCFG0));
-        rig.set(RGN_MPL0, 0x0200);
-        rig.set(RGN_CTRL1, 0x2);
-        rig.set(RGN_CTRL0, 1);
+        rig.permit(2, 0x0200);
         rig.enableProtection();
         EXPECT_EQ(1, rig.read(0x10000, 0));
         EXPECT_EQ(1, rig.read(0x3FFFF, 0));
@@ -300,10 +302,7 @@ TEST(FirewallChecks, RegionsContainTheirFirstAndLastByteOnly)
                                 {"MNRS", "0,7"},
                                 {"MXRS", "12,32"},
                                 {"CONFIG_FILE", regionFile("fc1_four_regions")}});
-        rig.set(RWE_CTRL, 3);
-        rig.set(RGN_MPL0, 0x0200);
-        rig.set(RGN_CTRL1, 0x2);
-        rig.set(RGN_CTRL0, 1);
+        rig.permit(3, 0x0200);
         rig.enableProtection();
         EXPECT_EQ(1, rig.read(0xFFFFF000, 0));
         EXPECT_EQ(1, rig.read(0xFFFFFFFF, 0));

@@ -14,6 +14,7 @@
 #include "models/mhu/MessageHandlingUnitV2.h"
 
 #include "tests/support/ManualScheduler.h"
+#include "tests/support/SignalProbe.h"
 #include "tests/support/TestSimulationContext.h"
 #include "tests/support/TraceEventRecorder.h"
 
@@ -24,23 +25,7 @@
 
 namespace mhu_test {
 
-/// A signal input that remembers every state driven onto it. Starts Clear.
-struct SignalProbe
-{
-    SignalProbe()
-    {
-        port.setValue.bind(this, [](void* self, zg::Signal::State state) {
-            auto* probe = static_cast<SignalProbe*>(self);
-            probe->state = state;
-            ++probe->drives;
-        });
-    }
-    bool asserted() const { return state == zg::Signal::Set; }
-
-    zg::Signal port;
-    zg::Signal::State state = zg::Signal::Clear;
-    int drives = 0;
-};
+using zg_test::SignalProbe;
 
 enum Frame
 {
@@ -48,48 +33,26 @@ enum Frame
     Receiver,
 };
 
-/// Offsets of the registers the tests use.
+/// Offsets of the registers the tests use: channel registers are called with
+/// their channel (reg::chSt(3)).
 namespace reg {
-constexpr std::uint64_t chSt(std::uint32_t k)
+struct ChannelRegister
 {
-    return 0x20 * k;
-}
-constexpr std::uint64_t chStMsk(std::uint32_t k)
-{
-    return 0x20 * k + 0x04;
-}
-constexpr std::uint64_t chClr(std::uint32_t k)
-{
-    return 0x20 * k + 0x08;
-}
-constexpr std::uint64_t chSet(std::uint32_t k)
-{
-    return 0x20 * k + 0x0C;
-}
-constexpr std::uint64_t chIntSt(std::uint32_t k)
-{
-    return 0x20 * k + 0x10;
-}
-constexpr std::uint64_t chMskSt(std::uint32_t k)
-{
-    return 0x20 * k + 0x10;
-}
-constexpr std::uint64_t chIntClr(std::uint32_t k)
-{
-    return 0x20 * k + 0x14;
-}
-constexpr std::uint64_t chMskSet(std::uint32_t k)
-{
-    return 0x20 * k + 0x14;
-}
-constexpr std::uint64_t chIntEn(std::uint32_t k)
-{
-    return 0x20 * k + 0x18;
-}
-constexpr std::uint64_t chMskClr(std::uint32_t k)
-{
-    return 0x20 * k + 0x18;
-}
+    std::uint64_t offset;
+    constexpr std::uint64_t operator()(std::uint32_t channel) const { return 0x20 * channel + offset; }
+};
+// Sender frame.
+constexpr ChannelRegister chSt{0x00};
+constexpr ChannelRegister chSet{0x0C};
+constexpr ChannelRegister chIntSt{0x10};
+constexpr ChannelRegister chIntClr{0x14};
+constexpr ChannelRegister chIntEn{0x18};
+// Receiver frame (ch_st as in the sender frame).
+constexpr ChannelRegister chStMsk{0x04};
+constexpr ChannelRegister chClr{0x08};
+constexpr ChannelRegister chMskSt{0x10};
+constexpr ChannelRegister chMskSet{0x14};
+constexpr ChannelRegister chMskClr{0x18};
 constexpr std::uint64_t mhuCfg = 0xF80;
 constexpr std::uint64_t respCfg = 0xF84;
 constexpr std::uint64_t accessRequest = 0xF88;
@@ -100,9 +63,9 @@ constexpr std::uint64_t intAccessEn = 0xF98;
 constexpr std::uint64_t intSt = 0xF90;
 constexpr std::uint64_t intClr = 0xF94;
 constexpr std::uint64_t intEn = 0xF98;
-constexpr std::uint64_t chcombIntSt(std::uint32_t j)
+constexpr std::uint64_t chcombIntSt(std::uint32_t word)
 {
-    return 0xFA0 + 4 * j;
+    return 0xFA0 + 4 * word;
 }
 }  // namespace reg
 
