@@ -185,11 +185,12 @@ TEST(FirewallChecks, OneRegionAdmitsWhatItsEntryPermits)
         {"unprivileged read", true, false, false, 2},
         {"write", true, true, true, 2},
     };
+    CheckRig rig(protection());
+    rig.program({1, 0x20000000, 12, 0x1200});
+    rig.enableProtection();
+    // Each attribute set is a channel of its own, decided on its own.
     for (AdmitCase const& c : cases) {
         SCOPED_TRACE(c.what);
-        CheckRig rig(protection());
-        rig.program({1, 0x20000000, 12, 0x1200});
-        rig.enableProtection();
         rig.master.attributes(c.secure, c.privileged);
         EXPECT_EQ(c.status, c.write ? rig.write(0x20000010) : rig.read(0x20000010));
         // A refusal by the decision leaves no record and raises nothing.
@@ -389,13 +390,15 @@ TEST(FirewallChecks, DecisionChangingWritesInvalidate)
         {"RGN_MID1", RGN_MID0 + 8, 3},    {"RGN_MPL1", RGN_MPL0 + 8, 0x1}, {"PE_CTRL", PE_CTRL, 0},
         {"ME_CTRL", ME_CTRL, 0},
     };
+    CheckRig protectedRig(protection({{"TE_LVL", "0,2"}, {"RSE_LVL", "0,1"}, {"ME_LVL", "0,1"}}));
+    protectedRig.set(RWE_CTRL, 1);
     for (Write const& w : writes) {
         SCOPED_TRACE(w.what);
-        CheckRig rig(protection({{"TE_LVL", "0,2"}, {"RSE_LVL", "0,1"}, {"ME_LVL", "0,1"}}));
-        rig.set(RWE_CTRL, 1);
-        std::uint64_t const before = rig.generation();
-        rig.set(w.offset, w.value);
-        EXPECT_LT(before, rig.generation());
+        std::uint64_t const before = protectedRig.generation();
+        protectedRig.set(w.offset, w.value);
+        EXPECT_LT(before, protectedRig.generation());
+        if (w.offset == RGN_CTRL0)
+            protectedRig.set(RGN_CTRL0, 0);
     }
     // A PE_CTRL write without protection invalidates when the bypass changes.
     CheckRig rig(zg::Params{});
