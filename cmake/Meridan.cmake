@@ -56,7 +56,7 @@ function(meridan_layer name)
 endfunction()
 
 # meridan_tests(LIBS <lib>... [OWN_PROCESS <test_name>...] [THREADS <test_name>...]
-#               [EXTRA_SOURCES ...] [KERNEL])
+#               [EXTRA_SOURCES ...] [FIXTURE <name>] [KERNEL])
 # The test_*.cpp files of the current directory, which tests one library, make
 # one test executable, <dir>_tests. A file named in OWN_PROCESS becomes an
 # executable of its own, <dir>_<file>: tests that depend on what their process
@@ -66,11 +66,16 @@ endfunction()
 # THREADS names the files whose tests run several threads: an executable
 # holding one of them gets the label "threads", and the ThreadSanitizer build
 # (MERIDAN_SANITIZE=thread) builds and runs just those executables.
+# FIXTURE names a ctest fixture (FIXTURES_SETUP of a test of the directory,
+# for example one that writes the input files the tests read) that every
+# test of the directory requires.
 # KERNEL marks a directory whose tests run the SystemC kernel: its user-level
 # threads and AddressSanitizer do not mix, so the address build leaves these
 # tests out and the undefined-behaviour-only build runs just them.
 function(meridan_tests)
-  cmake_parse_arguments(ARG "KERNEL;TAVI_ROUTER" "" "LIBS;OWN_PROCESS;THREADS;EXTRA_SOURCES" ${ARGN})
+  cmake_parse_arguments(ARG "KERNEL;TAVI_ROUTER" "FIXTURE" "LIBS;OWN_PROCESS;THREADS;EXTRA_SOURCES" ${ARGN})
+  # Seen by meridan_test_executable, called from here.
+  set(test_fixture ${ARG_FIXTURE})
   # TAVI_ROUTER: the programs link the Tavi test router, which plays the
   # global instance for the Tavi instances under test.
   set(router_dir ${PROJECT_SOURCE_DIR}/tests/debug/tavi/instance)
@@ -140,9 +145,16 @@ function(meridan_test_executable target sources libs extra labels kernel)
     # tests keep one process per case: one elaboration per process.
     add_test(NAME ${target} COMMAND ${target} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
     set_tests_properties(${target} PROPERTIES LABELS "${labels}")
+    if(test_fixture)
+      set_tests_properties(${target} PROPERTIES FIXTURES_REQUIRED ${test_fixture})
+    endif()
   else()
+    set(fixture_property)
+    if(test_fixture)
+      set(fixture_property FIXTURES_REQUIRED ${test_fixture})
+    endif()
     gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST
-                         PROPERTIES LABELS "${labels}"
+                         PROPERTIES LABELS "${labels}" ${fixture_property}
                          WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
   endif()
 endfunction()

@@ -156,7 +156,7 @@ if [ "${SKIP_TIDY:-0}" != 1 ]; then
   # in .clang-tidy; any finding fails the stage.
   CC=clang-14 CXX=clang++-14 cmake -S . -B build-tidy -G Ninja -DMERIDAN_TESTS=OFF -DMERIDAN_BENCH=OFF >/dev/null
   escaped_root=$(printf '%s' "$root" | sed 's/[][\.*^$+?(){}|]/\\&/g')
-  run-clang-tidy-14 -p build-tidy -j "$jobs" -quiet "^$escaped_root/(Framework|debug)/"
+  run-clang-tidy-14 -p build-tidy -j "$jobs" -quiet "^$escaped_root/(Framework|debug|models)/"
 fi
 
 end_stage
