@@ -103,6 +103,14 @@ public:
     /// null when there is none.
     T* takeLast()
     {
+        if (nesting_ == 0) {
+            // No walk, no holes: the last slot is the entry.
+            if (count_ == 0)
+                return nullptr;
+            T* const last = at(count_ - 1);
+            dropLast();
+            return last;
+        }
         for (std::size_t i = count_; i-- > 0;) {
             if (T* const last = at(i)) {
                 removeAt(i);
@@ -117,6 +125,7 @@ public:
     void clear()
     {
         count_ = 0;
+        holes_ = false;
         std::vector<T*>().swap(overflow_);
     }
 
@@ -137,16 +146,8 @@ public:
     void endIteration()
     {
         assert(nesting_ != 0);
-        if (--nesting_ != 0)
-            return;
-        dropTrailingHoles();
-        for (std::size_t i = 0; i < count_; ++i) {
-            if (at(i) != nullptr)
-                continue;
-            slot(i) = at(count_ - 1);
-            dropLast();
-            dropTrailingHoles();
-        }
+        if (--nesting_ == 0 && holes_)
+            closeHoles();
     }
 
     /// The first slot at or after `index` that is not a hole, or size().
@@ -180,10 +181,24 @@ private:
             dropLast();
     }
 
+    void closeHoles()
+    {
+        holes_ = false;
+        dropTrailingHoles();
+        for (std::size_t i = 0; i < count_; ++i) {
+            if (at(i) != nullptr)
+                continue;
+            slot(i) = at(count_ - 1);
+            dropLast();
+            dropTrailingHoles();
+        }
+    }
+
     void removeAt(std::size_t index)
     {
         if (nesting_ != 0) {
             slot(index) = nullptr;
+            holes_ = true;
             return;
         }
         slot(index) = at(count_ - 1);
@@ -194,6 +209,8 @@ private:
     std::size_t count_ = 0;
     std::vector<T*> overflow_;
     std::uint32_t nesting_ = 0;
+    /// A removal during the current walk left a hole.
+    bool holes_ = false;
 };
 
 }  // namespace zg
