@@ -2,9 +2,9 @@
 #define FRAMEWORK_PV_CORE_CHANNEL_H
 
 #include "Framework/pv/core/BusMasterObserver.h"
-#include "Framework/pv/core/ObserverList.h"
 #include "Framework/pv/core/Request.h"
 #include "Framework/zg/ports/PVTypes.h"
+#include "Framework/zg/support/WalkSafeList.h"
 
 #include <cstdint>
 #include <vector>
@@ -249,7 +249,7 @@ public:
     void addObserver(Observer* observer) { observers_.add(observer); }
     /// Removes every occurrence.
     void removeObserver(Observer* observer) { observers_.removeAll(observer); }
-    bool hasObserver(Observer const* observer) const { return observers_.containsObserver(observer); }
+    bool hasObserver(Observer const* observer) const { return observers_.contains(observer); }
     std::size_t observerCount() const { return observers_.size(); }
     void addDestroyedObserver(DestroyedAndEmptyObserver* observer) { destroyedObservers_.add(observer); }
     /// Removes the first occurrence.
@@ -258,7 +258,7 @@ public:
     void removeBusMasterObserver(BusMasterObserver* observer) { busMasterObservers_.remove(observer); }
     bool hasBusMasterObserver(BusMasterObserver const* observer) const
     {
-        return busMasterObservers_.containsObserver(observer);
+        return busMasterObservers_.contains(observer);
     }
 
     /// Removes `skipObserver` (every occurrence) and `skipListener` (first)
@@ -356,9 +356,9 @@ private:
     std::vector<HandlerEntry> overflowHandlers_;
     std::uint32_t stackSize_ = 0;
     std::uint32_t stackState_ = StackOpen;
-    ObserverList<Observer, 8> observers_;
-    ObserverList<DestroyedAndEmptyObserver, 2> destroyedObservers_;
-    ObserverList<BusMasterObserver, 2> busMasterObservers_;
+    zg::WalkSafeList<Observer, 8> observers_;
+    zg::WalkSafeList<DestroyedAndEmptyObserver, 2> destroyedObservers_;
+    zg::WalkSafeList<BusMasterObserver, 2> busMasterObservers_;
     TransactionAttributes attributes_;
     std::uint64_t referenceWord_ = 1;
     std::uint64_t resetGeneration_ = 0;
