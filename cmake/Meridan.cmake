@@ -197,6 +197,7 @@ set(MERIDAN_UNITY_SOLO
   Framework/trace/cpi/CpiStartup.cpp
   Framework/trace/builtin/BuiltinStartup.cpp
   Framework/pv/routing/RoutingStartup.cpp
+  Framework/engine/EngineStartup.cpp
 )
 
 # meridan_unity_solo()
