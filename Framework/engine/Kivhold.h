@@ -1,6 +1,7 @@
 #ifndef FRAMEWORK_ENGINE_KIVHOLD_H
 #define FRAMEWORK_ENGINE_KIVHOLD_H
 
+#include "Framework/zg/interfaces/VOKA.h"
 #include "Framework/zg/interfaces/VOKATypes.h"
 #include "Framework/zg/objects/ComponentWithPorts.h"
 #include "Framework/zg/objects/ZGControlProtocol.h"

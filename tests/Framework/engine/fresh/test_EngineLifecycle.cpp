@@ -5,6 +5,7 @@
 #include "tests/Framework/engine/EngineTestSupport.h"
 
 #include <gtest/gtest.h>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -209,6 +210,8 @@ struct StoppedCase
     bool debug;
     bool selected;
     bool shutsDown;
+
+    friend void PrintTo(StoppedCase const& c, std::ostream* out) { *out << c.name; }
 };
 
 class NotifyStopped : public ::testing::TestWithParam<StoppedCase>

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <gtest/gtest.h>
 #include <mutex>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -229,6 +230,8 @@ struct ProxyingCase
     bool started;
     int after;  ///< 0 nothing, 1 shutdown requested, 2 end done
     bool expected;
+
+    friend void PrintTo(ProxyingCase const& c, std::ostream* out) { *out << c.what; }
 };
 
 class ProxyingOK : public ::testing::TestWithParam<ProxyingCase>

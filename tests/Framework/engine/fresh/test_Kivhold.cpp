@@ -3,6 +3,7 @@
 #include "tests/Framework/engine/EngineTestSupport.h"
 
 #include <gtest/gtest.h>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -138,6 +139,8 @@ struct TeardownCase
 {
     char const* what;
     bool reset;
+
+    friend void PrintTo(TeardownCase const& c, std::ostream* out) { *out << c.what; }
 };
 
 class KivholdTeardown : public ::testing::TestWithParam<TeardownCase>

@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -84,6 +85,8 @@ struct DisableTaCase
     char const* name;
     char const* value;  ///< null: absent
     bool loaded;
+
+    friend void PrintTo(DisableTaCase const& c, std::ostream* out) { *out << c.name; }
 };
 
 class InstructionPrefetchEntry : public ::testing::TestWithParam<DisableTaCase>
