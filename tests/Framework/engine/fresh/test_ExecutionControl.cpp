@@ -213,6 +213,45 @@ TEST_F(ExecutionControl, StoppedSimulationRunsRequestsOnTheCallersThread)
     EXPECT_EQ(engine->simulationThreadId(), queued.thread);
 }
 
+TEST_F(ExecutionControl, StoppedSimulationKeepsRequestsBehindQueuedWork)
+{
+    start();
+    engine->notify_stopped();
+    // A reset waits in the queue for the simulation thread.
+    ASSERT_EQ(vexal::VOKA_STATUS_OK, exec.reset(0));
+    LoggingRunnable work("after the reset", log, mutex);
+    int const wakes = controller().wakes;
+    std::thread host([&] { exec.runRunnable(work); });
+    ASSERT_TRUE(eventually([&] { return controller().wakes == wakes + 1; }));
+    EXPECT_TRUE(log.empty());
+    std::size_t const calls = subsystem->record->calls().size();
+    engine->processDebug(false);
+    host.join();
+    // The reset ran first, then the request, both on the simulation thread.
+    EXPECT_EQ("reset 0", subsystem->record->calls().at(calls));
+    EXPECT_EQ((std::vector<std::string>{"after the reset"}), log);
+    EXPECT_EQ(engine->simulationThreadId(), work.thread);
+}
+
+TEST_F(ExecutionControl, ShutdownRequestedFromManyThreadsActsOnce)
+{
+    start();
+    std::atomic<bool> go{false};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 8; ++i)
+        threads.emplace_back([&] {
+            while (!go.load())
+                std::this_thread::yield();
+            engine->requestShutdown();
+        });
+    go = true;
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(1, controller().shutdowns.load());
+    auto const calls = subsystem->record->calls();
+    EXPECT_EQ(1, std::count(calls.begin(), calls.end(), "interrupt"));
+}
+
 TEST_F(ExecutionControl, RunnableAfterShutdownIsRefused)
 {
     start();
