@@ -12,6 +12,7 @@ namespace kelvane_detail {
 class qor_kiv_Meridan_nortav : public Meridan_NMS::qor_kiv_Meridan
 {
 public:
+    // NOLINTNEXTLINE(performance-unnecessary-value-param): SystemC takes module names by value.
     explicit qor_kiv_Meridan_nortav(sc_core::sc_module_name name) : Meridan_NMS::qor_kiv_Meridan(name) {}
     char const* kind() const override { return "qor_kiv_Meridan_nortav"; }
 

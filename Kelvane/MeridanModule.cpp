@@ -9,7 +9,8 @@ std::string getTopComponentName()
     return "Meridan";
 }
 
-qor_kiv_Meridan::qor_kiv_Meridan(sc_core::sc_module_name name)
+// SystemC names a module through a name object taken by value.
+qor_kiv_Meridan::qor_kiv_Meridan(sc_core::sc_module_name name)  // NOLINT(performance-unnecessary-value-param)
     : sc_core::sc_module(name), qor::qor_kiv_base(std::string(sc_core::sc_module::name()),
                                                   Meridan_ComponentFactoryClass::create())
 {

@@ -136,15 +136,41 @@ SimulationEngine::~SimulationEngine()
 {
     destructSimulationEngine(true);
     sed::theEngine.store(nullptr, std::memory_order_release);
-    // The engine's own Tavi participants go before the global instance.
-    m_taviSimulation.reset();
-    m_taviSimulationTime.reset();
-    m_taviInstance.reset();
-    if (m_taviGlobalInstance)
-        m_taviGlobalInstance->setProxyInterface(nullptr);
+    keepTaviToProcessEnd();
     for (zg::AsyncEvent* event : m_debugQueue)
         event->cancel();
     m_debugQueue.clear();
+}
+
+void SimulationEngine::releaseTavi()
+{
+    m_vokaTaviAdapterManager.reset();
+    if (m_taviGlobalInstance)
+        m_taviGlobalInstance->setProxyInterface(nullptr);
+    m_taviSimulation.reset();
+    m_taviSimulationTime.reset();
+    m_taviEventAddOn = nullptr;
+    m_taviInstance.reset();
+    m_taviGlobalInstance.reset();
+}
+
+void SimulationEngine::keepTaviToProcessEnd()
+{
+    struct Kept
+    {
+        std::unique_ptr<VOKATaviAdapterManager> adapters;
+        std::unique_ptr<tavi::q0lyn::TaviInstanceSimulation> simulation;
+        std::unique_ptr<tavi::q0lyn::TaviInstanceSimulationTime> simulationTime;
+        std::unique_ptr<tavi::q0lyn::TaviInstance> instance;
+        std::unique_ptr<tavi::q0lyn::TaviGlobalInstance> global;
+    };
+    if (!m_taviGlobalInstance && !m_vokaTaviAdapterManager)
+        return;
+    // Reachable from here until the process has gone.
+    static Kept* kept = nullptr;
+    kept = new Kept{std::move(m_vokaTaviAdapterManager), std::move(m_taviSimulation), std::move(m_taviSimulationTime),
+                    std::move(m_taviInstance), std::move(m_taviGlobalInstance)};
+    m_taviEventAddOn = nullptr;
 }
 
 vexal::PlexonRegistryIF* SimulationEngine::globalRegistry()
@@ -360,6 +386,8 @@ void SimulationEngine::destructSimulationEngine(bool atExit)
         m_debugTargetController.stopTimerThread();
     }
     deletePlugins();
+    if (!atExit)
+        releaseTavi();
     while (!m_targets.empty()) {
         vexal::VOKATargetInfo_t* record = m_targets.front();
         m_targets.erase(m_targets.begin());

@@ -265,6 +265,14 @@ private:
     void startSimulation();
     void emitPhase(std::uint32_t phase);
     void destructSimulationEngine(bool atExit);
+    /// The engine's debug-protocol participants and the global instance go,
+    /// those that publish the platform's components first.
+    void releaseTavi();
+    /// At process exit the runtime has already destroyed the thread-local
+    /// state through which debug-protocol messages travel: whatever of the
+    /// debug protocol is still here is kept, untouched, until the process
+    /// ends.
+    void keepTaviToProcessEnd();
     bool isSimulationThread() const;
 
     // Execution control (SimulationEngineExec.cpp).

@@ -63,8 +63,6 @@ TEST(GlobalSystemAttributes, MalformedPatternThrowsWhenANameReachesIt)
 
 TEST(GlobalSystemAttributes, NewestObjectIsTheInstanceUntilItGoes)
 {
-    // The platform's object is made at load.
-    EXPECT_NE(nullptr, dynamic_cast<Meridan_GlobalSystemAttributes*>(GlobalSystemAttributes::getInstance()));
     {
         Attributes attributes;
         EXPECT_EQ(&attributes, GlobalSystemAttributes::getInstance());

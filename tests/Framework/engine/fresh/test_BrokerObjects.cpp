@@ -52,6 +52,11 @@ protected:
         ASSERT_EQ(vexal::VOKA_STATUS_OK, broker->GetSimulationFactories(0, 1, &factory, &count));
         ASSERT_EQ(1u, count);
     }
+    void TearDown() override
+    {
+        if (broker != nullptr)
+            broker->Release();
+    }
 
     std::vector<vexal::VOKAParameterInfo_t> parameterInfos()
     {
@@ -244,6 +249,7 @@ TEST_F(BrokerObjects, BrokerReleaseShutsDownAndWithdrawsTheHostObjects)
     factory->Instantiate(&end, nullptr, nullptr, nullptr);
     vexal::Plexon* registry = engine->context().componentRegistry().findComponent("vokaSimulation");
     broker->Release();
+    broker = nullptr;
     EXPECT_EQ(1, shutdowns.load());
     EXPECT_TRUE(engine->stopRequested());
     for (char const* name : {"vexal.VOKABroker2", "vexal.VOKASimulationFactory2", "vexal.VOKASimulation2"})

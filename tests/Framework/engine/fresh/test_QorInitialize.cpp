@@ -1,3 +1,6 @@
+#include "Framework/engine/GlobalSystemAttributes.h"
+#include "Framework/engine/StartHandshake.h"
+
 #include "tests/Framework/engine/EngineTestSupport.h"
 #include "tests/support/ChildProcess.h"
 
@@ -134,6 +137,15 @@ TEST(QorInitialize, MinimumSyncLatencyInSchedulerTicks)
     startEngine();
     qor::qor_set_min_sync_latency(1e-6);
     EXPECT_EQ(1000u, controller().scheduler.getMinSyncLatency(0));
+}
+
+TEST(LoadTimeObjects, PlatformAttributesAndHandshakeExistFromTheStart)
+{
+    auto* attributes = dynamic_cast<Meridan_GlobalSystemAttributes*>(GlobalSystemAttributes::getInstance());
+    ASSERT_NE(nullptr, attributes);
+    attributes->configure();
+    EXPECT_TRUE(attributes->isParameterShown("cpu.clock"));
+    EXPECT_EQ(0, qor::start_state());
 }
 
 // The fatal paths end the process: each runs in a child.
