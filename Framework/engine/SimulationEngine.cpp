@@ -32,6 +32,18 @@ namespace simulation_engine_detail {
 
 std::atomic<SimulationEngine*> theEngine{nullptr};
 
+/// The debug protocol's objects still there at process exit, reachable from
+/// here until the process has gone.
+struct KeptToProcessEnd
+{
+    std::unique_ptr<VOKATaviAdapterManager> adapters;
+    std::unique_ptr<tavi::q0lyn::TaviInstanceSimulation> simulation;
+    std::unique_ptr<tavi::q0lyn::TaviInstanceSimulationTime> simulationTime;
+    std::unique_ptr<tavi::q0lyn::TaviInstance> instance;
+    std::unique_ptr<tavi::q0lyn::TaviGlobalInstance> global;
+};
+KeptToProcessEnd* keptToProcessEnd = nullptr;
+
 [[noreturn]] void notInitialized()
 {
     std::fputs(msg::kNotInitialized, stderr);
@@ -156,20 +168,11 @@ void SimulationEngine::releaseTavi()
 
 void SimulationEngine::keepTaviToProcessEnd()
 {
-    struct Kept
-    {
-        std::unique_ptr<VOKATaviAdapterManager> adapters;
-        std::unique_ptr<tavi::q0lyn::TaviInstanceSimulation> simulation;
-        std::unique_ptr<tavi::q0lyn::TaviInstanceSimulationTime> simulationTime;
-        std::unique_ptr<tavi::q0lyn::TaviInstance> instance;
-        std::unique_ptr<tavi::q0lyn::TaviGlobalInstance> global;
-    };
     if (!m_taviGlobalInstance && !m_vokaTaviAdapterManager)
         return;
-    // Reachable from here until the process has gone.
-    static Kept* kept = nullptr;
-    kept = new Kept{std::move(m_vokaTaviAdapterManager), std::move(m_taviSimulation), std::move(m_taviSimulationTime),
-                    std::move(m_taviInstance), std::move(m_taviGlobalInstance)};
+    sed::keptToProcessEnd = new sed::KeptToProcessEnd{std::move(m_vokaTaviAdapterManager), std::move(m_taviSimulation),
+                                                      std::move(m_taviSimulationTime), std::move(m_taviInstance),
+                                                      std::move(m_taviGlobalInstance)};
     m_taviEventAddOn = nullptr;
 }
 
