@@ -3,6 +3,8 @@
 
 #include "Framework/zg/interfaces/VOKASimulation.h"
 
+#include "tests/support/WaitForExecMode.h"
+
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -46,17 +48,6 @@ std::string envOf(char const* name)
 {
     char const* value = std::getenv(name);
     return value != nullptr ? value : "<absent>";
-}
-
-bool waitForMode(vexal::VOKA* target, uint32_t mode)
-{
-    for (int i = 0; i < 10000; ++i) {
-        uint32_t current = 99;
-        if (target->VOKAExecGetMode(&current) == vexal::VOKA_STATUS_OK && current == mode)
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return false;
 }
 
 TEST_F(KelvaneHost, PlatformRunsStopsAndShutsDownThroughTheBroker)
@@ -113,15 +104,15 @@ TEST_F(KelvaneHost, PlatformRunsStopsAndShutsDownThroughTheBroker)
     };
 
     // The platform waits stopped for the host, with the host's value.
-    ASSERT_TRUE(waitForMode(top, vexal::VOKA_EXECMODE_Stop));
+    ASSERT_TRUE(zg_test::waitForExecMode(top, vexal::VOKA_EXECMODE_Stop));
     EXPECT_EQ(3, readDiagnostics());
     EXPECT_EQ(1u, readRegister());
     ASSERT_EQ(vexal::VOKA_STATUS_OK, top->VOKAExecContinue());
-    ASSERT_TRUE(waitForMode(top, vexal::VOKA_EXECMODE_Run));
+    ASSERT_TRUE(zg_test::waitForExecMode(top, vexal::VOKA_EXECMODE_Run));
     EXPECT_EQ(1u, readRegister());
     EXPECT_EQ(3, readDiagnostics());
     ASSERT_EQ(vexal::VOKA_STATUS_OK, top->VOKAExecStop());
-    ASSERT_TRUE(waitForMode(top, vexal::VOKA_EXECMODE_Stop));
+    ASSERT_TRUE(zg_test::waitForExecMode(top, vexal::VOKA_EXECMODE_Stop));
     EXPECT_EQ(1u, readRegister());
 
     simulation->Release(false);

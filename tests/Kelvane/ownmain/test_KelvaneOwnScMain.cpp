@@ -9,6 +9,8 @@
 #include "Framework/zg/interfaces/VOKA.h"
 #include "Kelvane/MeridanModule.h"
 
+#include "tests/support/WaitForExecMode.h"
+
 #include <atomic>
 #include <chrono>
 #include <gtest/gtest.h>
@@ -21,17 +23,6 @@ namespace {
 std::atomic<Meridan_NMS::qor_kiv_Meridan*> platform{nullptr};
 std::string kind;
 bool parameterTaken = false;
-
-bool waitForMode(vexal::VOKA* target, uint32_t mode)
-{
-    for (int i = 0; i < 10000; ++i) {
-        uint32_t current = 99;
-        if (target->VOKAExecGetMode(&current) == vexal::VOKA_STATUS_OK && current == mode)
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return false;
-}
 
 vexal::VOKA* waitForTop()
 {
@@ -60,7 +51,7 @@ TEST(KelvaneOwnScMain, HostBuildsRunsAndShutsThePlatformDown)
             qor::get_simcontroller()->shutdown();
             return;
         }
-        stoppedAtStart = waitForMode(top, vexal::VOKA_EXECMODE_Stop);
+        stoppedAtStart = zg_test::waitForExecMode(top, vexal::VOKA_EXECMODE_Stop);
         vexal::VOKAReg_t reg{};
         top->VOKARegRead(1, &reg, &readBefore, false);
         vexal::VOKAParameterValue_t value;
@@ -69,10 +60,10 @@ TEST(KelvaneOwnScMain, HostBuildsRunsAndShutsThePlatformDown)
         top->VOKAGetParameterValues(1, &count, &value);
         diagnostics = value.intValue;
         top->VOKAExecContinue();
-        bool const ran = waitForMode(top, vexal::VOKA_EXECMODE_Run);
+        bool const ran = zg_test::waitForExecMode(top, vexal::VOKA_EXECMODE_Run);
         top->VOKARegRead(1, &reg, &readRunning, false);
         top->VOKAExecStop();
-        ranAndStopped = ran && waitForMode(top, vexal::VOKA_EXECMODE_Stop);
+        ranAndStopped = ran && zg_test::waitForExecMode(top, vexal::VOKA_EXECMODE_Stop);
         qor::get_simcontroller()->shutdown();
     });
     EXPECT_EQ(0, sc_core::sc_elab_and_sim(0, nullptr));

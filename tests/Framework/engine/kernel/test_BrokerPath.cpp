@@ -8,6 +8,7 @@
 
 #include "tests/Framework/engine/kernel/support/PlatformMain.h"
 #include "tests/support/TestTarget.h"
+#include "tests/support/WaitForExecMode.h"
 
 #include <chrono>
 #include <cstring>
@@ -29,18 +30,6 @@ uint32_t parameterId(vexal::VOKASimulationFactory* factory, char const* name)
             return infos[i].id;
     ADD_FAILURE() << name << " is not a parameter";
     return 0;
-}
-
-/// Waits up to 10 s until the target reports the execution mode.
-bool waitForMode(vexal::VOKA* target, uint32_t mode)
-{
-    for (int i = 0; i < 10000; ++i) {
-        uint32_t current = 99;
-        if (target->VOKAExecGetMode(&current) == vexal::VOKA_STATUS_OK && current == mode)
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return false;
 }
 
 struct Reads
@@ -97,7 +86,7 @@ TEST(BrokerPath, HostInstantiatesRunsReadsStopsAndReleases)
     EXPECT_TRUE(infos[1].executesSoftware != 0);
 
     // Debug-only start: the simulation waits stopped for the host.
-    ASSERT_TRUE(waitForMode(cpu, vexal::VOKA_EXECMODE_Stop));
+    ASSERT_TRUE(zg_test::waitForExecMode(cpu, vexal::VOKA_EXECMODE_Stop));
     fake_platform::Platform* platform = kernel_platform::record()->platform;
     ASSERT_NE(nullptr, platform);
     platform->cpu.ram[0x10] = 0xAB;
@@ -106,13 +95,13 @@ TEST(BrokerPath, HostInstantiatesRunsReadsStopsAndReleases)
     EXPECT_EQ(0xAB, stopped.memory[0]);
 
     ASSERT_EQ(vexal::VOKA_STATUS_OK, cpu->VOKAExecContinue());
-    ASSERT_TRUE(waitForMode(cpu, vexal::VOKA_EXECMODE_Run));
+    ASSERT_TRUE(zg_test::waitForExecMode(cpu, vexal::VOKA_EXECMODE_Run));
     Reads const running = readTarget(cpu);
     EXPECT_EQ(stopped.r32, running.r32);
     EXPECT_EQ(stopped.memory, running.memory);
 
     ASSERT_EQ(vexal::VOKA_STATUS_OK, cpu->VOKAExecStop());
-    ASSERT_TRUE(waitForMode(cpu, vexal::VOKA_EXECMODE_Stop));
+    ASSERT_TRUE(zg_test::waitForExecMode(cpu, vexal::VOKA_EXECMODE_Stop));
     EXPECT_EQ(stopped.r32, readTarget(cpu).r32);
 
     simulation->Release(false);
