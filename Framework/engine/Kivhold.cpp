@@ -1,6 +1,7 @@
 #include "Framework/engine/Kivhold.h"
 
 #include "Framework/components/runtime/ComponentFactory.h"
+#include "Framework/components/runtime/Messages.h"
 #include "Framework/engine/EngineTrace.h"
 #include "Framework/engine/Messages.h"
 #include "Framework/engine/SimulationEngine.h"
@@ -168,19 +169,19 @@ void Kivhold::controlPortMessage(std::string const& message, int severity)
         char const* prefix = "";
         switch (severity) {
         case SimulationEngine::kFatal:
-            prefix = text::kPrefixFatal;
+            prefix = zg::msg::runtime::kPrefixFatal;
             break;
         case SimulationEngine::kError:
-            prefix = text::kPrefixError;
+            prefix = zg::msg::runtime::kPrefixError;
             break;
         case SimulationEngine::kWarning:
-            prefix = text::kPrefixWarning;
+            prefix = zg::msg::runtime::kPrefixWarning;
             break;
         case SimulationEngine::kInfo:
-            prefix = text::kPrefixInfo;
+            prefix = zg::msg::runtime::kPrefixInfo;
             break;
         case SimulationEngine::kDebug:
-            prefix = text::kPrefixDebug;
+            prefix = zg::msg::runtime::kPrefixDebug;
             break;
         default:
             break;

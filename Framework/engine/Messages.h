@@ -88,7 +88,6 @@ constexpr char const kQuotedName[] = "'%s'";
 constexpr char const kSingleKivViolated[] =
     "qor::qor_set_single_kiv() called but multiple KIVes are attempting to be registered.(%s)";
 constexpr char const kTargetAlreadyRegistered[] = "target already registered";
-constexpr char const kFormatText[] = "%s";
 constexpr char const kStoppingReason[] = "Simulation is stopping. Reason";
 constexpr char const kCycleLimitExceeded[] = "Cycle limit has been exceeded.";
 constexpr char const kSeverityFatal[] = "FATAL ERROR";
@@ -189,7 +188,6 @@ constexpr char const kNullText[] = "(null)";
 constexpr char const kPluginNotLoaded[] =
     "plug-in not loaded: qor_get_parameter() or qor_set_parameter() already called?";
 constexpr char const kEmptyPluginList[] = "Warning: VLM_PLUGINS environment variable set with empty string\n";
-constexpr char const kLoadPluginsFailed[] = "load plug-ins failed";
 constexpr char const kParameterError[] = "parameter error";
 constexpr char const kInvalidPluginValue[] = "'%s': invalid parameter value: '%s', default value will be used instead";
 constexpr char const kRemoteConnectionPrefix[] = "REMOTE_CONNECTION.VOKAServer";
@@ -209,32 +207,24 @@ constexpr char const kParameterNotSet[] = "'%s': parameter not set";
 constexpr char const kParameterInvalid[] = "'%s': %s: '%s'";
 constexpr char const kTargetInstanceNotFound[] = "target instance not found";
 constexpr char const kInternalError[] = "internal error";
-constexpr char const kErrorCallbackParameterError[] = "parameter error";
 constexpr char const kStaticParameterNotFound[] = "static parameter not found: ";
 constexpr char const kStaticParameter[] = "static parameter: ";
 /// A parameter with this description is settable but not listed.
 constexpr char const kNullDescription[] = "null";
 
-// Execution control.
-constexpr char const kStartPrefix[] = "\n";
-
 // Host objects of the broker.
 constexpr char const kTraceCreateBroker[] = "name='%s', resume=%p, join=%p";
 constexpr char const kTraceBrokerConstruct[] = "VOKABroker(name='%s')";
 constexpr char const kTraceBrokerDestruct[] = "~VOKABroker()";
-constexpr char const kTraceHostRelease[] = "Release()";
 constexpr char const kTraceHostGetFactories[] = "GetSimulationFactories(desiredNumberOfFactories=%u)";
 constexpr char const kTraceHostGetInfos[] = "GetSimulationInfos(desiredNumberOfSimulations=%u)";
-constexpr char const kTraceHostSelect[] = "SelectSimulation(simulationId=%u)";
 constexpr char const kTraceFactoryConstruct[] = "VOKASimulationFactory(name='%s', engine=%p, resume=%p)";
 constexpr char const kTraceFactoryGetParameterInfos[] = "GetParameterInfos(desiredNumberOfParameterInfos=%u)";
 constexpr char const kTraceFactoryInstantiate[] = "Instantiate()";
 constexpr char const kTraceFactorySetSimulation[] = "setSimulation(engine=%p)";
 constexpr char const kTraceSimulationConstruct[] = "VOKASimulation(engine=%p, resume=%p)";
-constexpr char const kTraceSimulationRelease[] = "Release(shutdown=%s)";
 constexpr char const kTraceSimulationAddCallback[] = "AddCallbackObject(callbackObject=%p)";
 constexpr char const kTraceSimulationRemoveCallback[] = "RemoveCallbackObject(callbackObject=%p)";
-constexpr char const kTraceSimulationGetTargetInfos[] = "GetTargetInfos(desiredNumberOfTargetInfos=%u)";
 constexpr char const kTraceSimulationGetTarget[] = "GetTarget(targetID=%u)";
 
 // Module base.
@@ -263,11 +253,6 @@ constexpr char const kTraceKivholdRunTimeParam[] = "setRunTimeParam('%s', '%s')"
 constexpr char const kFactoryMissing[] = "factory pointer must not be NULL";
 constexpr char const kInstantiateFailed[] = "instantiate() failed";
 constexpr char const kControlPortName[] = "$control";
-constexpr char const kPrefixFatal[] = "FATAL ERROR: ";
-constexpr char const kPrefixError[] = "ERROR: ";
-constexpr char const kPrefixWarning[] = "WARNING: ";
-constexpr char const kPrefixInfo[] = "INFO: ";
-constexpr char const kPrefixDebug[] = "DEBUG: ";
 
 // Debug callback object, target utilities, debug-target controller.
 constexpr char const kRegistryCallbackObj[] = "qor::VOKACallbackObj";

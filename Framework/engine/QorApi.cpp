@@ -112,9 +112,9 @@ void qor_set_single_kiv()
     SimulationEngine::getSimulationEngine()->setSingleKiv();
 }
 
-void qor_load_plugin(std::string const& specification)
+void qor_load_plugin(std::string const& entry)
 {
-    SimulationEngine::getSimulationEngine()->loadPlugin(specification);
+    SimulationEngine::getSimulationEngine()->loadPlugin(entry);
 }
 
 void qor_enable_debug(bool vokaServer, bool runSimulation, bool debugOnly)

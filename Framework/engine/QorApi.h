@@ -28,7 +28,7 @@ KELVANE_EXPORT bool qor_set_parameter(std::string const& name, std::string const
 /// without the subsystem's name. Before the subsystem registers.
 KELVANE_EXPORT void qor_set_single_kiv();
 /// Appends a plug-in list entry; refused once the plug-in manager exists.
-KELVANE_EXPORT void qor_load_plugin(std::string const& specification);
+KELVANE_EXPORT void qor_load_plugin(std::string const& entry);
 KELVANE_EXPORT void qor_enable_debug(bool vokaServer, bool runSimulation, bool debugOnly);
 /// The scheduler's minimum synchronisation latency, from seconds.
 KELVANE_EXPORT void qor_set_min_sync_latency(double seconds);

@@ -84,7 +84,8 @@ SimulationEngine* SimulationEngine::findSimulationEngine()
 
 zg::v1_scheduler::SchedulerInterfaceForComponents* SimulationEngine::schedulerInterface()
 {
-    return getSimulationEngine()->m_scheduler;
+    // The binding's hook, which the constructor filled.
+    return engine_scheduler();
 }
 
 SimulationEngine::SchedulerCallback::SchedulerCallback(SimulationEngine& engine)

@@ -192,7 +192,7 @@ public:
     // ---- Plug-ins and parameters ----
     /// Appends a plug-in list entry to VLM_PLUGINS; refused with a warning
     /// once the plug-in manager exists.
-    void loadPlugin(std::string const& specification);
+    void loadPlugin(std::string const& entry);
     bool setParameter(std::string const& name, std::string const& value);
     /// Every parameter of the simulation, as collectParameterInfos lists them.
     std::vector<vexal::VOKAParameterInfo_t> getParameterInfos();

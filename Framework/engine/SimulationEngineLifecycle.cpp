@@ -18,6 +18,7 @@
 #include "debug/tavi/instance/TaviInstanceSimulationTime.h"
 #include "debug/tavi/server/TaviGlobalInstance.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace qor {
@@ -118,13 +119,14 @@ void SimulationEngine::unregisterSubsystem(Kivhold* kiv)
         return;
     kCallTrace.report(text::kClassEngine, text::kSourceEngine, __LINE__, text::kTraceUnregisterSubsystem,
                       kiv->getName().c_str());
+    // A subsystem whose registration was refused ends nothing: another one of
+    // its name may be running.
+    auto const entry = std::find_if(m_kivs.begin(), m_kivs.end(),
+                                    [kiv](std::pair<std::string, Kivhold*> const& item) { return item.second == kiv; });
+    if (entry == m_kivs.end())
+        return;
     end();
-    for (auto entry = m_kivs.begin(); entry != m_kivs.end(); ++entry) {
-        if (entry->first == kiv->getName()) {
-            m_kivs.erase(entry);
-            break;
-        }
-    }
+    m_kivs.erase(entry);
 }
 
 // ---- Connection ----

@@ -39,27 +39,26 @@ namespace sepd = simulation_engine_plugins_detail;
 
 // ---- The plug-in list ----
 
-void SimulationEngine::loadPlugin(std::string const& specification)
+void SimulationEngine::loadPlugin(std::string const& entry)
 {
-    kCallTrace.report(text::kClassEngine, text::kSourceEngine, __LINE__, text::kTraceLoadPlugin, specification.c_str());
+    kCallTrace.report(text::kClassEngine, text::kSourceEngine, __LINE__, text::kTraceLoadPlugin, entry.c_str());
     if (m_pluginManager) {
-        get_report_handler()->warning(specification.c_str(), text::kSourceEngine, __LINE__, "%s",
-                                      text::kPluginNotLoaded);
+        get_report_handler()->warning(entry.c_str(), text::kSourceEngine, __LINE__, "%s", text::kPluginNotLoaded);
         return;
     }
     std::string list;
     if (!VLMEnvironmentVariables::get_env_if_present(text::kPluginsVariable, list, true)) {
-        list = specification;
+        list = entry;
     } else if (list.empty()) {
         std::fputs(text::kEmptyPluginList, stderr);
-        list = specification;
+        list = entry;
     } else {
         list += ';';
-        list += specification;
+        list += entry;
     }
     VLMEnvironmentVariables::set_env_nonempty(text::kPluginsVariable, list.c_str());
-    kCallTrace.report(text::kClassEngine, text::kSourceEngine, __LINE__, text::kTraceLoadPluginResult,
-                      specification.c_str(), list.c_str());
+    kCallTrace.report(text::kClassEngine, text::kSourceEngine, __LINE__, text::kTraceLoadPluginResult, entry.c_str(),
+                      list.c_str());
 }
 
 void SimulationEngine::loadPlugins()

@@ -67,7 +67,7 @@ vexal::Plexon* VOKASimulationFactory::ObtainInterface(char const* name, uint32_t
 
 void VOKASimulationFactory::Release()
 {
-    kCallTrace.report(text::kClassFactory, text::kSourceFactory, __LINE__, text::kTraceHostRelease);
+    kCallTrace.report(text::kClassFactory, text::kSourceFactory, __LINE__, text::kTraceRelease);
 }
 
 char const* VOKASimulationFactory::GetName()
@@ -122,7 +122,7 @@ vexal::VOKASimulation* VOKASimulationFactory::Instantiate(vexal::VOKAParameterVa
                                       info->name);
         if (errorCallback != nullptr)
             errorCallback->Error(vexal::VOKAFACT_SEVERITY_WARNING, SimulationEngine::kErrorCodeParameter,
-                                 value->parameterID, text::kErrorCallbackParameterError);
+                                 value->parameterID, text::kParameterError);
     }
     engine_->addSimulationCallback(simulationCallback, enable);
     engine_->AddErrorCallbackObject(errorCallback);
@@ -166,7 +166,7 @@ vexal::Plexon* VOKASimulation::ObtainInterface(char const* name, uint32_t minRev
 
 void VOKASimulation::Release(bool shutdown)
 {
-    kCallTrace.report(text::kClassSimulation, text::kSourceFactory, __LINE__, text::kTraceSimulationRelease,
+    kCallTrace.report(text::kClassSimulation, text::kSourceFactory, __LINE__, text::kTraceImplRelease,
                       boolText(shutdown));
     engine_->Release(shutdown);
 }
@@ -189,7 +189,7 @@ vexal::VOKAReturn_t VOKASimulation::GetTargetInfos(uint32_t startIndex, uint32_t
                                                    vexal::VOKATargetInfo_t* targetInfos,
                                                    uint32_t* actualNumberOfTargetInfos)
 {
-    kCallTrace.report(text::kClassSimulation, text::kSourceFactory, __LINE__, text::kTraceSimulationGetTargetInfos,
+    kCallTrace.report(text::kClassSimulation, text::kSourceFactory, __LINE__, text::kTraceGetTargetInfos,
                       desiredNumberOfTargetInfos);
     return engine_->GetTargetInfos(startIndex, desiredNumberOfTargetInfos, targetInfos, actualNumberOfTargetInfos);
 }
@@ -225,7 +225,7 @@ vexal::Plexon* VOKABroker::ObtainInterface(char const* name, uint32_t minRevisio
 
 void VOKABroker::Release()
 {
-    kCallTrace.report(text::kClassBroker, text::kSourceFactory, __LINE__, text::kTraceHostRelease);
+    kCallTrace.report(text::kClassBroker, text::kSourceFactory, __LINE__, text::kTraceRelease);
     static_cast<vexal::VOKABroker*>(engine_)->Release();
     engine_->requestShutdown();
     shutdown_();
@@ -263,7 +263,7 @@ vexal::VOKASimulation* VOKABroker::SelectSimulation(uint32_t simulationId, vexal
                                                     vexal::VOKASimulationCallback* simulationCallback,
                                                     uint8_t const* enable)
 {
-    kCallTrace.report(text::kClassBroker, text::kSourceFactory, __LINE__, text::kTraceHostSelect, simulationId);
+    kCallTrace.report(text::kClassBroker, text::kSourceFactory, __LINE__, text::kTraceSelectSimulation, simulationId);
     if (simulationId != 0)
         return nullptr;
     engine_->SelectSimulation(0, errorCallback, simulationCallback, enable);

@@ -4,6 +4,7 @@
 
 #include "tests/Framework/engine/EngineTestSupport.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <ostream>
 #include <stdexcept>
@@ -85,10 +86,19 @@ TEST(EngineLifecycle, SecondSubsystemOfTheSameNameIsRefused)
 {
     qor::SimulationEngine* engine = startEngine();
     Subsystem first;
-    Subsystem again;
-    EXPECT_EQ((std::vector<std::string>{"'Meridan'"}), controller().reports.texts("error", "KIV already exists"));
-    EXPECT_EQ(1u, engine->subsystems().size());
-    EXPECT_EQ(3u, engine->targets().size());
+    first.base->before_end_of_elaboration();
+    {
+        Subsystem again;
+        EXPECT_EQ((std::vector<std::string>{"'Meridan'"}), controller().reports.texts("error", "KIV already exists"));
+        EXPECT_EQ(1u, engine->subsystems().size());
+        EXPECT_EQ(3u, engine->targets().size());
+    }
+    // The refused one went without ending the simulation of the first.
+    ASSERT_EQ(1u, engine->subsystems().size());
+    EXPECT_EQ(&first.kiv(), engine->subsystems().front().second);
+    EXPECT_FALSE(engine->stopRequested());
+    std::vector<std::string> const calls = first.record->calls();
+    EXPECT_EQ(calls.end(), std::find(calls.begin(), calls.end(), "terminate"));
 }
 
 TEST(EngineLifecycle, SingleSubsystemModeRefusesAnyOther)
