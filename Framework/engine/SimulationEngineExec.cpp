@@ -179,7 +179,7 @@ vexal::VOKAReturn_t SimulationEngine::vokaExecPortRunRunnable(zg::Runnable& runn
         return vexal::VOKA_STATUS_TargetBusy;
 
     seed::RecordingRunnable recording(runnable);
-    auto* event = new ZGRunnableVOKAEvent(&recording);
+    ZGRunnableVOKAEvent* event = nullptr;
     {
         std::lock_guard<std::recursive_mutex> guard(m_debugMutex);
         if (proxying) {
@@ -187,15 +187,14 @@ vexal::VOKAReturn_t SimulationEngine::vokaExecPortRunRunnable(zg::Runnable& runn
             // no request of its own in hand: never beside model code.
             if (m_simulationStarted.load(std::memory_order_acquire) && m_parked.load(std::memory_order_acquire) &&
                 m_debugQueue.empty() && m_eventsRunning == 0) {
-                delete event;
                 runnable.run();
                 return vexal::VOKA_STATUS_OK;
             }
         } else if (m_simulationStarted.load(std::memory_order_acquire) || m_endDone.load(std::memory_order_acquire) ||
                    stopRequested()) {
-            delete event;
             return vexal::VOKA_STATUS_TargetBusy;
         }
+        event = new ZGRunnableVOKAEvent(&recording);
         m_debugQueue.push_back(event);
     }
     m_debugCondition.notify_all();
