@@ -8,6 +8,7 @@
 #include "Framework/trace/plugins/TracePluginInstancesManager.h"
 #include "Framework/trace/plugins/TracePluginManagerImpl.h"
 #include "Framework/trace/sources/ZGTraceManager.h"
+#include "Framework/zg/interfaces/VOKA.h"
 #include "Framework/zg/parameters/ParameterValue.h"
 #include "Framework/zg/support/VLMEnvironmentVariables.h"
 #include "debug/tavi/adapter/VOKATaviAdapterManager.h"
@@ -201,9 +202,15 @@ void SimulationEngine::init()
     kCallTrace.report(text::kClassEngine, text::kSourceEngine, __LINE__, text::kTraceInit);
     m_initDone = true;
 
-    for (auto const& entry : m_kivs)
-        for (auto const& [name, plexon] : entry.second->vokaMap())
-            m_vokaByName.emplace(name, static_cast<vexal::VOKA*>(plexon));
+    for (auto const& entry : m_kivs) {
+        for (auto const& [name, plexon] : entry.second->vokaMap()) {
+            auto* voka = plexon != nullptr
+                             ? static_cast<vexal::VOKA*>(plexon->ObtainInterface(vexal::VOKA::IFNAME(), 0, nullptr))
+                             : nullptr;
+            if (voka != nullptr)
+                m_vokaByName.emplace(name, voka);
+        }
+    }
     for (auto const& [name, voka] : m_vokaByName)
         m_nameByVoka[voka] = name;
 
