@@ -56,7 +56,7 @@ function(meridan_layer name)
 endfunction()
 
 # meridan_tests(LIBS <lib>... [OWN_PROCESS <test_name>...] [THREADS <test_name>...]
-#               [EXTRA_SOURCES ...] [FIXTURE <name>] [KERNEL])
+#               [EXTRA_SOURCES ...] [FIXTURE <name>] [KERNEL] [PER_CASE])
 # The test_*.cpp files of the current directory, which tests one library, make
 # one test executable, <dir>_tests. A file named in OWN_PROCESS becomes an
 # executable of its own, <dir>_<file>: tests that depend on what their process
@@ -72,10 +72,17 @@ endfunction()
 # KERNEL marks a directory whose tests run the SystemC kernel: its user-level
 # threads and AddressSanitizer do not mix, so the address build leaves these
 # tests out and the undefined-behaviour-only build runs just them.
+# PER_CASE keeps one process per test case in the sanitizer builds too, for
+# tests whose subject exists once per process (the simulation engine) but
+# that do not run the kernel.
 function(meridan_tests)
-  cmake_parse_arguments(ARG "KERNEL;TAVI_ROUTER" "FIXTURE" "LIBS;OWN_PROCESS;THREADS;EXTRA_SOURCES" ${ARGN})
+  cmake_parse_arguments(ARG "KERNEL;TAVI_ROUTER;PER_CASE" "FIXTURE" "LIBS;OWN_PROCESS;THREADS;EXTRA_SOURCES" ${ARGN})
   # Seen by meridan_test_executable, called from here.
   set(test_fixture ${ARG_FIXTURE})
+  set(per_case ${ARG_KERNEL})
+  if(ARG_PER_CASE)
+    set(per_case ON)
+  endif()
   # TAVI_ROUTER: the programs link the Tavi test router, which plays the
   # global instance for the Tavi instances under test.
   set(router_dir ${PROJECT_SOURCE_DIR}/tests/debug/tavi/instance)
@@ -104,7 +111,7 @@ function(meridan_tests)
     endif()
     if(stem IN_LIST ARG_OWN_PROCESS)
       meridan_test_executable(${prefix}_${stem} "${src}" "${ARG_LIBS}" "${ARG_EXTRA_SOURCES}" "${labels}"
-                              ${ARG_KERNEL})
+                              ${per_case})
       list(APPEND made ${prefix}_${stem})
     else()
       list(APPEND shared ${src})
@@ -114,7 +121,7 @@ function(meridan_tests)
   if(shared)
     list(REMOVE_DUPLICATES shared_labels)
     meridan_test_executable(${prefix}_tests "${shared}" "${ARG_LIBS}" "${ARG_EXTRA_SOURCES}" "${shared_labels}"
-                            ${ARG_KERNEL})
+                            ${per_case})
     list(APPEND made ${prefix}_tests)
   endif()
   if(ARG_TAVI_ROUTER)
@@ -127,7 +134,7 @@ function(meridan_tests)
   endif()
 endfunction()
 
-function(meridan_test_executable target sources libs extra labels kernel)
+function(meridan_test_executable target sources libs extra labels per_case)
   if(MERIDAN_SANITIZE_MODE STREQUAL "thread" AND NOT "threads" IN_LIST labels)
     return()
   endif()
@@ -138,7 +145,7 @@ function(meridan_test_executable target sources libs extra labels kernel)
   if(TARGET test_pch)
     target_precompile_headers(${target} REUSE_FROM test_pch)
   endif()
-  if(MERIDAN_SANITIZE_MODE AND NOT kernel)
+  if(MERIDAN_SANITIZE_MODE AND NOT per_case)
     # Under a sanitizer a process costs about a third of a second to start and
     # end (LeakSanitizer scans at exit), which at hundreds of cases outweighs
     # the tests: each executable runs all its cases in one process here. Kernel
@@ -209,6 +216,7 @@ set(MERIDAN_UNITY_SOLO
   Framework/trace/cpi/CpiStartup.cpp
   Framework/trace/builtin/BuiltinStartup.cpp
   Framework/pv/routing/RoutingStartup.cpp
+  Framework/engine/EngineStartup.cpp
 )
 
 # meridan_unity_solo()
