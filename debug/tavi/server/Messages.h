@@ -220,6 +220,14 @@ constexpr char const kReservedInstanceName[] =
 constexpr char const kInstIdNotRegistered[] = "instance with this id is not registered in the instance registry";
 constexpr char const kFailedToUnregister[] = "failed to unregister instance";
 constexpr char const kGlobalInstanceStays[] = "the global instance cannot be unregistered";
+// An unregistration over a connection of an instance registered elsewhere: the id; the log line adds the peer.
+constexpr char const kUnregisterNotOwned[] =
+    "instance %llu was not registered through this connection: a connection may unregister only its own instances";
+constexpr char const kUnregisterRefusedLine[] =
+    "TaviGlobalInstance: refused instanceRegistry_unregisterInstance (aInstId=%llu) from %s\n";
+// A notification names no caller: the id, the peer.
+constexpr char const kUnregisterNotificationDropped[] =
+    "TaviGlobalInstance: dropped instanceRegistry_unregisterInstance (aInstId=%llu) sent as a notification by %s\n";
 constexpr char const kErrorGettingProperties[] = "error while getting properties";
 constexpr char const kNameNotRegistered[] = "instance with this name is not registered in the instance registry";
 constexpr char const kUnknownIdInInstanceSet[] = "Found an unknown instance id in instanceSet";

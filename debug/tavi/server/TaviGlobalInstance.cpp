@@ -224,6 +224,8 @@ void TaviGlobalInstance::unregisterChannel(uint64_t channelId)
                 bound.push_back(instId);
         }
     }
+    // The process's own act, also when a peer's request led to it.
+    TaviRequestOriginScope own(nullptr);
     for (uint64_t instId : bound) {
         // Through instance 0's own function, so that each removal sends its
         // event; the removal of the channel below does not depend on it.

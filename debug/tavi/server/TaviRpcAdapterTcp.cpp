@@ -143,6 +143,7 @@ int32_t TaviRpcAdapterTcp::attach(TaviTcpSocket* socket, TaviTcpSocketSet* socke
     origin_.peerAddress = socket->getPeerAddressText();
     origin_.loopback = socket->isPeerLoopback();
     channelId_ = connection->registerChannel(this);
+    origin_.channelId = channelId_;
     role_ = role;
     state_.store(role == Server ? Handshaking : Disconnected);
     return E_ok;
