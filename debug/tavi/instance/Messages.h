@@ -332,6 +332,10 @@ constexpr char const kBufferCleanUpFailed[] =
 // esId, instance id, buffer id, exception text.
 constexpr char const kBufferStreamDestroyFailed[] =
     "Failed to destroy event stream %llu on instance %llu of event buffer %llu: %s\n";
+// Function, instance id, time-out in milliseconds.
+constexpr char const kTeardownCallTimedOut[] =
+    "%s to instance %llu was not answered within %llu ms while tearing down; no further teardown call goes "
+    "there.\n";
 // Callback function, instance id, time-out in milliseconds.
 constexpr char const kSyncCallbackTimedOut[] =
     "Synchronous callback %s to instance %llu was not answered within %llu ms; the sending thread stops "

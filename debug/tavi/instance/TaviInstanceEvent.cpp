@@ -211,7 +211,7 @@ TaviErrorCode TaviInstanceEvent::onRegistryChanged(TaviValueMap const& fields)
         if (buffer == nullptr || buffer->ebcInstId != gone)
             continue;
         try {
-            destroyEventBuffer(evBufId);
+            destroyEventBuffer(evBufId, true);
         } catch (TaviErrorException const& e) {
             logger_->logWarning(msg::kBufferCleanUpFailed, static_cast<unsigned long long>(evBufId),
                                 static_cast<unsigned long long>(gone), e.getMessage().c_str());

@@ -168,7 +168,7 @@ void TaviInstanceEvent::sendEventBuffer(TaviEventBuffer& buffer, bool flush)
         delete &buffer;
 }
 
-void TaviInstanceEvent::destroyEventBuffer(uint64_t evBufId)
+void TaviInstanceEvent::destroyEventBuffer(uint64_t evBufId, bool teardown)
 {
     TaviEventBuffer* buffer = getEventBuffer(evBufId);
     if (buffer == nullptr)
@@ -179,16 +179,26 @@ void TaviInstanceEvent::destroyEventBuffer(uint64_t evBufId)
     int32_t firstCode = E_ok;
     std::string firstText;
     for (TaviEventBuffer::StreamRef const& stream : buffer->streams) {
-        try {
-            instance_->taviCallThrow.eventStream_destroy(stream.instId, stream.esId);
-        } catch (TaviErrorException const& e) {
-            logger_->logWarning(msg::kBufferStreamDestroyFailed, static_cast<unsigned long long>(stream.esId),
-                                static_cast<unsigned long long>(stream.instId),
-                                static_cast<unsigned long long>(evBufId), e.getMessage().c_str());
-            if (firstCode == E_ok) {
-                firstCode = e.getErrorCode();
-                firstText = e.getMessage();
+        int32_t code = E_ok;
+        std::string text;
+        if (teardown) {
+            code = instance_->teardownCall("eventStream_destroy", stream.instId, eventkey::kEsId, stream.esId, &text);
+        } else {
+            try {
+                instance_->taviCallThrow.eventStream_destroy(stream.instId, stream.esId);
+            } catch (TaviErrorException const& e) {
+                code = e.getErrorCode();
+                text = e.getMessage();
             }
+        }
+        if (code == E_ok)
+            continue;
+        logger_->logWarning(msg::kBufferStreamDestroyFailed, static_cast<unsigned long long>(stream.esId),
+                            static_cast<unsigned long long>(stream.instId), static_cast<unsigned long long>(evBufId),
+                            text.c_str());
+        if (firstCode == E_ok) {
+            firstCode = code;
+            firstText = text;
         }
     }
     buffer->streams.clear();

@@ -37,6 +37,15 @@ TaviServiceClient::~TaviServiceClient()
 {
     if (verbose_ > 0)
         trace("%s", msg::kClientStopping);
+    if (!eventThread_->isEventThread()) {
+        eventThread_->stop(connectionInterface_, [this] {
+            std::lock_guard<std::mutex> lock(mapMutex_);
+            for (Map::value_type& entry : connections_) {
+                entry.second.adapter->disconnect();
+                entry.second.adapter->cancelInFlightRequests();
+            }
+        });
+    }
     eventThread_.reset();
     Map connections;
     {

@@ -13,7 +13,6 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
-#include <thread>
 
 namespace tavi {
 namespace impl {
@@ -32,7 +31,6 @@ constexpr uint64_t kPortLimit = 65535;
 constexpr uint64_t kNoPort = ~0ull;
 /// The simulation engine's instance.
 constexpr uint64_t kSimulationEngineId = 1;
-constexpr auto kStopPollStep = std::chrono::milliseconds(1);
 
 [[noreturn]] void throwError(int32_t code, std::string const& text)
 {
@@ -303,15 +301,13 @@ void TaviTcpServer::requestSimulationShutdown()
 void TaviTcpServer::stopServer()
 {
     if (eventThread_ != nullptr) {
-        eventThread_->requestStop();
-        // The event thread may be delivering a message whose handler waits
-        // for this thread's queue: deliver it meanwhile, while this thread has one.
-        while (!eventThread_->isFinished()) {
-            if (connectionInterface_->processAsyncMessages(false) ==
-                q0lyn::E_current_thread_does_not_have_a_message_queue)
-                break;
-            std::this_thread::sleep_for(tcp_server::kStopPollStep);
-        }
+        eventThread_->stop(connectionInterface_, [this] {
+            std::lock_guard<std::mutex> lock(connectionsMutex_);
+            for (Connection& connection : connections_) {
+                connection.adapter->disconnect();
+                connection.adapter->cancelInFlightRequests();
+            }
+        });
         eventThread_.reset();
     }
     running_.store(false);
