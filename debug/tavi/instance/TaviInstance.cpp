@@ -10,6 +10,7 @@
 #include "debug/tavi/instance/Messages.h"
 #include "debug/tavi/instance/TaviInstanceAddOns.h"
 #include "debug/tavi/instance/TaviInstanceCoreKeys.h"
+#include "debug/tavi/instance/TaviRegistration.h"
 #include "debug/tavi/instance/TaviRequestOrigin.h"
 
 #include <algorithm>
@@ -115,6 +116,7 @@ TaviInstance::~TaviInstance()
 void TaviInstance::setConnectionInterface(TaviConnectionInterface* connection)
 {
     connection_ = connection;
+    registrationSource_ = dynamic_cast<TaviRegistrationSource*>(connection);
     senderConnection_ = connection;
     globalSink_ = connection != nullptr ? connection->getTaviInterface() : nullptr;
     sendSink_ = globalSink_;
@@ -175,6 +177,12 @@ TaviErrorCode TaviInstance::registerInstance(std::string const& name, unsigned f
         logger_.logWarning(msg::kShutdownLeaveStreamFailed);
     }
     return E_ok;
+}
+
+bool TaviInstance::getCallbackRegistration(uint64_t instId, std::shared_ptr<TaviRegistration const>& registration)
+{
+    registration = registrationSource_ != nullptr ? registrationSource_->getRegistration(instId) : nullptr;
+    return registration != nullptr || registrationSource_ == nullptr;
 }
 
 TaviInstanceAddOns* TaviInstance::getAddOns()

@@ -31,6 +31,8 @@ class TaviIncomingRequest;
 class TaviInstanceAddOns;
 class TaviInstanceEvent;
 class TaviOutgoingRequest;
+class TaviRegistration;
+class TaviRegistrationSource;
 struct TaviU64JsonKey;
 
 /// The delegate of an event callback function: (esId, fields, time,
@@ -105,6 +107,7 @@ public:
 private:
     TaviConnectionInterface* connection_ = nullptr;
     TaviInterface* globalSink_ = nullptr;
+    TaviRegistrationSource* registrationSource_ = nullptr;
 
 public:
     /// Id, registered name and properties from the registration result.
@@ -150,6 +153,12 @@ public:
     std::string const& getInstName() const { return instanceInfo.instName; }
     uint64_t getInstId() const { return instanceInfo.instId; }
     TaviLogger& getLogger() { return logger_; }
+
+    /// The registration of instId, for an event source that will call it
+    /// back: false when the instance registry knows no such instance. True
+    /// with a null registration when the connection has no registry to ask
+    /// (the callbacks are then not bound to a registration).
+    bool getCallbackRegistration(uint64_t instId, std::shared_ptr<TaviRegistration const>& registration);
 
     /// The add-on set, created on first use and owned by the instance.
     TaviInstanceAddOns* getAddOns();

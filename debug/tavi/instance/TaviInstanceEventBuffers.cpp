@@ -11,6 +11,7 @@
 #include "debug/tavi/instance/TaviEventKeys.h"
 #include "debug/tavi/instance/TaviInstance.h"
 #include "debug/tavi/instance/TaviInstanceEvent.h"
+#include "debug/tavi/instance/TaviRegistration.h"
 
 namespace tavi {
 namespace q0lyn {
@@ -40,6 +41,11 @@ void TaviInstanceEvent::handleBufferCreate(TaviIncomingRequest& request)
     request.tryGetArgU64(eventkey::kEbcInstId, ebcInstId);
     bool syncEbc = false;
     request.tryGetArgBool(eventkey::kSyncEbc, syncEbc);
+    std::shared_ptr<TaviRegistration const> registration;
+    if (!instance_->getCallbackRegistration(ebcInstId, registration)) {
+        answerError(request, E_unknown_callback_instance_id, msg::kBufferCallbackNotRegistered);
+        return;
+    }
 
     uint64_t evBufId = buffers_.size();
     if (!freeBufferIds_.empty()) {
@@ -49,6 +55,7 @@ void TaviInstanceEvent::handleBufferCreate(TaviIncomingRequest& request)
         buffers_.push_back(nullptr);
     }
     auto* buffer = new TaviEventBuffer(mode, (bufferSize + 7) / 8, ebcFunc, ebcInstId, syncEbc, evBufId, this);
+    buffer->callbackRegistration = std::move(registration);
     buffers_[evBufId] = buffer;
     // A partly built buffer goes; the caller learns the original failure
     // (failures of the clean-up itself are logged by destroyEventBuffer).
@@ -158,10 +165,17 @@ void TaviInstanceEvent::sendEventBuffer(TaviEventBuffer& buffer, bool flush)
     // way already.
     if (buffer.isSending())
         return;
+    if (buffer.callbackRegistration && !buffer.callbackRegistration->isCurrent()) {
+        buffer.clear();
+        return;
+    }
     TaviOutgoingRequest& message = buffer.prepareCallback(flush);
     buffer.beginSending();
-    sendEventCallback(*instance_, message, buffer.syncEbc ? syncCallbackTimeout_ : std::chrono::milliseconds(0),
-                      buffer.ebcFunc.c_str());
+    {
+        TaviIntendedRegistrationScope intended(buffer.callbackRegistration.get());
+        sendEventCallback(*instance_, message, buffer.syncEbc ? syncCallbackTimeout_ : std::chrono::milliseconds(0),
+                          buffer.ebcFunc.c_str());
+    }
     buffer.clear();
     buffer.endSending();
     if (buffer.deletePending)

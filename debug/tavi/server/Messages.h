@@ -246,8 +246,6 @@ constexpr char const kServiceClientUnavailable[] = "The Tavi service client is n
 constexpr char const kUnsupportedSeverity[] = "Unsupported severity level value. Must be one of \"DEBUG\", \"INFO\", "
                                               "\"WARNING\", \"ERROR\", \"FATAL_ERROR\".";
 constexpr char const kFailedToLogMessage[] = "Failed to log message";
-constexpr char const kCallbackNotRegistered[] =
-    "ecInstId is not registered in the instance registry: event callbacks go only to registered instances";
 
 // Requests that arrive over connections.
 constexpr char const kSocketFdInProcessOnly[] =

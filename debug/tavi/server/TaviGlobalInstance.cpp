@@ -131,6 +131,7 @@ TaviGlobalInstance::~TaviGlobalInstance()
 void TaviGlobalInstance::taviHandleMessage(uint64_t const* message)
 {
     const uint64_t instId = getMessageInstId(message, messageSize(message));
+    TaviRegistration const* intended = takeIntendedRegistration();
     if (logMessages_ != 0) {
         try {
             logger_.traceMessage(message);
@@ -146,7 +147,9 @@ void TaviGlobalInstance::taviHandleMessage(uint64_t const* message)
     uint64_t channelId = kFree;
     {
         std::shared_lock<std::shared_mutex> lock(registryMutex_);
-        if (instId < table_.size())
+        // A message meant for an earlier holder of the id goes nowhere.
+        if (instId < table_.size() &&
+            (intended == nullptr || intended->getInstId() != instId || table_[instId].registration.get() == intended))
             channelId = table_[instId].channelId;
     }
     if (channelId != kFree) {
@@ -187,8 +190,6 @@ void TaviGlobalInstance::handleOwnMessage(uint64_t const* message)
         }
         if (startsWith(method, "event") || startsWith(method, "ec_")) {
             std::lock_guard<std::recursive_mutex> lock(eventMutex_);
-            if (method == "eventStream_create" && !checkCallbackInstance(message, size))
-                return;
             instance_.functionDecoder.taviHandleMessage(message);
             return;
         }
@@ -327,6 +328,7 @@ uint64_t TaviGlobalInstance::addInstance(std::string const& name, uint64_t chann
     entry.channelId = channelId;
     entry.channelSink = sink;
     entry.hasOrigin = false;
+    entry.registration = std::make_shared<TaviRegistration>(instId);
     {
         std::lock_guard<std::mutex> lock(channelTagMutex_);
         auto tag = channelTags_.find(channelId);
@@ -364,6 +366,8 @@ void TaviGlobalInstance::unregisterInstanceAndGenerateEvent(uint64_t aInstId, ui
     event.instId = aInstId;
     event.text = std::move(entry.instName);
     event.skipInstId = aInstId;
+    // Its streams fall silent before the id can be given again.
+    entry.registration->end();
     entry = InstanceEntry();
     if (aInstId > kSimulationEngineId)
         freedIds_.push_back(aInstId);
@@ -379,6 +383,12 @@ bool TaviGlobalInstance::isRegistered(uint64_t instId) const
 {
     std::shared_lock<std::shared_mutex> lock(registryMutex_);
     return isRegisteredLocked(instId);
+}
+
+std::shared_ptr<TaviRegistration const> TaviGlobalInstance::getRegistration(uint64_t instId)
+{
+    std::shared_lock<std::shared_mutex> lock(registryMutex_);
+    return isRegisteredLocked(instId) ? table_[instId].registration : nullptr;
 }
 
 std::string TaviGlobalInstance::getInstanceName(uint64_t instId) const

@@ -7,6 +7,7 @@
 #include "debug/tavi/instance/TaviInstance.h"
 #include "debug/tavi/instance/TaviInstanceEvent.h"
 #include "debug/tavi/instance/TaviInterface.h"
+#include "debug/tavi/instance/TaviRegistration.h"
 #include "debug/tavi/instance/TaviRequestOrigin.h"
 #include "debug/tavi/server/TaviCFunctions.h"
 #include "debug/tavi/server/TaviChannelMembership.h"
@@ -70,6 +71,7 @@ class TaviPlugin;
 ///   service-client lock only while the client's pointer is read or set.
 class TaviGlobalInstance : public TaviInterface,
                            public TaviConnectionInterface,
+                           public TaviRegistrationSource,
                            public tavi::impl::TaviChannelMembership
 {
 public:
@@ -92,8 +94,10 @@ public:
 
     /// The router: delivers the message to the channel of its destination
     /// instance (word 2). An unknown destination is logged; a request to it
-    /// is answered with E_unknown_instance_id. A first word that starts no
-    /// message raises TaviErrorException E_u64json_encoding_error.
+    /// is answered with E_unknown_instance_id. So is a destination that no
+    /// longer holds the registration the message is meant for
+    /// (TaviIntendedRegistrationScope). A first word that starts no message
+    /// raises TaviErrorException E_u64json_encoding_error.
     void taviHandleMessage(uint64_t const* message) override;
 
     // ---- TaviConnectionInterface ----
@@ -121,6 +125,7 @@ public:
     /// in ticks, 0 without instance 1 or when it does not answer.
     uint64_t getEventTime();
     bool isRegistered(uint64_t instId) const;
+    std::shared_ptr<TaviRegistration const> getRegistration(uint64_t instId) override;
     /// The registered name, or "" for an id that is not registered.
     std::string getInstanceName(uint64_t instId) const;
     // ---- TaviChannelMembership: what a connection may let its peer speak for ----
@@ -189,6 +194,8 @@ private:
         /// Set when the instance registered over a connection.
         bool hasOrigin = false;
         TaviRequestOrigin origin;
+        /// Ended before the id is freed.
+        std::shared_ptr<TaviRegistration> registration;
     };
 
     /// A global event waiting to be sent.
@@ -235,8 +242,6 @@ private:
     /// lock held but the event lock.
     void sendQueuedEvents();
     void sendEvent(PendingEvent const& event);
-    /// False (after answering) for eventStream_create with an unregistered ecInstId.
-    bool checkCallbackInstance(uint64_t const* message, size_t size);
 
     // Global functions (TaviGlobalInstanceFunctions.cpp).
     void registerGlobalFunctions();
