@@ -17,7 +17,24 @@ namespace {
 
 constexpr auto kStopPollStep = std::chrono::milliseconds(1);
 
+thread_local bool servingConnections = false;
+
 }  // namespace
+
+bool TaviEventThread::isServingConnections()
+{
+    return servingConnections;
+}
+
+TaviEventThread::ServingScope::ServingScope() : previous_(servingConnections)
+{
+    servingConnections = true;
+}
+
+TaviEventThread::ServingScope::~ServingScope()
+{
+    servingConnections = previous_;
+}
 
 TaviProcessEventsInterface::~TaviProcessEventsInterface() = default;
 
@@ -97,6 +114,7 @@ void TaviEventThread::stop(q0lyn::TaviConnectionInterface* connection, std::func
 
 void TaviEventThread::run(std::shared_ptr<State> const& state)
 {
+    ServingScope serving;
     q0lyn::setThreadName(msg::kEventThreadName);
     {
         std::lock_guard<std::mutex> lock(state->mutex);

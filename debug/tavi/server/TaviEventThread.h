@@ -83,6 +83,25 @@ public:
     /// True on the event thread itself.
     bool isEventThread() const { return std::this_thread::get_id() == threadId_; }
 
+    /// Whether the calling thread serves protocol connections: an event
+    /// thread, or a thread inside a connection's processing step. Such a
+    /// thread never waits for one peer, since every other peer it serves
+    /// would wait with it.
+    static bool isServingConnections();
+    /// Marks the calling thread as serving connections while it lives.
+    /// Scopes nest. Allocates nothing.
+    class ServingScope
+    {
+    public:
+        ServingScope();
+        ~ServingScope();
+        ServingScope(ServingScope const&) = delete;
+        ServingScope& operator=(ServingScope const&) = delete;
+
+    private:
+        bool previous_;
+    };
+
 private:
     struct State;
     static void run(std::shared_ptr<State> const& state);

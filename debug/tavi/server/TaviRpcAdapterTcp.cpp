@@ -13,6 +13,7 @@
 #include "debug/tavi/TextUtils.h"
 #include "debug/tavi/server/Messages.h"
 #include "debug/tavi/server/TaviChannelMembership.h"
+#include "debug/tavi/server/TaviEventThread.h"
 #include "debug/tavi/server/TaviTcpSocket.h"
 #include "debug/tavi/server/TaviTcpSocketSet.h"
 #include "debug/tavi/server/TaviWireFrameWriter.h"
@@ -273,6 +274,10 @@ void TaviRpcAdapterTcp::flushSendData()
     uint64_t pending = socket_->getPendingSendDataSize();
     if (pending <= sendBufferLimit_)
         return;
+    // Every peer of a serving thread would wait with this one: the
+    // connection's step holds back reading from it instead (holdBack).
+    if (TaviEventThread::isServingConnections())
+        return;
     if (verbose_ > 0)
         trace(false, msg::kAdapterThrottling, static_cast<unsigned long long>(pending),
               static_cast<unsigned long long>(sendBufferLimit_));
@@ -330,6 +335,7 @@ void TaviRpcAdapterTcp::onPing()
 
 void TaviRpcAdapterTcp::processEventsServer()
 {
+    TaviEventThread::ServingScope serving;
     if (verbose_ > 1)
         trace(false, msg::kAdapterProcessServerEnter, static_cast<int>(getState()));
     guardStep([this] {
@@ -337,7 +343,7 @@ void TaviRpcAdapterTcp::processEventsServer()
             socket_->sendReceive();
             tryToEstablishConnectionFromServerSide();
         }
-        if (getState() == Connected)
+        if (getState() == Connected && !holdBack())
             receiveStep();
     });
     if (getState() == Disconnected)
@@ -348,16 +354,61 @@ void TaviRpcAdapterTcp::processEventsServer()
 
 void TaviRpcAdapterTcp::processEventsClient()
 {
+    TaviEventThread::ServingScope serving;
     if (verbose_ > 1)
         trace(false, msg::kAdapterProcessClientEnter, static_cast<int>(getState()));
     guardStep([this] {
-        if (getState() == Connected)
+        if (getState() == Connected && !holdBack())
             receiveStep();
     });
     if (getState() == Disconnected)
         cancelInFlightRequests();
     if (verbose_ > 1)
         trace(false, msg::kAdapterProcessClientLeave, static_cast<int>(getState()));
+}
+
+bool TaviRpcAdapterTcp::holdBack()
+{
+    uint64_t pending = socket_->getPendingSendDataSize();
+    if (pending > sendBufferLimit_ && socket_->sendPendingData() == E_ok)
+        pending = socket_->getPendingSendDataSize();
+    if (pending <= sendBufferLimit_ || !socket_->isConnected()) {
+        if (heldBack_) {
+            heldBack_ = false;
+            socket_->setReceivePaused(false);
+        }
+        return false;
+    }
+    if (!heldBack_) {
+        heldBack_ = true;
+        heldBackSince_ = Clock::now();
+        socket_->setReceivePaused(true);
+        if (verbose_ > 0)
+            trace(false, msg::kAdapterThrottling, static_cast<unsigned long long>(pending),
+                  static_cast<unsigned long long>(sendBufferLimit_));
+    } else if (millisecondsSince(heldBackSince_) >= throttleTimeoutMs_) {
+        trace(true, msg::kAdapterThrottleTimeout, static_cast<unsigned long long>(pending),
+              static_cast<unsigned long long>(sendBufferLimit_),
+              static_cast<unsigned long long>(millisecondsSince(heldBackSince_)),
+              socket_->getPeerAddressText().c_str());
+        disconnect();
+    }
+    return true;
+}
+
+bool TaviRpcAdapterTcp::isHoldingBack()
+{
+    return socket_->getPendingSendDataSize() > sendBufferLimit_;
+}
+
+uint32_t TaviRpcAdapterTcp::msUntilDue() const
+{
+    if (!heldBack_ || getState() == Disconnected)
+        return TaviTcpSocketSet::kInfinite;
+    const uint64_t waited = millisecondsSince(heldBackSince_);
+    return waited >= throttleTimeoutMs_ ? 0
+                                        : static_cast<uint32_t>(std::min<uint64_t>(throttleTimeoutMs_ - waited,
+                                                                                   TaviTcpSocketSet::kInfinite - 1));
 }
 
 void TaviRpcAdapterTcp::receiveStep()

@@ -7,6 +7,7 @@
 #include "debug/tavi/server/TaviWireReceiver.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
@@ -30,9 +31,12 @@ class TaviTcpSocketSet;
 /// instance behind the connection (taviHandleMessage, any thread); the
 /// adapter frames it in the negotiated format and sends it. Requests are
 /// remembered until answered, and answered with E_not_connected when the
-/// connection is lost, so that no caller waits for ever. A sender that finds
-/// more than the send-buffer limit queued is slowed down, and the connection
-/// is closed when the peer takes nothing for the throttle time-out.
+/// connection is lost, so that no caller waits for ever. While more than the
+/// send-buffer limit is queued, a sender is slowed down, except a thread
+/// that serves connections (TaviEventThread::isServingConnections): that one
+/// never waits for one peer; the connection's own steps hold back reading
+/// from the peer instead. Either way the connection is closed when the peer
+/// takes nothing for the throttle time-out.
 ///
 /// Incoming: the owner's event thread drives the steps (processEventsServer
 /// or processEventsClient, or the single steps they are made of): the
@@ -123,6 +127,10 @@ public:
     /// Whether the connection is over: Disconnected, or its socket closed.
     /// Its requests in flight have then been answered by the last step.
     bool isClosed() const;
+    /// Milliseconds until the connection needs a step without any activity
+    /// of its socket (a time-out to enforce), or TaviTcpSocketSet::kInfinite.
+    /// The owner's event thread bounds its wait with it.
+    uint32_t msUntilDue() const;
 
     void tryToEstablishConnectionFromServerSide();
     /// The client side of the handshake, run to its end on the connecting
@@ -140,7 +148,8 @@ public:
     /// E_ok), sets Disconnected and wakes the owner's event thread. Any thread.
     int32_t disconnect();
     /// Sends what is queued, wakes the owner's event thread while bytes
-    /// remain, and throttles the calling thread above the send-buffer limit.
+    /// remain, and throttles the calling thread above the send-buffer limit
+    /// unless it serves connections.
     void flushSendData();
     /// Sends a WebSocket close frame with text as payload, closes and sets Disconnected.
     void closeWebSocket(std::string const& text);
@@ -179,6 +188,12 @@ private:
     void guardStep(Step step);
     void onMessage(uint64_t const* words, size_t count) override;
     void onPing() override;
+    bool isHoldingBack() override;
+    /// On the event thread: true while more than the limit waits to be sent,
+    /// after sending what the peer takes now. The peer is not read meanwhile
+    /// (its requests would only add answers), and the connection closes
+    /// when that lasts the throttle time-out.
+    bool holdBack();
     void setState(State state);
     /// Frames and queues one message; throws as taviHandleMessage.
     void queueMessage(uint64_t const* message, size_t words);
@@ -220,6 +235,9 @@ private:
 
     /// Received bytes not yet cut into messages; event thread only.
     TaviWireReceiver receiver_;
+    /// Reading held back since then (holdBack); event thread only.
+    bool heldBack_ = false;
+    std::chrono::steady_clock::time_point heldBackSince_;
 };
 
 }  // namespace impl

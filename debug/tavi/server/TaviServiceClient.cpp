@@ -6,6 +6,7 @@
 #include "debug/tavi/server/TaviRpcAdapterTcp.h"
 #include "debug/tavi/server/TaviTcpSocket.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 
@@ -146,7 +147,14 @@ void TaviServiceClient::waitForEvent()
 {
     if (verbose_ > 0)
         trace("%s", msg::kClientWaitEnter);
-    socketSet_.waitForEvent(TaviTcpSocketSet::kInfinite);
+    // Time-outs of connections fall due without activity on their sockets.
+    uint32_t timeoutMs = TaviTcpSocketSet::kInfinite;
+    {
+        std::lock_guard<std::mutex> lock(mapMutex_);
+        for (Map::value_type const& entry : connections_)
+            timeoutMs = std::min(timeoutMs, entry.second.adapter->msUntilDue());
+    }
+    socketSet_.waitForEvent(timeoutMs);
     if (verbose_ > 0)
         trace("%s", msg::kClientWaitLeave);
 }

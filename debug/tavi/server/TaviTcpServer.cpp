@@ -186,6 +186,9 @@ void TaviTcpServer::waitForEvent()
             std::chrono::ceil<std::chrono::milliseconds>(acceptResume_ - tcp_server::Clock::now()).count();
         timeoutMs = left > 0 ? static_cast<uint32_t>(left) : 0;
     }
+    // Time-outs of connections fall due without activity on their sockets.
+    for (Connection const& connection : connections_)
+        timeoutMs = std::min(timeoutMs, connection.adapter->msUntilDue());
     socketSet_.waitForEvent(timeoutMs);
     if (verbose > 0)
         trace("%s", msg::kServerWaitLeave);

@@ -2,6 +2,7 @@
 
 #include "debug/tavi/TaviErrorCode.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace tavi {
@@ -57,7 +58,13 @@ bool WireTestServer::waitForOpen(size_t count, std::chrono::milliseconds timeout
 void WireTestServer::run()
 {
     while (!stop_.load()) {
-        set_.waitForEvent(impl::TaviTcpSocketSet::kInfinite);
+        uint32_t timeoutMs = impl::TaviTcpSocketSet::kInfinite;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            for (Connection const& c : connections_)
+                timeoutMs = std::min(timeoutMs, c.adapter->msUntilDue());
+        }
+        set_.waitForEvent(timeoutMs);
         if (stop_.load())
             break;
         std::lock_guard<std::mutex> lock(mutex_);
