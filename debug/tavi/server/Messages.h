@@ -164,6 +164,9 @@ constexpr char const kAdapterServerLeave[] =
 constexpr char const kAdapterHandshakeTooLong[] = "TaviRpcAdapterTcp::tryToEstablishConnectionFromServerSide(): "
                                                   "handshake header longer than %llu bytes from %s. Closing "
                                                   "connection.\n";
+// The peer's address, the time-out in milliseconds.
+constexpr char const kAdapterHandshakeTimeout[] =
+    "TaviRpcAdapterTcp: no handshake from %s within %llu ms, closing connection\n";
 constexpr char const kAdapterClientWaiting[] =
     "TaviRpcAdapterTcp::handshakeClient(): sending CONNECT and waiting for response\n";
 constexpr char const kAdapterClientConnected[] =
@@ -213,6 +216,7 @@ constexpr char const kInvalidChannelLine[] =
 constexpr char const kAlreadyRegisteredPrefix[] = "instance \"";  // then the name and:
 constexpr char const kAlreadyRegisteredSuffix[] = "\" already registered and uniquify=false";
 constexpr char const kFailedToAddInstance[] = "failed to add instance";
+constexpr char const kTooManyInstancesOnConnection[] = "a connection may register at most 1024 instances";
 // Names under this prefix belong to the adapter of the simulation's components.
 constexpr char const kReservedInstancePrefix[] = "component.";
 constexpr char const kReservedInstanceName[] =

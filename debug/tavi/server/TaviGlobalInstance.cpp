@@ -291,6 +291,9 @@ uint64_t TaviGlobalInstance::registerInstance(std::string& name, uint64_t channe
         // outlive it.
         if (!channels_.isOpen(channelId))
             throw TaviInternalError(msg::kInvalidChannelId);
+        auto held = instancesPerChannel_.find(channelId);
+        if (origin != nullptr && held != instancesPerChannel_.end() && held->second >= kMaxInstancesPerConnection)
+            throw TaviErrorExceptionString(E_index_out_of_range, msg::kTooManyInstancesOnConnection, std::string());
         instId = addInstance(name, channelId, sink);
         if (origin != nullptr) {
             table_[instId].hasOrigin = true;
@@ -338,6 +341,7 @@ uint64_t TaviGlobalInstance::addInstance(std::string const& name, uint64_t chann
         }
     }
     nameMap_[name] = instId;
+    ++instancesPerChannel_[channelId];
     return instId;
 }
 
@@ -368,6 +372,9 @@ void TaviGlobalInstance::unregisterInstanceAndGenerateEvent(uint64_t aInstId, ui
     event.skipInstId = aInstId;
     // Its streams fall silent before the id can be given again.
     entry.registration->end();
+    auto held = instancesPerChannel_.find(entry.channelId);
+    if (held != instancesPerChannel_.end() && --held->second == 0)
+        instancesPerChannel_.erase(held);
     entry = InstanceEntry();
     if (aInstId > kSimulationEngineId)
         freedIds_.push_back(aInstId);
@@ -406,11 +413,7 @@ bool TaviGlobalInstance::isInstanceOnChannel(uint64_t instId, uint64_t channelId
 bool TaviGlobalInstance::hasInstancesOnChannel(uint64_t channelId)
 {
     std::shared_lock<std::shared_mutex> lock(registryMutex_);
-    for (InstanceEntry const& entry : table_) {
-        if (entry.channelId == channelId)
-            return true;
-    }
-    return false;
+    return instancesPerChannel_.count(channelId) != 0;
 }
 
 bool TaviGlobalInstance::getInstanceOrigin(uint64_t instId, TaviRequestOrigin& origin) const

@@ -84,6 +84,9 @@ public:
     using ServiceClientFactory =
         std::function<std::unique_ptr<tavi::impl::TaviServiceClientControl>(TaviConnectionInterface* connection)>;
 
+    /// Instances one connection may have registered at a time.
+    static constexpr size_t kMaxInstancesPerConnection = 1024;
+
     TaviGlobalInstance();
     /// Sends TAVI_SHUTDOWN_ENTER and TAVI_SHUTDOWN_LEAVE, then stops the TCP
     /// server and the service client, releases the plug-ins and the
@@ -116,7 +119,10 @@ public:
     /// `uniquify` a name in use is replaced by the first free name_1,
     /// name_2, ... Raises TaviErrorException E_instance_already_registered
     /// for a name in use without `uniquify`, TaviInternalError "Invalid
-    /// channelId" for a channel that is gone or going. Sends the "added"
+    /// channelId" for a channel that is gone or going, and, when called for
+    /// a connection (TaviRequestOrigin), TaviErrorExceptionString
+    /// E_index_out_of_range once the channel holds kMaxInstancesPerConnection
+    /// instances. Sends the "added"
     /// event before it returns (unless another thread is sending events).
     uint64_t registerInstance(std::string& name, uint64_t channelId, bool uniquify, TaviInterface* sink);
     /// The sink of a channel; TaviInternalError "Invalid channelId".
@@ -277,6 +283,8 @@ private:
     mutable std::shared_mutex registryMutex_;
     std::vector<uint64_t> freedIds_;
     std::map<std::string, uint64_t> nameMap_;
+    /// Registered instances per channel id (none: absent).
+    std::unordered_map<uint64_t, size_t> instancesPerChannel_;
 
     uint64_t logMessages_;
     TaviLogger logger_;

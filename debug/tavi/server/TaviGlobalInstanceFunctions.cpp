@@ -168,6 +168,8 @@ void TaviGlobalInstance::handleRegisterInstance(TaviIncomingRequest& request)
                 request.setErrorResponse(e.getErrorCode(),
                                          msg::kAlreadyRegisteredPrefix + name + msg::kAlreadyRegisteredSuffix,
                                          std::string());
+            else if (e.getErrorCode() == E_index_out_of_range)
+                request.setErrorResponse(e.getErrorCode(), e.getMessage(), std::string());
             else
                 request.setErrorResponse(e.getErrorCode(), msg::kFailedToAddInstance, std::string());
         }

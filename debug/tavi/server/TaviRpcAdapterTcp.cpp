@@ -44,6 +44,7 @@ using Clock = std::chrono::steady_clock;
 constexpr char const kEnvSendBufferLimit[] = "TAVI_TCP_SEND_BUFFER_LIMIT";
 constexpr char const kEnvMaxFrameSize[] = "TAVI_TCP_MAX_FRAME_SIZE";
 constexpr char const kEnvThrottleTimeout[] = "TAVI_TCP_THROTTLE_TIMEOUT";
+constexpr char const kEnvHandshakeTimeout[] = "TAVI_TCP_HANDSHAKE_TIMEOUT";
 constexpr char const kRegisterInstance[] = "instanceRegistry_registerInstance";
 constexpr TaviU64JsonKey kChannelId("channelId");
 constexpr std::string_view kInstIdName = "instId";
@@ -80,7 +81,8 @@ uint64_t millisecondsSince(Clock::time_point start)
 
 TaviRpcAdapterTcp::TaviRpcAdapterTcp(q0lyn::TaviLogger* logger)
     : sendBufferLimit_(q0lyn::getEnvU64(kEnvSendBufferLimit, kDefaultSendBufferLimit)), logger_(logger),
-      throttleTimeoutMs_(q0lyn::getEnvU64(kEnvThrottleTimeout, kDefaultThrottleTimeoutMs)), receiver_(logger)
+      throttleTimeoutMs_(q0lyn::getEnvU64(kEnvThrottleTimeout, kDefaultThrottleTimeoutMs)),
+      handshakeTimeoutMs_(q0lyn::getEnvU64(kEnvHandshakeTimeout, kDefaultHandshakeTimeoutMs)), receiver_(logger)
 {
     receiver_.setMaxFrameSize(q0lyn::getEnvU64(kEnvMaxFrameSize, kDefaultMaxFrameSize));
 }
@@ -145,6 +147,7 @@ int32_t TaviRpcAdapterTcp::attach(TaviTcpSocket* socket, TaviTcpSocketSet* socke
     origin_.loopback = socket->isPeerLoopback();
     channelId_ = connection->registerChannel(this);
     origin_.channelId = channelId_;
+    handshakeStart_ = Clock::now();
     role_ = role;
     state_.store(role == Server ? Handshaking : Disconnected);
     return E_ok;
@@ -342,6 +345,12 @@ void TaviRpcAdapterTcp::processEventsServer()
         if (getState() == Handshaking) {
             socket_->sendReceive();
             tryToEstablishConnectionFromServerSide();
+            // A peer that never finishes its handshake holds a connection for nothing.
+            if (getState() == Handshaking && millisecondsSince(handshakeStart_) >= handshakeTimeoutMs_) {
+                trace(true, msg::kAdapterHandshakeTimeout, socket_->getPeerAddressText().c_str(),
+                      static_cast<unsigned long long>(handshakeTimeoutMs_));
+                disconnect();
+            }
         }
         if (getState() == Connected && !holdBack())
             receiveStep();
@@ -403,12 +412,20 @@ bool TaviRpcAdapterTcp::isHoldingBack()
 
 uint32_t TaviRpcAdapterTcp::msUntilDue() const
 {
-    if (!heldBack_ || getState() == Disconnected)
+    uint64_t limit;
+    Clock::time_point since;
+    if (getState() == Handshaking && role_ == Server) {
+        limit = handshakeTimeoutMs_;
+        since = handshakeStart_;
+    } else if (heldBack_ && getState() == Connected) {
+        limit = throttleTimeoutMs_;
+        since = heldBackSince_;
+    } else {
         return TaviTcpSocketSet::kInfinite;
-    const uint64_t waited = millisecondsSince(heldBackSince_);
-    return waited >= throttleTimeoutMs_ ? 0
-                                        : static_cast<uint32_t>(std::min<uint64_t>(throttleTimeoutMs_ - waited,
-                                                                                   TaviTcpSocketSet::kInfinite - 1));
+    }
+    const uint64_t waited = millisecondsSince(since);
+    return waited >= limit ? 0
+                           : static_cast<uint32_t>(std::min<uint64_t>(limit - waited, TaviTcpSocketSet::kInfinite - 1));
 }
 
 void TaviRpcAdapterTcp::receiveStep()

@@ -81,10 +81,13 @@ public:
 
     /// Defaults of the settings, each also read from the environment by the
     /// constructor: TAVI_TCP_SEND_BUFFER_LIMIT (bytes), TAVI_TCP_MAX_FRAME_SIZE
-    /// (bytes of one frame's content) and TAVI_TCP_THROTTLE_TIMEOUT (ms).
+    /// (bytes of one frame's content), TAVI_TCP_THROTTLE_TIMEOUT (ms) and
+    /// TAVI_TCP_HANDSHAKE_TIMEOUT (ms a server-side connection has to finish
+    /// its handshake before it is closed).
     static constexpr uint64_t kDefaultSendBufferLimit = 0xA00000;
     static constexpr uint64_t kDefaultMaxFrameSize = TaviWireReceiver::kDefaultMaxFrameSize;
     static constexpr uint64_t kDefaultThrottleTimeoutMs = 10000;
+    static constexpr uint64_t kDefaultHandshakeTimeoutMs = 10000;
     /// How long a refused handshake's reply may take to leave.
     static constexpr uint32_t kRefusalLingerMs = 1000;
     /// The high half of the request ids of an instance that has no id yet.
@@ -128,7 +131,8 @@ public:
     /// Its requests in flight have then been answered by the last step.
     bool isClosed() const;
     /// Milliseconds until the connection needs a step without any activity
-    /// of its socket (a time-out to enforce), or TaviTcpSocketSet::kInfinite.
+    /// of its socket (the handshake or throttle time-out to enforce), or
+    /// TaviTcpSocketSet::kInfinite.
     /// The owner's event thread bounds its wait with it.
     uint32_t msUntilDue() const;
 
@@ -162,6 +166,8 @@ public:
     uint64_t getMaxFrameSize() const { return receiver_.getMaxFrameSize(); }
     void setThrottleTimeoutMs(uint64_t ms) { throttleTimeoutMs_ = ms; }
     uint64_t getThrottleTimeoutMs() const { return throttleTimeoutMs_; }
+    /// Counted from attachServerSocket; set before it.
+    void setHandshakeTimeoutMs(uint64_t ms) { handshakeTimeoutMs_ = ms; }
     /// The registry asked for the caller check; null: none, so that only a
     /// caller without id may address instance 0. Set before attaching.
     void setChannelMembership(TaviChannelMembership* membership) { membership_ = membership; }
@@ -226,6 +232,9 @@ private:
     /// delivery runs inside a request-origin scope of it.
     q0lyn::TaviRequestOrigin origin_;
     uint64_t throttleTimeoutMs_;
+    uint64_t handshakeTimeoutMs_;
+    /// When the server side began waiting for the handshake.
+    std::chrono::steady_clock::time_point handshakeStart_;
 
     /// Requests sent and not yet answered, in sending order; guarded by
     /// inFlightMutex_, as is cancelled_.
