@@ -407,7 +407,7 @@ bool TaviRpcAdapterTcp::holdBack()
 
 bool TaviRpcAdapterTcp::isHoldingBack()
 {
-    return socket_->getPendingSendDataSize() > sendBufferLimit_;
+    return stepBytes_ >= kStepBudgetBytes || socket_->getPendingSendDataSize() > sendBufferLimit_;
 }
 
 uint32_t TaviRpcAdapterTcp::msUntilDue() const
@@ -421,7 +421,8 @@ uint32_t TaviRpcAdapterTcp::msUntilDue() const
         limit = throttleTimeoutMs_;
         since = heldBackSince_;
     } else {
-        return TaviTcpSocketSet::kInfinite;
+        // Messages left for a later step are handled once the others had theirs.
+        return moreHeld_ && getState() == Connected ? 0 : TaviTcpSocketSet::kInfinite;
     }
     const uint64_t waited = millisecondsSince(since);
     return waited >= limit ? 0
@@ -430,7 +431,8 @@ uint32_t TaviRpcAdapterTcp::msUntilDue() const
 
 void TaviRpcAdapterTcp::receiveStep()
 {
-    const int32_t result = socket_->sendReceive();
+    // A peer is read no faster than its messages are handled.
+    const int32_t result = moreHeld_ ? socket_->sendPendingData() : socket_->sendReceive();
     if (result == E_ok) {
         handleIncomingMessages();
     } else if (result != q0lyn::E_timeout) {
@@ -595,7 +597,10 @@ void TaviRpcAdapterTcp::handleIncomingMessages()
             trace(false, "%s", msg::kAdapterReceiveTooFew);
         return;
     }
-    if (receiver_.process(*this) == TaviWireReceiver::Close) {
+    stepBytes_ = 0;
+    const TaviWireReceiver::Result result = receiver_.process(*this);
+    moreHeld_ = stepBytes_ >= kStepBudgetBytes && receiver_.buffer().size() >= TaviWireReceiver::kMinHeldBytes;
+    if (result == TaviWireReceiver::Close) {
         if (effectiveSendingFormat_ == WebSocketTaviU64Json || effectiveSendingFormat_ == WebSocketTaviJson)
             closeWebSocket(receiver_.closeText());
         else
@@ -607,6 +612,7 @@ void TaviRpcAdapterTcp::handleIncomingMessages()
 
 void TaviRpcAdapterTcp::onMessage(uint64_t const* words, size_t count)
 {
+    stepBytes_ += count * 8;
     // The receive step runs on the owner's event thread: nothing may leave it.
     try {
         handleIncomingMessage(words, count);

@@ -90,6 +90,10 @@ public:
     static constexpr uint64_t kDefaultHandshakeTimeoutMs = 10000;
     /// How long a refused handshake's reply may take to leave.
     static constexpr uint32_t kRefusalLingerMs = 1000;
+    /// Bytes of messages one receive step hands on at most (at least one
+    /// message): the rest waits until the owner has served its other
+    /// connections, so that one fast peer does not make the others wait.
+    static constexpr size_t kStepBudgetBytes = size_t(64) << 10;
     /// The high half of the request ids of an instance that has no id yet.
     static constexpr uint64_t kNoCallerId = 0xE0000000u;
 
@@ -131,8 +135,8 @@ public:
     /// Its requests in flight have then been answered by the last step.
     bool isClosed() const;
     /// Milliseconds until the connection needs a step without any activity
-    /// of its socket (the handshake or throttle time-out to enforce), or
-    /// TaviTcpSocketSet::kInfinite.
+    /// of its socket (the handshake or throttle time-out to enforce, or
+    /// messages left by the last step), or TaviTcpSocketSet::kInfinite.
     /// The owner's event thread bounds its wait with it.
     uint32_t msUntilDue() const;
 
@@ -244,6 +248,10 @@ private:
 
     /// Received bytes not yet cut into messages; event thread only.
     TaviWireReceiver receiver_;
+    /// Bytes handed on by the receive step in progress; whether the last
+    /// step left messages for the next (event thread only).
+    size_t stepBytes_ = 0;
+    bool moreHeld_ = false;
     /// Reading held back since then (holdBack); event thread only.
     bool heldBack_ = false;
     std::chrono::steady_clock::time_point heldBackSince_;

@@ -22,6 +22,8 @@ from tavi_wire import (CONNECT, CONNECT_JSON, OK_REPLY, Connection, decode_messa
                        response, u64_frame)
 
 SERVER = {}
+# Under a sanitizer every step takes several times as long.
+SLOWER = 10 if os.environ.get("MERIDAN_SANITIZED") else 1
 E_unknown_instance_id = 0xE100
 E_not_connected = 0xE129
 E_unknown_function = 0xE110
@@ -394,18 +396,18 @@ class BackPressureTest(unittest.TestCase):
                         pass
                     done.set()
                 threading.Thread(target=flood, daemon=True).start()
-                # Past the throttle time-out (1 s here) the flooder is given up.
+                # Past the throttle time-out (2 s here) the flooder is given up.
                 slowest = 0.0
-                deadline = time.monotonic() + 1.5
+                deadline = time.monotonic() + 2.5
                 while time.monotonic() < deadline:
                     started = time.monotonic()
                     self.assertEqual("quick", client.result(0, "instance_ping", {"payload": "quick"}))
                     slowest = max(slowest, time.monotonic() - started)
-                self.assertLess(slowest, 0.1)
+                self.assertLess(slowest, 0.1 * SLOWER)
                 # Back-pressure and its time-out stay: the flooder is given up.
-                self.assertTrue(wait_for_log("still exceeds limit 1048576 after ", 20))
+                self.assertTrue(wait_for_log("still exceeds limit 1048576 after ", 30))
                 self.assertTrue(wait_for_log(" ms, closing connection to 127.0.0.1:%d\n"
-                                             % flooder.conn.sock.getsockname()[1], 20))
+                                             % flooder.conn.sock.getsockname()[1], 30))
                 flooder.close()
                 self.assertTrue(done.wait(60))
                 client.close()
@@ -592,7 +594,7 @@ def main():
     SERVER["spec"] = sys.argv.pop(1)
     # A short throttle time-out, so that the peer that never reads is given up
     # soon, and a short handshake time.
-    server, port, log, reader = start_server(SERVER["spec"], {"TAVI_TCP_THROTTLE_TIMEOUT": "1000",
+    server, port, log, reader = start_server(SERVER["spec"], {"TAVI_TCP_THROTTLE_TIMEOUT": "2000",
                                                      "TAVI_TCP_SEND_BUFFER_LIMIT": "1048576",
                                                      "TAVI_TCP_HANDSHAKE_TIMEOUT": "1500"})
     if port is None:
