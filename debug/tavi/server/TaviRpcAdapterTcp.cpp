@@ -314,6 +314,12 @@ int32_t TaviRpcAdapterTcp::disconnect()
     return result;
 }
 
+void TaviRpcAdapterTcp::disconnectAndCancel()
+{
+    disconnect();
+    cancelInFlightRequests();
+}
+
 void TaviRpcAdapterTcp::closeWebSocket(std::string const& text)
 {
     std::string head;
@@ -591,6 +597,7 @@ void TaviRpcAdapterTcp::handleIncomingMessages()
 {
     if (verbose_ > 1)
         trace(false, "%s", msg::kAdapterReceiveEnter);
+    moreHeld_ = false;
     socket_->takeReceivedData(receiver_.buffer());
     if (receiver_.buffer().size() < TaviWireReceiver::kMinHeldBytes) {
         if (verbose_ > 1)

@@ -155,6 +155,9 @@ public:
     /// Closes the socket if connected (returning the close result, else
     /// E_ok), sets Disconnected and wakes the owner's event thread. Any thread.
     int32_t disconnect();
+    /// disconnect, then cancelInFlightRequests: what an owner does to a
+    /// connection it gives up. Any thread.
+    void disconnectAndCancel();
     /// Sends what is queued, wakes the owner's event thread while bytes
     /// remain, and throttles the calling thread above the send-buffer limit
     /// unless it serves connections.

@@ -42,8 +42,7 @@ TaviServiceClient::~TaviServiceClient()
         eventThread_->stop(connectionInterface_, [this] {
             std::lock_guard<std::mutex> lock(mapMutex_);
             for (Map::value_type& entry : connections_) {
-                entry.second.adapter->disconnect();
-                entry.second.adapter->cancelInFlightRequests();
+                entry.second.adapter->disconnectAndCancel();
             }
         });
     }
@@ -203,10 +202,9 @@ void TaviServiceClient::dropConnection(Connection& connection)
 {
     if (connection.socket->isConnected())
         connection.socket->close();
-    connection.adapter->disconnect();
     // Answered before the channel goes, so the responses can still be
     // routed; after the step's own cancel this answers nothing.
-    connection.adapter->cancelInFlightRequests();
+    connection.adapter->disconnectAndCancel();
     connection.adapter.reset();
     socketSet_.removeSocket(connection.socket.get());
     connection.socket.reset();

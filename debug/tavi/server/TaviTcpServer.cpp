@@ -275,8 +275,7 @@ void TaviTcpServer::removeConnection(size_t index)
         trace(msg::kServerRemoving, connection.socket->getPeerAddressText().c_str());
     // Answered before the channel goes, so the responses can still be routed;
     // a second cancel after the step's own answers nothing.
-    connection.adapter->disconnect();
-    connection.adapter->cancelInFlightRequests();
+    connection.adapter->disconnectAndCancel();
     socketSet_.removeSocket(connection.socket);
     connection.adapter.reset();
     if (connection.ownedSocket == nullptr)
@@ -307,8 +306,7 @@ void TaviTcpServer::stopServer()
         eventThread_->stop(connectionInterface_, [this] {
             std::lock_guard<std::mutex> lock(connectionsMutex_);
             for (Connection& connection : connections_) {
-                connection.adapter->disconnect();
-                connection.adapter->cancelInFlightRequests();
+                connection.adapter->disconnectAndCancel();
             }
         });
         eventThread_.reset();
@@ -327,8 +325,7 @@ void TaviTcpServer::stopServer()
         // What is queued (the answer to a tcpServer_stop, for one) leaves if
         // the peer takes it now; nothing waits for it.
         connection.socket->sendPendingData();
-        connection.adapter->disconnect();
-        connection.adapter->cancelInFlightRequests();
+        connection.adapter->disconnectAndCancel();
         socketSet_.removeSocket(connection.socket);
         connection.adapter.reset();
     }

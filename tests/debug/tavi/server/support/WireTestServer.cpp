@@ -36,8 +36,7 @@ WireTestServer::~WireTestServer()
     thread_.join();
     std::lock_guard<std::mutex> lock(mutex_);
     for (Connection& c : connections_) {
-        c.adapter->disconnect();
-        c.adapter->cancelInFlightRequests();
+        c.adapter->disconnectAndCancel();
         set_.removeSocket(c.socket.get());
     }
     connections_.clear();
@@ -83,8 +82,7 @@ void WireTestServer::run()
         for (auto it = connections_.begin(); it != connections_.end();) {
             it->adapter->processEventsServer();
             if (it->adapter->isClosed()) {
-                it->adapter->disconnect();
-                it->adapter->cancelInFlightRequests();
+                it->adapter->disconnectAndCancel();
                 set_.removeSocket(it->socket.get());
                 it = connections_.erase(it);
                 changed_.notify_all();
