@@ -8,7 +8,6 @@ The program starts its server with the spec, prints "Tavi server started
 listening to port N" (TAVI_PRINT_PORT_NUMBER=1) and serves until SIGTERM.
 """
 import os
-import re
 import signal
 import socket
 import struct
@@ -18,8 +17,8 @@ import threading
 import time
 import unittest
 
-from tavi_wire import (CONNECT, CONNECT_JSON, OK_REPLY, Connection, decode_message, decode_response, request,
-                       response, u64_frame)
+from tavi_wire import (CONNECT, CONNECT_JSON, OK_REPLY, Connection, decode_message, decode_response, read_port,
+                       request, response, u64_frame)
 
 SERVER = {}
 # Under a sanitizer every step takes several times as long.
@@ -429,14 +428,7 @@ def start_server(spec, env=None):
     env = dict(os.environ, TAVI_PRINT_PORT_NUMBER="1", **(env or {}))
     server = subprocess.Popen([SERVER["program"], spec], stdout=subprocess.PIPE, stderr=subprocess.STDOUT, env=env)
     log = []
-    port = None
-    for line in server.stdout:
-        line = line.decode(errors="replace")
-        log.append(line)
-        match = re.match(r"Tavi server started listening to port (\d+)$", line)
-        if match:
-            port = int(match.group(1))
-            break
+    port = read_port(server.stdout, log)
     # The server's log lines are read as they come, so that it never blocks on a full pipe.
     reader = threading.Thread(target=lambda: log.extend(l.decode(errors="replace") for l in server.stdout))
     reader.daemon = True
