@@ -278,8 +278,13 @@ public:
     bool invalidateAndRelease(Observer* skip);
     /// Revokes direct grants for [first, last] (current window's space): the
     /// part inside the current window, moved to the valid window's space, is
-    /// told to every bus-master observer; the valid flag is cleared when that
-    /// part is the whole valid window (or the whole space).
+    /// told to every bus-master observer. A grant that a dispatch in
+    /// progress on this channel holds in its record over that part is
+    /// dropped from the record. When the part is the whole valid window (or
+    /// the whole space) and no dispatch is in progress, the channel is then
+    /// invalidated, so that no later grant goes through a channel that is no
+    /// longer where revocations reach. Nothing happens on an invalidated
+    /// channel.
     void revokeRange(AddressRange const& range);
     /// detachAll(none, none) and every list and the stack emptied and freed.
     void clear();
@@ -334,6 +339,14 @@ public:
 private:
     static constexpr std::size_t kInlineHandlers = 3;
 
+    /// The record of a dispatch in progress, innermost first (on the stack
+    /// of dispatch).
+    struct InFlight
+    {
+        Request* record;
+        InFlight* outer;
+    };
+
     ~Channel();
     HandlerEntry& entry(std::size_t index)
     {
@@ -352,6 +365,9 @@ private:
     std::uint8_t const* translation_ = nullptr;
     /// Null: run the handler stack from its first entry.
     Completion* completion_ = nullptr;
+    InFlight* inFlight_ = nullptr;
+    /// Dispatches that handed a direct pointer out through the channel.
+    std::uint32_t grantsHanded_ = 0;
     HandlerEntry inlineHandlers_[kInlineHandlers] = {};
     std::vector<HandlerEntry> overflowHandlers_;
     std::uint32_t stackSize_ = 0;

@@ -70,6 +70,14 @@ void Request::clearDirectResults()
     tracking.reset();
 }
 
+void Request::dropDirectPointers()
+{
+    readDirect = nullptr;
+    writeDirect = nullptr;
+    directRange = kEmptyRange;
+    tracking.reset();
+}
+
 void Request::dropReadDirect()
 {
     readDirect = nullptr;

@@ -183,6 +183,9 @@ struct Request : RequestHead
     /// bytes 0, the second direct-access flag 0, direct range [1, 0], the
     /// granule tracking reset.
     void clearDirectResults();
+    /// Withdraws the grant without touching the flagged bytes: both pointers
+    /// null, direct range [1, 0], the granule tracking reset.
+    void dropDirectPointers();
     /// Drops the read pointer (dropReadGrant): pointer null, readFlagged 0,
     /// the tracking keeps only the write-side bits; the tracking is reset
     /// when no usable grant remains (no write pointer, no directWanted, or an
