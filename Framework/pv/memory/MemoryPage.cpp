@@ -154,7 +154,7 @@ void MemoryPage::deriveStorage(RangeMap<StorageRegion> const& regions, bool newP
             // Not provided (any more): the page's own bytes where it has
             // written them, else the fill, so that nothing written is lost
             // and no granule reads through a null pointer.
-            if (ownValid(offset, size)) {
+            if (reclaimOwn(offset, size, fill)) {
                 read = own_ + offset;
                 borrowed = 0;
             } else {
@@ -166,7 +166,7 @@ void MemoryPage::deriveStorage(RangeMap<StorageRegion> const& regions, bool newP
         if (region.hasWrite())
             write = provided;
         else if (!ownsStorage(write))
-            write = ownValid(offset, size) ? own_ + offset : nullptr;
+            write = reclaimOwn(offset, size, fill) ? own_ + offset : nullptr;
 
         // Only a pointer that existed can have been handed out.
         Range const range{address, address + size - 1};
@@ -197,6 +197,26 @@ bool MemoryPage::ownValid(std::uint64_t first, std::uint64_t size) const
     for (std::uint64_t at = first; at < first + size; ++at)
         if (!(ownValid_[at >> 3] & (1u << (at & 7))))
             return false;
+    return true;
+}
+
+bool MemoryPage::reclaimOwn(std::uint64_t first, std::uint64_t size, MemoryPage const& fill)
+{
+    if (!ownValid_)
+        return false;
+    bool any = false;
+    for (std::uint64_t at = first; at < first + size && !any; ++at)
+        any = (ownValid_[at >> 3] & (1u << (at & 7))) != 0;
+    if (!any)
+        return false;
+    // A granule larger than the ones that wrote here (joined since): the
+    // bytes nobody wrote take the fill they read before.
+    std::uint8_t const* const pattern = fill.readStorage(0);
+    for (std::uint64_t at = first; at < first + size; ++at) {
+        if (!(ownValid_[at >> 3] & (1u << (at & 7))))
+            own_[at] = pattern[at];
+    }
+    markOwnValid(first, size);
     return true;
 }
 

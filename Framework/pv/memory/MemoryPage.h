@@ -240,6 +240,10 @@ private:
     bool ownsStorage(std::uint8_t const* storage) const;
     bool ownValid(std::uint64_t first, std::uint64_t size) const;
     void markOwnValid(std::uint64_t first, std::uint64_t size);
+    /// Whether the page wrote any byte of [first, first + size) into its own
+    /// storage; if so, the bytes of that range it did not write are filled
+    /// from `fill`, so that own storage serves the whole range.
+    bool reclaimOwn(std::uint64_t first, std::uint64_t size, MemoryPage const& fill);
     void setGranules(Granule* granules, std::uint32_t shift);
     void applyModes(RangeMap<accessMode> const& modes, std::uint32_t modeShift);
     Range granuleRange(std::uint64_t offset) const;
