@@ -261,6 +261,7 @@ private:
     DirectRun directRun(std::uint64_t offset, bool read);
     template <class Access>
     void grantDirect(Request& record, std::uint64_t offset);
+    void revokeWritersOf(DirectRun const& run);
     void noteDeviceGrant(Request const& record, bool read);
     std::uint32_t readOne(DownstreamRequest<AccessRead>& request, std::uint64_t address);
     std::uint32_t readBeats(DownstreamRequest<AccessRead>& request, std::uint64_t address);

@@ -40,6 +40,17 @@ std::uint32_t answerAtomic(AtomicAccess& atomic, std::uint32_t status)
     return TxStatusNoData;
 }
 
+/// Answers an access with a payload that the page does not carry out: an
+/// atomic record is handled with the not-supported status; 5 either way.
+std::uint32_t refuseAtomic(TransactionAttributes const& attributes, Request const& record)
+{
+    if (AtomicAccess* const atomic = atomicRecord(attributes, record)) {
+        atomic->handled = 1;
+        atomic->setStatus(AtomicAccess::NotSupported);
+    }
+    return TxStatusNoData;
+}
+
 /// Ends a one-beat access that an abort-mode (2) or ignore-mode (1) granule
 /// answers: an abort leaves the beat incomplete, an ignored access is done.
 std::uint32_t answerOne(Request& record, std::uint32_t status)
@@ -53,6 +64,15 @@ std::uint32_t answerOne(Request& record, std::uint32_t status)
         record.statusArray[0] = TxStatusOK;
     record.completedBeats = record.beats;
     return TxStatusOK;
+}
+
+/// Ends a one-beat exclusive access that no monitor covers: nothing moves,
+/// the beat's status is 7.
+std::uint32_t failExclusive(Request& record)
+{
+    if (record.statusArray != nullptr && record.beats != 0)
+        record.statusArray[0] = TxStatusExclusiveFailed;
+    return TxStatusExclusiveFailed;
 }
 
 /// What differs between the directions of an access handed to the device.
@@ -104,8 +124,21 @@ std::uint32_t MemoryPage::access(DownstreamRequest<Access>& request, std::uint64
     Request& record = *request.record;
     TransactionAttributes const& attributes = request.attributes();
     std::int32_t const maxWidth = slave_->maxAccessWidth();
-    if (maxWidth >= 0 && record.log2Size > maxWidth && record.statusArray != nullptr)
+    if (maxWidth >= 0 && record.log2Size > maxWidth && record.statusArray != nullptr) {
+        // Narrower beats would carry out an exclusive or atomic access as
+        // plain accesses: it fails instead, as one the page cannot monitor
+        // or perform.
+        if (attributes.payloadKind() != 0)
+            return refuseAtomic(attributes, record);
+        if (attributes.isExclusive()) {
+            slave_->traceUnmonitoredExclusive(base_ + (address & kOffsetMask),
+                                              (attributes.attributes & TransactionAttributes::kNonSecure) != 0,
+                                              kRead ? 1 : 0);
+            record.completeAllBeats(TxStatusExclusiveFailed);
+            return TxStatusExclusiveFailed;
+        }
         return narrowBeats(request, address, maxWidth);
+    }
 
     std::uint64_t const offset = address & kOffsetMask;
     std::uint64_t const bytes = std::uint64_t(record.beats) * record.beatSize();
@@ -333,9 +366,15 @@ template <class Access>
 void MemoryPage::grantDirect(Request& record, std::uint64_t offset)
 {
     constexpr bool kRead = Access::isRead;
+    // Whatever this revokes (a borrowed granule taking storage of its own, a
+    // watching read pointer, write pointers a watching reader must not
+    // leave out) reaches the request's own channel too: it is revoked before
+    // the grant is placed in the request.
     if (!kRead)
         makeWritable(offset);
     DirectRun const run = directRun(offset, kRead);
+    if (kRead && record.writeTracking)
+        revokeWritersOf(run);
     std::uint64_t const first = base_ + (std::uint64_t(run.first) << shift_);
     std::uint64_t const size = std::uint64_t(run.last - run.first + 1) << shift_;
     StorageRegion const& region = slave_->regionAt(base_ + (offset & kOffsetMask));
@@ -349,24 +388,6 @@ void MemoryPage::grantDirect(Request& record, std::uint64_t offset)
         record.readCost = region.readLatency;
         record.writeCost = region.writeLatency;
         markRun(run, true, kReadHandedOut);
-        RunMemo* memo = memoOf(run, true);
-        if (record.writeTracking && !(memo != nullptr && (memo->clear & kWriteHandedOut))) {
-            // The holder of the read pointer wants to see every write: no
-            // write pointer may stay out over these granules.
-            std::uint32_t const sets = flagSets_;
-            for (std::uint32_t i = run.first; i <= run.last; ++i) {
-                if (!(granules_[i].flags & kWriteHandedOut))
-                    continue;
-                granules_[i].flags &= std::uint16_t(~kWriteHandedOut);
-                flagsCleared(kWriteHandedOut);
-                std::uint64_t const low = base_ + (std::uint64_t(i) << shift_);
-                revokeChannels(low, low + granuleSize() - 1);
-            }
-            // Known clear only if no revoked holder set write flags again.
-            memo = memoOf(run, true);
-            if (memo != nullptr && sets == flagSets_)
-                memo->clear |= kWriteHandedOut;
-        }
         if (record.writeTracking)
             markRun(run, true, kWriteWatched);
         Granule const& g = granule(offset);
@@ -395,6 +416,28 @@ void MemoryPage::grantDirect(Request& record, std::uint64_t offset)
             markRun(run, false, kReadHandedOut);
         }
     }
+}
+
+// The holder of a read pointer that watches writes must see every write: no
+// write pointer may stay out over its granules.
+void MemoryPage::revokeWritersOf(DirectRun const& run)
+{
+    RunMemo* memo = memoOf(run, true);
+    if (memo != nullptr && (memo->clear & kWriteHandedOut))
+        return;
+    std::uint32_t const sets = flagSets_;
+    for (std::uint32_t i = run.first; i <= run.last; ++i) {
+        if (!(granules_[i].flags & kWriteHandedOut))
+            continue;
+        granules_[i].flags &= std::uint16_t(~kWriteHandedOut);
+        flagsCleared(kWriteHandedOut);
+        std::uint64_t const low = base_ + (std::uint64_t(i) << shift_);
+        revokeChannels(low, low + granuleSize() - 1);
+    }
+    // Known clear only if no revoked holder set write flags again.
+    memo = memoOf(run, true);
+    if (memo != nullptr && sets == flagSets_)
+        memo->clear |= kWriteHandedOut;
 }
 
 void MemoryPage::noteDeviceGrant(Request const& record, bool read)
@@ -542,7 +585,7 @@ std::uint32_t MemoryPage::readOne(DownstreamRequest<AccessRead>& request, std::u
                 return deviceNoted(request, address);
             slave_->traceUnmonitoredExclusive(base_ + offset,
                                               (attributes.attributes & TransactionAttributes::kNonSecure) != 0, 1);
-            return TxStatusExclusiveFailed;
+            return failExclusive(record);
         }
         if (isMaintenanceOperation(record.operation))
             return deviceNoted(request, address);
@@ -642,7 +685,7 @@ std::uint32_t MemoryPage::writeOne(DownstreamRequest<AccessWrite>& request, std:
                 return deviceNoted(request, address);
             slave_->traceUnmonitoredExclusive(base_ + offset,
                                               (attributes.attributes & TransactionAttributes::kNonSecure) != 0, 0);
-            return TxStatusExclusiveFailed;
+            return failExclusive(record);
         }
         if (offset + bytes > kPageSize) {
             record.completeAllBeats(TxStatusAbort);
