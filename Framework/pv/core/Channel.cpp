@@ -143,22 +143,29 @@ Tx_Result Channel<Access>::dispatch(DownstreamRequest<Access>& request, bool fro
     std::uint64_t const before = resetGeneration_;
     pv::Request& record = *request.record;
     std::uint32_t const savedOperation = record.operation;
+    bool const translated = translation_ != nullptr && record.operation < kBusOperationCount;
     std::uint8_t permission = 3;
-    if (translation_ != nullptr && record.operation < kBusOperationCount) {
-        std::uint8_t const translated = translation_[record.operation];
-        record.operation = translated & 0x3F;
-        permission = translated >> 6;
+    if (translated) {
+        std::uint8_t const entry = translation_[record.operation];
+        record.operation = entry & 0x3F;
+        permission = entry >> 6;
     }
     referenceWord_ += std::uint64_t(1) << 32;
     request.dispatched = 1;
 
+    // Only a request that wants direct access can carry a grant that a
+    // revocation during the dispatch must withdraw.
+    bool const granting = record.directWanted != 0;
     InFlight flight{&record, inFlight_};
-    inFlight_ = &flight;
+    if (granting)
+        inFlight_ = &flight;
     Tx_Result result = runFrom(0, request);
-    inFlight_ = flight.outer;
+    if (granting)
+        inFlight_ = flight.outer;
 
     record.operation = savedOperation;
-    record.permissions &= static_cast<std::uint8_t>(~RequestHead::kPermissionBits | (permission << 2));
+    if (translated)
+        record.permissions &= static_cast<std::uint8_t>(~RequestHead::kPermissionBits | (permission << 2));
     std::uint64_t const after = resetGeneration_;
     if (after != before) {
         std::uint64_t const changed = after ^ before;
@@ -200,11 +207,9 @@ Tx_Result Channel<Access>::dispatch(DownstreamRequest<Access>& request, bool fro
 template <class Access>
 Tx_Result Channel<Access>::dispatchAt(std::uint64_t address, pv::Request& record)
 {
+    // The dispatch count keeps the channel alive meanwhile.
     DownstreamRequest<Access> request(translate(address), &record, this);
-    retain();
-    Tx_Result const result = dispatch(request);
-    release();
-    return result;
+    return dispatch(request);
 }
 
 template <class Access>

@@ -232,8 +232,9 @@ public:
     /// reference.
     Tx_Result dispatch(DownstreamRequest<Access>& request, bool fromMapper = false);
     /// Builds the request at the downstream address of `address` (which must
-    /// lie in the valid window) with `record` and dispatches it, holding a
-    /// reference meanwhile: the cached path of masters and generators.
+    /// lie in the valid window) with `record` and dispatches it: the cached
+    /// path of masters and generators. Like dispatch, it may delete the
+    /// channel when the caller's reference was released meanwhile.
     Tx_Result dispatchAt(std::uint64_t address, pv::Request& record);
 
     // --- reset generation -------------------------------------------------

@@ -135,7 +135,14 @@ bool MemoryPage::ownsStorage(std::uint8_t const* storage) const
 void MemoryPage::deriveStorage(RangeMap<StorageRegion> const& regions, bool newPage, MemoryPage const& fill)
 {
     (void)newPage;
-    split(boundaryShift(regions, base_));
+    std::uint32_t const regionShift = boundaryShift(regions, base_);
+    latencyKnown_ = regionShift == kPageShift;
+    if (latencyKnown_) {
+        StorageRegion const& region = regions.at(base_);
+        readLatency_ = region.readLatency;
+        writeLatency_ = region.writeLatency;
+    }
+    split(regionShift);
     std::uint64_t const size = granuleSize();
     for (std::uint32_t i = 0, n = granuleCount(); i < n; ++i) {
         std::uint64_t const offset = std::uint64_t(i) << shift_;

@@ -252,8 +252,15 @@ private:
     void revokeChannels(std::uint64_t first, std::uint64_t last);
     bool mergeable(std::uint32_t target) const;
 
+    /// Where the one-beat plain access of the request moves its bytes, when
+    /// it is one the page serves without the general path; else null.
     template <class Access>
-    std::uint32_t access(DownstreamRequest<Access>& request, std::uint64_t address);
+    std::uint8_t const* plainBeat(DownstreamRequest<Access>& request, std::uint64_t address);
+    static std::uint32_t plainBeatDone(Request& record);
+    /// The general path. Kept out of read and write, so that their plain
+    /// beat does not pay for its registers.
+    template <class Access>
+    [[gnu::noinline]] std::uint32_t access(DownstreamRequest<Access>& request, std::uint64_t address);
     template <class Access>
     std::uint32_t narrowBeats(DownstreamRequest<Access>& request, std::uint64_t address, std::int32_t maxWidth);
     template <class Access>
@@ -262,6 +269,18 @@ private:
     template <class Access>
     void grantDirect(Request& record, std::uint64_t offset);
     void revokeWritersOf(DirectRun const& run);
+    /// The flagged byte a grant would set, for a request that wants none.
+    template <class Access>
+    void flagUnwanted(Request& record, std::uint64_t offset);
+    /// The costs per byte of the storage region at page offset `offset`.
+    std::uint64_t readLatency(std::uint64_t offset) const
+    {
+        return latencyKnown_ ? readLatency_ : slave_->regionAt(base_ + (offset & kOffsetMask)).readLatency;
+    }
+    std::uint64_t writeLatency(std::uint64_t offset) const
+    {
+        return latencyKnown_ ? writeLatency_ : slave_->regionAt(base_ + (offset & kOffsetMask)).writeLatency;
+    }
     void noteDeviceGrant(Request const& record, bool read);
     std::uint32_t readOne(DownstreamRequest<AccessRead>& request, std::uint64_t address);
     std::uint32_t readBeats(DownstreamRequest<AccessRead>& request, std::uint64_t address);
@@ -295,6 +314,11 @@ private:
     std::uint8_t* ownValid_ = nullptr;
     /// Indexed by direction: 0 read, 1 write.
     RunMemo runs_[2];
+    /// One storage region covers the page, with these costs (set by
+    /// deriveStorage, which every change of the regions over the page runs).
+    bool latencyKnown_ = false;
+    std::uint64_t readLatency_ = 0;
+    std::uint64_t writeLatency_ = 0;
     /// Counts flagsSet calls, so that a walk that clears flags and calls out
     /// can tell whether flags were set again meanwhile.
     std::uint32_t flagSets_ = 0;

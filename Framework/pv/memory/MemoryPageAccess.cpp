@@ -2,6 +2,7 @@
 #include "Framework/pv/core/BusOperation.h"
 #include "Framework/pv/core/Status.h"
 #include "Framework/pv/memory/BusSlave.h"
+#include "Framework/pv/memory/BusSlaveVOKA.h"
 #include "Framework/pv/memory/MemoryPage.h"
 #include "Framework/zg/ports/Device.h"
 
@@ -66,6 +67,37 @@ std::uint32_t answerOne(Request& record, std::uint32_t status)
     return TxStatusOK;
 }
 
+/// Whether the slave's direct-access trace reaches anyone: a one-byte test
+/// while nobody listens.
+bool grantsTraced(BusSlave& slave)
+{
+    BusSlave::BusSlave_VOKA* const view = slave.view();
+    return view != nullptr && view->dmi.isArmed() && view->dmi.isActive();
+}
+
+/// Copies 1 to 8 bytes of a beat, with fixed sizes where it can (plain
+/// loads and stores instead of a call).
+void copyPart(std::uint8_t* to, std::uint8_t const* from, std::uint32_t bytes)
+{
+    switch (bytes) {
+    case 1:
+        *to = *from;
+        return;
+    case 2:
+        std::memcpy(to, from, 2);
+        return;
+    case 4:
+        std::memcpy(to, from, 4);
+        return;
+    case 8:
+        std::memcpy(to, from, 8);
+        return;
+    default:
+        std::memcpy(to, from, bytes);
+        return;
+    }
+}
+
 /// Ends a one-beat exclusive access that no monitor covers: nothing moves,
 /// the beat's status is 7.
 std::uint32_t failExclusive(Request& record)
@@ -109,12 +141,74 @@ struct Direction<AccessWrite>
 
 std::uint32_t MemoryPage::read(DownstreamRequest<AccessRead>& request, std::uint64_t address)
 {
-    return access(request, address);
+    std::uint8_t const* const storage = plainBeat<AccessRead>(request, address);
+    if (storage == nullptr)
+        return access(request, address);
+    Request& record = *request.record;
+    std::uint32_t const bytes = record.beatSize();
+    record.readFlagged = 1;
+    record.accumulatedCost += std::uint64_t(bytes) * readLatency(address);
+    copyPart(record.data, storage, bytes);
+    return plainBeatDone(record);
 }
 
 std::uint32_t MemoryPage::write(DownstreamRequest<AccessWrite>& request, std::uint64_t address)
 {
-    return access(request, address);
+    std::uint8_t const* const storage = plainBeat<AccessWrite>(request, address);
+    if (storage == nullptr)
+        return access(request, address);
+    Request& record = *request.record;
+    std::uint32_t const bytes = record.beatSize();
+    record.writeFlagged = 1;
+    record.accumulatedCost += std::uint64_t(bytes) * writeLatency(address);
+    copyPart(const_cast<std::uint8_t*>(storage), record.data, bytes);
+    return plainBeatDone(record);
+}
+
+// The access of almost every request on a cached channel: one aligned beat
+// of at most 8 bytes, no wider than the slave takes, inside one granule of
+// plain memory with storage, no grant wanted or traced, nothing exclusive,
+// atomic, debug, maintenance or tracked, a served operation; for a write,
+// storage of its own that no watching reader covers. The general path gives
+// such a beat exactly this: the storage of the beat, flagged, its cost
+// added, the beat done.
+template <class Access>
+std::uint8_t const* MemoryPage::plainBeat(DownstreamRequest<Access>& request, std::uint64_t address)
+{
+    constexpr bool kRead = Access::isRead;
+    Request const& record = *request.record;
+    TransactionAttributes const& attributes = request.attributes();
+    std::int32_t const log2Size = record.log2Size;
+    std::uint64_t const offset = address & kOffsetMask;
+    if (record.beats != 1 || log2Size < 0 || log2Size > slave_->plainBeatLimit() || std::uint32_t(log2Size) > shift_ ||
+        (offset & ((1u << log2Size) - 1)) != 0 || record.directWanted != 0)
+        return nullptr;
+    constexpr std::uint32_t kSpecial = TransactionAttributes::kExclusive | TransactionAttributes::kDebug;
+    if ((attributes.attributes & kSpecial) != 0 || attributes.payloadKind() != 0 ||
+        !slave_->plainOperation(record.operation, attributes.attributes))
+        return nullptr;
+    Granule const& g = granule(offset);
+    std::uint8_t const* storage;
+    if constexpr (kRead) {
+        if (g.readMode() != ACCESSMODE_MEMORY)
+            return nullptr;
+        storage = g.readStorage;
+    } else {
+        if (g.writeMode() != ACCESSMODE_MEMORY || (g.flags & kWriteWatched) != 0)
+            return nullptr;
+        storage = g.writeStorage;
+    }
+    if (storage == nullptr || grantsTraced(*slave_))
+        return nullptr;
+    return storage + (offset & (granuleSize() - 1));
+}
+
+std::uint32_t MemoryPage::plainBeatDone(Request& record)
+{
+    if (record.statusArray != nullptr)
+        record.statusArray[0] = TxStatusOK;
+    record.completedBeats = 1;
+    return TxStatusOK;
 }
 
 template <class Access>
@@ -160,7 +254,12 @@ std::uint32_t MemoryPage::access(DownstreamRequest<Access>& request, std::uint64
     Granule const& g = granule(offset);
     bool const plain = (kRead ? g.readMode() : g.writeMode()) == ACCESSMODE_MEMORY && !tracked;
     if (plain) {
-        grantDirect<Access>(record, offset);
+        // A grant nobody asked for is dropped on the way back: unless the
+        // grants are traced, only its flagged byte is made.
+        if (record.directWanted || grantsTraced(*slave_))
+            grantDirect<Access>(record, offset);
+        else
+            flagUnwanted<Access>(record, offset);
         if (record.beats == 0 && atomic == nullptr)
             return TxStatusOK;
     }
@@ -377,7 +476,6 @@ void MemoryPage::grantDirect(Request& record, std::uint64_t offset)
         revokeWritersOf(run);
     std::uint64_t const first = base_ + (std::uint64_t(run.first) << shift_);
     std::uint64_t const size = std::uint64_t(run.last - run.first + 1) << shift_;
-    StorageRegion const& region = slave_->regionAt(base_ + (offset & kOffsetMask));
     record.directRange = AddressRange{first, first + size - 1};
 
     if constexpr (kRead) {
@@ -385,8 +483,8 @@ void MemoryPage::grantDirect(Request& record, std::uint64_t offset)
         traceDirect(kTraceReadChannelRead, first, size, pointer);
         record.readDirect = pointer;
         record.readFlagged = pointer != nullptr;
-        record.readCost = region.readLatency;
-        record.writeCost = region.writeLatency;
+        record.readCost = readLatency(offset);
+        record.writeCost = writeLatency(offset);
         markRun(run, true, kReadHandedOut);
         if (record.writeTracking)
             markRun(run, true, kWriteWatched);
@@ -404,7 +502,7 @@ void MemoryPage::grantDirect(Request& record, std::uint64_t offset)
         traceDirect(kTraceWriteChannelWrite, first, size, pointer);
         record.writeDirect = pointer;
         record.writeFlagged = pointer != nullptr;
-        record.writeCost = region.writeLatency;
+        record.writeCost = writeLatency(offset);
         markRun(run, false, kWriteHandedOut);
         Granule const& g = granule(offset);
         if (run.otherSide && g.readMode() == ACCESSMODE_MEMORY && g.readStorage != nullptr) {
@@ -412,7 +510,7 @@ void MemoryPage::grantDirect(Request& record, std::uint64_t offset)
             traceDirect(kTraceWriteChannelRead, first, size, readPointer);
             record.readDirect = readPointer;
             record.readFlagged = 1;
-            record.readCost = region.readLatency;
+            record.readCost = readLatency(offset);
             markRun(run, false, kReadHandedOut);
         }
     }
@@ -438,6 +536,15 @@ void MemoryPage::revokeWritersOf(DirectRun const& run)
     memo = memoOf(run, true);
     if (memo != nullptr && sets == flagSets_)
         memo->clear |= kWriteHandedOut;
+}
+
+template <class Access>
+void MemoryPage::flagUnwanted(Request& record, std::uint64_t offset)
+{
+    if constexpr (Access::isRead)
+        record.readFlagged = granule(offset).readStorage != nullptr;
+    else
+        record.writeFlagged = 1;
 }
 
 void MemoryPage::noteDeviceGrant(Request const& record, bool read)
@@ -590,7 +697,7 @@ std::uint32_t MemoryPage::readOne(DownstreamRequest<AccessRead>& request, std::u
         if (isMaintenanceOperation(record.operation))
             return deviceNoted(request, address);
         record.readFlagged = 1;
-        record.accumulatedCost += std::uint64_t(bytes) * slave_->regionAt(base_ + offset).readLatency;
+        record.accumulatedCost += std::uint64_t(bytes) * readLatency(offset);
         if (bytes != 0 && config.trackedMemory)
             checkUnwritten(offset, bytes);
         if (bytes != 0)
@@ -644,7 +751,7 @@ std::uint32_t MemoryPage::readBeats(DownstreamRequest<AccessRead>& request, std:
             copyOut(record.data + std::size_t(i) * bytes, at, bytes);
         }
         record.completeAllBeats(TxStatusOK);
-        record.accumulatedCost += total * slave_->regionAt(base_ + offset).readLatency;
+        record.accumulatedCost += total * readLatency(offset);
         return TxStatusOK;
     }
     case ACCESSMODE_DEVICE:
@@ -699,7 +806,7 @@ std::uint32_t MemoryPage::writeOne(DownstreamRequest<AccessWrite>& request, std:
         if (record.statusArray != nullptr && record.beats != 0)
             record.statusArray[0] = TxStatusOK;
         record.writeFlagged = 1;
-        record.accumulatedCost += std::uint64_t(bytes) * record.beats * slave_->regionAt(base_ + offset).writeLatency;
+        record.accumulatedCost += std::uint64_t(bytes) * record.beats * writeLatency(offset);
         record.completedBeats = record.beats;
         return TxStatusOK;
     case ACCESSMODE_DEVICE:
@@ -738,7 +845,7 @@ std::uint32_t MemoryPage::writeBeats(DownstreamRequest<AccessWrite>& request, st
         record.completeAllBeats(TxStatusOK);
         if (!attributes.isExclusive())
             record.writeFlagged = 1;
-        record.accumulatedCost += total * slave_->regionAt(base_ + offset).writeLatency;
+        record.accumulatedCost += total * writeLatency(offset);
         return TxStatusOK;
     }
     case ACCESSMODE_DEVICE:
@@ -788,7 +895,7 @@ void MemoryPage::copyOut(std::uint8_t* data, std::uint64_t offset, std::uint32_t
     std::uint32_t const first = bytes > 8 ? 8 : bytes;
     std::uint8_t const* const source = readStorage(offset);
     if (source)
-        std::memcpy(data, source, first);
+        copyPart(data, source, first);
     else
         std::memset(data, 0, first);
     if (bytes > 8)
@@ -801,7 +908,7 @@ void MemoryPage::copyIn(std::uint8_t const* data, std::uint64_t offset, std::uin
     std::uint32_t const first = bytes > 8 ? 8 : bytes;
     Granule const& g = granule(offset);
     if (g.writeStorage)
-        std::memcpy(g.writeStorage + (offset & (granuleSize() - 1)), data, first);
+        copyPart(g.writeStorage + (offset & (granuleSize() - 1)), data, first);
     if (bytes > 8) {
         makeWritable(offset + 8);
         copyIn(data + 8, offset + 8, bytes - 8);
