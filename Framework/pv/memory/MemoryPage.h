@@ -273,14 +273,8 @@ private:
     template <class Access>
     void flagUnwanted(Request& record, std::uint64_t offset);
     /// The costs per byte of the storage region at page offset `offset`.
-    std::uint64_t readLatency(std::uint64_t offset) const
-    {
-        return latencyKnown_ ? readLatency_ : slave_->regionAt(base_ + (offset & kOffsetMask)).readLatency;
-    }
-    std::uint64_t writeLatency(std::uint64_t offset) const
-    {
-        return latencyKnown_ ? writeLatency_ : slave_->regionAt(base_ + (offset & kOffsetMask)).writeLatency;
-    }
+    std::uint64_t readLatency(std::uint64_t offset) const;
+    std::uint64_t writeLatency(std::uint64_t offset) const;
     void noteDeviceGrant(Request const& record, bool read);
     std::uint32_t readOne(DownstreamRequest<AccessRead>& request, std::uint64_t address);
     std::uint32_t readBeats(DownstreamRequest<AccessRead>& request, std::uint64_t address);

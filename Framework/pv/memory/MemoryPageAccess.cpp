@@ -139,6 +139,16 @@ struct Direction<AccessWrite>
 
 }  // namespace
 
+std::uint64_t MemoryPage::readLatency(std::uint64_t offset) const
+{
+    return latencyKnown_ ? readLatency_ : slave_->regionAt(base_ + (offset & kOffsetMask)).readLatency;
+}
+
+std::uint64_t MemoryPage::writeLatency(std::uint64_t offset) const
+{
+    return latencyKnown_ ? writeLatency_ : slave_->regionAt(base_ + (offset & kOffsetMask)).writeLatency;
+}
+
 std::uint32_t MemoryPage::read(DownstreamRequest<AccessRead>& request, std::uint64_t address)
 {
     std::uint8_t const* const storage = plainBeat<AccessRead>(request, address);
