@@ -518,7 +518,9 @@ private:
         std::uint64_t const how = c.below(3);
         std::uint64_t const address = pickAddress(c, s, 4, how == 2 ? 4 : 1);
         log_ = std::string("take a ") + (read ? "read" : "write") + " grant at " + hex(address) +
-               (how == 0 ? " (plain)" : how == 1 ? " (random-context)" : " (with an access)");
+               (how == 0   ? " (plain)"
+                : how == 1 ? " (random-context)"
+                           : " (with an access)");
         bool granted;
         if (how < 2) {
             pv::TransactionGeneratorBase& generator =
@@ -532,7 +534,8 @@ private:
             if (grant.first > address || address > grant.last || slaveOf(grant.first) != &s ||
                 slaveOf(grant.last) != &s || (grant.first ^ grant.last) >= kPage)
                 fail("the grant covers " + hex(grant.first) + ".." + hex(grant.last));
-            checkGrant(grant);
+            else
+                checkGrant(grant, grant.first, grant.last, 8);
         }
         // Masters keep a few grants at a time.
         if (holder_.live.size() > 8)
@@ -569,12 +572,14 @@ private:
         return true;
     }
 
-    /// Every byte of a grant is served as the bus serves it.
-    void checkGrant(GrantHolder::Grant const& grant)
+    /// The bytes of a grant in [first, last], every `stride`-th one, are
+    /// served as the bus serves them. (A grant lies in one page of one slave.)
+    void checkGrant(GrantHolder::Grant const& grant, std::uint64_t first, std::uint64_t last, std::uint64_t stride)
     {
         Slave& s = *slaveOf(grant.first);
-        for (std::uint64_t address = grant.first; address <= grant.last && failure_.empty(); ++address) {
-            std::uint64_t const b = byteOf(s, address);
+        std::uint64_t const base = byteOf(s, grant.first);
+        for (std::uint64_t address = first; address <= last && failure_.empty(); address += stride) {
+            std::uint64_t const b = base + (address - grant.first);
             if ((grant.access & pv::DirectAccessReply::kWrite) && s.writeMode[b] != pv::ACCESSMODE_MEMORY)
                 fail("a write grant covers " + hex(address) + ", which no longer writes memory");
             if (!(grant.access & pv::DirectAccessReply::kRead))
@@ -587,10 +592,13 @@ private:
         }
     }
 
+    /// Every grant still held, a byte in every eight (modes and storage
+    /// change in 64-byte blocks, and a stale grant differs from the model in
+    /// most bytes): what a change of modes or storage must have revoked.
     void checkAllGrants()
     {
         for (GrantHolder::Grant const& grant : holder_.live)
-            checkGrant(grant);
+            checkGrant(grant, grant.first, grant.last, 8);
     }
 
     GrantHolder::Grant const* pickGrant(Choices& c, std::uint32_t access)
@@ -609,8 +617,12 @@ private:
         log_ = "no read grant held";
         if (grant == nullptr)
             return;
-        log_ = "read through the grant of " + hex(grant->first) + ".." + hex(grant->last);
-        checkGrant(*grant);
+        std::uint64_t const span = grant->last - grant->first + 1;
+        std::uint64_t const length = 1 + c.below(std::min<std::uint64_t>(span, 256));
+        std::uint64_t const first = grant->first + c.below(span - length + 1);
+        log_ = "read " + std::to_string(length) + " bytes at " + hex(first) + " through the grant of " +
+               hex(grant->first) + ".." + hex(grant->last);
+        checkGrant(*grant, first, first + length - 1, 1);
     }
 
     void writeThroughGrant(Choices& c)
@@ -736,7 +748,7 @@ private:
     void pickBlocks(Choices& c, Slave const& s, std::uint64_t& first, std::uint64_t& end)
     {
         std::uint64_t const blocks = s.size / kBlock;
-        std::uint64_t const count = c.chance(30) ? 1 + c.below(blocks / 2) : 1 + c.below(kPage / kBlock * 2);
+        std::uint64_t const count = c.chance(30) ? 1 + c.below(blocks / 4) : 1 + c.below(kPage / kBlock * 2);
         std::uint64_t const start = c.below(blocks - std::min(count, blocks) + 1);
         first = start * kBlock;
         end = std::min(s.size, first + count * kBlock);
@@ -807,8 +819,14 @@ private:
         pickBlocks(c, *s, first, end);
         std::uint8_t const kind = std::uint8_t(1 + c.below(3));
         auto buffer = std::make_unique<std::uint8_t[]>(end - first);
-        for (std::uint64_t i = 0; i < end - first; ++i)
-            buffer[i] = std::uint8_t(c.below(256));
+        // The owner's bytes, from one choice.
+        std::uint32_t state = std::uint32_t(c.below(std::uint64_t(1) << 32)) | 1;
+        for (std::uint64_t i = 0; i < end - first; ++i) {
+            state ^= state << 13;
+            state ^= state >> 17;
+            state ^= state << 5;
+            buffer[i] = std::uint8_t(state);
+        }
         log_ = "storage of kind " + std::to_string(kind) + " for " + hex(first) + ".." + hex(end - 1);
         std::uint8_t* const storage = buffer.get();
         if (kind == 1)

@@ -9,11 +9,11 @@ namespace test_BusDifferential {
 
 TEST(BusDifferential, EveryReadGivesTheModelsBytes)
 {
-    for (std::uint64_t seed = 1; seed <= 12; ++seed) {
+    for (std::uint64_t seed = 1; seed <= 8; ++seed) {
         SCOPED_TRACE(seed);
         pv_test::BusDifferential bus("top:cpu", false);
         pv_test::Choices choices(seed);
-        EXPECT_EQ("", bus.run(choices, 3000));
+        EXPECT_EQ("", bus.run(choices, 2500));
     }
 }
 

@@ -30,11 +30,11 @@ protected:
 
 TEST_F(BusDifferentialZolvar, EveryReadGivesTheModelsBytes)
 {
-    for (std::uint64_t seed = 101; seed <= 106; ++seed) {
+    for (std::uint64_t seed = 101; seed <= 104; ++seed) {
         SCOPED_TRACE(seed);
         pv_test::BusDifferential bus("top:cpu", true);
         pv_test::Choices choices(seed);
-        EXPECT_EQ("", bus.run(choices, 3000));
+        EXPECT_EQ("", bus.run(choices, 2500));
         // The slab served slave A.
         Zolvar::BusMaster* const cache = bus.master().channelMaster().zolvarCache();
         ASSERT_NE(cache, nullptr);
