@@ -256,7 +256,9 @@ private:
     /// it is one the page serves without the general path; else null.
     template <class Access>
     std::uint8_t const* plainBeat(DownstreamRequest<Access>& request, std::uint64_t address);
-    static std::uint32_t plainBeatDone(Request& record);
+    /// read and write: the plain beat, else the general path.
+    template <class Access>
+    std::uint32_t serve(DownstreamRequest<Access>& request, std::uint64_t address);
     /// The general path. Kept out of read and write, so that their plain
     /// beat does not pay for its registers.
     template <class Access>

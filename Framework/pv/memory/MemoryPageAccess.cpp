@@ -151,28 +151,35 @@ std::uint64_t MemoryPage::writeLatency(std::uint64_t offset) const
 
 std::uint32_t MemoryPage::read(DownstreamRequest<AccessRead>& request, std::uint64_t address)
 {
-    std::uint8_t const* const storage = plainBeat<AccessRead>(request, address);
-    if (storage == nullptr)
-        return access(request, address);
-    Request& record = *request.record;
-    std::uint32_t const bytes = record.beatSize();
-    record.readFlagged = 1;
-    record.accumulatedCost += std::uint64_t(bytes) * readLatency(address);
-    copyPart(record.data, storage, bytes);
-    return plainBeatDone(record);
+    return serve(request, address);
 }
 
 std::uint32_t MemoryPage::write(DownstreamRequest<AccessWrite>& request, std::uint64_t address)
 {
-    std::uint8_t const* const storage = plainBeat<AccessWrite>(request, address);
+    return serve(request, address);
+}
+
+template <class Access>
+std::uint32_t MemoryPage::serve(DownstreamRequest<Access>& request, std::uint64_t address)
+{
+    std::uint8_t const* const storage = plainBeat<Access>(request, address);
     if (storage == nullptr)
         return access(request, address);
     Request& record = *request.record;
     std::uint32_t const bytes = record.beatSize();
-    record.writeFlagged = 1;
-    record.accumulatedCost += std::uint64_t(bytes) * writeLatency(address);
-    copyPart(const_cast<std::uint8_t*>(storage), record.data, bytes);
-    return plainBeatDone(record);
+    if constexpr (Access::isRead) {
+        record.readFlagged = 1;
+        record.accumulatedCost += std::uint64_t(bytes) * readLatency(address);
+        copyPart(record.data, storage, bytes);
+    } else {
+        record.writeFlagged = 1;
+        record.accumulatedCost += std::uint64_t(bytes) * writeLatency(address);
+        copyPart(const_cast<std::uint8_t*>(storage), record.data, bytes);
+    }
+    if (record.statusArray != nullptr)
+        record.statusArray[0] = TxStatusOK;
+    record.completedBeats = 1;
+    return TxStatusOK;
 }
 
 // The access of almost every request on a cached channel: one aligned beat
@@ -211,14 +218,6 @@ std::uint8_t const* MemoryPage::plainBeat(DownstreamRequest<Access>& request, st
     if (storage == nullptr || grantsTraced(*slave_))
         return nullptr;
     return storage + (offset & (granuleSize() - 1));
-}
-
-std::uint32_t MemoryPage::plainBeatDone(Request& record)
-{
-    if (record.statusArray != nullptr)
-        record.statusArray[0] = TxStatusOK;
-    record.completedBeats = 1;
-    return TxStatusOK;
 }
 
 template <class Access>
