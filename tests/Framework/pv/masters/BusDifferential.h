@@ -359,7 +359,7 @@ private:
         if (kind == kPlain) {
             bool const ok = read ? plain_->readBurst(address, data, log2Size, beats, false, statuses)
                                  : plain_->writeBurst(address, data, log2Size, beats, false, statuses);
-            return ok ? pv::TxStatusOK : 0;
+            return ok ? static_cast<std::uint32_t>(pv::TxStatusOK) : 0u;
         }
         pv::RandomContextAccess access;
         access.log2Size = log2Size;

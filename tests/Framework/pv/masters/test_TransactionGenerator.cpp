@@ -48,9 +48,10 @@ TEST_P(TransactionGeneratorPageRule, RefusesAccessesPastThePageEnd)
             SCOPED_TRACE(write ? "write" : "read");
             std::uint8_t byte = 0;
             std::uint64_t const page = c.address & ~std::uint64_t(0xFFF);
-            if (channelKept)
+            if (channelKept) {
                 ASSERT_TRUE(write ? generator->write(page, 0, &byte, false, nullptr)
                                   : generator->read(page, 0, &byte, false, nullptr));
+            }
             int const served = bus.memory.served;
             status.fill(0xEE);
             bool const ok =

@@ -171,8 +171,9 @@ TEST(BusSlaveRequests, WithdrawnStorageGivesBackWrittenBytesAfterSplitsAndJoins)
         EXPECT_EQ(written[0], requests.read64(0x1800));
         EXPECT_EQ(written[1], requests.read64(0x1808));
         EXPECT_EQ(0xAABBCCDD11223344ull, requests.read64(0x1810));
-        if (c.joinBeforeProviding || c.joinWhileProvided)
+        if (c.joinBeforeProviding || c.joinWhileProvided) {
             EXPECT_EQ(0xAABBCCDD11223344ull, requests.read64(0x1000));
+        }
     }
 }
 
