@@ -57,6 +57,14 @@ void declareFromRow(base& kit, zg::EventSourceBase& source, source_row const& ro
 
 }  // namespace trace_source_details
 
+/// Describes each source (declareSource) and adds it to `trace`, a component
+/// trace, in argument order.
+template <class Trace, class... Sources>
+void registerDescribedSources(Trace& trace, Sources&... sources)
+{
+    ((sources.declareSource(), trace.addTraceSource(&sources)), ...);
+}
+
 /// A typed trace source described by a table row (see trace_source_t): the
 /// row must outlive the source. The classes of a model's sources derive from
 /// it and pass their row.

@@ -33,8 +33,8 @@ constexpr char const kDynamicNewDescription[] = "Power mode after the transition
 constexpr char const kDevpactiveDescription[] = "Integer representation of DEVPACTIVE[] signals";
 
 /// Power modes by number, on both sides of a power channel.
-constexpr char const* const kPowerStateNames[] = {"OFF",       "OFF_EMU",  "MEM_RET", "MEM_RET_EMU",
-                                                  "LOGIC_RET", "FULL_RET", "MEM_OFF", "FUNC_RET",
+constexpr char const* const kPowerStateNames[] = {"OFF",       "OFF_EMU",  "MEM_RET",  "MEM_RET_EMU",
+                                                  "LOGIC_RET", "FULL_RET", "MEM_OFF",  "FUNC_RET",
                                                   "ON",        "WARM_RST", "DBG_RECOV"};
 
 }  // namespace msg

@@ -33,11 +33,7 @@ PChannelListener::PChannelListener(std::string const& instanceName, zg::Simulati
     diagnostics_ = zg::getIntParameterOrDefault(params, msg::kParamDiagnostics, 0);
     publishPort(msg::kPortChannel, &channel_);
     channel_.prequest.bindMember<&PChannelListener::prequest>(this);
-    zg::ComponentTrace& trace = view_->getComponentTrace();
-    staticTrace_.declareSource();
-    trace.addTraceSource(&staticTrace_);
-    dynamicTrace_.declareSource();
-    trace.addTraceSource(&dynamicTrace_);
+    registerDescribedSources(view_->getComponentTrace(), staticTrace_, dynamicTrace_);
 }
 
 PChannelListener::~PChannelListener()

@@ -25,8 +25,8 @@ PChannelListenerFactory::PChannelListenerFactory()
 
 PChannelListenerFactory::~PChannelListenerFactory() = default;
 
-zg::ComponentBase* PChannelListenerFactory::instantiate(std::string const& instanceName,
-                                                        zg::SimulationContext* context, zg::Params const& params)
+zg::ComponentBase* PChannelListenerFactory::instantiate(std::string const& instanceName, zg::SimulationContext* context,
+                                                        zg::Params const& params)
 {
     return new PChannelListener(instanceName, context, params);
 }

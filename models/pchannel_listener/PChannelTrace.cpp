@@ -17,9 +17,9 @@ using trace_source_details::value_name;
 constexpr std::uint32_t kUnsigned = RUVO::v1::kFieldUnsigned;
 
 constexpr value_name kStates[] = {
-    {0, text::kPowerStateNames[0]}, {1, text::kPowerStateNames[1]}, {2, text::kPowerStateNames[2]},
-    {3, text::kPowerStateNames[3]}, {4, text::kPowerStateNames[4]}, {5, text::kPowerStateNames[5]},
-    {6, text::kPowerStateNames[6]}, {7, text::kPowerStateNames[7]}, {8, text::kPowerStateNames[8]},
+    {0, text::kPowerStateNames[0]}, {1, text::kPowerStateNames[1]},   {2, text::kPowerStateNames[2]},
+    {3, text::kPowerStateNames[3]}, {4, text::kPowerStateNames[4]},   {5, text::kPowerStateNames[5]},
+    {6, text::kPowerStateNames[6]}, {7, text::kPowerStateNames[7]},   {8, text::kPowerStateNames[8]},
     {9, text::kPowerStateNames[9]}, {10, text::kPowerStateNames[10]},
 };
 static_assert(std::size(kStates) == std::size(text::kPowerStateNames), "one name per power mode");

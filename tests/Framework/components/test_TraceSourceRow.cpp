@@ -54,12 +54,12 @@ TEST(TraceSourceRow, ANamedSourceKeepsItsNameAndDescription)
 
 TEST(TraceSourceRow, AFieldWithValueNamesBecomesAnEnumerationOfThemInOrder)
 {
-    constexpr trace_source_details::value_name kStates[] = {{0, "OFF"}, {8, "ON"}, {9, "WARM_RST"}};
-    constexpr field_row kStateFields[] = {
+    static constexpr trace_source_details::value_name kStates[] = {{0, "OFF"}, {8, "ON"}, {9, "WARM_RST"}};
+    static constexpr field_row kStateFields[] = {
         {"STATE", "Power mode", RUVO::v1::kFieldUnsigned, 4, 0, kStates, 3},
         {"VALUE", "Plain", RUVO::v1::kFieldUnsigned, 4, 0},
     };
-    constexpr source_row kStateRow{"PSTATE", "State.", kStateFields};
+    static constexpr source_row kStateRow{"PSTATE", "State.", kStateFields};
     described_trace_source_t<void(std::uint32_t, std::uint32_t)> source(kStateRow);
     source.declareSource();
     RUVO::v1::EventFieldType* const state = source.GetFieldByIndex(0);

@@ -111,8 +111,8 @@ TEST(PChannelListener, WithoutDiagnosticsItIsSilentButStillTraces)
     EXPECT_EQ(zg::PChannel::Accept, rig.master.prequest(0x0));
     EXPECT_TRUE(rig.messages.empty());
     std::vector<std::string> const expected = {
-        "PSTATE_STATIC_POWER_TRANSITION OLD_STATE=0x0 NEW_STATE=0x8",
-        "PSTATE_STATIC_POWER_TRANSITION OLD_STATE=0x8 NEW_STATE=0x0",
+        "PSTATE_STATIC_POWER_TRANSITION OLD_STATE=OFF NEW_STATE=ON",
+        "PSTATE_STATIC_POWER_TRANSITION OLD_STATE=ON NEW_STATE=OFF",
     };
     EXPECT_EQ(expected, rig.trace->events);
 }
@@ -142,7 +142,7 @@ TEST(PChannelListener, BothSourcesAreListedWithTheirFieldsAndStateNames)
     EXPECT_EQ(RUVO::v1::kFieldUnsigned, pactive->GetFieldByIndex(2)->GetType());
     // The dynamic source stays silent whatever is requested.
     rig.master.prequest(0x8);
-    EXPECT_EQ((std::vector<std::string>{"PSTATE_STATIC_POWER_TRANSITION OLD_STATE=0x0 NEW_STATE=0x8"}),
+    EXPECT_EQ((std::vector<std::string>{"PSTATE_STATIC_POWER_TRANSITION OLD_STATE=OFF NEW_STATE=ON"}),
               rig.trace->events);
 }
 
@@ -154,7 +154,7 @@ TEST(PChannelListener, SeveralMastersShareOneListener)
     EXPECT_EQ(zg::PChannel::Accept, rig.master.prequest(0x8));
     EXPECT_EQ(zg::PChannel::Accept, second.prequest(0x2));
     EXPECT_EQ(2u, rig.listener->powerState());
-    EXPECT_EQ("PSTATE_STATIC_POWER_TRANSITION OLD_STATE=0x8 NEW_STATE=0x2", rig.trace->events.back());
+    EXPECT_EQ("PSTATE_STATIC_POWER_TRANSITION OLD_STATE=ON NEW_STATE=MEM_RET", rig.trace->events.back());
 }
 
 }  // namespace test_pchannel_listener_detail
