@@ -149,14 +149,21 @@ void Interrupt_Router::loadRouteList(std::string const& text, std::vector<std::u
 void Interrupt_Router::setOutInterrupts(std::uint32_t index, zg::Signal::State state)
 {
     std::uint32_t const route = SHD_INT_INFO[index]->peek() & SHD_INT_CFG[index]->peek();
-    for (std::uint32_t i = 0; i < num_ici; ++i) {
-        if (diagnostics > 3) {
+    bool const hasOutputs = index < kOutputsPerIci;
+    if (diagnostics > 3) {
+        for (std::uint32_t i = 0; i < num_ici; ++i) {
             std::printf(msg::kRouteDiagnostic, i, index, route, state == zg::Signal::Set ? msg::kSet : msg::kClear);
             std::fflush(stdout);
+            if ((route >> i & 1) != 0 && hasOutputs)
+                zg::driveIfConnected(out_interrupts[i][index], state);
         }
-        if ((route >> i & 1) != 0 && index < kOutputsPerIci)
-            zg::driveIfConnected(out_interrupts[i][index], state);
+        return;
     }
+    if (!hasOutputs)
+        return;
+    // Only the set bits below num_ici (at most 16) are visited.
+    for (std::uint32_t bits = route & ((1u << num_ici) - 1); bits != 0; bits &= bits - 1)
+        zg::driveIfConnected(out_interrupts[__builtin_ctz(bits)][index], state);
 }
 
 }  // namespace Interrupt_Router_NS

@@ -13,7 +13,7 @@ namespace Interrupt_Router_NS {
 /// kit register that stores what the router gives it whole (the router
 /// applies each register's field rules itself). Its access code (read-only or
 /// read-write) only describes it; the router decides what the bus may do.
-class RouterRegister : public ZimpaNS::RegisterMasked
+class RouterRegister final : public ZimpaNS::RegisterMasked
 {
 public:
     RouterRegister(std::uint32_t resetValue, ZimpaNS::RegisterAccess access, std::string name)
