@@ -4,8 +4,7 @@
 #include "Framework/zg/ports/SignalDrive.h"
 #include "models/interrupt_router/Interrupt_Router.h"
 #include "models/interrupt_router/Messages.h"
-
-#include <cstring>
+#include "models/registers/RegisterWindow.h"
 
 namespace Interrupt_Router_NS {
 
@@ -26,18 +25,12 @@ enum Offset : std::uint64_t
     kIdLast = 0xFFC,
 };
 
-constexpr std::uint32_t kWidthWord = 2;
 constexpr std::uint32_t kPartial = 2;
 constexpr std::uint32_t kFull = 3;
 constexpr std::uint32_t kLock = 4;  // LD_CTRL: follows the lockdown input
 constexpr std::uint32_t kElementLock = 0x80000000;
 constexpr std::uint32_t kRecorded = 0x80000000;
 constexpr std::uint32_t kOverflow = 0x40000000;
-
-bool wordAccess(std::uint32_t widthLog2, std::uint64_t address)
-{
-    return widthLog2 == kWidthWord && (address & 3) == 0;
-}
 
 }  // namespace interrupt_router_registers_detail
 
@@ -82,19 +75,16 @@ RouterRegister* Interrupt_Router::identification(std::uint64_t offset)
 
 pv::Tx_Result Interrupt_Router::busRead(pv::ReadTransaction transaction)
 {
-    if (!wordAccess(transaction.widthLog2, transaction.address))
+    if (!ZimpaNS::isAlignedWord(transaction.widthLog2, transaction.address))
         return pv::Tx_Result(2);
     return transaction.setReturnData32(readRegister(transaction.address, transaction.masterId16()));
 }
 
 pv::Tx_Result Interrupt_Router::busWrite(pv::WriteTransaction transaction)
 {
-    if (!wordAccess(transaction.widthLog2, transaction.address))
+    if (!ZimpaNS::isAlignedWord(transaction.widthLog2, transaction.address))
         return pv::Tx_Result(2);
-    std::uint32_t data = 0;
-    if (transaction.data != nullptr)
-        std::memcpy(&data, transaction.data, sizeof data);
-    writeRegister(transaction.address, data, transaction.masterId16());
+    writeRegister(transaction.address, ZimpaNS::writtenWord(transaction), transaction.masterId16());
     return pv::Tx_Result(violationPending && INT_RTR_CTRL.peek() == 1 ? 2 : 1);
 }
 

@@ -6,19 +6,11 @@
 #include "models/ppu/PPUParameters.h"
 #include "models/registers/RegisterWindow.h"
 
-#include <cstring>
-
 namespace PPUBaseNS {
 
 namespace ppu_base_detail {
 
 constexpr std::uint64_t kWindowSize = 0x10000;
-constexpr std::uint32_t kWidthWord = 2;
-
-bool wordAccess(std::uint32_t widthLog2, std::uint64_t address)
-{
-    return widthLog2 == kWidthWord && (address & 3) == 0;
-}
 
 pv::Tx_Result ok()
 {
@@ -104,19 +96,16 @@ void PowerPolicyUnitBase::smpenChanged(zg::Signal::State state)
 
 pv::Tx_Result PowerPolicyUnitBase::busRead(pv::ReadTransaction transaction)
 {
-    if (!wordAccess(transaction.widthLog2, transaction.address))
+    if (!ZimpaNS::isAlignedWord(transaction.widthLog2, transaction.address))
         return abort();
     return transaction.setReturnData32(readRegister(transaction.address));
 }
 
 pv::Tx_Result PowerPolicyUnitBase::busWrite(pv::WriteTransaction transaction)
 {
-    if (!wordAccess(transaction.widthLog2, transaction.address))
+    if (!ZimpaNS::isAlignedWord(transaction.widthLog2, transaction.address))
         return abort();
-    std::uint32_t data = 0;
-    if (transaction.data != nullptr)
-        std::memcpy(&data, transaction.data, sizeof data);
-    writeRegister(transaction.address, data);
+    writeRegister(transaction.address, ZimpaNS::writtenWord(transaction));
     return ok();
 }
 
