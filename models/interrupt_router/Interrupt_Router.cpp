@@ -161,9 +161,10 @@ void Interrupt_Router::setOutInterrupts(std::uint32_t index, zg::Signal::State s
     }
     if (!hasOutputs)
         return;
-    // Only the set bits below num_ici (at most 16) are visited.
+    // Only the set bits below num_ici (at most 16) are visited. An output
+    // nothing is connected to ignores the call (its default binding).
     for (std::uint32_t bits = route & ((1u << num_ici) - 1); bits != 0; bits &= bits - 1)
-        zg::driveIfConnected(out_interrupts[__builtin_ctz(bits)][index], state);
+        out_interrupts[__builtin_ctz(bits)][index].setValue(state);
 }
 
 }  // namespace Interrupt_Router_NS
