@@ -14,7 +14,10 @@ void declareFromRow(base& kit, zg::EventSourceBase& source, source_row const& ro
         source.setDescription(row.description);
     for (std::size_t i = 0; i < row.fieldCount; ++i) {
         field_row const& field = row.fields[i];
-        kit.addField(&source, field.name, zg::TraceFieldInfo(field.description), field.type, field.size, field.maxSize);
+        zg::TraceFieldInfo info(field.description);
+        for (std::size_t n = 0; n < field.nameCount; ++n)
+            info.addEnumValue(field.names[n].value, field.names[n].name);
+        kit.addField(&source, field.name, info, field.type, field.size, field.maxSize);
     }
 }
 

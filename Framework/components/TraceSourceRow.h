@@ -8,9 +8,17 @@
 
 namespace trace_source_details {
 
+/// One named value of an enumeration field.
+struct value_name
+{
+    std::int32_t value;
+    char const* name;
+};
+
 /// One field of a trace source as a table row: name, description, type code
 /// (RUVO::v1::EventFieldTypeCode), value size in bytes (0 for texts) and the
-/// longest text.
+/// longest text; a field whose values have names lists them, which makes it
+/// an enumeration field.
 struct field_row
 {
     char const* name;
@@ -18,6 +26,8 @@ struct field_row
     std::uint32_t type;
     std::uint32_t size;
     std::uint32_t maxSize;
+    value_name const* names = nullptr;
+    std::size_t nameCount = 0;
 };
 
 /// A trace source as a table row: its name, description and fields in order.
@@ -46,6 +56,14 @@ struct source_row
 void declareFromRow(base& kit, zg::EventSourceBase& source, source_row const& row);
 
 }  // namespace trace_source_details
+
+/// Describes each source (declareSource) and adds it to `trace`, a component
+/// trace, in argument order.
+template <class Trace, class... Sources>
+void registerDescribedSources(Trace& trace, Sources&... sources)
+{
+    ((sources.declareSource(), trace.addTraceSource(&sources)), ...);
+}
 
 /// A typed trace source described by a table row (see trace_source_t): the
 /// row must outlive the source. The classes of a model's sources derive from

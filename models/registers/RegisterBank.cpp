@@ -67,7 +67,13 @@ std::uint32_t RegisterBank::debugWrite(std::uint64_t offset, std::uint32_t value
 
 void RegisterBank::listIn(tq::VOKAInterface& view, std::string const& group)
 {
-    view.setRegisterDefaultsStr(group, {this, &RegisterBank::viewRead}, {this, &RegisterBank::viewWrite}, false);
+    listIn(view, group, {this, &RegisterBank::viewRead}, {this, &RegisterBank::viewWrite});
+}
+
+void RegisterBank::listIn(tq::VOKAInterface& view, std::string const& group, tq::VOKAInterface::ReadCallback read,
+                          tq::VOKAInterface::WriteCallback write)
+{
+    view.setRegisterDefaultsStr(group, read, write, false);
     for (Slot const& slot : slots_) {
         RegisterBase const& reg = *slot.entry->reg;
         view.addRegisterStr(reg.name(), static_cast<std::uint32_t>(slot.offset), 32, reg.description(),

@@ -1,6 +1,7 @@
 #ifndef MODELS_REGISTERS_REGISTERBANK_H
 #define MODELS_REGISTERS_REGISTERBANK_H
 
+#include "Framework/components/VOKAInterface.h"
 #include "models/registers/RegisterBase.h"
 
 #include <cstddef>
@@ -9,10 +10,6 @@
 #include <string>
 #include <utility>
 #include <vector>
-
-namespace tq {
-class VOKAInterface;
-}
 
 namespace ZimpaNS {
 
@@ -109,6 +106,10 @@ public:
     /// view reach debugRead and debugWrite of this bank. The bank must
     /// outlive the view's use of it.
     void listIn(tq::VOKAInterface& view, std::string const& group);
+    /// As above, with reads and writes of the view reaching `read` and `write`
+    /// instead (a device whose debug accesses take its bus path).
+    void listIn(tq::VOKAInterface& view, std::string const& group, tq::VOKAInterface::ReadCallback read,
+                tq::VOKAInterface::WriteCallback write);
 
 private:
     struct Slot

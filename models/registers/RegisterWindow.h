@@ -6,8 +6,10 @@
 #include "Framework/zg/objects/Component.h"
 #include "Framework/zg/ports/Bus.h"
 #include "Framework/zg/ports/Device.h"
+#include "Framework/zg/ports/PVTypes.h"
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 namespace zg {
@@ -23,6 +25,22 @@ namespace ZimpaNS {
 /// reads reach Read of `object`, writes and bus debug writes reach Write
 /// (`object`'s pv::Tx_Result members taking a pv::ReadTransaction or
 /// pv::WriteTransaction). Returns the slave, owned by `owner`.
+/// Whether an access of 1 << `widthLog2` bytes at `offset` is one aligned
+/// 32-bit word, the only access a device of word registers accepts.
+inline bool isAlignedWord(std::uint32_t widthLog2, std::uint64_t offset)
+{
+    return widthLog2 == 2 && (offset & 3) == 0;
+}
+
+/// The 32-bit data of a word write; 0 when the write carries none.
+inline std::uint32_t writtenWord(pv::WriteTransaction const& transaction)
+{
+    std::uint32_t data = 0;
+    if (transaction.data != nullptr)
+        std::memcpy(&data, transaction.data, sizeof data);
+    return data;
+}
+
 template <auto Read, auto Write, class Object>
 pv::BusSlave* attachRegisterWindow(zg::Component& owner, Object* object, pv::Bus& bus, pv::Device& device,
                                    std::string const& name, zg::SimulationContext* context, std::uint64_t size)

@@ -6,7 +6,9 @@
 // each event as one line of text: the source name, then NAME=value for each
 // field in declaration order. Unsigned fields are printed in hexadecimal
 // ("0x1f"), boolean fields as 0 or 1, text fields as their text. Events of
-// every attached source land in one list in emission order.
+// every attached source land in one list in emission order. Enumeration
+// fields print the name of their value, or the value in hexadecimal when it
+// has none.
 
 #include "Framework/trace/sources/RuvoTrace.h"
 
@@ -93,6 +95,12 @@ private:
             std::uint64_t value = 0;
             std::memcpy(&value, cursor, field->GetSize());
             cursor += field->GetSize();
+            if (field->GetType() == RUVO::v1::kFieldEnum) {
+                if (char const* name = field->LookupEnum(static_cast<std::uint32_t>(value))) {
+                    line += name;
+                    continue;
+                }
+            }
             char text[24];
             std::snprintf(text, sizeof text, field->GetType() == RUVO::v1::kFieldBool ? "%llu" : "0x%llx",
                           static_cast<unsigned long long>(value));

@@ -52,4 +52,31 @@ TEST(TraceSourceRow, ANamedSourceKeepsItsNameAndDescription)
     EXPECT_EQ(3u, source.GetNumFields());
 }
 
+TEST(TraceSourceRow, AFieldWithValueNamesBecomesAnEnumerationOfThemInOrder)
+{
+    static constexpr trace_source_details::value_name kStates[] = {{0, "OFF"}, {8, "ON"}, {9, "WARM_RST"}};
+    static constexpr field_row kStateFields[] = {
+        {"STATE", "Power mode", RUVO::v1::kFieldUnsigned, 4, 0, kStates, 3},
+        {"VALUE", "Plain", RUVO::v1::kFieldUnsigned, 4, 0},
+    };
+    static constexpr source_row kStateRow{"PSTATE", "State.", kStateFields};
+    described_trace_source_t<void(std::uint32_t, std::uint32_t)> source(kStateRow);
+    source.declareSource();
+    RUVO::v1::EventFieldType* const state = source.GetFieldByIndex(0);
+    EXPECT_EQ(RUVO::v1::kFieldEnum, state->GetType());
+    EXPECT_EQ(4u, state->GetSize());
+    ASSERT_EQ(3u, state->GetNumEnumElements());
+    for (std::uint32_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(kStates[i].name);
+        std::uint32_t value = 0;
+        char const* name = nullptr;
+        state->GetEnumElement(i, &value, &name);
+        EXPECT_EQ(static_cast<std::uint32_t>(kStates[i].value), value);
+        EXPECT_STREQ(kStates[i].name, name);
+    }
+    EXPECT_STREQ("WARM_RST", state->LookupEnum(9));
+    EXPECT_EQ(RUVO::v1::kFieldUnsigned, source.GetFieldByIndex(1)->GetType());
+    EXPECT_EQ(0u, source.GetFieldByIndex(1)->GetNumEnumElements());
+}
+
 }  // namespace test_trace_source_row_detail
