@@ -92,7 +92,7 @@ TaviRpcAdapterTcp::TaviRpcAdapterTcp(q0lyn::TaviLogger* logger)
     : sendBufferLimit_(q0lyn::getEnvU64(kEnvSendBufferLimit, kDefaultSendBufferLimit)), logger_(logger),
       throttleTimeoutMs_(q0lyn::getEnvU64(kEnvThrottleTimeout, kDefaultThrottleTimeoutMs)),
       handshakeTimeoutMs_(q0lyn::getEnvU64(kEnvHandshakeTimeout, kDefaultHandshakeTimeoutMs)), receiver_(logger),
-      worker_([this](uint64_t const* words, size_t count) { handleDeferred(words, count); },
+      worker_([this](uint64_t const* words, size_t count) { handleDropping(words, count, false); },
               [this] {
                   if (socketSet_ != nullptr)
                       socketSet_->stopWaitForEvent();
@@ -659,26 +659,21 @@ void TaviRpcAdapterTcp::handleIncomingMessages()
 void TaviRpcAdapterTcp::onMessage(uint64_t const* words, size_t count)
 {
     stepBytes_ += count * 8;
-    // The receive step runs on the owner's event thread: nothing may leave it.
+    // Behind a message the worker holds, in order; a response may be what
+    // it waits for.
+    bool const behind = worker_.isBusy() && !(count != 0 && topByte(words[0]) == 0xE2);
+    handleDropping(words, count, behind);
+}
+
+void TaviRpcAdapterTcp::handleDropping(uint64_t const* words, size_t count, bool defer)
+{
+    // The receive step runs on the owner's event thread, the rest on the
+    // worker: nothing may leave either.
     try {
-        // Behind a message the worker holds, in order; a response may be
-        // what it waits for.
-        if (worker_.isBusy() && !(count != 0 && topByte(words[0]) == 0xE2))
+        if (defer)
             deferToWorker(words, count);
         else
             handleIncomingMessage(words, count);
-    } catch (std::exception const& e) {
-        trace(true, msg::kAdapterDroppedMessage, e.what());
-    } catch (...) {
-        trace(true, msg::kAdapterDroppedMessage, "");
-    }
-}
-
-void TaviRpcAdapterTcp::handleDeferred(uint64_t const* words, size_t count)
-{
-    // The worker's: nothing may leave it either.
-    try {
-        handleIncomingMessage(words, count);
     } catch (std::exception const& e) {
         trace(true, msg::kAdapterDroppedMessage, e.what());
     } catch (...) {

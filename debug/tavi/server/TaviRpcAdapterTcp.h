@@ -261,8 +261,9 @@ private:
     /// Hands the message to the worker; refuses a request (or drops a
     /// notification) when the worker holds too much.
     void deferToWorker(uint64_t const* words, size_t count);
-    /// The worker's handler of a message.
-    void handleDeferred(uint64_t const* words, size_t count);
+    /// Hands a received message to the worker (`defer`) or handles it;
+    /// a failure drops it with an error line.
+    void handleDropping(uint64_t const* words, size_t count, bool defer);
     void unregisterChannelOnce();
     void trace(bool error, char const* format, ...) const __attribute__((format(printf, 3, 4)));
 
