@@ -2,10 +2,13 @@
 #define DEBUG_TAVI_INSTANCE_TAVIREQUESTORIGIN_H
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace tavi {
 namespace q0lyn {
+
+class TaviRegistration;
 
 /// Where a message came from when it arrived over a connection to another
 /// process. Handlers of functions that touch the host (loading libraries,
@@ -21,6 +24,12 @@ struct TaviRequestOrigin
     /// The channel of the connection, through which the peer's instances
     /// registered: what the peer may act on.
     uint64_t channelId = ~0ull;
+    /// While a request of the peer is delivered: the registration of its
+    /// caller (an instance of the peer). What is done for the request never
+    /// reaches a later holder of the caller's id: the router delivers nothing
+    /// to that id once this registration has ended. Null for notifications,
+    /// responses and callers without id.
+    std::shared_ptr<TaviRegistration const> callerRegistration;
 };
 
 /// Marks everything the calling thread does while the scope lives as done on

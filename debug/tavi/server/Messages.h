@@ -147,6 +147,9 @@ constexpr char const kAdapterRemoteNotification[] = "TaviRpcAdapterTcp::handleIn
 // What the failure said.
 constexpr char const kAdapterDroppedMessage[] =
     "TaviRpcAdapterTcp::handleIncomingMessage(): Dropping message that could not be delivered: %s\n";
+// A request refused, or a notification dropped, behind a call in progress.
+constexpr char const kAdapterWorkerFull[] =
+    "a connection may have at most 4096 messages (32 MiB) waiting for a call in progress";
 // A processing step that failed; what the failure said. The connection closes.
 constexpr char const kAdapterStepFailed[] = "TaviRpcAdapterTcp: processing step failed, closing connection: %s\n";
 // Answer to a request whose request id names a caller the connection may not speak for: the caller's id.
@@ -290,8 +293,9 @@ constexpr char const kPluginPrefix[] = "Plugin \"";  // then the path and:
 constexpr char const kPluginAlreadyLoaded[] = "\" has already been loaded";
 constexpr char const kErrorLoadingPlugin[] = "Error loading plugin";
 
-// Event thread.
+// Event thread and connection workers.
 constexpr char const kEventThreadName[] = "VLM Tavi Events";
+constexpr char const kWorkerThreadName[] = "VLM Tavi Worker";
 
 // Function descriptions, as instance_getFunctionInfo reports them.
 constexpr char const kInfoRegisterInstance[] =

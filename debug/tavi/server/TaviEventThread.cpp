@@ -97,17 +97,26 @@ void TaviEventThread::stop(q0lyn::TaviConnectionInterface* connection, std::func
 {
     requestStop();
     auto const grace = std::chrono::steady_clock::now() + kStopGrace;
-    bool ownQueue = connection != nullptr;
     bool released = false;
-    while (!isFinished()) {
-        if (ownQueue &&
-            connection->processAsyncMessages(false) == q0lyn::E_current_thread_does_not_have_a_message_queue)
-            ownQueue = false;
+    waitDelivering(connection, [&] {
+        if (isFinished())
+            return true;
         if (!released && std::chrono::steady_clock::now() >= grace) {
             released = true;
             if (release)
                 release();
         }
+        return false;
+    });
+}
+
+void TaviEventThread::waitDelivering(q0lyn::TaviConnectionInterface* connection, std::function<bool()> const& done)
+{
+    bool ownQueue = connection != nullptr;
+    while (!done()) {
+        if (ownQueue &&
+            connection->processAsyncMessages(false) == q0lyn::E_current_thread_does_not_have_a_message_queue)
+            ownQueue = false;
         std::this_thread::sleep_for(kStopPollStep);
     }
 }

@@ -82,6 +82,10 @@ public:
     void stop(q0lyn::TaviConnectionInterface* connection, std::function<void()> const& release);
     /// True on the event thread itself.
     bool isEventThread() const { return std::this_thread::get_id() == threadId_; }
+    /// Polls `done` every millisecond until it answers true. Meanwhile the
+    /// calling thread delivers its own queued messages through `connection`
+    /// (may be null), since what it waits for may itself wait for them.
+    static void waitDelivering(q0lyn::TaviConnectionInterface* connection, std::function<bool()> const& done);
 
     /// Whether the calling thread serves protocol connections: an event
     /// thread, or a thread inside a connection's processing step. Such a

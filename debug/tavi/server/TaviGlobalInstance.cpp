@@ -105,7 +105,7 @@ TaviGlobalInstance::~TaviGlobalInstance()
         server = std::move(tcpServer_);
     }
     server.reset();
-    joinRetiredServer();
+    reapRetiredServers(true);
     std::unique_ptr<tavi::impl::TaviServiceClientControl> client;
     {
         std::lock_guard<std::mutex> lock(clientMutex_);
@@ -132,6 +132,10 @@ void TaviGlobalInstance::taviHandleMessage(uint64_t const* message)
 {
     const uint64_t instId = getMessageInstId(message, messageSize(message));
     TaviRegistration const* intended = takeIntendedRegistration();
+    // What is done for a peer's request is meant for the registration that
+    // made it, however late it is sent.
+    TaviRequestOrigin const* origin = currentRequestOrigin();
+    TaviRegistration const* caller = origin != nullptr ? origin->callerRegistration.get() : nullptr;
     if (logMessages_ != 0) {
         try {
             logger_.traceMessage(message);
@@ -148,8 +152,11 @@ void TaviGlobalInstance::taviHandleMessage(uint64_t const* message)
     {
         std::shared_lock<std::shared_mutex> lock(registryMutex_);
         // A message meant for an earlier holder of the id goes nowhere.
-        if (instId < table_.size() &&
-            (intended == nullptr || intended->getInstId() != instId || table_[instId].registration.get() == intended))
+        auto const heldBy = [this, instId](TaviRegistration const* registration) {
+            return registration == nullptr || registration->getInstId() != instId ||
+                   table_[instId].registration.get() == registration;
+        };
+        if (instId < table_.size() && heldBy(intended) && heldBy(caller))
             channelId = table_[instId].channelId;
     }
     if (channelId != kFree) {
@@ -404,10 +411,11 @@ std::string TaviGlobalInstance::getInstanceName(uint64_t instId) const
     return isRegisteredLocked(instId) ? table_[instId].instName : std::string();
 }
 
-bool TaviGlobalInstance::isInstanceOnChannel(uint64_t instId, uint64_t channelId)
+std::shared_ptr<TaviRegistration const> TaviGlobalInstance::getRegistrationOnChannel(uint64_t instId,
+                                                                                     uint64_t channelId)
 {
     std::shared_lock<std::shared_mutex> lock(registryMutex_);
-    return isRegisteredLocked(instId) && table_[instId].channelId == channelId;
+    return isRegisteredLocked(instId) && table_[instId].channelId == channelId ? table_[instId].registration : nullptr;
 }
 
 bool TaviGlobalInstance::hasInstancesOnChannel(uint64_t channelId)

@@ -22,6 +22,7 @@
 #include <mutex>
 #include <shared_mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <unordered_map>
 #include <vector>
@@ -135,8 +136,13 @@ public:
     /// The registered name, or "" for an id that is not registered.
     std::string getInstanceName(uint64_t instId) const;
     // ---- TaviChannelMembership: what a connection may let its peer speak for ----
-    bool isInstanceOnChannel(uint64_t instId, uint64_t channelId) override;
+    std::shared_ptr<TaviRegistration const> getRegistrationOnChannel(uint64_t instId, uint64_t channelId) override;
     bool hasInstancesOnChannel(uint64_t channelId) override;
+    /// Only messages to other instances (routed at once; the proxy decides
+    /// where they are handled) and a few functions of instance 0 that answer
+    /// from its own tables: the others wait for other instances, send global
+    /// events or take the event lock, which waiting handlers hold.
+    bool isAnsweredAtOnce(uint64_t destInstId, std::string_view method) override;
     /// Where an instance registered from: false for one registered by code
     /// of this process.
     bool getInstanceOrigin(uint64_t instId, TaviRequestOrigin& origin) const;
@@ -272,8 +278,10 @@ private:
     /// or the one its caller registered from; false for the process's own.
     bool getRequestOrigin(TaviIncomingRequest const& request, TaviRequestOrigin& origin) const;
     void answerError(TaviIncomingRequest& request, int32_t code, std::string const& message);
-    /// Waits for a server stopped on its own event thread to be gone.
-    void joinRetiredServer();
+    /// Joins the threads that destroy servers stopped on threads of their
+    /// own (event thread or connection workers): those that are done, or,
+    /// with `all`, every one.
+    void reapRetiredServers(bool all);
 
     TaviInstance instance_;
     TaviInstanceEvent eventAddOn_;
@@ -292,8 +300,14 @@ private:
     std::mutex serverMutex_;
     std::unique_ptr<tavi::impl::TaviTcpServerControl> tcpServer_;
     TcpServerFactory tcpServerFactory_;
-    /// Destroys a server that was stopped on its own event thread.
-    std::thread retiredServer_;
+    /// A thread that destroys a server stopped on one of that server's own
+    /// threads; `gone` is set when it is done.
+    struct RetiredServer
+    {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> gone;
+    };
+    std::vector<RetiredServer> retiredServers_;
     std::mutex clientMutex_;
     std::unique_ptr<tavi::impl::TaviServiceClientControl> serviceClient_;
     ServiceClientFactory serviceClientFactory_;

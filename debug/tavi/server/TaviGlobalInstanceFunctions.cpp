@@ -9,11 +9,15 @@
 #include "debug/tavi/TextUtils.h"
 #include "debug/tavi/instance/Messages.h"
 #include "debug/tavi/server/Messages.h"
+#include "debug/tavi/server/TaviConnectionWorker.h"
 #include "debug/tavi/server/TaviGlobalInstance.h"
 #include "debug/tavi/server/TaviServerControl.h"
 
 #include <algorithm>
+#include <atomic>
+#include <memory>
 #include <string_view>
+#include <thread>
 
 namespace tavi {
 namespace q0lyn {
@@ -418,6 +422,30 @@ void TaviGlobalInstance::handleGetStateAll(TaviIncomingRequest& request)
 
 // ---- requests over connections ----
 
+bool TaviGlobalInstance::isAnsweredAtOnce(uint64_t destInstId, std::string_view method)
+{
+    if (destInstId != 0)
+        return true;
+    // Every other function of instance 0 may wait: for the instances it
+    // asks, for the simulation engine's time when the registry changes, for
+    // the streams of a global event, for the event lock that a waiting
+    // event function holds, or (tcpServer_stop) for the workers of the
+    // server's connections, whose answers may come through another event
+    // thread. So may functions added later.
+    static constexpr std::string_view kAtOnce[] = {
+        "instance_ping",
+        "instance_getProperties",
+        "instance_getFunctionInfo",
+        "instance_checkFunctionSupport",
+        "instance_unregisterProxyFunction",
+        "instanceRegistry_getInstanceInfoByInstId",
+        "instanceRegistry_getInstanceInfoByName",
+        "tcpServer_start",
+        "tcpServer_getPort",
+    };
+    return std::find(std::begin(kAtOnce), std::end(kAtOnce), method) != std::end(kAtOnce);
+}
+
 bool TaviGlobalInstance::getRequestOrigin(TaviIncomingRequest const& request, TaviRequestOrigin& origin) const
 {
     if (TaviRequestOrigin const* current = currentRequestOrigin()) {
@@ -439,21 +467,28 @@ bool TaviGlobalInstance::refuseRemotePeer(TaviIncomingRequest& request, char con
 
 // ---- TCP server ----
 
-void TaviGlobalInstance::joinRetiredServer()
+void TaviGlobalInstance::reapRetiredServers(bool all)
 {
-    std::thread retired;
+    std::vector<RetiredServer> reaped;
     {
         std::lock_guard<std::mutex> lock(serverMutex_);
-        retired = std::move(retiredServer_);
+        for (auto it = retiredServers_.begin(); it != retiredServers_.end();) {
+            if (all || it->gone->load(std::memory_order_acquire)) {
+                reaped.push_back(std::move(*it));
+                it = retiredServers_.erase(it);
+            } else {
+                ++it;
+            }
+        }
     }
-    // Outside the lock: the retired server's event thread may be waiting for it.
-    if (retired.joinable())
-        retired.join();
+    // Outside the lock: a retired server's threads may be waiting for it.
+    for (RetiredServer& retired : reaped)
+        retired.thread.join();
 }
 
 void TaviGlobalInstance::handleTcpServerStart(TaviIncomingRequest& request)
 {
-    joinRetiredServer();
+    reapRetiredServers(false);
     std::unique_lock<std::mutex> lock(serverMutex_);
     if (tcpServer_) {
         lock.unlock();
@@ -506,26 +541,29 @@ void TaviGlobalInstance::handleTcpServerStart(TaviIncomingRequest& request)
 
 void TaviGlobalInstance::handleTcpServerStop(TaviIncomingRequest& request)
 {
+    reapRetiredServers(false);
     std::unique_ptr<tavi::impl::TaviTcpServerControl> server;
-    std::thread previous;
     bool running;
     {
         std::lock_guard<std::mutex> lock(serverMutex_);
         server = std::move(tcpServer_);
         running = server != nullptr;
-        if (running && server->isEventThread()) {
-            // The server cannot join its own event thread: another thread
-            // destroys it while this thread answers and ends its round.
-            previous = std::move(retiredServer_);
-            retiredServer_ = std::thread([retired = server.release()] { delete retired; });
+        if (running && (server->isEventThread() || tavi::impl::TaviConnectionWorker::isWorkerThread())) {
+            // The server cannot join its own event thread, nor the worker of
+            // one of its connections: another thread destroys it while this
+            // thread answers and goes on.
+            auto gone = std::make_shared<std::atomic<bool>>(false);
+            std::thread thread([retired = server.release(), gone] {
+                delete retired;
+                gone->store(true, std::memory_order_release);
+            });
+            retiredServers_.push_back(RetiredServer{std::move(thread), std::move(gone)});
         }
     }
     if (!running) {
         answerError(request, E_server_not_running, msg::kServerNotRunningStop);
         return;
     }
-    if (previous.joinable())
-        previous.join();
     server.reset();
     request.setVoidResponse();
     instance_.sendResponse(request);

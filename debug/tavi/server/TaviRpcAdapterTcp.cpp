@@ -11,6 +11,7 @@
 #include "debug/tavi/TaviU64JsonReader.h"
 #include "debug/tavi/TaviU64JsonWriter.h"
 #include "debug/tavi/TextUtils.h"
+#include "debug/tavi/instance/TaviRegistration.h"
 #include "debug/tavi/server/Messages.h"
 #include "debug/tavi/server/TaviChannelMembership.h"
 #include "debug/tavi/server/TaviEventThread.h"
@@ -72,6 +73,14 @@ void writeErrorResponse(TaviU64JsonWriter& out, uint64_t requestId, int32_t code
     response.finishResponse();
 }
 
+/// The entry of requestId in a list of requests in flight, or its end.
+template <typename List>
+auto findInFlight(List& list, uint64_t requestId)
+{
+    return std::find_if(list.begin(), list.end(),
+                        [requestId](auto const& entry) { return entry.requestId == requestId; });
+}
+
 uint64_t millisecondsSince(Clock::time_point start)
 {
     return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
@@ -82,20 +91,41 @@ uint64_t millisecondsSince(Clock::time_point start)
 TaviRpcAdapterTcp::TaviRpcAdapterTcp(q0lyn::TaviLogger* logger)
     : sendBufferLimit_(q0lyn::getEnvU64(kEnvSendBufferLimit, kDefaultSendBufferLimit)), logger_(logger),
       throttleTimeoutMs_(q0lyn::getEnvU64(kEnvThrottleTimeout, kDefaultThrottleTimeoutMs)),
-      handshakeTimeoutMs_(q0lyn::getEnvU64(kEnvHandshakeTimeout, kDefaultHandshakeTimeoutMs)), receiver_(logger)
+      handshakeTimeoutMs_(q0lyn::getEnvU64(kEnvHandshakeTimeout, kDefaultHandshakeTimeoutMs)), receiver_(logger),
+      worker_([this](uint64_t const* words, size_t count) { handleDropping(words, count, false); },
+              [this] {
+                  if (socketSet_ != nullptr)
+                      socketSet_->stopWaitForEvent();
+              },
+              kMaxHeldMessages, kMaxHeldBytes)
 {
     receiver_.setMaxFrameSize(q0lyn::getEnvU64(kEnvMaxFrameSize, kDefaultMaxFrameSize));
 }
 
 TaviRpcAdapterTcp::~TaviRpcAdapterTcp()
 {
-    if (connectionInterface_ == nullptr)
+    worker_.stop(connectionInterface_);
+    unregisterChannelOnce();
+}
+
+void TaviRpcAdapterTcp::unregisterChannelOnce()
+{
+    if (connectionInterface_ == nullptr || channelReleased_.exchange(true))
         return;
     try {
         connectionInterface_->unregisterChannel(channelId_);
     } catch (std::exception const& e) {
         trace(true, msg::kAdapterDroppedMessage, e.what());
     }
+}
+
+void TaviRpcAdapterTcp::release(std::function<void()> afterRelease)
+{
+    worker_.finish([this, after = std::move(afterRelease)] {
+        unregisterChannelOnce();
+        if (after)
+            after();
+    });
 }
 
 void TaviRpcAdapterTcp::trace(bool error, char const* format, ...) const
@@ -147,6 +177,7 @@ int32_t TaviRpcAdapterTcp::attach(TaviTcpSocket* socket, TaviTcpSocketSet* socke
     origin_.loopback = socket->isPeerLoopback();
     channelId_ = connection->registerChannel(this);
     origin_.channelId = channelId_;
+    workerOrigin_ = origin_;
     handshakeStart_ = Clock::now();
     role_ = role;
     state_.store(role == Server ? Handshaking : Disconnected);
@@ -183,6 +214,14 @@ void TaviRpcAdapterTcp::taviHandleMessage(uint64_t const* message)
     const size_t length = static_cast<size_t>(message[0] & kLow48);
     if (topByte(message[0]) == 0xE0) {
         const uint64_t requestId = message[1];
+        // Sent while a request of a peer's instance is delivered, on its
+        // behalf: its answers are meant for that registration of the caller.
+        q0lyn::TaviRequestOrigin const* origin = q0lyn::currentRequestOrigin();
+        std::shared_ptr<q0lyn::TaviRegistration const> const* caller =
+            origin != nullptr && origin->callerRegistration != nullptr &&
+                    origin->callerRegistration->getInstId() == requestId >> 32
+                ? &origin->callerRegistration
+                : nullptr;
         bool refused = false;
         {
             // Checked and recorded under one hold, so that a request either is
@@ -190,7 +229,7 @@ void TaviRpcAdapterTcp::taviHandleMessage(uint64_t const* message)
             std::lock_guard<std::mutex> lock(inFlightMutex_);
             refused = cancelled_ || socket_ == nullptr || !socket_->isConnected();
             if (!refused)
-                inFlightRequests_.push_back(requestId);
+                inFlightRequests_.push_back(InFlight{requestId, caller != nullptr ? *caller : nullptr});
         }
         if (refused) {
             if (messageSink_ != nullptr) {
@@ -204,7 +243,7 @@ void TaviRpcAdapterTcp::taviHandleMessage(uint64_t const* message)
             queueMessage(message, length);
         } catch (...) {
             std::lock_guard<std::mutex> lock(inFlightMutex_);
-            auto it = std::find(inFlightRequests_.begin(), inFlightRequests_.end(), requestId);
+            auto it = findInFlight(inFlightRequests_, requestId);
             if (it != inFlightRequests_.end())
                 inFlightRequests_.erase(it);
             throw;
@@ -620,14 +659,41 @@ void TaviRpcAdapterTcp::handleIncomingMessages()
 void TaviRpcAdapterTcp::onMessage(uint64_t const* words, size_t count)
 {
     stepBytes_ += count * 8;
-    // The receive step runs on the owner's event thread: nothing may leave it.
+    // Behind a message the worker holds, in order; a response may be what
+    // it waits for.
+    bool const behind = worker_.isBusy() && !(count != 0 && topByte(words[0]) == 0xE2);
+    handleDropping(words, count, behind);
+}
+
+void TaviRpcAdapterTcp::handleDropping(uint64_t const* words, size_t count, bool defer)
+{
+    // The receive step runs on the owner's event thread, the rest on the
+    // worker: nothing may leave either.
     try {
-        handleIncomingMessage(words, count);
+        if (defer)
+            deferToWorker(words, count);
+        else
+            handleIncomingMessage(words, count);
     } catch (std::exception const& e) {
         trace(true, msg::kAdapterDroppedMessage, e.what());
     } catch (...) {
         trace(true, msg::kAdapterDroppedMessage, "");
     }
+}
+
+void TaviRpcAdapterTcp::deferToWorker(uint64_t const* words, size_t count)
+{
+    if (worker_.post(words, count))
+        return;
+    if (count >= 2 && topByte(words[0]) == 0xE0)
+        answerPeer(words[1], q0lyn::E_index_out_of_range, msg::kAdapterWorkerFull);
+    else
+        trace(true, msg::kAdapterDroppedMessage, msg::kAdapterWorkerFull);
+}
+
+bool TaviRpcAdapterTcp::isAnsweredAtOnce(uint64_t destInstId, std::string const& method) const
+{
+    return membership_ == nullptr || membership_->isAnsweredAtOnce(destInstId, method);
 }
 
 // ---- Delivering received messages ----
@@ -657,10 +723,12 @@ void TaviRpcAdapterTcp::handleIncomingMessage(uint64_t const* words, size_t coun
     const uint64_t requestId = words[1];
     if (type == 0xE2) {
         bool known = false;
+        std::shared_ptr<q0lyn::TaviRegistration const> caller;
         {
             std::lock_guard<std::mutex> lock(inFlightMutex_);
-            auto it = std::find(inFlightRequests_.begin(), inFlightRequests_.end(), requestId);
+            auto it = findInFlight(inFlightRequests_, requestId);
             if (it != inFlightRequests_.end()) {
+                caller = std::move(it->caller);
                 inFlightRequests_.erase(it);
                 known = true;
             }
@@ -669,7 +737,8 @@ void TaviRpcAdapterTcp::handleIncomingMessage(uint64_t const* words, size_t coun
             trace(true, msg::kAdapterUnknownResponse, static_cast<unsigned long long>(requestId));
             return;
         }
-        deliver(words, false, requestId);
+        q0lyn::TaviIntendedRegistrationScope intended(caller.get());
+        deliver(words, false, requestId, nullptr);
         return;
     }
     bool const request = type == 0xE0;
@@ -685,13 +754,18 @@ void TaviRpcAdapterTcp::handleIncomingMessage(uint64_t const* words, size_t coun
         return;
     }
     const uint64_t destInstId = words[2];
+    if (TaviEventThread::isServingConnections() && !isAnsweredAtOnce(destInstId, method)) {
+        deferToWorker(words, count);
+        return;
+    }
     if (!request && destInstId == 0 && role_ == Server && !isPeerLoopback()) {
         // A notification names no caller, so instance 0 could not tell it
         // from one made in this process; remote peers may not send them.
         trace(true, msg::kAdapterRemoteNotification, socket_->getPeerAddressText().c_str());
         return;
     }
-    if (request && !mayCall(requestId, destInstId)) {
+    std::shared_ptr<q0lyn::TaviRegistration const> caller;
+    if (request && !mayCall(requestId, destInstId, caller)) {
         char text[160];
         std::snprintf(text, sizeof text, msg::kAdapterForeignCaller, static_cast<unsigned long long>(requestId >> 32));
         answerPeer(requestId, q0lyn::E_unknown_instance_id, text);
@@ -709,22 +783,24 @@ void TaviRpcAdapterTcp::handleIncomingMessage(uint64_t const* words, size_t coun
         }
         return;
     }
-    deliver(words, request, requestId);
+    deliver(words, request, requestId, caller);
 }
 
-bool TaviRpcAdapterTcp::mayCall(uint64_t requestId, uint64_t destInstId)
+bool TaviRpcAdapterTcp::mayCall(uint64_t requestId, uint64_t destInstId,
+                                std::shared_ptr<q0lyn::TaviRegistration const>& caller)
 {
-    // A client connects to a server of its own choosing; the check guards
-    // this process's instances against the peers of its server.
-    if (role_ != Server)
-        return true;
-    const uint64_t caller = requestId >> 32;
-    if (caller == 0 || caller == kNoCallerId) {
+    const uint64_t callerId = requestId >> 32;
+    if (callerId == 0 || callerId == kNoCallerId) {
         // Only registration and questions to instance 0: a response to a
         // caller without id cannot be routed back to this connection.
-        return destInstId == 0 && (membership_ == nullptr || !membership_->hasInstancesOnChannel(channelId_));
+        return role_ != Server ||
+               (destInstId == 0 && (membership_ == nullptr || !membership_->hasInstancesOnChannel(channelId_)));
     }
-    return membership_ != nullptr && membership_->isInstanceOnChannel(caller, channelId_);
+    if (membership_ != nullptr)
+        caller = membership_->getRegistrationOnChannel(callerId, channelId_);
+    // A client connects to a server of its own choosing; the check guards
+    // this process's instances against the peers of its server.
+    return role_ != Server || caller != nullptr;
 }
 
 void TaviRpcAdapterTcp::deliverRegistration(uint64_t const* words, size_t length)
@@ -766,13 +842,21 @@ void TaviRpcAdapterTcp::deliverRegistration(uint64_t const* words, size_t length
     writer.setNotification(false);
     writer.finish();
     out[1] = request.getRequestId();
-    deliver(out.data(), true, request.getRequestId());
+    deliver(out.data(), true, request.getRequestId(), nullptr);
 }
 
-void TaviRpcAdapterTcp::deliver(uint64_t const* words, bool request, uint64_t requestId)
+void TaviRpcAdapterTcp::deliver(uint64_t const* words, bool request, uint64_t requestId,
+                                std::shared_ptr<q0lyn::TaviRegistration const> const& caller)
 {
+    q0lyn::TaviRequestOrigin& origin = TaviConnectionWorker::isWorkerThread() ? workerOrigin_ : origin_;
+    struct CallerScope
+    {
+        q0lyn::TaviRequestOrigin& origin;
+        ~CallerScope() { origin.callerRegistration = nullptr; }
+    } callerScope{origin};
+    origin.callerRegistration = caller;
     try {
-        q0lyn::TaviRequestOriginScope scope(&origin_);
+        q0lyn::TaviRequestOriginScope scope(&origin);
         messageSink_->taviHandleMessage(words);
         return;
     } catch (TaviErrorException const& e) {
@@ -804,7 +888,7 @@ void TaviRpcAdapterTcp::answerPeer(uint64_t requestId, int32_t code, std::string
 
 void TaviRpcAdapterTcp::cancelInFlightRequests()
 {
-    std::vector<uint64_t> requests;
+    std::vector<InFlight> requests;
     {
         std::lock_guard<std::mutex> lock(inFlightMutex_);
         cancelled_ = true;
@@ -815,13 +899,15 @@ void TaviRpcAdapterTcp::cancelInFlightRequests()
     // Answered without the in-flight mutex held: a caller that sends again
     // through this adapter from inside the response is then refused at once
     // instead of waiting for the mutex its own thread holds.
-    for (uint64_t requestId : requests) {
+    for (InFlight const& entry : requests) {
+        const uint64_t requestId = entry.requestId;
         char text[160];
         std::snprintf(text, sizeof text, msg::kConnectionLost, static_cast<unsigned long long>(requestId),
                       static_cast<unsigned long long>(requestId >> 32));
         TaviU64JsonWriter response;
         writeErrorResponse(response, requestId, E_not_connected, text);
         try {
+            q0lyn::TaviIntendedRegistrationScope intended(entry.caller.get());
             if (messageSink_ != nullptr)
                 messageSink_->taviHandleMessage(response.data());
         } catch (std::exception const& e) {

@@ -3,6 +3,7 @@
 
 #include "debug/tavi/instance/TaviInterface.h"
 #include "debug/tavi/instance/TaviRequestOrigin.h"
+#include "debug/tavi/server/TaviConnectionWorker.h"
 #include "debug/tavi/server/TaviWireHandshake.h"
 #include "debug/tavi/server/TaviWireReceiver.h"
 
@@ -10,6 +11,8 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -17,7 +20,8 @@
 namespace tavi {
 namespace q0lyn {
 class TaviLogger;
-}
+class TaviRegistration;
+}  // namespace q0lyn
 
 namespace impl {
 
@@ -42,6 +46,14 @@ class TaviTcpSocketSet;
 /// or processEventsClient, or the single steps they are made of): the
 /// handshake, cutting received bytes into messages and handing them to the
 /// global instance, and cancelling requests that will never be answered.
+/// A thread that serves connections never waits for a peer's answer, which
+/// it alone would read: a message whose handler may wait (as the registry
+/// says, TaviChannelMembership::isAnsweredAtOnce) goes to the connection's
+/// worker thread, and so does every later message of the peer while the
+/// worker holds one, so that the peer's messages are handled in the order
+/// they arrived; responses are always handed on at once. The worker holds at
+/// most kMaxHeldMessages messages and kMaxHeldBytes bytes of waiting ones;
+/// beyond that a request is refused at once and a notification dropped.
 /// A peer speaks only for itself: a server-side connection passes on a
 /// request only when the caller named in its request id is an instance
 /// registered through this connection's channel (or, before the peer has
@@ -51,11 +63,18 @@ class TaviTcpSocketSet;
 /// peer sends makes a step throw. Handlers of what a peer sends see the
 /// peer's address and whether it is local (TaviRequestOrigin).
 ///
+/// Nothing done for a peer's request reaches a later holder of its caller's
+/// id: deliveries carry the caller's registration (TaviRequestOrigin), and
+/// the requests sent to the peer remember their callers' registrations for
+/// the answers and for the cancellation.
+///
 /// Ownership: the socket and the socket set belong to the owner (the TCP
 /// server or the service client), which must keep them alive as long as the
-/// adapter, and destroys the adapter once processEvents reports it closed.
-/// Destruction unregisters the channel and with it the instances registered
-/// through it.
+/// adapter. Once processEvents reports the adapter closed, an owner on a
+/// serving thread gives it up with release() and destroys it once
+/// isReleased(); any other thread may destroy it at once, which waits for
+/// the worker. Releasing or destroying unregisters the channel and with it
+/// the instances registered through it.
 class TaviRpcAdapterTcp : public q0lyn::TaviInterface, private TaviWireReceiver::Handler
 {
 public:
@@ -96,12 +115,19 @@ public:
     static constexpr size_t kStepBudgetBytes = size_t(64) << 10;
     /// The high half of the request ids of an instance that has no id yet.
     static constexpr uint64_t kNoCallerId = 0xE0000000u;
+    /// Messages the connection's worker holds at most (the one it handles
+    /// included), and bytes of those that wait.
+    static constexpr size_t kMaxHeldMessages = 4096;
+    static constexpr size_t kMaxHeldBytes = size_t(32) << 20;
 
     /// logger: the owner's, not owned; it must outlive the adapter.
     explicit TaviRpcAdapterTcp(q0lyn::TaviLogger* logger);
     TaviRpcAdapterTcp(TaviRpcAdapterTcp const&) = delete;
     TaviRpcAdapterTcp& operator=(TaviRpcAdapterTcp const&) = delete;
-    /// Unregisters the channel when attached. Neither closes nor frees the socket.
+    /// Waits until the worker has handled the message it holds (delivering
+    /// the calling thread's queued messages meanwhile), then unregisters the
+    /// channel unless release() did. Neither closes nor frees the socket.
+    /// Not on a thread that serves connections while the worker is busy.
     ~TaviRpcAdapterTcp() override;
 
     /// Binds the adapter to a connected socket as the server side of the
@@ -158,6 +184,15 @@ public:
     /// disconnect, then cancelInFlightRequests: what an owner does to a
     /// connection it gives up. Any thread.
     void disconnectAndCancel();
+    /// Gives the connection up from a thread that serves connections, after
+    /// disconnectAndCancel: the messages the worker has not begun are
+    /// dropped; once the one it handles has returned, the worker unregisters
+    /// the channel and runs `afterRelease` (may be empty), then wakes the
+    /// owner's event thread. The owner's thread, which may have to read
+    /// answers that handler waits for, never waits for it.
+    void release(std::function<void()> afterRelease);
+    /// release() has done its work: the owner may destroy the adapter.
+    bool isReleased() const { return worker_.isFinished(); }
     /// Sends what is queued, wakes the owner's event thread while bytes
     /// remain, and throttles the calling thread above the send-buffer limit
     /// unless it serves connections.
@@ -212,11 +247,24 @@ private:
     void queueMessage(uint64_t const* message, size_t words);
     /// Sends the peer an error response to its request `requestId`.
     void answerPeer(uint64_t requestId, int32_t code, std::string const& message);
-    /// Hands a message to the sink; failures are logged (and requests answered).
-    void deliver(uint64_t const* words, bool request, uint64_t requestId);
-    /// Whether the peer may make a request with this id to destInstId.
-    bool mayCall(uint64_t requestId, uint64_t destInstId);
+    /// Hands a message to the sink inside the peer's origin, with the
+    /// caller's registration for a request; failures are logged (and
+    /// requests answered).
+    void deliver(uint64_t const* words, bool request, uint64_t requestId,
+                 std::shared_ptr<q0lyn::TaviRegistration const> const& caller);
+    /// Whether the peer may make a request with this id to destInstId;
+    /// `caller` receives the registration of the calling instance, if any.
+    bool mayCall(uint64_t requestId, uint64_t destInstId, std::shared_ptr<q0lyn::TaviRegistration const>& caller);
     void deliverRegistration(uint64_t const* words, size_t length);
+    /// Whether a serving thread may hand the message on itself.
+    bool isAnsweredAtOnce(uint64_t destInstId, std::string const& method) const;
+    /// Hands the message to the worker; refuses a request (or drops a
+    /// notification) when the worker holds too much.
+    void deferToWorker(uint64_t const* words, size_t count);
+    /// Hands a received message to the worker (`defer`) or handles it;
+    /// a failure drops it with an error line.
+    void handleDropping(uint64_t const* words, size_t count, bool defer);
+    void unregisterChannelOnce();
     void trace(bool error, char const* format, ...) const __attribute__((format(printf, 3, 4)));
 
     uint64_t sendBufferLimit_;
@@ -236,16 +284,26 @@ private:
     TaviChannelMembership* membership_ = nullptr;
     uint64_t channelId_ = ~0ull;
     /// The peer, as the handlers of the messages it sends see it: every
-    /// delivery runs inside a request-origin scope of it.
+    /// delivery runs inside a request-origin scope of it. One for the
+    /// deliveries of the event thread, one for the worker's; each holds the
+    /// caller's registration while a request is delivered.
     q0lyn::TaviRequestOrigin origin_;
+    q0lyn::TaviRequestOrigin workerOrigin_;
+    std::atomic<bool> channelReleased_{false};
     uint64_t throttleTimeoutMs_;
     uint64_t handshakeTimeoutMs_;
     /// When the server side began waiting for the handshake.
     std::chrono::steady_clock::time_point handshakeStart_;
 
-    /// Requests sent and not yet answered, in sending order; guarded by
-    /// inFlightMutex_, as is cancelled_.
-    std::vector<uint64_t> inFlightRequests_;
+    /// A request sent and not yet answered, with the registration of its
+    /// caller when that is a peer's instance whose request led to it.
+    struct InFlight
+    {
+        uint64_t requestId;
+        std::shared_ptr<q0lyn::TaviRegistration const> caller;
+    };
+    /// In sending order; guarded by inFlightMutex_, as is cancelled_.
+    std::vector<InFlight> inFlightRequests_;
     mutable std::mutex inFlightMutex_;
     bool cancelled_ = false;
 
@@ -258,6 +316,9 @@ private:
     /// Reading held back since then (holdBack); event thread only.
     bool heldBack_ = false;
     std::chrono::steady_clock::time_point heldBackSince_;
+
+    /// Last: its thread uses the members above until it has ended.
+    TaviConnectionWorker worker_;
 };
 
 }  // namespace impl

@@ -53,7 +53,14 @@ TaviServiceClient::~TaviServiceClient()
         connections.swap(connections_);
     }
     for (Map::value_type& entry : connections)
-        dropConnection(entry.second);
+        retiring_.push_back(std::move(entry.second));
+    // Every connection's requests in flight are answered before any adapter
+    // waits for its worker, which may wait for one of those answers.
+    for (Connection& connection : retiring_)
+        closeConnection(connection);
+    for (Connection& connection : retiring_)
+        connection.adapter.reset();
+    retiring_.clear();
 }
 
 void TaviServiceClient::trace(char const* format, ...)
@@ -191,23 +198,28 @@ void TaviServiceClient::processEvents()
         }
         if (verbose_ > 0)
             trace("%s", msg::kClientRemoving);
-        dropConnection(connection);
+        closeConnection(connection);
+        // Its worker may still wait for an answer that only this thread
+        // reads: it unregisters the channel when done and wakes this thread.
+        connection.adapter->release(nullptr);
+        retiring_.push_back(std::move(connection));
     }
     round_.clear();
+    retiring_.erase(std::remove_if(retiring_.begin(), retiring_.end(),
+                                   [](Connection const& connection) { return connection.adapter->isReleased(); }),
+                    retiring_.end());
     if (verbose_ > 0)
         trace("%s", msg::kClientProcessLeave);
 }
 
-void TaviServiceClient::dropConnection(Connection& connection)
+void TaviServiceClient::closeConnection(Connection& connection)
 {
     if (connection.socket->isConnected())
         connection.socket->close();
     // Answered before the channel goes, so the responses can still be
     // routed; after the step's own cancel this answers nothing.
     connection.adapter->disconnectAndCancel();
-    connection.adapter.reset();
     socketSet_.removeSocket(connection.socket.get());
-    connection.socket.reset();
 }
 
 }  // namespace impl

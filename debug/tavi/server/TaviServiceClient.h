@@ -73,9 +73,9 @@ private:
     using Map = std::unordered_map<std::string, Connection>;
 
     static std::string makeKey(std::string const& hostname, uint16_t port);
-    /// Closes, answers the requests in flight and destroys one connection
-    /// that has left the map.
-    void dropConnection(Connection& connection);
+    /// Closes a connection that has left the map and answers its requests
+    /// in flight.
+    void closeConnection(Connection& connection);
     void trace(char const* format, ...) __attribute__((format(printf, 2, 3)));
 
     q0lyn::TaviLogger logger_;
@@ -88,6 +88,10 @@ private:
     Map connections_;
     /// The entries of the current round (event thread only; keeps its capacity).
     std::vector<Map::value_type*> round_;
+    /// Closed connections whose adapters still finish their work on a
+    /// thread of their own (TaviRpcAdapterTcp::release); the event thread's,
+    /// and the destructor's once that thread has finished.
+    std::vector<Connection> retiring_;
     std::unique_ptr<TaviEventThread> eventThread_;
 };
 

@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <functional>
+#include <utility>
 
 namespace tavi {
 namespace impl {
@@ -216,6 +218,7 @@ void TaviTcpServer::processEvents()
         else
             ++index;
     }
+    reapRetired();
     if (verbose > 0)
         trace("%s", msg::kServerProcessLeave);
 }
@@ -277,9 +280,37 @@ void TaviTcpServer::removeConnection(size_t index)
     // a second cancel after the step's own answers nothing.
     connection.adapter->disconnectAndCancel();
     socketSet_.removeSocket(connection.socket);
-    connection.adapter.reset();
+    // The adapter's worker may still wait for an answer that only this
+    // thread reads: it unregisters the channel (and asks for the shutdown
+    // after a handed-over socket) when it is done, and wakes this thread.
+    std::function<void()> afterRelease;
     if (connection.ownedSocket == nullptr)
-        requestSimulationShutdown();
+        afterRelease = [this] { requestSimulationShutdown(); };
+    connection.adapter->release(std::move(afterRelease));
+    retiring_.push_back(std::move(connection));
+}
+
+void TaviTcpServer::reapRetired()
+{
+    retiring_.erase(std::remove_if(retiring_.begin(), retiring_.end(),
+                                   [](Connection const& connection) { return connection.adapter->isReleased(); }),
+                    retiring_.end());
+}
+
+void TaviTcpServer::destroyConnections(std::vector<Connection>& connections)
+{
+    // Every connection's requests in flight are answered before any adapter
+    // waits for its worker, which may wait for one of those answers.
+    for (Connection& connection : connections) {
+        // What is queued (the answer to a tcpServer_stop, for one) leaves if
+        // the peer takes it now; nothing waits for it.
+        connection.socket->sendPendingData();
+        connection.adapter->disconnectAndCancel();
+        socketSet_.removeSocket(connection.socket);
+    }
+    for (Connection& connection : connections)
+        connection.adapter.reset();
+    connections.clear();
 }
 
 void TaviTcpServer::requestSimulationShutdown()
@@ -317,19 +348,14 @@ void TaviTcpServer::stopServer()
         std::lock_guard<std::mutex> lock(connectionsMutex_);
         connections.swap(connections_);
     }
+    for (Connection& connection : retiring_)
+        connections.push_back(std::move(connection));
+    retiring_.clear();
     if (!listener_.hasHandle() && connections.empty())
         return;
     if (verbose_.load() > 0)
         trace("%s", msg::kServerStopping);
-    for (Connection& connection : connections) {
-        // What is queued (the answer to a tcpServer_stop, for one) leaves if
-        // the peer takes it now; nothing waits for it.
-        connection.socket->sendPendingData();
-        connection.adapter->disconnectAndCancel();
-        socketSet_.removeSocket(connection.socket);
-        connection.adapter.reset();
-    }
-    connections.clear();
+    destroyConnections(connections);
     if (listener_.hasHandle())
         listener_.close();
     socketSet_.removeSocket(&listener_);

@@ -34,7 +34,9 @@ class TaviRpcAdapterTcp;
 /// run on the caller's thread, one at a time (the global instance serialises
 /// them). Accepting, handshakes, receiving, cancelling and removing
 /// connections happen on the server's event thread ("VLM Tavi Events");
-/// any thread may send through the adapters. The connection list changes
+/// any thread may send through the adapters; a message whose handler may
+/// wait for a peer runs on its connection's own worker thread. The
+/// connection list changes
 /// only on the event thread while it runs; stopServer touches the
 /// connections only after that thread has finished. The server must not be
 /// destroyed on its own event thread.
@@ -104,8 +106,14 @@ private:
     void setVerbose(uint32_t verbose);
     /// Accepts until none waits; pauses the listener after a failure.
     void acceptConnections();
-    /// Removes connections_[index]: cancels, unregisters and destroys it.
+    /// Removes connections_[index]: cancels it and gives it up
+    /// (TaviRpcAdapterTcp::release); it waits in retiring_ until released.
     void removeConnection(size_t index);
+    /// Destroys the retiring connections whose adapters are released.
+    void reapRetired();
+    /// Answers what is in flight on every connection, then destroys them
+    /// all; not on the event thread while it runs.
+    void destroyConnections(std::vector<Connection>& connections);
     /// A handed-over connection ended: asks instance 1 to shut down.
     void requestSimulationShutdown();
     void trace(char const* format, ...) __attribute__((format(printf, 2, 3)));
@@ -121,6 +129,10 @@ private:
     /// connectionsMutex_; the event thread reads it without the lock.
     std::vector<Connection> connections_;
     mutable std::mutex connectionsMutex_;
+    /// Removed connections whose adapters still finish their work on a
+    /// thread of their own; the event thread's (and stopServer's once that
+    /// thread has finished).
+    std::vector<Connection> retiring_;
     std::atomic<uint32_t> verbose_;
     std::unique_ptr<TaviEventThread> eventThread_;
 

@@ -16,6 +16,7 @@
 #include "debug/tavi/TaviOutgoingRequest.h"
 #include "debug/tavi/TaviU64Json.h"
 #include "debug/tavi/instance/TaviInterface.h"
+#include "debug/tavi/instance/TaviRegistration.h"
 #include "debug/tavi/server/TaviChannelMembership.h"
 #include "debug/tavi/server/TaviRpcAdapterTcp.h"
 #include "debug/tavi/server/TaviTcpSocket.h"
@@ -43,8 +44,12 @@ public:
     void unregisterChannel(uint64_t) override {}
     int processAsyncMessages(bool) override { return q0lyn::E_current_thread_does_not_have_a_message_queue; }
     q0lyn::TaviInterface* getTaviInterface() override { return this; }
-    bool isInstanceOnChannel(uint64_t instId, uint64_t) override { return instId == 5; }
+    std::shared_ptr<q0lyn::TaviRegistration const> getRegistrationOnChannel(uint64_t instId, uint64_t) override
+    {
+        return instId == 5 ? registration_ : nullptr;
+    }
     bool hasInstancesOnChannel(uint64_t) override { return false; }
+    bool isAnsweredAtOnce(uint64_t, std::string_view) override { return true; }
     void taviHandleMessage(uint64_t const* message) override
     {
         const size_t length = static_cast<size_t>(message[0] & q0lyn::u64json::kLow48);
@@ -63,6 +68,9 @@ public:
         } catch (q0lyn::TaviErrorException const&) {
         }
     }
+
+private:
+    std::shared_ptr<q0lyn::TaviRegistration const> registration_ = std::make_shared<q0lyn::TaviRegistration>(5);
 };
 
 // A server-side adapter on a loopback connection whose other end drains

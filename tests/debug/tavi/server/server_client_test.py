@@ -257,6 +257,8 @@ class ServerTest(unittest.TestCase):
             watcher.incoming.append(watcher.next_message())
         changes = [(m["params"]["fields"]["EVENT"], m["params"]["fields"]["INST_ID"])
                    for m in watcher.incoming if m.get("method") == "ec_registry"]
+        # An earlier holder of the id may still be leaving when the holder comes.
+        changes = changes[changes.index(("added", holder.id)):]
         self.assertEqual([("added", holder.id), ("removed", holder.id)], changes)
         watcher.close()
 
@@ -345,7 +347,18 @@ class PeerResourcesTest(unittest.TestCase):
 
 
 class DepartedPeerTest(unittest.TestCase):
+    """Nothing done for a peer that has gone reaches the next peer given its
+    instance id: neither the events of its streams nor the answers to its
+    requests."""
+
     def test_events_of_departed_peers_reach_no_later_peer(self):
+        # Asked for as notifications (events only) and as requests (events
+        # and an answer each).
+        for notification in (True, False):
+            with self.subTest(notification=notification):
+                self.race_departures_against_registrations(notification)
+
+    def race_departures_against_registrations(self, notification):
         setup = U64Client("client.setup")
         events = instances(setup)["component.events"]
         source = setup.result(events, "event_getEventSource", {"name": "TEST_EVENT"})["evSrcId"]
@@ -357,7 +370,7 @@ class DepartedPeerTest(unittest.TestCase):
         # Each asks for 200 events and is gone at once.
         for peer in leaving:
             peer.conn.send_u64(request(peer.id << 32 | 99, events, "test_emitEvents", {"count": 200, "text": "x"},
-                                       notification=True))
+                                       notification=notification))
             peer.close()
         fresh = [U64Client("client.fresh") for _ in range(40)]
         # Queued behind every emission: when it is answered, all were sent.
@@ -365,7 +378,7 @@ class DepartedPeerTest(unittest.TestCase):
         for client in fresh:
             # Whatever reached the client arrived before this answer.
             client.result(0, "instance_ping", {"payload": 0})
-        stray = [(client.id, m.get("method")) for client in fresh for m in client.incoming]
+        stray = [(client.id, m.get("method") or "response 0x%x" % m["id"]) for client in fresh for m in client.incoming]
         self.assertEqual([], stray[:10], "%d stray messages" % len(stray))
         # A callback instance that is not registered gets no stream.
         reply = setup.call(events, "eventStream_create", {"evSrcId": source, "ecInstId": leaving[0].id + 100000})
@@ -375,6 +388,156 @@ class DepartedPeerTest(unittest.TestCase):
         for client in fresh:
             client.close()
         setup.close()
+
+    def test_answers_to_a_departed_peer_reach_no_later_peer(self):
+        """A departed peer's request is answered once a new peer holds its id:
+        by a component, by another peer, or by that peer's lost connection."""
+        def component_answers(holder, held):
+            holder.conn.send_u64(response(held["id"], {"client_departed": {
+                "description": "Held.", "args": {}, "retval": {"type": "Null", "description": "Nothing."}}}))
+
+        def peer_answers(holder, held):
+            holder.conn.send_u64(response(held["id"], "late"))
+
+        def connection_lost(holder, held):
+            holder.close()
+
+        for label, ask, answer in (
+                # The component asks the holder for the function's description.
+                ("component", lambda events, holder: (events, "instance_registerProxyFunction",
+                                                       {"name": "client_departed", "targetInstId": holder.id}),
+                 component_answers),
+                ("peer", lambda events, holder: (holder.id, "instance_ping", {"payload": "late"}), peer_answers),
+                ("lost connection", lambda events, holder: (holder.id, "instance_ping", {"payload": "lost"}),
+                 connection_lost)):
+            with self.subTest(answered_by=label):
+                holder = U64Client("client.holder")
+                departing = U64Client("client.departing")
+                events = instances(holder)["component.events"]
+                departing.send(*ask(events, holder))
+                held = holder.next_message()
+                self.assertEqual("request", held["kind"], held)
+                departed = departing.id
+                departing.close()
+                while "result" in holder.call(0, "instanceRegistry_getInstanceInfoByInstId", {"aInstId": departed}):
+                    time.sleep(0.01)
+                # Freed ids are given out again, the last freed first.
+                successor = U64Client("client.successor")
+                self.assertEqual(departed, successor.id)
+                answer(holder, held)
+                if answer is connection_lost:
+                    while "result" in successor.call(0, "instanceRegistry_getInstanceInfoByInstId",
+                                                     {"aInstId": holder.id}):
+                        time.sleep(0.01)
+                else:
+                    # Behind the answer on the holder's connection and on
+                    # the component's thread.
+                    holder.result(0, "instance_ping", {"payload": 0})
+                    successor.result(events, "instance_ping", {"payload": 0})
+                    holder.close()
+                successor.result(0, "instance_ping", {"payload": 0})
+                self.assertEqual([], successor.incoming)
+                successor.close()
+
+
+class WaitingCallTest(unittest.TestCase):
+    """A function of instance 0 that waits for other instances' answers runs
+    beside the thread that reads those answers: every peer is served
+    meanwhile, and a peer gets its answers in the order of its requests.
+    Each case has a server of its own: one that stalls fails the case only."""
+
+    def setUp(self):
+        self.server, self.port, self.log, self.reader = start_server(SERVER["spec"])
+
+    def tearDown(self):
+        self.assertEqual(0, stop_server(self.server, self.reader), "".join(self.log[-40:]))
+
+    def client(self, name):
+        client = U64Client(name, self.port)
+        # A stalled server fails the case instead of holding it.
+        client.conn.sock.settimeout(10 * SLOWER)
+        return client
+
+    def test_peers_are_served_while_instance_0_waits_for_one(self):
+        asking, held, other = self.client("client.asking"), self.client("client.held"), self.client("client.other")
+        peers = sorted((asking, held, other), key=lambda c: c.id)
+
+        def properties(client):
+            return {"instName": client.name, "instId": client.id}
+
+        list_id = asking.send(0, "instanceRegistry_getList", {"getProperties": True})
+        # Instance 0 asks every listed instance in the order of ids, the
+        # asking peer too; `held` keeps its question.
+        for peer in peers[:peers.index(held)]:
+            peer.answer_next(properties(peer))
+        question = held.next_message()
+        self.assertEqual(("request", "instance_getProperties", 0),
+                         (question["kind"], question["method"], question["id"] >> 32))
+        for peer in (held, other):
+            started = time.monotonic()
+            self.assertEqual("served", peer.result(0, "instance_ping", {"payload": "served"}))
+            self.assertLess(time.monotonic() - started, 1.0 * SLOWER)
+        # Answered after the call in progress, as it was asked after it.
+        ping_id = asking.send(0, "instance_ping", {"payload": "after"})
+        held.conn.send_u64(response(question["id"], properties(held)))
+        for peer in peers[peers.index(held) + 1:]:
+            peer.answer_next(properties(peer))
+        listed = asking.wait_response(list_id)["result"]
+        self.assertEqual([], [m for m in asking.incoming if m["kind"] == "response"])
+        self.assertEqual("after", asking.wait_response(ping_id)["result"])
+        self.assertEqual("framework.GlobalInstance", listed[0]["properties"]["instName"])
+        self.assertEqual({peer.id: properties(peer) for peer in peers},
+                         {entry["instId"]: entry["properties"] for entry in listed if entry["instName"] in
+                          ("client.asking", "client.held", "client.other")})
+        for peer in peers:
+            peer.close()
+
+    def test_a_peer_that_leaves_during_a_waiting_call_is_removed_once_the_call_ends(self):
+        # The call ends when the peer it waits for answers, or when that
+        # peer's connection is lost.
+        for ending in ("answered", "lost"):
+            with self.subTest(ending=ending):
+                # Instance 0 asks in the order of ids: the asking peer is
+                # asked first and answers, the other holds its question.
+                asking, held = sorted((self.client("client.asking"), self.client("client.held")), key=lambda c: c.id)
+                asking.send(0, "instanceRegistry_getList", {"getProperties": True, "prefix": "client"})
+                asking.answer_next({})
+                question = held.next_message()
+                self.assertEqual("instance_getProperties", question["method"])
+                asking.close()
+                # Served meanwhile, and the peer that left is still listed.
+                self.assertEqual("ok", held.result(0, "instance_ping", {"payload": "ok"}))
+                self.assertIn("result", held.call(0, "instanceRegistry_getInstanceInfoByInstId",
+                                                  {"aInstId": asking.id}))
+                watcher = self.client("client.watcher")
+                if ending == "answered":
+                    held.conn.send_u64(response(question["id"], {}))
+                else:
+                    held.close()
+                deadline = time.monotonic() + 5 * SLOWER
+                while "result" in watcher.call(0, "instanceRegistry_getInstanceInfoByInstId", {"aInstId": asking.id}):
+                    self.assertLess(time.monotonic(), deadline, "the peer that left is still registered")
+                    time.sleep(0.01)
+                for client in (held, watcher):
+                    client.close()
+
+    def test_a_connection_holds_at_most_4096_messages_behind_a_waiting_call(self):
+        asking = self.client("client.asking")
+        list_id = asking.send(0, "instanceRegistry_getList", {"getProperties": True})
+        question = asking.next_message()
+        self.assertEqual("instance_getProperties", question["method"])
+        # The call in progress and 4095 more are held; the rest are refused at once.
+        ping_ids = [asking.send(0, "instance_ping", {"payload": n}) for n in range(4100)]
+        refused = [asking.next_message() for _ in range(5)]
+        self.assertEqual(ping_ids[-5:], [reply["id"] for reply in refused])
+        for reply in refused:
+            self.assertEqual((E_index_out_of_range, "a connection may have at most 4096 messages (32 MiB) waiting "
+                              "for a call in progress"), (reply.get("code"), reply["message"]), reply)
+        asking.conn.send_u64(response(question["id"], {}))
+        replies = [asking.next_message() for _ in range(4096)]
+        self.assertEqual([list_id] + ping_ids[:4095], [reply["id"] for reply in replies])
+        self.assertEqual(list(range(4095)), [reply["result"] for reply in replies[1:]])
+        asking.close()
 
 
 class BackPressureTest(unittest.TestCase):

@@ -330,8 +330,8 @@ TEST(GlobalFunctionInfo, DescribesEveryGlobalFunction)
 
 struct OriginTest : GlobalServerTest
 {
-    TaviRequestOrigin remote{"10.1.2.3:5000", false};
-    TaviRequestOrigin loopback{"127.0.0.1:4000", true};
+    TaviRequestOrigin remote{"10.1.2.3:5000", false, ~0ull, nullptr};
+    TaviRequestOrigin loopback{"127.0.0.1:4000", true, ~0ull, nullptr};
 
     /// A peer that registers itself over its connection and returns its caller id.
     uint64_t registerPeer(RawPeer& peer, char const* name)

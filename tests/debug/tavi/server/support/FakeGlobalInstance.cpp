@@ -31,7 +31,7 @@ std::vector<uint64_t> copyOf(uint64_t const* message)
 
 FakeGlobalInstance::FakeGlobalInstance()
 {
-    instances_[0] = Instance{"framework.GlobalInstance", 0};
+    instances_[0] = Instance{"framework.GlobalInstance", 0, std::make_shared<q0lyn::TaviRegistration>(0)};
 }
 
 FakeGlobalInstance::~FakeGlobalInstance() = default;
@@ -66,11 +66,13 @@ int FakeGlobalInstance::processAsyncMessages(bool)
     return q0lyn::E_current_thread_does_not_have_a_message_queue;
 }
 
-bool FakeGlobalInstance::isInstanceOnChannel(uint64_t instId, uint64_t channelId)
+std::shared_ptr<q0lyn::TaviRegistration const> FakeGlobalInstance::getRegistrationOnChannel(uint64_t instId,
+                                                                                            uint64_t channelId)
 {
     std::lock_guard<std::mutex> lock(mutex_);
     auto it = instances_.find(instId);
-    return it != instances_.end() && instId != 0 && it->second.channelId == channelId;
+    return it != instances_.end() && instId != 0 && it->second.channelId == channelId ? it->second.registration
+                                                                                      : nullptr;
 }
 
 bool FakeGlobalInstance::hasInstancesOnChannel(uint64_t channelId)
@@ -88,7 +90,7 @@ uint64_t FakeGlobalInstance::addInstance(std::string const& name, q0lyn::TaviInt
     const uint64_t channelId = registerChannel(sink);
     std::lock_guard<std::mutex> lock(mutex_);
     const uint64_t id = nextInstId_++;
-    instances_[id] = Instance{name, channelId};
+    instances_[id] = Instance{name, channelId, std::make_shared<q0lyn::TaviRegistration>(id)};
     return id;
 }
 
@@ -249,7 +251,7 @@ void FakeGlobalInstance::handleInstance0(Words const& message)
                     name = unique;
                 }
                 id = nextInstId_++;
-                instances_[id] = Instance{name, channelId};
+                instances_[id] = Instance{name, channelId, std::make_shared<q0lyn::TaviRegistration>(id)};
                 changed_.notify_all();
             }
             q0lyn::TaviU64JsonWriter& w = request.beginResult();

@@ -2,6 +2,7 @@
 #define TESTS_DEBUG_TAVI_SERVER_SUPPORT_FAKEGLOBALINSTANCE_H
 
 #include "debug/tavi/instance/TaviInterface.h"
+#include "debug/tavi/instance/TaviRegistration.h"
 #include "debug/tavi/server/TaviChannelMembership.h"
 
 #include <chrono>
@@ -9,8 +10,10 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tavi {
@@ -50,8 +53,11 @@ public:
     int processAsyncMessages(bool waitForMessage) override;
     q0lyn::TaviInterface* getTaviInterface() override { return this; }
     void taviHandleMessage(uint64_t const* message) override;
-    bool isInstanceOnChannel(uint64_t instId, uint64_t channelId) override;
+    std::shared_ptr<q0lyn::TaviRegistration const> getRegistrationOnChannel(uint64_t instId,
+                                                                            uint64_t channelId) override;
     bool hasInstancesOnChannel(uint64_t channelId) override;
+    /// Everything: instance 0 here answers from its own tables.
+    bool isAnsweredAtOnce(uint64_t, std::string_view) override { return true; }
 
     /// Registers `name` on a new channel to `sink` (not owned); returns its id.
     uint64_t addInstance(std::string const& name, q0lyn::TaviInterface* sink);
@@ -80,6 +86,7 @@ private:
     {
         std::string name;
         uint64_t channelId;
+        std::shared_ptr<q0lyn::TaviRegistration const> registration;
     };
 
     void handleInstance0(Words const& message);
