@@ -10,6 +10,7 @@ listening to port N" (TAVI_PRINT_PORT_NUMBER=1) and serves until SIGTERM.
 import os
 import signal
 import socket
+import statistics
 import struct
 import subprocess
 import sys
@@ -543,8 +544,8 @@ class WaitingCallTest(unittest.TestCase):
 class BackPressureTest(unittest.TestCase):
     def flood_and_time_pings(self, target):
         """A flooder that never reads floods target with pings while a reader
-        pings instance 0 until the flooder has been given up; the slowest
-        of those pings in seconds."""
+        pings instance 0 until the flooder has been given up; the median and
+        the slowest of those pings in seconds."""
         client = U64Client("client.reader")
         flooder = U64Client("client.flooder")
         dest = instances(client)[target]
@@ -560,12 +561,12 @@ class BackPressureTest(unittest.TestCase):
             done.set()
         threading.Thread(target=flood, daemon=True).start()
         # Past the throttle time-out (2 s here) the flooder is given up.
-        slowest = 0.0
+        times = []
         deadline = time.monotonic() + 2.5
         while time.monotonic() < deadline:
             started = time.monotonic()
             self.assertEqual("quick", client.result(0, "instance_ping", {"payload": "quick"}))
-            slowest = max(slowest, time.monotonic() - started)
+            times.append(time.monotonic() - started)
         # Back-pressure and its time-out stay: the flooder is given up.
         self.assertTrue(wait_for_log("still exceeds limit 1048576 after ", 30))
         self.assertTrue(wait_for_log(" ms, closing connection to 127.0.0.1:%d\n"
@@ -573,17 +574,18 @@ class BackPressureTest(unittest.TestCase):
         flooder.close()
         self.assertTrue(done.wait(60))
         client.close()
-        return slowest
+        return statistics.median(times), max(times)
 
     def test_a_peer_that_never_reads_slows_no_other_peer(self):
+        # A server that waits in the flooder's throttle holds the reader's
+        # pings for the throttle's time-out (2 s here): the first ping takes
+        # that long and the loop sees few others. A busy machine may delay a
+        # single ping, but not the typical one.
         for target in ("framework.GlobalInstance", "component.memory"):
             with self.subTest(flooded=target):
-                # A second round forgives one hiccup of a busy machine; a
-                # server that stalls does so every time.
-                slowest = self.flood_and_time_pings(target)
-                if slowest >= 0.1 * SLOWER:
-                    slowest = self.flood_and_time_pings(target)
-                self.assertLess(slowest, 0.1 * SLOWER)
+                median, slowest = self.flood_and_time_pings(target)
+                self.assertLess(median, 0.1 * SLOWER)
+                self.assertLess(slowest, 1.0 * SLOWER)
 
 
 def start_server(spec, env=None):
