@@ -211,6 +211,33 @@ constexpr char const kStaticParameterNotFound[] = "static parameter not found: "
 constexpr char const kStaticParameter[] = "static parameter: ";
 /// A parameter with this description is settable but not listed.
 constexpr char const kNullDescription[] = "null";
+constexpr char const kCannotSetInitTimeParameter[] = "'%s': cannot set init-time parameter";
+constexpr char const kWildcardWithoutGenerator[] =
+    "a TargetInfo with a wildcard parameter must have an associated dependent parameter generator.";
+
+// Application and data loads of an exported subsystem.
+constexpr char const kLoadAppCommand[] = "LoadApp:";
+constexpr char const kUnknownError[] = "Unknown Error";
+constexpr char const kApplicationTarget[] = "'%s.%s' (application: '%s')";
+constexpr char const kDataTarget[] = "'%s.%s' (data: '%s')";
+constexpr char const kLoadApplicationFailed[] = "load application failed";
+constexpr char const kApplicationBypassFailed[] = "'%s' (instance '%s.%s'):\n%s";
+constexpr char const kNoPCRegister[] = "'%s' (instance '%s.%s'): cannot retrieve PC register";
+constexpr char const kCannotReadPC[] = "'%s' (instance '%s.%s'): cannot read PC";
+constexpr char const kCannotWritePC[] = "'%s' (instance '%s.%s'): cannot write PC";
+constexpr char const kLoadDataFailed[] = "load data failed";
+constexpr char const kDataInstanceNotFound[] = "'%s': instance not found: '%s.%s'";
+constexpr char const kDataNoMemory[] = "'%s': instance '%s.%s' has no memory";
+constexpr char const kDataNoMemorySpaces[] = "'%s': instance '%s.%s' has no memory spaces";
+constexpr char const kDataSpaceCount[] = "'%s': instance '%s.%s' reported %u memory spaces while %u was expected";
+constexpr char const kDataSpaceNotFound[] = "'%s': instance '%s.%s': memory space not found: '%s'";
+constexpr char const kDataCannotOpen[] = "'%s': cannot open file";
+constexpr char const kDataWriteFailed[] = "'%s': instance '%s.%s': error writing to memory at address 0x%08llX";
+constexpr char const kTraceLoadApplication[] = "loadApplication('%s.%s', '%s')";
+constexpr char const kTraceLoadApplicationDone[] = "loadApplication(): '%s' on '%s.%s' done";
+constexpr char const kTracePCSet[] = "loadApplication(): PC set to 0x%08llX on '%s.%s'";
+constexpr char const kTraceLoadData[] = "loadData('%s.%s', '%s', '%s')";
+constexpr char const kTraceLoadDataDone[] = "loadData(): VOKAMemWrite on '%s.%s' done";
 
 // Host objects of the broker.
 constexpr char const kTraceCreateBroker[] = "name='%s', resume=%p, join=%p";

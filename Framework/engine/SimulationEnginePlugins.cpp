@@ -2,6 +2,7 @@
 #include "Framework/engine/GlobalSystemAttributes.h"
 #include "Framework/engine/Kivhold.h"
 #include "Framework/engine/Messages.h"
+#include "Framework/engine/ParameterNames.h"
 #include "Framework/engine/SimulationEngine.h"
 #include "Framework/scheduler/systemc/ReportHandler.h"
 #include "Framework/scheduler/systemc/RuntimeHooks.h"
@@ -87,21 +88,9 @@ void SimulationEngine::loadPlugins()
         if (attributes != nullptr && !attributes->isParameterShown(name))
             continue;
         m_pluginParamInfos[name] = info;
-        switch (info.dataType) {
-        case vexal::VOKA_PARAM_STRING:
-            m_pluginParams[name] = info.defaultString;
-            break;
-        case vexal::VOKA_PARAM_BOOL:
-            m_pluginParams[name] = std::to_string(info.defaultValue);
-            break;
-        case vexal::VOKA_PARAM_INT:
-            m_pluginParams[name] = info.maxValue < info.minValue
-                                       ? std::to_string(static_cast<std::uint64_t>(info.defaultValue))
-                                       : std::to_string(info.defaultValue);
-            break;
-        default:
-            break;
-        }
+        std::string value;
+        if (parameterDefaultText(info, value))
+            m_pluginParams[name] = value;
     }
 }
 

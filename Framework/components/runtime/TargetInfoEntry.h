@@ -8,6 +8,8 @@
 
 namespace zg {
 
+class DependentParameterGenerator;
+
 /// One debuggable instance that a component of a factory's type contains.
 /// The target description and the parameter descriptions are shared with
 /// whoever built them (usually static tables of the component type); only
@@ -20,6 +22,9 @@ struct TargetInfoEntry
     /// Empty for the component itself, else the path below it with '.'
     /// between levels ("uart0", "uart0.fifo").
     std::string instancePath;
+    /// Decides the parameters behind this instance's wildcard parameters
+    /// (names holding "$<pattern>"); not owned, may be null.
+    DependentParameterGenerator* dependentParameterGenerator = nullptr;
     /// Carried unchanged with every copy of the entry.
     void* extra = nullptr;
 };
