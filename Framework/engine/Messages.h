@@ -212,6 +212,9 @@ constexpr char const kStaticParameter[] = "static parameter: ";
 /// A parameter with this description is settable but not listed.
 constexpr char const kNullDescription[] = "null";
 constexpr char const kCannotSetInitTimeParameter[] = "'%s': cannot set init-time parameter";
+constexpr char const kTraceSetExternalParameter[] = "setExternalParameter('%s', '%s')";
+constexpr char const kCannotRetrieveParameterInfo[] = "'%s': cannot retrieve parameter information";
+constexpr char const kCannotRetrieveTargetInfo[] = "'%s': cannot retrieve target information";
 constexpr char const kWildcardWithoutGenerator[] =
     "a TargetInfo with a wildcard parameter must have an associated dependent parameter generator.";
 
@@ -238,6 +241,35 @@ constexpr char const kTraceLoadApplicationDone[] = "loadApplication(): '%s' on '
 constexpr char const kTracePCSet[] = "loadApplication(): PC set to 0x%08llX on '%s.%s'";
 constexpr char const kTraceLoadData[] = "loadData('%s.%s', '%s', '%s')";
 constexpr char const kTraceLoadDataDone[] = "loadData(): VOKAMemWrite on '%s.%s' done";
+
+// Start-up actions: memory spaces, breakpoints, start addresses, dumps.
+constexpr char const kNoTargetFeatures[] = "Failed to get target features from instance '%s'";
+constexpr char const kInstanceHasNoMemory[] = "'%s': instance does not have any memory\n";
+constexpr char const kNoMemorySpaceFor[] = "No memory space for instance '%s'";
+constexpr char const kMemorySpaceCount[] =
+    "Failed for instance '%s': VOKAMemGetSpaces() reported '%u' memory spaces while '%u' is expected \n";
+constexpr char const kMemorySpaceNotFound[] = "Failed for instance '%s': memory space '%s' is not found\n";
+constexpr char const kBreakpointError[] = "breakpoint error";
+constexpr char const kBreakpointNoCore[] = "platform has no core to set breakpoint";
+constexpr char const kBreakpointMultipleCores[] =
+    "platform has multiple cores, to set a breakpoint into a specific core instance use option '-b INST=ADDRESS'";
+constexpr char const kBreakpointInstanceNotFound[] = "target instance %s not found, did you mean %s?";
+constexpr char const kBreakpointFailed[] = "failed to set breakpoint at %#llx on target instance %s: %s";
+constexpr char const kStartPCError[] = "set start PC error";
+constexpr char const kStartPCNoCore[] = "platform has no core to set PC";
+constexpr char const kStartPCMultipleCores[] =
+    "platform has multiple cores, to set PC for a specific core instance, use option '--start INST=ADDRESS'";
+constexpr char const kStartPCInstanceNotFound[] = "target instance %s not found";
+constexpr char const kStartPCFailed[] = "failed to set PC at %#llx on target instance %s: %s";
+constexpr char const kDumpError[] = "memory dump error";
+constexpr char const kDumpNoCore[] = "--dump: model has no core";
+constexpr char const kDumpMultipleCores[] =
+    "--dump: model has multiple cores. Specify exact instance INST=SPEC to dump memory\n";
+constexpr char const kDumpInstanceNotFound[] = "target instance '%s' not found";
+constexpr char const kDumpCannotCreate[] = "file '%s' cannot be opened for writing\n";
+constexpr char const kDumpCannotOpen[] = "Cannot open file '%s' to dump memory from instance '%s'\n";
+constexpr char const kDumpReadFailed[] = "Failed to dump memory from instance '%s'";
+constexpr char const kDumpWriteFailed[] = "Failed to write memory dump to file '%s':\n";
 
 // Host objects of the broker.
 constexpr char const kTraceCreateBroker[] = "name='%s', resume=%p, join=%p";

@@ -294,6 +294,8 @@ void SimulationEngine::startSimulation()
             break;
         entry.second->loadPendingApplicationsAndData();
     }
+    setStartBreakpoints();
+    setStartPC();
     startDebug();
     if (m_debugEnabled && !m_runSimulation)
         return;
@@ -453,6 +455,7 @@ void SimulationEngine::end()
     if (m_controller != nullptr)
         m_controller->remove_callback(this);
     endDebug();
+    dumpMemory();
     for (auto const& entry : m_kivs)
         entry.second->disconnect();
     emitPhase(Phase::TAVI_SIM_PHASE_TERMINATE_ENTER);

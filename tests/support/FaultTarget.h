@@ -6,9 +6,10 @@
 //
 // FaultTarget answers through "vexal.VOKA2" and records what it is asked:
 // bypass commands, program-counter reads and writes, memory writes (space,
-// address, bytes) and reads. Faults: a refused bypass (with an error text),
-// refused features, reads that deliver fewer units than asked or none,
-// refused writes from a given call on, short writes.
+// address, bytes) and reads, breakpoints. Faults: a refused bypass (with an
+// error text), refused features or breakpoints, reads that deliver fewer
+// units than asked or none, refused writes from a given call on, short
+// writes.
 //
 // FaultPlatform's factory describes "core0" to "core3" (executing software)
 // and "mem" (not), in that order, with the top's own row first; its top
@@ -43,7 +44,7 @@ public:
 
     FaultTarget()
     {
-        spaces.emplace_back("ram", "plain memory", 0, 8, 0xFFFF, 1, 1, 0, 0, 0, 0, 0, -1);
+        spaces.emplace_back("ram", "plain memory", 0, 8, 0xFFFF, 1, 0, 0, 0, 0, 0, 0, -1);
         spaces.emplace_back("code", "program memory", 7, 8, 0xFFFF, 1, 1, 0, 0, 0, 0, 0, -1);
     }
 
@@ -76,6 +77,15 @@ public:
         *features = vexal::VOKATargetFeatures_t();
         features->nrMemSpaces = static_cast<uint32_t>(spaces.size());
         features->nPCRegNum = kPCRegister;
+        features->handledBreakpoints = vexal::VOKA_TARGET_FEATURE_BPT_PROGRAM;
+        return vexal::VOKA_STATUS_OK;
+    }
+    R VOKABptSet(vexal::VOKABptRequest_t const* request, uint32_t* number) override
+    {
+        if (failBreakpoints)
+            return vexal::VOKA_STATUS_GeneralError;
+        breakpoints.push_back(*request);
+        *number = static_cast<uint32_t>(breakpoints.size());
         return vexal::VOKA_STATUS_OK;
     }
     R VOKARegRead(uint32_t count, vexal::VOKAReg_t* registers, uint32_t* read, bool) override
@@ -126,8 +136,9 @@ public:
     R VOKAMemRead(vexal::VOKAAddrComplete_t where, uint32_t units, uint32_t unitSize, uint8_t* bytes, uint32_t* read,
                   bool) override
     {
-        reads.push_back(Write{where.location.spaceId, where.location.addr, {}});
-        uint32_t const given = reads.size() > emptyReadsFrom ? 0 : std::min(units, shortReadUnits);
+        uint32_t const given = reads.size() >= emptyReadsFrom ? 0 : std::min(units, shortReadUnits);
+        // A read is recorded with as many (zero) bytes as it delivered.
+        reads.push_back(Write{where.location.spaceId, where.location.addr, std::vector<std::uint8_t>(given)});
         for (uint32_t i = 0; i < given * unitSize; ++i)
             bytes[i] = static_cast<uint8_t>(where.location.addr + i);
         *read = given;
@@ -140,11 +151,12 @@ public:
     // Faults.
     bool failBypass = false;
     bool failFeatures = false;
+    bool failBreakpoints = false;
     uint32_t dropSpaces = 0;              ///< VOKAMemGetSpaces delivers this many fewer
     std::size_t failWritesFrom = kNever;  ///< memory writes from this call on are refused
     uint32_t shortWriteUnits = kNever;    ///< at most this many units per write
     uint32_t shortReadUnits = kNever;     ///< at most this many units per read
-    std::size_t emptyReadsFrom = kNever;  ///< reads after this many deliver nothing
+    std::size_t emptyReadsFrom = kNever;  ///< reads from this call on deliver nothing
 
     // State and what was asked.
     std::vector<vexal::VOKAMemSpaceInfo_t> spaces;
@@ -152,6 +164,7 @@ public:
     int pcReads = 0;
     int pcWrites = 0;
     std::vector<std::string> bypassCommands;
+    std::vector<vexal::VOKABptRequest_t> breakpoints;
     std::vector<Write> writes;
     std::vector<Write> reads;
 };

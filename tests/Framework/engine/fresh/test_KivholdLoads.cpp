@@ -6,7 +6,6 @@
 #include "Framework/zg/parameters/Params.h"
 
 #include "tests/Framework/engine/EngineTestSupport.h"
-#include "tests/support/FaultTarget.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +18,9 @@
 namespace {
 
 using engine_test::controller;
+using engine_test::FaultSubsystem;
 using engine_test::startEngine;
+using engine_test::warnings;
 
 /// Makes "lane<i>.width" for i below the value of "lanes"; more than four
 /// lanes is an error.
@@ -49,32 +50,6 @@ public:
     }
     zg::Params seenWildcards;
 };
-
-/// An exported subsystem "Meridan" on the fault platform.
-struct FaultSubsystem
-{
-    explicit FaultSubsystem(zg::DependentParameterGenerator* generator = nullptr, bool softwareCores = true)
-        : targets(std::make_shared<fault_platform::Targets>()),
-          base(std::make_unique<qor::qor_kiv_base>("Meridan",
-                                                   new fault_platform::Factory(targets, generator, softwareCores)))
-    {
-    }
-    qor::Kivhold& kiv() { return *base->kivhold(); }
-    void elaborate()
-    {
-        base->before_end_of_elaboration();
-        base->end_of_elaboration();
-        base->start_of_simulation();
-    }
-
-    std::shared_ptr<fault_platform::Targets> targets;
-    std::unique_ptr<qor::qor_kiv_base> base;
-};
-
-std::vector<std::string> warnings(char const* type)
-{
-    return controller().reports.texts("warning", type);
-}
 
 // ---- Applications ----
 
