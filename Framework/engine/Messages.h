@@ -138,6 +138,25 @@ constexpr char const kTraceEnd[] = "end()";
 constexpr char const kTraceReleasePlugins[] = "releasePlugins()";
 constexpr char const kTraceEndTrace[] = "endTrace()";
 constexpr char const kTraceUnregisterExitCodeTrace[] = "unregisterExitCodeTrace()";
+constexpr char const kExitCodeSource[] = "Ravlen.Error.exit_code";
+constexpr char const kExitCodeField[] = "EXITCODE";
+constexpr char const kKindField[] = "KIND";
+constexpr char const kReasonField[] = "REASON";
+constexpr char const kNoComponentTrace[] =
+    "registerExitCodeTrace(): cannot get ComponentTraceInterface of component %s";
+constexpr char const kExitCodeClassFailed[] =
+    "registerExitCodeTrace(): failed to create event class for trace source %s of component %s";
+constexpr char const kExitCodeNoExitCode[] =
+    "registerExitCodeTrace(): trace source %s of component %s field EXITCODE not present -> skipping\n";
+constexpr char const kExitCodeNotInteger[] =
+    "registerExitCodeTrace(): trace source %s of component %s - EXITCODE is not an integer type -> skipping\n";
+constexpr char const kExitCodeNoKind[] =
+    "registerExitCodeTrace(): trace source %s of component %s field KIND not present -> skipping\n";
+constexpr char const kExitCodeKindNotString[] =
+    "registerExitCodeTrace(): trace source %s of component %s - KIND is not a string type -> skipping\n";
+constexpr char const kExitCodeCallbackFailed[] =
+    "registerExitCodeTrace(): failed to register event class callback for trace source %s of component %s";
+constexpr char const kTraceExitCodeRegistered[] = "registerExitCodeTrace(): registering exit code for component %s\n";
 constexpr char const kTraceDestroy[] = "destroy()";
 constexpr char const kTraceDestruct[] = "destructSimulationEngine()";
 constexpr char const kTraceDeletePlugins[] = "deletePlugins()";

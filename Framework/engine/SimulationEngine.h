@@ -29,6 +29,12 @@
 #include <utility>
 #include <vector>
 
+namespace RUVO {
+namespace v1 {
+class EventClass;
+}  // namespace v1
+}  // namespace RUVO
+
 class TracePluginInstancesManager;
 class TracePluginManagerImpl;
 class VOKATaviAdapterManager;
@@ -372,6 +378,14 @@ private:
     void registerPlugins();
     void releasePlugins();
     void deletePlugins();
+    /// Listens to every component's exit-code trace source; part of init.
+    void registerExitCodeTrace();
+    /// Stops listening, last source first, and deletes the system trace
+    /// interface; part of end.
+    void unregisterExitCodeTrace();
+    /// An exit-code event: `source` is the ExitCodeSource registered with
+    /// the class. Simulation thread.
+    static void exitCodeCallback(void* source, RUVO::v1::EventClass* eventClass, void const* record);
 
     // Parameters (SimulationEngineParameters.cpp).
     Kivhold* subsystemOfParameter(std::string const& name, std::string& rest);
@@ -418,6 +432,26 @@ private:
     std::unique_ptr<TracePluginManagerImpl> m_pluginManager;
     std::unique_ptr<TracePluginInstancesManager> m_pluginInstances;
     std::unique_ptr<ZGTraceManager> m_traceManager;
+
+    /// An exit code a component reported through its trace.
+    struct ExitCodeRecord
+    {
+        std::int32_t exitCode;
+        /// The component's trace path.
+        std::string path;
+        std::string kind;
+        /// Empty when the event has no text field "REASON".
+        std::string reason;
+    };
+    /// What an exit-code callback is registered with.
+    struct ExitCodeSource
+    {
+        SimulationEngine* engine;
+        /// The component's index in the system trace interface.
+        std::uint32_t component;
+    };
+    std::vector<ExitCodeRecord> m_exitCodeRecords;
+    std::vector<std::pair<RUVO::v1::EventClass*, std::unique_ptr<ExitCodeSource>>> m_exitCodeCallbacks;
     std::map<std::string, vexal::VOKAParameterInfo_t> m_pluginParamInfos;
     zg::Params m_pluginParams;
     /// Parameters of external targets, by "<instance>.<parameter>".

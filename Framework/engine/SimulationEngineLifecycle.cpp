@@ -463,8 +463,7 @@ void SimulationEngine::end()
     kCallTrace.report(text::kClassEngine, text::kSourceEngine, __LINE__, text::kTraceReleasePlugins);
     releasePlugins();
     kCallTrace.report(text::kClassEngine, text::kSourceEngine, __LINE__, text::kTraceEndTrace);
-    kCallTrace.report(text::kClassEngine, text::kSourceEngine, __LINE__, text::kTraceUnregisterExitCodeTrace);
-    m_traceManager.reset();
+    unregisterExitCodeTrace();
     for (auto const& entry : m_kivs)
         entry.second->terminate();
     emitPhase(Phase::TAVI_SIM_PHASE_TERMINATE_LEAVE);

@@ -50,6 +50,8 @@ public:
 
     vexal::Plexon* ObtainInterface(char const* name, uint32_t, uint32_t*) override
     {
+        if (std::strcmp(name, "ComponentTraceInterface1") == 0)
+            return trace;
         return std::strcmp(name, vexal::VOKA::IFNAME()) == 0 ? this : nullptr;
     }
     R VOKAXfaceBypass(uint32_t length, char const* command, uint32_t responseSize, char* response) override
@@ -157,6 +159,9 @@ public:
     uint32_t shortWriteUnits = kNever;    ///< at most this many units per write
     uint32_t shortReadUnits = kNever;     ///< at most this many units per read
     std::size_t emptyReadsFrom = kNever;  ///< reads from this call on deliver nothing
+
+    /// Answers "ComponentTraceInterface1" when set; not owned.
+    vexal::Plexon* trace = nullptr;
 
     // State and what was asked.
     std::vector<vexal::VOKAMemSpaceInfo_t> spaces;
