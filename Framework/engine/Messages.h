@@ -61,6 +61,7 @@ constexpr char const kRegistryVokaSimulation[] = "qor::SimulationEngine::m_vokaS
 constexpr char const kRegistryRuvo[] = "qor::SimulationEngine::m_ruvoInterfaceRegistry";
 constexpr char const kRegistryScheduler[] = "qor::SimulationEngine::m_schedulerInterfaceRegistry";
 constexpr char const kRegistryContext[] = "qor::SimulationContext::m_interfaceRegistry";
+constexpr char const kRegistryStreamInterface[] = "QORStreamInterface";
 constexpr char const kComponentScheduler[] = "scheduler";
 constexpr char const kComponentVokaSimulation[] = "vokaSimulation";
 constexpr char const kComponentRuvo[] = "ruvoRegistry";
@@ -289,6 +290,21 @@ constexpr char const kDumpCannotCreate[] = "file '%s' cannot be opened for writi
 constexpr char const kDumpCannotOpen[] = "Cannot open file '%s' to dump memory from instance '%s'\n";
 constexpr char const kDumpReadFailed[] = "Failed to dump memory from instance '%s'";
 constexpr char const kDumpWriteFailed[] = "Failed to write memory dump to file '%s':\n";
+
+// Checkpoints.
+constexpr char const kEngineCheckpointPrefix[] = "SIMULATIONENGINE";
+constexpr char const kEngineComponentName[] = "qor::SimulationEngine";
+constexpr char const kCheckpointRootStream[] = "root";
+constexpr char const kCheckpointScheduler[] = "qor::Scheduler";
+constexpr char const kCheckpointGlobalQuantum[] = "global_quantum";
+constexpr char const kCheckpointMinSyncLatency[] = "min_sync_latency";
+constexpr char const kCheckpointSimulatedTime[] = "current_simulated_time";
+constexpr char const kRestoreFailed[] = "restore command failed";
+constexpr char const kSaveFailed[] = "save command failed";
+constexpr char const kTargetNotRestored[] = "Target %s checkpoint did not restore correctly.\n";
+constexpr char const kTargetNotSaved[] = "Target %s checkpoint did not save correctly.\n";
+constexpr char const kEngineNotRestored[] = "Simulation engine checkpoint did not restore correctly.\n";
+constexpr char const kEngineNotSaved[] = "Simulation engine checkpoint did not save correctly.\n";
 
 // Host objects of the broker.
 constexpr char const kTraceCreateBroker[] = "name='%s', resume=%p, join=%p";

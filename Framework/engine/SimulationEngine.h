@@ -62,6 +62,7 @@ class SchedulerInterfaceForComponents;
 namespace qor {
 
 class Kivhold;
+class QORSimulationEngineCP;
 class VOKACallbackObj;
 
 /// A breakpoint to set before the run starts.
@@ -265,6 +266,17 @@ public:
     /// number in C notation); -1, reported, when there is none.
     std::int64_t findMemorySpaceId(vexal::VOKA* voka, std::string const& instance, std::string const& space);
 
+    // ---- Checkpoints (simulation thread) ----
+    /// Directories every target and the engine are restored from when the
+    /// simulation starts, and saved into when it ends; empty: none.
+    void setRestoreDirectory(std::string const& directory) { m_restoreDirectory = directory; }
+    void setSaveDirectory(std::string const& directory) { m_saveDirectory = directory; }
+    /// The engine's own state into, or from, a checkpoint directory: E_ok, or
+    /// E_error_saving_checkpoint / E_error_restoring_checkpoint after a
+    /// warning.
+    tavi::q0lyn::TaviErrorCode saveEngineCheckpoint(std::string const& directory);
+    tavi::q0lyn::TaviErrorCode restoreEngineCheckpoint(std::string const& directory);
+
     // ---- Access ----
     /// "Fennick:" followed by the engine's name.
     std::string systemName() const;
@@ -387,6 +399,16 @@ private:
     /// the class. Simulation thread.
     static void exitCodeCallback(void* source, RUVO::v1::EventClass* eventClass, void const* record);
 
+    // Checkpoints (SimulationEngineCheckpoint.cpp).
+    /// Makes and publishes the engine's checkpoint object and installs the
+    /// file-backed streams for the debug protocol's component checkpoints.
+    void makeCheckpoint();
+    /// Every target with a checkpoint interface, in registration order, then
+    /// the engine; a failure is reported and the walk goes on.
+    void walkCheckpoints(std::string const& directory, bool restoring);
+    void restoreCheckpointAtStart();
+    void saveCheckpointAtEnd();
+
     // Parameters (SimulationEngineParameters.cpp).
     Kivhold* subsystemOfParameter(std::string const& name, std::string& rest);
 
@@ -457,6 +479,10 @@ private:
     /// Parameters of external targets, by "<instance>.<parameter>".
     zg::Params m_targetParams;
     std::map<std::string, vexal::VOKAParameterInfo_t> m_targetParamInfos;
+
+    std::unique_ptr<QORSimulationEngineCP> m_checkpoint;
+    std::string m_restoreDirectory;
+    std::string m_saveDirectory;
 
     // Start-up requests, in the order given.
     std::vector<BreakpointRequest> m_breakpointRequests;

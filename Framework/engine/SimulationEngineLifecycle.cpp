@@ -294,6 +294,8 @@ void SimulationEngine::startSimulation()
             break;
         entry.second->loadPendingApplicationsAndData();
     }
+    if (!m_restoreDirectory.empty())
+        restoreCheckpointAtStart();
     setStartBreakpoints();
     setStartPC();
     startDebug();
@@ -456,6 +458,8 @@ void SimulationEngine::end()
         m_controller->remove_callback(this);
     endDebug();
     dumpMemory();
+    if (!m_saveDirectory.empty())
+        saveCheckpointAtEnd();
     for (auto const& entry : m_kivs)
         entry.second->disconnect();
     emitPhase(Phase::TAVI_SIM_PHASE_TERMINATE_ENTER);

@@ -22,7 +22,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <sstream>
@@ -84,6 +86,13 @@ inline FakeController& controller()
 inline std::vector<std::string> warnings(char const* type)
 {
     return controller().reports.texts("warning", type);
+}
+
+/// The bytes of a file; empty when it cannot be read.
+inline std::string contentOf(std::string const& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 /// qor_initialize with the fake controller.

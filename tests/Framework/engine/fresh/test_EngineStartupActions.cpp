@@ -13,26 +13,19 @@
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <gtest/gtest.h>
-#include <iterator>
 #include <string>
 #include <vector>
 
 namespace {
 
+using engine_test::contentOf;
 using engine_test::controller;
 using engine_test::FaultSubsystem;
 using engine_test::startEngine;
 using engine_test::Subsystem;
 using engine_test::warnings;
 namespace tq = tavi::q0lyn;
-
-std::string contentOf(std::string const& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // ---- Parameters ----
 
