@@ -154,7 +154,7 @@ void SimulationEngine::dumpMemory()
         if (!chooseInstance(request.instance, text::kDumpError, text::kDumpNoCore, text::kDumpMultipleCores, instance))
             continue;
         if (m_singleKiv && m_kivs.size() == 1)
-            instance = m_kivs.front().second->instancePrefix() + instance;
+            instance.insert(0, m_kivs.front().second->instancePrefix());
         auto const target = m_vokaByName.find(instance);
         if (target == m_vokaByName.end()) {
             reports->warning(text::kDumpError, text::kSourceEngine, __LINE__, text::kDumpInstanceNotFound,

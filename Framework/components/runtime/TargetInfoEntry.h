@@ -22,11 +22,11 @@ struct TargetInfoEntry
     /// Empty for the component itself, else the path below it with '.'
     /// between levels ("uart0", "uart0.fifo").
     std::string instancePath;
+    /// Carried unchanged with every copy of the entry.
+    void* extra = nullptr;
     /// Decides the parameters behind this instance's wildcard parameters
     /// (names holding "$<pattern>"); not owned, may be null.
     DependentParameterGenerator* dependentParameterGenerator = nullptr;
-    /// Carried unchanged with every copy of the entry.
-    void* extra = nullptr;
 };
 
 }  // namespace zg

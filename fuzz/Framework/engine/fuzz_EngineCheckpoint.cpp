@@ -82,7 +82,8 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
     std::FILE* out = std::fopen(setup.file.c_str(), "wb");
     if (out == nullptr)
         return 0;
-    std::fwrite(data, 1, size, out);
+    if (size != 0)
+        std::fwrite(data, 1, size, out);
     std::fclose(out);
     tavi::q0lyn::TaviErrorCode const result = setup.engine->restoreEngineCheckpoint(setup.directory);
     require(result == tavi::q0lyn::E_ok || result == tavi::q0lyn::E_error_restoring_checkpoint);
