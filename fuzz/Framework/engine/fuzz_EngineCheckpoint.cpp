@@ -4,11 +4,9 @@
 
 #include "Framework/engine/QorApi.h"
 #include "Framework/engine/SimulationEngine.h"
-#include "Framework/scheduler/systemc/SimControl.h"
 #include "debug/tavi/TaviErrorCode.h"
 
-#include "tests/support/ManualScheduler.h"
-#include "tests/support/RecordingReportHandler.h"
+#include "tests/support/QuietController.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -25,30 +23,6 @@ void require(bool condition)
         std::abort();
 }
 
-/// A simulation controller without a kernel, whose reports go nowhere.
-class Controller : public qor::qor_simcontrol_if
-{
-public:
-    Controller()
-    {
-        scheduler.setSchedulerTimeUnit(1e-9);
-        reports.set_verbosity_level(-1000);
-    }
-    vexal::Plexon* get_scheduler() override { return &scheduler; }
-    qor::qor_report_handler_if* get_report_handler() override { return &reports; }
-    void run() override {}
-    void stop() override {}
-    bool is_running() override { return false; }
-    void stop_acknowledge(zg::v1_scheduler::SchedulerRunnable*) override {}
-    void process_idle() override {}
-    void shutdown() override {}
-    void add_callback(qor::qor_simcallback_if*) override {}
-    void remove_callback(qor::qor_simcallback_if*) override {}
-
-    zg_test::ManualScheduler scheduler;
-    zg_test::RecordingReportHandler reports;
-};
-
 struct Setup
 {
     Setup()
@@ -59,7 +33,7 @@ struct Setup
             std::abort();
         file = directory + "/SIMULATIONENGINE-root";
         // Lives until the process ends, as the engine does.
-        auto* controller = new Controller;
+        auto* controller = new zg_test::QuietController;
         qor::qor_initialize("Meridan", controller);
         engine = qor::SimulationEngine::getSimulationEngine();
         require(engine != nullptr);
