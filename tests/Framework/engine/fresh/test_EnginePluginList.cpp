@@ -1,5 +1,5 @@
 // The plug-in list the engine hands to the plug-in manager, and its closing
-// with the first parameter call.
+// with the first parameter call; the targets kept at the end of elaboration.
 
 #include "Framework/engine/SimulationEngine.h"
 
@@ -58,5 +58,23 @@ INSTANTIATE_TEST_SUITE_P(
                  "/nonexistent/libplugin.so;InstPrefetch=<<internal><InstPrefetch>>;VOKAServer=<<internal>"
                  "<VOKAIPCRemoteConnection>>;UnpredRavlen=<<internal><UnpredRavlen>>"}),
     [](auto const& info) { return std::string(info.param.what); });
+
+// A target that no subsystem's instance map knows goes at the end of
+// elaboration, and the others are numbered without a gap.
+TEST(EngineTargets, UnknownTargetIsDroppedAndIdsStayDense)
+{
+    qor::SimulationEngine* engine = startEngine();
+    engine->registerTarget(new vexal::VOKATargetInfo_t(0, "Ghost", "ghost", "1", "", "", 0, false, 0, "", 0, "", false),
+                           nullptr, false);
+    engine_test::Subsystem subsystem;
+    ASSERT_EQ(4u, engine->targets().size());
+    engine_test::elaborate(subsystem);
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < engine->targets().size(); ++i) {
+        EXPECT_EQ(i, engine->targets()[i]->id);
+        names.emplace_back(engine->targets()[i]->instanceName);
+    }
+    EXPECT_EQ((std::vector<std::string>{"Meridan", "Meridan.cpu", "Meridan.ram"}), names);
+}
 
 }  // namespace
