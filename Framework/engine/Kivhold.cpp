@@ -61,6 +61,8 @@ Kivhold::~Kivhold()
 void Kivhold::instantiate()
 {
     trace(__LINE__, text::kTraceKivholdInstantiate);
+    if (!applyDependentParameters())
+        return;
     m_topComponent = zg::instantiateComponent(m_factory, getName(), &m_engine->context(), m_params);
     if (m_topComponent == nullptr) {
         get_report_handler()->fatal(text::kInstantiateFailed, text::kSourceKivhold, __LINE__, "%s", getName().c_str());
@@ -72,6 +74,7 @@ void Kivhold::instantiate()
 void Kivhold::configure()
 {
     trace(__LINE__, text::kTraceKivholdConfigure);
+    m_configured = true;
     if (!m_controlPort.configure.isUnbound())
         m_controlPort.configure(m_params);
 }
@@ -201,13 +204,6 @@ void Kivhold::controlPortIdle()
 std::string Kivhold::controlPortCallSimEngine(std::string const& /*request*/)
 {
     return std::string();
-}
-
-void Kivhold::loadPendingApplicationsAndData()
-{
-    if (!m_ready || m_terminated)
-        return;
-    trace(__LINE__, text::kTraceKivholdLoadPending);
 }
 
 std::string Kivhold::instancePrefix() const

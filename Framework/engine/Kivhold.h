@@ -12,6 +12,7 @@
 #include <map>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace zg {
@@ -78,13 +79,27 @@ public:
     /// The platform's request to the engine; the engine answers nothing.
     std::string controlPortCallSimEngine(std::string const& request);
 
-    /// Runs the queued application and data loads, once ready and not
-    /// terminated. Nothing queues loads yet.
+    /// Loads the application image `file` into the first software-executing
+    /// instance that `pattern` names (a pattern with "*" is a glob over those
+    /// instances' paths, any other pattern one instance path) and starts the
+    /// others it names at the first one's program counter. Before the first
+    /// reset the request is queued. Failures are reported as warnings.
+    void loadApplication(std::string const& pattern, std::string const& file);
+    /// Copies the bytes of `file` into the memory of the first instance that
+    /// `pattern` names, at `address`: "ADDRESS" (memory space 0) or
+    /// "SPACE:ADDRESS" (a space by name, or by number in C notation). Queued
+    /// before the first reset, as loadApplication.
+    void loadData(std::string const& pattern, std::string const& file, std::string const& address);
+    /// Runs and empties the queued application and data loads, once ready and
+    /// not terminated; stops early once the simulation is stopping.
     void loadPendingApplicationsAndData();
 
     /// Sets a parameter by its name relative to the top component. A
-    /// run-time parameter goes to the component once ready. False, reported,
-    /// for an unknown name or an invalid value.
+    /// run-time parameter goes to the component once ready; any other is
+    /// refused once the top component is configured. With wildcardAllowed a
+    /// name that only a wildcard parameter matches is kept until the
+    /// dependent parameters are made. False, reported, for an unknown name,
+    /// an invalid value or a value that can no longer take effect.
     bool setParameter(std::string const& name, std::string const& value, bool wildcardAllowed);
     bool setRunTimeParam(std::string const& name, std::string const& value);
     /// The parameters as they would be with the overrides applied; problems
@@ -104,11 +119,43 @@ public:
     zg::ZGControlProtocol& controlPort() { return m_controlPort; }
 
 private:
+    struct PendingData
+    {
+        std::string pattern;
+        std::string file;
+        std::string address;
+    };
+
+    // Parameters (KivholdParameters.cpp).
     void collectParameters();
+    /// Makes the dependent parameters the generators call for and applies the
+    /// values kept for them. False (reported) when instantiation must not go
+    /// on.
+    bool applyDependentParameters();
+    /// Asks every wildcard pattern's generator with the values given; the
+    /// infos of generators that wrote no error, named relative to the top.
+    void generateDependentParameters(zg::Params const& params, zg::Params const& wildcardParams, std::ostream& errors,
+                                     std::vector<vexal::VOKAParameterInfo_t>& taken);
+    bool isRunTimeParameter(std::string const& name) const;
+    bool matchesWildcardParameter(std::string const& name) const;
     vexal::VOKA* findVokaForParameter(std::string const& name);
+
+    // Loads (KivholdLoads.cpp).
+    std::vector<std::string> expandInstanceNames(std::string const& pattern);
+    /// The "vexal.VOKA2" interface of an instance of the map, or null.
+    vexal::VOKA* findVoka(std::string const& instance);
+    void runApplicationLoad(std::string const& pattern, std::string const& file);
+    void runDataLoad(std::string const& pattern, std::string const& file, std::string const& address);
+
     void trace(int line, char const* format);
 
     zg::Params m_params;
+    zg::Params m_wildcardParams;
+    /// Wildcard parameter name -> the target-info entry whose generator
+    /// decides its family.
+    std::map<std::string, zg::TargetInfoEntry const*> m_dependentPatterns;
+    std::vector<std::pair<std::string, std::string>> m_pendingApplications;
+    std::vector<PendingData> m_pendingData;
     std::unordered_map<std::string, vexal::VOKAParameterValue_t> m_runTimeParams;
     std::map<std::string, vexal::VOKAParameterInfo_t> m_parameterInfos;
     SimulationEngine* m_engine;
@@ -118,6 +165,9 @@ private:
     VOKAMap m_vokaMap;
     bool m_ready = false;
     bool m_terminated = false;
+    /// The top component read its parameters: init-time values no longer
+    /// take effect.
+    bool m_configured = false;
 };
 
 }  // namespace qor

@@ -1,9 +1,11 @@
 #include "Framework/components/runtime/ComponentFactory.h"
+#include "Framework/components/runtime/DependentParameterGenerator.h"
 #include "Framework/components/runtime/TargetInfoEntry.h"
 #include "Framework/engine/EngineTrace.h"
 #include "Framework/engine/GlobalSystemAttributes.h"
 #include "Framework/engine/Kivhold.h"
 #include "Framework/engine/Messages.h"
+#include "Framework/engine/ParameterNames.h"
 #include "Framework/scheduler/systemc/ReportHandler.h"
 #include "Framework/scheduler/systemc/RuntimeHooks.h"
 #include "Framework/zg/interfaces/VOKA.h"
@@ -11,6 +13,7 @@
 
 #include <cstring>
 #include <ostream>
+#include <sstream>
 
 namespace qor {
 
@@ -18,29 +21,27 @@ namespace text = engine_msg;
 
 namespace kivhold_parameters_detail {
 
-/// A parameter's default as the parameter set keeps it: the text of a text
-/// parameter, a boolean's number in signed decimal, an integer's in signed
-/// decimal unless its range is unsigned (maximum below minimum as signed
-/// numbers). False for any other type.
-bool defaultText(vexal::VOKAParameterInfo_t const& info, std::string& value)
+/// The values of `params` whose names lie below `prefix` ("path." or, for
+/// the top component, everything), with the prefix removed.
+zg::Params below(zg::Params const& params, std::string const& prefix)
 {
-    switch (info.dataType) {
-    case vexal::VOKA_PARAM_STRING:
-        value = info.defaultString;
-        return true;
-    case vexal::VOKA_PARAM_BOOL:
-        value = std::to_string(info.defaultValue);
-        return true;
-    case vexal::VOKA_PARAM_INT:
-        value = info.maxValue < info.minValue ? std::to_string(static_cast<std::uint64_t>(info.defaultValue))
-                                              : std::to_string(info.defaultValue);
-        return true;
-    default:
-        return false;
+    zg::Params result;
+    for (auto entry = params.lower_bound(prefix); entry != params.end(); ++entry) {
+        if (entry->first.compare(0, prefix.size(), prefix) != 0)
+            break;
+        result.emplace(entry->first.substr(prefix.size()), entry->second);
     }
+    return result;
+}
+
+std::string pathPrefix(zg::TargetInfoEntry const& entry)
+{
+    return entry.instancePath.empty() ? std::string() : entry.instancePath + ".";
 }
 
 }  // namespace kivhold_parameters_detail
+
+namespace kpd = kivhold_parameters_detail;
 
 void Kivhold::collectParameters()
 {
@@ -50,14 +51,21 @@ void Kivhold::collectParameters()
         zg::TargetInfoEntry const* entry = m_factory->getTargetInfo(index);
         if (entry == nullptr)
             continue;
-        std::string const prefix = entry->instancePath.empty() ? std::string() : entry->instancePath + ".";
+        std::string const prefix = kpd::pathPrefix(*entry);
         for (std::uint32_t p = 0; p < entry->parameterCount; ++p) {
             vexal::VOKAParameterInfo_t const& info = entry->parameterInfos[p];
             std::string const fullName = prefix + info.name;
             if (attributes != nullptr && !attributes->isParameterShown(fullName))
                 continue;
+            if (hasWildcardPlaceholder(info.name)) {
+                if (entry->dependentParameterGenerator == nullptr)
+                    get_report_handler()->fatal(text::kInternalError, text::kSourceKivhold, __LINE__, "%s",
+                                                text::kWildcardWithoutGenerator);
+                m_dependentPatterns[fullName] = entry;
+                continue;
+            }
             std::string value;
-            if (!kivhold_parameters_detail::defaultText(info, value))
+            if (!parameterDefaultText(info, value))
                 continue;
             m_params[fullName] = value;
             if (info.isRunTime != 0)
@@ -68,23 +76,95 @@ void Kivhold::collectParameters()
     }
 }
 
-bool Kivhold::setParameter(std::string const& name, std::string const& value, bool /*wildcardAllowed*/)
+void Kivhold::generateDependentParameters(zg::Params const& params, zg::Params const& wildcardParams,
+                                          std::ostream& errors, std::vector<vexal::VOKAParameterInfo_t>& taken)
 {
-    if (m_params.count(name) == 0) {
-        get_report_handler()->warning(text::kParameterError, text::kSourceKivhold, __LINE__, text::kParameterNotFound,
-                                      name.c_str());
+    // A generator that serves several patterns is asked once per pattern.
+    for (auto const& pattern : m_dependentPatterns) {
+        zg::TargetInfoEntry const& entry = *pattern.second;
+        if (entry.dependentParameterGenerator == nullptr)
+            continue;
+        std::string const prefix = kpd::pathPrefix(entry);
+        std::ostringstream own;
+        std::vector<vexal::VOKAParameterInfo_t> made;
+        entry.dependentParameterGenerator->generate(made, own, kpd::below(params, prefix),
+                                                    kpd::below(wildcardParams, prefix));
+        std::string const ownErrors = own.str();
+        if (!ownErrors.empty()) {
+            errors << ownErrors;
+            continue;
+        }
+        for (vexal::VOKAParameterInfo_t info : made) {
+            vexal::copyVOKAText(info.name, (prefix + info.name).c_str());
+            taken.push_back(info);
+        }
+    }
+}
+
+bool Kivhold::applyDependentParameters()
+{
+    std::ostringstream errors;
+    std::vector<vexal::VOKAParameterInfo_t> taken;
+    generateDependentParameters(m_params, m_wildcardParams, errors, taken);
+    std::string const errorText = errors.str();
+    if (!errorText.empty()) {
+        get_report_handler()->warning(text::kParameterError, text::kSourceKivhold, __LINE__, "%s", errorText.c_str());
         return false;
     }
-    if (m_runTimeParams.count(name) != 0)
-        return setRunTimeParam(name, value);
-    vexal::VOKAFactoryErrorMessage_t error{};
-    if (!zg::checkParameterValue(m_parameterInfos[name], value, error)) {
-        get_report_handler()->warning(text::kParameterError, text::kSourceKivhold, __LINE__, text::kParameterInvalid,
-                                      name.c_str(), error.errorMessage, value.c_str());
-        return false;
+    for (vexal::VOKAParameterInfo_t const& info : taken) {
+        std::string const name = info.name;
+        std::string value;
+        if (parameterDefaultText(info, value, false))
+            m_params[name] = value;
+        m_parameterInfos[name] = info;
     }
-    m_params[name] = value;
+    for (auto const& [name, value] : m_wildcardParams)
+        if (!setParameter(name, value, false))
+            return false;
     return true;
+}
+
+bool Kivhold::isRunTimeParameter(std::string const& name) const
+{
+    return m_runTimeParams.count(name) != 0;
+}
+
+bool Kivhold::matchesWildcardParameter(std::string const& name) const
+{
+    for (auto const& pattern : m_dependentPatterns)
+        if (wildcardMatch(wildcardPatternOf(pattern.first), name))
+            return true;
+    return false;
+}
+
+bool Kivhold::setParameter(std::string const& name, std::string const& value, bool wildcardAllowed)
+{
+    if (m_params.count(name) != 0) {
+        if (isRunTimeParameter(name))
+            return setRunTimeParam(name, value);
+        if (m_configured) {
+            // The top component has read its parameters: the value would be
+            // kept without taking effect.
+            get_report_handler()->warning(text::kParameterError, text::kSourceKivhold, __LINE__,
+                                          text::kCannotSetInitTimeParameter, name.c_str());
+            return false;
+        }
+        vexal::VOKAFactoryErrorMessage_t error{};
+        if (!zg::checkParameterValue(m_parameterInfos[name], value, error)) {
+            get_report_handler()->warning(text::kParameterError, text::kSourceKivhold, __LINE__,
+                                          text::kParameterInvalid, name.c_str(), error.errorMessage, value.c_str());
+            return false;
+        }
+        m_params[name] = value;
+        return true;
+    }
+    if (wildcardAllowed && matchesWildcardParameter(name)) {
+        m_wildcardParams[name] = value;
+        return true;
+    }
+    get_report_handler()->warning(text::kParameterError, text::kSourceKivhold, __LINE__, text::kParameterNotFound,
+                                  name.c_str());
+    return false;
 }
 
 bool Kivhold::setRunTimeParam(std::string const& name, std::string const& value)
@@ -125,11 +205,7 @@ bool Kivhold::setRunTimeParam(std::string const& name, std::string const& value)
 vexal::VOKA* Kivhold::findVokaForParameter(std::string const& name)
 {
     std::string::size_type const dot = name.rfind('.');
-    std::string const key = dot == std::string::npos ? getName() : instancePrefix() + name.substr(0, dot);
-    auto const found = m_vokaMap.find(key);
-    if (found == m_vokaMap.end() || found->second == nullptr)
-        return nullptr;
-    return static_cast<vexal::VOKA*>(found->second->ObtainInterface(vexal::VOKA::IFNAME(), 0, nullptr));
+    return findVoka(dot == std::string::npos ? std::string() : name.substr(0, dot));
 }
 
 std::vector<vexal::VOKAParameterInfo_t>&
@@ -144,16 +220,22 @@ Kivhold::getStaticParameterInfos(std::vector<vexal::VOKAParameterInfo_t>& output
         vexal::copyVOKAText(copy.name, name.c_str());
         output.push_back(copy);
     }
+    zg::Params params = m_params;
+    zg::Params wildcards = m_wildcardParams;
     for (auto const& [name, value] : overrides) {
-        auto const info = m_parameterInfos.find(name);
-        if (m_params.count(name) == 0 || info == m_parameterInfos.end()) {
+        if (params.count(name) != 0) {
+            vexal::VOKAFactoryErrorMessage_t error{};
+            if (zg::checkParameterValue(m_parameterInfos[name], value, error))
+                params[name] = value;
+            else
+                errors << text::kStaticParameter << name << ": " << error.errorMessage << "'" << value << "'\n";
+        } else if (matchesWildcardParameter(name)) {
+            wildcards[name] = value;
+        } else {
             errors << text::kStaticParameterNotFound << name << '\n';
-            continue;
         }
-        vexal::VOKAFactoryErrorMessage_t error{};
-        if (!zg::checkParameterValue(info->second, value, error))
-            errors << text::kStaticParameter << name << ": " << error.errorMessage << "'" << value << "'\n";
     }
+    generateDependentParameters(params, wildcards, errors, output);
     return output;
 }
 

@@ -61,6 +61,7 @@ constexpr char const kRegistryVokaSimulation[] = "qor::SimulationEngine::m_vokaS
 constexpr char const kRegistryRuvo[] = "qor::SimulationEngine::m_ruvoInterfaceRegistry";
 constexpr char const kRegistryScheduler[] = "qor::SimulationEngine::m_schedulerInterfaceRegistry";
 constexpr char const kRegistryContext[] = "qor::SimulationContext::m_interfaceRegistry";
+constexpr char const kRegistryStreamInterface[] = "QORStreamInterface";
 constexpr char const kComponentScheduler[] = "scheduler";
 constexpr char const kComponentVokaSimulation[] = "vokaSimulation";
 constexpr char const kComponentRuvo[] = "ruvoRegistry";
@@ -138,6 +139,25 @@ constexpr char const kTraceEnd[] = "end()";
 constexpr char const kTraceReleasePlugins[] = "releasePlugins()";
 constexpr char const kTraceEndTrace[] = "endTrace()";
 constexpr char const kTraceUnregisterExitCodeTrace[] = "unregisterExitCodeTrace()";
+constexpr char const kExitCodeSource[] = "Ravlen.Error.exit_code";
+constexpr char const kExitCodeField[] = "EXITCODE";
+constexpr char const kKindField[] = "KIND";
+constexpr char const kReasonField[] = "REASON";
+constexpr char const kNoComponentTrace[] =
+    "registerExitCodeTrace(): cannot get ComponentTraceInterface of component %s";
+constexpr char const kExitCodeClassFailed[] =
+    "registerExitCodeTrace(): failed to create event class for trace source %s of component %s";
+constexpr char const kExitCodeNoExitCode[] =
+    "registerExitCodeTrace(): trace source %s of component %s field EXITCODE not present -> skipping\n";
+constexpr char const kExitCodeNotInteger[] =
+    "registerExitCodeTrace(): trace source %s of component %s - EXITCODE is not an integer type -> skipping\n";
+constexpr char const kExitCodeNoKind[] =
+    "registerExitCodeTrace(): trace source %s of component %s field KIND not present -> skipping\n";
+constexpr char const kExitCodeKindNotString[] =
+    "registerExitCodeTrace(): trace source %s of component %s - KIND is not a string type -> skipping\n";
+constexpr char const kExitCodeCallbackFailed[] =
+    "registerExitCodeTrace(): failed to register event class callback for trace source %s of component %s";
+constexpr char const kTraceExitCodeRegistered[] = "registerExitCodeTrace(): registering exit code for component %s\n";
 constexpr char const kTraceDestroy[] = "destroy()";
 constexpr char const kTraceDestruct[] = "destructSimulationEngine()";
 constexpr char const kTraceDeletePlugins[] = "deletePlugins()";
@@ -211,6 +231,80 @@ constexpr char const kStaticParameterNotFound[] = "static parameter not found: "
 constexpr char const kStaticParameter[] = "static parameter: ";
 /// A parameter with this description is settable but not listed.
 constexpr char const kNullDescription[] = "null";
+constexpr char const kCannotSetInitTimeParameter[] = "'%s': cannot set init-time parameter";
+constexpr char const kTraceSetExternalParameter[] = "setExternalParameter('%s', '%s')";
+constexpr char const kCannotRetrieveParameterInfo[] = "'%s': cannot retrieve parameter information";
+constexpr char const kCannotRetrieveTargetInfo[] = "'%s': cannot retrieve target information";
+constexpr char const kWildcardWithoutGenerator[] =
+    "a TargetInfo with a wildcard parameter must have an associated dependent parameter generator.";
+
+// Application and data loads of an exported subsystem.
+constexpr char const kLoadAppCommand[] = "LoadApp:";
+constexpr char const kUnknownError[] = "Unknown Error";
+constexpr char const kApplicationTarget[] = "'%s.%s' (application: '%s')";
+constexpr char const kDataTarget[] = "'%s.%s' (data: '%s')";
+constexpr char const kLoadApplicationFailed[] = "load application failed";
+constexpr char const kApplicationBypassFailed[] = "'%s' (instance '%s.%s'):\n%s";
+constexpr char const kNoPCRegister[] = "'%s' (instance '%s.%s'): cannot retrieve PC register";
+constexpr char const kCannotReadPC[] = "'%s' (instance '%s.%s'): cannot read PC";
+constexpr char const kCannotWritePC[] = "'%s' (instance '%s.%s'): cannot write PC";
+constexpr char const kLoadDataFailed[] = "load data failed";
+constexpr char const kDataInstanceNotFound[] = "'%s': instance not found: '%s.%s'";
+constexpr char const kDataNoMemory[] = "'%s': instance '%s.%s' has no memory";
+constexpr char const kDataNoMemorySpaces[] = "'%s': instance '%s.%s' has no memory spaces";
+constexpr char const kDataSpaceCount[] = "'%s': instance '%s.%s' reported %u memory spaces while %u was expected";
+constexpr char const kDataSpaceNotFound[] = "'%s': instance '%s.%s': memory space not found: '%s'";
+constexpr char const kDataCannotOpen[] = "'%s': cannot open file";
+constexpr char const kDataWriteFailed[] = "'%s': instance '%s.%s': error writing to memory at address 0x%08llX";
+constexpr char const kTraceLoadApplication[] = "loadApplication('%s.%s', '%s')";
+constexpr char const kTraceLoadApplicationDone[] = "loadApplication(): '%s' on '%s.%s' done";
+constexpr char const kTracePCSet[] = "loadApplication(): PC set to 0x%08llX on '%s.%s'";
+constexpr char const kTraceLoadData[] = "loadData('%s.%s', '%s', '%s')";
+constexpr char const kTraceLoadDataDone[] = "loadData(): VOKAMemWrite on '%s.%s' done";
+
+// Start-up actions: memory spaces, breakpoints, start addresses, dumps.
+constexpr char const kNoTargetFeatures[] = "Failed to get target features from instance '%s'";
+constexpr char const kInstanceHasNoMemory[] = "'%s': instance does not have any memory\n";
+constexpr char const kNoMemorySpaceFor[] = "No memory space for instance '%s'";
+constexpr char const kMemorySpaceCount[] =
+    "Failed for instance '%s': VOKAMemGetSpaces() reported '%u' memory spaces while '%u' is expected \n";
+constexpr char const kMemorySpaceNotFound[] = "Failed for instance '%s': memory space '%s' is not found\n";
+constexpr char const kBreakpointError[] = "breakpoint error";
+constexpr char const kBreakpointNoCore[] = "platform has no core to set breakpoint";
+constexpr char const kBreakpointMultipleCores[] =
+    "platform has multiple cores, to set a breakpoint into a specific core instance use option '-b INST=ADDRESS'";
+constexpr char const kBreakpointInstanceNotFound[] = "target instance %s not found, did you mean %s?";
+constexpr char const kBreakpointFailed[] = "failed to set breakpoint at %#llx on target instance %s: %s";
+constexpr char const kStartPCError[] = "set start PC error";
+constexpr char const kStartPCNoCore[] = "platform has no core to set PC";
+constexpr char const kStartPCMultipleCores[] =
+    "platform has multiple cores, to set PC for a specific core instance, use option '--start INST=ADDRESS'";
+constexpr char const kStartPCInstanceNotFound[] = "target instance %s not found";
+constexpr char const kStartPCFailed[] = "failed to set PC at %#llx on target instance %s: %s";
+constexpr char const kDumpError[] = "memory dump error";
+constexpr char const kDumpNoCore[] = "--dump: model has no core";
+constexpr char const kDumpMultipleCores[] =
+    "--dump: model has multiple cores. Specify exact instance INST=SPEC to dump memory\n";
+constexpr char const kDumpInstanceNotFound[] = "target instance '%s' not found";
+constexpr char const kDumpCannotCreate[] = "file '%s' cannot be opened for writing\n";
+constexpr char const kDumpCannotOpen[] = "Cannot open file '%s' to dump memory from instance '%s'\n";
+constexpr char const kDumpReadFailed[] = "Failed to dump memory from instance '%s'";
+constexpr char const kDumpWriteFailed[] = "Failed to write memory dump to file '%s':\n";
+
+// Checkpoints.
+constexpr char const kEngineCheckpointPrefix[] = "SIMULATIONENGINE";
+constexpr char const kEngineComponentName[] = "qor::SimulationEngine";
+constexpr char const kCheckpointRootStream[] = "root";
+constexpr char const kCheckpointScheduler[] = "qor::Scheduler";
+constexpr char const kCheckpointGlobalQuantum[] = "global_quantum";
+constexpr char const kCheckpointMinSyncLatency[] = "min_sync_latency";
+constexpr char const kCheckpointSimulatedTime[] = "current_simulated_time";
+constexpr char const kRestoreFailed[] = "restore command failed";
+constexpr char const kSaveFailed[] = "save command failed";
+constexpr char const kTargetNotRestored[] = "Target %s checkpoint did not restore correctly.\n";
+constexpr char const kTargetNotSaved[] = "Target %s checkpoint did not save correctly.\n";
+constexpr char const kEngineNotRestored[] = "Simulation engine checkpoint did not restore correctly.\n";
+constexpr char const kEngineNotSaved[] = "Simulation engine checkpoint did not save correctly.\n";
 
 // Host objects of the broker.
 constexpr char const kTraceCreateBroker[] = "name='%s', resume=%p, join=%p";

@@ -3,6 +3,7 @@
 #include "Framework/engine/EngineTrace.h"
 #include "Framework/engine/Kivhold.h"
 #include "Framework/engine/Messages.h"
+#include "Framework/engine/QORSimulationEngineCP.h"
 #include "Framework/engine/VOKACallbackObj.h"
 #include "Framework/scheduler/systemc/Messages.h"
 #include "Framework/scheduler/systemc/ReportHandler.h"
@@ -15,6 +16,7 @@
 #include "Framework/zg/support/OSSync.h"
 #include "Framework/zg/support/VLMEnvironmentVariables.h"
 #include "Framework/zg/support/ValueParsers.h"
+#include "debug/tavi/adapter/CheckpointStreamMaker.h"
 #include "debug/tavi/adapter/VOKATaviAdapterManager.h"
 #include "debug/tavi/instance/TaviInstance.h"
 #include "debug/tavi/instance/TaviInstanceSimulation.h"
@@ -128,6 +130,7 @@ SimulationEngine::SimulationEngine(std::string const& id, qor_simcontrol_if* con
     set_engine_scheduler(m_scheduler);
 
     registerInterfaces();
+    makeCheckpoint();
     controller->add_callback(this);
     bindMethods();
     publishPort(text::kPortVokaExec, &m_vokaExecPort);
@@ -390,6 +393,7 @@ void SimulationEngine::destructSimulationEngine(bool atExit)
         m_debugTargetController.stopTimerThread();
     }
     deletePlugins();
+    tavi::adapter::setCheckpointStreamMaker(nullptr);
     if (!atExit)
         releaseTavi();
     while (!m_targets.empty()) {

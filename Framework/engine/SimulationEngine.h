@@ -13,6 +13,7 @@
 #include "Framework/zg/ports/SimExecutionControlProtocolFennick.h"
 #include "Framework/zg/ports/VOKAExecutionControlProtocolFennick.h"
 #include "Framework/zg/scheduler/SchedulerObjects.h"
+#include "debug/tavi/TaviErrorCode.h"
 #include "debug/tavi/instance/TaviInterface.h"
 
 #include <atomic>
@@ -28,6 +29,12 @@
 #include <utility>
 #include <vector>
 
+namespace RUVO {
+namespace v1 {
+class EventClass;
+}  // namespace v1
+}  // namespace RUVO
+
 class TracePluginInstancesManager;
 class TracePluginManagerImpl;
 class VOKATaviAdapterManager;
@@ -40,6 +47,7 @@ class TaviInstance;
 class TaviInstanceEvent;
 class TaviInstanceSimulation;
 class TaviInstanceSimulationTime;
+class TaviValue;
 }  // namespace q0lyn
 }  // namespace tavi
 
@@ -54,7 +62,42 @@ class SchedulerInterfaceForComponents;
 namespace qor {
 
 class Kivhold;
+class QORSimulationEngineCP;
 class VOKACallbackObj;
+
+/// A breakpoint to set before the run starts.
+struct BreakpointRequest
+{
+    /// Empty: the platform's only processor.
+    std::string instance;
+    std::uint64_t address = 0;
+    /// The breakpoint applies to threadId only.
+    bool threadCondition = false;
+    std::uint32_t threadId = 0;
+    /// By name or number; empty: the target's program memory.
+    std::string memorySpace;
+};
+
+/// A program counter to set before the run starts.
+struct StartPCRequest
+{
+    /// Empty: the platform's only processor.
+    std::string instance;
+    std::uint64_t address = 0;
+};
+
+/// A memory range written into a file when the simulation ends.
+struct MemoryDumpRequest
+{
+    /// Empty: the platform's only processor.
+    std::string instance;
+    std::string file;
+    /// By name or number; empty: memory space 0.
+    std::string memorySpace;
+    std::uint64_t address = 0;
+    /// Bytes.
+    std::uint64_t size = 0;
+};
 
 /// The one simulation engine of the process: the component that carries the
 /// execution-control ports "vokaExec" and "simExec", the process's VOKA broker
@@ -193,12 +236,46 @@ public:
     /// Appends a plug-in list entry to VLM_PLUGINS; refused with a warning
     /// once the plug-in manager exists.
     void loadPlugin(std::string const& entry);
+    /// Sets a parameter of a plug-in, an external target or an exported
+    /// subsystem by its full name ("*." for every subsystem); false,
+    /// reported, when it was not taken.
     bool setParameter(std::string const& name, std::string const& value);
+    /// A parameter of an external target: "<instance>.<parameter>", split at
+    /// the last point.
+    bool setExternalParameter(std::string const& name, std::string const& value);
+    /// The debug protocol's form of setParameter: E_ok,
+    /// E_unsupported_argument_value when the value was refused, the
+    /// conversion's error code, or E_data_size_error for a value that is not
+    /// one word.
+    tavi::q0lyn::TaviErrorCode setInstantiationParameterValue(std::string const& name,
+                                                              tavi::q0lyn::TaviValue const& value);
+    /// Adds the parameters of the external targets not known yet, with their
+    /// defaults; values already set stay.
+    void collectTargetParameters();
     /// Every parameter of the simulation, as collectParameterInfos lists them.
     std::vector<vexal::VOKAParameterInfo_t> getParameterInfos();
     std::vector<vexal::VOKAParameterInfo_t>& collectParameterInfos(std::vector<vexal::VOKAParameterInfo_t>& list,
                                                                    std::ostream& errors,
                                                                    std::map<std::string, std::string>& overrides);
+
+    // ---- Start-up actions: requests given before the simulation starts ----
+    void addBreakpointRequest(BreakpointRequest const& request) { m_breakpointRequests.push_back(request); }
+    void addStartPCRequest(StartPCRequest const& request) { m_startPCRequests.push_back(request); }
+    void addMemoryDumpRequest(MemoryDumpRequest const& request) { m_dumpRequests.push_back(request); }
+    /// The id of the target's memory space named `space` (by name, or by
+    /// number in C notation); -1, reported, when there is none.
+    std::int64_t findMemorySpaceId(vexal::VOKA* voka, std::string const& instance, std::string const& space);
+
+    // ---- Checkpoints (simulation thread) ----
+    /// Directories every target and the engine are restored from when the
+    /// simulation starts, and saved into when it ends; empty: none.
+    void setRestoreDirectory(std::string const& directory) { m_restoreDirectory = directory; }
+    void setSaveDirectory(std::string const& directory) { m_saveDirectory = directory; }
+    /// The engine's own state into, or from, a checkpoint directory: E_ok, or
+    /// E_error_saving_checkpoint / E_error_restoring_checkpoint after a
+    /// warning.
+    tavi::q0lyn::TaviErrorCode saveEngineCheckpoint(std::string const& directory);
+    tavi::q0lyn::TaviErrorCode restoreEngineCheckpoint(std::string const& directory);
 
     // ---- Access ----
     /// "Fennick:" followed by the engine's name.
@@ -313,7 +390,41 @@ private:
     void registerPlugins();
     void releasePlugins();
     void deletePlugins();
+    /// Listens to every component's exit-code trace source; part of init.
+    void registerExitCodeTrace();
+    /// Stops listening, last source first, and deletes the system trace
+    /// interface; part of end.
+    void unregisterExitCodeTrace();
+    /// An exit-code event: `source` is the ExitCodeSource registered with
+    /// the class. Simulation thread.
+    static void exitCodeCallback(void* source, RUVO::v1::EventClass* eventClass, void const* record);
+
+    // Checkpoints (SimulationEngineCheckpoint.cpp).
+    /// Makes and publishes the engine's checkpoint object and installs the
+    /// file-backed streams for the debug protocol's component checkpoints.
+    void makeCheckpoint();
+    /// Every target with a checkpoint interface, in registration order, then
+    /// the engine; a failure is reported and the walk goes on.
+    void walkCheckpoints(std::string const& directory, bool restoring);
+    void restoreCheckpointAtStart();
+    void saveCheckpointAtEnd();
+
+    // Parameters (SimulationEngineParameters.cpp).
     Kivhold* subsystemOfParameter(std::string const& name, std::string& rest);
+
+    // Start-up actions (SimulationEngineStartup.cpp).
+    /// Breakpoints, then program counters, as requested; at the start of the
+    /// run, after the queued loads.
+    void setStartBreakpoints();
+    void setStartPC();
+    /// The requested memory dumps; at the end, after debugging has ended.
+    void dumpMemory();
+    /// The instance a start-up request names: its own name, or the only
+    /// processor's; false after reporting `none` or `multiple` as `type`.
+    bool chooseInstance(std::string const& given, char const* type, char const* none, char const* multiple,
+                        std::string& instance);
+    /// The first registered target that executes software, or null.
+    vexal::VOKATargetInfo_t const* firstSoftwareTarget() const;
 
     SimulationContext m_context;
     vexal::PlexonRegistry m_vokaSimulationInterfaceRegistry;
@@ -343,8 +454,40 @@ private:
     std::unique_ptr<TracePluginManagerImpl> m_pluginManager;
     std::unique_ptr<TracePluginInstancesManager> m_pluginInstances;
     std::unique_ptr<ZGTraceManager> m_traceManager;
+
+    /// An exit code a component reported through its trace.
+    struct ExitCodeRecord
+    {
+        std::int32_t exitCode;
+        /// The component's trace path.
+        std::string path;
+        std::string kind;
+        /// Empty when the event has no text field "REASON".
+        std::string reason;
+    };
+    /// What an exit-code callback is registered with.
+    struct ExitCodeSource
+    {
+        SimulationEngine* engine;
+        /// The component's index in the system trace interface.
+        std::uint32_t component;
+    };
+    std::vector<ExitCodeRecord> m_exitCodeRecords;
+    std::vector<std::pair<RUVO::v1::EventClass*, std::unique_ptr<ExitCodeSource>>> m_exitCodeCallbacks;
     std::map<std::string, vexal::VOKAParameterInfo_t> m_pluginParamInfos;
     zg::Params m_pluginParams;
+    /// Parameters of external targets, by "<instance>.<parameter>".
+    zg::Params m_targetParams;
+    std::map<std::string, vexal::VOKAParameterInfo_t> m_targetParamInfos;
+
+    std::unique_ptr<QORSimulationEngineCP> m_checkpoint;
+    std::string m_restoreDirectory;
+    std::string m_saveDirectory;
+
+    // Start-up requests, in the order given.
+    std::vector<BreakpointRequest> m_breakpointRequests;
+    std::vector<StartPCRequest> m_startPCRequests;
+    std::vector<MemoryDumpRequest> m_dumpRequests;
 
     std::unique_ptr<tavi::q0lyn::TaviGlobalInstance> m_taviGlobalInstance;
     std::unique_ptr<tavi::q0lyn::TaviInstance> m_taviInstance;

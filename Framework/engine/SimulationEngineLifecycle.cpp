@@ -294,6 +294,10 @@ void SimulationEngine::startSimulation()
             break;
         entry.second->loadPendingApplicationsAndData();
     }
+    if (!m_restoreDirectory.empty())
+        restoreCheckpointAtStart();
+    setStartBreakpoints();
+    setStartPC();
     startDebug();
     if (m_debugEnabled && !m_runSimulation)
         return;
@@ -453,6 +457,9 @@ void SimulationEngine::end()
     if (m_controller != nullptr)
         m_controller->remove_callback(this);
     endDebug();
+    dumpMemory();
+    if (!m_saveDirectory.empty())
+        saveCheckpointAtEnd();
     for (auto const& entry : m_kivs)
         entry.second->disconnect();
     emitPhase(Phase::TAVI_SIM_PHASE_TERMINATE_ENTER);
@@ -460,8 +467,7 @@ void SimulationEngine::end()
     kCallTrace.report(text::kClassEngine, text::kSourceEngine, __LINE__, text::kTraceReleasePlugins);
     releasePlugins();
     kCallTrace.report(text::kClassEngine, text::kSourceEngine, __LINE__, text::kTraceEndTrace);
-    kCallTrace.report(text::kClassEngine, text::kSourceEngine, __LINE__, text::kTraceUnregisterExitCodeTrace);
-    m_traceManager.reset();
+    unregisterExitCodeTrace();
     for (auto const& entry : m_kivs)
         entry.second->terminate();
     emitPhase(Phase::TAVI_SIM_PHASE_TERMINATE_LEAVE);

@@ -2,11 +2,15 @@
 #include "Framework/engine/GlobalSystemAttributes.h"
 #include "Framework/engine/Kivhold.h"
 #include "Framework/engine/Messages.h"
+#include "Framework/engine/ParameterNames.h"
 #include "Framework/engine/SimulationEngine.h"
 #include "Framework/scheduler/systemc/ReportHandler.h"
 #include "Framework/scheduler/systemc/RuntimeHooks.h"
+#include "Framework/trace/format/ValuePrinters.h"
 #include "Framework/trace/plugins/TracePluginInstancesManager.h"
 #include "Framework/trace/plugins/TracePluginManagerImpl.h"
+#include "Framework/trace/sources/ComponentTrace.h"
+#include "Framework/trace/sources/RuvoTrace.h"
 #include "Framework/trace/sources/ZGTraceManager.h"
 #include "Framework/zg/interfaces/VOKA.h"
 #include "Framework/zg/parameters/ParameterValue.h"
@@ -15,6 +19,8 @@
 #include "debug/tavi/instance/TaviInstanceSimulation.h"
 
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <sstream>
 
 namespace qor {
@@ -87,21 +93,9 @@ void SimulationEngine::loadPlugins()
         if (attributes != nullptr && !attributes->isParameterShown(name))
             continue;
         m_pluginParamInfos[name] = info;
-        switch (info.dataType) {
-        case vexal::VOKA_PARAM_STRING:
-            m_pluginParams[name] = info.defaultString;
-            break;
-        case vexal::VOKA_PARAM_BOOL:
-            m_pluginParams[name] = std::to_string(info.defaultValue);
-            break;
-        case vexal::VOKA_PARAM_INT:
-            m_pluginParams[name] = info.maxValue < info.minValue
-                                       ? std::to_string(static_cast<std::uint64_t>(info.defaultValue))
-                                       : std::to_string(info.defaultValue);
-            break;
-        default:
-            break;
-        }
+        std::string value;
+        if (parameterDefaultText(info, value))
+            m_pluginParams[name] = value;
     }
 }
 
@@ -253,7 +247,121 @@ void SimulationEngine::initTrace()
         m_traceManager = std::make_unique<ZGTraceManager>(components);
         m_ruvoInterfaceRegistry.RegisterInterface(text::kSystemTraceInterface, 0, m_traceManager.get());
     }
+    registerExitCodeTrace();
     m_vokaTaviAdapterManager = std::make_unique<VOKATaviAdapterManager>(m_context);
+}
+
+// ---- Exit codes ----
+
+void SimulationEngine::registerExitCodeTrace()
+{
+    if (!m_traceManager)
+        return;
+    qor_report_handler_if* reports = get_report_handler();
+    std::uint32_t const components = m_traceManager->GetNumOfTraceComponents();
+    for (std::uint32_t index = 0; index < components; ++index) {
+        char const* const path = m_traceManager->GetComponentTracePath(index);
+        RUVO::v1::ComponentTraceInterface* component = m_traceManager->GetComponentTrace(index);
+        auto* trace = component == nullptr
+                          ? nullptr
+                          : static_cast<RUVO::v1::ComponentTraceInterface*>(component->ObtainInterface(
+                                zg::ComponentTrace::IFNAME(), zg::ComponentTrace::IFREVISION(), nullptr));
+        if (trace == nullptr) {
+            reports->error(text::kClassEngine, text::kSourceEngine, __LINE__, text::kNoComponentTrace, path);
+            return;
+        }
+        std::uint32_t const sources = trace->GetNumOfTraceSources();
+        for (std::uint32_t at = 0; at < sources; ++at) {
+            RUVO::v1::TraceSource* source = trace->GetTraceSourceByIndex(at);
+            if (source == nullptr || std::strcmp(source->GetName(), text::kExitCodeSource) != 0)
+                continue;
+            char const* const name = source->GetName();
+            RUVO::v1::EventClass* eventClass = source->CreateEventClass(0xFFFFFFFFu);
+            if (eventClass == nullptr) {
+                reports->error(text::kClassEngine, text::kSourceEngine, __LINE__, text::kExitCodeClassFailed, name,
+                               path);
+                return;
+            }
+            int32_t const exitCode = eventClass->GetValueIndex(text::kExitCodeField);
+            if (exitCode < 0) {
+                kCallTrace.report(text::kClassEngine, text::kSourceEngine, __LINE__, text::kExitCodeNoExitCode, name,
+                                  path);
+                continue;
+            }
+            if (eventClass->GetFieldType(static_cast<std::uint32_t>(exitCode))->GetType() != RUVO::v1::kFieldSigned) {
+                kCallTrace.report(text::kClassEngine, text::kSourceEngine, __LINE__, text::kExitCodeNotInteger, name,
+                                  path);
+                continue;
+            }
+            int32_t const kind = eventClass->GetValueIndex(text::kKindField);
+            if (kind < 0) {
+                kCallTrace.report(text::kClassEngine, text::kSourceEngine, __LINE__, text::kExitCodeNoKind, name, path);
+                continue;
+            }
+            if (eventClass->GetFieldType(static_cast<std::uint32_t>(kind))->GetType() != RUVO::v1::kFieldString) {
+                kCallTrace.report(text::kClassEngine, text::kSourceEngine, __LINE__, text::kExitCodeKindNotString, name,
+                                  path);
+                continue;
+            }
+            auto record = std::make_unique<ExitCodeSource>(ExitCodeSource{this, index});
+            if (eventClass->RegisterCallback(&SimulationEngine::exitCodeCallback, record.get()) !=
+                vexal::VOKA_STATUS_OK) {
+                reports->error(text::kClassEngine, text::kSourceEngine, __LINE__, text::kExitCodeCallbackFailed, name,
+                               path);
+                return;
+            }
+            kCallTrace.report(text::kClassEngine, text::kSourceEngine, __LINE__, text::kTraceExitCodeRegistered, path);
+            m_exitCodeCallbacks.emplace_back(eventClass, std::move(record));
+        }
+    }
+}
+
+void SimulationEngine::unregisterExitCodeTrace()
+{
+    kCallTrace.report(text::kClassEngine, text::kSourceEngine, __LINE__, text::kTraceUnregisterExitCodeTrace);
+    while (!m_exitCodeCallbacks.empty()) {
+        auto& last = m_exitCodeCallbacks.back();
+        last.first->UnregisterCallback(&SimulationEngine::exitCodeCallback, last.second.get());
+        m_exitCodeCallbacks.pop_back();
+    }
+    m_traceManager.reset();
+}
+
+namespace simulation_engine_plugins_detail {
+
+/// The text of a text field of the record: stored with its length in front
+/// when the field has no fixed size, else in the field's bytes up to a zero.
+std::string textField(RUVO::v1::EventClass& eventClass, std::uint32_t index, void const* record)
+{
+    auto const offset = static_cast<std::uint64_t>(eventClass.GetValueOffset(index));
+    std::uint16_t const size = eventClass.GetFieldType(index)->GetSize();
+    std::size_t length = 0;
+    char const* at = size == 0 ? zg::printers::variableText(&length, offset, record, zg::PrinterExtra{})
+                               : zg::printers::sizedBytes(&length, offset, record, zg::PrinterExtra{size, nullptr});
+    return std::string(at, strnlen(at, length));
+}
+
+}  // namespace simulation_engine_plugins_detail
+
+void SimulationEngine::exitCodeCallback(void* source, RUVO::v1::EventClass* eventClass, void const* record)
+{
+    auto const* from = static_cast<ExitCodeSource const*>(source);
+    SimulationEngine* engine = from->engine;
+    ExitCodeRecord entry{0, {}, {}, {}};
+    auto const exitCode = static_cast<std::uint32_t>(eventClass->GetValueIndex(text::kExitCodeField));
+    std::memcpy(&entry.exitCode, static_cast<unsigned char const*>(record) + eventClass->GetValueOffset(exitCode),
+                sizeof entry.exitCode);
+    entry.kind =
+        sepd::textField(*eventClass, static_cast<std::uint32_t>(eventClass->GetValueIndex(text::kKindField)), record);
+    int32_t const reason = eventClass->GetValueIndex(text::kReasonField);
+    if (reason >= 0 &&
+        eventClass->GetFieldType(static_cast<std::uint32_t>(reason))->GetType() == RUVO::v1::kFieldString)
+        entry.reason = sepd::textField(*eventClass, static_cast<std::uint32_t>(reason), record);
+    if (engine->m_traceManager) {
+        char const* const path = engine->m_traceManager->GetComponentTracePath(from->component);
+        entry.path = path != nullptr ? path : "";
+    }
+    engine->m_exitCodeRecords.push_back(std::move(entry));
 }
 
 void SimulationEngine::registerPlugins()
@@ -267,83 +375,6 @@ void SimulationEngine::registerPlugins()
     get_report_handler()->error(text::kRegisterPluginsFailed, text::kSourceEngine, __LINE__,
                                 text::kDuringRegisterInstances, getName().c_str());
     requestShutdown();
-}
-
-// ---- Parameters ----
-
-Kivhold* SimulationEngine::subsystemOfParameter(std::string const& name, std::string& rest)
-{
-    if (m_singleKiv && m_kivs.size() == 1 && name.compare(0, m_kivs.front().first.size(), m_kivs.front().first) != 0) {
-        rest = name;
-        return m_kivs.front().second;
-    }
-    for (auto const& [kivName, kiv] : m_kivs) {
-        if (name == kivName) {
-            rest.clear();
-            return kiv;
-        }
-        if (name.size() > kivName.size() && name.compare(0, kivName.size(), kivName) == 0 &&
-            name[kivName.size()] == '.') {
-            rest = name.substr(kivName.size() + 1);
-            return kiv;
-        }
-    }
-    return nullptr;
-}
-
-bool SimulationEngine::setParameter(std::string const& name, std::string const& value)
-{
-    loadPlugins();
-    auto const plugin = m_pluginParams.find(name);
-    if (plugin != m_pluginParams.end()) {
-        plugin->second = value;
-        return true;
-    }
-    if (name.compare(0, 2, "*.") == 0) {
-        std::string const rest = name.substr(2);
-        for (auto const& entry : m_kivs)
-            if (!entry.second->setParameter(rest, value, true))
-                return false;
-        return true;
-    }
-    std::string rest;
-    if (Kivhold* kiv = subsystemOfParameter(name, rest))
-        return kiv->setParameter(rest, value, true);
-    get_report_handler()->warning(text::kParameterError, text::kSourceEngine, __LINE__, text::kParameterNotFound,
-                                  name.c_str());
-    return false;
-}
-
-std::vector<vexal::VOKAParameterInfo_t>&
-SimulationEngine::collectParameterInfos(std::vector<vexal::VOKAParameterInfo_t>& list, std::ostream& errors,
-                                        std::map<std::string, std::string>& overrides)
-{
-    list.clear();
-    loadPlugins();
-    std::vector<vexal::VOKAParameterInfo_t> own;
-    for (auto const& [kivName, kiv] : m_kivs) {
-        kiv->getStaticParameterInfos(own, errors, overrides);
-        for (vexal::VOKAParameterInfo_t info : own) {
-            if (!m_singleKiv)
-                vexal::copyVOKAText(info.name, (kivName + "." + info.name).c_str());
-            list.push_back(info);
-        }
-    }
-    for (auto const& [name, info] : m_pluginParamInfos) {
-        vexal::VOKAParameterInfo_t copy = info;
-        vexal::copyVOKAText(copy.name, name.c_str());
-        list.push_back(copy);
-    }
-    return list;
-}
-
-std::vector<vexal::VOKAParameterInfo_t> SimulationEngine::getParameterInfos()
-{
-    std::vector<vexal::VOKAParameterInfo_t> list;
-    std::ostringstream errors;
-    std::map<std::string, std::string> overrides;
-    collectParameterInfos(list, errors, overrides);
-    return list;
 }
 
 }  // namespace qor

@@ -75,6 +75,7 @@ void ComponentFactoryBase::publishParametersFiltered(zg::ComponentFactory* sourc
         copy.targetInfo = record.get();
         copy.parameterCount = count;
         copy.extra = entry->extra;
+        copy.dependentParameterGenerator = entry->dependentParameterGenerator;
         copies.targetInfos.push_back(std::move(record));
         if (count != 0) {
             std::unique_ptr<vexal::VOKAParameterInfo_t[]> array(new vexal::VOKAParameterInfo_t[count]);

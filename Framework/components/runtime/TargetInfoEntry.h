@@ -8,6 +8,8 @@
 
 namespace zg {
 
+class DependentParameterGenerator;
+
 /// One debuggable instance that a component of a factory's type contains.
 /// The target description and the parameter descriptions are shared with
 /// whoever built them (usually static tables of the component type); only
@@ -22,6 +24,9 @@ struct TargetInfoEntry
     std::string instancePath;
     /// Carried unchanged with every copy of the entry.
     void* extra = nullptr;
+    /// Decides the parameters behind this instance's wildcard parameters
+    /// (names holding "$<pattern>"); not owned, may be null.
+    DependentParameterGenerator* dependentParameterGenerator = nullptr;
 };
 
 }  // namespace zg

@@ -15,13 +15,16 @@
 #include "debug/tavi/instance/TaviInstanceSimulation.h"
 
 #include "tests/support/FakePlatform.h"
+#include "tests/support/FaultTarget.h"
 #include "tests/support/ManualScheduler.h"
 #include "tests/support/RecordingReportHandler.h"
 #include "tests/support/ScopedEnv.h"
 
 #include <algorithm>
 #include <atomic>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <sstream>
@@ -79,6 +82,19 @@ inline FakeController& controller()
     return *made;
 }
 
+/// The texts of the controller's warnings of type, in order.
+inline std::vector<std::string> warnings(char const* type)
+{
+    return controller().reports.texts("warning", type);
+}
+
+/// The bytes of a file; empty when it cannot be read.
+inline std::string contentOf(std::string const& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 /// qor_initialize with the fake controller.
 inline qor::SimulationEngine* startEngine(char const* id = "Meridan")
 {
@@ -97,6 +113,27 @@ struct Subsystem
     qor::Kivhold& kiv() { return *base->kivhold(); }
 
     std::shared_ptr<fake_platform::Record> record;
+    std::unique_ptr<qor::qor_kiv_base> base;
+};
+
+/// An exported subsystem "Meridan" on the fault platform.
+struct FaultSubsystem
+{
+    explicit FaultSubsystem(zg::DependentParameterGenerator* generator = nullptr, bool softwareCores = true)
+        : targets(std::make_shared<fault_platform::Targets>()),
+          base(std::make_unique<qor::qor_kiv_base>("Meridan",
+                                                   new fault_platform::Factory(targets, generator, softwareCores)))
+    {
+    }
+    qor::Kivhold& kiv() { return *base->kivhold(); }
+    void elaborate()
+    {
+        base->before_end_of_elaboration();
+        base->end_of_elaboration();
+        base->start_of_simulation();
+    }
+
+    std::shared_ptr<fault_platform::Targets> targets;
     std::unique_ptr<qor::qor_kiv_base> base;
 };
 

@@ -1,0 +1,7 @@
+#include "Framework/components/runtime/DependentParameterGenerator.h"
+
+namespace zg {
+
+DependentParameterGenerator::~DependentParameterGenerator() = default;
+
+}  // namespace zg

@@ -1,0 +1,210 @@
+#include "Framework/engine/Kivhold.h"
+#include "Framework/engine/MemorySpaceText.h"
+#include "Framework/engine/Messages.h"
+#include "Framework/engine/SimulationEngine.h"
+#include "Framework/engine/VOKAUtils.h"
+#include "Framework/scheduler/systemc/ReportHandler.h"
+#include "Framework/scheduler/systemc/RuntimeHooks.h"
+#include "Framework/zg/interfaces/VOKA.h"
+#include "Framework/zg/support/TextUtils.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+namespace qor {
+
+namespace text = engine_msg;
+
+namespace engine_startup_detail {
+
+constexpr std::uint32_t kDumpChunk = 4096;
+
+struct FileCloser
+{
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+std::string quoted(std::string const& name)
+{
+    return zg::quoteCString(name, false);
+}
+
+}  // namespace engine_startup_detail
+
+namespace esd = engine_startup_detail;
+
+std::int64_t SimulationEngine::findMemorySpaceId(vexal::VOKA* voka, std::string const& instance,
+                                                 std::string const& space)
+{
+    qor_report_handler_if* reports = get_report_handler();
+    char const* const name = instance.c_str();
+    vexal::VOKATargetFeatures_t features;
+    if (voka->VOKAXfaceGetFeatures(&features) != vexal::VOKA_STATUS_OK) {
+        reports->warning(text::kParameterError, text::kSourceEngine, __LINE__, text::kNoTargetFeatures, name);
+        return -1;
+    }
+    if (features.nrMemSpaces == 0) {
+        reports->warning(text::kParameterError, text::kSourceEngine, __LINE__, text::kInstanceHasNoMemory, name);
+        return -1;
+    }
+    std::unique_ptr<vexal::VOKAMemSpaceInfo_t[]> spaces(vexal::VOKAMemSpaceInfo_t::allocateArray(features.nrMemSpaces));
+    std::uint32_t delivered = 0;
+    if (!spaces || voka->VOKAMemGetSpaces(0, features.nrMemSpaces, &delivered, spaces.get()) != vexal::VOKA_STATUS_OK) {
+        reports->warning(text::kParameterError, text::kSourceEngine, __LINE__, text::kNoMemorySpaceFor, name);
+        return -1;
+    }
+    if (delivered != features.nrMemSpaces) {
+        reports->warning(text::kParameterError, text::kSourceEngine, __LINE__, text::kMemorySpaceCount, name, delivered,
+                         features.nrMemSpaces);
+        return -1;
+    }
+    int const index = findMemorySpaceIndex(spaces.get(), delivered, space, false);
+    if (index < 0) {
+        reports->warning(text::kParameterError, text::kSourceEngine, __LINE__, text::kMemorySpaceNotFound, name,
+                         space.c_str());
+        return -1;
+    }
+    return spaces[static_cast<std::size_t>(index)].memSpaceId;
+}
+
+vexal::VOKATargetInfo_t const* SimulationEngine::firstSoftwareTarget() const
+{
+    auto const found = std::find_if(m_targets.begin(), m_targets.end(),
+                                    [](auto const* record) { return record->executesSoftware != 0; });
+    return found == m_targets.end() ? nullptr : *found;
+}
+
+bool SimulationEngine::chooseInstance(std::string const& given, char const* type, char const* none,
+                                      char const* multiple, std::string& instance)
+{
+    if (!given.empty()) {
+        instance = given;
+        return true;
+    }
+    std::uint32_t const count = countSoftwareTargets();
+    if (count != 1) {
+        get_report_handler()->warning(type, text::kSourceEngine, __LINE__, "%s", count == 0 ? none : multiple);
+        return false;
+    }
+    instance = firstSoftwareTarget()->instanceName;
+    return true;
+}
+
+void SimulationEngine::setStartBreakpoints()
+{
+    qor_report_handler_if* reports = get_report_handler();
+    for (BreakpointRequest const& request : m_breakpointRequests) {
+        std::string instance;
+        if (!chooseInstance(request.instance, text::kBreakpointError, text::kBreakpointNoCore,
+                            text::kBreakpointMultipleCores, instance))
+            continue;
+        auto const target = m_vokaByName.find(instance);
+        if (target == m_vokaByName.end()) {
+            vexal::VOKATargetInfo_t const* first = firstSoftwareTarget();
+            reports->warning(text::kBreakpointError, text::kSourceEngine, __LINE__, text::kBreakpointInstanceNotFound,
+                             esd::quoted(instance).c_str(), first != nullptr ? first->instanceName : "");
+            continue;
+        }
+        std::int64_t space = -1;
+        if (!request.memorySpace.empty()) {
+            space = findMemorySpaceId(target->second, instance, request.memorySpace);
+            if (space < 0)
+                continue;
+        }
+        VOKAUtils utilities(target->second);
+        if (!utilities.bptSet(request.address, request.threadCondition, request.threadId,
+                              static_cast<std::uint32_t>(space))) {
+            reports->warning(text::kBreakpointError, text::kSourceEngine, __LINE__, text::kBreakpointFailed,
+                             static_cast<unsigned long long>(request.address), esd::quoted(instance).c_str(),
+                             utilities.getError().c_str());
+        }
+    }
+}
+
+void SimulationEngine::setStartPC()
+{
+    qor_report_handler_if* reports = get_report_handler();
+    for (StartPCRequest const& request : m_startPCRequests) {
+        std::string instance;
+        if (!chooseInstance(request.instance, text::kStartPCError, text::kStartPCNoCore, text::kStartPCMultipleCores,
+                            instance))
+            continue;
+        auto const target = m_vokaByName.find(instance);
+        if (target == m_vokaByName.end()) {
+            reports->warning(text::kStartPCError, text::kSourceEngine, __LINE__, text::kStartPCInstanceNotFound,
+                             esd::quoted(instance).c_str());
+            continue;
+        }
+        VOKAUtils utilities(target->second);
+        if (!utilities.setPC(request.address)) {
+            reports->warning(text::kStartPCError, text::kSourceEngine, __LINE__, text::kStartPCFailed,
+                             static_cast<unsigned long long>(request.address), esd::quoted(instance).c_str(),
+                             utilities.getError().c_str());
+        }
+    }
+}
+
+void SimulationEngine::dumpMemory()
+{
+    qor_report_handler_if* reports = get_report_handler();
+    for (MemoryDumpRequest const& request : m_dumpRequests) {
+        std::string instance;
+        if (!chooseInstance(request.instance, text::kDumpError, text::kDumpNoCore, text::kDumpMultipleCores, instance))
+            continue;
+        if (m_singleKiv && m_kivs.size() == 1)
+            instance.insert(0, m_kivs.front().second->instancePrefix());
+        auto const target = m_vokaByName.find(instance);
+        if (target == m_vokaByName.end()) {
+            reports->warning(text::kDumpError, text::kSourceEngine, __LINE__, text::kDumpInstanceNotFound,
+                             instance.c_str());
+            continue;
+        }
+        char const* const file = request.file.c_str();
+        if (std::FILE* created = std::fopen(file, "w"))
+            std::fclose(created);
+        else
+            reports->error(text::kDumpError, text::kSourceEngine, __LINE__, text::kDumpCannotCreate, file);
+        auto* voka = static_cast<vexal::VOKA*>(target->second->ObtainInterface(vexal::VOKA::IFNAME(), 0, nullptr));
+        if (voka == nullptr) {
+            reports->warning(text::kDumpError, text::kSourceEngine, __LINE__, text::kDumpInstanceNotFound,
+                             instance.c_str());
+            continue;
+        }
+        std::int64_t space = 0;
+        if (!request.memorySpace.empty()) {
+            space = findMemorySpaceId(voka, instance, request.memorySpace);
+            if (space < 0)
+                continue;
+        }
+        std::unique_ptr<std::FILE, esd::FileCloser> output(std::fopen(file, "wb"));
+        if (!output) {
+            reports->warning(text::kDumpError, text::kSourceEngine, __LINE__, text::kDumpCannotOpen, file,
+                             instance.c_str());
+            continue;
+        }
+        std::vector<std::uint8_t> chunk(esd::kDumpChunk);
+        // Each read starts where the bytes delivered so far end, so a short
+        // read leaves no gap; a read of nothing would never end the dump.
+        for (std::uint64_t done = 0; done < request.size;) {
+            auto const units =
+                static_cast<std::uint32_t>(std::min<std::uint64_t>(esd::kDumpChunk, request.size - done));
+            std::uint32_t read = 0;
+            vexal::VOKAAddrComplete_t const where{0, {static_cast<std::uint32_t>(space), request.address + done}};
+            if (voka->VOKAMemRead(where, units, 1, chunk.data(), &read, false) != vexal::VOKA_STATUS_OK || read == 0 ||
+                read > units) {
+                reports->warning(text::kDumpError, text::kSourceEngine, __LINE__, text::kDumpReadFailed,
+                                 instance.c_str());
+                break;
+            }
+            if (std::fwrite(chunk.data(), 1, read, output.get()) != read) {
+                reports->warning(text::kDumpError, text::kSourceEngine, __LINE__, text::kDumpWriteFailed, file);
+                break;
+            }
+            done += read;
+        }
+    }
+}
+
+}  // namespace qor
