@@ -128,8 +128,8 @@ TEST(HostSystemIdTest, TheDebugViewListsItsRegistersInItsOrder)
     for (std::size_t i = 0; i < Component::kRegisterTable.count; ++i)
         names.push_back(Component::kRegisterTable.rows[Component::kRegisterTable.listing[i]].name);
     EXPECT_EQ(names, (std::vector<std::string>{"BSYS_CFG[0]", "BSYS_CFG[1]", "BSYS_CFG[2]", "BSYS_CFG[3]", "SOC_ID",
-                                               "IIDR", "PID0", "PID1", "PID2", "PID3", "PID4", "PID5", "PID6",
-                                               "PID7", "CID0", "CID1", "CID2", "CID3"}));
+                                               "IIDR", "PID0", "PID1", "PID2", "PID3", "PID4", "PID5", "PID6", "PID7",
+                                               "CID0", "CID1", "CID2", "CID3"}));
     EXPECT_EQ(rig.viewRead(0xFE0), 0x49u);
 }
 
