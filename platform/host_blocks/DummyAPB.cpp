@@ -1,7 +1,6 @@
 #include "platform/host_blocks/DummyAPB.h"
 
 #include "Framework/components/generated/GeneratedViews.h"
-#include "Framework/pv/memory/BusSlaveFactory.h"
 #include "platform/host_blocks/HostBlockSupport.h"
 #include "platform/host_blocks/Messages.h"
 
@@ -13,13 +12,8 @@ namespace dummy_apb_detail {
 constexpr host_blocks::PropertyTable kProperties =
     host_blocks::makeProperties("DummyAPB", "Peripheral", "DummyAPB", "11.23.25");
 
-zg::ComponentFactory* makeSlaveFactory()
-{
-    return pv::BusSlaveFactory::create();
-}
-
 Meridan_NMS::CompositionChildRow const kChildren[] = {
-    {"wendraslave", &makeSlaveFactory, nullptr, nullptr, nullptr},
+    {"wendraslave", &host_blocks::makeBusSlaveFactory, nullptr, nullptr, nullptr},
 };
 
 constexpr std::uint32_t kAbort = 2;
@@ -134,6 +128,7 @@ Component__DummyAPB::Component__DummyAPB(std::string const& instancePath, zg::Si
     MTDomainSettings domains;
     parseMTDomains(domains);
 
+    controlPort().configure.bindMember<&Component__DummyAPB::configure>(this);
     controlPort().init.bindMember<&Component__DummyAPB::init>(this);
     children_.bindLifecycle();
     publishPorts(*this, {{"wendra_s", &wendra_s}});
@@ -144,6 +139,12 @@ Component__DummyAPB::Component__DummyAPB(std::string const& instancePath, zg::Si
 }
 
 Component__DummyAPB::~Component__DummyAPB() = default;
+
+void Component__DummyAPB::configure(zg::Params const& params)
+{
+    children_.configure(params);
+    configureGeneratedView(this, kType);
+}
 
 void Component__DummyAPB::init()
 {

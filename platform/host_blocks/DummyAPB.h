@@ -72,6 +72,7 @@ private:
     pv::Tx_Result writeAccess(std::uint64_t offset, std::uint32_t value, pv::WriteTransaction const& access,
                               bool debug) override;
 
+    void configure(zg::Params const& params);
     void init();
     void parseList(std::string const& text, std::vector<DummyAPBWord>& list);
     char const* failText() const;

@@ -33,23 +33,23 @@ ParameterFilter* makeSizeFilter()
     return new WendraSlaveSizeFilter;
 }
 
-zg::ComponentFactory* makeDecoderFactory()
-{
-    return pv::BusDecoderFactory::create();
-}
-
-zg::ComponentFactory* makeSlaveFactory()
-{
-    return pv::BusSlaveFactory::create();
-}
-
 Meridan_NMS::ForcedParameter const kWindowSize[] = {{"size", "4096"}, {nullptr, nullptr}};
 
 }  // namespace host_block_support_detail
 
+zg::ComponentFactory* makeBusDecoderFactory()
+{
+    return pv::BusDecoderFactory::create();
+}
+
+zg::ComponentFactory* makeBusSlaveFactory()
+{
+    return pv::BusSlaveFactory::create();
+}
+
 Meridan_NMS::CompositionChildRow const kRegisterWindowChildren[2] = {
-    {"busdecoder", &host_block_support_detail::makeDecoderFactory, nullptr, nullptr, nullptr},
-    {"wendraslave", &host_block_support_detail::makeSlaveFactory, &host_block_support_detail::makeSizeFilter, nullptr,
+    {"busdecoder", &makeBusDecoderFactory, nullptr, nullptr, nullptr},
+    {"wendraslave", &makeBusSlaveFactory, &host_block_support_detail::makeSizeFilter, nullptr,
      host_block_support_detail::kWindowSize},
 };
 

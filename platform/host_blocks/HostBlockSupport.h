@@ -90,6 +90,11 @@ char const* stateName(zg::Signal::State state);
 /// Prints a trace line on standard output and flushes it.
 void trace(char const* format, ...) __attribute__((format(printf, 1, 2)));
 
+/// New factories of the bus library's decoder and bus slave, owned by the
+/// caller (released with dereference): the makeFactory of a child row.
+zg::ComponentFactory* makeBusDecoderFactory();
+zg::ComponentFactory* makeBusSlaveFactory();
+
 /// The children of a register block's 4 KB window: "busdecoder" (an address
 /// decoder) and "wendraslave" (a bus slave whose "size" the block sets to
 /// 4096 and hides).
