@@ -129,8 +129,9 @@ public:
     ~HostBlockRig()
     {
         master.reset();
+        // terminate deletes the debug views, the children's first.
         if (block != nullptr)
-            delete block->getDebugView();
+            block->controlPort().terminate();
         block.reset();
     }
     HostBlockRig(HostBlockRig const&) = delete;

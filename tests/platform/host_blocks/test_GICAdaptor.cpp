@@ -42,7 +42,7 @@ public:
     {
         // The adaptor goes before the controller it is joined to.
         master.reset();
-        delete block->getDebugView();
+        block->controlPort().terminate();
         block.reset();
         controller.reset();
     }

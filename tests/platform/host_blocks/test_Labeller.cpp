@@ -43,7 +43,7 @@ public:
     ~LabellerRig()
     {
         master.reset();
-        delete block->getDebugView();
+        block->controlPort().terminate();
         block.reset();
         target.reset();
     }
@@ -124,8 +124,8 @@ TEST(LabellerTest, BootRegistersSeeTheLabel)
                       (Messages{{"bir: Write access error : Attempt to write by master id=6at addr=0x0\n", 0}}));
         }
         master.reset();
-        delete labeller->getDebugView();
-        delete bir->getDebugView();
+        labeller->controlPort().terminate();
+        bir->controlPort().terminate();
         labeller.reset();
         bir.reset();
     }
