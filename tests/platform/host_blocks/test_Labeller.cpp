@@ -1,3 +1,5 @@
+#include "Framework/pv/core/DownstreamRequest.h"
+#include "Framework/pv/masters/DirectAccessReply.h"
 #include "Framework/pv/memory/AccessModes.h"
 #include "Framework/pv/memory/BusSlave.h"
 #include "Framework/pv/memory/BusSlaveFactory.h"
@@ -7,6 +9,7 @@
 #include "tests/platform/host_blocks/HostBlockRig.h"
 #include "tests/support/PortInspection.h"
 
+#include <cstring>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -129,6 +132,23 @@ TEST(LabellerTest, BootRegistersSeeTheLabel)
         labeller.reset();
         bir.reset();
     }
+}
+
+TEST(LabellerTest, DirectMemoryGrantsPassThrough)
+{
+    LabellerRig rig(zg::Params{{"label", "5"}});
+    rig.target->setAccess(0, ~std::uint64_t{0}, pv::ACCESSTYPE_READ_WRITE, pv::ACCESSMODE_MEMORY);
+    EXPECT_EQ(rig.write(0x40, 0x600DF00D), 1);
+    pv::TransactionAttributes attributes;
+    pv::RequestHead head;
+    pv::DirectAccessReply reply;
+    ASSERT_TRUE(rig.generator->requestDirectAccess(true, attributes, head, 0x40, reply));
+    ASSERT_NE(reply.pointer, nullptr);
+    ASSERT_LE(reply.windowFirst, 0x40u);
+    ASSERT_GE(reply.windowLast, 0x43u);
+    std::uint32_t seen = 0;
+    std::memcpy(&seen, reply.pointer + (0x40 - reply.windowFirst), sizeof seen);
+    EXPECT_EQ(seen, 0x600DF00Du);
 }
 
 TEST(LabellerTest, TypeAndParameters)
