@@ -104,7 +104,7 @@ public:
     bool checkAccess(std::uint64_t address, std::uint64_t bytes, AccessDescriptor const& access);
     /// The access descriptor of an access with these attributes (execute for
     /// an instruction fetch read when the FC checks instruction accesses).
-    AccessDescriptor describe(std::uint32_t attributes, std::uint32_t masterId32, bool isRead) const;
+    AccessDescriptor describe(pv::TransactionAttributes const& block, bool isRead) const;
     void appendFault(AccessDescriptor const& access, bool instruction, std::uint64_t address, std::uint32_t code);
     void appendMonitor(AccessDescriptor const& access, bool instruction, std::uint64_t address);
 

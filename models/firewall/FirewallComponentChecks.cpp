@@ -86,8 +86,9 @@ std::uint32_t FirewallComponent::matchingEntries(Region const& region, AccessDes
     return matches;
 }
 
-AccessDescriptor FirewallComponent::describe(std::uint32_t attributes, std::uint32_t masterId32, bool isRead) const
+AccessDescriptor FirewallComponent::describe(TransactionAttributes const& block, bool isRead) const
 {
+    std::uint32_t const attributes = block.attributes;
     AccessDescriptor access;
     if (!isRead)
         access.kind = 1;
@@ -95,7 +96,7 @@ AccessDescriptor FirewallComponent::describe(std::uint32_t attributes, std::uint
         access.kind = 2;
     access.privileged = (attributes & TransactionAttributes::kPrivileged) != 0;
     access.secure = (attributes & TransactionAttributes::kNonSecure) == 0;
-    access.masterId = masterId32 >> 16;
+    access.masterId = block.masterId16();
     return access;
 }
 
@@ -124,8 +125,7 @@ unsigned FirewallComponent::remap(pv::RemapRequest& request)
     }
     if (found == nullptr)
         return kNoOutput;
-    AccessDescriptor const access =
-        describe(request.attributes.attributes, request.attributes.masterId, request.isRead != 0);
+    AccessDescriptor const access = describe(request.attributes, request.isRead != 0);
     if (matchingEntries(*found, access) != 1)
         return kNoOutput;
     if (!bypassActive_)
@@ -240,7 +240,7 @@ pv::Tx_Result FirewallComponent::handle(IntermediaryPolicy policy, std::uint64_t
                                         pv::RemapContextTransactionGenerator& onward, bool isRead)
 {
     TransactionAttributes const& attributes = onward.attributes;
-    AccessDescriptor const access = describe(attributes.attributes, attributes.masterId, isRead);
+    AccessDescriptor const access = describe(attributes, isRead);
     bool const instruction = (attributes.attributes & TransactionAttributes::kInstructionFetch) != 0;
     bool const refused = policy == IntermediaryPolicy::Abort || (policy == IntermediaryPolicy::PerAccess &&
                                                                  !checkAccess(address, accessBytes(record), access));

@@ -1,6 +1,7 @@
 #ifndef MODELS_REGISTERS_REGISTERBANK_H
 #define MODELS_REGISTERS_REGISTERBANK_H
 
+#include "Framework/components/OffsetLookup.h"
 #include "Framework/components/VOKAInterface.h"
 #include "models/registers/RegisterBase.h"
 
@@ -63,16 +64,8 @@ public:
     /// The entry entered under exactly `offset`, or null.
     RegisterEntry* find(std::uint64_t offset) const
     {
-        std::size_t low = 0;
-        std::size_t high = slots_.size();
-        while (low < high) {
-            std::size_t const middle = low + (high - low) / 2;
-            if (slots_[middle].offset < offset)
-                low = middle + 1;
-            else
-                high = middle;
-        }
-        return low < slots_.size() && slots_[low].offset == offset ? slots_[low].entry.get() : nullptr;
+        Slot const* const slot = zg::findByOffset(slots_.data(), slots_.size(), offset);
+        return slot != nullptr ? slot->entry.get() : nullptr;
     }
 
     std::size_t size() const { return slots_.size(); }

@@ -35,12 +35,75 @@ char const* typeName(Meridan_NMS::GeneratedTypeDescription const& type)
     return Meridan_NMS::kComponentTypes[static_cast<std::size_t>(type.type)].name;
 }
 
-Meridan_NMS::GeneratedParameterRow const* findRow(Meridan_NMS::GeneratedTypeDescription const& type, std::uint32_t id)
+bool isText(Meridan_NMS::GeneratedParameterRow const& row)
+{
+    return row.field(nullptr).kind == Meridan_NMS::ParameterFieldKind::Text;
+}
+
+/// The row of a declared id among the texts (text true) or the others.
+Meridan_NMS::GeneratedParameterRow const* findRow(Meridan_NMS::GeneratedTypeDescription const& type, std::uint32_t id,
+                                                  bool text)
 {
     for (std::size_t i = 0; i < type.parameterCount; ++i)
-        if (type.parameters[i].id == id)
+        if (type.parameters[i].id == id && isText(type.parameters[i]) == text)
             return &type.parameters[i];
     return nullptr;
+}
+
+vexal::VOKAParamType_t dataTypeOf(Meridan_NMS::GeneratedParameterRow const& row)
+{
+    switch (row.field(nullptr).kind) {
+    case Meridan_NMS::ParameterFieldKind::Bool:
+        return vexal::VOKA_PARAM_BOOL;
+    case Meridan_NMS::ParameterFieldKind::Text:
+        return vexal::VOKA_PARAM_STRING;
+    default:
+        return vexal::VOKA_PARAM_INT;
+    }
+}
+
+std::int64_t load(Meridan_NMS::GeneratedParameterField field)
+{
+    using Kind = Meridan_NMS::ParameterFieldKind;
+    switch (field.kind) {
+    case Kind::U8:
+        return *static_cast<std::uint8_t*>(field.address);
+    case Kind::U16:
+        return *static_cast<std::uint16_t*>(field.address);
+    case Kind::U32:
+        return *static_cast<std::uint32_t*>(field.address);
+    case Kind::S32:
+        return *static_cast<std::int32_t*>(field.address);
+    case Kind::Bool:
+        return *static_cast<bool*>(field.address) ? 1 : 0;
+    case Kind::Text:
+        break;
+    }
+    return 0;
+}
+
+void store(Meridan_NMS::GeneratedParameterField field, std::int64_t value)
+{
+    using Kind = Meridan_NMS::ParameterFieldKind;
+    switch (field.kind) {
+    case Kind::U8:
+        *static_cast<std::uint8_t*>(field.address) = static_cast<std::uint8_t>(value);
+        break;
+    case Kind::U16:
+        *static_cast<std::uint16_t*>(field.address) = static_cast<std::uint16_t>(value);
+        break;
+    case Kind::U32:
+        *static_cast<std::uint32_t*>(field.address) = static_cast<std::uint32_t>(value);
+        break;
+    case Kind::S32:
+        *static_cast<std::int32_t*>(field.address) = static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
+        break;
+    case Kind::Bool:
+        *static_cast<bool*>(field.address) = value != 0;
+        break;
+    case Kind::Text:
+        break;
+    }
 }
 
 }  // namespace generated_component_tables
@@ -65,7 +128,7 @@ zg::TargetInfoEntry const& generatedTargetInfo(GeneratedTypeDescription const& t
     for (std::uint32_t i = 0; i < count; ++i) {
         GeneratedParameterRow const& row = type.parameters[i];
         record->parameters[i] =
-            vexal::VOKAParameterInfo_t(row.id, row.name, vexal::VOKA_PARAM_INT, row.description, row.runTime ? 1 : 0,
+            vexal::VOKAParameterInfo_t(row.id, row.name, dataTypeOf(row), row.description, row.runTime ? 1 : 0,
                                        row.minimum, row.maximum, row.defaultValue, row.defaultText);
     }
     record->entry.targetInfo = &record->targetInfo;
@@ -86,13 +149,13 @@ zg::AccessFuncResult readGeneratedParameter(FennickComponent* component, Generat
 {
     if (value == nullptr)
         return vexal::VOKA_STATUS_IllegalArgument;
-    GeneratedParameterRow const* row = generated_component_tables::findRow(type, id);
+    GeneratedParameterRow const* row = generated_component_tables::findRow(type, id, false);
     if (row == nullptr) {
         std::printf(zg::msg::generated::kUndefinedParameterRead, generated_component_tables::typeName(type),
                     static_cast<unsigned>(id));
         return vexal::VOKA_STATUS_GeneralError;
     }
-    *value = static_cast<std::int64_t>(*row->field(component));
+    *value = generated_component_tables::load(row->field(component));
     return vexal::VOKA_STATUS_OK;
 }
 
@@ -101,13 +164,43 @@ zg::AccessFuncResult writeGeneratedParameter(FennickComponent* component, Genera
 {
     if (value == nullptr)
         return vexal::VOKA_STATUS_IllegalArgument;
-    GeneratedParameterRow const* row = generated_component_tables::findRow(type, id);
+    GeneratedParameterRow const* row = generated_component_tables::findRow(type, id, false);
     if (row == nullptr) {
         std::printf(zg::msg::generated::kUndefinedParameterWrite, generated_component_tables::typeName(type),
                     static_cast<unsigned>(id));
         return vexal::VOKA_STATUS_GeneralError;
     }
-    *row->field(component) = static_cast<std::uint32_t>(*value);
+    generated_component_tables::store(row->field(component), *value);
+    return vexal::VOKA_STATUS_OK;
+}
+
+zg::AccessFuncResult readGeneratedStringParameter(FennickComponent* component, GeneratedTypeDescription const& type,
+                                                  std::uint32_t id, std::string* value)
+{
+    GeneratedParameterRow const* row = generated_component_tables::findRow(type, id, true);
+    if (row == nullptr) {
+        std::printf(zg::msg::generated::kUndefinedStringParameterRead, generated_component_tables::typeName(type),
+                    static_cast<unsigned>(id));
+        return vexal::VOKA_STATUS_GeneralError;
+    }
+    if (value == nullptr)
+        return vexal::VOKA_STATUS_IllegalArgument;
+    *value = *static_cast<std::string*>(row->field(component).address);
+    return vexal::VOKA_STATUS_OK;
+}
+
+zg::AccessFuncResult writeGeneratedStringParameter(FennickComponent* component, GeneratedTypeDescription const& type,
+                                                   std::uint32_t id, char const* value)
+{
+    GeneratedParameterRow const* row = generated_component_tables::findRow(type, id, true);
+    if (row == nullptr) {
+        std::printf(zg::msg::generated::kUndefinedStringParameterWrite, generated_component_tables::typeName(type),
+                    static_cast<unsigned>(id));
+        return vexal::VOKA_STATUS_GeneralError;
+    }
+    if (value == nullptr)
+        return vexal::VOKA_STATUS_IllegalArgument;
+    *static_cast<std::string*>(row->field(component).address) = value;
     return vexal::VOKA_STATUS_OK;
 }
 
@@ -119,7 +212,15 @@ vexal::VOKAReturn_t getGeneratedParameterValues(FennickComponent* component, Gen
         return vexal::VOKA_STATUS_IllegalArgument;
     *actual = 0;
     for (std::uint32_t i = 0; i < count; ++i) {
-        auto const result = readGeneratedParameter(component, type, values[i].parameterID, &values[i].intValue);
+        vexal::VOKAParameterValue_t& value = values[i];
+        zg::AccessFuncResult result = vexal::VOKA_STATUS_OK;
+        if (generated_component_tables::findRow(type, value.parameterID, true) != nullptr) {
+            std::string text;
+            result = readGeneratedStringParameter(component, type, value.parameterID, &text);
+            vexal::copyVOKAText(value.stringValue, text.c_str());
+        } else {
+            result = readGeneratedParameter(component, type, value.parameterID, &value.intValue);
+        }
         if (result != vexal::VOKA_STATUS_OK)
             return static_cast<vexal::VOKAReturn_t>(result);
         ++*actual;
@@ -134,7 +235,10 @@ vexal::VOKAReturn_t setGeneratedParameters(FennickComponent* component, Generate
     if (values == nullptr)
         return vexal::VOKA_STATUS_IllegalArgument;
     for (std::uint32_t i = 0; i < count; ++i) {
-        auto const result = writeGeneratedParameter(component, type, values[i].parameterID, &values[i].intValue);
+        vexal::VOKAParameterValue_t& value = values[i];
+        auto const result = generated_component_tables::findRow(type, value.parameterID, true) != nullptr
+                                ? writeGeneratedStringParameter(component, type, value.parameterID, value.stringValue)
+                                : writeGeneratedParameter(component, type, value.parameterID, &value.intValue);
         if (result != vexal::VOKA_STATUS_OK)
             return static_cast<vexal::VOKAReturn_t>(result);
     }
@@ -147,8 +251,23 @@ void applyGeneratedParameters(FennickComponent* component, GeneratedTypeDescript
     component->parameterInfos().assign(entry.parameterInfos, entry.parameterInfos + entry.parameterCount);
     for (std::size_t i = 0; i < type.parameterCount; ++i) {
         GeneratedParameterRow const& row = type.parameters[i];
-        std::int64_t value = component->getIntParameter(row.name, row.defaultValue, row.minimum, row.maximum);
-        writeGeneratedParameter(component, type, row.id, &value);
+        switch (row.field(nullptr).kind) {
+        case ParameterFieldKind::Text: {
+            std::string const text = component->getStringParameter(row.name, row.defaultText);
+            writeGeneratedStringParameter(component, type, row.id, text.c_str());
+            break;
+        }
+        case ParameterFieldKind::Bool: {
+            std::int64_t value = component->getBoolParameter(row.name, row.defaultValue != 0) ? 1 : 0;
+            writeGeneratedParameter(component, type, row.id, &value);
+            break;
+        }
+        default: {
+            std::int64_t value = component->getIntParameter(row.name, row.defaultValue, row.minimum, row.maximum);
+            writeGeneratedParameter(component, type, row.id, &value);
+            break;
+        }
+        }
     }
 }
 

@@ -49,10 +49,67 @@ struct DataMemberTraits<T C::*>
     using Type = T;
 };
 
-/// One integer parameter of a generated component, kept in an unsigned
-/// 32-bit field of the component. The debug view reads the field widened to
-/// 64 bits and writes its low 32 bits, without clamping; construction reads
-/// it from the parameter set with the default and clamped into the range.
+/// How a generated component keeps one parameter: an integer of 8, 16 or 32
+/// bits (signed or unsigned), a flag or a text.
+enum class ParameterFieldKind : std::uint8_t
+{
+    U8,
+    U16,
+    U32,
+    S32,
+    Bool,
+    Text
+};
+
+/// One parameter field of a component: its address and how it is kept.
+struct GeneratedParameterField
+{
+    void* address;
+    ParameterFieldKind kind;
+};
+
+template <class T>
+struct ParameterFieldKindOf;
+template <>
+struct ParameterFieldKindOf<std::uint8_t>
+{
+    static constexpr ParameterFieldKind value = ParameterFieldKind::U8;
+};
+template <>
+struct ParameterFieldKindOf<std::uint16_t>
+{
+    static constexpr ParameterFieldKind value = ParameterFieldKind::U16;
+};
+template <>
+struct ParameterFieldKindOf<std::uint32_t>
+{
+    static constexpr ParameterFieldKind value = ParameterFieldKind::U32;
+};
+template <>
+struct ParameterFieldKindOf<std::int32_t>
+{
+    static constexpr ParameterFieldKind value = ParameterFieldKind::S32;
+};
+template <>
+struct ParameterFieldKindOf<bool>
+{
+    static constexpr ParameterFieldKind value = ParameterFieldKind::Bool;
+};
+template <>
+struct ParameterFieldKindOf<std::string>
+{
+    static constexpr ParameterFieldKind value = ParameterFieldKind::Text;
+};
+
+/// One parameter of a generated component, kept in a field of the component
+/// whose type decides the parameter's kind: an integer field (8, 16 or 32
+/// bits, signed or unsigned) makes an integer parameter, a bool a flag, a
+/// std::string a text. The debug view reads an integer zero- or sign-extended
+/// to 64 bits and writes its low bits without clamping, reads a flag as 0 or 1
+/// and writes it as "not zero"; texts go through the string accessors.
+/// Construction reads the field from the parameter set: an integer with the
+/// default, clamped into the range; a flag with the default value (0 or 1); a
+/// text with the default text.
 struct GeneratedParameterRow
 {
     std::uint32_t id;
@@ -64,17 +121,20 @@ struct GeneratedParameterRow
     char const* defaultText;
     bool runTime;
     /// The field in the component: generatedParameterField<&Component::field>.
-    std::uint32_t* (*field)(FennickComponent* component);
+    GeneratedParameterField (*field)(FennickComponent* component);
 };
 
-/// The field Field (a std::uint32_t data member) of component.
+/// The field Field (a data member of one of the kinds above) of component;
+/// for a null component the kind alone, with a null address.
 template <auto Field>
-std::uint32_t* generatedParameterField(FennickComponent* component)
+GeneratedParameterField generatedParameterField(FennickComponent* component)
 {
     using Class = typename DataMemberTraits<decltype(Field)>::Class;
-    static_assert(std::is_same_v<typename DataMemberTraits<decltype(Field)>::Type, std::uint32_t>,
-                  "generated parameters are kept in unsigned 32-bit fields");
-    return &(static_cast<Class*>(component)->*Field);
+    using Type = typename DataMemberTraits<decltype(Field)>::Type;
+    constexpr ParameterFieldKind kind = ParameterFieldKindOf<Type>::value;
+    if (component == nullptr)
+        return {nullptr, kind};
+    return {&(static_cast<Class*>(component)->*Field), kind};
 }
 
 /// Everything a generated component type declares about itself. The arrays
@@ -112,19 +172,29 @@ zg::TargetInfoEntry const& generatedTargetInfo(GeneratedTypeDescription const& t
 void describeGeneratedType(ComponentFactoryBase& factory, GeneratedTypeDescription const& type);
 
 /// The parameter read of the debug view: a null value answers
-/// IllegalArgument; a declared id stores the field widened to 64 bits and
-/// answers OK; any other id prints "error: Component__<Type>::
-/// parameter_read_func: undefined parameter id '0x<id>'" on standard output
-/// and answers GeneralError.
+/// IllegalArgument; a declared integer or flag id stores the field widened to
+/// 64 bits and answers OK; any other id (a text's included) prints "error:
+/// Component__<Type>::parameter_read_func: undefined parameter id '0x<id>'"
+/// on standard output and answers GeneralError.
 zg::AccessFuncResult readGeneratedParameter(FennickComponent* component, GeneratedTypeDescription const& type,
                                             std::uint32_t id, std::int64_t* value);
 /// The parameter write: the same checks, with parameter_write_func in the
-/// error; a declared id stores the low 32 bits of *value unclamped.
+/// error; a declared id stores *value unclamped, cut to the field's width (a
+/// flag: not zero).
 zg::AccessFuncResult writeGeneratedParameter(FennickComponent* component, GeneratedTypeDescription const& type,
                                              std::uint32_t id, std::int64_t* value);
+/// The text accessors: a declared text id copies the text and answers OK; a
+/// null text answers IllegalArgument; any other id prints the error of
+/// parameter_read_string_func or parameter_write_string_func and answers
+/// GeneralError.
+zg::AccessFuncResult readGeneratedStringParameter(FennickComponent* component, GeneratedTypeDescription const& type,
+                                                  std::uint32_t id, std::string* value);
+zg::AccessFuncResult writeGeneratedStringParameter(FennickComponent* component, GeneratedTypeDescription const& type,
+                                                   std::uint32_t id, char const* value);
 
 /// The debug-port behaviours GetParameterValues and SetParameters over the
-/// two accessors above; the debug view hands them every id it is given.
+/// accessors above (a text's id through the text accessors, its value in
+/// stringValue); the debug view hands them every id it is given.
 vexal::VOKAReturn_t getGeneratedParameterValues(FennickComponent* component, GeneratedTypeDescription const& type,
                                                 std::uint32_t count, std::uint32_t* actual,
                                                 vexal::VOKAParameterValue_t* values);

@@ -24,6 +24,14 @@ constexpr char const kUndefinedParameterRead[] =
     "error: Component__%s::parameter_read_func: undefined parameter id '0x%08x'\n";
 constexpr char const kUndefinedParameterWrite[] =
     "error: Component__%s::parameter_write_func: undefined parameter id '0x%08x'\n";
+constexpr char const kUndefinedStringParameterRead[] =
+    "error: Component__%s::parameter_read_string_func: undefined parameter id '0x%08x'\n";
+constexpr char const kUndefinedStringParameterWrite[] =
+    "error: Component__%s::parameter_write_string_func: undefined parameter id '0x%08x'\n";
+
+// Register blocks. Instance path below the top component: a refused read.
+constexpr char const kUnalignedRead[] = "%s: unaligned read - aborting\n";
+constexpr char const kUnsupportedReadSize[] = "%s: ignoring read of unsupported size access\n";
 
 // Compositions and factories.
 

@@ -16,7 +16,9 @@ template <auto Member, class R, class... Args>
 R invokeIndexedBehaviour(void* context, Args... args)
 {
     auto const* object = static_cast<BehaviourObject const*>(context);
-    auto* component = reinterpret_cast<MemberClass<Member>*>(object->identity[1]);
+    // The identity word holds the component's address as indexedBehaviourKey
+    // stored it.
+    auto* component = reinterpret_cast<MemberClass<Member>*>(object->identity[1]);  // NOLINT(performance-no-int-to-ptr)
     auto index = static_cast<std::int32_t>(static_cast<std::intptr_t>(object->identity[0]));
     return (component->*Member)(index, std::forward<Args>(args)...);
 }

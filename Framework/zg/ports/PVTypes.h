@@ -87,6 +87,12 @@ struct TransactionAttributes
     std::uint32_t fourthWord = 0;
     std::uint64_t extendedId = 0;
 
+    /// The master id as slaves see it: the upper 16 bits of masterId.
+    constexpr std::uint32_t masterId16() const { return masterId >> 16; }
+    /// Labels the access with the 16-bit master id `id` (its low 16 bits),
+    /// keeping the lower half of masterId.
+    constexpr void setMasterId16(std::uint32_t id) { masterId = (masterId & 0xFFFFu) | (id << 16); }
+
     constexpr std::uint32_t payloadKind() const { return fourthWord & 0xF; }
     constexpr std::uint32_t shareability() const { return (attributes & kShareability) >> 8; }
     constexpr bool isDebug() const { return (attributes & kDebug) != 0; }
@@ -130,7 +136,7 @@ struct ReadTransaction
     std::uint32_t attributeWord() const { return attributes != nullptr ? attributes->attributes : 0; }
     /// The master id as devices see it: the upper 16 bits of the second
     /// attribute word (0xFFFF when no block was given).
-    std::uint32_t masterId16() const { return (attributes != nullptr ? attributes->masterId : 0xFFFFFFFFu) >> 16; }
+    std::uint32_t masterId16() const { return attributes != nullptr ? attributes->masterId16() : 0xFFFFu; }
 
     /// Stores `value` as the read's data and gives OK. A 4-byte (or wider)
     /// access receives the value whole (little-endian, in the first four
@@ -154,7 +160,7 @@ struct WriteTransaction
     Request* request = nullptr;
 
     std::uint32_t attributeWord() const { return attributes != nullptr ? attributes->attributes : 0; }
-    std::uint32_t masterId16() const { return (attributes != nullptr ? attributes->masterId : 0xFFFFFFFFu) >> 16; }
+    std::uint32_t masterId16() const { return attributes != nullptr ? attributes->masterId16() : 0xFFFFu; }
 };
 
 inline Tx_Result ReadTransaction::setReturnData32(std::uint32_t value) const

@@ -1,0 +1,103 @@
+#include "platform/host_blocks/HostBlockSupport.h"
+
+#include "Framework/components/ParameterFilter.h"
+#include "Framework/components/generated/GeneratedComponent.h"
+#include "Framework/components/ports/GeneratedPorts.h"
+#include "Framework/pv/memory/BusSlaveFactory.h"
+#include "Framework/pv/routing/BusDecoderFactory.h"
+#include "platform/host_blocks/Messages.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <string>
+
+namespace host_blocks {
+
+namespace host_block_support_detail {
+
+/// What a register block shows of its bus slave's parameters: "size", which
+/// the block sets itself, hidden.
+class WendraSlaveSizeFilter final : public ParameterFilter
+{
+public:
+    WendraSlaveSizeFilter()
+    {
+        findOrAddOverride(overrides, "size") =
+            vexal::VOKAParameterInfo_t(0x90000001u, "size", vexal::VOKA_PARAM_INT,
+                                       "Addressable range of device (0 means 2^64)", 0, 0, -1, 0x1000, "0x1000");
+    }
+};
+
+ParameterFilter* makeSizeFilter()
+{
+    return new WendraSlaveSizeFilter;
+}
+
+Meridan_NMS::ForcedParameter const kWindowSize[] = {{"size", "4096"}, {nullptr, nullptr}};
+
+}  // namespace host_block_support_detail
+
+zg::ComponentFactory* makeBusDecoderFactory()
+{
+    return pv::BusDecoderFactory::create();
+}
+
+zg::ComponentFactory* makeBusSlaveFactory()
+{
+    return pv::BusSlaveFactory::create();
+}
+
+Meridan_NMS::CompositionChildRow const kRegisterWindowChildren[2] = {
+    {"busdecoder", &makeBusDecoderFactory, nullptr, nullptr, nullptr},
+    {"wendraslave", &makeBusSlaveFactory, &host_block_support_detail::makeSizeFilter, nullptr,
+     host_block_support_detail::kWindowSize},
+};
+
+char const* stateName(zg::Signal::State state)
+{
+    return state == zg::Signal::Set ? msg::kStateSet : msg::kStateClear;
+}
+
+void trace(char const* format, ...)
+{
+    std::va_list arguments;
+    va_start(arguments, format);
+    std::vprintf(format, arguments);
+    va_end(arguments);
+    std::fflush(stdout);
+}
+
+void resetChildrenTraced(Meridan_NMS::CompositionChildren& children, int level, FennickComponent* traced)
+{
+    std::string const path = traced != nullptr ? zg::instancePathBelowRoot(traced) : std::string();
+    if (traced != nullptr) {
+        trace(msg::kResetEnter, path.c_str());
+        trace(msg::kResetAboutToResetChildren, path.c_str());
+    }
+    for (std::size_t i = 0; i < children.size(); ++i)
+        if (!children.port(i).reset.isUnbound())
+            children.port(i).reset(level);
+    if (traced != nullptr)
+        trace(msg::kResetLeave, path.c_str());
+}
+
+void mapDecoderRange(zg::Port& rangePort, std::uint64_t base, std::uint64_t top, std::uint64_t targetBase,
+                     std::uint64_t targetTop, zg::Port& target)
+{
+    Meridan_NMS::Builtin__AddressablePortProtocol_63 control;
+    control.setName("tmp_addressmap_control");
+    zg::Port::connectToWithResult(&control, &rangePort);
+    zg::Port::connectToWithResult(control.mapRange(base, top, targetBase, targetTop), &target);
+    control.disconnectFrom(&rangePort);
+}
+
+void connectRegisterWindow(Meridan_NMS::CompositionChildren& children, zg::Port& bus, zg::Port& device)
+{
+    zg::ComponentBase* decoder = children.child(0);
+    zg::ComponentBase* slave = children.child(1);
+    zg::Port::connectToWithResult(&bus, decoder->getPort("wendra_s"));
+    mapDecoderRange(*decoder->getPort("wendra_m_range"), 0x000, 0xFFF, 0x000, 0xFFF, *slave->getPort("wendra_s"));
+    zg::Port::connectToWithResult(slave->getPort("device"), &device);
+}
+
+}  // namespace host_blocks
