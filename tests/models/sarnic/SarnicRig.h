@@ -40,8 +40,9 @@ constexpr std::uint64_t otpWindow = 0x2000;
 /// The core the tests build on. Bus hooks: a non-debug access that is not
 /// secure is refused while bit 0 of AO_AO_APB_FILTERING is set; reads of the
 /// OTP window (0x2000 on) fill the buffer with 0x0A0B0C0D. Every hook call
-/// and reset is counted; the read of CC_CTL_CONTEXT_ID is replaced and
-/// counts its calls.
+/// and reset is counted; the read of CC_CTL_CONTEXT_ID is replaced: it counts
+/// its calls and, while markContextIdReads is set, sets bits 31:16 of what
+/// the base read gives to 0xC0DE.
 class TestCore : public SarnicCore
 {
 public:
@@ -87,7 +88,7 @@ public:
     std::uint32_t get_CONTEXT_ID() override
     {
         ++contextIdReads;
-        return 0xC0DE0000u | SarnicCore::get_CONTEXT_ID();
+        return (markContextIdReads ? 0xC0DE0000u : 0u) | SarnicCore::get_CONTEXT_ID();
     }
 
     /// Both filter flags on every register, as the model's reset sets them.
@@ -106,6 +107,7 @@ public:
     std::vector<bool> powerOnResets;
     std::vector<int> resetLevels;
     int contextIdReads = 0;
+    bool markContextIdReads = false;
 
 private:
     bool admits(bool secure, bool debug) const { return debug || secure || (AO_AO_APB_FILTERING.getValue() & 1) == 0; }

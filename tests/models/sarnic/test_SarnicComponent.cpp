@@ -387,6 +387,7 @@ TEST(SarnicComponent, TheViewListsEveryRegisterAfterInitInOffsetOrder)
 TEST(SarnicComponent, DebuggerAccessesReachReplacedAccessorsAndAreTraced)
 {
     SarnicRig rig;
+    rig.core->markContextIdReads = true;
     rig.core->restrictAll();
     rig.core->CC_CTL_CONTEXT_ID.setValue(0x42);
     ns_Sarnic::SarnicVOKA& view = rig.unit->view();
