@@ -232,8 +232,9 @@ public:
     /// reference.
     Tx_Result dispatch(DownstreamRequest<Access>& request, bool fromMapper = false);
     /// Builds the request at the downstream address of `address` (which must
-    /// lie in the valid window) with `record` and dispatches it, holding a
-    /// reference meanwhile: the cached path of masters and generators.
+    /// lie in the valid window) with `record` and dispatches it: the cached
+    /// path of masters and generators. Like dispatch, it may delete the
+    /// channel when the caller's reference was released meanwhile.
     Tx_Result dispatchAt(std::uint64_t address, pv::Request& record);
 
     // --- reset generation -------------------------------------------------
@@ -278,8 +279,13 @@ public:
     bool invalidateAndRelease(Observer* skip);
     /// Revokes direct grants for [first, last] (current window's space): the
     /// part inside the current window, moved to the valid window's space, is
-    /// told to every bus-master observer; the valid flag is cleared when that
-    /// part is the whole valid window (or the whole space).
+    /// told to every bus-master observer. A grant that a dispatch in
+    /// progress on this channel holds in its record over that part is
+    /// dropped from the record. When the part is the whole valid window (or
+    /// the whole space) and no dispatch is in progress, the channel is then
+    /// invalidated, so that no later grant goes through a channel that is no
+    /// longer where revocations reach. Nothing happens on an invalidated
+    /// channel.
     void revokeRange(AddressRange const& range);
     /// detachAll(none, none) and every list and the stack emptied and freed.
     void clear();
@@ -334,6 +340,14 @@ public:
 private:
     static constexpr std::size_t kInlineHandlers = 3;
 
+    /// The record of a dispatch in progress, innermost first (on the stack
+    /// of dispatch).
+    struct InFlight
+    {
+        Request* record;
+        InFlight* outer;
+    };
+
     ~Channel();
     HandlerEntry& entry(std::size_t index)
     {
@@ -352,6 +366,9 @@ private:
     std::uint8_t const* translation_ = nullptr;
     /// Null: run the handler stack from its first entry.
     Completion* completion_ = nullptr;
+    InFlight* inFlight_ = nullptr;
+    /// Dispatches that handed a direct pointer out through the channel.
+    std::uint32_t grantsHanded_ = 0;
     HandlerEntry inlineHandlers_[kInlineHandlers] = {};
     std::vector<HandlerEntry> overflowHandlers_;
     std::uint32_t stackSize_ = 0;

@@ -34,8 +34,10 @@ bool DirectAccessReply::fromRequest(bool read, std::uint32_t status, Request con
     reply.windowFirst = window.first;
     reply.windowLast = window.last;
     // The grant's pointers are valid for its direct range: move them to the
-    // window's start. A read pointer is writable only when the write pointer
-    // says so (access 3).
+    // window's start. The one pointer serves both directions (access 3) only
+    // when the other direction's pointer is the same memory: a read pointer
+    // into other storage than the writes (storage provided for one direction
+    // only) would not show what reads give.
     auto moved = [&](std::uint8_t const* pointer) -> std::uint8_t* {
         if (pointer == nullptr)
             return nullptr;
@@ -46,7 +48,7 @@ bool DirectAccessReply::fromRequest(bool read, std::uint32_t status, Request con
     std::uint32_t const ownKind = read ? kRead : kWrite;
     if (status == TxStatusOK && own != nullptr && !isEmpty(window)) {
         reply.pointer = own;
-        reply.access = other != nullptr ? kReadWrite : ownKind;
+        reply.access = other == own ? kReadWrite : ownKind;
         reply.readCost = request.readCost;
         reply.writeCost = request.writeCost;
         return true;

@@ -107,10 +107,15 @@ zg::Port* BusDecoder::mapRange(std::uint64_t base, std::uint64_t top, std::uint6
     // A target window (0, 0) stands for offsets from base; any other window
     // whose top lies below its base would wrap its size or make it 0.
     bool const windowGiven = targetBase != 0 || targetTop != 0;
-    if (windowGiven && targetTop < targetBase) {
-        printMessage(kSeverityError, text::kBadTargetWindow, getHierarchicalName().c_str(),
-                     static_cast<unsigned long long>(base), static_cast<unsigned long long>(top),
-                     static_cast<unsigned long long>(targetBase), static_cast<unsigned long long>(targetTop));
+    // A range whose top lies below its base would wrap its size, as such a
+    // window would (a top of 0 at base 0 is the empty range).
+    char const* const refusal = top < base                              ? text::kBadRange
+                                : windowGiven && targetTop < targetBase ? text::kBadTargetWindow
+                                                                        : nullptr;
+    if (refusal != nullptr) {
+        printMessage(kSeverityError, refusal, getHierarchicalName().c_str(), static_cast<unsigned long long>(base),
+                     static_cast<unsigned long long>(top), static_cast<unsigned long long>(targetBase),
+                     static_cast<unsigned long long>(targetTop));
         return zg::Port::nullPort();
     }
     std::uint64_t const end = top == 0 ? 0 : top + 1;

@@ -15,13 +15,13 @@ int os_open_private_file(std::string const& path, int* fd)
         return errno;
     struct stat status
     {};
+    // A file that existed keeps its rights through O_CREAT: they are set here.
+    bool const statusRead = fstat(opened, &status) == 0;
     int error = 0;
-    if (fstat(opened, &status) != 0)
-        error = errno;
-    else if (!S_ISREG(status.st_mode))
+    if (statusRead && !S_ISREG(status.st_mode))
         error = EINVAL;
-    else if ((status.st_mode & 0777) != 0600 && fchmod(opened, 0600) != 0)
-        error = errno;  // a file that existed keeps its rights through O_CREAT
+    else if (!statusRead || ((status.st_mode & 0777) != 0600 && fchmod(opened, 0600) != 0))
+        error = errno;
     if (error != 0) {
         ::close(opened);
         return error;

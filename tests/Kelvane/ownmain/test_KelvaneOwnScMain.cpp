@@ -21,6 +21,16 @@
 namespace {
 
 std::atomic<Meridan_NMS::qor_kiv_Meridan*> platform{nullptr};
+
+// Publishes the platform once the simulation has stopped itself at its
+// start: a run asked for before that stop would be overtaken by it.
+struct PublishAtFirstStop : qor::qor_simcallback_if
+{
+    Meridan_NMS::qor_kiv_Meridan* module = nullptr;
+    void notify_running() override {}
+    void notify_stopped() override { platform.store(module); }
+    void notify_idle() override {}
+};
 std::string kind;
 bool parameterTaken = false;
 
@@ -87,8 +97,11 @@ extern "C" __attribute__((visibility("default"))) int sc_main(int, char**)
     kind = module.kind();
     parameterTaken = qor::qor_set_parameter("Meridan.diagnostics", "2");
     qor::qor_enable_debug(false, false, true);
-    platform.store(&module);
+    PublishAtFirstStop publisher;
+    publisher.module = &module;
+    qor::get_simcontroller()->add_callback(&publisher);
     sc_core::sc_start();
+    qor::get_simcontroller()->remove_callback(&publisher);
     platform.store(nullptr);
     return 0;
 }
