@@ -1,7 +1,7 @@
 // Register-port accesses of a crypto accelerator, as software and debuggers
-// make them, on a fresh component whose master ports reach plain memories
-// (system memory and the OTP device). The input is a sequence of 8-byte
-// records:
+// make them, on a component whose registers start each input as built and
+// whose master ports reach plain memories (system memory and the OTP
+// device). The input is a sequence of 8-byte records:
 //   bytes 0-1  offset (little-endian, below 0x4000: registers and OTP window)
 //   bytes 2-5  the value written, or the caller's word of a read
 //   byte 6     bit 0 write, bit 1 non-secure, bit 2 unprivileged, bit 3 debug,
@@ -40,17 +40,34 @@ void check(bool holds)
         std::abort();
 }
 
+/// One component for the whole run, built at the first input: building one
+/// per input would leave the fuzzer a few inputs a second.
+struct Rig
+{
+    Rig() : memory(makeMemory("fuzz:ram")), otp(makeMemory("fuzz:otp")), unit("fuzz:cc", nullptr, zg::Params())
+    {
+        zg::Port::connectToWithResult(unit.getPort("wendra_m"), &memory->wendra_s);
+        zg::Port::connectToWithResult(unit.getPort("wendra_nvm"), &otp->wendra_s);
+        unit.getControlPort().init();
+    }
+    std::unique_ptr<pv::BusSlave> memory;
+    std::unique_ptr<pv::BusSlave> otp;
+    ns_Sarnic::Sarnic unit;
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
 {
-    std::unique_ptr<pv::BusSlave> memory = makeMemory("fuzz:ram");
-    std::unique_ptr<pv::BusSlave> otp = makeMemory("fuzz:otp");
-    ns_Sarnic::Sarnic unit("fuzz:cc", nullptr, zg::Params());
-    zg::Port::connectToWithResult(unit.getPort("wendra_m"), &memory->wendra_s);
-    zg::Port::connectToWithResult(unit.getPort("wendra_nvm"), &otp->wendra_s);
-    unit.getControlPort().init();
+    static Rig rig;
+    ns_Sarnic::Sarnic& unit = rig.unit;
     SarnicCore& core = unit.core();
+    // Every input starts from the values and open filters of a new core.
+    core.resetRegisters();
+    for (Sarnic_core::IndexEntry const& entry : core.offsetIndex()) {
+        entry.reg->setSecureOnly(false);
+        entry.reg->setPrivilegedOnly(false);
+    }
 
     for (std::size_t at = 0; at + 8 <= size; at += 8) {
         std::uint8_t const* record = data + at;

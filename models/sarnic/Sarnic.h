@@ -18,7 +18,6 @@
 class SarnicCore;
 
 namespace pv {
-class BusSlave;
 class TransactionGenerator;
 }  // namespace pv
 
@@ -127,10 +126,8 @@ private:
     void publishSignals();
 
     pv::Bus wendra_s_;
-    pv::BusSlave* slave_ = nullptr;
     pv::Device slaveDevice_;
     pv::Bus wendra_code_;
-    pv::BusSlave* codeSlave_ = nullptr;
     pv::Device codeDevice_;
     pv::Bus wendra_m_;
     pv::TransactionGenerator* dmaGenerator_ = nullptr;

@@ -148,6 +148,13 @@ TEST(SarnicBusPaths, ADebugReadTheFlagsRefuseCompletesWithTheCallersWord)
     };
     EXPECT_EQ(expected, rig.trace->events);
     EXPECT_EQ(0, rig.core->contextIdReads);
+    // A master's debug read arrives as one.
+    rig.bus.attributes(true, true);
+    word = 0;
+    EXPECT_EQ(1, rig.bus.read(reg::contextId, word, 2, true));
+    EXPECT_EQ(0x42u, word);
+    ASSERT_EQ(2u, rig.core->busReads.size());
+    EXPECT_TRUE(rig.core->busReads[1].debug);
 }
 
 // A write the hook refuses answers OK, as the bus path always does, and
