@@ -14,7 +14,9 @@
 //   INT_ACCESS_EN_t_tmpl_namespace::INT_ACCESS_EN_t_with_accessors, which adds
 //     get_<field>() and set_<field>(value) for every row, all inline.
 // Rows must lie inside the word and must not overlap; both are checked at
-// compile time. Up to 32 rows.
+// compile time. Up to 32 rows. A register without fields (a reserved word) is
+// declared with ZG_BITFIELD_REGISTER_WITHOUT_FIELDS(REG): the same two types,
+// a defined-bit mask of 0 and no accessors.
 
 #include <cstddef>
 #include <cstdint>
@@ -184,6 +186,20 @@ private:
         public:                                                                                                        \
             ZG_BITFIELD_FOR_EACH(ZG_BITFIELD_ROW_ACCESSORS, __VA_ARGS__)                                               \
         };                                                                                                             \
+    }
+
+/// Declares the definition types of register REG, which has no fields.
+#define ZG_BITFIELD_REGISTER_WITHOUT_FIELDS(REG)                                                                       \
+    namespace REG##_t_tmpl_namespace                                                                                   \
+    {                                                                                                                  \
+        template <class Unused>                                                                                        \
+        class REG##_t_tmpl : public ::zg::BitField<REG##_t_tmpl<Unused>, unsigned int>                                 \
+        {                                                                                                              \
+        public:                                                                                                        \
+            static constexpr unsigned int kDefinedMask = 0;                                                            \
+        };                                                                                                             \
+        class REG##_t_with_accessors : public REG##_t_tmpl<void>                                                       \
+        {};                                                                                                            \
     }
 
 #endif

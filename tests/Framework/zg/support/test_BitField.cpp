@@ -12,11 +12,17 @@ ZG_BITFIELD_REGISTER(GAPPED, (LOW, 0, 4), (B8, 8, 1), (B12, 12, 1), (MID, 16, 4)
 ZG_BITFIELD_REGISTER(WIDE, (LOW, 0, 19), (HIGH, 24, 8))
 ZG_BITFIELD_REGISTER(WHOLE, (VALUE, 0, 32))
 ZG_BITFIELD_REGISTER(FLAGS, (A, 0, 1), (B, 1, 1), (C, 2, 1))
+// A reserved word: no fields at all.
+ZG_BITFIELD_REGISTER_WITHOUT_FIELDS(RESERVED)
 
 static_assert(GAPPED_t_tmpl_namespace::GAPPED_t_tmpl<void>::kDefinedMask == 0x010F110Fu, "");
 static_assert(WIDE_t_tmpl_namespace::WIDE_t_with_accessors::definedMask() == 0xFF07FFFFu, "");
 static_assert(WHOLE_t_tmpl_namespace::WHOLE_t_tmpl<void>::kDefinedMask == 0xFFFFFFFFu, "");
 static_assert(FLAGS_t_tmpl_namespace::FLAGS_t_tmpl<void>::kDefinedMask == 0x7u, "");
+static_assert(RESERVED_t_tmpl_namespace::RESERVED_t_with_accessors::definedMask() == 0u, "");
+static_assert(std::is_base_of<zg::BitField<RESERVED_t_tmpl_namespace::RESERVED_t_tmpl<void>, unsigned int>,
+                              RESERVED_t_tmpl_namespace::RESERVED_t_with_accessors>::value,
+              "");
 static_assert(std::is_base_of<zg::BitField<GAPPED_t_tmpl_namespace::GAPPED_t_tmpl<void>, unsigned int>,
                               GAPPED_t_tmpl_namespace::GAPPED_t_with_accessors>::value,
               "");
