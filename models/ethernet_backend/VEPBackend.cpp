@@ -114,3 +114,25 @@ std::ostream& VEPBackend::messagePrefix(std::ostream& stream) const
 {
     return stream << zg::instancePathBelowRoot(owner_) << ": ";
 }
+
+void VEPBackend::report(int severity, std::string const& text) const
+{
+    std::ostream* stream = &owner_.debugStream();
+    switch (severity) {
+    case zg::Component::kSeverityFatal:
+        stream = &owner_.fatalStream();
+        break;
+    case zg::Component::kSeverityError:
+        stream = &owner_.errorStream();
+        break;
+    case zg::Component::kSeverityWarning:
+        stream = &owner_.warningStream();
+        break;
+    case zg::Component::kSeverityInfo:
+        stream = &owner_.infoStream();
+        break;
+    default:
+        break;
+    }
+    messagePrefix(*stream) << text << std::flush;
+}

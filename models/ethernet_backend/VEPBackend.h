@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 #include <ostream>
+#include <string>
 #include <thread>
 
 class VirtualEthernet;
@@ -78,6 +79,9 @@ public:
 
     /// Writes the bridge's instance path below the root and ": ".
     std::ostream& messagePrefix(std::ostream& stream) const;
+    /// One message, prefixed, on the bridge's stream of that severity (-2
+    /// fatal to 2 debug, as components count them). Simulation thread.
+    void report(int severity, std::string const& text) const;
 
     std::uint32_t getOffload() const { return offload_; }
 
