@@ -163,8 +163,8 @@ inline Bytes tcp(std::uint32_t src, std::uint32_t dst, unsigned sport, unsigned 
 /// SYN options: MSS, window scale, end of list.
 inline Bytes synOptions(unsigned mss, unsigned shift)
 {
-    return Bytes{2, 4, static_cast<std::uint8_t>(mss >> 8), static_cast<std::uint8_t>(mss), 3, 3,
-                 static_cast<std::uint8_t>(shift), 0};
+    return Bytes{2, 4, static_cast<std::uint8_t>(mss >> 8), static_cast<std::uint8_t>(mss),
+                 3, 3, static_cast<std::uint8_t>(shift),    0};
 }
 
 inline Bytes icmpEcho(unsigned type, unsigned id, unsigned seq, Bytes const& data)
@@ -304,7 +304,8 @@ inline Frame parse(Bytes const& f)
     } else if (r.protocol == 17 && t.size() >= 8) {
         r.sport = be16(t, 0);
         r.dport = be16(t, 2);
-        r.transportChecksumOk = be16(t, 6) == 0 || checksum(t, 0, t.size(), pseudoSum(r.ipSrc, r.ipDst, 17, t.size())) == 0;
+        r.transportChecksumOk =
+            be16(t, 6) == 0 || checksum(t, 0, t.size(), pseudoSum(r.ipSrc, r.ipDst, 17, t.size())) == 0;
         r.data.assign(t.begin() + 8, t.end());
     } else if (r.protocol == 6 && t.size() >= 20) {
         r.sport = be16(t, 0);

@@ -27,11 +27,11 @@ struct TcpRecord
     std::uint32_t bufferSize = 0;
     UserNetProxy::socket_callback_receiver* receiver = nullptr;
     int state = UserNetProxy::host_tcp_socket::connected;
-    std::string incoming;        // bytes the host peer sends, read by the stack
-    std::string incomingUrgent;  // one out-of-band byte when not empty
-    bool peerClosed = false;     // end of stream after incoming
-    std::string written;         // bytes the stack wrote
-    std::string writtenUrgent;   // the last byte of each urgent write
+    std::string incoming;                  // bytes the host peer sends, read by the stack
+    std::string incomingUrgent;            // one out-of-band byte when not empty
+    bool peerClosed = false;               // end of stream after incoming
+    std::string written;                   // bytes the stack wrote
+    std::string writtenUrgent;             // the last byte of each urgent write
     std::uint32_t writeRoom = 0xFFFFFFFF;  // bytes the peer takes before blocking
     bool shutdown = false;
     bool open = true;  // false once the stack closed it
@@ -90,9 +90,9 @@ struct UdpDatagram
 struct UdpRecord
 {
     UserNetProxy::socket_callback_receiver* receiver = nullptr;
-    bool usable = true;               // false: it sends and receives nothing
-    std::vector<UdpDatagram> sent;    // by the stack
-    std::deque<UdpDatagram> incoming; // from host peers
+    bool usable = true;                // false: it sends and receives nothing
+    std::vector<UdpDatagram> sent;     // by the stack
+    std::deque<UdpDatagram> incoming;  // from host peers
     bool open = true;
 };
 

@@ -35,8 +35,8 @@ protected:
     /// The guest announces itself by ARP, so that answers reach it.
     void learnGuest(std::uint32_t address = kGuest, guest::Mac const& mac = guest::kGuestMac)
     {
-        s.receive(guest::ethernet(guest::kBroadcastMac, mac, 0x0806,
-                                  guest::arp(1, mac, address, guest::Mac{}, kGateway)));
+        s.receive(
+            guest::ethernet(guest::kBroadcastMac, mac, 0x0806, guest::arp(1, mac, address, guest::Mac{}, kGateway)));
         s.world.take();
     }
     /// An IPv4 datagram from the guest in one frame.

@@ -46,16 +46,15 @@ TEST_F(PacketLayer, FramesTheStackDoesNotTakeBringNoAnswer)
     Case const cases[] = {
         {"13-byte frame", Bytes(13, 0xFF)},
         {"multicast destination", guest::ipFrame(guest::ipv4(kGuest, kGateway, 1, ping), {0x01, 0, 0x5E, 0, 0, 1})},
-        {"foreign unicast destination",
-         guest::ipFrame(guest::ipv4(kGuest, kGateway, 1, ping), {0x02, 1, 2, 3, 4, 5})},
+        {"foreign unicast destination", guest::ipFrame(guest::ipv4(kGuest, kGateway, 1, ping), {0x02, 1, 2, 3, 4, 5})},
         {"unknown type", guest::ethernet(guest::kStackMac, guest::kGuestMac, 0x86DD, ping)},
         {"truncated IPv4 header", guest::ipFrame(Bytes(whole.begin(), whole.begin() + 12))},
         {"IPv4 checksum wrong", guest::ipFrame(guest::ipv4(kGuest, kGateway, 1, ping, broken))},
         {"IP version 6", guest::ipFrame(badVersion)},
         {"total length past the frame", guest::ipFrame(longTotal)},
         {"ARP of another hardware", guest::ethernet(guest::kBroadcastMac, guest::kGuestMac, 0x0806, badArp)},
-        {"truncated ARP", guest::ethernet(guest::kBroadcastMac, guest::kGuestMac, 0x0806, Bytes(badArp.begin(),
-                                                                                                 badArp.begin() + 20))},
+        {"truncated ARP",
+         guest::ethernet(guest::kBroadcastMac, guest::kGuestMac, 0x0806, Bytes(badArp.begin(), badArp.begin() + 20))},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.what);
@@ -72,8 +71,13 @@ TEST_F(PacketLayer, ArpAnswersForOutsideAndServiceAddressesOnly)
         bool answered;
     };
     Case const cases[] = {
-        {kGateway, true}, {kOutside, true},   {kHostAlias, true}, {kService, true},
-        {kBroadcast, false}, {ip(172, 20, 51, 5), false}, {ip(172, 20, 51, 0), false},
+        {kGateway, true},
+        {kOutside, true},
+        {kHostAlias, true},
+        {kService, true},
+        {kBroadcast, false},
+        {ip(172, 20, 51, 5), false},
+        {ip(172, 20, 51, 0), false},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(guest::dotted(c.target));
@@ -119,7 +123,7 @@ TEST_F(PacketLayer, PingsOfServiceAddressesAreAnswered)
         int code;
     };
     Case const cases[] = {
-        {kGateway, 0, 0}, {kHostAlias, 0, 0}, {kService, 0, 0},
+        {kGateway, 0, 0},    {kHostAlias, 0, 0},          {kService, 0, 0},
         {kBroadcast, -1, 0}, {ip(172, 20, 51, 9), -1, 0}, {kOutside, 3, 2},
     };
     for (Case const& c : cases) {
@@ -322,8 +326,9 @@ TEST_F(PacketLayer, FloodsLeaveTheLimitsHolding)
     EXPECT_EQ(256u, s.world.udp.size()) << "a datagram that needs a 257th flow is dropped";
 
     for (unsigned port = 0; port < 600; ++port)
-        send(kGuest, kOutside, 6, guest::tcp(kGuest, kOutside, 30000 + port, 80, 1000, 0, guest::SYN, 8192,
-                                             Bytes(), guest::synOptions(1460, 0)));
+        send(kGuest, kOutside, 6,
+             guest::tcp(kGuest, kOutside, 30000 + port, 80, 1000, 0, guest::SYN, 8192, Bytes(),
+                        guest::synOptions(1460, 0)));
     EXPECT_EQ(512u, s.stack.tcp.connectionCount());
     std::vector<Frame> const frames = out();
     std::size_t refused = 0;
@@ -447,11 +452,24 @@ TEST(PacketLayerAddressPlan, SubnetsGiveGatewayAliasesAndServiceAddresses)
         std::vector<std::uint32_t> aliases;  // of three host name servers
     };
     Case const cases[] = {
-        {ip(172, 20, 51, 0), 24, kGateway, kBroadcast, ip(255, 255, 255, 0), {kGateway, kService, ip(172, 20, 51, 251)}},
-        {ip(10, 0, 0, 0), 8, ip(10, 255, 255, 254), ip(10, 255, 255, 255), ip(255, 0, 0, 0),
+        {ip(172, 20, 51, 0),
+         24,
+         kGateway,
+         kBroadcast,
+         ip(255, 255, 255, 0),
+         {kGateway, kService, ip(172, 20, 51, 251)}},
+        {ip(10, 0, 0, 0),
+         8,
+         ip(10, 255, 255, 254),
+         ip(10, 255, 255, 255),
+         ip(255, 0, 0, 0),
          {ip(10, 255, 255, 254), ip(10, 255, 255, 252), ip(10, 255, 255, 251)}},
         // A /29 has room for two: a third name server's address would be in the pool.
-        {ip(192, 168, 1, 0), 29, ip(192, 168, 1, 6), ip(192, 168, 1, 7), ip(255, 255, 255, 248),
+        {ip(192, 168, 1, 0),
+         29,
+         ip(192, 168, 1, 6),
+         ip(192, 168, 1, 7),
+         ip(255, 255, 255, 248),
          {ip(192, 168, 1, 6), ip(192, 168, 1, 4)}},
     };
     for (Case const& c : cases) {
