@@ -26,9 +26,9 @@ protected:
                            std::uint32_t ciaddr = 0, std::uint32_t destination = ip(255, 255, 255, 255))
     {
         Bytes const message = guest::dhcp(type, 0xABCD0000u + ++xid, client, options, ciaddr);
-        s.receive(guest::ethernet(guest::kBroadcastMac, client, 0x0800,
-                                  guest::ipv4(ciaddr, destination, 17,
-                                              guest::udp(ciaddr, destination, 68, 67, message))));
+        s.receive(
+            guest::ethernet(guest::kBroadcastMac, client, 0x0800,
+                            guest::ipv4(ciaddr, destination, 17, guest::udp(ciaddr, destination, 68, 67, message))));
         return out();
     }
     static std::vector<unsigned> codes(Frame const& reply)
@@ -121,7 +121,9 @@ TEST(DhcpSearchList, NamesAreEncodedWithCompression)
     Case const cases[] = {
         {"a suffix points back", {"x.y", "z.x.y"}, {1, 'x', 1, 'y', 0, 1, 'z', 0xC0, 0x00}},
         {"empty labels are skipped", {"..a..b.", ""}, {1, 'a', 1, 'b', 0, 0}},
-        {"a name with a label over 63 bytes is left out", {std::string(64, 'q') + ".com", "com"}, {3, 'c', 'o', 'm', 0}},
+        {"a name with a label over 63 bytes is left out",
+         {std::string(64, 'q') + ".com", "com"},
+         {3, 'c', 'o', 'm', 0}},
         {"a shared tail only", {"a.b.c", "d.b.c"}, {1, 'a', 1, 'b', 1, 'c', 0, 1, 'd', 0xC0, 0x02}},
         {"the same name twice", {"k.l", "k.l"}, {1, 'k', 1, 'l', 0, 0xC0, 0x00}},
         {"nothing", {}, {}},
@@ -172,7 +174,9 @@ TEST_F(DhcpTest, RefusedAndIgnoredMessages)
         char const* answer;  // "nak" or "none"
     };
     Case const cases[] = {
-        {"another server's identifier", 3, {{50, guest::address(ip(172, 20, 51, 9))}, {54, guest::address(ip(1, 2, 3, 4))}},
+        {"another server's identifier",
+         3,
+         {{50, guest::address(ip(172, 20, 51, 9))}, {54, guest::address(ip(1, 2, 3, 4))}},
          "none"},
         {"an address leased to another client", 3, {{50, guest::address(kGuest)}}, "nak"},
         {"an address past the pool", 3, {{50, guest::address(ip(172, 20, 51, 128))}}, "nak"},
@@ -192,9 +196,9 @@ TEST_F(DhcpTest, RefusedAndIgnoredMessages)
     }
     Bytes wrongCookie = guest::dhcp(1, 5, kClientB);
     wrongCookie[236] = 0;
-    s.receive(guest::ethernet(guest::kBroadcastMac, kClientB, 0x0800,
-                              guest::ipv4(0, ip(255, 255, 255, 255), 17,
-                                          guest::udp(0, ip(255, 255, 255, 255), 68, 67, wrongCookie))));
+    s.receive(guest::ethernet(
+        guest::kBroadcastMac, kClientB, 0x0800,
+        guest::ipv4(0, ip(255, 255, 255, 255), 17, guest::udp(0, ip(255, 255, 255, 255), 68, 67, wrongCookie))));
     EXPECT_TRUE(out().empty());
 }
 
@@ -241,10 +245,10 @@ TEST(DhcpFullPool, FullPoolMakesNoOffer)
         zg_test::StackOnDouble s(0, {}, {kNameServer, ip(10, 0, 0, 2)}, c.network, c.prefix);
         auto ask = [&](unsigned type, unsigned n, Options const& options) {
             guest::Mac const mac = {0x52, 0x54, 0, 0, static_cast<std::uint8_t>(n >> 8), static_cast<std::uint8_t>(n)};
-            s.receive(guest::ethernet(guest::kBroadcastMac, mac, 0x0800,
-                                      guest::ipv4(0, ip(255, 255, 255, 255), 17,
-                                                  guest::udp(0, ip(255, 255, 255, 255), 68, 67,
-                                                             guest::dhcp(type, n, mac, options)))));
+            s.receive(guest::ethernet(
+                guest::kBroadcastMac, mac, 0x0800,
+                guest::ipv4(0, ip(255, 255, 255, 255), 17,
+                            guest::udp(0, ip(255, 255, 255, 255), 68, 67, guest::dhcp(type, n, mac, options)))));
             return s.world.take();
         };
         for (unsigned n = 0; n < c.poolSize; ++n) {
@@ -270,9 +274,9 @@ TEST_F(DhcpTest, TruncatedMessagesDropTheFrame)
     Bytes shortValue(whole.begin(), whole.begin() + 240);
     shortValue.insert(shortValue.end(), {50, 2, 1, 2, 53, 1, 1, 255});
     for (Bytes const& message : {shortFixed, lengthMissing, shortValue}) {
-        s.receive(guest::ethernet(guest::kBroadcastMac, kClientA, 0x0800,
-                                  guest::ipv4(0, ip(255, 255, 255, 255), 17,
-                                              guest::udp(0, ip(255, 255, 255, 255), 68, 67, message))));
+        s.receive(guest::ethernet(
+            guest::kBroadcastMac, kClientA, 0x0800,
+            guest::ipv4(0, ip(255, 255, 255, 255), 17, guest::udp(0, ip(255, 255, 255, 255), 68, 67, message))));
         EXPECT_TRUE(out().empty());
     }
 }

@@ -1,5 +1,4 @@
 #include "models/usernet/UserNetConfiguration.h"
-
 #include "models/usernet/UserNetWorld.h"
 
 #include "tests/support/GuestFrames.h"
@@ -104,9 +103,15 @@ TEST(UserNetPorts, ForwardsOpenListenersAndReportTheirPorts)
         {"127.0.0.1:8080=10.0.2.15:80", {}, {"127.0.0.1:8080 -> 10.0.2.15:80"}, "8080=10.0.2.15:80", {}},
         {"2222=22", {2222}, {"127.0.0.1:2222 -> 172.20.51.1:22"}, "2223=22", {"1 ...binding to port 2223 instead"}},
         {"8080", {}, {}, "", {"0 Unable to find '=' in port specification '8080'"}},
-        {"2222=22,8080=80,", {}, {"127.0.0.1:2222 -> 172.20.51.1:22", "127.0.0.1:8080 -> 172.20.51.1:80"},
-         "2222=22,8080=80", {}},
-        {",5000=50", {}, {"127.0.0.1:5000 -> 172.20.51.1:50"}, "5000=50",
+        {"2222=22,8080=80,",
+         {},
+         {"127.0.0.1:2222 -> 172.20.51.1:22", "127.0.0.1:8080 -> 172.20.51.1:80"},
+         "2222=22,8080=80",
+         {}},
+        {",5000=50",
+         {},
+         {"127.0.0.1:5000 -> 172.20.51.1:50"},
+         "5000=50",
          {"0 Unable to find '=' in port specification ''"}},
         {"1.2.3:99=9", {}, {}, "", {"0 Unable to parse IP & Port specification '1.2.3:99'"}},
         {"99=a.b.c.d:9", {}, {}, "", {"0 Unable to parse IP & Port specification 'a.b.c.d:9'"}},
@@ -146,8 +151,10 @@ TEST(UserNetResolver, NameServersAndSearchListFromTheResolverConfiguration)
          "# comment\nnameserver 10.0.0.1\nnameserver ::1\n  nameserver\t192.0.2.53  # trailing\n",
          {ip(10, 0, 0, 1), ip(192, 0, 2, 53)},
          {}},
-        {"at most three servers", "nameserver 1.1.1.1\nnameserver 2.2.2.2\nnameserver 3.3.3.3\nnameserver 4.4.4.4\n",
-         {ip(1, 1, 1, 1), ip(2, 2, 2, 2), ip(3, 3, 3, 3)}, {}},
+        {"at most three servers",
+         "nameserver 1.1.1.1\nnameserver 2.2.2.2\nnameserver 3.3.3.3\nnameserver 4.4.4.4\n",
+         {ip(1, 1, 1, 1), ip(2, 2, 2, 2), ip(3, 3, 3, 3)},
+         {}},
         {"search split at one blank", "search a.example b.example\n", {}, {"a.example", "b.example"}},
         {"comma and blank give an empty name", "search a.example, b.example\r\n", {}, {"a.example", "", "b.example"}},
         {"the last search wins over domain", "domain d.example\nsearch one\nsearch two three\n", {}, {"two", "three"}},
