@@ -123,9 +123,27 @@ real_world_interface::~real_world_interface() = default;
 
 std::uint64_t checksum_add(std::uint64_t sum, std::uint8_t const* bytes, std::int32_t count)
 {
+    // The one's-complement sum does not depend on byte order: words are
+    // added as the host reads them, eight bytes at a time, and the folded
+    // result is turned into big-endian order once.
+    std::uint64_t native = 0;
     std::int32_t i = 0;
-    for (; i + 1 < count; i += 2)
-        sum += static_cast<std::uint32_t>(bytes[i] << 8 | bytes[i + 1]);
+    for (; i + 8 <= count; i += 8) {
+        std::uint64_t v;
+        std::memcpy(&v, bytes + i, 8);
+        native += (v & 0xFFFFFFFFu) + (v >> 32);
+    }
+    for (; i + 2 <= count; i += 2) {
+        std::uint16_t w;
+        std::memcpy(&w, bytes + i, 2);
+        native += w;
+    }
+    while ((native >> 16) != 0)
+        native = (native & 0xFFFF) + (native >> 16);
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    native = ((native & 0xFF) << 8) | (native >> 8);
+#endif
+    sum += native;
     if (i < count)
         sum += static_cast<std::uint32_t>(bytes[i] << 8);
     return sum;
