@@ -5,18 +5,27 @@
 
 namespace FrameRing_cpp {
 
+// Header words are little-endian whatever the host.
+std::uint32_t toLittle(std::uint32_t value)
+{
+#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    return __builtin_bswap32(value);
+#else
+    return value;
+#endif
+}
+
 void putLittle32(std::uint8_t* at, std::uint32_t value)
 {
-    at[0] = static_cast<std::uint8_t>(value);
-    at[1] = static_cast<std::uint8_t>(value >> 8);
-    at[2] = static_cast<std::uint8_t>(value >> 16);
-    at[3] = static_cast<std::uint8_t>(value >> 24);
+    value = toLittle(value);
+    std::memcpy(at, &value, 4);
 }
 
 std::uint32_t getLittle32(std::uint8_t const* at)
 {
-    return static_cast<std::uint32_t>(at[0]) | static_cast<std::uint32_t>(at[1]) << 8 |
-           static_cast<std::uint32_t>(at[2]) << 16 | static_cast<std::uint32_t>(at[3]) << 24;
+    std::uint32_t value;
+    std::memcpy(&value, at, 4);
+    return toLittle(value);
 }
 
 }  // namespace FrameRing_cpp
@@ -28,13 +37,12 @@ FrameRing::~FrameRing()
 
 void FrameRing::writeHeader(std::uint8_t* record, std::uint32_t offset, std::uint32_t length, bool skip)
 {
-    FrameRing_cpp::putLittle32(record, kMarker);
-    FrameRing_cpp::putLittle32(record + 4, offset + kHeaderSize);
-    FrameRing_cpp::putLittle32(record + 8, length);
-    record[12] = skip ? 1 : 0;
-    record[13] = 0;
-    record[14] = 0;
-    record[15] = 0;
+    std::uint8_t header[kHeaderSize] = {};
+    FrameRing_cpp::putLittle32(header, kMarker);
+    FrameRing_cpp::putLittle32(header + 4, offset + kHeaderSize);
+    FrameRing_cpp::putLittle32(header + 8, length);
+    header[12] = skip ? 1 : 0;
+    std::memcpy(record, header, kHeaderSize);
 }
 
 bool FrameRing::provideBlock(std::uint32_t slot, std::uint32_t readSlot)
@@ -133,6 +141,7 @@ bool FrameRing::front(std::uint8_t** data, std::uint32_t* length)
         }
         *data = record + kHeaderSize;
         *length = payloadLength;
+        frontSize_ = recordSize(payloadLength);
         return true;
     }
 }
@@ -140,8 +149,7 @@ bool FrameRing::front(std::uint8_t** data, std::uint32_t* length)
 void FrameRing::pop()
 {
     std::uint32_t const r = read_.load(std::memory_order_relaxed);
-    std::uint8_t* record = blocks_[r / kBlockSize] + r % kBlockSize;
-    releaseAt(r, record, recordSize(FrameRing_cpp::getLittle32(record + 8)));
+    releaseAt(r, blocks_[r / kBlockSize] + r % kBlockSize, frontSize_);
 }
 
 bool FrameRing::empty() const

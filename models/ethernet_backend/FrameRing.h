@@ -80,6 +80,8 @@ private:
     // The reserved record (writer only): where it starts, its payload length.
     std::uint32_t pendingPosition_ = 0;
     std::uint32_t pendingLength_ = 0;
+    // The size of the record front gave (reader only).
+    std::uint32_t frontSize_ = 0;
 };
 
 #endif

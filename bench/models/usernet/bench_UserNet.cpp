@@ -142,10 +142,7 @@ private:
         }
     }
 
-    void send(Bytes const& frame)
-    {
-        net_.sendFrame(frame.data(), static_cast<std::uint32_t>(frame.size()), nullptr);
-    }
+    void send(Bytes const& frame) { net_.sendFrame(frame.data(), static_cast<std::uint32_t>(frame.size()), nullptr); }
     void segment(unsigned flags, std::uint32_t seq, std::uint32_t ack, Bytes const& options, Bytes const& data)
     {
         send(guest::ipFrame(guest::ipv4(
@@ -275,7 +272,8 @@ void BM_MemcpyFloor(benchmark::State& state)
             sum += target[(i + 1) * frame.size() - 1];
     }
     benchmark::DoNotOptimize(sum);
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * 8 * static_cast<std::int64_t>(frame.size()));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * 8 *
+                            static_cast<std::int64_t>(frame.size()));
 }
 BENCHMARK(BM_MemcpyFloor)->Arg(1514)->Arg(9000)->Arg(65568);
 
@@ -310,9 +308,9 @@ void BM_PingsThroughTheStack(benchmark::State& state)
     UserNetProxy::Stack stack(world, options, 0);
     stack.ipv4.set_subnet(ip(172, 20, 51, 0), 24);
     stack.ethernet.setMac({0x00, 0x02, 0xF7, 0xEF, 0xFF, 0xFF});
-    Bytes const arp = guest::ethernet(guest::kBroadcastMac, guest::kGuestMac, 0x0806,
-                                      guest::arp(1, guest::kGuestMac, ip(172, 20, 51, 1), guest::Mac{},
-                                                 ip(172, 20, 51, 254)));
+    Bytes const arp =
+        guest::ethernet(guest::kBroadcastMac, guest::kGuestMac, 0x0806,
+                        guest::arp(1, guest::kGuestMac, ip(172, 20, 51, 1), guest::Mac{}, ip(172, 20, 51, 254)));
     stack.ethernet.receive(UserNetProxy::packet_view(arp.data(), static_cast<std::int32_t>(arp.size())));
     Bytes const ping = guest::ipFrame(
         guest::ipv4(ip(172, 20, 51, 1), ip(172, 20, 51, 254), 1, guest::icmpEcho(8, 1, 1, Bytes(56, 0x61))));
