@@ -149,26 +149,35 @@ TEST(FrameRing, WriterAndReaderThreadsExchangeMixedFramesInOrder)
 {
     FrameRing ring;
     std::uint32_t const sizes[] = {60, 1514, 0, 65568, 9000, 17, 131184, 4096, 1};
+    std::size_t const kinds = sizeof sizes / sizeof sizes[0];
     int const frames = 3000;
-    auto lengthOf = [&](int i) { return sizes[static_cast<std::size_t>(i) % (sizeof sizes / sizeof sizes[0])]; };
+    // One pattern per size; each frame's first bytes carry its number.
+    std::vector<std::vector<std::uint8_t>> patterns;
+    for (std::size_t k = 0; k < kinds; ++k)
+        patterns.push_back(patterned(sizes[k], static_cast<std::uint32_t>(k)));
+    auto frameOf = [&](int i) {
+        std::vector<std::uint8_t> bytes = patterns[static_cast<std::size_t>(i) % kinds];
+        for (std::size_t b = 0; b < bytes.size() && b < 2; ++b)
+            bytes[b] = static_cast<std::uint8_t>(i >> (8 * b));
+        return bytes;
+    };
     std::thread writer([&] {
-        std::vector<std::uint8_t> bytes;
         for (int i = 0; i < frames; ++i) {
-            bytes = patterned(lengthOf(i), static_cast<std::uint32_t>(i));
-            while (!ring.push(bytes.data(), lengthOf(i)))
+            std::vector<std::uint8_t> const bytes = frameOf(i);
+            while (!ring.push(bytes.data(), static_cast<std::uint32_t>(bytes.size())))
                 std::this_thread::yield();
         }
     });
     std::string failure;
     int received = 0;
     for (int i = 0; i < frames && failure.empty(); ++i) {
-        if (lengthOf(i) == 0)
+        std::vector<std::uint8_t> const expected = frameOf(i);
+        if (expected.empty())
             continue;  // never delivered
         std::uint8_t* data = nullptr;
         std::uint32_t length = 0;
         while (!ring.front(&data, &length))
             std::this_thread::yield();
-        std::vector<std::uint8_t> const expected = patterned(lengthOf(i), static_cast<std::uint32_t>(i));
         if (length != expected.size() || std::memcmp(expected.data(), data, length) != 0)
             failure = "frame " + std::to_string(i) + " differs";
         ring.pop();
