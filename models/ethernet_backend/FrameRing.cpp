@@ -84,6 +84,10 @@ std::uint8_t* FrameRing::reserve(std::uint32_t length)
         } else if (wo + size > kBlockSize) {
             if (next == rb && size >= ro)
                 return nullptr;
+            // A record filling the whole next block would end on a reader
+            // waiting at the start of the block after.
+            if (size == kBlockSize && (next + 1) % kSlots == rb && ro == 0)
+                return nullptr;
             // wo > 0 here: the block of this slot holds earlier records.
             writeHeader(blocks_[wb] + wo, wo, kBlockSize - wo - kHeaderSize, true);
             wb = next;

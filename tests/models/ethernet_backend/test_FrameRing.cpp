@@ -1,5 +1,6 @@
 #include "models/ethernet_backend/FrameRing.h"
 
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -73,6 +74,26 @@ TEST(FrameRing, StalledReaderFillsRingUpToTheRecordThatWouldReachIt)
         EXPECT_TRUE(ring.empty());
         EXPECT_TRUE(ring.push(patterned(c.length, 99).data(), c.length)) << "room again once read";
     }
+}
+
+// A record that fills a whole block, written behind the skip record of a
+// crossing frame, would end exactly on a reader waiting at the start of the
+// block after: the ring would look empty with every frame still queued.
+TEST(FrameRing, BlockFillingRecordAfterSkipNeverEndsOnTheReader)
+{
+    FrameRing ring;
+    std::uint32_t const full = FrameRing::kLargestPayload;
+    ASSERT_TRUE(ring.push(patterned(full, 0).data(), full));
+    expectFront(ring, patterned(full, 0));  // the reader waits at the start of slot 1
+    for (std::uint32_t i = 1; i <= 14; ++i)
+        ASSERT_TRUE(ring.push(patterned(full, i).data(), full)) << i;  // slots 1 to 14
+    ASSERT_TRUE(ring.push(patterned(60, 15).data(), 60));              // slot 15
+    EXPECT_FALSE(ring.push(patterned(full, 16).data(), full)) << "slot 0 would end on the reader";
+    EXPECT_FALSE(ring.empty());
+    for (std::uint32_t i = 1; i <= 14; ++i)
+        expectFront(ring, patterned(full, i));
+    expectFront(ring, patterned(60, 15));
+    EXPECT_TRUE(ring.empty());
 }
 
 TEST(FrameRing, FrameCrossingBlockEndLeavesSkipRecordBehind)
@@ -161,11 +182,16 @@ TEST(FrameRing, WriterAndReaderThreadsExchangeMixedFramesInOrder)
             bytes[b] = static_cast<std::uint8_t>(i >> (8 * b));
         return bytes;
     };
+    // Set when the reader gives up, so that a writer waiting for room ends.
+    std::atomic<bool> readerDone{false};
     std::thread writer([&] {
         for (int i = 0; i < frames; ++i) {
             std::vector<std::uint8_t> const bytes = frameOf(i);
-            while (!ring.push(bytes.data(), static_cast<std::uint32_t>(bytes.size())))
+            while (!ring.push(bytes.data(), static_cast<std::uint32_t>(bytes.size()))) {
+                if (readerDone.load())
+                    return;
                 std::this_thread::yield();
+            }
         }
     });
     std::string failure;
@@ -183,6 +209,7 @@ TEST(FrameRing, WriterAndReaderThreadsExchangeMixedFramesInOrder)
         ring.pop();
         ++received;
     }
+    readerDone.store(true);
     writer.join();
     EXPECT_EQ("", failure);
     std::uint8_t* data = nullptr;
