@@ -206,62 +206,68 @@ UserNetWorld::~UserNetWorld()
     }
 }
 
-void UserNetWorld::link(tovaro_tcp_socket* socket)
+// The world's socket lists: doubly linked through the sockets' previous_ and
+// next_, newest first.
+template <class Socket>
+void UserNetWorld::linkFront(Socket*& head, Socket* socket)
 {
     socket->previous_ = nullptr;
-    socket->next_ = tcpHead_;
-    if (tcpHead_ != nullptr)
-        tcpHead_->previous_ = socket;
-    tcpHead_ = socket;
+    socket->next_ = head;
+    if (head != nullptr)
+        head->previous_ = socket;
+    head = socket;
+}
+
+template <class Socket>
+void UserNetWorld::unlinkFrom(Socket*& head, Socket* socket)
+{
+    if (socket->previous_ != nullptr)
+        socket->previous_->next_ = socket->next_;
+    else if (head == socket)
+        head = socket->next_;
+    if (socket->next_ != nullptr)
+        socket->next_->previous_ = socket->previous_;
+    socket->previous_ = nullptr;
+    socket->next_ = nullptr;
+}
+
+template <class Socket>
+std::size_t UserNetWorld::listLength(Socket const* head)
+{
+    std::size_t count = 0;
+    for (Socket const* s = head; s != nullptr; s = s->next_)
+        ++count;
+    return count;
+}
+
+void UserNetWorld::link(tovaro_tcp_socket* socket)
+{
+    linkFront(tcpHead_, socket);
 }
 
 void UserNetWorld::unlink(tovaro_tcp_socket* socket)
 {
-    if (socket->previous_ != nullptr)
-        socket->previous_->next_ = socket->next_;
-    else if (tcpHead_ == socket)
-        tcpHead_ = socket->next_;
-    if (socket->next_ != nullptr)
-        socket->next_->previous_ = socket->previous_;
-    socket->previous_ = nullptr;
-    socket->next_ = nullptr;
+    unlinkFrom(tcpHead_, socket);
 }
 
 void UserNetWorld::link(tovaro_udp_socket* socket)
 {
-    socket->previous_ = nullptr;
-    socket->next_ = udpHead_;
-    if (udpHead_ != nullptr)
-        udpHead_->previous_ = socket;
-    udpHead_ = socket;
+    linkFront(udpHead_, socket);
 }
 
 void UserNetWorld::unlink(tovaro_udp_socket* socket)
 {
-    if (socket->previous_ != nullptr)
-        socket->previous_->next_ = socket->next_;
-    else if (udpHead_ == socket)
-        udpHead_ = socket->next_;
-    if (socket->next_ != nullptr)
-        socket->next_->previous_ = socket->previous_;
-    socket->previous_ = nullptr;
-    socket->next_ = nullptr;
+    unlinkFrom(udpHead_, socket);
 }
 
 std::size_t UserNetWorld::tcpSocketCount() const
 {
-    std::size_t count = 0;
-    for (tovaro_tcp_socket const* s = tcpHead_; s != nullptr; s = s->next_)
-        ++count;
-    return count;
+    return listLength(tcpHead_);
 }
 
 std::size_t UserNetWorld::udpSocketCount() const
 {
-    std::size_t count = 0;
-    for (tovaro_udp_socket const* s = udpHead_; s != nullptr; s = s->next_)
-        ++count;
-    return count;
+    return listLength(udpHead_);
 }
 
 std::unique_ptr<UserNetProxy::host_tcp_socket>

@@ -151,6 +151,12 @@ private:
     void link(tovaro_udp_socket* socket);
     void unlink(tovaro_tcp_socket* socket);
     void unlink(tovaro_udp_socket* socket);
+    template <class Socket>
+    static void linkFront(Socket*& head, Socket* socket);
+    template <class Socket>
+    static void unlinkFrom(Socket*& head, Socket* socket);
+    template <class Socket>
+    static std::size_t listLength(Socket const* head);
     bool dispatchTcp(tovaro_tcp_socket* socket);
     bool dispatchUdp(tovaro_udp_socket* socket);
     void acceptOn(listener const& l);
