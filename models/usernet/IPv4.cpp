@@ -7,6 +7,7 @@
 #include "models/usernet/UDP.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <limits>
 
@@ -15,6 +16,8 @@ namespace UserNetProxy {
 namespace IPv4_cpp {
 
 constexpr std::uint32_t kReassemblySpace = 65536;
+// An entry's storage: the data bytes, then one received mark per byte.
+constexpr std::size_t kReassemblyStorage = std::size_t{2} * kReassemblySpace;
 constexpr std::uint32_t kTotalUnknown = 65537;
 constexpr std::uint16_t kMoreFragments = 0x2000;
 constexpr std::uint16_t kOffsetMask = 0x1FFF;
@@ -217,7 +220,7 @@ IPv4::reassembly& IPv4::entryFor(ipv4_address source, ipv4_address destination, 
     }
     reassembly& r = free != nullptr ? *free : *oldest;
     if (!r.storage)
-        r.storage.reset(new std::uint8_t[2 * IPv4_cpp::kReassemblySpace]);
+        r.storage.reset(new std::uint8_t[IPv4_cpp::kReassemblyStorage]);
     std::memset(r.storage.get() + IPv4_cpp::kReassemblySpace, 0, IPv4_cpp::kReassemblySpace);
     r.used = true;
     r.source = source;
