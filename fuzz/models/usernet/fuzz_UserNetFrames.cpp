@@ -30,8 +30,8 @@ void serve(zg_test::UserNetWorldDouble& world, std::uint8_t step)
             r.peerClosed = true;
         UserNetProxy::socket_callback_receiver* c = r.receiver;
         if (r.state == UserNetProxy::host_tcp_socket::connecting) {
-            r.state = (step & 32) != 0 ? UserNetProxy::host_tcp_socket::refused
-                                       : UserNetProxy::host_tcp_socket::connected;
+            r.state =
+                (step & 32) != 0 ? UserNetProxy::host_tcp_socket::refused : UserNetProxy::host_tcp_socket::connected;
             c->onConnected();
             continue;
         }
