@@ -78,6 +78,9 @@ os_socket_status os_socket_status_from_error(int error)
         return os_socket_address_in_use;
     case EADDRNOTAVAIL:
         return os_socket_address_not_available;
+    case ENETUNREACH:
+    case EHOSTUNREACH:
+        return os_socket_unreachable;
     default:
         return os_socket_error;
     }
@@ -106,6 +109,8 @@ char const* os_socket_status_name(os_socket_status status)
         return "os_socket_address_not_available";
     case os_socket_host_not_found:
         return "os_socket_host_not_found";
+    case os_socket_unreachable:
+        return "os_socket_unreachable";
     case os_socket_error:
         break;
     }
@@ -311,4 +316,114 @@ void os_socket_poller_wake(os_socket_poller_t poller)
     // The counter cannot overflow from wake-ups; a failed write leaves a
     // wake-up pending anyway.
     [[maybe_unused]] const ssize_t written = ::write(poller->wakeFd, &one, sizeof one);
+}
+
+os_socket_status os_socket_create_udp(os_socket_t* socket)
+{
+    *socket = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_UDP);
+    return *socket < 0 ? (*socket = os_invalid_socket, lastStatus()) : os_socket_ok;
+}
+
+os_socket_status os_socket_send_to(os_socket_t socket, os_ipv4_address address, std::uint16_t port, void const* data,
+                                   std::size_t size, std::size_t* sent)
+{
+    const sockaddr_in a = makeAddress(address, port);
+    const ssize_t n = ::sendto(socket, data, size, MSG_NOSIGNAL, reinterpret_cast<sockaddr const*>(&a), sizeof a);
+    if (n < 0) {
+        *sent = 0;
+        return lastStatus();
+    }
+    *sent = static_cast<std::size_t>(n);
+    return os_socket_ok;
+}
+
+os_socket_status os_socket_receive_from(os_socket_t socket, void* buffer, std::size_t size, std::size_t* received,
+                                        os_ipv4_address* from, std::uint16_t* fromPort)
+{
+    sockaddr_in a;
+    socklen_t length = sizeof a;
+    std::memset(&a, 0, sizeof a);
+    const ssize_t n = ::recvfrom(socket, buffer, size, 0, reinterpret_cast<sockaddr*>(&a), &length);
+    if (n < 0) {
+        *received = 0;
+        return lastStatus();
+    }
+    *received = static_cast<std::size_t>(n);
+    std::memcpy(from->bytes, &a.sin_addr.s_addr, 4);
+    *fromPort = ntohs(a.sin_port);
+    return os_socket_ok;
+}
+
+os_socket_status os_socket_send_urgent(os_socket_t socket, void const* data, std::size_t size, std::size_t* sent)
+{
+    const ssize_t n = ::send(socket, data, size, MSG_NOSIGNAL | MSG_OOB);
+    if (n < 0) {
+        *sent = 0;
+        return lastStatus();
+    }
+    *sent = static_cast<std::size_t>(n);
+    return os_socket_ok;
+}
+
+os_socket_status os_socket_receive_urgent(os_socket_t socket, void* buffer, std::size_t size, std::size_t* received)
+{
+    const ssize_t n = ::recv(socket, buffer, size, MSG_OOB);
+    if (n < 0) {
+        *received = 0;
+        return lastStatus();
+    }
+    *received = static_cast<std::size_t>(n);
+    return os_socket_ok;
+}
+
+os_socket_status os_socket_shutdown_send(os_socket_t socket)
+{
+    return ::shutdown(socket, SHUT_WR) == 0 ? os_socket_ok : lastStatus();
+}
+
+os_socket_status os_socket_set_buffer_sizes(os_socket_t socket, int sendBytes, int receiveBytes)
+{
+    if (::setsockopt(socket, SOL_SOCKET, SO_SNDBUF, &sendBytes, sizeof sendBytes) != 0)
+        return lastStatus();
+    return ::setsockopt(socket, SOL_SOCKET, SO_RCVBUF, &receiveBytes, sizeof receiveBytes) == 0 ? os_socket_ok
+                                                                                                : lastStatus();
+}
+
+os_socket_status os_socket_connect_result(os_socket_t socket)
+{
+    int error = 0;
+    socklen_t length = sizeof error;
+    if (::getsockopt(socket, SOL_SOCKET, SO_ERROR, &error, &length) != 0)
+        return lastStatus();
+    return os_socket_status_from_error(error);
+}
+
+std::size_t os_socket_poller_add_interest(os_socket_poller_t poller, os_socket_t socket, unsigned interest)
+{
+    short events = 0;
+    if ((interest & os_socket_ready_read) != 0)
+        events |= POLLIN | POLLRDHUP;
+    if ((interest & os_socket_ready_write) != 0)
+        events |= POLLOUT;
+    if ((interest & os_socket_ready_urgent) != 0)
+        events |= POLLPRI;
+    poller->entries.push_back(pollfd{socket, events, 0});
+    return poller->entries.size() - 2;
+}
+
+unsigned os_socket_poller_ready(os_socket_poller_t poller, std::size_t index)
+{
+    short const revents = poller->entries[index + 1].revents;
+    unsigned ready = 0;
+    if ((revents & POLLIN) != 0)
+        ready |= os_socket_ready_read;
+    if ((revents & POLLOUT) != 0)
+        ready |= os_socket_ready_write;
+    if ((revents & POLLPRI) != 0)
+        ready |= os_socket_ready_urgent;
+    if ((revents & (POLLRDHUP | POLLHUP)) != 0)
+        ready |= os_socket_ready_closed;
+    if ((revents & (POLLERR | POLLNVAL)) != 0)
+        ready |= os_socket_ready_error;
+    return ready;
 }

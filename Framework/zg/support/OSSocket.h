@@ -27,6 +27,7 @@ enum os_socket_status : int
     os_socket_address_in_use,  ///< bind: the port is taken
     os_socket_address_not_available,
     os_socket_host_not_found,  ///< name lookup found no IPv4 address
+    os_socket_unreachable,     ///< no route to the network or the host
     os_socket_error,           ///< any other failure
 };
 
@@ -97,5 +98,47 @@ os_socket_status os_socket_poller_wait(os_socket_poller_t poller, int timeoutMs,
 /// Ends the current or the next wait. Any thread; wake-ups before a wait add
 /// up to one.
 void os_socket_poller_wake(os_socket_poller_t poller);
+
+// Datagrams, TCP urgent data, half-closing and per-socket readiness: what a
+// thread serving many non-blocking sockets at once needs.
+
+/// A new IPv4 datagram socket, blocking.
+os_socket_status os_socket_create_udp(os_socket_t* socket);
+/// One datagram of size bytes to address:port (host order); *sent the count.
+os_socket_status os_socket_send_to(os_socket_t socket, os_ipv4_address address, std::uint16_t port, void const* data,
+                                   std::size_t size, std::size_t* sent);
+/// One datagram, cut to size; *received its length, *from and *fromPort
+/// (host order) the sender.
+os_socket_status os_socket_receive_from(os_socket_t socket, void* buffer, std::size_t size, std::size_t* received,
+                                        os_ipv4_address* from, std::uint16_t* fromPort);
+/// Sends the bytes as TCP urgent data: the last one is the out-of-band byte.
+os_socket_status os_socket_send_urgent(os_socket_t socket, void const* data, std::size_t size, std::size_t* sent);
+/// Receives the pending out-of-band byte (size at least 1).
+os_socket_status os_socket_receive_urgent(os_socket_t socket, void* buffer, std::size_t size, std::size_t* received);
+/// Ends the sending direction: the peer reads end of stream.
+os_socket_status os_socket_shutdown_send(os_socket_t socket);
+/// The kernel's send and receive buffer sizes, in bytes (the kernel bounds them).
+os_socket_status os_socket_set_buffer_sizes(os_socket_t socket, int sendBytes, int receiveBytes);
+/// How a connect started on a non-blocking socket ended, asked once a poller
+/// reported the socket writable, closed or in error: os_socket_ok or the failure.
+os_socket_status os_socket_connect_result(os_socket_t socket);
+
+/// Readiness a poller reports per socket.
+enum os_socket_ready : unsigned
+{
+    os_socket_ready_read = 1u,    ///< data, a connection to accept, or end of stream
+    os_socket_ready_write = 2u,   ///< room to send, or a connect has ended
+    os_socket_ready_urgent = 4u,  ///< an out-of-band byte waits
+    os_socket_ready_closed = 8u,  ///< the peer ended its sending direction or the connection
+    os_socket_ready_error = 16u,  ///< an error is pending on the socket
+};
+
+/// Waits on socket for the os_socket_ready_read, _write and _urgent events in
+/// interest (closed and error are always reported; an empty interest waits
+/// for those alone). Returns the entry's index for os_socket_poller_ready.
+std::size_t os_socket_poller_add_interest(os_socket_poller_t poller, os_socket_t socket, unsigned interest);
+/// The os_socket_ready events the last wait found on the entry at index; 0
+/// after a wait that timed out.
+unsigned os_socket_poller_ready(os_socket_poller_t poller, std::size_t index);
 
 #endif

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <gtest/gtest.h>
 #include <string>
 #include <thread>
@@ -145,6 +146,8 @@ TEST(OSSocket, ErrorNumbersMapOntoStatuses)
         {ECONNRESET, os_socket_reset},
         {EADDRINUSE, os_socket_address_in_use},
         {EADDRNOTAVAIL, os_socket_address_not_available},
+        {ENETUNREACH, os_socket_unreachable},
+        {EHOSTUNREACH, os_socket_unreachable},
         {EBADF, os_socket_error},
         {ENOTSOCK, os_socket_error},
     };
@@ -219,6 +222,127 @@ TEST_F(OSSocketPoller, IncomingConnectionDataAndRoomToSendEndTheWait)
     os_socket_poller_add(poller, client, true);
     EXPECT_EQ(os_socket_ok, wait(5000));
     EXPECT_FALSE(woken);
+}
+
+// Each entry reports its own events: a quiet socket reports nothing beside one
+// with data, urgent data or a half-closed peer.
+TEST_F(OSSocketPoller, ReadyEventsArePerSocket)
+{
+    connectPair();
+    std::size_t sent = 0;
+    struct Case
+    {
+        char const* what;
+        std::function<void()> act;  // on the client side
+        unsigned interest;
+        unsigned expected;  // on the server side
+    };
+    Case const cases[] = {
+        {"nothing", [] {}, os_socket_ready_read | os_socket_ready_urgent, 0u},
+        {"normal bytes", [&] { os_socket_send(client, "ab", 2, &sent); }, os_socket_ready_read, os_socket_ready_read},
+        {"one urgent byte", [&] { os_socket_send_urgent(client, "!", 1, &sent); },
+         os_socket_ready_read | os_socket_ready_urgent, os_socket_ready_read | os_socket_ready_urgent},
+        {"room to send", [] {}, os_socket_ready_write, os_socket_ready_write},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.act();
+        os_socket_poller_clear(poller);
+        std::size_t const quiet = os_socket_poller_add_interest(poller, listener, os_socket_ready_read);
+        std::size_t const index = os_socket_poller_add_interest(poller, server, c.interest);
+        os_socket_status const status = wait(c.expected == 0 ? 0 : 5000);
+        EXPECT_EQ(c.expected == 0 ? os_socket_timed_out : os_socket_ok, status);
+        EXPECT_EQ(0u, os_socket_poller_ready(poller, quiet));
+        EXPECT_EQ(c.expected, os_socket_poller_ready(poller, index));
+    }
+    char buffer[8];
+    std::size_t count = 0;
+    ASSERT_EQ(os_socket_ok, os_socket_receive_urgent(server, buffer, 1, &count));
+    ASSERT_EQ(1u, count);
+    EXPECT_EQ('!', buffer[0]);
+    ASSERT_EQ(os_socket_ok, os_socket_receive(server, buffer, sizeof buffer, &count));
+    EXPECT_EQ("ab", std::string(buffer, count)) << "the urgent byte is not among the normal ones";
+
+    ASSERT_EQ(os_socket_ok, os_socket_shutdown_send(client));
+    os_socket_poller_clear(poller);
+    std::size_t const index = os_socket_poller_add_interest(poller, server, os_socket_ready_read);
+    ASSERT_EQ(os_socket_ok, wait(5000));
+    EXPECT_EQ(os_socket_ready_read | os_socket_ready_closed, os_socket_poller_ready(poller, index));
+    ASSERT_EQ(os_socket_ok, os_socket_receive(server, buffer, sizeof buffer, &count));
+    EXPECT_EQ(0u, count) << "the peer's shutdown reads as end of stream";
+    EXPECT_EQ(os_socket_ok, os_socket_send(server, "back", 4, &sent)) << "the other direction stays open";
+    ASSERT_EQ(os_socket_ok, os_socket_receive(client, buffer, sizeof buffer, &count));
+    EXPECT_EQ("back", std::string(buffer, count));
+}
+
+TEST_F(OSSocketPoller, NonBlockingConnectEndsWithItsResult)
+{
+    os_socket_t closedPort = os_invalid_socket;
+    ASSERT_EQ(os_socket_ok, os_socket_create_tcp(&closedPort));
+    ASSERT_EQ(os_socket_ok, os_socket_bind(closedPort, kLoopback, 0));
+    std::uint16_t refusedPort = 0;
+    ASSERT_EQ(os_socket_ok, os_socket_local_port(closedPort, &refusedPort));
+    struct Case
+    {
+        std::uint16_t port;
+        os_socket_status result;
+    };
+    Case const cases[] = {{port, os_socket_ok}, {refusedPort, os_socket_refused}};
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.port);
+        os_socket_t s = os_invalid_socket;
+        ASSERT_EQ(os_socket_ok, os_socket_create_tcp(&s));
+        ASSERT_EQ(os_socket_ok, os_socket_set_nonblocking(s, true));
+        ASSERT_EQ(os_socket_ok, os_socket_set_buffer_sizes(s, 8192, 8192));
+        os_socket_status const started = os_socket_connect(s, kLoopback, c.port);
+        if (started != os_socket_ok) {
+            ASSERT_EQ(os_socket_would_block, started);
+            os_socket_poller_clear(poller);
+            std::size_t const index = os_socket_poller_add_interest(poller, s, os_socket_ready_write);
+            ASSERT_EQ(os_socket_ok, wait(5000));
+            EXPECT_NE(0u, os_socket_poller_ready(poller, index));
+        }
+        EXPECT_EQ(c.result, os_socket_connect_result(s));
+        os_socket_close(s);
+    }
+    os_socket_close(closedPort);
+}
+
+TEST(OSSocket, DatagramsCarryTheirSender)
+{
+    os_socket_t a = os_invalid_socket;
+    os_socket_t b = os_invalid_socket;
+    ASSERT_EQ(os_socket_ok, os_socket_create_udp(&a));
+    ASSERT_EQ(os_socket_ok, os_socket_create_udp(&b));
+    ASSERT_EQ(os_socket_ok, os_socket_bind(a, kLoopback, 0));
+    ASSERT_EQ(os_socket_ok, os_socket_bind(b, kLoopback, 0));
+    std::uint16_t portA = 0;
+    std::uint16_t portB = 0;
+    ASSERT_EQ(os_socket_ok, os_socket_local_port(a, &portA));
+    ASSERT_EQ(os_socket_ok, os_socket_local_port(b, &portB));
+    ASSERT_EQ(os_socket_ok, os_socket_set_nonblocking(b, true));
+    char buffer[8];
+    std::size_t count = 99;
+    os_ipv4_address from = {{0, 0, 0, 0}};
+    std::uint16_t fromPort = 0;
+    EXPECT_EQ(os_socket_would_block, os_socket_receive_from(b, buffer, sizeof buffer, &count, &from, &fromPort));
+    EXPECT_EQ(0u, count);
+    std::size_t sent = 0;
+    ASSERT_EQ(os_socket_ok, os_socket_send_to(a, kLoopback, portB, "datagram", 8, &sent));
+    EXPECT_EQ(8u, sent);
+    os_socket_poller_t poller = nullptr;
+    ASSERT_EQ(os_socket_ok, os_socket_poller_create(&poller));
+    std::size_t const index = os_socket_poller_add_interest(poller, b, os_socket_ready_read);
+    bool woken = false;
+    ASSERT_EQ(os_socket_ok, os_socket_poller_wait(poller, 5000, &woken));
+    EXPECT_EQ(os_socket_ready_read, os_socket_poller_ready(poller, index));
+    os_socket_poller_destroy(poller);
+    ASSERT_EQ(os_socket_ok, os_socket_receive_from(b, buffer, 4, &count, &from, &fromPort));
+    EXPECT_EQ("data", std::string(buffer, count)) << "a datagram is cut to the buffer";
+    EXPECT_EQ(0, std::memcmp(kLoopback.bytes, from.bytes, 4));
+    EXPECT_EQ(portA, fromPort);
+    os_socket_close(a);
+    os_socket_close(b);
 }
 
 }  // namespace
