@@ -54,8 +54,10 @@ TEST(QORStreamInterface, WritesReadsAndAppendsWholeFiles)
     qor::QORStreamInterface streams(dir.path(), "top.cpu");
     std::uint32_t const id = streams.open("root", cp::StreamInterface::ModeRead);
     char buffer[16] = {};
-    // The largest count allowed is tried: the file ends first.
-    EXPECT_EQ(8, streams.read(id, buffer, 0x7FFFFFFE));
+    // The file ends first. (A count beyond the buffer is not tried: the
+    // system refuses a read whose buffer would reach past the address space,
+    // as a stack buffer near its top does.)
+    EXPECT_EQ(8, streams.read(id, buffer, sizeof buffer));
     EXPECT_EQ("hello!!!", std::string(buffer, 8));
     EXPECT_EQ(0, streams.read(id, buffer, sizeof buffer));
     EXPECT_EQ(-1, streams.read(id, buffer, 0x7FFFFFFF));
