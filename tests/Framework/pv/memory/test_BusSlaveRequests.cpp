@@ -5,6 +5,7 @@
 #include "Framework/pv/core/Status.h"
 #include "Framework/pv/memory/BusSlave.h"
 #include "Framework/pv/memory/BusSlaveFactory.h"
+#include "Framework/pv/memory/MemoryPage.h"
 #include "Framework/zg/objects/Port.h"
 
 #include "SlaveRequests.h"
