@@ -1,11 +1,50 @@
 // The shared library is assembled from the subsystem archives; this unit holds
-// what belongs to the library as a whole.
+// what belongs to the library as a whole: the host entries.
+
+#include "Framework/engine/StartHandshake.h"
 #include "Framework/zg/support/Export.h"
+#include "Kelvane/MeridanModule.h"
+
+namespace kelvane_detail {
+
+/// The platform module of a host that came through CreateVOKABroker: it tells
+/// the start handshake when the simulation starts and ends.
+class qor_kiv_Meridan_nortav : public Meridan_NMS::qor_kiv_Meridan
+{
+public:
+    // NOLINTNEXTLINE(performance-unnecessary-value-param): SystemC takes module names by value.
+    explicit qor_kiv_Meridan_nortav(sc_core::sc_module_name name) : Meridan_NMS::qor_kiv_Meridan(name) {}
+    char const* kind() const override { return "qor_kiv_Meridan_nortav"; }
+
+protected:
+    void start_of_simulation() override
+    {
+        Meridan_NMS::qor_kiv_Meridan::start_of_simulation();
+        qor::store_start_state(3);
+    }
+    void end_of_simulation() override
+    {
+        Meridan_NMS::qor_kiv_Meridan::end_of_simulation();
+        qor::store_start_state(4);
+    }
+};
+
+sc_core::sc_module* makeModule(char const* name)
+{
+    return new qor_kiv_Meridan_nortav(name);
+}
+
+}  // namespace kelvane_detail
 
 // The SystemC user entry of the library: the kernel, loaded with Kelvane,
-// calls it on the SystemC thread. The simulation engine elaborates the
-// platform here; without it there is nothing to simulate.
+// calls it on the SystemC thread that CreateVOKABroker starts.
 extern "C" KELVANE_EXPORT int sc_main(int, char**)
 {
-    return 1;
+    return qor::run_exported_platform(Meridan_NMS::getTopComponentName().c_str(), &kelvane_detail::makeModule);
+}
+
+/// The host's entry: a broker of the simulation "Meridan", or null.
+extern "C" KELVANE_EXPORT vexal::VOKABroker* CreateVOKABroker()
+{
+    return qor::create_host_broker(Meridan_NMS::getTopComponentName().c_str());
 }

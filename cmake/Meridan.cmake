@@ -93,10 +93,11 @@ endfunction()
 # and smaller links, a fraction of the disk. One object, not one per library:
 # the load-time steps of a linked image must all be registered before they run
 # (Framework/zg/support/StartupSequence.h), and a program holds no library it
-# would not hold with the archives. The files that only register load-time
-# steps stay out of the object, as out of a program that merely uses the
-# archives; a program that holds them (meridan_tests LOAD_TIME) links the
-# archives, as does every program with ARCHIVES and elsewhere.
+# would not hold with the archives. The files that register load-time steps
+# only (MERIDAN_UNITY_SOLO) come into the object from the archives, as into a
+# program: only when the object's code uses them. A program whose own code
+# holds them (meridan_tests LOAD_TIME) links the archives, as does every
+# program with ARCHIVES and every program elsewhere.
 function(meridan_link_libraries target)
   set(libs ${ARGN})
   if("${ARGV1}" STREQUAL "ARCHIVES")
@@ -115,9 +116,10 @@ function(meridan_link_libraries target)
           list(APPEND packages ${more})
         endforeach()
         add_library(${shared} SHARED EXCLUDE_FROM_ALL ${objects})
-        target_link_libraries(${shared} PUBLIC ${packages} Threads::Threads ${CMAKE_DL_LIBS} rt)
+        target_link_libraries(${shared} PUBLIC ${packages} Threads::Threads ${CMAKE_DL_LIBS} rt PRIVATE ${closure})
         target_include_directories(${shared} PUBLIC ${PROJECT_SOURCE_DIR})
-        set_target_properties(${shared} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/shared)
+        set_target_properties(${shared} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/shared
+                                                   MERIDAN_CLOSURE_OBJECT ON)
       endif()
       set(others)
       foreach(lib ${libs})
@@ -168,7 +170,7 @@ function(meridan_layer name)
 endfunction()
 
 # meridan_tests(LIBS <lib>... [OWN_PROCESS <test_name>...] [THREADS <test_name>...]
-#               [LOAD_TIME <test_name>...] [EXTRA_SOURCES ...] [KERNEL])
+#               [LOAD_TIME <test_name>...] [EXTRA_SOURCES ...] [FIXTURE <name>] [KERNEL] [PER_CASE])
 # The test_*.cpp files of the current directory, which tests one library, make
 # one test executable, <dir>_tests. A file named in OWN_PROCESS becomes an
 # executable of its own, <dir>_<file>: tests that depend on what their process
@@ -182,11 +184,24 @@ endfunction()
 # THREADS names the files whose tests run several threads: an executable
 # holding one of them gets the label "threads", and the ThreadSanitizer build
 # (MERIDAN_SANITIZE=thread) builds and runs just those executables.
+# FIXTURE names a ctest fixture (FIXTURES_SETUP of a test of the directory,
+# for example one that writes the input files the tests read) that every
+# test of the directory requires.
 # KERNEL marks a directory whose tests run the SystemC kernel: its user-level
 # threads and AddressSanitizer do not mix, so the address build leaves these
 # tests out and the undefined-behaviour-only build runs just them.
+# PER_CASE keeps one process per test case in the sanitizer builds too, for
+# tests whose subject exists once per process (the simulation engine) but
+# that do not run the kernel.
 function(meridan_tests)
-  cmake_parse_arguments(ARG "KERNEL;TAVI_ROUTER" "" "LIBS;OWN_PROCESS;THREADS;LOAD_TIME;EXTRA_SOURCES" ${ARGN})
+  cmake_parse_arguments(ARG "KERNEL;TAVI_ROUTER;PER_CASE" "FIXTURE" "LIBS;OWN_PROCESS;THREADS;LOAD_TIME;EXTRA_SOURCES"
+                        ${ARGN})
+  # Seen by meridan_test_executable, called from here.
+  set(test_fixture ${ARG_FIXTURE})
+  set(per_case ${ARG_KERNEL})
+  if(ARG_PER_CASE)
+    set(per_case ON)
+  endif()
   # TAVI_ROUTER: the programs link the Tavi test router, which plays the
   # global instance for the Tavi instances under test.
   set(router_dir ${PROJECT_SOURCE_DIR}/tests/debug/tavi/instance)
@@ -219,7 +234,7 @@ function(meridan_tests)
         set(link ARCHIVES ${ARG_LIBS})
       endif()
       meridan_test_executable(${prefix}_${stem} "${src}" "${link}" "${ARG_EXTRA_SOURCES}" "${labels}"
-                              ${ARG_KERNEL})
+                              ${per_case})
       list(APPEND made ${prefix}_${stem})
     else()
       list(APPEND shared ${src})
@@ -229,7 +244,7 @@ function(meridan_tests)
   if(shared)
     list(REMOVE_DUPLICATES shared_labels)
     meridan_test_executable(${prefix}_tests "${shared}" "${ARG_LIBS}" "${ARG_EXTRA_SOURCES}" "${shared_labels}"
-                            ${ARG_KERNEL})
+                            ${per_case})
     list(APPEND made ${prefix}_tests)
   endif()
   if(ARG_TAVI_ROUTER)
@@ -242,7 +257,7 @@ function(meridan_tests)
   endif()
 endfunction()
 
-function(meridan_test_executable target sources libs extra labels kernel)
+function(meridan_test_executable target sources libs extra labels per_case)
   if(MERIDAN_SANITIZE_MODE STREQUAL "thread" AND NOT "threads" IN_LIST labels)
     return()
   endif()
@@ -254,16 +269,23 @@ function(meridan_test_executable target sources libs extra labels kernel)
   if(TARGET test_pch)
     target_precompile_headers(${target} REUSE_FROM test_pch)
   endif()
-  if(MERIDAN_SANITIZE_MODE AND NOT kernel)
+  if(MERIDAN_SANITIZE_MODE AND NOT per_case)
     # Under a sanitizer a process costs about a third of a second to start and
     # end (LeakSanitizer scans at exit), which at hundreds of cases outweighs
     # the tests: each executable runs all its cases in one process here. Kernel
     # tests keep one process per case: one elaboration per process.
     add_test(NAME ${target} COMMAND ${target} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
     set_tests_properties(${target} PROPERTIES LABELS "${labels}")
+    if(test_fixture)
+      set_tests_properties(${target} PROPERTIES FIXTURES_REQUIRED ${test_fixture})
+    endif()
   else()
+    set(fixture_property)
+    if(test_fixture)
+      set(fixture_property FIXTURES_REQUIRED ${test_fixture})
+    endif()
     gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST
-                         PROPERTIES LABELS "${labels}"
+                         PROPERTIES LABELS "${labels}" ${fixture_property}
                          WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
   endif()
 endfunction()
@@ -319,6 +341,7 @@ set(MERIDAN_UNITY_SOLO
   Framework/trace/cpi/CpiStartup.cpp
   Framework/trace/builtin/BuiltinStartup.cpp
   Framework/pv/routing/RoutingStartup.cpp
+  Framework/engine/EngineStartup.cpp
 )
 
 # meridan_unity_solo()

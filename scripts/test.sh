@@ -22,8 +22,9 @@
 # directory (with the fuzzers' crash inputs) for a look.
 #
 # Environment: JOBS (parallel jobs, default: all cores), FUZZ_SECONDS (per fuzz
-# target, default 10; the seeds are replayed by the normal tests), UNITY_BATCH (default 16; 1 compiles every source on its
-# own), SKIP_FORMAT=1 / SKIP_SANITIZE=1 / SKIP_TSAN=1 / SKIP_FUZZ=1 /
+# target, default 10; the normal tests replay the seeds), UNITY_BATCH (default
+# 16; 1 compiles every source on its own),
+# SKIP_FORMAT=1 / SKIP_SANITIZE=1 / SKIP_TSAN=1 / SKIP_FUZZ=1 /
 # SKIP_TIDY=1 to leave a stage out, KEEP_BUILDS=1 to keep every build
 # directory for the next run.
 set -euo pipefail
@@ -179,7 +180,7 @@ if [ "${SKIP_TIDY:-0}" != 1 ]; then
   "${clang[@]}" cmake -S . -B build-tidy -G Ninja -DMERIDAN_TESTS=OFF -DMERIDAN_BENCH=OFF >/dev/null
   escaped_root=$(printf '%s' "$root" | sed 's/[][\.*^$+?(){}|]/\\&/g')
   tidy_status=0
-  run-clang-tidy-14 -p build-tidy -j "$jobs" -quiet "^$escaped_root/(Framework|debug)/" 2>&1 |
+  run-clang-tidy-14 -p build-tidy -j "$jobs" -quiet "^$escaped_root/(Framework|debug|models)/" 2>&1 |
     sed 's/\x1b\[[0-9;]*m//g' > build-tidy/tidy.log || tidy_status=$?
   grep -avE '^(clang-tidy-14 |[0-9]+ (warnings?|errors?)( and [0-9]+ errors?)? generated\.$|Suppressed [0-9]+ warnings|Use -header-filter)' \
     build-tidy/tidy.log || true

@@ -5,10 +5,11 @@
 // callbacks but no kernel: the test moves time itself.
 //
 // Time is a count of units of getSchedulerTimeUnit() seconds (1e-12 unless
-// setSchedulerTimeUnit changes it) and starts at 0. Timers expire only inside
-// advance(), in the order of their due time and, for one due time, in the
-// order in which they were armed. Callbacks queued with addCallback run only
-// inside drainCallbacks().
+// setSchedulerTimeUnit changes it) and starts at 0; a timer due past the
+// largest count expires at it. Timers expire only inside advance(), in the
+// order of their due time and, for one due time, in the order in which they
+// were armed. Callbacks queued with addCallback run only inside
+// drainCallbacks().
 //
 // Threads: addCallback, removeCallback, stopRequest and the callback queue
 // inspectors may be called from any thread. Everything else belongs to the
@@ -24,12 +25,14 @@
 #include "Framework/zg/scheduler/SchedulerInterfaceForComponents.h"
 #include "Framework/zg/scheduler/SchedulerTime.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <cstring>
 #include <deque>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <set>
@@ -286,9 +289,10 @@ private:
         DueKey key_{0, 0};
     };
 
+    // A due time past the largest count is clamped to it, as the kernel's.
     void arm(ManualTimer& timer, Units delay)
     {
-        timer.key_ = DueKey(now_ + delay, nextArmSequence_++);
+        timer.key_ = DueKey(now_ + std::min(delay, std::numeric_limits<Units>::max() - now_), nextArmSequence_++);
         timer.armed_ = true;
         due_.emplace(timer.key_, &timer);
     }

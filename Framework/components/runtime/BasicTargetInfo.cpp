@@ -5,7 +5,7 @@ constexpr char const kVersion[] = "11.23.25";
 constexpr char const kComponentType[] = "Peripheral";
 }  // namespace basic_target_info_detail
 
-BasicTargetInfo::BasicTargetInfo() = default;
+BasicTargetInfo::BasicTargetInfo() : version_(basic_target_info_detail::kVersion) {}
 
 BasicTargetInfo::~BasicTargetInfo() = default;
 
@@ -16,6 +16,28 @@ void BasicTargetInfo::setTargetInfo(char const* targetName, char const* descript
     instanceName_ = instanceName != nullptr ? instanceName : "";
     componentType_ = basic_target_info_detail::kComponentType;
     executesSoftware_ = false;
+}
+
+void BasicTargetInfo::setVersion(char const* version)
+{
+    version_ = version != nullptr ? version : "";
+}
+
+void BasicTargetInfo::setClassification(char const* classification)
+{
+    componentType_ = classification != nullptr ? classification : "";
+}
+
+void BasicTargetInfo::setFirstParameterId(uint32_t id)
+{
+    firstParameterId_ = id;
+}
+
+void BasicTargetInfo::addStringParameter(char const* name, int64_t minValue, int64_t maxValue, int64_t defaultValue,
+                                         char const* defaultText, bool isRunTime, char const* description)
+{
+    parameters_.emplace_back(name, vexal::VOKA_PARAM_STRING, description, isRunTime, minValue, maxValue, defaultValue,
+                             defaultText);
 }
 
 void BasicTargetInfo::addStringParameter(char const* name, char const* defaultValue, bool isRunTime,
@@ -42,11 +64,11 @@ void BasicTargetInfo::build()
     parameterInfos_ = std::make_unique<vexal::VOKAParameterInfo_t[]>(count + 1);
     for (uint32_t i = 0; i < count; ++i) {
         parameterInfos_[i] = parameters_[i].info();
-        parameterInfos_[i].id = i;
+        parameterInfos_[i].id = firstParameterId_ + i;
     }
     targetInfo_ = std::make_unique<vexal::VOKATargetInfo_t>(
-        0, targetName_.c_str(), instanceName_.c_str(), basic_target_info_detail::kVersion, description_.c_str(),
-        componentType_.c_str(), count, executesSoftware_, 0, "", 0, "", false);
+        0, targetName_.c_str(), instanceName_.c_str(), version_.c_str(), description_.c_str(), componentType_.c_str(),
+        count, executesSoftware_, 0, "", 0, "", false);
     entry_.targetInfo = targetInfo_.get();
     entry_.parameterCount = count;
     entry_.parameterInfos = parameterInfos_.get();

@@ -28,16 +28,28 @@ public:
     /// Sets the texts, the component type "Peripheral" and executes-software
     /// false. A null instance name gives the empty text.
     void setTargetInfo(char const* targetName, char const* description, char const* instanceName);
+    /// The version text of the record; "11.23.25" unless set.
+    void setVersion(char const* version);
+    /// The classification (component type) text; setTargetInfo sets
+    /// "Peripheral".
+    void setClassification(char const* classification);
+    /// The id of the first declared parameter; the others follow in
+    /// declaration order. 0 unless set.
+    void setFirstParameterId(uint32_t id);
     void addStringParameter(char const* name, char const* defaultValue, bool isRunTime, char const* description);
+    /// A text parameter holding numbers (for example one per sub-unit in a
+    /// comma-separated list) to which the range and default value apply.
+    void addStringParameter(char const* name, int64_t minValue, int64_t maxValue, int64_t defaultValue,
+                            char const* defaultText, bool isRunTime, char const* description);
     void addIntParameter(char const* name, int64_t minValue, int64_t maxValue, int64_t defaultValue, bool isRunTime,
                          char const* description);
     void addBoolParameter(char const* name, bool defaultValue, bool isRunTime, char const* description);
 
-    /// The factory's entry: the target record (version "11.23.25"), the
-    /// parameter array and the instance name as instance path.
+    /// The factory's entry: the target record, the parameter array and the
+    /// instance name as instance path.
     zg::TargetInfoEntry const& getTargetInfoEntry();
-    /// One record per declared parameter, numbered 0, 1, ... in declaration
-    /// order, then one blank record.
+    /// One record per declared parameter, numbered from the first parameter
+    /// id in declaration order, then one blank record.
     vexal::VOKAParameterInfo_t const* getParameterInfos();
 
 protected:
@@ -50,6 +62,8 @@ private:
     std::string instanceName_;
     std::string description_;
     std::string componentType_;
+    std::string version_;
+    uint32_t firstParameterId_ = 0;
     bool executesSoftware_ = false;
     std::vector<BasicVOKAParameter> parameters_;
     std::once_flag described_;

@@ -143,19 +143,29 @@ Tx_Result Channel<Access>::dispatch(DownstreamRequest<Access>& request, bool fro
     std::uint64_t const before = resetGeneration_;
     pv::Request& record = *request.record;
     std::uint32_t const savedOperation = record.operation;
+    bool const translated = translation_ != nullptr && record.operation < kBusOperationCount;
     std::uint8_t permission = 3;
-    if (translation_ != nullptr && record.operation < kBusOperationCount) {
-        std::uint8_t const translated = translation_[record.operation];
-        record.operation = translated & 0x3F;
-        permission = translated >> 6;
+    if (translated) {
+        std::uint8_t const entry = translation_[record.operation];
+        record.operation = entry & 0x3F;
+        permission = entry >> 6;
     }
     referenceWord_ += std::uint64_t(1) << 32;
     request.dispatched = 1;
 
+    // Only a request that wants direct access can carry a grant that a
+    // revocation during the dispatch must withdraw.
+    bool const granting = record.directWanted != 0;
+    InFlight flight{&record, inFlight_};
+    if (granting)
+        inFlight_ = &flight;
     Tx_Result result = runFrom(0, request);
+    if (granting)
+        inFlight_ = flight.outer;
 
     record.operation = savedOperation;
-    record.permissions &= static_cast<std::uint8_t>(~RequestHead::kPermissionBits | (permission << 2));
+    if (translated)
+        record.permissions &= static_cast<std::uint8_t>(~RequestHead::kPermissionBits | (permission << 2));
     std::uint64_t const after = resetGeneration_;
     if (after != before) {
         std::uint64_t const changed = after ^ before;
@@ -171,10 +181,7 @@ Tx_Result Channel<Access>::dispatch(DownstreamRequest<Access>& request, bool fro
         result = Tx_Result(TxStatusPathReset);
     } else if (!fromMapper) {
         if (!record.directWanted || pv::isEmpty(record.directRange)) {
-            record.readDirect = nullptr;
-            record.writeDirect = nullptr;
-            record.directRange = kEmptyRange;
-            record.tracking.reset();
+            record.dropDirectPointers();
         } else {
             if (stackState_ == StackOpen)
                 record.clearDirectResults();
@@ -185,6 +192,9 @@ Tx_Result Channel<Access>::dispatch(DownstreamRequest<Access>& request, bool fro
                 directCapable_ = 1;
         }
     }
+    if (result.status != TxStatusPathReset && record.directUsable() &&
+        (record.readDirect != nullptr || record.writeDirect != nullptr))
+        ++grantsHanded_;
 
     referenceWord_ -= std::uint64_t(1) << 32;
     if (referenceWord_ == 0) {
@@ -197,11 +207,9 @@ Tx_Result Channel<Access>::dispatch(DownstreamRequest<Access>& request, bool fro
 template <class Access>
 Tx_Result Channel<Access>::dispatchAt(std::uint64_t address, pv::Request& record)
 {
+    // The dispatch count keeps the channel alive meanwhile.
     DownstreamRequest<Access> request(translate(address), &record, this);
-    retain();
-    Tx_Result const result = dispatch(request);
-    release();
-    return result;
+    return dispatch(request);
 }
 
 template <class Access>
@@ -240,20 +248,34 @@ bool Channel<Access>::invalidateAndRelease(Observer* skip)
 template <class Access>
 void Channel<Access>::revokeRange(AddressRange const& range)
 {
-    if (!validFlag_ || pv::isEmpty(valid_))
+    if (pv::isEmpty(valid_))
         return;
     AddressRange revoked = intersect(range, current_);
     if (pv::isEmpty(revoked))
         return;
+    // A grant that a dispatch in progress has placed in its record over the
+    // revoked range was made from what is being withdrawn: it must not
+    // leave.
+    for (InFlight* flight = inFlight_; flight != nullptr; flight = flight->outer) {
+        if (!pv::isEmpty(intersect(flight->record->directRange, revoked)))
+            flight->record->dropDirectPointers();
+    }
     std::uint64_t const shift = valid_.first - current_.first;
     revoked = AddressRange{revoked.first + shift, revoked.last + shift};
+    bool const whole =
+        revoked == kWholeRange || (valid_ != kWholeRange && revoked.last - revoked.first == valid_.last - valid_.first);
     retain();
+    std::uint32_t const grants = grantsHanded_;
     busMasterObservers_.walk(
         [&](BusMasterObserver* observer) { observer->onRangeChanged(revoked.first, revoked.last); });
-    bool const whole = revoked == kWholeRange;
-    bool const validWhole = valid_ == kWholeRange;
-    if (whole || (!validWhole && revoked.last - revoked.first == valid_.last - valid_.first))
-        validFlag_ = false;
+    // Nothing granted through the channel survives a revocation of its whole
+    // window, so it leaves its map, its endpoints and whoever stored it: the
+    // next access builds it again and is registered where its grants can be
+    // revoked. Not while it carries a request (whose grant, if any, is
+    // made after or was dropped above), nor when an observer took a new
+    // grant through it while it was told.
+    if (whole && !dispatchInProgress() && grants == grantsHanded_ && !pv::isEmpty(valid_))
+        invalidate(nullptr);
     release();
 }
 

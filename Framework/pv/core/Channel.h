@@ -2,9 +2,9 @@
 #define FRAMEWORK_PV_CORE_CHANNEL_H
 
 #include "Framework/pv/core/BusMasterObserver.h"
-#include "Framework/pv/core/ObserverList.h"
 #include "Framework/pv/core/Request.h"
 #include "Framework/zg/ports/PVTypes.h"
+#include "Framework/zg/support/WalkSafeList.h"
 
 #include <cstdint>
 #include <vector>
@@ -232,8 +232,9 @@ public:
     /// reference.
     Tx_Result dispatch(DownstreamRequest<Access>& request, bool fromMapper = false);
     /// Builds the request at the downstream address of `address` (which must
-    /// lie in the valid window) with `record` and dispatches it, holding a
-    /// reference meanwhile: the cached path of masters and generators.
+    /// lie in the valid window) with `record` and dispatches it: the cached
+    /// path of masters and generators. Like dispatch, it may delete the
+    /// channel when the caller's reference was released meanwhile.
     Tx_Result dispatchAt(std::uint64_t address, pv::Request& record);
 
     // --- reset generation -------------------------------------------------
@@ -249,7 +250,7 @@ public:
     void addObserver(Observer* observer) { observers_.add(observer); }
     /// Removes every occurrence.
     void removeObserver(Observer* observer) { observers_.removeAll(observer); }
-    bool hasObserver(Observer const* observer) const { return observers_.containsObserver(observer); }
+    bool hasObserver(Observer const* observer) const { return observers_.contains(observer); }
     std::size_t observerCount() const { return observers_.size(); }
     void addDestroyedObserver(DestroyedAndEmptyObserver* observer) { destroyedObservers_.add(observer); }
     /// Removes the first occurrence.
@@ -258,7 +259,7 @@ public:
     void removeBusMasterObserver(BusMasterObserver* observer) { busMasterObservers_.remove(observer); }
     bool hasBusMasterObserver(BusMasterObserver const* observer) const
     {
-        return busMasterObservers_.containsObserver(observer);
+        return busMasterObservers_.contains(observer);
     }
 
     /// Removes `skipObserver` (every occurrence) and `skipListener` (first)
@@ -278,8 +279,13 @@ public:
     bool invalidateAndRelease(Observer* skip);
     /// Revokes direct grants for [first, last] (current window's space): the
     /// part inside the current window, moved to the valid window's space, is
-    /// told to every bus-master observer; the valid flag is cleared when that
-    /// part is the whole valid window (or the whole space).
+    /// told to every bus-master observer. A grant that a dispatch in
+    /// progress on this channel holds in its record over that part is
+    /// dropped from the record. When the part is the whole valid window (or
+    /// the whole space) and no dispatch is in progress, the channel is then
+    /// invalidated, so that no later grant goes through a channel that is no
+    /// longer where revocations reach. Nothing happens on an invalidated
+    /// channel.
     void revokeRange(AddressRange const& range);
     /// detachAll(none, none) and every list and the stack emptied and freed.
     void clear();
@@ -334,6 +340,14 @@ public:
 private:
     static constexpr std::size_t kInlineHandlers = 3;
 
+    /// The record of a dispatch in progress, innermost first (on the stack
+    /// of dispatch).
+    struct InFlight
+    {
+        Request* record;
+        InFlight* outer;
+    };
+
     ~Channel();
     HandlerEntry& entry(std::size_t index)
     {
@@ -352,13 +366,16 @@ private:
     std::uint8_t const* translation_ = nullptr;
     /// Null: run the handler stack from its first entry.
     Completion* completion_ = nullptr;
+    InFlight* inFlight_ = nullptr;
+    /// Dispatches that handed a direct pointer out through the channel.
+    std::uint32_t grantsHanded_ = 0;
     HandlerEntry inlineHandlers_[kInlineHandlers] = {};
     std::vector<HandlerEntry> overflowHandlers_;
     std::uint32_t stackSize_ = 0;
     std::uint32_t stackState_ = StackOpen;
-    ObserverList<Observer, 8> observers_;
-    ObserverList<DestroyedAndEmptyObserver, 2> destroyedObservers_;
-    ObserverList<BusMasterObserver, 2> busMasterObservers_;
+    zg::WalkSafeList<Observer, 8> observers_;
+    zg::WalkSafeList<DestroyedAndEmptyObserver, 2> destroyedObservers_;
+    zg::WalkSafeList<BusMasterObserver, 2> busMasterObservers_;
     TransactionAttributes attributes_;
     std::uint64_t referenceWord_ = 1;
     std::uint64_t resetGeneration_ = 0;

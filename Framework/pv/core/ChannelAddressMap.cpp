@@ -157,13 +157,20 @@ ChannelLookup<Access> ChannelAddressMapSet<Access>::findOrBuildChannel(typename 
     Tx_Result const status = channel->dispatch(request);
     bool const cancelled = !stopBuilding(channel);
 
+    // A grant handed out through a channel that is not kept could never be
+    // revoked: it goes back unused.
     if (Channel<Access>* cached = map->find(address)) {
+        record.dropDirectPointers();
         channel->release();
         return {status, cached};
     }
-    if (channel->isValid() && !cancelled)
-        return {status, map->insert(channel) ? channel : nullptr};
-    channel->release();
+    if (channel->isValid() && !cancelled) {
+        if (map->insert(channel))
+            return {status, channel};
+    } else {
+        channel->release();
+    }
+    record.dropDirectPointers();
     return {status, nullptr};
 }
 

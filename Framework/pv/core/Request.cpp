@@ -2,13 +2,6 @@
 
 namespace pv {
 
-namespace {
-
-constexpr std::uint64_t kReadBits = 0x5555555555555555ull;
-constexpr std::uint64_t kWriteBits = 0xAAAAAAAAAAAAAAAAull;
-
-}  // namespace
-
 void GranuleTracking::narrowAndShift(AddressRange const& window, std::uint64_t shift)
 {
     if (!isActive())
@@ -70,11 +63,19 @@ void Request::clearDirectResults()
     tracking.reset();
 }
 
+void Request::dropDirectPointers()
+{
+    readDirect = nullptr;
+    writeDirect = nullptr;
+    directRange = kEmptyRange;
+    tracking.reset();
+}
+
 void Request::dropReadDirect()
 {
     readDirect = nullptr;
     readFlagged = 0;
-    tracking.flags &= kWriteBits;
+    tracking.flags &= kWriteTrackingBits;
     if (writeDirect == nullptr || !directUsable())
         tracking.reset();
 }
@@ -83,7 +84,7 @@ void Request::dropWriteDirect()
 {
     writeDirect = nullptr;
     writeFlagged = 0;
-    tracking.flags &= kReadBits;
+    tracking.flags &= kReadTrackingBits;
     if (readDirect == nullptr || !directUsable())
         tracking.reset();
 }
@@ -108,26 +109,6 @@ void Request::narrowDirectResults(AddressRange const& downstream, std::uint64_t 
         writeDirect += moved;
     directRange = AddressRange{narrowed.first + shift, narrowed.last + shift};
     tracking.narrowAndShift(downstream, shift);
-}
-
-void Request::prepareRead()
-{
-    completedBeats = 0;
-    readDirect = nullptr;
-    readFlagged = 0;
-    tracking.flags &= kWriteBits;
-    if (writeDirect == nullptr || !directUsable())
-        tracking.reset();
-}
-
-void Request::prepareWrite()
-{
-    completedBeats = 0;
-    writeDirect = nullptr;
-    writeFlagged = 0;
-    tracking.flags &= kReadBits;
-    if (readDirect == nullptr || !directUsable())
-        tracking.reset();
 }
 
 }  // namespace pv

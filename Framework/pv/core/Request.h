@@ -183,6 +183,9 @@ struct Request : RequestHead
     /// bytes 0, the second direct-access flag 0, direct range [1, 0], the
     /// granule tracking reset.
     void clearDirectResults();
+    /// Withdraws the grant without touching the flagged bytes: both pointers
+    /// null, direct range [1, 0], the granule tracking reset.
+    void dropDirectPointers();
     /// Drops the read pointer (dropReadGrant): pointer null, readFlagged 0,
     /// the tracking keeps only the write-side bits; the tracking is reset
     /// when no usable grant remains (no write pointer, no directWanted, or an
@@ -199,8 +202,29 @@ struct Request : RequestHead
     /// completed beats 0, that direction's pointer and flagged byte cleared,
     /// the tracking keeping only the other direction's bits and reset when
     /// the other pointer cannot be used.
-    void prepareRead();
-    void prepareWrite();
+    void prepareRead()
+    {
+        completedBeats = 0;
+        readDirect = nullptr;
+        readFlagged = 0;
+        tracking.flags &= kWriteTrackingBits;
+        if (writeDirect == nullptr || !directUsable())
+            tracking.reset();
+    }
+    void prepareWrite()
+    {
+        completedBeats = 0;
+        writeDirect = nullptr;
+        writeFlagged = 0;
+        tracking.flags &= kReadTrackingBits;
+        if (readDirect == nullptr || !directUsable())
+            tracking.reset();
+    }
+
+    /// The read (even) and write (odd) bits of the granule tracking's flag
+    /// word.
+    static constexpr std::uint64_t kReadTrackingBits = 0x5555555555555555ull;
+    static constexpr std::uint64_t kWriteTrackingBits = 0xAAAAAAAAAAAAAAAAull;
 };
 
 }  // namespace pv

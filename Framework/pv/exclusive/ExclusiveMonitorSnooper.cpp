@@ -123,11 +123,17 @@ Impl::Snooper::~Snooper()
 
 void Impl::Snooper::file(Channel<AccessWrite>& channel)
 {
+    if (enter(channel))
+        channel.addObserver(this);
+}
+
+bool Impl::Snooper::enter(Channel<AccessWrite>& channel)
+{
     ChannelList& list = channels_[keyOf(channel)];
     if (list.contains(&channel))
-        return;
+        return false;
     list.append(&channel);
-    channel.addObserver(this);
+    return true;
 }
 
 void Impl::Snooper::unfile(std::uint64_t key, Channel<AccessWrite> const& channel)
@@ -169,8 +175,10 @@ void Impl::Snooper::channelChanged(Channel<AccessWrite>& channel, ChannelRanges 
     if (before.valid.first == now.first && before.valid.last == now.last && isEmpty(before.valid) == isEmpty(now))
         return;
     unfile(before.valid.first, channel);
-    channel.removeObserver(this);
-    file(channel);
+    // The channel calls this while it walks its observers, so this snooper
+    // observes it already: only the filing moves. Leaving and joining the
+    // observers here would add an observer that the same walk calls again.
+    enter(channel);
 }
 
 void Impl::Snooper::revoke(std::uint64_t key, AddressRange const& range)

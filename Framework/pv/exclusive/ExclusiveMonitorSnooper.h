@@ -136,6 +136,8 @@ public:
     NonExclSnooper nonExclusive;
 
 private:
+    /// Files `channel` under its key; false when it is filed there already.
+    bool enter(Channel<AccessWrite>& channel);
     void unfile(std::uint64_t key, Channel<AccessWrite> const& channel);
 
     std::unordered_map<std::uint64_t, ChannelList> channels_;

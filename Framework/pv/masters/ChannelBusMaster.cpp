@@ -56,19 +56,6 @@ void ChannelBusMaster::busMapChangedThunk(void* master, unsigned long long addre
     static_cast<ChannelBusMaster*>(master)->busMapChanged(address, size);
 }
 
-bool ChannelBusMaster::refusePageCrossing(std::uint64_t address, Request& request)
-{
-    constexpr std::uint64_t kPageSize = 4096;
-    std::int32_t const log2Size = request.log2Size;
-    // A beat of more than a page never fits, whatever the number of beats;
-    // below that the product stays far from overflowing.
-    std::uint64_t const beatSize = log2Size < 0 ? 0 : log2Size > 12 ? kPageSize + 1 : std::uint64_t{1} << log2Size;
-    if (request.beats == 0 || (address & (kPageSize - 1)) + beatSize * request.beats <= kPageSize)
-        return false;
-    request.completeAllBeats(TxStatusAbort);
-    return true;
-}
-
 std::uint32_t ChannelBusMaster::sendRead(TransactionAttributes const& attributes, std::uint64_t address,
                                          Request& request, Channel<AccessRead>** channel)
 {

@@ -6,6 +6,7 @@
 #include "Framework/pv/core/Channel.h"
 #include "Framework/pv/core/ChannelAddressMap.h"
 #include "Framework/pv/core/Request.h"
+#include "Framework/pv/core/Status.h"
 #include "Framework/pv/zolvar/CacheHandle.h"
 
 #include <cstdint>
@@ -86,7 +87,18 @@ public:
     /// of `address` is refused without touching the bus. When it is, every
     /// beat is completed with status 2 (status array included) and the
     /// result is true: the access's status is then 2.
-    static bool refusePageCrossing(std::uint64_t address, Request& request);
+    static bool refusePageCrossing(std::uint64_t address, Request& request)
+    {
+        constexpr std::uint64_t kPageSize = 4096;
+        std::int32_t const log2Size = request.log2Size;
+        // A beat of more than a page never fits, whatever the number of beats;
+        // below that the product stays far from overflowing.
+        std::uint64_t const beatSize = log2Size < 0 ? 0 : log2Size > 12 ? kPageSize + 1 : std::uint64_t{1} << log2Size;
+        if (request.beats == 0 || (address & (kPageSize - 1)) + beatSize * request.beats <= kPageSize)
+            return false;
+        request.completeAllBeats(TxStatusAbort);
+        return true;
+    }
 
     /// Finds or builds the read (write) channel for the attribute block and
     /// address and runs `request` on it. Returns the status; `channel`, when

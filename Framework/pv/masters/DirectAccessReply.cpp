@@ -39,10 +39,12 @@ bool DirectAccessReply::fromRequest(bool read, std::uint32_t status, Request con
     if (status == TxStatusOK && own != nullptr && !isEmpty(window)) {
         // The grant's pointer is valid for its direct range: move it to the
         // window's start, here only, since an empty window may start below
-        // the range. A read pointer is writable only when the write pointer
-        // says so (access 3).
+        // the range. The one pointer serves both directions (access 3) only
+        // when the other direction's pointer is the same memory: a read
+        // pointer into other storage than the writes (storage provided for
+        // one direction only) would not show what reads give.
         reply.pointer = const_cast<std::uint8_t*>(own) + (window.first - request.directRange.first);
-        reply.access = other != nullptr ? kReadWrite : ownKind;
+        reply.access = other == own ? kReadWrite : ownKind;
         reply.readCost = request.readCost;
         reply.writeCost = request.writeCost;
         return true;

@@ -50,6 +50,24 @@ std::uint32_t sendInPage(ChannelBusMaster& channelMaster, TransactionAttributes 
     }
 }
 
+// Whether a copy of the access's bytes at its address is what the bus
+// gives: a page moves a single beat from its address rounded down (reads to
+// the beat size, writes of 4 bytes or more to 4), and carries out typed
+// payloads (atomics) itself. Bursts move their bytes from the address as
+// given.
+template <class Access>
+bool slabServesAsTheBus(TransactionAttributes const& attributes, std::uint64_t address,
+                        RandomContextAccess const& access)
+{
+    if (attributes.payloadKind() != 0)
+        return false;
+    if (access.beats != 1)
+        return true;
+    std::uint64_t const bytes = contextBeatBytes(access.log2Size);
+    std::uint64_t const rounding = Access::isRead ? bytes : (bytes >= 4 ? 4 : 1);
+    return rounding == 0 || (address & (rounding - 1)) == 0;
+}
+
 }  // namespace
 
 RandomContextTransactionGeneratorImpl::RandomContextTransactionGeneratorImpl(
@@ -159,7 +177,11 @@ Tx_Result RandomContextTransactionGeneratorImpl::run(TransactionAttributes const
     std::uint64_t const bytes = contextBeatBytes(access.log2Size) * access.beats;
     bool const crosses = crossesContextPage(address, bytes);
     if (!crosses && admitted && access.data != nullptr && access.extra == 0 &&
+        slabServesAsTheBus<Access>(attributes, address, access) &&
         tryDirect<Access>(attributes, address, bytes, access.data)) {
+        // Every beat is done, as the bus would say.
+        if (access.statusArray != nullptr)
+            std::memset(access.statusArray, 1, access.beats);
         return Tx_Result(1);
     }
 

@@ -6,46 +6,6 @@
 
 namespace pv {
 
-template <class T>
-void GeneratorList<T>::add(T* generator)
-{
-    if (count_ < kInline)
-        inline_[count_] = generator;
-    else
-        overflow_.push_back(generator);
-    ++count_;
-}
-
-template <class T>
-void GeneratorList<T>::remove(T* generator)
-{
-    for (std::size_t index = 0; index < count_; ++index) {
-        if (at(index) != generator)
-            continue;
-        at(index) = at(count_ - 1);
-        if (count_ > kInline)
-            overflow_.pop_back();
-        else
-            inline_[count_ - 1] = nullptr;
-        --count_;
-        return;
-    }
-}
-
-template <class T>
-void GeneratorList<T>::deleteAll()
-{
-    // Each entry leaves the list before its generator dies, so the remove
-    // that the generator's destructor makes finds nothing.
-    while (count_ > 0) {
-        T* const generator = at(count_ - 1);
-        remove(generator);
-        delete generator;
-    }
-    overflow_.clear();
-    overflow_.shrink_to_fit();
-}
-
 namespace {
 
 template <class T>
@@ -90,7 +50,10 @@ TransactionGeneratorFactory<T>::TransactionGeneratorFactory() : BusMaster(unused
 template <class T>
 TransactionGeneratorFactory<T>::~TransactionGeneratorFactory()
 {
-    generators_.deleteAll();
+    // Each generator leaves the list before it dies, so the remove that its
+    // destructor makes finds nothing.
+    while (T* const generator = generators_.takeLast())
+        delete generator;
 }
 
 template <class T>
@@ -115,9 +78,6 @@ void TransactionGeneratorFactory<T>::resetSignalThunk(void* factory, zg::Signal:
         self->channelMaster().flushAll();
 }
 
-template class GeneratorList<TransactionGenerator>;
-template class GeneratorList<StreamingTransactionGenerator>;
-template class GeneratorList<RandomContextTransactionGenerator>;
 template class TransactionGeneratorFactory<TransactionGenerator>;
 template class TransactionGeneratorFactory<StreamingTransactionGenerator>;
 template class TransactionGeneratorFactory<RandomContextTransactionGenerator>;

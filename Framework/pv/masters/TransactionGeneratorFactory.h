@@ -2,40 +2,16 @@
 #define FRAMEWORK_PV_MASTERS_TRANSACTIONGENERATORFACTORY_H
 
 #include "Framework/pv/masters/BusMaster.h"
+#include "Framework/zg/support/WalkSafeList.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
 namespace pv {
 
 class TransactionGenerator;
 class StreamingTransactionGenerator;
 class RandomContextTransactionGenerator;
-
-/// The live generators of one kind that a factory made: four held inline,
-/// further ones in a growable array. Removal moves the last entry into the
-/// freed slot.
-template <class T>
-class GeneratorList
-{
-public:
-    void add(T* generator);
-    /// Removes the entry; an absent one is ignored.
-    void remove(T* generator);
-    std::size_t size() const { return count_; }
-    /// Deletes every live generator, last entry first; each leaves the list
-    /// before it is deleted.
-    void deleteAll();
-
-private:
-    T*& at(std::size_t index) { return index < kInline ? inline_[index] : overflow_[index - kInline]; }
-
-    static constexpr std::size_t kInline = 4;
-    T* inline_[kInline] = {};
-    std::vector<T*> overflow_;
-    std::size_t count_ = 0;
-};
 
 /// The part of the bus master that makes and owns the generators of kind T.
 /// The caller of a create behaviour may delete its generator at any time (the
@@ -69,7 +45,8 @@ private:
     static void resetThunk(void* factory);
     static void resetSignalThunk(void* factory, zg::Signal::State state);
 
-    GeneratorList<T> generators_;
+    /// The live generators of kind T that this factory made.
+    zg::WalkSafeList<T, 4> generators_;
     std::uint8_t resetWasAsserted_ = 0;
 };
 

@@ -174,11 +174,13 @@ void TransactionGeneratorImpl::setDebug(bool debug)
 template <class Access>
 std::uint32_t TransactionGeneratorImpl::access(StoredChannel<Access>& stored, std::uint64_t address)
 {
+    // Also on the stored channel, which covers the page of the address only:
+    // an access past the page's end never reaches the bus.
+    if (ChannelBusMaster::refusePageCrossing(address, request_))
+        return TxStatusAbort;
     if (Channel<Access>* const channel = stored.usableFor(address))
         return channel->dispatchAt(address, request_).status;
     stored.detach();
-    if (ChannelBusMaster::refusePageCrossing(address, request_))
-        return TxStatusAbort;
     Channel<Access>* found = nullptr;
     std::uint32_t status;
     if constexpr (Access::isRead)

@@ -1,6 +1,7 @@
 #include "Framework/pv/memory/BusSlave.h"
 
 #include "Framework/pv/core/AtomicAccess.h"
+#include "Framework/pv/core/BusOperation.h"
 #include "Framework/pv/core/DownstreamRequest.h"
 #include "Framework/pv/memory/BusSlaveUnaligned.h"
 #include "Framework/pv/memory/BusSlaveVOKA.h"
@@ -46,6 +47,7 @@ BusSlave::BusSlave(std::string const& instanceName, zg::SimulationContext* conte
     if (context_ != nullptr)
         view_ = std::make_unique<BusSlave_VOKA>(getHierarchicalName(), context_, this);
     initDefaultSlaveAccess(&config_);
+    updatePlainPath();
     fillPage_ = std::make_unique<MemoryPage>(0, *this);
 
     applyUnalignedSetting(std::cout, std::cerr);
@@ -361,6 +363,22 @@ void BusSlave::configure(slave_config_t* config)
 {
     if (config != nullptr)
         config_ = *config;
+    updatePlainPath();
+}
+
+void BusSlave::updatePlainPath()
+{
+    plainBeatLimit_ = config_.trackedMemory != 0 ? -1 : std::min<std::int32_t>(3, maxAccessWidth_);
+    for (std::uint32_t column = 0; column < 2; ++column) {
+        std::uint32_t const attributes = column == 1 ? 0x100 : 0;
+        std::uint32_t operations = 0;
+        for (std::uint32_t operation = 0; operation < 32; ++operation) {
+            if (servesOperation(config_.transactionKindMask, operation, attributes) &&
+                !isMaintenanceOperation(operation))
+                operations |= std::uint32_t(1) << operation;
+        }
+        plainOperations_[column] = operations;
+    }
 }
 
 void BusSlave::resetChannels()

@@ -114,6 +114,17 @@ public:
     // What the pages read and call.
 
     slave_config_t const& config() const { return config_; }
+    /// What the pages' plain-beat path may serve, kept by configure: log2 of
+    /// its widest beat (at most 3 and the slave's own width; -1 with tracked
+    /// memory, which that path does not keep) and whether it serves an
+    /// operation (served and no maintenance) under an attribute word.
+    std::int32_t plainBeatLimit() const { return plainBeatLimit_; }
+    bool plainOperation(std::uint32_t operation, std::uint32_t attributes) const
+    {
+        std::uint32_t const shareability = (attributes >> 8) & 3;
+        std::uint32_t const column = (shareability == 1 || shareability == 2) ? 1 : 0;
+        return operation < 32 && ((plainOperations_[column] >> operation) & 1) != 0;
+    }
     std::int32_t maxAccessWidth() const { return maxAccessWidth_; }
     std::uint64_t size() const { return size_; }
     zg::SimulationContext* context() const { return context_; }
@@ -197,6 +208,7 @@ private:
     template <class Fn>
     void forEachPageIn(std::uint64_t first, std::uint64_t last, Fn&& fn);
     std::uint64_t toTicks(double seconds) const;
+    void updatePlainPath();
 
     void emitDmi(std::uint32_t operation, std::uint64_t address, std::uint64_t size, void const* storage);
     void emitUninitialisedRead(std::uint64_t address, std::uint32_t widthBits, std::uint32_t mask);
@@ -210,6 +222,9 @@ private:
     std::uint64_t size_;
     std::int32_t maxAccessWidth_;
     slave_config_t config_;
+    std::int32_t plainBeatLimit_ = -1;
+    /// Per shareability column (see transactionKindClass), bit n: operation n.
+    std::uint32_t plainOperations_[2] = {};
     bool zolvarEnabled_;
     std::unique_ptr<MemoryPage> fillPage_;
     PageMap pages_;

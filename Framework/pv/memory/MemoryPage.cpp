@@ -135,7 +135,14 @@ bool MemoryPage::ownsStorage(std::uint8_t const* storage) const
 void MemoryPage::deriveStorage(RangeMap<StorageRegion> const& regions, bool newPage, MemoryPage const& fill)
 {
     (void)newPage;
-    split(boundaryShift(regions, base_));
+    std::uint32_t const regionShift = boundaryShift(regions, base_);
+    latencyKnown_ = regionShift == kPageShift;
+    if (latencyKnown_) {
+        StorageRegion const& region = regions.at(base_);
+        readLatency_ = region.readLatency;
+        writeLatency_ = region.writeLatency;
+    }
+    split(regionShift);
     std::uint64_t const size = granuleSize();
     for (std::uint32_t i = 0, n = granuleCount(); i < n; ++i) {
         std::uint64_t const offset = std::uint64_t(i) << shift_;
@@ -154,7 +161,7 @@ void MemoryPage::deriveStorage(RangeMap<StorageRegion> const& regions, bool newP
             // Not provided (any more): the page's own bytes where it has
             // written them, else the fill, so that nothing written is lost
             // and no granule reads through a null pointer.
-            if (ownValid(offset, size)) {
+            if (reclaimOwn(offset, size, fill)) {
                 read = own_ + offset;
                 borrowed = 0;
             } else {
@@ -166,7 +173,7 @@ void MemoryPage::deriveStorage(RangeMap<StorageRegion> const& regions, bool newP
         if (region.hasWrite())
             write = provided;
         else if (!ownsStorage(write))
-            write = ownValid(offset, size) ? own_ + offset : nullptr;
+            write = reclaimOwn(offset, size, fill) ? own_ + offset : nullptr;
 
         // Only a pointer that existed can have been handed out.
         Range const range{address, address + size - 1};
@@ -197,6 +204,26 @@ bool MemoryPage::ownValid(std::uint64_t first, std::uint64_t size) const
     for (std::uint64_t at = first; at < first + size; ++at)
         if (!(ownValid_[at >> 3] & (1u << (at & 7))))
             return false;
+    return true;
+}
+
+bool MemoryPage::reclaimOwn(std::uint64_t first, std::uint64_t size, MemoryPage const& fill)
+{
+    if (!ownValid_)
+        return false;
+    bool any = false;
+    for (std::uint64_t at = first; at < first + size && !any; ++at)
+        any = (ownValid_[at >> 3] & (1u << (at & 7))) != 0;
+    if (!any)
+        return false;
+    // A granule larger than the ones that wrote here (joined since): the
+    // bytes nobody wrote take the fill they read before.
+    std::uint8_t const* const pattern = fill.readStorage(0);
+    for (std::uint64_t at = first; at < first + size; ++at) {
+        if (!(ownValid_[at >> 3] & (1u << (at & 7))))
+            own_[at] = pattern[at];
+    }
+    markOwnValid(first, size);
     return true;
 }
 

@@ -240,6 +240,10 @@ private:
     bool ownsStorage(std::uint8_t const* storage) const;
     bool ownValid(std::uint64_t first, std::uint64_t size) const;
     void markOwnValid(std::uint64_t first, std::uint64_t size);
+    /// Whether the page wrote any byte of [first, first + size) into its own
+    /// storage; if so, the bytes of that range it did not write are filled
+    /// from `fill`, so that own storage serves the whole range.
+    bool reclaimOwn(std::uint64_t first, std::uint64_t size, MemoryPage const& fill);
     void setGranules(Granule* granules, std::uint32_t shift);
     void applyModes(RangeMap<accessMode> const& modes, std::uint32_t modeShift);
     Range granuleRange(std::uint64_t offset) const;
@@ -248,8 +252,17 @@ private:
     void revokeChannels(std::uint64_t first, std::uint64_t last);
     bool mergeable(std::uint32_t target) const;
 
+    /// Where the one-beat plain access of the request moves its bytes, when
+    /// it is one the page serves without the general path; else null.
     template <class Access>
-    std::uint32_t access(DownstreamRequest<Access>& request, std::uint64_t address);
+    std::uint8_t const* plainBeat(DownstreamRequest<Access>& request, std::uint64_t address);
+    /// read and write: the plain beat, else the general path.
+    template <class Access>
+    std::uint32_t serve(DownstreamRequest<Access>& request, std::uint64_t address);
+    /// The general path. Kept out of read and write, so that their plain
+    /// beat does not pay for its registers.
+    template <class Access>
+    [[gnu::noinline]] std::uint32_t access(DownstreamRequest<Access>& request, std::uint64_t address);
     template <class Access>
     std::uint32_t narrowBeats(DownstreamRequest<Access>& request, std::uint64_t address, std::int32_t maxWidth);
     template <class Access>
@@ -257,6 +270,13 @@ private:
     DirectRun directRun(std::uint64_t offset, bool read);
     template <class Access>
     void grantDirect(Request& record, std::uint64_t offset);
+    void revokeWritersOf(DirectRun const& run);
+    /// The flagged byte a grant would set, for a request that wants none.
+    template <class Access>
+    void flagUnwanted(Request& record, std::uint64_t offset);
+    /// The costs per byte of the storage region at page offset `offset`.
+    std::uint64_t readLatency(std::uint64_t offset) const;
+    std::uint64_t writeLatency(std::uint64_t offset) const;
     void noteDeviceGrant(Request const& record, bool read);
     std::uint32_t readOne(DownstreamRequest<AccessRead>& request, std::uint64_t address);
     std::uint32_t readBeats(DownstreamRequest<AccessRead>& request, std::uint64_t address);
@@ -290,6 +310,11 @@ private:
     std::uint8_t* ownValid_ = nullptr;
     /// Indexed by direction: 0 read, 1 write.
     RunMemo runs_[2];
+    /// One storage region covers the page, with these costs (set by
+    /// deriveStorage, which every change of the regions over the page runs).
+    bool latencyKnown_ = false;
+    std::uint64_t readLatency_ = 0;
+    std::uint64_t writeLatency_ = 0;
     /// Counts flagsSet calls, so that a walk that clears flags and calls out
     /// can tell whether flags were set again meanwhile.
     std::uint32_t flagSets_ = 0;

@@ -2,6 +2,7 @@
 #include "Framework/pv/core/BusOperation.h"
 #include "Framework/pv/core/Status.h"
 #include "Framework/pv/memory/BusSlave.h"
+#include "Framework/pv/memory/BusSlaveVOKA.h"
 #include "Framework/pv/memory/MemoryPage.h"
 #include "Framework/zg/ports/Device.h"
 
@@ -40,6 +41,17 @@ std::uint32_t answerAtomic(AtomicAccess& atomic, std::uint32_t status)
     return TxStatusNoData;
 }
 
+/// Answers an access with a payload that the page does not carry out: an
+/// atomic record is handled with the not-supported status; 5 either way.
+std::uint32_t refuseAtomic(TransactionAttributes const& attributes, Request const& record)
+{
+    if (AtomicAccess* const atomic = atomicRecord(attributes, record)) {
+        atomic->handled = 1;
+        atomic->setStatus(AtomicAccess::NotSupported);
+    }
+    return TxStatusNoData;
+}
+
 /// Ends a one-beat access that an abort-mode (2) or ignore-mode (1) granule
 /// answers: an abort leaves the beat incomplete, an ignored access is done.
 std::uint32_t answerOne(Request& record, std::uint32_t status)
@@ -53,6 +65,46 @@ std::uint32_t answerOne(Request& record, std::uint32_t status)
         record.statusArray[0] = TxStatusOK;
     record.completedBeats = record.beats;
     return TxStatusOK;
+}
+
+/// Whether the slave's direct-access trace reaches anyone: a one-byte test
+/// while nobody listens.
+bool grantsTraced(BusSlave& slave)
+{
+    BusSlave::BusSlave_VOKA* const view = slave.view();
+    return view != nullptr && view->dmi.isArmed() && view->dmi.isActive();
+}
+
+/// Copies 1 to 8 bytes of a beat, with fixed sizes where it can (plain
+/// loads and stores instead of a call).
+void copyPart(std::uint8_t* to, std::uint8_t const* from, std::uint32_t bytes)
+{
+    switch (bytes) {
+    case 1:
+        *to = *from;
+        return;
+    case 2:
+        std::memcpy(to, from, 2);
+        return;
+    case 4:
+        std::memcpy(to, from, 4);
+        return;
+    case 8:
+        std::memcpy(to, from, 8);
+        return;
+    default:
+        std::memcpy(to, from, bytes);
+        return;
+    }
+}
+
+/// Ends a one-beat exclusive access that no monitor covers: nothing moves,
+/// the beat's status is 7.
+std::uint32_t failExclusive(Request& record)
+{
+    if (record.statusArray != nullptr && record.beats != 0)
+        record.statusArray[0] = TxStatusExclusiveFailed;
+    return TxStatusExclusiveFailed;
 }
 
 /// What differs between the directions of an access handed to the device.
@@ -87,14 +139,85 @@ struct Direction<AccessWrite>
 
 }  // namespace
 
+std::uint64_t MemoryPage::readLatency(std::uint64_t offset) const
+{
+    return latencyKnown_ ? readLatency_ : slave_->regionAt(base_ + (offset & kOffsetMask)).readLatency;
+}
+
+std::uint64_t MemoryPage::writeLatency(std::uint64_t offset) const
+{
+    return latencyKnown_ ? writeLatency_ : slave_->regionAt(base_ + (offset & kOffsetMask)).writeLatency;
+}
+
 std::uint32_t MemoryPage::read(DownstreamRequest<AccessRead>& request, std::uint64_t address)
 {
-    return access(request, address);
+    return serve(request, address);
 }
 
 std::uint32_t MemoryPage::write(DownstreamRequest<AccessWrite>& request, std::uint64_t address)
 {
-    return access(request, address);
+    return serve(request, address);
+}
+
+template <class Access>
+std::uint32_t MemoryPage::serve(DownstreamRequest<Access>& request, std::uint64_t address)
+{
+    std::uint8_t const* const storage = plainBeat<Access>(request, address);
+    if (storage == nullptr)
+        return access(request, address);
+    Request& record = *request.record;
+    std::uint32_t const bytes = record.beatSize();
+    if constexpr (Access::isRead) {
+        record.readFlagged = 1;
+        record.accumulatedCost += std::uint64_t(bytes) * readLatency(address);
+        copyPart(record.data, storage, bytes);
+    } else {
+        record.writeFlagged = 1;
+        record.accumulatedCost += std::uint64_t(bytes) * writeLatency(address);
+        copyPart(const_cast<std::uint8_t*>(storage), record.data, bytes);
+    }
+    if (record.statusArray != nullptr)
+        record.statusArray[0] = TxStatusOK;
+    record.completedBeats = 1;
+    return TxStatusOK;
+}
+
+// The access of almost every request on a cached channel: one aligned beat
+// of at most 8 bytes, no wider than the slave takes, inside one granule of
+// plain memory with storage, no grant wanted or traced, nothing exclusive,
+// atomic, debug, maintenance or tracked, a served operation; for a write,
+// storage of its own that no watching reader covers. The general path gives
+// such a beat exactly this: the storage of the beat, flagged, its cost
+// added, the beat done.
+template <class Access>
+std::uint8_t const* MemoryPage::plainBeat(DownstreamRequest<Access>& request, std::uint64_t address)
+{
+    constexpr bool kRead = Access::isRead;
+    Request const& record = *request.record;
+    TransactionAttributes const& attributes = request.attributes();
+    std::int32_t const log2Size = record.log2Size;
+    std::uint64_t const offset = address & kOffsetMask;
+    if (record.beats != 1 || log2Size < 0 || log2Size > slave_->plainBeatLimit() || std::uint32_t(log2Size) > shift_ ||
+        (offset & ((1u << log2Size) - 1)) != 0 || record.directWanted != 0)
+        return nullptr;
+    constexpr std::uint32_t kSpecial = TransactionAttributes::kExclusive | TransactionAttributes::kDebug;
+    if ((attributes.attributes & kSpecial) != 0 || attributes.payloadKind() != 0 ||
+        !slave_->plainOperation(record.operation, attributes.attributes))
+        return nullptr;
+    Granule const& g = granule(offset);
+    std::uint8_t const* storage;
+    if constexpr (kRead) {
+        if (g.readMode() != ACCESSMODE_MEMORY)
+            return nullptr;
+        storage = g.readStorage;
+    } else {
+        if (g.writeMode() != ACCESSMODE_MEMORY || (g.flags & kWriteWatched) != 0)
+            return nullptr;
+        storage = g.writeStorage;
+    }
+    if (storage == nullptr || grantsTraced(*slave_))
+        return nullptr;
+    return storage + (offset & (granuleSize() - 1));
 }
 
 template <class Access>
@@ -104,8 +227,21 @@ std::uint32_t MemoryPage::access(DownstreamRequest<Access>& request, std::uint64
     Request& record = *request.record;
     TransactionAttributes const& attributes = request.attributes();
     std::int32_t const maxWidth = slave_->maxAccessWidth();
-    if (maxWidth >= 0 && record.log2Size > maxWidth && record.statusArray != nullptr)
+    if (maxWidth >= 0 && record.log2Size > maxWidth && record.statusArray != nullptr) {
+        // Narrower beats would carry out an exclusive or atomic access as
+        // plain accesses: it fails instead, as one the page cannot monitor
+        // or perform.
+        if (attributes.payloadKind() != 0)
+            return refuseAtomic(attributes, record);
+        if (attributes.isExclusive()) {
+            slave_->traceUnmonitoredExclusive(base_ + (address & kOffsetMask),
+                                              (attributes.attributes & TransactionAttributes::kNonSecure) != 0,
+                                              kRead ? 1 : 0);
+            record.completeAllBeats(TxStatusExclusiveFailed);
+            return TxStatusExclusiveFailed;
+        }
         return narrowBeats(request, address, maxWidth);
+    }
 
     std::uint64_t const offset = address & kOffsetMask;
     std::uint64_t const bytes = std::uint64_t(record.beats) * record.beatSize();
@@ -127,7 +263,12 @@ std::uint32_t MemoryPage::access(DownstreamRequest<Access>& request, std::uint64
     Granule const& g = granule(offset);
     bool const plain = (kRead ? g.readMode() : g.writeMode()) == ACCESSMODE_MEMORY && !tracked;
     if (plain) {
-        grantDirect<Access>(record, offset);
+        // A grant nobody asked for is dropped on the way back: unless the
+        // grants are traced, only its flagged byte is made.
+        if (record.directWanted || grantsTraced(*slave_))
+            grantDirect<Access>(record, offset);
+        else
+            flagUnwanted<Access>(record, offset);
         if (record.beats == 0 && atomic == nullptr)
             return TxStatusOK;
     }
@@ -333,12 +474,17 @@ template <class Access>
 void MemoryPage::grantDirect(Request& record, std::uint64_t offset)
 {
     constexpr bool kRead = Access::isRead;
+    // Whatever this revokes (a borrowed granule taking storage of its own, a
+    // watching read pointer, write pointers a watching reader must not
+    // leave out) reaches the request's own channel too: it is revoked before
+    // the grant is placed in the request.
     if (!kRead)
         makeWritable(offset);
     DirectRun const run = directRun(offset, kRead);
+    if (kRead && record.writeTracking)
+        revokeWritersOf(run);
     std::uint64_t const first = base_ + (std::uint64_t(run.first) << shift_);
     std::uint64_t const size = std::uint64_t(run.last - run.first + 1) << shift_;
-    StorageRegion const& region = slave_->regionAt(base_ + (offset & kOffsetMask));
     record.directRange = AddressRange{first, first + size - 1};
 
     if constexpr (kRead) {
@@ -346,27 +492,9 @@ void MemoryPage::grantDirect(Request& record, std::uint64_t offset)
         traceDirect(kTraceReadChannelRead, first, size, pointer);
         record.readDirect = pointer;
         record.readFlagged = pointer != nullptr;
-        record.readCost = region.readLatency;
-        record.writeCost = region.writeLatency;
+        record.readCost = readLatency(offset);
+        record.writeCost = writeLatency(offset);
         markRun(run, true, kReadHandedOut);
-        RunMemo* memo = memoOf(run, true);
-        if (record.writeTracking && !(memo != nullptr && (memo->clear & kWriteHandedOut))) {
-            // The holder of the read pointer wants to see every write: no
-            // write pointer may stay out over these granules.
-            std::uint32_t const sets = flagSets_;
-            for (std::uint32_t i = run.first; i <= run.last; ++i) {
-                if (!(granules_[i].flags & kWriteHandedOut))
-                    continue;
-                granules_[i].flags &= std::uint16_t(~kWriteHandedOut);
-                flagsCleared(kWriteHandedOut);
-                std::uint64_t const low = base_ + (std::uint64_t(i) << shift_);
-                revokeChannels(low, low + granuleSize() - 1);
-            }
-            // Known clear only if no revoked holder set write flags again.
-            memo = memoOf(run, true);
-            if (memo != nullptr && sets == flagSets_)
-                memo->clear |= kWriteHandedOut;
-        }
         if (record.writeTracking)
             markRun(run, true, kWriteWatched);
         Granule const& g = granule(offset);
@@ -383,7 +511,7 @@ void MemoryPage::grantDirect(Request& record, std::uint64_t offset)
         traceDirect(kTraceWriteChannelWrite, first, size, pointer);
         record.writeDirect = pointer;
         record.writeFlagged = pointer != nullptr;
-        record.writeCost = region.writeLatency;
+        record.writeCost = writeLatency(offset);
         markRun(run, false, kWriteHandedOut);
         Granule const& g = granule(offset);
         if (run.otherSide && g.readMode() == ACCESSMODE_MEMORY && g.readStorage != nullptr) {
@@ -391,10 +519,41 @@ void MemoryPage::grantDirect(Request& record, std::uint64_t offset)
             traceDirect(kTraceWriteChannelRead, first, size, readPointer);
             record.readDirect = readPointer;
             record.readFlagged = 1;
-            record.readCost = region.readLatency;
+            record.readCost = readLatency(offset);
             markRun(run, false, kReadHandedOut);
         }
     }
+}
+
+// The holder of a read pointer that watches writes must see every write: no
+// write pointer may stay out over its granules.
+void MemoryPage::revokeWritersOf(DirectRun const& run)
+{
+    RunMemo* memo = memoOf(run, true);
+    if (memo != nullptr && (memo->clear & kWriteHandedOut))
+        return;
+    std::uint32_t const sets = flagSets_;
+    for (std::uint32_t i = run.first; i <= run.last; ++i) {
+        if (!(granules_[i].flags & kWriteHandedOut))
+            continue;
+        granules_[i].flags &= std::uint16_t(~kWriteHandedOut);
+        flagsCleared(kWriteHandedOut);
+        std::uint64_t const low = base_ + (std::uint64_t(i) << shift_);
+        revokeChannels(low, low + granuleSize() - 1);
+    }
+    // Known clear only if no revoked holder set write flags again.
+    memo = memoOf(run, true);
+    if (memo != nullptr && sets == flagSets_)
+        memo->clear |= kWriteHandedOut;
+}
+
+template <class Access>
+void MemoryPage::flagUnwanted(Request& record, std::uint64_t offset)
+{
+    if constexpr (Access::isRead)
+        record.readFlagged = granule(offset).readStorage != nullptr;
+    else
+        record.writeFlagged = 1;
 }
 
 void MemoryPage::noteDeviceGrant(Request const& record, bool read)
@@ -542,12 +701,12 @@ std::uint32_t MemoryPage::readOne(DownstreamRequest<AccessRead>& request, std::u
                 return deviceNoted(request, address);
             slave_->traceUnmonitoredExclusive(base_ + offset,
                                               (attributes.attributes & TransactionAttributes::kNonSecure) != 0, 1);
-            return TxStatusExclusiveFailed;
+            return failExclusive(record);
         }
         if (isMaintenanceOperation(record.operation))
             return deviceNoted(request, address);
         record.readFlagged = 1;
-        record.accumulatedCost += std::uint64_t(bytes) * slave_->regionAt(base_ + offset).readLatency;
+        record.accumulatedCost += std::uint64_t(bytes) * readLatency(offset);
         if (bytes != 0 && config.trackedMemory)
             checkUnwritten(offset, bytes);
         if (bytes != 0)
@@ -601,7 +760,7 @@ std::uint32_t MemoryPage::readBeats(DownstreamRequest<AccessRead>& request, std:
             copyOut(record.data + std::size_t(i) * bytes, at, bytes);
         }
         record.completeAllBeats(TxStatusOK);
-        record.accumulatedCost += total * slave_->regionAt(base_ + offset).readLatency;
+        record.accumulatedCost += total * readLatency(offset);
         return TxStatusOK;
     }
     case ACCESSMODE_DEVICE:
@@ -642,7 +801,7 @@ std::uint32_t MemoryPage::writeOne(DownstreamRequest<AccessWrite>& request, std:
                 return deviceNoted(request, address);
             slave_->traceUnmonitoredExclusive(base_ + offset,
                                               (attributes.attributes & TransactionAttributes::kNonSecure) != 0, 0);
-            return TxStatusExclusiveFailed;
+            return failExclusive(record);
         }
         if (offset + bytes > kPageSize) {
             record.completeAllBeats(TxStatusAbort);
@@ -656,7 +815,7 @@ std::uint32_t MemoryPage::writeOne(DownstreamRequest<AccessWrite>& request, std:
         if (record.statusArray != nullptr && record.beats != 0)
             record.statusArray[0] = TxStatusOK;
         record.writeFlagged = 1;
-        record.accumulatedCost += std::uint64_t(bytes) * record.beats * slave_->regionAt(base_ + offset).writeLatency;
+        record.accumulatedCost += std::uint64_t(bytes) * record.beats * writeLatency(offset);
         record.completedBeats = record.beats;
         return TxStatusOK;
     case ACCESSMODE_DEVICE:
@@ -695,7 +854,7 @@ std::uint32_t MemoryPage::writeBeats(DownstreamRequest<AccessWrite>& request, st
         record.completeAllBeats(TxStatusOK);
         if (!attributes.isExclusive())
             record.writeFlagged = 1;
-        record.accumulatedCost += total * slave_->regionAt(base_ + offset).writeLatency;
+        record.accumulatedCost += total * writeLatency(offset);
         return TxStatusOK;
     }
     case ACCESSMODE_DEVICE:
@@ -745,7 +904,7 @@ void MemoryPage::copyOut(std::uint8_t* data, std::uint64_t offset, std::uint32_t
     std::uint32_t const first = bytes > 8 ? 8 : bytes;
     std::uint8_t const* const source = readStorage(offset);
     if (source)
-        std::memcpy(data, source, first);
+        copyPart(data, source, first);
     else
         std::memset(data, 0, first);
     if (bytes > 8)
@@ -758,7 +917,7 @@ void MemoryPage::copyIn(std::uint8_t const* data, std::uint64_t offset, std::uin
     std::uint32_t const first = bytes > 8 ? 8 : bytes;
     Granule const& g = granule(offset);
     if (g.writeStorage)
-        std::memcpy(g.writeStorage + (offset & (granuleSize() - 1)), data, first);
+        copyPart(g.writeStorage + (offset & (granuleSize() - 1)), data, first);
     if (bytes > 8) {
         makeWritable(offset + 8);
         copyIn(data + 8, offset + 8, bytes - 8);

@@ -3,8 +3,8 @@
 
 #include "Framework/pv/core/Channel.h"
 #include "Framework/pv/core/DownstreamRequest.h"
-#include "Framework/pv/core/ObserverList.h"
 #include "Framework/pv/core/RoutingSupport.h"
+#include "Framework/zg/support/WalkSafeList.h"
 
 #include <cstdint>
 
@@ -46,7 +46,7 @@ public:
 
 private:
     MemoryPage& page_;
-    ObserverList<Channel<Access>, 4> channels_;
+    zg::WalkSafeList<Channel<Access>, 4> channels_;
 };
 
 extern template class MemoryPageHandler<AccessRead>;

@@ -83,18 +83,15 @@ BusDecoder::BusDecoder(std::string const& instancePath, zg::SimulationContext* c
 
 BusDecoder::~BusDecoder()
 {
-    while (ranges_.size() != 0) {
-        auto* output = static_cast<BusMapping*>(ranges_.lastSlot());
-        ranges_.remove(output);
+    while (BusMapping* const output = ranges_.takeLast())
         delete output;
-    }
     delete default_;
 }
 
 BusDecoder::BusMapping* BusDecoder::lookup(std::uint64_t address)
 {
     for (std::size_t i = ranges_.size(); i-- > 0;) {
-        auto* output = static_cast<BusMapping*>(ranges_.at(i));
+        BusMapping* const output = ranges_.at(i);
         if (output != nullptr && output->base_ <= address && address < output->end_)
             return output;
     }
@@ -110,10 +107,15 @@ zg::Port* BusDecoder::mapRange(std::uint64_t base, std::uint64_t top, std::uint6
     // A target window (0, 0) stands for offsets from base; any other window
     // whose top lies below its base would wrap its size or make it 0.
     bool const windowGiven = targetBase != 0 || targetTop != 0;
-    if (windowGiven && targetTop < targetBase) {
-        printMessage(kSeverityError, text::kBadTargetWindow, getHierarchicalName().c_str(),
-                     static_cast<unsigned long long>(base), static_cast<unsigned long long>(top),
-                     static_cast<unsigned long long>(targetBase), static_cast<unsigned long long>(targetTop));
+    // A range whose top lies below its base would wrap its size, as such a
+    // window would (a top of 0 at base 0 is the empty range).
+    char const* const refusal = top < base                              ? text::kBadRange
+                                : windowGiven && targetTop < targetBase ? text::kBadTargetWindow
+                                                                        : nullptr;
+    if (refusal != nullptr) {
+        printMessage(kSeverityError, refusal, getHierarchicalName().c_str(), static_cast<unsigned long long>(base),
+                     static_cast<unsigned long long>(top), static_cast<unsigned long long>(targetBase),
+                     static_cast<unsigned long long>(targetTop));
         return zg::Port::nullPort();
     }
     std::uint64_t const end = top == 0 ? 0 : top + 1;
@@ -144,7 +146,7 @@ void BusDecoder::unmapRange(zg::Port* port)
         default_ = nullptr;
     } else {
         for (std::size_t i = 0; i < ranges_.size() && output == nullptr; ++i) {
-            auto* candidate = static_cast<BusMapping*>(ranges_.at(i));
+            BusMapping* const candidate = ranges_.at(i);
             if (candidate != nullptr && candidate == port)
                 output = candidate;
         }
@@ -207,8 +209,7 @@ Tx_Result BusDecoder::doWriteAccess(DownstreamRequest<AccessWrite>* request)
 
 void BusDecoder::discoverDownstreamChildDVMNodes(DVM::DownstreamVisitor* visitor)
 {
-    ranges_.walk([visitor](zg::ListenerList::Listener* entry) {
-        auto* output = static_cast<BusMapping*>(entry);
+    ranges_.walk([visitor](BusMapping* output) {
         if (output->discoverDownstreamChildDVMNodes.reachesImplementation())
             output->discoverDownstreamChildDVMNodes(visitor);
     });
@@ -220,8 +221,7 @@ void BusDecoder::discoverOutputs()
 {
     std::string const name = getHierarchicalName();
     std::uint32_t outputs = 0;
-    ranges_.walk([&](zg::ListenerList::Listener* entry) {
-        auto* output = static_cast<BusMapping*>(entry);
+    ranges_.walk([&](BusMapping* output) {
         ++outputs;
         if (BusLink* link = node_.discover(output, name.c_str())) {
             link->base = output->base_;
@@ -261,9 +261,9 @@ void BusDecoder::outputMapChanged(BusMapping* output, std::uint64_t changedBase,
         std::uint64_t m = f;
         // Ranges after this one in the list hide parts of it.
         {
-            zg::ListenerList::Walk const walk(ranges_);
+            zg::WalkSafeList<BusMapping, 4>::Walk const walk(ranges_);
             for (std::size_t i = ranges_.size(); i-- > 0;) {
-                auto* hider = static_cast<BusMapping*>(ranges_.at(i));
+                BusMapping* const hider = ranges_.at(i);
                 if (hider == output)
                     break;
                 if (hider == nullptr || !(hider->base_ < m && hider->end_ > e))

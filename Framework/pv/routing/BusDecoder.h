@@ -4,9 +4,9 @@
 #include "Framework/pv/core/RoutingSupport.h"
 #include "Framework/pv/routing/AddressMapControl.h"
 #include "Framework/pv/routing/BusNode.h"
-#include "Framework/trace/sources/ListenerList.h"
 #include "Framework/zg/objects/Component.h"
 #include "Framework/zg/ports/Bus.h"
+#include "Framework/zg/support/WalkSafeList.h"
 
 #include <cstdint>
 #include <string>
@@ -30,7 +30,7 @@ public:
     /// One output: the port a slave connects to, with the range it serves.
     /// Owned by the decoder: deleted on "unmapRange", on replacement of the
     /// default and with the decoder.
-    class BusMapping : public Bus, public zg::ListenerList::Listener
+    class BusMapping : public Bus
     {
     public:
         BusMapping(BusDecoder* decoder, std::uint64_t base, std::uint64_t end, std::uint64_t targetBase,
@@ -49,11 +49,6 @@ public:
 
     private:
         friend class BusDecoder;
-
-        // The range list's listener calls; the list is used as an ordered
-        // container only.
-        void valueChanged(std::uint8_t) override {}
-        void ownerGoingAway() override {}
 
         BusDecoder* decoder_;
         Bus* input_;
@@ -107,7 +102,7 @@ private:
     Bus input_;
     LegacyAccessAdapter legacy_;
     /// The outputs of "mapRange" in creation order; a later one wins.
-    zg::ListenerList ranges_;
+    zg::WalkSafeList<BusMapping, 4> ranges_;
     BusMapping* default_ = nullptr;
     AbortingDownStreamRequestEndpoint<AccessRead> abortRead_;
     AbortingDownStreamRequestEndpoint<AccessWrite> abortWrite_;

@@ -58,6 +58,9 @@ constexpr char const kNotRoutedByAddress[] =
 /// "mapRange" of a target window that would wrap or be empty, an error
 /// message (the line end is the message's): the decoder's hierarchical name,
 /// then base, top, target base and target top.
+/// Same arguments as kBadTargetWindow.
+constexpr char const kBadRange[] =
+    "%s: mapRange(0x%llx, 0x%llx, 0x%llx, 0x%llx) refused: the range's top lies below its base";
 constexpr char const kBadTargetWindow[] =
     "%s: mapRange(0x%llx, 0x%llx, 0x%llx, 0x%llx) refused: the target window's top lies below its base, or the "
     "window is empty";

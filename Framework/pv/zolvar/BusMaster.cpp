@@ -91,7 +91,11 @@ BusMaster::LoadResult BusMaster::load(char const* path)
     if (file == nullptr)
         return LoadResult::kCannotOpen;
     bool const accepted = ConfigReader(*this).read(file);
+    // A path that opens but cannot be read (a directory) is no configuration.
+    bool const unreadable = std::ferror(file) != 0;
     std::fclose(file);
+    if (unreadable)
+        return LoadResult::kCannotOpen;
     return accepted ? LoadResult::kAccepted : LoadResult::kLineFailed;
 }
 

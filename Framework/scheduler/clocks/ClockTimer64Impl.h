@@ -17,9 +17,14 @@ class SchedulerInterfaceForComponents;
 
 /// Counts an interval in ticks of a clock and calls the owner back when it has
 /// passed. The interval is armed on one scheduler timer, converted with the
-/// clock's current frequency, in pieces of at most kChunk ticks; a frequency
-/// change keeps the ticks still to come, and while the clock stands at 0 Hz (or
-/// before an interval can be converted) the interval waits as a deferred one.
+/// clock's current frequency, in pieces of at most kChunk ticks. Each piece
+/// ends where all the ticks counted since the interval began convert to: the
+/// fraction of a scheduler time unit that one piece leaves is carried into the
+/// next instead of being rounded away, so a clock whose period is no whole
+/// number of units does not drift over many pieces. A frequency change keeps
+/// the ticks still to come. While the clock stands at 0 Hz (or before an
+/// interval can be converted), and for the ticks of an interval that would
+/// end past the largest scheduler time, the interval waits as a deferred one.
 ///
 /// Everything runs on the simulation thread: the timer_control behaviours, the
 /// scheduler timer's expiry and the clock's notifications. Nothing is locked.
@@ -66,13 +71,45 @@ private:
     /// Scheduler time units by which the calling scheduler thread runs ahead
     /// of the simulated time; 0 unless local time is on.
     std::uint64_t localTimeOffset();
-    std::uint64_t toSchedulerTime(std::uint64_t ticks);
+
+    /// Scheduler time units as a whole number and the fraction below it.
+    struct Span
+    {
+        std::uint64_t whole = 0;
+        double fraction = 0.0;
+    };
+
+    /// Starts counting an interval of ticks at the scheduler time start.
+    void beginInterval(std::uint64_t start, std::uint64_t ticks);
+    /// The span of the ticks counted so far and ticks more, in scheduler time
+    /// units of unit seconds; false when it ends (rounded half up) past the
+    /// largest scheduler time.
+    bool spanAfter(std::uint64_t ticks, double unit, Span& span) const;
+    /// Fewer than ticks: the most that end by the largest scheduler time
+    /// (0 when none does), with their span.
+    std::uint64_t ticksByTheLargestTime(std::uint64_t ticks, double unit, Span& span) const;
+    /// An interval that is one piece, as a periodic timer's usually is: its
+    /// span is the plain conversion of its ticks. False when it has more
+    /// ticks than a piece or does not end by the largest time from start.
+    bool wholeSpan(std::uint64_t ticks, std::uint64_t start, std::uint64_t& span);
+    /// Moves the next piece of the interval from carry to counted and sets
+    /// its end: at most kChunk ticks, and only ticks that end by the largest
+    /// scheduler time. False when not one more tick fits.
+    bool takePiece();
+    /// The rest of the interval waits as a deferred one; nothing is armed.
+    void deferRest();
 
     std::string name_;
     v1_scheduler::SchedulerInterfaceForComponents& scheduler_;
     v1_scheduler::FrequencySource* clock_ = nullptr;
     std::unique_ptr<TimerAt0> timeZeroCheck_;
     double frequency_ = 0.0;
+    // The interval being counted: it began at the scheduler time base_, the
+    // ticks armed so far span counted_ from there, the armed piece ends at
+    // pieceEnd_, and carry_ ticks are still to come after that piece.
+    std::uint64_t base_ = 0;
+    Span counted_;
+    std::uint64_t pieceEnd_ = 0;
     std::uint64_t carry_ = 0;
     std::uint64_t deferredTicks_ = 0;
     bool deferred_ = false;

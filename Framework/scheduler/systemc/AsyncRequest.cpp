@@ -5,15 +5,11 @@
 namespace qor {
 
 async_request::async_request(char const* name, scheduler_mapping& mapping)
-    : sc_core::sc_prim_channel(name), mapping_(mapping), event_((std::string(name) + "_event").c_str())
+    : host_channel(name), mapping_(mapping), event_((std::string(name) + "_event").c_str())
 {
-    async_attach_suspending();
 }
 
-async_request::~async_request()
-{
-    async_detach_suspending();
-}
+async_request::~async_request() = default;
 
 void async_request::raise()
 {

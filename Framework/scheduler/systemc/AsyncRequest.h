@@ -3,9 +3,11 @@
 
 // A request flag that any thread may raise and that wakes the mapping's
 // asynchronous process on the simulation thread. A foreign thread reaches the
-// kernel only through the channel's asynchronous update request; the channel
-// is attached as suspending, so a kernel without activity waits for it
-// instead of ending the simulation.
+// kernel only through the channel's asynchronous update request; while the
+// kernel is kept alive (KeepAlive.h) a kernel without activity waits for it
+// instead of ending its run.
+
+#include "Framework/scheduler/systemc/KeepAlive.h"
 
 #include <atomic>
 #include <systemc>
@@ -14,7 +16,7 @@ namespace qor {
 
 class scheduler_mapping;
 
-class async_request : public sc_core::sc_prim_channel
+class async_request : public host_channel
 {
 public:
     /// Made during elaboration by the mapping, which outlives it.

@@ -26,6 +26,18 @@ void set_engine_scheduler(zg::v1_scheduler::SchedulerInterfaceForComponents* sch
 /// when the engine has not initialised.
 zg::v1_scheduler::SchedulerInterfaceForComponents* engine_scheduler();
 
+/// Whether a kernel with nothing left to do waits for host requests
+/// (callbacks, stop requests, a shutdown) instead of ending its run. The
+/// party that runs the kernel until a shutdown (sc_start() without a
+/// duration) turns it on before it starts the run. While it is off, a run
+/// ends when nothing is left to do before its end, as SystemC's own do:
+/// sc_start(duration) returns at its end time, scheduled activity or not,
+/// and host requests made while no run is under way wait in the kernel for
+/// the next run. Off at first; the controller's shutdown turns it off. Any
+/// thread; a change reaches a kernel that already waits with the next host
+/// request.
+void keep_kernel_alive(bool on);
+
 }  // namespace qor
 
 #endif

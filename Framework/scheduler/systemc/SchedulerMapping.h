@@ -8,10 +8,11 @@
 // only through addCallback, removeCallback and stopRequest, which two
 // primitive channels carry to the kernel process "qor__async_thread".
 //
-// Those channels keep the kernel alive: a kernel without activity waits for
-// the next host request instead of ending the simulation. So sc_start()
-// returns only after sc_stop (or sc_pause), and sc_start(duration) reaches its
-// end only when some activity is scheduled after that end.
+// While the kernel is kept alive (keep_kernel_alive, RuntimeHooks.h) those
+// channels make a kernel without activity wait for the next host request
+// instead of ending its run, so that sc_start() returns only after sc_stop
+// (or sc_pause). Otherwise a run ends as SystemC's do: sc_start(duration) at
+// its end time, and requests made between runs wait for the next one.
 //
 // This header names no SystemC type beyond forward declarations, so callers
 // of the mapping do not pay for the kernel's headers.

@@ -6,9 +6,11 @@
 #include "Framework/scheduler/systemc/SchedulerMapping.h"
 
 #define SC_INCLUDE_DYNAMIC_PROCESSES
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <exception>
+#include <limits>
 #include <systemc>
 
 // A trace message of the objects: formats nothing unless the gate is open.
@@ -433,9 +435,11 @@ bool scheduler_mapping_Timer::set(std::uint64_t time)
     if (armed_)
         loop_event_.cancel();
     armed_ = true;
-    interval_ = time;
     start_time_ = scheduler_objects_sc::now();
-    loop_event_.notify(time);
+    // A due time past the last instant the kernel can represent is clamped
+    // to that instant, so that it never wraps round to an early one.
+    interval_ = std::min(time, std::numeric_limits<std::uint64_t>::max() - start_time_);
+    loop_event_.notify(interval_);
     return true;
 }
 

@@ -197,7 +197,8 @@ private:
     bool released_ = false;
 };
 
-/// A one-shot timer in scheduler time units.
+/// A one-shot timer in scheduler time units. An expiry past the largest time
+/// the kernel can represent happens at that time instead.
 class scheduler_mapping_Timer : public zg::v1_scheduler::Timer, public scheduler_mapping_sc_method_runnable
 {
 public:

@@ -1,5 +1,6 @@
 #include "Framework/scheduler/systemc/SimController.h"
 
+#include "Framework/scheduler/systemc/KeepAlive.h"
 #include "Framework/scheduler/systemc/Messages.h"
 #include "Framework/scheduler/systemc/QorReportHandler.h"
 #include "Framework/scheduler/systemc/RuntimeHooks.h"
@@ -17,19 +18,16 @@ namespace qor {
 
 /// Stops the kernel from its update, which runs on the simulation thread, and
 /// learns that thread when the simulation starts. Elaboration only.
-class qor_simcontroller::kernel_stop_channel : public sc_core::sc_prim_channel
+class qor_simcontroller::kernel_stop_channel : public host_channel
 {
 public:
     explicit kernel_stop_channel(qor_simcontroller& owner)
-        : sc_core::sc_prim_channel(sc_core::sc_gen_unique_name(msg::kControllerStopChannel)), owner_(owner)
+        : host_channel(sc_core::sc_gen_unique_name(msg::kControllerStopChannel)), owner_(owner)
     {
-        async_attach_suspending();
     }
 
     /// Any thread.
     void request() { async_request_update(); }
-    /// Simulation thread: the kernel may end by starvation again.
-    void release() { async_detach_suspending(); }
 
 private:
     void start_of_simulation() override
@@ -143,6 +141,11 @@ void qor_simcontroller::stop()
     if (state_ == 1) {
         engine_scheduler()->stopRequest();
         resume_ = false;
+    } else if (state_ == 2 || (state_ == 3 && resume_)) {
+        // The simulation thread is on its way back to running: a run came
+        // after the stop it acknowledges, or while it was stopped. It asks
+        // for this stop once it runs, after the stop it leaves is cleared.
+        stopAgain_ = true;
     }
 }
 
@@ -204,6 +207,11 @@ void qor_simcontroller::stop_acknowledge(zg::v1_scheduler::SchedulerRunnable* ru
         }
     }
     resume_ = false;
+    if (stopAgain_) {
+        stopAgain_ = false;
+        if (state_ == 1)
+            engine_scheduler()->stopRequest();
+    }
 
     if (state_ == 0) {
         lock.unlock();
@@ -298,8 +306,8 @@ void qor_simcontroller::stop_kernel()
         sc_core::sc_report_handler::set_actions(msg::kKernelStopCalledTwice, sc_core::SC_DO_NOTHING);
     sc_core::sc_stop();
     sc_core::sc_report_handler::set_actions(msg::kKernelStopCalledTwice, previous);
-    if (stopChannel_)
-        stopChannel_->release();
+    // Nothing is left to wait for.
+    keep_kernel_alive(false);
 }
 
 qor_simcontrol_if* get_simcontroller()

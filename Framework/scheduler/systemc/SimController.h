@@ -22,12 +22,11 @@ namespace qor {
 /// The simulation thread is the thread that runs sc_start. The kernel is only
 /// ever stopped there: a shutdown from another thread is handed over through
 /// a primitive channel of the controller with async_request_update, whose
-/// update stops the kernel. The channel is attached with
-/// async_attach_suspending, so a kernel without activity waits for host
-/// requests instead of ending sc_start by starvation, and a shutdown still
-/// ends it. The channel can only be made during elaboration: a controller
-/// made later hands a host thread's shutdown over through the stop request
-/// and the next stop_acknowledge only.
+/// update stops the kernel. While the kernel is kept alive (RuntimeHooks.h)
+/// a kernel without activity waits for such requests instead of ending its
+/// run, and a shutdown still ends it. The channel can only be made during
+/// elaboration: a controller made later hands a host thread's shutdown over
+/// through the stop request and the next stop_acknowledge only.
 ///
 /// Construction reads VLM_QOR_DISABLE_IDLE (present: no idle callbacks) and
 /// VLM_QOR_STOP_PERIOD (milliseconds of the parked loop, like atoi, values
@@ -72,6 +71,9 @@ private:
     std::vector<qor_simcallback_if*> callbacks_;
     std::unique_ptr<vexal::Plexon> scheduler_;
     bool resume_ = false;
+    // A stop asked for while the simulation thread was on its way back to
+    // running; it asks for it again once it runs.
+    bool stopAgain_ = false;
     std::int32_t stopPeriod_;
     bool idleDisabled_;
     bool idleReported_ = false;

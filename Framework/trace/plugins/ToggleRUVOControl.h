@@ -23,9 +23,10 @@ public:
     /// What the parameter accepts, shown when its value is "help".
     static char const* helpText();
 
-    /// Adds the profiles of a JSON configuration; registry (may be null) holds
-    /// the units. Returns every warning and every error collected so far by
-    /// this control, in that order, each text empty when there was none.
+    /// Adds the profiles of a JSON configuration (none when the text equals
+    /// the previous one) and re-arms all; registry (may be null) holds the
+    /// units. Returns every warning and every error collected so far by this
+    /// control, in that order, each text empty when there was none.
     std::pair<std::string, std::string> configure(std::string const& text, zg::ComponentRegistry* registry);
     /// One completed output line: not empty, no control character but tabs.
     void processLine(std::string const& line);

@@ -36,6 +36,22 @@ ToggleRUVOMatcher::ToggleRUVOMatcher(std::string separator, std::string startPre
 
 void ToggleRUVOMatcher::configure(std::string const& text, zg::ComponentRegistry* registry)
 {
+    // The serial port configures at every reset with its parameter: the same
+    // text again only re-arms what it installed.
+    if (!configured_ || text != lastText_) {
+        configured_ = true;
+        lastText_ = text;
+        install(text, registry);
+    }
+    for (ToggleRUVOProfile& profile : profiles_) {
+        bool const starting = profile.startToken.empty();
+        if (profile.enabled != starting)
+            switchUnits(profile, starting);
+    }
+}
+
+void ToggleRUVOMatcher::install(std::string const& text, zg::ComponentRegistry* registry)
+{
     if (registry == nullptr)
         errors_ += zg::msg::plugins::kToggleNoRegistry;
 
@@ -54,13 +70,6 @@ void ToggleRUVOMatcher::configure(std::string const& text, zg::ComponentRegistry
         parseProfile(root, registry);
     } else {
         warnings_ += zg::msg::plugins::kToggleTopLevel;
-    }
-
-    for (ToggleRUVOProfile& profile : profiles_) {
-        if (!profile.startToken.empty() && profile.enabled)
-            switchUnits(profile, false);
-        else if (!profile.stopToken.empty() && !profile.enabled)
-            switchUnits(profile, true);
     }
 }
 

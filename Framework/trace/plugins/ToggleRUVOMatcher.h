@@ -18,7 +18,7 @@ namespace ToggleInterface {
 /// warnings (a value replaced by its default, one profile dropped) and errors.
 /// Once the errors hold any text, no further unit or profile is accepted, over
 /// every later configuration too. Profiles and both texts accumulate over
-/// repeated configurations.
+/// configurations of differing texts; the same text twice in a row re-arms.
 ///
 /// Simulation thread only; units are called synchronously. Not locked.
 class ToggleRUVOMatcher
@@ -28,10 +28,11 @@ public:
     /// prefixes begin the keys of the start and stop tokens.
     ToggleRUVOMatcher(std::string separator, std::string startPrefix, std::string stopPrefix);
 
-    /// Parses text, installs its profiles (units looked up in registry, which
-    /// may be null) and switches every installed profile to its initial state:
-    /// units of a profile with a start token are disabled, units of a disabled
-    /// profile with only a stop token enabled.
+    /// Parses text and installs its profiles (units looked up in registry,
+    /// which may be null), unless text equals that of the previous call, which
+    /// installs nothing and adds no message. Then puts every installed profile
+    /// in its starting state, switching only the units of a profile that is
+    /// not in it: disabled with a start token, enabled without one.
     void configure(std::string const& text, zg::ComponentRegistry* registry);
     /// Compares one completed output line with the token of each profile's
     /// state and flips the profiles it matches, calling their units in order.
@@ -47,6 +48,7 @@ public:
     std::string const& errors() const { return errors_; }
 
 private:
+    void install(std::string const& text, zg::ComponentRegistry* registry);
     void parseProfile(zg::JSONValue const& object, zg::ComponentRegistry* registry);
     /// The method named by a token key: exact for the bare prefix, else the
     /// name after prefix and separator (exact with a warning when unknown).
@@ -68,6 +70,8 @@ private:
     std::vector<ToggleRUVOProfile> profiles_;
     std::string warnings_;
     std::string errors_;
+    std::string lastText_;
+    bool configured_ = false;
 };
 
 }  // namespace ToggleInterface

@@ -422,6 +422,9 @@ void EventSourceBase::addStringField(void const* text)
             if (length != 0)
                 std::memcpy(cursor_ + 2, text, length);
         }
+        // The buffer is shared by every event and class: what the value
+        // leaves of its area would otherwise carry an earlier record's bytes.
+        std::memset(cursor_ + 2 + length, 0, capacity - length);
         std::memcpy(cursor_, &length, sizeof length);
         cursor_ += 2U + capacity;
     }

@@ -136,6 +136,8 @@ public:
     SimulationContext* getSimulationContext() const { return context_; }
     Params const* getParams() const { return params_; }
     PortMap const& getPublishedPorts() const { return ports_; }
+    /// The children taken with addBusSlave, in the order taken.
+    std::list<ComponentBase*> const& getBusSlaves() const { return busSlaves_; }
     ZGControlProtocol& getControlPort() { return controlPort_; }
 
 private:

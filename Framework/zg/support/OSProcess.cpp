@@ -225,6 +225,17 @@ std::string os_get_user_name()
     return found->pw_name;
 }
 
+bool os_get_host_name(std::string* name)
+{
+    char buffer[256] = {};
+    if (gethostname(buffer, sizeof buffer - 1) != 0) {
+        name->clear();
+        return false;
+    }
+    *name = buffer;
+    return true;
+}
+
 bool os_process_is_alive(std::uint64_t processId)
 {
     if (processId == 0 || processId > static_cast<std::uint64_t>(INT32_MAX))

@@ -61,6 +61,8 @@ bool os_gmtime(std::int64_t time, std::tm* result);
 std::uint64_t os_get_peak_memory_usage();
 /// Login name of the effective user; stops the process when it cannot be found.
 std::string os_get_user_name();
+/// The name of this host; false, with an empty name, when it cannot be read.
+bool os_get_host_name(std::string* name);
 /// False when no such process exists or it has ended (also when it is a zombie
 /// waiting to be reaped).
 bool os_process_is_alive(std::uint64_t processId);

@@ -274,9 +274,9 @@ void os_socket_poller_clear(os_socket_poller_t poller)
     poller->entries.resize(1);
 }
 
-void os_socket_poller_add(os_socket_poller_t poller, os_socket_t socket, bool writable)
+void os_socket_poller_add(os_socket_poller_t poller, os_socket_t socket, bool writable, bool readable)
 {
-    short const events = static_cast<short>(POLLIN | (writable ? POLLOUT : 0));
+    short const events = static_cast<short>((readable ? POLLIN : 0) | (writable ? POLLOUT : 0));
     poller->entries.push_back(pollfd{socket, events, 0});
 }
 

@@ -86,8 +86,10 @@ void os_socket_poller_destroy(os_socket_poller_t poller);
 /// Forgets the sockets of the previous wait.
 void os_socket_poller_clear(os_socket_poller_t poller);
 /// Waits on socket for readable data, an incoming connection or a closed
-/// connection, and when writable is set also for room to send.
-void os_socket_poller_add(os_socket_poller_t poller, os_socket_t socket, bool writable);
+/// connection, and when writable is set also for room to send. Without
+/// readable only room to send, an error or a hang-up ends the wait (for a
+/// connection whose incoming bytes are left unread for a while).
+void os_socket_poller_add(os_socket_poller_t poller, os_socket_t socket, bool writable, bool readable = true);
 /// Waits up to timeoutMs milliseconds (negative: without limit). os_socket_ok
 /// when a socket is ready or the poller was woken (then *woken is set and the
 /// wake-up is used up); os_socket_timed_out when the time passed first.

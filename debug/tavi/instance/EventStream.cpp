@@ -6,6 +6,7 @@
 #include "debug/tavi/instance/TaviEventKeys.h"
 #include "debug/tavi/instance/TaviEventSourceRecord.h"
 #include "debug/tavi/instance/TaviInstance.h"
+#include "debug/tavi/instance/TaviRegistration.h"
 
 namespace tavi {
 namespace q0lyn {
@@ -159,7 +160,7 @@ void EventStream::sendEventRecord(bool sendIt)
     const uint64_t sInstId = sInstIdOverride != ~0ull || instance == nullptr ? sInstIdOverride : instance->getInstId();
     params.member(eventkey::kSInstId).writeU64(sInstId);
     // With sendIt false the caller sends the finished record later.
-    if (!sendIt || !passes || instance == nullptr)
+    if (!sendIt || !passes || instance == nullptr || (callbackRegistration && !callbackRegistration->isCurrent()))
         return;
     ++inUse;
     send(*request);
@@ -170,6 +171,7 @@ void EventStream::sendEventRecord(bool sendIt)
 
 void EventStream::send(TaviOutgoingRequest& request)
 {
+    TaviIntendedRegistrationScope intended(callbackRegistration.get());
     if (syncEc)
         sendEventCallback(*instance, request, syncCallbackTimeout, ecFunc.c_str());
     else

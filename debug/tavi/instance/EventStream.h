@@ -19,6 +19,7 @@ namespace tavi {
 namespace q0lyn {
 
 class TaviInstance;
+class TaviRegistration;
 struct TaviBreakpointAction;
 struct TaviEventSourceRecord;
 
@@ -77,7 +78,8 @@ public:
     /// and the counter and, when `send` is true and the event passes, sends
     /// it through the owning instance (a notification, or a request waiting
     /// at most syncCallbackTimeout for a synchronous stream; failures are not
-    /// raised). With `send` false the finished request is the caller's to
+    /// raised); a stream whose callback registration has ended sends
+    /// nothing. With `send` false the finished request is the caller's to
     /// send. Nothing happens without an open record. May delete the stream
     /// (see the class comment); a failing simulationTime_stop of the counter
     /// raises TaviErrorException.
@@ -134,6 +136,10 @@ public:
     bool deletePending = false;
     /// How long a synchronous callback waits; 0 waits for ever.
     std::chrono::milliseconds syncCallbackTimeout = kDefaultSyncCallbackTimeout;
+    /// The registration of ecInstId when the stream was made (null: not
+    /// bound to one). Once it has ended the stream is mute: its callbacks
+    /// would reach whoever holds the id later.
+    std::shared_ptr<TaviRegistration const> callbackRegistration;
 
 private:
     void noteAspectValue(TaviU64JsonKey const& key, uint64_t value)

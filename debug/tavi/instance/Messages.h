@@ -332,6 +332,15 @@ constexpr char const kBufferCleanUpFailed[] =
 // esId, instance id, buffer id, exception text.
 constexpr char const kBufferStreamDestroyFailed[] =
     "Failed to destroy event stream %llu on instance %llu of event buffer %llu: %s\n";
+// eventStream_create and eventBuffer_create naming a callback instance that is not registered.
+constexpr char const kCallbackNotRegistered[] =
+    "ecInstId is not registered in the instance registry: event callbacks go only to registered instances";
+constexpr char const kBufferCallbackNotRegistered[] =
+    "ebcInstId is not registered in the instance registry: event callbacks go only to registered instances";
+// Function, instance id, time-out in milliseconds.
+constexpr char const kTeardownCallTimedOut[] =
+    "%s to instance %llu was not answered within %llu ms while tearing down; no further teardown call goes "
+    "there.\n";
 // Callback function, instance id, time-out in milliseconds.
 constexpr char const kSyncCallbackTimedOut[] =
     "Synchronous callback %s to instance %llu was not answered within %llu ms; the sending thread stops "

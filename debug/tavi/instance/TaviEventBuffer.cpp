@@ -3,7 +3,6 @@
 #include "debug/tavi/Messages.h"
 #include "debug/tavi/TaviErrorException.h"
 #include "debug/tavi/TaviU64Json.h"
-#include "debug/tavi/instance/TaviCallStub.h"
 #include "debug/tavi/instance/TaviEventKeys.h"
 #include "debug/tavi/instance/TaviInstance.h"
 #include "debug/tavi/instance/TaviInstanceEvent.h"
@@ -82,13 +81,9 @@ TaviEventBuffer::~TaviEventBuffer()
     TaviInstance* instance = owner != nullptr ? owner->getInstance() : nullptr;
     if (instance == nullptr)
         return;
-    for (StreamRef const& stream : streams) {
-        try {
-            instance->taviCallNoThrow.eventStream_destroy(stream.instId, stream.esId);
-        } catch (TaviErrorException const&) {
-            // Destruction goes on: the answer is not examined.
-        }
-    }
+    // Destruction goes on whatever the answers are.
+    for (StreamRef const& stream : streams)
+        instance->teardownCall("eventStream_destroy", stream.instId, eventkey::kEsId, stream.esId);
 }
 
 void TaviEventBuffer::appendTo(TaviU64JsonWriter& words, uint64_t esInfoId, uint64_t time, uint64_t const* fields)

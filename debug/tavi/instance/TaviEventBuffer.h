@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@ namespace tavi {
 namespace q0lyn {
 
 class TaviInstanceEvent;
+class TaviRegistration;
 
 /// The events of several streams, collected as U64JSON words inside the
 /// instance that owns the buffer and handed to the client in one message.
@@ -93,6 +95,9 @@ public:
     uint64_t eventCount = 0;
     uint64_t headerWords = 0;
     TaviInstanceEvent* owner;
+    /// The registration of ebcInstId when the buffer was made (null: not
+    /// bound to one); once it has ended the content is dropped, not sent.
+    std::shared_ptr<TaviRegistration const> callbackRegistration;
     /// Destroyed while it was sending: deleted when the send returns.
     bool deletePending = false;
 

@@ -73,9 +73,9 @@ TaviFunctionDecoder::TaviFunctionDecoder(TaviLogger* logger, TaviInstance* insta
 TaviFunctionDecoder::~TaviFunctionDecoder() = default;
 
 void TaviFunctionDecoder::addFunction(std::string const& name, std::unique_ptr<FunctionMapEntry> entry,
-                                      char const* functionInfo, char const* typeText)
+                                      char const* functionInfo, char const* typeText, uint64_t const* proxyTarget)
 {
-    if (functions_.find(name) != functions_.end())
+    if (isRegistered(name))
         throw TaviInternalError(msg::kRegisterFunctionPrefix + name + msg::kRegisterFunctionAlready);
     TaviU64JsonWriter words;
     try {
@@ -86,20 +86,33 @@ void TaviFunctionDecoder::addFunction(std::string const& name, std::unique_ptr<F
     // What the text gave up to a parse error is kept when it is a whole value.
     TaviU64JsonReader reader(words.data(), words.size());
     reader.readValue(entry->functionInfo);
-    functions_.emplace(name, std::move(entry));
+    std::unique_lock<std::shared_mutex> lock(tableMutex_);
+    // Another thread may have added the name while the text was read.
+    if (!functions_.emplace(name, std::move(entry)).second)
+        throw TaviInternalError(msg::kRegisterFunctionPrefix + name + msg::kRegisterFunctionAlready);
+    if (proxyTarget != nullptr)
+        proxies_[name] = *proxyTarget;
 }
 
 void TaviFunctionDecoder::unregisterFunction(std::string const& name)
 {
+    std::shared_ptr<FunctionMapEntry> removed;
+    std::unique_lock<std::shared_mutex> lock(tableMutex_);
     auto it = functions_.find(name);
-    if (it != functions_.end())
+    if (it != functions_.end()) {
+        // Deleted after the lock is released, when no handler runs it.
+        removed = std::move(it->second);
         functions_.erase(it);
+    }
 }
 
 void TaviFunctionDecoder::unregisterFunctionsOf(void const* object)
 {
+    std::vector<std::shared_ptr<FunctionMapEntry>> removed;
+    std::unique_lock<std::shared_mutex> lock(tableMutex_);
     for (auto it = functions_.begin(); it != functions_.end();) {
         if (object != nullptr && it->second->handlerObject() == object) {
+            removed.push_back(std::move(it->second));
             it = functions_.erase(it);
         } else {
             ++it;
@@ -109,13 +122,24 @@ void TaviFunctionDecoder::unregisterFunctionsOf(void const* object)
 
 bool TaviFunctionDecoder::isRegistered(std::string_view name) const
 {
+    std::shared_lock<std::shared_mutex> lock(tableMutex_);
     return functions_.find(name) != functions_.end();
 }
 
-TaviValue const* TaviFunctionDecoder::getFunctionInfo(std::string_view name) const
+bool TaviFunctionDecoder::getFunctionInfo(std::string_view name, TaviValue& info) const
 {
+    std::shared_ptr<FunctionMapEntry> const entry = findEntry(name);
+    if (entry == nullptr)
+        return false;
+    info = entry->functionInfo;
+    return true;
+}
+
+std::shared_ptr<TaviFunctionDecoder::FunctionMapEntry> TaviFunctionDecoder::findEntry(std::string_view name) const
+{
+    std::shared_lock<std::shared_mutex> lock(tableMutex_);
     auto it = functions_.find(name);
-    return it == functions_.end() ? nullptr : &it->second->functionInfo;
+    return it == functions_.end() ? nullptr : it->second;
 }
 
 void TaviFunctionDecoder::taviHandleMessage(uint64_t const* message)
@@ -187,8 +211,9 @@ void TaviFunctionDecoder::dispatch(TaviIncomingRequest& request)
     std::string data;
     std::string what;
     try {
-        auto it = functions_.find(request.getMethodName());
-        if (it == functions_.end()) {
+        // Held while the handler runs: the table may drop the entry meanwhile.
+        std::shared_ptr<FunctionMapEntry> const entry = findEntry(request.getMethodName());
+        if (entry == nullptr) {
             throw TaviErrorExceptionString(E_function_not_supported_by_instance,
                                            msg::kFunctionNotSupportedPrefix + std::string(request.getMethodName()) +
                                                msg::kFunctionNotSupportedInstId +
@@ -196,10 +221,10 @@ void TaviFunctionDecoder::dispatch(TaviIncomingRequest& request)
                                            std::string());
         }
         if (checkUnsupportedArguments_)
-            checkArguments(*it->second, request);
+            checkArguments(*entry, request);
         // The handler answers the request itself. It may destroy the instance
         // that owns this decoder: nothing of this object is touched afterwards.
-        it->second->call(request);
+        entry->call(request);
         return;
     } catch (TaviErrorException const& e) {
         code = e.getErrorCode();
@@ -272,6 +297,7 @@ void TaviFunctionDecoder::handleCheckFunctionSupport(TaviIncomingRequest& reques
 {
     bool supported = true;
     {
+        std::shared_lock<std::shared_mutex> lock(tableMutex_);
         TaviU64JsonArrayReader functions = request.getArgArray(corekey::kFunctions);
         TaviU64JsonReader& reader = functions.reader();
         std::string name;
@@ -309,6 +335,7 @@ void TaviFunctionDecoder::handleGetFunctionInfo(TaviIncomingRequest& request)
     const std::string prefix = request.getArgStringOrDefault(corekey::kPrefix, std::string());
     TaviU64JsonWriter& writer = request.beginResult();
     TaviU64JsonScope object = writer.beginObject();
+    std::shared_lock<std::shared_mutex> lock(tableMutex_);
     for (auto it = functions_.lower_bound(prefix); it != functions_.end() && startsWith(it->first, prefix); ++it) {
         // Function names are often longer than a key holds.
         writer.writeString(it->first);
@@ -316,6 +343,7 @@ void TaviFunctionDecoder::handleGetFunctionInfo(TaviIncomingRequest& request)
         writer.writeValue(it->second->functionInfo);
     }
     object.endObject();
+    lock.unlock();
     sendResponse(request);
 }
 
@@ -324,7 +352,7 @@ void TaviFunctionDecoder::handleRegisterProxyFunction(TaviIncomingRequest& reque
     const std::string name = request.getArgString(corekey::kName);
     uint64_t target = request.getCallerInstId();
     request.tryGetArgU64(corekey::kTargetInstId, target);
-    if (functions_.find(name) != functions_.end()) {
+    if (isRegistered(name)) {
         request.setErrorResponse(E_function_already_registered, msg::kProxyAlreadyRegistered, std::string());
         sendResponse(request);
         return;
@@ -347,8 +375,10 @@ void TaviFunctionDecoder::handleRegisterProxyFunction(TaviIncomingRequest& reque
     writeFunctionInfo(words, found->second);
     std::string text;
     appendU64JsonWordsAsJsonText(0, words.data(), words.size(), text);
-    registerFunction(name, this, &TaviFunctionDecoder::callProxiedFunction, text.c_str(), msg::kTypeTextDecoder);
-    proxies_[name] = target;
+    addFunction(name,
+                std::make_unique<FunctionMapEntryFunctionoid<TaviFunctionDecoder>>(
+                    this, &TaviFunctionDecoder::callProxiedFunction),
+                text.c_str(), msg::kTypeTextDecoder, &target);
     request.setVoidResponse();
     sendResponse(request);
 }
@@ -356,22 +386,36 @@ void TaviFunctionDecoder::handleRegisterProxyFunction(TaviIncomingRequest& reque
 void TaviFunctionDecoder::handleUnregisterProxyFunction(TaviIncomingRequest& request)
 {
     const std::string name = request.getArgString(corekey::kName);
-    auto it = proxies_.find(name);
-    if (it == proxies_.end()) {
-        request.setErrorResponse(E_unknown_function_name, msg::kNotAProxyFunction, std::string());
-    } else {
-        proxies_.erase(it);
-        unregisterFunction(name);
-        request.setVoidResponse();
+    std::shared_ptr<FunctionMapEntry> removed;
+    {
+        std::unique_lock<std::shared_mutex> lock(tableMutex_);
+        auto it = proxies_.find(name);
+        if (it != proxies_.end()) {
+            proxies_.erase(it);
+            auto entry = functions_.find(name);
+            if (entry != functions_.end()) {
+                removed = std::move(entry->second);
+                functions_.erase(entry);
+            }
+        }
     }
+    if (removed == nullptr)
+        request.setErrorResponse(E_unknown_function_name, msg::kNotAProxyFunction, std::string());
+    else
+        request.setVoidResponse();
     sendResponse(request);
 }
 
 void TaviFunctionDecoder::callProxiedFunction(TaviIncomingRequest& request)
 {
-    auto it = proxies_.find(request.getMethodName());
-    if (it == proxies_.end())
-        throw TaviInternalError(msg::kProxyUnregistered);
+    uint64_t target;
+    {
+        std::shared_lock<std::shared_mutex> lock(tableMutex_);
+        auto it = proxies_.find(request.getMethodName());
+        if (it == proxies_.end())
+            throw TaviInternalError(msg::kProxyUnregistered);
+        target = it->second;
+    }
     if (sendSink_ == nullptr)
         throw TaviErrorException(E_not_connected);
     ProxyScratch& scratch = proxyScratch;
@@ -384,7 +428,7 @@ void TaviFunctionDecoder::callProxiedFunction(TaviIncomingRequest& request)
         explicit Level(size_t& d) : depth(d) { ++depth; }
         ~Level() { --depth; }
     } level(scratch.depth);
-    copyRequestForProxy(copy, request.getMessage(), request.getMessageSize(), it->second);
+    copyRequestForProxy(copy, request.getMessage(), request.getMessageSize(), target);
     sendSink_->taviHandleMessage(copy.data());
 }
 

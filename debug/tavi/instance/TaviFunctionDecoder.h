@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <shared_mutex>
 #include <string>
 #include <string_view>
 
@@ -21,9 +22,12 @@ class TaviU64JsonWriter;
 
 /// The message sink of one instance: answers the requests sent to it through
 /// its function table and hands responses on to the instance's pending
-/// requests. Takes no lock: functions are registered while the instance is
-/// set up, before requests for them arrive, and requests are handled on the
-/// thread that delivers them. No exception leaves taviHandleMessage.
+/// requests. Requests are handled on the thread that delivers them; the
+/// function table (with its proxy functions) may change on any thread while
+/// other threads dispatch, under a shared lock that dispatch holds only to
+/// find an entry, never while a handler runs. An entry removed meanwhile
+/// stays alive until the handlers running it return. Dispatch allocates
+/// nothing. No exception leaves taviHandleMessage.
 class TaviFunctionDecoder : public TaviInterface
 {
 public:
@@ -82,8 +86,8 @@ public:
     /// afterwards; names it failed to register stay with their owners.
     void unregisterFunctionsOf(void const* object);
     bool isRegistered(std::string_view name) const;
-    /// The function info of `name`, or null.
-    TaviValue const* getFunctionInfo(std::string_view name) const;
+    /// Copies the function info of `name` into `info`; false when there is no such function.
+    bool getFunctionInfo(std::string_view name, TaviValue& info) const;
 
     /// Where responses that reach the decoder go (the instance's pending requests).
     void forwardResponsesTo(TaviInterface* sink) { responseSink_ = sink; }
@@ -102,10 +106,15 @@ public:
     void callProxiedFunction(TaviIncomingRequest& request);
 
 private:
-    using FunctionMap = std::map<std::string, std::unique_ptr<FunctionMapEntry>, std::less<>>;
+    using FunctionMap = std::map<std::string, std::shared_ptr<FunctionMapEntry>, std::less<>>;
 
+    /// Reads the function info into the entry, then adds it; with
+    /// `proxyTarget` the name also becomes a proxy function of that instance,
+    /// under the same hold of the lock.
     void addFunction(std::string const& name, std::unique_ptr<FunctionMapEntry> entry, char const* functionInfo,
-                     char const* typeText);
+                     char const* typeText, uint64_t const* proxyTarget = nullptr);
+    /// The entry of `name`, or null; shared with the table.
+    std::shared_ptr<FunctionMapEntry> findEntry(std::string_view name) const;
     /// Steps after parsing; catches everything, so never throws.
     void dispatch(TaviIncomingRequest& request);
     /// Answers a request that could not be parsed with `code` and `text`
@@ -120,6 +129,8 @@ private:
     void handleRegisterProxyFunction(TaviIncomingRequest& request);
     void handleUnregisterProxyFunction(TaviIncomingRequest& request);
 
+    /// functions_ and proxies_.
+    mutable std::shared_mutex tableMutex_;
     FunctionMap functions_;
     std::map<std::string, uint64_t, std::less<>> proxies_;
     TaviInterface* responseSink_ = nullptr;

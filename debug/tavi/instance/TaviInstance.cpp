@@ -10,14 +10,22 @@
 #include "debug/tavi/instance/Messages.h"
 #include "debug/tavi/instance/TaviInstanceAddOns.h"
 #include "debug/tavi/instance/TaviInstanceCoreKeys.h"
+#include "debug/tavi/instance/TaviRegistration.h"
 #include "debug/tavi/instance/TaviRequestOrigin.h"
 
+#include <algorithm>
 #include <new>
 
 namespace tavi {
 namespace q0lyn {
 
 namespace {
+
+// A thread that owns a message queue receives a response only by
+// delivering its queue, and the queue offers no timed wait: such a thread
+// sleeps on the pending requests' condition at most this long between
+// deliveries (a response stored by another thread still wakes it at once).
+constexpr std::chrono::microseconds kQueueDeliveryInterval{1000};
 
 constexpr char const kCppInterfaceFunctionPrefix[] = "instance_getCppInterface";
 constexpr size_t kCppInterfaceFunctionPrefixLength = sizeof kCppInterfaceFunctionPrefix - 1;
@@ -75,19 +83,17 @@ TaviInstance::TaviInstance(TaviConnectionInterface* connection, std::string cons
 TaviInstance::~TaviInstance()
 {
     if (registered_) {
-        // Errors are of no use any more: the instance goes either way.
+        // Errors are of no use any more: the instance goes either way. An
+        // instance unregistered by someone else gets no answers any more;
+        // the calls wait a bounded time.
         struct Stream
         {
             uint64_t instId;
             uint64_t esId;
         } const streams[] = {{1, simulationTimeEsId_}, {0, shutdownLeaveEsId_}, {0, registryChangedEsId_}};
         for (Stream const& stream : streams) {
-            if (stream.esId == corekey::kAllOnes)
-                continue;
-            try {
-                taviCallNoThrow.eventStream_destroy(stream.instId, stream.esId);
-            } catch (std::exception const&) {
-            }
+            if (stream.esId != corekey::kAllOnes)
+                teardownCall("eventStream_destroy", stream.instId, corekey::kEsId, stream.esId);
         }
     }
     // A TAVI_SHUTDOWN_LEAVE during the calls above leaves the instance
@@ -95,10 +101,7 @@ TaviInstance::~TaviInstance()
     answerHandledRequests();
     if (registered_) {
         registered_ = false;
-        try {
-            taviCallNoThrow.instanceRegistry_unregisterInstance(instanceInfo.instId);
-        } catch (std::exception const&) {
-        }
+        teardownCall("instanceRegistry_unregisterInstance", 0, corekey::kAInstId, instanceInfo.instId);
         if (connection_ != nullptr) {
             try {
                 connection_->unregisterChannel(channelId_);
@@ -113,6 +116,7 @@ TaviInstance::~TaviInstance()
 void TaviInstance::setConnectionInterface(TaviConnectionInterface* connection)
 {
     connection_ = connection;
+    registrationSource_ = dynamic_cast<TaviRegistrationSource*>(connection);
     senderConnection_ = connection;
     globalSink_ = connection != nullptr ? connection->getTaviInterface() : nullptr;
     sendSink_ = globalSink_;
@@ -173,6 +177,12 @@ TaviErrorCode TaviInstance::registerInstance(std::string const& name, unsigned f
         logger_.logWarning(msg::kShutdownLeaveStreamFailed);
     }
     return E_ok;
+}
+
+bool TaviInstance::getCallbackRegistration(uint64_t instId, std::shared_ptr<TaviRegistration const>& registration)
+{
+    registration = registrationSource_ != nullptr ? registrationSource_->getRegistration(instId) : nullptr;
+    return registration != nullptr || registrationSource_ == nullptr;
 }
 
 TaviInstanceAddOns* TaviInstance::getAddOns()
@@ -268,6 +278,88 @@ bool TaviInstance::sendRequest(TaviOutgoingRequest& request, bool throwOnError)
 void TaviInstance::sendResponse(TaviIncomingRequest& request)
 {
     functionDecoder.sendResponse(request);
+}
+
+bool TaviInstance::sendRequestWithin(TaviOutgoingRequest& request, std::chrono::milliseconds timeout)
+{
+    sendRequest(request, false);
+    if (!request.isResponseExpected() || request.getErrorCode() != E_no_response_yet)
+        return true;
+    bool answered;
+    try {
+        answered = waitForResponse(request, timeout);
+    } catch (...) {
+        pendingRequests_.withdraw(&request);
+        throw;
+    }
+    if (!answered)
+        return false;
+    // The request holds its response now: sendRequest only parses it.
+    sendRequest(request, false);
+    return true;
+}
+
+bool TaviInstance::waitForResponse(TaviOutgoingRequest& request, std::chrono::milliseconds timeout)
+{
+    if (timeout.count() == 0) {
+        while (!pendingRequests_.hasResponse(request)) {
+            int const result = senderConnection_ != nullptr ? senderConnection_->processAsyncMessages(true)
+                                                            : E_current_thread_does_not_have_a_message_queue;
+            if (result == E_current_thread_does_not_have_a_message_queue)
+                pendingRequests_.waitForResponse(request);
+            else if (result != E_ok)
+                throw TaviErrorException(result);
+        }
+        return true;
+    }
+    auto const deadline = std::chrono::steady_clock::now() + timeout;
+    while (senderConnection_ != nullptr && senderConnection_->processAsyncMessages(false) == E_ok) {
+        if (pendingRequests_.hasResponse(request))
+            return true;
+        auto const now = std::chrono::steady_clock::now();
+        if (now >= deadline)
+            return pendingRequests_.withdraw(&request);
+        pendingRequests_.waitForResponseUntil(request, std::min(deadline, now + kQueueDeliveryInterval));
+    }
+    // Any other thread gets the response from whichever thread delivers it.
+    return pendingRequests_.waitForResponseOrWithdraw(&request, deadline);
+}
+
+TaviErrorCode TaviInstance::teardownCall(char const* method, uint64_t instId, TaviU64JsonKey const& key, uint64_t value,
+                                         std::string* errorText)
+{
+    TaviErrorCode code = E_timeout;
+    std::string text = getErrorCodeName(E_timeout);
+    bool silent;
+    {
+        std::lock_guard<std::mutex> lock(silentTargetsMutex_);
+        silent = std::find(silentTargets_.begin(), silentTargets_.end(), instId) != silentTargets_.end();
+    }
+    if (!silent) {
+        TaviOutgoingRequest request(true);
+        try {
+            request.beginRequest(method, instId);
+            request.params().member(key).writeU64(value);
+            if (sendRequestWithin(request, teardownTimeout_)) {
+                code = static_cast<TaviErrorCode>(request.getErrorCode());
+                text = request.getErrorMessage();
+            } else {
+                logger_.logWarning(msg::kTeardownCallTimedOut, method, static_cast<unsigned long long>(instId),
+                                   static_cast<unsigned long long>(teardownTimeout_.count()));
+                std::lock_guard<std::mutex> lock(silentTargetsMutex_);
+                silentTargets_.push_back(instId);
+            }
+        } catch (TaviErrorException const& e) {
+            code = static_cast<TaviErrorCode>(e.getErrorCode());
+            text = e.getMessage();
+        } catch (std::exception const& e) {
+            code = E_internal_error;
+            text = e.what();
+        }
+    }
+    if (errorText != nullptr)
+        *errorText = text;
+    return code;
 }
 
 // ---- Built-in functions ----

@@ -12,6 +12,7 @@
 #include "debug/tavi/instance/TaviPendingRequestSet.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -30,6 +31,9 @@ class TaviIncomingRequest;
 class TaviInstanceAddOns;
 class TaviInstanceEvent;
 class TaviOutgoingRequest;
+class TaviRegistration;
+class TaviRegistrationSource;
+struct TaviU64JsonKey;
 
 /// The delegate of an event callback function: (esId, fields, time,
 /// sInstId, syncEc, error text to fill) -> error code.
@@ -62,6 +66,8 @@ public:
     /// is answered with E_unsupported_argument_value.
     static constexpr uint64_t kMaxPingRecursion = 64;
     static constexpr uint64_t kMaxPingCalls = 1000000;
+    /// How long a teardown call waits for its answer by default.
+    static constexpr std::chrono::milliseconds kDefaultTeardownTimeout{1000};
 
     /// Builds the instance on `connection` (may be null) and, when the
     /// connection has a sink and `name` is not empty, registers it under
@@ -101,6 +107,7 @@ public:
 private:
     TaviConnectionInterface* connection_ = nullptr;
     TaviInterface* globalSink_ = nullptr;
+    TaviRegistrationSource* registrationSource_ = nullptr;
 
 public:
     /// Id, registered name and properties from the registration result.
@@ -147,6 +154,12 @@ public:
     uint64_t getInstId() const { return instanceInfo.instId; }
     TaviLogger& getLogger() { return logger_; }
 
+    /// The registration of instId, for an event source that will call it
+    /// back: false when the instance registry knows no such instance. True
+    /// with a null registration when the connection has no registry to ask
+    /// (the callbacks are then not bound to a registration).
+    bool getCallbackRegistration(uint64_t instId, std::shared_ptr<TaviRegistration const>& registration);
+
     /// The add-on set, created on first use and owned by the instance.
     TaviInstanceAddOns* getAddOns();
     /// Stores the event add-on (not owned); set by the add-on set.
@@ -192,6 +205,27 @@ public:
     void setInstIdPart(uint64_t part) { instIdPart_.store(part, std::memory_order_relaxed); }
     /// The requests of this instance that wait for responses.
     TaviPendingRequestSet& getPendingRequests() { return pendingRequests_; }
+    /// Sends `request`, made with the no-wait flag, and waits for its
+    /// response at most `timeout` (0: for ever), delivering the calling
+    /// thread's queued messages meanwhile. False when the time ran out: the
+    /// request has then been withdrawn, so that the caller may reuse or
+    /// destroy it. Otherwise the response has been parsed as
+    /// sendRequest(request, false) parses it (its error code tells the
+    /// outcome). Raises what sendRequest raises; a failed wait raises
+    /// TaviErrorException after the request was withdrawn.
+    bool sendRequestWithin(TaviOutgoingRequest& request, std::chrono::milliseconds timeout);
+    /// A call made while this instance, one of its add-ons or what a departed
+    /// instance left behind is torn down: `method` on instId with one
+    /// NumberU64 argument `key` = `value`, waiting at most the teardown
+    /// time-out, since the answer may never come (an instance gone from the
+    /// registry, or one that stopped answering). Returns the call's code, or
+    /// E_timeout with a warning when the time ran out; a target that let a
+    /// teardown call run out is not called by the next ones (E_timeout at
+    /// once). `errorText`, when given, receives the error message. Never
+    /// raises. Any thread.
+    TaviErrorCode teardownCall(char const* method, uint64_t instId, TaviU64JsonKey const& key, uint64_t value,
+                               std::string* errorText = nullptr);
+    void setTeardownTimeout(std::chrono::milliseconds timeout) { teardownTimeout_ = timeout; }
 
     // ---- Event callbacks ----
 
@@ -232,6 +266,10 @@ private:
                                     bool syncEc, std::string& errorText);
     /// event_getEventSource and eventStream_create on instance 0 through the throwing stub.
     uint64_t createGlobalEventStream(char const* sourceName, char const* ecFunc);
+    /// Waits for the response of `request`, sent with the no-wait flag, at
+    /// most `timeout` (0: for ever); false, with the request withdrawn, when
+    /// the time ran out.
+    bool waitForResponse(TaviOutgoingRequest& request, std::chrono::milliseconds timeout);
     void answerHandledRequests();
     void replaceLoggerName(std::string const& name);
 
@@ -251,6 +289,11 @@ private:
     uint64_t registryChangedEsId_ = ~0ull;
 
     std::vector<TaviEventCallback> registryChangedCallbacks_;
+
+    std::chrono::milliseconds teardownTimeout_ = kDefaultTeardownTimeout;
+    /// Targets that let a teardown call run out; guarded by silentTargetsMutex_.
+    std::vector<uint64_t> silentTargets_;
+    std::mutex silentTargetsMutex_;
 };
 
 }  // namespace q0lyn

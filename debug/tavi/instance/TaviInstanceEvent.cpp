@@ -8,6 +8,7 @@
 #include "debug/tavi/instance/Messages.h"
 #include "debug/tavi/instance/TaviEventBuffer.h"
 #include "debug/tavi/instance/TaviInstance.h"
+#include "debug/tavi/instance/TaviRegistration.h"
 
 #include <algorithm>
 
@@ -190,10 +191,15 @@ TaviErrorCode TaviInstanceEvent::onRegistryChanged(TaviValueMap const& fields)
     if (instId == fields.end())
         return E_ok;
     const uint64_t gone = instId->second.convertToU64(0);
+    // The event may arrive after the id was given again: what was made for
+    // the new holder stays.
+    auto departed = [gone](uint64_t callbackInstId, std::shared_ptr<TaviRegistration const> const& registration) {
+        return callbackInstId == gone && (registration == nullptr || !registration->isCurrent());
+    };
 
     for (uint64_t esId = 0; esId < streams_.size(); ++esId) {
         EventStream* stream = streams_[esId];
-        if (stream == nullptr || stream->ecInstId != gone)
+        if (stream == nullptr || !departed(stream->ecInstId, stream->callbackRegistration))
             continue;
         if (stream->enabled)
             stream->disable();
@@ -208,10 +214,10 @@ TaviErrorCode TaviInstanceEvent::onRegistryChanged(TaviValueMap const& fields)
     // others of the departed client alive.
     for (uint64_t evBufId = 0; evBufId < buffers_.size(); ++evBufId) {
         TaviEventBuffer* buffer = buffers_[evBufId];
-        if (buffer == nullptr || buffer->ebcInstId != gone)
+        if (buffer == nullptr || !departed(buffer->ebcInstId, buffer->callbackRegistration))
             continue;
         try {
-            destroyEventBuffer(evBufId);
+            destroyEventBuffer(evBufId, true);
         } catch (TaviErrorException const& e) {
             logger_->logWarning(msg::kBufferCleanUpFailed, static_cast<unsigned long long>(evBufId),
                                 static_cast<unsigned long long>(gone), e.getMessage().c_str());

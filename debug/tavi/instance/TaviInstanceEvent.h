@@ -103,8 +103,10 @@ public:
     /// the buffer, and frees its id. A stream that cannot be destroyed does
     /// not keep the buffer alive: every stream is tried, the buffer is freed
     /// all the same, and the first failure is raised afterwards (the
-    /// TaviErrorException of that call, as TaviErrorExceptionString).
-    void destroyEventBuffer(uint64_t evBufId);
+    /// TaviErrorException of that call, as TaviErrorExceptionString). With
+    /// `teardown` (the clean-up after a departed instance) each stream is
+    /// destroyed by a teardown call, which waits a bounded time.
+    void destroyEventBuffer(uint64_t evBufId, bool teardown = false);
     /// The answer of the synchronous step request `requestId` over the
     /// buffer's events (first word), or null for an unknown id.
     uint64_t const* getEventBufferResponse(uint64_t evBufId, uint64_t requestId);

@@ -11,6 +11,7 @@
 #include "debug/tavi/instance/TaviEventKeys.h"
 #include "debug/tavi/instance/TaviInstance.h"
 #include "debug/tavi/instance/TaviInstanceEvent.h"
+#include "debug/tavi/instance/TaviRegistration.h"
 
 namespace tavi {
 namespace q0lyn {
@@ -40,6 +41,11 @@ void TaviInstanceEvent::handleBufferCreate(TaviIncomingRequest& request)
     request.tryGetArgU64(eventkey::kEbcInstId, ebcInstId);
     bool syncEbc = false;
     request.tryGetArgBool(eventkey::kSyncEbc, syncEbc);
+    std::shared_ptr<TaviRegistration const> registration;
+    if (!instance_->getCallbackRegistration(ebcInstId, registration)) {
+        answerError(request, E_unknown_callback_instance_id, msg::kBufferCallbackNotRegistered);
+        return;
+    }
 
     uint64_t evBufId = buffers_.size();
     if (!freeBufferIds_.empty()) {
@@ -49,6 +55,7 @@ void TaviInstanceEvent::handleBufferCreate(TaviIncomingRequest& request)
         buffers_.push_back(nullptr);
     }
     auto* buffer = new TaviEventBuffer(mode, (bufferSize + 7) / 8, ebcFunc, ebcInstId, syncEbc, evBufId, this);
+    buffer->callbackRegistration = std::move(registration);
     buffers_[evBufId] = buffer;
     // A partly built buffer goes; the caller learns the original failure
     // (failures of the clean-up itself are logged by destroyEventBuffer).
@@ -158,17 +165,24 @@ void TaviInstanceEvent::sendEventBuffer(TaviEventBuffer& buffer, bool flush)
     // way already.
     if (buffer.isSending())
         return;
+    if (buffer.callbackRegistration && !buffer.callbackRegistration->isCurrent()) {
+        buffer.clear();
+        return;
+    }
     TaviOutgoingRequest& message = buffer.prepareCallback(flush);
     buffer.beginSending();
-    sendEventCallback(*instance_, message, buffer.syncEbc ? syncCallbackTimeout_ : std::chrono::milliseconds(0),
-                      buffer.ebcFunc.c_str());
+    {
+        TaviIntendedRegistrationScope intended(buffer.callbackRegistration.get());
+        sendEventCallback(*instance_, message, buffer.syncEbc ? syncCallbackTimeout_ : std::chrono::milliseconds(0),
+                          buffer.ebcFunc.c_str());
+    }
     buffer.clear();
     buffer.endSending();
     if (buffer.deletePending)
         delete &buffer;
 }
 
-void TaviInstanceEvent::destroyEventBuffer(uint64_t evBufId)
+void TaviInstanceEvent::destroyEventBuffer(uint64_t evBufId, bool teardown)
 {
     TaviEventBuffer* buffer = getEventBuffer(evBufId);
     if (buffer == nullptr)
@@ -179,16 +193,26 @@ void TaviInstanceEvent::destroyEventBuffer(uint64_t evBufId)
     int32_t firstCode = E_ok;
     std::string firstText;
     for (TaviEventBuffer::StreamRef const& stream : buffer->streams) {
-        try {
-            instance_->taviCallThrow.eventStream_destroy(stream.instId, stream.esId);
-        } catch (TaviErrorException const& e) {
-            logger_->logWarning(msg::kBufferStreamDestroyFailed, static_cast<unsigned long long>(stream.esId),
-                                static_cast<unsigned long long>(stream.instId),
-                                static_cast<unsigned long long>(evBufId), e.getMessage().c_str());
-            if (firstCode == E_ok) {
-                firstCode = e.getErrorCode();
-                firstText = e.getMessage();
+        int32_t code = E_ok;
+        std::string text;
+        if (teardown) {
+            code = instance_->teardownCall("eventStream_destroy", stream.instId, eventkey::kEsId, stream.esId, &text);
+        } else {
+            try {
+                instance_->taviCallThrow.eventStream_destroy(stream.instId, stream.esId);
+            } catch (TaviErrorException const& e) {
+                code = e.getErrorCode();
+                text = e.getMessage();
             }
+        }
+        if (code == E_ok)
+            continue;
+        logger_->logWarning(msg::kBufferStreamDestroyFailed, static_cast<unsigned long long>(stream.esId),
+                            static_cast<unsigned long long>(stream.instId), static_cast<unsigned long long>(evBufId),
+                            text.c_str());
+        if (firstCode == E_ok) {
+            firstCode = code;
+            firstText = text;
         }
     }
     buffer->streams.clear();

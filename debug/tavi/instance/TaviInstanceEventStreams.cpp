@@ -9,6 +9,7 @@
 #include "debug/tavi/instance/TaviFunctionInfo.h"
 #include "debug/tavi/instance/TaviInstance.h"
 #include "debug/tavi/instance/TaviInstanceEvent.h"
+#include "debug/tavi/instance/TaviRegistration.h"
 
 #include <memory>
 
@@ -35,6 +36,11 @@ void TaviInstanceEvent::handleStreamCreate(TaviIncomingRequest& request)
     }
     if (entry->isProxy) {
         createProxyStream(request, *entry);
+        return;
+    }
+    std::shared_ptr<TaviRegistration const> registration;
+    if (!instance_->getCallbackRegistration(ecInstId, registration)) {
+        answerError(request, E_unknown_callback_instance_id, msg::kCallbackNotRegistered);
         return;
     }
     std::vector<std::string> fields;
@@ -90,6 +96,7 @@ void TaviInstanceEvent::handleStreamCreate(TaviIncomingRequest& request)
     streams_[esId] = stream;
     stream->setProperties(instance_, entry, ecInstId, ecFunc, esId, syncEc);
     stream->syncCallbackTimeout = syncCallbackTimeout_;
+    stream->callbackRegistration = std::move(registration);
     if (counter) {
         stream->isCounter = true;
         stream->startVal = startVal;

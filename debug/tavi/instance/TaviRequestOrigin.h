@@ -1,6 +1,7 @@
 #ifndef DEBUG_TAVI_INSTANCE_TAVIREQUESTORIGIN_H
 #define DEBUG_TAVI_INSTANCE_TAVIREQUESTORIGIN_H
 
+#include <cstdint>
 #include <string>
 
 namespace tavi {
@@ -17,6 +18,9 @@ struct TaviRequestOrigin
     std::string peerAddress;
     /// The peer connected through the loopback interface (it runs on this host).
     bool loopback = false;
+    /// The channel of the connection, through which the peer's instances
+    /// registered: what the peer may act on.
+    uint64_t channelId = ~0ull;
 };
 
 /// Marks everything the calling thread does while the scope lives as done on

@@ -164,6 +164,9 @@ constexpr char const kAdapterServerLeave[] =
 constexpr char const kAdapterHandshakeTooLong[] = "TaviRpcAdapterTcp::tryToEstablishConnectionFromServerSide(): "
                                                   "handshake header longer than %llu bytes from %s. Closing "
                                                   "connection.\n";
+// The peer's address, the time-out in milliseconds.
+constexpr char const kAdapterHandshakeTimeout[] =
+    "TaviRpcAdapterTcp: no handshake from %s within %llu ms, closing connection\n";
 constexpr char const kAdapterClientWaiting[] =
     "TaviRpcAdapterTcp::handshakeClient(): sending CONNECT and waiting for response\n";
 constexpr char const kAdapterClientConnected[] =
@@ -213,6 +216,7 @@ constexpr char const kInvalidChannelLine[] =
 constexpr char const kAlreadyRegisteredPrefix[] = "instance \"";  // then the name and:
 constexpr char const kAlreadyRegisteredSuffix[] = "\" already registered and uniquify=false";
 constexpr char const kFailedToAddInstance[] = "failed to add instance";
+constexpr char const kTooManyInstancesOnConnection[] = "a connection may register at most 1024 instances";
 // Names under this prefix belong to the adapter of the simulation's components.
 constexpr char const kReservedInstancePrefix[] = "component.";
 constexpr char const kReservedInstanceName[] =
@@ -220,6 +224,14 @@ constexpr char const kReservedInstanceName[] =
 constexpr char const kInstIdNotRegistered[] = "instance with this id is not registered in the instance registry";
 constexpr char const kFailedToUnregister[] = "failed to unregister instance";
 constexpr char const kGlobalInstanceStays[] = "the global instance cannot be unregistered";
+// An unregistration over a connection of an instance registered elsewhere: the id; the log line adds the peer.
+constexpr char const kUnregisterNotOwned[] =
+    "instance %llu was not registered through this connection: a connection may unregister only its own instances";
+constexpr char const kUnregisterRefusedLine[] =
+    "TaviGlobalInstance: refused instanceRegistry_unregisterInstance (aInstId=%llu) from %s\n";
+// A notification names no caller: the id, the peer.
+constexpr char const kUnregisterNotificationDropped[] =
+    "TaviGlobalInstance: dropped instanceRegistry_unregisterInstance (aInstId=%llu) sent as a notification by %s\n";
 constexpr char const kErrorGettingProperties[] = "error while getting properties";
 constexpr char const kNameNotRegistered[] = "instance with this name is not registered in the instance registry";
 constexpr char const kUnknownIdInInstanceSet[] = "Found an unknown instance id in instanceSet";
@@ -238,8 +250,6 @@ constexpr char const kServiceClientUnavailable[] = "The Tavi service client is n
 constexpr char const kUnsupportedSeverity[] = "Unsupported severity level value. Must be one of \"DEBUG\", \"INFO\", "
                                               "\"WARNING\", \"ERROR\", \"FATAL_ERROR\".";
 constexpr char const kFailedToLogMessage[] = "Failed to log message";
-constexpr char const kCallbackNotRegistered[] =
-    "ecInstId is not registered in the instance registry: event callbacks go only to registered instances";
 
 // Requests that arrive over connections.
 constexpr char const kSocketFdInProcessOnly[] =

@@ -1,7 +1,9 @@
 #include "debug/tavi/server/TaviEventThread.h"
 
+#include "debug/tavi/TaviErrorCode.h"
 #include "debug/tavi/TaviLogger.h"
 #include "debug/tavi/TaviThreadName.h"
+#include "debug/tavi/instance/TaviInterface.h"
 #include "debug/tavi/server/Messages.h"
 
 #include <atomic>
@@ -10,6 +12,29 @@
 
 namespace tavi {
 namespace impl {
+
+namespace {
+
+constexpr auto kStopPollStep = std::chrono::milliseconds(1);
+
+thread_local bool servingConnections = false;
+
+}  // namespace
+
+bool TaviEventThread::isServingConnections()
+{
+    return servingConnections;
+}
+
+TaviEventThread::ServingScope::ServingScope() : previous_(servingConnections)
+{
+    servingConnections = true;
+}
+
+TaviEventThread::ServingScope::~ServingScope()
+{
+    servingConnections = previous_;
+}
 
 TaviProcessEventsInterface::~TaviProcessEventsInterface() = default;
 
@@ -68,8 +93,28 @@ bool TaviEventThread::isFinished()
     return state_->finished;
 }
 
+void TaviEventThread::stop(q0lyn::TaviConnectionInterface* connection, std::function<void()> const& release)
+{
+    requestStop();
+    auto const grace = std::chrono::steady_clock::now() + kStopGrace;
+    bool ownQueue = connection != nullptr;
+    bool released = false;
+    while (!isFinished()) {
+        if (ownQueue &&
+            connection->processAsyncMessages(false) == q0lyn::E_current_thread_does_not_have_a_message_queue)
+            ownQueue = false;
+        if (!released && std::chrono::steady_clock::now() >= grace) {
+            released = true;
+            if (release)
+                release();
+        }
+        std::this_thread::sleep_for(kStopPollStep);
+    }
+}
+
 void TaviEventThread::run(std::shared_ptr<State> const& state)
 {
+    ServingScope serving;
     q0lyn::setThreadName(msg::kEventThreadName);
     {
         std::lock_guard<std::mutex> lock(state->mutex);

@@ -1,11 +1,17 @@
 #ifndef DEBUG_TAVI_SERVER_TAVIEVENTTHREAD_H
 #define DEBUG_TAVI_SERVER_TAVIEVENTTHREAD_H
 
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
 
 namespace tavi {
+namespace q0lyn {
+class TaviConnectionInterface;
+}
+
 namespace impl {
 
 /// The work an event thread drives: wait for socket activity, then process
@@ -47,6 +53,9 @@ public:
 class TaviEventThread
 {
 public:
+    /// How long stop() lets the round in progress end by itself.
+    static constexpr std::chrono::milliseconds kStopGrace{500};
+
     /// Starts the thread at once. `loggerName` names the thread's logger
     /// ("TcpServerSock", "ServiceClientSock"). std::system_error when the
     /// system cannot create a thread.
@@ -63,8 +72,35 @@ public:
     void requestStop();
     /// The thread has left its loop and touches the target no more.
     bool isFinished();
+    /// requestStop, then waits until the thread has finished. Meanwhile the
+    /// calling thread delivers its own queued messages through `connection`
+    /// (the round in progress may wait for them); and when the round has not
+    /// ended after kStopGrace, `release` runs once: the owner closes its
+    /// connections and answers their requests in flight, since a round that
+    /// waits for a peer's answer would wait for ever (only the event thread
+    /// reads it). Any thread but the event thread; the destructor joins.
+    void stop(q0lyn::TaviConnectionInterface* connection, std::function<void()> const& release);
     /// True on the event thread itself.
     bool isEventThread() const { return std::this_thread::get_id() == threadId_; }
+
+    /// Whether the calling thread serves protocol connections: an event
+    /// thread, or a thread inside a connection's processing step. Such a
+    /// thread never waits for one peer, since every other peer it serves
+    /// would wait with it.
+    static bool isServingConnections();
+    /// Marks the calling thread as serving connections while it lives.
+    /// Scopes nest. Allocates nothing.
+    class ServingScope
+    {
+    public:
+        ServingScope();
+        ~ServingScope();
+        ServingScope(ServingScope const&) = delete;
+        ServingScope& operator=(ServingScope const&) = delete;
+
+    private:
+        bool previous_;
+    };
 
 private:
     struct State;

@@ -131,6 +131,7 @@ TaviGlobalInstance::~TaviGlobalInstance()
 void TaviGlobalInstance::taviHandleMessage(uint64_t const* message)
 {
     const uint64_t instId = getMessageInstId(message, messageSize(message));
+    TaviRegistration const* intended = takeIntendedRegistration();
     if (logMessages_ != 0) {
         try {
             logger_.traceMessage(message);
@@ -146,7 +147,9 @@ void TaviGlobalInstance::taviHandleMessage(uint64_t const* message)
     uint64_t channelId = kFree;
     {
         std::shared_lock<std::shared_mutex> lock(registryMutex_);
-        if (instId < table_.size())
+        // A message meant for an earlier holder of the id goes nowhere.
+        if (instId < table_.size() &&
+            (intended == nullptr || intended->getInstId() != instId || table_[instId].registration.get() == intended))
             channelId = table_[instId].channelId;
     }
     if (channelId != kFree) {
@@ -187,8 +190,6 @@ void TaviGlobalInstance::handleOwnMessage(uint64_t const* message)
         }
         if (startsWith(method, "event") || startsWith(method, "ec_")) {
             std::lock_guard<std::recursive_mutex> lock(eventMutex_);
-            if (method == "eventStream_create" && !checkCallbackInstance(message, size))
-                return;
             instance_.functionDecoder.taviHandleMessage(message);
             return;
         }
@@ -224,6 +225,8 @@ void TaviGlobalInstance::unregisterChannel(uint64_t channelId)
                 bound.push_back(instId);
         }
     }
+    // The process's own act, also when a peer's request led to it.
+    TaviRequestOriginScope own(nullptr);
     for (uint64_t instId : bound) {
         // Through instance 0's own function, so that each removal sends its
         // event; the removal of the channel below does not depend on it.
@@ -288,6 +291,9 @@ uint64_t TaviGlobalInstance::registerInstance(std::string& name, uint64_t channe
         // outlive it.
         if (!channels_.isOpen(channelId))
             throw TaviInternalError(msg::kInvalidChannelId);
+        auto held = instancesPerChannel_.find(channelId);
+        if (origin != nullptr && held != instancesPerChannel_.end() && held->second >= kMaxInstancesPerConnection)
+            throw TaviErrorExceptionString(E_index_out_of_range, msg::kTooManyInstancesOnConnection, std::string());
         instId = addInstance(name, channelId, sink);
         if (origin != nullptr) {
             table_[instId].hasOrigin = true;
@@ -325,6 +331,7 @@ uint64_t TaviGlobalInstance::addInstance(std::string const& name, uint64_t chann
     entry.channelId = channelId;
     entry.channelSink = sink;
     entry.hasOrigin = false;
+    entry.registration = std::make_shared<TaviRegistration>(instId);
     {
         std::lock_guard<std::mutex> lock(channelTagMutex_);
         auto tag = channelTags_.find(channelId);
@@ -334,6 +341,7 @@ uint64_t TaviGlobalInstance::addInstance(std::string const& name, uint64_t chann
         }
     }
     nameMap_[name] = instId;
+    ++instancesPerChannel_[channelId];
     return instId;
 }
 
@@ -362,6 +370,11 @@ void TaviGlobalInstance::unregisterInstanceAndGenerateEvent(uint64_t aInstId, ui
     event.instId = aInstId;
     event.text = std::move(entry.instName);
     event.skipInstId = aInstId;
+    // Its streams fall silent before the id can be given again.
+    entry.registration->end();
+    auto held = instancesPerChannel_.find(entry.channelId);
+    if (held != instancesPerChannel_.end() && --held->second == 0)
+        instancesPerChannel_.erase(held);
     entry = InstanceEntry();
     if (aInstId > kSimulationEngineId)
         freedIds_.push_back(aInstId);
@@ -379,6 +392,12 @@ bool TaviGlobalInstance::isRegistered(uint64_t instId) const
     return isRegisteredLocked(instId);
 }
 
+std::shared_ptr<TaviRegistration const> TaviGlobalInstance::getRegistration(uint64_t instId)
+{
+    std::shared_lock<std::shared_mutex> lock(registryMutex_);
+    return isRegisteredLocked(instId) ? table_[instId].registration : nullptr;
+}
+
 std::string TaviGlobalInstance::getInstanceName(uint64_t instId) const
 {
     std::shared_lock<std::shared_mutex> lock(registryMutex_);
@@ -394,11 +413,7 @@ bool TaviGlobalInstance::isInstanceOnChannel(uint64_t instId, uint64_t channelId
 bool TaviGlobalInstance::hasInstancesOnChannel(uint64_t channelId)
 {
     std::shared_lock<std::shared_mutex> lock(registryMutex_);
-    for (InstanceEntry const& entry : table_) {
-        if (entry.channelId == channelId)
-            return true;
-    }
-    return false;
+    return instancesPerChannel_.count(channelId) != 0;
 }
 
 bool TaviGlobalInstance::getInstanceOrigin(uint64_t instId, TaviRequestOrigin& origin) const

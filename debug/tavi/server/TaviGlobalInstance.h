@@ -7,6 +7,7 @@
 #include "debug/tavi/instance/TaviInstance.h"
 #include "debug/tavi/instance/TaviInstanceEvent.h"
 #include "debug/tavi/instance/TaviInterface.h"
+#include "debug/tavi/instance/TaviRegistration.h"
 #include "debug/tavi/instance/TaviRequestOrigin.h"
 #include "debug/tavi/server/TaviCFunctions.h"
 #include "debug/tavi/server/TaviChannelMembership.h"
@@ -70,6 +71,7 @@ class TaviPlugin;
 ///   service-client lock only while the client's pointer is read or set.
 class TaviGlobalInstance : public TaviInterface,
                            public TaviConnectionInterface,
+                           public TaviRegistrationSource,
                            public tavi::impl::TaviChannelMembership
 {
 public:
@@ -82,6 +84,9 @@ public:
     using ServiceClientFactory =
         std::function<std::unique_ptr<tavi::impl::TaviServiceClientControl>(TaviConnectionInterface* connection)>;
 
+    /// Instances one connection may have registered at a time.
+    static constexpr size_t kMaxInstancesPerConnection = 1024;
+
     TaviGlobalInstance();
     /// Sends TAVI_SHUTDOWN_ENTER and TAVI_SHUTDOWN_LEAVE, then stops the TCP
     /// server and the service client, releases the plug-ins and the
@@ -92,8 +97,10 @@ public:
 
     /// The router: delivers the message to the channel of its destination
     /// instance (word 2). An unknown destination is logged; a request to it
-    /// is answered with E_unknown_instance_id. A first word that starts no
-    /// message raises TaviErrorException E_u64json_encoding_error.
+    /// is answered with E_unknown_instance_id. So is a destination that no
+    /// longer holds the registration the message is meant for
+    /// (TaviIntendedRegistrationScope). A first word that starts no message
+    /// raises TaviErrorException E_u64json_encoding_error.
     void taviHandleMessage(uint64_t const* message) override;
 
     // ---- TaviConnectionInterface ----
@@ -112,7 +119,10 @@ public:
     /// `uniquify` a name in use is replaced by the first free name_1,
     /// name_2, ... Raises TaviErrorException E_instance_already_registered
     /// for a name in use without `uniquify`, TaviInternalError "Invalid
-    /// channelId" for a channel that is gone or going. Sends the "added"
+    /// channelId" for a channel that is gone or going, and, when called for
+    /// a connection (TaviRequestOrigin), TaviErrorExceptionString
+    /// E_index_out_of_range once the channel holds kMaxInstancesPerConnection
+    /// instances. Sends the "added"
     /// event before it returns (unless another thread is sending events).
     uint64_t registerInstance(std::string& name, uint64_t channelId, bool uniquify, TaviInterface* sink);
     /// The sink of a channel; TaviInternalError "Invalid channelId".
@@ -121,6 +131,7 @@ public:
     /// in ticks, 0 without instance 1 or when it does not answer.
     uint64_t getEventTime();
     bool isRegistered(uint64_t instId) const;
+    std::shared_ptr<TaviRegistration const> getRegistration(uint64_t instId) override;
     /// The registered name, or "" for an id that is not registered.
     std::string getInstanceName(uint64_t instId) const;
     // ---- TaviChannelMembership: what a connection may let its peer speak for ----
@@ -189,6 +200,8 @@ private:
         /// Set when the instance registered over a connection.
         bool hasOrigin = false;
         TaviRequestOrigin origin;
+        /// Ended before the id is freed.
+        std::shared_ptr<TaviRegistration> registration;
     };
 
     /// A global event waiting to be sent.
@@ -235,8 +248,6 @@ private:
     /// lock held but the event lock.
     void sendQueuedEvents();
     void sendEvent(PendingEvent const& event);
-    /// False (after answering) for eventStream_create with an unregistered ecInstId.
-    bool checkCallbackInstance(uint64_t const* message, size_t size);
 
     // Global functions (TaviGlobalInstanceFunctions.cpp).
     void registerGlobalFunctions();
@@ -272,6 +283,8 @@ private:
     mutable std::shared_mutex registryMutex_;
     std::vector<uint64_t> freedIds_;
     std::map<std::string, uint64_t> nameMap_;
+    /// Registered instances per channel id (none: absent).
+    std::unordered_map<uint64_t, size_t> instancesPerChannel_;
 
     uint64_t logMessages_;
     TaviLogger logger_;

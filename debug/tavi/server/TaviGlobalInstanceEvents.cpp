@@ -1,7 +1,5 @@
 // The four global event sources of the global instance and the sending of
 // their events.
-#include "debug/tavi/TaviErrorException.h"
-#include "debug/tavi/TaviIncomingRequest.h"
 #include "debug/tavi/instance/EventStream.h"
 #include "debug/tavi/instance/TaviEventStream.h"
 #include "debug/tavi/server/Messages.h"
@@ -14,7 +12,6 @@ namespace q0lyn {
 
 namespace {
 
-constexpr TaviU64JsonKey kEcInstId("ecInstId");
 constexpr TaviU64JsonKey kEventField("EVENT");
 constexpr TaviU64JsonKey kInstIdField("INST_ID");
 constexpr TaviU64JsonKey kInstNameField("INST_NAME");
@@ -104,7 +101,7 @@ void TaviGlobalInstance::sendEvent(PendingEvent const& event)
         // A callback of an earlier stream may have removed this one.
         if (!broadcaster.contains(stream))
             continue;
-        if (stream->ecInstId == event.skipInstId || !isRegistered(stream->ecInstId))
+        if (stream->ecInstId == event.skipInstId)
             continue;
         try {
             stream->beginEventRecordInNewRequest(event.time, EventStream::kNoPc);
@@ -126,24 +123,6 @@ void TaviGlobalInstance::sendEvent(PendingEvent const& event)
         } catch (std::exception const& e) {
             logger_.logError(msg::kEventFailed, kSourceNames[event.source], e.what());
         }
-    }
-}
-
-bool TaviGlobalInstance::checkCallbackInstance(uint64_t const* message, size_t size)
-{
-    try {
-        TaviIncomingRequest request(message, size);
-        uint64_t ecInstId = 0;
-        if (!request.tryGetArgU64(kEcInstId, ecInstId) || isRegistered(ecInstId))
-            return true;
-        if (!request.isNotification()) {
-            request.setErrorResponse(E_unknown_callback_instance_id, msg::kCallbackNotRegistered, std::string());
-            taviHandleMessage(request.getResponse().data());
-        }
-        return false;
-    } catch (TaviErrorException const&) {
-        // The event add-on answers a request it cannot read.
-        return true;
     }
 }
 

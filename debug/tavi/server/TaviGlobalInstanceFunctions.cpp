@@ -1,4 +1,5 @@
 // The global functions of instance 0.
+#include "Framework/zg/support/TqPrintfHelper.h"
 #include "debug/tavi/Messages.h"
 #include "debug/tavi/TaviErrorException.h"
 #include "debug/tavi/TaviIncomingRequest.h"
@@ -167,6 +168,8 @@ void TaviGlobalInstance::handleRegisterInstance(TaviIncomingRequest& request)
                 request.setErrorResponse(e.getErrorCode(),
                                          msg::kAlreadyRegisteredPrefix + name + msg::kAlreadyRegisteredSuffix,
                                          std::string());
+            else if (e.getErrorCode() == E_index_out_of_range)
+                request.setErrorResponse(e.getErrorCode(), e.getMessage(), std::string());
             else
                 request.setErrorResponse(e.getErrorCode(), msg::kFailedToAddInstance, std::string());
         }
@@ -184,6 +187,14 @@ void TaviGlobalInstance::handleRegisterInstance(TaviIncomingRequest& request)
 void TaviGlobalInstance::handleUnregisterInstance(TaviIncomingRequest& request)
 {
     const uint64_t aInstId = request.getArgU64(kAInstId);
+    // Over a connection a request acts for the peer; a notification names
+    // no caller whose right could be checked.
+    TaviRequestOrigin const* origin = currentRequestOrigin();
+    if (origin != nullptr && request.isNotification()) {
+        logger_.logError(msg::kUnregisterNotificationDropped, static_cast<unsigned long long>(aInstId),
+                         origin->peerAddress.c_str());
+        return;
+    }
     // The simulation engine is going away and is not asked for the time.
     const uint64_t time = aInstId == 1 ? 0 : getEventTime();
     const uint64_t callerInstId = request.getCallerInstId();
@@ -200,6 +211,16 @@ void TaviGlobalInstance::handleUnregisterInstance(TaviIncomingRequest& request)
             if (aInstId == 0) {
                 lock.unlock();
                 answerError(request, E_unsupported_argument_value, msg::kGlobalInstanceStays);
+                return;
+            }
+            // A connection unregisters what registered through it; an
+            // instance may always leave by itself.
+            if (origin != nullptr && callerInstId != aInstId && table_[aInstId].channelId != origin->channelId) {
+                lock.unlock();
+                logger_.logError(msg::kUnregisterRefusedLine, static_cast<unsigned long long>(aInstId),
+                                 origin->peerAddress.c_str());
+                answerError(request, E_function_not_supported_by_instance,
+                            tq::formatString(msg::kUnregisterNotOwned, static_cast<unsigned long long>(aInstId)));
                 return;
             }
             // An instance that unregisters itself can no longer be routed to.

@@ -13,6 +13,7 @@
 #include "debug/tavi/TextUtils.h"
 #include "debug/tavi/server/Messages.h"
 #include "debug/tavi/server/TaviChannelMembership.h"
+#include "debug/tavi/server/TaviEventThread.h"
 #include "debug/tavi/server/TaviTcpSocket.h"
 #include "debug/tavi/server/TaviTcpSocketSet.h"
 #include "debug/tavi/server/TaviWireFrameWriter.h"
@@ -43,6 +44,7 @@ using Clock = std::chrono::steady_clock;
 constexpr char const kEnvSendBufferLimit[] = "TAVI_TCP_SEND_BUFFER_LIMIT";
 constexpr char const kEnvMaxFrameSize[] = "TAVI_TCP_MAX_FRAME_SIZE";
 constexpr char const kEnvThrottleTimeout[] = "TAVI_TCP_THROTTLE_TIMEOUT";
+constexpr char const kEnvHandshakeTimeout[] = "TAVI_TCP_HANDSHAKE_TIMEOUT";
 constexpr char const kRegisterInstance[] = "instanceRegistry_registerInstance";
 constexpr TaviU64JsonKey kChannelId("channelId");
 constexpr std::string_view kInstIdName = "instId";
@@ -79,7 +81,8 @@ uint64_t millisecondsSince(Clock::time_point start)
 
 TaviRpcAdapterTcp::TaviRpcAdapterTcp(q0lyn::TaviLogger* logger)
     : sendBufferLimit_(q0lyn::getEnvU64(kEnvSendBufferLimit, kDefaultSendBufferLimit)), logger_(logger),
-      throttleTimeoutMs_(q0lyn::getEnvU64(kEnvThrottleTimeout, kDefaultThrottleTimeoutMs)), receiver_(logger)
+      throttleTimeoutMs_(q0lyn::getEnvU64(kEnvThrottleTimeout, kDefaultThrottleTimeoutMs)),
+      handshakeTimeoutMs_(q0lyn::getEnvU64(kEnvHandshakeTimeout, kDefaultHandshakeTimeoutMs)), receiver_(logger)
 {
     receiver_.setMaxFrameSize(q0lyn::getEnvU64(kEnvMaxFrameSize, kDefaultMaxFrameSize));
 }
@@ -143,6 +146,8 @@ int32_t TaviRpcAdapterTcp::attach(TaviTcpSocket* socket, TaviTcpSocketSet* socke
     origin_.peerAddress = socket->getPeerAddressText();
     origin_.loopback = socket->isPeerLoopback();
     channelId_ = connection->registerChannel(this);
+    origin_.channelId = channelId_;
+    handshakeStart_ = Clock::now();
     role_ = role;
     state_.store(role == Server ? Handshaking : Disconnected);
     return E_ok;
@@ -272,6 +277,10 @@ void TaviRpcAdapterTcp::flushSendData()
     uint64_t pending = socket_->getPendingSendDataSize();
     if (pending <= sendBufferLimit_)
         return;
+    // Every peer of a serving thread would wait with this one: the
+    // connection's step holds back reading from it instead (holdBack).
+    if (TaviEventThread::isServingConnections())
+        return;
     if (verbose_ > 0)
         trace(false, msg::kAdapterThrottling, static_cast<unsigned long long>(pending),
               static_cast<unsigned long long>(sendBufferLimit_));
@@ -305,6 +314,12 @@ int32_t TaviRpcAdapterTcp::disconnect()
     return result;
 }
 
+void TaviRpcAdapterTcp::disconnectAndCancel()
+{
+    disconnect();
+    cancelInFlightRequests();
+}
+
 void TaviRpcAdapterTcp::closeWebSocket(std::string const& text)
 {
     std::string head;
@@ -329,14 +344,21 @@ void TaviRpcAdapterTcp::onPing()
 
 void TaviRpcAdapterTcp::processEventsServer()
 {
+    TaviEventThread::ServingScope serving;
     if (verbose_ > 1)
         trace(false, msg::kAdapterProcessServerEnter, static_cast<int>(getState()));
     guardStep([this] {
         if (getState() == Handshaking) {
             socket_->sendReceive();
             tryToEstablishConnectionFromServerSide();
+            // A peer that never finishes its handshake holds a connection for nothing.
+            if (getState() == Handshaking && millisecondsSince(handshakeStart_) >= handshakeTimeoutMs_) {
+                trace(true, msg::kAdapterHandshakeTimeout, socket_->getPeerAddressText().c_str(),
+                      static_cast<unsigned long long>(handshakeTimeoutMs_));
+                disconnect();
+            }
         }
-        if (getState() == Connected)
+        if (getState() == Connected && !holdBack())
             receiveStep();
     });
     if (getState() == Disconnected)
@@ -347,10 +369,11 @@ void TaviRpcAdapterTcp::processEventsServer()
 
 void TaviRpcAdapterTcp::processEventsClient()
 {
+    TaviEventThread::ServingScope serving;
     if (verbose_ > 1)
         trace(false, msg::kAdapterProcessClientEnter, static_cast<int>(getState()));
     guardStep([this] {
-        if (getState() == Connected)
+        if (getState() == Connected && !holdBack())
             receiveStep();
     });
     if (getState() == Disconnected)
@@ -359,9 +382,63 @@ void TaviRpcAdapterTcp::processEventsClient()
         trace(false, msg::kAdapterProcessClientLeave, static_cast<int>(getState()));
 }
 
+bool TaviRpcAdapterTcp::holdBack()
+{
+    uint64_t pending = socket_->getPendingSendDataSize();
+    if (pending > sendBufferLimit_ && socket_->sendPendingData() == E_ok)
+        pending = socket_->getPendingSendDataSize();
+    if (pending <= sendBufferLimit_ || !socket_->isConnected()) {
+        if (heldBack_) {
+            heldBack_ = false;
+            socket_->setReceivePaused(false);
+        }
+        return false;
+    }
+    if (!heldBack_) {
+        heldBack_ = true;
+        heldBackSince_ = Clock::now();
+        socket_->setReceivePaused(true);
+        if (verbose_ > 0)
+            trace(false, msg::kAdapterThrottling, static_cast<unsigned long long>(pending),
+                  static_cast<unsigned long long>(sendBufferLimit_));
+    } else if (millisecondsSince(heldBackSince_) >= throttleTimeoutMs_) {
+        trace(true, msg::kAdapterThrottleTimeout, static_cast<unsigned long long>(pending),
+              static_cast<unsigned long long>(sendBufferLimit_),
+              static_cast<unsigned long long>(millisecondsSince(heldBackSince_)),
+              socket_->getPeerAddressText().c_str());
+        disconnect();
+    }
+    return true;
+}
+
+bool TaviRpcAdapterTcp::isHoldingBack()
+{
+    return stepBytes_ >= kStepBudgetBytes || socket_->getPendingSendDataSize() > sendBufferLimit_;
+}
+
+uint32_t TaviRpcAdapterTcp::msUntilDue() const
+{
+    uint64_t limit;
+    Clock::time_point since;
+    if (getState() == Handshaking && role_ == Server) {
+        limit = handshakeTimeoutMs_;
+        since = handshakeStart_;
+    } else if (heldBack_ && getState() == Connected) {
+        limit = throttleTimeoutMs_;
+        since = heldBackSince_;
+    } else {
+        // Messages left for a later step are handled once the others had theirs.
+        return moreHeld_ && getState() == Connected ? 0 : TaviTcpSocketSet::kInfinite;
+    }
+    const uint64_t waited = millisecondsSince(since);
+    return waited >= limit ? 0
+                           : static_cast<uint32_t>(std::min<uint64_t>(limit - waited, TaviTcpSocketSet::kInfinite - 1));
+}
+
 void TaviRpcAdapterTcp::receiveStep()
 {
-    const int32_t result = socket_->sendReceive();
+    // A peer is read no faster than its messages are handled.
+    const int32_t result = moreHeld_ ? socket_->sendPendingData() : socket_->sendReceive();
     if (result == E_ok) {
         handleIncomingMessages();
     } else if (result != q0lyn::E_timeout) {
@@ -520,13 +597,17 @@ void TaviRpcAdapterTcp::handleIncomingMessages()
 {
     if (verbose_ > 1)
         trace(false, "%s", msg::kAdapterReceiveEnter);
+    moreHeld_ = false;
     socket_->takeReceivedData(receiver_.buffer());
     if (receiver_.buffer().size() < TaviWireReceiver::kMinHeldBytes) {
         if (verbose_ > 1)
             trace(false, "%s", msg::kAdapterReceiveTooFew);
         return;
     }
-    if (receiver_.process(*this) == TaviWireReceiver::Close) {
+    stepBytes_ = 0;
+    const TaviWireReceiver::Result result = receiver_.process(*this);
+    moreHeld_ = stepBytes_ >= kStepBudgetBytes && receiver_.buffer().size() >= TaviWireReceiver::kMinHeldBytes;
+    if (result == TaviWireReceiver::Close) {
         if (effectiveSendingFormat_ == WebSocketTaviU64Json || effectiveSendingFormat_ == WebSocketTaviJson)
             closeWebSocket(receiver_.closeText());
         else
@@ -538,6 +619,7 @@ void TaviRpcAdapterTcp::handleIncomingMessages()
 
 void TaviRpcAdapterTcp::onMessage(uint64_t const* words, size_t count)
 {
+    stepBytes_ += count * 8;
     // The receive step runs on the owner's event thread: nothing may leave it.
     try {
         handleIncomingMessage(words, count);

@@ -7,6 +7,7 @@
 #include "debug/tavi/server/TaviWireReceiver.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
@@ -30,9 +31,12 @@ class TaviTcpSocketSet;
 /// instance behind the connection (taviHandleMessage, any thread); the
 /// adapter frames it in the negotiated format and sends it. Requests are
 /// remembered until answered, and answered with E_not_connected when the
-/// connection is lost, so that no caller waits for ever. A sender that finds
-/// more than the send-buffer limit queued is slowed down, and the connection
-/// is closed when the peer takes nothing for the throttle time-out.
+/// connection is lost, so that no caller waits for ever. While more than the
+/// send-buffer limit is queued, a sender is slowed down, except a thread
+/// that serves connections (TaviEventThread::isServingConnections): that one
+/// never waits for one peer; the connection's own steps hold back reading
+/// from the peer instead. Either way the connection is closed when the peer
+/// takes nothing for the throttle time-out.
 ///
 /// Incoming: the owner's event thread drives the steps (processEventsServer
 /// or processEventsClient, or the single steps they are made of): the
@@ -77,12 +81,19 @@ public:
 
     /// Defaults of the settings, each also read from the environment by the
     /// constructor: TAVI_TCP_SEND_BUFFER_LIMIT (bytes), TAVI_TCP_MAX_FRAME_SIZE
-    /// (bytes of one frame's content) and TAVI_TCP_THROTTLE_TIMEOUT (ms).
+    /// (bytes of one frame's content), TAVI_TCP_THROTTLE_TIMEOUT (ms) and
+    /// TAVI_TCP_HANDSHAKE_TIMEOUT (ms a server-side connection has to finish
+    /// its handshake before it is closed).
     static constexpr uint64_t kDefaultSendBufferLimit = 0xA00000;
     static constexpr uint64_t kDefaultMaxFrameSize = TaviWireReceiver::kDefaultMaxFrameSize;
     static constexpr uint64_t kDefaultThrottleTimeoutMs = 10000;
+    static constexpr uint64_t kDefaultHandshakeTimeoutMs = 10000;
     /// How long a refused handshake's reply may take to leave.
     static constexpr uint32_t kRefusalLingerMs = 1000;
+    /// Bytes of messages one receive step hands on at most (at least one
+    /// message): the rest waits until the owner has served its other
+    /// connections, so that one fast peer does not make the others wait.
+    static constexpr size_t kStepBudgetBytes = size_t(64) << 10;
     /// The high half of the request ids of an instance that has no id yet.
     static constexpr uint64_t kNoCallerId = 0xE0000000u;
 
@@ -123,6 +134,11 @@ public:
     /// Whether the connection is over: Disconnected, or its socket closed.
     /// Its requests in flight have then been answered by the last step.
     bool isClosed() const;
+    /// Milliseconds until the connection needs a step without any activity
+    /// of its socket (the handshake or throttle time-out to enforce, or
+    /// messages left by the last step), or TaviTcpSocketSet::kInfinite.
+    /// The owner's event thread bounds its wait with it.
+    uint32_t msUntilDue() const;
 
     void tryToEstablishConnectionFromServerSide();
     /// The client side of the handshake, run to its end on the connecting
@@ -139,8 +155,12 @@ public:
     /// Closes the socket if connected (returning the close result, else
     /// E_ok), sets Disconnected and wakes the owner's event thread. Any thread.
     int32_t disconnect();
+    /// disconnect, then cancelInFlightRequests: what an owner does to a
+    /// connection it gives up. Any thread.
+    void disconnectAndCancel();
     /// Sends what is queued, wakes the owner's event thread while bytes
-    /// remain, and throttles the calling thread above the send-buffer limit.
+    /// remain, and throttles the calling thread above the send-buffer limit
+    /// unless it serves connections.
     void flushSendData();
     /// Sends a WebSocket close frame with text as payload, closes and sets Disconnected.
     void closeWebSocket(std::string const& text);
@@ -153,6 +173,8 @@ public:
     uint64_t getMaxFrameSize() const { return receiver_.getMaxFrameSize(); }
     void setThrottleTimeoutMs(uint64_t ms) { throttleTimeoutMs_ = ms; }
     uint64_t getThrottleTimeoutMs() const { return throttleTimeoutMs_; }
+    /// Counted from attachServerSocket; set before it.
+    void setHandshakeTimeoutMs(uint64_t ms) { handshakeTimeoutMs_ = ms; }
     /// The registry asked for the caller check; null: none, so that only a
     /// caller without id may address instance 0. Set before attaching.
     void setChannelMembership(TaviChannelMembership* membership) { membership_ = membership; }
@@ -179,6 +201,12 @@ private:
     void guardStep(Step step);
     void onMessage(uint64_t const* words, size_t count) override;
     void onPing() override;
+    bool isHoldingBack() override;
+    /// On the event thread: true while more than the limit waits to be sent,
+    /// after sending what the peer takes now. The peer is not read meanwhile
+    /// (its requests would only add answers), and the connection closes
+    /// when that lasts the throttle time-out.
+    bool holdBack();
     void setState(State state);
     /// Frames and queues one message; throws as taviHandleMessage.
     void queueMessage(uint64_t const* message, size_t words);
@@ -211,6 +239,9 @@ private:
     /// delivery runs inside a request-origin scope of it.
     q0lyn::TaviRequestOrigin origin_;
     uint64_t throttleTimeoutMs_;
+    uint64_t handshakeTimeoutMs_;
+    /// When the server side began waiting for the handshake.
+    std::chrono::steady_clock::time_point handshakeStart_;
 
     /// Requests sent and not yet answered, in sending order; guarded by
     /// inFlightMutex_, as is cancelled_.
@@ -220,6 +251,13 @@ private:
 
     /// Received bytes not yet cut into messages; event thread only.
     TaviWireReceiver receiver_;
+    /// Bytes handed on by the receive step in progress; whether the last
+    /// step left messages for the next (event thread only).
+    size_t stepBytes_ = 0;
+    bool moreHeld_ = false;
+    /// Reading held back since then (holdBack); event thread only.
+    bool heldBack_ = false;
+    std::chrono::steady_clock::time_point heldBackSince_;
 };
 
 }  // namespace impl

@@ -6,6 +6,7 @@
 #include "debug/tavi/server/TaviRpcAdapterTcp.h"
 #include "debug/tavi/server/TaviTcpSocket.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 
@@ -37,6 +38,14 @@ TaviServiceClient::~TaviServiceClient()
 {
     if (verbose_ > 0)
         trace("%s", msg::kClientStopping);
+    if (!eventThread_->isEventThread()) {
+        eventThread_->stop(connectionInterface_, [this] {
+            std::lock_guard<std::mutex> lock(mapMutex_);
+            for (Map::value_type& entry : connections_) {
+                entry.second.adapter->disconnectAndCancel();
+            }
+        });
+    }
     eventThread_.reset();
     Map connections;
     {
@@ -137,7 +146,14 @@ void TaviServiceClient::waitForEvent()
 {
     if (verbose_ > 0)
         trace("%s", msg::kClientWaitEnter);
-    socketSet_.waitForEvent(TaviTcpSocketSet::kInfinite);
+    // Time-outs of connections fall due without activity on their sockets.
+    uint32_t timeoutMs = TaviTcpSocketSet::kInfinite;
+    {
+        std::lock_guard<std::mutex> lock(mapMutex_);
+        for (Map::value_type const& entry : connections_)
+            timeoutMs = std::min(timeoutMs, entry.second.adapter->msUntilDue());
+    }
+    socketSet_.waitForEvent(timeoutMs);
     if (verbose_ > 0)
         trace("%s", msg::kClientWaitLeave);
 }
@@ -186,10 +202,9 @@ void TaviServiceClient::dropConnection(Connection& connection)
 {
     if (connection.socket->isConnected())
         connection.socket->close();
-    connection.adapter->disconnect();
     // Answered before the channel goes, so the responses can still be
     // routed; after the step's own cancel this answers nothing.
-    connection.adapter->cancelInFlightRequests();
+    connection.adapter->disconnectAndCancel();
     connection.adapter.reset();
     socketSet_.removeSocket(connection.socket.get());
     connection.socket.reset();

@@ -13,7 +13,6 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
-#include <thread>
 
 namespace tavi {
 namespace impl {
@@ -32,7 +31,6 @@ constexpr uint64_t kPortLimit = 65535;
 constexpr uint64_t kNoPort = ~0ull;
 /// The simulation engine's instance.
 constexpr uint64_t kSimulationEngineId = 1;
-constexpr auto kStopPollStep = std::chrono::milliseconds(1);
 
 [[noreturn]] void throwError(int32_t code, std::string const& text)
 {
@@ -188,6 +186,9 @@ void TaviTcpServer::waitForEvent()
             std::chrono::ceil<std::chrono::milliseconds>(acceptResume_ - tcp_server::Clock::now()).count();
         timeoutMs = left > 0 ? static_cast<uint32_t>(left) : 0;
     }
+    // Time-outs of connections fall due without activity on their sockets.
+    for (Connection const& connection : connections_)
+        timeoutMs = std::min(timeoutMs, connection.adapter->msUntilDue());
     socketSet_.waitForEvent(timeoutMs);
     if (verbose > 0)
         trace("%s", msg::kServerWaitLeave);
@@ -274,8 +275,7 @@ void TaviTcpServer::removeConnection(size_t index)
         trace(msg::kServerRemoving, connection.socket->getPeerAddressText().c_str());
     // Answered before the channel goes, so the responses can still be routed;
     // a second cancel after the step's own answers nothing.
-    connection.adapter->disconnect();
-    connection.adapter->cancelInFlightRequests();
+    connection.adapter->disconnectAndCancel();
     socketSet_.removeSocket(connection.socket);
     connection.adapter.reset();
     if (connection.ownedSocket == nullptr)
@@ -303,15 +303,12 @@ void TaviTcpServer::requestSimulationShutdown()
 void TaviTcpServer::stopServer()
 {
     if (eventThread_ != nullptr) {
-        eventThread_->requestStop();
-        // The event thread may be delivering a message whose handler waits
-        // for this thread's queue: deliver it meanwhile, while this thread has one.
-        while (!eventThread_->isFinished()) {
-            if (connectionInterface_->processAsyncMessages(false) ==
-                q0lyn::E_current_thread_does_not_have_a_message_queue)
-                break;
-            std::this_thread::sleep_for(tcp_server::kStopPollStep);
-        }
+        eventThread_->stop(connectionInterface_, [this] {
+            std::lock_guard<std::mutex> lock(connectionsMutex_);
+            for (Connection& connection : connections_) {
+                connection.adapter->disconnectAndCancel();
+            }
+        });
         eventThread_.reset();
     }
     running_.store(false);
@@ -328,8 +325,7 @@ void TaviTcpServer::stopServer()
         // What is queued (the answer to a tcpServer_stop, for one) leaves if
         // the peer takes it now; nothing waits for it.
         connection.socket->sendPendingData();
-        connection.adapter->disconnect();
-        connection.adapter->cancelInFlightRequests();
+        connection.adapter->disconnectAndCancel();
         socketSet_.removeSocket(connection.socket);
         connection.adapter.reset();
     }

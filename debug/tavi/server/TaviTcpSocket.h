@@ -120,6 +120,11 @@ public:
     /// The handle for a socket set's wait. The number may be stale by the
     /// time the wait uses it; a wait on a stale number only ends early.
     os_socket_t getHandleForWait() const { return handle_.load(); }
+    /// While set, a socket set's wait does not end for bytes that arrive on
+    /// this socket (they stay unread until it is cleared): set by the owner
+    /// while it holds back reading from a peer. Any thread.
+    void setReceivePaused(bool paused) { receivePaused_.store(paused, std::memory_order_relaxed); }
+    bool isReceivePaused() const { return receivePaused_.load(std::memory_order_relaxed); }
 
 private:
     void trace(char const* format, ...) const __attribute__((format(printf, 2, 3)));
@@ -137,6 +142,7 @@ private:
     q0lyn::TaviLogger* logger_;
     std::atomic<uint32_t> verbose_;
     std::atomic<os_socket_t> handle_{os_invalid_socket};
+    std::atomic<bool> receivePaused_{false};
 };
 
 /// The one mapping of system failures onto protocol codes: time-out

@@ -71,7 +71,7 @@ int32_t TaviTcpSocketSet::waitForEvent(uint32_t timeoutMs)
         for (TaviTcpSocket* socket : sockets_) {
             const os_socket_t handle = socket->getHandleForWait();
             if (handle != os_invalid_socket)
-                os_socket_poller_add(poller_, handle, socket->hasPendingSendData());
+                os_socket_poller_add(poller_, handle, socket->hasPendingSendData(), !socket->isReceivePaused());
         }
     }
     if (verbose > 2)

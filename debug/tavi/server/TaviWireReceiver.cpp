@@ -135,7 +135,7 @@ size_t TaviWireReceiver::findHeaderEnd()
 TaviWireReceiver::Result TaviWireReceiver::process(Handler& handler)
 {
     closeText_.clear();
-    while (buffer_.size() >= kMinHeldBytes) {
+    while (buffer_.size() >= kMinHeldBytes && !handler.isHoldingBack()) {
         if (verbose_ > 2 && logger_ != nullptr) {
             const std::string escaped = q0lyn::jsonEscapeString(buffer_.view(), false);
             logger_->logInfo(msg::kAdapterReceiveData, escaped.c_str());

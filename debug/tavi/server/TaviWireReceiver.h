@@ -47,6 +47,9 @@ public:
         virtual void onMessage(uint64_t const* words, size_t count) = 0;
         /// A WebSocket ping: answer with a pong now.
         virtual void onPing() = 0;
+        /// True while the handler takes no more messages: process() then
+        /// returns with the rest held, to be cut on a later call.
+        virtual bool isHoldingBack() { return false; }
 
     protected:
         ~Handler() = default;
@@ -90,7 +93,8 @@ public:
     size_t findHeaderEnd();
 
     /// Cuts and handles frames of the current format while at least
-    /// kMinHeldBytes are held and complete frames are present.
+    /// kMinHeldBytes are held, complete frames are present and the handler
+    /// is not holding back.
     Result process(Handler& handler);
     /// The text of the WebSocket close frame to send when process() returned
     /// Close on a WebSocket connection; empty otherwise.

@@ -6,49 +6,18 @@
 
 #include "Framework/pv/zolvar/BusMaster.h"
 
+#include "fuzz/ScratchFile.h"
+
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <new>
 #include <string>
-#include <unistd.h>
-
-namespace {
-
-/// One scratch file for the whole run, removed at exit.
-struct ScratchFile
-{
-    ScratchFile()
-    {
-        char const* base = std::getenv("TMPDIR");
-        path = std::string(base != nullptr ? base : "/tmp") + "/fuzz_zolvar.XXXXXX";
-        int const fd = mkstemp(&path[0]);
-        if (fd >= 0)
-            close(fd);
-        else
-            path.clear();
-    }
-    ~ScratchFile()
-    {
-        if (!path.empty())
-            unlink(path.c_str());
-    }
-    std::string path;
-};
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
 {
-    static ScratchFile scratch;
-    if (scratch.path.empty())
+    static fuzz_support::ScratchFile const scratch("fuzz_zolvar");
+    if (!scratch.write(data, size))
         return 0;
-    std::FILE* const file = std::fopen(scratch.path.c_str(), "wb");
-    if (file == nullptr)
-        return 0;
-    std::fwrite(data, 1, size, file);
-    std::fclose(file);
 
     // One block for every run: a fresh allocation of the cache's size costs
     // more in page faults than the reading does.

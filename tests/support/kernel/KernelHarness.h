@@ -19,6 +19,7 @@
 #include "Framework/scheduler/systemc/SimController.h"
 #include "Framework/zg/support/OSSync.h"
 
+#include "tests/support/RecordingReportHandler.h"
 #include "tests/support/TestSimulationContext.h"
 
 #include <algorithm>
@@ -100,99 +101,6 @@ private:
     std::thread thread_;
 };
 
-/// The process report handler for kernel tests: keeps every text it lets
-/// through (info gated like the real handler, at max(level, 200)) with its
-/// message type.
-class RecordingReportHandler : public qor::qor_report_handler_if
-{
-public:
-    struct Report
-    {
-        std::string kind;
-        std::string type;
-        std::string text;
-    };
-
-    int set_verbosity_level(int level) override { return verbosity_.exchange(level); }
-    int get_verbosity_level() override { return verbosity_.load(); }
-    void info(char const* type, char const* file, int line, char const* format, ...) override
-    {
-        va_list args;
-        va_start(args, format);
-        add("info", 200, type, format, args);
-        va_end(args);
-        (void)file;
-        (void)line;
-    }
-    void info(int level, char const* type, char const* file, int line, char const* format, ...) override
-    {
-        va_list args;
-        va_start(args, format);
-        add("info", level < 200 ? 200 : level, type, format, args);
-        va_end(args);
-        (void)file;
-        (void)line;
-    }
-    void warning(char const* type, char const* file, int line, char const* format, ...) override
-    {
-        va_list args;
-        va_start(args, format);
-        add("warning", 0, type, format, args);
-        va_end(args);
-        (void)file;
-        (void)line;
-    }
-    void error(char const* type, char const* file, int line, char const* format, ...) override
-    {
-        va_list args;
-        va_start(args, format);
-        add("error", 0, type, format, args);
-        va_end(args);
-        (void)file;
-        (void)line;
-    }
-    void fatal(char const* type, char const* file, int line, char const* format, ...) override
-    {
-        va_list args;
-        va_start(args, format);
-        add("fatal", 0, type, format, args);
-        va_end(args);
-        (void)file;
-        (void)line;
-    }
-
-    std::vector<Report> reports() const
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return reports_;
-    }
-    /// The texts of the information reports of type.
-    std::vector<std::string> texts(std::string const& type) const
-    {
-        std::vector<std::string> result;
-        for (Report const& report : reports())
-            if (report.kind == "info" && report.type == type)
-                result.push_back(report.text);
-        return result;
-    }
-
-private:
-    __attribute__((format(printf, 5, 0))) void add(char const* kind, int level, char const* type, char const* format,
-                                                   va_list args)
-    {
-        if (level > verbosity_.load())
-            return;
-        char buffer[4096];
-        std::vsnprintf(buffer, sizeof buffer, format, args);
-        std::lock_guard<std::mutex> lock(mutex_);
-        reports_.push_back({kind, type != nullptr ? type : "", buffer});
-    }
-
-    std::atomic<int> verbosity_{200};
-    mutable std::mutex mutex_;
-    std::vector<Report> reports_;
-};
-
 /// Appends its name to a log when the simulation thread runs it, then runs
 /// then (when set).
 class LoggingCallback : public zg::v1_scheduler::SchedulerCallback
@@ -225,6 +133,8 @@ public:
 private:
     ThreadLog& log_;
 };
+
+using zg_test::RecordingReportHandler;
 
 class KernelHarness
 {
@@ -264,18 +174,16 @@ public:
     /// The thread that built the harness and runs the kernel.
     std::uint32_t simulationThread() const { return simulationThread_; }
 
-    /// Runs the kernel for duration of simulated time. The mapping keeps a
-    /// kernel without activity waiting for host requests, and such a kernel
-    /// reaches the end of sc_start(duration) only when something is scheduled
-    /// after it: the harness schedules its own marker one unit later.
-    void run(sc_core::sc_time const& duration)
+    /// Runs the kernel for duration of simulated time; the run ends then
+    /// whether or not anything is scheduled.
+    void run(sc_core::sc_time const& duration) { sc_core::sc_start(duration); }
+    /// Runs the kernel until something stops it (shutdown, sc_stop); while
+    /// it has nothing to do it waits for host requests, as the engine's run.
+    void runUntilShutdown()
     {
-        endMarker_.cancel();
-        endMarker_.notify(duration + sc_core::sc_time::from_value(1));
-        sc_core::sc_start(duration);
+        qor::keep_kernel_alive(true);
+        sc_core::sc_start();
     }
-    /// Runs the kernel until something stops it (shutdown, sc_stop).
-    void runUntilShutdown() { sc_core::sc_start(); }
     /// A host thread that waits until the simulation has stopped count times
     /// and then lets it run again; when the stop does not come it fails the
     /// test and shuts the simulation down so that the kernel returns.
@@ -306,7 +214,6 @@ private:
     RecordingSimCallback callbacks_;
     zg_test::TestSimulationContext context_;
     zg::v1_scheduler::SchedulerInterfaceForComponents* scheduler_ = nullptr;
-    sc_core::sc_event endMarker_{"kernel_harness_end_marker"};
 };
 
 }  // namespace kernel_test

@@ -1,13 +1,12 @@
 // A 32-bit register read through a generated view beside its floor, the
 // component's register callback called directly. The view is read on the
-// calling thread without an engine, and on the simulation thread of the small
-// engine of the view tests, where the engine asks for no hand-over.
+// calling thread without an engine, and on the simulation thread of the
+// simulation engine, where the engine asks for no hand-over.
 
 #include "Framework/components/generated/GeneratedViews.h"
-#include "Framework/zg/interfaces/SimulationContext.h"
 
 #include "tests/Framework/components/generated/GeneratedViewTestSupport.h"
-#include "tests/support/FakeEngine.h"
+#include "tests/Framework/engine/EngineTestSupport.h"
 
 #include <benchmark/benchmark.h>
 
@@ -44,41 +43,25 @@ void BM_RegisterRead32_GeneratedView(benchmark::State& state)
 }
 BENCHMARK(BM_RegisterRead32_GeneratedView);
 
-// The simulation context that hands the views the engine.
-class EngineContext : public zg::SimulationContext
-{
-public:
-    explicit EngineContext(FakeEngine* engine) : engine_(engine) {}
-    qor::SimulationEngine* getSimulationEngine() override { return nullptr; }
-    vexal::PlexonRegistry* getGlobalInterface() override { return nullptr; }
-    zg::ComponentBase* getExecutionComponent() override { return engine_; }
-
-private:
-    FakeEngine* engine_;
-};
-
 // Goal: at most 3 times BM_RegisterRead32_DirectCallback. What the view adds
 // is its own virtual VOKARegRead, the engine's answer to getProxyingOK (one
-// acquire load and the engine's call, which compares the thread's cached id
-// with the simulation thread's), the register's table row and the bit
-// extraction; no lock, no allocation.
+// acquire load of the engine's list of synchronous threads and a compare with
+// the thread's cached id, no lock), the register's table row and the bit
+// extraction; no allocation. The engine is made on the benchmark's thread,
+// which is therefore its simulation thread.
 void BM_RegisterRead32_GeneratedViewSimulationThread(benchmark::State& state)
 {
-    FakeEngine engine;
-    EngineContext context(&engine);
-    TestComponent component("top:timer0", &context);
+    static qor::SimulationEngine* const engine = engine_test::startEngine("bench");
+    TestComponent component("top:timer0", &engine->context());
     component.registersBeforeETFR = 1;
     auto* view = Meridan_NMS::createDebugView<Meridan_NMS::Component__Tobral_Timer_VOKA>(&component,
                                                                                          &TestComponent::registerTable);
-    engine.startSimulation();
-    engine.runOnSimulationThread([&] {
-        vexal::VOKAReg_t record = generated_test::registerRecord(0);
-        std::uint32_t read = 0;
-        for (auto _ : state) {
-            view->VOKARegRead(1, &record, &read, false);
-            benchmark::DoNotOptimize(record);
-        }
-    });
+    vexal::VOKAReg_t record = generated_test::registerRecord(0);
+    std::uint32_t read = 0;
+    for (auto _ : state) {
+        view->VOKARegRead(1, &record, &read, false);
+        benchmark::DoNotOptimize(record);
+    }
 }
 BENCHMARK(BM_RegisterRead32_GeneratedViewSimulationThread);
 

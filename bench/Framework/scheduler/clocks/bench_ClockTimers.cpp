@@ -6,8 +6,6 @@
 // controller and clock tree) before the first run, and each benchmark arms
 // only its own processes or timers, runs sc_start for its iterations and
 // disarms them again, so the other benchmark's work never runs in its time.
-// The mapping keeps a kernel without activity waiting for host requests; a
-// benchmark's own events always lie beyond the end of each sc_start.
 //
 // BM_ThousandClockTimers: a thousand timers on a 1 MHz divider (master clock,
 // mul 1000000) through the real scheduler mapping, each re-arming for one tick

@@ -6,8 +6,6 @@
 // The kernel elaborates once per process, so main builds both before the
 // first run. Each benchmark starts only its own side, runs sc_start for its
 // iterations and stops it again, so the other side stays idle in its time.
-// The mapping keeps a kernel without activity waiting for host requests; a
-// running side's next wake-up always lies beyond the end of each sc_start.
 
 // sc_spawn and its options are declared only on request.
 #define SC_INCLUDE_DYNAMIC_PROCESSES

@@ -119,6 +119,7 @@ int main(int argc, char** argv)
     gScheduler = static_cast<zg::v1_scheduler::SchedulerInterfaceForComponents*>(
         controller.get_scheduler()->ObtainInterface("zg.SchedulerInterfaceForComponents", 1, nullptr));
     qor::set_engine_scheduler(gScheduler);
+    qor::keep_kernel_alive(true);
     StopCallback stop;
     std::thread host([&] {
         benchmark::RunSpecifiedBenchmarks();

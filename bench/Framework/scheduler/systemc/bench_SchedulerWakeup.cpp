@@ -60,25 +60,16 @@ public:
     {
         roundTrips_ = wakeups / 2;
         start_.notify(sc_core::SC_ZERO_TIME);
-        horizon().cancel();
-        horizon().notify(step() + sc_core::sc_time::from_value(1));
         sc_core::sc_start(step());
     }
 
 protected:
     // The batch runs in delta cycles at the start of a run of one step of
-    // simulated time. The mapping keeps a kernel without activity waiting
-    // for host requests, so the end of the step is reached only with an
-    // event beyond it: the horizon, one unit later.
+    // simulated time.
     static sc_core::sc_time const& step()
     {
         static sc_core::sc_time const time(1, sc_core::SC_NS);
         return time;
-    }
-    static sc_core::sc_event& horizon()
-    {
-        static sc_core::sc_event event;
-        return event;
     }
 
     sc_core::sc_event start_;

@@ -102,4 +102,26 @@ void BM_FireEightCallbacks(benchmark::State& state)
 }
 BENCHMARK(BM_FireEightCallbacks)->Arg(8);
 
+/// A short text into a 260-byte text field, one callback: the record carries
+/// the whole value area, so what the text leaves free is cleared per event.
+void BM_FireShortText(benchmark::State& state)
+{
+    unsetenv("VLM_TRACE_BYPASS");
+    zg::EventSource<uint32_t, char const*> source("UART", "printed lines");
+    source.addField("PC", "", RUVO::v1::kFieldUnsigned, 4, 0);
+    source.addField("LINE", "", RUVO::v1::kFieldString, 0, 260);
+    int userData = 0;
+    source.CreateEventClass(0b11)->RegisterCallback(&consume, &userData);
+    source.fire(0, "");
+    auto* emitter = &source;
+    benchmark::DoNotOptimize(emitter);
+    uint32_t pc = 0;
+    for (auto _ : state) {
+        emitter->fire(pc, "ok");
+        ++pc;
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_FireShortText);
+
 }  // namespace bench_EventSource

@@ -97,4 +97,36 @@ TEST(BasicTargetInfo, LongNamesAreCutTo1023Characters)
     EXPECT_EQ("inst", info.getTargetInfoEntry().instancePath);
 }
 
+// A system IP block: its own version and classification texts, parameter ids
+// from 1, and a text parameter holding one number per sub-unit whose range and
+// default apply to each number.
+TEST(BasicTargetInfo, VersionClassificationFirstIdAndRangedTextParameters)
+{
+    class SystemIPInfo : public BasicTargetInfo
+    {
+    protected:
+        void describe() override
+        {
+            setTargetInfo("Block", "A block", nullptr);
+            setClassification("SystemIP");
+            setVersion("unreleased");
+            setFirstParameterId(1);
+            addIntParameter("LEVEL", 0, 2, 1, false, "Level");
+            addStringParameter("PER_UNIT", 5, 64, 12, "0x0C,0x0C", false, "One value per unit");
+        }
+    } info;
+    zg::TargetInfoEntry const& entry = info.getTargetInfoEntry();
+    EXPECT_STREQ("unreleased", entry.targetInfo->version);
+    EXPECT_STREQ("SystemIP", entry.targetInfo->componentType);
+    vexal::VOKAParameterInfo_t const* infos = info.getParameterInfos();
+    EXPECT_EQ(1u, infos[0].id);
+    EXPECT_EQ(2u, infos[1].id);
+    EXPECT_EQ(vexal::VOKA_PARAM_STRING, infos[1].dataType);
+    EXPECT_EQ(5, infos[1].minValue);
+    EXPECT_EQ(64, infos[1].maxValue);
+    EXPECT_EQ(12, infos[1].defaultValue);
+    EXPECT_STREQ("0x0C,0x0C", infos[1].defaultString);
+    EXPECT_EQ(0u, infos[2].id);
+}
+
 }  // namespace test_basic_target_info_detail

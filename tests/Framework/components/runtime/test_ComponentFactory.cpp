@@ -1,5 +1,6 @@
 #include "Framework/components/runtime/ComponentFactory.h"
 #include "Framework/components/runtime/ComponentWithSchedulerAccess.h"
+#include "Framework/components/runtime/TQComponentFactory.h"
 
 #include "tests/Framework/components/runtime/FakeScheduler.h"
 #include "tests/support/ChildProcess.h"
@@ -83,6 +84,44 @@ TEST(ComponentFactoryTest, ChildrenWithoutNestedEntriesAddOnlyTheirOwnWhenAsked)
 }
 
 // A scheduler component that answers no interface.
+// A hand-written component's factory: the last dereference deletes it, and
+// its type is its entry's target name.
+TEST(TQComponentFactoryTest, ReferenceCountedWithTheTypeOfItsEntry)
+{
+    class CountedFactory : public zg::TQComponentFactory
+    {
+    public:
+        CountedFactory(int& deleted, vexal::VOKATargetInfo_t const* info) : deleted_(deleted)
+        {
+            zg::TargetInfoEntry entry;
+            entry.targetInfo = info;
+            if (info != nullptr)
+                addTargetInfo(entry, "");
+        }
+        ~CountedFactory() override { ++deleted_; }
+        zg::ComponentBase* instantiate(std::string const&, zg::SimulationContext*, zg::Params const&) override
+        {
+            return nullptr;
+        }
+
+    private:
+        int& deleted_;
+    };
+    vexal::VOKATargetInfo_t const info(0, "Widget", "", "1", "", "Peripheral", 0, false, 0, "", 0, "", false);
+    int deleted = 0;
+    auto* factory = new CountedFactory(deleted, &info);
+    EXPECT_STREQ("Widget", factory->getComponentTypeName());
+    factory->reference();
+    factory->dereference();
+    EXPECT_EQ(0, deleted);
+    factory->dereference();
+    EXPECT_EQ(1, deleted);
+    auto* bare = new CountedFactory(deleted, nullptr);
+    EXPECT_STREQ("", bare->getComponentTypeName());
+    bare->dereference();
+    EXPECT_EQ(2, deleted);
+}
+
 class SilentComponent : public vexal::Plexon
 {
 public:

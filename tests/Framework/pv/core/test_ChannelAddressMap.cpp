@@ -283,3 +283,89 @@ TEST(ChannelAddressMapSet, NewObserverReplacesTheOldOnCachedChannels)
 }
 
 }  // namespace
+
+namespace {
+
+/// The page endpoint of PagedBus grants its whole page: the downstream
+/// window [0, 0xFFF] at `memory`.
+void grantPage(pv::DownstreamRequest<AccessRead>& request, std::uint8_t* memory)
+{
+    request.record->readDirect = memory;
+    request.record->directRange = AddressRange{0, 0xFFF};
+}
+
+// A revocation of a channel's whole window used to leave the channel in its
+// map, marked invalid: the next grant went through it, and no later
+// revocation reached it again.
+TEST(ChannelAddressMapSet, AChannelRevokedWholeLeavesItsMapAndItsNextGrantIsRevocable)
+{
+    PagedBus bus;
+    std::uint8_t memory[0x1000] = {};
+    bus.duringAccess = [&](pv::DownstreamRequest<AccessRead>& request) { grantPage(request, memory); };
+    pv::ChannelAddressMapSet<AccessRead> set;
+    pv_test::RecordingBusMasterObserver observer;
+    set.setObserver(&observer);
+    pv::Request record;
+    record.directWanted = 1;
+    pv::TransactionAttributes const attributes;
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        record.directRange = pv::kEmptyRange;
+        ReadChannel* channel = set.findOrBuildChannel(bus.portHandler, 0x2010, record, attributes).channel;
+        ASSERT_NE(channel, nullptr);
+        ASSERT_EQ(record.readDirect, memory);
+        EXPECT_EQ(bus.routings, round + 1);
+        observer.ranges.clear();
+        channel->revokeRange({0, 0xFFF});
+        ASSERT_FALSE(observer.ranges.empty());
+        EXPECT_EQ(observer.ranges.front(), (AddressRange{0x2000, 0x2FFF}));
+        EXPECT_EQ(set.findChannel(attributes, 0x2010), nullptr);
+    }
+}
+
+// A revocation that reaches a channel while a request runs on it: a grant
+// that request already holds over the revoked range never leaves; one made
+// afterwards, or elsewhere, does, and the channel stays cached where later
+// revocations reach it.
+TEST(ChannelAddressMapSet, ARevocationDuringARequestWithdrawsOnlyTheGrantItMeets)
+{
+    struct
+    {
+        char const* label;
+        bool grantFirst;
+        AddressRange revoked;
+        bool granted;
+    } const cases[] = {
+        {"whole window revoked before the grant", false, {0, 0xFFF}, true},
+        {"part revoked after the grant", true, {0x100, 0x1FF}, false},
+        {"whole window revoked after the grant", true, {0, 0xFFF}, false},
+        {"outside the page after the grant", true, {0x1000, 0x1FFF}, true},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.label);
+        PagedBus bus;
+        std::uint8_t memory[0x1000] = {};
+        bus.duringAccess = [&](pv::DownstreamRequest<AccessRead>& request) {
+            if (c.grantFirst)
+                grantPage(request, memory);
+            request.channel->revokeRange(c.revoked);
+            if (!c.grantFirst)
+                grantPage(request, memory);
+        };
+        pv::ChannelAddressMapSet<AccessRead> set;
+        pv_test::RecordingBusMasterObserver observer;
+        set.setObserver(&observer);
+        pv::Request record;
+        record.directWanted = 1;
+        auto result = set.findOrBuildChannel(bus.portHandler, 0x2010, record, pv::TransactionAttributes());
+        EXPECT_EQ(record.readDirect != nullptr, c.granted);
+        ASSERT_NE(result.channel, nullptr);
+        bus.duringAccess = nullptr;
+        observer.ranges.clear();
+        result.channel->revokeRange({0, 0xFFF});
+        ASSERT_FALSE(observer.ranges.empty());
+        EXPECT_EQ(observer.ranges.front(), (AddressRange{0x2000, 0x2FFF}));
+    }
+}
+
+}  // namespace

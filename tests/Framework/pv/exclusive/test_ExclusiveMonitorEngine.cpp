@@ -518,6 +518,29 @@ TEST(ExclusiveMonitorRevocation, ChannelsAreFiledByTheirWindowAndLeaveWhenDiscar
     EXPECT_EQ(store.revoked, Strings{});
 }
 
+// The snooper moves the channel's filing when told of the narrowing, during
+// the channel's walk of its observers; an observer after it in that walk must
+// not cost it its place among them, or a discarded channel would stay filed.
+TEST(ExclusiveMonitorRevocation, NarrowedChannelWithALaterObserverLeavesWhenDiscarded)
+{
+    struct Quiet : pv::Channel<pv::AccessWrite>::Observer
+    {
+        void channelInvalidated(pv::Channel<pv::AccessWrite>&) override {}
+    } quiet;
+    Rig rig{Settings()};
+    CachedStoreChannel store(rig.engine, rig.memory, 2, 0);
+    store.channel->addObserver(&quiet);
+    store.channel->narrowValidRange(pv::AddressRange{0x1000, 0x1FFF}, 0x1000);
+    EXPECT_EQ(store.channel->observerCount(), 2u);
+    loadExclusive(rig, 1, 0x1008, true);
+    EXPECT_EQ(store.revoked, Strings{"0x1008-0x1008"});
+
+    store.channel->invalidate(nullptr);
+    store.revoked.clear();
+    loadExclusive(rig, 1, 0x100C, true);
+    EXPECT_EQ(store.revoked, Strings{});
+}
+
 // Through the mapper's remap request: the handler lands on the channel with
 // the channel's offset at the mapper and works with the address as seen
 // there (here a decoder above moved page 0x1000 to 0x81000).

@@ -148,3 +148,26 @@ INSTANTIATE_TEST_SUITE_P(
     [](::testing::TestParamInfo<ReplyCase> const& info) { return std::string(info.param.name); });
 
 }  // namespace test_DirectAccessReply
+
+namespace test_DirectAccessReply {
+
+// Read and write pointers into different memory (storage provided for one
+// direction only): the pointer handed out serves its own direction alone,
+// since it does not show what the other direction gives.
+TEST(DirectAccessReplyPointers, ServeBothDirectionsOnlyWhenTheyAreOneMemory)
+{
+    for (bool read : {true, false}) {
+        SCOPED_TRACE(read ? "read" : "write");
+        pv::Request request;
+        request.directWanted = 1;
+        request.readDirect = host;
+        request.writeDirect = host + 0x1000;
+        request.directRange = {0x4000, 0x4FFF};
+        pv::DirectAccessReply reply;
+        ASSERT_TRUE(pv::DirectAccessReply::fromRequest(read, pv::TxStatusOK, request, reply));
+        EXPECT_EQ(reply.pointer, read ? host : host + 0x1000);
+        EXPECT_EQ(reply.access, read ? pv::DirectAccessReply::kRead : pv::DirectAccessReply::kWrite);
+    }
+}
+
+}  // namespace test_DirectAccessReply

@@ -1,6 +1,8 @@
 // Runs in a process of its own: Zolvar's settings are read once per process,
 // from TOVARO_ZOLVAR, when the first bus master or slave is built.
 
+#include "Framework/pv/core/AtomicAccess.h"
+#include "Framework/pv/core/Status.h"
 #include "Framework/pv/zolvar/CacheHandle.h"
 
 #include "EndToEnd.h"
@@ -75,6 +77,97 @@ TEST_F(ZolvarOn, MasterOutsideThePatternsUsesTheBus)
     EXPECT_EQ(generators.read(GeneratorKind::RandomContext, 0x5000, 64), bytes);
     EXPECT_GT(bus.bridge.reads, reads);
     writeAndReadEveryKind(bus, kRanges);
+}
+
+/// One random-context access of an admitted master on the slab's page 0x2000.
+pv::Tx_Result randomContextAccess(pv::RandomContextTransactionGenerator& generator, bool read, std::uint64_t address,
+                                  std::int32_t log2Size, std::uint8_t* data, std::uint8_t* status,
+                                  pv::TransactionAttributes const& attributes = pv::TransactionAttributes(),
+                                  pv::UserPayloadBase* payload = nullptr)
+{
+    pv::RandomContextAccess access;
+    access.log2Size = log2Size;
+    access.data = data;
+    access.statusArray = status;
+    access.payload = payload;
+    pv::RequestHead head;
+    return read ? generator.read(attributes, head, address, access)
+                : generator.write(attributes, head, address, access);
+}
+
+// The slab serves only what it gives byte for byte as the bus would: a single
+// beat that the page takes from its address rounded down, and an atomic the
+// page carries out, take the bus.
+TEST_F(ZolvarOn, TheSlabGivesTheBytesAndStatusesOfTheBus)
+{
+    MemoryBus bus(kRanges, "top:cpu");
+    Generators generators(bus);
+    std::vector<std::uint8_t> const initial = pattern(16, 3);
+    ASSERT_TRUE(generators.write(GeneratorKind::RandomContext, 0x2000, initial));
+    ASSERT_EQ(generators.read(GeneratorKind::RandomContext, 0x2000, 16), initial);
+    int const slabbed = bus.bridge.reads;
+    ASSERT_EQ(generators.read(GeneratorKind::RandomContext, 0x2000, 16), initial);
+    ASSERT_EQ(bus.bridge.reads, slabbed) << "the page is not served by the slab";
+
+    struct
+    {
+        char const* label;
+        bool read;
+        std::uint64_t address;
+        std::int32_t log2Size;
+    } const cases[] = {
+        {"4-byte read at offset 2", true, 0x2002, 2},   {"8-byte read at offset 4", true, 0x2004, 3},
+        {"2-byte read at offset 1", true, 0x2001, 1},   {"4-byte read at offset 4", true, 0x2004, 2},
+        {"4-byte write at offset 6", false, 0x2006, 2}, {"8-byte write at offset 4", false, 0x2004, 3},
+        {"2-byte write at offset 1", false, 0x2001, 1},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.label);
+        ASSERT_TRUE(generators.write(GeneratorKind::Plain, 0x2000, initial));
+        std::uint8_t viaBus[8] = {0, 1, 2, 3, 4, 5, 6, 7};
+        std::uint8_t viaSlab[8] = {0, 1, 2, 3, 4, 5, 6, 7};
+        std::uint8_t status = 0xEE;
+        if (c.read) {
+            ASSERT_TRUE(generators.plain->read(c.address, c.log2Size, viaBus, false, nullptr));
+            EXPECT_TRUE(
+                randomContextAccess(*generators.randomContext, true, c.address, c.log2Size, viaSlab, &status).isOK());
+            EXPECT_EQ(std::vector<std::uint8_t>(viaSlab, viaSlab + 8), std::vector<std::uint8_t>(viaBus, viaBus + 8));
+        } else {
+            ASSERT_TRUE(generators.plain->write(c.address, c.log2Size, viaBus, false, nullptr));
+            std::vector<std::uint8_t> const busWrote = stored(*bus.slaves[0], 0x2000, 16);
+            ASSERT_TRUE(generators.write(GeneratorKind::Plain, 0x2000, initial));
+            EXPECT_TRUE(
+                randomContextAccess(*generators.randomContext, false, c.address, c.log2Size, viaSlab, &status).isOK());
+            EXPECT_EQ(stored(*bus.slaves[0], 0x2000, 16), busWrote);
+        }
+        EXPECT_EQ(status, 1);
+    }
+
+    // An atomic is carried out on the memory, with the old value and the
+    // status of the bus.
+    pv::slave_config_t config = bus.slaves[0]->config();
+    config.setMemoryAtomics();
+    bus.slaves[0]->configure(&config);
+    std::uint64_t const five = 5;
+    ASSERT_TRUE(generators.plain->write(0x2008, 3, &five, false, nullptr));
+    pv::AtomicAccess atomic;
+    std::uint8_t const operand[8] = {3};
+    atomic.init(far_atomic::Add, false, true, operand, 8);
+    pv::UserPayloadBase payload = pv::UserPayloadBase::forAtomic(atomic);
+    pv::TransactionAttributes attributes;
+    attributes.fourthWord = pv::UserPayloadBase::kAtomic;
+    std::uint8_t data[8] = {};
+    EXPECT_EQ(
+        randomContextAccess(*generators.randomContext, true, 0x2008, 3, data, nullptr, attributes, &payload).status,
+        pv::TxStatusNoData);
+    EXPECT_EQ(atomic.handled, 1);
+    EXPECT_EQ(atomic.status, pv::AtomicAccess::Performed);
+    std::uint64_t old = 0;
+    std::memcpy(&old, atomic.oldValue, sizeof old);
+    EXPECT_EQ(old, 5u);
+    std::uint64_t now = 0;
+    ASSERT_TRUE(generators.plain->read(0x2008, 3, &now, false, nullptr));
+    EXPECT_EQ(now, 8u);
 }
 
 // A host that tears the platform down and builds it again in the same

@@ -33,25 +33,37 @@ class TransactionGeneratorPageRule : public ::testing::TestWithParam<PageRuleCas
 
 // An access whose bytes pass the end of its 4 KiB page is refused before the
 // bus is touched, with status 2 in every beat; one that ends on the last byte
-// of the page goes through.
+// of the page goes through. The same holds when the generator already keeps
+// a channel for the page.
 TEST_P(TransactionGeneratorPageRule, RefusesAccessesPastThePageEnd)
 {
     PageRuleCase const& c = GetParam();
-    MasterOnFakeMemory bus;
-    pv::TransactionGenerator* generator = bus.newGenerator();
-    std::vector<std::uint8_t> data(std::size_t{c.beats} << c.log2Size, 0x5A);
-    std::array<std::uint8_t, 5> status;
-    for (bool write : {false, true}) {
-        SCOPED_TRACE(write ? "write" : "read");
-        status.fill(0xEE);
-        bool const ok = write ? generator->writeBurst(c.address, data.data(), c.log2Size, c.beats, false, status.data())
-                              : generator->readBurst(c.address, data.data(), c.log2Size, c.beats, false, status.data());
-        EXPECT_EQ(ok, c.allowed);
-        for (std::uint32_t beat = 0; beat < c.beats; ++beat)
-            EXPECT_EQ(status[beat], c.allowed ? 1 : 2) << "beat " << beat;
-        EXPECT_EQ(status[c.beats], 0xEE) << "past the last beat";
+    for (bool channelKept : {false, true}) {
+        SCOPED_TRACE(channelKept ? "channel kept" : "no channel");
+        MasterOnFakeMemory bus;
+        pv::TransactionGenerator* generator = bus.newGenerator();
+        std::vector<std::uint8_t> data(std::size_t{c.beats} << c.log2Size, 0x5A);
+        std::array<std::uint8_t, 5> status;
+        for (bool write : {false, true}) {
+            SCOPED_TRACE(write ? "write" : "read");
+            std::uint8_t byte = 0;
+            std::uint64_t const page = c.address & ~std::uint64_t(0xFFF);
+            if (channelKept) {
+                ASSERT_TRUE(write ? generator->write(page, 0, &byte, false, nullptr)
+                                  : generator->read(page, 0, &byte, false, nullptr));
+            }
+            int const served = bus.memory.served;
+            status.fill(0xEE);
+            bool const ok =
+                write ? generator->writeBurst(c.address, data.data(), c.log2Size, c.beats, false, status.data())
+                      : generator->readBurst(c.address, data.data(), c.log2Size, c.beats, false, status.data());
+            EXPECT_EQ(ok, c.allowed);
+            for (std::uint32_t beat = 0; beat < c.beats; ++beat)
+                EXPECT_EQ(status[beat], c.allowed ? 1 : 2) << "beat " << beat;
+            EXPECT_EQ(status[c.beats], 0xEE) << "past the last beat";
+            EXPECT_EQ(bus.memory.served - served, c.allowed ? 1 : 0);
+        }
     }
-    EXPECT_EQ(bus.memory.served, c.allowed ? 2 : 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TransactionGeneratorPageRule,

@@ -136,6 +136,47 @@ TEST(BusSlaveRequests, JoiningAPageAgainKeepsWhatWasWritten)
     EXPECT_EQ(0u, requests.read64(0x400));
 }
 
+// Storage withdrawn from a page gives it back the bytes it had written
+// before the storage was provided, however the page was split and joined
+// meanwhile; bytes it never wrote read the fill.
+TEST(BusSlaveRequests, WithdrawnStorageGivesBackWrittenBytesAfterSplitsAndJoins)
+{
+    struct
+    {
+        char const* label;
+        bool joinWhileProvided;
+        bool joinBeforeProviding;
+    } const cases[] = {
+        {"split, write, provide, withdraw", false, false},
+        {"split, write, provide, join, withdraw", true, false},
+        {"split, write, join, provide, withdraw", false, true},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::unique_ptr<pv::BusSlave> slave = memorySlave(0);
+        slave->setFillPattern(kP1, kP2);
+        SlaveRequests requests(*slave);
+        slave->setAccess(0x1000, 0x1100, pv::ACCESSTYPE_READ_WRITE, pv::ACCESSMODE_ABORT);
+        std::uint64_t const written[2] = {0x0102030405060708ull, 0x1112131415161718ull};
+        ASSERT_EQ(pv::TxStatusOK, requests.write(0x1800, written, 3, 2).status);
+        auto join = [&] { slave->setAccess(0x1000, 0x1100, pv::ACCESSTYPE_READ_WRITE, pv::ACCESSMODE_MEMORY); };
+        if (c.joinBeforeProviding)
+            join();
+        std::vector<std::uint8_t> owner(0x1000, 0x5A);
+        slave->provideReadWriteStorage(0x1000, 0x2000, owner.data());
+        if (c.joinWhileProvided)
+            join();
+        slave->provideReadWriteStorage(0x1000, 0x2000, nullptr);
+        owner.assign(owner.size(), 0xA5);
+        EXPECT_EQ(written[0], requests.read64(0x1800));
+        EXPECT_EQ(written[1], requests.read64(0x1808));
+        EXPECT_EQ(0xAABBCCDD11223344ull, requests.read64(0x1810));
+        if (c.joinBeforeProviding || c.joinWhileProvided) {
+            EXPECT_EQ(0xAABBCCDD11223344ull, requests.read64(0x1000));
+        }
+    }
+}
+
 TEST(BusSlaveRequests, ReadsOfWriteOnlyStorageReadTheFill)
 {
     std::unique_ptr<pv::BusSlave> slave = memorySlave(0);

@@ -264,6 +264,60 @@ TEST_F(NarrowSlave, WideMemoryReadAcrossGranulesTakesTheLargerStatus)
     EXPECT_EQ(statuses[1], pv::TxStatusAbort);
 }
 
+// Beats of the slave's width would carry an exclusive or atomic access out
+// as plain accesses: it fails as one the page cannot monitor (7) or perform
+// (not supported), and nothing is written.
+TEST_F(NarrowSlave, WideExclusivesAndAtomicsFailInsteadOfBecomingPlainBeats)
+{
+    configure([](pv::slave_config_t& c) { c.setMemoryAtomics(); });
+    struct
+    {
+        char const* label;
+        std::uint32_t attributeBits;
+        bool atomic;
+        bool write;
+        std::int32_t log2Size;
+        std::uint32_t status;
+    } const cases[] = {
+        {"8-byte exclusive store", pv::TransactionAttributes::kExclusive, false, true, 3, 7},
+        {"4-byte exclusive store", pv::TransactionAttributes::kExclusive, false, true, 2, 7},
+        {"8-byte exclusive load", pv::TransactionAttributes::kExclusive, false, false, 3, 7},
+        {"8-byte atomic", 0, true, false, 3, 5},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.label);
+        auto page = makePage();
+        std::memcpy(page->writeStorage(0x40), "\x05\x00\x00\x00\x00\x00\x00\x00", 8);
+        pv::TransactionAttributes attributes;
+        attributes.attributes = c.attributeBits;
+        pv::AtomicAccess atomic;
+        std::uint8_t const operand[8] = {3};
+        atomic.init(far_atomic::Add, false, true, operand, 8);
+        pv::UserPayloadBase payload = pv::UserPayloadBase::forAtomic(atomic);
+        if (c.atomic)
+            attributes.fourthWord = pv::UserPayloadBase::kAtomic;
+        std::uint8_t data[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+        std::uint8_t status[1] = {0xEE};
+        std::uint32_t result;
+        if (c.write) {
+            Writer writer(attributes);
+            result = writer.send(*page, kBase + 0x40, c.log2Size, data, 1, status);
+        } else {
+            Reader reader(attributes);
+            reader.record.payload = c.atomic ? &payload : nullptr;
+            result = reader.send(*page, kBase + 0x40, c.log2Size, data, 1, status);
+        }
+        EXPECT_EQ(result, c.status);
+        EXPECT_EQ(load64(page->readStorage(0x40)), 5u);
+        if (c.atomic) {
+            EXPECT_EQ(atomic.handled, 1);
+            EXPECT_EQ(atomic.status, pv::AtomicAccess::NotSupported);
+        } else {
+            EXPECT_EQ(status[0], c.status);
+        }
+    }
+}
+
 TEST_F(MemoryPageAccess, FillPatternsMakeTheHalvesOfA64BitRead)
 {
     std::uint32_t const p1 = 0x01234567;
@@ -288,10 +342,15 @@ TEST_F(MemoryPageAccess, UnmonitoredExclusivesReturn7AndWriteNothing)
     Writer exclusiveWriter(exclusive);
     Reader exclusiveReader(exclusive);
     std::uint8_t other[4] = {0xFF, 0xFF, 0xFF, 0xFF};
-    EXPECT_EQ(exclusiveWriter.send(*page, kBase + 0x100, 2, other), pv::TxStatusExclusiveFailed);
+    // The beat's status byte says so too, whatever the caller left there.
+    std::uint8_t status[1] = {0xEE};
+    EXPECT_EQ(exclusiveWriter.send(*page, kBase + 0x100, 2, other, 1, status), pv::TxStatusExclusiveFailed);
+    EXPECT_EQ(status[0], pv::TxStatusExclusiveFailed);
     EXPECT_EQ(load32(page->readStorage(0x100)), 0x06070809u);
     std::uint8_t out[4] = {};
-    EXPECT_EQ(exclusiveReader.send(*page, kBase + 0x100, 2, out), pv::TxStatusExclusiveFailed);
+    status[0] = 0xEE;
+    EXPECT_EQ(exclusiveReader.send(*page, kBase + 0x100, 2, out, 1, status), pv::TxStatusExclusiveFailed);
+    EXPECT_EQ(status[0], pv::TxStatusExclusiveFailed);
 }
 
 TEST_F(MemoryPageAccess, ExclusivesGoToTheDeviceWhenTheSlaveSaysSo)

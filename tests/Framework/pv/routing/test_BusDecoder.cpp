@@ -185,7 +185,7 @@ TEST_F(BusDecoderTest, APortThatIsNotAnOutputIsNotUnmapped)
     EXPECT_EQ(1u, range.reads.size());
 }
 
-TEST_F(BusDecoderTest, TargetWindowsThatWouldWrapOrBeEmptyAreRefused)
+TEST_F(BusDecoderTest, RangesAndTargetWindowsThatWouldWrapOrBeEmptyAreRefused)
 {
     struct
     {
@@ -214,6 +214,31 @@ TEST_F(BusDecoderTest, TargetWindowsThatWouldWrapOrBeEmptyAreRefused)
         EXPECT_EQ(zg::Port::nullPort(), output);
         EXPECT_TRUE(notices.empty());
         EXPECT_EQ(pv::Tx_Result(2), master.read(0x1234));
+    }
+    // A range whose top lies below its base is refused the same way.
+    struct
+    {
+        std::uint64_t base, top;
+        char const* message;
+    } const ranges[] = {
+        {0x2000, 0x1000,
+         "ERROR: top.decoder: mapRange(0x2000, 0x1000, 0x0, 0x0) refused: the range's top lies below its base\n"},
+        {0x2000, 0,
+         "ERROR: top.decoder: mapRange(0x2000, 0x0, 0x0, 0x0) refused: the range's top lies below its base\n"},
+        {kAllOnes, kAllOnes,
+         "ERROR: top.decoder: mapRange(0xffffffffffffffff, 0xfffffffffffffffe, 0x0, 0x0) refused: the range's top "
+         "lies below its base\n"},
+    };
+    for (auto const& c : ranges) {
+        SCOPED_TRACE(c.base);
+        notices.clear();
+        testing::internal::CaptureStdout();
+        zg::Port* output = control.mapRange(c.base, c.top, 0, 0);
+        EXPECT_EQ(c.message, testing::internal::GetCapturedStdout());
+        EXPECT_EQ(zg::Port::nullPort(), output);
+        EXPECT_TRUE(notices.empty());
+        EXPECT_EQ(pv::Tx_Result(2), master.read(0x1234));
+        EXPECT_EQ(pv::Tx_Result(2), master.read(0x2010));
     }
     // A one-byte window is a window.
     TestEndpoint& tiny = map(0x1000, 0x1fff, 0x7000, 0x7000);

@@ -214,17 +214,21 @@ TEST_P(ZolvarConfigurationFile, ReadsEveryLineAndEndsOnFailure)
 INSTANTIATE_TEST_SUITE_P(Cases, ZolvarConfigurationFile, testing::ValuesIn(fileCases()),
                          [](testing::TestParamInfo<FileCase> const& info) { return info.param.name; });
 
+// A missing file, and a directory (which opens but cannot be read), are
+// files that cannot be read, never an empty configuration.
 TEST(ZolvarConfiguration, UnreadableFileEndsTheProcess)
 {
     TempDir dir;
-    std::string const path = dir.path() + "/missing.cfg";
-    ChildSplitResult const result = runInChildSplit([&] {
-        BusMaster(BusMaster::Unconfigured()).readConfiguration(path.c_str());
-        return 0;
-    });
-    EXPECT_EQ(1, result.status);
-    EXPECT_EQ("", result.out);
-    EXPECT_EQ("Zolvar: ERROR - Could not open '" + path + "'\n", result.err);
+    for (std::string const& path : {dir.path() + "/missing.cfg", dir.path()}) {
+        SCOPED_TRACE(path);
+        ChildSplitResult const result = runInChildSplit([&] {
+            BusMaster(BusMaster::Unconfigured()).readConfiguration(path.c_str());
+            return 0;
+        });
+        EXPECT_EQ(1, result.status);
+        EXPECT_EQ("", result.out);
+        EXPECT_EQ("Zolvar: ERROR - Could not open '" + path + "'\n", result.err);
+    }
 }
 
 TEST(ZolvarConfiguration, LoadReportsFailureWithoutEndingTheProcess)
@@ -343,6 +347,7 @@ INSTANTIATE_TEST_SUITE_P(
         EnvironmentCase{"FileName", "<dir>/other.cfg", true, kBanner + "cache: yes\nZolvar: DESTRUCT\n", "", 0},
         EnvironmentCase{"RelativeFileName", "other.cfg", true, kBanner + "cache: yes\nZolvar: DESTRUCT\n", "", 0},
         EnvironmentCase{"MissingFile", "<dir>/absent.cfg", true, "", "Zolvar: ERROR - Could not open '<path>'\n", 1},
+        EnvironmentCase{"Directory", "<dir>", true, "", "Zolvar: ERROR - Could not open '<path>'\n", 1},
         EnvironmentCase{"FailingFile", "<dir>/broken.cfg", true, "",
                         "Zolvar: ERROR in Storage - range size must be aligned to slab size\n" + kExit, 1}),
     [](testing::TestParamInfo<EnvironmentCase> const& info) { return info.param.name; });

@@ -173,8 +173,10 @@ private:
     std::string name_;
 };
 
-constexpr std::uint64_t kMs = 1000000000;  // picoseconds
+constexpr std::uint64_t kS = 1000000000000;  // picoseconds
+constexpr std::uint64_t kMs = 1000000000;
 constexpr std::uint64_t kUs = 1000000;
+constexpr std::uint64_t kLargestTime = 18446744073709551615u;
 
 // A clock timer of either width on the virtual scheduler, driven through its
 // ports as a device model drives it: the model's control and callback ports,
@@ -481,6 +483,49 @@ std::vector<Case> cases()
          {"0 set 1073741824000000", "0 state 1 4294967295", "0 saved t0=4294967295",
           "1073741824000000 rearm 1073741824000000", "2147483648000000 rearm 1073741824000000",
           "3221225472000000 rearm 1073741823000000", "4294967295000000 signal"}},
+        // Below about 58 Hz a full piece of 2^30 ticks lies past the largest
+        // time: the timer arms what ends by it, and the rest waits there.
+        {"OneHertzNarrowAllOnesEndsPastTheLargestTime",
+         true,
+         [](Rig& r) {
+             TestClock clock(1.0);
+             r.connect(&clock);
+             r.advanceTo(kS);
+             r.set(0xFFFFFFFFu);
+             r.state();
+             r.advanceTo(10000000 * kS);
+             r.state();
+             r.advanceTo(kLargestTime);
+             r.state();
+         },
+         {"1000000000000 set 18446743000000000000", "1000000000000 state 1 4294967295",
+          "10000000000000000000 state 1 4284967296", "18446744073709551615 state 1 4276520552"}},
+        {"FiftyHertzFullPieceEndsPastTheLargestTime",
+         false,
+         [](Rig& r) {
+             TestClock clock(50.0);
+             r.connect(&clock);
+             r.advanceTo(kS);
+             r.set(1073741824);
+             r.state();
+             r.advanceTo(10000000 * kS);
+             r.state();
+             r.advanceTo(kLargestTime);
+             r.state();
+         },
+         {"1000000000000 set 18446743060000000000", "1000000000000 state 1 1073741824",
+          "10000000000000000000 state 1 573741874", "18446744073709551615 state 1 151404671"}},
+        {"OneHertzIntervalEndingBeforeTheLargestTimeSignals",
+         false,
+         [](Rig& r) {
+             TestClock clock(1.0);
+             r.connect(&clock);
+             r.advanceTo(kS);
+             r.set(18446743);
+             r.advanceTo(kLargestTime);
+             r.state();
+         },
+         {"1000000000000 set 18446743000000000000", "18446744000000000000 signal", "18446744073709551615 state 0 0"}},
         {"NarrowRestoreKeepsTheLowBits",
          true,
          [](Rig& r) {
@@ -495,6 +540,27 @@ std::vector<Case> cases()
 
 INSTANTIATE_TEST_SUITE_P(ClockTimers, ClockTimers, testing::ValuesIn(cases()),
                          [](testing::TestParamInfo<Case> const& info) { return std::string(info.param.name); });
+
+// At 7000000007 Hz a tick is no whole number of picoseconds: the 16384 pieces
+// of 2^44 ticks together still end where 2^44 ticks do, at
+// 2^44 / 7000000007 s = 2513169432403401.996 ps, and not where 16384 pieces
+// each rounded to 153391688989 ps would (53 ticks early).
+TEST(ClockTimersPieces, AFractionalPeriodDoesNotDriftOverManyPieces)
+{
+    Rig rig(false);
+    TestClock clock(7000000007.0);
+    rig.connect(&clock);
+    rig.set(17592186044416);
+    rig.advanceTo(2513169432403401);
+    rig.state();
+    rig.advanceTo(2513169432403402);
+    Log pieces;
+    Log rest;
+    for (std::string const& line : rig.log)
+        (line.find(" rearm ") != std::string::npos ? pieces : rest).push_back(line);
+    EXPECT_EQ(pieces.size(), 16383u);
+    EXPECT_EQ(rest, (Log{"0 set 153391688989", "2513169432403401 state 1 0", "2513169432403402 signal"}));
+}
 
 // TOVARO_ENABLE_TIMER_LOCAL_TIME is read when a timer is made: each case runs
 // in a child with the variable set (or not) and prints its log there.

@@ -3,6 +3,7 @@
 #include "Framework/trace/plugins/ToggleRUVOProfile.h"
 #include "Framework/zg/interfaces/SimpleComponentRegistry.h"
 
+#include <algorithm>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <memory>
@@ -302,6 +303,84 @@ TEST_F(ToggleRUVOTest, ReconfiguringSwitchesEveryEarlierProfileAgain)
     control.configure(R"({"stop": "End", "units": ["A"]})", &registry_);
     EXPECT_EQ(log_, (Log{"Disable A", "Enable A", "Disable B", "Disable A", "Enable B"}));
 }
+
+// The serial port configures at every reset with the same text: each reset
+// puts the installed profiles back in their starting state and adds none, so
+// every token switches each unit once.
+struct ResetCase
+{
+    char const* name;
+    char const* configuration;
+    // A null step is a reset (the configuration again), any other a line.
+    std::vector<char const*> steps;
+    // Enable and disable calls of units A and B.
+    int aEnabled, aDisabled, bEnabled, bDisabled;
+    char const* warnings;
+};
+
+void PrintTo(ResetCase const& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class ToggleRUVOResets : public ToggleRUVOTest, public ::testing::WithParamInterface<ResetCase>
+{
+protected:
+    int count(std::string const& call) const { return static_cast<int>(std::count(log_.begin(), log_.end(), call)); }
+};
+
+const ResetCase kResetCases[] = {
+    {"TwoResetsThenStartAndStop",
+     R"({"start": "Go", "stop": "Halt"})",
+     {nullptr, nullptr, "Go", "Halt"},
+     1,
+     2,
+     1,
+     2,
+     ""},
+    {"ResetAfterTheStartTokenWaitsForItAgain",
+     R"({"start": "Go", "stop": "Halt", "units": ["A"]})",
+     {nullptr, "Go", nullptr, "Halt", "Go"},
+     2,
+     2,
+     0,
+     0,
+     ""},
+    {"StartOnly", R"({"start": "Go"})", {nullptr, "Go", nullptr, "Go"}, 2, 2, 2, 2, ""},
+    {"StopOnlyIsEnabledAgainAtReset", R"({"stop": "Halt"})", {nullptr, "Halt", nullptr, "Halt"}, 1, 2, 1, 2, ""},
+    {"WarningsAreNotRepeated",
+     R"({"start_first": "Go"})",
+     {nullptr, nullptr},
+     0,
+     1,
+     0,
+     1,
+     "Method 'first' is not a valid method. Using 'exact' method instead. \n"
+     "Please refer to the 'help' parameter for a list of all valid methods.\n"},
+};
+
+TEST_P(ToggleRUVOResets, EachTokenSwitchesEachUnitOnce)
+{
+    ResetCase const& c = GetParam();
+    ToggleRUVOControl control;
+    std::pair<std::string, std::string> texts;
+    for (char const* step : c.steps) {
+        if (step == nullptr)
+            texts = control.configure(c.configuration, &registry_);
+        else
+            control.processLine(step);
+    }
+    EXPECT_EQ(count("Enable A"), c.aEnabled);
+    EXPECT_EQ(count("Disable A"), c.aDisabled);
+    EXPECT_EQ(count("Enable B"), c.bEnabled);
+    EXPECT_EQ(count("Disable B"), c.bDisabled);
+    EXPECT_EQ(control.matcher().profiles().size(), 1U);
+    EXPECT_EQ(texts.first, c.warnings);
+    EXPECT_EQ(texts.second, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(ToggleRUVO, ToggleRUVOResets, ::testing::ValuesIn(kResetCases),
+                         [](::testing::TestParamInfo<ResetCase> const& info) { return info.param.name; });
 
 TEST_F(ToggleRUVOTest, HiddenUnitIsFoundByNameButNotByDefault)
 {

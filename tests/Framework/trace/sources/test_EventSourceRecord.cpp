@@ -294,6 +294,62 @@ INSTANTIATE_TEST_SUITE_P(Cases, EventSourceRecordFault, ::testing::ValuesIn(kFau
                              return std::string(info.param.title);
                          });
 
+// Two classes over fields U32, text of 10, bytes of 6: the class of all three
+// puts the value areas at 8 and 20, the class without the U32 at 4 and 16, so
+// each class's values fall on the other's in the shared record buffer. After a
+// long value, a short one leaves the rest of its area zero in both records.
+struct ReuseCase
+{
+    char const* title;
+    std::vector<Value> first;
+    std::vector<Value> second;
+    char const* all;      // the second record of the class of all fields
+    char const* noFirst;  // and of the class without the U32
+};
+
+void PrintTo(ReuseCase const& c, std::ostream* os)
+{
+    *os << c.title;
+}
+
+class EventSourceRecordReuse : public ::testing::TestWithParam<ReuseCase>
+{};
+
+TEST_P(EventSourceRecordReuse, ShortValueLeavesNoEarlierBytes)
+{
+    ReuseCase const& param = GetParam();
+    zg::EventSourceBase source("S", "");
+    source.addField("n", "", kUint, 4, 0);
+    source.addField("t", "", kText, 0, 10);
+    source.addField("b", "", kUint, 0, 6);
+    Capture all;
+    Capture noFirst;
+    ASSERT_EQ(vexal::VOKA_STATUS_OK, source.CreateEventClass(0b111)->RegisterCallback(&Capture::callback, &all));
+    ASSERT_EQ(vexal::VOKA_STATUS_OK, source.CreateEventClass(0b110)->RegisterCallback(&Capture::callback, &noFirst));
+    emit(source, param.first);
+    emit(source, param.second);
+    ASSERT_EQ(2U, all.records.size());
+    ASSERT_EQ(2U, noFirst.records.size());
+    EXPECT_EQ(hexOf(hex(param.all), 0), hexOf(all.records[1], 2));
+    EXPECT_EQ(hexOf(hex(param.noFirst), 0), hexOf(noFirst.records[1], 2));
+}
+
+ReuseCase const kReuseCases[] = {
+    {"ShortTextAndBytesAfterLongOnes",
+     {u32(0xAAAAAAAA), text("hello wor"), bytes("ABCDEF", 6)},
+     {u32(1), text("hi"), bytes("xy", 2)},
+     "01 00 00 00  03 00 68 69 00 00 00 00 00 00 00 00  02 00 78 79 00 00 00 00",
+     "03 00 68 69 00 00 00 00 00 00 00 00  02 00 78 79 00 00 00 00"},
+    {"EmptyTextAndNoBytesAfterFullOnes",
+     {u32(0xAAAAAAAA), text("abcdefghijkl"), bytes("ABCDEF", 6)},
+     {u32(2), text(""), bytes("", 0)},
+     "02 00 00 00  01 00 00 00 00 00 00 00 00 00 00 00  00 00 00 00 00 00 00 00",
+     "01 00 00 00 00 00 00 00 00 00 00 00  00 00 00 00 00 00 00 00"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, EventSourceRecordReuse, ::testing::ValuesIn(kReuseCases),
+                         [](::testing::TestParamInfo<ReuseCase> const& info) { return std::string(info.param.title); });
+
 // Fields U32, U64, text of 260: the layout of each mask.
 TEST(EventSourceLayout, CreateEventClassLayouts)
 {

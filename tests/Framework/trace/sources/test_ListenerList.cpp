@@ -123,6 +123,18 @@ WalkCase const kWalkCases[] = {
      "A1B1",
      "AB"},
     {"AddDuringWalkIsVisited", "ABCD", {{'B', 1, Action::kAdd, 'E', 0}}, "A1B1C1D1E1", "ABCDE"},
+    // The removed last slot stays a hole, so the new listener lands after the
+    // walk's position instead of on it.
+    {"LastRemovesItselfAndAddsAnother",
+     "ABCD",
+     {{'D', 1, Action::kRemove, 'D', 0}, {'D', 1, Action::kAdd, 'E', 0}},
+     "A1B1C1D1E1",
+     "ABCE"},
+    {"LastInOverflowRemovesItselfAndAddsAnother",
+     "ABCDEF",
+     {{'F', 1, Action::kRemove, 'F', 0}, {'F', 1, Action::kAdd, 'G', 0}},
+     "A1B1C1D1E1F1G1",
+     "ABCDEG"},
     // The inner walk must not close A's hole: moving D forward would make the
     // outer walk end before it reaches D.
     {"NestedWalkLeavesHolesToTheOutermost",

@@ -1,3 +1,4 @@
+#include "Framework/zg/parameters/ParameterDefaults.h"
 #include "Framework/zg/parameters/ParameterValue.h"
 #include "Framework/zg/parameters/Params.h"
 #include "Framework/zg/support/GlobStyleMatch.h"
@@ -299,6 +300,21 @@ TEST(Params, ConvenienceOperations)
     zg::Params::set(params, "name", "cpu1");
     EXPECT_EQ(3u, params.size());
     EXPECT_EQ("cpu1", params.at("name"));
+}
+
+// The unsigned read of hand-written models keeps the low 32 bits of a 64-bit
+// value where the 32-bit read saturates.
+TEST(Params, UintParameterOrDefaultKeepsTheLowWord)
+{
+    zg::Params params;
+    zg::Params::set(params, "wide", "0x123456789");
+    zg::Params::set(params, "on", "TRUE");
+    zg::Params::set(params, "octal", "010");
+    EXPECT_EQ(0x23456789u, zg::getUintParameterOrDefault(params, "wide", 7));
+    EXPECT_EQ(0xFFFFFFFFu, zg::getIntParameterOrDefault(params, "wide", 7));
+    EXPECT_EQ(1u, zg::getUintParameterOrDefault(params, "on", 7));
+    EXPECT_EQ(8u, zg::getUintParameterOrDefault(params, "octal", 7));
+    EXPECT_EQ(7u, zg::getUintParameterOrDefault(params, "none", 7));
 }
 
 TEST(Params, ReadBoolReportsPresenceAndLeavesAbsentOutputAlone)

@@ -10,14 +10,13 @@ The program prints "Tavi server started listening to port N", then takes
 """
 import os
 import queue
-import re
 import subprocess
 import sys
 import threading
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "server"))
-from tavi_wire import CONNECT, OK_REPLY, Connection, decode_message, request  # noqa: E402
+from tavi_wire import CONNECT, OK_REPLY, Connection, decode_message, read_port, request  # noqa: E402
 
 SERVER = {}
 E_invalid_instName = 0xE10E
@@ -146,17 +145,11 @@ def main():
     server = subprocess.Popen([program, spec], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                               stderr=subprocess.STDOUT)
     log = []
-    match = None
-    for line in server.stdout:
-        line = line.decode(errors="replace")
-        log.append(line)
-        match = re.match(r"Tavi server started listening to port (\d+)$", line)
-        if match:
-            break
-    if not match:
+    port = read_port(server.stdout, log)
+    if port is None:
         print("the server ended without a port:\n" + "".join(log))
         return 1
-    SERVER.update(port=int(match.group(1)), process=server, lines=queue.Queue())
+    SERVER.update(port=port, process=server, lines=queue.Queue())
 
     def read_lines():
         for raw in server.stdout:

@@ -6,6 +6,7 @@
 #include "support/TaviTestMessages.h"
 #include "support/TaviTestRouter.h"
 
+#include <chrono>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -161,6 +162,30 @@ TEST(TaviInstance, DestructionGivesUpStreamIdAndChannel)
     EXPECT_FALSE(router.isRegistered(id));
     EXPECT_TRUE(router.streams().empty());
     // The channel was given back too.
+    TaviInstance next(&router, "test.next", 0);
+    EXPECT_EQ(0u, next.getChannelId());
+}
+
+TEST(TaviInstance, TeardownCallsThatGetNoAnswerWaitABoundedTime)
+{
+    // The instance's calls are lost, as answers are when its id is gone from
+    // the registry: the first call of the destruction runs out, the next call
+    // to the same instance is not made, and the channel is given back all
+    // the same.
+    TaviTestRouter router;
+    auto instance = std::make_unique<TaviInstance>(&router, "test.forsaken", 0);
+    const uint64_t id = instance->getInstId();
+    instance->setTeardownTimeout(std::chrono::milliseconds(50));
+    router.clearLog();
+    router.filter = [id](uint64_t const* message) { return (message[1] >> 32) != id; };
+    testing::internal::CaptureStdout();
+    instance.reset();
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ("test.forsaken:Warning:eventStream_destroy to instance 0 was not answered within 50 ms while tearing "
+              "down; no further teardown call goes there.\n",
+              out);
+    EXPECT_TRUE(router.log().empty());
+    router.filter = nullptr;
     TaviInstance next(&router, "test.next", 0);
     EXPECT_EQ(0u, next.getChannelId());
 }

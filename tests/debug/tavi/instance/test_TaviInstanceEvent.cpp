@@ -51,16 +51,18 @@ TEST(TaviInstanceEvent, AttachingPublishesTheFunctionsWithTheirInformation)
     {
         TaviInstanceEvent events(&instance);
         EXPECT_EQ("test.events", events.getLogger().getName());
+        TaviValue info;
         for (std::string const& name : kPublished) {
             SCOPED_TRACE(name);
-            TaviValue const* info = instance.functionDecoder.getFunctionInfo(name);
-            ASSERT_NE(nullptr, info);
-            EXPECT_EQ(TaviValue::Object, info->getType());
+            ASSERT_TRUE(instance.functionDecoder.getFunctionInfo(name, info));
+            EXPECT_EQ(TaviValue::Object, info.getType());
         }
-        const std::string create = jsonText(instance.functionDecoder.getFunctionInfo("eventStream_create")->getWords());
+        ASSERT_TRUE(instance.functionDecoder.getFunctionInfo("eventStream_create", info));
+        const std::string create = jsonText(info.getWords());
         EXPECT_EQ(0u, create.find("{\"description\":\"Creates a new event stream and returns its esId."));
         EXPECT_NE(std::string::npos, create.find("\"minEsId\":{\"description\":"));
-        const std::string callback = jsonText(instance.functionDecoder.getFunctionInfo("ec_eventBuffer")->getWords());
+        ASSERT_TRUE(instance.functionDecoder.getFunctionInfo("ec_eventBuffer", info));
+        const std::string callback = jsonText(info.getWords());
         EXPECT_EQ(0u, callback.find("{\"description\":\"Event buffer ingress port.\""));
 
         // A second event add-on stops at the first name and leaves the first one's functions alone.

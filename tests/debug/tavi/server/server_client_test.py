@@ -8,7 +8,6 @@ The program starts its server with the spec, prints "Tavi server started
 listening to port N" (TAVI_PRINT_PORT_NUMBER=1) and serves until SIGTERM.
 """
 import os
-import re
 import signal
 import socket
 import struct
@@ -18,14 +17,17 @@ import threading
 import time
 import unittest
 
-from tavi_wire import (CONNECT, CONNECT_JSON, OK_REPLY, Connection, decode_message, decode_response, request,
-                       response, u64_frame)
+from tavi_wire import (CONNECT, CONNECT_JSON, OK_REPLY, Connection, decode_message, decode_response, read_port,
+                       request, response, u64_frame)
 
 SERVER = {}
+# Under a sanitizer every step takes several times as long.
+SLOWER = 10 if os.environ.get("MERIDAN_SANITIZED") else 1
 E_unknown_instance_id = 0xE100
 E_not_connected = 0xE129
 E_unknown_function = 0xE110
 E_missing_argument = 0xE11A
+E_index_out_of_range = 0xE12A
 UNKNOWN_INSTANCE = "unknown instance id in taviHandleMessage(), instance id not registered in instance registry"
 MISSING_ARGUMENT = "Missing mandatory argument."
 
@@ -35,8 +37,8 @@ def unknown_function(name, inst_id):
         name, inst_id)
 
 
-def connect(handshake=CONNECT):
-    conn = Connection(SERVER["port"], handshake)
+def connect(handshake=CONNECT, port=None):
+    conn = Connection(port or SERVER["port"], handshake)
     if handshake:
         assert conn.header() == OK_REPLY
     return conn
@@ -46,8 +48,8 @@ class U64Client:
     """A registered debugger speaking TaviU64Json; keeps the messages that
     arrive while it waits for a response."""
 
-    def __init__(self, name="client.dbg"):
-        self.conn = connect()
+    def __init__(self, name="client.dbg", port=None):
+        self.conn = connect(port=port)
         self.counter = 0
         self.incoming = []
         self.id = 0
@@ -77,6 +79,15 @@ class U64Client:
         reply = self.call(dest, method, params)
         assert "result" in reply, reply
         return reply["result"]
+
+    def answer_next(self, result):
+        """Answers the next request that arrives with `result`; returns it."""
+        message = self.next_message()
+        while message["kind"] != "request":
+            self.incoming.append(message)
+            message = self.next_message()
+        self.conn.send_u64(response(message["id"], result))
+        return message
 
     def close(self):
         self.conn.close()
@@ -250,6 +261,234 @@ class ServerTest(unittest.TestCase):
         watcher.close()
 
 
+def server_log():
+    return "".join(SERVER["log"])
+
+
+def wait_for_log(text, timeout=10):
+    deadline = time.monotonic() + timeout
+    while text not in server_log() and time.monotonic() < deadline:
+        time.sleep(0.02)
+    return text in server_log()
+
+
+class PeerOwnershipTest(unittest.TestCase):
+    """A peer speaks only for itself: it unregisters the instances it
+    registered and no others."""
+
+    def test_a_connection_unregisters_only_its_own_instances(self):
+        owner = U64Client("client.owner")
+        intruder = U64Client("client.intruder")
+        memory = instances(intruder)["component.memory"]
+        for label, victim in (("another peer's instance", owner.id), ("a component", memory)):
+            with self.subTest(victim=label):
+                reply = intruder.call(0, "instanceRegistry_unregisterInstance", {"aInstId": victim})
+                self.assertEqual(E_unknown_function, reply.get("code"), reply)
+                self.assertEqual("instance %d was not registered through this connection: a connection may "
+                                 "unregister only its own instances" % victim, reply["message"])
+                # A notification names no caller: dropped, with a log line.
+                intruder.conn.send_u64(request(0, 0, "instanceRegistry_unregisterInstance", {"aInstId": victim},
+                                               notification=True))
+                self.assertTrue(wait_for_log("TaviGlobalInstance: dropped instanceRegistry_unregisterInstance "
+                                             "(aInstId=%d) sent as a notification by 127.0.0.1:" % victim))
+                listed = instances(intruder)
+                self.assertEqual(victim, listed["client.owner" if victim == owner.id else "component.memory"])
+                # Both still answer.
+                request_id = intruder.send(victim, "instance_ping", {"payload": "still here"})
+                if victim == owner.id:
+                    owner.answer_next("still here")
+                self.assertEqual("still here", intruder.wait_response(request_id)["result"])
+
+        # What a connection registered, it may unregister.
+        second = owner.result(0, "instanceRegistry_registerInstance", {"instName": "client.owner.second"})["instId"]
+        self.assertIsNone(owner.result(0, "instanceRegistry_unregisterInstance", {"aInstId": second}))
+        self.assertNotIn("client.owner.second", instances(owner))
+        owner.close()
+        intruder.close()
+
+
+class PeerResourcesTest(unittest.TestCase):
+    def test_a_silent_connection_is_closed_after_the_handshake_time(self):
+        # The server under test runs with TAVI_TCP_HANDSHAKE_TIMEOUT=1500.
+        for label, sent in (("nothing", b""), ("half a header", CONNECT[:20])):
+            with self.subTest(sent=label):
+                started = time.monotonic()
+                conn = Connection(SERVER["port"], handshake=sent or None)
+                conn.sock.settimeout(10)
+                self.assertTrue(conn.closed())
+                elapsed = time.monotonic() - started
+                self.assertGreater(elapsed, 1.2)
+                self.assertLess(elapsed, 6)
+                conn.close()
+        self.assertTrue(wait_for_log("TaviRpcAdapterTcp: no handshake from 127.0.0.1:"))
+        self.assertIn(" within 1500 ms, closing connection", server_log())
+
+    def test_a_connection_registers_at_most_1024_instances(self):
+        client = U64Client("client.many")
+        # Pipelined: every request first, then the answers in order.
+        ids = [client.send(0, "instanceRegistry_registerInstance", {"instName": "client.many.n%d" % n})
+               for n in range(1, 1025)]
+        replies = [client.wait_response(request_id) for request_id in ids]
+        self.assertEqual(1023, sum("result" in reply for reply in replies))
+        refused = replies[-1]
+        self.assertEqual(E_index_out_of_range, refused.get("code"), refused)
+        self.assertEqual("a connection may register at most 1024 instances", refused["message"])
+        # One gone, one more fits.
+        self.assertIsNone(client.result(0, "instanceRegistry_unregisterInstance",
+                                        {"aInstId": replies[0]["result"]["instId"]}))
+        self.assertIn("instId", client.result(0, "instanceRegistry_registerInstance", {"instName": "client.many.n0"}))
+        # Another connection is not counted with this one.
+        other = U64Client("client.other")
+        self.assertNotEqual(0, other.id)
+        other.close()
+        client.close()
+
+
+class DepartedPeerTest(unittest.TestCase):
+    def test_events_of_departed_peers_reach_no_later_peer(self):
+        setup = U64Client("client.setup")
+        events = instances(setup)["component.events"]
+        source = setup.result(events, "event_getEventSource", {"name": "TEST_EVENT"})["evSrcId"]
+        leaving = []
+        for _ in range(40):
+            peer = U64Client("client.leaving")
+            peer.result(events, "eventStream_create", {"evSrcId": source, "ecInstId": peer.id, "ecFunc": "ec_test"})
+            leaving.append(peer)
+        # Each asks for 200 events and is gone at once.
+        for peer in leaving:
+            peer.conn.send_u64(request(peer.id << 32 | 99, events, "test_emitEvents", {"count": 200, "text": "x"},
+                                       notification=True))
+            peer.close()
+        fresh = [U64Client("client.fresh") for _ in range(40)]
+        # Queued behind every emission: when it is answered, all were sent.
+        setup.result(events, "test_emitEvents", {"count": 0, "text": ""})
+        for client in fresh:
+            # Whatever reached the client arrived before this answer.
+            client.result(0, "instance_ping", {"payload": 0})
+        stray = [(client.id, m.get("method")) for client in fresh for m in client.incoming]
+        self.assertEqual([], stray[:10], "%d stray messages" % len(stray))
+        # A callback instance that is not registered gets no stream.
+        reply = setup.call(events, "eventStream_create", {"evSrcId": source, "ecInstId": leaving[0].id + 100000})
+        self.assertEqual(0xE108, reply.get("code"), reply)
+        self.assertEqual("ecInstId is not registered in the instance registry: event callbacks go only to registered "
+                         "instances", reply["message"])
+        for client in fresh:
+            client.close()
+        setup.close()
+
+
+class BackPressureTest(unittest.TestCase):
+    def flood_and_time_pings(self, target):
+        """A flooder that never reads floods target with pings while a reader
+        pings instance 0 until the flooder has been given up; the slowest
+        of those pings in seconds."""
+        client = U64Client("client.reader")
+        flooder = U64Client("client.flooder")
+        dest = instances(client)[target]
+        frame = u64_frame(request(flooder.id << 32 | 9, dest, "instance_ping", {"payload": "x" * 65536}))
+        done = threading.Event()
+
+        def flood():
+            try:
+                for _ in range(400):
+                    flooder.conn.sock.sendall(frame)
+            except OSError:
+                pass
+            done.set()
+        threading.Thread(target=flood, daemon=True).start()
+        # Past the throttle time-out (2 s here) the flooder is given up.
+        slowest = 0.0
+        deadline = time.monotonic() + 2.5
+        while time.monotonic() < deadline:
+            started = time.monotonic()
+            self.assertEqual("quick", client.result(0, "instance_ping", {"payload": "quick"}))
+            slowest = max(slowest, time.monotonic() - started)
+        # Back-pressure and its time-out stay: the flooder is given up.
+        self.assertTrue(wait_for_log("still exceeds limit 1048576 after ", 30))
+        self.assertTrue(wait_for_log(" ms, closing connection to 127.0.0.1:%d\n"
+                                     % flooder.conn.sock.getsockname()[1], 30))
+        flooder.close()
+        self.assertTrue(done.wait(60))
+        client.close()
+        return slowest
+
+    def test_a_peer_that_never_reads_slows_no_other_peer(self):
+        for target in ("framework.GlobalInstance", "component.memory"):
+            with self.subTest(flooded=target):
+                # A second round forgives one hiccup of a busy machine; a
+                # server that stalls does so every time.
+                slowest = self.flood_and_time_pings(target)
+                if slowest >= 0.1 * SLOWER:
+                    slowest = self.flood_and_time_pings(target)
+                self.assertLess(slowest, 0.1 * SLOWER)
+
+
+def start_server(spec, env=None):
+    """Starts the server program on spec; (process, port, log lines, log reader), the log read as it comes."""
+    env = dict(os.environ, TAVI_PRINT_PORT_NUMBER="1", **(env or {}))
+    server = subprocess.Popen([SERVER["program"], spec], stdout=subprocess.PIPE, stderr=subprocess.STDOUT, env=env)
+    log = []
+    port = read_port(server.stdout, log)
+    # The server's log lines are read as they come, so that it never blocks on a full pipe.
+    reader = threading.Thread(target=lambda: log.extend(l.decode(errors="replace") for l in server.stdout))
+    reader.daemon = True
+    reader.start()
+    return server, port, log, reader
+
+
+def stop_server(server, reader):
+    """SIGTERM; the exit status, or a text when the server did not end within 5 s."""
+    server.send_signal(signal.SIGTERM)
+    try:
+        status = server.wait(timeout=5)
+    except subprocess.TimeoutExpired:
+        server.kill()
+        server.wait()
+        status = "still running 5 s after SIGTERM"
+    reader.join(10)
+    server.stdout.close()
+    return status
+
+
+class ShutdownTest(unittest.TestCase):
+    """SIGTERM ends the server with status 0 whatever its peers and instances left behind."""
+
+    def test_sigterm_ends_the_server_after_instances_and_peers_went_silent(self):
+        def instance_gone(port, keep):
+            client = U64Client("client.dropper", port)
+            listed = instances(client)
+            self.assertIsNone(client.result(listed["component.events"], "test_unregisterInstance",
+                                            {"aInstId": listed["component.memory"]}))
+            self.assertNotIn("component.memory", instances(client))
+            client.close()
+
+        def peer_silent_towards_instance_0(port, keep):
+            # Instance 0 asks every listed instance, this peer too, for its properties.
+            peer = U64Client("client.silent", port)
+            keep.append(peer)
+            peer.send(0, "instanceRegistry_getList", {"getProperties": True})
+            self.assertEqual("instance_getProperties", peer.next_message()["method"])
+
+        def peer_silent_towards_a_component(port, keep):
+            peer = U64Client("client.silent", port)
+            keep.append(peer)
+            events = instances(peer)["component.events"]
+            peer.send(events, "instance_registerProxyFunction", {"name": "client_silent", "targetInstId": peer.id})
+            self.assertEqual("instance_getFunctionInfo", peer.next_message()["method"])
+
+        for setup in (instance_gone, peer_silent_towards_instance_0, peer_silent_towards_a_component):
+            with self.subTest(setup=setup.__name__):
+                server, port, log, reader = start_server(SERVER["spec"])
+                keep = []
+                try:
+                    setup(port, keep)
+                finally:
+                    status = stop_server(server, reader)
+                    for peer in keep:
+                        peer.close()
+                self.assertEqual(0, status, "".join(log[-40:]))
+
+
 class HostilePeerTest(unittest.TestCase):
     """Each peer misbehaves in its own way; afterwards the server still
     registers and pings a well-behaved debugger."""
@@ -355,36 +594,25 @@ class ConnectionSpecTest(unittest.TestCase):
 
 def main():
     SERVER["program"] = sys.argv.pop(1)
-    spec = sys.argv.pop(1)
-    # A short throttle time-out, so that the peer that never reads is given up soon.
-    env = dict(os.environ, TAVI_PRINT_PORT_NUMBER="1", TAVI_TCP_THROTTLE_TIMEOUT="1000",
-               TAVI_TCP_SEND_BUFFER_LIMIT="1048576")
-    server = subprocess.Popen([SERVER["program"], spec], stdout=subprocess.PIPE, stderr=subprocess.STDOUT, env=env)
-    log = []
-    match = None
-    for line in server.stdout:
-        line = line.decode(errors="replace")
-        log.append(line)
-        match = re.match(r"Tavi server started listening to port (\d+)$", line)
-        if match:
-            break
-    if not match:
+    SERVER["spec"] = sys.argv.pop(1)
+    # A short throttle time-out, so that the peer that never reads is given up
+    # soon, and a short handshake time.
+    server, port, log, reader = start_server(SERVER["spec"], {"TAVI_TCP_THROTTLE_TIMEOUT": "2000",
+                                                     "TAVI_TCP_SEND_BUFFER_LIMIT": "1048576",
+                                                     "TAVI_TCP_HANDSHAKE_TIMEOUT": "1500"})
+    if port is None:
+        server.wait()
         print("the server ended without a port:\n" + "".join(log))
         return 1
-    SERVER["port"] = int(match.group(1))
-    # The server's log lines are read as they come, so that it never blocks on a full pipe.
-    reader = threading.Thread(target=lambda: log.extend(l.decode(errors="replace") for l in server.stdout))
-    reader.daemon = True
-    reader.start()
+    SERVER["port"] = port
+    SERVER["log"] = log
     try:
         result = unittest.main(exit=False, verbosity=2).result
     finally:
-        server.send_signal(signal.SIGTERM)
-        status = server.wait(timeout=60)
-        reader.join(10)
+        status = stop_server(server, reader)
     ok = result.wasSuccessful() and status == 0
     if status != 0:
-        print("the server ended with status %d after SIGTERM" % status)
+        print("the server ended with status %s after SIGTERM" % status)
     if not ok:
         print("server log:\n" + "".join(line[:300] for line in log[-200:]))
     return 0 if ok else 1

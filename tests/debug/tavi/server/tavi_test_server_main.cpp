@@ -5,7 +5,10 @@
 //   component.memory     memory add-on: space 0 "ram", 4 KiB at 0x0, little endian
 //   component.resources  resource add-on: group "Core" with R0..R3 (64 bits) and NAME (string)
 //   component.events     event add-on: source TEST_EVENT (COUNTER uint, TEXT string),
-//                        emitted by its function test_emitEvents(count, text)
+//                        emitted by its function test_emitEvents(count, text);
+//                        test_unregisterInstance(aInstId) unregisters an
+//                        instance as code of this process does (a component
+//                        that goes away), whoever asks
 //
 // Usage: tavi_test_server [CONNECTION_SPEC]
 // Without a spec the server takes the first free port of 7100..7163. With
@@ -51,6 +54,7 @@ using namespace tavi::q0lyn;
 
 constexpr uint64_t kMinPort = 7100;
 constexpr uint64_t kMaxPort = 7163;
+constexpr TaviU64JsonKey kAInstId("aInstId");
 constexpr TaviU64JsonKey kCount("count");
 constexpr TaviU64JsonKey kText("text");
 constexpr TaviU64JsonKey kCounterField("COUNTER");
@@ -60,6 +64,10 @@ constexpr char const kEmitInfo[] =
     "{\"description\": \"Number of events.\",\"type\": \"NumberU64\"},\"text\": {\"description\": \"Text of every "
     "event.\",\"type\": \"String\"}},\"retval\": {\"description\": \"Function does not return a value.\",\"type\": "
     "\"Null\"}}";
+constexpr char const kUnregisterInfo[] =
+    "{\"description\": \"Unregisters instance aInstId on behalf of this process.\",\"args\": {\"aInstId\": "
+    "{\"description\": \"The instance to unregister.\",\"type\": \"NumberU64\"}},\"retval\": {\"description\": "
+    "\"Function does not return a value.\",\"type\": \"Null\"}}";
 
 /// Delivers the messages for the hosted instances on one thread of its own,
 /// in arrival order, as the simulation engine's proxy delivers them on the
@@ -263,6 +271,8 @@ public:
         source.addField("TEXT", "string", 0, "The text given to the call.");
         source.createDelegate = TaviEventStream::makeCreateDelegate(&testEvents_);
         events_.registerFunction("test_emitEvents", this, &Components::handleEmitEvents, kEmitInfo, "Components");
+        events_.registerFunction("test_unregisterInstance", this, &Components::handleUnregisterInstance,
+                                 kUnregisterInfo, "Components");
     }
 
     void host(SimulationThread& thread)
@@ -283,6 +293,22 @@ private:
             testEvents_.sendEvent();
         }
         request.setVoidResponse();
+        events_.sendResponse(request);
+    }
+
+    void handleUnregisterInstance(TaviIncomingRequest& request)
+    {
+        const uint64_t instId = request.getArgU64(kAInstId);
+        TaviErrorCode code;
+        {
+            // The process's own act, not the asking peer's.
+            TaviRequestOriginScope own(nullptr);
+            code = events_.taviCallNoThrow.instanceRegistry_unregisterInstance(instId);
+        }
+        if (code == E_ok)
+            request.setVoidResponse();
+        else
+            request.setErrorResponse(code, events_.lastError, std::string());
         events_.sendResponse(request);
     }
 

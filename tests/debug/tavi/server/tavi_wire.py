@@ -245,3 +245,16 @@ def register_u64(conn, name):
     reply = conn.call_u64(request(1, 0, "instanceRegistry_registerInstance", {"instName": name, "uniquify": True}))
     assert "result" in reply, reply
     return reply["result"]["instId"]
+
+
+def read_port(stream, log):
+    """Reads a server program's output lines into log until it says "Tavi
+    server started listening to port N"; N, or None when the output ended
+    first."""
+    for line in stream:
+        line = line.decode(errors="replace")
+        log.append(line)
+        match = re.match(r"Tavi server started listening to port (\d+)$", line)
+        if match:
+            return int(match.group(1))
+    return None

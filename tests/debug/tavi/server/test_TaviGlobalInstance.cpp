@@ -1,7 +1,12 @@
 // The global instance's registry, channels and routing.
 #include "debug/tavi/TaviErrorException.h"
 #include "debug/tavi/TaviOutgoingRequest.h"
+#include "debug/tavi/instance/TaviEventBroadcaster.h"
+#include "debug/tavi/instance/TaviEventStream.h"
 #include "debug/tavi/instance/TaviInstance.h"
+#include "debug/tavi/instance/TaviInstanceAddOns.h"
+#include "debug/tavi/instance/TaviInstanceEvent.h"
+#include "debug/tavi/instance/TaviRegistration.h"
 #include "debug/tavi/server/TaviGlobalInstance.h"
 
 #include "support/GlobalTestSupport.h"
@@ -377,6 +382,82 @@ TEST(GlobalInstanceEvents, CallbacksGoOnlyToRegisteredInstances)
     EXPECT_EQ("ecInstId is not registered in the instance registry: event callbacks go only to registered instances",
               refused.message);
     EXPECT_EQ(0, callJson(caller, 0, "eventStream_create", R"({"evSrcId":0,"ecInstId":2,"ecFunc":"ec_x"})").code);
+}
+
+TEST(GlobalInstanceEvents, CallbacksNeverReachALaterHolderOfTheId)
+{
+    TaviGlobalInstance global;
+    TaviInstance source(&global, "component.source", TaviInstance::THROW_ON_ERROR);
+    TaviEventBroadcaster ticks;
+    TaviEventSourceRecord& record = source.getAddOns()->getEventAddOn()->addEventSource("TICK");
+    record.addField("N", "uint", 8, "Number of the tick.");
+    record.createDelegate = TaviEventStream::makeCreateDelegate(&ticks);
+    auto tick = [&ticks] {
+        ticks.beginEvent(0);
+        ticks.addFieldU64(TaviU64JsonKey("N"), 1);
+        ticks.sendEvent();
+    };
+    auto registerPeer = [&global](RawPeer& peer) {
+        const TaviTestReply reply =
+            peer.call(R"({"jsonrpc":"2.0","method":"instanceRegistry_registerInstance","params":{"instId":0,)"
+                      R"("instName":"client.peer","uniquify":true,"channelId":)" +
+                      std::to_string(peer.channelId()) + R"(},"id":1})");
+        return std::stoull(reply.result.substr(reply.result.find(':') + 1));
+    };
+    auto callbacks = [](RawPeer& peer) {
+        size_t count = 0;
+        for (std::vector<uint64_t> const& message : peer.received())
+            count += jsonText(message).find(R"("method":"ec_tick")") != std::string::npos;
+        return count;
+    };
+
+    auto leaving = std::make_unique<RawPeer>(global, nullptr);
+    const uint64_t id = registerPeer(*leaving);
+    ASSERT_EQ(0, leaving
+                     ->call(R"({"jsonrpc":"2.0","method":"eventStream_create","params":{"instId":)" +
+                            std::to_string(source.getInstId()) + R"(,"evSrcId":0,"ecInstId":)" + std::to_string(id) +
+                            R"(,"ecFunc":"ec_tick"},"id":)" + std::to_string(id << 32 | 2) + "}")
+                     .code);
+    tick();
+    EXPECT_EQ(1u, callbacks(*leaving));
+    std::shared_ptr<TaviRegistration const> const old = global.getRegistration(id);
+    leaving.reset();
+
+    RawPeer next(global, nullptr);
+    ASSERT_EQ(id, registerPeer(next));
+    tick();
+    EXPECT_EQ(0u, callbacks(next));
+    // However late the sender checks, the router delivers nothing meant for
+    // the earlier holder: a request is answered as one to an unknown id.
+    TaviTestReply late;
+    {
+        TaviIntendedRegistrationScope scope(old.get());
+        late = callJson(source, id, "ec_tick", R"({"fields":{}})");
+    }
+    EXPECT_EQ(0xE100, late.code);
+    EXPECT_EQ(1u, next.received().size());  // the answer to its registration
+    {
+        std::shared_ptr<TaviRegistration const> const current = global.getRegistration(id);
+        TaviIntendedRegistrationScope scope(current.get());
+        TaviOutgoingRequest notification;
+        notification.beginOneWayRequest("ec_tick", id);
+        source.sendRequest(notification, false);
+    }
+    EXPECT_EQ(1u, callbacks(next));
+
+    // Nor does a stream or buffer begin for an instance that is not registered.
+    const std::string unknown = std::to_string(id + 1000);
+    const TaviTestReply stream =
+        callJson(source, source.getInstId(), "eventStream_create", R"({"evSrcId":0,"ecInstId":)" + unknown + "}");
+    EXPECT_EQ(0xE108, stream.code);
+    EXPECT_EQ("ecInstId is not registered in the instance registry: event callbacks go only to registered instances",
+              stream.message);
+    const TaviTestReply buffer = callJson(source, source.getInstId(), "eventBuffer_create",
+                                          R"({"eventStreamInfos":[{"sInstId":)" + std::to_string(source.getInstId()) +
+                                              R"(,"evSrcId":0}],"ebcInstId":)" + unknown + "}");
+    EXPECT_EQ(0xE108, buffer.code);
+    EXPECT_EQ("ebcInstId is not registered in the instance registry: event callbacks go only to registered instances",
+              buffer.message);
 }
 
 TEST(GlobalInstanceEvents, PublishesTheFourGlobalSources)

@@ -1,5 +1,6 @@
 // The global instance used from several threads at once: registration,
 // routing and the removal of channels while messages are delivered.
+#include "debug/tavi/TaviIncomingRequest.h"
 #include "debug/tavi/TaviOutgoingRequest.h"
 #include "debug/tavi/TaviProtocolRecords.h"
 #include "debug/tavi/TaviValue.h"
@@ -170,6 +171,54 @@ TEST(GlobalInstanceConcurrency, ASinkMayRemoveItsOwnChannelWhileItHandlesAMessag
     EXPECT_FALSE(global.isRegistered(instId));
     RawPeer next(global, nullptr);
     EXPECT_EQ(sink.channelId(), next.channelId());
+}
+
+/// Answers "test_work" with a Null result.
+struct Worker
+{
+    void handleWork(TaviIncomingRequest& request)
+    {
+        request.setVoidResponse();
+        instance->sendResponse(request);
+    }
+    TaviInstance* instance = nullptr;
+};
+
+TEST(GlobalInstanceConcurrency, FunctionsComeAndGoOnInstanceZeroWhileOtherThreadsCallIt)
+{
+    TaviGlobalInstance global;
+    Worker worker;
+    TaviInstance target(&global, "client.target", kRegisterUnique);
+    worker.instance = &target;
+    target.registerFunction("test_work", &worker, &Worker::handleWork,
+                            R"({"description":"Works.","args":{},"retval":{"type":"Null","description":"Nothing."}})",
+                            "Worker");
+    const std::string proxy = R"({"name":"test_work","targetInstId":)" + std::to_string(target.getInstId()) + "}";
+    std::atomic<bool> stop{false};
+    std::atomic<int> answered{0};
+    std::vector<std::thread> callers;
+    for (int t = 0; t < 3; ++t) {
+        callers.emplace_back([&global, &stop, &answered] {
+            TaviInstance caller(&global, "client.caller", kRegisterUnique);
+            while (!stop.load()) {
+                // Unknown or proxied, depending on the moment; answered either way.
+                const int32_t work = callJson(caller, 0, "test_work").code;
+                const int32_t info = callJson(caller, 0, "instance_getFunctionInfo", R"({"prefix":"test_"})").code;
+                if ((work == 0 || work == 0xE110) && info == 0)
+                    ++answered;
+            }
+        });
+    }
+    TaviInstance registrar(&global, "client.registrar", kRegisterUnique);
+    // Until the callers got through a good many calls of each kind.
+    for (int round = 0; round < 100000 && answered.load() < 300; ++round) {
+        EXPECT_EQ(0, callJson(registrar, 0, "instance_registerProxyFunction", proxy).code);
+        EXPECT_EQ(0, callJson(registrar, 0, "instance_unregisterProxyFunction", R"({"name":"test_work"})").code);
+    }
+    stop.store(true);
+    for (std::thread& caller : callers)
+        caller.join();
+    EXPECT_LE(300, answered.load());
 }
 
 }  // namespace tavi_global_instance_concurrency_test

@@ -431,6 +431,68 @@ TEST_F(OriginTest, LoopbackPeersKeepEveryFunctionButSocketFd)
               peer.call(request(id, "tcpServer_start", R"(,"connectionSpec":"tcpserver,verbose=1")")).result);
 }
 
+TEST_F(OriginTest, UnregistrationActsOnlyForTheCallersOwnConnection)
+{
+    RawPeer peer(global, &loopback);
+    const uint64_t id = registerPeer(peer, "client.peer");
+    const uint64_t second = registerPeer(peer, "client.peer.second");
+    RawPeer other(global, &loopback);
+    const uint64_t otherId = registerPeer(other, "client.other");
+    TaviInstance component(&global, "component.timer", TaviInstance::THROW_ON_ERROR);
+    auto leaving = std::make_unique<TaviInstance>(&global, "component.leaving", TaviInstance::THROW_ON_ERROR);
+    const uint64_t leavingId = leaving->getInstId();
+    auto unregister = [](uint64_t caller, uint64_t instId) {
+        return request(caller, "instanceRegistry_unregisterInstance", ",\"aInstId\":" + std::to_string(instId));
+    };
+
+    ::testing::internal::CaptureStdout();
+    const TaviTestReply foreign = peer.call(unregister(id, otherId));
+    const TaviTestReply inProcess = peer.call(unregister(id, component.getInstId()));
+    TaviTestReply onBehalf;
+    {
+        // An instance of this process that acts on the peer's request acts for the peer.
+        TaviRequestOrigin acting = loopback;
+        acting.channelId = peer.channelId();
+        TaviRequestOriginScope scope(&acting);
+        onBehalf = callJson(component, 0, "instanceRegistry_unregisterInstance",
+                            R"({"aInstId":)" + std::to_string(leavingId) + "}");
+    }
+    const std::string output = ::testing::internal::GetCapturedStdout();
+    for (TaviTestReply const& reply : {foreign, inProcess, onBehalf})
+        EXPECT_EQ(0xE110, reply.code);
+    EXPECT_EQ("instance " + std::to_string(otherId) +
+                  " was not registered through this connection: a connection may unregister only its own instances",
+              foreign.message);
+    EXPECT_THAT(output, HasSubstr("TaviGI:Error:TaviGlobalInstance: refused instanceRegistry_unregisterInstance "
+                                  "(aInstId=" +
+                                  std::to_string(otherId) + ") from 127.0.0.1:4000\n"));
+    EXPECT_EQ(0, callJson(component, 0, "instanceRegistry_getInstanceInfoByInstId",
+                          R"({"aInstId":)" + std::to_string(otherId) + "}")
+                     .code);
+
+    // What the connection registered; the process's own code; an instance
+    // that leaves by itself while it handles a peer's request.
+    EXPECT_EQ("null", peer.call(unregister(id, second)).result);
+    EXPECT_EQ("null", callJson(component, 0, "instanceRegistry_unregisterInstance",
+                               R"({"aInstId":)" + std::to_string(otherId) + "}")
+                          .result);
+    {
+        TaviRequestOriginScope scope(&remote);
+        leaving.reset();
+    }
+    // A connection that goes while another peer's request runs takes its instances along.
+    {
+        TaviRequestOriginScope scope(&remote);
+        global.unregisterChannel(peer.channelId());
+        peer.forgetChannel();
+    }
+    for (uint64_t gone : {id, leavingId, otherId}) {
+        EXPECT_EQ(0xE100, callJson(component, 0, "instanceRegistry_getInstanceInfoByInstId",
+                                   R"({"aInstId":)" + std::to_string(gone) + "}")
+                              .code);
+    }
+}
+
 }  // namespace tavi_global_instance_functions_test
 }  // namespace q0lyn
 }  // namespace tavi

@@ -3,6 +3,7 @@
 #include "debug/tavi/TaviLogger.h"
 #include "debug/tavi/TaviU64JsonWriter.h"
 #include "debug/tavi/instance/TaviInstance.h"
+#include "debug/tavi/server/TaviEventThread.h"
 #include "debug/tavi/server/TaviRpcAdapterTcp.h"
 #include "debug/tavi/server/TaviTcpSocket.h"
 #include "debug/tavi/server/TaviTcpSocketSet.h"
@@ -437,28 +438,56 @@ TEST_F(TaviRpcAdapterTcpTest, LostConnectionAnswersEveryRequestInFlight)
 
 TEST_F(TaviRpcAdapterTcpTest, PeerThatNeverReadsIsClosedAfterTheThrottleTime)
 {
-    start([](TaviRpcAdapterTcp& adapter) {
-        adapter.setSendBufferLimit(64 * 1024);
-        adapter.setThrottleTimeoutMs(300);
-    });
-    std::unique_ptr<WirePeer> peer = connect();
-    const uint64_t clientId = registerPeer(*peer, "client.deaf");
+    // A thread of its own waits in the throttle; a thread that serves
+    // connections never does: its sends return at once, more than the limit
+    // still queued, and the connection's step holds back instead. Either way
+    // the peer is given up after the time-out.
+    for (bool serving : {false, true}) {
+        SCOPED_TRACE(serving ? "sent by a serving thread" : "sent by a thread of its own");
+        TaviRpcAdapterTcp* adapter = nullptr;
+        start([&adapter, serving](TaviRpcAdapterTcp& made) {
+            made.setSendBufferLimit(64 * 1024);
+            made.setThrottleTimeoutMs(serving ? 1000 : 300);
+            adapter = &made;
+        });
+        std::unique_ptr<WirePeer> peer = connect();
+        const uint64_t clientId = registerPeer(*peer, "client.deaf");
+        const size_t removedBefore = fake.removed().size();
 
-    q0lyn::TaviU64JsonWriter words;
-    q0lyn::TaviU64JsonRequestWriter notification;
-    notification.beginRequest(words, "ec_bulk", clientId);
-    notification.params().member(q0lyn::TaviU64JsonKey("data")).writeString(std::string(1 << 20, 'd'));
-    notification.finish();
-    testing::internal::CaptureStdout();
-    // Each send returns, however long the peer does not read.
-    for (int i = 0; i < 200 && fake.findInstance("client.deaf") != ~0ull; ++i)
-        fake.taviHandleMessage(words.data());
-    EXPECT_TRUE(server->waitForOpen(0));
-    const std::string log = testing::internal::GetCapturedStdout();
-    EXPECT_NE(std::string::npos, log.find(std::string(kLogPrefix) + "TaviRpcAdapterTcp: pendingSendDataSize (")) << log;
-    EXPECT_NE(std::string::npos, log.find(") still exceeds limit 65536 after ")) << log;
-    EXPECT_NE(std::string::npos, log.find(" ms, closing connection to 127.0.0.1:")) << log;
-    EXPECT_EQ(std::vector<std::string>{"client.deaf"}, fake.removed());
+        q0lyn::TaviU64JsonWriter words;
+        q0lyn::TaviU64JsonRequestWriter notification;
+        notification.beginRequest(words, "ec_bulk", clientId);
+        notification.params().member(q0lyn::TaviU64JsonKey("data")).writeString(std::string(1 << 20, 'd'));
+        notification.finish();
+        testing::internal::CaptureStdout();
+        std::unique_ptr<TaviEventThread::ServingScope> scope;
+        if (serving) {
+            // The send returns with the excess still queued; the connection
+            // stays until its own step's time-out (far off: the adapter is
+            // still there to ask).
+            scope.reset(new TaviEventThread::ServingScope);
+            bool returnedOverTheLimit = false;
+            for (int i = 0; i < 200 && !returnedOverTheLimit; ++i) {
+                fake.taviHandleMessage(words.data());
+                returnedOverTheLimit =
+                    !adapter->isClosed() && adapter->getSocket()->getPendingSendDataSize() > 64 * 1024;
+            }
+            EXPECT_TRUE(returnedOverTheLimit);
+        }
+        // Each send returns, however long the peer does not read.
+        for (int i = 0; i < 200 && fake.findInstance("client.deaf") != ~0ull; ++i)
+            fake.taviHandleMessage(words.data());
+        scope.reset();
+        EXPECT_TRUE(server->waitForOpen(0));
+        const std::string log = testing::internal::GetCapturedStdout();
+        EXPECT_NE(std::string::npos, log.find(std::string(kLogPrefix) + "TaviRpcAdapterTcp: pendingSendDataSize ("))
+            << log;
+        EXPECT_NE(std::string::npos, log.find(") still exceeds limit 65536 after ")) << log;
+        EXPECT_NE(std::string::npos, log.find(" ms, closing connection to 127.0.0.1:")) << log;
+        ASSERT_EQ(removedBefore + 1, fake.removed().size());
+        EXPECT_EQ("client.deaf", fake.removed().back());
+        server.reset();
+    }
 }
 
 // The adapter driven by hand, without an event loop.

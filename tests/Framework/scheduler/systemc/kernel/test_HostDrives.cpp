@@ -6,9 +6,12 @@
 #include "tests/support/kernel/KernelHarness.h"
 
 #include <chrono>
+#include <cstdint>
 #include <future>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <memory>
+#include <ostream>
 #include <string>
 #include <sysc/kernel/sc_dynamic_processes.h>
 #include <thread>
@@ -140,6 +143,126 @@ TEST(HostDrives, RemovedBeforeItRanNeverRuns)
 
     EXPECT_THAT(log.events(), ElementsAre("notify_stopped", "notify_running", "kept"));
 }
+
+// Where a host thread's stop meets the simulation thread on its way back to
+// running.
+enum class StopWindow
+{
+    // A run cancelled the stop that a thread body acknowledges; the host
+    // stops while the body clears that stop.
+    CancelledStopBeingCleared,
+    // The simulation stands still; the host lets it run and stops it again
+    // before it has left its park.
+    RunWhileParked
+};
+
+// A thread body that takes every stop request and acknowledges each at its
+// next safe point: the simulation stops once per request it took.
+class AcceptingBody : public zg::v1_scheduler::SchedulerRunnable
+{
+public:
+    AcceptingBody(kernel_test::KernelHarness& harness, StopWindow window) : harness_(harness), window_(window) {}
+    char const* getName() override { return "body"; }
+    void threadProc() override
+    {
+        qor::qor_simcontrol_if* controller = harness_.controller();
+        controller->stop();
+        if (window_ == StopWindow::CancelledStopBeingCleared)
+            controller->run();
+        for (int acknowledged = 0; acknowledged < taken_; ++acknowledged)
+            harness_.scheduler()->stopAcknowledge(this);
+    }
+    void breakQuantum(std::uint64_t) override {}
+    bool stopRequest() override
+    {
+        ++taken_;
+        return true;
+    }
+    void clearStopRequest() override
+    {
+        if (window_ == StopWindow::CancelledStopBeingCleared && !windowForced_) {
+            windowForced_ = true;
+            std::thread([this] { harness_.controller()->stop(); }).join();
+        }
+    }
+    bool setThreadProperty(std::uint32_t, std::uint64_t) override { return false; }
+    bool getThreadProperty(std::uint32_t, std::uint64_t&) override { return false; }
+
+private:
+    kernel_test::KernelHarness& harness_;
+    StopWindow window_;
+    int taken_ = 0;
+    bool windowForced_ = false;
+};
+
+// While parked, the first debug round lets a host thread run and stop.
+class RunThenStopWhileParked : public qor::qor_simcallback_if
+{
+public:
+    explicit RunThenStopWhileParked(qor::qor_simcontrol_if& controller) : controller_(controller) {}
+    void notify_running() override {}
+    void notify_stopped() override {}
+    void notify_debuggable() override
+    {
+        if (forced_)
+            return;
+        forced_ = true;
+        std::thread([this] {
+            controller_.run();
+            controller_.stop();
+        }).join();
+    }
+    void notify_idle() override {}
+
+private:
+    qor::qor_simcontrol_if& controller_;
+    bool forced_ = false;
+};
+
+struct StopWindowCase
+{
+    char const* label;
+    StopWindow window;
+    std::vector<std::string> notifications;
+};
+
+void PrintTo(StopWindowCase const& c, std::ostream* os)
+{
+    *os << c.label;
+}
+
+class HostStopWindows : public ::testing::TestWithParam<StopWindowCase>
+{};
+
+// A host's stop in either window is not lost: the simulation runs, then
+// stops again for it.
+TEST_P(HostStopWindows, TheStopStillComes)
+{
+    StopWindowCase const& c = GetParam();
+    kernel_test::KernelHarness harness;
+    RunThenStopWhileParked forcer(*harness.controller());
+    if (c.window == StopWindow::RunWhileParked)
+        harness.controller()->add_callback(&forcer);
+    AcceptingBody body(harness, c.window);
+    std::unique_ptr<zg::v1_scheduler::SchedulerThread> thread(harness.scheduler()->createThread("body", &body));
+    thread->start();
+    // The host lets the simulation run after the stop its own stop causes.
+    auto const resumer = harness.resumeAfterStop(c.window == StopWindow::RunWhileParked ? 2 : 1);
+    harness.run(sc_core::sc_time::from_value(1000));
+    harness.controller()->remove_callback(&forcer);
+
+    EXPECT_EQ(harness.log().events(), c.notifications);
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, HostStopWindows,
+                         ::testing::Values(StopWindowCase{"cancelledStopBeingCleared",
+                                                          StopWindow::CancelledStopBeingCleared,
+                                                          {"notify_running", "notify_stopped", "notify_running"}},
+                                           StopWindowCase{"runWhileParked",
+                                                          StopWindow::RunWhileParked,
+                                                          {"notify_stopped", "notify_running", "notify_stopped",
+                                                           "notify_running"}}),
+                         [](auto const& info) { return std::string(info.param.label); });
 
 TEST(HostDrives, NoCurrentThreadOnAHostThread)
 {

@@ -2,10 +2,13 @@
 // the callback's result, cancelling, and a callback that throws.
 #include "tests/Framework/scheduler/systemc/kernel/ObjectsKernel.h"
 
+#include <cstdint>
 #include <gtest/gtest.h>
 #include <memory>
 #include <ostream>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 namespace test_scheduler_timers {
 
@@ -159,6 +162,55 @@ TEST(SchedulerTimers, DestroyedTimerNeverCallsBack)
     kernel.run(1000);
     EXPECT_EQ(calls, 1);
 }
+
+struct FarCase
+{
+    char const* label;
+    std::uint64_t interval;  // set 1000 units after the start
+    std::uint64_t remaining;
+};
+
+void PrintTo(FarCase const& c, std::ostream* os)
+{
+    *os << c.label;
+}
+
+class SchedulerTimersFar : public ::testing::TestWithParam<FarCase>
+{};
+
+// An expiry that now + interval would put past the largest time (2^64 - 1
+// units) comes at the largest time, never early.
+TEST_P(SchedulerTimersFar, ExpiresAtTheLargestTimeAtTheLatest)
+{
+    FarCase const& c = GetParam();
+    constexpr std::uint64_t kLargest = 18446744073709551615u;
+    Kernel kernel;
+    std::vector<std::uint64_t> fired;
+    LambdaTimerCallback callback([&] {
+        fired.push_back(Kernel::now());
+        return std::uint64_t{0};
+    });
+    std::unique_ptr<Timer> timer(kernel.mapping->createTimer("far", &callback));
+    kernel.run(1000);
+    timer->set(c.interval);
+    EXPECT_TRUE(timer->isSet());
+    EXPECT_EQ(timer->remaining(), c.remaining);
+    kernel.run(kLargest - 1 - 1000);
+    EXPECT_EQ(fired, std::vector<std::uint64_t>{});
+    EXPECT_EQ(timer->remaining(), 1u);
+    kernel.run(1);
+    // The expiry woken at the very end of a run runs at the start of the next.
+    sc_core::sc_start(sc_core::SC_ZERO_TIME);
+    EXPECT_EQ(fired, std::vector<std::uint64_t>{kLargest});
+    EXPECT_FALSE(timer->isSet());
+}
+
+INSTANTIATE_TEST_SUITE_P(Intervals, SchedulerTimersFar,
+                         ::testing::Values(FarCase{"endingAtTheLargestTime", 18446744073709550615u,
+                                                   18446744073709550615u},
+                                           FarCase{"oneUnitPast", 18446744073709550616u, 18446744073709550615u},
+                                           FarCase{"largestInterval", 18446744073709551615u, 18446744073709550615u}),
+                         [](auto const& info) { return std::string(info.param.label); });
 
 TEST(SchedulerTimers, CreationEdges)
 {

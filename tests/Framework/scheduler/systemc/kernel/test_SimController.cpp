@@ -149,6 +149,8 @@ protected:
     {
         qor::set_process_report_handler(qor::report_handler_instance());
         qor::set_engine_scheduler(&engine_);
+        // The cases run the kernel until a shutdown, as the engine does.
+        qor::keep_kernel_alive(true);
     }
     void TearDown() override { qor::set_engine_scheduler(nullptr); }
 

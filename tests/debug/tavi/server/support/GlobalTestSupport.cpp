@@ -28,8 +28,18 @@ TaviTestReply callJson(TaviInstance& caller, uint64_t destInstId, std::string co
 }
 
 RawPeer::RawPeer(TaviGlobalInstance& global, TaviRequestOrigin const* origin)
-    : global_(global), origin_(origin), channelId_(global.registerChannel(this))
+    : global_(global), channelId_(global.registerChannel(this))
 {
+    setOrigin(origin);
+}
+
+void RawPeer::setOrigin(TaviRequestOrigin const* origin)
+{
+    hasOrigin_ = origin != nullptr;
+    if (origin != nullptr) {
+        origin_ = *origin;
+        origin_.channelId = channelId_;
+    }
 }
 
 RawPeer::~RawPeer()
@@ -47,7 +57,7 @@ void RawPeer::taviHandleMessage(uint64_t const* message)
 void RawPeer::send(std::string const& jsonRpc)
 {
     const std::vector<uint64_t> words = jsonWords(jsonRpc);
-    TaviRequestOriginScope scope(origin_);
+    TaviRequestOriginScope scope(origin());
     global_.taviHandleMessage(words.data());
 }
 
@@ -55,7 +65,7 @@ TaviTestReply RawPeer::call(std::string const& jsonRpc)
 {
     const std::vector<uint64_t> words = jsonWords(jsonRpc);
     {
-        TaviRequestOriginScope scope(origin_);
+        TaviRequestOriginScope scope(origin());
         global_.taviHandleMessage(words.data());
     }
     std::lock_guard<std::mutex> lock(mutex_);

@@ -28,7 +28,7 @@ TaviTestReply callJson(TaviInstance& caller, uint64_t destInstId, std::string co
 /// A participant that reaches the global instance as a connection adapter
 /// does: it owns a channel, records every message delivered to it and sends
 /// JSON-RPC text ("id" the request id, params.instId the destination) from
-/// inside a request-origin scope when given one.
+/// inside a request-origin scope when given one (a copy naming its channel).
 class RawPeer : public TaviInterface
 {
 public:
@@ -44,11 +44,14 @@ public:
     uint64_t channelId() const { return channelId_; }
     void forgetChannel() { channelId_ = ~0ull; }
     /// Later messages go out as if delivered on another thread (null: none).
-    void setOrigin(TaviRequestOrigin const* origin) { origin_ = origin; }
+    void setOrigin(TaviRequestOrigin const* origin);
 
 private:
+    TaviRequestOrigin const* origin() const { return hasOrigin_ ? &origin_ : nullptr; }
+
     TaviGlobalInstance& global_;
-    TaviRequestOrigin const* origin_;
+    bool hasOrigin_ = false;
+    TaviRequestOrigin origin_;
     uint64_t channelId_;
     std::mutex mutex_;
     std::vector<std::vector<uint64_t>> received_;

@@ -2,6 +2,7 @@
 
 #include "debug/tavi/TaviErrorCode.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace tavi {
@@ -35,8 +36,7 @@ WireTestServer::~WireTestServer()
     thread_.join();
     std::lock_guard<std::mutex> lock(mutex_);
     for (Connection& c : connections_) {
-        c.adapter->disconnect();
-        c.adapter->cancelInFlightRequests();
+        c.adapter->disconnectAndCancel();
         set_.removeSocket(c.socket.get());
     }
     connections_.clear();
@@ -57,7 +57,13 @@ bool WireTestServer::waitForOpen(size_t count, std::chrono::milliseconds timeout
 void WireTestServer::run()
 {
     while (!stop_.load()) {
-        set_.waitForEvent(impl::TaviTcpSocketSet::kInfinite);
+        uint32_t timeoutMs = impl::TaviTcpSocketSet::kInfinite;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            for (Connection const& c : connections_)
+                timeoutMs = std::min(timeoutMs, c.adapter->msUntilDue());
+        }
+        set_.waitForEvent(timeoutMs);
         if (stop_.load())
             break;
         std::lock_guard<std::mutex> lock(mutex_);
@@ -76,8 +82,7 @@ void WireTestServer::run()
         for (auto it = connections_.begin(); it != connections_.end();) {
             it->adapter->processEventsServer();
             if (it->adapter->isClosed()) {
-                it->adapter->disconnect();
-                it->adapter->cancelInFlightRequests();
+                it->adapter->disconnectAndCancel();
                 set_.removeSocket(it->socket.get());
                 it = connections_.erase(it);
                 changed_.notify_all();

@@ -1,0 +1,296 @@
+#ifndef FRAMEWORK_ENGINE_MESSAGES_H
+#define FRAMEWORK_ENGINE_MESSAGES_H
+
+// Message texts of the simulation engine and the export runtime, each exactly
+// as the system prints it. Names and values are always arguments. The texts the
+// engine shares with the SystemC binding (the not-initialised message, the
+// unknown source) are that library's.
+
+namespace qor {
+namespace engine_msg {
+
+// Call-trace classes and sources (report type and file of the level-500 trace).
+constexpr char const kClassEngine[] = "SimulationEngine";
+constexpr char const kSourceEngine[] = "Framework/Engine/QORSimulationEngine";
+constexpr char const kSourceVOKASimulationImpl[] = "Framework/qor/QORVOKASimulationImpl";
+constexpr char const kSourceDebugTargetController[] = "Framework/qor/QORDebugTargetController";
+constexpr char const kClassInitialize[] = "qor_initialize()";
+constexpr char const kSourceSimconfig[] = "Framework/Runtime/qor_simconfig";
+constexpr char const kSourceFactory[] = "Framework/Runtime/QORVOKAFactory";
+constexpr char const kClassBroker[] = "VOKABroker";
+constexpr char const kClassFactory[] = "VOKASimulationFactory";
+constexpr char const kClassSimulation[] = "VOKASimulation";
+constexpr char const kClassCreateBroker[] = "CreateVOKABroker()";
+constexpr char const kClassKivBase[] = "qor_kiv_base";
+constexpr char const kSourceKivBase[] = "Framework/Runtime/qor_kiv_base";
+constexpr char const kClassModuleBase[] = "qor_module_base";
+constexpr char const kSourceModuleBase[] = "Framework/Runtime/qor_module_base";
+constexpr char const kClassKivhold[] = "Kivhold";
+constexpr char const kSourceKivhold[] = "Framework/qor/QORKivhold";
+constexpr char const kClassCallbackObj[] = "VOKACallbackObj";
+constexpr char const kSourceCallbackObj[] = "Framework/qor/QORVOKACallbackObj";
+constexpr char const kClassUtils[] = "VOKAUtils";
+constexpr char const kSourceUtils[] = "Framework/qor/QORVOKAUtils";
+
+// Fatal start-up texts of qor_initialize, written one after the other.
+constexpr char const kFatalPrefix[] = "\nFatal: ";
+constexpr char const kNullController[] = "simulation control pointer must not be NULL";
+constexpr char const kInitializeCall[] = "initialize(";
+constexpr char const kNoReportHandler[] = "get report handler failed";
+constexpr char const kQorInitializeCall[] = "qor_initialize(";
+constexpr char const kFatalSuffix[] = ")\n";
+
+// qor_initialize.
+constexpr char const kTraceInitializeId[] = "id=%s";
+constexpr char const kTraceBanner[] = "\n\n%s";
+constexpr char const kNotSet[] = "<not set>";
+constexpr char const kInstPrefetchEntry[] = "InstPrefetch=<<internal><InstPrefetch>>";
+
+// Banners.
+constexpr char const kVersion[] = "11.23.25";
+constexpr char const kProductName[] = "Velmont";
+constexpr char const kValidationProduct[] = "Korvel Target Model";
+constexpr char const kPlatformSuffix[] = " - Win32";
+constexpr char const kOwnershipNotice[] = "Part of the Meridan virtual platform.";
+constexpr char const kRightsNotice[] = "All rights reserved.";
+constexpr char const kDefaultDate[] = "default";
+
+// The engine.
+constexpr char const kSystemNamePrefix[] = "Fennick:";
+constexpr char const kRegistryVokaSimulation[] = "qor::SimulationEngine::m_vokaSimulationInterfaceRegistry";
+constexpr char const kRegistryRuvo[] = "qor::SimulationEngine::m_ruvoInterfaceRegistry";
+constexpr char const kRegistryScheduler[] = "qor::SimulationEngine::m_schedulerInterfaceRegistry";
+constexpr char const kRegistryContext[] = "qor::SimulationContext::m_interfaceRegistry";
+constexpr char const kComponentScheduler[] = "scheduler";
+constexpr char const kComponentVokaSimulation[] = "vokaSimulation";
+constexpr char const kComponentRuvo[] = "ruvoRegistry";
+constexpr char const kSchedulerInterface[] = "zg.SchedulerInterfaceForComponents";
+constexpr char const kPortVokaExec[] = "vokaExec";
+constexpr char const kPortSimExec[] = "simExec";
+constexpr char const kGetSchedulerFailed[] = "get scheduler failed";
+constexpr char const kNullPointerReturned[] = "%s: null pointer returned";
+constexpr char const kInterfaceNotFound[] = "%s: %s:%u: interface not found";
+constexpr char const kDisablingMarshalling[] = "disabling thread marshalling";
+constexpr char const kMarshallingDisabled[] =
+    "Marshalling Tavi and VOKA function calls onto the simulation thread is globally\n"
+    "disabled because VLM_QOR_DISABLE_VOKA_PROXYING is set to 1.\n"
+    "This is only safe when calling Tavi or VOKA functions from threads which are\n"
+    "inherently synchronized with the simulation thread (e.g. while the simulation\n"
+    "thread is blocked by a surrounding tool).\n"
+    "Calling Tavi or VOKA functions from threads without any additional\n"
+    "synchronization will lead to random crashes or other misbehavior.\n"
+    "The intended way is to not set this environment variable and instead declare\n"
+    "each thread that is inherently synchronous with the simulation thread by\n"
+    "calling qor_register_synchronous_thread(). For these threads the marshalling is\n"
+    "then disabled.";
+constexpr char const kKivAlreadyExists[] = "KIV already exists";
+constexpr char const kQuotedName[] = "'%s'";
+constexpr char const kSingleKivViolated[] =
+    "qor::qor_set_single_kiv() called but multiple KIVes are attempting to be registered.(%s)";
+constexpr char const kTargetAlreadyRegistered[] = "target already registered";
+constexpr char const kStoppingReason[] = "Simulation is stopping. Reason";
+constexpr char const kCycleLimitExceeded[] = "Cycle limit has been exceeded.";
+constexpr char const kSeverityFatal[] = "FATAL ERROR";
+constexpr char const kSeverityError[] = "ERROR";
+constexpr char const kSeverityWarning[] = "WARNING";
+constexpr char const kSeverityInfo[] = "INFO";
+constexpr char const kSeverityDebug[] = "DEBUG";
+constexpr char const kSeverityFatalName[] = "FATAL_ERROR";
+constexpr char const kSeparator[] = ": ";
+constexpr char const kSimulationStarted[] = "Simulation is started\n";
+constexpr char const kVOKAServerStarted[] = "VOKA Debug Server started for Orvan Models...";
+constexpr char const kAddCallbackFailed[] = "add callback failed";
+constexpr char const kTaviInstanceName[] = "framework.SimulationEngine";
+constexpr char const kComponentNameProperty[] = "componentName";
+constexpr char const kComponentNameValue[] = "qor::SimulationEngine";
+
+// Engine call traces.
+constexpr char const kTraceCreate[] = "create('%s', %p)";
+constexpr char const kTraceConstruct[] = "SimulationEngine('%s', %p)";
+constexpr char const kTraceRelease[] = "Release()";
+constexpr char const kTraceGetSimulationFactories[] = "GetSimulationFactories()";
+constexpr char const kTraceGetSimulationInfos[] = "GetSimulationInfos()";
+constexpr char const kTraceSelectSimulation[] = "SelectSimulation(simulationId=%u)";
+constexpr char const kTraceAddErrorCallback[] = "AddErrorCallbackObject(errorCallbackObj=%p)";
+constexpr char const kTraceObtainInterface[] = "ObtainInterface()";
+constexpr char const kTraceRegisterSubsystem[] = "registerSubsystem(): kivPtr->getName()='%s'";
+constexpr char const kTraceRegisterTarget[] =
+    "registerTarget(%p, %p): instanceName='%s', id=%u, targetName='%s', componentType='%s', version='%s'";
+constexpr char const kTraceUnregisterSubsystem[] = "unregisterSubsystem(): kivPtr->getName()='%s'";
+constexpr char const kTraceConnect[] = "connect()";
+constexpr char const kTraceConnectImpl[] = "connect_impl()";
+constexpr char const kTraceConnectImplKiv[] = "connect_impl(%s)";
+constexpr char const kTraceOtherThread[] =
+    "connect_impl(): simulation started in a thread different from where qor_initialize() was called";
+constexpr char const kTraceOtherThreadAll[] =
+    "connect_impl():simulation started in a thread different from where qor_initialize() was called";
+constexpr char const kTraceConnectBegin[] = "connect_begin()";
+constexpr char const kTraceConnectEnd[] = "connect_end()";
+constexpr char const kTraceReset[] = "reset()";
+constexpr char const kTraceResetImplKiv[] = "reset_impl(%p)";
+constexpr char const kTraceResetImpl[] = "reset_impl()";
+constexpr char const kTraceGlobalQuantum[] = "reset(): getGlobalQuantum()=%llu";
+constexpr char const kTraceMinSyncLatency[] = "reset(): getMinSyncLatency()=%llu";
+constexpr char const kTraceNotifyRunning[] = "notify_running()";
+constexpr char const kTraceNotifyStopped[] = "notify_stopped()";
+constexpr char const kTraceMessage[] = "message('%s')";
+constexpr char const kTraceEnd[] = "end()";
+constexpr char const kTraceReleasePlugins[] = "releasePlugins()";
+constexpr char const kTraceEndTrace[] = "endTrace()";
+constexpr char const kTraceUnregisterExitCodeTrace[] = "unregisterExitCodeTrace()";
+constexpr char const kTraceDestroy[] = "destroy()";
+constexpr char const kTraceDestruct[] = "destructSimulationEngine()";
+constexpr char const kTraceDeletePlugins[] = "deletePlugins()";
+constexpr char const kTraceSchedulerCallback[] = "schedulerCallback()";
+constexpr char const kTraceBindMethods[] = "bindMethods()";
+constexpr char const kTraceExecRun[] = "vokaExecPortRun()";
+constexpr char const kTraceExecStepCycle[] = "vokaExecPortStepCycle()";
+constexpr char const kTraceExecStop[] = "vokaExecPortStop()";
+constexpr char const kTraceExecReset[] = "vokaExecPortReset(level=%u)";
+constexpr char const kTraceExecGetTargetInfo[] = "vokaExecPortGetTargetInfo(voka=%p, targetInfo=%p)";
+constexpr char const kTraceExecRunRunnable[] = "vokaExecPortRunRunnable(%s)";
+constexpr char const kTraceProcessDebug[] = "processDebug(reject=%s)";
+constexpr char const kTraceSimStop[] = "simExecPortStop()";
+constexpr char const kTraceSimShutdown[] = "simExecPortSimShutdown()";
+constexpr char const kTraceSimMessage[] = "simExecPortSimMessage()";
+constexpr char const kTraceSimKilled[] = "simExecPortSimKilled()";
+constexpr char const kTraceEnableDebug[] = "enableDebug(vokaServer=%s, runSimulation=%s, debugOnly=%s)";
+constexpr char const kTraceInitDebug[] = "initDebug(): m_debugEnabled=%s";
+constexpr char const kTraceStartDebug[] = "startDebug(): m_debugEnabled=%s";
+constexpr char const kTraceEndDebug[] = "endDebug(): m_debugEnabled=%s";
+constexpr char const kTraceLoadPlugin[] = "loadPlugin('%s')";
+constexpr char const kTraceLoadPluginResult[] = "loadPlugin('%s'): VLM_PLUGINS='%s'";
+constexpr char const kTraceLoadPlugins[] = "loadPlugins(): VLM_PLUGINS='%s', VLM_TRACE_PLUGINS='%s'";
+constexpr char const kTraceInstantiatePlugins[] = "instantiatePlugins()";
+constexpr char const kTraceInit[] = "init()";
+constexpr char const kTraceInitSkipping[] = "init(): skipping '%s'";
+constexpr char const kTraceInitTrace[] = "initTrace()";
+constexpr char const kTraceRegisterPlugins[] = "registerPlugins()";
+constexpr char const kTraceGetTargetInfos[] = "GetTargetInfos(desiredNumberOfTargetInfos=%u)";
+constexpr char const kTraceGetTargetInfosRecord[] =
+    "GetTargetInfos(%p): instanceName='%s', id=%u, targetName='%s', executesSoftware=%s, componentType='%s'";
+constexpr char const kTraceImplRelease[] = "Release(shutdown=%s)";
+constexpr char const kTraceImplAddCallback[] = "AddCallbackObject(callbackObj=%p, simCallbackEnableFlags=%p)";
+constexpr char const kTraceImplRemoveCallback[] = "RemoveCallbackObject(callbackObj=%p)";
+constexpr char const kTraceImplGetTarget[] = "GetTarget(id=%u)";
+constexpr char const kYes[] = "yes";
+constexpr char const kNo[] = "no";
+constexpr char const kTrue[] = "true";
+constexpr char const kFalse[] = "false";
+
+// Plug-ins.
+constexpr char const kVOKAServerEntry[] = "VOKAServer=<<internal><VOKAIPCRemoteConnection>>";
+constexpr char const kUnpredRavlenEntry[] = "UnpredRavlen=<<internal><UnpredRavlen>>";
+constexpr char const kPluginsVariable[] = "VLM_PLUGINS";
+constexpr char const kTracePluginsVariable[] = "VLM_TRACE_PLUGINS";
+/// How the trace shows a variable that is not set.
+constexpr char const kNullText[] = "(null)";
+constexpr char const kPluginNotLoaded[] =
+    "plug-in not loaded: qor_get_parameter() or qor_set_parameter() already called?";
+constexpr char const kEmptyPluginList[] = "Warning: VLM_PLUGINS environment variable set with empty string\n";
+constexpr char const kParameterError[] = "parameter error";
+constexpr char const kInvalidPluginValue[] = "'%s': invalid parameter value: '%s', default value will be used instead";
+constexpr char const kRemoteConnectionPrefix[] = "REMOTE_CONNECTION.VOKAServer";
+constexpr char const kInstPrefetchPrefix[] = "InstPrefetch.InstPrefetch";
+constexpr char const kRegisteringPlugin[] = "Registering plug-in '%s'.\n";
+constexpr char const kAddingPluginTarget[] = "Adding plug-in '%s' as target.\n";
+constexpr char const kPluginComponentType[] = "Plugin";
+constexpr char const kRegisterPluginsFailed[] = "register plug-ins failed";
+constexpr char const kDuringInitialLoading[] = "%s (during INITIAL_PLUGIN_LOADING_COMPLETE)";
+constexpr char const kDuringConnect[] = "%s (during PLUGINS_CONNECT_TO_PLUGINS)";
+constexpr char const kDuringRegisterInstances[] = "%s (during RegisterInstances)";
+constexpr char const kSystemTraceInterface[] = "SystemTraceInterface1";
+
+// Parameters.
+constexpr char const kParameterNotFound[] = "'%s': parameter not found";
+constexpr char const kParameterNotSet[] = "'%s': parameter not set";
+constexpr char const kParameterInvalid[] = "'%s': %s: '%s'";
+constexpr char const kTargetInstanceNotFound[] = "target instance not found";
+constexpr char const kInternalError[] = "internal error";
+constexpr char const kStaticParameterNotFound[] = "static parameter not found: ";
+constexpr char const kStaticParameter[] = "static parameter: ";
+/// A parameter with this description is settable but not listed.
+constexpr char const kNullDescription[] = "null";
+
+// Host objects of the broker.
+constexpr char const kTraceCreateBroker[] = "name='%s', resume=%p, join=%p";
+constexpr char const kTraceBrokerConstruct[] = "VOKABroker(name='%s')";
+constexpr char const kTraceBrokerDestruct[] = "~VOKABroker()";
+constexpr char const kTraceHostGetFactories[] = "GetSimulationFactories(desiredNumberOfFactories=%u)";
+constexpr char const kTraceHostGetInfos[] = "GetSimulationInfos(desiredNumberOfSimulations=%u)";
+constexpr char const kTraceFactoryConstruct[] = "VOKASimulationFactory(name='%s', engine=%p, resume=%p)";
+constexpr char const kTraceFactoryGetParameterInfos[] = "GetParameterInfos(desiredNumberOfParameterInfos=%u)";
+constexpr char const kTraceFactoryInstantiate[] = "Instantiate()";
+constexpr char const kTraceFactorySetSimulation[] = "setSimulation(engine=%p)";
+constexpr char const kTraceSimulationConstruct[] = "VOKASimulation(engine=%p, resume=%p)";
+constexpr char const kTraceSimulationAddCallback[] = "AddCallbackObject(callbackObject=%p)";
+constexpr char const kTraceSimulationRemoveCallback[] = "RemoveCallbackObject(callbackObject=%p)";
+constexpr char const kTraceSimulationGetTarget[] = "GetTarget(targetID=%u)";
+
+// Module base.
+constexpr char const kTraceBeforeEndOfElaboration[] = "before_end_of_elaboration('%s')";
+constexpr char const kTraceStartOfSimulation[] = "start_of_simulation('%s')";
+constexpr char const kTraceEndOfElaboration[] = "end_of_elaboration('%s')";
+constexpr char const kTraceEndOfSimulation[] = "end_of_simulation('%s')";
+
+// Kivhold.
+constexpr char const kTraceKivholdConstruct[] = "Kivhold(name='%s')";
+constexpr char const kTraceKivholdDestruct[] = "~Kivhold('%s')";
+constexpr char const kTraceKivholdInstantiate[] = "instantiate('%s')";
+constexpr char const kTraceKivholdConfigure[] = "configure('%s')";
+constexpr char const kTraceKivholdInit[] = "init('%s')";
+constexpr char const kTraceKivholdInterconnect[] = "interconnect('%s')";
+constexpr char const kTraceKivholdPopulate[] = "populateVokaMap('%s')";
+constexpr char const kTraceKivholdPopulateEntry[] = "populateVokaMap('%s'): '%s'=%p";
+constexpr char const kTraceKivholdReset[] = "reset('%s')";
+constexpr char const kTraceKivholdInterrupt[] = "interrupt('%s')";
+constexpr char const kTraceKivholdDisconnect[] = "disconnect('%s')";
+constexpr char const kTraceKivholdTerminate[] = "terminate('%s')";
+constexpr char const kTraceKivholdQuit[] = "controlPortQuit('%s')";
+constexpr char const kTraceKivholdMessage[] = "controlPortMessage('%s')";
+constexpr char const kTraceKivholdLoadPending[] = "loadPendingApplicationsAndData('%s')";
+constexpr char const kTraceKivholdRunTimeParam[] = "setRunTimeParam('%s', '%s')";
+constexpr char const kFactoryMissing[] = "factory pointer must not be NULL";
+constexpr char const kInstantiateFailed[] = "instantiate() failed";
+constexpr char const kControlPortName[] = "$control";
+
+// Debug callback object, target utilities, debug-target controller.
+constexpr char const kRegistryCallbackObj[] = "qor::VOKACallbackObj";
+constexpr char const kModeStop[] = "modeChange('%s', newMode=VOKA_EXECMODE_Stop)";
+constexpr char const kModeRun[] = "modeChange('%s', newMode=VOKA_EXECMODE_Run)";
+constexpr char const kModeBpt[] = "modeChange('%s', newMode=VOKA_EXECMODE_Bpt, bptNumber=%u)";
+constexpr char const kModeError[] = "modeChange('%s', newMode=VOKA_EXECMODE_Error)";
+constexpr char const kModeResetDone[] = "modeChange('%s', newMode=VOKA_EXECMODE_ResetDone)";
+constexpr char const kModeUnknown[] = "modeChange('%s', newMode=(unknown))";
+constexpr char const kTraceUtilsDefault[] = "VOKAUtils()";
+constexpr char const kTraceUtilsConstruct[] = "VOKAUtils(if_=%p)";
+constexpr char const kTraceUtilsAssign[] = "assign(if_=%p)";
+constexpr char const kTraceBptSet[] = "bptSet(addr_=%#llx, condThreadID_=%s, threadID_=%u)";
+constexpr char const kTraceBptNoVoka[] = "bptSet(): target has no VOKA";
+constexpr char const kTraceBptCannotHandle[] = "bptSet(): %p: target cannot handle breakpoints";
+constexpr char const kTraceBptNoSpaces[] = "bptSet(): %p: error retrieving memory spaces";
+constexpr char const kTraceBptNoProgramMemory[] = "bptSet(): %p: program memory not found";
+constexpr char const kTraceBptFailed[] = "bptSet(): %p: error setting breakpoint";
+constexpr char const kTraceSetPC[] = "setPC(addr_=%#llx)";
+constexpr char const kTraceSetPCNoVoka[] = "setPC(): target has no VOKA";
+constexpr char const kTraceSetPCNoRegister[] = "setPC(): %p: target has no PC register";
+constexpr char const kTraceSetPCFailed[] = "setPC(): %p: error writing PC register";
+constexpr char const kTraceGetError[] = "getError()";
+constexpr char const kErrorNoVoka[] = "target has no VOKA";
+constexpr char const kErrorUnknown[] = "unknown error";
+constexpr char const kErrorTargetReturned[] = "target returned error ";
+constexpr char const kStopModeOne[] = "Using stop_mode=QOR_STOP_ONE_DEBUGGABLE.";
+constexpr char const kStopModeAll[] = "Using stop_mode=QOR_STOP_ALL_DEBUGGABLE.";
+constexpr char const kTraceResetStopTimer[] = "resetStopTimer():set reset_event";
+
+// Start handshake and host entry.
+constexpr char const kSimulationFailedToStart[] = "Simulation failed to start.";
+constexpr char const kSimulationNotSuccessful[] = "ERROR: Simulation was not successful\n";
+constexpr char const kUncaughtException[] = "ERROR: uncaught exception occurred. Exception message follows:";
+constexpr char const kUncaughtUnknown[] = "ERROR: uncaught exception occurred. Terminating program!";
+constexpr char const kCaughtUnknown[] = "Caught unknown exception\n";
+
+}  // namespace engine_msg
+}  // namespace qor
+
+#endif

@@ -1,0 +1,409 @@
+#include "Framework/engine/SimulationEngine.h"
+
+#include "Framework/engine/EngineTrace.h"
+#include "Framework/engine/Kivhold.h"
+#include "Framework/engine/Messages.h"
+#include "Framework/engine/VOKACallbackObj.h"
+#include "Framework/scheduler/systemc/Messages.h"
+#include "Framework/scheduler/systemc/ReportHandler.h"
+#include "Framework/scheduler/systemc/RuntimeHooks.h"
+#include "Framework/trace/plugins/TracePluginInstancesManager.h"
+#include "Framework/trace/plugins/TracePluginManagerImpl.h"
+#include "Framework/trace/sources/ZGTraceManager.h"
+#include "Framework/zg/scheduler/SchedulerInterfaceForComponents.h"
+#include "Framework/zg/support/AsyncEvent.h"
+#include "Framework/zg/support/OSSync.h"
+#include "Framework/zg/support/VLMEnvironmentVariables.h"
+#include "Framework/zg/support/ValueParsers.h"
+#include "debug/tavi/adapter/VOKATaviAdapterManager.h"
+#include "debug/tavi/instance/TaviInstance.h"
+#include "debug/tavi/instance/TaviInstanceSimulation.h"
+#include "debug/tavi/instance/TaviInstanceSimulationTime.h"
+#include "debug/tavi/server/TaviGlobalInstance.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace qor {
+
+namespace simulation_engine_detail {
+
+std::atomic<SimulationEngine*> theEngine{nullptr};
+
+/// The debug protocol's objects still there at process exit, reachable from
+/// here until the process has gone.
+struct KeptToProcessEnd
+{
+    std::unique_ptr<VOKATaviAdapterManager> adapters;
+    std::unique_ptr<tavi::q0lyn::TaviInstanceSimulation> simulation;
+    std::unique_ptr<tavi::q0lyn::TaviInstanceSimulationTime> simulationTime;
+    std::unique_ptr<tavi::q0lyn::TaviInstance> instance;
+    std::unique_ptr<tavi::q0lyn::TaviGlobalInstance> global;
+};
+KeptToProcessEnd* keptToProcessEnd = nullptr;
+
+[[noreturn]] void notInitialized()
+{
+    std::fputs(msg::kNotInitialized, stderr);
+    std::fflush(stderr);
+    std::exit(1);
+}
+
+}  // namespace simulation_engine_detail
+
+namespace sed = simulation_engine_detail;
+namespace text = engine_msg;
+
+// ---- Creation and access ----
+
+void SimulationEngine::create(std::string const& id, qor_simcontrol_if* controller)
+{
+    kCallTrace.report(text::kClassEngine, text::kSourceEngine, __LINE__, text::kTraceCreate, id.c_str(),
+                      static_cast<void*>(controller));
+    if (sed::theEngine.load(std::memory_order_acquire) != nullptr)
+        return;
+    // Static storage: destroyed at process exit (or when the library unloads).
+    static SimulationEngine engine(id, controller);
+    sed::theEngine.store(&engine, std::memory_order_release);
+}
+
+SimulationEngine* SimulationEngine::getSimulationEngine()
+{
+    SimulationEngine* engine = sed::theEngine.load(std::memory_order_acquire);
+    if (engine == nullptr)
+        sed::notInitialized();
+    return engine;
+}
+
+SimulationEngine* SimulationEngine::findSimulationEngine()
+{
+    return sed::theEngine.load(std::memory_order_acquire);
+}
+
+zg::v1_scheduler::SchedulerInterfaceForComponents* SimulationEngine::schedulerInterface()
+{
+    // The binding's hook, which the constructor filled.
+    return engine_scheduler();
+}
+
+SimulationEngine::SchedulerCallback::SchedulerCallback(SimulationEngine& engine)
+    : engine_(engine), name_(engine.getName())
+{
+}
+
+void SimulationEngine::SchedulerCallback::schedulerCallback()
+{
+    kCallTrace.report(text::kClassEngine, text::kSourceEngine, __LINE__, text::kTraceSchedulerCallback);
+    engine_.processDebug(false);
+}
+
+SimulationEngine::SimulationEngine(std::string const& id, qor_simcontrol_if* controller)
+    : zg::ComponentWithPorts(id), m_vokaSimulationInterfaceRegistry(text::kRegistryVokaSimulation, true),
+      m_ruvoInterfaceRegistry(text::kRegistryRuvo, true), m_schedulerInterfaceRegistry(text::kRegistryScheduler, true),
+      m_controller(controller), m_taviGlobalInstance(std::make_unique<tavi::q0lyn::TaviGlobalInstance>()),
+      m_simThreadId(os_current_thread_id()), m_schedulerCallback(*this),
+      m_validation(VLMEnvironmentVariables::is_env_present("TOVARO_VALIDATION")),
+      m_vokaSimulation(m_simulationCallbacks, m_simulationCallbacksMutex, m_selectCount, m_selectCountMutex,
+                       m_platformShutdown, m_targets, m_singleKiv, m_targetNameById, m_vokaByName)
+{
+    kCallTrace.report(text::kClassEngine, text::kSourceEngine, __LINE__, text::kTraceConstruct, id.c_str(),
+                      static_cast<void*>(controller));
+    m_context.setOwner(this);
+
+    vexal::Plexon* schedulerPlexon = controller->get_scheduler();
+    if (schedulerPlexon == nullptr) {
+        get_report_handler()->error(text::kGetSchedulerFailed, text::kSourceEngine, __LINE__,
+                                    text::kNullPointerReturned, getName().c_str());
+        return;
+    }
+    m_scheduler = static_cast<zg::v1_scheduler::SchedulerInterfaceForComponents*>(
+        schedulerPlexon->ObtainInterface(text::kSchedulerInterface, 1, nullptr));
+    if (m_scheduler == nullptr) {
+        get_report_handler()->error(text::kGetSchedulerFailed, text::kSourceEngine, __LINE__, text::kInterfaceNotFound,
+                                    getName().c_str(), text::kSchedulerInterface, 1u);
+        return;
+    }
+    set_engine_scheduler(m_scheduler);
+
+    registerInterfaces();
+    controller->add_callback(this);
+    bindMethods();
+    publishPort(text::kPortVokaExec, &m_vokaExecPort);
+    publishPort(text::kPortSimExec, &m_simExecPort);
+
+    std::string proxying;
+    if (VLMEnvironmentVariables::get_env_if_present("VLM_QOR_DISABLE_VOKA_PROXYING", proxying, true) &&
+        zg::parseBool(proxying)) {
+        m_vokaProxying.store(false, std::memory_order_release);
+        get_report_handler()->warning(text::kDisablingMarshalling, text::kSourceEngine, __LINE__, "%s",
+                                      text::kMarshallingDisabled);
+    }
+    registerSynchronousThread(m_simThreadId);
+    initTavi();
+    m_singleThreaded = VLMEnvironmentVariables::is_env_present("ORVAN_VALIDATION_DSO_SINGLE_THREADED");
+}
+
+SimulationEngine::~SimulationEngine()
+{
+    destructSimulationEngine(true);
+    sed::theEngine.store(nullptr, std::memory_order_release);
+    keepTaviToProcessEnd();
+    for (zg::AsyncEvent* event : m_debugQueue)
+        event->cancel();
+    m_debugQueue.clear();
+}
+
+void SimulationEngine::releaseTavi()
+{
+    m_vokaTaviAdapterManager.reset();
+    if (m_taviGlobalInstance)
+        m_taviGlobalInstance->setProxyInterface(nullptr);
+    m_taviSimulation.reset();
+    m_taviSimulationTime.reset();
+    m_taviEventAddOn = nullptr;
+    m_taviInstance.reset();
+    m_taviGlobalInstance.reset();
+}
+
+void SimulationEngine::keepTaviToProcessEnd()
+{
+    if (!m_taviGlobalInstance && !m_vokaTaviAdapterManager)
+        return;
+    sed::keptToProcessEnd = new sed::KeptToProcessEnd{std::move(m_vokaTaviAdapterManager), std::move(m_taviSimulation),
+                                                      std::move(m_taviSimulationTime), std::move(m_taviInstance),
+                                                      std::move(m_taviGlobalInstance)};
+    m_taviEventAddOn = nullptr;
+}
+
+vexal::PlexonRegistryIF* SimulationEngine::globalRegistry()
+{
+    vexal::PlexonRegistry* global = m_context.getGlobalInterface();
+    return static_cast<vexal::PlexonRegistryIF*>(
+        global->ObtainInterface(vexal::PlexonRegistryIF::IFNAME(), 0, nullptr));
+}
+
+void SimulationEngine::registerInterfaces()
+{
+    zg::SimpleComponentRegistry& components = m_context.componentRegistry();
+    components.registerComponent(text::kComponentScheduler, &m_schedulerInterfaceRegistry);
+    m_schedulerInterfaceRegistry.RegisterInterface(text::kSchedulerInterface, 1, m_scheduler);
+    components.registerComponent(text::kComponentVokaSimulation, &m_vokaSimulationInterfaceRegistry);
+    components.registerComponent(text::kComponentRuvo, &m_ruvoInterfaceRegistry);
+    m_vokaSimulationInterfaceRegistry.RegisterInterface(vexal::VOKASimulation::IFNAME(), 0,
+                                                        static_cast<vexal::VOKASimulation*>(this));
+    m_vokaSimulationInterfaceRegistry.RegisterInterface(vexal::VOKABroker::IFNAME(), 0,
+                                                        static_cast<vexal::VOKABroker*>(this));
+    m_vokaSimulationInterfaceRegistry.RegisterInterface(zg::CATaviInterface::IFNAME(), 0,
+                                                        static_cast<zg::CATaviInterface*>(this));
+    if (vexal::PlexonRegistryIF* global = globalRegistry())
+        global->RegisterInterface(zg::CATaviInterface::IFNAME(), 0, static_cast<zg::CATaviInterface*>(this));
+}
+
+void SimulationEngine::registerSynchronousThread(std::uint32_t threadId)
+{
+    std::lock_guard<std::recursive_mutex> guard(m_debugMutex);
+    ThreadList const* current = m_synchronousThreads.load(std::memory_order_relaxed);
+    auto next = std::make_unique<ThreadList>(current != nullptr ? *current : ThreadList());
+    next->push_back(threadId);
+    m_synchronousThreads.store(next.get(), std::memory_order_release);
+    // Readers may still walk the older lists: they stay until the engine goes.
+    m_threadLists.push_back(std::move(next));
+}
+
+bool SimulationEngine::isSynchronousThread(std::uint32_t threadId) const
+{
+    ThreadList const* list = m_synchronousThreads.load(std::memory_order_acquire);
+    if (list == nullptr)
+        return false;
+    for (std::uint32_t id : *list)
+        if (id == threadId)
+            return true;
+    return false;
+}
+
+std::string SimulationEngine::systemName() const
+{
+    return std::string(text::kSystemNamePrefix) + getName();
+}
+
+std::uint32_t SimulationEngine::countSoftwareTargets() const
+{
+    return static_cast<std::uint32_t>(std::count_if(m_targets.begin(), m_targets.end(),
+                                                    [](auto const* record) { return record->executesSoftware != 0; }));
+}
+
+bool SimulationEngine::isRegisteredTargetName(std::string const& instanceName) const
+{
+    return m_targetInfoByName.count(instanceName) != 0;
+}
+
+std::int32_t SimulationEngine::selectCount()
+{
+    std::lock_guard<std::mutex> guard(m_selectCountMutex);
+    return m_selectCount;
+}
+
+// ---- Interfaces shared by the broker, simulation and Tavi parts ----
+
+vexal::Plexon* SimulationEngine::ObtainInterface(char const* name, uint32_t minRevision, uint32_t* actualRevision)
+{
+    kCallTrace.report(text::kClassEngine, text::kSourceEngine, __LINE__, text::kTraceObtainInterface);
+    return m_vokaSimulationInterfaceRegistry.ObtainInterface(name, minRevision, actualRevision);
+}
+
+void SimulationEngine::Release(bool shutdown)
+{
+    m_vokaSimulation.Release(shutdown);
+}
+
+void SimulationEngine::AddCallbackObject(vexal::VOKASimulationCallback* callbackObject)
+{
+    m_vokaSimulation.AddCallbackObject(callbackObject);
+}
+
+void SimulationEngine::RemoveCallbackObject(vexal::VOKASimulationCallback* callbackObject)
+{
+    m_vokaSimulation.RemoveCallbackObject(callbackObject);
+}
+
+vexal::VOKAReturn_t SimulationEngine::GetTargetInfos(uint32_t startIndex, uint32_t desiredNumberOfTargetInfos,
+                                                     vexal::VOKATargetInfo_t* targetInfos,
+                                                     uint32_t* actualNumberOfTargetInfos)
+{
+    return m_vokaSimulation.GetTargetInfos(startIndex, desiredNumberOfTargetInfos, targetInfos,
+                                           actualNumberOfTargetInfos);
+}
+
+vexal::VOKA* SimulationEngine::GetTarget(uint32_t targetID)
+{
+    return m_vokaSimulation.GetTarget(targetID);
+}
+
+void SimulationEngine::Release()
+{
+    kCallTrace.report(text::kClassEngine, text::kSourceEngine, __LINE__, text::kTraceRelease);
+    {
+        std::lock_guard<std::mutex> guard(m_simulationCallbacksMutex);
+        m_simulationCallbacks.clear();
+    }
+    {
+        std::lock_guard<std::mutex> guard(m_errorCallbacksMutex);
+        m_errorCallbacks.clear();
+    }
+    std::lock_guard<std::mutex> guard(m_selectCountMutex);
+    m_selectCount = 0;
+}
+
+vexal::VOKAReturn_t SimulationEngine::GetSimulationFactories(uint32_t /*startIndex*/,
+                                                             uint32_t /*desiredNumberOfFactories*/,
+                                                             vexal::VOKASimulationFactory** factories,
+                                                             uint32_t* actualNumberOfFactories)
+{
+    kCallTrace.report(text::kClassEngine, text::kSourceEngine, __LINE__, text::kTraceGetSimulationFactories);
+    return factories != nullptr && actualNumberOfFactories != nullptr ? vexal::VOKA_STATUS_CmdNotSupported
+                                                                      : vexal::VOKA_STATUS_IllegalArgument;
+}
+
+vexal::VOKAReturn_t SimulationEngine::GetSimulationInfos(uint32_t startIndex, uint32_t desiredNumberOfSimulations,
+                                                         vexal::VOKASimulationInfo_t* simulationInfos,
+                                                         uint32_t* actualNumberOfSimulations)
+{
+    kCallTrace.report(text::kClassEngine, text::kSourceEngine, __LINE__, text::kTraceGetSimulationInfos);
+    if (simulationInfos == nullptr || actualNumberOfSimulations == nullptr || desiredNumberOfSimulations == 0)
+        return vexal::VOKA_STATUS_IllegalArgument;
+    if (startIndex != 0) {
+        *actualNumberOfSimulations = 0;
+        return vexal::VOKA_STATUS_OK;
+    }
+    simulationInfos[0].id = 0;
+    vexal::copyVOKAText(simulationInfos[0].name, getName().c_str());
+    vexal::copyVOKAText(simulationInfos[0].description, getName().c_str());
+    *actualNumberOfSimulations = 1;
+    return vexal::VOKA_STATUS_OK;
+}
+
+vexal::VOKASimulation* SimulationEngine::SelectSimulation(uint32_t simulationId,
+                                                          vexal::VOKAErrorCallback* errorCallback,
+                                                          vexal::VOKASimulationCallback* simulationCallback,
+                                                          uint8_t const* enable)
+{
+    kCallTrace.report(text::kClassEngine, text::kSourceEngine, __LINE__, text::kTraceSelectSimulation, simulationId);
+    if (simulationId != 0)
+        return nullptr;
+    if (simulationCallback != nullptr)
+        addSimulationCallback(simulationCallback, enable);
+    if (errorCallback != nullptr)
+        AddErrorCallbackObject(errorCallback);
+    {
+        std::lock_guard<std::mutex> guard(m_selectCountMutex);
+        ++m_selectCount;
+    }
+    return static_cast<vexal::VOKASimulation*>(this);
+}
+
+void SimulationEngine::AddErrorCallbackObject(vexal::VOKAErrorCallback* errorCallback)
+{
+    kCallTrace.report(text::kClassEngine, text::kSourceEngine, __LINE__, text::kTraceAddErrorCallback,
+                      static_cast<void*>(errorCallback));
+    if (errorCallback == nullptr)
+        return;
+    std::lock_guard<std::mutex> guard(m_errorCallbacksMutex);
+    m_errorCallbacks.push_back(errorCallback);
+}
+
+void SimulationEngine::addSimulationCallback(vexal::VOKASimulationCallback* callback, uint8_t const* enable)
+{
+    m_vokaSimulation.AddCallbackObject(callback, enable);
+}
+
+tavi::q0lyn::TaviConnectionInterface* SimulationEngine::getTaviConnectionInterface()
+{
+    return m_taviGlobalInstance.get();
+}
+
+// ---- Teardown ----
+
+void SimulationEngine::destroy()
+{
+    SimulationEngine* engine = sed::theEngine.load(std::memory_order_acquire);
+    if (engine == nullptr || !engine->m_kivs.empty())
+        return;
+    kCallTrace.report(text::kClassEngine, text::kSourceEngine, __LINE__, text::kTraceDestroy);
+    engine->destructSimulationEngine(false);
+}
+
+void SimulationEngine::destructSimulationEngine(bool atExit)
+{
+    if (m_destructed)
+        return;
+    m_destructed = true;
+    if (sed::theEngine.load(std::memory_order_acquire) == nullptr)
+        return;
+    if (!atExit) {
+        kCallTrace.report(text::kClassEngine, text::kSourceEngine, __LINE__, text::kTraceDestruct);
+        m_debugTargetController.stopTimerThread();
+        end();
+        kCallTrace.report(text::kClassEngine, text::kSourceEngine, __LINE__, text::kTraceDeletePlugins);
+    } else {
+        m_debugTargetController.stopTimerThread();
+    }
+    deletePlugins();
+    if (!atExit)
+        releaseTavi();
+    while (!m_targets.empty()) {
+        vexal::VOKATargetInfo_t* record = m_targets.front();
+        m_targets.erase(m_targets.begin());
+        if (m_externalTargets.count(record->instanceName) == 0)
+            delete record;
+    }
+    // The records and the debug interfaces they named are gone: no lookup may
+    // reach them any more.
+    m_targetInfoByName.clear();
+    m_targetNameById.clear();
+    m_vokaByName.clear();
+    m_nameByVoka.clear();
+}
+
+}  // namespace qor

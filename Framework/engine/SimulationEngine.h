@@ -1,0 +1,402 @@
+#ifndef FRAMEWORK_ENGINE_SIMULATIONENGINE_H
+#define FRAMEWORK_ENGINE_SIMULATIONENGINE_H
+
+#include "Framework/components/runtime/CATaviInterface.h"
+#include "Framework/engine/DebugTargetController.h"
+#include "Framework/engine/SimulationContext.h"
+#include "Framework/engine/VOKASimulationImpl.h"
+#include "Framework/scheduler/systemc/SimControl.h"
+#include "Framework/zg/interfaces/PlexonRegistry.h"
+#include "Framework/zg/interfaces/VOKASimulation.h"
+#include "Framework/zg/objects/ComponentWithPorts.h"
+#include "Framework/zg/parameters/Params.h"
+#include "Framework/zg/ports/SimExecutionControlProtocolFennick.h"
+#include "Framework/zg/ports/VOKAExecutionControlProtocolFennick.h"
+#include "Framework/zg/scheduler/SchedulerObjects.h"
+#include "debug/tavi/instance/TaviInterface.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <iosfwd>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+class TracePluginInstancesManager;
+class TracePluginManagerImpl;
+class VOKATaviAdapterManager;
+class ZGTraceManager;
+
+namespace tavi {
+namespace q0lyn {
+class TaviGlobalInstance;
+class TaviInstance;
+class TaviInstanceEvent;
+class TaviInstanceSimulation;
+class TaviInstanceSimulationTime;
+}  // namespace q0lyn
+}  // namespace tavi
+
+namespace zg {
+class AsyncEvent;
+class Runnable;
+namespace v1_scheduler {
+class SchedulerInterfaceForComponents;
+}
+}  // namespace zg
+
+namespace qor {
+
+class Kivhold;
+class VOKACallbackObj;
+
+/// The one simulation engine of the process: the component that carries the
+/// execution-control ports "vokaExec" and "simExec", the process's VOKA broker
+/// and simulation, the owner of the simulation context and of the debug
+/// protocol's global instance, the table of exported subsystems and debug
+/// targets, and the simulation controller's callback.
+///
+/// Threads. The engine is made on the thread that runs the kernel (the
+/// simulation thread); registration, the phases and end run there without a
+/// lock. Hosts call the broker and simulation operations on their own thread;
+/// the simulation callbacks, the error callbacks and the selection count have
+/// a mutex each, never two held at once. Debuggers' threads reach model state
+/// only through the debug request queue (m_debugMutex, recursive, guards the
+/// queue; runRunnable decides under it) or directly when they were registered
+/// as synchronous threads. getProxyingOK takes no lock: the synchronous
+/// threads are an append-only list published atomically, and the flags it
+/// reads are atomic.
+class SimulationEngine : public zg::ComponentWithPorts,
+                         public vexal::VOKASimulation,
+                         public vexal::VOKABroker,
+                         public zg::CATaviInterface,
+                         public tavi::q0lyn::TaviProxyInterface,
+                         public qor_simcallback_if
+{
+public:
+    /// Severities of message: -2 fatal error, -1 error, 0 warning, 1
+    /// information, 2 debug.
+    enum Severity : int
+    {
+        kFatal = -2,
+        kError = -1,
+        kWarning = 0,
+        kInfo = 1,
+        kDebug = 2
+    };
+    /// Error codes handed to the host's error callbacks: an ERROR or FATAL
+    /// ERROR message, a parameter the simulation factory could not set.
+    static constexpr std::uint32_t kErrorCodeMessage = 12;
+    static constexpr std::uint32_t kErrorCodeParameter = 11;
+
+    /// Makes the process's engine once; a later call only traces. Simulation
+    /// thread.
+    static void create(std::string const& id, qor_simcontrol_if* controller);
+    /// The engine; ends the process with the not-initialised message (status
+    /// 1) when there is none.
+    static SimulationEngine* getSimulationEngine();
+    /// The engine, or null.
+    static SimulationEngine* findSimulationEngine();
+    /// Tears the engine down once no exported subsystem is registered.
+    static void destroy();
+    /// The scheduler interface the engine took from the controller.
+    static zg::v1_scheduler::SchedulerInterfaceForComponents* schedulerInterface();
+
+    ~SimulationEngine() override;
+    SimulationEngine(SimulationEngine const&) = delete;
+    SimulationEngine& operator=(SimulationEngine const&) = delete;
+
+    // ---- Interfaces shared by the broker, simulation and Tavi parts ----
+    /// Answered from the engine's VOKA-side registry.
+    vexal::Plexon* ObtainInterface(char const* name, uint32_t minRevision, uint32_t* actualRevision) override;
+
+    // vexal::VOKASimulation: passed to the VOKASimulationImpl member.
+    void Release(bool shutdown) override;
+    void AddCallbackObject(vexal::VOKASimulationCallback* callbackObject) override;
+    void RemoveCallbackObject(vexal::VOKASimulationCallback* callbackObject) override;
+    vexal::VOKAReturn_t GetTargetInfos(uint32_t startIndex, uint32_t desiredNumberOfTargetInfos,
+                                       vexal::VOKATargetInfo_t* targetInfos,
+                                       uint32_t* actualNumberOfTargetInfos) override;
+    vexal::VOKA* GetTarget(uint32_t targetID) override;
+
+    // vexal::VOKABroker.
+    /// Empties the simulation and error callbacks and the selection count.
+    void Release() override;
+    vexal::VOKAReturn_t GetSimulationFactories(uint32_t startIndex, uint32_t desiredNumberOfFactories,
+                                               vexal::VOKASimulationFactory** factories,
+                                               uint32_t* actualNumberOfFactories) override;
+    vexal::VOKAReturn_t GetSimulationInfos(uint32_t startIndex, uint32_t desiredNumberOfSimulations,
+                                           vexal::VOKASimulationInfo_t* simulationInfos,
+                                           uint32_t* actualNumberOfSimulations) override;
+    vexal::VOKASimulation* SelectSimulation(uint32_t simulationId, vexal::VOKAErrorCallback* errorCallback,
+                                            vexal::VOKASimulationCallback* simulationCallback,
+                                            uint8_t const* enable) override;
+    void AddErrorCallbackObject(vexal::VOKAErrorCallback* errorCallback);
+    void addSimulationCallback(vexal::VOKASimulationCallback* callback, uint8_t const* enable);
+
+    // zg::CATaviInterface: the global instance, or null.
+    tavi::q0lyn::TaviConnectionInterface* getTaviConnectionInterface() override;
+
+    // tavi::q0lyn::TaviProxyInterface.
+    /// Hands the message to the sink at once on a synchronous thread, with
+    /// proxying off or single-threaded; otherwise queues a copy for the
+    /// simulation thread and returns.
+    void forwardMessage(tavi::q0lyn::TaviInterface* sink, uint64_t destInstId, uint64_t const* message) override;
+    /// On a synchronous thread: optionally waits for a queued request, then
+    /// processes the queue; E_current_thread_does_not_have_a_message_queue
+    /// elsewhere.
+    int processAsyncMessages(bool waitForMessage) override;
+
+    // qor_simcallback_if (simulation thread).
+    void notify_running() override;
+    void notify_stopped() override;
+    void notify_debuggable() override;
+    void notify_idle() override;
+
+    // ---- Registration and lifecycle (simulation thread) ----
+    /// Appends a thread whose VOKA and Tavi calls run directly. Any thread.
+    void registerSynchronousThread(std::uint32_t threadId);
+    void registerSubsystem(Kivhold* kiv);
+    /// record: owned by the engine from here on unless external; a refused
+    /// record is freed unless external.
+    void registerTarget(vexal::VOKATargetInfo_t* record, vexal::VOKA* voka, bool external);
+    void unregisterSubsystem(Kivhold* kiv);
+    void connect(Kivhold* kiv);
+    void init();
+    void reset(Kivhold* kiv);
+    /// The debugger's reset: phases 13 to 15 around every subsystem's reset.
+    void resetSimulation();
+    /// A message of a component or debugger, by severity; any thread.
+    void message(std::string const& text, int severity);
+    void end();
+    /// Once: marks the stop, interrupts every subsystem and shuts the
+    /// controller down. Any thread; the first caller alone does the work.
+    void requestShutdown();
+
+    // ---- Execution control ----
+    /// Drains the debug request queue on the calling thread: cancels every
+    /// event when reject, after end or after the stop, else executes them.
+    void processDebug(bool reject);
+    /// Whether a VOKA call on the calling thread must go through runRunnable.
+    bool getProxyingOK() const;
+
+    // ---- Debugging ----
+    void enableDebug(bool vokaServer, bool runSimulation, bool debugOnly);
+
+    // ---- Plug-ins and parameters ----
+    /// Appends a plug-in list entry to VLM_PLUGINS; refused with a warning
+    /// once the plug-in manager exists.
+    void loadPlugin(std::string const& entry);
+    bool setParameter(std::string const& name, std::string const& value);
+    /// Every parameter of the simulation, as collectParameterInfos lists them.
+    std::vector<vexal::VOKAParameterInfo_t> getParameterInfos();
+    std::vector<vexal::VOKAParameterInfo_t>& collectParameterInfos(std::vector<vexal::VOKAParameterInfo_t>& list,
+                                                                   std::ostream& errors,
+                                                                   std::map<std::string, std::string>& overrides);
+
+    // ---- Access ----
+    /// "Fennick:" followed by the engine's name.
+    std::string systemName() const;
+    std::uint32_t countSoftwareTargets() const;
+    SimulationContext& context() { return m_context; }
+    qor_simcontrol_if* controller() const { return m_controller; }
+    zg::v1_scheduler::SchedulerInterfaceForComponents* scheduler() const { return m_scheduler; }
+    bool singleKiv() const { return m_singleKiv; }
+    void setSingleKiv() { m_singleKiv = true; }
+    bool stopRequested() const { return m_stopRequested.load(std::memory_order_acquire); }
+    bool debugEnabled() const { return m_debugEnabled; }
+    bool runSimulation() const { return m_runSimulation; }
+    bool initDone() const { return m_initDone; }
+    std::uint64_t errorCount() const { return m_errorCount; }
+    void setMessageFromControlPort(bool value) { m_messageFromControlPort = value; }
+    std::uint32_t simulationThreadId() const { return m_simThreadId; }
+    std::int32_t selectCount();
+    std::vector<vexal::VOKATargetInfo_t*> const& targets() const { return m_targets; }
+    std::map<std::string, vexal::VOKA*> const& vokaByName() const { return m_vokaByName; }
+    std::vector<std::pair<std::string, Kivhold*>> const& subsystems() const { return m_kivs; }
+    tavi::q0lyn::TaviGlobalInstance* taviGlobalInstance() const { return m_taviGlobalInstance.get(); }
+    tavi::q0lyn::TaviInstanceSimulation* taviSimulation() const { return m_taviSimulation.get(); }
+    tavi::q0lyn::TaviInstanceSimulationTime* taviSimulationTime() const { return m_taviSimulationTime.get(); }
+    zg::VOKAExecutionControlProtocolFennick& vokaExecPort() { return m_vokaExecPort; }
+    zg::SimExecutionControlProtocolFennick& simExecPort() { return m_simExecPort; }
+    DebugTargetController const& debugTargetController() const { return m_debugTargetController; }
+    /// The callback objects of the debug set-up, in the order made.
+    std::vector<std::unique_ptr<VOKACallbackObj>> const& vokaCallbackObjs() const { return m_vokaCallbackObjs; }
+    /// Whether the instance name is a registered target's.
+    bool isRegisteredTargetName(std::string const& instanceName) const;
+
+private:
+    class SchedulerCallback : public zg::v1_scheduler::SchedulerCallback
+    {
+    public:
+        explicit SchedulerCallback(SimulationEngine& engine);
+        char const* getName() override { return name_.c_str(); }
+        void schedulerCallback() override;
+
+    private:
+        SimulationEngine& engine_;
+        std::string name_;
+    };
+
+    /// Thread ids, never changed once published.
+    using ThreadList = std::vector<std::uint32_t>;
+
+    SimulationEngine(std::string const& id, qor_simcontrol_if* controller);
+
+    // Construction (SimulationEngine.cpp).
+    void registerInterfaces();
+    vexal::PlexonRegistryIF* globalRegistry();
+    void publishInVokaRegistry(char const* name, vexal::Plexon* object);
+
+    // Lifecycle (SimulationEngineLifecycle.cpp).
+    void connect_impl(Kivhold* kiv);
+    void connect_impl_all();
+    void connect_begin();
+    void connect_end();
+    void reset_impl(Kivhold* kiv);
+    void reset_impl_none();
+    void reset_begin();
+    void startSimulation();
+    void emitPhase(std::uint32_t phase);
+    void destructSimulationEngine(bool atExit);
+    /// The engine's debug-protocol participants and the global instance go,
+    /// those that publish the platform's components first.
+    void releaseTavi();
+    /// At process exit the runtime has already destroyed the thread-local
+    /// state through which debug-protocol messages travel: whatever of the
+    /// debug protocol is still here is kept, untouched, until the process
+    /// ends.
+    void keepTaviToProcessEnd();
+    bool isSimulationThread() const;
+
+    // Execution control (SimulationEngineExec.cpp).
+    void bindMethods();
+    vexal::VOKAReturn_t vokaExecPortRun();
+    vexal::VOKAReturn_t vokaExecPortStepCycle(unsigned long long cycles);
+    vexal::VOKAReturn_t vokaExecPortStop();
+    vexal::VOKAReturn_t vokaExecPortReset(unsigned int level);
+    vexal::VOKAReturn_t vokaExecPortGetTargetInfo(vexal::VOKA* voka, vexal::VOKATargetInfo_t* targetInfo);
+    unsigned int vokaExecPortGetExecMode();
+    vexal::VOKAReturn_t vokaExecPortRunRunnable(zg::Runnable& runnable);
+    bool vokaExecPortGetProxyingOK();
+    void simExecPortStop();
+    void simExecPortStopAndFatalError(std::string const& text);
+    void simExecPortSimShutdown();
+    void simExecPortSimMessage(char const* text);
+    void simExecPortSimKilled();
+    vexal::Plexon* simExecPortGetGlobalInterface();
+    /// Queues the event under m_debugMutex and wakes the waiters, the
+    /// scheduler and the controller.
+    void queueDebugEvent(zg::AsyncEvent* event);
+    bool isSynchronousThread(std::uint32_t threadId) const;
+    /// Stops the simulation for good once: the stop flag, every subsystem's
+    /// interrupt and the controller's shutdown.
+    bool stopOnce();
+    std::vector<SimulationCallbackEntry> copySimulationCallbacks();
+
+    // Debugging (SimulationEngineDebug.cpp).
+    void initTavi();
+    void initDebug();
+    void startDebug();
+    void endDebug();
+
+    // Plug-ins (SimulationEnginePlugins.cpp).
+    void loadPlugins();
+    bool instantiatePlugins();
+    void initTrace();
+    void registerPlugins();
+    void releasePlugins();
+    void deletePlugins();
+    Kivhold* subsystemOfParameter(std::string const& name, std::string& rest);
+
+    SimulationContext m_context;
+    vexal::PlexonRegistry m_vokaSimulationInterfaceRegistry;
+    vexal::PlexonRegistry m_ruvoInterfaceRegistry;
+    vexal::PlexonRegistry m_schedulerInterfaceRegistry;
+    qor_simcontrol_if* m_controller;
+    zg::v1_scheduler::SchedulerInterfaceForComponents* m_scheduler = nullptr;
+
+    std::vector<std::pair<std::string, Kivhold*>> m_kivs;
+    std::vector<vexal::VOKATargetInfo_t*> m_targets;
+    std::unordered_map<std::string, vexal::VOKATargetInfo_t*> m_targetInfoByName;
+    std::unordered_map<std::uint32_t, std::string> m_targetNameById;
+    std::map<std::string, vexal::VOKA*> m_vokaByName;
+    std::unordered_map<vexal::VOKA*, std::string> m_nameByVoka;
+    std::map<std::string, vexal::VOKA*> m_externalTargets;
+
+    std::vector<SimulationCallbackEntry> m_simulationCallbacks;
+    std::mutex m_simulationCallbacksMutex;
+    std::vector<vexal::VOKAErrorCallback*> m_errorCallbacks;
+    std::mutex m_errorCallbacksMutex;
+    std::int32_t m_selectCount = 0;
+    std::mutex m_selectCountMutex;
+
+    zg::VOKAExecutionControlProtocolFennick m_vokaExecPort;
+    zg::SimExecutionControlProtocolFennick m_simExecPort;
+
+    std::unique_ptr<TracePluginManagerImpl> m_pluginManager;
+    std::unique_ptr<TracePluginInstancesManager> m_pluginInstances;
+    std::unique_ptr<ZGTraceManager> m_traceManager;
+    std::map<std::string, vexal::VOKAParameterInfo_t> m_pluginParamInfos;
+    zg::Params m_pluginParams;
+
+    std::unique_ptr<tavi::q0lyn::TaviGlobalInstance> m_taviGlobalInstance;
+    std::unique_ptr<tavi::q0lyn::TaviInstance> m_taviInstance;
+    tavi::q0lyn::TaviInstanceEvent* m_taviEventAddOn = nullptr;
+    std::unique_ptr<tavi::q0lyn::TaviInstanceSimulationTime> m_taviSimulationTime;
+    std::unique_ptr<tavi::q0lyn::TaviInstanceSimulation> m_taviSimulation;
+    std::unique_ptr<VOKATaviAdapterManager> m_vokaTaviAdapterManager;
+    std::vector<std::unique_ptr<VOKACallbackObj>> m_vokaCallbackObjs;
+
+    std::uint32_t m_simThreadId;
+    std::atomic<ThreadList const*> m_synchronousThreads{nullptr};
+    // Every list ever published; readers may still hold an older one.
+    std::vector<std::unique_ptr<ThreadList const>> m_threadLists;
+
+    std::deque<zg::AsyncEvent*> m_debugQueue;
+    std::recursive_mutex m_debugMutex;
+    std::condition_variable_any m_debugCondition;
+    SchedulerCallback m_schedulerCallback;
+    DebugTargetController m_debugTargetController;
+
+    std::atomic<bool> m_vokaProxying{true};
+    bool m_validation = false;
+    bool m_singleThreaded = false;
+    bool m_singleKiv = false;
+    bool m_messageFromControlPort = false;
+    bool m_connectBegun = false;
+    bool m_initDone = false;
+    bool m_resetBegun = false;
+    std::atomic<bool> m_endDone{false};
+    bool m_destructed = false;
+    std::atomic<bool> m_stopRequested{false};
+    std::atomic<bool> m_simulationStarted{false};
+    std::atomic<bool> m_platformShutdown{false};
+    // The simulation thread stands still in the controller's stop point: set
+    // by notify_stopped, cleared by notify_running and by the engine's own run
+    // request, each under m_debugMutex.
+    std::atomic<bool> m_parked{false};
+    // Queued events the simulation thread has taken and not yet finished;
+    // under m_debugMutex.
+    std::uint32_t m_eventsRunning = 0;
+    std::uint64_t m_cycleLimit = 0;
+    std::uint64_t m_connectCount = 0;
+    std::uint64_t m_resetCount = 0;
+    std::atomic<std::uint64_t> m_errorCount{0};
+    bool m_debugEnabled = false;
+    bool m_runSimulation = true;
+    bool m_vokaServer = false;
+    bool m_quiet = false;
+
+    VOKASimulationImpl m_vokaSimulation;
+};
+
+}  // namespace qor
+
+#endif

@@ -1,0 +1,236 @@
+#include "Framework/engine/EngineTrace.h"
+#include "Framework/engine/Kivhold.h"
+#include "Framework/engine/Messages.h"
+#include "Framework/engine/SimulationEngine.h"
+#include "Framework/engine/VOKACallbackObj.h"
+#include "Framework/scheduler/systemc/ReportHandler.h"
+#include "Framework/scheduler/systemc/RuntimeHooks.h"
+#include "Framework/zg/scheduler/SchedulerInterfaceForComponents.h"
+#include "Framework/zg/support/AsyncEvent.h"
+#include "Framework/zg/support/OSSync.h"
+#include "Framework/zg/support/VLMEnvironmentVariables.h"
+#include "debug/tavi/TaviValue.h"
+#include "debug/tavi/adapter/VOKATaviAdapterManager.h"
+#include "debug/tavi/instance/TaviInstance.h"
+#include "debug/tavi/instance/TaviInstanceAddOns.h"
+#include "debug/tavi/instance/TaviInstanceSimulation.h"
+#include "debug/tavi/instance/TaviInstanceSimulationTime.h"
+#include "debug/tavi/server/TaviGlobalInstance.h"
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace qor {
+
+namespace text = engine_msg;
+using tavi::q0lyn::TaviErrorCode;
+
+namespace simulation_engine_debug_detail {
+
+/// A debug-protocol message carried to the simulation thread: the receiver
+/// and a copy of the message. Nobody waits for it; it deletes itself.
+class TaviMessageAsyncEvent : public zg::AsyncEvent
+{
+public:
+    /// message: the words of one message, its length in words in the low 48
+    /// bits of the first.
+    TaviMessageAsyncEvent(tavi::q0lyn::TaviInterface* sink, uint64_t const* message) : sink_(sink)
+    {
+        std::uint64_t const length = message[0] & 0xFFFFFFFFFFFFull;
+        words_.assign(message, message + (length == 0 ? 1 : length));
+    }
+    bool execute() override
+    {
+        std::unique_ptr<TaviMessageAsyncEvent> self(this);
+        sink_->taviHandleMessage(words_.data());
+        return true;
+    }
+    void cancel() override { delete this; }
+
+private:
+    tavi::q0lyn::TaviInterface* sink_;
+    std::vector<std::uint64_t> words_;
+};
+
+struct SeverityName
+{
+    char const* name;
+    int severity;
+};
+
+constexpr SeverityName kLogSeverities[] = {
+    {text::kSeverityDebug, SimulationEngine::kDebug},     {text::kSeverityInfo, SimulationEngine::kInfo},
+    {text::kSeverityWarning, SimulationEngine::kWarning}, {text::kSeverityError, SimulationEngine::kError},
+    {text::kSeverityFatalName, SimulationEngine::kFatal},
+};
+
+}  // namespace simulation_engine_debug_detail
+
+namespace sedd = simulation_engine_debug_detail;
+
+void SimulationEngine::initTavi()
+{
+    using tavi::q0lyn::TaviInstanceSimulation;
+    using tavi::q0lyn::TaviInstanceSimulationTime;
+    m_taviGlobalInstance->setProxyInterface(this);
+    m_taviGlobalInstance->setLogMessageFunction([this](std::string const& messageText, std::string const& severity) {
+        for (sedd::SeverityName const& entry : sedd::kLogSeverities) {
+            if (severity == entry.name) {
+                message(messageText, entry.severity);
+                return tavi::q0lyn::E_ok;
+            }
+        }
+        return tavi::q0lyn::E_unsupported_argument_value;
+    });
+    m_taviInstance = std::make_unique<tavi::q0lyn::TaviInstance>(m_taviGlobalInstance.get(), text::kTaviInstanceName,
+                                                                 tavi::q0lyn::TaviInstance::THROW_ON_ERROR);
+    m_taviInstance->properties[text::kComponentNameProperty] =
+        tavi::q0lyn::TaviValue::makeString(text::kComponentNameValue);
+    m_taviEventAddOn = m_taviInstance->getAddOns()->getEventAddOn();
+
+    m_taviSimulationTime = std::make_unique<TaviInstanceSimulationTime>(m_taviInstance.get(), m_taviEventAddOn);
+    m_taviSimulationTime->registerEventProxy();
+    m_taviSimulationTime->setRunDelegate(TaviInstanceSimulationTime::RunDelegate(this, [](void* context) {
+        auto* engine = static_cast<SimulationEngine*>(context);
+        {
+            std::lock_guard<std::recursive_mutex> guard(engine->m_debugMutex);
+            engine->m_parked.store(false, std::memory_order_release);
+        }
+        engine->m_controller->run();
+        return tavi::q0lyn::E_ok;
+    }));
+    m_taviSimulationTime->setStopDelegate(TaviInstanceSimulationTime::StopDelegate(this, [](void* context) {
+        static_cast<SimulationEngine*>(context)->m_controller->stop();
+        return tavi::q0lyn::E_ok;
+    }));
+    m_taviSimulationTime->setGetDelegate(TaviInstanceSimulationTime::GetDelegate(
+        this, [](void* context, std::uint64_t& ticks, std::uint64_t& hertz, bool& running) {
+            auto* engine = static_cast<SimulationEngine*>(context);
+            zg::v1_scheduler::SchedulerInterfaceForComponents* scheduler = engine->m_scheduler;
+            ticks = scheduler != nullptr ? scheduler->getCurrentSimulationTime(0) : 0;
+            double const unit = scheduler != nullptr ? scheduler->getSchedulerTimeUnit() : 0.0;
+            hertz = unit > 0.0 ? static_cast<std::uint64_t>(1.0 / unit) : 0;
+            running = engine->m_controller->is_running();
+            return tavi::q0lyn::E_ok;
+        }));
+
+    m_taviSimulation = std::make_unique<TaviInstanceSimulation>(m_taviInstance.get());
+    m_taviSimulation->setEventHandler(m_taviEventAddOn);
+    m_taviSimulation->registerSimPhaseEventProxies();
+    m_taviSimulation->setResetDelegate(TaviInstanceSimulation::ResetDelegate(
+        this, [](void* context, TaviInstanceSimulation::ResetOptions const& options) {
+            auto* engine = static_cast<SimulationEngine*>(context);
+            if (!options.allowPartialReset && !engine->m_singleKiv)
+                return tavi::q0lyn::E_full_reset_not_supported;
+            if (engine->m_controller->is_running())
+                return tavi::q0lyn::E_simulation_running;
+            engine->resetSimulation();
+            return tavi::q0lyn::E_ok;
+        }));
+    m_taviSimulation->setRequestShutdownDelegate(
+        TaviInstanceSimulation::RequestShutdownDelegate(this, [](void* context) {
+            static_cast<SimulationEngine*>(context)->stopOnce();
+            return tavi::q0lyn::E_ok;
+        }));
+    m_taviSimulation->setParameterListMode(TaviInstanceSimulation::kAskOnce);
+    m_taviSimulation->clearParameterList();
+}
+
+void SimulationEngine::forwardMessage(tavi::q0lyn::TaviInterface* sink, uint64_t /*destInstId*/,
+                                      uint64_t const* message)
+{
+    if (isSynchronousThread(os_current_thread_id()) || !m_vokaProxying.load(std::memory_order_acquire) ||
+        m_singleThreaded) {
+        sink->taviHandleMessage(message);
+        return;
+    }
+    {
+        std::lock_guard<std::recursive_mutex> guard(m_debugMutex);
+        m_debugQueue.push_back(new sedd::TaviMessageAsyncEvent(sink, message));
+    }
+    m_debugCondition.notify_all();
+    if (m_scheduler != nullptr)
+        m_scheduler->addCallback(&m_schedulerCallback);
+    m_controller->wake_up();
+}
+
+int SimulationEngine::processAsyncMessages(bool waitForMessage)
+{
+    if (!isSynchronousThread(os_current_thread_id()))
+        return tavi::q0lyn::E_current_thread_does_not_have_a_message_queue;
+    if (waitForMessage) {
+        std::unique_lock<std::recursive_mutex> lock(m_debugMutex);
+        m_debugCondition.wait(lock, [this] { return !m_debugQueue.empty(); });
+    }
+    processDebug(false);
+    return tavi::q0lyn::E_ok;
+}
+
+void SimulationEngine::enableDebug(bool vokaServer, bool runSimulation, bool debugOnly)
+{
+    kCallTrace.report(text::kClassEngine, text::kSourceEngine, __LINE__, text::kTraceEnableDebug, boolText(vokaServer),
+                      boolText(runSimulation), boolText(debugOnly));
+    bool const allowed = debugOnly || VLMEnvironmentVariables::is_env_present("VLM_ALLOW_DEBUG_PLUGIN") || vokaServer;
+    m_debugEnabled = allowed && !m_initDone;
+    m_runSimulation = runSimulation;
+    m_vokaServer = vokaServer && !m_initDone;
+    // A debugged platform is driven by requests from other threads: an idle
+    // kernel waits for them instead of ending its run.
+    if (m_debugEnabled)
+        keep_kernel_alive(true);
+}
+
+void SimulationEngine::initDebug()
+{
+    kCallTrace.report(text::kClassEngine, text::kSourceEngine, __LINE__, text::kTraceInitDebug,
+                      boolText(m_debugEnabled));
+    std::uint8_t enable[vexal::VOKA_CB_Last] = {};
+    enable[vexal::VOKA_CB_String] = 1;
+    for (auto const& [name, interface] : m_vokaByName) {
+        auto* target = interface != nullptr
+                           ? static_cast<vexal::VOKA*>(interface->ObtainInterface(vexal::VOKA::IFNAME(), 0, nullptr))
+                           : nullptr;
+        if (target == nullptr) {
+            get_report_handler()->error(text::kAddCallbackFailed, text::kSourceEngine, __LINE__, text::kQuotedName,
+                                        name.c_str());
+            return;
+        }
+        m_vokaCallbackObjs.push_back(std::make_unique<VOKACallbackObj>(this, target, name));
+        vexal::VOKAReturn_t const status = target->VOKAXfaceAddCallback(m_vokaCallbackObjs.back().get(), enable);
+        if (status != vexal::VOKA_STATUS_OK && status != vexal::VOKA_STATUS_CmdNotSupported) {
+            get_report_handler()->error(text::kAddCallbackFailed, text::kSourceEngine, __LINE__, text::kQuotedName,
+                                        name.c_str());
+            return;
+        }
+    }
+    vokaExecPortStop();
+}
+
+void SimulationEngine::startDebug()
+{
+    kCallTrace.report(text::kClassEngine, text::kSourceEngine, __LINE__, text::kTraceStartDebug,
+                      boolText(m_debugEnabled));
+    {
+        std::lock_guard<std::recursive_mutex> guard(m_debugMutex);
+        m_simulationStarted.store(true, std::memory_order_release);
+    }
+    if (!m_vokaProxying.load(std::memory_order_acquire))
+        processDebug(false);
+    if (m_vokaServer)
+        get_report_handler()->info(getName().c_str(), text::kSourceEngine, __LINE__, "%s", text::kVOKAServerStarted);
+}
+
+void SimulationEngine::endDebug()
+{
+    kCallTrace.report(text::kClassEngine, text::kSourceEngine, __LINE__, text::kTraceEndDebug,
+                      boolText(m_debugEnabled));
+    if (m_scheduler != nullptr)
+        m_scheduler->removeCallback(&m_schedulerCallback);
+    processDebug(true);
+    while (!m_vokaCallbackObjs.empty())
+        m_vokaCallbackObjs.pop_back();
+    m_vokaTaviAdapterManager.reset();
+}
+
+}  // namespace qor

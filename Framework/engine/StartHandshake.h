@@ -1,0 +1,87 @@
+#ifndef FRAMEWORK_ENGINE_STARTHANDSHAKE_H
+#define FRAMEWORK_ENGINE_STARTHANDSHAKE_H
+
+// The start handshake between a host thread and the SystemC thread that a
+// host's CreateVOKABroker starts: one mutex, one condition variable and one
+// state word, plus the SystemC thread itself. The state word is read and
+// written only under the mutex:
+//   0 idle (no SystemC thread, or it has been joined)
+//   1 elaborated: the platform module exists, the SystemC thread waits
+//   2 start requested by the host
+//   3 running: the kernel reached the module's start of simulation
+//   4 stopped, failed or shut down
+// Every store of 1 to 4 is followed by a broadcast after the unlock; every
+// wait re-tests its condition after each wake-up.
+
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+
+namespace sc_core {
+class sc_module;
+}
+
+namespace vexal {
+class VOKABroker;
+}
+
+namespace qor {
+
+struct StartHandshake
+{
+    std::mutex startMutex;
+    std::condition_variable startCondition;
+    std::int32_t startState = 0;
+    /// Empty while there is no SystemC thread.
+    std::thread systemCThread;
+    /// Set, under startMutex, when the SystemC thread's body has returned;
+    /// cleared when a new thread starts.
+    bool threadEnded = false;
+};
+
+/// The process's handshake, made at load and kept until unload (a SystemC
+/// thread still running then keeps it). Any thread.
+StartHandshake& start_handshake();
+
+/// The state word, read under the mutex.
+std::int32_t start_state();
+/// Stores 1, 2, 3 or 4 and broadcasts. Any thread but while holding no other
+/// lock.
+void store_start_state(std::int32_t state);
+
+/// Starts the SystemC thread, which enters the kernel's elaboration entry
+/// (and so the program's sc_main), and waits until the state is 1. False,
+/// with the thread joined, when the thread ended before storing 1, and false
+/// at once while an earlier SystemC thread is still held. Throws
+/// std::system_error when no thread can be made.
+bool startSimulationThread();
+/// The broker's start callback (host thread): asks the SystemC thread to run
+/// the kernel and returns once it runs; throws std::runtime_error "Simulation
+/// failed to start." when the simulation stopped before it started.
+void resumeSimulationCallback();
+/// The broker's shutdown callback (host thread): stores 4, joins the SystemC
+/// thread and stores 0. std::system_error when there is no SystemC thread
+/// (invalid argument) or when called on it (deadlock).
+void stopSimulationCallback();
+
+/// Makes the platform module with the given name, on the SystemC thread; the
+/// caller deletes it there.
+using PlatformModuleMaker = sc_core::sc_module* (*)(char const* name);
+
+/// The body of a platform's sc_main for hosts that come through
+/// CreateVOKABroker: sets the environment, initialises the export runtime
+/// with the library's simulation controller, builds the module, stores 1 and
+/// waits for the host; on a start request runs the kernel. Returns 0, or 1
+/// when an exception left the kernel. SystemC thread.
+int run_exported_platform(char const* name, PlatformModuleMaker make);
+
+/// The body of CreateVOKABroker: starts the SystemC thread, configures the
+/// global system attributes and creates the broker of the simulation name.
+/// Null when the SystemC thread could not elaborate, when one is still held,
+/// or when making the broker failed (its message on standard error).
+vexal::VOKABroker* create_host_broker(char const* name);
+
+}  // namespace qor
+
+#endif

@@ -1,0 +1,61 @@
+#include "Framework/zg/support/OSFile.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+int os_open_private_file(std::string const& path, int* fd)
+{
+    *fd = -1;
+    // Non-blocking, so that opening a FIFO put in the file's place returns at
+    // once; the mode check below refuses it.
+    int const opened = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
+    if (opened < 0)
+        return errno;
+    struct stat status
+    {};
+    // A file that existed keeps its rights through O_CREAT: they are set here.
+    bool const statusRead = fstat(opened, &status) == 0;
+    int error = 0;
+    if (statusRead && !S_ISREG(status.st_mode))
+        error = EINVAL;
+    else if (!statusRead || ((status.st_mode & 0777) != 0600 && fchmod(opened, 0600) != 0))
+        error = errno;
+    if (error != 0) {
+        ::close(opened);
+        return error;
+    }
+    int const flags = fcntl(opened, F_GETFL);
+    if (flags >= 0)
+        fcntl(opened, F_SETFL, flags & ~O_NONBLOCK);
+    *fd = opened;
+    return 0;
+}
+
+bool os_write_file_at(int fd, void const* data, std::size_t size, std::uint64_t offset, std::size_t* written)
+{
+    auto const* bytes = static_cast<char const*>(data);
+    std::size_t done = 0;
+    while (done < size) {
+        ssize_t const n = ::pwrite(fd, bytes + done, size - done, static_cast<off_t>(offset + done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += static_cast<std::size_t>(n);
+    }
+    *written = done;
+    return done == size;
+}
+
+bool os_truncate_file(int fd, std::uint64_t size)
+{
+    return ::ftruncate(fd, static_cast<off_t>(size)) == 0;
+}
+
+void os_close_file(int fd)
+{
+    if (fd >= 0)
+        ::close(fd);
+}

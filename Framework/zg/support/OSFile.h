@@ -1,0 +1,26 @@
+#ifndef FRAMEWORK_ZG_SUPPORT_OSFILE_H
+#define FRAMEWORK_ZG_SUPPORT_OSFILE_H
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// Files written at chosen positions, for logs and images whose writers keep
+// their own buffering. A descriptor is owned by one thread at a time.
+
+/// Creates or truncates path for writing, readable and writable by its owner
+/// alone (0600; an existing file is given those rights too), never through a
+/// symbolic link and never onto anything but a regular file (a FIFO put in its
+/// place cannot stall the caller). Returns 0 and the descriptor in *fd, or the
+/// system's error number (EINVAL for something other than a regular file) and
+/// -1 in *fd.
+int os_open_private_file(std::string const& path, int* fd);
+/// Writes all size bytes at offset, retrying interrupted and short writes.
+/// False when the file took fewer; *written says how many it took.
+bool os_write_file_at(int fd, void const* data, std::size_t size, std::uint64_t offset, std::size_t* written);
+/// Cuts or extends the file to size bytes; false on failure.
+bool os_truncate_file(int fd, std::uint64_t size);
+/// Closes a descriptor from os_open_private_file; -1 is ignored.
+void os_close_file(int fd);
+
+#endif

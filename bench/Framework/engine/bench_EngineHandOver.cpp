@@ -1,0 +1,205 @@
+// What a debugger's one-register read costs through the real simulation
+// engine, beside its floors:
+// - from a host thread while the simulation runs: the engine queues the read
+//   and the simulation thread runs it when it next looks at its queue. Floor:
+//   a round trip between two threads through a mutex and a condition
+//   variable. Goal: at most 3 times the floor.
+// - from a host thread while the simulation stands still: the read runs on
+//   the host thread. Floor: the same read on the simulation thread. Goal: at
+//   most 2 times the floor.
+// - the engine looking at an empty queue: about one uncontended lock.
+// The engine runs on a controller without kernel; its simulation thread
+// waits for the engine's wake-up and then drains the scheduler's callbacks,
+// which is where the engine's queue is processed.
+
+#include "Framework/zg/interfaces/VOKA.h"
+
+#include "tests/Framework/engine/EngineTestSupport.h"
+
+#include <benchmark/benchmark.h>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+/// The controller's wake-up reaches the simulation thread's loop.
+class WakingController : public engine_test::FakeController
+{
+public:
+    void wake_up() override
+    {
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            woken = true;
+        }
+        signal.notify_one();
+    }
+
+    std::mutex lock;
+    std::condition_variable signal;
+    bool woken = false;
+    std::function<void()> task;
+};
+
+/// The engine's simulation thread: makes the engine and the platform, then
+/// serves wake-ups and tasks until the process ends.
+class Simulation
+{
+public:
+    static Simulation& instance()
+    {
+        static Simulation* const made = new Simulation;
+        return *made;
+    }
+
+    /// Runs work on the simulation thread and waits for it.
+    void run(std::function<void()> work)
+    {
+        std::unique_lock<std::mutex> lock(controller_.lock);
+        controller_.task = std::move(work);
+        controller_.signal.notify_one();
+        done_.wait(lock, [this] { return !controller_.task; });
+    }
+
+    qor::SimulationEngine* engine = nullptr;
+    std::unique_ptr<engine_test::Subsystem> subsystem;
+    vexal::VOKA* cpu = nullptr;
+
+private:
+    Simulation()
+    {
+        thread_ = std::thread([this] { loop(); });
+        std::unique_lock<std::mutex> lock(controller_.lock);
+        done_.wait(lock, [this] { return cpu != nullptr; });
+    }
+
+    void loop()
+    {
+        qor::qor_initialize("bench", &controller_);
+        engine = qor::SimulationEngine::getSimulationEngine();
+        qor::qor_enable_debug(false, false, true);
+        subsystem = std::make_unique<engine_test::Subsystem>("bench");
+        engine_test::elaborate(*subsystem);
+        {
+            std::lock_guard<std::mutex> guard(controller_.lock);
+            cpu = subsystem->record->platform->cpu.view.get();
+        }
+        done_.notify_all();
+        std::unique_lock<std::mutex> lock(controller_.lock);
+        for (;;) {
+            controller_.signal.wait(lock, [this] { return controller_.woken || controller_.task; });
+            if (controller_.task) {
+                auto work = std::move(controller_.task);
+                lock.unlock();
+                work();
+                lock.lock();
+                controller_.task = nullptr;
+                done_.notify_all();
+                continue;
+            }
+            controller_.woken = false;
+            lock.unlock();
+            controller_.scheduler.drainCallbacks();
+            lock.lock();
+        }
+    }
+
+    WakingController controller_;
+    std::condition_variable done_;
+    std::thread thread_;
+};
+
+vexal::VOKAReturn_t readR32(vexal::VOKA* cpu)
+{
+    vexal::VOKAReg_t record = TestTarget::regRecord(reg::R32);
+    std::uint32_t read = 0;
+    vexal::VOKAReturn_t const status = cpu->VOKARegRead(1, &record, &read, false);
+    benchmark::DoNotOptimize(record);
+    return status;
+}
+
+void BM_HandOver_MutexConditionRoundTrip(benchmark::State& state)
+{
+    std::mutex lock;
+    std::condition_variable signal;
+    int turn = 0;  // 0: the benchmark's, 1: the helper's, 2: stop
+    std::thread helper([&] {
+        std::unique_lock<std::mutex> held(lock);
+        for (;;) {
+            signal.wait(held, [&] { return turn != 0; });
+            if (turn == 2)
+                return;
+            turn = 0;
+            signal.notify_all();
+        }
+    });
+    for (auto _ : state) {
+        std::unique_lock<std::mutex> held(lock);
+        turn = 1;
+        signal.notify_all();
+        signal.wait(held, [&] { return turn == 0; });
+    }
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        turn = 2;
+    }
+    signal.notify_all();
+    helper.join();
+}
+BENCHMARK(BM_HandOver_MutexConditionRoundTrip)->UseRealTime();
+
+void BM_RegisterRead_HostThreadWhileRunning(benchmark::State& state)
+{
+    Simulation& simulation = Simulation::instance();
+    simulation.run([&] { simulation.engine->notify_running(); });
+    for (auto _ : state)
+        if (readR32(simulation.cpu) != vexal::VOKA_STATUS_OK)
+            state.SkipWithError("read failed");
+}
+BENCHMARK(BM_RegisterRead_HostThreadWhileRunning)->UseRealTime();
+
+void BM_RegisterRead_HostThreadWhileStopped(benchmark::State& state)
+{
+    Simulation& simulation = Simulation::instance();
+    simulation.run([&] { simulation.engine->notify_stopped(); });
+    for (auto _ : state)
+        if (readR32(simulation.cpu) != vexal::VOKA_STATUS_OK)
+            state.SkipWithError("read failed");
+}
+BENCHMARK(BM_RegisterRead_HostThreadWhileStopped);
+
+void BM_RegisterRead_SimulationThread(benchmark::State& state)
+{
+    Simulation& simulation = Simulation::instance();
+    simulation.run([&] {
+        for (auto _ : state)
+            if (readR32(simulation.cpu) != vexal::VOKA_STATUS_OK)
+                state.SkipWithError("read failed");
+    });
+}
+BENCHMARK(BM_RegisterRead_SimulationThread);
+
+void BM_UncontendedRecursiveLock(benchmark::State& state)
+{
+    std::recursive_mutex lock;
+    for (auto _ : state) {
+        lock.lock();
+        benchmark::ClobberMemory();
+        lock.unlock();
+    }
+}
+BENCHMARK(BM_UncontendedRecursiveLock);
+
+void BM_ProcessDebug_EmptyQueue(benchmark::State& state)
+{
+    Simulation& simulation = Simulation::instance();
+    simulation.run([&] {
+        for (auto _ : state)
+            simulation.engine->processDebug(false);
+    });
+}
+BENCHMARK(BM_ProcessDebug_EmptyQueue);
+
+}  // namespace

@@ -1,0 +1,77 @@
+#include "tests/Framework/engine/kernel/support/PlatformMain.h"
+
+#include "Framework/engine/ModuleBase.h"
+#include "Framework/engine/StartHandshake.h"
+
+#include <stdexcept>
+#include <systemc>
+
+namespace kernel_platform {
+
+namespace {
+
+Scenario scenario = Scenario::Normal;
+std::shared_ptr<fake_platform::Record> const made = std::make_shared<fake_platform::Record>();
+char const* madeKind = "";
+
+class FakeModule : public sc_core::sc_module, public qor::qor_kiv_base
+{
+public:
+    explicit FakeModule(sc_core::sc_module_name name)
+        : sc_core::sc_module(name), qor::qor_kiv_base(std::string(sc_core::sc_module::name()),
+                                                      new fake_platform::Factory(made))
+    {
+        if (scenario == Scenario::ThrowInConstruction)
+            throw std::runtime_error("broken construction");
+        madeKind = kind();
+    }
+    char const* kind() const override { return "fake_platform_module"; }
+
+protected:
+    void before_end_of_elaboration() override { qor::qor_kiv_base::before_end_of_elaboration(); }
+    void end_of_elaboration() override
+    {
+        qor::qor_module_base::end_of_elaboration();
+        if (scenario == Scenario::ThrowInElaboration)
+            throw std::runtime_error("broken elaboration");
+    }
+    void start_of_simulation() override
+    {
+        qor::qor_kiv_base::start_of_simulation();
+        qor::store_start_state(3);
+    }
+    void end_of_simulation() override
+    {
+        qor::qor_module_base::end_of_simulation();
+        qor::store_start_state(4);
+    }
+};
+
+sc_core::sc_module* makeModule(char const* name)
+{
+    return new FakeModule(name);
+}
+
+}  // namespace
+
+void setScenario(Scenario value)
+{
+    scenario = value;
+}
+
+std::shared_ptr<fake_platform::Record> record()
+{
+    return made;
+}
+
+char const* moduleKind()
+{
+    return madeKind;
+}
+
+}  // namespace kernel_platform
+
+extern "C" __attribute__((visibility("default"))) int sc_main(int, char**)
+{
+    return qor::run_exported_platform("Meridan", &kernel_platform::makeModule);
+}

@@ -1,0 +1,31 @@
+#ifndef TESTS_FRAMEWORK_ENGINE_KERNEL_SUPPORT_PLATFORMMAIN_H
+#define TESTS_FRAMEWORK_ENGINE_KERNEL_SUPPORT_PLATFORMMAIN_H
+
+// The sc_main of the kernel tests: the host entry's platform main with a
+// module on the fake platform, which tells the start handshake when the
+// simulation starts and ends as the library's own module does. A test picks
+// how the module behaves before it starts the SystemC thread.
+
+#include "tests/support/FakePlatform.h"
+
+#include <memory>
+
+namespace kernel_platform {
+
+enum class Scenario
+{
+    Normal,
+    ThrowInConstruction,  ///< the module's constructor throws
+    ThrowInElaboration,   ///< its end of elaboration throws inside the kernel
+};
+
+/// Before the SystemC thread starts.
+void setScenario(Scenario scenario);
+/// What the fake platform of the module saw.
+std::shared_ptr<fake_platform::Record> record();
+/// The kind() of the module made, or "" before it exists.
+char const* moduleKind();
+
+}  // namespace kernel_platform
+
+#endif

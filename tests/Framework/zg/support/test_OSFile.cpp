@@ -1,0 +1,87 @@
+#include "Framework/zg/support/OSFile.h"
+
+#include "tests/support/TempDir.h"
+
+#include <cerrno>
+#include <fstream>
+#include <functional>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+std::string contents(std::string const& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+TEST(OSFile, PrivateFilesAreRegularOwnerOnlyAndNeverReachedThroughALink)
+{
+    struct Case
+    {
+        char const* what;
+        std::function<void(zg_test::TempDir const&, std::string const&)> prepare;
+        int error;
+    };
+    Case const cases[] = {
+        {"new file", [](zg_test::TempDir const&, std::string const&) {}, 0},
+        {"existing file readable by all",
+         [](zg_test::TempDir const& dir, std::string const&) { chmod(dir.write("log", "old contents").c_str(), 0644); },
+         0},
+        {"symbolic link to another file",
+         [](zg_test::TempDir const& dir, std::string const& path) {
+             symlink(dir.write("elsewhere", "keep me").c_str(), path.c_str());
+         },
+         ELOOP},
+        // Opened without waiting for a reader, so the system refuses it.
+        {"named pipe", [](zg_test::TempDir const&, std::string const& path) { mkfifo(path.c_str(), 0600); }, ENXIO},
+        {"directory", [](zg_test::TempDir const&, std::string const& path) { mkdir(path.c_str(), 0700); }, EISDIR},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        zg_test::TempDir dir("osfile");
+        std::string const path = dir.file("log");
+        c.prepare(dir, path);
+        int fd = 42;
+        EXPECT_EQ(os_open_private_file(path, &fd), c.error);
+        if (c.error != 0) {
+            EXPECT_EQ(fd, -1);
+            if (std::ifstream(dir.file("elsewhere"))) {
+                EXPECT_EQ(contents(dir.file("elsewhere")), "keep me");
+            }
+            continue;
+        }
+        ASSERT_GE(fd, 0);
+        struct stat status
+        {};
+        ASSERT_EQ(stat(path.c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & 0777, 0600u);
+        EXPECT_EQ(status.st_size, 0);
+        os_close_file(fd);
+    }
+}
+
+TEST(OSFile, WritesAtPositionsAndCuts)
+{
+    zg_test::TempDir dir("osfile");
+    std::string const path = dir.file("doc");
+    int fd = -1;
+    ASSERT_EQ(os_open_private_file(path, &fd), 0);
+    std::size_t written = 0;
+    EXPECT_TRUE(os_write_file_at(fd, "<root></root>\n", 14, 0, &written));
+    EXPECT_EQ(written, 14u);
+    EXPECT_TRUE(os_write_file_at(fd, "<a/>\n</root>\n", 13, 6, &written));
+    EXPECT_EQ(contents(path), "<root><a/>\n</root>\n");
+    EXPECT_TRUE(os_truncate_file(fd, 6));
+    EXPECT_EQ(contents(path), "<root>");
+    os_close_file(fd);
+    os_close_file(-1);
+}
+
+}  // namespace

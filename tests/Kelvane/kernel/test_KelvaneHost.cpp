@@ -1,0 +1,132 @@
+// A host that loads the library and drives the platform through the broker:
+// only what libKelvane.so exports is used, the functions looked up by name.
+
+#include "Framework/zg/interfaces/VOKASimulation.h"
+
+#include "tests/support/WaitForExecMode.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+#include <string>
+#include <sysc/kernel/sc_object.h>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using CreateBroker = vexal::VOKABroker* (*)();
+using FindObject = sc_core::sc_object* (*)(char const*);
+
+class KelvaneHost : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        handle = dlopen(MERIDAN_KELVANE_PATH, RTLD_NOW | RTLD_LOCAL);
+        ASSERT_NE(nullptr, handle) << dlerror();
+        create = reinterpret_cast<CreateBroker>(dlsym(handle, "CreateVOKABroker"));
+        ASSERT_NE(nullptr, create);
+        // The kernel the library loaded, looked up through the library.
+        findObject = reinterpret_cast<FindObject>(dlsym(handle, "_ZN7sc_core14sc_find_objectEPKc"));
+        ASSERT_NE(nullptr, findObject);
+    }
+    void TearDown() override
+    {
+        if (handle != nullptr)
+            dlclose(handle);
+    }
+
+    void* handle = nullptr;
+    CreateBroker create = nullptr;
+    FindObject findObject = nullptr;
+};
+
+std::string envOf(char const* name)
+{
+    char const* value = std::getenv(name);
+    return value != nullptr ? value : "<absent>";
+}
+
+TEST_F(KelvaneHost, PlatformRunsStopsAndShutsDownThroughTheBroker)
+{
+    setenv("TOVARO_VALIDATION", "0", 1);
+    setenv("TOVARO_AUTO_SYNC", "host value", 1);
+    vexal::VOKABroker* broker = create();
+    ASSERT_NE(nullptr, broker);
+    EXPECT_EQ("0", envOf("TOVARO_VALIDATION"));
+    EXPECT_EQ("0", envOf("TOVARO_AUTO_SYNC"));
+    sc_core::sc_object* module = findObject("Meridan");
+    ASSERT_NE(nullptr, module);
+    EXPECT_STREQ("qor_kiv_Meridan_nortav", module->kind());
+
+    vexal::VOKASimulationFactory* factory = nullptr;
+    uint32_t count = 0;
+    ASSERT_EQ(vexal::VOKA_STATUS_OK, broker->GetSimulationFactories(0, 1, &factory, &count));
+    EXPECT_EQ(broker, factory->ObtainInterface("vexal.VOKABroker2", 0, nullptr));
+    std::vector<vexal::VOKAParameterInfo_t> infos(16);
+    ASSERT_EQ(vexal::VOKA_STATUS_OK, factory->GetParameterInfos(0, 16, infos.data(), &count));
+    uint32_t diagnostics = count;
+    for (uint32_t i = 0; i < count; ++i)
+        if (std::strcmp(infos[i].name, "diagnostics") == 0)
+            diagnostics = infos[i].id;
+    ASSERT_LT(diagnostics, count);
+
+    vexal::VOKAParameterValue_t values[] = {
+        {diagnostics, vexal::VOKA_PARAM_INT, 3, ""},
+        vexal::VOKAParameterValue_t(),
+    };
+    vexal::VOKASimulation* simulation = factory->Instantiate(values, nullptr, nullptr, nullptr);
+    ASSERT_NE(nullptr, simulation);
+
+    vexal::VOKATargetInfo_t targets[4];
+    ASSERT_EQ(vexal::VOKA_STATUS_OK, simulation->GetTargetInfos(0, 4, targets, &count));
+    ASSERT_EQ(1u, count);
+    EXPECT_STREQ("Meridan", targets[0].instanceName);
+    EXPECT_STREQ("Meridan", targets[0].targetName);
+    vexal::VOKA* top = simulation->GetTarget(targets[0].id);
+    ASSERT_NE(nullptr, top);
+
+    auto readDiagnostics = [top]() {
+        vexal::VOKAParameterValue_t value;
+        value.parameterID = 0x10000000;
+        uint32_t read = 0;
+        EXPECT_EQ(vexal::VOKA_STATUS_OK, top->VOKAGetParameterValues(1, &read, &value));
+        return value.intValue;
+    };
+    auto readRegister = [top]() {
+        vexal::VOKAReg_t reg{};
+        uint32_t read = 0;
+        EXPECT_EQ(vexal::VOKA_STATUS_OK, top->VOKARegRead(1, &reg, &read, false));
+        return read;
+    };
+
+    // The platform waits stopped for the host, with the host's value.
+    ASSERT_TRUE(zg_test::waitForExecMode(top, vexal::VOKA_EXECMODE_Stop));
+    EXPECT_EQ(3, readDiagnostics());
+    EXPECT_EQ(1u, readRegister());
+    ASSERT_EQ(vexal::VOKA_STATUS_OK, top->VOKAExecContinue());
+    ASSERT_TRUE(zg_test::waitForExecMode(top, vexal::VOKA_EXECMODE_Run));
+    EXPECT_EQ(1u, readRegister());
+    EXPECT_EQ(3, readDiagnostics());
+    ASSERT_EQ(vexal::VOKA_STATUS_OK, top->VOKAExecStop());
+    ASSERT_TRUE(zg_test::waitForExecMode(top, vexal::VOKA_EXECMODE_Stop));
+    EXPECT_EQ(1u, readRegister());
+
+    simulation->Release(false);
+    broker->Release();
+    EXPECT_EQ(nullptr, findObject("Meridan"));
+}
+
+TEST_F(KelvaneHost, ShutdownRightAfterTheBrokerLeavesNothingRunning)
+{
+    vexal::VOKABroker* broker = create();
+    ASSERT_NE(nullptr, broker);
+    ASSERT_NE(nullptr, findObject("Meridan"));
+    broker->Release();
+    EXPECT_EQ(nullptr, findObject("Meridan"));
+}
+
+}  // namespace
