@@ -19,11 +19,125 @@ function(meridan_subsystem name)
   endif()
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_DEPENDS} ${ARG_PACKAGES} Threads::Threads ${CMAKE_DL_LIBS} rt)
+  if(MERIDAN_SHARED_LIBS)
+    # Exported from the shared objects that the programs link (meridan_link_libraries).
+    set_target_properties(${name} PROPERTIES CXX_VISIBILITY_PRESET default VISIBILITY_INLINES_HIDDEN OFF)
+  endif()
   set_property(GLOBAL APPEND PROPERTY MERIDAN_KELVANE_LIBS ${name})
   set_property(GLOBAL APPEND PROPERTY MERIDAN_KELVANE_PACKAGES ${ARG_PACKAGES})
+  set_property(GLOBAL PROPERTY MERIDAN_DEPENDS_${name} ${ARG_DEPENDS})
+  set_property(GLOBAL PROPERTY MERIDAN_PACKAGES_${name} ${ARG_PACKAGES})
   meridan_layer(${name} ${ARG_DEPENDS})
   if(TARGET ${name}_linkcheck)
     target_link_libraries(${name}_linkcheck PRIVATE ${ARG_PACKAGES})
+  endif()
+endfunction()
+
+# meridan_objects(<out-var> [NO_STARTUP] <lib>...)
+# The object files of libraries of the tree, each once. NO_STARTUP leaves out
+# the files that only register load-time steps (MERIDAN_UNITY_SOLO).
+function(meridan_objects out)
+  cmake_parse_arguments(ARG "NO_STARTUP" "" "" ${ARGN})
+  set(objects)
+  foreach(lib ${ARG_UNPARSED_ARGUMENTS})
+    list(APPEND objects $<TARGET_OBJECTS:${lib}>)
+  endforeach()
+  if(ARG_NO_STARTUP)
+    set(names)
+    foreach(file ${MERIDAN_UNITY_SOLO})
+      get_filename_component(stem ${file} NAME_WE)
+      list(APPEND names ${stem})
+    endforeach()
+    string(REPLACE ";" "|" names "${names}")
+    string(REPLACE ";" "$<SEMICOLON>" objects "${objects}")
+    set(objects "$<FILTER:${objects},EXCLUDE,/(${names})\\.cpp\\.o$>")
+  endif()
+  set(${out} ${objects} PARENT_SCOPE)
+endfunction()
+
+# meridan_closure(<out-var> <lib>...)
+# The libraries of the tree that <lib>... are or use, directly or through
+# others; an interface library stands for its members. Sorted.
+function(meridan_closure out)
+  get_property(tree GLOBAL PROPERTY MERIDAN_KELVANE_LIBS)
+  set(result)
+  set(pending ${ARGN})
+  while(pending)
+    list(POP_FRONT pending lib)
+    if(lib IN_LIST result)
+      continue()
+    elseif(lib IN_LIST tree)
+      list(APPEND result ${lib})
+      get_property(deps GLOBAL PROPERTY MERIDAN_DEPENDS_${lib})
+      list(APPEND pending ${deps})
+    elseif(TARGET ${lib})
+      get_target_property(imported ${lib} IMPORTED)
+      get_target_property(type ${lib} TYPE)
+      if(NOT imported AND type STREQUAL "INTERFACE_LIBRARY")
+        get_target_property(members ${lib} INTERFACE_LINK_LIBRARIES)
+        if(members)
+          list(APPEND pending ${members})
+        endif()
+      endif()
+    endif()
+  endwhile()
+  list(SORT result)
+  set(${out} ${result} PARENT_SCOPE)
+endfunction()
+
+# meridan_link_libraries(<program> [ARCHIVES] <lib>...)
+# Links a test program, seed replay or test server to libraries of the tree.
+# In the sanitizer builds (MERIDAN_SHARED_LIBS) a program links one shared
+# object holding the libraries it uses, made once for every program that uses
+# the same ones, instead of carrying its own instrumented copy of them: fewer
+# and smaller links, a fraction of the disk. One object, not one per library:
+# the load-time steps of a linked image must all be registered before they run
+# (Framework/zg/support/StartupSequence.h), and a program holds no library it
+# would not hold with the archives. The files that register load-time steps
+# only (MERIDAN_UNITY_SOLO) come into the object from the archives, as into a
+# program: only when the object's code uses them. A program whose own code
+# holds them (meridan_tests LOAD_TIME) links the archives, as does every
+# program with ARCHIVES and every program elsewhere.
+function(meridan_link_libraries target)
+  set(libs ${ARGN})
+  if("${ARGV1}" STREQUAL "ARCHIVES")
+    list(POP_FRONT libs)
+  elseif(MERIDAN_SHARED_LIBS)
+    meridan_closure(closure ${libs})
+    if(closure)
+      string(MD5 key "${closure}")
+      string(SUBSTRING ${key} 0 12 key)
+      set(shared meridan_shared_${key})
+      if(NOT TARGET ${shared})
+        meridan_objects(objects NO_STARTUP ${closure})
+        set(packages)
+        foreach(lib ${closure})
+          get_property(more GLOBAL PROPERTY MERIDAN_PACKAGES_${lib})
+          list(APPEND packages ${more})
+        endforeach()
+        add_library(${shared} SHARED EXCLUDE_FROM_ALL ${objects})
+        target_link_libraries(${shared} PUBLIC ${packages} Threads::Threads ${CMAKE_DL_LIBS} rt PRIVATE ${closure})
+        target_include_directories(${shared} PUBLIC ${PROJECT_SOURCE_DIR})
+        set_target_properties(${shared} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/shared
+                                                   MERIDAN_CLOSURE_OBJECT ON)
+      endif()
+      set(others)
+      foreach(lib ${libs})
+        meridan_closure(of ${lib})
+        if(NOT of)
+          list(APPEND others ${lib})
+        endif()
+      endforeach()
+      set(libs ${shared} ${others})
+    endif()
+  endif()
+  target_link_libraries(${target} PRIVATE ${libs})
+  if(MERIDAN_SHARED_LIBS)
+    # Default visibility, as the libraries have here: one definition then
+    # serves the program and the object (an inline function's statics, a
+    # test's own definition that stands in for a library's). Every program,
+    # so that all share the precompiled test header.
+    set_target_properties(${target} PROPERTIES CXX_VISIBILITY_PRESET default VISIBILITY_INLINES_HIDDEN OFF)
   endif()
 endfunction()
 
@@ -56,13 +170,17 @@ function(meridan_layer name)
 endfunction()
 
 # meridan_tests(LIBS <lib>... [OWN_PROCESS <test_name>...] [THREADS <test_name>...]
-#               [EXTRA_SOURCES ...] [FIXTURE <name>] [KERNEL] [PER_CASE])
+#               [LOAD_TIME <test_name>...] [EXTRA_SOURCES ...] [FIXTURE <name>] [KERNEL] [PER_CASE])
 # The test_*.cpp files of the current directory, which tests one library, make
 # one test executable, <dir>_tests. A file named in OWN_PROCESS becomes an
 # executable of its own, <dir>_<file>: tests that depend on what their process
 # held from its start (process-wide singletons, load-time objects, loaded
 # libraries). Every test case stays a test of its own in ctest, except in the
 # sanitizer builds (below).
+# LOAD_TIME names OWN_PROCESS files whose programs hold a library's load-time
+# step files (MERIDAN_UNITY_SOLO): they link the archives in every build, since
+# the steps of a process must all be registered in one linked image before it
+# runs them.
 # THREADS names the files whose tests run several threads: an executable
 # holding one of them gets the label "threads", and the ThreadSanitizer build
 # (MERIDAN_SANITIZE=thread) builds and runs just those executables.
@@ -76,7 +194,8 @@ endfunction()
 # tests whose subject exists once per process (the simulation engine) but
 # that do not run the kernel.
 function(meridan_tests)
-  cmake_parse_arguments(ARG "KERNEL;TAVI_ROUTER;PER_CASE" "FIXTURE" "LIBS;OWN_PROCESS;THREADS;EXTRA_SOURCES" ${ARGN})
+  cmake_parse_arguments(ARG "KERNEL;TAVI_ROUTER;PER_CASE" "FIXTURE" "LIBS;OWN_PROCESS;THREADS;LOAD_TIME;EXTRA_SOURCES"
+                        ${ARGN})
   # Seen by meridan_test_executable, called from here.
   set(test_fixture ${ARG_FIXTURE})
   set(per_case ${ARG_KERNEL})
@@ -110,7 +229,11 @@ function(meridan_tests)
       list(APPEND labels threads)
     endif()
     if(stem IN_LIST ARG_OWN_PROCESS)
-      meridan_test_executable(${prefix}_${stem} "${src}" "${ARG_LIBS}" "${ARG_EXTRA_SOURCES}" "${labels}"
+      set(link "${ARG_LIBS}")
+      if(stem IN_LIST ARG_LOAD_TIME)
+        set(link ARCHIVES ${ARG_LIBS})
+      endif()
+      meridan_test_executable(${prefix}_${stem} "${src}" "${link}" "${ARG_EXTRA_SOURCES}" "${labels}"
                               ${per_case})
       list(APPEND made ${prefix}_${stem})
     else()
@@ -139,7 +262,8 @@ function(meridan_test_executable target sources libs extra labels per_case)
     return()
   endif()
   add_executable(${target} ${sources} ${extra})
-  target_link_libraries(${target} PRIVATE ${libs} test_support GTest::gtest GTest::gmock GTest::gtest_main)
+  meridan_link_libraries(${target} ${libs})
+  target_link_libraries(${target} PRIVATE test_support GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
   target_compile_options(${target} PRIVATE ${MERIDAN_TEST_OPTIMIZE})
   if(TARGET test_pch)
@@ -183,7 +307,8 @@ function(meridan_fuzzer name)
       add_library(fuzz_replay_main OBJECT ${PROJECT_SOURCE_DIR}/fuzz/replay_main.cpp)
     endif()
     add_executable(${name}_replay ${ARG_SOURCE})
-    target_link_libraries(${name}_replay PRIVATE ${ARG_LIBS} fuzz_replay_main)
+    meridan_link_libraries(${name}_replay ${ARG_LIBS})
+    target_link_libraries(${name}_replay PRIVATE fuzz_replay_main)
     target_include_directories(${name}_replay PRIVATE ${PROJECT_SOURCE_DIR})
     add_test(NAME fuzz_replay_${name} COMMAND ${name}_replay ${ARG_SEEDS})
     set_tests_properties(fuzz_replay_${name} PROPERTIES LABELS fuzz)

@@ -8,17 +8,23 @@
 #   3. the tests labelled "threads" built with ThreadSanitizer,
 #   4. every fuzz target under libFuzzer for a short fixed time, JOBS at a time,
 #   5. clang-tidy's bug and performance checks over the product sources.
-# Any failure stops the script with a non-zero status. Each build directory is
-# compiled in unity batches (UNITY_BATCH sources to a compilation) and builds
-# only what its stage runs; the time of each stage is printed at the end.
+# Any failure stops the script with a non-zero status; the time of each stage
+# is printed at the end, and after it the failed stage with what failed (the
+# clang-tidy findings), so that the end of the log shows it. Each build
+# directory builds only what its stage runs, compiled in unity batches
+# (UNITY_BATCH sources to a compilation), except the sanitizer builds (2),
+# which compile every source on its own: a build without batches (a plain
+# `cmake --build`) then keeps working. The sanitizer builds use clang, which
+# compiles them in about half the time that g++ takes.
 #
 # Once its stage has passed, each build directory but build/ is removed, so that
 # the run never holds more than two of them on disk; a failing stage keeps its
 # directory (with the fuzzers' crash inputs) for a look.
 #
 # Environment: JOBS (parallel jobs, default: all cores), FUZZ_SECONDS (per fuzz
-# target, default 30), UNITY_BATCH (default 16; 1 compiles every source on its
-# own), SKIP_FORMAT=1 / SKIP_SANITIZE=1 / SKIP_TSAN=1 / SKIP_FUZZ=1 /
+# target, default 10; the normal tests replay the seeds), UNITY_BATCH (default
+# 16; 1 compiles every source on its own),
+# SKIP_FORMAT=1 / SKIP_SANITIZE=1 / SKIP_TSAN=1 / SKIP_FUZZ=1 /
 # SKIP_TIDY=1 to leave a stage out, KEEP_BUILDS=1 to keep every build
 # directory for the next run.
 set -euo pipefail
@@ -28,9 +34,13 @@ root=$(pwd)
 bash scripts/install-deps.sh
 
 jobs=${JOBS:-$(nproc)}
-fuzz_seconds=${FUZZ_SECONDS:-30}
+fuzz_seconds=${FUZZ_SECONDS:-10}
 unity_batch=${UNITY_BATCH:-16}
 unity=(-DCMAKE_UNITY_BUILD=ON "-DCMAKE_UNITY_BUILD_BATCH_SIZE=$unity_batch")
+# Every source compiled on its own: the cheapest builds that compile every
+# product source and every test.
+alone=(-DCMAKE_UNITY_BUILD=OFF)
+clang=(env CC=clang-14 CXX=clang++-14)
 
 timings=()
 stage_name=
@@ -48,11 +58,20 @@ stage() {
   stage_start=$SECONDS
   printf '\n==== %s ====\n' "$*"
 }
+# A stage that fails names what failed in this file; the end of the log shows it.
+failure_summary=$(mktemp)
 report_timings() {
+  local status=$?
+  local failed=$stage_name
   end_stage
   printf '\n==== stage times ====\n'
   printf '%s\n' "${timings[@]}"
   printf '%6ds  total\n' $((SECONDS - script_start))
+  if [ "$status" -ne 0 ]; then
+    printf '\n==== FAILED: %s (exit status %d) ====\n' "${failed:-set-up}" "$status"
+    cat "$failure_summary"
+  fi
+  rm -f "$failure_summary"
 }
 trap report_timings EXIT
 
@@ -84,8 +103,9 @@ ctest --test-dir build -j "$jobs" --output-on-failure --timeout 300
 if [ "${SKIP_SANITIZE:-0}" != 1 ]; then
   stage "sanitizer build (address, undefined)"
   # Unoptimised with assertions on: the tests run fast, and -O0 halves the build.
-  cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
-    -DMERIDAN_SANITIZE=ON -DMERIDAN_BENCH=OFF "${unity[@]}" >/dev/null
+  # The test programs link the libraries as shared objects (MERIDAN_SANITIZE_SHARED).
+  "${clang[@]}" cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
+    -DMERIDAN_SANITIZE=ON -DMERIDAN_BENCH=OFF "${alone[@]}" >/dev/null
   cmake --build build-sanitize -j "$jobs"
   stage "tests under sanitizers"
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1 \
@@ -95,8 +115,8 @@ if [ "${SKIP_SANITIZE:-0}" != 1 ]; then
 
   if [ -s build/kernel-tests.txt ]; then
     stage "SystemC kernel tests under the undefined-behaviour sanitizer"
-    cmake -S . -B build-ubsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
-      -DMERIDAN_SANITIZE=undefined -DMERIDAN_BENCH=OFF "${unity[@]}" >/dev/null
+    "${clang[@]}" cmake -S . -B build-ubsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
+      -DMERIDAN_SANITIZE=undefined -DMERIDAN_BENCH=OFF "${alone[@]}" >/dev/null
     cmake --build build-ubsan -j "$jobs"
     UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
       ctest --test-dir build-ubsan -j "$jobs" --output-on-failure --timeout 600
@@ -106,7 +126,7 @@ fi
 
 if [ "${SKIP_TSAN:-0}" != 1 ]; then
   stage "ThreadSanitizer build (tests labelled threads)"
-  cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
+  "${clang[@]}" cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
     -DMERIDAN_SANITIZE=thread -DMERIDAN_BENCH=OFF "${unity[@]}" >/dev/null
   cmake --build build-tsan -j "$jobs"
   stage "tests under ThreadSanitizer"
@@ -118,7 +138,7 @@ fi
 
 if [ "${SKIP_FUZZ:-0}" != 1 ]; then
   stage "fuzz build (clang, libFuzzer)"
-  CC=clang-14 CXX=clang++-14 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  "${clang[@]}" cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g1" -DMERIDAN_FUZZ=ON \
     "${unity[@]}" >/dev/null
   cmake --build build-fuzz -j "$jobs"
@@ -132,6 +152,7 @@ if [ "${SKIP_FUZZ:-0}" != 1 ]; then
          -artifact_prefix="$root/build-fuzz/$name-" -print_final_stats=1 "$corpus" "$seeds" > "$log" 2>&1; then
       tail -n 60 "$log"
       echo "fuzz target $name failed"
+      echo "fuzz target $name failed: $log" >> "$failure_summary"
       return 1
     fi
     printf '%s: %s\n' "$name" "$(grep -aE '^stat::(number_of_executed_units|new_units_added)' "$log" | tr '\n' ' ')"
@@ -154,9 +175,20 @@ if [ "${SKIP_TIDY:-0}" != 1 ]; then
   # A configuration of its own: clang's flags and one entry per source (no
   # unity batches) in compile_commands.json; nothing is built. The checks are
   # in .clang-tidy; any finding fails the stage.
-  CC=clang-14 CXX=clang++-14 cmake -S . -B build-tidy -G Ninja -DMERIDAN_TESTS=OFF -DMERIDAN_BENCH=OFF >/dev/null
+  # Printed: the findings, without colours, the command lines of the files
+  # checked or clang-tidy's counts of what it suppressed.
+  "${clang[@]}" cmake -S . -B build-tidy -G Ninja -DMERIDAN_TESTS=OFF -DMERIDAN_BENCH=OFF >/dev/null
   escaped_root=$(printf '%s' "$root" | sed 's/[][\.*^$+?(){}|]/\\&/g')
-  run-clang-tidy-14 -p build-tidy -j "$jobs" -quiet "^$escaped_root/(Framework|debug|models)/"
+  tidy_status=0
+  run-clang-tidy-14 -p build-tidy -j "$jobs" -quiet "^$escaped_root/(Framework|debug|models)/" 2>&1 |
+    sed 's/\x1b\[[0-9;]*m//g' > build-tidy/tidy.log || tidy_status=$?
+  grep -avE '^(clang-tidy-14 |[0-9]+ (warnings?|errors?)( and [0-9]+ errors?)? generated\.$|Suppressed [0-9]+ warnings|Use -header-filter)' \
+    build-tidy/tidy.log || true
+  if [ "$tidy_status" -ne 0 ]; then
+    # One line a finding, each once (a header's finding comes from every source including it).
+    grep -aE ': (warning|error): ' build-tidy/tidy.log | sort -u >> "$failure_summary" || true
+    exit "$tidy_status"
+  fi
 fi
 
 end_stage

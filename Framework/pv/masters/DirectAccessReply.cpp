@@ -33,21 +33,17 @@ bool DirectAccessReply::fromRequest(bool read, std::uint32_t status, Request con
     AddressRange const window = windowRange(request);
     reply.windowFirst = window.first;
     reply.windowLast = window.last;
-    // The grant's pointers are valid for its direct range: move them to the
-    // window's start. The one pointer serves both directions (access 3) only
-    // when the other direction's pointer is the same memory: a read pointer
-    // into other storage than the writes (storage provided for one direction
-    // only) would not show what reads give.
-    auto moved = [&](std::uint8_t const* pointer) -> std::uint8_t* {
-        if (pointer == nullptr)
-            return nullptr;
-        return const_cast<std::uint8_t*>(pointer) + (window.first - request.directRange.first);
-    };
-    std::uint8_t* const own = moved(read ? request.readDirect : request.writeDirect);
-    std::uint8_t* const other = moved(read ? request.writeDirect : request.readDirect);
+    std::uint8_t const* const own = read ? request.readDirect : request.writeDirect;
+    std::uint8_t const* const other = read ? request.writeDirect : request.readDirect;
     std::uint32_t const ownKind = read ? kRead : kWrite;
     if (status == TxStatusOK && own != nullptr && !isEmpty(window)) {
-        reply.pointer = own;
+        // The grant's pointer is valid for its direct range: move it to the
+        // window's start, here only, since an empty window may start below
+        // the range. The one pointer serves both directions (access 3) only
+        // when the other direction's pointer is the same memory: a read
+        // pointer into other storage than the writes (storage provided for
+        // one direction only) would not show what reads give.
+        reply.pointer = const_cast<std::uint8_t*>(own) + (window.first - request.directRange.first);
         reply.access = other == own ? kReadWrite : ownKind;
         reply.readCost = request.readCost;
         reply.writeCost = request.writeCost;

@@ -17,6 +17,7 @@ using excl_test::Strings;
 using pv::ExclusiveMonitor::Settings;
 
 using excl_test::kNS;
+using excl_test::kNSE;
 
 Settings defaults()
 {

@@ -209,7 +209,7 @@ TEST_P(SimControllerShutdown, FromAHostThreadStopsOnTheSimulationThread)
         };
         break;
     case HostShutdown::WhileParked:
-        body = [&controller, this] {
+        body = [&controller] {
             controller.stop();
             controller.stop_acknowledge(nullptr);
         };
