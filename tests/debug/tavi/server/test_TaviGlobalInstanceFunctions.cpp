@@ -8,6 +8,8 @@
 
 #include "support/GlobalTestSupport.h"
 
+#include <atomic>
+#include <chrono>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <memory>
@@ -107,7 +109,9 @@ struct FakeLog
     std::vector<std::string> specs;
     bool failStart = false;
     std::thread::id eventThread;
-    int destroyed = 0;
+    /// Counted after destroyedOn is written: a server stopped on its own
+    /// event thread is destroyed on a thread of its own.
+    std::atomic<int> destroyed{0};
     std::thread::id destroyedOn;
     std::vector<std::string> connects;
     int connectResult = 0;
@@ -121,8 +125,8 @@ public:
     explicit FakeServer(FakeLog& log) : log_(log) {}
     ~FakeServer() override
     {
-        ++log_.destroyed;
         log_.destroyedOn = std::this_thread::get_id();
+        log_.destroyed.fetch_add(1, std::memory_order_release);
     }
     uint64_t startServerWithSpec(std::string const& spec) override
     {
@@ -236,9 +240,14 @@ TEST_F(GlobalServerTest, AServerStoppedOnItsOwnEventThreadIsDestroyedOnAnother)
     const std::thread::id eventThreadId = eventThread.get_id();
     eventThread.join();
     EXPECT_EQ(0, stopped.code);
-    // A new start waits until the stopped server is gone.
-    call("tcpServer_start", R"({"connectionSpec":"tcpserver"})");
-    EXPECT_EQ(1, log.destroyed);
+    // Destroyed soon after, on another thread: a start made meanwhile does
+    // not wait for it (it may be made on the very thread the stopped server
+    // joins).
+    auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (log.destroyed.load(std::memory_order_acquire) == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(1, log.destroyed.load(std::memory_order_acquire));
+    EXPECT_EQ(0, call("tcpServer_start", R"({"connectionSpec":"tcpserver"})").code);
     EXPECT_NE(eventThreadId, log.destroyedOn);
     EXPECT_NE(std::this_thread::get_id(), log.destroyedOn);
 }
