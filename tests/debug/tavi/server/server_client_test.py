@@ -422,8 +422,14 @@ class DepartedPeerTest(unittest.TestCase):
                 departing.close()
                 while "result" in holder.call(0, "instanceRegistry_getInstanceInfoByInstId", {"aInstId": departed}):
                     time.sleep(0.01)
-                # Freed ids are given out again, the last freed first.
+                # Freed ids are given out again, the last freed first; a
+                # connection closed in an earlier case may be unregistered
+                # (by its worker) after this one, so its id may come first.
+                others = []
                 successor = U64Client("client.successor")
+                while successor.id != departed and len(others) < 8:
+                    others.append(successor)
+                    successor = U64Client("client.successor")
                 self.assertEqual(departed, successor.id)
                 answer(holder, held)
                 if answer is connection_lost:
@@ -439,6 +445,8 @@ class DepartedPeerTest(unittest.TestCase):
                 successor.result(0, "instance_ping", {"payload": 0})
                 self.assertEqual([], successor.incoming)
                 successor.close()
+                for other in others:
+                    other.close()
 
 
 class WaitingCallTest(unittest.TestCase):
