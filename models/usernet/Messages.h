@@ -30,9 +30,9 @@ constexpr char const kListenAddressBegin[] = "Failed to launch tcp listener on '
 /// "Unable to parse subnet specifier '" text "', using default '172.20.51.0/24'."
 constexpr char const kSubnetBegin[] = "Unable to parse subnet specifier '";
 constexpr char const kSubnetEnd[] = "', using default '172.20.51.0/24'.";
-/// "Unable to find '=' in port specification '" entry "'"
+/// A forward entry without '='; followed by the entry and a closing quote.
 constexpr char const kPortNoEquals[] = "Unable to find '=' in port specification '";
-/// "Unable to parse IP & Port specification '" side "'"
+/// A forward side that is no address and port; followed by the side and a closing quote.
 constexpr char const kPortBadSide[] = "Unable to parse IP & Port specification '";
 /// "...binding to port " port " instead" (information)
 constexpr char const kPortMovedBegin[] = "...binding to port ";
