@@ -291,17 +291,19 @@ function(meridan_test_executable target sources libs extra labels per_case)
 endfunction()
 
 # meridan_fuzzer(<name> SOURCE <file> LIBS <lib>... [SEEDS <dir>])
-# With MERIDAN_FUZZ: a libFuzzer binary. Otherwise: the same entry point linked
-# with a plain main that replays the seed corpus, registered as a test.
+# With MERIDAN_FUZZ: a libFuzzer binary. With the tests (except in the
+# undefined-behaviour-only and thread builds): the same entry point linked with
+# a plain main that replays the seed corpus, registered as a test.
 function(meridan_fuzzer name)
   cmake_parse_arguments(ARG "" "SOURCE;SEEDS" "LIBS" ${ARGN})
   if(MERIDAN_FUZZ)
     add_executable(${name} ${ARG_SOURCE})
-    target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+    meridan_link_libraries(${name} ${ARG_LIBS})
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
     set_property(GLOBAL APPEND PROPERTY MERIDAN_FUZZERS "${name}|$<TARGET_FILE:${name}>|${ARG_SEEDS}")
-  elseif(NOT MERIDAN_SANITIZE_MODE MATCHES "^(undefined|thread)$")
+  endif()
+  if(MERIDAN_TESTS AND NOT MERIDAN_SANITIZE_MODE MATCHES "^(undefined|thread)$")
     if(NOT TARGET fuzz_replay_main)
       # The replaying main, compiled once for every replay program.
       add_library(fuzz_replay_main OBJECT ${PROJECT_SOURCE_DIR}/fuzz/replay_main.cpp)

@@ -6,7 +6,7 @@ packages=(
   cmake ninja-build g++ pkg-config
   libsystemc-dev libmbedtls-dev zlib1g-dev libsdl2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  clang-14 libclang-rt-14-dev clang-format-14 clang-tidy-14 python3 rapidjson-dev ccache
+  clang-14 libclang-rt-14-dev lld clang-format-14 clang-tidy-14 python3 rapidjson-dev ccache
   # tshark, with text2pcap from its dependency wireshark-common: the test of
   # user-mode networking's packet dump reads it with them.
   tshark

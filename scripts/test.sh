@@ -5,17 +5,20 @@
 #      built, link checks, layering check),
 #   2. the same tests built with AddressSanitizer and UndefinedBehaviorSanitizer
 #      (tests that run the SystemC kernel: UndefinedBehaviorSanitizer only),
+#      and in the same build every fuzz target, run under libFuzzer for a
+#      short fixed time, JOBS at a time,
 #   3. the tests labelled "threads" built with ThreadSanitizer,
-#   4. every fuzz target under libFuzzer for a short fixed time, JOBS at a time,
-#   5. clang-tidy's bug and performance checks over the product sources.
+#   4. clang-tidy's bug and performance checks over the product sources.
 # Any failure stops the script with a non-zero status; the time of each stage
 # is printed at the end, and after it the failed stage with what failed (the
 # clang-tidy findings), so that the end of the log shows it. Each build
 # directory builds only what its stage runs, compiled in unity batches
-# (UNITY_BATCH sources to a compilation), except the sanitizer builds (2),
-# which compile every source on its own: a build without batches (a plain
-# `cmake --build`) then keeps working. The sanitizer builds use clang, which
-# compiles them in about half the time that g++ takes.
+# (UNITY_BATCH sources to a compilation). Every source still compiles on its
+# own somewhere, so that a build without batches (a plain `cmake --build`)
+# keeps working: the sanitizer builds (2) compile the tests, their helpers and
+# the fuzz targets one source at a time, and clang-tidy (4) parses each product
+# source on its own. The sanitizer builds use clang, which compiles them in
+# about half the time that g++ takes.
 #
 # Once its stage has passed, each build directory but build/ is removed, so that
 # the run never holds more than two of them on disk; a failing stage keeps its
@@ -37,9 +40,8 @@ jobs=${JOBS:-$(nproc)}
 fuzz_seconds=${FUZZ_SECONDS:-10}
 unity_batch=${UNITY_BATCH:-16}
 unity=(-DCMAKE_UNITY_BUILD=ON "-DCMAKE_UNITY_BUILD_BATCH_SIZE=$unity_batch")
-# Every source compiled on its own: the cheapest builds that compile every
-# product source and every test.
-alone=(-DCMAKE_UNITY_BUILD=OFF)
+# The libraries in batches, the tests' sources each on its own.
+tests_alone=("${unity[@]}" -DMERIDAN_TESTS_ALONE=ON)
 clang=(env CC=clang-14 CXX=clang++-14)
 
 timings=()
@@ -81,6 +83,37 @@ done_with() {
     rm -rf "$1"
   fi
 }
+
+# Runs one fuzz target for FUZZ_SECONDS from its seeds, in build directory $1.
+fuzz() {
+  local dir=$1 name=$2 binary=$3 seeds=$4
+  local corpus="$root/$dir/corpus/$name" log="$root/$dir/$name.log"
+  mkdir -p "$corpus"
+  # A failing input is written to <dir>/<target>-crash-<hash> (or -leak-, -timeout-...).
+  if ! "$binary" -max_total_time="$fuzz_seconds" -rss_limit_mb=2048 -timeout=10 \
+       -artifact_prefix="$root/$dir/$name-" -print_final_stats=1 "$corpus" "$seeds" > "$log" 2>&1; then
+    tail -n 60 "$log"
+    echo "fuzz target $name failed"
+    echo "fuzz target $name failed: $log" >> "$failure_summary"
+    return 1
+  fi
+  printf '%s: %s\n' "$name" "$(grep -aE '^stat::(number_of_executed_units|new_units_added)' "$log" | tr '\n' ' ')"
+}
+# Runs every fuzz target that build directory $1 lists, JOBS at a time.
+run_fuzzers() {
+  local dir=$1
+  rm -f "$dir"/*.failed
+  while IFS='|' read -r name binary seeds; do
+    [ -n "$name" ] || continue
+    while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n || true; done
+    { fuzz "$dir" "$name" "$binary" "$seeds" || touch "$dir/$name.failed"; } &
+  done < "$dir/fuzzers.txt"
+  wait
+  if compgen -G "$dir/*.failed" >/dev/null; then
+    exit 1
+  fi
+}
+
 df -h . | awk 'NR == 2 { print "disk: " $4 " free of " $2 }'
 
 if [ "${SKIP_FORMAT:-0}" != 1 ]; then
@@ -104,19 +137,27 @@ if [ "${SKIP_SANITIZE:-0}" != 1 ]; then
   stage "sanitizer build (address, undefined)"
   # Unoptimised with assertions on: the tests run fast, and -O0 halves the build.
   # The test programs link the libraries as shared objects (MERIDAN_SANITIZE_SHARED).
+  # The fuzz targets come with it (coverage instrumentation costs the tests
+  # little), unless SKIP_FUZZ=1.
+  fuzz_here=ON
+  if [ "${SKIP_FUZZ:-0}" = 1 ]; then fuzz_here=OFF; fi
   "${clang[@]}" cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
-    -DMERIDAN_SANITIZE=ON -DMERIDAN_BENCH=OFF "${alone[@]}" >/dev/null
+    -DMERIDAN_SANITIZE=ON "-DMERIDAN_FUZZ=$fuzz_here" -DMERIDAN_BENCH=OFF "${tests_alone[@]}" >/dev/null
   cmake --build build-sanitize -j "$jobs"
   stage "tests under sanitizers"
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1 \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --test-dir build-sanitize -j "$jobs" --output-on-failure --timeout 600
+  if [ "$fuzz_here" = ON ]; then
+    stage "fuzzing each target for ${fuzz_seconds}s, $jobs at a time"
+    run_fuzzers build-sanitize
+  fi
   done_with build-sanitize
 
   if [ -s build/kernel-tests.txt ]; then
     stage "SystemC kernel tests under the undefined-behaviour sanitizer"
     "${clang[@]}" cmake -S . -B build-ubsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
-      -DMERIDAN_SANITIZE=undefined -DMERIDAN_BENCH=OFF "${alone[@]}" >/dev/null
+      -DMERIDAN_SANITIZE=undefined -DMERIDAN_BENCH=OFF "${tests_alone[@]}" >/dev/null
     cmake --build build-ubsan -j "$jobs"
     UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
       ctest --test-dir build-ubsan -j "$jobs" --output-on-failure --timeout 600
@@ -136,37 +177,14 @@ if [ "${SKIP_TSAN:-0}" != 1 ]; then
   done_with build-tsan
 fi
 
-if [ "${SKIP_FUZZ:-0}" != 1 ]; then
+if [ "${SKIP_FUZZ:-0}" != 1 ] && [ "${SKIP_SANITIZE:-0}" = 1 ]; then
   stage "fuzz build (clang, libFuzzer)"
   "${clang[@]}" cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g1" -DMERIDAN_FUZZ=ON \
     "${unity[@]}" >/dev/null
   cmake --build build-fuzz -j "$jobs"
   stage "fuzzing each target for ${fuzz_seconds}s, $jobs at a time"
-  fuzz() {
-    local name=$1 binary=$2 seeds=$3
-    local corpus="$root/build-fuzz/corpus/$name" log="$root/build-fuzz/$name.log"
-    mkdir -p "$corpus"
-    # A failing input is written to build-fuzz/<target>-crash-<hash> (or -leak-, -timeout-...).
-    if ! "$binary" -max_total_time="$fuzz_seconds" -rss_limit_mb=2048 -timeout=10 \
-         -artifact_prefix="$root/build-fuzz/$name-" -print_final_stats=1 "$corpus" "$seeds" > "$log" 2>&1; then
-      tail -n 60 "$log"
-      echo "fuzz target $name failed"
-      echo "fuzz target $name failed: $log" >> "$failure_summary"
-      return 1
-    fi
-    printf '%s: %s\n' "$name" "$(grep -aE '^stat::(number_of_executed_units|new_units_added)' "$log" | tr '\n' ' ')"
-  }
-  rm -f build-fuzz/*.failed
-  while IFS='|' read -r name binary seeds; do
-    [ -n "$name" ] || continue
-    while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n || true; done
-    { fuzz "$name" "$binary" "$seeds" || touch "build-fuzz/$name.failed"; } &
-  done < build-fuzz/fuzzers.txt
-  wait
-  if compgen -G 'build-fuzz/*.failed' >/dev/null; then
-    exit 1
-  fi
+  run_fuzzers build-fuzz
   done_with build-fuzz
 fi
 
@@ -180,7 +198,7 @@ if [ "${SKIP_TIDY:-0}" != 1 ]; then
   "${clang[@]}" cmake -S . -B build-tidy -G Ninja -DMERIDAN_TESTS=OFF -DMERIDAN_BENCH=OFF >/dev/null
   escaped_root=$(printf '%s' "$root" | sed 's/[][\.*^$+?(){}|]/\\&/g')
   tidy_status=0
-  run-clang-tidy-14 -p build-tidy -j "$jobs" -quiet "^$escaped_root/(Framework|debug|models|platform)/" 2>&1 |
+  run-clang-tidy-14 -p build-tidy -j "$jobs" -quiet "^$escaped_root/(Framework|debug|models|platform|Kelvane|stand-ins)/" 2>&1 |
     sed 's/\x1b\[[0-9;]*m//g' > build-tidy/tidy.log || tidy_status=$?
   grep -avE '^(clang-tidy-14 |[0-9]+ (warnings?|errors?)( and [0-9]+ errors?)? generated\.$|Suppressed [0-9]+ warnings|Use -header-filter)' \
     build-tidy/tidy.log || true

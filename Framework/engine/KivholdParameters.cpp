@@ -10,6 +10,7 @@
 #include "Framework/scheduler/systemc/RuntimeHooks.h"
 #include "Framework/zg/interfaces/VOKA.h"
 #include "Framework/zg/parameters/ParameterValue.h"
+#include "Framework/zg/support/GlobStyleMatch.h"
 
 #include <cstring>
 #include <ostream>
@@ -132,7 +133,7 @@ bool Kivhold::isRunTimeParameter(std::string const& name) const
 bool Kivhold::matchesWildcardParameter(std::string const& name) const
 {
     for (auto const& pattern : m_dependentPatterns)
-        if (wildcardMatch(wildcardPatternOf(pattern.first), name))
+        if (WildcardMatch(wildcardPatternOf(pattern.first), name))
             return true;
     return false;
 }

@@ -6,33 +6,6 @@
 
 namespace qor {
 
-bool wildcardMatch(std::string const& pattern, std::string const& text)
-{
-    // Only the latest "*" ever needs to take one more character: backtracking
-    // to it alone decides the same as the recursive definition.
-    std::size_t p = 0;
-    std::size_t t = 0;
-    std::size_t starPattern = std::string::npos;
-    std::size_t starText = 0;
-    while (t < text.size()) {
-        if (p < pattern.size() && pattern[p] == '*') {
-            starPattern = ++p;
-            starText = t;
-        } else if (p < pattern.size() && (pattern[p] == '?' || pattern[p] == text[t])) {
-            ++p;
-            ++t;
-        } else if (starPattern != std::string::npos) {
-            p = starPattern;
-            t = ++starText;
-        } else {
-            return false;
-        }
-    }
-    while (p < pattern.size() && pattern[p] == '*')
-        ++p;
-    return p == pattern.size();
-}
-
 bool hasWildcardPlaceholder(char const* name)
 {
     return std::regex_search(name, wildcardParameterPattern());

@@ -11,17 +11,11 @@
 
 namespace qor {
 
-/// Whether `pattern` matches the whole of `text`: "*" any run of characters,
-/// none included, "?" exactly one, every other character itself
-/// (case-sensitive; no classes, no escapes). Time bounded by the product of
-/// the lengths.
-bool wildcardMatch(std::string const& pattern, std::string const& text);
-
 /// Whether `name` holds a placeholder "$<" inner ">" with at least one
 /// character inside (none of them ">").
 bool hasWildcardPlaceholder(char const* name);
 /// `name` with every placeholder replaced by its inner text: the pattern
-/// the names of its family match under wildcardMatch.
+/// the names of its family match under WildcardMatch (zg/support/GlobStyleMatch.h).
 std::string wildcardPatternOf(std::string const& name);
 
 /// The default of a parameter as a parameter set keeps it: the text of a

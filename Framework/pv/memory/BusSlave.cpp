@@ -22,7 +22,6 @@ namespace {
 constexpr std::uint64_t kPageSize = 0x1000;
 constexpr std::uint64_t kPageOffsetMask = kPageSize - 1;
 constexpr std::uint64_t kLastAddress = ~std::uint64_t{0};
-constexpr unsigned kPageShift = 12;
 constexpr unsigned kChunkShift = 26;
 constexpr std::uint64_t kChunkSize = std::uint64_t{1} << kChunkShift;
 

@@ -82,8 +82,8 @@ bool envInt(char const* name, int& value)
 
 // Formats into a fixed buffer; a message that fills it is formatted again into
 // the thread's large buffer, cut at its size.
-void vreport(sc_core::sc_severity severity, int verbosity, char const* type, char const* file, int line,
-             char const* format, va_list args)
+__attribute__((format(printf, 6, 0))) void vreport(sc_core::sc_severity severity, int verbosity, char const* type,
+                                                   char const* file, int line, char const* format, va_list args)
 {
     char small[kSmallBuffer];
     char const* message = small;

@@ -3,6 +3,7 @@
 #include "Framework/trace/builtin/Messages.h"
 #include "Framework/trace/format/LineFormat.h"
 #include "Framework/trace/sources/RuvoTrace.h"
+#include "Framework/zg/support/GlobStyleMatch.h"
 
 #include <cctype>
 #include <cerrno>
@@ -249,42 +250,15 @@ void RavlenTrace::setFilterTags(std::string_view value)
     }
 }
 
-bool RavlenTrace::matchPattern(std::string_view pattern, std::string_view value)
-{
-    // Iterative form of the recursive rule: on a mismatch after a "*", let the
-    // "*" take one more character and retry from there.
-    std::size_t p = 0;
-    std::size_t t = 0;
-    std::size_t starPattern = std::string_view::npos;
-    std::size_t starText = 0;
-    while (t < value.size()) {
-        if (p < pattern.size() && pattern[p] == '*') {
-            starPattern = p++;
-            starText = t;
-        } else if (p < pattern.size() && (pattern[p] == '?' || pattern[p] == value[t])) {
-            ++p;
-            ++t;
-        } else if (starPattern != std::string_view::npos) {
-            p = starPattern + 1;
-            t = ++starText;
-        } else {
-            return false;
-        }
-    }
-    while (p < pattern.size() && pattern[p] == '*')
-        ++p;
-    return p == pattern.size();
-}
-
 bool RavlenTrace::isShown(std::string const& componentPath, std::string const& eventName,
                           std::string const& category) const
 {
     std::string const eventPath = componentPath + "." + eventName;
     for (std::string const& pattern : suppressedSources_)
-        if (matchPattern(pattern, componentPath) || matchPattern(pattern, eventPath))
+        if (WildcardMatch(pattern, componentPath) || WildcardMatch(pattern, eventPath))
             return false;
     for (std::string const& pattern : suppressedCategories_)
-        if (matchPattern(pattern, category))
+        if (WildcardMatch(pattern, category))
             return false;
     return true;
 }

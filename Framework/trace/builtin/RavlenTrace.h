@@ -97,9 +97,6 @@ public:
     /// The callback of every registered event class; `userData` is the row.
     static void onEvent(void* userData, RUVO::v1::EventClass* eventClass, void const* record);
 
-    /// Case-sensitive match with "*" (any run) and "?" (one character).
-    static bool matchPattern(std::string_view pattern, std::string_view text);
-
     void setFilterTags(std::string_view text);
     bool isShown(std::string const& componentPath, std::string const& eventName, std::string const& category) const;
     /// Brings the table of registered sources in line with the simulation

@@ -153,3 +153,30 @@ bool GlobStyleMatch(std::string const& pattern, std::string const& text)
 {
     return GlobStyleMatch(pattern.c_str(), text.c_str());
 }
+
+bool WildcardMatch(std::string_view pattern, std::string_view text)
+{
+    // As for GlobStyleMatch: only the latest "*" ever needs to take one more
+    // character.
+    std::size_t p = 0;
+    std::size_t t = 0;
+    std::size_t starPattern = std::string_view::npos;
+    std::size_t starText = 0;
+    while (t < text.size()) {
+        if (p < pattern.size() && pattern[p] == '*') {
+            starPattern = ++p;
+            starText = t;
+        } else if (p < pattern.size() && (pattern[p] == '?' || pattern[p] == text[t])) {
+            ++p;
+            ++t;
+        } else if (starPattern != std::string_view::npos) {
+            p = starPattern;
+            t = ++starText;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == '*')
+        ++p;
+    return p == pattern.size();
+}

@@ -135,7 +135,6 @@ public:
     RUVO::v1::ComponentTraceInterface* getTraceInterface() const { return trace_; }
 
 private:
-    int32_t spareId_ = -1;
     vexal::VOKA* target_ = nullptr;
     RUVO::v1::ComponentTraceInterface* trace_ = nullptr;
     tavi::q0lyn::TaviInstance* instance_;

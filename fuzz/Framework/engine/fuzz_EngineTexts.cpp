@@ -5,6 +5,7 @@
 
 #include "Framework/engine/MemorySpaceText.h"
 #include "Framework/engine/ParameterNames.h"
+#include "Framework/zg/support/GlobStyleMatch.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -42,11 +43,11 @@ void fuzzWildcard(std::string const& input)
     std::size_t const split = input.find('\n');
     std::string const pattern = input.substr(0, split);
     std::string const text = split == std::string::npos ? std::string() : input.substr(split + 1);
-    bool const matched = qor::wildcardMatch(pattern, text);
+    bool const matched = WildcardMatch(pattern, text);
     // A pattern without special characters matches only itself.
     if (pattern.find_first_of("*?") == std::string::npos)
         require(matched == (pattern == text));
-    require(qor::wildcardMatch("*", text));
+    require(WildcardMatch("*", text));
     std::string const family = qor::wildcardPatternOf(pattern);
     require(family.size() <= pattern.size());
     if (!qor::hasWildcardPlaceholder(pattern.c_str()) && pattern.find('\0') == std::string::npos)

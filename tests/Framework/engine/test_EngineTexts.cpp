@@ -53,33 +53,6 @@ TEST(MemorySpaceText, SplitsAndFindsTheSpace)
     EXPECT_EQ(-1, qor::findMemorySpaceIndex(kSpaces, 3, "4294967303", false));
 }
 
-TEST(ParameterNames, WildcardsMatchWholeNames)
-{
-    struct Case
-    {
-        char const* pattern;
-        char const* text;
-        bool matches;
-    } const cases[] = {
-        {"lane*.width", "lane0.width", true},
-        {"lane*.width", "lane.width", true},
-        {"lane*.width", "lane0.widths", false},
-        {"core?", "core1", true},
-        {"core?", "core", false},
-        {"[ab]", "a", false},
-        {"[ab]", "[ab]", true},
-        {"*a*b", "xxaxxbxb", true},
-        {"a*", "", false},
-        {"", "", true},
-        {"*", "", true},
-        {"A*", "a", false},
-    };
-    for (auto const& c : cases) {
-        SCOPED_TRACE(std::string(c.pattern) + " ~ " + c.text);
-        EXPECT_EQ(c.matches, qor::wildcardMatch(c.pattern, c.text));
-    }
-}
-
 TEST(ParameterNames, PlaceholdersGiveThePattern)
 {
     struct Case

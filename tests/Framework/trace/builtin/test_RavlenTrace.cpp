@@ -140,34 +140,6 @@ TEST(RavlenTraceFilters, InactiveInstanceRegistersNothing)
     trace->Release();
 }
 
-TEST(RavlenTraceMatch, WildcardPatterns)
-{
-    struct
-    {
-        char const* pattern;
-        char const* text;
-        bool matches;
-    } const cases[] = {
-        {"", "", true},
-        {"", "a", false},
-        {"*", "", true},
-        {"*", "anything", true},
-        {"*.cpu?", "top.cpu0", true},
-        {"*.cpu?", "top.cpu", false},
-        {"*.cpu?", "top.cpu10", false},
-        {"*.cpu?", "top.cluster.cpu1", true},
-        {"a*b*c", "aXbYbZc", true},
-        {"a*b*c", "aXbYbZ", false},
-        {"?", "", false},
-        {"Top", "top", false},
-        {"top.cpu0.UnknownBehaviour", "top.cpu0.UnknownBehaviour", true},
-    };
-    for (auto const& c : cases) {
-        SCOPED_TRACE(std::string(c.pattern) + " / " + c.text);
-        EXPECT_EQ(c.matches, RavlenTrace::matchPattern(c.pattern, c.text));
-    }
-}
-
 TEST(RavlenTraceRegistration, RefusesSimulationWithoutSystemTrace)
 {
     struct NoTrace : vexal::Plexon

@@ -163,4 +163,42 @@ TEST(GlobStyleMatch, AgreesWithAPlainRecursiveMatcher)
     EXPECT_EQ(0, mismatches);
 }
 
+// The plain matcher of parameter names and trace filters: only "*" and "?"
+// are special.
+TEST(WildcardMatch, StarsAndQuestionMarksOnly)
+{
+    struct Case
+    {
+        char const* pattern;
+        char const* text;
+        bool matches;
+    } const cases[] = {
+        {"", "", true},
+        {"", "a", false},
+        {"*", "", true},
+        {"*", "anything", true},
+        {"a*", "", false},
+        {"?", "", false},
+        {"core?", "core1", true},
+        {"core?", "core", false},
+        {"*.cpu?", "top.cpu0", true},
+        {"*.cpu?", "top.cpu10", false},
+        {"*.cpu?", "top.cluster.cpu1", true},
+        {"lane*.width", "lane.width", true},
+        {"lane*.width", "lane0.widths", false},
+        {"a*b*c", "aXbYbZc", true},
+        {"a*b*c", "aXbYbZ", false},
+        {"*a*b", "xxaxxbxb", true},
+        {"A*", "a", false},
+        {"[ab]", "a", false},
+        {"[ab]", "[ab]", true},
+        {"a\\*", "a\\xyz", true},
+        {"a\\*", "a*", false},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(std::string(c.pattern) + " ~ " + c.text);
+        EXPECT_EQ(c.matches, WildcardMatch(c.pattern, c.text));
+    }
+}
+
 }  // namespace

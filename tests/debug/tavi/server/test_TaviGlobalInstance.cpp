@@ -397,7 +397,7 @@ TEST(GlobalInstanceEvents, CallbacksNeverReachALaterHolderOfTheId)
         ticks.addFieldU64(TaviU64JsonKey("N"), 1);
         ticks.sendEvent();
     };
-    auto registerPeer = [&global](RawPeer& peer) {
+    auto registerPeer = [](RawPeer& peer) {
         const TaviTestReply reply =
             peer.call(R"({"jsonrpc":"2.0","method":"instanceRegistry_registerInstance","params":{"instId":0,)"
                       R"("instName":"client.peer","uniquify":true,"channelId":)" +

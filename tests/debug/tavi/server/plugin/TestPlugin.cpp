@@ -21,10 +21,7 @@ namespace {
 
 using namespace tavi::q0lyn;
 
-constexpr TaviU64JsonKey kChannelId("channelId");
-constexpr TaviU64JsonKey kInstName("instName");
 constexpr TaviU64JsonKey kPayload("payload");
-constexpr TaviU64JsonKey kUniquify("uniquify");
 
 TaviCFunctions functions;
 int lastRegistrationCode = 0;
@@ -57,6 +54,10 @@ int lastRegistrationCode = 0;
 }
 
 #ifndef TEST_PLUGIN_NONE
+constexpr TaviU64JsonKey kChannelId("channelId");
+constexpr TaviU64JsonKey kInstName("instName");
+constexpr TaviU64JsonKey kUniquify("uniquify");
+
 uint64_t openChannel()
 {
     TaviCChannelInfo info{0, &handleMessage, nullptr};
