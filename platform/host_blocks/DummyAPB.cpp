@@ -1,6 +1,7 @@
 #include "platform/host_blocks/DummyAPB.h"
 
 #include "Framework/components/generated/GeneratedViews.h"
+#include "Framework/zg/support/TextUtils.h"
 #include "platform/host_blocks/HostBlockSupport.h"
 #include "platform/host_blocks/Messages.h"
 
@@ -21,17 +22,6 @@ constexpr std::uint32_t kAbort = 2;
 Meridan_NMS::RegisterDevicePolicy const kPolicy = {
     {(1u << 0) | (1u << 1) | (1u << 2), true}, {1u << 2, true}, pv::Tx_Result(kAbort), false};
 
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 /// The hexadecimal number at the start of [text, text + length): an optional
 /// "0x", then digits up to the first other character; the low 32 bits.
 std::uint32_t parseHex(char const* text, std::size_t length)
@@ -41,7 +31,7 @@ std::uint32_t parseHex(char const* text, std::size_t length)
         i = 2;
     std::uint32_t value = 0;
     for (; i < length; ++i) {
-        int const digit = hexDigit(text[i]);
+        int const digit = zg::hexDigitValue(text[i]);
         if (digit < 0)
             break;
         value = value << 4 | static_cast<std::uint32_t>(digit);

@@ -2,6 +2,7 @@
 
 #include "Framework/pv/zolvar/BusMaster.h"
 #include "Framework/pv/zolvar/Messages.h"
+#include "Framework/zg/support/TextUtils.h"
 
 #include <cstring>
 
@@ -12,17 +13,6 @@ namespace {
 bool isBlank(char c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-}
-
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 /// The operands of a line, read left to right.
@@ -37,15 +27,16 @@ public:
     {
         skipBlanks();
         char const* at = at_;
-        if (end_ - at >= 2 && at[0] == '0' && (at[1] == 'x' || at[1] == 'X') && end_ - at >= 3 && hexDigit(at[2]) >= 0)
+        if (end_ - at >= 2 && at[0] == '0' && (at[1] == 'x' || at[1] == 'X') && end_ - at >= 3 &&
+            zg::hexDigitValue(at[2]) >= 0)
             at += 2;
-        if (at == end_ || hexDigit(*at) < 0)
+        if (at == end_ || zg::hexDigitValue(*at) < 0)
             return false;
         std::uint64_t result = 0;
-        for (; at != end_ && hexDigit(*at) >= 0; ++at) {
+        for (; at != end_ && zg::hexDigitValue(*at) >= 0; ++at) {
             if (result >> 60 != 0)
                 return false;
-            result = (result << 4) | static_cast<std::uint64_t>(hexDigit(*at));
+            result = (result << 4) | static_cast<std::uint64_t>(zg::hexDigitValue(*at));
         }
         at_ = at;
         value = result;

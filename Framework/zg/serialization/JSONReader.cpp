@@ -1,6 +1,7 @@
 #include "Framework/zg/serialization/JSONReader.h"
 
 #include "Framework/zg/serialization/Messages.h"
+#include "Framework/zg/support/TextUtils.h"
 #include "Framework/zg/support/TqPrintfHelper.h"
 
 #include <cfloat>
@@ -16,17 +17,6 @@ namespace {
 bool isDigit(int c)
 {
     return c >= '0' && c <= '9';
-}
-
-int hexValue(int c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 // Decimal text to double, independent of the process locale. Values beyond the
@@ -187,14 +177,14 @@ bool JSONReader::parseNumber(JSONValue& value)
                 reportError(msg::kJsonNegativeHex);
                 return false;
             }
-            if (hexValue(peek()) < 0) {
+            if (zg::hexDigitValue(peek()) < 0) {
                 reportError(msg::kJsonInvalidHex);
                 return false;
             }
             // Digits beyond the sixteenth shift the high ones out.
             uint64_t hex = 0;
-            while (hexValue(peek()) >= 0)
-                hex = hex * 16 + static_cast<uint64_t>(hexValue(get()));
+            while (zg::hexDigitValue(peek()) >= 0)
+                hex = hex * 16 + static_cast<uint64_t>(zg::hexDigitValue(get()));
             value = JSONValue(hex);
             return true;
         }
@@ -284,7 +274,7 @@ JSONReader::BodyResult JSONReader::stringBody(int& out)
             advance();
             int code = 0;
             for (int i = 0; i < 4; ++i) {
-                int digit = hexValue(peek());
+                int digit = zg::hexDigitValue(peek());
                 if (digit < 0) {
                     reportError(msg::kJsonBadUnicodeEscape);
                     return BodyResult::Invalid;
