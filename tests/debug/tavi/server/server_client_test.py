@@ -506,6 +506,7 @@ class WaitingCallTest(unittest.TestCase):
         # peer's connection is lost.
         for ending in ("answered", "lost"):
             with self.subTest(ending=ending):
+                self.wait_until_no_clients()
                 # Instance 0 asks in the order of ids: the asking peer is
                 # asked first and answers, the other holds its question.
                 asking, held = sorted((self.client("client.asking"), self.client("client.held")), key=lambda c: c.id)
@@ -529,6 +530,17 @@ class WaitingCallTest(unittest.TestCase):
                     time.sleep(0.01)
                 for client in (held, watcher):
                     client.close()
+
+    def wait_until_no_clients(self):
+        """Waits until the instances of the clients closed earlier are gone (a
+        closed connection's instances are unregistered shortly after the
+        close), so that a listing holds only the clients made after."""
+        observer = self.client("observer")
+        deadline = time.monotonic() + 5 * SLOWER
+        while any(name.startswith("client.") for name in instances(observer)):
+            self.assertLess(time.monotonic(), deadline, "closed clients are still registered")
+            time.sleep(0.01)
+        observer.close()
 
     def test_a_connection_holds_at_most_4096_messages_behind_a_waiting_call(self):
         asking = self.client("client.asking")
