@@ -1,23 +1,15 @@
 #ifndef TESTS_MODELS_COUNTER_MODULE_COUNTERRIG_H
 #define TESTS_MODELS_COUNTER_MODULE_COUNTERRIG_H
 
-// A counter module "top:counter" made by its factory and initialised, on a
-// manual scheduler with a settable 1 MHz clock on "clk_in", software's bus
-// masters on both frames, a driver on "counter_reset", a trace consumer on
-// its source and generic-timer style consumers on "cntvalueb".
+// The counter platform with software's bus masters on both frames, a driver
+// on "counter_reset", a trace consumer on the module's source and generic-timer
+// style consumers on "cntvalueb".
 
-#include "Framework/zg/objects/ZGControlProtocol.h"
-#include "Framework/zg/parameters/Params.h"
-#include "Framework/zg/ports/ClockSignal.h"
 #include "Framework/zg/ports/CounterInterface.h"
 #include "Framework/zg/ports/Signal.h"
-#include "models/counter_module/MemoryMappedCounterModule.h"
-#include "models/counter_module/MemoryMappedCounterModuleComponentFactory.h"
 
-#include "tests/support/ManualScheduler.h"
-#include "tests/support/SettableClock.h"
+#include "tests/models/counter_module/CounterPlatform.h"
 #include "tests/support/TestBusMaster.h"
-#include "tests/support/TestSimulationContext.h"
 #include "tests/support/TraceEventRecorder.h"
 
 #include <cstdint>
@@ -28,9 +20,6 @@
 #include <vector>
 
 namespace counter_test {
-
-/// Scheduler units (picoseconds) per tick of the 1 MHz clock.
-constexpr std::uint64_t kTick = 1000000;
 
 /// The slave end of the counter port as a generic timer uses it: records
 /// every call with the tick and count at which it came; on signalUpdate a
@@ -76,28 +65,14 @@ struct Consumer
     std::uint64_t fired = 0;
 };
 
-inline zg::Params counterParams(std::map<std::string, std::string> const& values = {})
-{
-    zg::Params params;
-    for (auto const& entry : values)
-        zg::Params::set(params, entry.first, entry.second);
-    return params;
-}
-
-struct CounterRig
+struct CounterRig : CounterPlatform
 {
     /// With `reset`, the module is reset once as a platform does.
     explicit CounterRig(zg::Params const& params = counterParams(), bool reset = true, int consumers = 1)
-        : clock(1e6), consumers(static_cast<std::size_t>(consumers))
+        : CounterPlatform(params), consumers(static_cast<std::size_t>(consumers))
     {
-        context.components().registerComponent("scheduler", &scheduler);
-        auto* const factory = MemoryMappedCounterModuleComponentFactory::create();
-        module.reset(static_cast<MemoryMappedCounterModule*>(factory->instantiate("top:counter", &context, params)));
-        factory->dereference();
         control.connect(module->getPort("wendra_control_s"));
         read.connect(module->getPort("wendra_read_s"));
-        zg::Port::connectToWithResult(&clockOut, module->getPort("clk_in"));
-        clockOut.setClock(&clock);
         zg::Port::connectToWithResult(&resetIn, module->getPort("counter_reset"));
         for (Consumer& consumer : this->consumers) {
             consumer.scheduler = &scheduler;
@@ -105,20 +80,11 @@ struct CounterRig
         }
         trace = std::make_unique<zg_test::TraceEventRecorder>(module->view().getComponentTrace());
         trace->attachAll();
-        module->getControlPort().init();
         if (reset)
             module->getControlPort().reset(0);
     }
-    ~CounterRig()
-    {
-        trace.reset();
-        module->getControlPort().terminate();
-        module.reset();
-        context.components().unregisterComponent("scheduler");
-    }
+    ~CounterRig() { trace.reset(); }
 
-    void ticks(std::uint64_t count) { scheduler.advance(count * kTick); }
-    std::uint64_t now() const { return scheduler.now() / kTick; }
     std::uint64_t count() { return module->getCounterValue(); }
     std::uint32_t reg(std::uint64_t offset) { return control.read32(offset); }
     void write(std::uint64_t offset, std::uint32_t value) { ASSERT_EQ(1u, control.write(offset, value)); }
@@ -133,11 +99,6 @@ struct CounterRig
         write(0x000, scale != 0 ? 0x5 : 0x1);
     }
 
-    zg_test::TestSimulationContext context;
-    zg_test::ManualScheduler scheduler;
-    zg_test::TestClock clock;
-    zg::ClockSignal clockOut;
-    std::unique_ptr<MemoryMappedCounterModule> module;
     zg_test::TestBusMaster control{"top:cpu"};
     zg_test::TestBusMaster read{"top:cpu_read"};
     zg::Signal resetIn;

@@ -4,7 +4,9 @@ Python standard library (module json): the objects "registers" and
 "internal", the points stored in ascending order; then writes changed streams
 from its own table and checks what the module makes of each on restore.
 
-Usage: checkpoint_reader_test.py <counter_checkpoint program>
+Usage: checkpoint_reader_test.py <counter_checkpoint program> [--seeds <dir>]
+With --seeds, writes the saved stream and the changed ones as files into <dir>
+(the seeds of the checkpoint fuzz target) instead of testing.
 """
 import json
 import os
@@ -15,6 +17,50 @@ import unittest
 
 TOOL = {}
 LAST = 2**64 - 1
+
+# (name, changes to "registers", changes to "internal", keys removed from
+# "registers", the module's report after the restore or None for a refused
+# stream)
+CHANGES = [
+    ("stopped at a written count",
+     {"cntcr": 0}, {"savedcountvalue": 123456, "timer": "None", "signal_timer": "None",
+                    "event_timer": "None", "signalcbpoints": [700, 500], "eventcbpoints": []},
+     [], {"count": "123456", "signal": "500,700", "event": "", "after10": "123456"}),
+    ("running from 1000 at scale 1.5, 10 ticks in",
+     {"cntscr": 0x01800000, "activescale": 0x01800000},
+     {"savedcountvalue": 1000, "timer": str(LAST - 1000 - 10), "signalcbpoints": [],
+      "eventcbpoints": [], "signal_timer": "None", "event_timer": "None"},
+     [], {"count": "1015", "signal": "", "event": "", "after10": "1030"}),
+    ("an older stream without the scale",
+     {"cntcr": 1}, {"timer": str(LAST - 10)},
+     ["cntscr", "activescale"], {"count": "10", "signal": "100,200,300", "event": "450", "after10": "20"}),
+    ("a point that is not a number", {}, {"signalcbpoints": [1, "2"]}, [], None),
+    ("a negative point", {}, {"eventcbpoints": [-5]}, [], None),
+    ("a register too wide", {"cntcr": 2**32}, {}, [], None),
+    ("a missing member", {}, {}, ["cntfid0"], None),
+]
+
+
+def changed(saved, registers, internal, removed):
+    stream = json.loads(json.dumps(saved))
+    stream["registers"].update(registers)
+    stream["internal"].update(internal)
+    for key in removed:
+        del stream["registers"][key]
+    return stream
+
+
+def write_seeds(directory):
+    """The saved stream and each changed one, as the fuzz target's seeds."""
+    with tempfile.TemporaryDirectory() as scratch:
+        path = os.path.join(scratch, "root")
+        run("save", path)
+        with open(path) as saved_file:
+            saved = json.load(saved_file)
+    streams = [("saved", saved)] + [(name, changed(saved, *rest[:3])) for name, *rest in CHANGES]
+    for name, stream in streams:
+        with open(os.path.join(directory, name.replace(" ", "_").replace(",", "")), "w") as out:
+            json.dump(stream, out, indent=4)
 
 
 def run(mode, path):
@@ -68,36 +114,14 @@ class CounterCheckpoint(unittest.TestCase):
                          {"count": "20", "signal": "100,200,300", "event": "450", "after10": "40"})
 
     def test_changed_streams(self):
-        # (name, changes to "registers", changes to "internal", keys removed
-        # from "registers", expected report or None for a refused stream)
-        table = [
-            ("stopped at a written count",
-             {"cntcr": 0}, {"savedcountvalue": 123456, "timer": "None", "signal_timer": "None",
-                            "event_timer": "None", "signalcbpoints": [700, 500], "eventcbpoints": []},
-             [], {"count": "123456", "signal": "500,700", "event": "", "after10": "123456"}),
-            ("running from 1000 at scale 1.5, 10 ticks in",
-             {"cntscr": 0x01800000, "activescale": 0x01800000},
-             {"savedcountvalue": 1000, "timer": str(LAST - 1000 - 10), "signalcbpoints": [],
-              "eventcbpoints": [], "signal_timer": "None", "event_timer": "None"},
-             [], {"count": "1015", "signal": "", "event": "", "after10": "1030"}),
-            ("an older stream without the scale",
-             {"cntcr": 1}, {"timer": str(LAST - 10)},
-             ["cntscr", "activescale"], {"count": "10", "signal": "100,200,300", "event": "450", "after10": "20"}),
-            ("a point that is not a number", {}, {"signalcbpoints": [1, "2"]}, [], None),
-            ("a negative point", {}, {"eventcbpoints": [-5]}, [], None),
-            ("a register too wide", {"cntcr": 2**32}, {}, [], None),
-            ("a missing member", {}, {}, ["cntfid0"], None),
-        ]
-        for name, registers, internal, removed, expected in table:
+        for name, registers, internal, removed, expected in CHANGES:
             with self.subTest(name):
-                stream = json.loads(json.dumps(self.saved))
-                stream["registers"].update(registers)
-                stream["internal"].update(internal)
-                for key in removed:
-                    del stream["registers"][key]
-                self.assertEqual(restored(stream), expected)
+                self.assertEqual(restored(changed(self.saved, registers, internal, removed)), expected)
 
 
 if __name__ == "__main__":
     TOOL["path"] = sys.argv.pop(1)
-    unittest.main()
+    if len(sys.argv) == 3 and sys.argv[1] == "--seeds":
+        write_seeds(sys.argv[2])
+    else:
+        unittest.main()

@@ -10,63 +10,35 @@
 //                                      later), one per line; a refused stream
 //                                      prints "refused" and exits with 1
 
-#include "Framework/zg/objects/ZGControlProtocol.h"
-#include "Framework/zg/parameters/Params.h"
-#include "Framework/zg/ports/ClockSignal.h"
 #include "Framework/zg/ports/CounterInterface.h"
-#include "models/counter_module/MemoryMappedCounterModule.h"
-#include "models/counter_module/MemoryMappedCounterModuleComponentFactory.h"
 
-#include "tests/support/ManualScheduler.h"
+#include "tests/models/counter_module/CounterPlatform.h"
 #include "tests/support/MemoryStreamInterface.h"
-#include "tests/support/SettableClock.h"
-#include "tests/support/TestSimulationContext.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
-#include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
 
-constexpr std::uint64_t kTick = 1000000;  // picoseconds of a 1 MHz tick
+using counter_test::CounterPlatform;
 
-struct Platform
+/// A counter with scaling, reset, and a timer on its port that ignores the
+/// calls it gets.
+struct Platform : CounterPlatform
 {
-    Platform() : clock(1e6)
+    Platform() : CounterPlatform(counter_test::counterParams({{"has_counter_scaling", "1"}}))
     {
-        context.components().registerComponent("scheduler", &scheduler);
-        zg::Params params;
-        zg::Params::set(params, "has_counter_scaling", "1");
-        auto* const factory = MemoryMappedCounterModuleComponentFactory::create();
-        module.reset(static_cast<MemoryMappedCounterModule*>(factory->instantiate("top:counter", &context, params)));
-        factory->dereference();
-        zg::Port::connectToWithResult(&clockOut, module->getPort("clk_in"));
-        clockOut.setClock(&clock);
         zg::Port::connectToWithResult(module->getPort("cntvalueb"), &timer);
         timer.signalUpdate.bind(this, [](void*) {});
         timer.eventUpdate.bind(this, [](void*) {});
         timer.setEnabled.bind(this, [](void*, bool) {});
-        module->getControlPort().init();
         module->getControlPort().reset(0);
     }
-    ~Platform()
-    {
-        module->getControlPort().terminate();
-        module.reset();
-        context.components().unregisterComponent("scheduler");
-    }
-
-    zg_test::TestSimulationContext context;
-    zg_test::ManualScheduler scheduler;
-    zg_test::TestClock clock;
-    zg::ClockSignal clockOut;
     zg::CounterInterface timer;
-    std::unique_ptr<MemoryMappedCounterModule> module;
 };
 
 std::string joined(std::vector<std::uint64_t> const& points)
@@ -83,7 +55,7 @@ int save(char const* path)
     MemoryMappedCounterModule& module = *platform.module;
     module.writeControlRegister(MemoryMappedCounterModule::CNTSCR, 0x02000000);
     module.writeControlRegister(MemoryMappedCounterModule::CNTCR, 0x5);
-    platform.scheduler.advance(10 * kTick);
+    platform.ticks(10);
     for (std::uint64_t point : {300, 100, 200})
         platform.timer.requestSignalUpdate(point);
     platform.timer.requestEventUpdate(450);
@@ -109,7 +81,7 @@ int restore(char const* path)
     std::printf("count %llu\n", static_cast<unsigned long long>(module.getCounterValue()));
     std::printf("signal %s\n", joined(module.signalPoints()).c_str());
     std::printf("event %s\n", joined(module.eventPoints()).c_str());
-    platform.scheduler.advance(10 * kTick);
+    platform.ticks(10);
     std::printf("after10 %llu\n", static_cast<unsigned long long>(module.getCounterValue()));
     return 0;
 }
