@@ -60,10 +60,8 @@ bool MemoryMappedCounterModule::scaling() const
     return has_counter_scaling && (CNTCR_ & kScaleEnable) != 0 && activeScale_ != kScaleOne;
 }
 
-std::uint64_t MemoryMappedCounterModule::rawCount()
+std::uint64_t MemoryMappedCounterModule::runningCount()
 {
-    if (!running())
-        return savedcountvalue_;
     if (sampledCount_ != 0)
         return sampledCount_;
     std::uint64_t const count = ~control_[0].remaining();
@@ -73,16 +71,20 @@ std::uint64_t MemoryMappedCounterModule::rawCount()
     return savedcountvalue_ + scaled(count - savedcountvalue_, activeScale_);
 }
 
+std::uint64_t MemoryMappedCounterModule::rawCount()
+{
+    return running() ? runningCount() : savedcountvalue_;
+}
+
 std::uint64_t MemoryMappedCounterModule::counterValue()
 {
-    if (!running())
-        return savedcountvalue_;
-    return std::max(rawCount(), lowwatermark_);
+    return running() ? std::max(runningCount(), lowwatermark_) : savedcountvalue_;
 }
 
 std::uint64_t MemoryMappedCounterModule::getCounterValue()
 {
-    Sample const sample(*this);
+    // A sample would change nothing here: nothing runs between taking it and
+    // giving the count.
     return counterValue();
 }
 

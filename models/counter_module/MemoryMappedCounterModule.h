@@ -199,6 +199,8 @@ private:
     void terminate();
 
     bool scaling() const;
+    /// rawCount of a running counter.
+    std::uint64_t runningCount();
     /// Clock ticks from now until the count reaches `point`; 0 when it has;
     /// false when it never will (a scale of 0).
     bool ticksUntil(std::uint64_t point, std::uint64_t& ticks);
