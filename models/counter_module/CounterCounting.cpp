@@ -100,8 +100,10 @@ void MemoryMappedCounterModule::writeCNTCR(std::uint32_t value)
     if (!has_counter_scaling)
         value &= ~kScaleEnable;
     // A change of scale while the count runs takes effect from the current
-    // count on: restart the timer there.
+    // count on: the timer restarts there.
     bool const wasRunning = running();
+    bool const wasScaled = scaling();
+    std::uint32_t const oldScale = activeScale_;
     std::uint64_t const current = wasRunning ? counterValue() : 0;
     CNTCR_ = value;
     if ((value & kFrequencyRequest) != 0)
@@ -120,7 +122,7 @@ void MemoryMappedCounterModule::writeCNTCR(std::uint32_t value)
             startCounting(savedcountvalue_);
             schedule(signal_);
             schedule(event_);
-        } else if ((old & kScaleEnable) != (value & kScaleEnable) || (value & kScaleEnable) != 0) {
+        } else if (wasScaled != scaling() || oldScale != activeScale_) {
             sampledCount_ = 0;
             startCounting(current);
             for (PointChannel* channel : {&signal_, &event_}) {
@@ -167,8 +169,6 @@ void MemoryMappedCounterModule::resetCounter()
     // The count restarts from 0, whatever it was when the reset came.
     savedcountvalue_ = 0;
     lowwatermark_ = 0;
-    activeScale_ = kScaleOne;
-    sampledCount_ = 0;
     if (non_arch_start_at_default)
         writeCNTCR(kEnable | kFrequencyRequest);
     sampledCount_ = 0;
