@@ -5,7 +5,6 @@
 // grows as log n).
 
 #include "Framework/scheduler/clocks/ClockTimer.h"
-#include "Framework/zg/ports/CounterInterface.h"
 #include "Framework/zg/ports/TimerControl.h"
 
 #include "tests/models/counter_module/CounterPlatform.h"
@@ -19,21 +18,15 @@ namespace {
 
 /// A running counter (scaled by 1.5 when asked) with a generic timer on its
 /// port that ignores the calls it gets.
-struct RunningCounter : counter_test::CounterPlatform
+struct RunningCounter : counter_test::QuietTimerPlatform
 {
     explicit RunningCounter(bool scaled)
-        : CounterPlatform(counter_test::counterParams({{"has_counter_scaling", scaled ? "1" : "0"}}))
+        : QuietTimerPlatform(counter_test::counterParams({{"has_counter_scaling", scaled ? "1" : "0"}}))
     {
-        zg::Port::connectToWithResult(module->getPort("cntvalueb"), &timer);
-        timer.signalUpdate.bind(this, [](void*) {});
-        timer.eventUpdate.bind(this, [](void*) {});
-        timer.setEnabled.bind(this, [](void*, bool) {});
-        module->getControlPort().reset(0);
         module->writeControlRegister(MemoryMappedCounterModule::CNTSCR, 0x01800000);
         module->writeControlRegister(MemoryMappedCounterModule::CNTCR, scaled ? 0x5 : 0x1);
         ticks(1000);
     }
-    zg::CounterInterface timer;
 };
 
 }  // namespace

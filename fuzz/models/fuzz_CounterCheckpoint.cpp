@@ -4,8 +4,6 @@
 // the stream has bytes; the counter then runs 1000 ticks with whatever it
 // restored.
 
-#include "Framework/zg/ports/CounterInterface.h"
-
 #include "tests/models/counter_module/CounterPlatform.h"
 #include "tests/support/MemoryStreamInterface.h"
 
@@ -25,17 +23,9 @@ void check(bool holds)
 
 /// One module for the whole run, built at the first input: building one per
 /// input would leave the fuzzer a few inputs a second.
-struct Rig : counter_test::CounterPlatform
+struct Rig : counter_test::QuietTimerPlatform
 {
-    Rig() : CounterPlatform(counter_test::counterParams({{"has_counter_scaling", "1"}}))
-    {
-        zg::Port::connectToWithResult(module->getPort("cntvalueb"), &timer);
-        timer.signalUpdate.bind(this, [](void*) {});
-        timer.eventUpdate.bind(this, [](void*) {});
-        timer.setEnabled.bind(this, [](void*, bool) {});
-        module->getControlPort().reset(0);
-    }
-    zg::CounterInterface timer;
+    Rig() : QuietTimerPlatform(counter_test::counterParams({{"has_counter_scaling", "1"}})) {}
 };
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "Framework/zg/objects/ZGControlProtocol.h"
 #include "Framework/zg/parameters/Params.h"
 #include "Framework/zg/ports/ClockSignal.h"
+#include "Framework/zg/ports/CounterInterface.h"
 #include "models/counter_module/MemoryMappedCounterModule.h"
 #include "models/counter_module/MemoryMappedCounterModuleComponentFactory.h"
 
@@ -63,6 +64,21 @@ struct CounterPlatform
     zg_test::TestClock clock;
     zg::ClockSignal clockOut;
     std::unique_ptr<MemoryMappedCounterModule> module;
+};
+
+/// The platform reset once, with a generic timer on "cntvalueb" that ignores
+/// the calls it gets.
+struct QuietTimerPlatform : CounterPlatform
+{
+    explicit QuietTimerPlatform(zg::Params const& params = counterParams()) : CounterPlatform(params)
+    {
+        zg::Port::connectToWithResult(module->getPort("cntvalueb"), &timer);
+        timer.signalUpdate.bind(this, [](void*) {});
+        timer.eventUpdate.bind(this, [](void*) {});
+        timer.setEnabled.bind(this, [](void*, bool) {});
+        module->getControlPort().reset(0);
+    }
+    zg::CounterInterface timer;
 };
 
 }  // namespace counter_test

@@ -10,8 +10,6 @@
 //                                      later), one per line; a refused stream
 //                                      prints "refused" and exits with 1
 
-#include "Framework/zg/ports/CounterInterface.h"
-
 #include "tests/models/counter_module/CounterPlatform.h"
 #include "tests/support/MemoryStreamInterface.h"
 
@@ -24,21 +22,10 @@
 
 namespace {
 
-using counter_test::CounterPlatform;
-
-/// A counter with scaling, reset, and a timer on its port that ignores the
-/// calls it gets.
-struct Platform : CounterPlatform
+/// A counter with scaling, reset, and a timer on its port.
+struct Platform : counter_test::QuietTimerPlatform
 {
-    Platform() : CounterPlatform(counter_test::counterParams({{"has_counter_scaling", "1"}}))
-    {
-        zg::Port::connectToWithResult(module->getPort("cntvalueb"), &timer);
-        timer.signalUpdate.bind(this, [](void*) {});
-        timer.eventUpdate.bind(this, [](void*) {});
-        timer.setEnabled.bind(this, [](void*, bool) {});
-        module->getControlPort().reset(0);
-    }
-    zg::CounterInterface timer;
+    Platform() : QuietTimerPlatform(counter_test::counterParams({{"has_counter_scaling", "1"}})) {}
 };
 
 std::string joined(std::vector<std::uint64_t> const& points)
