@@ -18,7 +18,6 @@
 #include "models/counter_module/MemoryMappedCounterModuleVOKA.h"
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
