@@ -15,6 +15,7 @@
 #include "debug/tavi/instance/TaviInstanceAddOns.h"
 #include "debug/tavi/instance/TaviInstanceSimulation.h"
 #include "debug/tavi/instance/TaviInstanceSimulationTime.h"
+#include "debug/tavi/instance/TaviRequestOrigin.h"
 #include "debug/tavi/server/TaviGlobalInstance.h"
 
 #include <cstring>
@@ -35,14 +36,19 @@ class TaviMessageAsyncEvent : public zg::AsyncEvent
 public:
     /// message: the words of one message, its length in words in the low 48
     /// bits of the first.
+    /// The peer the message came from (if any) goes with it: its handler
+    /// sees the same origin as on the sending thread.
     TaviMessageAsyncEvent(tavi::q0lyn::TaviInterface* sink, uint64_t const* message) : sink_(sink)
     {
         std::uint64_t const length = message[0] & 0xFFFFFFFFFFFFull;
         words_.assign(message, message + (length == 0 ? 1 : length));
+        if (tavi::q0lyn::TaviRequestOrigin const* origin = tavi::q0lyn::currentRequestOrigin())
+            origin_ = std::make_unique<tavi::q0lyn::TaviRequestOrigin>(*origin);
     }
     bool execute() override
     {
         std::unique_ptr<TaviMessageAsyncEvent> self(this);
+        tavi::q0lyn::TaviRequestOriginScope scope(origin_.get());
         sink_->taviHandleMessage(words_.data());
         return true;
     }
@@ -51,6 +57,7 @@ public:
 private:
     tavi::q0lyn::TaviInterface* sink_;
     std::vector<std::uint64_t> words_;
+    std::unique_ptr<tavi::q0lyn::TaviRequestOrigin> origin_;
 };
 
 struct SeverityName
