@@ -20,6 +20,7 @@
 #include "debug/tavi/server/TaviGlobalInstance.h"
 #include "debug/voka_logger/VOKALogger.h"
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -138,7 +139,8 @@ void SimulationEngine::initTavi()
             zg::v1_scheduler::SchedulerInterfaceForComponents* scheduler = engine->m_scheduler;
             ticks = scheduler != nullptr ? scheduler->getCurrentSimulationTime(0) : 0;
             double const unit = scheduler != nullptr ? scheduler->getSchedulerTimeUnit() : 0.0;
-            hertz = unit > 0.0 ? static_cast<std::uint64_t>(1.0 / unit) : 0;
+            // Rounded: 1 / 1e-9 is a hair below 1e9 in binary floating point.
+            hertz = unit > 0.0 ? static_cast<std::uint64_t>(std::round(1.0 / unit)) : 0;
             running = engine->m_controller->is_running();
             return tavi::q0lyn::E_ok;
         }));

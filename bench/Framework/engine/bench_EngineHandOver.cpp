@@ -14,34 +14,18 @@
 
 #include "Framework/zg/interfaces/VOKA.h"
 
-#include "tests/Framework/engine/EngineTestSupport.h"
+#include "tests/Framework/engine/SimulationThread.h"
 
 #include <benchmark/benchmark.h>
 #include <condition_variable>
 #include <functional>
+#include <future>
+#include <memory>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 namespace {
-
-/// The controller's wake-up reaches the simulation thread's loop.
-class WakingController : public engine_test::FakeController
-{
-public:
-    void wake_up() override
-    {
-        {
-            std::lock_guard<std::mutex> guard(lock);
-            woken = true;
-        }
-        signal.notify_one();
-    }
-
-    std::mutex lock;
-    std::condition_variable signal;
-    bool woken = false;
-    std::function<void()> task;
-};
 
 /// The engine's simulation thread: makes the engine and the platform, then
 /// serves wake-ups and tasks until the process ends.
@@ -55,13 +39,7 @@ public:
     }
 
     /// Runs work on the simulation thread and waits for it.
-    void run(std::function<void()> work)
-    {
-        std::unique_lock<std::mutex> lock(controller_.lock);
-        controller_.task = std::move(work);
-        controller_.signal.notify_one();
-        done_.wait(lock, [this] { return !controller_.task; });
-    }
+    void run(std::function<void()> work) { controller_.post(std::move(work)); }
 
     qor::SimulationEngine* engine = nullptr;
     std::unique_ptr<engine_test::Subsystem> subsystem;
@@ -70,44 +48,21 @@ public:
 private:
     Simulation()
     {
-        thread_ = std::thread([this] { loop(); });
-        std::unique_lock<std::mutex> lock(controller_.lock);
-        done_.wait(lock, [this] { return cpu != nullptr; });
-    }
-
-    void loop()
-    {
-        qor::qor_initialize("bench", &controller_);
-        engine = qor::SimulationEngine::getSimulationEngine();
-        qor::qor_enable_debug(false, false, true);
-        subsystem = std::make_unique<engine_test::Subsystem>("bench");
-        engine_test::elaborate(*subsystem);
-        {
-            std::lock_guard<std::mutex> guard(controller_.lock);
+        std::promise<void> ready;
+        thread_ = std::thread([this, &ready] {
+            qor::qor_initialize("bench", &controller_);
+            engine = qor::SimulationEngine::getSimulationEngine();
+            qor::qor_enable_debug(false, false, true);
+            subsystem = std::make_unique<engine_test::Subsystem>("bench");
+            engine_test::elaborate(*subsystem);
             cpu = subsystem->record->platform->cpu.view.get();
-        }
-        done_.notify_all();
-        std::unique_lock<std::mutex> lock(controller_.lock);
-        for (;;) {
-            controller_.signal.wait(lock, [this] { return controller_.woken || controller_.task; });
-            if (controller_.task) {
-                auto work = std::move(controller_.task);
-                lock.unlock();
-                work();
-                lock.lock();
-                controller_.task = nullptr;
-                done_.notify_all();
-                continue;
-            }
-            controller_.woken = false;
-            lock.unlock();
-            controller_.scheduler.drainCallbacks();
-            lock.lock();
-        }
+            ready.set_value();
+            controller_.serve();
+        });
+        ready.get_future().wait();
     }
 
-    WakingController controller_;
-    std::condition_variable done_;
+    engine_test::WakingController controller_;
     std::thread thread_;
 };
 

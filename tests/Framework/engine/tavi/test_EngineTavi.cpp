@@ -199,6 +199,21 @@ TEST_F(EngineInstance, ResourcesAreTheThreadIdsAndReadOnly)
     EXPECT_NE(0, call("resource_read", R"({"rscIds":[2]})").code);
 }
 
+TEST_F(EngineInstance, SimulationTimeCountsInTheSchedulerResolution)
+{
+    struct Case
+    {
+        double unit;  // seconds
+        char const* tickHz;
+    } const cases[] = {
+        {1e-9, R"("tickHz":1000000000)"}, {1e-12, R"("tickHz":1000000000000)"}, {0.001, R"("tickHz":1000)"}};
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.unit);
+        controller().scheduler.setSchedulerTimeUnit(c.unit);
+        EXPECT_THAT(call("simulationTime_get").result, HasSubstr(c.tickHz));
+    }
+}
+
 TEST_F(EngineInstance, ResetNeedsPartialResetOrOneSubsystemAndAStoppedSimulation)
 {
     struct Case
