@@ -19,16 +19,13 @@
 #include <benchmark/benchmark.h>
 #include <condition_variable>
 #include <functional>
-#include <future>
-#include <memory>
 #include <mutex>
 #include <thread>
 #include <utility>
 
 namespace {
 
-/// The engine's simulation thread: makes the engine and the platform, then
-/// serves wake-ups and tasks until the process ends.
+/// The engine's simulation thread and the platform's processor.
 class Simulation
 {
 public:
@@ -39,31 +36,11 @@ public:
     }
 
     /// Runs work on the simulation thread and waits for it.
-    void run(std::function<void()> work) { controller_.post(std::move(work)); }
+    void run(std::function<void()> work) { served.run(std::move(work)); }
 
-    qor::SimulationEngine* engine = nullptr;
-    std::unique_ptr<engine_test::Subsystem> subsystem;
-    vexal::VOKA* cpu = nullptr;
-
-private:
-    Simulation()
-    {
-        std::promise<void> ready;
-        thread_ = std::thread([this, &ready] {
-            qor::qor_initialize("bench", &controller_);
-            engine = qor::SimulationEngine::getSimulationEngine();
-            qor::qor_enable_debug(false, false, true);
-            subsystem = std::make_unique<engine_test::Subsystem>("bench");
-            engine_test::elaborate(*subsystem);
-            cpu = subsystem->record->platform->cpu.view.get();
-            ready.set_value();
-            controller_.serve();
-        });
-        ready.get_future().wait();
-    }
-
-    engine_test::WakingController controller_;
-    std::thread thread_;
+    engine_test::ServedSimulation served{"bench"};
+    qor::SimulationEngine* engine = served.engine;
+    vexal::VOKA* cpu = served.subsystem->record->platform->cpu.view.get();
 };
 
 vexal::VOKAReturn_t readR32(vexal::VOKA* cpu)

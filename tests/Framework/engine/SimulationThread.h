@@ -10,7 +10,10 @@
 
 #include <condition_variable>
 #include <functional>
+#include <future>
+#include <memory>
 #include <mutex>
+#include <thread>
 #include <utility>
 
 namespace engine_test {
@@ -77,6 +80,39 @@ private:
     bool woken_ = false;
     bool ended_ = false;
     std::function<void()> task_;
+};
+
+/// The engine made on a thread of its own, which then serves as its
+/// simulation thread for the rest of the process: debugging on, the
+/// simulation stopped, one exported subsystem of the fake platform
+/// elaborated. Made once per process with new and never destroyed.
+class ServedSimulation
+{
+public:
+    explicit ServedSimulation(char const* id)
+    {
+        std::promise<void> ready;
+        thread_ = std::thread([this, id, &ready] {
+            qor::qor_initialize(id, &controller_);
+            engine = qor::SimulationEngine::getSimulationEngine();
+            qor::qor_enable_debug(false, false, true);
+            subsystem = std::make_unique<Subsystem>(id);
+            elaborate(*subsystem);
+            ready.set_value();
+            controller_.serve();
+        });
+        ready.get_future().wait();
+    }
+
+    /// Runs work on the simulation thread and waits for it.
+    void run(std::function<void()> work) { controller_.post(std::move(work)); }
+
+    qor::SimulationEngine* engine = nullptr;
+    std::unique_ptr<Subsystem> subsystem;
+
+private:
+    WakingController controller_;
+    std::thread thread_;
 };
 
 }  // namespace engine_test
