@@ -14,13 +14,12 @@
 
 #include "Framework/zg/interfaces/VOKA.h"
 
+#include "bench/Framework/engine/HandOverRoundTrips.h"
 #include "tests/Framework/engine/SimulationThread.h"
 
 #include <benchmark/benchmark.h>
-#include <condition_variable>
 #include <functional>
 #include <mutex>
-#include <thread>
 #include <utility>
 
 namespace {
@@ -54,31 +53,8 @@ vexal::VOKAReturn_t readR32(vexal::VOKA* cpu)
 
 void BM_HandOver_MutexConditionRoundTrip(benchmark::State& state)
 {
-    std::mutex lock;
-    std::condition_variable signal;
-    int turn = 0;  // 0: the benchmark's, 1: the helper's, 2: stop
-    std::thread helper([&] {
-        std::unique_lock<std::mutex> held(lock);
-        for (;;) {
-            signal.wait(held, [&] { return turn != 0; });
-            if (turn == 2)
-                return;
-            turn = 0;
-            signal.notify_all();
-        }
-    });
-    for (auto _ : state) {
-        std::unique_lock<std::mutex> held(lock);
-        turn = 1;
-        signal.notify_all();
-        signal.wait(held, [&] { return turn == 0; });
-    }
-    {
-        std::lock_guard<std::mutex> guard(lock);
-        turn = 2;
-    }
-    signal.notify_all();
-    helper.join();
+    engine_bench::handOverRoundTrips(
+        state, [] {}, [] {});
 }
 BENCHMARK(BM_HandOver_MutexConditionRoundTrip)->UseRealTime();
 

@@ -13,14 +13,12 @@
 #include "debug/tavi/instance/TaviInstance.h"
 #include "debug/tavi/server/TaviGlobalInstance.h"
 
+#include "bench/Framework/engine/HandOverRoundTrips.h"
 #include "tests/Framework/engine/SimulationThread.h"
 
 #include <benchmark/benchmark.h>
-#include <condition_variable>
 #include <cstdint>
-#include <mutex>
 #include <string>
-#include <thread>
 
 namespace {
 
@@ -61,34 +59,10 @@ BENCHMARK(BM_InstancePing_ProxiedWhileRunning)->UseRealTime();
 void BM_InstancePing_Floor_SynchronousThreadAndHandOver(benchmark::State& state)
 {
     Debugged& debugged = Debugged::instance();
-    std::mutex lock;
-    std::condition_variable signal;
-    int turn = 0;  // 0: the benchmark's, 1: the helper's, 2: stop
     bool failed = false;
-    std::thread helper([&] {
-        debugged.served.engine->registerSynchronousThread(os_current_thread_id());
-        std::unique_lock<std::mutex> held(lock);
-        for (;;) {
-            signal.wait(held, [&] { return turn != 0; });
-            if (turn == 2)
-                return;
-            failed = !debugged.ping() || failed;
-            turn = 0;
-            signal.notify_all();
-        }
-    });
-    for (auto _ : state) {
-        std::unique_lock<std::mutex> held(lock);
-        turn = 1;
-        signal.notify_all();
-        signal.wait(held, [&] { return turn == 0; });
-    }
-    {
-        std::lock_guard<std::mutex> guard(lock);
-        turn = 2;
-    }
-    signal.notify_all();
-    helper.join();
+    engine_bench::handOverRoundTrips(
+        state, [&] { debugged.served.engine->registerSynchronousThread(os_current_thread_id()); },
+        [&] { failed = !debugged.ping() || failed; });
     if (failed)
         state.SkipWithError("ping failed");
 }

@@ -214,6 +214,21 @@ TEST_F(EngineInstance, SimulationTimeCountsInTheSchedulerResolution)
     }
 }
 
+TEST_F(EngineInstance, InstantiationParametersAreDescribedByTheirType)
+{
+    engine_test::Subsystem subsystem;
+    tq::TaviTestReply const reply = call("simulation_getInstantiationParameterInfo");
+    ASSERT_EQ(0, reply.code) << reply.message;
+    for (char const* const described : {
+             R"({"rscId":0,"name":"Meridan.label","cname":"","description":"a label","bitWidth":0,"type":"string",)"
+             R"("parameterInfo":{"defaultString":"plain"}})",
+             R"({"rscId":0,"name":"Meridan.scale","cname":"","description":"a scale","bitWidth":64,)"
+             R"("type":"numeric","parameterInfo":{"defaultData":[10],"min":[0],"max":[100]}})",
+         }) {
+        EXPECT_THAT(reply.result, HasSubstr(described));
+    }
+}
+
 TEST_F(EngineInstance, ResetNeedsPartialResetOrOneSubsystemAndAStoppedSimulation)
 {
     struct Case
@@ -255,6 +270,7 @@ TEST_F(EngineInstance, LogMessagesTakeTheFiveSeverityNames)
         {"WARNING", tq::E_ok, 0},
         {"FATAL ERROR", tq::E_unsupported_argument_value, 0},
         {"ERROR", tq::E_ok, 1},
+        {"FATAL_ERROR", tq::E_ok, 2},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.severity);
