@@ -105,6 +105,26 @@ constexpr char const kTaviInstanceName[] = "framework.SimulationEngine";
 constexpr char const kComponentNameProperty[] = "componentName";
 constexpr char const kComponentNameValue[] = "qor::SimulationEngine";
 
+// The engine's debug-protocol services, its server and call logging.
+constexpr char const kResourceGroupSimulation[] = "Simulation";
+constexpr char const kResourceGroupSimulationDescription[] =
+    "Internal state of the simulation engine. This is mainly for debugging purposes and the interface may change "
+    "any time.";
+constexpr char const kResourceThreadIdSimulation[] = "ThreadIdSimulation";
+constexpr char const kResourceThreadIdSimulationDescription[] =
+    "Thread id (as in std::this_thread::get_id() of the simulation thread.";
+constexpr char const kResourceThreadIdResourceRd[] = "ThreadIdResourceRd";
+constexpr char const kResourceThreadIdResourceRdDescription[] =
+    "Thread id (as in std::this_thread::get_id() of the thread which read this register. This should be identical "
+    "to ThreadIdSimulation.";
+constexpr char const kInvalidParameterType[] = "\"%s\" has invalid parameter type";
+constexpr char const kTaviGetPortFailed[] = "Tavi tcpServer_getPort() failed";
+constexpr char const kTaviServerHelp[] = "TCP server not started because \"help\" was specified";
+constexpr char const kTaviServerStartFailed[] = "Starting Tavi TCP server failed";
+constexpr char const kTaviServerListening[] = "Tavi server started listening to port %d\n";
+constexpr char const kTraceStartTaviServer[] = "startTaviServer(%s)";
+constexpr char const kVOKALogPrefix[] = "VOKAlog-";
+
 // Engine call traces.
 constexpr char const kTraceCreate[] = "create('%s', %p)";
 constexpr char const kTraceConstruct[] = "SimulationEngine('%s', %p)";

@@ -22,6 +22,7 @@
 #include "debug/tavi/instance/TaviInstanceSimulation.h"
 #include "debug/tavi/instance/TaviInstanceSimulationTime.h"
 #include "debug/tavi/server/TaviGlobalInstance.h"
+#include "debug/voka_logger/VOKALogger.h"
 
 #include <algorithm>
 #include <cstdio>

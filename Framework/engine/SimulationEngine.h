@@ -48,8 +48,16 @@ class TaviInstanceEvent;
 class TaviInstanceSimulation;
 class TaviInstanceSimulationTime;
 class TaviValue;
+struct TaviResourceEntry;
+struct TaviResourceInfo;
+struct TaviResourceReadResult;
+struct TaviResourceWriteValue;
 }  // namespace q0lyn
 }  // namespace tavi
+
+namespace VOKA2Logger {
+class VOKALogger;
+}  // namespace VOKA2Logger
 
 namespace zg {
 class AsyncEvent;
@@ -308,6 +316,19 @@ public:
     /// Whether the instance name is a registered target's.
     bool isRegisteredTargetName(std::string const& instanceName) const;
 
+    // ---- The engine's debug-protocol services and its server ----
+    /// Starts the debug protocol's TCP server: an empty specification takes
+    /// the first free port of the engine's range. Failures are reported and
+    /// leave the engine without a server; a help request ends the process
+    /// (status 1) after printing the help. With TAVI_PRINT_PORT_NUMBER set to
+    /// a number other than 0 the port is printed. Before init it turns
+    /// debugging on.
+    void startTaviServer(std::string const& connectionSpec);
+    /// The port the server listens on; 0 until known.
+    std::uint16_t taviPort() const { return m_taviPort; }
+    /// The call loggers of the debug set-up, in the order made.
+    std::vector<std::unique_ptr<VOKA2Logger::VOKALogger>> const& vokaLoggers() const { return m_vokaLoggers; }
+
 private:
     class SchedulerCallback : public zg::v1_scheduler::SchedulerCallback
     {
@@ -382,6 +403,19 @@ private:
     void initDebug();
     void startDebug();
     void endDebug();
+
+    // Debug-protocol services (SimulationEngineTavi.cpp): the resources, the
+    // parameter functions, the checkpoint functions and the server start by
+    // the environment; the end of initTavi.
+    void initTaviServices();
+    tavi::q0lyn::TaviErrorCode taviGetInstantiationParameterInfo(std::vector<tavi::q0lyn::TaviResourceInfo>& list);
+    tavi::q0lyn::TaviErrorCode taviReadResource(tavi::q0lyn::TaviResourceEntry const& resource,
+                                                tavi::q0lyn::TaviResourceReadResult& result);
+    tavi::q0lyn::TaviErrorCode taviWriteResource(tavi::q0lyn::TaviResourceEntry const& resource,
+                                                 tavi::q0lyn::TaviResourceWriteValue const& value);
+    /// The target the debug set-up registers its callback object with:
+    /// `target` itself, or a call logger around it when call logging is on.
+    vexal::VOKA* loggedTarget(vexal::VOKA* target, std::string const& instanceName);
 
     // Plug-ins (SimulationEnginePlugins.cpp).
     void loadPlugins();
@@ -538,6 +572,14 @@ private:
     bool m_quiet = false;
 
     VOKASimulationImpl m_vokaSimulation;
+
+    // Debug-protocol services and call logging.
+    /// ZG_ENABLE_VOKA_LOG was set, whatever its value, at construction.
+    bool m_vokaLogEnabled = false;
+    std::vector<std::unique_ptr<VOKA2Logger::VOKALogger>> m_vokaLoggers;
+    /// Lowest and highest port of the server's range.
+    std::uint16_t m_taviPortRange[2] = {7100, 7163};
+    std::uint16_t m_taviPort = 0;
 };
 
 }  // namespace qor

@@ -15,8 +15,12 @@
 #include "debug/tavi/instance/TaviInstanceAddOns.h"
 #include "debug/tavi/instance/TaviInstanceSimulation.h"
 #include "debug/tavi/instance/TaviInstanceSimulationTime.h"
+#include "debug/tavi/instance/TaviRegistration.h"
+#include "debug/tavi/instance/TaviRequestOrigin.h"
 #include "debug/tavi/server/TaviGlobalInstance.h"
+#include "debug/voka_logger/VOKALogger.h"
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -28,29 +32,54 @@ using tavi::q0lyn::TaviErrorCode;
 
 namespace simulation_engine_debug_detail {
 
-/// A debug-protocol message carried to the simulation thread: the receiver
-/// and a copy of the message. Nobody waits for it; it deletes itself.
+/// The message being handed back to the router by the event that carried
+/// it: the proxy delivers it at once instead of queueing it again.
+thread_local std::uint64_t const* t_redelivered = nullptr;
+
+/// A debug-protocol message carried to the simulation thread: a copy of the
+/// message, its destination and where it came from. It keeps no pointer to
+/// the receiver, which may be gone by the time it runs: it hands the copy
+/// back to the router, which finds the destination by id, as the sender's
+/// peer and only while the destination is still the registration the
+/// message was sent to; otherwise the router answers E_unknown_instance_id.
+/// Nobody waits for it; it deletes itself.
 class TaviMessageAsyncEvent : public zg::AsyncEvent
 {
 public:
     /// message: the words of one message, its length in words in the low 48
-    /// bits of the first.
-    TaviMessageAsyncEvent(tavi::q0lyn::TaviInterface* sink, uint64_t const* message) : sink_(sink)
+    /// bits of the first. Reads the origin of the calling thread.
+    TaviMessageAsyncEvent(tavi::q0lyn::TaviGlobalInstance* router, std::uint64_t destInstId,
+                          std::uint64_t const* message)
+        : router_(router), destination_(router->getRegistration(destInstId))
     {
         std::uint64_t const length = message[0] & 0xFFFFFFFFFFFFull;
         words_.assign(message, message + (length == 0 ? 1 : length));
+        if (tavi::q0lyn::TaviRequestOrigin const* origin = tavi::q0lyn::currentRequestOrigin())
+            origin_ = std::make_unique<tavi::q0lyn::TaviRequestOrigin>(*origin);
     }
     bool execute() override
     {
         std::unique_ptr<TaviMessageAsyncEvent> self(this);
-        sink_->taviHandleMessage(words_.data());
+        tavi::q0lyn::TaviRequestOriginScope scope(origin_.get());
+        tavi::q0lyn::TaviIntendedRegistrationScope intended(destination_.get());
+        std::uint64_t const* const previous = t_redelivered;
+        t_redelivered = words_.data();
+        try {
+            router_->taviHandleMessage(words_.data());
+        } catch (...) {
+            t_redelivered = previous;
+            throw;
+        }
+        t_redelivered = previous;
         return true;
     }
     void cancel() override { delete this; }
 
 private:
-    tavi::q0lyn::TaviInterface* sink_;
+    tavi::q0lyn::TaviGlobalInstance* router_;
+    std::shared_ptr<tavi::q0lyn::TaviRegistration const> destination_;
     std::vector<std::uint64_t> words_;
+    std::unique_ptr<tavi::q0lyn::TaviRequestOrigin> origin_;
 };
 
 struct SeverityName
@@ -110,7 +139,8 @@ void SimulationEngine::initTavi()
             zg::v1_scheduler::SchedulerInterfaceForComponents* scheduler = engine->m_scheduler;
             ticks = scheduler != nullptr ? scheduler->getCurrentSimulationTime(0) : 0;
             double const unit = scheduler != nullptr ? scheduler->getSchedulerTimeUnit() : 0.0;
-            hertz = unit > 0.0 ? static_cast<std::uint64_t>(1.0 / unit) : 0;
+            // Rounded: 1 / 1e-9 is a hair below 1e9 in binary floating point.
+            hertz = unit > 0.0 ? static_cast<std::uint64_t>(std::round(1.0 / unit)) : 0;
             running = engine->m_controller->is_running();
             return tavi::q0lyn::E_ok;
         }));
@@ -135,19 +165,19 @@ void SimulationEngine::initTavi()
         }));
     m_taviSimulation->setParameterListMode(TaviInstanceSimulation::kAskOnce);
     m_taviSimulation->clearParameterList();
+    initTaviServices();
 }
 
-void SimulationEngine::forwardMessage(tavi::q0lyn::TaviInterface* sink, uint64_t /*destInstId*/,
-                                      uint64_t const* message)
+void SimulationEngine::forwardMessage(tavi::q0lyn::TaviInterface* sink, uint64_t destInstId, uint64_t const* message)
 {
-    if (isSynchronousThread(os_current_thread_id()) || !m_vokaProxying.load(std::memory_order_acquire) ||
-        m_singleThreaded) {
+    if (message == sedd::t_redelivered || isSynchronousThread(os_current_thread_id()) ||
+        !m_vokaProxying.load(std::memory_order_acquire) || m_singleThreaded) {
         sink->taviHandleMessage(message);
         return;
     }
     {
         std::lock_guard<std::recursive_mutex> guard(m_debugMutex);
-        m_debugQueue.push_back(new sedd::TaviMessageAsyncEvent(sink, message));
+        m_debugQueue.push_back(new sedd::TaviMessageAsyncEvent(m_taviGlobalInstance.get(), destInstId, message));
     }
     m_debugCondition.notify_all();
     if (m_scheduler != nullptr)
@@ -196,6 +226,7 @@ void SimulationEngine::initDebug()
                                         name.c_str());
             return;
         }
+        target = loggedTarget(target, name);
         m_vokaCallbackObjs.push_back(std::make_unique<VOKACallbackObj>(this, target, name));
         vexal::VOKAReturn_t const status = target->VOKAXfaceAddCallback(m_vokaCallbackObjs.back().get(), enable);
         if (status != vexal::VOKA_STATUS_OK && status != vexal::VOKA_STATUS_CmdNotSupported) {
@@ -230,6 +261,8 @@ void SimulationEngine::endDebug()
     processDebug(true);
     while (!m_vokaCallbackObjs.empty())
         m_vokaCallbackObjs.pop_back();
+    while (!m_vokaLoggers.empty())
+        m_vokaLoggers.pop_back();
     m_vokaTaviAdapterManager.reset();
 }
 

@@ -54,6 +54,8 @@ public:
             return trace;
         return std::strcmp(name, vexal::VOKA::IFNAME()) == 0 ? this : nullptr;
     }
+    R VOKAXfaceAddCallback(vexal::VOKACallbackObj*, uint8_t const*) override { return addCallbackStatus; }
+    R VOKAXfaceRemoveCallback(vexal::VOKACallbackObj*) override { return addCallbackStatus; }
     R VOKAXfaceBypass(uint32_t length, char const* command, uint32_t responseSize, char* response) override
     {
         bypassCommands.emplace_back(command, length == 0 ? 0 : length - 1);
@@ -152,6 +154,7 @@ public:
 
     // Faults.
     bool failBypass = false;
+    R addCallbackStatus = kNo;  ///< answer to adding and removing a callback object
     bool failFeatures = false;
     bool failBreakpoints = false;
     uint32_t dropSpaces = 0;              ///< VOKAMemGetSpaces delivers this many fewer

@@ -14,37 +14,17 @@
 
 #include "Framework/zg/interfaces/VOKA.h"
 
-#include "tests/Framework/engine/EngineTestSupport.h"
+#include "bench/Framework/engine/HandOverRoundTrips.h"
+#include "tests/Framework/engine/SimulationThread.h"
 
 #include <benchmark/benchmark.h>
-#include <condition_variable>
 #include <functional>
 #include <mutex>
-#include <thread>
+#include <utility>
 
 namespace {
 
-/// The controller's wake-up reaches the simulation thread's loop.
-class WakingController : public engine_test::FakeController
-{
-public:
-    void wake_up() override
-    {
-        {
-            std::lock_guard<std::mutex> guard(lock);
-            woken = true;
-        }
-        signal.notify_one();
-    }
-
-    std::mutex lock;
-    std::condition_variable signal;
-    bool woken = false;
-    std::function<void()> task;
-};
-
-/// The engine's simulation thread: makes the engine and the platform, then
-/// serves wake-ups and tasks until the process ends.
+/// The engine's simulation thread and the platform's processor.
 class Simulation
 {
 public:
@@ -55,60 +35,11 @@ public:
     }
 
     /// Runs work on the simulation thread and waits for it.
-    void run(std::function<void()> work)
-    {
-        std::unique_lock<std::mutex> lock(controller_.lock);
-        controller_.task = std::move(work);
-        controller_.signal.notify_one();
-        done_.wait(lock, [this] { return !controller_.task; });
-    }
+    void run(std::function<void()> work) { served.run(std::move(work)); }
 
-    qor::SimulationEngine* engine = nullptr;
-    std::unique_ptr<engine_test::Subsystem> subsystem;
-    vexal::VOKA* cpu = nullptr;
-
-private:
-    Simulation()
-    {
-        thread_ = std::thread([this] { loop(); });
-        std::unique_lock<std::mutex> lock(controller_.lock);
-        done_.wait(lock, [this] { return cpu != nullptr; });
-    }
-
-    void loop()
-    {
-        qor::qor_initialize("bench", &controller_);
-        engine = qor::SimulationEngine::getSimulationEngine();
-        qor::qor_enable_debug(false, false, true);
-        subsystem = std::make_unique<engine_test::Subsystem>("bench");
-        engine_test::elaborate(*subsystem);
-        {
-            std::lock_guard<std::mutex> guard(controller_.lock);
-            cpu = subsystem->record->platform->cpu.view.get();
-        }
-        done_.notify_all();
-        std::unique_lock<std::mutex> lock(controller_.lock);
-        for (;;) {
-            controller_.signal.wait(lock, [this] { return controller_.woken || controller_.task; });
-            if (controller_.task) {
-                auto work = std::move(controller_.task);
-                lock.unlock();
-                work();
-                lock.lock();
-                controller_.task = nullptr;
-                done_.notify_all();
-                continue;
-            }
-            controller_.woken = false;
-            lock.unlock();
-            controller_.scheduler.drainCallbacks();
-            lock.lock();
-        }
-    }
-
-    WakingController controller_;
-    std::condition_variable done_;
-    std::thread thread_;
+    engine_test::ServedSimulation served{"bench"};
+    qor::SimulationEngine* engine = served.engine;
+    vexal::VOKA* cpu = served.subsystem->record->platform->cpu.view.get();
 };
 
 vexal::VOKAReturn_t readR32(vexal::VOKA* cpu)
@@ -122,31 +53,8 @@ vexal::VOKAReturn_t readR32(vexal::VOKA* cpu)
 
 void BM_HandOver_MutexConditionRoundTrip(benchmark::State& state)
 {
-    std::mutex lock;
-    std::condition_variable signal;
-    int turn = 0;  // 0: the benchmark's, 1: the helper's, 2: stop
-    std::thread helper([&] {
-        std::unique_lock<std::mutex> held(lock);
-        for (;;) {
-            signal.wait(held, [&] { return turn != 0; });
-            if (turn == 2)
-                return;
-            turn = 0;
-            signal.notify_all();
-        }
-    });
-    for (auto _ : state) {
-        std::unique_lock<std::mutex> held(lock);
-        turn = 1;
-        signal.notify_all();
-        signal.wait(held, [&] { return turn == 0; });
-    }
-    {
-        std::lock_guard<std::mutex> guard(lock);
-        turn = 2;
-    }
-    signal.notify_all();
-    helper.join();
+    engine_bench::handOverRoundTrips(
+        state, [] {}, [] {});
 }
 BENCHMARK(BM_HandOver_MutexConditionRoundTrip)->UseRealTime();
 

@@ -1,0 +1,131 @@
+#!/usr/bin/env python3
+"""A debugger in another process drives the simulation engine's instance
+"framework.SimulationEngine": simulation time, run and stop, reset,
+checkpoints, its resources and the shutdown, through the independent client
+of tests/debug/tavi/server/tavi_wire.py.
+
+Usage: engine_client_test.py <engine host program> <connection spec>
+The program prints "Tavi server started listening to port N", serves until
+a debugger requests the shutdown and then ends with status 0.
+"""
+import os
+import subprocess
+import sys
+import tempfile
+import threading
+import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "debug", "tavi",
+                                "server"))
+from tavi_wire import CONNECT, OK_REPLY, Connection, decode_message, read_port, request  # noqa: E402
+
+HOST = {}
+E_full_reset_not_supported = 0xE14D
+E_simulation_running = 0xE14E
+E_error_writing_read_only_resource = 0xE138
+
+
+class Client:
+    """A registered debugger speaking TaviU64Json."""
+
+    def __init__(self, name):
+        self.conn = Connection(HOST["port"], CONNECT)
+        assert self.conn.header() == OK_REPLY
+        self.counter = 0
+        self.id = 0
+        self.id = self.result(0, "instanceRegistry_registerInstance", {"instName": name, "uniquify": True})["instId"]
+
+    def call(self, dest, method, params=None):
+        self.counter += 1
+        request_id = self.id << 32 | self.counter
+        self.conn.send_u64(request(request_id, dest, method, params or {}))
+        while True:
+            message = decode_message(self.conn.read_u64())
+            if message["kind"] == "response" and message["id"] == request_id:
+                return message
+
+    def result(self, dest, method, params=None):
+        reply = self.call(dest, method, params)
+        assert "result" in reply, reply
+        return reply["result"]
+
+    def close(self):
+        self.conn.close()
+
+
+class EngineClientTest(unittest.TestCase):
+    """One session, in order: the host ends with the last step."""
+
+    def test_a_debugger_session(self):
+        client = Client("client.debugger")
+        engine = client.result(0, "instanceRegistry_getInstanceInfoByName",
+                               {"instName": "framework.SimulationEngine"})["instId"]
+        properties = client.result(engine, "instance_getProperties")
+        self.assertEqual("qor::SimulationEngine", properties.get("componentName"))
+
+        time = client.result(engine, "simulationTime_get")
+        self.assertEqual((False, 1000000000), (time["running"], time["tickHz"]))
+        self.assertIsNone(client.result(engine, "simulationTime_run"))
+        self.assertTrue(client.result(engine, "simulationTime_get")["running"])
+
+        # No partial reset of a simulation of several subsystems; none while it runs.
+        for params, code in (({}, E_full_reset_not_supported),
+                             ({"allowPartialReset": True}, E_simulation_running)):
+            with self.subTest(reset=params):
+                self.assertEqual(code, client.call(engine, "simulation_reset", params).get("code"))
+        self.assertIsNone(client.result(engine, "simulationTime_stop"))
+        self.assertFalse(client.result(engine, "simulationTime_get")["running"])
+        self.assertIsNone(client.result(engine, "simulation_reset", {"allowPartialReset": True}))
+
+        # The resources are read on the simulation thread.
+        listed = client.result(engine, "resource_getList")
+        ids = {entry["name"]: entry["rscId"] for entry in listed}
+        read = client.result(engine, "resource_read",
+                             {"rscIds": [ids["ThreadIdSimulation"], ids["ThreadIdResourceRd"]]})
+        self.assertEqual(2, len(read["strings"]))
+        self.assertTrue(read["strings"][0].isdigit(), read)
+        self.assertEqual(read["strings"][0], read["strings"][1])
+        written = client.result(engine, "resource_write",
+                                {"rscIds": [ids["ThreadIdResourceRd"]], "data": [], "strings": ["1"]})
+        self.assertEqual([ids["ThreadIdResourceRd"], E_error_writing_read_only_resource], written.get("error"))
+
+        with tempfile.TemporaryDirectory() as directory:
+            self.assertIsNone(client.result(engine, "checkpoint_save", {"checkpointDir": directory}))
+            with open(os.path.join(directory, "SIMULATIONENGINE-root"), "rb") as saved:
+                self.assertIn(b"qor::Scheduler", saved.read())
+            self.assertIsNone(client.result(engine, "checkpoint_restore", {"checkpointDir": directory}))
+        with tempfile.TemporaryDirectory() as empty:
+            self.assertIn("code", client.call(engine, "checkpoint_restore", {"checkpointDir": empty}))
+
+        self.assertIsNone(client.result(engine, "simulation_requestShutdown"))
+        client.close()
+        self.assertEqual(0, HOST["process"].wait(timeout=60))
+        HOST["reader"].join(timeout=10)
+        self.assertIn("simulation ended\n", HOST["log"])
+
+
+def main():
+    program, spec = sys.argv[1], sys.argv[2]
+    process = subprocess.Popen([program, spec], stdout=subprocess.PIPE)
+    log = []
+    port = read_port(process.stdout, log)
+    if port is None:
+        process.wait()
+        sys.exit("the host did not start its server: " + "".join(log))
+    # The rest of the output is kept, so that the host never blocks on it.
+    reader = threading.Thread(target=lambda: log.extend(line.decode(errors="replace") for line in process.stdout))
+    reader.start()
+    HOST.update(port=port, process=process, log=log, reader=reader)
+    try:
+        result = unittest.main(argv=[sys.argv[0]], exit=False).result
+    finally:
+        if process.poll() is None:
+            process.kill()
+            process.wait()
+        reader.join(timeout=10)
+        process.stdout.close()
+    sys.exit(0 if result.wasSuccessful() else 1)
+
+
+if __name__ == "__main__":
+    main()

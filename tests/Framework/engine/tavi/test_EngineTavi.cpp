@@ -1,0 +1,503 @@
+// The engine as a debug-protocol participant: its switches and debug set-up,
+// the instance "framework.SimulationEngine" with its functions, resources and
+// log messages, the start of the server, and requests that travel the debug
+// queue to the simulation thread on behalf of peers.
+
+#include "Framework/engine/VOKACallbackObj.h"
+#include "debug/tavi/TaviErrorCode.h"
+#include "debug/tavi/TaviErrorException.h"
+#include "debug/tavi/server/TaviServerControl.h"
+#include "debug/voka_logger/VOKALogger.h"
+
+#include "support/GlobalTestSupport.h"
+#include "tests/Framework/engine/EngineTestSupport.h"
+#include "tests/support/TempDir.h"
+
+#include <filesystem>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using engine_test::controller;
+using engine_test::FaultSubsystem;
+using engine_test::ScopedEnv;
+using engine_test::startEngine;
+using ::testing::HasSubstr;
+namespace tq = tavi::q0lyn;
+
+/// The engine's instance id, asked of the registry by name.
+std::uint64_t engineInstId(tq::TaviInstance& asker)
+{
+    tq::TaviTestReply const reply = tq::callJson(asker, 0, "instanceRegistry_getInstanceInfoByName",
+                                                 R"({"instName":"framework.SimulationEngine"})");
+    std::size_t const at = reply.result.find("\"instId\":");
+    EXPECT_NE(std::string::npos, at) << reply.result;
+    return at == std::string::npos ? ~0ull : std::stoull(reply.result.substr(at + 9));
+}
+
+/// A JSON-RPC request text from caller (its id in the upper half of the
+/// request id) to destination.
+std::string request(std::uint64_t caller, std::uint64_t destination, char const* method,
+                    std::string const& params = std::string())
+{
+    return std::string(R"({"jsonrpc":"2.0","method":")") + method + R"(","params":{"instId":)" +
+           std::to_string(destination) + params + R"(},"id":)" + std::to_string((caller << 32) | 5) + "}";
+}
+
+/// A peer's instance registered over its own channel: the id it got.
+std::uint64_t registerPeer(tq::RawPeer& peer, char const* name)
+{
+    tq::TaviTestReply const reply = peer.call(
+        std::string(R"({"jsonrpc":"2.0","method":"instanceRegistry_registerInstance","params":)") +
+        R"({"instId":0,"instName":")" + name + R"(","channelId":)" + std::to_string(peer.channelId()) + R"(},"id":1})");
+    return std::stoull(reply.result.substr(reply.result.find(':') + 1));
+}
+
+/// The responses a peer received after its registration, taken apart.
+std::vector<tq::TaviTestReply> responses(tq::RawPeer& peer)
+{
+    std::vector<tq::TaviTestReply> replies;
+    for (std::vector<std::uint64_t> const& words : peer.received())
+        if (words.size() > 1 && (words[0] >> 56) == 0xE2 && words[1] != 1)
+            replies.push_back(tq::parseReply(words));
+    return replies;
+}
+
+/// Sends from a thread of its own, which the engine does not serve directly:
+/// the request waits in the debug queue.
+void sendFromHostThread(tq::RawPeer& peer, std::string const& text)
+{
+    std::thread host([&] { peer.send(text); });
+    host.join();
+}
+
+// ---- Switches and the debug set-up ----
+
+TEST(EngineDebugSwitches, DebuggingIsDecidedBeforeInitAndSwitchedOffAfter)
+{
+    struct Case
+    {
+        bool vokaServer, runSimulation, debugOnly;
+        char const* allowPlugin;  // VLM_ALLOW_DEBUG_PLUGIN, null: unset
+        bool debugEnabled;
+    } const beforeInit[] = {
+        {false, true, true, nullptr, true},
+        {false, false, false, "0", true},
+        {true, true, false, nullptr, true},
+        {false, true, false, nullptr, false},
+    };
+    qor::SimulationEngine* engine = startEngine();
+    for (Case const& c : beforeInit) {
+        SCOPED_TRACE(::testing::Message() << c.vokaServer << c.runSimulation << c.debugOnly << " allow "
+                                          << (c.allowPlugin != nullptr ? c.allowPlugin : "unset"));
+        std::unique_ptr<ScopedEnv> allow;
+        if (c.allowPlugin != nullptr)
+            allow = std::make_unique<ScopedEnv>("VLM_ALLOW_DEBUG_PLUGIN", c.allowPlugin);
+        engine->enableDebug(c.vokaServer, c.runSimulation, c.debugOnly);
+        EXPECT_EQ(c.debugEnabled, engine->debugEnabled());
+        EXPECT_EQ(c.runSimulation, engine->runSimulation());
+    }
+    FaultSubsystem subsystem;
+    subsystem.elaborate();
+    ASSERT_TRUE(engine->initDone());
+    engine->enableDebug(false, true, true);
+    EXPECT_FALSE(engine->debugEnabled());
+}
+
+/// The fault platform's targets in the order of their instance names.
+std::vector<std::string> const kTargetNames = {"Meridan",       "Meridan.core0", "Meridan.core1",
+                                               "Meridan.core2", "Meridan.core3", "Meridan.mem"};
+
+TEST(EngineDebugSetUp, WithCallLoggingEveryTargetIsLoggedUnderItsInstanceName)
+{
+    zg_test::TempDir directory;
+    std::string const previous = std::filesystem::current_path().string();
+    std::filesystem::current_path(directory.path());
+    // Only its presence counts.
+    ScopedEnv logging("ZG_ENABLE_VOKA_LOG", "0");
+    qor::SimulationEngine* engine = startEngine();
+    qor::qor_enable_debug(false, false, true);
+    FaultSubsystem subsystem;
+    subsystem.elaborate();
+    // Every target answers that it takes no callbacks: the set-up goes on.
+    ASSERT_EQ(kTargetNames.size(), engine->vokaCallbackObjs().size());
+    ASSERT_EQ(kTargetNames.size(), engine->vokaLoggers().size());
+    EXPECT_TRUE(controller().reports.texts("error", "add callback failed").empty());
+    subsystem.base->end_of_simulation();
+    engine->end();
+    EXPECT_TRUE(engine->vokaLoggers().empty());
+    for (std::string const& name : kTargetNames) {
+        std::string const log = "VOKAlog-" + name + "-" + std::to_string(getpid()) + ".xml";
+        EXPECT_THAT(engine_test::contentOf(log), HasSubstr("VOKAXfaceAddCallback")) << log;
+    }
+    std::filesystem::current_path(previous);
+}
+
+TEST(EngineDebugSetUp, ARefusedCallbackEndsTheSetUpWithoutStopping)
+{
+    qor::SimulationEngine* engine = startEngine();
+    qor::qor_enable_debug(false, false, true);
+    FaultSubsystem subsystem;
+    subsystem.targets->core(1).addCallbackStatus = vexal::VOKA_STATUS_GeneralError;
+    int const stopsBefore = controller().stops;
+    subsystem.elaborate();
+    EXPECT_EQ((std::vector<std::string>{"'Meridan.core1'"}),
+              controller().reports.texts("error", "add callback failed"));
+    // Those before it keep their callback object; the refused one is kept too.
+    EXPECT_EQ(3u, engine->vokaCallbackObjs().size());
+    EXPECT_TRUE(engine->vokaLoggers().empty());
+    EXPECT_EQ(stopsBefore, controller().stops);
+}
+
+// ---- The instance's functions and resources, called in this process ----
+
+struct EngineInstance : ::testing::Test
+{
+    qor::SimulationEngine* engine = startEngine();
+    tq::TaviInstance asker{engine->taviGlobalInstance(), "test.asker", tq::TaviInstance::THROW_ON_ERROR};
+    std::uint64_t id = engineInstId(asker);
+
+    tq::TaviTestReply call(char const* method, std::string const& params = "{}")
+    {
+        return tq::callJson(asker, id, method, params);
+    }
+};
+
+TEST_F(EngineInstance, ResourcesAreTheThreadIdsAndReadOnly)
+{
+    std::string const simulationThread = "\"" + std::to_string(engine->simulationThreadId()) + "\"";
+    tq::TaviTestReply const list = call("resource_getList");
+    EXPECT_THAT(list.result, HasSubstr(R"("name":"ThreadIdSimulation")"));
+    EXPECT_THAT(list.result, HasSubstr(R"("rwMode":"r")"));
+    tq::TaviTestReply const groups = call("resource_getListOfResourceGroups");
+    EXPECT_THAT(groups.result, HasSubstr("\"Internal state of the simulation engine. This is mainly for debugging "
+                                         "purposes and the interface may change any time.\""));
+
+    tq::TaviTestReply const read = call("resource_read", R"({"rscIds":[0,1]})");
+    ASSERT_EQ(0, read.code) << read.message;
+    EXPECT_THAT(read.result, HasSubstr("[" + simulationThread + "," + simulationThread + "]"));
+
+    struct Case
+    {
+        char const* params;
+        int32_t code;
+    } const writes[] = {
+        {R"({"rscIds":[1],"data":[],"strings":["7"]})", tq::E_error_writing_read_only_resource},
+        {R"({"rscIds":[0],"data":[],"strings":["7"]})", tq::E_error_writing_read_only_resource},
+    };
+    for (Case const& c : writes) {
+        SCOPED_TRACE(c.params);
+        tq::TaviTestReply const write = call("resource_write", c.params);
+        EXPECT_THAT(write.result + write.data, HasSubstr(std::to_string(c.code))) << write.message;
+    }
+    EXPECT_NE(0, call("resource_read", R"({"rscIds":[2]})").code);
+}
+
+TEST_F(EngineInstance, SimulationTimeCountsInTheSchedulerResolution)
+{
+    struct Case
+    {
+        double unit;  // seconds
+        char const* tickHz;
+    } const cases[] = {
+        {1e-9, R"("tickHz":1000000000)"}, {1e-12, R"("tickHz":1000000000000)"}, {0.001, R"("tickHz":1000)"}};
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.unit);
+        controller().scheduler.setSchedulerTimeUnit(c.unit);
+        EXPECT_THAT(call("simulationTime_get").result, HasSubstr(c.tickHz));
+    }
+}
+
+TEST_F(EngineInstance, InstantiationParametersAreDescribedByTheirType)
+{
+    engine_test::Subsystem subsystem;
+    tq::TaviTestReply const reply = call("simulation_getInstantiationParameterInfo");
+    ASSERT_EQ(0, reply.code) << reply.message;
+    for (char const* const described : {
+             R"({"rscId":0,"name":"Meridan.label","cname":"","description":"a label","bitWidth":0,"type":"string",)"
+             R"("parameterInfo":{"defaultString":"plain"}})",
+             R"({"rscId":0,"name":"Meridan.scale","cname":"","description":"a scale","bitWidth":64,)"
+             R"("type":"numeric","parameterInfo":{"defaultData":[10],"min":[0],"max":[100]}})",
+         }) {
+        EXPECT_THAT(reply.result, HasSubstr(described));
+    }
+}
+
+TEST_F(EngineInstance, ResetNeedsPartialResetOrOneSubsystemAndAStoppedSimulation)
+{
+    struct Case
+    {
+        bool singleKiv;
+        bool allowPartialReset;
+        bool running;
+        int32_t code;
+    } const cases[] = {
+        {false, false, false, tq::E_full_reset_not_supported},
+        {false, true, true, tq::E_simulation_running},
+        {false, true, false, tq::E_ok},
+        {true, false, false, tq::E_ok},
+    };
+    // The function is there once the instantiation is over.
+    engine_test::Subsystem subsystem;
+    engine_test::elaborate(subsystem);
+    for (Case const& c : cases) {
+        SCOPED_TRACE(::testing::Message()
+                     << "single " << c.singleKiv << " partial " << c.allowPartialReset << " running " << c.running);
+        if (c.singleKiv)
+            engine->setSingleKiv();
+        controller().running = c.running;
+        std::string const params =
+            std::string(R"({"allowPartialReset":)") + (c.allowPartialReset ? "true" : "false") + "}";
+        EXPECT_EQ(c.code, call("simulation_reset", params).code);
+    }
+    controller().running = false;
+}
+
+TEST_F(EngineInstance, LogMessagesTakeTheFiveSeverityNames)
+{
+    struct Case
+    {
+        char const* severity;
+        int32_t code;
+        std::uint64_t errors;  // counted after the call
+    } const cases[] = {
+        {"WARNING", tq::E_ok, 0},
+        {"FATAL ERROR", tq::E_unsupported_argument_value, 0},
+        {"ERROR", tq::E_ok, 1},
+        {"FATAL_ERROR", tq::E_ok, 2},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.severity);
+        ::testing::internal::CaptureStdout();
+        tq::TaviTestReply const reply =
+            tq::callJson(asker, 0, "logger_logMessage",
+                         std::string(R"({"message":"from the debugger","severityLevel":")") + c.severity + "\"}");
+        std::string const printed = ::testing::internal::GetCapturedStdout();
+        EXPECT_EQ(c.code, reply.code);
+        EXPECT_EQ(c.errors, engine->errorCount());
+        if (c.code != tq::E_ok) {
+            EXPECT_EQ("", printed);
+        }
+    }
+}
+
+// ---- The server ----
+
+/// A server that listens on no socket: port 7105, or the failure a
+/// specification names ("help", "fail").
+class FakeServer : public tavi::impl::TaviTcpServerControl
+{
+public:
+    std::uint64_t startServerWithSpec(std::string const& spec) override
+    {
+        if (spec.find("help") != std::string::npos)
+            throw tq::TaviErrorExceptionString(tq::E_help_message, "the help text", std::string());
+        if (spec.find("fail") != std::string::npos)
+            throw tq::TaviErrorExceptionString(tq::E_data_size_error, "port out of range [0..65535]", std::string());
+        return 7105;
+    }
+    std::uint16_t getPort() const override { return 7105; }
+    bool isEventThread() const override { return false; }
+};
+
+void installFakeServer(qor::SimulationEngine* engine)
+{
+    engine->taviGlobalInstance()->setTcpServerFactory(
+        [](tq::TaviConnectionInterface*) { return std::make_unique<FakeServer>(); });
+}
+
+TEST(EngineTaviServer, ThePortIsPrintedWhenAskedAlsoForARunningServer)
+{
+    struct Case
+    {
+        char const* print;  // TAVI_PRINT_PORT_NUMBER, null: unset
+        char const* spec;
+        char const* printed;
+    } const cases[] = {
+        {"0x10", "", "Tavi server started listening to port 7105\n"},
+        {"0x10", "tcpserver", "Tavi server started listening to port 7105\n"},
+        {"0", "", ""},
+        {nullptr, "tcpserver", ""},
+    };
+    qor::SimulationEngine* engine = startEngine();
+    installFakeServer(engine);
+    for (Case const& c : cases) {
+        SCOPED_TRACE(::testing::Message() << (c.print != nullptr ? c.print : "unset") << " '" << c.spec << "'");
+        std::unique_ptr<ScopedEnv> print;
+        if (c.print != nullptr)
+            print = std::make_unique<ScopedEnv>("TAVI_PRINT_PORT_NUMBER", c.print);
+        ::testing::internal::CaptureStdout();
+        engine->startTaviServer(c.spec);
+        EXPECT_EQ(c.printed, ::testing::internal::GetCapturedStdout());
+        EXPECT_EQ(7105, engine->taviPort());
+        EXPECT_TRUE(engine->debugEnabled());
+    }
+    EXPECT_TRUE(controller().reports.texts("error", "Starting Tavi TCP server failed").empty());
+}
+
+TEST(EngineTaviServer, AFailedStartIsReportedAndLeavesDebuggingAsItWas)
+{
+    ScopedEnv print("TAVI_PRINT_PORT_NUMBER", "1");
+    qor::SimulationEngine* engine = startEngine();
+    installFakeServer(engine);
+    ::testing::internal::CaptureStdout();
+    engine->startTaviServer("tcpserver,fail");
+    EXPECT_EQ("", ::testing::internal::GetCapturedStdout());
+    EXPECT_EQ((std::vector<std::string>{"port out of range [0..65535]"}),
+              controller().reports.texts("error", "Starting Tavi TCP server failed"));
+    EXPECT_FALSE(engine->debugEnabled());
+    EXPECT_EQ(0, engine->taviPort());
+}
+
+TEST(EngineTaviServerDeathTest, AHelpRequestEndsTheProcess)
+{
+    ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+    EXPECT_EXIT(
+        {
+            qor::SimulationEngine* engine = startEngine();
+            installFakeServer(engine);
+            engine->startTaviServer("help");
+        },
+        ::testing::ExitedWithCode(1), "");
+}
+
+/// Whether the engine started its server at construction: the environment
+/// it was made in, and the answer to tcpServer_getPort.
+struct ServerAtStart
+{
+    char const* start;  // TAVI_START_SERVER, null: unset
+    char const* allowRemote;
+    bool running;
+};
+
+class EngineTaviServerAtStart : public ::testing::TestWithParam<ServerAtStart>
+{};
+
+TEST_P(EngineTaviServerAtStart, FollowsTheFirstVariableSet)
+{
+    ServerAtStart const& c = GetParam();
+    std::unique_ptr<ScopedEnv> start;
+    std::unique_ptr<ScopedEnv> remote;
+    if (c.start != nullptr)
+        start = std::make_unique<ScopedEnv>("TAVI_START_SERVER", c.start);
+    if (c.allowRemote != nullptr)
+        remote = std::make_unique<ScopedEnv>("TAVI_ALLOW_REMOTE_CONNECTION", c.allowRemote);
+    qor::SimulationEngine* engine = startEngine();
+    tq::TaviInstance asker(engine->taviGlobalInstance(), "test.asker", tq::TaviInstance::THROW_ON_ERROR);
+    tq::TaviTestReply const port = tq::callJson(asker, 0, "tcpServer_getPort");
+    EXPECT_EQ(c.running ? tq::E_ok : tq::E_server_not_running, port.code) << port.message;
+    EXPECT_EQ(c.running, engine->taviPort() >= 7100 && engine->taviPort() <= 7163);
+    EXPECT_EQ(c.running, engine->debugEnabled());
+    tq::callJson(asker, 0, "tcpServer_stop");
+}
+
+std::string serverAtStartName(::testing::TestParamInfo<ServerAtStart> const& info)
+{
+    char const* const names[] = {"StartOffRemoteOn", "StartOn", "Unset"};
+    return names[info.index];
+}
+
+INSTANTIATE_TEST_SUITE_P(Environment, EngineTaviServerAtStart,
+                         ::testing::Values(ServerAtStart{"0", "1", false}, ServerAtStart{"yes", nullptr, true},
+                                           ServerAtStart{nullptr, nullptr, false}),
+                         serverAtStartName);
+
+// ---- Requests through the debug queue ----
+
+struct QueuedRequests : ::testing::Test
+{
+    qor::SimulationEngine* engine = startEngine();
+    tq::TaviGlobalInstance& global = *engine->taviGlobalInstance();
+    tq::TaviRequestOrigin loopback{"127.0.0.1:4000", true, ~0ull, nullptr};
+    tq::TaviRequestOrigin remote{"10.1.2.3:5000", false, ~0ull, nullptr};
+
+    /// The peer's origin as its connection gives it while it delivers a
+    /// request of `caller`: with the caller's registration.
+    void speakAs(tq::RawPeer& peer, tq::TaviRequestOrigin origin, std::uint64_t caller)
+    {
+        origin.callerRegistration = global.getRegistration(caller);
+        peer.setOrigin(&origin);
+    }
+};
+
+TEST_F(QueuedRequests, AnAnswerForADepartedPeerDoesNotReachTheNextHolderOfItsId)
+{
+    tq::TaviInstance asker(&global, "test.asker", tq::TaviInstance::THROW_ON_ERROR);
+    std::uint64_t const target = engineInstId(asker);
+    auto departing = std::make_unique<tq::RawPeer>(global, &loopback);
+    std::uint64_t const caller = registerPeer(*departing, "client.departing");
+    speakAs(*departing, loopback, caller);
+    sendFromHostThread(*departing, request(caller, target, "simulationTime_get"));
+    EXPECT_TRUE(responses(*departing).empty());
+
+    departing.reset();
+    tq::RawPeer next(global, &loopback);
+    ASSERT_EQ(caller, registerPeer(next, "client.next"));
+    std::size_t const before = next.received().size();
+    engine->processDebug(false);
+    EXPECT_EQ(before, next.received().size());
+}
+
+TEST_F(QueuedRequests, ARequestToAnInstanceGoneWhileQueuedIsAnsweredUnknown)
+{
+    for (bool const idTakenAgain : {false, true}) {
+        SCOPED_TRACE(idTakenAgain ? "its id taken again" : "its id free");
+        tq::RawPeer peer(global, &loopback);
+        std::uint64_t const caller = registerPeer(peer, "client.peer");
+        speakAs(peer, loopback, caller);
+        auto doomed = std::make_unique<tq::RawPeer>(global, &loopback);
+        std::uint64_t const id = registerPeer(*doomed, "client.doomed");
+        sendFromHostThread(peer, request(caller, id, "instance_ping"));
+        EXPECT_TRUE(responses(peer).empty());
+        doomed.reset();
+        tq::RawPeer successor(global, &loopback);
+        if (idTakenAgain) {
+            ASSERT_EQ(id, registerPeer(successor, "client.successor"));
+        }
+        engine->processDebug(false);
+        std::vector<tq::TaviTestReply> const replies = responses(peer);
+        ASSERT_EQ(1u, replies.size());
+        EXPECT_EQ(tq::E_unknown_instance_id, replies[0].code);
+        // Only its own registration's answer.
+        EXPECT_EQ(idTakenAgain ? 1u : 0u, successor.received().size());
+    }
+}
+
+TEST_F(QueuedRequests, CheckpointsAreRefusedToPeersOnOtherHosts)
+{
+    zg_test::TempDir directory;
+    tq::TaviInstance asker(&global, "test.asker", tq::TaviInstance::THROW_ON_ERROR);
+    std::uint64_t const target = engineInstId(asker);
+    struct Case
+    {
+        tq::TaviRequestOrigin const* origin;
+        int32_t code;
+        char const* message;
+    } const cases[] = {
+        {&remote, tq::E_function_not_supported_by_instance, "checkpoint_save is not available to peers on other hosts"},
+        {&loopback, tq::E_ok, ""},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.origin->peerAddress);
+        tq::RawPeer peer(global, c.origin);
+        std::uint64_t const caller = registerPeer(peer, "client.saver");
+        speakAs(peer, *c.origin, caller);
+        sendFromHostThread(
+            peer, request(caller, target, "checkpoint_save", R"(,"checkpointDir":")" + directory.path() + "\""));
+        EXPECT_FALSE(std::filesystem::exists(directory.path() + "/SIMULATIONENGINE-root"));
+        engine->processDebug(false);
+        std::vector<tq::TaviTestReply> const replies = responses(peer);
+        ASSERT_EQ(1u, replies.size());
+        EXPECT_EQ(c.code, replies[0].code);
+        EXPECT_EQ(c.message, replies[0].message);
+    }
+    EXPECT_TRUE(std::filesystem::exists(directory.path() + "/SIMULATIONENGINE-root"));
+}
+
+}  // namespace
