@@ -484,7 +484,9 @@ void SarnicPKA<R>::pka_reduction_op(std::uint32_t regA, std::uint32_t regR, std:
     Result m;
     if (int const rc = mbedtls_mpi_mod_mpi(&m.value, &A, &N); rc != 0)
         return pka_report_error(ns_Sarnic::msg::kPkaReduction, rc);
-    store(m.value, r, 8 * limbs + 1, 8 * (limbs + 1));
+    // The residue may take all limbs + 1 limbs, so all of them are cleared:
+    // a shorter residue leaves no stale bytes in the top limb.
+    store(m.value, r, 8 * (limbs + 1), 8 * (limbs + 1));
 }
 
 // The logic operations and shifts work on 32-bit words; words is 0 when the
