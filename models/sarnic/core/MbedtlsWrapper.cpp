@@ -11,7 +11,6 @@ struct Md5Calls
 {
     static constexpr char const* kOperation = "md5";
     static constexpr std::size_t kWords = 4;
-    static constexpr std::size_t kDigestBytes = 16;
     static void init(mbedtls_md5_context* c) { mbedtls_md5_init(c); }
     static int update(mbedtls_md5_context* c, unsigned char const* in, std::size_t n)
     {
@@ -26,7 +25,6 @@ struct Sha1Calls
 {
     static constexpr char const* kOperation = "sha1";
     static constexpr std::size_t kWords = 5;
-    static constexpr std::size_t kDigestBytes = 20;
     static void init(mbedtls_sha1_context* c) { mbedtls_sha1_init(c); }
     static int update(mbedtls_sha1_context* c, unsigned char const* in, std::size_t n)
     {
@@ -42,7 +40,6 @@ struct Sha2Calls
 {
     static constexpr char const* kOperation = Is224 ? "sha224" : "sha256";
     static constexpr std::size_t kWords = 8;
-    static constexpr std::size_t kDigestBytes = Is224 ? 28 : 32;
     static void init(mbedtls_sha256_context* c) { mbedtls_sha256_init(c); }
     static int update(mbedtls_sha256_context* c, unsigned char const* in, std::size_t n)
     {

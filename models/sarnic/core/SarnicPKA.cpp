@@ -109,9 +109,6 @@ public:
             valid_ = false;
         return first;
     }
-    /// The N and T0 numbers are 5-bit fields: only the extent can fail.
-    std::uint32_t atNumber(std::uint32_t number, std::uint64_t words) { return at(number, words); }
-    void refuse() { valid_ = false; }
     bool valid() const { return valid_; }
 
 private:
@@ -243,7 +240,7 @@ void SarnicPKA<R>::pka_add_op(std::uint32_t regA, std::uint32_t regB, std::uint3
     std::uint32_t const b = immediate ? 0 : at.at(regB, 2 * limbs);
     bool const discard = (regR & kBit5) != 0;
     std::uint32_t const r = discard ? 0 : at.at(regR, 2 * limbs);
-    std::uint32_t const n = modular ? at.atNumber(numbers_.N, 2 * limbs) : 0;
+    std::uint32_t const n = modular ? at.at(numbers_.N, 2 * limbs) : 0;
     if (!at.valid())
         return report(ns_Sarnic::msg::kPkaOutsideSram);
 
@@ -283,7 +280,7 @@ void SarnicPKA<R>::pka_sub_op(std::uint32_t regA, std::uint32_t regB, std::uint3
     std::uint32_t const b = immediate ? 0 : at.at(regB, 2 * limbs);
     bool const discard = (regR & kBit5) != 0;
     std::uint32_t const r = discard ? 0 : at.at(regR, 2 * limbs);
-    std::uint32_t const n = modular ? at.atNumber(numbers_.N, 2 * limbs) : 0;
+    std::uint32_t const n = modular ? at.at(numbers_.N, 2 * limbs) : 0;
     if (!at.valid())
         return report(ns_Sarnic::msg::kPkaOutsideSram);
 
@@ -334,8 +331,8 @@ void SarnicPKA<R>::pka_mullow_op(std::uint32_t regA, std::uint32_t regB, std::ui
     std::uint32_t const b = at.at(regB, 2 * operandLimbs);
     std::uint32_t const c = accumulate ? at.at(tag, 2 * (limbs + 1)) : 0;
     std::uint32_t const r = at.at(regR, 2 * operandLimbs);
-    std::uint32_t const n = modular ? at.atNumber(numbers_.N, 2 * limbs) : 0;
-    std::uint32_t const t0 = nVariant ? at.atNumber(numbers_.T0, wordsOf(8 * limbs + 1)) : 0;
+    std::uint32_t const n = modular ? at.at(numbers_.N, 2 * limbs) : 0;
+    std::uint32_t const t0 = nVariant ? at.at(numbers_.T0, wordsOf(8 * limbs + 1)) : 0;
     if (!at.valid())
         return report(ns_Sarnic::msg::kPkaOutsideSram);
 
@@ -427,7 +424,7 @@ void SarnicPKA<R>::pka_modexp_op(std::uint32_t regA, std::uint32_t regB, std::ui
     std::uint32_t const a = at.at(regA, 2 * (limbs + 1));
     std::uint32_t const b = at.at(regB, 2 * (limbs + 1));
     std::uint32_t const r = at.at(regR, 2 * (limbs + 1));
-    std::uint32_t const n = at.atNumber(numbers_.N, 2 * limbs);
+    std::uint32_t const n = at.at(numbers_.N, 2 * limbs);
     if (!at.valid())
         return report(ns_Sarnic::msg::kPkaOutsideSram);
 
@@ -449,7 +446,7 @@ void SarnicPKA<R>::pka_modinv_op(std::uint32_t regA, std::uint32_t regB, std::ui
     Operands at(*this);
     std::uint32_t const b = at.at(regB, 2 * limbs);
     std::uint32_t const r = at.at(regR, wordsOf(8 * limbs + 1));
-    std::uint32_t const n = at.atNumber(numbers_.N, 2 * limbs);
+    std::uint32_t const n = at.at(numbers_.N, 2 * limbs);
     if (!at.valid())
         return report(ns_Sarnic::msg::kPkaOutsideSram);
 
@@ -475,7 +472,7 @@ void SarnicPKA<R>::pka_reduction_op(std::uint32_t regA, std::uint32_t regR, std:
     Operands at(*this);
     std::uint32_t const a = at.at(regA, 2 * (limbs + 1));
     std::uint32_t const r = at.at(regR, 2 * (limbs + 1));
-    std::uint32_t const n = at.atNumber(numbers_.N, 2 * (limbs + 1));
+    std::uint32_t const n = at.at(numbers_.N, 2 * (limbs + 1));
     if (!at.valid())
         return report(ns_Sarnic::msg::kPkaOutsideSram);
 
