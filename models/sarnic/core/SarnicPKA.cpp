@@ -347,7 +347,7 @@ void SarnicPKA<R>::pka_mullow_op(std::uint32_t regA, std::uint32_t regB, std::ui
             return pka_report_error(ns_Sarnic::msg::kPkaMulAddAbs, rc);
     }
     if (!modular) {
-        std::memset(sram_ + r, 0, 8 * limbs);
+        std::memset(sram_ + r, 0, std::size_t{8} * limbs);
         if (high)
             pka_store_high(x.value, r, sizeBits(len));
         else
@@ -372,7 +372,7 @@ void SarnicPKA<R>::pka_mullow_op(std::uint32_t regA, std::uint32_t regB, std::ui
                 return pka_report_error(ns_Sarnic::msg::kPkaMulAddAbs, rc);
         }
         // T0 takes the residue, without a clear.
-        copyLimbs(sram_ + t0, d.value, 0, 8 * limbs + 1);
+        copyLimbs(sram_ + t0, d.value, 0, std::size_t{8} * limbs + 1);
     }
     store(lift ? lifted.value : d.value, r, 8 * (limbs + 1), 8 * (limbs + 1));
 }
@@ -387,7 +387,7 @@ void SarnicPKA<R>::pka_store_high(mbedtls_mpi const& x, std::uint32_t first, std
 template <class R>
 void SarnicPKA<R>::pka_store_low(mbedtls_mpi const& x, std::uint32_t first, std::uint32_t len)
 {
-    copyLimbs(sram_ + first, x, 0, 8 * limbsOf(len));
+    copyLimbs(sram_ + first, x, 0, std::size_t{8} * limbsOf(len));
 }
 
 template <class R>
@@ -511,14 +511,14 @@ void SarnicPKA<R>::pka_and_op(std::uint32_t regA, std::uint32_t regB, std::uint3
     if (words == 0)
         return;
     if (regA == regR && regB == kBit5) {
-        std::memset(sram_ + r, 0, 4 * words);
+        std::memset(sram_ + r, 0, std::size_t{4} * words);
     } else if (regB == 62) {
         if (a != r)
-            std::memmove(sram_ + r, sram_ + a, 4 * words);
+            std::memmove(sram_ + r, sram_ + a, std::size_t{4} * words);
         sram_[r] &= 0xFFFFFFFEu;
     } else if (immediate) {
         std::uint32_t const low = sram_[a] & imm;
-        std::memset(sram_ + r, 0, 4 * words);
+        std::memset(sram_ + r, 0, std::size_t{4} * words);
         sram_[r] = low;
     } else {
         for (std::uint32_t i = 0; i < words; ++i)
@@ -541,7 +541,7 @@ void SarnicPKA<R>::pka_or_op(std::uint32_t regA, std::uint32_t regB, std::uint32
         return;
     if (immediate) {
         if (a != r)
-            std::memmove(sram_ + r, sram_ + a, 4 * words);
+            std::memmove(sram_ + r, sram_ + a, std::size_t{4} * words);
         sram_[r] |= regB & 31;
     } else {
         for (std::uint32_t i = 0; i < words; ++i)
@@ -585,7 +585,7 @@ void SarnicPKA<R>::pka_xor_op(std::uint32_t regA, std::uint32_t regB, std::uint3
             sram_[r + i] = ~sram_[a + i];
     } else if (immediate) {
         if (a != r)
-            std::memmove(sram_ + r, sram_ + a, 4 * words);
+            std::memmove(sram_ + r, sram_ + a, std::size_t{4} * words);
         sram_[r] ^= regB & 31;
     } else {
         for (std::uint32_t i = 0; i < words; ++i)
