@@ -37,6 +37,21 @@ constexpr std::uint32_t kOpModMlac = 24;
 constexpr std::uint32_t kOpModMlacNr = 25;
 constexpr std::uint32_t kOpReduction = 27;
 
+/// The switches of the one multiplication behind six opcodes.
+struct Multiplication
+{
+    std::uint32_t opcode;
+    bool accumulate;
+    bool modular;
+    bool high;
+    bool nVariant;
+};
+constexpr Multiplication kMultiplications[] = {
+    {kOpMulLow, false, false, false, false}, {kOpMulHigh, false, false, true, false},
+    {kOpModMul, false, true, false, false},  {kOpModMulN, false, true, false, true},
+    {kOpModMlac, true, true, false, false},  {kOpModMlacNr, true, true, false, true},
+};
+
 constexpr std::uint32_t kRegisters = 32;
 constexpr std::uint32_t kBit5 = 32;
 
@@ -189,22 +204,14 @@ std::uint32_t SarnicPKA<R>::pka_execute(std::uint32_t opcode, std::uint32_t len,
         pka_shift_op(opcode, regA, regB, regR, tag, len);
         break;
     case kOpMulLow:
-        pka_mullow_op(regA, regB, tag, regR, len, false, false, false, false);
-        break;
     case kOpMulHigh:
-        pka_mullow_op(regA, regB, tag, regR, len, false, false, true, false);
-        break;
     case kOpModMul:
-        pka_mullow_op(regA, regB, tag, regR, len, false, true, false, false);
-        break;
     case kOpModMulN:
-        pka_mullow_op(regA, regB, tag, regR, len, false, true, false, true);
-        break;
     case kOpModMlac:
-        pka_mullow_op(regA, regB, tag, regR, len, true, true, false, false);
-        break;
     case kOpModMlacNr:
-        pka_mullow_op(regA, regB, tag, regR, len, true, true, false, true);
+        for (Multiplication const& m : kMultiplications)
+            if (m.opcode == opcode)
+                pka_mullow_op(regA, regB, tag, regR, len, m.accumulate, m.modular, m.high, m.nVariant);
         break;
     case kOpModExp:
         pka_modexp_op(regA, regB, regR, len);
