@@ -1,6 +1,7 @@
 #ifndef MODELS_SARNIC_CORE_SARNICCORE_H
 #define MODELS_SARNIC_CORE_SARNICCORE_H
 
+#include "models/sarnic/core/CryptoAlgoInterface.h"
 #include "models/sarnic/core/Register.h"
 #include "models/sarnic/core/SarnicPKA.h"
 #include "models/sarnic/core/Sarnic_core.h"
@@ -41,9 +42,22 @@ public:
                      bool debug) override;
 
     SarnicPKA<ns_Sarnic::IRegister>& pka() { return pka_; }
+
+    // The public-key accelerator's registers (SarnicCorePKA.cpp).
+    /// Runs the command unless the PKA clock is off, then stores its status.
+    void set_OPCODE(std::uint32_t value) override;
+    void set_N_NP_T0_T1_ADDR(std::uint32_t value) override;
+    void set_PKA_SW_RESET(std::uint32_t value) override;
+    /// The SRAM data port; each access inside the SRAM advances its address.
+    void set_PKA_SRAM_WDATA(std::uint32_t value) override;
+    std::uint32_t get_PKA_SRAM_RDATA() override;
+    /// The algorithms the engines compute with; owned by the core.
+    CryptoAlgoInterface& algorithms() { return *algorithms_; }
     std::uint8_t* sram() { return sram_; }
 
 protected:
+    static std::unique_ptr<CryptoAlgoInterface> makeAlgorithms(RunLog const& log);
+
     // Declared before the accelerator, which refers to them.
     std::vector<ns_Sarnic::IRegister*> pkaMemoryMap_;
     std::vector<ns_Sarnic::IRegister*> pkaLengths_;
@@ -53,6 +67,8 @@ protected:
     WordFifo inFifo_;
     WordFifo outFifo_;
     SarnicPKA<ns_Sarnic::IRegister> pka_;
+    /// Reports on runLog, which it holds by reference.
+    std::unique_ptr<CryptoAlgoInterface> algorithms_ = makeAlgorithms(runLog);
     /// The next GHASH block and the next ChaCha block start a message.
     bool ghashFirst_ = true;
     bool chachaFirst_ = true;

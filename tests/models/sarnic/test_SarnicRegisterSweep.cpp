@@ -1,10 +1,11 @@
 // Every offset of the register window through the register port: each
 // register's name, the value it reads after construction and after writes
 // of all ones and of all zeros, by its access kind (RW reads back its field
-// bits, RO ignores writes, WO reads 0) as the base accessors give it (the
-// engines' replacements of some reads and writes come with the engines);
-// every offset between registers is a hole that leaves the caller's word and
-// emits no register event.
+// bits, RO ignores writes, WO reads 0) as the base accessors give it, or as
+// the engine behind it acts (the public-key accelerator drops commands while
+// its clock is off, and its SRAM data port moves words of its SRAM); every
+// offset between registers is a hole that leaves the caller's word and emits
+// no register event.
 
 #include "SarnicRig.h"
 
@@ -60,7 +61,7 @@ Row const kRegisterMap[] = {
         {0x0074, "PKA_MEMORY_MAP29", 0x00000000, 0x000007FE, 0x00000000},
         {0x0078, "PKA_MEMORY_MAP30", 0x00000000, 0x000007FE, 0x00000000},
         {0x007C, "PKA_MEMORY_MAP31", 0x00000000, 0x000007FE, 0x00000000},
-        {0x0080, "PKA_OPCODE", 0x00000000, 0xFFFFFFFF, 0x00000000},
+        {0x0080, "PKA_OPCODE", 0x00000000, 0x00000000, 0x00000000},
         {0x0084, "PKA_N_NP_T0_T1_ADDR", 0x000FF820, 0x000FFFFF, 0x00000000},
         {0x0088, "PKA_PKA_STATUS", 0x00001000, 0x00001000, 0x00001000},
         {0x008C, "PKA_PKA_SW_RESET", 0x00000000, 0x00000000, 0x00000000},
@@ -79,7 +80,7 @@ Row const kRegisterMap[] = {
         {0x00D0, "PKA_PKA_MON_READ", 0x00000000, 0x00000000, 0x00000000},
         {0x00D4, "PKA_PKA_SRAM_ADDR", 0x00000000, 0x00000000, 0x00000000},
         {0x00D8, "PKA_PKA_SRAM_WDATA", 0x00000000, 0x00000000, 0x00000000},
-        {0x00DC, "PKA_PKA_SRAM_RDATA", 0x00000000, 0xFFFFFFFF, 0x00000000},
+        {0x00DC, "PKA_PKA_SRAM_RDATA", 0xFFFFFFFF, 0x00000000, 0x00000000},
         {0x00E0, "PKA_PKA_SRAM_WR_CLR", 0x00000000, 0x00000000, 0x00000000},
         {0x00E4, "PKA_PKA_SRAM_RADDR", 0x00000000, 0x00000000, 0x00000000},
         {0x00F0, "PKA_PKA_WORD_ACCESS", 0x00000000, 0x00000000, 0x00000000},
@@ -310,6 +311,9 @@ TEST(SarnicRegisterSweep, EveryOffsetOfTheWindowAsItsMapSays)
         rows[row.offset] = &row;
     ASSERT_EQ(271u, rows.size());
     EXPECT_EQ(0x1F2Cu, rows.rbegin()->first);
+    // RunLog entries of the accesses that act on an engine: the two dropped
+    // commands, two port writes (SRAM words 0 and 1) and three port reads.
+    std::map<std::uint32_t, std::size_t> const runLogEntries = {{0x080, 2}, {0x0D8, 2}, {0x0DC, 3}};
 
     for (std::uint32_t offset = 0; offset < 0x2000; offset += 4) {
         SCOPED_TRACE(offset);
@@ -335,7 +339,8 @@ TEST(SarnicRegisterSweep, EveryOffsetOfTheWindowAsItsMapSays)
         EXPECT_EQ(1, rig.bus.write(offset, 0));
         EXPECT_EQ(1, rig.bus.read(offset, value));
         EXPECT_EQ(row.afterZeros, value);
-        EXPECT_EQ(10u, rig.trace->events.size());
+        auto const logged = runLogEntries.find(offset);
+        EXPECT_EQ(10u + (logged == runLogEntries.end() ? 0 : logged->second), rig.trace->events.size());
     }
 }
 

@@ -1,0 +1,52 @@
+#ifndef MODELS_SARNIC_CORE_CRYPTOMESSAGES_H
+#define MODELS_SARNIC_CORE_CRYPTOMESSAGES_H
+
+#include <functional>
+
+// Run-log texts of the crypto accelerator's algorithm layer and public-key
+// accelerator, each exactly as the system reports it.
+
+namespace ns_Sarnic {
+namespace msg {
+
+constexpr char const kPkaClockDisabled[] = "PKA operation ignored as PKA Clock is Disabled";
+constexpr char const kPkaNotSupported[] = "PKA command not supported";
+constexpr char const kPkaModinvInvalid[] = "Invaid Operation for MODINV instr";
+constexpr char const kPkaOutsideSram[] = "PKA operand outside PKA SRAM";
+/// Arguments: word address, data word.
+constexpr char const kPkaPortWrite[] = " Write : Address = %x data = %x";
+constexpr char const kPkaPortRead[] = " Read : Address = %x data = %x";
+
+// Names of library calls, reported with reportLibraryFailure.
+constexpr char const kPkaAddInt[] = "pka_add_op: mbedtls_mpi_add_int";
+constexpr char const kPkaAddAbs[] = "pka_add_op: mbedtls_mpi_add_abs";
+constexpr char const kPkaAddMod[] = "pka_add_op: mbedtls_mpi_mod_mpi";
+constexpr char const kPkaSubInt[] = "pka_sub_op: mbedtls_mpi_sub_int";
+constexpr char const kPkaSubMpi[] = "pka_sub_op: mbedtls_mpi_sub_mpi";
+constexpr char const kPkaSubMod[] = "pka_sub_op: mbedtls_mpi_mod_mpi";
+constexpr char const kPkaMulMul[] = "pka_mullow_op: mbedtls_mpi_mul_mpi";
+constexpr char const kPkaMulAddAbs[] = "pka_mullow_op: mbedtls_mpi_add_abs";
+constexpr char const kPkaMulMod[] = "pka_mullow_op: mbedtls_mpi_mod_mpi";
+constexpr char const kPkaMulMulInt[] = "pka_mullow_op: mbedtls_mpi_mul_int";
+constexpr char const kPkaDiv[] = "pka_division_op: mbedtls_mpi_div_mpi";
+constexpr char const kPkaExp[] = "pka_modexp_op: mbedtls_mpi_exp_mod";
+constexpr char const kPkaGcd[] = "pka_modinv_op: mbedtls_mpi_gcd";
+constexpr char const kPkaInv[] = "pka_modinv_op: mbedtls_mpi_inv_mod";
+constexpr char const kPkaReduction[] = "pka_reduction_op: mbedtls_mpi_mod_mpi";
+
+/// Arguments: the operation ("aesCbc") and the library function it called.
+constexpr char const kLibraryCall[] = "%s: %s";
+
+}  // namespace msg
+
+/// (type, message) as the core's run log takes it: type true for failures.
+using CryptoRunLog = std::function<void(bool, char const*)>;
+
+/// Reports a refused library call with TYPE 1: `name`, " failed. Error code ",
+/// `code` as a signed decimal number and ".". Nothing when `log` is empty.
+/// Allocates nothing.
+void reportLibraryFailure(CryptoRunLog const& log, char const* name, int code);
+
+}  // namespace ns_Sarnic
+
+#endif
