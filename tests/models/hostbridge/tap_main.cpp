@@ -6,6 +6,7 @@
 #include "Framework/zg/parameters/Params.h"
 #include "Framework/zg/ports/ValueStatePort64.h"
 #include "Framework/zg/ports/VirtualEthernet.h"
+#include "Framework/zg/support/OSNetAdapter.h"
 #include "models/ethernet_backend/EthernetFrame.h"
 #include "models/hostbridge/HostBridgeComponent.h"
 #include "models/hostbridge/VEPTun.h"
@@ -13,9 +14,11 @@
 #include "tests/Framework/scheduler/clocks/HostThreadTestSupport.h"
 #include "tests/support/GuestFrames.h"
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <gtest/gtest.h>
@@ -173,6 +176,20 @@ TEST(Tap, AttachFailuresAndMissingInterface)
         EXPECT_FALSE(tun.configure());
         EXPECT_EQ(c.messages, messages);
     }
+}
+
+// The namespace holds lo and mtap0: the host's adapter list is mtap0 alone.
+TEST(Tap, HostAddressesLeaveLoopbackOut)
+{
+    std::FILE* file = std::fopen("/sys/class/net/mtap0/address", "r");
+    ASSERT_NE(nullptr, file);
+    unsigned b[6] = {};
+    ASSERT_EQ(6, std::fscanf(file, "%x:%x:%x:%x:%x:%x", &b[0], &b[1], &b[2], &b[3], &b[4], &b[5]));
+    std::fclose(file);
+    std::array<std::uint8_t, 6> expected{};
+    for (int i = 0; i < 6; ++i)
+        expected[i] = static_cast<std::uint8_t>(b[i]);
+    EXPECT_EQ((std::vector<std::array<std::uint8_t, 6>>{expected}), os_host_mac_addresses());
 }
 
 // A TAP back end that counts the worker's passes.

@@ -1,0 +1,44 @@
+#ifndef MODELS_SMSC_MESSAGES_H
+#define MODELS_SMSC_MESSAGES_H
+
+// Names and texts of the ethernet controller, its packet back ends and the
+// packet pipe, each exactly as the system uses or prints it.
+
+namespace smsc {
+namespace msg {
+
+// Packet pipe client, on the standard streams.
+/// Followed by the host, kErrorSuffix and the error code.
+constexpr char const kNoAddressFor[] = "Failed to get address for ";
+/// Followed by the port, kErrorSuffix and the error code.
+constexpr char const kFailedToConnect[] = "Failed to connect to port ";
+constexpr char const kErrorSuffix[] = ". Error=";
+/// Followed by the error code.
+constexpr char const kNagleFailed[] = "Failed to turn off NAGLE: Error=";
+constexpr char const kConnectionClosed[] = "Connection Closed.";
+/// Followed by the total, kOnlySpaceFor and 2048.
+constexpr char const kMessageTooLong[] = "Message too long at ";
+constexpr char const kOnlySpaceFor[] = ". Only space for ";
+
+// Packet back ends, to the message sink.
+constexpr char const kPipeThreadName[] = "VLM 91C11PktPipe";
+constexpr char const kDefaultPipeHost[] = "127.0.0.1";
+/// Followed by the whole argument and kInvalidPortEnd.
+constexpr char const kInvalidPort[] = "Invalid port number ";
+constexpr char const kInvalidPortEnd[] = ". Use a number between MIN_PORT and MAX_PORT";
+/// Followed by the port.
+constexpr char const kUnableToOpenPipe[] = "Unable to open packet pipe on port ";
+constexpr char const kInvalidMessage[] = "Invalid message received. Aborting connection.";
+constexpr char const kReceiveLost[] = "Receive lost due to full buffer";
+constexpr char const kUnableToInitialise[] = "Unable to initialise packet interface";
+constexpr char const kUnableToStart[] = "Unable to start packet interface";
+
+// Back-end kinds.
+constexpr char const kKindPipe[] = "pipe";
+constexpr char const kKindNone[] = "none";
+constexpr char const kKindVep[] = "vep";
+
+}  // namespace msg
+}  // namespace smsc
+
+#endif
