@@ -38,6 +38,25 @@ constexpr char const kKindPipe[] = "pipe";
 constexpr char const kKindNone[] = "none";
 constexpr char const kKindVep[] = "vep";
 
+// Core and packet memory diagnostics (printf formats).
+constexpr char const kEepromOp[] = "EEPROM op x%X";
+constexpr char const kDataReadUnalloc[] = "MMU: DataRead on unalloc packet x%X";
+constexpr char const kDataReadBeyond[] = "MMU: DataRead beyond end of packet x%X (point x%X)";
+constexpr char const kDataWriteUnalloc[] = "MMU: DataWrite on unalloc packet x%X";
+constexpr char const kDataWriteBeyond[] = "MMU: DataWrite beyond end of packet x%X (pointer x%X)";
+constexpr char const kPendingTxFull[] = "MMU: FIFO for pending Tx is full";
+constexpr char const kInvalidTx[] = "MMU: Invalid Tx Packet #x%X";
+constexpr char const kInvalidTxLength[] = "MMU: Invalid Tx Packet #x%X len x%X";
+constexpr char const kTxFifoFull[] = "MMU: TxFIFO is full";
+constexpr char const kRxFifoFull[] = "MMU: RxFIFO full. Packet lost";
+
+// Packet dump.
+constexpr char const kDumpVariable[] = "TOVARO_SMSC_DUMP";
+constexpr char const kDumpToStderr[] = "stderr";
+constexpr char const kDumpHeader[] = "\n#%06u %s len=%04u\n";
+constexpr char const kDumpRecv[] = "Recv Packet";
+constexpr char const kDumpSend[] = "Send Packet";
+
 }  // namespace msg
 }  // namespace smsc
 

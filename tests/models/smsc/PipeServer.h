@@ -6,12 +6,22 @@
 
 #include "Framework/zg/support/OSSocket.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
 namespace smsc_test {
 
 using Bytes = std::vector<std::uint8_t>;
+
+/// A frame of length bytes that differ from their neighbours.
+inline Bytes frameOf(std::size_t length, std::uint8_t seed)
+{
+    Bytes f(length);
+    for (std::size_t i = 0; i < length; ++i)
+        f[i] = static_cast<std::uint8_t>(seed + i * 7);
+    return f;
+}
 
 inline Bytes pipeMessage(std::uint8_t type, Bytes const& payload)
 {

@@ -23,6 +23,7 @@
 namespace {
 
 using smsc_test::Bytes;
+using smsc_test::frameOf;
 using smsc_test::pipeData;
 using smsc_test::pipeMessage;
 using smsc_test::PipeServer;
@@ -91,14 +92,6 @@ struct Owner : PktInterface::Listener
     std::vector<Bytes> frames;
     std::vector<std::uint16_t> statuses;
 };
-
-Bytes frameOf(std::size_t length, std::uint8_t seed)
-{
-    Bytes f(length);
-    for (std::size_t i = 0; i < length; ++i)
-        f[i] = static_cast<std::uint8_t>(seed + i);
-    return f;
-}
 
 TEST(PktBackends, PipeArgumentGivesHostAndPort)
 {
