@@ -57,6 +57,36 @@ constexpr char const kDumpHeader[] = "\n#%06u %s len=%04u\n";
 constexpr char const kDumpRecv[] = "Recv Packet";
 constexpr char const kDumpSend[] = "Send Packet";
 
+// The component.
+constexpr char const kTargetName[] = "SMSC_91C111";
+constexpr char const kTargetVersion[] = "1.00";
+constexpr char const kTargetDescription[] = "SMSC 91C111 ethernet controller";
+constexpr char const kTargetClass[] = "Target";
+constexpr char const kParamEnabled[] = "enabled";
+constexpr char const kParamEnabledDescription[] = "Host interface connection enabled";
+constexpr char const kParamMacAddress[] = "mac_address";
+constexpr char const kParamEthernetMac[] = "ethernet_mac";
+constexpr char const kParamMacAddressDescription[] = "Host/model MAC address";
+constexpr char const kParamPromiscuous[] = "promiscuous";
+constexpr char const kParamPromiscuousDescription[] = "Put host into promiscuous mode";
+constexpr char const kParamCacheSize[] = "cache_size";
+constexpr char const kParamCacheSizeDescription[] = "Size of cache memory in SMSC MMU";
+constexpr char const kParamNotLan911x[] = "not_lan911x";
+constexpr char const kParamNotLan911xDescription[] = "Gracefully fail SMSC LAN911x driver probe";
+constexpr char const kMacFormat[] = "%02x:%02x:%02x:%02x:%02x:%02x";
+constexpr char const kMacAuto[] = "auto";
+constexpr char const kMacAutomatic[] = "automatic";
+constexpr char const kInterfaceVariable[] = "TOVARO_SMSC_INTERFACE";
+constexpr char const kSignalProtocol[] = "ORVAN::zg.Signal";
+constexpr char const kSlaveSuffix[] = "SMSC slave";
+constexpr char const kAsyncSignalName[] = "SMSC::packet_received";
+constexpr char const kPortBus[] = "wendra";
+constexpr char const kPortClock[] = "clock";
+constexpr char const kPortInterrupt[] = "intr";
+constexpr char const kPortEth[] = "eth";
+constexpr char const kPortState[] = "state";
+constexpr char const kSlavePortBus[] = "wendra_s";
+
 }  // namespace msg
 }  // namespace smsc
 
