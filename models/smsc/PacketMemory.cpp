@@ -236,6 +236,25 @@ void MMU::writeData(std::uint8_t value)
     advancePointer();
 }
 
+void MMU::writeDataBytes(std::uint8_t const* bytes, std::uint32_t count)
+{
+    std::uint16_t const pointer = core_.peek16(SMSCcore::kPointer);
+    if ((pointer >> 8 & kPtrAutoIncr) == 0 || (pointer & 0xFF) + count > kPageSize) {
+        for (std::uint32_t i = 0; i < count; ++i)
+            writeData(bytes[i]);
+        return;
+    }
+    std::uint8_t* const first = dataPortByte(true);
+    if (first == nullptr) {
+        // The first write has been refused and reported; the others are too.
+        for (std::uint32_t i = 1; i < count; ++i)
+            writeData(bytes[i]);
+        return;
+    }
+    std::memcpy(first, bytes, count);
+    core_.poke16(SMSCcore::kPointer, static_cast<std::uint16_t>((pointer & 0xF800) | ((pointer + count) & 0x7FF)));
+}
+
 void MMU::transmit(std::uint32_t packet)
 {
     packet &= 0x3F;

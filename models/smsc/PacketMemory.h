@@ -73,6 +73,9 @@ public:
     void execute();
     std::uint8_t readData();
     void writeData(std::uint8_t byte);
+    /// count data-port writes in a row, as writeData each; one copy when
+    /// they stay within one page.
+    void writeDataBytes(std::uint8_t const* bytes, std::uint32_t count);
     void acknowledgeTransmit();
     void flushPendingTransmits();
     void refreshInterruptBits();

@@ -45,6 +45,16 @@ constexpr Unsupported kUnsupported[] = {
 
 std::atomic<bool> unsupportedReported[std::size(kUnsupported)];
 
+/// The register-file indexes that have an entry above: every other write
+/// skips the table.
+constexpr std::uint64_t unsupportedIndexes()
+{
+    std::uint64_t mask = 0;
+    for (Unsupported const& u : kUnsupported)
+        mask |= std::uint64_t{1} << u.index;
+    return mask;
+}
+
 constexpr std::uint8_t kEphLoop = 0x20;   // TCR high
 constexpr std::uint8_t kPrms = 0x02;      // RCR low
 constexpr std::uint8_t kAlmul = 0x04;     // RCR low
@@ -160,6 +170,11 @@ void SMSCcore::writeIndex16(std::uint32_t index, std::uint32_t value)
 {
     if (index == kRevision)
         return;
+    if (index == kData || index == kData + 2) {
+        std::uint8_t const bytes[2] = {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8)};
+        mmu_->writeDataBytes(bytes, 2);
+        return;
+    }
     writeRegister(index, static_cast<std::uint8_t>(value));
     writeRegister(index + 1, static_cast<std::uint8_t>(value >> 8));
 }
@@ -168,6 +183,12 @@ void SMSCcore::writeIndex32(std::uint32_t index, std::uint32_t value)
 {
     if ((index & 15) == 12) {
         registers_[kBank] = static_cast<std::uint8_t>(value >> 16);
+        return;
+    }
+    if (index == kData) {
+        std::uint8_t const bytes[4] = {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8),
+                                       static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 24)};
+        mmu_->writeDataBytes(bytes, 4);
         return;
     }
     writeIndex16(index, value & 0xFFFF);
@@ -273,6 +294,8 @@ std::uint8_t SMSCcore::readRegister(std::uint32_t index)
 
 void SMSCcore::unsupported(std::uint32_t index, std::uint8_t byte)
 {
+    if ((unsupportedIndexes() >> index & 1) == 0 || byte == 0)
+        return;
     for (std::size_t i = 0; i < std::size(kUnsupported); ++i) {
         Unsupported const& u = kUnsupported[i];
         if (u.index == index && (byte & u.mask) != 0 && !unsupportedReported[i].exchange(true))

@@ -142,6 +142,40 @@ TEST(PacketMemory, DataPortPointer)
               rig.messages);
 }
 
+// Wide DATA writes are byte-lane writes in a row: across a page boundary,
+// at the pointer's wrap, and without auto-increment (all four at one byte).
+TEST(PacketMemory, WideDataWrites)
+{
+    struct Case
+    {
+        std::uint32_t pointer;
+        std::uint32_t size;
+        std::uint32_t pointerAfter;
+        std::uint32_t readFrom;
+        Frame bytes;
+    };
+    Case const cases[] = {
+        {0x40FE, 4, 0x4102, 0x40FE, {0x11, 0x22, 0x33, 0x44}},
+        {0x47FE, 4, 0x4002, 0x47FE, {0x11, 0x22}},
+        {0x4010, 2, 0x4012, 0x4010, {0x11, 0x22}},
+        {0x0020, 4, 0x0020, 0x4020, {0x44, 0xCC}},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.pointer);
+        CoreRig rig;
+        rig.mmu(smsc_test::kAllocate);
+        rig.write(2, 0, 1);
+        rig.write(6, c.pointer);
+        rig.write(8, 0x44332211, c.size);
+        EXPECT_EQ(c.pointerAfter, rig.read(6));
+        rig.write(6, c.readFrom);
+        Frame read;
+        for (std::size_t i = 0; i < c.bytes.size(); ++i)
+            read.push_back(static_cast<std::uint8_t>(rig.read(8, 1)));
+        EXPECT_EQ(c.bytes, read);
+    }
+}
+
 // Transmission: the queue while TXENA is clear, the order it empties in,
 // the frame length from the control byte, and automatic release.
 TEST(PacketMemory, TransmitPaths)
