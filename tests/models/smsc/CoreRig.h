@@ -41,7 +41,10 @@ struct CoreRig : SMSCcoreOwner, PktInterface::Listener
     {
         zg::Port::connectToWithResult(&eth, &bridge);
         bridge.sendToSlave.bind(this, [](void* self, EthernetFrame* frame) {
-            static_cast<CoreRig*>(self)->sent.emplace_back(frame->data, frame->data + frame->length);
+            auto* const rig = static_cast<CoreRig*>(self);
+            ++rig->sentCount;
+            if (rig->keepSent)
+                rig->sent.emplace_back(frame->data, frame->data + frame->length);
         });
         hsif.selectInterface(kind, argument, true);
         core.softReset();
@@ -122,9 +125,10 @@ struct CoreRig : SMSCcoreOwner, PktInterface::Listener
         return bytes;
     }
     /// A frame from the host through the bridge.
-    void deliver(Frame frame)
+    void deliver(Frame const& frame)
     {
-        EthernetFrame view(frame.data(), static_cast<std::uint32_t>(frame.size()));
+        // The controller only reads the frame during the call.
+        EthernetFrame view(const_cast<std::uint8_t*>(frame.data()), static_cast<std::uint32_t>(frame.size()));
         bridge.sendToMaster(&view);
     }
 
@@ -133,6 +137,9 @@ struct CoreRig : SMSCcoreOwner, PktInterface::Listener
     HSIF hsif;
     SMSCcore core;
     std::vector<Frame> sent;
+    /// Frames the bridge received; kept in `sent` while keepSent is set.
+    int sentCount = 0;
+    bool keepSent = true;
     std::vector<bool> lines;
     std::vector<int> commands;
     std::vector<std::string> messages;
