@@ -68,7 +68,7 @@ std::uint32_t MMU::memorySizeFor(std::uint32_t cacheSize)
 MMU::MMU(SMSCcore& core, std::uint32_t cacheSize)
     : core_(core), memorySize_(memorySizeFor(cacheSize)), pageCount_(memorySize_ / kPageSize),
       pageLinks_(new std::uint32_t[pageCount_]), memory_(new std::uint8_t[memorySize_]),
-      staging_(new std::uint8_t[kPacketCount * kPacketSize])
+      staging_(new std::uint8_t[std::size_t{kPacketCount} * kPacketSize])
 {
     std::memset(packetLinks_, 0xFF, sizeof packetLinks_);
     std::memset(tables_, 0xFF, sizeof tables_);
@@ -207,7 +207,7 @@ std::uint8_t* MMU::dataPortByte(bool write)
         core_.report(write ? smsc::msg::kDataWriteBeyond : smsc::msg::kDataReadBeyond, packet, pointer);
         return nullptr;
     }
-    return memory_.get() + page * kPageSize + (pointer & 0xFF);
+    return memory_.get() + std::size_t{page} * kPageSize + (pointer & 0xFF);
 }
 
 void MMU::advancePointer()
@@ -258,14 +258,14 @@ void MMU::writeDataBytes(std::uint8_t const* bytes, std::uint32_t count)
 void MMU::transmit(std::uint32_t packet)
 {
     packet &= 0x3F;
-    std::uint8_t* const staging = staging_.get() + packet * kPacketSize;
+    std::uint8_t* const staging = staging_.get() + std::size_t{packet} * kPacketSize;
     bool valid = tables_[packet][0] < pageCount_;
     if (!valid)
         core_.report(smsc::msg::kInvalidTx, packet);
     std::uint32_t byteCount = 0;
     if (valid) {
         std::memset(staging, 0xAA, kPacketSize);
-        std::uint8_t const* const first = memory_.get() + tables_[packet][0] * kPageSize;
+        std::uint8_t const* const first = memory_.get() + std::size_t{tables_[packet][0]} * kPageSize;
         byteCount = (first[2] | first[3] << 8) & 0x7FF;
         for (std::uint32_t entry = 0; valid && entry < (byteCount + 255) / 256; ++entry) {
             std::uint32_t const page = tables_[packet][entry];
@@ -273,7 +273,8 @@ void MMU::transmit(std::uint32_t packet)
                 core_.report(smsc::msg::kInvalidTxLength, packet, byteCount);
                 valid = false;
             } else {
-                std::memcpy(staging + entry * kPageSize, memory_.get() + page * kPageSize, kPageSize);
+                std::memcpy(staging + std::size_t{entry} * kPageSize, memory_.get() + std::size_t{page} * kPageSize,
+                            kPageSize);
             }
         }
     }
@@ -355,7 +356,7 @@ void MMU::receiveFrame(std::uint32_t length, std::uint16_t status, std::uint8_t 
     }
     freePages_ -= pages;
     // Assembled in the packet's staging buffer, then copied page by page.
-    std::uint8_t* const bytes = staging_.get() + p * kPacketSize;
+    std::uint8_t* const bytes = staging_.get() + std::size_t{p} * kPacketSize;
     bool const odd = (length & 1) != 0;
     std::uint16_t const stored = odd ? static_cast<std::uint16_t>(status | kOddFrame) : status;
     std::uint16_t const byteCount = static_cast<std::uint16_t>((length + 6) & ~1u);
@@ -372,7 +373,8 @@ void MMU::receiveFrame(std::uint32_t length, std::uint16_t status, std::uint8_t 
     }
     for (std::uint32_t entry = 0; entry < pages; ++entry) {
         std::uint32_t const used = std::min<std::uint32_t>(kPageSize, byteCount - entry * kPageSize);
-        std::memcpy(memory_.get() + tables_[p][entry] * kPageSize, bytes + entry * kPageSize, used);
+        std::memcpy(memory_.get() + std::size_t{tables_[p][entry]} * kPageSize, bytes + std::size_t{entry} * kPageSize,
+                    used);
     }
     dump(smsc::msg::kDumpRecv, data, length);
     rx_.push(p);

@@ -1,6 +1,7 @@
 #ifndef MODELS_SMSC_PACKETMEMORY_H
 #define MODELS_SMSC_PACKETMEMORY_H
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -94,7 +95,7 @@ public:
     bool allocated(std::uint32_t packet) const { return tables_[packet & 0x3F][0] < pageCount_; }
     std::uint32_t page(std::uint32_t packet, std::uint32_t entry) const { return tables_[packet & 0x3F][entry]; }
     /// The packet memory bytes of a packet, for tests and the debug view.
-    std::uint8_t const* pageBytes(std::uint32_t page) const { return memory_.get() + page * kPageSize; }
+    std::uint8_t const* pageBytes(std::uint32_t page) const { return memory_.get() + std::size_t{page} * kPageSize; }
     std::uint32_t pendingTransmits() const { return pendingTx_.count(); }
 
 private:

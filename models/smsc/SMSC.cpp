@@ -256,8 +256,8 @@ void SMSC::resetDevice(bool powerOn)
     } else {
         core_->resetInterruptAndBank();
     }
-    for (std::uint32_t i = 0; i < 3; ++i)
-        core_->write16(0, SMSCcore::kIA0 + 2 * i, mac_[2 * i] | mac_[2 * i + 1] << 8);
+    for (std::size_t i = 0; i < 3; ++i)
+        core_->write16(0, static_cast<std::uint32_t>(SMSCcore::kIA0 + 2 * i), mac_[2 * i] | mac_[2 * i + 1] << 8);
     hsif_->setMacAddress(mac_.data());
 }
 
