@@ -190,6 +190,23 @@ TEST(PktBackends, KindsAndFailuresSelectTheBackEnd)
     }
 }
 
+/// The controller with the "vep" back end and a bridge that keeps the frames
+/// it is sent.
+struct VepOwner
+{
+    VepOwner()
+    {
+        zg::Port::connectToWithResult(&owner.eth, &bridge);
+        bridge.sendToSlave.bind(&toBridge, [](void* self, EthernetFrame* frame) {
+            static_cast<std::vector<Bytes>*>(self)->emplace_back(frame->data, frame->data + frame->length);
+        });
+        owner.hsif.selectInterface("vep", "", true);
+    }
+    Owner owner;
+    VirtualEthernet bridge;
+    std::vector<Bytes> toBridge;
+};
+
 Bytes setupWithReceiveEnable(std::uint8_t enable, Bytes const& mac = Bytes(6, 0))
 {
     Bytes payload(28, 0);
@@ -300,14 +317,10 @@ TEST(PktBackends, ServerHangingUpEndsReception)
 // does not take is gone when the bridge's call returns.
 TEST(PktBackends, VirtualEthernetDeliversSynchronously)
 {
-    Owner owner;
-    VirtualEthernet bridge;
-    zg::Port::connectToWithResult(&owner.eth, &bridge);
-    std::vector<Bytes> toBridge;
-    bridge.sendToSlave.bind(&toBridge, [](void* self, EthernetFrame* frame) {
-        static_cast<std::vector<Bytes>*>(self)->emplace_back(frame->data, frame->data + frame->length);
-    });
-    owner.hsif.selectInterface("vep", "", true);
+    VepOwner vep;
+    Owner& owner = vep.owner;
+    VirtualEthernet& bridge = vep.bridge;
+    std::vector<Bytes> const& toBridge = vep.toBridge;
     ASSERT_TRUE(owner.hsif.synchronousDelivery());
 
     Bytes frame = frameOf(70, 9);
@@ -330,14 +343,9 @@ TEST(PktBackends, VirtualEthernetDeliversSynchronously)
 // the flag but keeps the frames.
 TEST(PktBackends, LoopbackQueue)
 {
-    Owner owner;
-    VirtualEthernet bridge;
-    zg::Port::connectToWithResult(&owner.eth, &bridge);
-    std::vector<Bytes> toBridge;
-    bridge.sendToSlave.bind(&toBridge, [](void* self, EthernetFrame* frame) {
-        static_cast<std::vector<Bytes>*>(self)->emplace_back(frame->data, frame->data + frame->length);
-    });
-    owner.hsif.selectInterface("vep", "", true);
+    VepOwner vep;
+    Owner& owner = vep.owner;
+    std::vector<Bytes> const& toBridge = vep.toBridge;
     owner.hsif.setLoopback(true);
     for (unsigned i = 0; i < 127; ++i) {
         Bytes const f = frameOf(60, static_cast<std::uint8_t>(i));

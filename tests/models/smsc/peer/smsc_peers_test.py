@@ -14,8 +14,10 @@ import struct
 import subprocess
 import sys
 import tempfile
-import threading
 import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "usernet", "peer"))
+from peers import UdpEchoServer  # noqa: E402
 
 DRIVER = None
 DRIVER_MAC = bytes.fromhex("525400123456")
@@ -173,27 +175,6 @@ class PipeTest(unittest.TestCase):
         _, err = driver.finish()
         self.assertIn("Failed to connect to port %d. Error=" % port, err)
         self.assertEqual(0, driver.proc.returncode)
-
-
-class UdpEchoServer:
-    def __init__(self):
-        self.sock = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
-        self.sock.bind(("127.0.0.1", 0))
-        self.port = self.sock.getsockname()[1]
-        self.queries = 0
-        threading.Thread(target=self.serve, daemon=True).start()
-
-    def serve(self):
-        while True:
-            try:
-                data, peer = self.sock.recvfrom(65536)
-            except OSError:
-                return
-            self.queries += 1
-            self.sock.sendto(data, peer)
-
-    def close(self):
-        self.sock.close()
 
 
 DUMP_HEADER = re.compile(r"^#(\d{6}) (Recv Packet|Send Packet) len=(\d{4})$")
