@@ -273,6 +273,8 @@ TEST(HostBridge, EqualOffloadIsNotForwarded)
         state.setValue(value);
     }
     EXPECT_EQ(std::vector<std::string>{"1 bridge: Reconfigure TAP 'tap9'"}, messages);
+    state.setValue(2);
+    EXPECT_EQ(0u, state.getValue()) << "the TAP device supports no offloads";
 }
 
 TEST(HostBridge, ActualPortsRegister)
