@@ -10,6 +10,8 @@ packages=(
   # tshark, with text2pcap from its dependency wireshark-common: the test of
   # user-mode networking's packet dump reads it with them.
   tshark
+  # ip: the TAP test makes its network namespace and TAP interface with it.
+  iproute2
 )
 
 missing=()

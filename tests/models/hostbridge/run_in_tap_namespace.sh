@@ -1,0 +1,25 @@
+#!/bin/sh
+# Runs a program inside a network namespace of its own that holds only "lo"
+# and the TAP interface mtap0 (10.77.0.1/24, up), and deletes the namespace on
+# every exit. Nothing the program sends can leave the namespace. Exits with
+# 77 (a skip for ctest) where root, the tun device or namespaces are missing.
+skip() {
+    echo "TAP test skipped: needs root, /dev/net/tun and network namespaces"
+    exit 77
+}
+[ "$(id -u)" = 0 ] || skip
+[ -c /dev/net/tun ] || skip
+command -v ip >/dev/null 2>&1 || skip
+ns="meridan-tap-$$-$(date +%s%N)"
+ip netns add "$ns" >/dev/null 2>&1 || skip
+trap 'ip netns delete "$ns" >/dev/null 2>&1' EXIT
+trap 'exit 130' INT TERM HUP
+ip netns exec "$ns" sh -c '
+    ip link set lo up &&
+    ip tuntap add dev mtap0 mode tap &&
+    ip addr add 10.77.0.1/24 dev mtap0 &&
+    ip link set mtap0 up &&
+    { sysctl -qw net.ipv6.conf.all.disable_ipv6=1 || true; }' >/dev/null 2>&1 || skip
+ip netns exec "$ns" "$@"
+status=$?
+exit $status
