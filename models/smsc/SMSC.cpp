@@ -5,8 +5,8 @@
 #include "Framework/zg/interfaces/SimulationContext.h"
 #include "Framework/zg/interfaces/VOKA.h"
 #include "Framework/zg/parameters/Params.h"
-#include "Framework/zg/support/TextUtils.h"
 #include "Framework/zg/support/VLMEnvironmentVariables.h"
+#include "Framework/zg/support/ValueParsers.h"
 #include "models/smsc/Messages.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "platform/host_blocks/DummyAPB.h"
 
 #include "Framework/components/generated/GeneratedViews.h"
-#include "Framework/zg/support/TextUtils.h"
+#include "Framework/zg/support/ValueParsers.h"
 #include "platform/host_blocks/HostBlockSupport.h"
 #include "platform/host_blocks/Messages.h"
 

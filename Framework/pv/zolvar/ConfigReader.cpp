@@ -2,7 +2,7 @@
 
 #include "Framework/pv/zolvar/BusMaster.h"
 #include "Framework/pv/zolvar/Messages.h"
-#include "Framework/zg/support/TextUtils.h"
+#include "Framework/zg/support/ValueParsers.h"
 
 #include <cstring>
 

@@ -1,8 +1,8 @@
 #include "Framework/zg/serialization/JSONReader.h"
 
 #include "Framework/zg/serialization/Messages.h"
-#include "Framework/zg/support/TextUtils.h"
 #include "Framework/zg/support/TqPrintfHelper.h"
+#include "Framework/zg/support/ValueParsers.h"
 
 #include <cfloat>
 #include <charconv>

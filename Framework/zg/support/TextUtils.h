@@ -26,19 +26,6 @@ size_t replaceAll(std::string& text, std::string const& search, std::string cons
 std::string toLower(std::string const& text);
 std::string toUpper(std::string const& text);
 
-/// The value of a hexadecimal digit in either case (0 to 15); -1 for any other
-/// character.
-constexpr int hexDigitValue(int c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 /// Writes "0x" and 16 lower-case hexadecimal digits; the stream's flags, width
 /// and fill are left as they were.
 std::ostream& printHex64(std::ostream& out, uint64_t value);

@@ -23,6 +23,14 @@ int64_t parseInteger(char const* text, char const** stop = nullptr, int base = 0
 /// "A"-"Z"); 99 for any other character.
 int digitValue(char c);
 
+/// Value of a hexadecimal digit in either case (0 to 15); -1 for any other
+/// character, EOF included.
+inline int hexDigitValue(int c)
+{
+    int const value = digitValue(static_cast<char>(c));
+    return value < 16 ? value : -1;
+}
+
 /// True for "1" and, in any case, "t", "y", "yes", "on", "true"; false for "0"
 /// and "f", "n", "no", "off", "false". Any other text gives false and sets
 /// `*error`; a recognised word clears it.
