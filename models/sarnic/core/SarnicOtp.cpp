@@ -133,9 +133,9 @@ void SarnicCore::loadOtp()
     };
     read(kManufacturerFlags, 4, &manufacturerFlags_);
     read(kOemFlags, 4, &oemFlags_);
-    if (manufacturerFlags_ == 0 && oemFlags_ == 0)
-        lcs_ = kLcsChipManufacture;
-    else if ((oemFlags_ & 0xC0000000) == 0xC0000000)
+    // Both bits 31:30 of the OEM word mark RMA (which an all-zero OTP is
+    // not); an empty manufacturer word CM.
+    if ((oemFlags_ & 0xC0000000) == 0xC0000000)
         lcs_ = kLcsReturnMerchandise;
     else if (manufacturerFlags_ == 0)
         lcs_ = kLcsChipManufacture;

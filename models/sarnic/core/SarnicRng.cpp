@@ -22,7 +22,8 @@ constexpr std::uint32_t kSamplesField = 0xFFu << kSamplesShift;
 
 std::uint32_t draw()
 {
-    return static_cast<std::uint32_t>(std::rand());  // NOLINT(cert-msc30-c,cert-msc50-cpp): reproducible by design
+    // The C library generator on purpose: a seed reproduces a run.
+    return static_cast<std::uint32_t>(std::rand());
 }
 
 }  // namespace
