@@ -118,26 +118,6 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
                                 (privileged ? pv::TransactionAttributes::kPrivileged : 0);
         std::uint32_t buffer[8] = {value, value, value, value, value, value, value, value};
         pv::Tx_Result result;
-        if (target == 1) {
-            if (write) {
-                pv::WriteTransaction tx;
-                tx.address = offset;
-                tx.widthLog2 = widthLog2;
-                tx.beats = beats;
-                tx.data = reinterpret_cast<std::uint8_t const*>(buffer);
-                tx.attributes = &attributes;
-                check((debug ? unit.codeDebugWrite(tx) : unit.codeWrite(tx)) == pv::Tx_Result(2));
-            } else {
-                pv::ReadTransaction tx;
-                tx.address = offset;
-                tx.widthLog2 = widthLog2;
-                tx.beats = beats;
-                tx.data = reinterpret_cast<std::uint8_t*>(buffer);
-                tx.attributes = &attributes;
-                result = debug ? unit.codeDebugRead(tx) : unit.codeRead(tx);
-            }
-            continue;
-        }
         if (write) {
             pv::WriteTransaction tx;
             tx.address = offset;
@@ -145,6 +125,10 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
             tx.beats = beats;
             tx.data = reinterpret_cast<std::uint8_t const*>(buffer);
             tx.attributes = &attributes;
+            if (target == 1) {
+                check((debug ? unit.codeDebugWrite(tx) : unit.codeWrite(tx)) == pv::Tx_Result(2));
+                continue;
+            }
             result = debug ? unit.slaveDebugWrite(tx) : unit.slaveWrite(tx);
         } else {
             pv::ReadTransaction tx;
@@ -153,6 +137,10 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
             tx.beats = beats;
             tx.data = reinterpret_cast<std::uint8_t*>(buffer);
             tx.attributes = &attributes;
+            if (target == 1) {
+                static_cast<void>(debug ? unit.codeDebugRead(tx) : unit.codeRead(tx));
+                continue;
+            }
             result = debug ? unit.slaveDebugRead(tx) : unit.slaveRead(tx);
         }
         if (!wordAccess) {

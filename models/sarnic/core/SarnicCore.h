@@ -195,6 +195,8 @@ protected:
     /// Whether the register-port filter bits refuse the access.
     bool filterRefuses(bool secure, bool privileged) const;
 
+    /// HOST_DCU_EN<n> or HOST_DCU_LOCK<n>, n 0 to 3.
+    ns_Sarnic::IRegister& dcuRegister(bool lock, std::uint32_t n);
     void applyDefaultDcu(std::string const& text);
     void writeDcuEnable(std::uint32_t n, std::uint32_t value);
     void writeDcuLock(std::uint32_t n, std::uint32_t value);

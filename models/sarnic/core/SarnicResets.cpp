@@ -3,6 +3,7 @@
 // disable mask), the sticky lock bits with the fatal-error state, and the
 // lock pairs of the access filter register.
 
+#include "Framework/zg/support/ValueParsers.h"
 #include "models/sarnic/core/SarnicCore.h"
 
 #include <cstddef>
@@ -17,17 +18,6 @@ constexpr std::uint32_t kDfaLock = 0x100;
 /// The lifecycle state's bits of LCS_REG.
 constexpr std::uint32_t kLcsField = 0x7;
 
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 }  // namespace
 
 SarnicCore::Word128 SarnicCore::parseHex128(std::string const& text)
@@ -35,8 +25,8 @@ SarnicCore::Word128 SarnicCore::parseHex128(std::string const& text)
     Word128 value = {};
     std::uint32_t position = 0;
     for (auto at = text.rbegin(); at != text.rend() && position < 32; ++at) {
-        int const digit = hexDigit(*at);
-        if (digit < 0)
+        int const digit = zg::digitValue(*at);
+        if (digit >= 16)
             continue;
         value[position / 8] |= static_cast<std::uint32_t>(digit) << (4 * (position % 8));
         ++position;
@@ -79,12 +69,9 @@ void SarnicCore::resetCore(int level)
             icvMasks[n]->setValue(restriction[n]);
     }
     NVM_LCS_REG.setValue((NVM_LCS_REG.getValue() & ~kLcsField) | lcs_);
-    ns_Sarnic::IRegister* const enables[] = {&AO_HOST_DCU_EN0, &AO_HOST_DCU_EN1, &AO_HOST_DCU_EN2, &AO_HOST_DCU_EN3};
-    ns_Sarnic::IRegister* const locks[] = {&AO_HOST_DCU_LOCK0, &AO_HOST_DCU_LOCK1, &AO_HOST_DCU_LOCK2,
-                                           &AO_HOST_DCU_LOCK3};
     for (std::size_t n = 0; n < dcuEnable_.size(); ++n) {
-        enables[n]->setValue(dcuEnable_[n]);
-        locks[n]->setValue(dcuLock_[n]);
+        dcuRegister(false, n).setValue(dcuEnable_[n]);
+        dcuRegister(true, n).setValue(dcuLock_[n]);
     }
     std::uint32_t const filtering = AO_AO_APB_FILTERING.getValue();
     for (IndexEntry const& entry : offsetIndex()) {
@@ -125,6 +112,14 @@ void SarnicCore::onPowerOnReset(bool asserted)
         resetCore(0);
 }
 
+ns_Sarnic::IRegister& SarnicCore::dcuRegister(bool lock, std::uint32_t n)
+{
+    ns_Sarnic::IRegister* const enables[] = {&AO_HOST_DCU_EN0, &AO_HOST_DCU_EN1, &AO_HOST_DCU_EN2, &AO_HOST_DCU_EN3};
+    ns_Sarnic::IRegister* const locks[] = {&AO_HOST_DCU_LOCK0, &AO_HOST_DCU_LOCK1, &AO_HOST_DCU_LOCK2,
+                                           &AO_HOST_DCU_LOCK3};
+    return lock ? *locks[n] : *enables[n];
+}
+
 void SarnicCore::applyDefaultDcu(std::string const& text)
 {
     Word128 const value = parseHex128(text);
@@ -134,13 +129,11 @@ void SarnicCore::applyDefaultDcu(std::string const& text)
 
 void SarnicCore::writeDcuEnable(std::uint32_t n, std::uint32_t value)
 {
-    ns_Sarnic::IRegister* const enables[] = {&AO_HOST_DCU_EN0, &AO_HOST_DCU_EN1, &AO_HOST_DCU_EN2, &AO_HOST_DCU_EN3};
-    ns_Sarnic::IRegister* const locks[] = {&AO_HOST_DCU_LOCK0, &AO_HOST_DCU_LOCK1, &AO_HOST_DCU_LOCK2,
-                                           &AO_HOST_DCU_LOCK3};
-    std::uint32_t const old = enables[n]->getValue();
-    std::uint32_t const lock = locks[n]->getValue();
+    ns_Sarnic::IRegister& enable = dcuRegister(false, n);
+    std::uint32_t const old = enable.getValue();
+    std::uint32_t const lock = dcuRegister(true, n).getValue();
     std::uint32_t const enabled = ((lock & old) | (value & ~lock)) & permanentDisableMask_[n];
-    enables[n]->setValue(enabled);
+    enable.setValue(enabled);
     dcuEnable_[n] = enabled;
     // Outputs follow their bits: each one whose level differs from the one
     // last driven, ascending. After a power-on reset cleared the registers,
@@ -159,10 +152,9 @@ void SarnicCore::writeDcuEnable(std::uint32_t n, std::uint32_t value)
 
 void SarnicCore::writeDcuLock(std::uint32_t n, std::uint32_t value)
 {
-    ns_Sarnic::IRegister* const locks[] = {&AO_HOST_DCU_LOCK0, &AO_HOST_DCU_LOCK1, &AO_HOST_DCU_LOCK2,
-                                           &AO_HOST_DCU_LOCK3};
-    locks[n]->setValue(locks[n]->getValue() | value);
-    dcuLock_[n] = locks[n]->getValue();
+    ns_Sarnic::IRegister& lock = dcuRegister(true, n);
+    lock.setValue(lock.getValue() | value);
+    dcuLock_[n] = lock.getValue();
 }
 
 void SarnicCore::set_HOST_DCU_EN0(std::uint32_t value)

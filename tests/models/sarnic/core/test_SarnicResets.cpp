@@ -104,6 +104,16 @@ TEST(SarnicResets, EnablingDebugInSecureRunsASoftResetThatKeepsIt)
     rig.write(reg::swReset, 1);
     EXPECT_EQ(1u, rig.read(reg::dcuEn0));
     EXPECT_EQ(1u, rig.dcu.size());
+
+    // A Secure default that enables a bit runs that soft reset inside the
+    // power-on reset, which still loads the restriction mask.
+    CoreRig<> enabled;
+    enabled.core->configure_DEFAULT_DCU_VAL_LCS_SECURE("0x1");
+    enabled.core->configure_ICV_DCU_RESTRICTION_MASK("0x5");
+    enabled.powerOn(kSecureW40, kSecureW84);
+    EXPECT_EQ(1u, enabled.read(reg::dcuEn0));
+    EXPECT_EQ(5u, enabled.read(reg::icvMask0));
+    EXPECT_EQ(0u, enabled.read(reg::icvMask0 + 4));
 }
 
 TEST(SarnicResets, DebugControlLocksKeepTheirBits)
