@@ -195,6 +195,11 @@ TEST(SarnicDataPath, TransfersInBypassReachTheirDestinationAndComplete)
                 c.destination == Memory ? rig.memory.bytes[0x8000 + i] : rig.core->sram()[0x400 + i];
             ASSERT_EQ(static_cast<std::uint8_t>(i * 7 + 1), got) << i;
         }
+        // Each byte crosses the bus once on each memory side, no more.
+        std::uint64_t moved = 0;
+        for (ByteStore::Access const& access : rig.memory.accesses)
+            moved += access.length;
+        EXPECT_EQ((c.source == Memory ? bytes : 0) + (c.destination == Memory ? bytes : 0), moved);
         EXPECT_EQ(c.irr, rig.read(reg::irr));
         EXPECT_EQ(0u, rig.read(reg::dinMemDmaBusy));
         EXPECT_EQ(0u, rig.read(reg::dinSramDmaBusy));
