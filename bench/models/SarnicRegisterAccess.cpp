@@ -39,6 +39,10 @@ public:
         zg::Port::connectToWithResult(control_.mapRange(kSarnicBase, kSarnicBase + 0x3FFF, 0, 0x3FFF),
                                       unit_->getPort("wendra_s"));
         master_.connect(decoder_.getPort("wendra_s"));
+        // The register port's filter refuses what is not secure and
+        // privileged.
+        master_.generator().setNonSecure(false);
+        master_.generator().setPrivileged(true);
     }
     ~DecodedPath()
     {

@@ -7,10 +7,14 @@
 //   byte 6     bit 0 write, bit 1 non-secure, bit 2 unprivileged, bit 3 debug,
 //              bits 5:4 log2 of the access width, bit 6 sets both filter
 //              flags of the register at the offset first
-//   byte 7     beats - 1 (bits 1:0)
+//   byte 7     beats - 1 (bits 1:0); bits 3:2 the target: 0 the register
+//              port, 1 the code port (same fields), 2 "po_reset_n" and 3
+//              "sys_rst_n" (value bit 0: Set)
 // Checked: an access that is not one aligned word aborts and changes
 // nothing; a register access the filter refuses leaves the register and the
-// caller's word as they were.
+// caller's word as they were; the code port takes no write. Transfer lengths
+// written to the DIN and DOUT length registers are cut to 16 bits, so that
+// one input cannot start a gigabyte of bus traffic.
 
 #include "Framework/pv/memory/AccessModes.h"
 #include "Framework/pv/memory/BusSlave.h"
@@ -26,6 +30,11 @@
 #include <memory>
 
 namespace {
+
+constexpr std::uint64_t kSrcLliWord1 = 0xC2C;
+constexpr std::uint64_t kDinSramBytesLen = 0xC34;
+constexpr std::uint64_t kDstLliWord1 = 0xD2C;
+constexpr std::uint64_t kDoutSramBytesLen = 0xD34;
 
 std::unique_ptr<pv::BusSlave> makeMemory(char const* name)
 {
@@ -81,6 +90,18 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
         bool const debug = (flags & 8) != 0;
         std::uint32_t const widthLog2 = (flags >> 4) & 3;
         std::uint32_t const beats = (record[7] & 3u) + 1;
+        std::uint32_t const target = (record[7] >> 2) & 3u;
+        if (target >= 2) {
+            zg::Signal::State const state = (value & 1) != 0 ? zg::Signal::Set : zg::Signal::Clear;
+            if (target == 2)
+                unit.onPoResetN(state);
+            else
+                unit.onSysRstN(state);
+            continue;
+        }
+        if (write && (offset == kSrcLliWord1 || offset == kDinSramBytesLen || offset == kDstLliWord1 ||
+                      offset == kDoutSramBytesLen))
+            value &= 0xFFFF;
 
         ns_Sarnic::IRegister* const reg = core.findRegister(offset);
         if (reg != nullptr && (flags & 0x40) != 0) {
@@ -95,7 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
         pv::TransactionAttributes attributes;
         attributes.attributes = (secure ? 0 : pv::TransactionAttributes::kNonSecure) |
                                 (privileged ? pv::TransactionAttributes::kPrivileged : 0);
-        std::uint32_t buffer[4] = {value, value, value, value};
+        std::uint32_t buffer[8] = {value, value, value, value, value, value, value, value};
         pv::Tx_Result result;
         if (write) {
             pv::WriteTransaction tx;
@@ -104,6 +125,10 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
             tx.beats = beats;
             tx.data = reinterpret_cast<std::uint8_t const*>(buffer);
             tx.attributes = &attributes;
+            if (target == 1) {
+                check((debug ? unit.codeDebugWrite(tx) : unit.codeWrite(tx)) == pv::Tx_Result(2));
+                continue;
+            }
             result = debug ? unit.slaveDebugWrite(tx) : unit.slaveWrite(tx);
         } else {
             pv::ReadTransaction tx;
@@ -112,6 +137,10 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
             tx.beats = beats;
             tx.data = reinterpret_cast<std::uint8_t*>(buffer);
             tx.attributes = &attributes;
+            if (target == 1) {
+                static_cast<void>(debug ? unit.codeDebugRead(tx) : unit.codeRead(tx));
+                continue;
+            }
             result = debug ? unit.slaveDebugRead(tx) : unit.slaveRead(tx);
         }
         if (!wordAccess) {

@@ -6,9 +6,11 @@
 #include "models/sarnic/core/SarnicPKA.h"
 #include "models/sarnic/core/Sarnic_core.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 /// The crypto accelerator's core: the register file and the state of the
@@ -55,6 +57,105 @@ public:
     CryptoAlgoInterface& algorithms() { return *algorithms_; }
     std::uint8_t* sram() { return sram_; }
 
+    // ---- Data path, OTP and lifecycle, resets and debug control, random
+    // numbers (SarnicDataPath.cpp, SarnicOtp.cpp, SarnicResets.cpp,
+    // SarnicRng.cpp).
+
+    /// What an engine and the DOUT stage answer: all output placed, or some
+    /// left unplaced (the length left says how much).
+    static constexpr int kPlaced = 0;
+    static constexpr int kUnplaced = 2;
+    /// The lifecycle states.
+    static constexpr std::uint32_t kLcsChipManufacture = 0;
+    static constexpr std::uint32_t kLcsDeviceManufacture = 1;
+    static constexpr std::uint32_t kLcsSecure = 5;
+    static constexpr std::uint32_t kLcsReturnMerchandise = 7;
+
+    /// A 128-bit value as four words, word n holding bits 32n+31..32n.
+    using Word128 = std::array<std::uint32_t, 4>;
+    /// The hexadecimal digits of `text` from the last one up, every other
+    /// character skipped, modulo 2^128 (digits past the 32 least significant
+    /// add nothing).
+    static Word128 parseHex128(std::string const& text);
+
+    /// The OTP copies of the keys (Kdr words 0-7, the others 0-3).
+    struct OtpKeys
+    {
+        std::uint32_t kdr[8] = {};
+        std::uint32_t kpicv[4] = {};
+        std::uint32_t kceicv[4] = {};
+        std::uint32_t kcp[4] = {};
+        std::uint32_t kce[4] = {};
+    };
+
+    void resetCore(int level) override;
+    void onSystemReset(bool asserted) override;
+    void onPowerOnReset(bool asserted) override;
+    bool onBusRead(std::uint64_t address, std::uint8_t* data, std::uint32_t size, bool secure, bool privileged,
+                   bool debug) override;
+    bool onBusWrite(std::uint64_t address, std::uint8_t const* data, std::uint32_t size, bool secure, bool privileged,
+                    bool debug) override;
+    bool onCodeRead(std::uint64_t address, std::uint8_t* data, std::uint32_t size, bool secure, bool privileged,
+                    bool debug) override;
+
+    std::uint32_t lifecycleState() const { return lcs_; }
+    OtpKeys const& otpKeys() const { return keys_; }
+    Word128 const& krtl() const { return krtl_; }
+    /// While set, every key the ciphers sample is zero.
+    bool fatalError() const { return fatalError_; }
+    std::uint32_t otpSize() const { return otpSize_; }
+
+    // Replaced accessors of the data path.
+    std::uint32_t get_CLK_STATUS() override;
+    std::uint32_t get_CRYPTO_CTL() override;
+    void set_HOST_RGF_IMR(std::uint32_t value) override;
+    void set_HOST_RGF_ICR(std::uint32_t value) override;
+    std::uint32_t get_DIN_BUFFER() override;
+    void set_DIN_BUFFER(std::uint32_t value) override;
+    void set_SRC_LLI_WORD1(std::uint32_t value) override;
+    void set_DIN_SRAM_BYTES_LEN(std::uint32_t value) override;
+    std::uint32_t get_FIFO_IN_EMPTY() override;
+    std::uint32_t get_DIN_FIFO_RST_PNTR() override;
+    void set_DIN_FIFO_RST_PNTR(std::uint32_t value) override;
+    std::uint32_t get_DOUT_BUFFER() override;
+    void set_DST_LLI_WORD1(std::uint32_t value) override;
+    void set_DOUT_SRAM_BYTES_LEN(std::uint32_t value) override;
+    std::uint32_t get_READ_ALIGN_LAST() override;
+    std::uint32_t get_DOUT_FIFO_EMPTY() override;
+    std::uint32_t get_SRAM_DATA() override;
+    void set_SRAM_DATA(std::uint32_t value) override;
+
+    // Replaced accessors of the OTP registers and key shadows.
+    std::uint32_t get_AIB_FUSE_PROG_COMPLETED() override;
+    std::uint32_t get_NVM_DEBUG_STATUS() override;
+    void set_HOST_SHADOW_KDR_REG(std::uint32_t value) override;
+    void set_HOST_SHADOW_KCP_REG(std::uint32_t value) override;
+    void set_HOST_SHADOW_KCE_REG(std::uint32_t value) override;
+    void set_HOST_SHADOW_KPICV_REG(std::uint32_t value) override;
+    void set_HOST_SHADOW_KCEICV_REG(std::uint32_t value) override;
+
+    // Replaced accessors of debug control, lock bits and the soft reset.
+    void set_HOST_DCU_EN0(std::uint32_t value) override;
+    void set_HOST_DCU_EN1(std::uint32_t value) override;
+    void set_HOST_DCU_EN2(std::uint32_t value) override;
+    void set_HOST_DCU_EN3(std::uint32_t value) override;
+    void set_HOST_DCU_LOCK0(std::uint32_t value) override;
+    void set_HOST_DCU_LOCK1(std::uint32_t value) override;
+    void set_HOST_DCU_LOCK2(std::uint32_t value) override;
+    void set_HOST_DCU_LOCK3(std::uint32_t value) override;
+    void set_HOST_AO_LOCK_BITS(std::uint32_t value) override;
+    void set_AO_APB_FILTERING(std::uint32_t value) override;
+    void set_HOST_RGF_CC_SW_RST(std::uint32_t value) override;
+
+    // Replaced accessors of the random number generator.
+    void set_RNG_IMR(std::uint32_t value) override;
+    void set_RNG_ICR(std::uint32_t value) override;
+    std::uint32_t get_EHR_DATA_5() override;
+    void set_RND_SOURCE_ENABLE(std::uint32_t value) override;
+    void set_TRNG_DEBUG_CONTROL(std::uint32_t value) override;
+    void set_RNG_SW_RESET(std::uint32_t value) override;
+    void set_RNG_DMA_ENABLE(std::uint32_t value) override;
+
 protected:
     static std::unique_ptr<CryptoAlgoInterface> makeAlgorithms(RunLog const& log);
 
@@ -72,6 +173,87 @@ protected:
     /// The next GHASH block and the next ChaCha block start a message.
     bool ghashFirst_ = true;
     bool chachaFirst_ = true;
+
+    // ---- Data path, OTP and lifecycle, resets and debug control, random
+    // numbers.
+
+    /// The symmetric engines behind the data path, each handed `length`
+    /// bytes of `data`: an engine may write its output over `data`, places
+    /// it through writeDout and leaves in `length` the bytes it could not
+    /// place; kUnplaced when that is not 0. The hash engine consumes its
+    /// input and sets `length` to 0. Here they take the input and place
+    /// nothing; the cipher engines replace them.
+    virtual int aesEngine(std::uint8_t* data, std::uint32_t& length);
+    virtual int hashEngine(std::uint8_t* data, std::uint32_t& length);
+    virtual int chachaEngine(std::uint8_t* data, std::uint32_t& length);
+    /// The engines that CRYPTO_CTL's MODE selects, on `length` bytes of
+    /// `data` (in place); kPlaced also for a mode that selects none.
+    int runEngines(std::uint8_t* data, std::uint32_t& length);
+    /// Places up to `length` bytes at the DOUT destination; `length` keeps
+    /// the bytes left.
+    int writeDout(std::uint8_t const* data, std::uint32_t& length);
+    /// The largest chunk a transfer hands on: doutRemaining in bypass mode.
+    std::uint32_t dmaChunkLimit() const;
+    /// A DIN transfer of `length` bytes from the SRAM or from memory, run
+    /// inside the write that starts it.
+    void dinTransfer(bool fromMemory, std::uint32_t length);
+    void updateIdle();
+    void updateIrq();
+    void raiseInterrupt(std::uint32_t bit);
+    void log(char const* message);
+
+    void loadOtp();
+    bool otpAccess(bool read, std::uint32_t offset, std::uint8_t* data, std::uint32_t length, std::uint32_t mode);
+    bool otpAccessAllowed(std::uint32_t offset, bool read, bool bypass) const;
+    /// A write through a key shadow register: key word, OTP offset, count.
+    void shadowWrite(std::uint32_t* key, std::uint32_t otpOffset, std::uint32_t words, std::uint32_t& index,
+                     bool allowed, std::uint32_t value);
+    /// Whether the register-port filter bits refuse the access.
+    bool filterRefuses(bool secure, bool privileged) const;
+
+    /// HOST_DCU_EN<n> or HOST_DCU_LOCK<n>, n 0 to 3.
+    ns_Sarnic::IRegister& dcuRegister(bool lock, std::uint32_t n);
+    void applyDefaultDcu(std::string const& text);
+    void writeDcuEnable(std::uint32_t n, std::uint32_t value);
+    void writeDcuLock(std::uint32_t n, std::uint32_t value);
+
+    void rngSample();
+    void updateRngIrq();
+    void seedRandom() override;
+
+    // The DOUT destination: kept across transfers and resets.
+    std::uint32_t doutAddress_ = 0;
+    std::uint32_t doutRemaining_ = 0;
+    std::uint32_t doutMode_ = 0;
+    bool irqLevel_ = false;
+
+    /// Secure until the first power-on reset reads the OTP.
+    std::uint32_t lcs_ = kLcsSecure;
+    std::uint32_t manufacturerFlags_ = 0;
+    std::uint32_t oemFlags_ = 0;
+    std::uint32_t word39_ = 0;
+    OtpKeys keys_;
+    std::uint32_t otpSize_ = 0;
+    std::uint32_t kdrIndex_ = 0;
+    std::uint32_t kcpIndex_ = 0;
+    std::uint32_t kceIndex_ = 0;
+    std::uint32_t kpicvIndex_ = 0;
+    std::uint32_t kceicvIndex_ = 0;
+
+    Word128 krtl_ = {};
+    Word128 permanentDisableMask_ = {};
+    Word128 dcuEnable_ = {};
+    Word128 dcuLock_ = {};
+    /// The level last driven on each dcu_en output, bit i of word n for
+    /// output 32n + i.
+    Word128 dcuDriven_ = {};
+    bool fatalError_ = false;
+    bool kpicvLock_ = false;
+    bool kceicvLock_ = false;
+    bool kcpLock_ = false;
+    bool kceLock_ = false;
+    bool icvRmaLock_ = false;
+    bool dfaLock_ = false;
 };
 
 #endif

@@ -234,6 +234,7 @@ void Sarnic_core::configure_DISABLE_DEVICE(bool value)
 void Sarnic_core::configure_RNG_SEED(std::uint32_t value)
 {
     config_.RNG_SEED = value;
+    seedRandom();
 }
 
 void Sarnic_core::configure_OTP_READ_MODIFY_WRITE(std::uint32_t value)

@@ -182,6 +182,9 @@ public:
     }
 
 protected:
+    /// Called once RNG_SEED has been handed over: a model with a random
+    /// number generator seeds it here. Nothing in the base.
+    virtual void seedRandom() {}
     /// Enters `reg` under `offset` unless the offset is taken (then nothing
     /// changes); whether it was entered.
     bool addRegisterAtOffset(std::uint32_t offset, ns_Sarnic::IRegister& reg);

@@ -114,8 +114,8 @@ private:
 };
 
 /// A device behind a master port: records each access (address, bytes,
-/// read) and answers reads from `memory` at the address's offset in it.
-/// `failAt` makes the access at that address abort.
+/// read) and answers reads from `memory` at the address's offset in it
+/// (modulo its size). `failAt` makes the access at that address abort.
 struct RecordingDevice
 {
     struct Access
@@ -148,7 +148,7 @@ struct RecordingDevice
         if (address == failAt)
             return pv::Tx_Result(2);
         for (std::uint32_t i = 0; i < bytes; ++i) {
-            std::uint8_t& cell = memory[(address + i) % sizeof memory];
+            std::uint8_t& cell = memory[(address + i) % memory.size()];
             if (read)
                 data[i] = cell;
             else
@@ -160,7 +160,7 @@ struct RecordingDevice
     std::unique_ptr<pv::BusSlave> slave;
     pv::Device device;
     std::vector<Access> accesses;
-    std::uint8_t memory[64] = {};
+    std::vector<std::uint8_t> memory = std::vector<std::uint8_t>(64);
     std::uint64_t failAt = ~std::uint64_t{0};
 };
 

@@ -86,9 +86,11 @@ TEST(SarnicRegisterFile, AccessorsStoreAndShowWhatTheMapSays)
         {"AES_AES_KEY_0_0 write only", 0x400, 0, 0xDEADBEEF, 0xDEADBEEF, 0},
         {"HOST_RGF_HOST_RGF_ICR bits 11:4", 0xA08, 0, 0xFFFFFFFF, 0xFF0, 0},
     };
+    // The register file's own accessors: the model's core replaces some of
+    // these (CRYPTO_CTL, RNG_ICR).
     for (Case const& c : cases) {
         SCOPED_TRACE(c.name);
-        std::unique_ptr<SarnicCore> core = SarnicCore::create();
+        auto core = std::make_unique<Sarnic_core>();
         ns_Sarnic::IRegister* const reg = core->findRegister(c.offset);
         ASSERT_NE(nullptr, reg);
         reg->setValue(c.before);
