@@ -137,8 +137,12 @@ void BM_LoadImage64MiB(benchmark::State& state)
     quiet.message.bind(&quiet, [](void*, std::string const&, int) {});
     zg::Port::connectToWithResult(&quiet, &loader->getControlPort());
     zg::Port::connectToWithResult(loader->getPort("flash_device0"), flash->getPort("flashloader"));
+    // One load first, so that the flash's storage pages exist as the floor's
+    // buffer does: the timed loads measure the transfer, not the allocation.
+    auto& impl = static_cast<FlashLoaderImpl&>(*loader);
+    impl.load();
     for (auto _ : state)
-        static_cast<FlashLoaderImpl&>(*loader).load();
+        impl.load();
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kImageSize));
     loader.reset();
     flash->controlPort().terminate();
