@@ -103,6 +103,15 @@ public:
     VOKABase(VOKABase const&) = delete;
     VOKABase& operator=(VOKABase const&) = delete;
 
+    /// Lists `iface` (not owned) among the interfaces ObtainInterface
+    /// answers, until unregisterInterface; the owner registers it while the
+    /// platform is built or initialised, before any query overlaps.
+    void registerInterface(char const* name, uint32_t revision, vexal::Plexon* iface)
+    {
+        registry_.RegisterInterface(name, revision, iface);
+    }
+    void unregisterInterface(char const* name) { registry_.UnregisterInterface(name); }
+
     // vexal::VOKA
     vexal::Plexon* ObtainInterface(char const* ifName, uint32_t minRev, uint32_t* actualRev) override;
     vexal::VOKAReturn_t VOKAXfaceGetFeatures(vexal::VOKATargetFeatures_t* features) override;

@@ -37,6 +37,11 @@ Meridan_NMS::ForcedParameter const kWindowSize[] = {{"size", "4096"}, {nullptr, 
 
 }  // namespace host_block_support_detail
 
+ParameterFilter* makeSlaveSizeFilter()
+{
+    return host_block_support_detail::makeSizeFilter();
+}
+
 zg::ComponentFactory* makeBusDecoderFactory()
 {
     return pv::BusDecoderFactory::create();

@@ -95,6 +95,11 @@ void trace(char const* format, ...) __attribute__((format(printf, 1, 2)));
 zg::ComponentFactory* makeBusDecoderFactory();
 zg::ComponentFactory* makeBusSlaveFactory();
 
+/// A new filter, owned by the caller, that hides a bus slave's "size" from
+/// the parameters its composition shows: for a child whose size the
+/// composition sets itself.
+ParameterFilter* makeSlaveSizeFilter();
+
 /// The children of a register block's 4 KB window: "busdecoder" (an address
 /// decoder) and "wendraslave" (a bus slave whose "size" the block sets to
 /// 4096 and hides).

@@ -74,6 +74,8 @@ std::int64_t load(Meridan_NMS::GeneratedParameterField field)
         return *static_cast<std::uint32_t*>(field.address);
     case Kind::S32:
         return *static_cast<std::int32_t*>(field.address);
+    case Kind::U64:
+        return static_cast<std::int64_t>(*static_cast<std::uint64_t*>(field.address));
     case Kind::Bool:
         return *static_cast<bool*>(field.address) ? 1 : 0;
     case Kind::Text:
@@ -97,6 +99,9 @@ void store(Meridan_NMS::GeneratedParameterField field, std::int64_t value)
         break;
     case Kind::S32:
         *static_cast<std::int32_t*>(field.address) = static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
+        break;
+    case Kind::U64:
+        *static_cast<std::uint64_t*>(field.address) = static_cast<std::uint64_t>(value);
         break;
     case Kind::Bool:
         *static_cast<bool*>(field.address) = value != 0;

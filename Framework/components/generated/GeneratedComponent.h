@@ -57,6 +57,7 @@ enum class ParameterFieldKind : std::uint8_t
     U16,
     U32,
     S32,
+    U64,
     Bool,
     Text
 };
@@ -91,6 +92,11 @@ struct ParameterFieldKindOf<std::int32_t>
     static constexpr ParameterFieldKind value = ParameterFieldKind::S32;
 };
 template <>
+struct ParameterFieldKindOf<std::uint64_t>
+{
+    static constexpr ParameterFieldKind value = ParameterFieldKind::U64;
+};
+template <>
 struct ParameterFieldKindOf<bool>
 {
     static constexpr ParameterFieldKind value = ParameterFieldKind::Bool;
@@ -103,7 +109,7 @@ struct ParameterFieldKindOf<std::string>
 
 /// One parameter of a generated component, kept in a field of the component
 /// whose type decides the parameter's kind: an integer field (8, 16 or 32
-/// bits, signed or unsigned) makes an integer parameter, a bool a flag, a
+/// bits, signed or unsigned, or unsigned 64 bits) makes an integer parameter, a bool a flag, a
 /// std::string a text. The debug view reads an integer zero- or sign-extended
 /// to 64 bits and writes its low bits without clamping, reads a flag as 0 or 1
 /// and writes it as "not zero"; texts go through the string accessors.
