@@ -5,12 +5,15 @@
 // output drives, the state names of their traces, their standard-output
 // traces and the children and wiring of the register blocks' 4 KB window.
 
+#include "Framework/components/ParameterFilter.h"
 #include "Framework/components/generated/CompositionChildren.h"
 #include "Framework/components/runtime/FennickComponent.h"
 #include "Framework/zg/objects/Port.h"
+#include "Framework/zg/ports/PVTypes.h"
 #include "Framework/zg/ports/Signal.h"
 
 #include <cstddef>
+#include <cstdint>
 
 namespace host_blocks {
 
@@ -94,6 +97,43 @@ void trace(char const* format, ...) __attribute__((format(printf, 1, 2)));
 /// caller (released with dereference): the makeFactory of a child row.
 zg::ComponentFactory* makeBusDecoderFactory();
 zg::ComponentFactory* makeBusSlaveFactory();
+
+/// The filter and forced parameters of a bus slave child serving one 4 KB
+/// window of a block: its "size" set to 4096 and hidden.
+ParameterFilter* makeWindowSizeFilter();
+extern Meridan_NMS::ForcedParameter const kWindowSize[2];
+
+/// Wires the bus slave child `index`: `bus` (one of the block's bus inputs)
+/// to its "wendra_s", its "device" to `device`. Elaborating thread.
+void connectFrameSlave(Meridan_NMS::CompositionChildren& children, std::size_t index, zg::Port& bus, zg::Port& device);
+
+/// Whether an access carries the Non-secure attribute.
+template <class Transaction>
+bool isNonSecure(Transaction const& access)
+{
+    return (access.attributeWord() & pv::TransactionAttributes::kNonSecure) != 0;
+}
+
+/// Bytes of an access of width 2^widthLog2; 0 for widths no access has.
+inline std::uint32_t accessBytes(std::uint32_t widthLog2)
+{
+    return widthLog2 < 32 ? 1u << widthLog2 : 0;
+}
+
+/// Whether `offset` is not a multiple of the access width; widths no access
+/// has count as misaligned.
+inline bool misaligned(std::uint64_t offset, std::uint32_t widthLog2)
+{
+    return widthLog2 >= 32 || offset % accessBytes(widthLog2) != 0;
+}
+
+/// Gives a read the low bits of `value` that its width holds, whatever byte
+/// of the word it addresses, and OK; an 8-byte read takes the whole value.
+/// Wider reads (up to 64 bytes) receive zeros.
+pv::Tx_Result answerLowBits(pv::ReadTransaction const& access, std::uint64_t value);
+
+/// The data of a write, up to its first 8 bytes, little-endian.
+std::uint64_t writtenData(pv::WriteTransaction const& access);
 
 /// The children of a register block's 4 KB window: "busdecoder" (an address
 /// decoder) and "wendraslave" (a bus slave whose "size" the block sets to

@@ -6,7 +6,6 @@
 #include "platform/host_blocks/Messages.h"
 
 #include <cstdint>
-#include <cstring>
 
 namespace generic_timer_detail {
 
@@ -77,50 +76,6 @@ bool identification(std::uint32_t const (&words)[9], std::uint64_t offset, std::
 
 /// Names of the read-only count registers at 0x00 to 0x0C, for messages.
 constexpr char const* const kCountRegisterNames[4] = {"CNTPCT_L", "CNTPCT_H", "CNTVCT_L", "CNTVCT_H"};
-
-/// Bytes of an access of width 2^widthLog2, 0 for widths no access has.
-std::uint32_t accessBytes(std::uint32_t widthLog2)
-{
-    return widthLog2 < 32 ? 1u << widthLog2 : 0;
-}
-
-bool misaligned(std::uint64_t offset, std::uint32_t widthLog2)
-{
-    return offset % accessBytes(widthLog2) != 0;
-}
-
-bool nonSecure(std::uint32_t attributeWord)
-{
-    return (attributeWord & pv::TransactionAttributes::kNonSecure) != 0;
-}
-
-/// Hands a read the low bits of `value` that its width holds, whatever
-/// the byte position it addresses; a 64-bit read takes the whole value.
-/// Wider reads get zeros in the first 64 bytes.
-pv::Tx_Result answer(pv::ReadTransaction const& access, std::uint64_t value)
-{
-    if (access.widthLog2 <= 2)
-        return access.setReturnData32(static_cast<std::uint32_t>(value) << (8 * (access.address & 3)));
-    if (access.data != nullptr) {
-        if (access.widthLog2 == 3) {
-            for (unsigned i = 0; i < 8; ++i)
-                access.data[i] = static_cast<std::uint8_t>(value >> (8 * i));
-        } else if (access.widthLog2 <= 6) {
-            std::memset(access.data, 0, accessBytes(access.widthLog2));
-        }
-    }
-    return pv::Tx_Result(1);
-}
-
-/// The data of a write of up to 8 bytes, little-endian.
-std::uint64_t writtenData(pv::WriteTransaction const& access)
-{
-    std::uint64_t value = 0;
-    std::uint32_t const bytes = access.widthLog2 >= 3 ? 8 : accessBytes(access.widthLog2);
-    for (std::uint32_t i = 0; access.data != nullptr && i < bytes; ++i)
-        value |= static_cast<std::uint64_t>(access.data[i]) << (8 * i);
-    return value;
-}
 
 }  // namespace generic_timer_detail
 
@@ -197,15 +152,10 @@ Component__MemoryMappedGenericTimer::Component__MemoryMappedGenericTimer(std::st
 
     // Child 0 serves the control frame, child 1 + n frame n's full view,
     // child 9 + n its unprivileged view.
-    auto connect = [this](std::size_t child, zg::Port& bus, zg::Port& device) {
-        zg::ComponentBase* slave = children_.child(child);
-        zg::Port::connectToWithResult(&bus, slave->getPort("wendra_s"));
-        zg::Port::connectToWithResult(slave->getPort("device"), &device);
-    };
-    connect(0, wendra_ctlbase_s, controlDevice_);
+    host_blocks::connectFrameSlave(children_, 0, wendra_ctlbase_s, controlDevice_);
     for (int n = 0; n < kFrames; ++n) {
-        connect(1 + n, wendra_base_s[n], frameDevices_[n]);
-        connect(1 + kFrames + n, wendra_el0base_s[n], frameDevices_[kFrames + n]);
+        host_blocks::connectFrameSlave(children_, 1 + n, wendra_base_s[n], frameDevices_[n]);
+        host_blocks::connectFrameSlave(children_, 1 + kFrames + n, wendra_el0base_s[n], frameDevices_[kFrames + n]);
     }
     bindGeneratedBehaviours(this);
 }
@@ -280,11 +230,11 @@ pv::Tx_Result Component__MemoryMappedGenericTimer::readControlFrame(pv::ReadTran
     namespace msg = host_blocks::msg;
     using namespace generic_timer_detail;
     std::uint64_t const offset = access.address;
-    bool const secure = !nonSecure(access.attributeWord());
+    bool const secure = !host_blocks::isNonSecure(access);
     if (diagnostics > 3)
-        host_blocks::trace(msg::kCtlReadTrace, traceName_.c_str(), accessBytes(access.widthLog2),
+        host_blocks::trace(msg::kCtlReadTrace, traceName_.c_str(), host_blocks::accessBytes(access.widthLog2),
                            secure ? msg::kSecure : msg::kNonSecure, static_cast<unsigned long long>(offset));
-    if (access.widthLog2 > 3 || misaligned(offset, access.widthLog2)) {
+    if (access.widthLog2 > 3 || host_blocks::misaligned(offset, access.widthLog2)) {
         if (diagnostics != 0)
             host_blocks::trace("%s", msg::kGeneratingAbort);
         return pv::Tx_Result(kAbort);
@@ -304,7 +254,7 @@ pv::Tx_Result Component__MemoryMappedGenericTimer::readControlFrame(pv::ReadTran
     } else {
         identification(kControlIdentification, word, value);
     }
-    return answer(access, value);
+    return host_blocks::answerLowBits(access, value);
 }
 
 pv::Tx_Result Component__MemoryMappedGenericTimer::writeControlFrame(pv::WriteTransaction access)
@@ -312,12 +262,12 @@ pv::Tx_Result Component__MemoryMappedGenericTimer::writeControlFrame(pv::WriteTr
     namespace msg = host_blocks::msg;
     using namespace generic_timer_detail;
     std::uint64_t const offset = access.address;
-    bool const secure = !nonSecure(access.attributeWord());
-    auto const data = static_cast<std::uint32_t>(writtenData(access));
+    bool const secure = !host_blocks::isNonSecure(access);
+    auto const data = static_cast<std::uint32_t>(host_blocks::writtenData(access));
     if (diagnostics > 3)
-        host_blocks::trace(msg::kCtlWriteTrace, traceName_.c_str(), accessBytes(access.widthLog2),
+        host_blocks::trace(msg::kCtlWriteTrace, traceName_.c_str(), host_blocks::accessBytes(access.widthLog2),
                            secure ? msg::kSecure : msg::kNonSecure, data, static_cast<unsigned long long>(offset));
-    if (access.widthLog2 != 2 || misaligned(offset, 2)) {
+    if (access.widthLog2 != 2 || host_blocks::misaligned(offset, 2)) {
         if (diagnostics > 3)
             host_blocks::trace("%s", msg::kGeneratingAbort);
         return pv::Tx_Result(kAbort);
@@ -388,17 +338,17 @@ pv::Tx_Result Component__MemoryMappedGenericTimer::readTimerFrame(std::int32_t d
     std::uint64_t const offset = access.address;
     char const* const name = traceName_.c_str();
     if (diagnostics > 3)
-        host_blocks::trace(msg::kFrameReadTrace, name, n, accessBytes(access.widthLog2),
+        host_blocks::trace(msg::kFrameReadTrace, name, n, host_blocks::accessBytes(access.widthLog2),
                            static_cast<unsigned long long>(offset));
-    if (!bypass_ctlbase && ((cntnsar_ >> n) & 1u) == 0 && nonSecure(access.attributeWord()))
-        return answer(access, 0);
-    if (access.widthLog2 > 3 || misaligned(offset, access.widthLog2)) {
+    if (!bypass_ctlbase && ((cntnsar_ >> n) & 1u) == 0 && host_blocks::isNonSecure(access))
+        return host_blocks::answerLowBits(access, 0);
+    if (access.widthLog2 > 3 || host_blocks::misaligned(offset, access.widthLog2)) {
         if (diagnostics > 3)
             host_blocks::trace("%s", msg::kGeneratingAbort);
         return pv::Tx_Result(kAbort);
     }
     if (unprivileged && !isFrameAccessAllowed(offset, n, true))
-        return answer(access, 0);
+        return host_blocks::answerLowBits(access, 0);
 
     Frame& frame = frames_[n];
     std::uint64_t const word = offset & ~std::uint64_t{3};
@@ -470,7 +420,7 @@ pv::Tx_Result Component__MemoryMappedGenericTimer::readTimerFrame(std::int32_t d
             printMessage(kSeverityWarning, msg::kFrameInvalidRead, name, n, static_cast<unsigned long long>(offset));
         break;
     }
-    return answer(access, value);
+    return host_blocks::answerLowBits(access, value);
 }
 
 pv::Tx_Result Component__MemoryMappedGenericTimer::writeTimerFrame(std::int32_t device, pv::WriteTransaction access)
@@ -480,16 +430,16 @@ pv::Tx_Result Component__MemoryMappedGenericTimer::writeTimerFrame(std::int32_t 
     int const n = device & (kFrames - 1);
     bool const unprivileged = device >= kFrames;
     std::uint64_t const offset = access.address;
-    std::uint64_t const data = writtenData(access);
+    std::uint64_t const data = host_blocks::writtenData(access);
     auto const low = static_cast<std::uint32_t>(data);
     char const* const name = traceName_.c_str();
     auto const at = static_cast<unsigned long long>(offset);
     if (diagnostics > 3)
-        host_blocks::trace(msg::kFrameWriteTrace, name, n, accessBytes(access.widthLog2),
+        host_blocks::trace(msg::kFrameWriteTrace, name, n, host_blocks::accessBytes(access.widthLog2),
                            static_cast<unsigned long long>(data), at);
-    if (!bypass_ctlbase && ((cntnsar_ >> n) & 1u) == 0 && nonSecure(access.attributeWord()))
+    if (!bypass_ctlbase && ((cntnsar_ >> n) & 1u) == 0 && host_blocks::isNonSecure(access))
         return pv::Tx_Result(1);
-    if ((access.widthLog2 != 2 && access.widthLog2 != 3) || misaligned(offset, access.widthLog2)) {
+    if ((access.widthLog2 != 2 && access.widthLog2 != 3) || host_blocks::misaligned(offset, access.widthLog2)) {
         if (diagnostics > 3)
             host_blocks::trace("%s", msg::kGeneratingAbort);
         return pv::Tx_Result(kAbort);

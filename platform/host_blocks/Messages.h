@@ -155,6 +155,29 @@ constexpr char const kCompareValue[] = "==> CNTBase%d compare value 0x%llx\n";
 constexpr char const kSetEnabled[] = "%s: CounterInterface::setEnabled(%d) has been invoked\n";
 constexpr char const kEventUpdate[] = "%s: CounterInterface::eventUpdate called unexpectedly\n";
 
+// Generic watchdog: messages (warnings unless marked), without line ends,
+// starting with the instance name. "%llx" values are offsets and data,
+// "%u" the width code (log2 of the bytes).
+constexpr char const kWatchdogControlReadLog[] = "%s: Control Frame read at offset 0x%llx, width=%u";
+constexpr char const kWatchdogControlWriteLog[] = "%s: Control Frame write at offset 0x%llx, width=%u, data=0x%llx";
+constexpr char const kWatchdogRefreshReadLog[] = "%s: Refresh Frame read at offset 0x%llx, width=%u";
+constexpr char const kWatchdogRefreshWriteLog[] = "%s: Refresh Frame write at offset 0x%llx, width=%u, data=0x%llx";
+/// Without the name.
+constexpr char const kWatchdogAbort[] = "==> generating Abort";
+constexpr char const kWatchdogControlInvalidRead[] = "%s: Control Frame access(read) error: Invalid address 0x%llx";
+constexpr char const kWatchdogRefreshInvalidRead[] = "%s: Refresh Frame access(read) error: Invalid address 0x%llx";
+constexpr char const kWatchdogRefreshInvalidWrite[] = "%s: Refresh Frame access(write) error: invalid address 0x%llx";
+/// Name, arch_version.
+constexpr char const kWatchdogReservedOffset[] = "%s : Address 0xc is reserved in architecture version %u";
+/// Name, "enabled" or "disabled" (kEnabled, kDisabled).
+constexpr char const kWatchdogSignalUpdate[] = "%s: CounterInterface::signalUpdate() invoked: watchdog is %s";
+constexpr char const kWatchdogEventUpdate[] =
+    "%s: CounterInterface::eventUpdate() unexpectedly invoked: watchdog is %s";
+/// Name, 1 or 0.
+constexpr char const kWatchdogSetEnabled[] = "%s: CounterInterface::setEnabled(%d) has been invoked";
+/// Information: name, "Secure" or "Non-Secure" (kSecure, kNonSecure).
+constexpr char const kWatchdogConfigured[] = "%s: device is configured %s";
+
 }  // namespace msg
 }  // namespace host_blocks
 

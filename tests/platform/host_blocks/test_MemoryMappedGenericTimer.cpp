@@ -1,7 +1,6 @@
 #include "platform/host_blocks/MemoryMappedGenericTimer.h"
 
-#include "tests/platform/host_blocks/CounterDouble.h"
-#include "tests/platform/host_blocks/HostBlockRig.h"
+#include "tests/platform/host_blocks/CounterDrivenRig.h"
 
 #include <gtest/gtest.h>
 #include <map>
@@ -15,91 +14,37 @@ using namespace host_blocks_test;
 using Component = Meridan_NMS::Component__MemoryMappedGenericTimer;
 using Factory = Meridan_NMS::MemoryMappedGenericTimer_ComponentFactoryClass;
 
-/// A timer "top:timer" fed by a counter double, with recording peers on the
-/// interrupt outputs a case names ("irq<n>") and bus masters made on demand
-/// for its windows: "ctl" the control frame, "base<n>" and "user<n>" the two
-/// views of frame n.
-class TimerRig : public HostBlockRig<Component, Factory>
+/// The windows of a timer: "ctl" the control frame, "base<n>" and
+/// "user<n>" the two views of frame n.
+std::map<std::string, std::string> timerWindows()
+{
+    std::map<std::string, std::string> windows{{"ctl", "wendra_ctlbase_s"}};
+    for (int n = 0; n < Component::kFrames; ++n) {
+        windows["base" + std::to_string(n)] = "wendra_base_s[" + std::to_string(n) + "]";
+        windows["user" + std::to_string(n)] = "wendra_el0base_s[" + std::to_string(n) + "]";
+    }
+    return windows;
+}
+
+/// A timer "top:timer" with recording peers on the interrupt outputs a case
+/// names, as "cntpsirq[n]".
+class TimerRig : public CounterDrivenRig<Component, Factory>
 {
 public:
-    TimerRig(zg::Params const& params, std::vector<int> const& irqs) : HostBlockRig(params, "top:timer")
+    TimerRig(zg::Params const& params, std::vector<int> const& irqs)
+        : CounterDrivenRig(params, "top:timer", timerWindows(), "timer_reset", outputNames(irqs))
     {
-        counter.connect(block->getPort("cntvalueb"));
-        for (int n : irqs)
-            outputs.signal(block->getPort("cntpsirq[" + std::to_string(n) + "]"), "irq" + std::to_string(n));
-        zg::Port::connectToWithResult(&resetDriver, block->getPort("timer_reset"));
     }
-    ~TimerRig()
-    {
-        masters_.clear();
-        generators_.clear();
-    }
-    TimerRig(TimerRig const&) = delete;
-    TimerRig& operator=(TimerRig const&) = delete;
-
-    pv::TransactionGenerator& bus(std::string const& window)
-    {
-        auto found = generators_.find(window);
-        if (found != generators_.end())
-            return *found->second;
-        std::string port = "wendra_ctlbase_s";
-        if (window.rfind("base", 0) == 0)
-            port = "wendra_base_s[" + window.substr(4) + "]";
-        else if (window.rfind("user", 0) == 0)
-            port = "wendra_el0base_s[" + window.substr(4) + "]";
-        masters_.push_back(std::make_unique<pv::BusMasterImpl>("top:master_" + window, nullptr));
-        zg::Port::connectToWithResult(&masters_.back()->wendra_m, block->getPort(port));
-        pv::TransactionGenerator* generator = masters_.back()->control.createTransactionGenerator();
-        generators_[window] = generator;
-        return *generator;
-    }
-
-    CounterDouble counter;
-    zg::Signal resetDriver;
 
 private:
-    std::vector<std::unique_ptr<pv::BusMasterImpl>> masters_;
-    std::map<std::string, pv::TransactionGenerator*> generators_;
+    static std::vector<std::string> outputNames(std::vector<int> const& irqs)
+    {
+        std::vector<std::string> names;
+        for (int n : irqs)
+            names.push_back("cntpsirq[" + std::to_string(n) + "]");
+        return names;
+    }
 };
-
-/// One step of a case: 'R' read and 'W' write of 1 << log2 bytes through a
-/// window, Secure unless `nonSecure`; 'C' sets the count to `data`; 'T'
-/// drives "timer_reset" Set. A read that gives OK must give `value`. The
-/// interrupt outputs must change as `outputs` says during the step.
-struct Step
-{
-    char op;
-    char const* window;
-    std::uint64_t offset;
-    std::uint64_t data;
-    std::uint64_t value;
-    int log2 = 2;
-    bool nonSecure = false;
-    std::uint8_t status = 1;
-    Log outputs = {};
-};
-
-constexpr bool NS = true;
-constexpr bool S = false;
-constexpr std::uint8_t kAbort = 2;
-
-Step read(char const* window, std::uint64_t offset, std::uint64_t value, int log2 = 2, bool nonSecure = S)
-{
-    return Step{'R', window, offset, 0, value, log2, nonSecure};
-}
-Step write(char const* window, std::uint64_t offset, std::uint64_t data, Log outputs = {}, int log2 = 2,
-           bool nonSecure = S)
-{
-    return Step{'W', window, offset, data, 0, log2, nonSecure, 1, std::move(outputs)};
-}
-Step aborted(char op, char const* window, std::uint64_t offset, int log2)
-{
-    return Step{op, window, offset, 0, 0, log2, S, kAbort};
-}
-Step count(std::uint64_t value, Log outputs = {})
-{
-    return Step{'C', "", 0, value, 0, 2, S, 1, std::move(outputs)};
-}
 
 struct TimerCase
 {
@@ -116,35 +61,7 @@ void run(TimerCase const& c)
     SCOPED_TRACE(c.name);
     TimerRig rig(c.params, c.irqs);
     rig.start();
-    for (std::size_t i = 0; i < c.steps.size(); ++i) {
-        Step const& step = c.steps[i];
-        SCOPED_TRACE("step " + std::to_string(i));
-        std::uint8_t status = 0;
-        std::uint64_t value = 0;
-        switch (step.op) {
-        case 'R':
-            rig.bus(step.window).setNonSecure(step.nonSecure);
-            rig.bus(step.window).read(step.offset, step.log2, &value, false, &status);
-            EXPECT_EQ(status, step.status);
-            if (status == 1) {
-                EXPECT_EQ(value, step.value) << std::hex << "0x" << value << " at 0x" << step.offset;
-            }
-            break;
-        case 'W':
-            rig.bus(step.window).setNonSecure(step.nonSecure);
-            value = step.data;
-            rig.bus(step.window).write(step.offset, step.log2, &value, false, &status);
-            EXPECT_EQ(status, step.status);
-            break;
-        case 'C':
-            rig.counter.setCount(step.data);
-            break;
-        default:
-            rig.resetDriver.setValue(zg::Signal::Set);
-            break;
-        }
-        EXPECT_EQ(rig.outputs.take(), step.outputs);
-    }
+    runSteps(rig, c.steps);
     EXPECT_EQ(rig.takeMessages(), c.messages);
 }
 
@@ -279,7 +196,7 @@ std::vector<TimerCase> const kFrameAccessCases = {
         read("base0", 0x020, 0x55667788), read("base0", 0x020, 0x1122334455667788ull, 3),
         aborted('W', "base0", 0x024, 3), aborted('W', "base0", 0x020, 1), aborted('R', "base0", 0x022, 2),
         read("base0", 0x021, 0x88, 0),
-        write("base0", 0x02C, 1), write("base0", 0x028, 0xFFFFFFFF, {"irq0=Set"}), read("base0", 0x020, 999),
+        write("base0", 0x02C, 1), write("base0", 0x028, 0xFFFFFFFF, {"cntpsirq[0]=Set"}), read("base0", 0x020, 999),
     }, {}},
     {"RegisterMessages", frames("1"), {}, {
         write("base0", 0x000, 1), write("base0", 0x00C, 1), write("base0", 0x010, 1), write("ctl", 0x040, 0x04),
@@ -310,18 +227,18 @@ TEST(GenericTimerTest, FrameAccesses)
 std::vector<TimerCase> const kInterruptCases = {
     {"FiresWhenTheCountReachesTheComparator", bypass(), {0}, {
         count(1000), write("base0", 0x028, 100), write("base0", 0x02C, 1),
-        count(1099), read("base0", 0x02C, 1), count(1100, {"irq0=Set"}), read("base0", 0x02C, 5),
-        write("base0", 0x020, 2000, {"irq0=Clear"}), read("base0", 0x02C, 1),
+        count(1099), read("base0", 0x02C, 1), count(1100, {"cntpsirq[0]=Set"}), read("base0", 0x02C, 5),
+        write("base0", 0x020, 2000, {"cntpsirq[0]=Clear"}), read("base0", 0x02C, 1),
     }, {}},
     {"MaskHoldsTheInterruptBackUntilCleared", bypass(), {0}, {
         count(1000), write("base0", 0x02C, 3), write("base0", 0x028, 100),
         count(1100), read("base0", 0x02C, 7),
-        write("base0", 0x02C, 1, {"irq0=Set"}), write("base0", 0x02C, 3, {"irq0=Clear"}),
-        write("base0", 0x02C, 1, {"irq0=Set"}), write("base0", 0x02C, 0, {"irq0=Clear"}), read("base0", 0x02C, 4),
+        write("base0", 0x02C, 1, {"cntpsirq[0]=Set"}), write("base0", 0x02C, 3, {"cntpsirq[0]=Clear"}),
+        write("base0", 0x02C, 1, {"cntpsirq[0]=Set"}), write("base0", 0x02C, 0, {"cntpsirq[0]=Clear"}), read("base0", 0x02C, 4),
     }, {}},
     {"EnablingAfterThePassedComparatorWaitsForTheNextCallback", bypass("2"), {0, 1}, {
         count(1000), write("base0", 0x020, 500), write("base0", 0x02C, 1), read("base0", 0x02C, 1),
-        write("base1", 0x02C, 1), write("base1", 0x020, 1200), count(1200, {"irq0=Set", "irq1=Set"}),
+        write("base1", 0x02C, 1), write("base1", 0x020, 1200), count(1200, {"cntpsirq[0]=Set", "cntpsirq[1]=Set"}),
     }, {}},
     {"UnboundInterruptNeverFires", bypass("2"), {0}, {
         count(1000), write("base1", 0x02C, 1), write("base1", 0x020, 10), read("base1", 0x02C, 1),
@@ -333,14 +250,14 @@ std::vector<TimerCase> const kInterruptCases = {
     {"AutoIncrementReArmsAndClears", bypass(), {0}, {
         count(0), write("base0", 0x048, 1000), write("base0", 0x02C, 1), write("base0", 0x04C, 1),
         read("base0", 0x040, 1000), read("base0", 0x04C, 1),
-        count(999), count(1000, {"irq0=Set"}),
-        write("base0", 0x04C, 1, {"irq0=Clear"}), read("base0", 0x040, 2000), count(2000, {"irq0=Set"}),
-        write("base0", 0x04C, 0, {"irq0=Clear"}), read("base0", 0x04C, 0), read("base0", 0x02C, 5),
+        count(999), count(1000, {"cntpsirq[0]=Set"}),
+        write("base0", 0x04C, 1, {"cntpsirq[0]=Clear"}), read("base0", 0x040, 2000), count(2000, {"cntpsirq[0]=Set"}),
+        write("base0", 0x04C, 0, {"cntpsirq[0]=Clear"}), read("base0", 0x04C, 0), read("base0", 0x02C, 5),
     }, {}},
     {"TimerResetClearsAnAssertedInterrupt", frames("1", "X"), {0}, {
         count(1000), write("ctl", 0x040, 0x3F), write("ctl", 0x004, 1), write("ctl", 0x000, 5),
-        write("base0", 0x02C, 1), write("base0", 0x020, 10, {"irq0=Set"}),
-        Step{'T', "", 0, 0, 0, 2, S, 1, {"irq0=Clear"}},
+        write("base0", 0x02C, 1), write("base0", 0x020, 10, {"cntpsirq[0]=Set"}),
+        pulseReset({"cntpsirq[0]=Clear"}),
         read("ctl", 0x000, 0), read("ctl", 0x004, 0), read("ctl", 0x040, 0), write("ctl", 0x040, 0x3F),
         read("base0", 0x02C, 0), read("base0", 0x020, 0),
     }, {}},
@@ -445,7 +362,7 @@ TEST(GenericTimerTest, TracesAppearFromTheirLevels)
         write("base0", 0x02C, 1, 3);
         write("base0", 0x02C, 1);
         EXPECT_EQ(testing::internal::GetCapturedStdout(), expected);
-        EXPECT_EQ(rig.outputs.take(), (Log{"irq0=Set", "irq0=Clear"}));
+        EXPECT_EQ(rig.outputs.take(), (Log{"cntpsirq[0]=Set", "cntpsirq[0]=Clear"}));
     }
 }
 
