@@ -27,10 +27,11 @@ struct PropertyTable
 
 /// The properties of one type: its name, category ("Bus", "Peripheral",
 /// "Other"), description, version, documentation reference and model
-/// quality; every other property has the value all these components share.
+/// quality and hardware version; every other property has the value all
+/// these components share.
 constexpr PropertyTable makeProperties(char const* name, char const* category, char const* description,
                                        char const* version, char const* documentation = "",
-                                       char const* modelQuality = "")
+                                       char const* modelQuality = "", char const* hwVersion = "")
 {
     return PropertyTable{{
         {"component_name", name, 0},
@@ -48,7 +49,7 @@ constexpr PropertyTable makeProperties(char const* name, char const* category, c
         {"has_voka", "1", 0},
         {"has_implicit_clk_in", "1", 0},
         {"hidden", "0", 0},
-        {"hwversion", "", 0},
+        {"hwversion", hwVersion, 0},
         {"icon_file", "", 0},
         {"ip_provider", "", 0},
         {"is_single_stepped", "0", 0},
