@@ -151,9 +151,10 @@ void Component__MemoryMappedGenericWatchdog::abortMessage()
         message(host_blocks::msg::kWatchdogAbort, kSeverityWarning);
 }
 
-bool Component__MemoryMappedGenericWatchdog::ignoredAsNonSecure(std::uint32_t attributeWord) const
+template <class Transaction>
+bool Component__MemoryMappedGenericWatchdog::ignored(Transaction const& access) const
 {
-    return secure_ && (attributeWord & pv::TransactionAttributes::kNonSecure) != 0;
+    return secure_ && host_blocks::isNonSecure(access);
 }
 
 std::uint32_t Component__MemoryMappedGenericWatchdog::identificationRegister(std::uint64_t word, bool refreshFrame,
@@ -182,7 +183,7 @@ pv::Tx_Result Component__MemoryMappedGenericWatchdog::controlFrameRead(pv::ReadT
     if (diagnostics != 0)
         printMessage(kSeverityWarning, msg::kWatchdogControlReadLog, name, static_cast<unsigned long long>(offset),
                      access.widthLog2);
-    if (ignoredAsNonSecure(access.attributeWord()))
+    if (ignored(access))
         return host_blocks::answerLowBits(access, 0);
     if (access.widthLog2 > 3 || host_blocks::misaligned(offset, access.widthLog2)) {
         abortMessage();
@@ -229,7 +230,7 @@ pv::Tx_Result Component__MemoryMappedGenericWatchdog::controlFrameWrite(pv::Writ
     if (diagnostics != 0)
         printMessage(kSeverityWarning, msg::kWatchdogControlWriteLog, getName().c_str(),
                      static_cast<unsigned long long>(offset), access.widthLog2, static_cast<unsigned long long>(data));
-    if (ignoredAsNonSecure(access.attributeWord()))
+    if (ignored(access))
         return pv::Tx_Result(1);
     if ((access.widthLog2 != 2 && access.widthLog2 != 3) || host_blocks::misaligned(offset, access.widthLog2)) {
         abortMessage();
@@ -279,7 +280,7 @@ pv::Tx_Result Component__MemoryMappedGenericWatchdog::refreshFrameRead(pv::ReadT
     if (diagnostics != 0)
         printMessage(kSeverityWarning, msg::kWatchdogRefreshReadLog, name, static_cast<unsigned long long>(offset),
                      access.widthLog2);
-    if (ignoredAsNonSecure(access.attributeWord()))
+    if (ignored(access))
         return host_blocks::answerLowBits(access, 0);
     if (access.widthLog2 > 3 || host_blocks::misaligned(offset, access.widthLog2)) {
         abortMessage();
@@ -305,7 +306,7 @@ pv::Tx_Result Component__MemoryMappedGenericWatchdog::refreshFrameWrite(pv::Writ
     if (diagnostics != 0)
         printMessage(kSeverityWarning, msg::kWatchdogRefreshWriteLog, name, static_cast<unsigned long long>(offset),
                      access.widthLog2, static_cast<unsigned long long>(host_blocks::writtenData(access)));
-    if (ignoredAsNonSecure(access.attributeWord()))
+    if (ignored(access))
         return pv::Tx_Result(1);
     if (access.widthLog2 != 2 || host_blocks::misaligned(offset, 2)) {
         abortMessage();

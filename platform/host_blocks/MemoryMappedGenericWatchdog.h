@@ -72,9 +72,10 @@ private:
     void setEnabled(bool enabled);
     void eventUpdate();
     void clearWatchdogSignals();
-    /// The start of a frame access shared by both frames: the log, then
-    /// whether the access is refused as Non-secure.
-    bool ignoredAsNonSecure(std::uint32_t attributeWord) const;
+    /// Whether a frame access is ignored: a Non-secure one of a Secure
+    /// watchdog.
+    template <class Transaction>
+    bool ignored(Transaction const& access) const;
     std::uint32_t identificationRegister(std::uint64_t word, bool refreshFrame, bool& found) const;
     void abortMessage();
 
