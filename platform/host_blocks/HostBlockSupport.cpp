@@ -9,6 +9,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace host_blocks {
@@ -28,19 +29,14 @@ public:
     }
 };
 
-ParameterFilter* makeSizeFilter()
-{
-    return new WendraSlaveSizeFilter;
-}
-
-Meridan_NMS::ForcedParameter const kWindowSize[] = {{"size", "4096"}, {nullptr, nullptr}};
-
 }  // namespace host_block_support_detail
 
 ParameterFilter* makeSlaveSizeFilter()
 {
-    return host_block_support_detail::makeSizeFilter();
+    return new host_block_support_detail::WendraSlaveSizeFilter;
 }
+
+Meridan_NMS::ForcedParameter const kWindowSize[2] = {{"size", "4096"}, {nullptr, nullptr}};
 
 zg::ComponentFactory* makeBusDecoderFactory()
 {
@@ -54,9 +50,39 @@ zg::ComponentFactory* makeBusSlaveFactory()
 
 Meridan_NMS::CompositionChildRow const kRegisterWindowChildren[2] = {
     {"busdecoder", &makeBusDecoderFactory, nullptr, nullptr, nullptr},
-    {"wendraslave", &makeBusSlaveFactory, &host_block_support_detail::makeSizeFilter, nullptr,
-     host_block_support_detail::kWindowSize},
+    {"wendraslave", &makeBusSlaveFactory, &makeSlaveSizeFilter, nullptr, kWindowSize},
 };
+
+void connectFrameSlave(Meridan_NMS::CompositionChildren& children, std::size_t index, zg::Port& bus, zg::Port& device)
+{
+    zg::ComponentBase* slave = children.child(index);
+    zg::Port::connectToWithResult(&bus, slave->getPort("wendra_s"));
+    zg::Port::connectToWithResult(slave->getPort("device"), &device);
+}
+
+pv::Tx_Result answerLowBits(pv::ReadTransaction const& access, std::uint64_t value)
+{
+    if (access.widthLog2 <= 2)
+        return access.setReturnData32(static_cast<std::uint32_t>(value) << (8 * (access.address & 3)));
+    if (access.data != nullptr) {
+        if (access.widthLog2 == 3) {
+            for (unsigned i = 0; i < 8; ++i)
+                access.data[i] = static_cast<std::uint8_t>(value >> (8 * i));
+        } else if (access.widthLog2 <= 6) {
+            std::memset(access.data, 0, accessBytes(access.widthLog2));
+        }
+    }
+    return pv::Tx_Result(1);
+}
+
+std::uint64_t writtenData(pv::WriteTransaction const& access)
+{
+    std::uint64_t value = 0;
+    std::uint32_t const bytes = access.widthLog2 >= 3 ? 8 : accessBytes(access.widthLog2);
+    for (std::uint32_t i = 0; access.data != nullptr && i < bytes; ++i)
+        value |= static_cast<std::uint64_t>(access.data[i]) << (8 * i);
+    return value;
+}
 
 char const* stateName(zg::Signal::State state)
 {

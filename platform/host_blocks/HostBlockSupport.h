@@ -5,12 +5,15 @@
 // output drives, the state names of their traces, their standard-output
 // traces and the children and wiring of the register blocks' 4 KB window.
 
+#include "Framework/components/ParameterFilter.h"
 #include "Framework/components/generated/CompositionChildren.h"
 #include "Framework/components/runtime/FennickComponent.h"
 #include "Framework/zg/objects/Port.h"
+#include "Framework/zg/ports/PVTypes.h"
 #include "Framework/zg/ports/Signal.h"
 
 #include <cstddef>
+#include <cstdint>
 
 namespace host_blocks {
 
@@ -24,10 +27,11 @@ struct PropertyTable
 
 /// The properties of one type: its name, category ("Bus", "Peripheral",
 /// "Other"), description, version, documentation reference and model
-/// quality; every other property has the value all these components share.
+/// quality and hardware version; every other property has the value all
+/// these components share.
 constexpr PropertyTable makeProperties(char const* name, char const* category, char const* description,
                                        char const* version, char const* documentation = "",
-                                       char const* modelQuality = "")
+                                       char const* modelQuality = "", char const* hwVersion = "")
 {
     return PropertyTable{{
         {"component_name", name, 0},
@@ -45,7 +49,7 @@ constexpr PropertyTable makeProperties(char const* name, char const* category, c
         {"has_voka", "1", 0},
         {"has_implicit_clk_in", "1", 0},
         {"hidden", "0", 0},
-        {"hwversion", "", 0},
+        {"hwversion", hwVersion, 0},
         {"icon_file", "", 0},
         {"ip_provider", "", 0},
         {"is_single_stepped", "0", 0},
@@ -99,6 +103,42 @@ zg::ComponentFactory* makeBusSlaveFactory();
 /// the parameters its composition shows: for a child whose size the
 /// composition sets itself.
 ParameterFilter* makeSlaveSizeFilter();
+
+/// The forced parameters of a bus slave child serving one 4 KB window of a
+/// block (with makeSlaveSizeFilter): its "size" set to 4096.
+extern Meridan_NMS::ForcedParameter const kWindowSize[2];
+
+/// Wires the bus slave child `index`: `bus` (one of the block's bus inputs)
+/// to its "wendra_s", its "device" to `device`. Elaborating thread.
+void connectFrameSlave(Meridan_NMS::CompositionChildren& children, std::size_t index, zg::Port& bus, zg::Port& device);
+
+/// Whether an access carries the Non-secure attribute.
+template <class Transaction>
+bool isNonSecure(Transaction const& access)
+{
+    return (access.attributeWord() & pv::TransactionAttributes::kNonSecure) != 0;
+}
+
+/// Bytes of an access of width 2^widthLog2; 0 for widths no access has.
+inline std::uint32_t accessBytes(std::uint32_t widthLog2)
+{
+    return widthLog2 < 32 ? 1u << widthLog2 : 0;
+}
+
+/// Whether `offset` is not a multiple of the access width; widths no access
+/// has count as misaligned.
+inline bool misaligned(std::uint64_t offset, std::uint32_t widthLog2)
+{
+    return widthLog2 >= 32 || offset % accessBytes(widthLog2) != 0;
+}
+
+/// Gives a read the low bits of `value` that its width holds, whatever byte
+/// of the word it addresses, and OK; an 8-byte read takes the whole value.
+/// Wider reads (up to 64 bytes) receive zeros.
+pv::Tx_Result answerLowBits(pv::ReadTransaction const& access, std::uint64_t value);
+
+/// The data of a write, up to its first 8 bytes, little-endian.
+std::uint64_t writtenData(pv::WriteTransaction const& access);
 
 /// The children of a register block's 4 KB window: "busdecoder" (an address
 /// decoder) and "wendraslave" (a bus slave whose "size" the block sets to

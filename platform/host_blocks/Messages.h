@@ -101,6 +101,83 @@ constexpr char const kGateReturning[] = "%s returning %s\n";
 constexpr char const kGateInputSet[] = "set";
 constexpr char const kGateInputClear[] = "clear";
 
+// Generic timer. Standard-output traces unless a text is marked as a
+// message (warning or fatal error).
+/// Path, bytes, "Secure" or "Non-Secure", offset.
+constexpr char const kCtlReadTrace[] = "%s: CNTCTLBase %u-byte %s read at offset 0x%llx\n";
+/// Path, bytes, security, low 32 bits of the data, offset.
+constexpr char const kCtlWriteTrace[] = "%s: CNTCTLBase %u-byte %s write of 0x%x at offset 0x%llx\n";
+constexpr char const kSecure[] = "Secure";
+constexpr char const kNonSecure[] = "Non-Secure";
+/// Without the instance path.
+constexpr char const kGeneratingAbort[] = "==> generating Abort\n";
+/// Warnings.
+constexpr char const kCntfrqNonSecure[] = "%s: attempt to write CNTFRQ from non-secure mode\n";
+constexpr char const kCntnsarNonSecure[] = "%s: attempt to write CNTNSAR from non-secure mode\n";
+constexpr char const kCnttidrReadOnly[] = "%s: Attempt to write read-only register CNTTIDR\n";
+/// Fatal errors: path, character, text; path, num_timers.
+constexpr char const kFrameSecurityCharacter[] = "%s: unexpected character '%c' in frame_security string %s\n";
+constexpr char const kFrameSecurityLength[] =
+    "%s: frame_security parameter specified, but the value doesn't define N/S/X security for precisely %d frames\n";
+/// Path, frame, bytes, offset; path, frame, bytes, data, offset.
+constexpr char const kFrameReadTrace[] = "%s: CNTBase%d %u-byte read at offset 0x%llx\n";
+constexpr char const kFrameWriteTrace[] = "%s: CNTBase%d %u-byte write of 0x%llx at offset 0x%llx\n";
+/// Path, frame, frame.
+constexpr char const kCntpctlReadBlocked[] = "%s: CNTBase%d.cntpctl read blocked by cntacr%d\n";
+constexpr char const kCntpctlWriteBlocked[] = "%s: CNTBase%d.cntpctl write blocked by cntacr%d\n";
+/// Warnings: path, frame, offset (and register name).
+constexpr char const kFrameInvalidRead[] = "%s: CNTBase%d access(read) error: invalid address 0x%llx\n";
+constexpr char const kFrameInvalidWrite[] = "%s: CNTBase%d access(write) error: invalid address 0x%llx\n";
+constexpr char const kFrameReadOnly[] = "%s: CNTBase%d access(write) error: register 0x%llx (%s) is read-only\n";
+/// Path, frame, value; the line is ended by kIrqClearedSuffix or a line end.
+constexpr char const kCompareUpdated[] = "%s: CNTBase%d: compare value updated to 0x%llx";
+constexpr char const kIrqClearedSuffix[] = ", IRQ cleared\n";
+constexpr char const kLineEnd[] = "\n";
+/// Path, frame, "enabled" or "disabled", "masked" or "unmasked".
+constexpr char const kTimerState[] = "%s: CNTBase%d timer is %s, %s\n";
+constexpr char const kEnabled[] = "enabled";
+constexpr char const kDisabled[] = "disabled";
+constexpr char const kMasked[] = "masked";
+constexpr char const kUnmasked[] = "unmasked";
+/// Path, frame.
+constexpr char const kIrqCleared[] = "%s: CNTBase%d IRQ cleared\n";
+constexpr char const kIrqUncovered[] = "%s: CNTBase%d IRQ set: imask cleared and uncovered it\n";
+constexpr char const kAutoIncrementIrqCleared[] = "%s: CNTBase%d auto-increment mode IRQ cleared\n";
+constexpr char const kTimerFiring[] = "%s: CNTBase%d timer firing\n";
+constexpr char const kInterruptFired[] = "%s: CNTBase%d interrupt fired\n";
+constexpr char const kInterruptMasked[] = "%s: CNTBase%d interrupt not fired, because IMASK bit in CNTP_CTL is set\n";
+/// Path, line completed by kCounterValue.
+constexpr char const kSignalUpdate[] = "%s: CounterInterface::signalUpdate: ";
+constexpr char const kCounterValue[] = "counter value 0x%llx\n";
+/// Frame, value (no path).
+constexpr char const kCompareValue[] = "==> CNTBase%d compare value 0x%llx\n";
+/// Path, 1 or 0.
+constexpr char const kSetEnabled[] = "%s: CounterInterface::setEnabled(%d) has been invoked\n";
+constexpr char const kEventUpdate[] = "%s: CounterInterface::eventUpdate called unexpectedly\n";
+
+// Generic watchdog: messages (warnings unless marked), without line ends,
+// starting with the instance name. "%llx" values are offsets and data,
+// "%u" the width code (log2 of the bytes).
+constexpr char const kWatchdogControlReadLog[] = "%s: Control Frame read at offset 0x%llx, width=%u";
+constexpr char const kWatchdogControlWriteLog[] = "%s: Control Frame write at offset 0x%llx, width=%u, data=0x%llx";
+constexpr char const kWatchdogRefreshReadLog[] = "%s: Refresh Frame read at offset 0x%llx, width=%u";
+constexpr char const kWatchdogRefreshWriteLog[] = "%s: Refresh Frame write at offset 0x%llx, width=%u, data=0x%llx";
+/// Without the name.
+constexpr char const kWatchdogAbort[] = "==> generating Abort";
+constexpr char const kWatchdogControlInvalidRead[] = "%s: Control Frame access(read) error: Invalid address 0x%llx";
+constexpr char const kWatchdogRefreshInvalidRead[] = "%s: Refresh Frame access(read) error: Invalid address 0x%llx";
+constexpr char const kWatchdogRefreshInvalidWrite[] = "%s: Refresh Frame access(write) error: invalid address 0x%llx";
+/// Name, arch_version.
+constexpr char const kWatchdogReservedOffset[] = "%s : Address 0xc is reserved in architecture version %u";
+/// Name, "enabled" or "disabled" (kEnabled, kDisabled).
+constexpr char const kWatchdogSignalUpdate[] = "%s: CounterInterface::signalUpdate() invoked: watchdog is %s";
+constexpr char const kWatchdogEventUpdate[] =
+    "%s: CounterInterface::eventUpdate() unexpectedly invoked: watchdog is %s";
+/// Name, 1 or 0.
+constexpr char const kWatchdogSetEnabled[] = "%s: CounterInterface::setEnabled(%d) has been invoked";
+/// Information: name, "Secure" or "Non-Secure" (kSecure, kNonSecure).
+constexpr char const kWatchdogConfigured[] = "%s: device is configured %s";
+
 }  // namespace msg
 }  // namespace host_blocks
 
