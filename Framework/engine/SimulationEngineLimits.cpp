@@ -3,6 +3,7 @@
 #include "Framework/engine/RunStatistics.h"
 #include "Framework/engine/SimulationEngine.h"
 #include "Framework/scheduler/systemc/ReportHandler.h"
+#include "Framework/scheduler/systemc/RuntimeHooks.h"
 #include "Framework/zg/interfaces/VOKA.h"
 #include "Framework/zg/scheduler/SchedulerInterfaceForComponents.h"
 #include "Framework/zg/support/OSProcess.h"

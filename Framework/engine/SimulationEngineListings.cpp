@@ -2,6 +2,7 @@
 #include "Framework/engine/SimulationEngine.h"
 #include "Framework/engine/VOKAUtils.h"
 #include "Framework/scheduler/systemc/ReportHandler.h"
+#include "Framework/scheduler/systemc/RuntimeHooks.h"
 #include "Framework/zg/interfaces/VOKA.h"
 
 #include <algorithm>
