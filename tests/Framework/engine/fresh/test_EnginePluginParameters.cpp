@@ -103,7 +103,8 @@ TEST(EnginePluginParameters, DefaultsByRangeHiddenKeptDroppedReleased)
     builtins.set("EngineRanges", [] { return static_cast<vexal::Plexon*>(&ranges); });
     builtins.set("VOKAIPCRemoteConnection", [] { return static_cast<vexal::Plexon*>(&remote); });
     builtins.set("InstPrefetch", [] { return static_cast<vexal::Plexon*>(&prefetch); });
-    ScopedEnv plugins("VLM_PLUGINS", "P=<<internal><EngineRanges>>;InstPrefetch=<<internal><InstPrefetch>>");
+    // The start-up adds the InstPrefetch entry itself.
+    ScopedEnv plugins("VLM_PLUGINS", "P=<<internal><EngineRanges>>");
     HideSecrets attributes;
     attributes.configure();
     qor::SimulationEngine* engine = startEngine();
@@ -118,7 +119,7 @@ TEST(EnginePluginParameters, DefaultsByRangeHiddenKeptDroppedReleased)
     engine->connect(nullptr);
     // Each default text reads back as its own value: none is refused.
     EXPECT_EQ((std::vector<std::string>{"'RANGES.P.secret': parameter not found"}), warnings("parameter error"));
-    EXPECT_EQ((std::vector<std::string>{"0=-1", "1=-1", "2=1", "3=42"}), ranges.given);
+    EXPECT_EQ((std::vector<std::string>{"1=-1", "2=-1", "3=1", "4=42"}), ranges.given);
     ASSERT_EQ(1u, ranges.made.size());
     EXPECT_EQ(0, ranges.made[0]->releases);
     ASSERT_EQ(1u, remote.made.size());
