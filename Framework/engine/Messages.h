@@ -227,6 +227,7 @@ constexpr char const kTracePluginsVariable[] = "VLM_TRACE_PLUGINS";
 constexpr char const kNullText[] = "(null)";
 constexpr char const kPluginNotLoaded[] =
     "plug-in not loaded: qor_get_parameter() or qor_set_parameter() already called?";
+constexpr char const kLoadPluginsFailed[] = "load plug-ins failed";
 constexpr char const kEmptyPluginList[] = "Warning: VLM_PLUGINS environment variable set with empty string\n";
 constexpr char const kParameterError[] = "parameter error";
 constexpr char const kInvalidPluginValue[] = "'%s': invalid parameter value: '%s', default value will be used instead";
@@ -396,6 +397,72 @@ constexpr char const kErrorTargetReturned[] = "target returned error ";
 constexpr char const kStopModeOne[] = "Using stop_mode=QOR_STOP_ONE_DEBUGGABLE.";
 constexpr char const kStopModeAll[] = "Using stop_mode=QOR_STOP_ALL_DEBUGGABLE.";
 constexpr char const kTraceResetStopTimer[] = "resetStopTimer():set reset_event";
+
+// Limits and statistics.
+constexpr char const kLimitThreadName[] = "VLM CPUTimeLimit";
+constexpr char const kSingleThreadedVariable[] = "ORVAN_VALIDATION_DSO_SINGLE_THREADED";
+constexpr char const kCpuTimeExceeded[] = "CPU time has been exceeded.";
+constexpr char const kRunTimeExceeded[] = "Run time has been exceeded.";
+constexpr char const kCycleLimitNoTarget[] =
+    "Warning: --cycle-limit: target not found.\n         simulation will run with unlimited cycles.\n";
+constexpr char const kCycleLimitBypassPrefix[] = "Tovaro-Step64:";
+constexpr char const kCycleLimitUnsupported[] = "Model does not support cyclelimit >= 2^32.\n";
+constexpr char const kCycleLimitBypassFailed[] = "Fatal Error: VOKAXfaceBypass(..) returned error.\n";
+constexpr char const kCycleLimitStepFailed[] = "Fatal Error: VOKAExecSingleStep(..) returned error.\n";
+constexpr char const kTraceInitCpuTimeLimits[] = "initCpuTimeLimits()";
+constexpr char const kTraceEndCpuTimeLimits[] = "endCpuTimeLimits()";
+constexpr char const kTraceRunThread[] = "runThread(): CPU time=%g, Run time=%g";
+constexpr char const kTraceInitStatistics[] = "initStatistics(): m_statEnabled=%s";
+constexpr char const kTraceCollectStatistics[] = "collectStatistics(): m_statEnabled=%s";
+constexpr char const kTracePrintStatistics[] = "printStatistics(): m_statEnabled=%s";
+constexpr char const kStatHeader[] = "\n--- %s statistics: ";
+constexpr char const kStatTimeLine[] = "%-40s: %.6fs\n";
+constexpr char const kStatSimulatedTime[] = "Simulated time";
+constexpr char const kStatUserTime[] = "User time";
+constexpr char const kStatSystemTime[] = "System time";
+constexpr char const kStatWallTime[] = "Wall time";
+constexpr char const kStatIndexLine[] = "%-40s: %.2f\n";
+constexpr char const kStatPerformanceIndex[] = "Performance index";
+constexpr char const kStatMipsLine[] = "%-40s: %6.2f MIPS (%12llu Inst)\n";
+constexpr char const kStatKipsLine[] = "%-40s: %6.2f KIPS (%12llu Inst)\n";
+constexpr char const kStatTotal[] = "Total";
+constexpr char const kStatMemoryLine[] = "%-40s: 0x%llx bytes ( %.3f GB )\n";
+constexpr char const kStatMemoryHighwater[] = "Memory highwater mark";
+
+// Listings.
+constexpr char const kListInstanceError[] = "list instance error";
+constexpr char const kListMemoryError[] = "list memory error";
+constexpr char const kListRegisterError[] = "list register error";
+constexpr char const kListOpenFailed[] = "Fatal Error: Failed to open output stream %s";
+constexpr char const kTopLevelComponent[] = "<top level component>";
+constexpr char const kListInstancesHeader[] =
+    "# Instances:\n# Instance id: instance name (SW: y/n, component, type, version) : description\n";
+constexpr char const kListMemoryHeader[] =
+    "## Memory space 'name' (id, DWARF id, canonical id) [minAddress..maxAdress], MAU in bits, flags, "
+    "endianness : description\n";
+constexpr char const kListMemoryInfoFailed[] = "Fatal error: Failed to get memory info from instance '%s'";
+constexpr char const kListMemorySpaceCount[] =
+    "Fatal error: Failed to get memory info from instance '%s': VOKAMemGetSpaces() reported '%u' memory spaces "
+    "while '%u' is expected \n";
+constexpr char const kListRegisterInfoFailed[] = "Failed to get register info from instance '%s'\n";
+constexpr char const kListGroupInfoFailed[] = "Failed to get register group info from instance '%s'\n";
+constexpr char const kListGroupCount[] =
+    "Failed to get register group info from instance '%s': VOKARegGetGroups() reported '%u' register groups while "
+    "'%u' is expected \n";
+constexpr char const kListGroupFetchFailed[] = "VOKARegGetGroups(index=%d, 1) failed status %d\n";
+constexpr char const kListGroupInconsistent[] =
+    "VOKARegGetGroups(index=%d, 1) is inconsistent with getting all groups at once\n";
+constexpr char const kListMapFailed[] = "Failed to get register map info from instance '%s'";
+constexpr char const kListMapCount[] =
+    "Failed to get register map info from instance '%s': VOKARegGetMap() reported '%u' registers while '%u' is "
+    "expected \n";
+constexpr char const kListMapFetchFailed[] = "VOKARegGetMap(groupID=%d, index=%d, 1) failed status %d\n";
+constexpr char const kListMapInconsistent[] =
+    "VOKARegGetMap(groupID=%d, index=%d, 1) is inconsistent with getting all reg infos at once\n";
+constexpr char const kListCompoundCount[] =
+    "Fatal error: Failed to get register compound info from instance '%s': VOKARegGetCompound() reported '%u' "
+    "registers while '%u' is expected \n";
+constexpr char const kListCompoundMemberMissing[] = "Fatal error: Register with id %d not found (in compound reg)\n";
 
 // Start handshake and host entry.
 constexpr char const kSimulationFailedToStart[] = "Simulation failed to start.";

@@ -392,6 +392,7 @@ void SimulationEngine::destructSimulationEngine(bool atExit)
         kCallTrace.report(text::kClassEngine, text::kSourceEngine, __LINE__, text::kTraceDeletePlugins);
     } else {
         m_debugTargetController.stopTimerThread();
+        endCpuTimeLimits(true);
     }
     deletePlugins();
     tavi::adapter::setCheckpointStreamMaker(nullptr);

@@ -13,6 +13,7 @@
 #include "Framework/zg/ports/SimExecutionControlProtocolFennick.h"
 #include "Framework/zg/ports/VOKAExecutionControlProtocolFennick.h"
 #include "Framework/zg/scheduler/SchedulerObjects.h"
+#include "Framework/zg/support/OSSync.h"
 #include "debug/tavi/TaviErrorCode.h"
 #include "debug/tavi/instance/TaviInterface.h"
 
@@ -24,7 +25,9 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -580,6 +583,72 @@ private:
     /// Lowest and highest port of the server's range.
     std::uint16_t m_taviPortRange[2] = {7100, 7163};
     std::uint16_t m_taviPort = 0;
+
+    // ---- Limits, statistics and listings ----
+public:
+    /// Start-up settings, read when the run starts (limits, statistics) or
+    /// at the end of elaboration (listings). Seconds below zero: no limit;
+    /// cycles 0: no limit. An empty file name: the standard output; listings
+    /// that name the same file follow one another in it, the file replaced
+    /// once per run.
+    void setCpuTimeLimit(double seconds) { m_cpuTimeLimit = seconds; }
+    void setRunTimeLimit(double seconds) { m_runTimeLimit = seconds; }
+    void setCycleLimit(std::uint64_t cycles) { m_cycleLimit = cycles; }
+    void setStatistics(bool enabled) { m_statEnabled = enabled; }
+    void setQuiet(bool quiet) { m_quiet = quiet; }
+    void setListInstances(bool enabled, std::string const& file = std::string());
+    void setListMemory(bool enabled, std::string const& file = std::string());
+    void setListRegisters(bool enabled, bool check, std::string const& file = std::string());
+
+    /// The listings of the registered targets; simulation thread.
+    void listInstances(std::ostream& out);
+    void listMemory(std::ostream& out);
+    void listRegisters(std::ostream& out);
+
+    /// The end sample and every processor's instruction count, then the
+    /// table on the standard output, at most once. Simulation thread.
+    void collectStatistics();
+    void printStatistics();
+
+private:
+    /// Starts the limit thread "VLM CPUTimeLimit".
+    void initCpuTimeLimits();
+    /// Wakes the limit thread and joins it; the thread never outlives this.
+    void endCpuTimeLimits(bool quiet);
+    /// The limit thread's body: reads and writes only the two time limits,
+    /// waits on m_limitEvent, and at most requests shutdown.
+    void runThread();
+    void runWithCycleLimit();
+    void initStatistics();
+    /// The requested listings in order; true when any was requested.
+    bool printListings();
+    void listRegisterMap(std::uint32_t group, std::uint32_t count, vexal::VOKA* voka, std::string const& instance,
+                         std::ostream& out);
+    /// `path`: the compound registers above this one, outermost first; a
+    /// member already on it is printed without its members.
+    void printRegister(vexal::VOKARegInfo_t const& reg, std::string const& indent, vexal::VOKA* voka,
+                       std::string const& instance, std::ostream& out, std::vector<std::uint32_t>& path);
+
+    double m_cpuTimeLimit = -1.0;
+    double m_runTimeLimit = -1.0;
+    bool m_statEnabled = false;
+    bool m_statHasSubsystem = false;
+    std::uint64_t m_statStart[3] = {0, 0, 0};  ///< user, kernel, wall-clock microseconds
+    std::uint64_t m_statEnd[3] = {0, 0, 0};
+    std::map<std::string, std::uint64_t> m_instructionCounts;
+    os_event_t m_limitEvent = nullptr;
+    std::thread m_limitThread;
+
+    bool m_listInstances = false;
+    std::string m_listInstancesFile;
+    bool m_listMemory = false;
+    std::string m_listMemoryFile;
+    bool m_listRegisters = false;
+    bool m_checkRegisters = false;
+    std::string m_listRegistersFile;
+    /// The latest all-groups register map and the members met under compounds.
+    std::vector<vexal::VOKARegInfo_t> m_allRegisters;
+    std::set<std::uint32_t> m_compoundMembers;
 };
 
 }  // namespace qor

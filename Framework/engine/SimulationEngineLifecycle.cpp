@@ -299,9 +299,14 @@ void SimulationEngine::startSimulation()
     setStartBreakpoints();
     setStartPC();
     startDebug();
+    initCpuTimeLimits();
+    initStatistics();
     if (m_debugEnabled && !m_runSimulation)
         return;
-    vokaExecPortRun();
+    if (m_cycleLimit != 0)
+        runWithCycleLimit();
+    else
+        vokaExecPortRun();
     if (!m_quiet && m_validation) {
         std::fputs(text::kSimulationStarted, stdout);
         std::fflush(stdout);
@@ -456,6 +461,8 @@ void SimulationEngine::end()
     requestShutdown();
     if (m_controller != nullptr)
         m_controller->remove_callback(this);
+    collectStatistics();
+    endCpuTimeLimits(false);
     endDebug();
     dumpMemory();
     if (!m_saveDirectory.empty())
@@ -471,6 +478,7 @@ void SimulationEngine::end()
     for (auto const& entry : m_kivs)
         entry.second->terminate();
     emitPhase(Phase::TAVI_SIM_PHASE_TERMINATE_LEAVE);
+    printStatistics();
     zg::releaseSingletonRegistry(&m_context);
 }
 

@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <sstream>
 
 namespace qor {
@@ -82,7 +83,12 @@ void SimulationEngine::loadPlugins()
     kCallTrace.report(text::kClassEngine, text::kSourceEngine, __LINE__, text::kTraceLoadPlugins,
                       hasPlugins ? plugins.c_str() : text::kNullText,
                       hasTracePlugins ? tracePlugins.c_str() : text::kNullText);
-    m_pluginManager = std::make_unique<TracePluginManagerImpl>();
+    try {
+        m_pluginManager = std::make_unique<TracePluginManagerImpl>();
+    } catch (std::bad_alloc const&) {
+        get_report_handler()->warning(text::kLoadPluginsFailed, text::kSourceEngine, __LINE__, "%s", getName().c_str());
+        return;
+    }
     m_pluginManager->setTaviInstance(m_taviInstance.get());
     m_pluginManager->loadPlugins();
     std::vector<vexal::VOKAParameterInfo_t> infos;
@@ -370,6 +376,8 @@ void SimulationEngine::registerPlugins()
     if (m_pluginInstances && m_pluginInstances->RegisterInstances(m_context.getGlobalInterface())) {
         initDebug();
         emitPhase(tavi::q0lyn::TaviInstanceSimulation::TAVI_SIM_PHASE_END_OF_ELABORATION);
+        if (printListings())
+            requestShutdown();
         return;
     }
     get_report_handler()->error(text::kRegisterPluginsFailed, text::kSourceEngine, __LINE__,

@@ -11,7 +11,7 @@
 //   "cpu" "FakeCore"  executes software; registers with a program counter
 //                     (register 102), breakpoints, a 4 KiB RAM space;
 //                     parameter "clock" (integer, default 100)
-//   "ram" "FakeRAM"   a 64 KiB RAM space
+//   "ram" "FakeRAM"   a RAM space, 64 KiB unless the options say otherwise
 // The top component publishes "$control" and records every lifecycle call
 // in the shared record, with the thread it came on. Its populateVOKAMap enters
 // the three views under "<name>", "<name>.cpu" and "<name>.ram". The views
@@ -71,9 +71,10 @@ private:
 /// Options of the factory.
 struct Options
 {
-    bool failInstantiate = false;  ///< instantiate returns null
-    bool withReset = true;         ///< the top answers reset
-    bool withPopulate = true;      ///< the top answers populateVOKAMap
+    bool failInstantiate = false;     ///< instantiate returns null
+    bool withReset = true;            ///< the top answers reset
+    bool withPopulate = true;         ///< the top answers populateVOKAMap
+    std::uint64_t ramSize = 0x10000;  ///< bytes of the "ram" view's RAM space
 };
 
 class Platform : public zg::ComponentWithPorts
@@ -83,7 +84,8 @@ public:
              Options const& options)
         : zg::ComponentWithPorts(name), top(context != nullptr ? context->getExecutionComponent() : nullptr, 0x100),
           cpu(context != nullptr ? context->getExecutionComponent() : nullptr, 0x1000),
-          ram(context != nullptr ? context->getExecutionComponent() : nullptr, 0x10000), record_(std::move(record))
+          ram(context != nullptr ? context->getExecutionComponent() : nullptr, options.ramSize),
+          record_(std::move(record))
     {
         cpu.view->targetFeatures().handledBreakpoints = vexal::VOKA_TARGET_FEATURE_BPT_PROGRAM;
         control.configure.bindMember<&Platform::configure>(this);

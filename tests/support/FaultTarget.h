@@ -9,7 +9,10 @@
 // address, bytes) and reads, breakpoints. Faults: a refused bypass (with an
 // error text), refused features or breakpoints, reads that deliver fewer
 // units than asked or none, refused writes from a given call on, short
-// writes.
+// writes, refused single steps and instruction counts, refused register
+// group or map fetches, more groups claimed than delivered, one-record
+// fetches that differ from the bulk ones. Registers, groups and compounds
+// are whatever a test adds, also a compound among its own members.
 //
 // FaultPlatform's factory describes "core0" to "core3" (executing software)
 // and "mem" (not), in that order, with the top's own row first; its top
@@ -30,6 +33,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class FaultTarget : public FakeVOKA
@@ -60,7 +64,7 @@ public:
     {
         bypassCommands.emplace_back(command, length == 0 ? 0 : length - 1);
         if (failBypass)
-            return vexal::VOKA_STATUS_GeneralError;
+            return bypassError;
         if (responseSize > 0)
             response[0] = '\0';
         return vexal::VOKA_STATUS_OK;
@@ -80,6 +84,8 @@ public:
             return vexal::VOKA_STATUS_GeneralError;
         *features = vexal::VOKATargetFeatures_t();
         features->nrMemSpaces = static_cast<uint32_t>(spaces.size());
+        features->nrRegisterGroups = static_cast<uint32_t>(groups.size()) + extraGroups;
+        vexal::copyVOKAText(features->canonicalMemoryDescription, canonicalMemory.c_str());
         features->nPCRegNum = kPCRegister;
         features->handledBreakpoints = vexal::VOKA_TARGET_FEATURE_BPT_PROGRAM;
         return vexal::VOKA_STATUS_OK;
@@ -149,6 +155,84 @@ public:
         return vexal::VOKA_STATUS_OK;
     }
 
+    R VOKAExecSingleStep(uint32_t count, bool stepCycle, bool stepOver) override
+    {
+        steps.push_back(Step{count, stepCycle, stepOver});
+        return failStep ? vexal::VOKA_STATUS_GeneralError : vexal::VOKA_STATUS_OK;
+    }
+    R VOKAGetInstructionCount(uint64_t* count) override
+    {
+        if (failInstructionCount)
+            return vexal::VOKA_STATUS_GeneralError;
+        *count = instructions;
+        return vexal::VOKA_STATUS_OK;
+    }
+    R VOKARegGetGroups(uint32_t start, uint32_t count, uint32_t* delivered, vexal::VOKARegGroup_t* out) override
+    {
+        *delivered = 0;
+        if (failGroups)
+            return vexal::VOKA_STATUS_GeneralError;
+        for (uint32_t i = start; i < groups.size() && *delivered < count; ++i)
+            out[(*delivered)++] = groups[i];
+        if (count == 1 && *delivered == 1 && alterSingleFetches)
+            out[0].numRegsInGroup += 1;
+        return vexal::VOKA_STATUS_OK;
+    }
+    /// Group 0xFFFFFFFF: every register, in the order added.
+    R VOKARegGetMap(uint32_t group, uint32_t start, uint32_t count, uint32_t* delivered,
+                    vexal::VOKARegInfo_t* out) override
+    {
+        *delivered = 0;
+        if (failMap)
+            return vexal::VOKA_STATUS_GeneralError;
+        uint32_t index = 0;
+        for (auto const& [owner, info] : registers) {
+            if (group != 0xFFFFFFFFu && owner != group)
+                continue;
+            if (index++ < start)
+                continue;
+            if (*delivered == count)
+                break;
+            out[(*delivered)++] = info;
+        }
+        if (count == 1 && *delivered == 1 && alterSingleFetches)
+            out[0].bitsWide += 1;
+        return vexal::VOKA_STATUS_OK;
+    }
+    R VOKARegGetCompound(uint32_t reg, uint32_t start, uint32_t count, uint32_t* delivered, uint32_t* out) override
+    {
+        *delivered = 0;
+        for (auto const& [compound, members] : compounds) {
+            if (compound != reg)
+                continue;
+            for (uint32_t i = start; i < members.size() && *delivered < count; ++i)
+                out[(*delivered)++] = members[i];
+        }
+        return vexal::VOKA_STATUS_OK;
+    }
+
+    /// Adds a register to a group (and to every register).
+    void addRegister(uint32_t group, uint32_t number, char const* name, uint32_t type = 0, uint32_t members = 0,
+                     uint32_t attribute = 0)
+    {
+        vexal::VOKARegInfo_t info;
+        vexal::copyVOKAText(info.name, name);
+        vexal::copyVOKAText(info.description, (std::string("the ") + name).c_str());
+        info.regNumber = number;
+        info.bitsWide = 32;
+        info.details.type = type;
+        info.details.count = members;
+        info.attribute = attribute;
+        registers.emplace_back(group, info);
+    }
+
+    struct Step
+    {
+        uint32_t count;
+        bool stepCycle;
+        bool stepOver;
+    };
+
     static constexpr uint32_t kPCRegister = 15;
     static constexpr uint32_t kNever = 0xFFFFFFFFu;
 
@@ -157,6 +241,13 @@ public:
     R addCallbackStatus = kNo;  ///< answer to adding and removing a callback object
     bool failFeatures = false;
     bool failBreakpoints = false;
+    R bypassError = vexal::VOKA_STATUS_GeneralError;  ///< what a refused bypass answers
+    bool failStep = false;
+    bool failInstructionCount = false;
+    bool failGroups = false;
+    bool failMap = false;
+    uint32_t extraGroups = 0;             ///< features claim this many more register groups
+    bool alterSingleFetches = false;      ///< one-record group and map fetches differ from the bulk ones
     uint32_t dropSpaces = 0;              ///< VOKAMemGetSpaces delivers this many fewer
     std::size_t failWritesFrom = kNever;  ///< memory writes from this call on are refused
     uint32_t shortWriteUnits = kNever;    ///< at most this many units per write
@@ -168,6 +259,14 @@ public:
 
     // State and what was asked.
     std::vector<vexal::VOKAMemSpaceInfo_t> spaces;
+    std::string canonicalMemory;
+    std::vector<vexal::VOKARegGroup_t> groups;
+    /// (group, register), in the order added.
+    std::vector<std::pair<uint32_t, vexal::VOKARegInfo_t>> registers;
+    /// (compound register number, member numbers).
+    std::vector<std::pair<uint32_t, std::vector<uint32_t>>> compounds;
+    uint64_t instructions = 0;
+    std::vector<Step> steps;
     uint64_t pc = 0;
     int pcReads = 0;
     int pcWrites = 0;

@@ -260,7 +260,13 @@ void qor_simcontroller::shutdown()
     else if (state_ == 3)
         os_event_set(wake_);
     state_ = 0;
-    if (on_simulation_thread())
+    // Stopped during elaboration, the kernel would skip the start of the
+    // simulation, which hosts wait for: the stop waits in the channel until
+    // the kernel runs.
+    bool const elaborating =
+        (sc_core::sc_get_status() &
+         (sc_core::SC_ELABORATION | sc_core::SC_BEFORE_END_OF_ELABORATION | sc_core::SC_END_OF_ELABORATION)) != 0;
+    if (on_simulation_thread() && !(elaborating && stopChannel_))
         stop_kernel();
     else if (stopChannel_)
         stopChannel_->request();
