@@ -45,5 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
                                       flashes[port]->getPort("flashloader"));
     static_cast<FlashLoaderImpl&>(*loader).load();
     loader.reset();
+    // Terminate releases what configure and init made (the debug view).
+    for (auto& flash : flashes)
+        flash->controlPort().terminate();
     return 0;
 }

@@ -253,11 +253,15 @@ class ServerTest(unittest.TestCase):
         self.assertEqual(E_not_connected, lost.get("code"), lost)
         self.assertEqual("Connection lost while waiting for a response (requestId=0x%x, callerInstId=%d)"
                          % (request_id, watcher.id), lost["message"])
-        while not any(m["params"]["fields"].get("EVENT") == "removed" for m in watcher.incoming
-                      if m.get("method") == "ec_registry"):
+        def registry_changes():
+            return [(m["params"]["fields"]["EVENT"], m["params"]["fields"]["INST_ID"])
+                    for m in watcher.incoming if m.get("method") == "ec_registry"]
+
+        # Other tests' clients may be leaving meanwhile: wait for the holder's
+        # own removal.
+        while ("removed", holder.id) not in registry_changes():
             watcher.incoming.append(watcher.next_message())
-        changes = [(m["params"]["fields"]["EVENT"], m["params"]["fields"]["INST_ID"])
-                   for m in watcher.incoming if m.get("method") == "ec_registry"]
+        changes = registry_changes()
         # An earlier holder of the id may still be leaving when the holder comes.
         changes = changes[changes.index(("added", holder.id)):]
         self.assertEqual([("added", holder.id), ("removed", holder.id)], changes)
