@@ -11,7 +11,7 @@ class EthernetFrame
 public:
     /// Fills every field from the bytes: destination data, source data + 6,
     /// type data + 12, frame check sequence data + length - 4 (data itself
-    /// for a frame shorter than four bytes).
+    /// for a frame shorter than four bytes); all null when data is null.
     EthernetFrame(std::uint8_t* frameData, std::uint32_t frameLength);
 
     std::uint8_t* data;
