@@ -364,7 +364,8 @@ void MMU::receiveFrame(std::uint32_t length, std::uint16_t status, std::uint8_t 
     bytes[1] = static_cast<std::uint8_t>(stored >> 8);
     bytes[2] = static_cast<std::uint8_t>(byteCount);
     bytes[3] = static_cast<std::uint8_t>(byteCount >> 8);
-    std::memcpy(bytes + 4, data, length);
+    if (length != 0)
+        std::memcpy(bytes + 4, data, length);
     if (odd) {
         bytes[4 + length] = 0x60;
     } else {
