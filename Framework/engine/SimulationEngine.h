@@ -320,7 +320,7 @@ public:
     bool isRegisteredTargetName(std::string const& instanceName) const;
 
     // ---- The engine's debug-protocol services and its server ----
-    /// Starts the debug protocol's TCP server: an empty specification takes
+    /// Starts the debug protocol's TCP server: an empty connection text takes
     /// the first free port of the engine's range. Failures are reported and
     /// leave the engine without a server; a help request ends the process
     /// (status 1) after printing the help. With TAVI_PRINT_PORT_NUMBER set to

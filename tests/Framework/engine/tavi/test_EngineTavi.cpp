@@ -290,7 +290,7 @@ TEST_F(EngineInstance, LogMessagesTakeTheFiveSeverityNames)
 // ---- The server ----
 
 /// A server that listens on no socket: port 7105, or the failure a
-/// specification names ("help", "fail").
+/// connection text names ("help", "fail").
 class FakeServer : public tavi::impl::TaviTcpServerControl
 {
 public:
