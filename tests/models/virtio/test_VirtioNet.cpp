@@ -3,6 +3,8 @@
 // transmit and receive paths with every warning and queue error, and
 // frames exchanged with user-mode networking.
 
+#include "models/ethernet_backend/EthernetFrame.h"
+
 #include "tests/models/virtio/NetDriver.h"
 #include "tests/support/GuestFrames.h"
 
@@ -475,6 +477,130 @@ TEST(VirtioNet, ChecksumFixup)
         EXPECT_EQ(h.csumStart, 0u);
         EXPECT_EQ(h.csumOffset, 0u);
     }
+}
+
+}  // namespace
+}  // namespace virtio_test
+
+namespace virtio_test {
+namespace {
+
+/// The bridge's ports answered by the test: its state items (worker
+/// running, offload flags, host header length, proposed address) and the
+/// frames the device sends.
+struct HostDouble
+{
+    explicit HostDouble(Rig& rig, std::uint64_t headerLength, std::uint64_t mac, std::uint32_t offload = 0)
+        : headerLength(headerLength), mac(mac), offload(offload)
+    {
+        zg::Component* bridge = nullptr;
+        for (zg::ComponentBase* child : rig.transport->getBusSlaves()) {
+            if (child->getName() == "hostbridge")
+                bridge = static_cast<zg::Component*>(child);
+        }
+        auto* const state = static_cast<zg::ValueStatePort64*>(bridge->getPort("state"));
+        state->setValue.bind(this, [](void* self, unsigned long long value) {
+            auto* d = static_cast<HostDouble*>(self);
+            if (d->item == 0) {
+                d->item = value;
+                return;
+            }
+            d->writes.emplace_back(d->item, value);
+            if (d->item == 2)
+                d->offload = static_cast<std::uint32_t>(value);
+            d->item = 0;
+        });
+        state->getValue.bind(this, [](void* self) -> unsigned long long {
+            auto* d = static_cast<HostDouble*>(self);
+            std::uint64_t const item = std::exchange(d->item, 0);
+            return item == 1 ? 2 : item == 2 ? d->offload : item == 3 ? d->headerLength : d->mac;
+        });
+        auto* const eth = static_cast<VirtualEthernet*>(bridge->getPort("eth"));
+        eth->sendToSlave.bind(this, [](void* self, EthernetFrame* frame) {
+            static_cast<HostDouble*>(self)->frames.emplace_back(frame->data, frame->data + frame->length);
+        });
+        rig.net().onInit();
+    }
+
+    std::uint64_t item = 0;
+    std::uint64_t headerLength;
+    std::uint64_t mac;
+    std::uint32_t offload;
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> writes;
+    std::vector<Bytes> frames;
+};
+
+TEST(VirtioNet, AddressProposedByTheHost)
+{
+    struct Case
+    {
+        char const* parameter;
+        bool message;
+    };
+    Case const cases[] = {{"12:34:56:78:9a:bc", true}, {"", false}, {"guest", false}};
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.parameter);
+        Rig rig(netParams({{"mac_address", c.parameter}}));
+        rig.takeMessages();
+        HostDouble host(rig, 0, 0x0000BC9A78563412ull + 0x1111);
+        EXPECT_EQ(macText(rig.net().macAddress()), "23:45:56:78:9a:bc");
+        EXPECT_EQ(rig.net().macMode(), 1u);
+        EXPECT_EQ(rig.takeMessages(),
+                  c.message ? (Messages{{"vnet: Override mac address with 23:45:56:78:9a:bc", 1}}) : Messages{});
+        EXPECT_EQ(rig.reg(kDeviceFeatures) & kNetMac, kNetMac);
+    }
+}
+
+TEST(VirtioNet, HostHeaderInFrontOfEveryFrame)
+{
+    Rig rig(netParams());
+    HostDouble host(rig, 10, 0, 0x10);
+    NetDriver driver(rig, kNetVersion1 | kNetCsum | kNetMrgRxbuf);
+    // Reset, negotiation and activation as the host bridge sees them: the
+    // worker stopped, the offload flags restored and written back, the
+    // worker started.
+    EXPECT_EQ(host.writes,
+              (std::vector<std::pair<std::uint64_t, std::uint64_t>>{{1, 1}, {2, 0x10}, {2, 0x10}, {1, 2}}));
+    EXPECT_EQ(rig.net().hostHeaderLength(), 10u);
+    EXPECT_FALSE(rig.net().txChecksum()) << "the host fills in checksums when it keeps bit 4";
+    EXPECT_TRUE(rig.net().rxChecksum()) << "the driver did not take NET_F_GUEST_CSUM";
+
+    Header partial;
+    partial.flags = 1;
+    partial.csumStart = 34;
+    partial.csumOffset = 6;
+    Bytes const frame = udpFrame(100);
+    driver.send(partial, frame);
+    ASSERT_EQ(host.frames.size(), 1u);
+    Bytes expected = partial.bytes(10);
+    expected.insert(expected.end(), frame.begin(), frame.end());
+    EXPECT_EQ(host.frames[0], expected) << "the driver's header, unchanged, then the frame";
+    EXPECT_EQ(driver.sent(), (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{0, 110}}));
+
+    // From the host: its header asks for a checksum, which the device fills in.
+    driver.offerReceiveBuffers(2);
+    Bytes fromHost = partial.bytes(10);
+    Bytes withoutSum = frame;
+    // The field holds the pseudo-header sum, as a sender leaves it.
+    std::uint32_t sum = guest::pseudoSum(kGatewayIp, kGuestIp, 17, frame.size() - 34);
+    while ((sum >> 16) != 0)
+        sum = (sum & 0xFFFF) + (sum >> 16);
+    guest::set16(withoutSum, 40, sum);
+    fromHost.insert(fromHost.end(), withoutSum.begin(), withoutSum.end());
+    rig.net().frameFromHost(std::make_unique<EthernetFrame>(fromHost.data(), 110).get());
+    auto const received = driver.receive();
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0].header.flags, 2u);
+    EXPECT_TRUE(guest::parse(received[0].frame).transportChecksumOk);
+    EXPECT_EQ(Bytes(fromHost.begin() + 10, fromHost.end()), withoutSum) << "the host's bytes stay as they were";
+    // A frame no longer than the host header is refused.
+    Bytes tiny(10, 0);
+    rig.net().frameFromHost(std::make_unique<EthernetFrame>(tiny.data(), 10).get());
+    EXPECT_EQ(rig.takeMessages(), (Messages{{"vnet: <vq0-rx> Invalid RX frame", 0}}));
+    // A reset stops the worker and gives the host its offload flags back.
+    host.writes.clear();
+    rig.write(kStatus, 0);
+    EXPECT_EQ(host.writes, (std::vector<std::pair<std::uint64_t, std::uint64_t>>{{1, 1}, {2, 0x10}}));
 }
 
 }  // namespace
