@@ -9,6 +9,7 @@
 
 #include "Framework/zg/ports/VirtualEthernet.h"
 #include "models/ethernet_backend/EthernetFrame.h"
+#include "models/hostbridge/HostBridgeComponent.h"
 
 #include "tests/models/virtio/NetDriver.h"
 
@@ -37,8 +38,11 @@ public:
           driver_(rig_, kNetVersion1 | kNetMrgRxbuf, kBatch, kSlot)
     {
         for (zg::ComponentBase* child : rig_.transport->getBusSlaves()) {
-            if (child->getName() == "hostbridge")
-                bridgeEth_ = static_cast<VirtualEthernet*>(child->getPort("eth"));
+            if (child->getName() == "hostbridge") {
+                auto* const bridge = static_cast<HostBridgeComponent*>(child);
+                bridgeEth_ = static_cast<VirtualEthernet*>(bridge->getPort("eth"));
+                bridgeEth_->sendToSlave.unbindMember<&HostBridgeComponent::sendToSlave>(bridge);
+            }
         }
         bridgeEth_->sendToSlave.bind(&sent, [](void* count, EthernetFrame*) { ++*static_cast<std::uint64_t*>(count); });
         for (std::uint16_t i = 0; i < kBatch; ++i) {

@@ -4,6 +4,7 @@
 // frames exchanged with user-mode networking.
 
 #include "models/ethernet_backend/EthernetFrame.h"
+#include "models/hostbridge/HostBridgeComponent.h"
 
 #include "tests/models/virtio/NetDriver.h"
 #include "tests/support/GuestFrames.h"
@@ -485,43 +486,67 @@ TEST(VirtioNet, ChecksumFixup)
 namespace virtio_test {
 namespace {
 
-/// The bridge's ports answered by the test: its state items (worker
-/// running, offload flags, host header length, proposed address) and the
-/// frames the device sends.
+/// The bridge's ports answered by the test instead of the bridge: its state
+/// items (worker running, offload flags, host header length, proposed
+/// address) and the frames the device sends. The bridge gets its ports back
+/// when the double goes.
 struct HostDouble
 {
     explicit HostDouble(Rig& rig, std::uint64_t headerLength, std::uint64_t mac, std::uint32_t offload = 0)
         : headerLength(headerLength), mac(mac), offload(offload)
     {
-        zg::Component* bridge = nullptr;
         for (zg::ComponentBase* child : rig.transport->getBusSlaves()) {
             if (child->getName() == "hostbridge")
-                bridge = static_cast<zg::Component*>(child);
+                bridge = static_cast<HostBridgeComponent*>(child);
         }
-        auto* const state = static_cast<zg::ValueStatePort64*>(bridge->getPort("state"));
-        state->setValue.bind(this, [](void* self, unsigned long long value) {
-            auto* d = static_cast<HostDouble*>(self);
-            if (d->item == 0) {
-                d->item = value;
-                return;
-            }
-            d->writes.emplace_back(d->item, value);
-            if (d->item == 2)
-                d->offload = static_cast<std::uint32_t>(value);
-            d->item = 0;
-        });
-        state->getValue.bind(this, [](void* self) -> unsigned long long {
-            auto* d = static_cast<HostDouble*>(self);
-            std::uint64_t const item = std::exchange(d->item, 0);
-            return item == 1 ? 2 : item == 2 ? d->offload : item == 3 ? d->headerLength : d->mac;
-        });
-        auto* const eth = static_cast<VirtualEthernet*>(bridge->getPort("eth"));
-        eth->sendToSlave.bind(this, [](void* self, EthernetFrame* frame) {
-            static_cast<HostDouble*>(self)->frames.emplace_back(frame->data, frame->data + frame->length);
-        });
+        state = static_cast<zg::ValueStatePort64*>(bridge->getPort("state"));
+        eth = static_cast<VirtualEthernet*>(bridge->getPort("eth"));
+        state->setValue.unbindMember<&HostBridgeComponent::setState>(bridge);
+        state->getValue.unbindMember<&HostBridgeComponent::getState>(bridge);
+        eth->sendToSlave.unbindMember<&HostBridgeComponent::sendToSlave>(bridge);
+        state->setValue.bind(this, &HostDouble::set);
+        state->getValue.bind(this, &HostDouble::get);
+        eth->sendToSlave.bind(this, &HostDouble::send);
         rig.net().onInit();
     }
+    ~HostDouble()
+    {
+        state->setValue.unbind(this, &HostDouble::set);
+        state->getValue.unbind(this, &HostDouble::get);
+        eth->sendToSlave.unbind(this, &HostDouble::send);
+        state->setValue.bindMember<&HostBridgeComponent::setState>(bridge);
+        state->getValue.bindMember<&HostBridgeComponent::getState>(bridge);
+        eth->sendToSlave.bindMember<&HostBridgeComponent::sendToSlave>(bridge);
+    }
+    HostDouble(HostDouble const&) = delete;
+    HostDouble& operator=(HostDouble const&) = delete;
 
+    static void set(void* self, unsigned long long value)
+    {
+        auto* d = static_cast<HostDouble*>(self);
+        if (d->item == 0) {
+            d->item = value;
+            return;
+        }
+        d->writes.emplace_back(d->item, value);
+        if (d->item == 2)
+            d->offload = static_cast<std::uint32_t>(value);
+        d->item = 0;
+    }
+    static unsigned long long get(void* self)
+    {
+        auto* d = static_cast<HostDouble*>(self);
+        std::uint64_t const item = std::exchange(d->item, 0);
+        return item == 1 ? 2 : item == 2 ? d->offload : item == 3 ? d->headerLength : d->mac;
+    }
+    static void send(void* self, EthernetFrame* frame)
+    {
+        static_cast<HostDouble*>(self)->frames.emplace_back(frame->data, frame->data + frame->length);
+    }
+
+    HostBridgeComponent* bridge = nullptr;
+    zg::ValueStatePort64* state = nullptr;
+    VirtualEthernet* eth = nullptr;
     std::uint64_t item = 0;
     std::uint64_t headerLength;
     std::uint64_t mac;
