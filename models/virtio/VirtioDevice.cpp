@@ -64,7 +64,7 @@ VirtioDevice::Class::~Class() = default;
 
 void VirtioDevice::Class::addFeatureNames(FeatureNames& /*names*/, bool /*legacy*/) const {}
 
-std::string VirtioDevice::Class::appendTypeName(std::string prefix) const
+std::string VirtioDevice::Class::appendTypeName(std::string const& prefix) const
 {
     for (TypeName const& row : kTypeNames) {
         if (row.type == type_)

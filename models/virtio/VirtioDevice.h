@@ -202,7 +202,7 @@ public:
             tables_.push_back({entries, count});
         }
         /// prefix followed by the type's name ("Net", "Block", … "Reserved").
-        std::string appendTypeName(std::string prefix) const;
+        std::string appendTypeName(std::string const& prefix) const;
 
     private:
         std::uint16_t type_;

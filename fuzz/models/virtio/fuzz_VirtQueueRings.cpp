@@ -9,7 +9,8 @@
 // descriptor table, the available ring with its used-event word, the used
 // ring with its available-event word, and whatever the descriptors point
 // at. Guest memory is 2 MiB and aborts above; the device must read and write
-// nothing else and never loop.
+// nothing else and never loop. One device per transport serves every input:
+// a Status write of 0 resets it between inputs.
 
 #include "tests/models/virtio/VirtioRig.h"
 
@@ -35,9 +36,16 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
     auto const ringSize = static_cast<std::uint16_t>(1u << ((flags >> 4) & 7));
     int const rounds = (data[1] & 3) + 1;
 
-    Rig rig(zg::Params{{"enabled", "true"}, {"transport", legacy ? "legacy" : "modern"}},
-            legacy ? features : features | kVersion1);
+    static Rig* const modernRig = new Rig(zg::Params{{"enabled", "true"}, {"transport", "modern"}},
+                                          kVersion1 | kEventIdx | kIndirectDesc | kNotifyOnEmpty);
+    static Rig* const legacyRig =
+        new Rig(zg::Params{{"enabled", "true"}, {"transport", "legacy"}}, kEventIdx | kIndirectDesc | kNotifyOnEmpty);
+    // Kept to the end of the process: never destroyed after the framework.
+    Rig& rig = legacy ? *legacyRig : *modernRig;
     rig.scripted->popOnNotify = false;
+    rig.scripted->log.clear();
+    rig.takeMessages();
+    std::fill(rig.memory.begin() + 0x10000, rig.memory.begin() + 0x14000, 0);
     rig.negotiate(legacy ? features : features | kVersion1);
     Ring const& ring = rig.setupQueue(0, ringSize);
     rig.driverOk();

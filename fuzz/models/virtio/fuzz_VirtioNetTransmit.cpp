@@ -24,10 +24,15 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
     std::size_t at = 1;
     if (size < at + 6 * segments)
         return 0;
-    Rig rig(zg::Params{{"checksum", "tx"}, {"transport", (mode & 2) != 0 ? "legacy" : "modern"}});
-    // A reset takes the checksum setting; negotiating version 1 or
-    // mergeable buffers makes the header 12 bytes.
+    // One device per transport serves every input; a reset takes the
+    // checksum setting, negotiating version 1 or mergeable buffers makes the
+    // header 12 bytes.
+    static Rig* const modernRig = new Rig(zg::Params{{"checksum", "tx"}, {"transport", "modern"}});
+    static Rig* const legacyRig = new Rig(zg::Params{{"checksum", "tx"}, {"transport", "legacy"}});
+    // Kept to the end of the process: never destroyed after the framework.
+    Rig& rig = (mode & 2) != 0 ? *legacyRig : *modernRig;
     rig.write(kStatus, 0);
+    rig.takeMessages();
     rig.write(kStatus, 3);
     if ((mode & 1) != 0) {
         if ((mode & 2) == 0) {
@@ -52,6 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
         }
     }
     std::size_t const image = std::min<std::size_t>(size - at, 0x10000);
+    std::fill(rig.memory.begin() + static_cast<std::ptrdiff_t>(kBufferBase),
+              rig.memory.begin() + static_cast<std::ptrdiff_t>(kBufferBase + 0x10000), 0);
     std::copy(data + at, data + at + image, rig.memory.begin() + static_cast<std::ptrdiff_t>(kBufferBase));
     rig.net().transmitChain(chain);
     return 0;

@@ -431,6 +431,30 @@ TEST(VirtioNet, ReceivePaths)
     EXPECT_TRUE(live.rig.intr.asserted());
 }
 
+TEST(VirtioNet, ShortFramesAreNotMarkedValid)
+{
+    // Only a frame that holds the IP protocol byte (offset 23) is looked at:
+    // 23 bytes with an IPv4 type stay unmarked, and nothing past them is read.
+    struct Case
+    {
+        std::size_t length;
+        std::uint8_t flags;
+    };
+    for (Case const& c : {Case{23, 0}, Case{24, 2}}) {
+        SCOPED_TRACE(c.length);
+        LiveRig live(kNetVersion1);
+        live.driver.offerReceiveBuffers(1);
+        Bytes frame = udpFrame(60);
+        frame.resize(c.length);
+        live.rig.net().receiveFrame(frame.data(), static_cast<std::uint32_t>(frame.size()));
+        live.rig.device().queues()[0]->flushAndNotify();
+        auto const received = live.driver.receive();
+        ASSERT_EQ(received.size(), 1u);
+        EXPECT_EQ(received[0].header.flags, c.flags);
+        EXPECT_EQ(received[0].frame, frame);
+    }
+}
+
 TEST(VirtioNet, UnwritableReceiveBufferBreaksTheQueue)
 {
     LiveRig live(kNetVersion1 | kNetMrgRxbuf);
