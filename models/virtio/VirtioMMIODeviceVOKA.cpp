@@ -127,25 +127,21 @@ VirtioMMIODeviceVOKA::VirtioMMIODeviceVOKA(VirtioMMIO& transport, zg::ComponentB
                     row.readOnly ? vexal::VOKA_REG_READ_ONLY : vexal::VOKA_REG_READ_WRITE, !row.readOnly,
                     vexal::VOKA_REGTYPE_HEX, -1);
         bool const sideEffects = !row.readOnly;
-        switch (row.fields) {
-        case kFeatureFields:
-            for (auto const& feature : features)
-                addRegisterField(feature.second.first, feature.first, 1, feature.second.second, sideEffects,
-                                 vexal::VOKA_REGTYPE_BOOL);
-            break;
-        case kInterruptFields:
-            for (FieldRow const& field : kInterruptRows)
-                addRegisterField(field.name, field.bit, 1, field.description, sideEffects, vexal::VOKA_REGTYPE_BOOL);
-            break;
-        case kStatusFields:
-            for (FieldRow const& field : kStatusRows) {
+        auto addFields = [&](auto const& rows) {
+            for (FieldRow const& field : rows) {
                 if (present(field.interface, legacy))
                     addRegisterField(field.name, field.bit, 1, field.description, sideEffects,
                                      vexal::VOKA_REGTYPE_BOOL);
             }
-            break;
-        case kNoFields:
-            break;
+        };
+        if (row.fields == kFeatureFields) {
+            for (auto const& feature : features)
+                addRegisterField(feature.second.first, feature.first, 1, feature.second.second, sideEffects,
+                                 vexal::VOKA_REGTYPE_BOOL);
+        } else if (row.fields == kInterruptFields) {
+            addFields(kInterruptRows);
+        } else if (row.fields == kStatusFields) {
+            addFields(kStatusRows);
         }
     }
 }

@@ -40,6 +40,19 @@ def parse_dump(text):
     return packets
 
 
+def write_capture(packets, scratch):
+    """The dumped packets as a capture file made by text2pcap; its path."""
+    hexdump = os.path.join(scratch, "dump.txt")
+    with open(hexdump, "w") as f:
+        for _, data in packets:
+            for at in range(0, len(data), 16):
+                f.write("%06x %s\n" % (at, " ".join("%02x" % b for b in data[at:at + 16])))
+    capture = os.path.join(scratch, "dump.pcap")
+    subprocess.run(["text2pcap", "-q", hexdump, capture], check=True, timeout=60,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    return capture
+
+
 def tshark(capture, *args):
     result = subprocess.run(["tshark", "-n", "-r", capture, "-o", "ip.check_checksum:TRUE", "-o",
                              "tcp.check_checksum:TRUE", "-o", "udp.check_checksum:TRUE"] + list(args),
@@ -70,14 +83,7 @@ class DumpTest(unittest.TestCase):
             self.assertEqual({"etherin", "etherout"}, {tag for tag, _ in packets})
             self.assertGreater(len(packets), 20)
 
-            hexdump = os.path.join(scratch, "dump.txt")
-            with open(hexdump, "w") as f:
-                for _, data in packets:
-                    for at in range(0, len(data), 16):
-                        f.write("%06x %s\n" % (at, " ".join("%02x" % b for b in data[at:at + 16])))
-            capture = os.path.join(scratch, "dump.pcap")
-            subprocess.run(["text2pcap", "-q", hexdump, capture], check=True, timeout=60,
-                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            capture = write_capture(packets, scratch)
 
             lengths = tshark(capture, "-T", "fields", "-e", "frame.len").split()
             self.assertEqual([len(data) for _, data in packets], [int(n) for n in lengths])

@@ -17,7 +17,7 @@ import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "usernet", "peer"))
 from peers import TcpEchoServer  # noqa: E402
-from usernet_dump_test import parse_dump, tshark  # noqa: E402
+from usernet_dump_test import parse_dump, tshark, write_capture  # noqa: E402
 
 DRIVER = None
 BYTES = 256 * 1024
@@ -44,14 +44,7 @@ class EndToEndTest(unittest.TestCase):
         packets = parse_dump(result.stdout)
         self.assertEqual({"etherin", "etherout"}, {tag for tag, _ in packets})
         with tempfile.TemporaryDirectory() as scratch:
-            hexdump = os.path.join(scratch, "dump.txt")
-            with open(hexdump, "w") as f:
-                for _, data in packets:
-                    for at in range(0, len(data), 16):
-                        f.write("%06x %s\n" % (at, " ".join("%02x" % b for b in data[at:at + 16])))
-            capture = os.path.join(scratch, "dump.pcap")
-            subprocess.run(["text2pcap", "-q", hexdump, capture], check=True, timeout=60,
-                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            capture = write_capture(packets, scratch)
             lengths = tshark(capture, "-T", "fields", "-e", "frame.len").split()
             self.assertEqual([len(data) for _, data in packets], [int(n) for n in lengths])
             protocols = tshark(capture, "-T", "fields", "-e", "frame.protocols").splitlines()
