@@ -5,7 +5,9 @@
 // decision), through the virtio-mmio transport with guest memory in a
 // memory slave, beside memcpy of the same frames (goal: at most 15 times).
 // A third run serves guest memory through a counting device instead and
-// reports the bus transactions per frame (goal: at most 6).
+// reports the accesses per frame as the memory sees them: the bus hands a
+// burst to a device beat by beat, so each 8-byte beat counts (the goal of at
+// most 6 bus transactions per frame counts the device's own requests).
 
 #include "tests/models/virtio/FrameBatches.h"
 
