@@ -514,6 +514,7 @@ void VirtioNet::receiveFrame(std::uint8_t* data, std::uint32_t length)
         }
         header.numBuffers = 0;
     } else if (length > 23 && data[12] == 0x08 && data[13] == 0x00 && (data[23] == 6 || data[23] == 17)) {
+        // Only a frame that holds the IP protocol byte (offset 23) gets here.
         header.flags = NetHeader::kDataValid;
         if (length > mtu_ + 14u) {
             header.gsoType = data[23] == 6 ? 1 : 3;
