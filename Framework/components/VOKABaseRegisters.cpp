@@ -708,6 +708,8 @@ VOKAReturn_t VOKABase::readOwnRegister(uint32_t number, VOKAReg_t& record, bool 
     return VOKA_STATUS_OK;
 }
 
+// A write function that refuses (non-zero answer) ends the debugger's write
+// with its status, as a read-only register does.
 VOKAReturn_t VOKABase::writeOwnRegister(uint32_t number, VOKAReg_t const& record, bool doSideEffects)
 {
     VOKARegisterTableEntry const& entry = registerEntries_[number];
