@@ -162,6 +162,13 @@ std::string trim(std::string const& text)
     return text.substr(begin, end - begin);
 }
 
+// A write function's answer as the view passes it on: 0 took the write, any
+// other value is the status of a write the component refused.
+VOKAReturn_t writeStatus(AccessFuncResult result)
+{
+    return static_cast<VOKAReturn_t>(result);
+}
+
 // Prints `format` (one %s, the instance name) for a view that declared an
 // access function it does not serve.
 AccessFuncResult accessNotImplemented(char const* format, std::string const& instanceName)
@@ -701,6 +708,8 @@ VOKAReturn_t VOKABase::readOwnRegister(uint32_t number, VOKAReg_t& record, bool 
     return VOKA_STATUS_OK;
 }
 
+// A write function that refuses (non-zero answer) ends the debugger's write
+// with its status, as a read-only register does.
 VOKAReturn_t VOKABase::writeOwnRegister(uint32_t number, VOKAReg_t const& record, bool doSideEffects)
 {
     VOKARegisterTableEntry const& entry = registerEntries_[number];
@@ -715,31 +724,35 @@ VOKAReturn_t VOKABase::writeOwnRegister(uint32_t number, VOKAReg_t const& record
         cache.append(reinterpret_cast<char const*>(record.bytes), length);
         if (length == 16)
             return VOKA_STATUS_OK;
+        VOKAReturn_t status = VOKA_STATUS_OK;
         if (entry.stringWrite) {
-            entry.stringWrite.function(entry.stringWrite.object, entry.registerId, cache, doSideEffects);
+            status = writeStatus(
+                entry.stringWrite.function(entry.stringWrite.object, entry.registerId, cache, doSideEffects));
         } else if (entry.byteWrite) {
             uint8_t buffer[16];
             if (cache.size() > 15) {
                 size_t piece = 0;
-                for (size_t at = 0; at < cache.size(); at += 14, ++piece) {
+                for (size_t at = 0; at < cache.size() && status == VOKA_STATUS_OK; at += 14, ++piece) {
                     std::memset(buffer, 0, sizeof buffer);
                     size_t const n = std::min<size_t>(14, cache.size() - at);
                     std::memcpy(buffer, cache.data() + at, n);
                     buffer[14] = 0;
                     buffer[15] = static_cast<uint8_t>(piece);
-                    entry.byteWrite.function(entry.byteWrite.object, entry.handle, buffer, doSideEffects);
+                    status = writeStatus(
+                        entry.byteWrite.function(entry.byteWrite.object, entry.handle, buffer, doSideEffects));
                 }
             } else {
                 std::memset(buffer, 0, sizeof buffer);
                 std::memcpy(buffer, cache.data(), cache.size());
-                entry.byteWrite.function(entry.byteWrite.object, entry.handle, buffer, doSideEffects);
+                status =
+                    writeStatus(entry.byteWrite.function(entry.byteWrite.object, entry.handle, buffer, doSideEffects));
             }
         } else if (entry.handle != nullptr) {
             *static_cast<std::string*>(entry.handle) = cache;
         } else {
             return VOKA_STATUS_GeneralError;
         }
-        return VOKA_STATUS_OK;
+        return status;
     }
 
     // A slice must lie within the register: the offset comes from the debugger.
@@ -757,14 +770,15 @@ VOKAReturn_t VOKABase::writeOwnRegister(uint32_t number, VOKAReg_t const& record
         deposit64(words.data(), words.count(), entry.lsbOffset + sliceStart + uint64_t{64} * half, part,
                   std::min<uint32_t>(64, newBits - 64 * half));
     }
-    if (entry.wideWrite) {
-        entry.wideWrite.function(entry.wideWrite.object, entry.registerId, words.data(), doSideEffects);
-    } else if (entry.byteWrite) {
+    if (entry.wideWrite)
+        return writeStatus(
+            entry.wideWrite.function(entry.wideWrite.object, entry.registerId, words.data(), doSideEffects));
+    if (entry.byteWrite) {
         ByteWindow window(entry, words.count());
         uint8_t* const bytes = window.bytes.data();
         for (uint64_t i = 0; i < window.count; ++i)
             bytes[i] = static_cast<uint8_t>(words.data()[window.firstWord + i / 8] >> (8 * (i % 8)));
-        entry.byteWrite.function(entry.byteWrite.object, entry.handle, bytes, doSideEffects);
+        return writeStatus(entry.byteWrite.function(entry.byteWrite.object, entry.handle, bytes, doSideEffects));
     }
     return VOKA_STATUS_OK;
 }

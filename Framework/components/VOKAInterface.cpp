@@ -172,14 +172,19 @@ zg::AccessFuncResult VOKAInterface::RegisterRead(uint32_t registerId, uint64_t* 
     return 0;
 }
 
+zg::AccessFuncResult VOKAInterface::writeRecord(uint32_t registerId, void const* data, bool doSideEffects)
+{
+    if (registerId >= records_.size())
+        return vexal::VOKA_STATUS_IllegalArgument;
+    RegisterRecord const& record = *records_[registerId];
+    if (record.write.function == nullptr)
+        return 0;
+    return record.write.function(record.write.object, record.value, data, doSideEffects);
+}
+
 zg::AccessFuncResult VOKAInterface::RegisterWrite(uint32_t registerId, uint64_t* words, bool doSideEffects)
 {
-    if (registerId < records_.size()) {
-        RegisterRecord const& record = *records_[registerId];
-        if (record.write.function != nullptr)
-            record.write.function(record.write.object, record.value, words, doSideEffects);
-    }
-    return 0;
+    return writeRecord(registerId, words, doSideEffects);
 }
 
 zg::AccessFuncResult VOKAInterface::RegisterReadString(uint32_t registerId, std::string& text, bool doSideEffects)
@@ -201,12 +206,7 @@ zg::AccessFuncResult VOKAInterface::RegisterReadString(uint32_t registerId, std:
 zg::AccessFuncResult VOKAInterface::RegisterWriteString(uint32_t registerId, std::string const& text,
                                                         bool doSideEffects)
 {
-    if (registerId >= records_.size())
-        return vexal::VOKA_STATUS_IllegalArgument;
-    RegisterRecord const& record = *records_[registerId];
-    if (record.write.function == nullptr)
-        return 0;
-    return record.write.function(record.write.object, record.value, text.c_str(), doSideEffects);
+    return writeRecord(registerId, text.c_str(), doSideEffects);
 }
 
 }  // namespace tq

@@ -24,7 +24,8 @@ public:
     /// capacity - 1 characters are taken. Returns 0 on success.
     using ReadFunction = uint32_t (*)(void* object, uint32_t value, void* data, uint32_t capacity, bool sideEffects);
     /// Writes a register from `data`: its bytes for number registers, a
-    /// NUL-terminated text for string registers.
+    /// NUL-terminated text for string registers. Returns 0, or the VOKA
+    /// status of a write the model refuses.
     using WriteFunction = uint32_t (*)(void* object, uint32_t value, void const* data, bool sideEffects);
 
     struct ReadCallback
@@ -76,6 +77,9 @@ public:
 
     zg::AccessFuncResult RegisterRead(uint32_t registerId, uint64_t* words, bool doSideEffects) override;
     zg::AccessFuncResult RegisterReadString(uint32_t registerId, std::string& text, bool doSideEffects) override;
+    /// Both writes answer the write callback's status (0 when the register
+    /// has none), so that a write the model refuses reaches the debugger as
+    /// refused; VOKA_STATUS_IllegalArgument for an id past the records.
     zg::AccessFuncResult RegisterWrite(uint32_t registerId, uint64_t* words, bool doSideEffects) override;
     zg::AccessFuncResult RegisterWriteString(uint32_t registerId, std::string const& text, bool doSideEffects) override;
 
@@ -101,6 +105,7 @@ private:
     };
 
     RegisterRecord& newRegisterRecord(char const* name, char const* description);
+    zg::AccessFuncResult writeRecord(uint32_t registerId, void const* data, bool doSideEffects);
     uint32_t addRegisterRecord(char const* name, uint32_t value, uint32_t bitWidth, char const* description,
                                uint32_t attribute, bool sideEffects, uint32_t display, int32_t dwarfIndex);
     void addField(RegisterRecord& record, uint32_t lsb, uint32_t bitWidth, bool sideEffects, uint32_t display);

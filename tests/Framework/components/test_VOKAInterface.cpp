@@ -76,8 +76,10 @@ TEST(VOKAInterface, IdsFollowTheRecordsAndFieldsTakeTheirRegistersCallbacks)
     EXPECT_EQ(0u, view.RegisterRead(1, words, false));
     EXPECT_EQ(0x28u, words[0]);
     // Records 2 and 3 are the fields; they call the callbacks of register 1.
+    // A write answers its callback's status; a read does not.
     EXPECT_EQ(0u, view.RegisterRead(2, words, false));
-    EXPECT_EQ(0u, view.RegisterWrite(3, words, false));
+    EXPECT_EQ(3u, view.RegisterWrite(3, words, false));
+    EXPECT_EQ(uint32_t{vexal::VOKA_STATUS_IllegalArgument}, view.RegisterWrite(5, words, false));
     std::vector<std::string> const expected = {"read 20 8", "read 20 8", "write 20"};
     EXPECT_EQ(expected, model.calls);
     EXPECT_TRUE(view.hooks.empty());

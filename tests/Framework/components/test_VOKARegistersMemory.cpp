@@ -112,6 +112,7 @@ struct WriteCase
     VOKAReturn_t status;
     uint32_t count;
     std::function<void(TestTarget const&)> check;
+    std::function<void(TestTarget&)> setup = nullptr;
 };
 
 VOKAReg_t textRecord(uint32_t number, uint16_t offset128, std::string const& text)
@@ -171,6 +172,16 @@ TEST(VOKARegisters, Write)
          VOKA_STATUS_PermissionDenied,
          1,
          [](T const& t) { EXPECT_EQ(t.ro, 0xC0FFEEu); }},
+        {"a write the register's function refuses ends the call with its status",
+         {T::regRecord(reg::R32, 0, 5), T::regRecord(reg::MODE, 0, 0), T::regRecord(reg::R64, 0, 3)},
+         VOKA_STATUS_CmdNotSupported,
+         1,
+         [](T const& t) {
+             EXPECT_EQ(t.r32, 5u);
+             EXPECT_EQ(t.ctrl, 0xFFu);
+             EXPECT_EQ(t.r64, 0x0102030405060708ull);
+         },
+         [](T& t) { t.view->byId.erase(106); }},
         {"an unknown register ends the write",
          {T::regRecord(reg::R64, 0, 3), T::regRecord(4711)},
          VOKA_STATUS_OK,
@@ -206,6 +217,8 @@ TEST(VOKARegisters, Write)
     for (WriteCase const& c : cases) {
         SCOPED_TRACE(c.name);
         TestTarget target;
+        if (c.setup)
+            c.setup(target);
         RecordingCallback cb;
         auto const refresh = RecordingCallback::flags({VOKA_CB_Refresh});
         target.view->VOKAXfaceAddCallback(&cb, refresh.data());

@@ -2,6 +2,7 @@
 #include "tests/support/MemoryStreamInterface.h"
 
 #include <cstdint>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <regex>
 #include <string>
@@ -430,10 +431,8 @@ TEST(CounterFrames, DebugView)
     std::uint64_t word = 0;
     EXPECT_EQ(0u, view.RegisterRead(4, &word, false));  // CNTID
     EXPECT_EQ(1u, word);
-    // The view's write hook answers each write; the view base passes no
-    // status on, so refusals are checked at the hook.
-    std::uint32_t value = 7;
-    EXPECT_NE(0u, tq::VOKAInterface::invokeRegisterWriteHook(&view, 0x01C, &value, true));
+    word = 7;
+    EXPECT_NE(0u, view.RegisterWrite(4, &word, false));  // CNTID
     EXPECT_EQ(1u, rig.reg(0x01C));
     word = 0x12345;
     EXPECT_EQ(0u, view.RegisterWrite(1, &word, false));  // CNTCV_LO, stopped
@@ -441,8 +440,8 @@ TEST(CounterFrames, DebugView)
     word = 0x1;
     EXPECT_EQ(0u, view.RegisterWrite(0, &word, false));  // CNTCR
     EXPECT_TRUE(rig.module->counterEnabled());
-    value = 9;
-    EXPECT_NE(0u, tq::VOKAInterface::invokeRegisterWriteHook(&view, 0x008, &value, true));
+    word = 9;
+    EXPECT_NE(0u, view.RegisterWrite(1, &word, false));  // CNTCV_LO, counting
     EXPECT_EQ(0x12345u, rig.count());
     EXPECT_EQ((std::vector<std::string>{unknownEvent("a write to CNTCV_LO when counter is enabled")}),
               rig.trace->events);
@@ -454,6 +453,51 @@ TEST(CounterFrames, DebugView)
     word = 0;
     view.RegisterWrite(18, &word, false);
     EXPECT_EQ(0x1u, rig.reg(0x000));
+}
+
+// A debugger's write reaches the module through the view; a write the module
+// refuses is answered as refused, by the view's register write and by the
+// debug interface's, and changes nothing.
+TEST(CounterFrames, DebugWritesAnswerWhatTheModuleDid)
+{
+    struct Case
+    {
+        char const* name;
+        bool counting;  // from 1000
+        std::uint32_t number;
+        std::uint32_t value;
+        bool refusedByModule;
+        vexal::VOKAReturn_t status;
+        std::uint32_t cntcr;
+        std::uint64_t count;
+    } const cases[] = {
+        {"CNTCR enables", false, 0, 0x1, false, vexal::VOKA_STATUS_OK, 0x1, 0},
+        {"CNTCV_LO while stopped", false, 1, 0x55, false, vexal::VOKA_STATUS_OK, 0x0, 0x55},
+        {"CNTCV_LO while counting", true, 1, 0x55, true, vexal::VOKA_STATUS_GeneralError, 0x1, 1000},
+        {"CNTSCR while counting", true, 3, 0x2000000, true, vexal::VOKA_STATUS_GeneralError, 0x1, 1000},
+        {"CNTID", false, 4, 7, true, vexal::VOKA_STATUS_PermissionDenied, 0x0, 0},
+        {"read frame CNTCV_LO", true, 18, 0, true, vexal::VOKA_STATUS_PermissionDenied, 0x1, 1000},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        CounterRig rig(counterParams({{"has_counter_scaling", "1"}}));
+        if (c.counting)
+            rig.startAt(1000);
+        std::uint32_t const scale = rig.reg(0x010);
+        MemoryMappedCounterModuleVOKA& view = rig.module->view();
+        std::uint64_t word = c.value;
+        std::uint32_t const answer = view.RegisterWrite(c.number, &word, false);
+        EXPECT_EQ(c.refusedByModule, answer != 0) << answer;
+        vexal::VOKAReg_t record{};
+        record.regNumber = c.number;
+        std::memcpy(record.bytes, &c.value, sizeof c.value);
+        std::uint32_t written = 99;
+        EXPECT_EQ(c.status, view.VOKARegWrite(1, &record, &written, false));
+        EXPECT_EQ(c.status == vexal::VOKA_STATUS_OK ? 1u : 0u, written);
+        EXPECT_EQ(c.cntcr, rig.reg(0x000));
+        EXPECT_EQ(c.count, rig.count());
+        EXPECT_EQ(scale, rig.reg(0x010));
+    }
 }
 
 // Checkpoints.

@@ -163,9 +163,12 @@ TEST(RegisterBank, ListsItsRegistersInAViewInOffsetOrder)
     view.RegisterRead(infos[2].regNumber, words, true);
     EXPECT_EQ(0x10u, words[0]);
     words[0] = 0x1234;
-    view.RegisterWrite(infos[2].regNumber, words, true);
+    EXPECT_EQ(0u, view.RegisterWrite(infos[2].regNumber, words, true));
     EXPECT_EQ(0x1234u, b.bank.find(0x10)->reg->peek());
     EXPECT_EQ("write c", b.log.back());
+    // The bank's refusal of a read-only register is the view's answer.
+    EXPECT_EQ(1u, view.RegisterWrite(infos[0].regNumber, words, true));
+    EXPECT_EQ(0x1u, b.bank.find(0x0)->reg->peek());
 }
 
 }  // namespace test_register_bank_detail

@@ -1,13 +1,15 @@
-#include "Framework/scheduler/components/ClockTimerThread.h"
+#include "Framework/zg/parameters/Params.h"
+#include "models/counter_module/MemoryMappedCounterModule.h"
+#include "models/counter_module/MemoryMappedCounterModuleComponentFactory.h"
 #include "platform/host_blocks/MemoryMappedGenericTimer.h"
 #include "platform/host_blocks/MemoryMappedGenericWatchdog.h"
 
-#include "tests/platform/host_blocks/CounterDouble.h"
 #include "tests/platform/host_blocks/kernel/KernelBlockRig.h"
 
 #include <cstdint>
 #include <deque>
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -43,54 +45,85 @@ private:
     std::deque<Meridan_NMS::Signal_63> ports_;
 };
 
-// A counter counting one per millisecond from 0 (a clock timer thread on a
-// 1 kHz clock moves the double), a timer frame whose comparator is 5 counts
-// ahead and a watchdog with a timeout of 3 counts, all armed at 0.
+/// The system counter made by its factory under the harness's context and
+/// brought up as the platform does (init, then reset: stopped at count 0).
+class SystemCounter
+{
+public:
+    SystemCounter(kernel_test::KernelHarness& harness, char const* path)
+    {
+        auto* const factory = MemoryMappedCounterModuleComponentFactory::create();
+        module_.reset(
+            static_cast<MemoryMappedCounterModule*>(factory->instantiate(path, harness.context(), zg::Params())));
+        factory->dereference();
+    }
+    ~SystemCounter() { module_->getControlPort().terminate(); }
+    SystemCounter(SystemCounter const&) = delete;
+    SystemCounter& operator=(SystemCounter const&) = delete;
+
+    void elaborate()
+    {
+        module_->getControlPort().init();
+        module_->getControlPort().reset(0);
+    }
+    zg::Port* port(char const* name) { return module_->getPort(name); }
+
+private:
+    std::unique_ptr<MemoryMappedCounterModule> module_;
+};
+
+// The system counter on a 1 kHz clock counts one per millisecond once
+// software enables it at 2 ms. Then a timer frame is armed 6 counts ahead
+// and a watchdog with a timeout of 3 counts is enabled, both at count 0; at
+// count 2 (4 ms) the watchdog is refreshed, which moves its first stage to
+// count 5 while the counter still holds the request for count 3. Bus
+// accesses come on whole ticks or a quarter past: between ticks the count
+// reads as the nearest tick's, so half a tick could read either way.
 TEST(TimerAndWatchdogKernel, InterruptsAndStagesAtTheirSimulatedTimes)
 {
     kernel_test::KernelHarness harness;
-    host_blocks_test::CounterDouble counter;
-    Instance<Meridan_NMS::ClockTimerThread_ComponentFactoryClass> ticker(harness, "top:ticker");
-    Meridan_NMS::TimerCallback_63 tick;
-    Meridan_NMS::TimerControl_63 tickControl;
-    tick.signal.bind(&counter, [](void* self) -> unsigned int {
-        auto* c = static_cast<host_blocks_test::CounterDouble*>(self);
-        c->setCount(c->count + 1);
-        return 1;
-    });
-    zg::Port::connectToWithResult(&tick, ticker.port("timer_callback"));
-    zg::Port::connectToWithResult(&tickControl, ticker.port("timer_control"));
+    SystemCounter counter(harness, "top:counter");
     ClockSource clock(1000.0);
-    clock.drive(ticker.port("clk_in"), true);
+    clock.drive(counter.port("clk_in"), true);
 
     Instance<Meridan_NMS::MemoryMappedGenericTimer_ComponentFactoryClass> timer(harness, "top:timer",
                                                                                 zg::Params{{"bypass_ctlbase", "true"}});
     Instance<Meridan_NMS::MemoryMappedGenericWatchdog_ComponentFactoryClass> watchdog(
         harness, "top:wdog", zg::Params{{"NONSECURE", "true"}});
-    counter.connect(timer.port("cntvalueb"));
-    counter.connect(watchdog.port("cntvalueb"));
+    zg::Port::connectToWithResult(counter.port("cntvalueb"), timer.port("cntvalueb"));
+    zg::Port::connectToWithResult(counter.port("cntvalueb"), watchdog.port("cntvalueb"));
     TimedSignals signals;
     signals.watch(timer.port("cntpsirq[0]"), "cntpsirq[0]");
     signals.watch(watchdog.port("WS0"), "WS0");
     signals.watch(watchdog.port("WS1"), "WS1");
-    ticker.elaborate();
+    counter.elaborate();
     timer.elaborate();
     watchdog.elaborate();
     signals.log.clear();
 
     Masters masters;
-    EXPECT_EQ(masters.write(timer.port("wendra_base_s[0]"), 0x02C, 1), 1);
-    EXPECT_EQ(masters.write(timer.port("wendra_base_s[0]"), 0x028, 5), 1);
+    zg::Port* const frame = timer.port("wendra_base_s[0]");
+    std::uint64_t value = 99;
+    harness.run(picoseconds(2 * kMs));
+    EXPECT_EQ(masters.read(frame, 0x000, value, 3), 1);
+    EXPECT_EQ(value, 0u) << "a counter that software has not enabled stands still";
+
+    EXPECT_EQ(masters.write(counter.port("wendra_control_s"), 0x000, 1), 1);
+    EXPECT_EQ(masters.write(frame, 0x02C, 1), 1);
+    EXPECT_EQ(masters.write(frame, 0x028, 6), 1);
     EXPECT_EQ(masters.write(watchdog.port("ctl_wendra_s"), 0x008, 3), 1);
     EXPECT_EQ(masters.write(watchdog.port("ctl_wendra_s"), 0x000, 1), 1);
-    tickControl.set(1);
-    harness.run(picoseconds(10 * kMs + kMs / 2));
+    harness.run(picoseconds(2 * kMs));
+    EXPECT_EQ(masters.write(watchdog.port("ref_wendra_s"), 0x000, 0), 1);
+    harness.run(picoseconds(6 * kMs + kMs / 4));
 
-    EXPECT_EQ(signals.log, (std::vector<std::string>{"WS0=Clear@0", "WS1=Clear@0", "WS0=Clear@0", "WS1=Clear@0",
-                                                     "WS0=Set@3", "cntpsirq[0]=Set@5", "WS1=Set@6"}));
-    std::uint64_t value = 0;
-    EXPECT_EQ(masters.read(timer.port("wendra_base_s[0]"), 0x000, value, 3), 1);
-    EXPECT_EQ(value, 10u);
+    EXPECT_EQ(signals.log,
+              (std::vector<std::string>{"WS0=Clear@2", "WS1=Clear@2", "WS0=Clear@2", "WS1=Clear@2", "WS0=Clear@4",
+                                        "WS1=Clear@4", "WS0=Set@7", "cntpsirq[0]=Set@8", "WS1=Set@10"}));
+    EXPECT_EQ(masters.read(frame, 0x000, value, 3), 1);
+    EXPECT_EQ(value, 8u);
+    EXPECT_EQ(masters.read(counter.port("wendra_read_s"), 0x000, value), 1);
+    EXPECT_EQ(value, 8u);
     EXPECT_EQ(masters.read(watchdog.port("ctl_wendra_s"), 0x000, value), 1);
     EXPECT_EQ(value, 7u);
     EXPECT_TRUE(timer.messages.empty());
