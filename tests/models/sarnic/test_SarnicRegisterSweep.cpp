@@ -350,8 +350,9 @@ TEST(SarnicRegisterSweep, EveryOffsetOfTheWindowAsItsMapSays)
             ++(event.rfind("RunLog", 0) == 0 ? runLogLines : accessEvents);
         EXPECT_EQ(10u, accessEvents);
         auto const logged = runLogEntries.find(offset);
-        if (logged != runLogEntries.end())
+        if (logged != runLogEntries.end()) {
             EXPECT_EQ(logged->second, runLogLines);
+        }
     }
 }
 
