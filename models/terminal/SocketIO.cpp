@@ -151,6 +151,9 @@ void SocketIO::wake()
 
 bool SocketIO::dropOldestIfFull()
 {
+    // Only this thread adds bytes, so a ring seen with room keeps it.
+    if (!transmit_.isFull())
+        return false;
     std::lock_guard<std::mutex> const lock(transmitReadLock_);
     if (!transmit_.isFull())
         return false;
