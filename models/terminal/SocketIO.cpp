@@ -227,6 +227,9 @@ void SocketIO::openListener()
             os_socket_close(socket);
             continue;
         }
+        // A client that leaves between the wait and the accept must not hold
+        // the worker in the accept.
+        os_socket_set_nonblocking(socket, true);
         listener_ = socket;
         port_.store(bound, std::memory_order_release);
         if (!quiet_) {
@@ -258,6 +261,9 @@ void SocketIO::waitForClient(long long timeoutUs)
     os_socket_t accepted = os_invalid_socket;
     if (os_socket_accept(listener_, &accepted, nullptr, nullptr) != os_socket_ok || accepted == os_invalid_socket)
         return;
+    // Non-blocking, so that a client that stops reading cannot hold the
+    // worker in a send past a stop request.
+    os_socket_set_nonblocking(accepted, true);
     connection_.store(accepted, std::memory_order_release);
     handler_.load(std::memory_order_acquire)->connected(accepted);
 }

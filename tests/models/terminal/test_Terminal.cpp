@@ -178,6 +178,42 @@ TEST(TerminalSerial, FullRingDropsOldestAndFlowControlWarnsOnce)
     }
 }
 
+// A UART that runs free while a slow client reads: the oldest bytes are
+// dropped as the worker sends, and the client still sees the bytes in the
+// order sent, none twice (a counter never repeats from one byte to the next).
+TEST(TerminalSerial, DropsWhileSendingKeepOrderWithoutRepeats)
+{
+    TerminalRig rig(Entries{{"mode", "raw"}});
+    os_socket_t client = os_invalid_socket;
+    ASSERT_EQ(os_socket_ok, os_socket_create_tcp(&client));
+    os_socket_set_buffer_sizes(client, 4096, 4096);
+    ASSERT_EQ(os_socket_ok, os_socket_connect(client, os_ipv4_address{{127, 0, 0, 1}}, rig.port()));
+    for (int i = 0; i < 10000 && !rig.terminal->socketIO().isConnected(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // Flow control off again: the handler enabled it on connection.
+    rig.terminal->setCTSFlowControl(false);
+    std::thread uart([&rig] {
+        for (unsigned i = 1; i <= 400000; ++i)
+            rig.uart.dataTransmit(static_cast<unsigned short>(1 + i % 255));
+        rig.uart.dataTransmit(0);
+    });
+    std::vector<std::uint8_t> received;
+    std::uint8_t buffer[512];
+    for (;;) {
+        std::size_t n = 0;
+        ASSERT_EQ(os_socket_ok, os_socket_receive(client, buffer, sizeof buffer, &n));
+        ASSERT_NE(0u, n);
+        received.insert(received.end(), buffer, buffer + n);
+        if (received.back() == 0)
+            break;
+        std::this_thread::sleep_for(std::chrono::microseconds(50));
+    }
+    uart.join();
+    os_socket_close(client);
+    for (std::size_t i = 1; i < received.size(); ++i)
+        ASSERT_NE(received[i - 1], received[i]) << "at " << i;
+}
+
 TEST(TelnetClientCommand, BuildsTheArgumentList)
 {
     struct Case
