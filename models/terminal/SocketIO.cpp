@@ -75,6 +75,8 @@ std::int32_t SocketIO::RingBuffer::peek(std::uint8_t* out, std::int32_t size) co
 {
     std::int32_t const read = read_.load(std::memory_order_relaxed);
     std::int32_t const count = std::min(size, fill());
+    if (count <= 0)
+        return 0;
     std::int32_t const first = std::min(count, size_ - read);
     std::memcpy(out, &buffer_[read], static_cast<std::size_t>(first));
     std::memcpy(out + first, &buffer_[0], static_cast<std::size_t>(count - first));
@@ -92,6 +94,9 @@ std::int32_t SocketIO::RingBuffer::write(std::uint8_t const* data, std::int32_t 
 {
     std::int32_t const write = write_.load(std::memory_order_relaxed);
     std::int32_t const taken = std::min(count, freeSpace());
+    // Nothing to copy: data may then be null, and no arithmetic is made on it.
+    if (taken <= 0)
+        return 0;
     std::int32_t const first = std::min(taken, size_ - write);
     std::memcpy(&buffer_[write], data, static_cast<std::size_t>(first));
     std::memcpy(&buffer_[0], data + first, static_cast<std::size_t>(taken - first));
