@@ -105,6 +105,23 @@ TEST(TerminalListenAddress, TerminalListensOnLoopbackByDefault)
     EXPECT_EQ("0100007F", listeningAddress(port));
 }
 
+// The search ends at 65535: with that port taken a start there finds none,
+// rather than wrapping to port 0 and a port the system picks.
+TEST(TerminalListenAddress, PortSearchStopsAt65535)
+{
+    os_socket_t blocker = os_invalid_socket;
+    ASSERT_EQ(os_socket_ok, os_socket_create_tcp(&blocker));
+    if (os_socket_bind(blocker, os_ipv4_address{{127, 0, 0, 1}}, 65535) != os_socket_ok ||
+        os_socket_listen(blocker, 1) != os_socket_ok) {
+        os_socket_close(blocker);
+        GTEST_SKIP() << "port 65535 is in use";
+    }
+    TerminalRig rig(Entries{{"start_port", "65535"}});
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(0, rig.terminal->getPort());
+    os_socket_close(blocker);
+}
+
 TEST(TelnetAnswer, ChecksEachOfferAgainstItsAnswer)
 {
     struct Case
