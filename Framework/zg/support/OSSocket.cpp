@@ -1,9 +1,11 @@
 #include "Framework/zg/support/OSSocket.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
@@ -287,13 +289,25 @@ void os_socket_poller_add(os_socket_poller_t poller, os_socket_t socket, bool wr
 
 os_socket_status os_socket_poller_wait(os_socket_poller_t poller, int timeoutMs, bool* woken)
 {
+    return os_socket_poller_wait_us(poller, timeoutMs < 0 ? -1 : static_cast<long long>(timeoutMs) * 1000, woken);
+}
+
+os_socket_status os_socket_poller_wait_us(os_socket_poller_t poller, long long timeoutUs, bool* woken)
+{
     *woken = false;
-    const Clock::time_point start = Clock::now();
+    const Clock::time_point deadline = Clock::now() + std::chrono::microseconds(timeoutUs < 0 ? 0 : timeoutUs);
     for (;;) {
         for (pollfd& entry : poller->entries)
             entry.revents = 0;
-        int const wait = timeoutMs < 0 ? -1 : remainingMs(start, static_cast<unsigned>(timeoutMs));
-        int const ready = ::poll(poller->entries.data(), poller->entries.size(), wait);
+        timespec remaining{};
+        if (timeoutUs >= 0) {
+            auto const left = std::max(Clock::duration::zero(), deadline - Clock::now());
+            auto const ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
+            remaining.tv_sec = static_cast<time_t>(ns / 1000000000);
+            remaining.tv_nsec = static_cast<long>(ns % 1000000000);
+        }
+        int const ready =
+            ::ppoll(poller->entries.data(), poller->entries.size(), timeoutUs < 0 ? nullptr : &remaining, nullptr);
         if (ready > 0) {
             if ((poller->entries[0].revents & POLLIN) != 0) {
                 std::uint64_t count = 0;

@@ -95,6 +95,9 @@ void os_socket_poller_add(os_socket_poller_t poller, os_socket_t socket, bool wr
 /// when a socket is ready or the poller was woken (then *woken is set and the
 /// wake-up is used up); os_socket_timed_out when the time passed first.
 os_socket_status os_socket_poller_wait(os_socket_poller_t poller, int timeoutMs, bool* woken);
+/// As os_socket_poller_wait, the limit in microseconds: for waits shorter
+/// than a millisecond.
+os_socket_status os_socket_poller_wait_us(os_socket_poller_t poller, long long timeoutUs, bool* woken);
 /// Ends the current or the next wait. Any thread; wake-ups before a wait add
 /// up to one.
 void os_socket_poller_wake(os_socket_poller_t poller);

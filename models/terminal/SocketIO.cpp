@@ -1,0 +1,320 @@
+#include "models/terminal/SocketIO.h"
+
+#include "Framework/zg/support/VLMEnvironmentVariables.h"
+#include "Framework/zg/support/ValueParsers.h"
+#include "models/terminal/Messages.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <utility>
+
+namespace {
+
+constexpr long long kClientWaitUs = 1000000;
+constexpr long long kServeWaitUs = 500;
+constexpr int kListenBacklog = 2;
+
+}  // namespace
+
+os_ipv4_address terminalListenAddress()
+{
+    std::string value;
+    if (VLMEnvironmentVariables::get_env_if_present(terminal::msg::kAllowRemoteVariable, value, true) &&
+        zg::parseBool(value))
+        return os_ipv4_address{{0, 0, 0, 0}};
+    return os_ipv4_address{{127, 0, 0, 1}};
+}
+
+SocketIO::RingBuffer::RingBuffer(std::int32_t size) : buffer_(new std::uint8_t[size]), size_(size) {}
+
+int SocketIO::RingBuffer::push(std::uint8_t byte)
+{
+    std::int32_t const write = write_.load(std::memory_order_relaxed);
+    std::int32_t const next = write + 1 == size_ ? 0 : write + 1;
+    if (next == read_.load(std::memory_order_acquire))
+        return -1;
+    buffer_[write] = byte;
+    write_.store(next, std::memory_order_release);
+    return 1;
+}
+
+int SocketIO::RingBuffer::pop()
+{
+    std::int32_t const read = read_.load(std::memory_order_relaxed);
+    if (read == write_.load(std::memory_order_acquire))
+        return -1;
+    int const byte = buffer_[read];
+    read_.store(read + 1 == size_ ? 0 : read + 1, std::memory_order_release);
+    return byte;
+}
+
+bool SocketIO::RingBuffer::isEmpty() const
+{
+    return read_.load(std::memory_order_acquire) == write_.load(std::memory_order_acquire);
+}
+
+bool SocketIO::RingBuffer::isFull() const
+{
+    return freeSpace() == 0;
+}
+
+std::int32_t SocketIO::RingBuffer::fill() const
+{
+    std::int32_t const read = read_.load(std::memory_order_acquire);
+    std::int32_t const write = write_.load(std::memory_order_acquire);
+    return write >= read ? write - read : write - read + size_;
+}
+
+std::int32_t SocketIO::RingBuffer::freeSpace() const
+{
+    return size_ - 1 - fill();
+}
+
+std::int32_t SocketIO::RingBuffer::peek(std::uint8_t* out, std::int32_t size) const
+{
+    std::int32_t const read = read_.load(std::memory_order_relaxed);
+    std::int32_t const count = std::min(size, fill());
+    if (count <= 0)
+        return 0;
+    std::int32_t const first = std::min(count, size_ - read);
+    std::memcpy(out, &buffer_[read], static_cast<std::size_t>(first));
+    std::memcpy(out + first, &buffer_[0], static_cast<std::size_t>(count - first));
+    return count;
+}
+
+void SocketIO::RingBuffer::advanceRead(std::int32_t count)
+{
+    std::int32_t const read = read_.load(std::memory_order_relaxed);
+    std::int32_t const next = read + std::min(count, fill());
+    read_.store(next >= size_ ? next - size_ : next, std::memory_order_release);
+}
+
+std::int32_t SocketIO::RingBuffer::write(std::uint8_t const* data, std::int32_t count)
+{
+    std::int32_t const write = write_.load(std::memory_order_relaxed);
+    std::int32_t const taken = std::min(count, freeSpace());
+    // Nothing to copy: data may then be null, and no arithmetic is made on it.
+    if (taken <= 0)
+        return 0;
+    std::int32_t const first = std::min(taken, size_ - write);
+    std::memcpy(&buffer_[write], data, static_cast<std::size_t>(first));
+    std::memcpy(&buffer_[0], data + first, static_cast<std::size_t>(taken - first));
+    std::int32_t const next = write + taken;
+    write_.store(next >= size_ ? next - size_ : next, std::memory_order_release);
+    return taken;
+}
+
+SocketIO::EventHandler::~EventHandler() = default;
+
+void SocketIO::EventHandler::connected(os_socket_t /*socket*/) {}
+
+void SocketIO::EventHandler::disconnected() {}
+
+std::size_t SocketIO::EventHandler::filterReceived(std::uint8_t* /*buffer*/, std::size_t length)
+{
+    return length;
+}
+
+std::size_t SocketIO::EventHandler::filterSend(std::uint8_t* /*buffer*/, std::size_t length)
+{
+    return length;
+}
+
+SocketIO::SocketIO(std::string name, std::int32_t ringSize)
+    : name_(std::move(name)), handler_(&defaultHandler_), receive_(ringSize), transmit_(ringSize)
+{
+    os_socket_poller_create(&poller_);
+}
+
+SocketIO::~SocketIO()
+{
+    if (listener_ != os_invalid_socket)
+        os_socket_close(listener_);
+    os_socket_t const connection = connection_.exchange(os_invalid_socket);
+    if (connection != os_invalid_socket)
+        os_socket_close(connection);
+    os_socket_poller_destroy(poller_);
+}
+
+void SocketIO::setHandler(EventHandler* handler)
+{
+    handler_.store(handler != nullptr ? handler : &defaultHandler_, std::memory_order_release);
+}
+
+void SocketIO::stop()
+{
+    stopRequested_.store(true, std::memory_order_release);
+    wake();
+}
+
+void SocketIO::wake()
+{
+    if (poller_ != nullptr)
+        os_socket_poller_wake(poller_);
+}
+
+bool SocketIO::dropOldestIfFull()
+{
+    // Only this thread adds bytes, so a ring seen with room keeps it.
+    if (!transmit_.isFull())
+        return false;
+    std::lock_guard<std::mutex> const lock(transmitReadLock_);
+    if (!transmit_.isFull())
+        return false;
+    transmit_.pop();
+    ++dropped_;
+    return true;
+}
+
+void SocketIO::sendWaiting(os_socket_t connection)
+{
+    // The copy is made under the lock so that a drop, which frees the slot
+    // the simulation thread writes next, never runs while it is read. Bytes
+    // dropped while the send was under way are not counted twice.
+    std::uint64_t droppedBefore = 0;
+    std::size_t count = 0;
+    {
+        std::lock_guard<std::mutex> const lock(transmitReadLock_);
+        droppedBefore = dropped_;
+        count = static_cast<std::size_t>(transmit_.peek(block_, kBlockSize));
+    }
+    std::size_t const toSend = std::min(handler_.load(std::memory_order_acquire)->filterSend(block_, count), count);
+    std::size_t sent = 0;
+    if (toSend == 0 || os_socket_send(connection, block_, toSend, &sent) != os_socket_ok || sent == 0)
+        return;
+    std::lock_guard<std::mutex> const lock(transmitReadLock_);
+    std::uint64_t const droppedSince = dropped_ - droppedBefore;
+    std::uint64_t const consumed = std::min<std::uint64_t>(sent, count);
+    if (consumed > droppedSince)
+        transmit_.advanceRead(static_cast<std::int32_t>(consumed - droppedSince));
+}
+
+std::size_t SocketIO::storeReceived(std::uint8_t* buffer, std::size_t length)
+{
+    std::size_t const kept = std::min(handler_.load(std::memory_order_acquire)->filterReceived(buffer, length), length);
+    return static_cast<std::size_t>(
+        receive_.write(buffer, static_cast<std::int32_t>(std::min<std::size_t>(kept, kBlockSize))));
+}
+
+void SocketIO::run()
+{
+    if (poller_ == nullptr)
+        return;
+    while (!stopRequested_.load(std::memory_order_acquire)) {
+        if (isConnected())
+            serveConnection();
+        else if (listener_ != os_invalid_socket)
+            waitForClient(kClientWaitUs);
+        else
+            openListener();
+    }
+    if (listener_ != os_invalid_socket) {
+        waitForClient(0);
+        os_socket_close(listener_);
+        listener_ = os_invalid_socket;
+    }
+    closeConnection();
+}
+
+void SocketIO::openListener()
+{
+    os_ipv4_address const address = terminalListenAddress();
+    std::uint32_t const last = std::min<std::uint32_t>(startPort_ + kPortSearchRange - 1, 0xFFFF);
+    for (std::uint32_t port = startPort_; port <= last; ++port) {
+        os_socket_t socket = os_invalid_socket;
+        if (os_socket_create_tcp(&socket) != os_socket_ok)
+            continue;
+        std::uint16_t bound = 0;
+        if (os_socket_bind(socket, address, static_cast<std::uint16_t>(port)) != os_socket_ok ||
+            os_socket_listen(socket, kListenBacklog) != os_socket_ok ||
+            os_socket_local_port(socket, &bound) != os_socket_ok) {
+            os_socket_close(socket);
+            continue;
+        }
+        // A client that leaves between the wait and the accept must not hold
+        // the worker in the accept.
+        os_socket_set_nonblocking(socket, true);
+        listener_ = socket;
+        port_.store(bound, std::memory_order_release);
+        if (!quiet_) {
+            std::printf(terminal::msg::kListening, name_.c_str(), static_cast<int>(bound));
+            std::fflush(stdout);
+        }
+        return;
+    }
+    // Every port is taken: try again after a pause rather than at once, which
+    // would keep a core busy for as long as the ports stay taken.
+    os_socket_poller_clear(poller_);
+    bool woken = false;
+    os_socket_poller_wait_us(poller_, kClientWaitUs, &woken);
+}
+
+void SocketIO::waitForClient(long long timeoutUs)
+{
+    os_socket_poller_clear(poller_);
+    std::size_t const index = os_socket_poller_add_interest(poller_, listener_, os_socket_ready_read);
+    bool woken = false;
+    os_socket_status status = os_socket_ok;
+    do
+        status = os_socket_poller_wait_us(poller_, timeoutUs, &woken);
+    while (status == os_socket_interrupted);
+    if (status != os_socket_ok || (os_socket_poller_ready(poller_, index) & os_socket_ready_read) == 0)
+        return;
+    // A client replaces the one connected, if any (only at stop is there one).
+    closeConnection();
+    os_socket_t accepted = os_invalid_socket;
+    if (os_socket_accept(listener_, &accepted, nullptr, nullptr) != os_socket_ok || accepted == os_invalid_socket)
+        return;
+    // Non-blocking, so that a client that stops reading cannot hold the
+    // worker in a send past a stop request.
+    os_socket_set_nonblocking(accepted, true);
+    connection_.store(accepted, std::memory_order_release);
+    handler_.load(std::memory_order_acquire)->connected(accepted);
+}
+
+void SocketIO::closeConnection()
+{
+    os_socket_t const connection = connection_.load(std::memory_order_acquire);
+    if (connection == os_invalid_socket)
+        return;
+    handler_.load(std::memory_order_acquire)->disconnected();
+    connection_.store(os_invalid_socket, std::memory_order_release);
+    os_socket_close(connection);
+}
+
+void SocketIO::serveConnection()
+{
+    os_socket_t const connection = connection_.load(std::memory_order_acquire);
+    bool const wantRead = receive_.freeSpace() > 0;
+    unsigned const interest =
+        (wantRead ? os_socket_ready_read : 0u) | (!transmit_.isEmpty() ? os_socket_ready_write : 0u);
+    os_socket_poller_clear(poller_);
+    std::size_t const connectionIndex = os_socket_poller_add_interest(poller_, connection, interest);
+    std::size_t const listenerIndex = os_socket_poller_add_interest(poller_, listener_, os_socket_ready_read);
+    bool woken = false;
+    if (os_socket_poller_wait_us(poller_, kServeWaitUs, &woken) != os_socket_ok)
+        return;
+    unsigned const ready = os_socket_poller_ready(poller_, connectionIndex);
+    // An error, or a hang-up while the receive ring has no room to read the
+    // end of stream: the connection is gone.
+    if ((ready & os_socket_ready_error) != 0 || ((ready & os_socket_ready_closed) != 0 && !wantRead)) {
+        closeConnection();
+        return;
+    }
+    if ((ready & (os_socket_ready_read | os_socket_ready_closed)) != 0) {
+        std::size_t const room = static_cast<std::size_t>(std::min(receive_.freeSpace(), kBlockSize));
+        std::size_t received = 0;
+        os_socket_status const status = os_socket_receive(connection, block_, room, &received);
+        if (status == os_socket_ok && received == 0) {
+            closeConnection();
+            return;
+        }
+        if (status == os_socket_ok)
+            storeReceived(block_, received);
+    }
+    if ((ready & os_socket_ready_write) != 0)
+        sendWaiting(connection);
+    if (listener_ != os_invalid_socket && (os_socket_poller_ready(poller_, listenerIndex) & os_socket_ready_read) != 0)
+        closeConnection();
+}

@@ -1,0 +1,147 @@
+#ifndef MODELS_TERMINAL_SOCKETIO_H
+#define MODELS_TERMINAL_SOCKETIO_H
+
+#include "Framework/zg/support/OSSocket.h"
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+
+/// The address the terminals listen on: 127.0.0.1, or every interface when
+/// TOVARO_TERMINAL_ALLOW_REMOTE reads as true. Read at each call.
+os_ipv4_address terminalListenAddress();
+
+/// Moves bytes between two rings and one client connection on a TCP socket
+/// of the host, and reports connection events to its handler. The owner sets
+/// the start port, the handler and quiet before the worker runs run(); the
+/// simulation thread fills the transmit ring and empties the receive ring
+/// while the worker does the opposite.
+class SocketIO
+{
+public:
+    /// A single-producer, single-consumer byte ring holding at most size - 1
+    /// bytes. The producer owns the write index, the consumer the read index;
+    /// each publishes its index with release after touching the bytes, and
+    /// reads the other's with acquire before touching them. Only dropping the
+    /// oldest byte from the producer's side needs the consumer's lock.
+    class RingBuffer
+    {
+    public:
+        explicit RingBuffer(std::int32_t size);
+
+        /// -1 when full; else stores the byte and returns 1. Producer.
+        int push(std::uint8_t byte);
+        /// -1 when empty; else the next byte, 0 to 255. Consumer.
+        int pop();
+        bool isEmpty() const;
+        bool isFull() const;
+        /// Bytes waiting; from either side, a lower bound for the consumer's
+        /// view and an upper one for the producer's.
+        std::int32_t fill() const;
+        std::int32_t freeSpace() const;
+
+        /// Consumer: copies up to size waiting bytes without removing them.
+        std::int32_t peek(std::uint8_t* out, std::int32_t size) const;
+        /// Consumer: removes up to count waiting bytes.
+        void advanceRead(std::int32_t count);
+        /// Producer: appends up to count bytes (at most the free space, in up
+        /// to two pieces around the end) and returns how many it took.
+        std::int32_t write(std::uint8_t const* data, std::int32_t count);
+
+    private:
+        std::unique_ptr<std::uint8_t[]> buffer_;
+        std::int32_t size_;
+        std::atomic<std::int32_t> read_{0};
+        std::atomic<std::int32_t> write_{0};
+    };
+
+    /// Connection observer; every call comes from the worker thread. The base
+    /// keeps all bytes and does nothing on connection events.
+    class EventHandler
+    {
+    public:
+        virtual ~EventHandler();
+        /// A client was accepted on socket.
+        virtual void connected(os_socket_t socket);
+        /// The client connection is about to be closed.
+        virtual void disconnected();
+        /// The bytes just received, which may be rewritten in place; returns
+        /// how many to keep.
+        virtual std::size_t filterReceived(std::uint8_t* buffer, std::size_t length);
+        /// The bytes about to be sent; returns how many to send.
+        virtual std::size_t filterSend(std::uint8_t* buffer, std::size_t length);
+    };
+
+    /// Most bytes one receive or send call moves.
+    static constexpr std::int32_t kBlockSize = 4096;
+    /// Ports tried from the start port, the last one 65535 at most.
+    static constexpr std::uint32_t kPortSearchRange = 1000;
+
+    /// name: the owning terminal's instance name, for the listening message.
+    SocketIO(std::string name, std::int32_t ringSize);
+    ~SocketIO();
+    SocketIO(SocketIO const&) = delete;
+    SocketIO& operator=(SocketIO const&) = delete;
+
+    /// The worker loop; returns once stop() was called, after closing every
+    /// socket. Worker thread.
+    void run();
+    /// Asks the worker to stop and ends its current wait. Any thread.
+    void stop();
+    /// Ends the worker's current wait early (new bytes, room in the ring).
+    void wake();
+
+    void setStartPort(std::uint16_t port) { startPort_ = port; }
+    /// Null selects the base handler again. Before the worker starts, or from
+    /// the worker itself.
+    void setHandler(EventHandler* handler);
+    void setQuiet(bool quiet) { quiet_ = quiet; }
+    /// The port listened on; 0 until a listening socket exists. Any thread.
+    std::uint16_t getPort() const { return port_.load(std::memory_order_acquire); }
+    /// Whether a client is connected. Any thread.
+    bool isConnected() const { return connection_.load(std::memory_order_acquire) != os_invalid_socket; }
+
+    RingBuffer& receiveRing() { return receive_; }
+    RingBuffer& transmitRing() { return transmit_; }
+    /// Drops the oldest byte of the transmit ring when it is full and returns
+    /// whether it did; the worker's advance of the read index takes the same
+    /// lock. Simulation thread.
+    bool dropOldestIfFull();
+
+    /// The receive step after a receive call: the handler's filter, then as
+    /// many of the kept bytes as fit into the receive ring. Returns how many
+    /// went into the ring. Worker thread.
+    std::size_t storeReceived(std::uint8_t* buffer, std::size_t length);
+
+private:
+    void openListener();
+    /// Waits up to timeoutUs for a client and accepts it.
+    void waitForClient(long long timeoutUs);
+    void serveConnection();
+    void closeConnection();
+    /// The send step: a block of the transmit ring through the handler's
+    /// filter, one send call, and the bytes sent taken from the ring.
+    void sendWaiting(os_socket_t connection);
+
+    std::string name_;
+    EventHandler defaultHandler_;
+    std::atomic<EventHandler*> handler_;
+    os_socket_t listener_ = os_invalid_socket;
+    std::atomic<std::uint16_t> port_{0};
+    std::uint16_t startPort_ = 0;
+    std::atomic<bool> stopRequested_{false};
+    std::atomic<os_socket_t> connection_{os_invalid_socket};
+    bool quiet_ = false;
+    RingBuffer receive_;
+    RingBuffer transmit_;
+    std::mutex transmitReadLock_;
+    /// Bytes dropped from the transmit ring; under transmitReadLock_.
+    std::uint64_t dropped_ = 0;
+    os_socket_poller_t poller_ = nullptr;
+    std::uint8_t block_[kBlockSize];
+};
+
+#endif

@@ -1,0 +1,267 @@
+#!/usr/bin/env python3
+"""The telnet terminal against clients that share none of its code: plain
+sockets on 127.0.0.1 that answer the option negotiation, answer it wrongly or
+not at all, take over from each other and read what the UART sent.
+
+Usage: terminal_clients_test.py <terminal driver program>
+"""
+import os
+import queue
+import socket
+import subprocess
+import sys
+import threading
+import time
+import unittest
+
+DRIVER = None
+OFFERS = bytes.fromhex("fffd03fffb03fffd00fffb00fffb01")
+LISTENING = "%s: Listening for serial connection on port %d"
+LOST = ("term0: warning: lost data because CTS flow control was disabled "
+        "(now enabling CTS flow control)")
+
+
+def receive_exactly(conn, n, timeout=10):
+    conn.settimeout(timeout)
+    data = b""
+    while len(data) < n:
+        chunk = conn.recv(n - len(data))
+        if not chunk:
+            break
+        data += chunk
+    return data
+
+
+def answers_to(offers):
+    """The answer a willing client gives to each IAC command option."""
+    reply = {253: 251, 251: 253, 254: 252, 252: 254}
+    out = b""
+    for i in range(0, len(offers), 3):
+        out += bytes([255, reply[offers[i + 1]], offers[i + 2]])
+    return out
+
+
+class Driver:
+    """The UART's side of one terminal, driven line by line."""
+
+    def __init__(self, *params):
+        self.proc = subprocess.Popen([DRIVER] + list(params), stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                     stderr=subprocess.PIPE, text=True)
+        self.lines = queue.Queue()
+        self.listening = []
+        self.stderr = ""
+        threading.Thread(target=self._read, daemon=True).start()
+        first = self._next()
+        assert first.startswith("port "), first
+        self.port = int(first.split()[1])
+
+    def _read(self):
+        for line in self.proc.stdout:
+            line = line.rstrip("\n")
+            if "Listening for serial connection" in line:
+                self.listening.append(line)
+            else:
+                self.lines.put(line)
+
+    def _next(self):
+        return self.lines.get(timeout=30)
+
+    def ask(self, command):
+        self.proc.stdin.write(command + "\n")
+        self.proc.stdin.flush()
+        return self._next()
+
+    def send(self, data):
+        assert self.ask("send " + data.hex()) == "sent"
+
+    def receive(self, n, ms=5000):
+        answer = self.ask("recv %d %d" % (n, ms))
+        return bytes.fromhex(answer.split(" ", 1)[1]) if " " in answer else b""
+
+    def signals(self):
+        return int(self.ask("signals").split()[1], 16)
+
+    def wait_connected(self, expected=1):
+        for _ in range(500):
+            if self.ask("connected") == "connected %d" % expected:
+                return True
+            time.sleep(0.01)
+        return False
+
+    def close(self):
+        if self.proc.poll() is None:
+            self.proc.stdin.write("quit\n")
+            self.proc.stdin.flush()
+        self.proc.stdin.close()
+        self.stderr = self.proc.stderr.read()
+        self.proc.wait(timeout=30)
+        self.proc.stdout.close()
+        self.proc.stderr.close()
+
+
+def connect(port):
+    conn = socket.create_connection(("127.0.0.1", port), timeout=10)
+    return conn
+
+
+class TelnetClients(unittest.TestCase):
+    def test_client_answering_each_option_gets_exactly_the_offers_then_data(self):
+        driver = Driver()
+        try:
+            conn = connect(driver.port)
+            offers = b""
+            for _ in range(5):
+                offer = receive_exactly(conn, 3)
+                offers += offer
+                conn.sendall(answers_to(offer))
+            self.assertEqual(OFFERS, offers)
+            self.assertTrue(driver.wait_connected())
+            driver.send(b"hello\r\n")
+            self.assertEqual(b"hello\r\n", receive_exactly(conn, 7))
+            conn.sendall(b"typed")
+            self.assertEqual(b"typed", driver.receive(5))
+            conn.close()
+        finally:
+            driver.close()
+
+    def test_client_answering_wrongly_or_not_at_all_still_gets_data(self):
+        cases = [
+            ("wrong answers", lambda offer: b"\xff\xfc\x07"),
+            ("not telnet", lambda offer: b"abc"),
+        ]
+        for name, answer in cases:
+            with self.subTest(name):
+                driver = Driver()
+                try:
+                    conn = connect(driver.port)
+                    offers = b""
+                    for _ in range(5):
+                        offer = receive_exactly(conn, 3)
+                        offers += offer
+                        conn.sendall(answer(offer))
+                    self.assertEqual(OFFERS, offers)
+                    self.assertTrue(driver.wait_connected())
+                    driver.send(b"data")
+                    self.assertEqual(b"data", receive_exactly(conn, 4))
+                    conn.close()
+                finally:
+                    driver.close()
+
+    def test_raw_mode_sends_nothing_but_the_data(self):
+        driver = Driver("mode=raw")
+        try:
+            conn = connect(driver.port)
+            self.assertTrue(driver.wait_connected())
+            conn.settimeout(0.3)
+            with self.assertRaises(socket.timeout):
+                conn.recv(1)
+            driver.send(b"\xff\x00raw")
+            self.assertEqual(b"\xff\x00raw", receive_exactly(conn, 5))
+            conn.close()
+        finally:
+            driver.close()
+
+    def test_listening_message_names_the_next_port_when_one_is_taken(self):
+        blocker = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        blocker.bind(("127.0.0.1", 0))
+        blocker.listen(1)
+        taken = blocker.getsockname()[1]
+        if taken >= 65535:
+            self.skipTest("no port after the taken one")
+        driver = Driver("start_port=%d" % taken, "mode=raw")
+        try:
+            self.assertNotEqual(taken, driver.port)
+            self.assertGreater(driver.port, taken)
+            # Only ports between may also have been taken meanwhile.
+            self.assertLess(driver.port, taken + 1000)
+        finally:
+            driver.close()
+            blocker.close()
+        self.assertEqual([LISTENING % ("term0", driver.port)], driver.listening)
+
+    def test_second_client_takes_over(self):
+        driver = Driver("mode=raw")
+        try:
+            first = connect(driver.port)
+            self.assertTrue(driver.wait_connected())
+            driver.send(b"one")
+            self.assertEqual(b"one", receive_exactly(first, 3))
+            second = connect(driver.port)
+            # The first one's connection is closed by the terminal.
+            self.assertEqual(b"", receive_exactly(first, 1))
+            driver.send(b"two")
+            self.assertEqual(b"two", receive_exactly(second, 3))
+            first.close()
+            second.close()
+        finally:
+            driver.close()
+
+    def test_bytes_sent_before_a_client_reach_it_up_to_the_ring_size(self):
+        # Without a client start configured flow control is off: the oldest
+        # bytes are dropped, and enabling flow control (the telnet client's
+        # connection) warns once.
+        driver = Driver("mode=raw")
+        try:
+            sent = bytes(i * 7 & 255 for i in range(20000))
+            for i in range(0, len(sent), 1000):
+                driver.send(sent[i:i + 1000])
+            conn = connect(driver.port)
+            self.assertEqual(sent[-16383:], receive_exactly(conn, 16383))
+            conn.settimeout(0.3)
+            with self.assertRaises(socket.timeout):
+                conn.recv(1)
+            conn.close()
+        finally:
+            driver.close()
+        self.assertEqual(LOST, driver.stderr)
+
+    def test_clear_to_send_follows_the_ring_with_flow_control(self):
+        driver = Driver("mode=raw", "start_telnet=true", "terminal_command=/nonexistent/term %port")
+        try:
+            self.assertEqual(0x0E, driver.signals())
+            self.assertEqual("sent", driver.ask("fill 16383 65"))
+            self.assertEqual(0x0C, driver.signals())
+            conn = connect(driver.port)
+            self.assertEqual(b"A" * 16383, receive_exactly(conn, 16383))
+            for _ in range(500):
+                if driver.signals() == 0x0E:
+                    break
+                time.sleep(0.01)
+            self.assertEqual(0x0E, driver.signals())
+            conn.close()
+        finally:
+            driver.close()
+        self.assertEqual("", driver.stderr)
+
+    def test_quiet_prints_neither_message(self):
+        driver = Driver("mode=raw", "quiet=true")
+        try:
+            driver.send(bytes(17000))
+            conn = connect(driver.port)
+            self.assertEqual(16383, len(receive_exactly(conn, 16383)))
+            conn.close()
+        finally:
+            driver.close()
+        self.assertEqual([], driver.listening)
+        self.assertEqual("", driver.stderr)
+
+    def test_client_that_left_is_replaced_and_unsent_bytes_wait_for_the_next(self):
+        driver = Driver("mode=raw")
+        try:
+            first = connect(driver.port)
+            self.assertTrue(driver.wait_connected())
+            first.sendall(b"kept")
+            first.close()
+            self.assertTrue(driver.wait_connected(0))
+            driver.send(b"later")
+            self.assertEqual(b"kept", driver.receive(4))
+            second = connect(driver.port)
+            self.assertEqual(b"later", receive_exactly(second, 5))
+            second.close()
+        finally:
+            driver.close()
+
+
+if __name__ == "__main__":
+    DRIVER = sys.argv.pop(1)
+    unittest.main()

@@ -1,0 +1,401 @@
+// The terminals without a network client: the rings, the serial side as a
+// UART sees it, the listen address, the telnet answer check, the client
+// command line and its launch (a recorder program in place of the client),
+// the factory's description and the debug view.
+
+#include "Framework/zg/interfaces/VOKATypes.h"
+#include "Framework/zg/support/OSSocket.h"
+#include "models/terminal/SocketIO.h"
+#include "models/terminal/TelnetIO.h"
+#include "models/terminal/TelnetTerminal.h"
+#include "models/terminal/TelnetTerminal_Factory.h"
+
+#include "tests/models/terminal/TerminalRig.h"
+#include "tests/support/ScopedEnv.h"
+#include "tests/support/TempDir.h"
+
+#include <chrono>
+#include <cstdint>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using terminal_test::Entries;
+using terminal_test::TerminalRig;
+
+TEST(TerminalRing, HoldsOneByteLessThanItsSizeAndWrapsInOrder)
+{
+    SocketIO::RingBuffer ring(8);
+    EXPECT_TRUE(ring.isEmpty());
+    EXPECT_EQ(-1, ring.pop());
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ(1, ring.push(static_cast<std::uint8_t>(0xF0 + i)));
+    EXPECT_TRUE(ring.isFull());
+    EXPECT_EQ(-1, ring.push(0x55));
+    EXPECT_EQ(7, ring.fill());
+    EXPECT_EQ(0xF0, ring.pop());
+    EXPECT_EQ(0xF1, ring.pop());
+    // Block writes and peeks across the end of the buffer.
+    std::uint8_t const more[] = {1, 2, 3};
+    EXPECT_EQ(2, ring.write(more, 3));
+    std::uint8_t out[16] = {};
+    ASSERT_EQ(7, ring.peek(out, 16));
+    EXPECT_EQ((std::vector<std::uint8_t>{0xF2, 0xF3, 0xF4, 0xF5, 0xF6, 1, 2}), std::vector<std::uint8_t>(out, out + 7));
+    ring.advanceRead(6);
+    EXPECT_EQ(2, ring.pop());
+    EXPECT_TRUE(ring.isEmpty());
+    ring.advanceRead(3);
+    EXPECT_TRUE(ring.isEmpty());
+    EXPECT_EQ(7, ring.freeSpace());
+}
+
+TEST(TerminalListenAddress, LoopbackUnlessRemoteIsAllowed)
+{
+    struct Case
+    {
+        char const* value;
+        std::uint8_t first;
+    };
+    Case const cases[] = {
+        {nullptr, 127}, {"", 127}, {"0", 127},  {"false", 127}, {"no", 127},
+        {"maybe", 127}, {"1", 0},  {"true", 0}, {"YES", 0},     {"on", 0},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.value != nullptr ? c.value : "(unset)");
+        zg_test::ScopedEnv env("TOVARO_TERMINAL_ALLOW_REMOTE", c.value);
+        os_ipv4_address const address = terminalListenAddress();
+        EXPECT_EQ(c.first, address.bytes[0]);
+        EXPECT_EQ(c.first == 127 ? 1 : 0, address.bytes[3]);
+    }
+}
+
+/// The local address, as /proc/net/tcp writes it, of the socket listening
+/// on port; empty when there is none.
+std::string listeningAddress(std::uint16_t port)
+{
+    std::ifstream in("/proc/net/tcp");
+    std::string line;
+    std::getline(in, line);
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        std::string slot, local, remote, state;
+        fields >> slot >> local >> remote >> state;
+        std::size_t const colon = local.find(':');
+        if (state == "0A" && colon != std::string::npos && std::stoul(local.substr(colon + 1), nullptr, 16) == port)
+            return local.substr(0, colon);
+    }
+    return {};
+}
+
+// The terminal takes its address from terminalListenAddress; the remote case
+// is covered above, since no test listens beyond 127.0.0.1.
+TEST(TerminalListenAddress, TerminalListensOnLoopbackByDefault)
+{
+    zg_test::ScopedEnv env("TOVARO_TERMINAL_ALLOW_REMOTE", nullptr);
+    TerminalRig rig(Entries{});
+    std::uint16_t const port = rig.port();
+    ASSERT_NE(0, port);
+    EXPECT_EQ("0100007F", listeningAddress(port));
+}
+
+// The search ends at 65535: with that port taken a start there finds none,
+// rather than wrapping to port 0 and a port the system picks.
+TEST(TerminalListenAddress, PortSearchStopsAt65535)
+{
+    os_socket_t blocker = os_invalid_socket;
+    ASSERT_EQ(os_socket_ok, os_socket_create_tcp(&blocker));
+    if (os_socket_bind(blocker, os_ipv4_address{{127, 0, 0, 1}}, 65535) != os_socket_ok ||
+        os_socket_listen(blocker, 1) != os_socket_ok) {
+        os_socket_close(blocker);
+        GTEST_SKIP() << "port 65535 is in use";
+    }
+    TerminalRig rig(Entries{{"start_port", "65535"}});
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(0, rig.terminal->getPort());
+    os_socket_close(blocker);
+}
+
+TEST(TelnetAnswer, ChecksEachOfferAgainstItsAnswer)
+{
+    struct Case
+    {
+        std::uint8_t command;
+        std::uint8_t option;
+        std::vector<std::uint8_t> answer;
+        int result;
+    };
+    Case const cases[] = {
+        {253, 3, {255, 251, 3}, 0},
+        {251, 3, {255, 253, 3}, 0},
+        {254, 1, {255, 252, 1}, 0},
+        {252, 1, {255, 254, 1}, 0},
+        {253, 3, {255, 252, 3}, -5},
+        {254, 3, {255, 251, 3}, -5},
+        {252, 0, {255, 253, 0}, -6},
+        {251, 0, {255, 254, 0}, -7},
+        {251, 1, {255, 253, 0}, -8},
+        {253, 0, {'a', 'b', 'c'}, -4},
+        {253, 0, {}, -4},
+        {253, 0, {255}, -5},
+        {253, 0, {255, 251}, -8},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(::testing::Message() << int(c.command) << " " << int(c.option) << " " << c.answer.size());
+        EXPECT_EQ(c.result, telnet::checkAnswer(c.command, c.option, c.answer.data(), c.answer.size()));
+    }
+}
+
+TEST(TerminalSerial, EmptyReceiveRingReads0x1000AndSignalsKeepTheUartNibble)
+{
+    TerminalRig rig(Entries{});
+    EXPECT_EQ(0x1000, rig.uart.dataReceive());
+    EXPECT_EQ(0x0E, rig.uart.signalsGet());
+    rig.uart.signalsSet(0xA5);
+    EXPECT_EQ(0xAE, rig.uart.signalsGet());
+    rig.uart.signalsSet(0x30);
+    EXPECT_EQ(0x3E, rig.uart.signalsGet());
+}
+
+// A full transmit ring drops its oldest byte; clear-to-send is dropped only
+// while the ring is full and flow control is on; the loss is reported once,
+// when flow control is first enabled, unless quiet.
+TEST(TerminalSerial, FullRingDropsOldestAndFlowControlWarnsOnce)
+{
+    struct Case
+    {
+        char const* quiet;
+        char const* expected;
+    };
+    Case const cases[] = {
+        {"false", "term0: warning: lost data because CTS flow control was disabled (now enabling CTS flow control)"},
+        {"true", ""},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.quiet);
+        TerminalRig rig(Entries{{"quiet", c.quiet}, {"mode", "raw"}});
+        for (int i = 0; i < 16383 + 5; ++i)
+            rig.uart.dataTransmit(static_cast<unsigned short>(0x100 | (i & 0xFF)));
+        SocketIO::RingBuffer& ring = rig.terminal->socketIO().transmitRing();
+        EXPECT_EQ(16383, ring.fill());
+        EXPECT_EQ(0x0E, rig.uart.signalsGet() & 0x0F);
+        ::testing::internal::CaptureStderr();
+        rig.terminal->setCTSFlowControl(true);
+        rig.terminal->setCTSFlowControl(true);
+        EXPECT_EQ(c.expected, ::testing::internal::GetCapturedStderr());
+        EXPECT_EQ(0x0C, rig.uart.signalsGet() & 0x0F);
+        EXPECT_EQ(5, ring.pop());
+        EXPECT_EQ(0x0E, rig.uart.signalsGet() & 0x0F);
+    }
+}
+
+// A UART that runs free while a slow client reads: the oldest bytes are
+// dropped as the worker sends, and the client still sees the bytes in the
+// order sent, none twice (a counter never repeats from one byte to the next).
+TEST(TerminalSerial, DropsWhileSendingKeepOrderWithoutRepeats)
+{
+    TerminalRig rig(Entries{{"mode", "raw"}});
+    os_socket_t client = os_invalid_socket;
+    ASSERT_EQ(os_socket_ok, os_socket_create_tcp(&client));
+    os_socket_set_buffer_sizes(client, 4096, 4096);
+    ASSERT_EQ(os_socket_ok, os_socket_connect(client, os_ipv4_address{{127, 0, 0, 1}}, rig.port()));
+    for (int i = 0; i < 10000 && !rig.terminal->socketIO().isConnected(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // Flow control off again: the handler enabled it on connection.
+    rig.terminal->setCTSFlowControl(false);
+    std::thread uart([&rig] {
+        for (unsigned i = 1; i <= 400000; ++i)
+            rig.uart.dataTransmit(static_cast<unsigned short>(1 + i % 255));
+        rig.uart.dataTransmit(0);
+    });
+    std::vector<std::uint8_t> received;
+    std::uint8_t buffer[512];
+    for (;;) {
+        std::size_t n = 0;
+        ASSERT_EQ(os_socket_ok, os_socket_receive(client, buffer, sizeof buffer, &n));
+        ASSERT_NE(0u, n);
+        received.insert(received.end(), buffer, buffer + n);
+        if (received.back() == 0)
+            break;
+        std::this_thread::sleep_for(std::chrono::microseconds(50));
+    }
+    uart.join();
+    os_socket_close(client);
+    for (std::size_t i = 1; i < received.size(); ++i)
+        ASSERT_NE(received[i - 1], received[i]) << "at " << i;
+}
+
+TEST(TelnetClientCommand, BuildsTheArgumentList)
+{
+    struct Case
+    {
+        char const* command;
+        std::vector<std::string> expected;
+    };
+    Case const cases[] = {
+        {"", {"xterm", "-e", "telnet", "localhost", "5003"}},
+        {"xterm -T %title", {"xterm", "-e", "telnet", "localhost", "5003"}},
+        {"my-term %port", {"my-term", "5003"}},
+        {"rec %port %title", {"rec", "5003", "a b;$(x)'\"`*"}},
+        {"  rec\t-p:%port  %port --name=%title%title ", {"rec", "-p:5003", "%port", "--name=a b;$(x)'\"`*%title"}},
+        {"rec %title %port", {"rec", "a b;$(x)'\"`*", "5003"}},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.command);
+        EXPECT_EQ(c.expected, telnetClientCommand(5003, "a b;$(x)'\"`*", c.command));
+    }
+}
+
+/// An executable Python script in a scratch directory that records its
+/// arguments, one per line, into "launched" beside itself.
+struct Recorder
+{
+    explicit Recorder(char const* name = "recorder")
+    {
+        path = dir.write(name, "#!/usr/bin/env python3\n"
+                               "import os, sys\n"
+                               "here = os.path.dirname(os.path.abspath(__file__))\n"
+                               "with open(os.path.join(here, 'launching'), 'w') as f:\n"
+                               "    f.write(''.join(a + '\\n' for a in sys.argv[1:]))\n"
+                               "os.rename(os.path.join(here, 'launching'), os.path.join(here, 'launched'))\n");
+        chmod(path.c_str(), 0755);
+    }
+    /// The recorded arguments; empty after waiting for ms without a record.
+    std::vector<std::string> arguments(int ms) const
+    {
+        for (int waited = 0; waited < ms; waited += 10) {
+            std::ifstream in(dir.file("launched"));
+            if (in) {
+                std::vector<std::string> lines;
+                for (std::string line; std::getline(in, line);)
+                    lines.push_back(line);
+                return lines;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return {};
+    }
+
+    zg_test::TempDir dir{"terminal"};
+    std::string path;
+};
+
+TEST(TelnetClientLaunch, RecorderGetsPortAndTitleAsTwoLiteralArguments)
+{
+    Recorder recorder;
+    std::string const title = "odd name; $(touch pwned) `id` 'q' \"d\" *|&>x";
+    TerminalRig rig(Entries{{"start_telnet", "true"}, {"terminal_command", recorder.path + " %port %title"}},
+                    "board:" + title);
+    std::uint16_t const port = rig.port();
+    rig.uart.dataTransmit('x');
+    EXPECT_EQ((std::vector<std::string>{std::to_string(port), title}), recorder.arguments(20000));
+    std::ifstream pwned(recorder.dir.file("pwned"));
+    EXPECT_FALSE(pwned.good());
+}
+
+TEST(TelnetClientLaunch, WithoutPortKeywordXtermOnPathIsStarted)
+{
+    Recorder recorder("xterm");
+    std::string const path = recorder.dir.path() + ":" + (std::getenv("PATH") != nullptr ? std::getenv("PATH") : "");
+    zg_test::ScopedEnv env("PATH", path.c_str());
+    TerminalRig rig(Entries{{"start_telnet", "true"}, {"terminal_command", "xterm -T %title"}});
+    std::uint16_t const port = rig.port();
+    EXPECT_EQ(0x1000, rig.uart.dataReceive());
+    EXPECT_EQ((std::vector<std::string>{"-e", "telnet", "localhost", std::to_string(port)}), recorder.arguments(20000));
+}
+
+// No start: start_telnet false, or a client connected before the first use.
+// Later uses never start one either.
+TEST(TelnetClientLaunch, StartsNothingWhenNotWantedOrAlreadyConnected)
+{
+    for (bool const connectFirst : {false, true}) {
+        SCOPED_TRACE(connectFirst ? "client first" : "start_telnet false");
+        Recorder recorder;
+        TerminalRig rig(Entries{{"start_telnet", connectFirst ? "true" : "false"},
+                                {"mode", "raw"},
+                                {"terminal_command", recorder.path + " %port"}});
+        os_socket_t client = os_invalid_socket;
+        if (connectFirst) {
+            ASSERT_EQ(os_socket_ok, os_socket_create_tcp(&client));
+            ASSERT_EQ(os_socket_ok, os_socket_connect(client, os_ipv4_address{{127, 0, 0, 1}}, rig.port()));
+            for (int i = 0; i < 10000 && !rig.terminal->socketIO().isConnected(); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            ASSERT_TRUE(rig.terminal->socketIO().isConnected());
+        }
+        rig.uart.dataTransmit('x');
+        if (client != os_invalid_socket)
+            os_socket_close(client);
+        for (int i = 0; i < 10000 && rig.terminal->socketIO().isConnected(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        rig.uart.dataReceive();
+        rig.uart.dataTransmit('y');
+        EXPECT_TRUE(recorder.arguments(500).empty());
+    }
+}
+
+TEST(TelnetTerminalFactory, DescribesTheTerminalAndItsParameters)
+{
+    auto* const factory = TelnetTerminal_Factory::create();
+    ASSERT_EQ(1u, factory->getNumberOfTargetInfos());
+    zg::TargetInfoEntry const* const entry = factory->getTargetInfo(0);
+    EXPECT_STREQ("TelnetTerminal", entry->targetInfo->targetName);
+    EXPECT_STREQ("", entry->targetInfo->instanceName);
+    EXPECT_STREQ("11.23.25", entry->targetInfo->version);
+    EXPECT_STREQ("Telnet terminal interface", entry->targetInfo->description);
+    EXPECT_STREQ("Target", entry->targetInfo->componentType);
+    struct Expected
+    {
+        char const* name;
+        decltype(vexal::VOKAParameterInfo_t::dataType) type;
+        char const* defaultText;
+        std::int64_t defaultValue;
+        std::int64_t maxValue;
+        char const* description;
+    };
+    Expected const expected[] = {
+        {"mode", vexal::VOKA_PARAM_STRING, "telnet", 0, 0, "Terminal initialisation mode"},
+        {"start_telnet", vexal::VOKA_PARAM_BOOL, "", 1, 1, "Start telnet if nothing connected"},
+        {"start_port", vexal::VOKA_PARAM_INT, "", 5000, 0xFFFFFFFF, "Telnet TCP Port Number"},
+        {"quiet", vexal::VOKA_PARAM_BOOL, "", 0, 1, "Avoid output on stdout/stderr"},
+        {"terminal_command", vexal::VOKA_PARAM_STRING, "", 0, 0,
+         "Commandline to launch a terminal application and connect to the opened TCP port. Keywords %port and "
+         "%title will be replaced with the opened port number and component name respectively. An empty string "
+         "(default behaviour) will launch xterm (Linux) or telnet.exe (Windows)"},
+    };
+    ASSERT_EQ(std::size(expected), entry->parameterCount);
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
+        SCOPED_TRACE(expected[i].name);
+        vexal::VOKAParameterInfo_t const& info = entry->parameterInfos[i];
+        EXPECT_STREQ(expected[i].name, info.name);
+        EXPECT_EQ(expected[i].type, info.dataType);
+        EXPECT_STREQ(expected[i].defaultText, info.defaultString);
+        EXPECT_STREQ(expected[i].description, info.description);
+        if (expected[i].type != vexal::VOKA_PARAM_STRING) {
+            EXPECT_EQ(expected[i].defaultValue, info.defaultValue);
+            EXPECT_EQ(expected[i].maxValue, info.maxValue);
+        }
+    }
+    factory->dereference();
+}
+
+TEST(TelnetTerminalView, PortReadsTheListeningPortAndRefusesWrites)
+{
+    TerminalRig rig(Entries{{"mode", "raw"}});
+    std::uint16_t const port = rig.port();
+    ASSERT_NE(0, port);
+    TelnetTerminal_VOKA& view = rig.terminal->view();
+    std::uint64_t word = 0xFFFFFFFFFFFF0000ull;
+    EXPECT_EQ(0u, view.RegisterRead(0, &word, false));
+    EXPECT_EQ(port, word & 0xFFFF);
+    std::uint64_t value = 1234;
+    EXPECT_EQ(static_cast<std::uint32_t>(vexal::VOKA_STATUS_ArgNotSupported), view.RegisterWrite(0, &value, true));
+    EXPECT_EQ(port, rig.terminal->getPort());
+}
+
+}  // namespace
