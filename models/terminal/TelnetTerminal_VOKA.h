@@ -13,14 +13,6 @@ public:
     TelnetTerminal_VOKA(std::string const& instanceName, zg::ComponentBase* engine, ReadCallback read,
                         WriteCallback write);
     ~TelnetTerminal_VOKA() override;
-
-    /// Returns the write callback's status, so that a refused write is seen
-    /// as refused.
-    zg::AccessFuncResult RegisterWrite(uint32_t registerId, uint64_t* words, bool doSideEffects) override;
-
-private:
-    WriteCallback write_;
-    uint32_t portRegister_ = 0;
 };
 
 #endif
