@@ -58,6 +58,16 @@ constexpr char const kLibraryCall[] = "%s: %s";
 
 /// (type, message) as the core's run log takes it: type true for failures.
 using CryptoRunLog = std::function<void(bool, char const*)>;
+/// Whether the run log's consumer records operation logs (type false) now;
+/// empty for always.
+using CryptoRunLogArmed = std::function<bool()>;
+
+/// Whether an operation log is worth building: texts that cost time (the
+/// hash steps', the PKA data port's) are built only while this holds.
+inline bool operationLogWanted(CryptoRunLog const& log, CryptoRunLogArmed const& armed)
+{
+    return log && (!armed || armed());
+}
 
 /// Reports a refused library call with TYPE 1: `name`, " failed. Error code ",
 /// `code` as a signed decimal number and ".". Nothing when `log` is empty.

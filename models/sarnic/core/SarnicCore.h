@@ -217,8 +217,6 @@ protected:
     /// HASH_CONTROL selects, on HASH_H0..8; false when none is selected or
     /// the algorithm refused. `name` receives the algorithm's run-log name.
     bool digestStep(std::uint8_t const* data, std::uint32_t length, bool first, bool last, char const*& name);
-    /// Whether run-log texts of operations are worth building.
-    bool operationLogWanted() const { return static_cast<bool>(runLog); }
     /// The engines that CRYPTO_CTL's MODE selects, on `length` bytes of
     /// `data` (in place); kPlaced also for a mode that selects none.
     int runEngines(std::uint8_t* data, std::uint32_t& length);

@@ -315,7 +315,7 @@ int SarnicCore::hashEngine(std::uint8_t* data, std::uint32_t& length)
     if (low + n < low)
         HASH_HASH_CUR_LEN_1.setValue(HASH_HASH_CUR_LEN_1.getValue() + 1);
 
-    if (operationLogWanted()) {
+    if (ns_Sarnic::operationLogWanted(runLog, runLogArmed)) {
         std::string text = ns_Sarnic::msg::kHashXorDin + HASH_HASH_XOR_DIN.toString() + '\n';
         if (name != nullptr) {
             text += name + std::to_string(n) + ns_Sarnic::msg::kHashIsFirst + (first ? '1' : '0') +

@@ -565,6 +565,27 @@ TEST(SarnicHashEngine, RunLogXorAndLengthWrap)
     EXPECT_EQ("a4a7570d55a928eaa37f3d97c533807b8f13ebb5c60f13cdc0977bd3ddbfefcb", rig.words(kHashH0, 8));
 }
 
+TEST(SarnicHashEngine, OperationLogsOnlyWhileTheRunLogIsArmed)
+{
+    for (bool armed : {true, false}) {
+        SCOPED_TRACE(armed);
+        EngineRig<> rig;
+        rig.core->setRunLogArmed([&armed] { return armed; });
+        rig.write(kHashControl, 2);
+        rig.runSram(kModeHash, Bytes(4, 0));
+        rig.write(0x0D8, 7);  // the PKA SRAM data port
+        rig.write(reg::hashClkEnable, 0);
+        rig.runSram(kModeHash, Bytes(4, 0));
+        // Failures are reported whether armed or not.
+        std::vector<bool> types;
+        for (auto const& log : rig.logs)
+            types.push_back(log.type);
+        std::vector<bool> const expected = armed ? std::vector<bool>{false, false, true} : std::vector<bool>{true};
+        EXPECT_EQ(expected, types);
+        EXPECT_EQ(4u, rig.read(kHashCurLen0));
+    }
+}
+
 TEST(SarnicHashEngine, GhashKeepsItsSubkeyUntilInitAndCanBeRemoved)
 {
     // GCM test case 2: C and the length block under H.
