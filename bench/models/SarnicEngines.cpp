@@ -9,12 +9,9 @@
 //   reported, no goal).
 // Argument: 0 AES-CBC, 1 AES-CTR, 2 SHA-256, 3 ChaCha20.
 
-#include "Framework/zg/parameters/Params.h"
-#include "models/sarnic/Sarnic.h"
-#include "models/sarnic/SarnicComponentFactory.h"
 #include "models/sarnic/core/SarnicCore.h"
 
-#include "ModelsFloor.h"
+#include "SarnicUnit.h"
 
 #include <cstdint>
 #include <cstring>
@@ -156,28 +153,13 @@ void BM_SarnicEngineRamToRam64KiB(benchmark::State& state)
 {
     EngineAlgorithm const algorithm = engineOf(state);
     state.SetLabel(kEngineNames[algorithm]);
-    Context context;
-    std::unique_ptr<pv::BusSlave> ram = makeMemory("bench:ram", 2 * kEngineBytes);
-    SarnicComponentFactory* const factory = SarnicComponentFactory::create();
-    std::unique_ptr<ns_Sarnic::Sarnic> unit(
-        static_cast<ns_Sarnic::Sarnic*>(factory->instantiate("bench:cc", &context.context, zg::Params())));
-    factory->dereference();
-    unit->getControlPort().init();
-    zg::Port::connectToWithResult(unit->getPort("wendra_m"), &ram->wendra_s);
-    Master master;
-    master.connect(unit->getPort("wendra_s"));
-    pv::TransactionGenerator& generator = master.generator();
-    generator.setNonSecure(false);
-    generator.setPrivileged(true);
-    auto const write = [&generator](std::uint32_t offset, std::uint32_t value) {
-        return generator.write(offset, 2, &value, false, nullptr);
-    };
+    SarnicUnit unit(2 * kEngineBytes);
+    auto const write = [&unit](std::uint32_t offset, std::uint32_t value) { return unit.write(offset, value); };
     if (!configureEngine(algorithm, write) || !engineTransfer(algorithm, write))
         state.SkipWithError("the register writes failed");
     for (auto _ : state)
         engineTransfer(algorithm, write);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kEngineBytes);
-    unit.reset();
 }
 BENCHMARK(BM_SarnicEngineRamToRam64KiB)->DenseRange(0, 3);
 
