@@ -8,6 +8,7 @@
 #include "tests/models/sarnic/core/HexBytes.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <string>
