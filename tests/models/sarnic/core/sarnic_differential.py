@@ -191,7 +191,7 @@ def ecb(key, data, encrypt=True):
 
 
 def gf_mult(x, y):
-    """GF(2^128) product of the GCM specification, bits taken MSB first."""
+    """The GF(2^128) product of GCM (NIST SP 800-38D), bits taken MSB first."""
     z, v = 0, y
     for i in range(127, -1, -1):
         if (x >> i) & 1:
