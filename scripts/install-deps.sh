@@ -12,6 +12,8 @@ packages=(
   tshark
   # ip: the TAP test makes its network namespace and TAP interface with it.
   iproute2
+  # The crypto accelerator's differential test checks its ciphers with it.
+  python3-cryptography
 )
 
 missing=()

@@ -4,11 +4,8 @@
 // of a 4 KiB block, then 8-byte writes of it (goal: at least 0.8 of the
 // copy's speed).
 
-#include "Framework/zg/parameters/Params.h"
-#include "models/sarnic/Sarnic.h"
-#include "models/sarnic/SarnicComponentFactory.h"
-
 #include "ModelsFloor.h"
+#include "SarnicUnit.h"
 
 #include <cstdint>
 #include <memory>
@@ -50,22 +47,8 @@ BENCHMARK(BM_RamCopy64KiBIn8ByteAccesses);
 
 void BM_SarnicBypassRamToRam64KiB(benchmark::State& state)
 {
-    Context context;
-    std::unique_ptr<pv::BusSlave> ram = makeRam();
-    SarnicComponentFactory* const factory = SarnicComponentFactory::create();
-    std::unique_ptr<ns_Sarnic::Sarnic> unit(
-        static_cast<ns_Sarnic::Sarnic*>(factory->instantiate("bench:cc", &context.context, zg::Params())));
-    factory->dereference();
-    unit->getControlPort().init();
-    zg::Port::connectToWithResult(unit->getPort("wendra_m"), &ram->wendra_s);
-    Master master;
-    master.connect(unit->getPort("wendra_s"));
-    pv::TransactionGenerator& generator = master.generator();
-    generator.setNonSecure(false);
-    generator.setPrivileged(true);
-    auto const write = [&generator](std::uint64_t offset, std::uint32_t value) {
-        return generator.write(offset, 2, &value, false, nullptr);
-    };
+    SarnicUnit unit(2 * kBytes);
+    auto const write = [&unit](std::uint64_t offset, std::uint32_t value) { return unit.write(offset, value); };
     // DST_LLI_WORD0/1 place the output, SRC_LLI_WORD0/1 start the transfer.
     auto const transfer = [&write] {
         return write(0xD28, kDestination) && write(0xD2C, kBytes) && write(0xC28, 0) && write(0xC2C, kBytes);
@@ -75,7 +58,6 @@ void BM_SarnicBypassRamToRam64KiB(benchmark::State& state)
     for (auto _ : state)
         transfer();
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kBytes);
-    unit.reset();
 }
 BENCHMARK(BM_SarnicBypassRamToRam64KiB);
 

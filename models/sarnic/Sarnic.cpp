@@ -72,6 +72,7 @@ Sarnic::Sarnic(std::string const& instanceName, zg::SimulationContext* context, 
     std::uint32_t revision = 0;
     registerVOKAInterface("", view_->ObtainInterface(vexal::VOKA::IFNAME(), 0, &revision));
     core_->setRunLog([this](bool type, char const* message) { runLog(type, message); });
+    core_->setRunLogArmed([this] { return traces_.runlog.isArmed(); });
 }
 
 Sarnic::~Sarnic()

@@ -17,6 +17,23 @@ constexpr char const kPkaOutsideSram[] = "PKA operand outside PKA SRAM";
 constexpr char const kPkaPortWrite[] = " Write : Address = %x data = %x";
 constexpr char const kPkaPortRead[] = " Read : Address = %x data = %x";
 
+constexpr char const kAesClockDisabled[] = "AES operation ignored as AES Clock is Disabled";
+constexpr char const kHashClockDisabled[] = "HASH operation ignored as HASH Clock is Disabled";
+constexpr char const kChachaClockDisabled[] = "CHACHA operation ignored as CHACHA Clock is Disabled";
+constexpr char const kGhashRemoved[] =
+    "GHASH operation ignored as GHASH is Disabled by configuration parameter REMOVE_GHASH_ENGINE";
+// The pieces of a hash step's run-log text; register texts and numbers go
+// between them.
+constexpr char const kHashXorDin[] = " XOR DATA IN = ";
+constexpr char const kHashMd5[] = "MD5 : Size = ";
+constexpr char const kHashSha1[] = "SHA 1 : Size = ";
+constexpr char const kHashSha256[] = "SHA 256 : Size = ";
+constexpr char const kHashSha224[] = "SHA 224 : Size = ";
+constexpr char const kHashIsFirst[] = "is_first = ";
+constexpr char const kHashIsLast[] = " is_last = ";
+constexpr char const kHashCurLen0[] = " hash_hash_cur_len_0 = ";
+constexpr char const kHashCurLen1[] = " hash_hash_cur_len_1 = ";
+
 // Names of library calls, reported with reportLibraryFailure.
 constexpr char const kPkaAddInt[] = "pka_add_op: mbedtls_mpi_add_int";
 constexpr char const kPkaAddAbs[] = "pka_add_op: mbedtls_mpi_add_abs";
@@ -41,6 +58,16 @@ constexpr char const kLibraryCall[] = "%s: %s";
 
 /// (type, message) as the core's run log takes it: type true for failures.
 using CryptoRunLog = std::function<void(bool, char const*)>;
+/// Whether the run log's consumer records operation logs (type false) now;
+/// empty for always.
+using CryptoRunLogArmed = std::function<bool()>;
+
+/// Whether an operation log is worth building: texts that cost time (the
+/// hash steps', the PKA data port's) are built only while this holds.
+inline bool operationLogWanted(CryptoRunLog const& log, CryptoRunLogArmed const& armed)
+{
+    return log && (!armed || armed());
+}
 
 /// Reports a refused library call with TYPE 1: `name`, " failed. Error code ",
 /// `code` as a signed decimal number and ".". Nothing when `log` is empty.

@@ -7,7 +7,7 @@ std::unique_ptr<SarnicCore> SarnicCore::create()
     return std::make_unique<SarnicCore>();
 }
 
-SarnicCore::SarnicCore() : pka_(pkaMemoryMap_, pkaLengths_, runLog)
+SarnicCore::SarnicCore() : pka_(pkaMemoryMap_, pkaLengths_, runLog, runLogArmed)
 {
     ns_Sarnic::IRegister* const memoryMap[] = {
         &PKA_MEMORY_MAP0,  &PKA_MEMORY_MAP1,  &PKA_MEMORY_MAP2,  &PKA_MEMORY_MAP3,  &PKA_MEMORY_MAP4,

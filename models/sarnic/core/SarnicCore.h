@@ -147,6 +147,19 @@ public:
     void set_AO_APB_FILTERING(std::uint32_t value) override;
     void set_HOST_RGF_CC_SW_RST(std::uint32_t value) override;
 
+    // Replaced accessors of the symmetric engines (SarnicEngines.cpp).
+    /// Load a hardware key, chosen by HOST_CRYPTOKEY_SEL, into AES key 0
+    /// or 1; the written value is not kept.
+    void set_AES_SK(std::uint32_t value) override;
+    void set_AES_SK1(std::uint32_t value) override;
+    /// Any write sets the bit.
+    void set_AES_DFA_IS_ON(std::uint32_t value) override;
+    /// DO_PAD finishes the digest into HASH_H0..8 and clears itself.
+    void set_HASH_PAD_CFG(std::uint32_t value) override;
+    /// Bit 0 decides whether the next GHASH step takes the subkey afresh;
+    /// not stored.
+    void set_GHASH_INIT(std::uint32_t value) override;
+
     // Replaced accessors of the random number generator.
     void set_RNG_IMR(std::uint32_t value) override;
     void set_RNG_ICR(std::uint32_t value) override;
@@ -173,6 +186,14 @@ protected:
     /// The next GHASH block and the next ChaCha block start a message.
     bool ghashFirst_ = true;
     bool chachaFirst_ = true;
+    /// A CMAC over several runs has started; no reset clears it.
+    bool cmacInProgress_ = false;
+    /// The AES engine's private copies of one run: the padded input, the
+    /// stage output and the output of the first tunnel stage. A run is at
+    /// most one DMA chunk long.
+    alignas(16) std::uint8_t aesWork_[kDmaBufferBytes] = {};
+    alignas(16) std::uint8_t aesOut_[kDmaBufferBytes] = {};
+    alignas(16) std::uint8_t aesMid_[kDmaBufferBytes] = {};
 
     // ---- Data path, OTP and lifecycle, resets and debug control, random
     // numbers.
@@ -181,11 +202,21 @@ protected:
     /// bytes of `data`: an engine may write its output over `data`, places
     /// it through writeDout and leaves in `length` the bytes it could not
     /// place; kUnplaced when that is not 0. The hash engine consumes its
-    /// input and sets `length` to 0. Here they take the input and place
-    /// nothing; the cipher engines replace them.
+    /// input and sets `length` to 0. `length` is at most kDmaBufferBytes.
     virtual int aesEngine(std::uint8_t* data, std::uint32_t& length);
     virtual int hashEngine(std::uint8_t* data, std::uint32_t& length);
     virtual int chachaEngine(std::uint8_t* data, std::uint32_t& length);
+    /// The words of `count` registers from `offset` up as bytes, each word
+    /// little-endian; and back.
+    void registerBytes(std::uint32_t offset, std::uint32_t count, std::uint8_t* bytes) const;
+    void setRegisterBytes(std::uint32_t offset, std::uint32_t count, std::uint8_t const* bytes);
+    /// Writes the hardware key chosen by HOST_CRYPTOKEY_SEL into the eight
+    /// key registers from `offset`.
+    void sampleKey(std::uint32_t offset);
+    /// One digest step (no input when `length` is 0) over the algorithm
+    /// HASH_CONTROL selects, on HASH_H0..8; false when none is selected or
+    /// the algorithm refused. `name` receives the algorithm's run-log name.
+    bool digestStep(std::uint8_t const* data, std::uint32_t length, bool first, bool last, char const*& name);
     /// The engines that CRYPTO_CTL's MODE selects, on `length` bytes of
     /// `data` (in place); kPlaced also for a mode that selects none.
     int runEngines(std::uint8_t* data, std::uint32_t& length);

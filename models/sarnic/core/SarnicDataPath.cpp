@@ -70,24 +70,6 @@ void SarnicCore::updateIdle()
         idleOutput(idle);
 }
 
-int SarnicCore::aesEngine(std::uint8_t*, std::uint32_t& length)
-{
-    length = 0;
-    return kPlaced;
-}
-
-int SarnicCore::hashEngine(std::uint8_t*, std::uint32_t& length)
-{
-    length = 0;
-    return kPlaced;
-}
-
-int SarnicCore::chachaEngine(std::uint8_t*, std::uint32_t& length)
-{
-    length = 0;
-    return kPlaced;
-}
-
 int SarnicCore::runEngines(std::uint8_t* data, std::uint32_t& length)
 {
     // The hash works on a copy of the length, so that only the cipher's

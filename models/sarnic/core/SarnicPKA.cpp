@@ -637,7 +637,7 @@ bool SarnicPKA<R>::portWrite(std::uint32_t address, std::uint32_t value)
     if (address >= kSramWords)
         return false;
     sram_[address] = value;
-    if (runLog_) {
+    if (ns_Sarnic::operationLogWanted(runLog_, runLogArmed_)) {
         char text[64];
         std::snprintf(text, sizeof text, ns_Sarnic::msg::kPkaPortWrite, address, value);
         runLog_(false, text);
@@ -651,7 +651,7 @@ bool SarnicPKA<R>::portRead(std::uint32_t address, std::uint32_t& value)
     if (address >= kSramWords)
         return false;
     value = sram_[address];
-    if (runLog_) {
+    if (ns_Sarnic::operationLogWanted(runLog_, runLogArmed_)) {
         char text[64];
         std::snprintf(text, sizeof text, ns_Sarnic::msg::kPkaPortRead, address, value);
         runLog_(false, text);

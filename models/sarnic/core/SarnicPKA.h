@@ -57,8 +57,10 @@ public:
 
     using RunLog = std::function<void(bool, char const*)>;
 
-    SarnicPKA(std::vector<R*> const& memoryMap, std::vector<R*> const& lengths, RunLog const& runLog)
-        : memoryMap_(memoryMap), lengths_(lengths), runLog_(runLog)
+    /// `runLog` and `runLogArmed` are the owner's, which outlive the object.
+    SarnicPKA(std::vector<R*> const& memoryMap, std::vector<R*> const& lengths, RunLog const& runLog,
+              std::function<bool()> const& runLogArmed)
+        : memoryMap_(memoryMap), lengths_(lengths), runLog_(runLog), runLogArmed_(runLogArmed)
     {
     }
     virtual ~SarnicPKA() = default;
@@ -123,6 +125,7 @@ private:
     std::vector<R*> const& lengths_;
     alignas(32) std::uint32_t sram_[kSramWords] = {};
     RunLog const& runLog_;
+    std::function<bool()> const& runLogArmed_;
     Flags flags_;
     // The numbers that the reset value of PKA_N_NP_T0_T1_ADDR encodes.
     OperandNumbers numbers_{0, 1, 30, 31};

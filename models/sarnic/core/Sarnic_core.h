@@ -90,6 +90,9 @@ public:
     /// The lifecycle state reported.
     std::function<void(std::uint32_t)> lcsOutput;
     RunLog runLog;
+    /// Whether the run log's consumer records operation logs (type false)
+    /// now; empty for always. Their texts are built only while it holds.
+    std::function<bool()> runLogArmed;
 
     void setNvmAccess(MemoryAccess access) { nvmAccess = std::move(access); }
     void setIrqOutput(std::function<void(bool)> output) { irqOutput = std::move(output); }
@@ -97,6 +100,7 @@ public:
     void setDcuEnableOutput(std::function<void(std::uint32_t, bool)> output) { dcuEnableOutput = std::move(output); }
     void setLcsOutput(std::function<void(std::uint32_t)> output) { lcsOutput = std::move(output); }
     void setRunLog(RunLog log) { runLog = std::move(log); }
+    void setRunLogArmed(std::function<bool()> armed) { runLogArmed = std::move(armed); }
 
     // The registers, in declaration (= offset) order.
 #define SARNIC_REGISTER(at, GROUP, REG, ...)                                                                           \

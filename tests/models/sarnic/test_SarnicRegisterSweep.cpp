@@ -7,7 +7,8 @@
 // words, the RNG interrupt pending, the soft resets of the fatal-error bit,
 // debug control closed before any power-on reset, the public-key
 // accelerator dropping commands while its clock is off and its SRAM data
-// port moving words of its SRAM). Every offset between registers is a hole
+// port moving words of its SRAM, the fault-attack flag set by any write, the
+// padding command clearing itself). Every offset between registers is a hole
 // that leaves the caller's word and emits no register event.
 
 #include "SarnicRig.h"
@@ -178,7 +179,7 @@ Row const kRegisterMap[] = {
         {0x04C0, "AES_AES_CONTROL", 0x00000000, 0xB7C0FDFF, 0x00000000},
         {0x04C8, "AES_AES_HW_FLAGS", 0x00001D0B, 0x00001D0B, 0x00001D0B},
         {0x04D8, "AES_AES_CTR_NO_INCREMENT", 0x00000000, 0x00000001, 0x00000000},
-        {0x04F0, "AES_AES_DFA_IS_ON", 0x00000000, 0x00000001, 0x00000000},
+        {0x04F0, "AES_AES_DFA_IS_ON", 0x00000000, 0x00000001, 0x00000001},
         {0x04F8, "AES_AES_DFA_ERR_STATUS", 0x00000000, 0x00000000, 0x00000000},
         {0x0524, "AES_AES_CMAC_SIZE0_KICK", 0x00000000, 0x00000000, 0x00000000},
         {0x0640, "HASH_HASH_H0", 0x00000000, 0xFFFFFFFF, 0x00000000},
@@ -197,7 +198,7 @@ Row const kRegisterMap[] = {
         {0x07B0, "HASH_HASH_VERSION", 0x00000000, 0x00000000, 0x00000000},
         {0x07C0, "HASH_HASH_CONTROL", 0x00000000, 0x0000000B, 0x00000000},
         {0x07C4, "HASH_HASH_PAD_EN", 0x00000001, 0x00000001, 0x00000000},
-        {0x07C8, "HASH_HASH_PAD_CFG", 0x00000000, 0x00000004, 0x00000000},
+        {0x07C8, "HASH_HASH_PAD_CFG", 0x00000000, 0x00000000, 0x00000000},
         {0x07CC, "HASH_HASH_CUR_LEN_0", 0x00000000, 0xFFFFFFFF, 0x00000000},
         {0x07D0, "HASH_HASH_CUR_LEN_1", 0x00000000, 0xFFFFFFFF, 0x00000000},
         {0x07DC, "HASH_HASH_PARAM", 0x00012001, 0x00012001, 0x00012001},

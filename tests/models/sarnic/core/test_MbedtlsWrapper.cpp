@@ -5,6 +5,8 @@
 
 #include "models/sarnic/core/MbedtlsWrapper.h"
 
+#include "tests/models/sarnic/core/HexBytes.h"
+
 #include <cstdint>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -13,31 +15,9 @@
 
 namespace test_mbedtls_wrapper_detail {
 
-using Bytes = std::vector<std::uint8_t>;
-
-Bytes hex(std::string const& text)
-{
-    Bytes out;
-    for (std::size_t i = 0; i + 1 < text.size(); i += 2)
-        out.push_back(static_cast<std::uint8_t>(std::stoul(text.substr(i, 2), nullptr, 16)));
-    return out;
-}
-
-std::string toHex(std::uint8_t const* data, std::size_t n)
-{
-    static char const digits[] = "0123456789abcdef";
-    std::string out;
-    for (std::size_t i = 0; i < n; ++i) {
-        out += digits[data[i] >> 4];
-        out += digits[data[i] & 15];
-    }
-    return out;
-}
-
-std::string toHex(Bytes const& data)
-{
-    return toHex(data.data(), data.size());
-}
+using sarnic_core_test::Bytes;
+using sarnic_core_test::hex;
+using sarnic_core_test::toHex;
 
 std::string wordsHex(std::uint32_t const* words, std::size_t n)
 {
