@@ -12,6 +12,9 @@ import tempfile
 import time
 import unittest
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "debug", "tavi", "server"))
+from tavi_wire import CONNECT, OK_REPLY, Connection, decode_message, read_port, request  # noqa: E402
+
 PROGRAM = None
 
 
@@ -32,10 +35,43 @@ class Runs(unittest.TestCase):
         self.assertIn("Wall time", out)
         self.assertNotIn("ERROR: Simulation was not successful", out + err)
 
+    def test_a_cycle_limit_ends_the_run_at_that_many_instructions(self):
+        code, out, err, _ = run(["--cyclelimit", "1000", "--stat"])
+        self.assertEqual(code, 0, err)
+        self.assertIn("Simulated time                          : 0.000010s", out)
+        self.assertIn("enclaveCore                             :", out)
+        self.assertIn("(        1000 Inst)", out)
+        self.assertNotIn("ERROR: Simulation was not successful", out + err)
+
     def test_a_listing_ends_the_run(self):
         code, out, err, _ = run(["--list-instances"])
         self.assertEqual(code, 0, err)
-        self.assertIn("Meridan", out)
+        for instance in ("Meridan.cluster.cpu0", "Meridan.cluster.cpu3", "Meridan.gic", "Meridan.enclaveCore",
+                         "Meridan.externalCore"):
+            self.assertIn("Instance", out)
+            self.assertIn(instance + " ", out)
+        self.assertIn("# Instance  8: Meridan.enclaveCore              (SW: yes,ORVAN_Vantel-L11,Core,11.23.25) : "
+                      "Microcontroller core\n", out)
+
+    def test_a_dump_writes_its_file(self):
+        with tempfile.TemporaryDirectory() as directory:
+            code, out, err, _ = run(["--cyclelimit", "10", "--dump", "enclaveCore=ram.bin@0x0,16"], cwd=directory)
+            self.assertEqual(code, 0, err)
+            with open(os.path.join(directory, "ram.bin"), "rb") as dump:
+                self.assertEqual(len(dump.read()), 16)
+
+    def test_a_saved_checkpoint_restores(self):
+        with tempfile.TemporaryDirectory() as directory:
+            checkpoint = os.path.join(directory, "checkpoint")
+            os.mkdir(checkpoint)
+            code, out, err, _ = run(["--cyclelimit", "10", "--save", checkpoint])
+            self.assertEqual(code, 0, err)
+            self.assertNotIn("save command failed", out + err)
+            self.assertIn("SIMULATIONENGINE-root", os.listdir(checkpoint))
+            self.assertIn("Meridan.enclaveRam-data", os.listdir(checkpoint))
+            code, out, err, _ = run(["--cyclelimit", "10", "--restore", checkpoint])
+            self.assertEqual(code, 0, err)
+            self.assertNotIn("restore command failed", out + err)
 
     def test_listings_go_into_the_output_file(self):
         with tempfile.TemporaryDirectory() as directory:
@@ -78,6 +114,42 @@ class Runs(unittest.TestCase):
                 code, _, err, _ = run(args)
                 self.assertEqual(code, 2)
                 self.assertIn("meridan-run: " + message + "\nTry 'meridan-run --help' for more information.\n", err)
+
+    def test_a_debugger_lists_instances_and_shuts_the_platform_down(self):
+        process = subprocess.Popen([PROGRAM, "--tavi-server", "--tavi-print-port-number"], stdout=subprocess.PIPE,
+                                   stderr=subprocess.PIPE)
+        try:
+            log = []
+            port = read_port(process.stdout, log)
+            self.assertIsNotNone(port, "".join(log))
+            connection = Connection(port, CONNECT)
+            self.assertEqual(connection.header(), OK_REPLY)
+            state = {"counter": 0, "id": 0}
+
+            def call(instance, method, params=None):
+                state["counter"] += 1
+                request_id = state["id"] << 32 | state["counter"]
+                connection.send_u64(request(request_id, instance, method, params or {}))
+                while True:
+                    message = decode_message(connection.read_u64())
+                    if message["kind"] == "response" and message["id"] == request_id:
+                        self.assertIn("result", message)
+                        return message["result"]
+
+            state["id"] = call(0, "instanceRegistry_registerInstance", {"instName": "client.run", "uniquify": True})[
+                "instId"]
+            names = [entry["instName"] for entry in call(0, "instanceRegistry_getList")]
+            self.assertIn("framework.SimulationEngine", names)
+            self.assertIn("component.Meridan.enclaveCore", names)
+            engine = call(0, "instanceRegistry_getInstanceInfoByName", {"instName": "framework.SimulationEngine"})
+            call(engine["instId"], "simulation_requestShutdown")
+            connection.close()
+            out, err = process.communicate(timeout=60)
+            self.assertEqual(process.returncode, 0, (out + err).decode(errors="replace"))
+        finally:
+            if process.poll() is None:
+                process.kill()
+                process.wait()
 
     def test_signals_end_the_run_cleanly(self):
         for sent, status in ((signal.SIGINT, 130), (signal.SIGTERM, 143)):
