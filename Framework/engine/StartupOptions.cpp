@@ -11,8 +11,8 @@
 
 extern "C" {
 
-// The front end's options. Help texts in double quotes in our notes are the
-// system's; the others describe what the option does here.
+// The front end's options. The help texts of "dump", "break", "start", "save"
+// and "restore" are the system's; the others say what the option does here.
 qor_startup_option const qor_startup_options_main[] = {
     {"application", "INST=FILE: load the application FILE into the instance INST before the run"},
     {"data", "INST=FILE@ADDRESS: load the bytes of FILE into the memory of INST at [MEMSPACE:]ADDRESS"},

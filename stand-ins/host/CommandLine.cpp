@@ -138,7 +138,7 @@ std::string parseCommandLine(int argc, char const* const* argv, OptionTables con
             value = argv[++index];
             hasValue = true;
         }
-        std::string const problem = applyOption(name, value, hasValue, &result);
+        std::string problem = applyOption(name, value, hasValue, &result);
         if (!problem.empty())
             return problem;
     }

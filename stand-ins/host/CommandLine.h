@@ -36,7 +36,7 @@ struct OptionTables
 };
 
 /// Reads argv[1..argc-1]. Options are "--name", "--name=value", "--name
-/// value" for options with a value, "-C NAME=VALUE" and "-b SPEC". Names of
+/// value" for options with a value, "-C NAME=VALUE" and "-b BREAKPOINT". Names of
 /// the tables that this host does not support are refused by name. "" on
 /// success, else the error text (without the program prefix).
 std::string parseCommandLine(int argc, char const* const* argv, OptionTables const& tables, RunRequest* request);

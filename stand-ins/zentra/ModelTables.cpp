@@ -72,12 +72,15 @@ PortRow const kHostClusterPorts[] = {
 
 // Each core N has a 4 MiB window from 0x80000000 + N * 0x400000.
 #define ZENTRA_CORE_PARAMETERS(N, base, heapBase, heapLimit, stackBase, stackLimit)                                    \
-    {base, "cpu" #N ".RVBARADDR", VOKA_PARAM_INT, 0, 0xFFFFFFFFFFll, 0, "0", false, ""},                               \
-        {base + 1, "cpu" #N ".semihosting-heap_base", VOKA_PARAM_INT, 0, kU32Max, heapBase, #heapBase, false, ""},     \
-        {base + 2, "cpu" #N ".semihosting-heap_limit", VOKA_PARAM_INT, 0, kU32Max, heapLimit, #heapLimit, false, ""},  \
-        {base + 3, "cpu" #N ".semihosting-stack_base", VOKA_PARAM_INT, 0, kU32Max, stackBase, #stackBase, false, ""},  \
+    {(base), "cpu" #N ".RVBARADDR", VOKA_PARAM_INT, 0, 0xFFFFFFFFFFll, 0, "0", false, ""},                             \
+        {(base) + 1, "cpu" #N ".semihosting-heap_base", VOKA_PARAM_INT, 0, kU32Max, (heapBase), #heapBase, false, ""}, \
+        {(base) + 2, "cpu" #N ".semihosting-heap_limit", VOKA_PARAM_INT, 0, kU32Max, (heapLimit), #heapLimit, false,   \
+         ""},                                                                                                          \
+        {(base) + 3, "cpu" #N ".semihosting-stack_base", VOKA_PARAM_INT, 0, kU32Max, (stackBase), #stackBase, false,   \
+         ""},                                                                                                          \
     {                                                                                                                  \
-        base + 4, "cpu" #N ".semihosting-stack_limit", VOKA_PARAM_INT, 0, kU32Max, stackLimit, #stackLimit, false, ""  \
+        (base) + 4, "cpu" #N ".semihosting-stack_limit", VOKA_PARAM_INT, 0, kU32Max, (stackLimit), #stackLimit, false, \
+            ""                                                                                                         \
     }
 
 ParameterRow const kHostClusterParameters[] = {

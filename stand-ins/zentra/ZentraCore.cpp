@@ -160,8 +160,8 @@ vexal::VOKAReturn_t ZentraCore::loadElfFile(std::string const& fileName)
         std::uint64_t const done = transfer(true, segment.address, segment.bytes.data(), segment.bytes.size());
         if (done != segment.bytes.size()) {
             char where[64];
-            std::snprintf(where, sizeof where, msg::kWriteFailed,
-                          static_cast<unsigned long long>(segment.address + done));
+            unsigned long long const refused = segment.address + done;
+            std::snprintf(where, sizeof where, msg::kWriteFailed, refused);
             reportError(msg::kLoadFailed, fileName.c_str(), where);
             return vexal::VOKA_STATUS_GeneralError;
         }

@@ -11,6 +11,9 @@
 namespace pv {
 class TransactionGenerator;
 }
+namespace zg::v1_scheduler {
+class SchedulerInterfaceForComponents;
+}
 
 namespace zentra_standin {
 

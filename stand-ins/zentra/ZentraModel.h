@@ -64,7 +64,6 @@ public:
     pv::TransactionGenerator* bus() override { return generator_; }
 
 private:
-
     void ignoreSignal(zg::Signal::State) {}
     void ignoreValue(unsigned int) {}
     void ignoreValue64(unsigned long long) {}
