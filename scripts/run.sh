@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# Builds Kelvane and runs the Meridan platform through the host program.
+# Builds Kelvane, the processor-model stand-in libZentra.so and the host
+# program meridan-run, then runs the platform with the arguments given, for
+# example:
+#   bash scripts/run.sh --timelimit 1 --stat
+#   bash scripts/run.sh --help
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j "${JOBS:-$(nproc)}" --target Kelvane
-echo "The platform cannot run yet: the device models, the platform composition and the host program are not built." >&2
-exit 1
+cmake --build build -j "${JOBS:-$(nproc)}" --target meridan-run
+exec build/stand-ins/host/meridan-run "$@"

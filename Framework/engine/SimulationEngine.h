@@ -649,6 +649,25 @@ private:
     /// The latest all-groups register map and the members met under compounds.
     std::vector<vexal::VOKARegInfo_t> m_allRegisters;
     std::set<std::uint32_t> m_compoundMembers;
+
+    // ---- Loads named by the start-up settings ----
+public:
+    /// An application ("INST=FILE") or data ("INST=FILE@ADDRESS") load named
+    /// before the platform's subsystem exists: handed to every subsystem as
+    /// it registers, which holds it until the first reset. Host thread, before
+    /// the instantiation.
+    void addApplicationLoad(std::string const& pattern, std::string const& file);
+    void addDataLoad(std::string const& pattern, std::string const& file, std::string const& address);
+
+private:
+    struct StartupLoad
+    {
+        std::string pattern;
+        std::string file;
+        std::string address;
+        bool data = false;
+    };
+    std::vector<StartupLoad> m_startupLoads;
 };
 
 }  // namespace qor

@@ -72,6 +72,12 @@ void SimulationEngine::registerSubsystem(Kivhold* kiv)
         std::fflush(stdout);
     }
     m_kivs.emplace_back(name, kiv);
+    for (StartupLoad const& load : m_startupLoads) {
+        if (load.data)
+            kiv->loadData(load.pattern, load.file, load.address);
+        else
+            kiv->loadApplication(load.pattern, load.file);
+    }
 
     std::string const prefix = kiv->instancePrefix();
     std::int32_t const count = kiv->getNumberOfTargetInfos();

@@ -207,4 +207,14 @@ void SimulationEngine::dumpMemory()
     }
 }
 
+void SimulationEngine::addApplicationLoad(std::string const& pattern, std::string const& file)
+{
+    m_startupLoads.push_back({pattern, file, std::string(), false});
+}
+
+void SimulationEngine::addDataLoad(std::string const& pattern, std::string const& file, std::string const& address)
+{
+    m_startupLoads.push_back({pattern, file, address, true});
+}
+
 }  // namespace qor

@@ -1,8 +1,47 @@
 #include "platform/placeholder/Meridan.h"
 
+#include "Framework/engine/shim/ShimFactory.h"
+#include "Framework/scheduler/clocks/ClockDividerFactory.h"
+#include "Framework/scheduler/clocks/MasterClock.h"
+#include "Framework/scheduler/clocks/SchedulerComponentFactory0.h"
+#include "platform/board_devices/RAMDevice.h"
+
 #include <iterator>
 
 namespace meridan_detail {
+
+// The processors' clock: 100 MHz from the master clock.
+Meridan_NMS::ForcedParameter const kClockForced[] = {{"mul", "100000000"}, {nullptr, nullptr}};
+// 1 MiB of memory at 0 on each processor's bus.
+Meridan_NMS::ForcedParameter const kRamForced[] = {{"size", "1048576"}, {nullptr, nullptr}};
+
+Meridan_NMS::CompositionChildRow const kChildren[] = {
+    {"masterClock", &Meridan_NMS::makeFactory<zg::SchedulerComponentFactory0<zg::MasterClock>>, nullptr, nullptr,
+     nullptr},
+    {"clock", &Meridan_NMS::makeFactory<zg::ClockDividerFactory>, nullptr, nullptr, kClockForced},
+    {"cluster", &createHostClusterFactory, nullptr, nullptr, nullptr},
+    {"gic", &createInterruptControllerFactory, nullptr, nullptr, nullptr},
+    {"enclaveCore", &createEnclaveCoreFactory, nullptr, nullptr, nullptr},
+    {"externalCore", &createExternalSystemCoreFactory, nullptr, nullptr, nullptr},
+    {"clusterRam", &Meridan_NMS::RAMDevice_ComponentFactoryClass::create, nullptr, nullptr, kRamForced},
+    {"enclaveRam", &Meridan_NMS::RAMDevice_ComponentFactoryClass::create, nullptr, nullptr, kRamForced},
+    {"externalRam", &Meridan_NMS::RAMDevice_ComponentFactoryClass::create, nullptr, nullptr, kRamForced},
+};
+
+// Child index, port; child index, port.
+struct Line
+{
+    std::size_t from;
+    char const* fromPort;
+    std::size_t to;
+    char const* toPort;
+};
+
+Line const kLines[] = {
+    {0, "clk_out", 1, "clk_in"},  {1, "clk_out", 2, "clk_in"},   {1, "clk_out", 4, "clk_in"},
+    {1, "clk_out", 5, "clk_in"},  {2, "wendra_m0", 6, "wendra"}, {4, "wendra_m", 7, "wendra"},
+    {5, "wendra_m", 8, "wendra"},
+};
 
 Meridan_NMS::GeneratedParameterRow const kParameters[] = {
     {0x10000000, "diagnostics", "Diagnostics", 0, 4, 0, "0", false,
@@ -21,8 +60,8 @@ GeneratedTypeDescription const Component__Meridan::kType = {
     nullptr,
     meridan_detail::kParameters,
     std::size(meridan_detail::kParameters),
-    nullptr,
-    0,
+    meridan_detail::kChildren,
+    std::size(meridan_detail::kChildren),
     nullptr,
 };
 
@@ -33,6 +72,12 @@ Component__Meridan::Component__Meridan(std::string const& instanceName, zg::Simu
 {
     controlPort().configure.bindMember<&Component__Meridan::configure>(this);
     children_.bindLifecycle();
+    for (meridan_detail::Line const& line : meridan_detail::kLines) {
+        zg::ComponentBase* const from = children_.child(line.from);
+        zg::ComponentBase* const to = children_.child(line.to);
+        if (from != nullptr && to != nullptr)
+            zg::Port::connectToWithResult(from->getPort(line.fromPort), to->getPort(line.toPort));
+    }
     bindGeneratedBehaviours(this);
 }
 

@@ -66,8 +66,8 @@ TEST_F(KelvaneHost, PlatformRunsStopsAndShutsDownThroughTheBroker)
     uint32_t count = 0;
     ASSERT_EQ(vexal::VOKA_STATUS_OK, broker->GetSimulationFactories(0, 1, &factory, &count));
     EXPECT_EQ(broker, factory->ObtainInterface("vexal.VOKABroker2", 0, nullptr));
-    std::vector<vexal::VOKAParameterInfo_t> infos(16);
-    ASSERT_EQ(vexal::VOKA_STATUS_OK, factory->GetParameterInfos(0, 16, infos.data(), &count));
+    std::vector<vexal::VOKAParameterInfo_t> infos(256);
+    ASSERT_EQ(vexal::VOKA_STATUS_OK, factory->GetParameterInfos(0, 256, infos.data(), &count));
     uint32_t diagnostics = count;
     for (uint32_t i = 0; i < count; ++i)
         if (std::strcmp(infos[i].name, "diagnostics") == 0)
@@ -81,9 +81,12 @@ TEST_F(KelvaneHost, PlatformRunsStopsAndShutsDownThroughTheBroker)
     vexal::VOKASimulation* simulation = factory->Instantiate(values, nullptr, nullptr, nullptr);
     ASSERT_NE(nullptr, simulation);
 
-    vexal::VOKATargetInfo_t targets[4];
-    ASSERT_EQ(vexal::VOKA_STATUS_OK, simulation->GetTargetInfos(0, 4, targets, &count));
-    ASSERT_EQ(1u, count);
+    // The placeholder: the top, its clock, the four models (the cluster with
+    // its four cores) and three memories.
+    vexal::VOKATargetInfo_t targets[16];
+    ASSERT_EQ(vexal::VOKA_STATUS_OK, simulation->GetTargetInfos(0, 16, targets, &count));
+    ASSERT_EQ(13u, count);
+    EXPECT_STREQ("enclaveCore", targets[8].instanceName);
     EXPECT_STREQ("Meridan", targets[0].instanceName);
     EXPECT_STREQ("Meridan", targets[0].targetName);
     vexal::VOKA* top = simulation->GetTarget(targets[0].id);

@@ -1,0 +1,167 @@
+#include "stand-ins/host/CommandLine.h"
+
+#include "Framework/zg/support/ValueParsers.h"
+#include "stand-ins/host/Messages.h"
+
+#include <cstring>
+
+namespace meridan_run {
+
+namespace {
+
+// The options the host handles itself; every start-up setting of the engine
+// is supported too.
+char const* const kHostFlags[] = {
+    "help", "version", "list-params", "tavi-server", "tavi-print-port-number", "tavi-allow-remote", "voka-log"};
+char const* const kSettingFlags[] = {"list-instances", "list-memory", "list-regs", "check-regs", "stat", "quiet"};
+
+bool contains(char const* const* begin, char const* const* end, std::string const& name)
+{
+    for (char const* const* entry = begin; entry != end; ++entry) {
+        if (name == *entry)
+            return true;
+    }
+    return false;
+}
+
+bool isFlag(std::string const& name)
+{
+    return contains(std::begin(kHostFlags), std::end(kHostFlags), name) ||
+           contains(std::begin(kSettingFlags), std::end(kSettingFlags), name);
+}
+
+bool inTables(OptionTables const& tables, std::string const& name)
+{
+    for (std::size_t i = 0; i < tables.mainCount; ++i) {
+        if (name == tables.main[i].name)
+            return true;
+    }
+    for (std::size_t i = 0; i < tables.secondCount; ++i) {
+        if (name == tables.second[i].name)
+            return true;
+    }
+    return false;
+}
+
+std::string withValue(char const* format, std::string const& a, std::string const& b = std::string())
+{
+    std::string text = format;
+    std::size_t const first = text.find("%s");
+    if (first != std::string::npos)
+        text.replace(first, 2, a);
+    std::size_t const second = text.find("%s", first == std::string::npos ? 0 : first + a.size());
+    if (second != std::string::npos)
+        text.replace(second, 2, b);
+    return text;
+}
+
+std::string applyOption(std::string const& name, std::string const& value, bool hasValue, RunRequest* request)
+{
+    namespace msg = run_msg;
+    if (isFlag(name)) {
+        bool state = true;
+        if (hasValue) {
+            bool error = false;
+            state = zg::parseBool(value, &error);
+            if (error)
+                return withValue(msg::kFlagValue, name, value);
+        }
+        if (name == "help")
+            request->help = state;
+        else if (name == "version")
+            request->version = state;
+        else if (name == "list-params")
+            request->listParams = state;
+        else if (name == "tavi-server")
+            request->taviServer = state;
+        else if (name == "tavi-print-port-number")
+            request->taviPrintPortNumber = state;
+        else if (name == "tavi-allow-remote")
+            request->taviAllowRemote = state;
+        else if (name == "voka-log")
+            request->vokaLog = state;
+        else
+            request->settings.emplace_back(name, state ? "1" : "0");
+        return std::string();
+    }
+    if (name == "parameter") {
+        std::size_t const equals = value.find('=');
+        if (equals == std::string::npos || equals == 0)
+            return withValue(msg::kParameterForm, value);
+        request->parameters.emplace_back(value.substr(0, equals), value.substr(equals + 1));
+        return std::string();
+    }
+    request->settings.emplace_back(name, value);
+    return std::string();
+}
+
+}  // namespace
+
+bool isSupportedOption(std::string const& name)
+{
+    return isFlag(name) || name == "parameter" || qor::isStartupSetting(name);
+}
+
+std::string parseCommandLine(int argc, char const* const* argv, OptionTables const& tables, RunRequest* request)
+{
+    namespace msg = run_msg;
+    RunRequest result;
+    for (int index = 1; index < argc; ++index) {
+        std::string const argument = argv[index] != nullptr ? argv[index] : "";
+        std::string name;
+        std::string value;
+        bool hasValue = false;
+        if (argument.rfind("--", 0) == 0 && argument.size() > 2) {
+            std::size_t const equals = argument.find('=');
+            name = argument.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
+            if (equals != std::string::npos) {
+                value = argument.substr(equals + 1);
+                hasValue = true;
+            }
+        } else if (argument == "-C" || argument == "-b") {
+            name = argument == "-C" ? "parameter" : "break";
+        } else if (argument.size() > 2 && (argument.rfind("-C", 0) == 0 || argument.rfind("-b", 0) == 0)) {
+            name = argument[1] == 'C' ? "parameter" : "break";
+            value = argument.substr(2);
+            hasValue = true;
+        } else {
+            return withValue(msg::kUnknownOption, argument);
+        }
+        if (!isSupportedOption(name)) {
+            if (inTables(tables, name))
+                return withValue(msg::kUnsupportedOption, name);
+            return withValue(msg::kUnknownOption, argument);
+        }
+        if (!hasValue && !isFlag(name)) {
+            if (index + 1 >= argc || argv[index + 1] == nullptr)
+                return withValue(msg::kMissingValue, argument);
+            value = argv[++index];
+            hasValue = true;
+        }
+        std::string problem = applyOption(name, value, hasValue, &result);
+        if (!problem.empty())
+            return problem;
+    }
+    *request = std::move(result);
+    return std::string();
+}
+
+std::string helpText(OptionTables const& tables)
+{
+    std::string text = run_msg::kUsage;
+    auto add = [&text](qor_startup_option const* options, std::size_t count) {
+        for (std::size_t i = 0; i < count; ++i) {
+            qor_startup_option const& option = options[i];
+            if (option.help == nullptr || option.help[0] == '@' || !isSupportedOption(option.name))
+                continue;
+            std::string line = "  --" + std::string(option.name);
+            line.resize(std::max<std::size_t>(line.size() + 2, 28), ' ');
+            text += line + option.help + "\n";
+        }
+    };
+    add(tables.main, tables.mainCount);
+    add(tables.second, tables.secondCount);
+    return text;
+}
+
+}  // namespace meridan_run

@@ -1,0 +1,28 @@
+#ifndef STAND_INS_HOST_MESSAGES_H
+#define STAND_INS_HOST_MESSAGES_H
+
+// Texts of meridan-run. Errors are printed after kPrefix and followed by
+// kSeeHelp.
+
+namespace run_msg {
+
+constexpr char const kPrefix[] = "meridan-run: ";
+constexpr char const kSeeHelp[] = "Try 'meridan-run --help' for more information.\n";
+constexpr char const kUsage[] = "Usage: meridan-run [OPTION]...\n"
+                                "Runs the Meridan platform (a placeholder until the platform exists).\n"
+                                "\n"
+                                "Options:\n";
+constexpr char const kUnknownOption[] = "unknown option '%s'";
+constexpr char const kUnsupportedOption[] = "option '--%s' is not supported";
+constexpr char const kMissingValue[] = "option '%s' needs a value";
+constexpr char const kFlagValue[] = "option '--%s' takes no value other than a boolean, not '%s'";
+constexpr char const kParameterForm[] = "parameter '%s' is not of the form NAME=VALUE";
+constexpr char const kUnknownParameter[] = "unknown parameter '%s' (see --list-params)";
+constexpr char const kParameterValue[] = "invalid value '%s' for parameter '%s'";
+constexpr char const kNoBroker[] = "the platform could not be started\n";
+constexpr char const kNoSimulation[] = "the platform could not be instantiated\n";
+constexpr char const kPlaceholder[] = "meridan-run: running the placeholder platform\n";
+
+}  // namespace run_msg
+
+#endif

@@ -1,0 +1,41 @@
+#ifndef STAND_INS_ZENTRA_MESSAGES_H
+#define STAND_INS_ZENTRA_MESSAGES_H
+
+// Texts of the Zentra stand-in.
+
+namespace zentra_msg {
+
+constexpr char const kUnknownModel[] = "Zentra has no model named \"%s\"\n";
+constexpr char const kVersion[] = "11.23.25";
+
+constexpr char const kElfNotElf[] = "not an ELF file";
+constexpr char const kElfNotLittleEndian[] = "not a little-endian ELF file";
+constexpr char const kElfBadClass[] = "neither a 32-bit nor a 64-bit ELF file";
+constexpr char const kElfTruncated[] = "ELF file truncated";
+constexpr char const kElfTooLarge[] = "ELF segments larger than 1 GiB";
+// File name, then the reason.
+constexpr char const kLoadFailed[] = "%s: cannot load: %s";
+constexpr char const kCannotRead[] = "cannot read the file";
+// Address of the first byte that the bus refused.
+constexpr char const kWriteFailed[] = "the bus refused a write at 0x%llx";
+
+constexpr char const kPcName[] = "PC";
+constexpr char const kPcDescription[] = "Program counter";
+constexpr char const kMemorySpace[] = "Memory";
+constexpr char const kMemorySpaceDescription[] = "Memory seen through the core's bus master";
+constexpr char const kCoreTargetSuffix[] = "_core";
+constexpr char const kCoreDescription[] = "Core";
+constexpr char const kStepTimer[] = "step";
+constexpr char const kStepCommand[] = "Tovaro-Step64:";
+
+constexpr char const kPortMasterBus[] = "wendra_m";
+constexpr char const kPortMasterControl[] = "control";
+constexpr char const kPortSlaveDevice[] = "device";
+constexpr char const kPortSlaveBus[] = "wendra_s";
+constexpr char const kPortClock[] = "clk_in";
+constexpr char const kMasterSuffix[] = "master";
+constexpr char const kSlaveSuffix[] = "slave";
+
+}  // namespace zentra_msg
+
+#endif

@@ -1,0 +1,231 @@
+#include "stand-ins/zentra/ZentraCore.h"
+
+#include "Framework/pv/masters/TransactionGenerator.h"
+#include "Framework/zg/scheduler/SchedulerInterfaceForComponents.h"
+#include "stand-ins/zentra/ElfImage.h"
+#include "stand-ins/zentra/Messages.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+namespace zentra_standin {
+
+namespace {
+
+constexpr std::uint32_t kPcBits = 64;
+constexpr std::uint8_t kStatusOk = 1;
+// Beyond any address the cores' buses reach.
+constexpr std::uint64_t kMaxAddress = 0xFFFFFFFFFFFFull;
+
+}  // namespace
+
+bool parseCycleCount(std::string const& text, std::uint64_t* count)
+{
+    if (text.empty() || text.size() > 20)
+        return false;
+    std::uint64_t value = 0;
+    for (char const c : text) {
+        if (c < '0' || c > '9')
+            return false;
+        std::uint64_t const digit = static_cast<std::uint64_t>(c - '0');
+        if (value > (UINT64_MAX - digit) / 10)
+            return false;
+        value = value * 10 + digit;
+    }
+    *count = value;
+    return true;
+}
+
+ZentraCore::ZentraCore(std::string const& instanceName, zg::ComponentBase* engine, CoreHost& host,
+                       char const* targetName, zg::v1_scheduler::SchedulerInterfaceForComponents* scheduler)
+    : tq::VOKAInterface(instanceName, engine), host_(host), timerName_(instanceName + "." + zentra_msg::kStepTimer),
+      scheduler_(scheduler)
+{
+    namespace msg = zentra_msg;
+    vexal::copyVOKAText(targetFeatures().targetName, targetName);
+    vexal::copyVOKAText(targetFeatures().targetVersion, msg::kVersion);
+    std::uint32_t const pcId =
+        addRegister(msg::kPcName, 0, kPcBits, msg::kPcDescription, vexal::VOKA_REG_READ_WRITE, false, 0, -1);
+    targetFeatures().nPCRegNum = pcId;
+    targetFeatures().nrBreakpointsAvailable = 0x7FFFFFFF;
+    targetFeatures().handledBreakpoints = vexal::VOKA_TARGET_FEATURE_BPT_PROGRAM;
+    AddMemorySpace(msg::kMemorySpace, msg::kMemorySpaceDescription, 0, 8, kMaxAddress, true, 0, 0, 0, 0);
+    std::uint32_t multiples[32] = {1, 2, 4, 8};
+    addMemoryBlock(0, msg::kMemorySpace, msg::kMemorySpaceDescription, 0xFFFF, 0, kMaxAddress + 1, 0,
+                   vexal::VOKA_MEM_ReadWrite, multiples, 0, 0, 0);
+    if (scheduler_ != nullptr)
+        stepTimer_.reset(scheduler_->createTimer(timerName_.c_str(), this));
+}
+
+ZentraCore::~ZentraCore()
+{
+    if (stepTimer_)
+        stepTimer_->cancel();
+}
+
+char const* ZentraCore::getName()
+{
+    return timerName_.c_str();
+}
+
+std::uint64_t ZentraCore::signal()
+{
+    stopSimulation();
+    return 0;
+}
+
+vexal::VOKAReturn_t ZentraCore::step(std::uint64_t count)
+{
+    double const rate = host_.rateInHz();
+    if (!stepTimer_ || rate <= 0)
+        return vexal::VOKA_STATUS_CmdNotSupported;
+    if (count == 0)
+        return vexal::VOKA_STATUS_IllegalArgument;
+    double const unit = scheduler_->getSchedulerTimeUnit();
+    // Whole scheduler units, rounded up: the stop comes after the last cycle.
+    double const units = std::ceil(static_cast<double>(count) / rate / unit - 1e-9);
+    stepTimer_->set(static_cast<std::uint64_t>(units));
+    zg::VOKAExecutionControlProtocolFennick& exec = executionControlPort();
+    if (exec.run.reachesImplementation())
+        return exec.run();
+    return vexal::VOKA_STATUS_OK;
+}
+
+vexal::VOKAReturn_t ZentraCore::VOKAExecSingleStep(uint32_t instructionCount, bool, bool stepOver)
+{
+    if (stepOver)
+        return vexal::VOKA_STATUS_ArgNotSupported;
+    return step(instructionCount);
+}
+
+vexal::VOKAReturn_t ZentraCore::VOKAGetInstructionCount(uint64_t* instructionCount)
+{
+    if (instructionCount == nullptr)
+        return vexal::VOKA_STATUS_IllegalArgument;
+    *instructionCount = host_.cycles();
+    return vexal::VOKA_STATUS_OK;
+}
+
+vexal::VOKAReturn_t ZentraCore::VOKAGetCycleCount(uint64_t* cycleCount, bool)
+{
+    return VOKAGetInstructionCount(cycleCount);
+}
+
+vexal::VOKAReturn_t ZentraCore::handleBypassCommand(uint32_t commandLength, char const* command,
+                                                    uint32_t maxResponseLength, char* response)
+{
+    std::string count;
+    if (matchCommand(commandLength, command, zentra_msg::kStepCommand, &count)) {
+        std::uint64_t cycles = 0;
+        if (!parseCycleCount(count, &cycles))
+            return vexal::VOKA_STATUS_IllegalArgument;
+        return step(cycles);
+    }
+    return tq::VOKAInterface::handleBypassCommand(commandLength, command, maxResponseLength, response);
+}
+
+vexal::VOKAReturn_t ZentraCore::loadApplication(char const* filename, bool loadData, bool, char const* parameters)
+{
+    if (filename == nullptr)
+        return vexal::VOKA_STATUS_IllegalArgument;
+    if (!loadData || parameters != nullptr)
+        return vexal::VOKA_STATUS_ArgNotSupported;
+    return loadElfFile(filename);
+}
+
+vexal::VOKAReturn_t ZentraCore::loadElfFile(std::string const& fileName)
+{
+    namespace msg = zentra_msg;
+    std::ifstream in(fileName, std::ios::binary);
+    std::vector<std::uint8_t> bytes;
+    if (in)
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (!in && !in.eof()) {
+        reportError(msg::kLoadFailed, fileName.c_str(), msg::kCannotRead);
+        return vexal::VOKA_STATUS_GeneralError;
+    }
+    ElfImage image;
+    std::string const problem = readElfImage(bytes.data(), bytes.size(), &image);
+    if (!problem.empty()) {
+        reportError(msg::kLoadFailed, fileName.c_str(), problem.c_str());
+        return vexal::VOKA_STATUS_GeneralError;
+    }
+    for (ElfSegment& segment : image.segments) {
+        segment.bytes.resize(segment.memorySize, 0);
+        std::uint64_t const done = transfer(true, segment.address, segment.bytes.data(), segment.bytes.size());
+        if (done != segment.bytes.size()) {
+            char where[64];
+            unsigned long long const refused = segment.address + done;
+            std::snprintf(where, sizeof where, msg::kWriteFailed, refused);
+            reportError(msg::kLoadFailed, fileName.c_str(), where);
+            return vexal::VOKA_STATUS_GeneralError;
+        }
+    }
+    pc_ = image.entry;
+    return vexal::VOKA_STATUS_OK;
+}
+
+std::uint64_t ZentraCore::transfer(bool write, std::uint64_t address, std::uint8_t* bytes, std::uint64_t count)
+{
+    pv::TransactionGenerator* const bus = host_.bus();
+    if (bus == nullptr)
+        return 0;
+    for (std::uint64_t i = 0; i < count; ++i) {
+        std::uint8_t status = 0;
+        bool const done = write ? bus->write(address + i, 0, &bytes[i], true, &status)
+                                : bus->read(address + i, 0, &bytes[i], true, &status);
+        if (!done || status != kStatusOk)
+            return i;
+    }
+    return count;
+}
+
+vexal::VOKAReturn_t ZentraCore::readMemory(vexal::VOKAAddrComplete_t startAddress, uint32_t unitsToRead,
+                                           uint32_t unitSizeInBytes, uint8_t* data, uint32_t* actualNumOfUnitsRead,
+                                           bool)
+{
+    if (data == nullptr || actualNumOfUnitsRead == nullptr || unitSizeInBytes == 0)
+        return vexal::VOKA_STATUS_IllegalArgument;
+    std::uint64_t const bytes = static_cast<std::uint64_t>(unitsToRead) * unitSizeInBytes;
+    std::uint64_t const done = transfer(false, startAddress.location.addr, data, bytes);
+    *actualNumOfUnitsRead = static_cast<uint32_t>(done / unitSizeInBytes);
+    return done == bytes ? vexal::VOKA_STATUS_OK : vexal::VOKA_STATUS_GeneralError;
+}
+
+vexal::VOKAReturn_t ZentraCore::writeMemory(vexal::VOKAAddrComplete_t startAddress, uint32_t unitsToWrite,
+                                            uint32_t unitSizeInBytes, uint8_t const* data,
+                                            uint32_t* actualNumOfUnitsWritten, bool)
+{
+    if (data == nullptr || actualNumOfUnitsWritten == nullptr || unitSizeInBytes == 0)
+        return vexal::VOKA_STATUS_IllegalArgument;
+    std::uint64_t const bytes = static_cast<std::uint64_t>(unitsToWrite) * unitSizeInBytes;
+    std::vector<std::uint8_t> copy(data, data + bytes);
+    std::uint64_t const done = transfer(true, startAddress.location.addr, copy.data(), bytes);
+    *actualNumOfUnitsWritten = static_cast<uint32_t>(done / unitSizeInBytes);
+    return done == bytes ? vexal::VOKA_STATUS_OK : vexal::VOKA_STATUS_GeneralError;
+}
+
+uint32_t ZentraCore::registerReadHook(uint32_t, void* data, uint32_t capacity, bool)
+{
+    if (capacity < sizeof pc_)
+        return 1;
+    for (unsigned i = 0; i < sizeof pc_; ++i)
+        static_cast<std::uint8_t*>(data)[i] = static_cast<std::uint8_t>(pc_ >> (8 * i));
+    return 0;
+}
+
+uint32_t ZentraCore::registerWriteHook(uint32_t, void const* data, bool)
+{
+    std::uint64_t value = 0;
+    for (unsigned i = 0; i < sizeof pc_; ++i)
+        value |= static_cast<std::uint64_t>(static_cast<std::uint8_t const*>(data)[i]) << (8 * i);
+    pc_ = value;
+    return 0;
+}
+
+}  // namespace zentra_standin

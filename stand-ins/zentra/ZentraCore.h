@@ -1,0 +1,91 @@
+#ifndef STAND_INS_ZENTRA_ZENTRACORE_H
+#define STAND_INS_ZENTRA_ZENTRACORE_H
+
+#include "Framework/components/VOKAInterface.h"
+#include "Framework/zg/scheduler/SchedulerObjects.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace pv {
+class TransactionGenerator;
+}
+namespace zg::v1_scheduler {
+class SchedulerInterfaceForComponents;
+}
+
+namespace zentra_standin {
+
+/// A step command's count: decimal digits only, at most 2^64 - 1.
+bool parseCycleCount(std::string const& text, std::uint64_t* count);
+
+/// What a core reads from the model that holds it.
+class CoreHost
+{
+public:
+    virtual ~CoreHost() = default;
+    /// Clock cycles of the core's clock since the simulation started.
+    virtual std::uint64_t cycles() = 0;
+    /// The core's clock rate; 0 without a clock.
+    virtual double rateInHz() = 0;
+    /// Debug accesses of the core's bus master; null without one.
+    virtual pv::TransactionGenerator* bus() = 0;
+};
+
+/// The debug view of a core that executes nothing: a program counter, memory
+/// through its bus master, program breakpoints (kept by the base view), and
+/// an instruction count equal to the clock cycles since the simulation
+/// started. A step of n instructions (VOKAExecSingleStep, "Tovaro-Step64:n")
+/// runs the simulation for n cycles and then stops it; "LoadApp:FILE" writes
+/// an ELF file's loadable segments through the bus master and sets the PC to
+/// its entry. Built on the elaborating thread; called on the simulation
+/// thread (the base view carries other threads' requests there).
+class ZentraCore final : public tq::VOKAInterface, private zg::v1_scheduler::TimerCallback
+{
+public:
+    /// scheduler may be null: steps are then refused.
+    ZentraCore(std::string const& instanceName, zg::ComponentBase* engine, CoreHost& host, char const* targetName,
+               zg::v1_scheduler::SchedulerInterfaceForComponents* scheduler);
+    ~ZentraCore() override;
+
+    std::uint64_t pc() const { return pc_; }
+    /// Runs the simulation for count cycles of the core's clock, then stops it.
+    vexal::VOKAReturn_t step(std::uint64_t count);
+    /// Writes the image's segments through the bus master and sets the PC.
+    vexal::VOKAReturn_t loadElfFile(std::string const& fileName);
+
+    vexal::VOKAReturn_t VOKAExecSingleStep(uint32_t instructionCount, bool stepCycle, bool stepOver) override;
+    vexal::VOKAReturn_t VOKAGetInstructionCount(uint64_t* instructionCount) override;
+    vexal::VOKAReturn_t VOKAGetCycleCount(uint64_t* cycleCount, bool systemCycles) override;
+    vexal::VOKAReturn_t handleBypassCommand(uint32_t commandLength, char const* command, uint32_t maxResponseLength,
+                                            char* response) override;
+    vexal::VOKAReturn_t loadApplication(char const* filename, bool loadData, bool verbose,
+                                        char const* parameters) override;
+    vexal::VOKAReturn_t readMemory(vexal::VOKAAddrComplete_t startAddress, uint32_t unitsToRead,
+                                   uint32_t unitSizeInBytes, uint8_t* data, uint32_t* actualNumOfUnitsRead,
+                                   bool doSideEffects) override;
+    vexal::VOKAReturn_t writeMemory(vexal::VOKAAddrComplete_t startAddress, uint32_t unitsToWrite,
+                                    uint32_t unitSizeInBytes, uint8_t const* data, uint32_t* actualNumOfUnitsWritten,
+                                    bool doSideEffects) override;
+
+protected:
+    uint32_t registerReadHook(uint32_t value, void* data, uint32_t capacity, bool sideEffects) override;
+    uint32_t registerWriteHook(uint32_t value, void const* data, bool sideEffects) override;
+
+private:
+    char const* getName() override;
+    std::uint64_t signal() override;
+    /// Moves bytes through the bus master, one byte per access; the count moved.
+    std::uint64_t transfer(bool write, std::uint64_t address, std::uint8_t* bytes, std::uint64_t count);
+
+    CoreHost& host_;
+    std::string timerName_;
+    zg::v1_scheduler::SchedulerInterfaceForComponents* scheduler_;
+    std::unique_ptr<zg::v1_scheduler::Timer> stepTimer_;
+    std::uint64_t pc_ = 0;
+};
+
+}  // namespace zentra_standin
+
+#endif

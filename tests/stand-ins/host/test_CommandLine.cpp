@@ -1,0 +1,139 @@
+// meridan-run's command line against the engine's option tables: what each
+// form asks for, and the errors of bad forms.
+
+#include "Framework/engine/StartupOptions.h"
+#include "stand-ins/host/CommandLine.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+meridan_run::OptionTables tables()
+{
+    return {qor_startup_options_main, qor_startup_options_main_count, qor_startup_options_second,
+            qor_startup_options_second_count};
+}
+
+// The request in one line: host flags, then settings and parameters in order.
+std::string summary(meridan_run::RunRequest const& r)
+{
+    std::string text;
+    auto flag = [&text](bool on, char const* name) {
+        if (on)
+            text += std::string(name) + " ";
+    };
+    flag(r.help, "help");
+    flag(r.version, "version");
+    flag(r.listParams, "list-params");
+    flag(r.taviServer, "tavi-server");
+    flag(r.taviPrintPortNumber, "tavi-print-port-number");
+    flag(r.taviAllowRemote, "tavi-allow-remote");
+    flag(r.vokaLog, "voka-log");
+    for (auto const& [name, value] : r.settings)
+        text += name + "[" + value + "] ";
+    for (auto const& [name, value] : r.parameters)
+        text += "-C " + name + "[" + value + "] ";
+    return text;
+}
+
+struct LineCase
+{
+    std::vector<char const*> args;
+    char const* error;
+    char const* request;
+};
+
+TEST(CommandLine, FormsAndErrors)
+{
+    LineCase const cases[] = {
+        {{}, "", ""},
+        {{"--timelimit", "1", "--stat"}, "", "timelimit[1] stat[1] "},
+        {{"--timelimit=2.5", "--stat=no"}, "", "timelimit[2.5] stat[0] "},
+        {{"--list-instances", "--output", "out.txt"}, "", "list-instances[1] output[out.txt] "},
+        {{"-C", "cpu.WIC=1", "-Cdiagnostics=3"}, "", "-C cpu.WIC[1] -C diagnostics[3] "},
+        {{"--parameter", "a=b=c"}, "", "-C a[b=c] "},
+        {{"-b", "cpu=0x10", "-b0x20"}, "", "break[cpu=0x10] break[0x20] "},
+        {{"--break=0x10", "--start", "0x20", "--dump", "r.bin@0,4"}, "", "break[0x10] start[0x20] dump[r.bin@0,4] "},
+        {{"--save", "dir", "--restore=dir"}, "", "save[dir] restore[dir] "},
+        {{"--application", "cpu=a.elf", "--data", "cpu=d.bin@0x10"},
+         "",
+         "application[cpu=a.elf] data[cpu=d.bin@0x10] "},
+        {{"--tavi-server", "--tavi-print-port-number", "--tavi-allow-remote", "--voka-log"},
+         "",
+         "tavi-server tavi-print-port-number tavi-allow-remote voka-log "},
+        {{"--help"}, "", "help "},
+        {{"--version", "--list-params"}, "", "version list-params "},
+        {{"--cyclelimit"}, "option '--cyclelimit' needs a value", ""},
+        {{"-C"}, "option '-C' needs a value", ""},
+        {{"-C", "novalue"}, "parameter 'novalue' is not of the form NAME=VALUE", ""},
+        {{"-C", "=1"}, "parameter '=1' is not of the form NAME=VALUE", ""},
+        {{"--stat=sometimes"}, "option '--stat' takes no value other than a boolean, not 'sometimes'", ""},
+        {{"--bogus"}, "unknown option '--bogus'", ""},
+        {{"--bogus=1"}, "unknown option '--bogus=1'", ""},
+        {{"timelimit"}, "unknown option 'timelimit'", ""},
+        {{"-x"}, "unknown option '-x'", ""},
+        {{"--"}, "unknown option '--'", ""},
+        {{"--zolvar"}, "option '--zolvar' is not supported", ""},
+        {{"--tavi-port=7100"}, "option '--tavi-port' is not supported", ""},
+        {{"--opt-level", "2"}, "option '--opt-level' is not supported", ""},
+    };
+    for (LineCase const& c : cases) {
+        std::vector<char const*> argv{"meridan-run"};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        std::string trace;
+        for (char const* arg : c.args)
+            trace += std::string(arg) + " ";
+        SCOPED_TRACE(trace);
+        meridan_run::RunRequest request;
+        std::string const error =
+            meridan_run::parseCommandLine(static_cast<int>(argv.size()), argv.data(), tables(), &request);
+        EXPECT_EQ(error, c.error);
+        if (error.empty()) {
+            EXPECT_EQ(summary(request), c.request);
+        }
+    }
+}
+
+TEST(CommandLine, HelpNamesEverySupportedOptionAndNoOther)
+{
+    std::string const help = meridan_run::helpText(tables());
+    char const* const supported[] = {"application",
+                                     "data",
+                                     "dump",
+                                     "break",
+                                     "start",
+                                     "parameter",
+                                     "list-instances",
+                                     "list-params",
+                                     "list-memory",
+                                     "list-regs",
+                                     "check-regs",
+                                     "output",
+                                     "stat",
+                                     "help",
+                                     "version",
+                                     "quiet",
+                                     "timelimit",
+                                     "cyclelimit",
+                                     "voka-log",
+                                     "cpulimit",
+                                     "tavi-server",
+                                     "tavi-allow-remote",
+                                     "tavi-print-port-number",
+                                     "save",
+                                     "restore"};
+    for (char const* name : supported) {
+        SCOPED_TRACE(name);
+        EXPECT_NE(help.find("  --" + std::string(name) + " "), std::string::npos);
+    }
+    for (char const* name : {"zolvar", "opt-level", "tavi-port", "hhelp", "run", "plugin"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(help.find("--" + std::string(name) + " "), std::string::npos);
+    }
+    EXPECT_EQ(help.find(" @"), std::string::npos);
+    EXPECT_EQ(help.rfind("Usage: meridan-run [OPTION]...\n", 0), 0u);
+}
+
+}  // namespace

@@ -1,0 +1,124 @@
+// A core's steps on the SystemC kernel: a step of n instructions stops the
+// simulation after n cycles of the core's clock, and the instruction count is
+// the clock's cycle count, whether a debugger steps or the engine's cycle
+// limit does (through "Tovaro-Step64:").
+
+#include "Framework/components/ports/GeneratedPorts.h"
+#include "Framework/zg/interfaces/VOKA.h"
+#include "Framework/zg/parameters/Params.h"
+#include "Framework/zg/ports/SimExecutionControlProtocolFennick.h"
+#include "Framework/zg/scheduler/SchedulerInterfaceForComponents.h"
+#include "stand-ins/zentra/ModelFactory.h"
+#include "stand-ins/zentra/ZentraModel.h"
+
+#include "tests/support/kernel/KernelHarness.h"
+
+#include <cmath>
+#include <cstdint>
+#include <gtest/gtest.h>
+#include <memory>
+#include <ostream>
+#include <string>
+
+namespace {
+
+constexpr std::uint64_t kHertz = 100000000;
+
+// A 100 MHz clock on the core's clock input whose tick count follows
+// simulated time, as the platform's clocks do.
+struct TestClockLine
+{
+    explicit TestClockLine(zg::v1_scheduler::SchedulerInterfaceForComponents* scheduler) : scheduler(scheduler)
+    {
+        port.rateInHz.bind(this, [](void*) { return static_cast<double>(kHertz); });
+        port.currentTicks.bind(this, [](void* self) -> unsigned long long {
+            auto* const line = static_cast<TestClockLine*>(self);
+            double const unitsPerSecond = std::round(1.0 / line->scheduler->getSchedulerTimeUnit());
+            std::uint64_t const units = line->scheduler->getCurrentSimulationTime(0);
+            return units / static_cast<std::uint64_t>(unitsPerSecond / kHertz);
+        });
+    }
+    zg::v1_scheduler::SchedulerInterfaceForComponents* scheduler;
+    Meridan_NMS::ClockSignal_63 port;
+};
+
+// Plays the engine's side of the view's stop: records the instruction count
+// and the time at each stop.
+struct StopRecorder
+{
+    StopRecorder()
+    {
+        port.stop.bind(this, [](void* self) {
+            auto* const recorder = static_cast<StopRecorder*>(self);
+            std::uint64_t count = 0;
+            recorder->core->VOKAGetInstructionCount(&count);
+            recorder->counts.push_back(count);
+            recorder->times.push_back(sc_core::sc_time_stamp());
+        });
+    }
+    zentra_standin::ZentraCore* core = nullptr;
+    zg::SimExecutionControlProtocolFennick port;
+    std::vector<std::uint64_t> counts;
+    std::vector<sc_core::sc_time> times;
+};
+
+struct StepCase
+{
+    char const* name;
+    bool bypass;
+};
+
+void PrintTo(StepCase const& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ZentraStepKernel : public testing::TestWithParam<StepCase>
+{};
+
+TEST_P(ZentraStepKernel, AThousandCyclesGiveAThousandInstructionsThenAStop)
+{
+    kernel_test::KernelHarness harness;
+    zentra::CpuFactory* made = nullptr;
+    std::string error;
+    ASSERT_EQ(zentra_standin::makeModelFactory("ORVAN_Vantel-L11", &made, &error), 0);
+    std::unique_ptr<zentra::CpuFactory> const factory(made);
+    zg::ComponentBase* component = nullptr;
+    ASSERT_EQ(factory->instantiate(&component, "top:cpu", harness.context(), zg::Params(), &error), 0) << error;
+    std::unique_ptr<zg::ComponentBase> const owner(component);
+    auto& model = static_cast<zentra_standin::ZentraModel&>(*component);
+    zentra_standin::ZentraCore* const core = model.cores().front().get();
+
+    TestClockLine clock(harness.scheduler());
+    ASSERT_TRUE(zg::Port::connectToWithResult(component->getPort("clk_in"), &clock.port));
+    StopRecorder stops;
+    stops.core = core;
+    ASSERT_TRUE(zg::Port::connectToWithResult(&core->simulationControlPort(), &stops.port));
+
+    harness.run(sc_core::sc_time(1, sc_core::SC_US));
+    std::uint64_t before = 0;
+    ASSERT_EQ(core->VOKAGetInstructionCount(&before), vexal::VOKA_STATUS_OK);
+    EXPECT_EQ(before, 100u);
+
+    if (GetParam().bypass) {
+        std::string const command = "Tovaro-Step64:1000";
+        char response[64] = {};
+        ASSERT_EQ(core->VOKAXfaceBypass(static_cast<std::uint32_t>(command.size() + 1), command.c_str(),
+                                        sizeof response, response),
+                  vexal::VOKA_STATUS_OK);
+    } else {
+        ASSERT_EQ(core->VOKAExecSingleStep(1000, true, false), vexal::VOKA_STATUS_OK);
+    }
+    harness.run(sc_core::sc_time(50, sc_core::SC_US));
+    ASSERT_EQ(stops.counts.size(), 1u);
+    EXPECT_EQ(stops.counts.front(), 1100u);
+    EXPECT_EQ(stops.times.front(), sc_core::sc_time(11, sc_core::SC_US));
+    core->simulationControlPort().disconnectAll();
+    clock.port.disconnectAll();
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, ZentraStepKernel,
+                         testing::Values(StepCase{"SingleStep", false}, StepCase{"Bypass", true}),
+                         [](testing::TestParamInfo<StepCase> const& info) { return std::string(info.param.name); });
+
+}  // namespace

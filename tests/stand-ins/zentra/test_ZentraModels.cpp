@@ -1,0 +1,535 @@
+// The stand-in's models as the compositions use them: every port they connect,
+// their parameters through the compositions' filters, and a core's program
+// counter, memory, breakpoints and application loading.
+
+#include "Framework/components/ParameterFilter.h"
+#include "Framework/components/ports/GeneratedPorts.h"
+#include "Framework/pv/memory/BusSlave.h"
+#include "Framework/pv/memory/BusSlaveFactory.h"
+#include "Framework/zg/interfaces/VOKA.h"
+#include "Framework/zg/objects/ComponentBase.h"
+#include "Framework/zg/parameters/Params.h"
+#include "stand-ins/zentra/ModelFactory.h"
+#include "stand-ins/zentra/ZentraModel.h"
+
+#include "tests/support/TempDir.h"
+#include "tests/support/TestBusMaster.h"
+#include "tests/support/TestSimulationContext.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <gtest/gtest.h>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using zentra_standin::ZentraModel;
+
+enum class Peer
+{
+    Signal,
+    Clock,
+    Count,
+    Value,
+    Value64,
+    Counter,
+    BusSlave,
+    BusMaster
+};
+
+struct PeerRow
+{
+    char const* port;
+    Peer peer;
+    std::uint32_t count;  // 0: a single port
+};
+
+// The compositions' filter entries for the model: name, id word (0x8... or
+// 0x4...: hidden) and, for published entries, the default text they show.
+struct FilterRow
+{
+    char const* name;
+    std::uint32_t idWord;
+    char const* defaultText;
+};
+
+struct ModelCase
+{
+    char const* model;
+    std::vector<PeerRow> peers;
+    std::vector<FilterRow> filter;
+    std::vector<std::string> published;  // "name=default" after the filter
+    std::vector<std::string> instances;  // the factory's instance paths
+};
+
+std::vector<FilterRow> clusterFilter()
+{
+    std::vector<FilterRow> rows = {{"CLUSTER_ID", 0x90000041, nullptr},
+                                   {"GICDISABLE", 0x90000042, nullptr},
+                                   {"dcache-state_modelled", 0x50000057, nullptr},
+                                   {"icache-state_modelled", 0x50000058, nullptr}};
+    char const* const defaults[4][4] = {{"0x80080000", "0x80180000", "0x80380000", "0x80280000"},
+                                        {"0x80480000", "0x80580000", "0x80780000", "0x80680000"},
+                                        {"0x80880000", "0x80980000", "0x80b80000", "0x80a80000"},
+                                        {"0x80c80000", "0x80d80000", "0x80f80000", "0x80e80000"}};
+    char const* const keys[4] = {"heap_base", "heap_limit", "stack_base", "stack_limit"};
+    // The rows point into these names: made once, kept for the program.
+    static std::vector<std::string> const names = [&keys] {
+        std::vector<std::string> made;
+        for (std::uint32_t n = 0; n < 4; ++n) {
+            made.push_back("cpu" + std::to_string(n) + ".RVBARADDR");
+            for (char const* key : keys)
+                made.push_back("cpu" + std::to_string(n) + ".semihosting-" + key);
+        }
+        return made;
+    }();
+    for (std::uint32_t n = 0; n < 4; ++n) {
+        rows.push_back({names[5 * n].c_str(), 0x90000043 + 5 * n, nullptr});
+        for (std::uint32_t k = 0; k < 4; ++k)
+            rows.push_back({names[5 * n + 1 + k].c_str(), 0x10000044 + 5 * n + k, defaults[n][k]});
+    }
+    return rows;
+}
+
+std::vector<std::string> clusterPublished()
+{
+    std::vector<std::string> names;
+    for (FilterRow const& row : clusterFilter()) {
+        if (row.defaultText != nullptr)
+            names.push_back(std::string(row.name) + "=" + row.defaultText);
+    }
+    return names;
+}
+
+std::vector<ModelCase> modelCases()
+{
+    return {
+        {"ORVAN_Vantel-L13",
+         {{"clk_in", Peer::Clock, 0},
+          {"stclk", Peer::Clock, 0},
+          {"ticks", Peer::Count, 0},
+          {"poreset", Peer::Signal, 0},
+          {"sysreset", Peer::Signal, 0},
+          {"event", Peer::Signal, 0},
+          {"intnmi", Peer::Signal, 0},
+          {"intisr", Peer::Signal, 240},
+          {"wendra_m", Peer::BusSlave, 0}},
+         {{"WIC", 0x90000029, nullptr}},
+         {},
+         {""}},
+        {"ORVAN_Vantel-L11",
+         {{"clk_in", Peer::Clock, 0},
+          {"stclk", Peer::Clock, 0},
+          {"ticks", Peer::Count, 0},
+          {"poreset", Peer::Signal, 0},
+          {"sysreset", Peer::Signal, 0},
+          {"intnmi", Peer::Signal, 0},
+          {"intisr", Peer::Signal, 32},
+          {"stcalib", Peer::Value, 0},
+          {"sysresetreq", Peer::Signal, 0},
+          {"io_port_in", Peer::Signal, 0},
+          {"io_port_out", Peer::Signal, 0},
+          {"wendra_m", Peer::BusSlave, 0}},
+         {{"NUM_MPU_REGION", 0x900000B0, nullptr}, {"VTOR", 0x100000B1, "true"}, {"WIC", 0x90000029, nullptr}},
+         {"VTOR=true"},
+         {""}},
+        {"ORVAN_Vantel-H52x4",
+         {{"wendra_m0", Peer::BusSlave, 0},  {"clk_in", Peer::Clock, 0},         {"cntvalueb", Peer::Counter, 0},
+          {"event", Peer::Signal, 0},        {"presetdbg", Peer::Signal, 0},     {"l2reset", Peer::Signal, 0},
+          {"ticks", Peer::Count, 4},         {"rvbaraddr", Peer::Value64, 4},    {"reset", Peer::Signal, 4},
+          {"cpuporeset", Peer::Signal, 4},   {"cryptodisable", Peer::Signal, 4}, {"cfgend", Peer::Signal, 4},
+          {"vinithi", Peer::Signal, 4},      {"aa64naa32", Peer::Signal, 4},     {"cfgte", Peer::Signal, 4},
+          {"cp15sdisable", Peer::Signal, 4}, {"irq", Peer::Signal, 4},           {"fiq", Peer::Signal, 4},
+          {"virq", Peer::Signal, 4},         {"vfiq", Peer::Signal, 4},          {"CNTPNSIRQ", Peer::Signal, 4},
+          {"CNTPSIRQ", Peer::Signal, 4},     {"CNTVIRQ", Peer::Signal, 4},       {"CNTHPIRQ", Peer::Signal, 4}},
+         clusterFilter(),
+         clusterPublished(),
+         {"", "cpu0", "cpu1", "cpu2", "cpu3"}},
+        {"QD74",
+         {{"wendra_s", Peer::BusMaster, 0},
+          {"irqs", Peer::Signal, 224},
+          {"cfgsdisable", Peer::Signal, 0},
+          {"reset_signal", Peer::Signal, 0},
+          {"cntpnsirq", Peer::Signal, 4},
+          {"cntpsirq", Peer::Signal, 4},
+          {"cntvirq", Peer::Signal, 4},
+          {"cnthpirq", Peer::Signal, 4},
+          {"irqcpu", Peer::Signal, 4},
+          {"fiqcpu", Peer::Signal, 4},
+          {"virqcpu", Peer::Signal, 4},
+          {"vfiqcpu", Peer::Signal, 4}},
+         {{"NUM_CPUS", 0x90000059, nullptr},
+          {"NUM_SPIS", 0x9000005A, nullptr},
+          {"interface0.core_id", 0x9000005B, nullptr},
+          {"interface0.inout_port_number_to_use", 0x9000005C, nullptr},
+          {"interface1.cluster_id", 0x9000005D, nullptr},
+          {"interface1.core_id", 0x9000005E, nullptr},
+          {"interface1.inout_port_number_to_use", 0x9000005F, nullptr},
+          {"interface2.cluster_id", 0x90000060, nullptr},
+          {"interface2.core_id", 0x90000061, nullptr},
+          {"interface2.inout_port_number_to_use", 0x90000062, nullptr},
+          {"interface3.cluster_id", 0x90000063, nullptr},
+          {"interface3.core_id", 0x90000064, nullptr},
+          {"interface3.inout_port_number_to_use", 0x90000065, nullptr}},
+         {},
+         {""}},
+    };
+}
+
+class TableFilter : public ParameterFilter
+{
+public:
+    explicit TableFilter(std::vector<FilterRow> const& rows)
+    {
+        for (FilterRow const& row : rows) {
+            vexal::VOKAParameterInfo_t& info = findOrAddOverride(overrides, row.name);
+            info.id = row.idWord;
+            if (row.defaultText != nullptr) {
+                info.dataType = vexal::VOKA_PARAM_INT;
+                vexal::copyVOKAText(info.defaultString, row.defaultText);
+            }
+        }
+    }
+};
+
+std::unique_ptr<zg::Port> makePeer(Peer peer)
+{
+    switch (peer) {
+    case Peer::Signal:
+        return std::make_unique<Meridan_NMS::Signal_63>();
+    case Peer::Clock:
+        return std::make_unique<Meridan_NMS::ClockSignal_63>();
+    case Peer::Count:
+        return std::make_unique<Meridan_NMS::InstructionCount_63>();
+    case Peer::Value:
+        return std::make_unique<Meridan_NMS::Value_63>();
+    case Peer::Value64:
+        return std::make_unique<Meridan_NMS::Value_64_63>();
+    case Peer::Counter:
+        return std::make_unique<Meridan_NMS::CounterInterface_63>();
+    case Peer::BusSlave:
+    case Peer::BusMaster:
+        return std::make_unique<Meridan_NMS::Wendra_63>();
+    }
+    return nullptr;
+}
+
+struct Instance
+{
+    zg_test::TestSimulationContext context;
+    std::unique_ptr<zentra::CpuFactory> factory;
+    std::unique_ptr<zg::ComponentBase> component;
+
+    explicit Instance(char const* model, zg::Params const& params = zg::Params())
+    {
+        zentra::CpuFactory* made = nullptr;
+        std::string error;
+        EXPECT_EQ(zentra_standin::makeModelFactory(model, &made, &error), 0) << error;
+        factory.reset(made);
+        zg::ComponentBase* result = nullptr;
+        if (factory) {
+            EXPECT_EQ(factory->instantiate(&result, "top:core", &context, params, &error), 0) << error;
+        }
+        component.reset(result);
+    }
+    ZentraModel& model() { return *static_cast<ZentraModel*>(component.get()); }
+};
+
+void PrintTo(ModelCase const& c, std::ostream* os)
+{
+    *os << c.model;
+}
+
+class ZentraModelCases : public testing::TestWithParam<ModelCase>
+{};
+
+TEST_P(ZentraModelCases, EveryPortConnectsToAPeerOfItsProtocol)
+{
+    ModelCase const& c = GetParam();
+    Instance instance(c.model);
+    ASSERT_NE(instance.component, nullptr);
+    std::vector<std::unique_ptr<zg::Port>> peers;
+    for (PeerRow const& row : c.peers) {
+        std::uint32_t const count = row.count == 0 ? 1 : row.count;
+        for (std::uint32_t index = 0; index < count; ++index) {
+            std::string const name =
+                row.count == 0 ? std::string(row.port) : std::string(row.port) + "[" + std::to_string(index) + "]";
+            SCOPED_TRACE(name);
+            zg::Port* const port = instance.component->getPort(name);
+            ASSERT_NE(port, nullptr);
+            peers.push_back(makePeer(row.peer));
+            EXPECT_TRUE(zg::Port::connectToWithResult(peers.back().get(), port));
+        }
+    }
+    for (std::unique_ptr<zg::Port> const& peer : peers)
+        peer->disconnectAll();
+}
+
+TEST_P(ZentraModelCases, TheCompositionsFiltersFindEveryParameterTheyName)
+{
+    ModelCase const& c = GetParam();
+    zentra::CpuFactory* made = nullptr;
+    std::string error;
+    ASSERT_EQ(zentra_standin::makeModelFactory(c.model, &made, &error), 0);
+    std::unique_ptr<zentra::CpuFactory> const factory(made);
+
+    std::vector<std::string> instances;
+    for (std::uint32_t i = 0; i < factory->getNumberOfTargetInfos(); ++i)
+        instances.emplace_back(factory->getTargetInfo(i)->targetInfo->instanceName);
+    EXPECT_EQ(instances, c.instances);
+
+    zg::TargetInfoEntry const& own = *factory->getTargetInfo(0);
+    for (FilterRow const& row : c.filter) {
+        SCOPED_TRACE(row.name);
+        bool found = false;
+        for (std::uint32_t i = 0; i < own.parameterCount; ++i) {
+            if (row.name == std::string(own.parameterInfos[i].name)) {
+                found = true;
+                EXPECT_EQ(own.parameterInfos[i].id, row.idWord & ~ParameterFilter::kHiddenBits);
+                if (row.defaultText != nullptr) {
+                    EXPECT_STREQ(own.parameterInfos[i].defaultString, row.defaultText);
+                }
+            }
+        }
+        EXPECT_TRUE(found);
+    }
+    std::vector<vexal::VOKAParameterInfo_t> shown;
+    TableFilter(c.filter).filterParameterInfos(own.parameterInfos, own.parameterCount, "", shown);
+    std::vector<std::string> published;
+    for (vexal::VOKAParameterInfo_t const& info : shown)
+        published.push_back(std::string(info.name) + "=" + info.defaultString);
+    EXPECT_EQ(published, c.published);
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, ZentraModelCases, testing::ValuesIn(modelCases()),
+                         [](testing::TestParamInfo<ModelCase> const& info) {
+                             std::string name = info.param.model;
+                             for (char& ch : name) {
+                                 if (ch == '-')
+                                     ch = '_';
+                             }
+                             return name;
+                         });
+
+TEST(ZentraModels, AnUnknownModelIsRefusedWithItsName)
+{
+    zentra::CpuFactory* made = nullptr;
+    std::string error;
+    EXPECT_EQ(zentra_standin::makeModelFactory("ORVAN_Vantel-X9", &made, &error), 1);
+    EXPECT_EQ(made, nullptr);
+    EXPECT_EQ(error, "Zentra has no model named \"ORVAN_Vantel-X9\"\n");
+}
+
+TEST(ZentraModels, TheInterruptControllerReadsZeroAndIgnoresWrites)
+{
+    Instance instance("QD74");
+    zg_test::TestBusMaster master;
+    master.connect(instance.component->getPort("wendra_s"));
+    EXPECT_EQ(master.write(0x1000, 0xFFFFFFFF), 1);
+    EXPECT_EQ(master.read32(0x1000), 0u);
+    std::uint64_t wide = 0x1234;
+    EXPECT_EQ(master.read(0x2008, wide, 3), 1);
+    EXPECT_EQ(wide, 0u);
+}
+
+// 64 KiB of memory behind a bus slave, at 0.
+class TestRam
+{
+public:
+    TestRam() : slave_(pv::createBusSlave("top:ram", nullptr, 0, 3)), bytes_(0x10000, 0)
+    {
+        device_.read.bindMember<&TestRam::read>(this);
+        device_.debugRead.bindMember<&TestRam::read>(this);
+        device_.write.bindMember<&TestRam::write>(this);
+        device_.debugWrite.bindMember<&TestRam::write>(this);
+        zg::Port::connectToWithResult(&slave_->device, &device_);
+    }
+    ~TestRam() { delete slave_; }
+    TestRam(TestRam const&) = delete;
+    TestRam& operator=(TestRam const&) = delete;
+
+    zg::Port* port() { return &slave_->wendra_s; }
+
+private:
+    pv::Tx_Result read(pv::ReadTransaction t)
+    {
+        std::size_t const size = (std::size_t{1} << t.widthLog2) * t.beats;
+        if (t.address > bytes_.size() || size > bytes_.size() - t.address)
+            return pv::Tx_Result(2);
+        std::copy_n(bytes_.begin() + static_cast<std::ptrdiff_t>(t.address), size, t.data);
+        return pv::Tx_Result(1);
+    }
+    pv::Tx_Result write(pv::WriteTransaction t)
+    {
+        std::size_t const size = (std::size_t{1} << t.widthLog2) * t.beats;
+        if (t.address > bytes_.size() || size > bytes_.size() - t.address)
+            return pv::Tx_Result(2);
+        std::copy_n(t.data, size, bytes_.begin() + static_cast<std::ptrdiff_t>(t.address));
+        return pv::Tx_Result(1);
+    }
+
+    pv::BusSlave* slave_;
+    pv::Device device_;
+    std::vector<std::uint8_t> bytes_;
+};
+
+// A core on the test memory.
+class ZentraCoreTest : public testing::Test
+{
+protected:
+    ZentraCoreTest() : instance_("ORVAN_Vantel-L13"), core_(instance_.model().cores().front().get())
+    {
+        zg::Port::connectToWithResult(instance_.component->getPort("wendra_m"), ram_.port());
+    }
+    ~ZentraCoreTest() override { instance_.component.reset(); }
+
+    std::vector<std::uint8_t> readMemory(std::uint64_t address, std::uint32_t count)
+    {
+        std::vector<std::uint8_t> bytes(count);
+        std::uint32_t done = 0;
+        vexal::VOKAAddrComplete_t where{};
+        where.location.addr = address;
+        EXPECT_EQ(core_->VOKAMemRead(where, count, 1, bytes.data(), &done, false), vexal::VOKA_STATUS_OK);
+        EXPECT_EQ(done, count);
+        return bytes;
+    }
+    vexal::VOKAReturn_t bypass(std::string const& command)
+    {
+        char response[256] = {};
+        return core_->VOKAXfaceBypass(static_cast<std::uint32_t>(command.size() + 1), command.c_str(), sizeof response,
+                                      response);
+    }
+
+    TestRam ram_;
+    Instance instance_;
+    zentra_standin::ZentraCore* core_;
+};
+
+// A 32-bit ELF image: one loadable segment of four bytes, with two bytes of
+// zeros after them in memory, at 0x100; entry 0x104.
+std::string smallElf32()
+{
+    std::string elf(52 + 32 + 4, '\0');
+    auto put = [&elf](std::size_t offset, std::uint32_t value, unsigned width) {
+        for (unsigned i = 0; i < width; ++i)
+            elf[offset + i] = static_cast<char>(value >> (8 * i));
+    };
+    elf[0] = 0x7F;
+    elf[1] = 'E';
+    elf[2] = 'L';
+    elf[3] = 'F';
+    elf[4] = 1;
+    elf[5] = 1;
+    elf[6] = 1;
+    put(16, 2, 2);
+    put(24, 0x104, 4);
+    put(28, 52, 4);
+    put(42, 32, 2);
+    put(44, 1, 2);
+    put(52 + 0, 1, 4);
+    put(52 + 4, 84, 4);
+    put(52 + 8, 0x100, 4);
+    put(52 + 12, 0x100, 4);
+    put(52 + 16, 4, 4);
+    put(52 + 20, 6, 4);
+    put(84, 0xDDCCBBAA, 4);
+    return elf;
+}
+
+TEST_F(ZentraCoreTest, LoadAppWritesTheSegmentsAndSetsThePcToTheEntry)
+{
+    zg_test::TempDir dir("zentra");
+    std::string const file = dir.write("app.elf", smallElf32());
+    std::vector<std::uint8_t> const dirty = {1, 2, 3, 4, 5, 6, 7, 8};
+    std::uint32_t written = 0;
+    vexal::VOKAAddrComplete_t where{};
+    where.location.addr = 0x100;
+    ASSERT_EQ(core_->VOKAMemWrite(where, 8, 1, dirty.data(), &written, false), vexal::VOKA_STATUS_OK);
+
+    ASSERT_EQ(bypass("LoadApp:" + file), vexal::VOKA_STATUS_OK);
+    EXPECT_EQ(readMemory(0x100, 8), (std::vector<std::uint8_t>{0xAA, 0xBB, 0xCC, 0xDD, 0, 0, 7, 8}));
+    EXPECT_EQ(core_->VOKAGetPC_bool(), 0x104u);
+}
+
+TEST_F(ZentraCoreTest, LoadAppRefusesWhatItCannotLoad)
+{
+    zg_test::TempDir dir("zentra");
+    std::string truncated = smallElf32();
+    truncated.resize(60);
+    struct Case
+    {
+        char const* name;
+        std::string file;
+        char const* error;
+    } const cases[] = {
+        {"missing", dir.file("missing.elf"), "cannot read the file"},
+        {"text", dir.write("text.elf", "hello"), "not an ELF file"},
+        {"truncated", dir.write("truncated.elf", truncated), "ELF file truncated"},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(bypass("LoadApp:" + c.file), vexal::VOKA_STATUS_GeneralError);
+        char text[512] = {};
+        std::uint32_t length = 0;
+        core_->VOKAXfaceGetError(sizeof text, &length, text);
+        EXPECT_EQ(std::string(text), "Error in VOKA: " + c.file + ": cannot load: " + c.error);
+        EXPECT_EQ(core_->VOKAGetPC_bool(), 0u);
+    }
+}
+
+TEST_F(ZentraCoreTest, ThePcIsARegisterAndProgramBreakpointsAreKept)
+{
+    vexal::VOKATargetFeatures_t features{};
+    ASSERT_EQ(core_->VOKAXfaceGetFeatures(&features), vexal::VOKA_STATUS_OK);
+    ASSERT_NE(features.nPCRegNum, 0xFFFFFFFFu);
+    vexal::VOKAReg_t reg{};
+    reg.regNumber = features.nPCRegNum;
+    reg.bytes[1] = 0x80;
+    std::uint32_t done = 0;
+    ASSERT_EQ(core_->VOKARegWrite(1, &reg, &done, false), vexal::VOKA_STATUS_OK);
+    EXPECT_EQ(core_->VOKAGetPC_bool(), 0x8000u);
+
+    vexal::VOKABptRequest_t request{};
+    request.type = vexal::VOKA_BPT_PROGRAM;
+    request.address.location.addr = 0x8004;
+    request.enabled = 1;
+    std::uint32_t id = 0;
+    ASSERT_EQ(core_->VOKABptSet(&request, &id), vexal::VOKA_STATUS_OK);
+    vexal::VOKABptDescription_t listed[2]{};
+    std::uint32_t count = 0;
+    ASSERT_EQ(core_->VOKABptGetList(0, 2, &count, listed), vexal::VOKA_STATUS_OK);
+    ASSERT_EQ(count, 1u);
+    EXPECT_EQ(listed[0].bptInfo.address.location.addr, 0x8004u);
+}
+
+TEST(ZentraStepCommand, CountsAreDecimalDigitsUpToTwoToTheSixtyFour)
+{
+    struct Case
+    {
+        char const* text;
+        bool valid;
+        std::uint64_t count;
+    } const cases[] = {
+        {"1000", true, 1000},
+        {"18446744073709551615", true, 18446744073709551615ull},
+        {"18446744073709551616", false, 0},
+        {"", false, 0},
+        {"-1", false, 0},
+        {"0x10", false, 0},
+        {"12 ", false, 0},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::uint64_t count = 0;
+        EXPECT_EQ(zentra_standin::parseCycleCount(c.text, &count), c.valid);
+        if (c.valid) {
+            EXPECT_EQ(count, c.count);
+        }
+    }
+}
+
+}  // namespace
