@@ -164,7 +164,9 @@ function(meridan_layer name)
   if(NOT MERIDAN_SANITIZE_MODE AND NOT MERIDAN_FUZZ)
     add_library(${name}_linkcheck SHARED $<TARGET_OBJECTS:${name}>)
     target_link_libraries(${name}_linkcheck PRIVATE ${ARGN} Threads::Threads ${CMAKE_DL_LIBS} rt)
-    target_link_options(${name}_linkcheck PRIVATE -Wl,--no-undefined)
+    # Only the link's success matters: written without symbols or line
+    # tables, each is a quarter of the size and links faster.
+    target_link_options(${name}_linkcheck PRIVATE -Wl,--no-undefined -Wl,--strip-all)
     set_target_properties(${name}_linkcheck PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/linkcheck)
   endif()
 endfunction()
@@ -269,7 +271,7 @@ function(meridan_test_executable target sources libs extra labels per_case)
   if(TARGET test_pch)
     target_precompile_headers(${target} REUSE_FROM test_pch)
   endif()
-  if(MERIDAN_SANITIZE_MODE AND NOT per_case)
+  if((MERIDAN_SANITIZE_MODE OR NOT MERIDAN_TEST_PER_CASE) AND NOT per_case)
     # Under a sanitizer a process costs about a third of a second to start and
     # end (LeakSanitizer scans at exit), which at hundreds of cases outweighs
     # the tests: each executable runs all its cases in one process here. Kernel

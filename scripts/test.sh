@@ -1,32 +1,31 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds everything and runs the whole test suite:
 #   0. the format check: every C++ source as clang-format (.clang-format) writes it,
-#   1. the normal build (tests, seed replays of the fuzz targets, benchmarks
-#      built, link checks, layering check),
-#   2. the same tests built with AddressSanitizer and UndefinedBehaviorSanitizer
+#   1. the tests built with AddressSanitizer and UndefinedBehaviorSanitizer
 #      (tests that run the SystemC kernel: UndefinedBehaviorSanitizer only),
 #      and in the same build every fuzz target, run under libFuzzer for a
 #      short fixed time, JOBS at a time,
-#   3. the tests labelled "threads" built with ThreadSanitizer,
+#   2. the tests labelled "threads" built with ThreadSanitizer,
+#   3. the normal build (tests, seed replays of the fuzz targets, benchmarks
+#      built, link checks, layering check),
 #   4. clang-tidy's bug and performance checks over the product sources.
 # Any failure stops the script with a non-zero status; the time of each stage
 # is printed at the end, and after it the failed stage with what failed (the
 # clang-tidy findings), so that the end of the log shows it. Each build
 # directory builds only what its stage runs, compiled in unity batches
-# (UNITY_BATCH sources to a compilation). Every source still compiles on its
-# own somewhere, so that a build without batches (a plain `cmake --build`)
-# keeps working: the sanitizer builds (2) compile the tests, their helpers and
-# the fuzz targets one source at a time, and clang-tidy (4) parses each product
-# source on its own. The sanitizer builds use clang, which compiles them in
-# about half the time that g++ takes.
+# (UNITY_BATCH sources to a compilation), except the address build (1), which
+# compiles every source on its own, so that a build without batches (a plain
+# `cmake --build`) keeps working: each source must include what it uses.
+# clang-tidy (4) parses the product's batches. The sanitizer builds use clang,
+# which compiles them in about half the time that g++ takes.
 #
 # Once its stage has passed, each build directory but build/ is removed, so that
-# the run never holds more than two of them on disk; a failing stage keeps its
+# the run holds one of them at a time on disk; a failing stage keeps its
 # directory (with the fuzzers' crash inputs) for a look.
 #
 # Environment: JOBS (parallel jobs, default: all cores), FUZZ_SECONDS (per fuzz
 # target, default 10; the normal tests replay the seeds), UNITY_BATCH (default
-# 16; 1 compiles every source on its own),
+# 16; 1 compiles every source on its own everywhere),
 # SKIP_FORMAT=1 / SKIP_SANITIZE=1 / SKIP_TSAN=1 / SKIP_FUZZ=1 /
 # SKIP_TIDY=1 to leave a stage out, KEEP_BUILDS=1 to keep every build
 # directory for the next run.
@@ -42,6 +41,8 @@ unity_batch=${UNITY_BATCH:-16}
 unity=(-DCMAKE_UNITY_BUILD=ON "-DCMAKE_UNITY_BUILD_BATCH_SIZE=$unity_batch")
 # The libraries in batches, the tests' sources each on its own.
 tests_alone=("${unity[@]}" -DMERIDAN_TESTS_ALONE=ON)
+# Every source on its own.
+alone=(-DCMAKE_UNITY_BUILD=OFF)
 clang=(env CC=clang-14 CXX=clang++-14)
 
 timings=()
@@ -123,26 +124,18 @@ if [ "${SKIP_FORMAT:-0}" != 1 ]; then
     xargs -0 clang-format-14 --dry-run --Werror
 fi
 
-stage "normal build"
-# Line tables only (-g1): enough for stack traces, far cheaper to compile. The
-# libraries, benchmarks and fuzz replays are optimised fully, the test
-# programs' own code at -O1.
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" -DMERIDAN_TEST_OPTIMIZE=-O1 "${unity[@]}" >/dev/null
-cmake --build build -j "$jobs"
-stage "tests"
-ctest --test-dir build -j "$jobs" --output-on-failure --timeout 300
-
 if [ "${SKIP_SANITIZE:-0}" != 1 ]; then
   stage "sanitizer build (address, undefined)"
   # Unoptimised with assertions on: the tests run fast, and -O0 halves the build.
   # The test programs link the libraries as shared objects (MERIDAN_SANITIZE_SHARED).
+  # No unity batches: every source, the product's and the tests', compiles on
+  # its own here.
   # The fuzz targets come with it (coverage instrumentation costs the tests
   # little), unless SKIP_FUZZ=1.
   fuzz_here=ON
   if [ "${SKIP_FUZZ:-0}" = 1 ]; then fuzz_here=OFF; fi
   "${clang[@]}" cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
-    -DMERIDAN_SANITIZE=ON "-DMERIDAN_FUZZ=$fuzz_here" -DMERIDAN_BENCH=OFF "${tests_alone[@]}" >/dev/null
+    -DMERIDAN_SANITIZE=ON "-DMERIDAN_FUZZ=$fuzz_here" -DMERIDAN_BENCH=OFF "${alone[@]}" >/dev/null
   cmake --build build-sanitize -j "$jobs"
   stage "tests under sanitizers"
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1 \
@@ -154,15 +147,14 @@ if [ "${SKIP_SANITIZE:-0}" != 1 ]; then
   fi
   done_with build-sanitize
 
-  if [ -s build/kernel-tests.txt ]; then
-    stage "SystemC kernel tests under the undefined-behaviour sanitizer"
-    "${clang[@]}" cmake -S . -B build-ubsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
-      -DMERIDAN_SANITIZE=undefined -DMERIDAN_BENCH=OFF "${tests_alone[@]}" >/dev/null
-    cmake --build build-ubsan -j "$jobs"
-    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-      ctest --test-dir build-ubsan -j "$jobs" --output-on-failure --timeout 600
-    done_with build-ubsan
-  fi
+  stage "SystemC kernel tests under the undefined-behaviour sanitizer"
+  # The address build leaves them out; their sources compile on their own here.
+  "${clang[@]}" cmake -S . -B build-ubsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
+    -DMERIDAN_SANITIZE=undefined -DMERIDAN_BENCH=OFF "${tests_alone[@]}" >/dev/null
+  cmake --build build-ubsan -j "$jobs"
+  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    ctest --test-dir build-ubsan -j "$jobs" --output-on-failure --timeout 600
+  done_with build-ubsan
 fi
 
 if [ "${SKIP_TSAN:-0}" != 1 ]; then
@@ -188,17 +180,33 @@ if [ "${SKIP_FUZZ:-0}" != 1 ] && [ "${SKIP_SANITIZE:-0}" = 1 ]; then
   done_with build-fuzz
 fi
 
+# The normal build comes after the sanitizer builds, which are removed once
+# they have passed: the run never holds build/ beside one of them.
+stage "normal build"
+# Line tables only (-g1): enough for stack traces, far cheaper to compile. The
+# libraries, benchmarks and fuzz replays are optimised fully, the test
+# programs' own code not at all (a third cheaper to compile than at -O1; the
+# code under test is the libraries'). Each test program is one ctest test,
+# all its cases in one process (kernel tests: one process per case).
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" -DMERIDAN_TEST_OPTIMIZE=-O0 -DMERIDAN_TEST_PER_CASE=OFF "${unity[@]}" >/dev/null
+cmake --build build -j "$jobs"
+stage "tests"
+ctest --test-dir build -j "$jobs" --output-on-failure --timeout 300
+
 if [ "${SKIP_TIDY:-0}" != 1 ]; then
   stage "clang-tidy over the product sources"
-  # A configuration of its own: clang's flags and one entry per source (no
-  # unity batches) in compile_commands.json; nothing is built. The checks are
-  # in .clang-tidy; any finding fails the stage.
+  # A configuration of its own: clang's flags and one entry per unity batch
+  # (and per source kept out of the batches) in compile_commands.json; nothing
+  # is built. A batch parses the headers its sources share once: a quarter of
+  # the time of parsing each source on its own, which the address build does.
+  # The checks are in .clang-tidy; any finding fails the stage.
   # Printed: the findings, without colours, the command lines of the files
   # checked or clang-tidy's counts of what it suppressed.
-  "${clang[@]}" cmake -S . -B build-tidy -G Ninja -DMERIDAN_TESTS=OFF -DMERIDAN_BENCH=OFF >/dev/null
+  "${clang[@]}" cmake -S . -B build-tidy -G Ninja -DMERIDAN_TESTS=OFF -DMERIDAN_BENCH=OFF "${unity[@]}" >/dev/null
   escaped_root=$(printf '%s' "$root" | sed 's/[][\.*^$+?(){}|]/\\&/g')
   tidy_status=0
-  run-clang-tidy-14 -p build-tidy -j "$jobs" -quiet "^$escaped_root/(Framework|debug|models|platform|Kelvane|stand-ins)/" 2>&1 |
+  run-clang-tidy-14 -p build-tidy -j "$jobs" -quiet "^$escaped_root/(build-tidy/)?(Framework|debug|models|platform|Kelvane|stand-ins)/" 2>&1 |
     sed 's/\x1b\[[0-9;]*m//g' > build-tidy/tidy.log || tidy_status=$?
   grep -avE '^(clang-tidy-14 |[0-9]+ (warnings?|errors?)( and [0-9]+ errors?)? generated\.$|Suppressed [0-9]+ warnings|Use -header-filter)' \
     build-tidy/tidy.log || true
