@@ -129,16 +129,24 @@ void Component__QD70_Watchdog::init()
 void Component__QD70_Watchdog::reset(int level)
 {
     children_.reset(level);
+    resetState();
+}
+
+// As the control reset with level 1, without its report of earlier errors.
+void Component__QD70_Watchdog::resetInput(zg::Signal::State state)
+{
+    if (state != zg::Signal::Set)
+        return;
+    host_blocks::resetChildrenTraced(children_, 1, nullptr);
+    resetState();
+}
+
+void Component__QD70_Watchdog::resetState()
+{
     clearState();
     timerControl_.cancel();
     updateInterrupt();
     updateResetSide();
-}
-
-void Component__QD70_Watchdog::resetInput(zg::Signal::State state)
-{
-    if (state == zg::Signal::Set)
-        reset(1);
 }
 
 void Component__QD70_Watchdog::clearState()

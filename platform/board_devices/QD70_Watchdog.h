@@ -67,6 +67,8 @@ private:
     void resetInput(zg::Signal::State state);
     /// Load value and flags as after reset; the timer and outputs untouched.
     void clearState();
+    /// clearState, then the count stopped and both outputs updated.
+    void resetState();
     /// Restarts the count from the load value; a load value of 0 raises the
     /// interrupt at once and leaves the count stopped.
     void reload();

@@ -21,8 +21,8 @@ using Meridan_NMS::Component__QD70_Watchdog;
 /// view write and read of the register at `offset`; 'A' runs the kernel for
 /// `offset` nanoseconds; 'T' resets the watchdog through its parent; 'I'
 /// drives "reset_in" (`value` 1 Set, 0 Clear); 'P' writes `value` to the
-/// parameter with id `offset`. The outputs and stop requests must appear
-/// as `outputs` says during the step.
+/// parameter with id `offset`; 'E' records a configuration error. The
+/// outputs and stop requests must appear as `outputs` says during the step.
 struct Step
 {
     char op;
@@ -64,6 +64,7 @@ struct Case
     std::vector<Step> steps;
     /// What elaboration drives.
     Log start = kBothClear;
+    host_blocks_test::Messages messages = {};
 };
 
 void PrintTo(Case const& c, std::ostream* out)
@@ -142,6 +143,10 @@ std::vector<Case> const kCases = {
         W(LOAD, 0x100), W(CONTROL, 3, kBothClear), Ticks(257, {"irq_out=Set"}),
         Step{'T', 0, 0, kBothClear}, R(LOAD, 0xFFFFFFFF), R(VALUE, 0), Ticks(1000),
     }},
+    {"OnlyTheControlResetReportsEarlierErrors", {}, {
+        W(LOAD, 0x100), Step{'E', 0, 0}, Step{'I', 0, 1, kBothClear}, R(LOAD, 0xFFFFFFFF),
+        W(LOAD, 0x100), Step{'T', 0, 0, kBothClear}, R(LOAD, 0xFFFFFFFF),
+    }, kBothClear, {{"Shutting down due to prior errors.", -2}}},
     {"DebugViewGoesThroughTheRegisters", {}, {
         Step{'V', LOAD, 0x100}, Step{'v', LOAD, 0x100}, Step{'V', CONTROL, 1, kBothClear},
         Ticks(256.5, {"irq_out=Set"}), Step{'v', RAW, 1}, Step{'V', INT_CLR, 0, kBothClear}, Step{'v', RAW, 0},
@@ -212,6 +217,9 @@ TEST_P(WatchdogKernel, RegistersOnARunningClock)
         case 'I':
             resetIn.setValue(step.value != 0 ? zg::Signal::Set : zg::Signal::Clear);
             break;
+        case 'E':
+            component.setConfigurationError();
+            break;
         case 'P':
             EXPECT_EQ(Meridan_NMS::writeGeneratedParameter(&component, Component__QD70_Watchdog::kType,
                                                            static_cast<std::uint32_t>(step.offset), &parameter),
@@ -223,7 +231,7 @@ TEST_P(WatchdogKernel, RegistersOnARunningClock)
         }
         EXPECT_EQ(recorder.take(), step.outputs);
     }
-    EXPECT_TRUE(wdog.messages.empty());
+    EXPECT_EQ(wdog.messages, c.messages);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, WatchdogKernel, testing::ValuesIn(kCases),
