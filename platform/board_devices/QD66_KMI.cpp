@@ -71,6 +71,17 @@ std::uint8_t oddParityBit(std::uint8_t byte)
     return static_cast<std::uint8_t>((__builtin_popcount(byte) & 1) == 0 ? 1 : 0);
 }
 
+/// The line state a control byte offers: data forced low requests to send,
+/// clock forced low inhibits; with neither, a waiting byte requests to send
+/// and an unread received byte inhibits.
+ps2clockdata_state lineState(std::uint8_t control, std::uint8_t status)
+{
+    bool const clockLow = (control & kForceClockLow) != 0;
+    if ((control & kForceDataLow) != 0 || (!clockLow && (status & kTransmitEmpty) == 0))
+        return ps2_host_request;
+    return clockLow || (status & kReceiveFull) != 0 ? ps2_clock_inhibit : ps2_idle;
+}
+
 }  // namespace qd66_kmi_detail
 
 namespace Meridan_NMS {
@@ -168,16 +179,7 @@ void Component__QD66_KMI::writeControl(std::uint8_t value)
 {
     using namespace qd66_kmi_detail;
     control_ = value;
-    ps2clockdata_state line = ps2_idle;
-    if ((value & kForceDataLow) != 0)
-        line = ps2_host_request;
-    else if ((value & kForceClockLow) != 0)
-        line = ps2_clock_inhibit;
-    else if ((status_ & kTransmitEmpty) == 0)
-        line = ps2_host_request;
-    else if ((status_ & kReceiveFull) != 0)
-        line = ps2_clock_inhibit;
-    offer(line);
+    offer(lineState(value, status_));
     interruptMask_ = static_cast<std::uint8_t>(((value & kTransmitInterruptEnable) != 0 ? kTransmitInterrupt : 0) |
                                                ((value & kReceiveInterruptEnable) != 0 ? kReceiveInterrupt : 0));
     updateInterrupt();
