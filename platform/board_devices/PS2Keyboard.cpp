@@ -108,10 +108,7 @@ Component__PS2Keyboard::Component__PS2Keyboard(std::string const& instancePath, 
     keyboard.keyUp.bindMember<&Component__PS2Keyboard::keyUp>(this);
 
     publishPorts(*this, {{"clk_in", &clk_in}, {"ps2", &ps2}, {"keyboard", &keyboard}});
-    zg::ComponentBase* timer = children_.child(0);
-    zg::Port::connectToWithResult(&clk_in, timer->getPort("clk_in"));
-    zg::Port::connectToWithResult(timer->getPort("timer_callback"), &timerCallback_);
-    zg::Port::connectToWithResult(&timerControl_, timer->getPort("timer_control"));
+    host_blocks::connectClockTimer(children_.child(0), clk_in, timerCallback_, timerControl_);
     bindGeneratedBehaviours(this);
 }
 

@@ -104,10 +104,7 @@ Component__QD70_Watchdog::Component__QD70_Watchdog(std::string const& instancePa
                          {"clk_in", &clk_in},
                          {"wendra_s", &wendra_s},
                          {"reset_in", &reset_in}});
-    zg::ComponentBase* timer = children_.child(1);
-    zg::Port::connectToWithResult(&clk_in, timer->getPort("clk_in"));
-    zg::Port::connectToWithResult(timer->getPort("timer_callback"), &timerCallback_);
-    zg::Port::connectToWithResult(&timerControl_, timer->getPort("timer_control"));
+    host_blocks::connectClockTimer(children_.child(1), clk_in, timerCallback_, timerControl_);
     host_blocks::connectFrameSlave(children_, 0, wendra_s, device_.port);
     bindGeneratedBehaviours(this);
 }
