@@ -60,6 +60,13 @@ void connectFrameSlave(Meridan_NMS::CompositionChildren& children, std::size_t i
     zg::Port::connectToWithResult(slave->getPort("device"), &device);
 }
 
+void connectClockTimer(zg::ComponentBase* timer, zg::Port& clock, zg::Port& callback, zg::Port& control)
+{
+    zg::Port::connectToWithResult(&clock, timer->getPort("clk_in"));
+    zg::Port::connectToWithResult(timer->getPort("timer_callback"), &callback);
+    zg::Port::connectToWithResult(&control, timer->getPort("timer_control"));
+}
+
 pv::Tx_Result answerLowBits(pv::ReadTransaction const& access, std::uint64_t value)
 {
     if (access.widthLog2 <= 2)

@@ -112,6 +112,13 @@ extern Meridan_NMS::ForcedParameter const kWindowSize[2];
 /// to its "wendra_s", its "device" to `device`. Elaborating thread.
 void connectFrameSlave(Meridan_NMS::CompositionChildren& children, std::size_t index, zg::Port& bus, zg::Port& device);
 
+/// Wires a clock timer child `timer` (its "clk_in", "timer_callback" and
+/// "timer_control") to the composition's `clock` input, to the internal
+/// port `callback` whose signal is the expiry handler, and to the internal
+/// port `control` through which the composition sets and cancels it.
+/// Elaborating thread.
+void connectClockTimer(zg::ComponentBase* timer, zg::Port& clock, zg::Port& callback, zg::Port& control);
+
 /// Whether an access carries the Non-secure attribute.
 template <class Transaction>
 bool isNonSecure(Transaction const& access)

@@ -86,10 +86,7 @@ Component__QD64_RTC::Component__QD64_RTC(std::string const& instancePath, zg::Si
     timerCallback_.signal.bindMember<&Component__QD64_RTC::tick>(this);
 
     publishPorts(*this, {{"intr", &intr}, {"clock", &clock}, {"wendra", &wendra}});
-    zg::ComponentBase* timer = children_.child(1);
-    zg::Port::connectToWithResult(&clock, timer->getPort("clk_in"));
-    zg::Port::connectToWithResult(timer->getPort("timer_callback"), &timerCallback_);
-    zg::Port::connectToWithResult(&timerControl_, timer->getPort("timer_control"));
+    host_blocks::connectClockTimer(children_.child(1), clock, timerCallback_, timerControl_);
     host_blocks::connectFrameSlave(children_, 0, wendra, device_.port);
     bindGeneratedBehaviours(this);
 }

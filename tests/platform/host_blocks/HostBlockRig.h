@@ -111,13 +111,18 @@ private:
 };
 
 /// A component of type Component made by Factory as "top:<name>" with
-/// `params`, its messages kept in `messages`.
+/// `params`, its messages kept in `messages`. A `scheduler` (which must
+/// outlive the rig) is published as the component "scheduler" first, for
+/// blocks whose children reach it.
 template <class Component, class Factory>
 class HostBlockRig
 {
 public:
-    explicit HostBlockRig(zg::Params const& params = zg::Params(), char const* name = "top:block")
+    explicit HostBlockRig(zg::Params const& params = zg::Params(), char const* name = "top:block",
+                          vexal::Plexon* scheduler = nullptr)
     {
+        if (scheduler != nullptr)
+            context.components().registerComponent("scheduler", scheduler);
         zg::ComponentFactory* const factory = Factory::create();
         block.reset(static_cast<Component*>(factory->instantiate(name, &context, params)));
         factory->dereference();
