@@ -5,6 +5,15 @@
 // (standard library only) as the independent maker and reader of images, and
 // file permissions that hold for the test process even when it runs as root.
 
+#include "Framework/components/runtime/FennickComponent.h"
+#include "Framework/zg/objects/ZGControlProtocol.h"
+#include "Framework/zg/parameters/Params.h"
+#include "Framework/zg/ports/ClockSignal.h"
+
+#include "tests/support/ManualScheduler.h"
+#include "tests/support/SettableClock.h"
+#include "tests/support/TestSimulationContext.h"
+
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -12,14 +21,78 @@
 #include <gtest/gtest.h>
 #include <iterator>
 #include <linux/capability.h>
+#include <memory>
 #include <string>
 #include <sys/syscall.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace card_test {
 
 constexpr std::uint64_t kKiB = 1024;
 constexpr std::uint64_t kMiB = 1024 * kKiB;
+
+using Messages = std::vector<std::pair<std::string, int>>;
+
+/// Simulated time without the kernel: a manual scheduler published as
+/// "scheduler" in a context, and a 1 MHz clock (one tick per microsecond).
+struct TimedWorld
+{
+    TimedWorld()
+    {
+        context.components().registerComponent("scheduler", &scheduler);
+        clockPort.setClock(&clock);
+    }
+    ~TimedWorld() { context.components().unregisterComponent("scheduler"); }
+    TimedWorld(TimedWorld const&) = delete;
+    TimedWorld& operator=(TimedWorld const&) = delete;
+
+    static constexpr zg_test::ManualScheduler::Units kTick = 1000000;
+
+    zg_test::ManualScheduler scheduler;
+    zg_test::TestSimulationContext context;
+    zg_test::TestClock clock{1e6};
+    zg::ClockSignal clockPort;
+};
+
+/// A component of type Component made by Factory in `world` as "top:<name>",
+/// its messages kept; terminated when it goes.
+template <class Component, class Factory>
+class Made
+{
+public:
+    Made(TimedWorld& world, char const* name, zg::Params const& params)
+    {
+        zg::ComponentFactory* const factory = Factory::create();
+        block.reset(static_cast<Component*>(factory->instantiate(name, &world.context, params)));
+        factory->dereference();
+        parent.message.bind(&messages, [](void* self, std::string const& text, int severity) {
+            static_cast<Messages*>(self)->emplace_back(text, severity);
+        });
+        zg::Port::connectToWithResult(&parent, &block->controlPort());
+    }
+    ~Made()
+    {
+        if (block != nullptr)
+            block->controlPort().terminate();
+    }
+    Made(Made const&) = delete;
+    Made& operator=(Made const&) = delete;
+
+    /// configure, init and reset(0) as the simulation runs them.
+    void start()
+    {
+        block->controlPort().configure(zg::Params());
+        block->controlPort().init();
+        block->controlPort().reset(0);
+    }
+    Messages takeMessages() { return std::exchange(messages, Messages()); }
+
+    std::unique_ptr<Component> block;
+    zg::ZGControlProtocol parent;
+    Messages messages;
+};
 
 /// A file of `size` zero bytes that takes no disk space.
 inline std::string sparseImage(std::string const& path, std::uint64_t size)
