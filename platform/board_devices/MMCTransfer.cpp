@@ -294,9 +294,10 @@ void Component__MMC::dumpBlock(std::uint64_t offset, std::uint32_t length, std::
     char piece[96];
     std::snprintf(piece, sizeof piece, msg::kDumpHeader, static_cast<unsigned long long>(offset));
     std::string text = piece;
-    for (std::uint32_t line = 0; line < length / 16; ++line) {
+    for (std::size_t line = 0; line < length / 16; ++line) {
         std::uint8_t const* const bytes = data + line * 16;
-        std::snprintf(piece, sizeof piece, "%016llx:", static_cast<unsigned long long>(offset + line * 16));
+        unsigned long long const lineOffset = offset + std::uint64_t{line} * 16;
+        std::snprintf(piece, sizeof piece, "%016llx:", lineOffset);
         text += piece;
         for (int i = 0; i < 16; ++i) {
             std::snprintf(piece, sizeof piece, i == 8 ? "  %02x" : " %02x", bytes[i]);

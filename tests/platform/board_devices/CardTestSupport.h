@@ -5,6 +5,7 @@
 // (standard library only) as the independent maker and reader of images, and
 // file permissions that hold for the test process even when it runs as root.
 
+#include "Framework/components/runtime/ComponentFactory.h"
 #include "Framework/components/runtime/FennickComponent.h"
 #include "Framework/zg/objects/ZGControlProtocol.h"
 #include "Framework/zg/parameters/Params.h"

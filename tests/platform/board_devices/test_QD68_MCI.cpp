@@ -120,6 +120,13 @@ public:
         command(shortCommand(3), 0x10000);
         command(shortCommand(7), 0x10000);
     }
+    /// Reception of one 512-byte block armed and CMD17 for it issued.
+    void readBlock(std::uint32_t argument)
+    {
+        w(kDataLength, 512);
+        w(kDataCtrl, 0x3);
+        command(0x451, argument);
+    }
     /// A debugger's read of the register at `offset` through the view.
     std::uint32_t viewRead(std::uint32_t offset)
     {
@@ -352,9 +359,7 @@ TEST(QD68MCITest, CardErrorsThroughTheInterface)
     {
         MciRig rig({{"p_mmc_file", image}});
         rig.selectCard();
-        rig.w(kDataLength, 512);
-        rig.w(kDataCtrl, 0x3);
-        rig.command(0x451, 2047);
+        rig.readBlock(2047);
         for (std::uint32_t word = 0; word < 128; ++word)
             EXPECT_EQ(patternWord(2047 * 512 + 4 * word), rig.r(kFifo));
         rig.w(kDataCtrl, 0x3);
@@ -382,9 +387,7 @@ TEST(QD68MCITest, ADebuggerReadOfTheFifoConsumesAWord)
     python(dir.path(), "open(d + '/image', 'wb').write(pattern(64 * 1024))\n");
     MciRig rig({{"p_mmc_file", dir.file("image")}});
     rig.selectCard();
-    rig.w(kDataLength, 512);
-    rig.w(kDataCtrl, 0x3);
-    rig.command(0x451, 0);
+    rig.readBlock(0);
     EXPECT_EQ(patternWord(0), rig.viewRead(kFifo));
     EXPECT_EQ(patternWord(4), rig.r(kFifo));
     EXPECT_EQ(127u, rig.viewRead(kFifoCnt) + 1);
@@ -413,9 +416,7 @@ TEST(QD68MCITest, FifoDepth)
         MciRig rig({{"p_mmc_file", image}}, {{"qd68_fifo_depth", c.depth}});
         EXPECT_EQ(c.kept, rig.mci.block->qd68_fifo_depth);
         rig.selectCard();
-        rig.w(kDataLength, 512);
-        rig.w(kDataCtrl, 0x3);
-        rig.command(0x451, 0);
+        rig.readBlock(0);
         EXPECT_EQ(c.full, rig.r(kStatus) & (bit(15) | bit(17)));
         for (int i = 0; i < 108; ++i)
             rig.r(kFifo);
