@@ -12,7 +12,6 @@
 
 namespace mmc_detail {
 
-using Card = Meridan_NMS::Component__MMC;
 using Meridan_NMS::DebugWrite;
 
 constexpr host_blocks::PropertyTable kProperties =
@@ -135,11 +134,6 @@ constexpr std::uint8_t kSCR[8] = {0x00, 0x05, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00
 
 constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
 constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
-
-unsigned long long hexPointer(void const* pointer)
-{
-    return static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(pointer));
-}
 
 }  // namespace mmc_detail
 
