@@ -154,17 +154,21 @@ TEST_P(ShimFactoryCases, PrintsWhatTheShimDid)
 INSTANTIATE_TEST_SUITE_P(Variants, ShimFactoryCases, testing::ValuesIn(kShimCases),
                          [](testing::TestParamInfo<ShimCase> const& info) { return std::string(info.param.name); });
 
-// Without the library the error names the places tried; the next call, with
-// the library now beside the program, loads it.
+// Without the library the error names the places tried (beside the shim's
+// own image first: the program here, a shared object of the libraries in the
+// sanitizer builds; then beside the program; then the loader's own search);
+// the next call, with the library now beside the program, loads it.
 TEST(ShimFactoryLoad, AFailedLoadIsTriedAgain)
 {
     TempDir dir("shim");
     ChildSplitResult const run = runProbe(dir, "", {"retry", "QD74", variantLibrary("good")});
     ASSERT_TRUE(run.exited);
     ASSERT_EQ(run.status, 0) << run.err;
-    std::string const missing = dir.path() + "/libZentra.so: cannot open shared object file: No such file or directory";
-    std::string const firstLine = "caught [" + missing + "\n" + missing + "\n";
-    EXPECT_EQ(run.out.rfind(firstLine, 0), 0u) << run.out;
+    std::string const failure = "libZentra.so: cannot open shared object file: No such file or directory\n";
+    std::string const besideProgram = dir.path() + "/" + failure;
+    EXPECT_EQ(run.out.rfind("caught [", 0), 0u) << run.out;
+    EXPECT_NE(run.out.find(besideProgram), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("\n" + failure + "]"), std::string::npos) << run.out;
     std::string const after =
         "]\nreleased\nzentra loaded\nfactory 1 made for QD74\n" + kOneEntryPair + "factory 1 deleted\nreleased\n";
     ASSERT_GE(run.out.size(), after.size());
