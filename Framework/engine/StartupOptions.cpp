@@ -139,6 +139,18 @@ bool splitInstance(std::string const& text, std::string* instance, std::string* 
     return true;
 }
 
+// An optional "PREFIX<separator>" at the start of *rest (the first separator):
+// moved into *prefix and cut from *rest. False when it is there but empty.
+bool takeOptionalPrefix(std::string* rest, char separator, std::string* prefix)
+{
+    std::size_t const at = rest->find(separator);
+    if (at == std::string::npos)
+        return true;
+    *prefix = rest->substr(0, at);
+    *rest = rest->substr(at + 1);
+    return !prefix->empty();
+}
+
 }  // namespace
 
 bool isStartupSetting(std::string const& name)
@@ -183,13 +195,8 @@ std::string parseBreakSpec(std::string const& text, BreakpointRequest* request)
 {
     BreakpointRequest result;
     std::string rest = text;
-    std::size_t const equals = rest.find('=');
-    if (equals != std::string::npos) {
-        result.instance = rest.substr(0, equals);
-        rest = rest.substr(equals + 1);
-        if (result.instance.empty())
-            return "empty instance";
-    }
+    if (!takeOptionalPrefix(&rest, '=', &result.instance))
+        return "empty instance";
     std::size_t const colon = rest.find(':');
     if (colon != std::string::npos) {
         std::uint64_t thread = 0;
@@ -199,13 +206,8 @@ std::string parseBreakSpec(std::string const& text, BreakpointRequest* request)
         result.threadId = static_cast<std::uint32_t>(thread);
         rest = rest.substr(colon + 1);
     }
-    std::size_t const at = rest.find('@');
-    if (at != std::string::npos) {
-        result.memorySpace = rest.substr(0, at);
-        rest = rest.substr(at + 1);
-        if (result.memorySpace.empty())
-            return "empty memory space";
-    }
+    if (!takeOptionalPrefix(&rest, '@', &result.memorySpace))
+        return "empty memory space";
     if (!parseNumber(rest, &result.address).empty())
         return "bad address";
     *request = result;
@@ -216,13 +218,8 @@ std::string parseStartSpec(std::string const& text, StartPCRequest* request)
 {
     StartPCRequest result;
     std::string rest = text;
-    std::size_t const equals = rest.find('=');
-    if (equals != std::string::npos) {
-        result.instance = rest.substr(0, equals);
-        rest = rest.substr(equals + 1);
-        if (result.instance.empty())
-            return "empty instance";
-    }
+    if (!takeOptionalPrefix(&rest, '=', &result.instance))
+        return "empty instance";
     if (!parseNumber(rest, &result.address).empty())
         return "bad address";
     *request = result;
@@ -237,13 +234,8 @@ std::string parseDumpSpec(std::string const& text, MemoryDumpRequest* request)
         return "expected FILE@ADDRESS,SIZE";
     std::string file = text.substr(0, at);
     std::string range = text.substr(at + 1);
-    std::size_t const equals = file.find('=');
-    if (equals != std::string::npos) {
-        result.instance = file.substr(0, equals);
-        file = file.substr(equals + 1);
-        if (result.instance.empty())
-            return "empty instance";
-    }
+    if (!takeOptionalPrefix(&file, '=', &result.instance))
+        return "empty instance";
     if (file.empty())
         return "empty file name";
     result.file = file;
@@ -253,13 +245,8 @@ std::string parseDumpSpec(std::string const& text, MemoryDumpRequest* request)
     if (!parseNumber(range.substr(comma + 1), &result.size).empty() || result.size == 0)
         return "bad size";
     range = range.substr(0, comma);
-    std::size_t const colon = range.find(':');
-    if (colon != std::string::npos) {
-        result.memorySpace = range.substr(0, colon);
-        range = range.substr(colon + 1);
-        if (result.memorySpace.empty())
-            return "empty memory space";
-    }
+    if (!takeOptionalPrefix(&range, ':', &result.memorySpace))
+        return "empty memory space";
     if (!parseNumber(range, &result.address).empty())
         return "bad address";
     *request = result;
