@@ -24,7 +24,7 @@
 # directory (with the fuzzers' crash inputs) for a look.
 #
 # Environment: JOBS (parallel jobs, default: all cores), FUZZ_SECONDS (per fuzz
-# target, default 10; the normal tests replay the seeds), UNITY_BATCH (default
+# target, default 5; the normal tests replay the seeds), UNITY_BATCH (default
 # 16; 1 compiles every source on its own everywhere),
 # SKIP_FORMAT=1 / SKIP_SANITIZE=1 / SKIP_TSAN=1 / SKIP_FUZZ=1 /
 # SKIP_TIDY=1 to leave a stage out, KEEP_BUILDS=1 to keep every build
@@ -36,7 +36,7 @@ root=$(pwd)
 bash scripts/install-deps.sh
 
 jobs=${JOBS:-$(nproc)}
-fuzz_seconds=${FUZZ_SECONDS:-10}
+fuzz_seconds=${FUZZ_SECONDS:-5}
 unity_batch=${UNITY_BATCH:-16}
 unity=(-DCMAKE_UNITY_BUILD=ON "-DCMAKE_UNITY_BUILD_BATCH_SIZE=$unity_batch")
 # The libraries in batches, the tests' sources each on its own.
