@@ -579,5 +579,104 @@ TEST(VirtioDevice, TerminateStopsTheQueuesAndLowersTheLine)
     EXPECT_EQ(tail, (std::vector<std::string>{"onStop", "onTerminate"}));
 }
 
+/// The requests that reach guest memory: address, beats and beat size of
+/// each (the memory hands a burst to its device beat by beat).
+struct RequestLog
+{
+    struct Entry
+    {
+        std::uint64_t address;
+        std::uint32_t beats;
+        std::uint32_t widthLog2;
+        bool operator==(Entry const& o) const
+        {
+            return address == o.address && beats == o.beats && widthLog2 == o.widthLog2;
+        }
+    };
+
+    explicit RequestLog(Rig& rig) : memory(rig.memory)
+    {
+        device.read.bind(this, [](void* self, pv::ReadTransaction t) {
+            auto* log = static_cast<RequestLog*>(self);
+            log->note(t.address, t.request, t.widthLog2);
+            std::memcpy(t.data, &log->memory[t.address], std::size_t{1} << t.widthLog2);
+            return pv::Tx_Result(1);
+        });
+        device.write.bind(this, [](void* self, pv::WriteTransaction t) {
+            auto* log = static_cast<RequestLog*>(self);
+            log->note(t.address, t.request, t.widthLog2);
+            std::memcpy(&log->memory[t.address], t.data, std::size_t{1} << t.widthLog2);
+            return pv::Tx_Result(1);
+        });
+        zg::Port::connectToWithResult(&rig.ram->device, &device);
+        rig.ram->setAccess(0, kMemorySize, pv::ACCESSTYPE_READ_WRITE, pv::ACCESSMODE_DEVICE);
+    }
+
+    void note(std::uint64_t address, pv::Request const* request, std::uint32_t widthLog2)
+    {
+        if (request != nullptr && request->completedBeats == 0)
+            entries.push_back({address, request->beats, widthLog2});
+    }
+
+    std::vector<std::uint8_t>& memory;
+    pv::Device device;
+    std::vector<Entry> entries;
+};
+
+void PrintTo(RequestLog::Entry const& e, std::ostream* os)
+{
+    *os << std::hex << "{0x" << e.address << ", " << std::dec << e.beats << " beats of " << (1u << e.widthLog2) << "}";
+}
+
+// Guest memory is copied in one request of byte beats per piece of the range
+// inside one 4 KiB page; a probe reads the first byte of each piece.
+TEST(VirtioDevice, GuestCopiesAreOneByteBurstPerPage)
+{
+    using Entries = std::vector<RequestLog::Entry>;
+    struct Case
+    {
+        char const* name;
+        std::uint64_t address;
+        std::uint32_t length;
+        Entries copies;
+        Entries probes;
+    };
+    Case const cases[] = {
+        {"inside one page", 0x1005, 10, {{0x1005, 10, 0}}, {{0x1005, 1, 0}}},
+        {"across a page boundary",
+         0x1FF0,
+         0x20,
+         {{0x1FF0, 0x10, 0}, {0x2000, 0x10, 0}},
+         {{0x1FF0, 1, 0}, {0x2000, 1, 0}}},
+        {"a whole page between two pieces",
+         0x2FFD,
+         0x1006,
+         {{0x2FFD, 3, 0}, {0x3000, 0x1000, 0}, {0x4000, 3, 0}},
+         {{0x2FFD, 1, 0}, {0x3000, 1, 0}, {0x4000, 1, 0}}},
+        {"nothing", 0x1000, 0, {}, {}},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig rig(enabledParams(), 0);
+        RequestLog log(rig);
+        Bytes data(c.length);
+        for (std::uint32_t i = 0; i < c.length; ++i)
+            data[i] = static_cast<std::uint8_t>(i * 13 + 1);
+        ASSERT_TRUE(rig.device().writeGuest(c.address, data.data(), c.length));
+        EXPECT_EQ(log.entries, c.copies);
+        EXPECT_EQ(rig.get(c.address, c.length), data);
+
+        log.entries.clear();
+        Bytes back(c.length, 0xAB);
+        ASSERT_TRUE(rig.device().readGuest(c.address, back.data(), c.length));
+        EXPECT_EQ(log.entries, c.copies);
+        EXPECT_EQ(back, data);
+
+        log.entries.clear();
+        EXPECT_TRUE(rig.device().probeGuest(c.address, c.length));
+        EXPECT_EQ(log.entries, c.probes);
+    }
+}
+
 }  // namespace
 }  // namespace virtio_test
