@@ -364,7 +364,7 @@ bool VirtioNet::checkFeatures()
             txChecksum_ = true;
         hostHeaderLength_ = static_cast<std::uint32_t>(readState(kHostHeader));
         // Storage for the frame paths, made once per negotiation.
-        txBuffer_.resize(std::max(hostHeaderLength_, kMaxGuestHeader) + kMaxFrame);
+        txBuffer_.resize(std::size_t{std::max(hostHeaderLength_, kMaxGuestHeader)} + kMaxFrame);
         rxBuffer_.resize(kMaxGuestHeader + kMaxFrame + 1);
     }
     if (hasFeature(kVersion1) || (negotiated & kMrgRxbuf) != 0)
@@ -434,7 +434,7 @@ void VirtioNet::transmitChain(DescriptorChain& chain)
     }
     std::uint32_t const frameLength = length - h;
     std::uint32_t const k = hostHeaderLength_;
-    std::uint32_t const room = std::max(k, kMaxGuestHeader);
+    std::size_t const room = std::max(k, kMaxGuestHeader);
     if (txBuffer_.size() < room + kMaxFrame)
         txBuffer_.resize(room + kMaxFrame);
     std::uint8_t* const frame = txBuffer_.data() + room;
@@ -509,7 +509,7 @@ void VirtioNet::receiveFrame(std::uint8_t* data, std::uint32_t length)
         data += k;
         if (rxChecksum_) {
             // The sender's bytes stay as they are: the fix-up works on a copy.
-            if (rxBuffer_.size() < kMaxGuestHeader + length)
+            if (rxBuffer_.size() < std::size_t{kMaxGuestHeader} + length)
                 rxBuffer_.resize(kMaxGuestHeader + kMaxFrame + 1);
             std::memcpy(rxBuffer_.data() + kMaxGuestHeader, data, length);
             data = rxBuffer_.data() + kMaxGuestHeader;
@@ -595,7 +595,7 @@ void VirtioNet::receiveFrame(std::uint8_t* data, std::uint32_t length)
 bool VirtioNet::writeHead(NetHeader const& header, std::uint8_t const* data, std::uint32_t share)
 {
     std::uint32_t const h = guestHeaderLength_;
-    if (rxBuffer_.size() < kMaxGuestHeader + share) {
+    if (rxBuffer_.size() < std::size_t{kMaxGuestHeader} + share) {
         std::uint8_t raw[kMaxGuestHeader];
         header.encode(raw, h, swapped());
         return writeToSegments(rxHead_.writable, raw, 0, h) && writeToSegments(rxHead_.writable, data, h, share);
