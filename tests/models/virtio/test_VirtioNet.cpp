@@ -630,12 +630,6 @@ TEST(VirtioNet, HostHeaderInFrontOfEveryFrame)
     partial.csumStart = 34;
     partial.csumOffset = 6;
     Bytes const frame = udpFrame(100);
-    driver.send(partial, frame);
-    ASSERT_EQ(host.frames.size(), 1u);
-    Bytes expected = partial.bytes(10);
-    expected.insert(expected.end(), frame.begin(), frame.end());
-    EXPECT_EQ(host.frames[0], expected) << "the driver's header, unchanged, then the frame";
-    EXPECT_EQ(driver.sent(), (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{0, 110}}));
 
     // From the host: its header asks for a checksum, which the device fills in.
     driver.offerReceiveBuffers(2);
@@ -663,22 +657,25 @@ TEST(VirtioNet, HostHeaderInFrontOfEveryFrame)
     EXPECT_EQ(host.writes, (std::vector<std::pair<std::uint64_t, std::uint64_t>>{{1, 1}, {2, 0x10}}));
 }
 
-// A host header longer than the 10 bytes the device fills has zeros after
-// them, whatever the driver's header held there.
-TEST(VirtioNet, LongerHostHeadersEndInZeros)
+// Sent frames carry the driver's header, unchanged when the host fills in
+// checksums, as the host header; a host header longer than those 10 bytes
+// has zeros after them, whatever the driver's header held there.
+TEST(VirtioNet, HostHeadersInFrontOfSentFrames)
 {
-    for (std::uint64_t const k : {12u, 16u}) {
+    for (std::uint64_t const k : {10u, 12u, 16u}) {
         SCOPED_TRACE(k);
         Rig rig(netParams());
         HostDouble host(rig, k, 0, 0x10);
         NetDriver driver(rig, kNetVersion1 | kNetCsum | kNetMrgRxbuf);
-        Header header;
-        header.gsoSize = 0x1234;
-        header.numBuffers = 0x5A5A;
+        Header partial;
+        partial.flags = 1;
+        partial.csumStart = 34;
+        partial.csumOffset = 6;
+        partial.numBuffers = 0x5A5A;
         Bytes const frame = udpFrame(100);
-        driver.send(header, frame);
+        driver.send(partial, frame);
         ASSERT_EQ(host.frames.size(), 1u);
-        Bytes expected = header.bytes(10);
+        Bytes expected = partial.bytes(10);
         expected.resize(k, 0);
         expected.insert(expected.end(), frame.begin(), frame.end());
         EXPECT_EQ(host.frames[0], expected);
