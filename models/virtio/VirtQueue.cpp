@@ -77,6 +77,18 @@ bool VirtQueue::readRing16(std::uint64_t address, std::uint16_t& value)
     return true;
 }
 
+bool VirtQueue::readRingPair(std::uint64_t address, std::uint16_t& first, std::uint16_t& second)
+{
+    if (address % VirtioDevice::kGuestPage > VirtioDevice::kGuestPage - 4)
+        return false;
+    std::uint16_t raw[2] = {0, 0};
+    if (!device_.readGuest(address, raw, sizeof raw))
+        return false;
+    first = device_.ring16(raw[0]);
+    second = device_.ring16(raw[1]);
+    return true;
+}
+
 bool VirtQueue::writeRing16(std::uint64_t address, std::uint16_t value)
 {
     std::uint16_t const raw = device_.ring16(value);
@@ -138,8 +150,16 @@ bool VirtQueue::pop(DescriptorChain& chain)
     chain.clear();
     if (state_ != kActive)
         return false;
+    std::uint32_t const position = nextAvailable_ & (size_ - 1u);
+    std::uint16_t head = 0;
+    bool headRead = false;
     if (nextAvailable_ == cachedAvailable_) {
-        if (!refreshAvailableIndex())
+        // The index word is followed by entry 0: at that position both come
+        // in one request, the entry read after the index that publishes it.
+        // A failed pair falls back to the index alone, so that an unreadable
+        // entry of an empty ring breaks nothing.
+        headRead = position == 0 && readRingPair(available_ + 2, cachedAvailable_, head);
+        if (!headRead && !refreshAvailableIndex())
             return false;
         if (nextAvailable_ == cachedAvailable_) {
             if (device_.hasFeature(VirtioDevice::kNotifyOnEmpty))
@@ -147,8 +167,7 @@ bool VirtQueue::pop(DescriptorChain& chain)
             return false;
         }
     }
-    std::uint16_t head = 0;
-    if (!readRing16(available_ + 4 + 2ull * (nextAvailable_ & (size_ - 1u)), head)) {
+    if (!headRead && !readRing16(available_ + 4 + 2ull * position, head)) {
         fail(msg::kAvailableRingUnreadable);
         return false;
     }
@@ -321,8 +340,12 @@ void VirtQueue::flushAndNotify()
     if (state_ != kActive)
         return;
     if (!eventIdx()) {
+        // The flags word is followed by the index word: both come in one
+        // request, and the fresher index spares pop a re-read (it only ever
+        // names entries the driver has published). A failed pair falls back
+        // to the flags alone, which decide as before.
         std::uint16_t flags = 0;
-        if (!readRing16(available_, flags)) {
+        if (!readRingPair(available_, flags, cachedAvailable_) && !readRing16(available_, flags)) {
             fail(msg::kAvailableRingUnreadable);
             return;
         }

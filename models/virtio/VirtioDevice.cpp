@@ -319,32 +319,22 @@ void VirtioDevice::addWritableConfigField(std::uint32_t offset, std::uint32_t si
 
 bool VirtioDevice::accessGuest(bool write, std::uint64_t address, std::uint8_t* data, std::uint32_t length)
 {
+    // One request of byte beats per piece: a memory serves a burst inside
+    // one page in one copy.
     std::uint32_t done = 0;
     while (done < length) {
         std::uint64_t const at = address + done;
         auto const piece =
             static_cast<std::uint32_t>(std::min<std::uint64_t>(length - done, kGuestPage - at % kGuestPage));
-        // Byte beats up to an 8-byte boundary, 8-byte beats, byte beats for
-        // the rest: the same bytes as byte beats throughout, in far fewer
-        // beats (a memory serves a burst beat by beat).
-        std::uint32_t const lead = std::min<std::uint32_t>(piece, static_cast<std::uint32_t>((8 - at % 8) % 8));
-        std::uint32_t const wide = (piece - lead) / 8;
-        std::uint32_t const runs[3][2] = {{lead, 0}, {wide, 3}, {piece - lead - 8 * wide, 0}};
-        std::uint32_t offset = done;
-        for (auto const& run : runs) {
-            if (run[0] == 0)
-                continue;
-            pv::RequestHead head;
-            pv::RandomContextAccess access;
-            access.log2Size = static_cast<std::int32_t>(run[1]);
-            access.data = data + offset;
-            access.beats = run[0];
-            pv::Tx_Result const result = write ? generator_->write(writeAttributes_, head, address + offset, access)
-                                               : generator_->read(readAttributes_, head, address + offset, access);
-            if (!result.isOK())
-                return false;
-            offset += run[0] << run[1];
-        }
+        pv::RequestHead head;
+        pv::RandomContextAccess access;
+        access.log2Size = 0;
+        access.data = data + done;
+        access.beats = piece;
+        pv::Tx_Result const result = write ? generator_->write(writeAttributes_, head, at, access)
+                                           : generator_->read(readAttributes_, head, at, access);
+        if (!result.isOK())
+            return false;
         done += piece;
     }
     return true;

@@ -116,6 +116,9 @@ private:
 
     std::ostream& prefixed(std::ostream& stream);
     bool readRing16(std::uint64_t address, std::uint16_t& value);
+    /// Two adjacent ring words in one request; false, with `first` and
+    /// `second` unchanged, when the read fails or would cross a page.
+    bool readRingPair(std::uint64_t address, std::uint16_t& first, std::uint16_t& second);
     bool writeRing16(std::uint64_t address, std::uint16_t value);
     bool refreshAvailableIndex();
     /// Writes the waiting used elements and the used index word.

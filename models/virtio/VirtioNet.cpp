@@ -364,9 +364,8 @@ bool VirtioNet::checkFeatures()
             txChecksum_ = true;
         hostHeaderLength_ = static_cast<std::uint32_t>(readState(kHostHeader));
         // Storage for the frame paths, made once per negotiation.
-        txBuffer_.resize(hostHeaderLength_ + kMaxFrame);
-        if (hostHeaderLength_ != 0)
-            rxBuffer_.resize(kMaxFrame + 1);
+        txBuffer_.resize(std::size_t{std::max(hostHeaderLength_, kMaxGuestHeader)} + kMaxFrame);
+        rxBuffer_.resize(kMaxGuestHeader + kMaxFrame + 1);
     }
     if (hasFeature(kVersion1) || (negotiated & kMrgRxbuf) != 0)
         guestHeaderLength_ = 12;
@@ -433,23 +432,25 @@ void VirtioNet::transmitChain(DescriptorChain& chain)
         tx_.pushUsed(chain);
         return;
     }
-    std::uint8_t raw[12];
-    if (!readFromSegments(chain.readable, raw, 0, h)) {
-        tx_.fail(msg::kReadBufferFailed);
+    std::uint32_t const frameLength = length - h;
+    std::uint32_t const k = hostHeaderLength_;
+    std::size_t const room = std::max(k, kMaxGuestHeader);
+    if (txBuffer_.size() < room + kMaxFrame)
+        txBuffer_.resize(room + kMaxFrame);
+    std::uint8_t* const frame = txBuffer_.data() + room;
+    // The header and the frame follow each other in the chain: a frame that
+    // is not too large comes in with its header, one request per segment.
+    bool const fits = frameLength <= kMaxFrame;
+    if (!readFromSegments(chain.readable, frame - h, 0, fits ? length : h)) {
+        // The header alone tells which of the two reads failed.
+        tx_.fail(fits && readFromSegments(chain.readable, frame - h, 0, h) ? msg::kReadTxBufferFailed
+                                                                           : msg::kReadBufferFailed);
         return;
     }
-    NetHeader header = NetHeader::decode(raw, h, swapped());
-    std::uint32_t const frameLength = length - h;
-    if (frameLength >= kMaxFrame + 1) {
+    NetHeader header = NetHeader::decode(frame - h, h, swapped());
+    if (!fits) {
         tx_.warningStream() << msg::kFrameTooLarge << frameLength << std::flush;
         tx_.pushUsed(chain);
-        return;
-    }
-    if (txBuffer_.size() < hostHeaderLength_ + kMaxFrame)
-        txBuffer_.resize(hostHeaderLength_ + kMaxFrame);
-    std::uint8_t* const frame = txBuffer_.data() + hostHeaderLength_;
-    if (!readFromSegments(chain.readable, frame, h, frameLength)) {
-        tx_.fail(msg::kReadTxBufferFailed);
         return;
     }
     if (txChecksum_ && !fixupChecksum(header, frame, frameLength)) {
@@ -458,14 +459,19 @@ void VirtioNet::transmitChain(DescriptorChain& chain)
         return;
     }
     std::uint32_t sent = frameLength;
-    if (hostHeaderLength_ != 0) {
+    std::uint8_t* start = frame;
+    if (k != 0) {
+        // Over the guest's header, which is decoded already.
         std::uint8_t hostHeader[NetHeader::kBaseLength];
         header.encode(hostHeader, NetHeader::kBaseLength, false);
-        std::memcpy(txBuffer_.data(), hostHeader, std::min<std::uint32_t>(hostHeaderLength_, sizeof hostHeader));
-        sent += hostHeaderLength_;
+        start = frame - k;
+        std::memcpy(start, hostHeader, std::min<std::uint32_t>(k, sizeof hostHeader));
+        if (k > sizeof hostHeader)
+            std::memset(start + sizeof hostHeader, 0, k - sizeof hostHeader);
+        sent += k;
     }
     if (eth_ != nullptr) {
-        EthernetFrame ethernet(txBuffer_.data(), sent);
+        EthernetFrame ethernet(start, sent);
         eth_->sendToSlave(&ethernet);
     }
     chain.usedLength = sent;
@@ -503,10 +509,10 @@ void VirtioNet::receiveFrame(std::uint8_t* data, std::uint32_t length)
         data += k;
         if (rxChecksum_) {
             // The sender's bytes stay as they are: the fix-up works on a copy.
-            if (rxBuffer_.size() < length)
-                rxBuffer_.resize(kMaxFrame + 1);
-            std::memcpy(rxBuffer_.data(), data, length);
-            data = rxBuffer_.data();
+            if (rxBuffer_.size() < std::size_t{kMaxGuestHeader} + length)
+                rxBuffer_.resize(kMaxGuestHeader + kMaxFrame + 1);
+            std::memcpy(rxBuffer_.data() + kMaxGuestHeader, data, length);
+            data = rxBuffer_.data() + kMaxGuestHeader;
             if (!fixupChecksum(header, data, length)) {
                 rx_.warningStream() << msg::kInvalidRxFrame << std::flush;
                 return;
@@ -575,9 +581,7 @@ void VirtioNet::receiveFrame(std::uint8_t* data, std::uint32_t length)
         }
     }
     header.numBuffers = static_cast<std::uint16_t>(1 + extras);
-    std::uint8_t raw[12];
-    header.encode(raw, h, swapped());
-    if (!writeToSegments(rxHead_.writable, raw, 0, h) || !writeToSegments(rxHead_.writable, data, h, share)) {
+    if (!writeHead(header, data, share)) {
         rx_.fail(msg::kWriteBufferFailed);
         giveBack(extras + 1);
         return;
@@ -586,6 +590,23 @@ void VirtioNet::receiveFrame(std::uint8_t* data, std::uint32_t length)
     rx_.pushUsed(rxHead_);
     for (std::uint32_t i = 0; i < extras; ++i)
         rx_.pushUsed(rxExtra_[i]);
+}
+
+bool VirtioNet::writeHead(NetHeader const& header, std::uint8_t const* data, std::uint32_t share)
+{
+    std::uint32_t const h = guestHeaderLength_;
+    if (rxBuffer_.size() < std::size_t{kMaxGuestHeader} + share) {
+        std::uint8_t raw[kMaxGuestHeader];
+        header.encode(raw, h, swapped());
+        return writeToSegments(rxHead_.writable, raw, 0, h) && writeToSegments(rxHead_.writable, data, h, share);
+    }
+    // The header in front of the head's share, written together: one request
+    // per segment instead of one for the header and more for the data.
+    std::uint8_t* const staged = rxBuffer_.data() + kMaxGuestHeader;
+    if (data != staged)
+        std::memcpy(staged, data, share);
+    header.encode(staged - h, h, swapped());
+    return writeToSegments(rxHead_.writable, staged - h, 0, h + share);
 }
 
 bool VirtioNet::fixupChecksum(NetHeader& header, std::uint8_t* frame, std::uint32_t length)

@@ -72,6 +72,8 @@ public:
 
     static constexpr std::uint32_t kConfigSize = 12;
     static constexpr std::uint32_t kMaxFrame = 65549;
+    /// The longest header the driver puts in front of a frame.
+    static constexpr std::uint32_t kMaxGuestHeader = 12;
 
     enum MacMode : std::uint32_t
     {
@@ -115,6 +117,9 @@ private:
     std::uint64_t readState(std::uint64_t item);
     void writeState(std::uint64_t item, std::uint64_t value);
     void giveBack(std::uint32_t chains);
+    /// Writes the header and the head chain's share of the frame (`share`
+    /// bytes at `data`) at the head's offset 0.
+    bool writeHead(NetHeader const& header, std::uint8_t const* data, std::uint32_t share);
 
     bool txChecksumParam_ = false;
     bool rxChecksumParam_ = false;

@@ -294,6 +294,11 @@ private:
     void markWritten(std::uint64_t offset, std::uint32_t bytes);
     void copyOut(std::uint8_t* data, std::uint64_t offset, std::uint32_t bytes) const;
     void copyIn(std::uint8_t const* data, std::uint64_t offset, std::uint32_t bytes);
+    /// The beats of a burst inside one granule, `bytes` in all, in one copy
+    /// (reads of a granule without read storage give zeros; writes need the
+    /// granule writable).
+    void copyRunOut(std::uint8_t* data, std::uint64_t offset, std::uint64_t bytes) const;
+    void copyRunIn(std::uint8_t const* data, std::uint64_t offset, std::uint64_t bytes);
 
     std::uint64_t base_;
     BusSlave* slave_;

@@ -752,12 +752,15 @@ std::uint32_t MemoryPage::readBeats(DownstreamRequest<AccessRead>& request, std:
         }
         if (!attributes.isExclusive())
             record.readFlagged = 1;
-        bool const tracked = config.trackedMemory != 0;
-        for (std::uint32_t i = 0; i < record.beats; ++i) {
-            std::uint64_t const at = offset + std::uint64_t(i) * bytes;
-            if (tracked)
+        if (config.trackedMemory != 0) {
+            // Each beat is checked (and reported) on its own.
+            for (std::uint32_t i = 0; i < record.beats; ++i) {
+                std::uint64_t const at = offset + std::uint64_t(i) * bytes;
                 checkUnwritten(at, bytes);
-            copyOut(record.data + std::size_t(i) * bytes, at, bytes);
+                copyOut(record.data + std::size_t(i) * bytes, at, bytes);
+            }
+        } else {
+            copyRunOut(record.data, offset, total);
         }
         record.completeAllBeats(TxStatusOK);
         record.accumulatedCost += total * readLatency(offset);
@@ -844,13 +847,9 @@ std::uint32_t MemoryPage::writeBeats(DownstreamRequest<AccessWrite>& request, st
             return TxStatusAbort;
         }
         makeWritable(offset);
-        bool const tracked = config.trackedMemory != 0;
-        for (std::uint32_t i = 0; i < record.beats; ++i) {
-            std::uint64_t const at = offset + std::uint64_t(i) * bytes;
-            if (tracked)
-                markWritten(at, bytes);
-            copyIn(record.data + std::size_t(i) * bytes, at, bytes);
-        }
+        if (config.trackedMemory != 0)
+            markWritten(offset, std::uint32_t(total));
+        copyRunIn(record.data, offset, total);
         record.completeAllBeats(TxStatusOK);
         if (!attributes.isExclusive())
             record.writeFlagged = 1;
@@ -909,6 +908,29 @@ void MemoryPage::copyOut(std::uint8_t* data, std::uint64_t offset, std::uint32_t
         std::memset(data, 0, first);
     if (bytes > 8)
         copyOut(data + 8, offset + 8, bytes - 8);
+}
+
+// A burst never leaves its granule here (access() sends those that would
+// across granules piece by piece), and a granule's storage is contiguous: the
+// beats of a burst lie one after the other in it, so one copy moves them all,
+// in the bytes' memory order as beat copies would.
+
+void MemoryPage::copyRunOut(std::uint8_t* data, std::uint64_t offset, std::uint64_t bytes) const
+{
+    if (bytes == 0)
+        return;
+    std::uint8_t const* const source = readStorage(offset);
+    if (source)
+        std::memcpy(data, source, std::size_t(bytes));
+    else
+        std::memset(data, 0, std::size_t(bytes));
+}
+
+void MemoryPage::copyRunIn(std::uint8_t const* data, std::uint64_t offset, std::uint64_t bytes)
+{
+    std::uint8_t* const target = granule(offset).writeStorage;
+    if (bytes != 0 && target != nullptr)
+        std::memcpy(target + (offset & (granuleSize() - 1)), data, std::size_t(bytes));
 }
 
 /// Copies one beat into the write storage; the granules touched are writable.

@@ -5,9 +5,8 @@
 // decision), through the virtio-mmio transport with guest memory in a
 // memory slave, beside memcpy of the same frames (goal: at most 15 times).
 // A third run serves guest memory through a counting device instead and
-// reports the accesses per frame as the memory sees them: the bus hands a
-// burst to a device beat by beat, so each 8-byte beat counts (the goal of at
-// most 6 bus transactions per frame counts the device's own requests).
+// reports the bus transactions per frame as the device issues them (goal: at
+// most 6), counted once per request however many beats it has.
 
 #include "tests/models/virtio/FrameBatches.h"
 

@@ -7,6 +7,7 @@
 // host bridge's frame input is taken over by a counter. For the benchmark
 // and the allocation test.
 
+#include "Framework/pv/core/Request.h"
 #include "Framework/zg/ports/VirtualEthernet.h"
 #include "models/ethernet_backend/EthernetFrame.h"
 #include "models/hostbridge/HostBridgeComponent.h"
@@ -84,18 +85,20 @@ public:
         return rig_.peek<std::uint16_t>(rig_.rings.at(queue).used + 2);
     }
 
-    /// Guest memory from now on through a device that counts the accesses.
+    /// Guest memory from now on through a device that counts the device's
+    /// requests: the memory hands a burst to its device beat by beat, and a
+    /// request's first beat comes with no beat completed yet.
     void countTransactions()
     {
         counter_.read.bind(this, [](void* self, pv::ReadTransaction t) {
             auto* b = static_cast<FrameBatches*>(self);
-            ++b->transactions;
+            b->countBeat(t.request);
             std::memcpy(t.data, &b->rig_.memory[t.address], (std::size_t{1} << t.widthLog2) * t.beats);
             return pv::Tx_Result(1);
         });
         counter_.write.bind(this, [](void* self, pv::WriteTransaction t) {
             auto* b = static_cast<FrameBatches*>(self);
-            ++b->transactions;
+            b->countBeat(t.request);
             std::memcpy(&b->rig_.memory[t.address], t.data, (std::size_t{1} << t.widthLog2) * t.beats);
             return pv::Tx_Result(1);
         });
@@ -107,6 +110,12 @@ public:
     std::uint64_t transactions = 0;
 
 private:
+    void countBeat(pv::Request const* request)
+    {
+        if (request == nullptr || request->completedBeats == 0)
+            ++transactions;
+    }
+
     Rig rig_;
     NetDriver driver_;
     VirtualEthernet* bridgeEth_ = nullptr;

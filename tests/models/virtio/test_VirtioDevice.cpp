@@ -579,5 +579,324 @@ TEST(VirtioDevice, TerminateStopsTheQueuesAndLowersTheLine)
     EXPECT_EQ(tail, (std::vector<std::string>{"onStop", "onTerminate"}));
 }
 
+/// The requests that reach guest memory: address, beats and beat size of
+/// each (the memory hands a burst to its device beat by beat).
+struct RequestLog
+{
+    struct Entry
+    {
+        std::uint64_t address;
+        std::uint32_t beats;
+        std::uint32_t widthLog2;
+        bool operator==(Entry const& o) const
+        {
+            return address == o.address && beats == o.beats && widthLog2 == o.widthLog2;
+        }
+    };
+
+    explicit RequestLog(Rig& rig) : memory(rig.memory)
+    {
+        device.read.bind(this, [](void* self, pv::ReadTransaction t) {
+            auto* log = static_cast<RequestLog*>(self);
+            log->note(t.address, t.request, t.widthLog2);
+            if (log->refused(t.address))
+                return pv::Tx_Result();
+            std::memcpy(t.data, &log->memory[t.address], std::size_t{1} << t.widthLog2);
+            return pv::Tx_Result(1);
+        });
+        device.write.bind(this, [](void* self, pv::WriteTransaction t) {
+            auto* log = static_cast<RequestLog*>(self);
+            log->note(t.address, t.request, t.widthLog2);
+            if (log->refused(t.address))
+                return pv::Tx_Result();
+            std::memcpy(&log->memory[t.address], t.data, std::size_t{1} << t.widthLog2);
+            return pv::Tx_Result(1);
+        });
+        zg::Port::connectToWithResult(&rig.ram->device, &device);
+        rig.ram->setAccess(0, kMemorySize, pv::ACCESSTYPE_READ_WRITE, pv::ACCESSMODE_DEVICE);
+    }
+
+    void note(std::uint64_t address, pv::Request const* request, std::uint32_t widthLog2)
+    {
+        if (request != nullptr && request->completedBeats == 0)
+            entries.push_back({address, request->beats, widthLog2});
+    }
+
+    bool refused(std::uint64_t address) const { return address >= refuseFrom && address < refuseTo; }
+
+    std::vector<std::uint8_t>& memory;
+    pv::Device device;
+    std::vector<Entry> entries;
+    /// Beats in [refuseFrom, refuseTo) fail.
+    std::uint64_t refuseFrom = 0;
+    std::uint64_t refuseTo = 0;
+};
+
+void PrintTo(RequestLog::Entry const& e, std::ostream* os)
+{
+    *os << std::hex << "{0x" << e.address << ", " << std::dec << e.beats << " beats of " << (1u << e.widthLog2) << "}";
+}
+
+// Guest memory is copied in one request of byte beats per piece of the range
+// inside one 4 KiB page; a probe reads the first byte of each piece.
+TEST(VirtioDevice, GuestCopiesAreOneByteBurstPerPage)
+{
+    using Entries = std::vector<RequestLog::Entry>;
+    struct Case
+    {
+        char const* name;
+        std::uint64_t address;
+        std::uint32_t length;
+        Entries copies;
+        Entries probes;
+    };
+    Case const cases[] = {
+        {"inside one page", 0x1005, 10, {{0x1005, 10, 0}}, {{0x1005, 1, 0}}},
+        {"across a page boundary",
+         0x1FF0,
+         0x20,
+         {{0x1FF0, 0x10, 0}, {0x2000, 0x10, 0}},
+         {{0x1FF0, 1, 0}, {0x2000, 1, 0}}},
+        {"a whole page between two pieces",
+         0x2FFD,
+         0x1006,
+         {{0x2FFD, 3, 0}, {0x3000, 0x1000, 0}, {0x4000, 3, 0}},
+         {{0x2FFD, 1, 0}, {0x3000, 1, 0}, {0x4000, 1, 0}}},
+        {"nothing", 0x1000, 0, {}, {}},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig rig(enabledParams(), 0);
+        RequestLog log(rig);
+        Bytes data(c.length);
+        for (std::uint32_t i = 0; i < c.length; ++i)
+            data[i] = static_cast<std::uint8_t>(i * 13 + 1);
+        ASSERT_TRUE(rig.device().writeGuest(c.address, data.data(), c.length));
+        EXPECT_EQ(log.entries, c.copies);
+        EXPECT_EQ(rig.get(c.address, c.length), data);
+
+        log.entries.clear();
+        Bytes back(c.length, 0xAB);
+        ASSERT_TRUE(rig.device().readGuest(c.address, back.data(), c.length));
+        EXPECT_EQ(log.entries, c.copies);
+        EXPECT_EQ(back, data);
+
+        log.entries.clear();
+        EXPECT_TRUE(rig.device().probeGuest(c.address, c.length));
+        EXPECT_EQ(log.entries, c.probes);
+    }
+}
+
+/// Modern queue 0 of 8 entries with its descriptor table at 0x10000, the
+/// available ring at `avail` and the used ring at 0x12000, active; the rig
+/// knows the layout. A driver that does not reset keeps swapped rings.
+virtio_v1::VirtQueue& activeQueueAt(Rig& rig, std::uint64_t avail, bool reset)
+{
+    rig.negotiate(kVersion1, reset);
+    Ring& r = rig.rings[0];
+    r = Ring{0x10000, avail, 0x12000, 8};
+    rig.write(kQueueSel, 0);
+    rig.write(kQueueNum, r.size);
+    rig.write(kQueueDescLow, static_cast<std::uint32_t>(r.desc));
+    rig.write(kQueueAvailLow, static_cast<std::uint32_t>(r.avail));
+    rig.write(kQueueUsedLow, static_cast<std::uint32_t>(r.used));
+    rig.write(kQueueReady, 1);
+    rig.driverOk();
+    virtio_v1::VirtQueue& queue = *rig.device().queues()[0];
+    EXPECT_EQ(queue.state(), virtio_v1::VirtQueue::kActive);
+    return queue;
+}
+
+// Adjacent available-ring words wanted together come in one request: the
+// index with entry 0 when pop finds its cached index used up at position 0,
+// and the flags with the index at the interrupt decision. A pair that would
+// cross a page is read word by word, as is every word on its own.
+TEST(VirtioDevice, AdjacentRingWordsComeInOneRequest)
+{
+    using Entries = std::vector<RequestLog::Entry>;
+    struct Case
+    {
+        char const* name;
+        std::uint64_t avail;
+        bool reset;
+        /// Pop of the one buffer, the decision after it, the pop that finds the ring empty.
+        Entries pop, decision, emptyPop;
+    };
+    Entries const used = {{0x12004, 8, 0}, {0x12002, 2, 0}};
+    auto const with = [&used](RequestLog::Entry flags) {
+        Entries e = used;
+        e.push_back(flags);
+        return e;
+    };
+    Case const cases[] = {
+        {"inside a page", 0x10080, true, {{0x10082, 4, 0}, {0x10050, 16, 0}}, with({0x10080, 4, 0}), {{0x10082, 2, 0}}},
+        {"swapped rings",
+         0x10080,
+         false,
+         {{0x10082, 4, 0}, {0x10050, 16, 0}},
+         with({0x10080, 4, 0}),
+         {{0x10082, 2, 0}}},
+        {"flags and index on two pages",
+         0x10FFE,
+         true,
+         {{0x11000, 4, 0}, {0x10050, 16, 0}},
+         with({0x10FFE, 2, 0}),
+         {{0x11000, 2, 0}}},
+        {"index and entry 0 on two pages",
+         0x10FFC,
+         true,
+         {{0x10FFE, 2, 0}, {0x11000, 2, 0}, {0x10050, 16, 0}},
+         with({0x10FFC, 4, 0}),
+         {{0x10FFE, 2, 0}}},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig rig(enabledParams(), kVersion1);
+        virtio_v1::VirtQueue& queue = activeQueueAt(rig, c.avail, c.reset);
+        auto const order16 = [&c](std::uint16_t v) { return c.reset ? v : __builtin_bswap16(v); };
+        // Head 5, a device-writable buffer, at entry 0; the driver asks for
+        // no interrupt.
+        rig.poke<std::uint64_t>(0x10050, c.reset ? 0x40000 : __builtin_bswap64(0x40000));
+        rig.poke<std::uint32_t>(0x10058, c.reset ? 0x30 : __builtin_bswap32(0x30));
+        rig.poke<std::uint16_t>(0x1005C, order16(kWrite));
+        rig.poke<std::uint16_t>(c.avail + 4, order16(5));
+        rig.poke<std::uint16_t>(c.avail + 2, order16(1));
+        rig.poke<std::uint16_t>(c.avail, order16(1));
+        RequestLog log(rig);
+
+        virtio_v1::DescriptorChain chain;
+        ASSERT_TRUE(queue.pop(chain));
+        EXPECT_EQ(chain.head, 5);
+        EXPECT_EQ(segmentsOf(chain.writable), (Segments{{0x40000, 0x30}}));
+        EXPECT_EQ(log.entries, c.pop);
+        log.entries.clear();
+        chain.usedLength = 0x30;
+        queue.pushUsed(chain);
+        queue.flushAndNotify();
+        EXPECT_EQ(log.entries, c.decision);
+        EXPECT_EQ(rig.reg(kInterruptStatus), 0u) << "NO_INTERRUPT read in the ring's byte order";
+        log.entries.clear();
+        EXPECT_FALSE(queue.pop(chain));
+        EXPECT_EQ(log.entries, c.emptyPop);
+        EXPECT_EQ(queue.state(), virtio_v1::VirtQueue::kActive);
+        EXPECT_TRUE(rig.takeMessages().empty());
+    }
+}
+
+// Buffers the driver publishes before an interrupt decision are known from
+// that decision's read: pop takes them without reading the index again.
+TEST(VirtioDevice, TheDecisionsIndexSparesPopAReread)
+{
+    using Entries = std::vector<RequestLog::Entry>;
+    ActiveRig rig(0, 8);
+    virtio_v1::VirtQueue& queue = *rig.device().queues()[0];
+    Ring const& r = rig.rings[0];
+    for (int i = 0; i < 2; ++i)
+        rig.offer(0, rig.addChain(0, {{0x40000 + 0x100ull * i, 10, 0, 0}}));
+    RequestLog log(rig);
+    virtio_v1::DescriptorChain chain;
+    ASSERT_TRUE(queue.pop(chain));
+    queue.pushUsed(chain);
+    std::uint16_t const third = rig.addChain(0, {{0x40200, 10, 0, 0}});
+    rig.offer(0, third);
+    queue.flushAndNotify();
+    EXPECT_EQ(rig.reg(kInterruptStatus), 1u);
+    log.entries.clear();
+    std::vector<std::uint16_t> heads;
+    while (queue.pop(chain))
+        heads.push_back(chain.head);
+    EXPECT_EQ(heads, (std::vector<std::uint16_t>{1, third}));
+    EXPECT_EQ(log.entries, (Entries{{r.avail + 6, 2, 0},
+                                    {r.desc + 16, 16, 0},
+                                    {r.avail + 8, 2, 0},
+                                    {r.desc + 16ull * third, 16, 0},
+                                    {r.avail + 2, 2, 0}}));
+}
+
+// A pair that fails is read again word by word, so a queue breaks with
+// "Failed to read available ring" exactly where a read of the single word
+// would have failed, and not because its neighbour is unreadable.
+TEST(VirtioDevice, AFailedPairBreaksOnlyWhereItsWordWould)
+{
+    using Entries = std::vector<RequestLog::Entry>;
+    struct Case
+    {
+        char const* name;
+        int offered;
+        /// Pop one buffer, return it and refuse the range only then; the
+        /// decision and one more pop follow.
+        bool decide;
+        std::uint64_t refuseFrom, refuseTo;
+        Entries requests;
+        bool broken;
+        std::uint32_t interruptStatus;
+    };
+    // A legacy ring at the usual place: a broken queue raises nothing, so
+    // the interrupt status shows the decision alone.
+    constexpr std::uint64_t kAvail = 0x10080;
+    constexpr std::uint64_t kUsed = 0x11000;
+    Case const cases[] = {
+        {"entry 0 unreadable, ring empty",
+         0,
+         false,
+         kAvail + 4,
+         kAvail + 6,
+         {{kAvail + 2, 4, 0}, {kAvail + 2, 2, 0}},
+         false,
+         0},
+        {"entry 0 unreadable, one buffer",
+         1,
+         false,
+         kAvail + 4,
+         kAvail + 6,
+         {{kAvail + 2, 4, 0}, {kAvail + 2, 2, 0}, {kAvail + 4, 2, 0}},
+         true,
+         0},
+        {"index unreadable", 1, false, kAvail + 2, kAvail + 4, {{kAvail + 2, 4, 0}, {kAvail + 2, 2, 0}}, true, 0},
+        {"index unreadable at the decision, flags readable",
+         1,
+         true,
+         kAvail + 2,
+         kAvail + 4,
+         {{kUsed + 4, 8, 0}, {kUsed + 2, 2, 0}, {kAvail, 4, 0}, {kAvail, 2, 0}, {kAvail + 2, 2, 0}},
+         true,
+         1},
+        {"flags unreadable at the decision",
+         1,
+         true,
+         kAvail,
+         kAvail + 2,
+         {{kUsed + 4, 8, 0}, {kUsed + 2, 2, 0}, {kAvail, 4, 0}, {kAvail, 2, 0}},
+         true,
+         0},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        ActiveRig rig(0, 8, "legacy");
+        virtio_v1::VirtQueue& queue = *rig.device().queues()[0];
+        ASSERT_EQ(rig.rings[0].avail, kAvail);
+        ASSERT_EQ(rig.rings[0].used, kUsed);
+        for (int i = 0; i < c.offered; ++i)
+            rig.offer(0, rig.addChain(0, {{0x40000, 10, 0, 0}}));
+        RequestLog log(rig);
+        virtio_v1::DescriptorChain chain;
+        if (c.decide) {
+            ASSERT_TRUE(queue.pop(chain));
+            queue.pushUsed(chain);
+            log.entries.clear();
+        }
+        log.refuseFrom = c.refuseFrom;
+        log.refuseTo = c.refuseTo;
+        if (c.decide)
+            queue.flushAndNotify();
+        EXPECT_FALSE(queue.pop(chain));
+        EXPECT_EQ(log.entries, c.requests);
+        EXPECT_EQ(queue.state(), c.broken ? virtio_v1::VirtQueue::kBroken : virtio_v1::VirtQueue::kActive);
+        EXPECT_EQ(rig.takeTexts(), c.broken ? std::vector<std::string>{"vnet: <vq0-q0> Failed to read available ring"}
+                                            : std::vector<std::string>{});
+        EXPECT_EQ(rig.reg(kInterruptStatus), c.interruptStatus);
+    }
+}
+
 }  // namespace
 }  // namespace virtio_test

@@ -324,6 +324,16 @@ TEST(VirtioNet, TransmitWarningsAndQueueErrors)
              chain(r, {{kBufferBase, 12, kNext, 0}, {kAbortBase, 100, 0, 0}});
          },
          "vnet: <vq1-tx> Failed to read buffer in TX queue", -1, -1},
+        {"header and frame in one buffer, the frame unreadable",
+         [&](Rig& r, NetDriver&) {
+             chain(r, {{kAbortBase - 12, 112, 0, 0}});
+         },
+         "vnet: <vq1-tx> Failed to read buffer in TX queue", -1, -1},
+        {"header and frame in one buffer, the header unreadable",
+         [&](Rig& r, NetDriver&) {
+             chain(r, {{kAbortBase - 6, 106, 0, 0}});
+         },
+         "vnet: <vq1-tx> Failed to read buffer", -1, -1},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.name);
@@ -374,6 +384,7 @@ TEST(VirtioNet, ReceivePaths)
     Case const cases[] = {
         {"1,600 bytes in two merged buffers", kNetVersion1 | kNetMrgRxbuf, 1526, 4, 1600, nullptr, 2, 2},
         {"1,514 bytes in one buffer", kNetVersion1, 1526, 4, 1514, nullptr, 1, 1},
+        {"70,000 bytes from a host without header in one buffer", kNetVersion1, 70012, 1, 70000, nullptr, 1, 1},
         {"head too small for the frame", kNetVersion1, 1000, 4, 1514,
          "vnet: <vq0-rx> Can not hold large frame in head buffer", 0, 0},
         {"head no larger than header and 60 bytes", kNetVersion1, 72, 4, 1514, "vnet: <vq0-rx> Invalid small buffer", 1,
@@ -619,12 +630,6 @@ TEST(VirtioNet, HostHeaderInFrontOfEveryFrame)
     partial.csumStart = 34;
     partial.csumOffset = 6;
     Bytes const frame = udpFrame(100);
-    driver.send(partial, frame);
-    ASSERT_EQ(host.frames.size(), 1u);
-    Bytes expected = partial.bytes(10);
-    expected.insert(expected.end(), frame.begin(), frame.end());
-    EXPECT_EQ(host.frames[0], expected) << "the driver's header, unchanged, then the frame";
-    EXPECT_EQ(driver.sent(), (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{0, 110}}));
 
     // From the host: its header asks for a checksum, which the device fills in.
     driver.offerReceiveBuffers(2);
@@ -650,6 +655,32 @@ TEST(VirtioNet, HostHeaderInFrontOfEveryFrame)
     host.writes.clear();
     rig.write(kStatus, 0);
     EXPECT_EQ(host.writes, (std::vector<std::pair<std::uint64_t, std::uint64_t>>{{1, 1}, {2, 0x10}}));
+}
+
+// Sent frames carry the driver's header, unchanged when the host fills in
+// checksums, as the host header; a host header longer than those 10 bytes
+// has zeros after them, whatever the driver's header held there.
+TEST(VirtioNet, HostHeadersInFrontOfSentFrames)
+{
+    for (std::uint64_t const k : {10u, 12u, 16u}) {
+        SCOPED_TRACE(k);
+        Rig rig(netParams());
+        HostDouble host(rig, k, 0, 0x10);
+        NetDriver driver(rig, kNetVersion1 | kNetCsum | kNetMrgRxbuf);
+        Header partial;
+        partial.flags = 1;
+        partial.csumStart = 34;
+        partial.csumOffset = 6;
+        partial.numBuffers = 0x5A5A;
+        Bytes const frame = udpFrame(100);
+        driver.send(partial, frame);
+        ASSERT_EQ(host.frames.size(), 1u);
+        Bytes expected = partial.bytes(10);
+        expected.resize(k, 0);
+        expected.insert(expected.end(), frame.begin(), frame.end());
+        EXPECT_EQ(host.frames[0], expected);
+        EXPECT_EQ(driver.sent(), (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{0, 100 + k}}));
+    }
 }
 
 }  // namespace

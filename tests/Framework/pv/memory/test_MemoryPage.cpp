@@ -7,6 +7,7 @@
 #include "SlaveTraceRecorder.h"
 #include "tests/support/TestSimulationContext.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -478,6 +479,88 @@ TEST_F(MemoryPageAccess, UnalignedAccessesReadTheirOwnBytesOrAreRefused)
     EXPECT_EQ(status[1], pv::TxStatusAbort);
 }
 
+struct BurstCase
+{
+    char const* label;
+    std::int32_t log2Size;
+    std::uint32_t beats;
+    std::uint32_t offset;
+    bool smallGranules;  ///< a 4-byte block elsewhere splits the page into 4-byte granules
+};
+
+// A burst moves its beats one after the other in memory order, and nothing
+// around it; every beat is done and the data pointer is back at the first.
+TEST_F(MemoryPageAccess, BurstsMoveTheirBytesAndNothingAround)
+{
+    BurstCase const cases[] = {
+        {"byte beats from an odd offset", 0, 1514, 0x00D, false},
+        {"byte beats to the page end", 0, 0x10, 0xFF0, false},
+        {"8-byte beats", 3, 32, 0x100, false},
+        {"16-byte beats", 4, 4, 0x200, false},
+        {"byte beats over 4-byte granules", 0, 0x41, 0x13, true},
+        {"2-byte beats over 4-byte granules", 1, 0x20, 0x42, true},
+        {"16-byte beats over 4-byte granules", 4, 3, 0x80, true},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.label);
+        setModes(0, ~std::uint64_t(0), pv::ACCESSMODE_MEMORY, pv::ACCESSMODE_MEMORY);
+        if (c.smallGranules)
+            setModes(kBase + 0x800, kBase + 0x803, pv::ACCESSMODE_MEMORY, pv::ACCESSMODE_IGNORE);
+        auto page = makePage();
+        ASSERT_EQ(page->granuleShift(), c.smallGranules ? 2u : 12u);
+        std::uint32_t const total = c.beats << c.log2Size;
+        std::uint32_t const before = std::min<std::uint32_t>(c.offset, 16);
+        std::uint32_t const after = std::min<std::uint32_t>(0x1000 - c.offset - total, 16);
+        for (std::uint32_t at = c.offset - before; at < c.offset + total + after; ++at)
+            page->writeStorage(at)[0] = 0xEE;
+
+        std::vector<std::uint8_t> value(total);
+        for (std::uint32_t i = 0; i < total; ++i)
+            value[i] = std::uint8_t(i * 7 + 1);
+        std::vector<std::uint8_t> status(c.beats, 0);
+        Writer writer;
+        ASSERT_EQ(writer.send(*page, kBase + c.offset, c.log2Size, value.data(), c.beats, status.data()),
+                  pv::TxStatusOK);
+        EXPECT_EQ(writer.record.completedBeats, c.beats);
+        EXPECT_EQ(writer.record.data, value.data());
+        EXPECT_EQ(std::count(status.begin(), status.end(), pv::TxStatusOK), std::ptrdiff_t(c.beats));
+        for (std::uint32_t at = c.offset - before; at < c.offset + total + after; ++at) {
+            bool const inside = at >= c.offset && at < c.offset + total;
+            ASSERT_EQ(page->readStorage(at)[0], inside ? value[at - c.offset] : 0xEE) << "offset " << at;
+        }
+
+        std::vector<std::uint8_t> out(total + 1, 0xAB);
+        std::fill(status.begin(), status.end(), 0);
+        Reader reader;
+        ASSERT_EQ(reader.send(*page, kBase + c.offset, c.log2Size, out.data(), c.beats, status.data()), pv::TxStatusOK);
+        EXPECT_EQ(reader.record.completedBeats, c.beats);
+        EXPECT_EQ(reader.record.data, out.data());
+        EXPECT_EQ(std::count(status.begin(), status.end(), pv::TxStatusOK), std::ptrdiff_t(c.beats));
+        EXPECT_TRUE(std::equal(value.begin(), value.end(), out.begin()));
+        EXPECT_EQ(out[total], 0xAB) << "nothing past the burst";
+    }
+}
+
+// Memory nobody wrote: a burst reads the fill pattern, or zeros where the page
+// has no storage at all.
+TEST_F(MemoryPageAccess, BurstsFromMemoryNeverWrittenReadTheFillOrZeros)
+{
+    slave_->setFillPattern(0x03020100, 0x07060504);
+    auto page = makePage();
+    Reader reader;
+    std::uint8_t data[21];
+    std::memset(data, 0xAB, sizeof data);
+    ASSERT_EQ(reader.send(*page, kBase + 0x305, 0, data, 21), pv::TxStatusOK);
+    for (std::uint32_t i = 0; i < 21; ++i)
+        EXPECT_EQ(data[i], (0x305 + i) % 8) << "byte " << i;
+
+    MemoryPage bare(kBase, *slave_);
+    bare.applyReadModes(readModes);
+    std::memset(data, 0xAB, sizeof data);
+    ASSERT_EQ(reader.send(bare, kBase + 0x305, 0, data, 21), pv::TxStatusOK);
+    EXPECT_EQ(std::count(data, data + 21, 0), 21);
+}
+
 TEST_F(MemoryPageAccess, A128BitBeatSplitsAcrossEightByteGranulesAndReadsBack)
 {
     std::uint8_t provided[8] = {};
@@ -573,6 +656,22 @@ TEST_F(TracedSlave, TrackedMemoryReportsTheNeverWrittenBytesOfARead)
     EXPECT_EQ(recorder_.uninitialisedReads[2].width, 128u);
     EXPECT_EQ(recorder_.uninitialisedReads[2].mask, ~std::uint64_t(0));
     EXPECT_EQ(recorder_.uninitialisedReads[2].mask2, ~std::uint64_t(0));
+}
+
+TEST_F(TracedSlave, TrackedMemoryCountsEveryByteOfABurstWrite)
+{
+    configure([](pv::slave_config_t& c) { c.trackedMemory = 1; });
+    auto page = makePage();
+    Writer writer;
+    std::uint8_t const bytes[5] = {1, 2, 3, 4, 5};
+    ASSERT_EQ(writer.send(*page, kBase + 0x401, 0, const_cast<std::uint8_t*>(bytes), 5), pv::TxStatusOK);
+    Reader reader;
+    std::uint8_t data[8] = {};
+    ASSERT_EQ(reader.send(*page, kBase + 0x400, 3, data), pv::TxStatusOK);
+    EXPECT_EQ(load64(data), 0x0000050403020100u);
+    ASSERT_EQ(recorder_.uninitialisedReads.size(), 1u);
+    // Bytes 0, 6 and 7 unwritten: byte mask 0xC1.
+    EXPECT_EQ(recorder_.uninitialisedReads[0].mask, 0xFFFF0000000000FFu);
 }
 
 TEST_F(TracedSlave, UnmonitoredExclusivesAreReportedWithTheirDirection)
