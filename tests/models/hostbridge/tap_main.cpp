@@ -69,20 +69,24 @@ struct TapRig
     }
     /// The first frame from the host that matches, parsed; invalid when none
     /// came before the hang guard.
-    Frame await(std::function<bool(Frame const&)> const& match)
+    Frame await(std::function<bool(Frame const&)> const& match,
+                std::chrono::milliseconds limit = std::chrono::milliseconds(10000))
     {
         Frame found;
-        zg_test::drainUntil(sim.scheduler, [&] {
-            for (; seen < frames.size(); ++seen) {
-                Frame const f = guest::parse(frames[seen]);
-                if (f.valid && match(f)) {
-                    found = f;
-                    ++seen;
-                    return true;
+        zg_test::drainUntil(
+            sim.scheduler,
+            [&] {
+                for (; seen < frames.size(); ++seen) {
+                    Frame const f = guest::parse(frames[seen]);
+                    if (f.valid && match(f)) {
+                        found = f;
+                        ++seen;
+                        return true;
+                    }
                 }
-            }
-            return false;
-        });
+                return false;
+            },
+            limit);
         return found;
     }
 
@@ -104,9 +108,16 @@ TEST(Tap, KernelAnswersTheGuestThroughTheBridge)
     TapRig rig;
     ASSERT_NE(nullptr, rig.bridge->backend());
     rig.start();
-    rig.send(guest::ethernet(guest::kBroadcastMac, guest::kGuestMac, 0x0806,
-                             guest::arp(1, guest::kGuestMac, kGuest, guest::Mac{}, kHost)));
-    Frame const reply = rig.await([](Frame const& f) { return f.type == 0x0806 && f.arpOperation == 2; });
+    // The kernel starts sending on the interface only once it has seen the
+    // bridge open it, up to a second later; what it answers before is dropped.
+    // A guest asks again, as this one does.
+    Frame reply;
+    for (int attempt = 0; attempt < 20 && !reply.valid; ++attempt) {
+        rig.send(guest::ethernet(guest::kBroadcastMac, guest::kGuestMac, 0x0806,
+                                 guest::arp(1, guest::kGuestMac, kGuest, guest::Mac{}, kHost)));
+        reply = rig.await([](Frame const& f) { return f.type == 0x0806 && f.arpOperation == 2; },
+                          std::chrono::milliseconds(500));
+    }
     ASSERT_TRUE(reply.valid) << "no ARP reply";
     EXPECT_EQ(kHost, reply.arpSender);
     EXPECT_EQ(guest::kGuestMac, reply.dst);
