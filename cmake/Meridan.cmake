@@ -287,11 +287,16 @@ function(meridan_test_executable target sources libs extra labels per_case)
   else()
     set(fixture_property)
     if(test_fixture)
-      set(fixture_property FIXTURES_REQUIRED ${test_fixture})
+      set(fixture_property PROPERTIES FIXTURES_REQUIRED ${test_fixture})
     endif()
-    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST
-                         PROPERTIES LABELS "${labels}" ${fixture_property}
+    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST ${fixture_property}
                          WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    # The labels, a list, are set once the cases are known (ctest reads this
+    # file after the one that lists them): passed through the discovery's
+    # properties, a second label would be taken for a property name.
+    set(labels_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_labels.cmake)
+    file(WRITE ${labels_file} "if(${target}_TESTS)\n  set_tests_properties(\${${target}_TESTS} PROPERTIES LABELS \"${labels}\")\nendif()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${labels_file})
   endif()
 endfunction()
 

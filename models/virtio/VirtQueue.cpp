@@ -293,13 +293,12 @@ bool VirtQueue::writeBatch()
     std::uint32_t const waiting = usedIndex_ - publishedUsed_;
     std::uint32_t const position = publishedUsed_ & (size_ - 1u);
     // The wire copy in the ring's byte order; the batch keeps the host order.
-    UsedElement wire[kBatchCapacity];
     for (std::uint32_t i = 0; i < waiting; ++i)
-        wire[i] = {device_.ring32(batch_[i].id), device_.ring32(batch_[i].length)};
+        wire_[i] = {device_.ring32(batch_[i].id), device_.ring32(batch_[i].length)};
     std::uint32_t const first = std::min<std::uint32_t>(waiting, size_ - position);
-    bool written = device_.writeGuest(used_ + 4 + 8ull * position, wire, 8u * first);
+    bool written = device_.writeGuest(used_ + 4 + 8ull * position, wire_.data(), 8u * first);
     if (written && first < waiting)
-        written = device_.writeGuest(used_ + 4, wire + first, 8u * (waiting - first));
+        written = device_.writeGuest(used_ + 4, wire_.data() + first, 8u * (waiting - first));
     if (written)
         written = writeRing16(used_ + 2, static_cast<std::uint16_t>(usedIndex_));
     if (!written) {

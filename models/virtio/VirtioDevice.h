@@ -140,6 +140,8 @@ private:
     std::uint32_t publishedUsed_ = 0;
     std::uint32_t notifiedUsed_ = 0;
     std::array<UsedElement, kBatchCapacity> batch_;
+    /// The batch in the ring's byte order, as `writeBatch` writes it.
+    std::array<UsedElement, kBatchCapacity> wire_{};
     std::uint16_t cachedUsedEvent_ = 0;
     bool cachedEventValid_ = false;
     State state_ = kUnconfigured;
