@@ -2,9 +2,9 @@
 // starts Kelvane's broker, hands the engine its start-up settings, instantiates
 // the platform with the -C parameters, lets the engine run it, and ends it on a
 // limit, a listing, the simulation stopping (without a debug server), a
-// debugger's shutdown request, Ctrl-C or SIGTERM. Exit status: 0 after an end,
-// 1 when the platform could not start, 2 for usage errors, 130 or 143 after
-// SIGINT or SIGTERM.
+// debugger's shutdown request, a fatal error, Ctrl-C or SIGTERM. Exit status: 0
+// after an end, 1 when the platform could not start or a fatal error ended it,
+// 2 for usage errors, 130 or 143 after SIGINT or SIGTERM.
 
 #include "Framework/engine/QorApi.h"
 #include "Framework/engine/StartupOptions.h"
@@ -31,6 +31,9 @@ namespace {
 
 std::atomic<int> receivedSignal{0};
 std::atomic<bool> shutdownRequested{false};
+// Set by the error callback when the engine reports a fatal error, which also
+// ends the simulation.
+std::atomic<bool> fatalReported{false};
 
 extern "C" void onSignal(int signal)
 {
@@ -73,8 +76,12 @@ public:
     }
     void Error(uint32_t, uint32_t, uint32_t, char const* message) override
     {
-        if (message != nullptr)
-            std::fprintf(stderr, "%s%s\n", run_msg::kPrefix, message);
+        if (message == nullptr)
+            return;
+        std::fprintf(stderr, "%s%s\n", run_msg::kPrefix, message);
+        // The engine hands its errors over as "<severity>: <text>".
+        if (std::strncmp(message, run_msg::kFatalSeverity, std::strlen(run_msg::kFatalSeverity)) == 0)
+            fatalReported.store(true);
     }
 };
 
@@ -238,7 +245,7 @@ int run(meridan_run::RunRequest const& request)
         return 130;
     if (signal == SIGTERM)
         return 143;
-    return 0;
+    return fatalReported.load() ? 1 : 0;
 }
 
 }  // namespace

@@ -115,7 +115,11 @@ class Runs(unittest.TestCase):
                 self.assertEqual(code, 2)
                 self.assertIn("meridan-run: " + message + "\nTry 'meridan-run --help' for more information.\n", err)
 
-    def test_a_debugger_lists_instances_and_shuts_the_platform_down(self):
+    def debugger_session(self, act):
+        """Runs the program with a Tavi server, connects, registers a client,
+        hands act the engine's instance id, a call function (which waits
+        for the answer unless told otherwise) and the connection, and returns
+        the exit status and the program's output once it has ended."""
         process = subprocess.Popen([PROGRAM, "--tavi-server", "--tavi-print-port-number"], stdout=subprocess.PIPE,
                                    stderr=subprocess.PIPE)
         try:
@@ -126,11 +130,11 @@ class Runs(unittest.TestCase):
             self.assertEqual(connection.header(), OK_REPLY)
             state = {"counter": 0, "id": 0}
 
-            def call(instance, method, params=None):
+            def call(instance, method, params=None, answered=True):
                 state["counter"] += 1
                 request_id = state["id"] << 32 | state["counter"]
                 connection.send_u64(request(request_id, instance, method, params or {}))
-                while True:
+                while answered:
                     message = decode_message(connection.read_u64())
                     if message["kind"] == "response" and message["id"] == request_id:
                         self.assertIn("result", message)
@@ -138,18 +142,44 @@ class Runs(unittest.TestCase):
 
             state["id"] = call(0, "instanceRegistry_registerInstance", {"instName": "client.run", "uniquify": True})[
                 "instId"]
-            names = [entry["instName"] for entry in call(0, "instanceRegistry_getList")]
-            self.assertIn("framework.SimulationEngine", names)
-            self.assertIn("component.Meridan.enclaveCore", names)
             engine = call(0, "instanceRegistry_getInstanceInfoByName", {"instName": "framework.SimulationEngine"})
-            call(engine["instId"], "simulation_requestShutdown")
+            act(engine["instId"], call, connection)
             connection.close()
             out, err = process.communicate(timeout=60)
-            self.assertEqual(process.returncode, 0, (out + err).decode(errors="replace"))
+            return process.returncode, "".join(log) + (out + err).decode(errors="replace")
         finally:
             if process.poll() is None:
                 process.kill()
                 process.wait()
+
+    def test_a_debugger_lists_instances_and_shuts_the_platform_down(self):
+        def act(engine, call, _):
+            names = [entry["instName"] for entry in call(0, "instanceRegistry_getList")]
+            self.assertIn("framework.SimulationEngine", names)
+            self.assertIn("component.Meridan.enclaveCore", names)
+            call(engine, "simulation_requestShutdown")
+
+        code, output = self.debugger_session(act)
+        self.assertEqual(code, 0, output)
+        self.assertNotIn("FATAL ERROR", output)
+
+    def test_a_fatal_error_ends_the_run_with_status_1(self):
+        # A message of the platform's log with the fatal severity ends the
+        # simulation as a model's fatal error does; an error does not.
+        def act(engine, call, connection):
+            call(0, "logger_logMessage", {"message": "a plain error", "severityLevel": "ERROR"})
+            # The run may end before the answer is sent: the end closes the
+            # connection.
+            call(0, "logger_logMessage", {"message": "the model gave up", "severityLevel": "FATAL_ERROR"},
+                 answered=False)
+            with self.assertRaises(EOFError):
+                while True:
+                    connection.read_u64()
+
+        code, output = self.debugger_session(act)
+        self.assertEqual(code, 1, output)
+        self.assertIn("meridan-run: ERROR: a plain error\n", output)
+        self.assertIn("meridan-run: FATAL ERROR: the model gave up\n", output)
 
     def test_signals_end_the_run_cleanly(self):
         for sent, status in ((signal.SIGINT, 130), (signal.SIGTERM, 143)):
