@@ -2,6 +2,7 @@
 
 #include "Framework/engine/shim/ShimFactory.h"
 #include "Framework/scheduler/clocks/ClockDividerFactory.h"
+#include "Framework/scheduler/clocks/ClockTimer.h"
 #include "Framework/scheduler/clocks/MasterClock.h"
 #include "Framework/scheduler/clocks/SchedulerComponentFactory0.h"
 #include "platform/board_devices/RAMDevice.h"
@@ -12,6 +13,10 @@ namespace meridan_detail {
 
 // The processors' clock: 100 MHz from the master clock.
 Meridan_NMS::ForcedParameter const kClockForced[] = {{"mul", "100000000"}, {nullptr, nullptr}};
+// The processors' quantum in cycles of their clock: 1 us at 100 MHz, the
+// engine's minimum synchronisation latency. A longer one would let an idle
+// platform reach the kernel's largest time within hours of running.
+constexpr unsigned long long kQuantumCycles = 100;
 // 1 MiB of memory at 0 on each processor's bus.
 Meridan_NMS::ForcedParameter const kRamForced[] = {{"size", "1048576"}, {nullptr, nullptr}};
 
@@ -26,7 +31,10 @@ Meridan_NMS::CompositionChildRow const kChildren[] = {
     {"clusterRam", &Meridan_NMS::RAMDevice_ComponentFactoryClass::create, nullptr, nullptr, kRamForced},
     {"enclaveRam", &Meridan_NMS::RAMDevice_ComponentFactoryClass::create, nullptr, nullptr, kRamForced},
     {"externalRam", &Meridan_NMS::RAMDevice_ComponentFactoryClass::create, nullptr, nullptr, kRamForced},
+    {"quantumTimer", &Meridan_NMS::makeFactory<zg::SchedulerComponentFactory0<zg::ClockTimer64>>, nullptr, nullptr,
+     nullptr},
 };
+constexpr std::size_t kQuantumTimer = 9;
 
 // Child index, port; child index, port.
 struct Line
@@ -40,7 +48,7 @@ struct Line
 Line const kLines[] = {
     {0, "clk_out", 1, "clk_in"},  {1, "clk_out", 2, "clk_in"},   {1, "clk_out", 4, "clk_in"},
     {1, "clk_out", 5, "clk_in"},  {2, "wendra_m0", 6, "wendra"}, {4, "wendra_m", 7, "wendra"},
-    {5, "wendra_m", 8, "wendra"},
+    {5, "wendra_m", 8, "wendra"}, {1, "clk_out", 9, "clk_in"},
 };
 
 Meridan_NMS::GeneratedParameterRow const kParameters[] = {
@@ -71,6 +79,7 @@ Component__Meridan::Component__Meridan(std::string const& instanceName, zg::Simu
       children_(*this, kType.children, kType.childCount)
 {
     controlPort().configure.bindMember<&Component__Meridan::configure>(this);
+    controlPort().reset.bindMember<&Component__Meridan::reset>(this);
     children_.bindLifecycle();
     for (meridan_detail::Line const& line : meridan_detail::kLines) {
         zg::ComponentBase* const from = children_.child(line.from);
@@ -78,10 +87,27 @@ Component__Meridan::Component__Meridan(std::string const& instanceName, zg::Simu
         if (from != nullptr && to != nullptr)
             zg::Port::connectToWithResult(from->getPort(line.fromPort), to->getPort(line.toPort));
     }
+    if (zg::ComponentBase* const timer = children_.child(meridan_detail::kQuantumTimer)) {
+        zg::Port::connectToWithResult(&quantumCallback_, timer->getPort("timer_callback"));
+        zg::Port::connectToWithResult(&quantumControl_, timer->getPort("timer_control"));
+    }
+    quantumCallback_.signal.bindMember<&Component__Meridan::quantumEnded>(this);
     bindGeneratedBehaviours(this);
 }
 
 Component__Meridan::~Component__Meridan() = default;
+
+void Component__Meridan::reset(int level)
+{
+    children_.reset(level);
+    if (quantumControl_.set.reachesImplementation())
+        quantumControl_.set(meridan_detail::kQuantumCycles);
+}
+
+unsigned long long Component__Meridan::quantumEnded()
+{
+    return meridan_detail::kQuantumCycles;
+}
 
 void Component__Meridan::configure(zg::Params const& params)
 {

@@ -3,6 +3,7 @@
 
 #include "Framework/components/generated/CompositionChildren.h"
 #include "Framework/components/generated/GeneratedComponent.h"
+#include "Framework/components/ports/GeneratedPorts.h"
 #include "Framework/components/runtime/FennickComponent.h"
 
 #include <cstdint>
@@ -12,8 +13,11 @@ namespace Meridan_NMS {
 
 /// The top component of the platform: a composition of the platform's
 /// subsystems, relaying the control protocol to them in creation order. Its
-/// own parameter is the diagnostic level. Built and driven on the simulation
-/// thread by the exported subsystem.
+/// own parameter is the diagnostic level. From each reset on, simulated time
+/// advances in quanta of the processors' clock, one timer expiry per quantum,
+/// as processors that run would move it; the processors count their
+/// instructions from it. Built and driven on the simulation thread by the
+/// exported subsystem.
 class Component__Meridan : public FennickComponent
 {
 public:
@@ -27,8 +31,14 @@ public:
 
 private:
     void configure(zg::Params const& params);
+    /// The children's reset, then the first quantum.
+    void reset(int level);
+    /// The next quantum, in cycles.
+    unsigned long long quantumEnded();
 
     CompositionChildren children_;
+    TimerCallback64_63 quantumCallback_;
+    TimerControl64_63 quantumControl_;
 };
 
 }  // namespace Meridan_NMS

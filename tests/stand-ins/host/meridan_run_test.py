@@ -5,6 +5,7 @@ Usage: meridan_run_test.py PATH_TO_MERIDAN_RUN
 """
 
 import os
+import re
 import signal
 import subprocess
 import sys
@@ -34,6 +35,16 @@ class Runs(unittest.TestCase):
         self.assertIn("--- Meridan statistics:", out)
         self.assertIn("Wall time", out)
         self.assertNotIn("ERROR: Simulation was not successful", out + err)
+        # Simulated time moved on its own, and every core counted one
+        # instruction per cycle of its 100 MHz clock over it.
+        seconds = float(re.search(r"^Simulated time +: ([0-9.]+)s$", out, re.M).group(1))
+        self.assertGreater(seconds, 0.001)
+        cores = re.findall(r"^(\S+) +: +[0-9.]+ MIPS \( *([0-9]+) Inst\)$", out, re.M)
+        self.assertEqual([name for name, _ in cores], ["cluster.cpu0", "cluster.cpu1", "cluster.cpu2", "cluster.cpu3",
+                                                       "enclaveCore", "externalCore", "Total"])
+        for name, count in cores[:-1]:
+            self.assertAlmostEqual(int(count) / 1e8, seconds, delta=2e-6, msg=name)
+        self.assertEqual(int(cores[-1][1]), sum(int(count) for _, count in cores[:-1]))
 
     def test_a_cycle_limit_ends_the_run_at_that_many_instructions(self):
         code, out, err, _ = run(["--cyclelimit", "1000", "--stat"])
