@@ -7,7 +7,10 @@
 #include "Framework/scheduler/clocks/SchedulerComponentFactory0.h"
 #include "platform/board_devices/RAMDevice.h"
 
+#include <algorithm>
+#include <cstring>
 #include <iterator>
+#include <vector>
 
 namespace meridan_detail {
 
@@ -34,21 +37,39 @@ Meridan_NMS::CompositionChildRow const kChildren[] = {
     {"quantumTimer", &Meridan_NMS::makeFactory<zg::SchedulerComponentFactory0<zg::ClockTimer64>>, nullptr, nullptr,
      nullptr},
 };
-constexpr std::size_t kQuantumTimer = 9;
+char const kQuantumTimer[] = "quantumTimer";
 
-// Child index, port; child index, port.
+// The rows above but those of the models that come from Zentra.
+std::vector<Meridan_NMS::CompositionChildRow> const& childrenWithoutProcessors()
+{
+    static std::vector<Meridan_NMS::CompositionChildRow> const rows = [] {
+        zg::ComponentFactory* (*const processors[])() = {&createHostClusterFactory, &createInterruptControllerFactory,
+                                                         &createEnclaveCoreFactory, &createExternalSystemCoreFactory};
+        std::vector<Meridan_NMS::CompositionChildRow> kept;
+        for (Meridan_NMS::CompositionChildRow const& row : kChildren) {
+            if (std::find(std::begin(processors), std::end(processors), row.makeFactory) == std::end(processors))
+                kept.push_back(row);
+        }
+        return kept;
+    }();
+    return rows;
+}
+
+// From child, port, to child, port; a line to a child the platform lacks is
+// left out.
 struct Line
 {
-    std::size_t from;
+    char const* from;
     char const* fromPort;
-    std::size_t to;
+    char const* to;
     char const* toPort;
 };
 
 Line const kLines[] = {
-    {0, "clk_out", 1, "clk_in"},  {1, "clk_out", 2, "clk_in"},   {1, "clk_out", 4, "clk_in"},
-    {1, "clk_out", 5, "clk_in"},  {2, "wendra_m0", 6, "wendra"}, {4, "wendra_m", 7, "wendra"},
-    {5, "wendra_m", 8, "wendra"}, {1, "clk_out", 9, "clk_in"},
+    {"masterClock", "clk_out", "clock", "clk_in"},         {"clock", "clk_out", "cluster", "clk_in"},
+    {"clock", "clk_out", "enclaveCore", "clk_in"},         {"clock", "clk_out", "externalCore", "clk_in"},
+    {"cluster", "wendra_m0", "clusterRam", "wendra"},      {"enclaveCore", "wendra_m", "enclaveRam", "wendra"},
+    {"externalCore", "wendra_m", "externalRam", "wendra"}, {"clock", "clk_out", kQuantumTimer, "clk_in"},
 };
 
 Meridan_NMS::GeneratedParameterRow const kParameters[] = {
@@ -73,21 +94,40 @@ GeneratedTypeDescription const Component__Meridan::kType = {
     nullptr,
 };
 
+GeneratedTypeDescription const Component__MeridanWithoutProcessors::kType = {
+    ComponentType::Meridan,
+    "1.0",
+    "",
+    "",
+    nullptr,
+    meridan_detail::kParameters,
+    std::size(meridan_detail::kParameters),
+    meridan_detail::childrenWithoutProcessors().data(),
+    meridan_detail::childrenWithoutProcessors().size(),
+    nullptr,
+};
+
 Component__Meridan::Component__Meridan(std::string const& instanceName, zg::SimulationContext* context,
                                        zg::Params const& params)
-    : FennickComponent(instanceName.c_str(), context, params, kType.properties),
-      children_(*this, kType.children, kType.childCount)
+    : Component__Meridan(instanceName, context, params, kType)
+{
+}
+
+Component__Meridan::Component__Meridan(std::string const& instanceName, zg::SimulationContext* context,
+                                       zg::Params const& params, GeneratedTypeDescription const& type)
+    : FennickComponent(instanceName.c_str(), context, params, type.properties),
+      children_(*this, type.children, type.childCount), type_(type)
 {
     controlPort().configure.bindMember<&Component__Meridan::configure>(this);
     controlPort().reset.bindMember<&Component__Meridan::reset>(this);
     children_.bindLifecycle();
     for (meridan_detail::Line const& line : meridan_detail::kLines) {
-        zg::ComponentBase* const from = children_.child(line.from);
-        zg::ComponentBase* const to = children_.child(line.to);
+        zg::ComponentBase* const from = child(line.from);
+        zg::ComponentBase* const to = child(line.to);
         if (from != nullptr && to != nullptr)
             zg::Port::connectToWithResult(from->getPort(line.fromPort), to->getPort(line.toPort));
     }
-    if (zg::ComponentBase* const timer = children_.child(meridan_detail::kQuantumTimer)) {
+    if (zg::ComponentBase* const timer = child(meridan_detail::kQuantumTimer)) {
         zg::Port::connectToWithResult(&quantumCallback_, timer->getPort("timer_callback"));
         zg::Port::connectToWithResult(&quantumControl_, timer->getPort("timer_control"));
     }
@@ -109,10 +149,26 @@ unsigned long long Component__Meridan::quantumEnded()
     return meridan_detail::kQuantumCycles;
 }
 
+zg::ComponentBase* Component__Meridan::child(char const* name) const
+{
+    for (std::size_t i = 0; i < type_.childCount; ++i) {
+        if (std::strcmp(type_.children[i].name, name) == 0)
+            return children_.child(i);
+    }
+    return nullptr;
+}
+
 void Component__Meridan::configure(zg::Params const& params)
 {
     children_.configure(params);
-    configureGeneratedView(this, kType);
+    configureGeneratedView(this, type_);
+}
+
+Component__MeridanWithoutProcessors::Component__MeridanWithoutProcessors(std::string const& instanceName,
+                                                                         zg::SimulationContext* context,
+                                                                         zg::Params const& params)
+    : Component__Meridan(instanceName, context, params, kType)
+{
 }
 
 }  // namespace Meridan_NMS
@@ -120,4 +176,9 @@ void Component__Meridan::configure(zg::Params const& params)
 zg::ComponentFactory* Meridan_ComponentFactoryClass::create()
 {
     return new Meridan_ComponentFactoryClass;
+}
+
+zg::ComponentFactory* MeridanWithoutProcessors_ComponentFactoryClass::create()
+{
+    return new MeridanWithoutProcessors_ComponentFactoryClass;
 }
