@@ -77,35 +77,31 @@ Meridan_NMS::GeneratedParameterRow const kParameters[] = {
      &Meridan_NMS::generatedParameterField<&Meridan_NMS::Component__Meridan::diagnostics>},
 };
 
+// The platform's type over the given children.
+constexpr Meridan_NMS::GeneratedTypeDescription platformType(Meridan_NMS::CompositionChildRow const* children,
+                                                             std::size_t count)
+{
+    return {Meridan_NMS::ComponentType::Meridan,
+            "1.0",
+            "",
+            "",
+            nullptr,
+            kParameters,
+            std::size(kParameters),
+            children,
+            count,
+            nullptr};
+}
+
 }  // namespace meridan_detail
 
 namespace Meridan_NMS {
 
-GeneratedTypeDescription const Component__Meridan::kType = {
-    ComponentType::Meridan,
-    "1.0",
-    "",
-    "",
-    nullptr,
-    meridan_detail::kParameters,
-    std::size(meridan_detail::kParameters),
-    meridan_detail::kChildren,
-    std::size(meridan_detail::kChildren),
-    nullptr,
-};
+GeneratedTypeDescription const Component__Meridan::kType =
+    meridan_detail::platformType(meridan_detail::kChildren, std::size(meridan_detail::kChildren));
 
-GeneratedTypeDescription const Component__MeridanWithoutProcessors::kType = {
-    ComponentType::Meridan,
-    "1.0",
-    "",
-    "",
-    nullptr,
-    meridan_detail::kParameters,
-    std::size(meridan_detail::kParameters),
-    meridan_detail::childrenWithoutProcessors().data(),
-    meridan_detail::childrenWithoutProcessors().size(),
-    nullptr,
-};
+GeneratedTypeDescription const Component__MeridanWithoutProcessors::kType = meridan_detail::platformType(
+    meridan_detail::childrenWithoutProcessors().data(), meridan_detail::childrenWithoutProcessors().size());
 
 Component__Meridan::Component__Meridan(std::string const& instanceName, zg::SimulationContext* context,
                                        zg::Params const& params)

@@ -25,6 +25,7 @@
 #include <cstdint>
 #include <ctime>
 #include <fcntl.h>
+#include <iterator>
 #include <string>
 #include <sys/wait.h>
 #include <systemc>
@@ -94,9 +95,18 @@ bool readAll(int fd, void* data, std::size_t size)
     return true;
 }
 
+/// What the child answers per slice.
+struct Answer
+{
+    /// CPU seconds per simulated second; negative when the run failed.
+    double cpuPerSimulatedSecond = -1;
+    double simulatedSeconds = 0;
+    /// The platform's targets, the top's included.
+    double targets = 0;
+};
+
 /// The child: instantiates the platform stopped, then per command byte runs
-/// it for one slice and answers with CPU seconds per simulated second (a
-/// negative number when the run failed). Ends with the command pipe.
+/// it for one slice and answers. Ends with the command pipe.
 [[noreturn]] void serve(int commands, int answers)
 {
     // The platform's banners and messages stay out of the report; a failure
@@ -116,14 +126,17 @@ bool readAll(int fd, void* data, std::size_t size)
         vexal::VOKAParameterValue_t values[] = {vexal::VOKAParameterValue_t()};
         simulation = factory->Instantiate(values, nullptr, nullptr, nullptr);
     }
-    vexal::VOKATargetInfo_t target{};
-    if (simulation != nullptr && simulation->GetTargetInfos(0, 1, &target, &count) == vexal::VOKA_STATUS_OK &&
-        count == 1)
-        top = simulation->GetTarget(target.id);
+    vexal::VOKATargetInfo_t targets[64];
+    std::uint32_t targetCount = 0;
+    if (simulation != nullptr &&
+        simulation->GetTargetInfos(0, std::size(targets), targets, &targetCount) == vexal::VOKA_STATUS_OK &&
+        targetCount > 0)
+        top = simulation->GetTarget(targets[0].id);
     bool ready = top != nullptr && zg_test::waitForExecMode(top, vexal::VOKA_EXECMODE_Stop);
     char command = 0;
     while (readAll(commands, &command, 1)) {
-        double answer = -1;
+        Answer answer;
+        answer.targets = targetCount;
         if (ready) {
             double const simulatedBefore = sc_core::sc_time_stamp().to_seconds();
             double const cpuBefore = processCpuSeconds();
@@ -132,8 +145,9 @@ bool readAll(int fd, void* data, std::size_t size)
             ready = ready && top->VOKAExecStop() == vexal::VOKA_STATUS_OK &&
                     zg_test::waitForExecMode(top, vexal::VOKA_EXECMODE_Stop);
             double const simulated = sc_core::sc_time_stamp().to_seconds() - simulatedBefore;
+            answer.simulatedSeconds = simulated;
             if (ready && simulated > 0)
-                answer = (processCpuSeconds() - cpuBefore) / simulated;
+                answer.cpuPerSimulatedSecond = (processCpuSeconds() - cpuBefore) / simulated;
         }
         if (write(answers, &answer, sizeof answer) != static_cast<ssize_t>(sizeof answer))
             break;
@@ -177,13 +191,13 @@ public:
     Side(Side const&) = delete;
     Side& operator=(Side const&) = delete;
 
-    /// CPU seconds per simulated second over one slice; negative on failure.
-    double slice()
+    /// One slice; a failed run or a lost child answers a negative time.
+    Answer slice()
     {
         char const command = 'r';
-        double answer = -1;
+        Answer answer;
         if (pid_ <= 0 || write(commands_, &command, 1) != 1 || !readAll(answers_, &answer, sizeof answer))
-            return -1;
+            return Answer();
         return answer;
     }
 
@@ -198,16 +212,23 @@ void runSide(benchmark::State& state, bool models)
     Side side(models);
     // The first run after the start pays for what the platform sets up on
     // first use.
-    if (side.slice() < 0)
+    if (side.slice().cpuPerSimulatedSecond < 0)
         state.SkipWithError("the platform did not run");
+    Answer last;
+    double simulated = 0;
     for (auto _ : state) {
-        double const seconds = side.slice();
-        if (seconds < 0) {
+        last = side.slice();
+        if (last.cpuPerSimulatedSecond < 0) {
             state.SkipWithError("the platform did not run");
             break;
         }
-        state.SetIterationTime(seconds);
+        simulated += last.simulatedSeconds;
+        state.SetIterationTime(last.cpuPerSimulatedSecond);
     }
+    // What ran: the platform's targets (13 with the models, 5 without) and
+    // the simulated seconds per slice.
+    state.counters["targets"] = last.targets;
+    state.counters["simulated_s_per_slice"] = benchmark::Counter(simulated, benchmark::Counter::kAvgIterations);
 }
 
 void BM_PlaceholderWithoutModelsOneSimulatedSecond(benchmark::State& state)
