@@ -3,7 +3,7 @@
 // the platform with the -C parameters, lets the engine run it, and ends it on a
 // limit, a listing, the simulation stopping (without a debug server), a
 // debugger's shutdown request, a fatal error, Ctrl-C or SIGTERM. Exit status: 0
-// after an end, 1 when the platform could not start or a fatal error ended it,
+// after an end, 1 when the platform could not start or the run ended as failed,
 // 2 for usage errors, 130 or 143 after SIGINT or SIGTERM.
 
 #include "Framework/engine/QorApi.h"
@@ -31,9 +31,6 @@ namespace {
 
 std::atomic<int> receivedSignal{0};
 std::atomic<bool> shutdownRequested{false};
-// Set by the error callback when the engine reports a fatal error, which also
-// ends the simulation.
-std::atomic<bool> fatalReported{false};
 
 extern "C" void onSignal(int signal)
 {
@@ -79,9 +76,6 @@ public:
         if (message == nullptr)
             return;
         std::fprintf(stderr, "%s%s\n", run_msg::kPrefix, message);
-        // The engine hands its errors over as "<severity>: <text>".
-        if (std::strncmp(message, run_msg::kFatalSeverity, std::strlen(run_msg::kFatalSeverity)) == 0)
-            fatalReported.store(true);
     }
 };
 
@@ -245,7 +239,8 @@ int run(meridan_run::RunRequest const& request)
         return 130;
     if (signal == SIGTERM)
         return 143;
-    return fatalReported.load() ? 1 : 0;
+    // A fatal error, or a cycle limit the first processor refused, ended it.
+    return qor_run_failed() != 0 ? 1 : 0;
 }
 
 }  // namespace

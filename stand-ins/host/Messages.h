@@ -21,8 +21,6 @@ constexpr char const kUnknownParameter[] = "unknown parameter '%s' (see --list-p
 constexpr char const kParameterValue[] = "invalid value '%s' for parameter '%s'";
 constexpr char const kNoBroker[] = "the platform could not be started\n";
 constexpr char const kNoSimulation[] = "the platform could not be instantiated\n";
-// How the engine's error texts of a fatal error begin.
-constexpr char const kFatalSeverity[] = "FATAL ERROR: ";
 constexpr char const kPlaceholder[] = "meridan-run: running the placeholder platform\n";
 
 }  // namespace run_msg

@@ -54,6 +54,19 @@ class Runs(unittest.TestCase):
         self.assertIn("(        1000 Inst)", out)
         self.assertNotIn("ERROR: Simulation was not successful", out + err)
 
+    def test_a_cycle_limit_the_processor_cannot_apply_ends_the_run_with_status_1(self):
+        # With its clock divided by 0 the first processor cannot step, by a
+        # 32-bit count nor by the 64-bit command.
+        cases = [
+            ("10", "Fatal Error: VOKAExecSingleStep(..) returned error.\n"),
+            ("4294967296", "Fatal Error: VOKAXfaceBypass(..) returned error.\n"),
+        ]
+        for limit, failure in cases:
+            with self.subTest(limit=limit):
+                code, out, err, _ = run(["-C", "clock.div=0", "--cyclelimit", limit])
+                self.assertEqual(code, 1, out + err)
+                self.assertTrue(err.endswith(failure), err)
+
     def test_a_listing_ends_the_run(self):
         code, out, err, _ = run(["--list-instances"])
         self.assertEqual(code, 0, err)
