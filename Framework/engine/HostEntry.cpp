@@ -64,6 +64,10 @@ void store_start_state(std::int32_t state)
     {
         std::lock_guard<std::mutex> guard(handshake.startMutex);
         handshake.startState = state;
+        if (state == 3)
+            handshake.reachedRunning = true;
+        else if (state == 1 || state == 2)
+            handshake.reachedRunning = false;
     }
     handshake.startCondition.notify_all();
 }
@@ -98,7 +102,7 @@ void resumeSimulationCallback()
     StartHandshake& handshake = start_handshake();
     std::unique_lock<std::mutex> lock(handshake.startMutex);
     handshake.startCondition.wait(lock, [&handshake] { return hed::startedOrStopped(handshake.startState); });
-    if (handshake.startState == 4)
+    if (!handshake.reachedRunning)
         throw std::runtime_error(text::kSimulationFailedToStart);
 }
 

@@ -192,7 +192,7 @@ void Kivhold::controlPortMessage(std::string const& message, int severity)
         std::fprintf(stdout, "%s%s\n", prefix, copy.c_str());
         std::fflush(stdout);
         if (severity == SimulationEngine::kFatal)
-            m_engine->requestShutdown();
+            m_engine->endRunAsFailed();
     }
 }
 

@@ -232,6 +232,13 @@ public:
     /// Once: marks the stop, interrupts every subsystem and shuts the
     /// controller down. Any thread; the first caller alone does the work.
     void requestShutdown();
+    /// Records that the run ended as failed (a fatal error, a cycle limit the
+    /// first processor refused, plug-ins that could not be set up), then
+    /// requests the shutdown. Any thread. A limit or a request to end is no
+    /// failure.
+    void endRunAsFailed();
+    /// Whether the run ended as failed; stays set until the process ends.
+    bool runFailed() const { return m_runFailed.load(std::memory_order_acquire); }
 
     // ---- Execution control ----
     /// Drains the debug request queue on the calling thread: cancels every
@@ -569,6 +576,7 @@ private:
     std::uint64_t m_connectCount = 0;
     std::uint64_t m_resetCount = 0;
     std::atomic<std::uint64_t> m_errorCount{0};
+    std::atomic<bool> m_runFailed{false};
     bool m_debugEnabled = false;
     bool m_runSimulation = true;
     bool m_vokaServer = false;

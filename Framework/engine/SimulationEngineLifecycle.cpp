@@ -226,7 +226,7 @@ void SimulationEngine::connect_begin()
     kCallTrace.report(text::kClassEngine, text::kSourceEngine, __LINE__, text::kTraceConnectBegin);
     loadPlugins();
     if (!instantiatePlugins()) {
-        requestShutdown();
+        endRunAsFailed();
         return;
     }
     emitPhase(Phase::TAVI_SIM_PHASE_INITIAL_PLUGIN_LOADING_COMPLETE);
@@ -322,6 +322,13 @@ void SimulationEngine::startSimulation()
 void SimulationEngine::requestShutdown()
 {
     stopOnce();
+}
+
+void SimulationEngine::endRunAsFailed()
+{
+    // Stored before the shutdown, so that a host woken by it reads it.
+    m_runFailed.store(true, std::memory_order_release);
+    requestShutdown();
 }
 
 bool SimulationEngine::stopOnce()
@@ -448,7 +455,7 @@ void SimulationEngine::message(std::string const& messageText, int severity)
     if (m_taviGlobalInstance)
         m_taviGlobalInstance->emitLogMessage(messageText, word);
     if (severity == kFatal)
-        requestShutdown();
+        endRunAsFailed();
 }
 
 // ---- End ----

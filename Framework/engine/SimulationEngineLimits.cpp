@@ -150,7 +150,7 @@ void SimulationEngine::runWithCycleLimit()
     // Nothing would run or end the simulation the debug set-up holds back:
     // the run ends as failed.
     ++m_errorCount;
-    requestShutdown();
+    endRunAsFailed();
 }
 
 // ---- Statistics ----

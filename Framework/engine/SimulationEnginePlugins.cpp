@@ -382,7 +382,7 @@ void SimulationEngine::registerPlugins()
     }
     get_report_handler()->error(text::kRegisterPluginsFailed, text::kSourceEngine, __LINE__,
                                 text::kDuringRegisterInstances, getName().c_str());
-    requestShutdown();
+    endRunAsFailed();
 }
 
 }  // namespace qor

@@ -38,6 +38,9 @@ struct StartHandshake
     /// Set, under startMutex, when the SystemC thread's body has returned;
     /// cleared when a new thread starts.
     bool threadEnded = false;
+    /// Set, under startMutex, when 3 is stored; cleared when 1 or 2 is. A
+    /// simulation that started and ended before the host woke has started.
+    bool reachedRunning = false;
 };
 
 /// The process's handshake, made at load and kept until unload (a SystemC
@@ -57,8 +60,9 @@ void store_start_state(std::int32_t state);
 /// std::system_error when no thread can be made.
 bool startSimulationThread();
 /// The broker's start callback (host thread): asks the SystemC thread to run
-/// the kernel and returns once it runs; throws std::runtime_error "Simulation
-/// failed to start." when the simulation stopped before it started.
+/// the kernel and returns once it runs or has run (a run may end before the
+/// host wakes); throws std::runtime_error "Simulation failed to start." when
+/// the simulation stopped before it started.
 void resumeSimulationCallback();
 /// The broker's shutdown callback (host thread): stores 4, joins the SystemC
 /// thread and stores 0. std::system_error when there is no SystemC thread

@@ -83,6 +83,12 @@ char const* qor_set_startup_option(char const* name, char const* value)
     return error.empty() ? nullptr : error.c_str();
 }
 
+int qor_run_failed()
+{
+    qor::SimulationEngine const* const engine = qor::SimulationEngine::findSimulationEngine();
+    return engine != nullptr && engine->runFailed() ? 1 : 0;
+}
+
 char const* qor_startup_version_banner()
 {
     static std::string const banner = qor::qor_get_version_banner();

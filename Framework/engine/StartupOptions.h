@@ -5,7 +5,8 @@
 // the two option tables of the simulation front end ({name, help text}; a help
 // text beginning with "@" is hidden), the readers of the settings' value
 // forms, and the one setter that applies a setting to the engine. A host sets
-// them after CreateVOKABroker and before it instantiates the platform.
+// them after CreateVOKABroker and before it instantiates the platform, and
+// after the run asks whether it ended as failed.
 
 #include "Framework/zg/support/Export.h"
 
@@ -32,6 +33,12 @@ KELVANE_EXPORT extern std::size_t const qor_startup_options_second_count;
 /// Null on success, else the error text, valid until the calling thread's
 /// next call. Host thread, between CreateVOKABroker and the instantiation.
 KELVANE_EXPORT char const* qor_set_startup_option(char const* name, char const* value);
+
+/// 1 when the run ended as failed (a fatal error, a cycle limit the first
+/// processor refused, plug-ins that could not be set up), else 0, also before
+/// any run and after an end by a limit or a request. Any thread; a host reads
+/// it once the run has ended.
+KELVANE_EXPORT int qor_run_failed();
 
 /// The version banner, lines ended by line feeds; valid until the process ends.
 KELVANE_EXPORT char const* qor_startup_version_banner();

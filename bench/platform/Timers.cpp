@@ -17,19 +17,13 @@
 
 #include "Framework/components/ports/GeneratedPorts.h"
 #include "Framework/components/runtime/ComponentFactory.h"
-#include "Framework/scheduler/clocks/FrequencySourceWithObservers.h"
-#include "Framework/scheduler/components/ClockTimerThread.h"
-#include "Framework/scheduler/systemc/ReportHandler.h"
-#include "Framework/scheduler/systemc/RuntimeHooks.h"
 #include "Framework/zg/objects/ZGControlProtocol.h"
-#include "Framework/zg/scheduler/SchedulerInterfaceForComponents.h"
 #include "platform/host_blocks/MemoryMappedGenericTimer.h"
 #include "platform/host_blocks/QD64_RTC.h"
 
 #include "bench/models/ModelsFloor.h"
-#include "bench/support/KernelBench.h"
+#include "bench/support/ClockTimerThreadBench.h"
 #include "tests/platform/host_blocks/CounterDouble.h"
-#include "tests/support/TestSimulationContext.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdint>
@@ -37,8 +31,6 @@
 #include <systemc>
 
 namespace timers_bench {
-
-namespace vs = zg::v1_scheduler;
 
 void BM_MemoryModeSlaveRead4Bytes(benchmark::State& state)
 {
@@ -69,13 +61,6 @@ void BM_GenericTimerCountRead4Bytes(benchmark::State& state)
 }
 BENCHMARK(BM_GenericTimerCountRead4Bytes);
 
-class Clock32768Hz : public zg::FrequencySourceWithObservers
-{
-public:
-    char const* getName() override { return "clock"; }
-    double getFrequency() override { return 32768.0; }
-};
-
 /// The kernel sides: a bare clock timer thread and a real-time clock, both
 /// on one 32,768 Hz clock and on the real mapping. Simulation thread only.
 class KernelSides
@@ -83,55 +68,25 @@ class KernelSides
 public:
     KernelSides()
     {
-        qor::set_process_report_handler(&controller_.reports());
-        auto* scheduler = static_cast<vs::SchedulerInterfaceForComponents*>(
-            controller_.get_scheduler()->ObtainInterface("zg.SchedulerInterfaceForComponents", 1, nullptr));
-        qor::set_engine_scheduler(scheduler);
-        context_.components().registerComponent("scheduler", scheduler);
-        clockOut_.getClock.bind(
-            &clock_, +[](void* clock) -> vs::FrequencySource* { return static_cast<Clock32768Hz*>(clock); });
-
-        zg::ComponentFactory* factory = new Meridan_NMS::ClockTimerThread_ComponentFactoryClass;
-        thread_.reset(zg::instantiateComponent(factory, "top:thread", &context_, zg::Params()));
+        zg::ComponentFactory* const factory = Meridan_NMS::QD64_RTC_ComponentFactoryClass::create();
+        rtc_.reset(zg::instantiateComponent(factory, "top:rtc", &thread_.context(),
+                                            zg::Params{{"RTCDR_use_current_time", "false"}}));
         factory->dereference();
-        zg::Port::connectToWithResult(&threadParent_, thread_->getPort("$control"));
-        zg::Port::connectToWithResult(&callback_, thread_->getPort("timer_callback"));
-        zg::Port::connectToWithResult(&control_, thread_->getPort("timer_control"));
-        zg::Port::connectToWithResult(&clockOut_, thread_->getPort("clk_in"));
-        callback_.signal.bindMember<&KernelSides::signal>(this);
-
-        factory = Meridan_NMS::QD64_RTC_ComponentFactoryClass::create();
-        rtc_.reset(
-            zg::instantiateComponent(factory, "top:rtc", &context_, zg::Params{{"RTCDR_use_current_time", "false"}}));
-        factory->dereference();
+        kernel_bench::bindClock(rtcClock_, thread_.clock());
         zg::Port::connectToWithResult(&rtcParent_, rtc_->getPort("$control"));
-        zg::Port::connectToWithResult(&clockOut_, rtc_->getPort("clock"));
+        zg::Port::connectToWithResult(&rtcClock_, rtc_->getPort("clock"));
         master_.connect(rtc_->getPort("wendra"));
 
-        threadParent_.init();
         rtcParent_.init();
-        clockOut_.setClock(&clock_);
-        threadParent_.reset(0);
+        rtcClock_.setClock(&thread_.clock());
         rtcParent_.reset(0);
     }
-    ~KernelSides()
-    {
-        threadParent_.terminate();
-        rtcParent_.terminate();
-    }
+    ~KernelSides() { rtcParent_.terminate(); }
     KernelSides(KernelSides const&) = delete;
     KernelSides& operator=(KernelSides const&) = delete;
 
-    void startThread()
-    {
-        running_ = true;
-        control_.set(1);
-    }
-    void stopThread()
-    {
-        running_ = false;
-        control_.cancel();
-    }
+    void startThread() { thread_.start(); }
+    void stopThread() { thread_.stop(); }
     /// Starts the clock through RTCCR; a reset stops it again.
     void startClock()
     {
@@ -145,28 +100,14 @@ public:
         master_.generator().read(0x000, 2, &value, false, nullptr);
         return value;
     }
-    std::uint64_t signalled() const { return signalled_; }
+    std::uint64_t signalled() const { return thread_.signalled(); }
 
 private:
-    unsigned int signal()
-    {
-        ++signalled_;
-        return running_ ? 1 : 0;
-    }
-
-    kernel_bench::BenchController controller_;
-    zg_test::TestSimulationContext context_;
-    Clock32768Hz clock_;
-    Meridan_NMS::ClockSignal_63 clockOut_;
-    std::unique_ptr<zg::ComponentBase> thread_;
-    zg::ZGControlProtocol threadParent_;
-    Meridan_NMS::TimerCallback_63 callback_;
-    Meridan_NMS::TimerControl_63 control_;
+    kernel_bench::ClockTimerThreadBench thread_{32768.0};
+    Meridan_NMS::ClockSignal_63 rtcClock_;
     std::unique_ptr<zg::ComponentBase> rtc_;
     zg::ZGControlProtocol rtcParent_;
     models_bench::Master master_{"top:cpu"};
-    bool running_ = false;
-    std::uint64_t signalled_ = 0;
 };
 
 KernelSides* sides = nullptr;

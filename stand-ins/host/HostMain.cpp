@@ -2,9 +2,9 @@
 // starts Kelvane's broker, hands the engine its start-up settings, instantiates
 // the platform with the -C parameters, lets the engine run it, and ends it on a
 // limit, a listing, the simulation stopping (without a debug server), a
-// debugger's shutdown request, Ctrl-C or SIGTERM. Exit status: 0 after an end,
-// 1 when the platform could not start, 2 for usage errors, 130 or 143 after
-// SIGINT or SIGTERM.
+// debugger's shutdown request, a fatal error, Ctrl-C or SIGTERM. Exit status: 0
+// after an end, 1 when the platform could not start or the run ended as failed,
+// 2 for usage errors, 130 or 143 after SIGINT or SIGTERM.
 
 #include "Framework/engine/QorApi.h"
 #include "Framework/engine/StartupOptions.h"
@@ -73,8 +73,9 @@ public:
     }
     void Error(uint32_t, uint32_t, uint32_t, char const* message) override
     {
-        if (message != nullptr)
-            std::fprintf(stderr, "%s%s\n", run_msg::kPrefix, message);
+        if (message == nullptr)
+            return;
+        std::fprintf(stderr, "%s%s\n", run_msg::kPrefix, message);
     }
 };
 
@@ -238,7 +239,8 @@ int run(meridan_run::RunRequest const& request)
         return 130;
     if (signal == SIGTERM)
         return 143;
-    return 0;
+    // A fatal error, or a cycle limit the first processor refused, ended it.
+    return qor_run_failed() != 0 ? 1 : 0;
 }
 
 }  // namespace

@@ -1,176 +1,261 @@
-// One simulated second of the placeholder's kernel load, beside its floor in
-// this binary (tracing off):
-//   BM_PlatformFloorOneSimulatedSecond: a clock timer thread on a 32,768 Hz
-//     clock, the platform's own periodic work, kernel time per simulated
-//     second;
-//   BM_PlatformWithModelsOneSimulatedSecond: the same thread with the four
-//     Zentra models on a 100 MHz clock, their six cores' instruction counts
-//     read every simulated second (goal: at most 1.2 times the floor).
-// The cores keep no event per cycle: their counts follow simulated time.
+// One simulated second of the placeholder platform, run through the engine as
+// a host runs it (broker, instantiation, the top's run and stop), beside its
+// floor in this binary:
+//   BM_PlaceholderWithoutModelsOneSimulatedSecond: the platform without the
+//     four Zentra models (clocks, memories, the quantum timer);
+//   BM_PlaceholderOneSimulatedSecond: the whole platform with the four models
+//     and their six cores (goal: at most 1.2 times the floor).
 //
-// The kernel elaborates once per process, so main builds both sides first;
-// the models exist in both runs and the floor leaves them alone.
+// The kernel elaborates one platform per process, so each side runs in a child
+// process of its own, forked before any simulation exists here. The child
+// runs the platform for a slice of host time per iteration and answers with
+// its process CPU time per simulated second over the slice; the benchmark
+// reports that as the iteration's (manual) time.
 
-#include "Framework/components/ports/GeneratedPorts.h"
-#include "Framework/components/runtime/ComponentFactory.h"
-#include "Framework/scheduler/clocks/FrequencySourceWithObservers.h"
-#include "Framework/scheduler/components/ClockTimerThread.h"
-#include "Framework/scheduler/systemc/ReportHandler.h"
-#include "Framework/scheduler/systemc/RuntimeHooks.h"
-#include "Framework/zg/objects/ZGControlProtocol.h"
-#include "Framework/zg/scheduler/SchedulerInterfaceForComponents.h"
-#include "stand-ins/zentra/ModelFactory.h"
-#include "stand-ins/zentra/ZentraModel.h"
+#include "Framework/engine/ModuleBase.h"
+#include "Framework/engine/StartHandshake.h"
+#include "Framework/zg/interfaces/VOKASimulation.h"
+#include "platform/placeholder/Meridan.h"
 
-#include "bench/support/KernelBench.h"
-#include "tests/support/TestSimulationContext.h"
+#include "tests/support/WaitForExecMode.h"
 
 #include <benchmark/benchmark.h>
-#include <cmath>
+#include <cerrno>
+#include <chrono>
 #include <cstdint>
-#include <memory>
+#include <ctime>
+#include <fcntl.h>
+#include <iterator>
 #include <string>
+#include <sys/wait.h>
 #include <systemc>
-#include <vector>
+#include <thread>
+#include <unistd.h>
 
-namespace zentra_bench {
+namespace placeholder_bench {
 
-namespace vs = zg::v1_scheduler;
+// Host time per slice: about a simulated second at the placeholder's speed.
+constexpr std::chrono::milliseconds kSlice(100);
 
-class Clock32768Hz : public zg::FrequencySourceWithObservers
+bool withModels = true;
+
+/// The platform's module as Kelvane makes it, on the chosen top factory.
+class PlatformModule : public sc_core::sc_module, public qor::qor_kiv_base
 {
 public:
-    char const* getName() override { return "clock"; }
-    double getFrequency() override { return 32768.0; }
+    // NOLINTNEXTLINE(performance-unnecessary-value-param): SystemC takes module names by value.
+    explicit PlatformModule(sc_core::sc_module_name name)
+        : sc_core::sc_module(name), qor::qor_kiv_base(std::string(sc_core::sc_module::name()),
+                                                      withModels
+                                                          ? Meridan_ComponentFactoryClass::create()
+                                                          : MeridanWithoutProcessors_ComponentFactoryClass::create())
+    {
+    }
+    char const* kind() const override { return "placeholder_bench_module"; }
+
+protected:
+    void before_end_of_elaboration() override { qor::qor_kiv_base::before_end_of_elaboration(); }
+    void end_of_elaboration() override { qor::qor_module_base::end_of_elaboration(); }
+    void start_of_simulation() override
+    {
+        qor::qor_kiv_base::start_of_simulation();
+        qor::store_start_state(3);
+    }
+    void end_of_simulation() override
+    {
+        qor::qor_module_base::end_of_simulation();
+        qor::store_start_state(4);
+    }
 };
 
-constexpr std::uint64_t kCoreHertz = 100000000;
+sc_core::sc_module* makeModule(char const* name)
+{
+    return new PlatformModule(name);
+}
 
-class Sides
+double processCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+bool readAll(int fd, void* data, std::size_t size)
+{
+    auto* bytes = static_cast<char*>(data);
+    while (size > 0) {
+        ssize_t const done = read(fd, bytes, size);
+        if (done < 0 && errno == EINTR)
+            continue;
+        if (done <= 0)
+            return false;
+        bytes += done;
+        size -= static_cast<std::size_t>(done);
+    }
+    return true;
+}
+
+/// What the child answers per slice.
+struct Answer
+{
+    /// CPU seconds per simulated second; negative when the run failed.
+    double cpuPerSimulatedSecond = -1;
+    double simulatedSeconds = 0;
+    /// The platform's targets, the top's included.
+    double targets = 0;
+};
+
+/// The child: instantiates the platform stopped, then per command byte runs
+/// it for one slice and answers. Ends with the command pipe.
+[[noreturn]] void serve(int commands, int answers)
+{
+    // The platform's banners and messages stay out of the report; a failure
+    // shows as the benchmark's error.
+    int const null = open("/dev/null", O_WRONLY);
+    if (null >= 0) {
+        dup2(null, STDOUT_FILENO);
+        dup2(null, STDERR_FILENO);
+    }
+    vexal::VOKABroker* const broker = qor::create_host_broker("Meridan");
+    vexal::VOKASimulationFactory* factory = nullptr;
+    vexal::VOKASimulation* simulation = nullptr;
+    vexal::VOKA* top = nullptr;
+    std::uint32_t count = 0;
+    if (broker != nullptr && broker->GetSimulationFactories(0, 1, &factory, &count) == vexal::VOKA_STATUS_OK &&
+        count == 1) {
+        vexal::VOKAParameterValue_t values[] = {vexal::VOKAParameterValue_t()};
+        simulation = factory->Instantiate(values, nullptr, nullptr, nullptr);
+    }
+    vexal::VOKATargetInfo_t targets[64];
+    std::uint32_t targetCount = 0;
+    if (simulation != nullptr &&
+        simulation->GetTargetInfos(0, std::size(targets), targets, &targetCount) == vexal::VOKA_STATUS_OK &&
+        targetCount > 0)
+        top = simulation->GetTarget(targets[0].id);
+    bool ready = top != nullptr && zg_test::waitForExecMode(top, vexal::VOKA_EXECMODE_Stop);
+    char command = 0;
+    while (readAll(commands, &command, 1)) {
+        Answer answer;
+        answer.targets = targetCount;
+        if (ready) {
+            double const simulatedBefore = sc_core::sc_time_stamp().to_seconds();
+            double const cpuBefore = processCpuSeconds();
+            ready = top->VOKAExecContinue() == vexal::VOKA_STATUS_OK;
+            std::this_thread::sleep_for(kSlice);
+            ready = ready && top->VOKAExecStop() == vexal::VOKA_STATUS_OK &&
+                    zg_test::waitForExecMode(top, vexal::VOKA_EXECMODE_Stop);
+            double const simulated = sc_core::sc_time_stamp().to_seconds() - simulatedBefore;
+            answer.simulatedSeconds = simulated;
+            if (ready && simulated > 0)
+                answer.cpuPerSimulatedSecond = (processCpuSeconds() - cpuBefore) / simulated;
+        }
+        if (write(answers, &answer, sizeof answer) != static_cast<ssize_t>(sizeof answer))
+            break;
+    }
+    _exit(0);
+}
+
+/// A child serving one side, from fork to wait.
+class Side
 {
 public:
-    Sides()
+    explicit Side(bool models)
     {
-        qor::set_process_report_handler(&controller_.reports());
-        scheduler_ = static_cast<vs::SchedulerInterfaceForComponents*>(
-            controller_.get_scheduler()->ObtainInterface("zg.SchedulerInterfaceForComponents", 1, nullptr));
-        qor::set_engine_scheduler(scheduler_);
-        context_.components().registerComponent("scheduler", scheduler_);
-        clockOut_.getClock.bind(
-            &clock_, +[](void* clock) -> vs::FrequencySource* { return static_cast<Clock32768Hz*>(clock); });
-
-        zg::ComponentFactory* factory = new Meridan_NMS::ClockTimerThread_ComponentFactoryClass;
-        thread_.reset(zg::instantiateComponent(factory, "top:thread", &context_, zg::Params()));
-        factory->dereference();
-        zg::Port::connectToWithResult(&threadParent_, thread_->getPort("$control"));
-        zg::Port::connectToWithResult(&callback_, thread_->getPort("timer_callback"));
-        zg::Port::connectToWithResult(&control_, thread_->getPort("timer_control"));
-        zg::Port::connectToWithResult(&clockOut_, thread_->getPort("clk_in"));
-        callback_.signal.bindMember<&Sides::signal>(this);
-
-        coreClock_.rateInHz.bind(this, [](void*) { return static_cast<double>(kCoreHertz); });
-        coreClock_.currentTicks.bind(this, [](void* self) -> unsigned long long {
-            vs::SchedulerInterfaceForComponents* const scheduler = static_cast<Sides*>(self)->scheduler_;
-            double const unitsPerSecond = std::round(1.0 / scheduler->getSchedulerTimeUnit());
-            return scheduler->getCurrentSimulationTime(0) / static_cast<std::uint64_t>(unitsPerSecond / kCoreHertz);
-        });
-        for (char const* model : {"ORVAN_Vantel-H52x4", "QD74", "ORVAN_Vantel-L11", "ORVAN_Vantel-L13"}) {
-            zentra::CpuFactory* made = nullptr;
-            std::string error;
-            zentra_standin::makeModelFactory(model, &made, &error);
-            std::unique_ptr<zentra::CpuFactory> const modelFactory(made);
-            zg::ComponentBase* component = nullptr;
-            modelFactory->instantiate(&component, std::string("top:") + model, &context_, zg::Params(), &error);
-            models_.emplace_back(component);
-            if (zg::Port* const clockIn = component->getPort("clk_in"))
-                zg::Port::connectToWithResult(clockIn, &coreClock_);
-            for (auto const& core : static_cast<zentra_standin::ZentraModel*>(component)->cores())
-                cores_.push_back(core.get());
+        int commands[2];
+        int answers[2];
+        if (pipe(commands) != 0 || pipe(answers) != 0)
+            return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            close(commands[1]);
+            close(answers[0]);
+            withModels = models;
+            serve(commands[0], answers[1]);
         }
-
-        threadParent_.init();
-        clockOut_.setClock(&clock_);
-        threadParent_.reset(0);
+        close(commands[0]);
+        close(answers[1]);
+        commands_ = commands[1];
+        answers_ = answers[0];
     }
-    ~Sides() { threadParent_.terminate(); }
-    Sides(Sides const&) = delete;
-    Sides& operator=(Sides const&) = delete;
-
-    void start()
+    ~Side()
     {
-        running_ = true;
-        control_.set(1);
-    }
-    void stop()
-    {
-        running_ = false;
-        control_.cancel();
-    }
-    std::uint64_t instructions()
-    {
-        std::uint64_t total = 0;
-        for (zentra_standin::ZentraCore* core : cores_) {
-            std::uint64_t count = 0;
-            core->VOKAGetInstructionCount(&count);
-            total += count;
+        if (commands_ >= 0)
+            close(commands_);
+        if (answers_ >= 0)
+            close(answers_);
+        if (pid_ > 0) {
+            int status = 0;
+            waitpid(pid_, &status, 0);
         }
-        return total;
+    }
+    Side(Side const&) = delete;
+    Side& operator=(Side const&) = delete;
+
+    /// One slice; a failed run or a lost child answers a negative time.
+    Answer slice()
+    {
+        char const command = 'r';
+        Answer answer;
+        if (pid_ <= 0 || write(commands_, &command, 1) != 1 || !readAll(answers_, &answer, sizeof answer))
+            return Answer();
+        return answer;
     }
 
 private:
-    unsigned int signal() { return running_ ? 1 : 0; }
-
-    kernel_bench::BenchController controller_;
-    zg_test::TestSimulationContext context_;
-    vs::SchedulerInterfaceForComponents* scheduler_ = nullptr;
-    Clock32768Hz clock_;
-    Meridan_NMS::ClockSignal_63 clockOut_;
-    std::unique_ptr<zg::ComponentBase> thread_;
-    zg::ZGControlProtocol threadParent_;
-    Meridan_NMS::TimerCallback_63 callback_;
-    Meridan_NMS::TimerControl_63 control_;
-    Meridan_NMS::ClockSignal_63 coreClock_;
-    std::vector<std::unique_ptr<zg::ComponentBase>> models_;
-    std::vector<zentra_standin::ZentraCore*> cores_;
-    bool running_ = false;
+    pid_t pid_ = -1;
+    int commands_ = -1;
+    int answers_ = -1;
 };
 
-Sides* sides = nullptr;
-
-sc_core::sc_time const& oneSecond()
+void runSide(benchmark::State& state, bool models)
 {
-    static sc_core::sc_time const time(1, sc_core::SC_SEC);
-    return time;
-}
-
-void BM_PlatformFloorOneSimulatedSecond(benchmark::State& state)
-{
-    sides->start();
-    for (auto _ : state)
-        sc_core::sc_start(oneSecond());
-    sides->stop();
-}
-BENCHMARK(BM_PlatformFloorOneSimulatedSecond)->Unit(benchmark::kMillisecond);
-
-void BM_PlatformWithModelsOneSimulatedSecond(benchmark::State& state)
-{
-    sides->start();
-    std::uint64_t const before = sides->instructions();
+    Side side(models);
+    // The first run after the start pays for what the platform sets up on
+    // first use.
+    if (side.slice().cpuPerSimulatedSecond < 0)
+        state.SkipWithError("the platform did not run");
+    Answer last;
+    double simulated = 0;
     for (auto _ : state) {
-        sc_core::sc_start(oneSecond());
-        benchmark::DoNotOptimize(sides->instructions());
+        last = side.slice();
+        if (last.cpuPerSimulatedSecond < 0) {
+            state.SkipWithError("the platform did not run");
+            break;
+        }
+        simulated += last.simulatedSeconds;
+        state.SetIterationTime(last.cpuPerSimulatedSecond);
     }
-    sides->stop();
-    state.SetItemsProcessed(static_cast<std::int64_t>(sides->instructions() - before));
+    // What ran: the platform's targets (13 with the models, 5 without) and
+    // the simulated seconds per slice.
+    state.counters["targets"] = last.targets;
+    state.counters["simulated_s_per_slice"] = benchmark::Counter(simulated, benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_PlatformWithModelsOneSimulatedSecond)->Unit(benchmark::kMillisecond);
 
-}  // namespace zentra_bench
+void BM_PlaceholderWithoutModelsOneSimulatedSecond(benchmark::State& state)
+{
+    runSide(state, false);
+}
+BENCHMARK(BM_PlaceholderWithoutModelsOneSimulatedSecond)
+    ->UseManualTime()
+    ->Iterations(10)
+    ->Unit(benchmark::kMillisecond);
+
+void BM_PlaceholderOneSimulatedSecond(benchmark::State& state)
+{
+    runSide(state, true);
+}
+BENCHMARK(BM_PlaceholderOneSimulatedSecond)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+
+}  // namespace placeholder_bench
+
+// The kernel's entry on the child's SystemC thread, as Kelvane's.
+extern "C" __attribute__((visibility("default"))) int sc_main(int, char**)
+{
+    return qor::run_exported_platform("Meridan", &placeholder_bench::makeModule);
+}
 
 int main(int argc, char** argv)
 {
-    auto sides = std::make_unique<zentra_bench::Sides>();
-    zentra_bench::sides = sides.get();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

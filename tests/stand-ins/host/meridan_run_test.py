@@ -5,6 +5,7 @@ Usage: meridan_run_test.py PATH_TO_MERIDAN_RUN
 """
 
 import os
+import re
 import signal
 import subprocess
 import sys
@@ -34,6 +35,16 @@ class Runs(unittest.TestCase):
         self.assertIn("--- Meridan statistics:", out)
         self.assertIn("Wall time", out)
         self.assertNotIn("ERROR: Simulation was not successful", out + err)
+        # Simulated time moved on its own, and every core counted one
+        # instruction per cycle of its 100 MHz clock over it.
+        seconds = float(re.search(r"^Simulated time +: ([0-9.]+)s$", out, re.M).group(1))
+        self.assertGreater(seconds, 0.001)
+        cores = re.findall(r"^(\S+) +: +[0-9.]+ MIPS \( *([0-9]+) Inst\)$", out, re.M)
+        self.assertEqual([name for name, _ in cores], ["cluster.cpu0", "cluster.cpu1", "cluster.cpu2", "cluster.cpu3",
+                                                       "enclaveCore", "externalCore", "Total"])
+        for name, count in cores[:-1]:
+            self.assertAlmostEqual(int(count) / 1e8, seconds, delta=2e-6, msg=name)
+        self.assertEqual(int(cores[-1][1]), sum(int(count) for _, count in cores[:-1]))
 
     def test_a_cycle_limit_ends_the_run_at_that_many_instructions(self):
         code, out, err, _ = run(["--cyclelimit", "1000", "--stat"])
@@ -42,6 +53,19 @@ class Runs(unittest.TestCase):
         self.assertIn("enclaveCore                             :", out)
         self.assertIn("(        1000 Inst)", out)
         self.assertNotIn("ERROR: Simulation was not successful", out + err)
+
+    def test_a_cycle_limit_the_processor_cannot_apply_ends_the_run_with_status_1(self):
+        # With its clock divided by 0 the first processor cannot step, by a
+        # 32-bit count nor by the 64-bit command.
+        cases = [
+            ("10", "Fatal Error: VOKAExecSingleStep(..) returned error.\n"),
+            ("4294967296", "Fatal Error: VOKAXfaceBypass(..) returned error.\n"),
+        ]
+        for limit, failure in cases:
+            with self.subTest(limit=limit):
+                code, out, err, _ = run(["-C", "clock.div=0", "--cyclelimit", limit])
+                self.assertEqual(code, 1, out + err)
+                self.assertTrue(err.endswith(failure), err)
 
     def test_a_listing_ends_the_run(self):
         code, out, err, _ = run(["--list-instances"])
@@ -115,7 +139,11 @@ class Runs(unittest.TestCase):
                 self.assertEqual(code, 2)
                 self.assertIn("meridan-run: " + message + "\nTry 'meridan-run --help' for more information.\n", err)
 
-    def test_a_debugger_lists_instances_and_shuts_the_platform_down(self):
+    def debugger_session(self, act):
+        """Runs the program with a Tavi server, connects, registers a client,
+        hands act the engine's instance id, a call function (which waits
+        for the answer unless told otherwise) and the connection, and returns
+        the exit status and the program's output once it has ended."""
         process = subprocess.Popen([PROGRAM, "--tavi-server", "--tavi-print-port-number"], stdout=subprocess.PIPE,
                                    stderr=subprocess.PIPE)
         try:
@@ -126,11 +154,11 @@ class Runs(unittest.TestCase):
             self.assertEqual(connection.header(), OK_REPLY)
             state = {"counter": 0, "id": 0}
 
-            def call(instance, method, params=None):
+            def call(instance, method, params=None, answered=True):
                 state["counter"] += 1
                 request_id = state["id"] << 32 | state["counter"]
                 connection.send_u64(request(request_id, instance, method, params or {}))
-                while True:
+                while answered:
                     message = decode_message(connection.read_u64())
                     if message["kind"] == "response" and message["id"] == request_id:
                         self.assertIn("result", message)
@@ -138,18 +166,44 @@ class Runs(unittest.TestCase):
 
             state["id"] = call(0, "instanceRegistry_registerInstance", {"instName": "client.run", "uniquify": True})[
                 "instId"]
-            names = [entry["instName"] for entry in call(0, "instanceRegistry_getList")]
-            self.assertIn("framework.SimulationEngine", names)
-            self.assertIn("component.Meridan.enclaveCore", names)
             engine = call(0, "instanceRegistry_getInstanceInfoByName", {"instName": "framework.SimulationEngine"})
-            call(engine["instId"], "simulation_requestShutdown")
+            act(engine["instId"], call, connection)
             connection.close()
             out, err = process.communicate(timeout=60)
-            self.assertEqual(process.returncode, 0, (out + err).decode(errors="replace"))
+            return process.returncode, "".join(log) + (out + err).decode(errors="replace")
         finally:
             if process.poll() is None:
                 process.kill()
                 process.wait()
+
+    def test_a_debugger_lists_instances_and_shuts_the_platform_down(self):
+        def act(engine, call, _):
+            names = [entry["instName"] for entry in call(0, "instanceRegistry_getList")]
+            self.assertIn("framework.SimulationEngine", names)
+            self.assertIn("component.Meridan.enclaveCore", names)
+            call(engine, "simulation_requestShutdown")
+
+        code, output = self.debugger_session(act)
+        self.assertEqual(code, 0, output)
+        self.assertNotIn("FATAL ERROR", output)
+
+    def test_a_fatal_error_ends_the_run_with_status_1(self):
+        # A message of the platform's log with the fatal severity ends the
+        # simulation as a model's fatal error does; an error does not.
+        def act(engine, call, connection):
+            call(0, "logger_logMessage", {"message": "a plain error", "severityLevel": "ERROR"})
+            # The run may end before the answer is sent: the end closes the
+            # connection.
+            call(0, "logger_logMessage", {"message": "the model gave up", "severityLevel": "FATAL_ERROR"},
+                 answered=False)
+            with self.assertRaises(EOFError):
+                while True:
+                    connection.read_u64()
+
+        code, output = self.debugger_session(act)
+        self.assertEqual(code, 1, output)
+        self.assertIn("meridan-run: ERROR: a plain error\n", output)
+        self.assertIn("meridan-run: FATAL ERROR: the model gave up\n", output)
 
     def test_signals_end_the_run_cleanly(self):
         for sent, status in ((signal.SIGINT, 130), (signal.SIGTERM, 143)):

@@ -9,17 +9,8 @@
 
 // sc_spawn and its options are declared only on request.
 #define SC_INCLUDE_DYNAMIC_PROCESSES
-#include "Framework/components/ports/GeneratedPorts.h"
-#include "Framework/components/runtime/ComponentFactory.h"
-#include "Framework/scheduler/clocks/FrequencySourceWithObservers.h"
-#include "Framework/scheduler/components/ClockTimerThread.h"
-#include "Framework/scheduler/systemc/ReportHandler.h"
-#include "Framework/scheduler/systemc/RuntimeHooks.h"
-#include "Framework/scheduler/systemc/SchedulerMapping.h"
-#include "Framework/zg/scheduler/SchedulerInterfaceForComponents.h"
 
-#include "bench/support/KernelBench.h"
-#include "tests/support/TestSimulationContext.h"
+#include "bench/support/ClockTimerThreadBench.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdint>
@@ -27,8 +18,6 @@
 #include <systemc>
 
 namespace bench_clock_timer_thread {
-
-namespace vs = zg::v1_scheduler;
 
 // Simulated time per benchmark iteration: 1000 wake-ups of either side.
 sc_core::sc_time const& slice()
@@ -71,77 +60,8 @@ private:
     std::uint64_t woken_ = 0;
 };
 
-class OneMegahertz : public zg::FrequencySourceWithObservers
-{
-public:
-    char const* getName() override { return "clock"; }
-    double getFrequency() override { return 1e6; }
-};
-
-// One ClockTimerThread on the real mapping, its signal() re-arming for one
-// tick while running. Simulation thread only.
-class TimerThreadOnTheMapping
-{
-public:
-    TimerThreadOnTheMapping()
-    {
-        qor::set_process_report_handler(&controller_.reports());
-        auto* scheduler = static_cast<vs::SchedulerInterfaceForComponents*>(
-            controller_.get_scheduler()->ObtainInterface("zg.SchedulerInterfaceForComponents", 1, nullptr));
-        qor::set_engine_scheduler(scheduler);
-        context_.components().registerComponent("scheduler", scheduler);
-
-        zg::ComponentFactory* factory = new Meridan_NMS::ClockTimerThread_ComponentFactoryClass;
-        component_.reset(zg::instantiateComponent(factory, "top:timer", &context_, zg::Params()));
-        factory->dereference();
-        zg::Port::connectToWithResult(&parent_, component_->getPort("$control"));
-        zg::Port::connectToWithResult(&callback_, component_->getPort("timer_callback"));
-        zg::Port::connectToWithResult(&control_, component_->getPort("timer_control"));
-        zg::Port::connectToWithResult(&clockOut_, component_->getPort("clk_in"));
-        callback_.signal.bindMember<&TimerThreadOnTheMapping::signal>(this);
-        clockOut_.getClock.bind(
-            &clock_, +[](void* clock) -> vs::FrequencySource* { return static_cast<OneMegahertz*>(clock); });
-        parent_.init();
-        clockOut_.setClock(&clock_);
-        parent_.reset(0);
-    }
-    ~TimerThreadOnTheMapping() { parent_.terminate(); }
-    TimerThreadOnTheMapping(TimerThreadOnTheMapping const&) = delete;
-    TimerThreadOnTheMapping& operator=(TimerThreadOnTheMapping const&) = delete;
-
-    void start()
-    {
-        running_ = true;
-        control_.set(1);
-    }
-    void stop()
-    {
-        running_ = false;
-        control_.cancel();
-    }
-    std::uint64_t signalled() const { return signalled_; }
-
-private:
-    unsigned int signal()
-    {
-        ++signalled_;
-        return running_ ? 1 : 0;
-    }
-
-    kernel_bench::BenchController controller_;
-    zg_test::TestSimulationContext context_;
-    OneMegahertz clock_;
-    std::unique_ptr<zg::ComponentBase> component_;
-    zg::ZGControlProtocol parent_;
-    Meridan_NMS::TimerCallback_63 callback_;
-    Meridan_NMS::TimerControl_63 control_;
-    Meridan_NMS::ClockSignal_63 clockOut_;
-    bool running_ = false;
-    std::uint64_t signalled_ = 0;
-};
-
 ThreadFloor* threadFloor = nullptr;
-TimerThreadOnTheMapping* timerThread = nullptr;
+kernel_bench::ClockTimerThreadBench* timerThread = nullptr;
 
 void BM_FloorScThreadTimedWait(benchmark::State& state)
 {
@@ -169,7 +89,8 @@ BENCHMARK(BM_ClockTimerThreadWakeups)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    auto timer = std::make_unique<bench_clock_timer_thread::TimerThreadOnTheMapping>();
+    // One ClockTimerThread on the real mapping, on a 1 MHz clock.
+    auto timer = std::make_unique<kernel_bench::ClockTimerThreadBench>(1e6);
     bench_clock_timer_thread::timerThread = timer.get();
     auto floor = std::make_unique<bench_clock_timer_thread::ThreadFloor>();
     bench_clock_timer_thread::threadFloor = floor.get();

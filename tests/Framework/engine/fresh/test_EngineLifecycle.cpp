@@ -209,6 +209,7 @@ TEST(EngineLifecycle, MessagesByTheirSeverity)
         EXPECT_EQ(c.callback != nullptr ? std::vector<std::string>{c.callback} : std::vector<std::string>{},
                   errors.calls);
         EXPECT_EQ(c.severity == -2, engine->stopRequested());
+        EXPECT_EQ(c.severity == -2, engine->runFailed());
     }
     EXPECT_EQ(2u, engine->errorCount());
     EXPECT_EQ(1, controller().shutdowns.load());

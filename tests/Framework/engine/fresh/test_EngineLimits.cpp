@@ -50,6 +50,8 @@ TEST(EngineTimeLimits, RunTimeLimitEndsTheRunOnce)
     // The processor-time limit was off: never its reason.
     EXPECT_EQ((std::vector<std::string>{"Run time has been exceeded."}), controller().reports.texts(kStopping));
     EXPECT_EQ(1u, engine->errorCount());
+    // An end by a limit is no failure, although it counts as an error.
+    EXPECT_FALSE(engine->runFailed());
     EXPECT_EQ(1, controller().shutdowns.load());
 }
 
@@ -101,7 +103,7 @@ struct CycleCase
     std::vector<std::uint32_t> steps;  ///< counts single-stepped on core0
     std::vector<std::string> bypass;   ///< commands sent to core0
     char const* stderrText;
-    bool fails;  ///< an error counted and the run ended
+    bool fails;  ///< an error counted and the run ended as failed
     int runs;    ///< runs asked of the controller
 };
 
@@ -145,6 +147,7 @@ TEST_P(EngineCycleLimit, FirstProcessorIsSteppedOrTold)
         EXPECT_TRUE(subsystem.targets->core(other).steps.empty());
     EXPECT_EQ(c.fails, engine->stopRequested());
     EXPECT_EQ(c.fails ? 1u : 0u, engine->errorCount());
+    EXPECT_EQ(c.fails, engine->runFailed());
     EXPECT_EQ(c.runs, controller().runs.load());
 }
 

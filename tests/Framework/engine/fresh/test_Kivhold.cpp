@@ -117,10 +117,12 @@ TEST(Kivhold, MessageThatCannotBeForwardedIsPrinted)
     subsystem.record->platform->sendMessage("bare\n", 7);
     subsystem.record->platform->sendMessage("warned", 0);
     EXPECT_FALSE(engine->stopRequested());
+    EXPECT_FALSE(engine->runFailed());
     subsystem.record->platform->sendMessage("fatal", -2);
     EXPECT_EQ("bare\nWARNING: warned\nFATAL ERROR: fatal\n", ::testing::internal::GetCapturedStdout());
     controller().handler = nullptr;
     EXPECT_TRUE(engine->stopRequested());
+    EXPECT_TRUE(engine->runFailed());
 }
 
 TEST(Kivhold, QuitShutsTheSimulationDownOnce)
@@ -131,6 +133,8 @@ TEST(Kivhold, QuitShutsTheSimulationDownOnce)
     subsystem.record->platform->sendQuit();
     subsystem.record->platform->sendQuit();
     EXPECT_TRUE(engine->stopRequested());
+    // A request to end is no failure.
+    EXPECT_FALSE(engine->runFailed());
     EXPECT_EQ(1, controller().shutdowns.load());
     EXPECT_EQ(1, countOf(subsystem.record->calls(), "interrupt"));
 }

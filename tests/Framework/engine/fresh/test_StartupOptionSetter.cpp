@@ -1,6 +1,7 @@
 // The exported setter of the engine's start-up settings, by name, on the
 // process's engine: every setting's value forms, and the refusal once the
-// platform has been instantiated.
+// platform has been instantiated. Beside it the exported query whether the
+// run ended as failed.
 
 #include "Framework/engine/SimulationEngine.h"
 #include "Framework/engine/StartupOptions.h"
@@ -71,6 +72,18 @@ TEST(StartupOptionSetter, RefusedOnceThePlatformIsInstantiated)
     engine->init();
     EXPECT_EQ(set("timelimit", "1"), "'timelimit' must be set before the platform is instantiated");
     EXPECT_EQ(set("list-instances", ""), "'list-instances' must be set before the platform is instantiated");
+}
+
+TEST(StartupOptionSetter, RunFailedOnlyAfterAFatalError)
+{
+    // No engine yet: nothing has failed.
+    EXPECT_EQ(0, qor_run_failed());
+    qor::SimulationEngine* const engine = engine_test::startEngine();
+    EXPECT_EQ(0, qor_run_failed());
+    engine->message("not the end", qor::SimulationEngine::kError);
+    EXPECT_EQ(0, qor_run_failed());
+    engine->message("the end", qor::SimulationEngine::kFatal);
+    EXPECT_EQ(1, qor_run_failed());
 }
 
 }  // namespace
