@@ -207,6 +207,69 @@ TEST(TaviPendingRequestSet, AResponseFromAnotherThreadWakesTheCaller)
     router.filter = nullptr;
 }
 
+// A destination given up on while the caller is torn down: the call that
+// waits for it on another thread ends at once, later calls to it fail
+// without being sent, calls elsewhere go on, and the answer that still comes
+// for the released call finds nothing to write into.
+TEST(TaviPendingRequestSet, AClosedDestinationReleasesItsWaitingCallAndTakesNoMore)
+{
+    TaviTestRouter router;
+    TaviInstance target(&router, "test.target", 0);
+    TaviInstance other(&router, "test.other", 0);
+    TaviInstance caller(&router, "test.caller", 0);
+    std::mutex mutex;
+    std::condition_variable changed;
+    Words held;
+    int sentToTarget = 0;
+    router.filter = [&](uint64_t const* message) {
+        if ((message[0] >> 56) != 0xE0 || message[2] != target.getInstId())
+            return true;
+        std::lock_guard<std::mutex> lock(mutex);
+        ++sentToTarget;
+        held.assign(message, message + (message[0] & 0xFFFFFFFFFFFFull));
+        changed.notify_all();
+        return false;
+    };
+    std::thread closer([&] {
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait(lock, [&] { return !held.empty(); });
+        lock.unlock();
+        caller.getPendingRequests().closeDestination(target.getInstId());
+    });
+    const TaviValue payload = TaviValue::makeU64(42);
+    TaviValue result;
+    EXPECT_EQ(E_not_connected, caller.taviCallNoThrow.instance_ping(target.getInstId(), &payload, result));
+    closer.join();
+    EXPECT_EQ("E_not_connected: The called instance answers no more calls while this one is torn down. "
+              "(call=test.caller->instance.2.instance_ping(instId:2, payload:42 /*0x2au*/))",
+              caller.lastError);
+    EXPECT_EQ(0u, caller.getPendingRequests().size());
+
+    struct Later
+    {
+        char const* name;
+        uint64_t dest;
+        int32_t code;
+    } const later[] = {{"closed destination", target.getInstId(), E_not_connected},
+                       {"open destination", other.getInstId(), E_ok}};
+    for (Later const& call : later) {
+        SCOPED_TRACE(call.name);
+        EXPECT_EQ(call.code, caller.taviCallNoThrow.instance_ping(call.dest, &payload, result));
+        TaviOutgoingRequest noWait(true);
+        noWait.beginRequest("instance_ping", call.dest);
+        EXPECT_EQ(call.code, caller.sendRequestWithin(noWait, std::chrono::milliseconds(1000)) ? noWait.getErrorCode()
+                                                                                               : E_timeout);
+    }
+    EXPECT_EQ(1, sentToTarget);
+
+    const Words late = successResponse(held[1], caller.getInstId());
+    ::testing::internal::CaptureStdout();
+    router.deliver(caller.getInstId(), late.data());
+    EXPECT_NE(std::string::npos,
+              ::testing::internal::GetCapturedStdout().find("no such request is waiting for a response"));
+    router.filter = nullptr;
+}
+
 // A timed wait that runs out withdraws the request: the caller frees it at
 // once, and the response that comes just after is dropped with a warning
 // instead of written into freed memory (reported by the address sanitizer
