@@ -337,6 +337,8 @@ constexpr char const kCallbackNotRegistered[] =
     "ecInstId is not registered in the instance registry: event callbacks go only to registered instances";
 constexpr char const kBufferCallbackNotRegistered[] =
     "ebcInstId is not registered in the instance registry: event callbacks go only to registered instances";
+// The response of a call to an instance given up on while tearing down.
+constexpr char const kDestinationClosed[] = "The called instance answers no more calls while this one is torn down.";
 // Function, instance id, time-out in milliseconds.
 constexpr char const kTeardownCallTimedOut[] =
     "%s to instance %llu was not answered within %llu ms while tearing down; no further teardown call goes "

@@ -236,8 +236,7 @@ bool TaviInstance::sendRequest(TaviOutgoingRequest& request, bool throwOnError)
             TaviU64JsonWriter const& response =
                 view.setErrorResponse(E_not_connected, msg::kNoInstIdYet, std::string());
             request.setResponse(response.data(), response.size());
-        } else {
-            pendingRequests_.add(&request);
+        } else if (pendingRequests_.add(&request)) {
             try {
                 sendSink_->taviHandleMessage(words.data());
             } catch (...) {

@@ -2,13 +2,16 @@
 
 #include "debug/tavi/Messages.h"
 #include "debug/tavi/TaviErrorException.h"
+#include "debug/tavi/TaviIncomingRequest.h"
 #include "debug/tavi/TaviLogger.h"
 #include "debug/tavi/TaviOutgoingRequest.h"
 #include "debug/tavi/TaviU64Json.h"
+#include "debug/tavi/TaviU64JsonWriter.h"
 #include "debug/tavi/instance/Messages.h"
 #include "debug/tavi/instance/TaviRequestOrigin.h"
 
 #include <algorithm>
+#include <string>
 
 namespace tavi {
 namespace q0lyn {
@@ -57,10 +60,47 @@ void TaviPendingRequestSet::taviHandleMessage(uint64_t const* message)
     responseArrived_.notify_all();
 }
 
-void TaviPendingRequestSet::add(TaviOutgoingRequest* request)
+bool TaviPendingRequestSet::add(TaviOutgoingRequest* request)
 {
     std::lock_guard<std::mutex> lock(setMutex_);
+    if (!closedDestinations_.empty() && std::find(closedDestinations_.begin(), closedDestinations_.end(),
+                                                  destinationOf(request)) != closedDestinations_.end()) {
+        answerClosed(request);
+        return false;
+    }
     waiting_.push_back(request);
+    return true;
+}
+
+void TaviPendingRequestSet::closeDestination(uint64_t destInstId)
+{
+    {
+        std::lock_guard<std::mutex> lock(setMutex_);
+        if (std::find(closedDestinations_.begin(), closedDestinations_.end(), destInstId) == closedDestinations_.end())
+            closedDestinations_.push_back(destInstId);
+        auto const kept = std::partition(waiting_.begin(), waiting_.end(), [destInstId](TaviOutgoingRequest* r) {
+            return destinationOf(r) != destInstId;
+        });
+        for (auto it = kept; it != waiting_.end(); ++it)
+            answerClosed(*it);
+        waiting_.erase(kept, waiting_.end());
+    }
+    responseArrived_.notify_all();
+}
+
+uint64_t TaviPendingRequestSet::destinationOf(TaviOutgoingRequest* request)
+{
+    TaviU64JsonWriter const& words = request->getRequestWords();
+    return words.size() > 2 ? words.data()[2] : ~0ull;
+}
+
+void TaviPendingRequestSet::answerClosed(TaviOutgoingRequest* request)
+{
+    TaviU64JsonWriter& words = request->getRequestWords();
+    TaviIncomingRequest view(words.data(), words.size());
+    TaviU64JsonWriter const& response = view.setErrorResponse(E_not_connected, msg::kDestinationClosed, std::string());
+    std::lock_guard<std::mutex> responseLock(responseMutex_);
+    request->setResponse(response.data(), response.size());
 }
 
 bool TaviPendingRequestSet::withdraw(TaviOutgoingRequest* request)

@@ -37,7 +37,17 @@ public:
     /// Anything but a response raises TaviInternalError.
     void taviHandleMessage(uint64_t const* message) override;
 
-    void add(TaviOutgoingRequest* request);
+    /// Adds `request` (its words finished, destination in word 2) to wait
+    /// for its response. False when its destination is closed: the request
+    /// then holds its E_not_connected response already, is not in the set
+    /// and must not be sent.
+    bool add(TaviOutgoingRequest* request);
+    /// Gives up on `destInstId` for good, for a destination that will answer
+    /// nothing more (its thread is busy tearing down the caller): requests
+    /// to it that wait now, and any added later, get an E_not_connected
+    /// response at once, and their waiters wake. A response that still
+    /// arrives for them is logged and dropped.
+    void closeDestination(uint64_t destInstId);
     /// Takes `request` out of the set, when it is still there, so that the
     /// caller may then destroy or reuse it: a response that arrives later is
     /// logged and dropped. Responses are stored under the set's lock, so
@@ -61,10 +71,16 @@ public:
     size_t size();
 
 private:
+    /// Stores the E_not_connected response of a closed destination; under
+    /// setMutex_.
+    void answerClosed(TaviOutgoingRequest* request);
+    static uint64_t destinationOf(TaviOutgoingRequest* request);
+
     std::condition_variable responseArrived_;
     std::mutex responseMutex_;
     std::mutex setMutex_;
     std::vector<TaviOutgoingRequest*> waiting_;
+    std::vector<uint64_t> closedDestinations_;
     TaviLogger* logger_;
 };
 

@@ -98,6 +98,11 @@ TaviGlobalInstance::~TaviGlobalInstance()
     leave.time = time;
     queueEvent(std::move(leave));
     sendQueuedEvents();
+    // The engine's thread may be this one, busy here until the end: from now
+    // on no call waits for its answer, neither one waiting already (a
+    // connection's worker releasing its channel, which the server's
+    // destruction below waits for) nor a later one. Event times are 0.
+    instance_.getPendingRequests().closeDestination(kSimulationEngineId);
 
     std::unique_ptr<tavi::impl::TaviTcpServerControl> server;
     {
@@ -435,6 +440,8 @@ bool TaviGlobalInstance::getInstanceOrigin(uint64_t instId, TaviRequestOrigin& o
 
 uint64_t TaviGlobalInstance::getEventTime()
 {
+    // Once the destructor has closed the engine as a destination, the call
+    // below is answered at once without being sent.
     {
         std::shared_lock<std::shared_mutex> lock(registryMutex_);
         if (!isRegisteredLocked(kSimulationEngineId))

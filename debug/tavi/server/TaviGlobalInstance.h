@@ -129,7 +129,8 @@ public:
     /// The sink of a channel; TaviInternalError "Invalid channelId".
     TaviInterface* getChannelInterface(uint64_t channelId);
     /// The time stamp of global events: the simulation time of instance 1
-    /// in ticks, 0 without instance 1 or when it does not answer.
+    /// in ticks, 0 without instance 1 or when it does not answer, and 0
+    /// without asking it once the destructor has begun its teardown.
     uint64_t getEventTime();
     bool isRegistered(uint64_t instId) const;
     std::shared_ptr<TaviRegistration const> getRegistration(uint64_t instId) override;

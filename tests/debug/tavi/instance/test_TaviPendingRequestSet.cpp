@@ -33,6 +33,42 @@ Words successResponse(uint64_t requestId, uint64_t dest)
     return w.toVector();
 }
 
+/// Holds back the requests the router is given for `dest` (everything else is
+/// delivered) and hands them to the test, on whichever thread they were sent.
+class HeldRequests
+{
+public:
+    HeldRequests(TaviTestRouter& router, uint64_t dest) : router_(router)
+    {
+        router.filter = [this, dest](uint64_t const* message) {
+            if ((message[0] >> 56) != 0xE0 || message[2] != dest)
+                return true;
+            std::lock_guard<std::mutex> lock(mutex_);
+            held_.emplace_back(message, message + (message[0] & 0xFFFFFFFFFFFFull));
+            changed_.notify_all();
+            return false;
+        };
+    }
+    ~HeldRequests() { router_.filter = nullptr; }
+    Words waitForFirst()
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait(lock, [this] { return !held_.empty(); });
+        return held_.front();
+    }
+    size_t count()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return held_.size();
+    }
+
+private:
+    TaviTestRouter& router_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<Words> held_;
+};
+
 TEST(TaviRequestIds, RegistrationThenCounterWithTheInstanceIdAbove)
 {
     TaviTestRouter router;
@@ -182,29 +218,63 @@ TEST(TaviPendingRequestSet, AResponseFromAnotherThreadWakesTheCaller)
     TaviTestRouter router;
     TaviInstance target(&router, "test.target", 0);
     TaviInstance caller(&router, "test.caller", 0);
-    std::mutex mutex;
-    std::condition_variable held;
-    Words request;
-    router.filter = [&](uint64_t const* message) {
-        if ((message[0] >> 56) != 0xE0 || message[2] != target.getInstId())
-            return true;
-        std::lock_guard<std::mutex> lock(mutex);
-        request.assign(message, message + (message[0] & 0xFFFFFFFFFFFFull));
-        held.notify_all();
-        return false;
-    };
+    HeldRequests held(router, target.getInstId());
     std::thread deliverer([&] {
-        std::unique_lock<std::mutex> lock(mutex);
-        held.wait(lock, [&] { return !request.empty(); });
-        const Words words = request;
-        lock.unlock();
+        const Words words = held.waitForFirst();
         router.deliver(target.getInstId(), words.data());
     });
     TaviValue payload = TaviValue::makeU64(42), result;
     EXPECT_EQ(E_ok, caller.taviCallThrow.instance_ping(target.getInstId(), &payload, result));
     deliverer.join();
     EXPECT_EQ(payload, result);
-    router.filter = nullptr;
+}
+
+// A destination given up on while the caller is torn down: the call that
+// waits for it on another thread ends at once, later calls to it fail
+// without being sent, calls elsewhere go on, and the answer that still comes
+// for the released call finds nothing to write into.
+TEST(TaviPendingRequestSet, AClosedDestinationReleasesItsWaitingCallAndTakesNoMore)
+{
+    TaviTestRouter router;
+    TaviInstance target(&router, "test.target", 0);
+    TaviInstance other(&router, "test.other", 0);
+    TaviInstance caller(&router, "test.caller", 0);
+    HeldRequests held(router, target.getInstId());
+    std::thread closer([&] {
+        held.waitForFirst();
+        caller.getPendingRequests().closeDestination(target.getInstId());
+    });
+    const TaviValue payload = TaviValue::makeU64(42);
+    TaviValue result;
+    EXPECT_EQ(E_not_connected, caller.taviCallNoThrow.instance_ping(target.getInstId(), &payload, result));
+    closer.join();
+    EXPECT_EQ("E_not_connected: The called instance answers no more calls while this one is torn down. "
+              "(call=test.caller->instance.2.instance_ping(instId:2, payload:42 /*0x2au*/))",
+              caller.lastError);
+    EXPECT_EQ(0u, caller.getPendingRequests().size());
+
+    struct Later
+    {
+        char const* name;
+        uint64_t dest;
+        int32_t code;
+    } const later[] = {{"closed destination", target.getInstId(), E_not_connected},
+                       {"open destination", other.getInstId(), E_ok}};
+    for (Later const& call : later) {
+        SCOPED_TRACE(call.name);
+        EXPECT_EQ(call.code, caller.taviCallNoThrow.instance_ping(call.dest, &payload, result));
+        TaviOutgoingRequest noWait(true);
+        noWait.beginRequest("instance_ping", call.dest);
+        EXPECT_EQ(call.code, caller.sendRequestWithin(noWait, std::chrono::milliseconds(1000)) ? noWait.getErrorCode()
+                                                                                               : E_timeout);
+    }
+    EXPECT_EQ(1u, held.count());
+
+    const Words late = successResponse(held.waitForFirst()[1], caller.getInstId());
+    ::testing::internal::CaptureStdout();
+    router.deliver(caller.getInstId(), late.data());
+    EXPECT_NE(std::string::npos,
+              ::testing::internal::GetCapturedStdout().find("no such request is waiting for a response"));
 }
 
 // A timed wait that runs out withdraws the request: the caller frees it at

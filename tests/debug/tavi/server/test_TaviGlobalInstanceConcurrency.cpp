@@ -1,21 +1,29 @@
 // The global instance used from several threads at once: registration,
 // routing and the removal of channels while messages are delivered.
+#include "debug/tavi/TaviErrorCode.h"
 #include "debug/tavi/TaviIncomingRequest.h"
 #include "debug/tavi/TaviOutgoingRequest.h"
 #include "debug/tavi/TaviProtocolRecords.h"
+#include "debug/tavi/TaviThreadName.h"
+#include "debug/tavi/TaviU64Json.h"
 #include "debug/tavi/TaviValue.h"
 #include "debug/tavi/instance/TaviInstance.h"
 #include "debug/tavi/server/TaviGlobalInstance.h"
+#include "debug/tavi/server/TaviServerControl.h"
 
 #include "support/GlobalTestSupport.h"
+#include "tests/support/ChildProcess.h"
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace tavi {
@@ -219,6 +227,131 @@ TEST(GlobalInstanceConcurrency, FunctionsComeAndGoOnInstanceZeroWhileOtherThread
     for (std::thread& caller : callers)
         caller.join();
     EXPECT_LE(300, answered.load());
+}
+
+/// The simulation engine as the global instance meets it at shutdown: it
+/// answers requests made on its own thread (the one that later destroys the
+/// global instance) and none from other threads, as its thread is busy in
+/// that destructor. Counts those it leaves unanswered.
+class EngineOnItsOwnThread : public TaviInterface
+{
+public:
+    explicit EngineOnItsOwnThread(TaviGlobalInstance& global) : global_(global), owner_(std::this_thread::get_id()) {}
+    void taviHandleMessage(uint64_t const* message) override
+    {
+        if (u64json::topByte(message[0]) != 0xE0)
+            return;
+        if (std::this_thread::get_id() == owner_) {
+            TaviIncomingRequest request(message, static_cast<size_t>(message[0] & u64json::kLow48));
+            global_.taviHandleMessage(
+                request.setErrorResponse(E_function_not_supported_by_instance, "No time here.", std::string()).data());
+            return;
+        }
+        std::lock_guard<std::mutex> lock(mutex_);
+        ++unanswered_;
+        changed_.notify_all();
+    }
+    bool waitUntilAskedFromElsewhere()
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        return changed_.wait_for(lock, std::chrono::seconds(10), [this] { return unanswered_ != 0; });
+    }
+    int unanswered()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return unanswered_;
+    }
+
+private:
+    TaviGlobalInstance& global_;
+    std::thread::id const owner_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    int unanswered_ = 0;
+};
+
+/// A TCP server whose destruction waits for its connection worker, as the
+/// real one does: the worker releases the closed client's channel, starting
+/// it here unless the test started it before.
+class ServerWaitingForItsWorker : public tavi::impl::TaviTcpServerControl
+{
+public:
+    ServerWaitingForItsWorker(std::thread& worker, std::function<void()> release)
+        : worker_(worker), release_(std::move(release))
+    {
+    }
+    ~ServerWaitingForItsWorker() override
+    {
+        if (!worker_.joinable())
+            worker_ = std::thread(release_);
+        worker_.join();
+    }
+    uint64_t startServerWithSpec(std::string const&) override { return 7100; }
+    uint16_t getPort() const override { return 7100; }
+    bool isEventThread() const override { return false; }
+
+private:
+    std::thread& worker_;
+    std::function<void()> release_;
+};
+
+// A debugger's connection closes while the host destroys the global instance
+// on the engine's thread: the worker releasing the channel must not wait for
+// the engine's time, neither when its call is already waiting as teardown
+// starts nor when it asks afterwards. In a child, so that a hang ends in the
+// child's alarm instead of the test run's time-out.
+TEST(GlobalInstanceConcurrency, ReleasingAChannelDuringTeardownDoesNotWaitForTheEngine)
+{
+    struct Case
+    {
+        char const* name;
+        bool releaseBeforeTeardown;
+        int unansweredAtEnd;
+    } const cases[] = {
+        {"call already waiting when teardown starts", true, 1},
+        {"channel released by the server's destruction", false, 0},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ChildResult result = runInChild([&c] {
+            alarm(20);
+            setThreadName("test engine");
+            auto global = std::make_unique<TaviGlobalInstance>();
+            EngineOnItsOwnThread engine(*global);
+            std::string engineName = "framework.SimulationEngine";
+            global->registerInstance(engineName, global->registerChannel(&engine), false, &engine);
+            RawPeer client(*global, nullptr);
+            std::string clientName = "client.debugger";
+            global->registerInstance(clientName, client.channelId(), false, &client);
+            std::thread worker;
+            TaviGlobalInstance* const raw = global.get();
+            auto release = [raw, &client] {
+                setThreadName("test worker");
+                raw->unregisterChannel(client.channelId());
+                client.forgetChannel();
+            };
+            global->setTcpServerFactory([&worker, &release](TaviConnectionInterface*) {
+                return std::make_unique<ServerWaitingForItsWorker>(worker, release);
+            });
+            {
+                TaviInstance starter(global.get(), "client.starter", kRegisterUnique);
+                if (callJson(starter, 0, "tcpServer_start", R"({"connectionSpec":"tcpserver"})").code != 0)
+                    _exit(10);
+            }
+            if (c.releaseBeforeTeardown) {
+                worker = std::thread(release);
+                if (!engine.waitUntilAskedFromElsewhere())
+                    _exit(11);
+            }
+            global.reset();
+            std::printf("unanswered %d\n", engine.unanswered());
+            return 0;
+        });
+        EXPECT_TRUE(result.exited) << "signal " << result.status << "\n" << result.output;
+        EXPECT_EQ(0, result.status) << result.output;
+        EXPECT_NE(std::string::npos, result.output.find("unanswered " + std::to_string(c.unansweredAtEnd) + "\n"))
+            << result.output;
+    }
 }
 
 }  // namespace tavi_global_instance_concurrency_test
