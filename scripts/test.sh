@@ -6,8 +6,10 @@
 #      and in the same build every fuzz target, run under libFuzzer for a
 #      short fixed time, JOBS at a time,
 #   2. the tests labelled "threads" built with ThreadSanitizer,
-#   3. the normal build (tests, seed replays of the fuzz targets, benchmarks
-#      built, link checks, layering check),
+#   3. the normal build: what ships (libKelvane.so, meridan-run, the trace
+#      plug-in) with its tests, seed replays of the fuzz targets, benchmarks
+#      built, link checks, layering check; the unit tests ran in 1 (here
+#      too with SKIP_SANITIZE=1),
 #   4. clang-tidy's bug and performance checks over the product sources.
 # Any failure stops the script with a non-zero status; the time of each stage
 # is printed at the end, and after it the failed stage with what failed (the
@@ -188,8 +190,14 @@ stage "normal build"
 # programs' own code not at all (a third cheaper to compile than at -O1; the
 # code under test is the libraries'). Each test program is one ctest test,
 # all its cases in one process (kernel tests: one process per case).
+# The unit tests stay out (MERIDAN_UNIT_TESTS=OFF) when they ran under the
+# sanitizers: compiling them a second time, with g++, was a third of the run.
+# What is tested here is then what ships, as a host and a user meet it.
+unit_tests=OFF
+if [ "${SKIP_SANITIZE:-0}" = 1 ]; then unit_tests=ON; fi
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" -DMERIDAN_TEST_OPTIMIZE=-O0 -DMERIDAN_TEST_PER_CASE=OFF "${unity[@]}" >/dev/null
+  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" -DMERIDAN_TEST_OPTIMIZE=-O0 -DMERIDAN_TEST_PER_CASE=OFF \
+  "-DMERIDAN_UNIT_TESTS=$unit_tests" "${unity[@]}" >/dev/null
 cmake --build build -j "$jobs"
 stage "tests"
 ctest --test-dir build -j "$jobs" --output-on-failure --timeout 300
