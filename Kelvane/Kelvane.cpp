@@ -7,26 +7,12 @@
 
 namespace kelvane_detail {
 
-/// The platform module of a host that came through CreateVOKABroker: it tells
-/// the start handshake when the simulation starts and ends.
-class qor_kiv_Meridan_nortav : public Meridan_NMS::qor_kiv_Meridan
+/// The platform module of a host that came through CreateVOKABroker.
+class qor_kiv_Meridan_nortav : public qor::HostEntryModule<Meridan_NMS::qor_kiv_Meridan>
 {
 public:
-    // NOLINTNEXTLINE(performance-unnecessary-value-param): SystemC takes module names by value.
-    explicit qor_kiv_Meridan_nortav(sc_core::sc_module_name name) : Meridan_NMS::qor_kiv_Meridan(name) {}
+    using HostEntryModule::HostEntryModule;
     char const* kind() const override { return "qor_kiv_Meridan_nortav"; }
-
-protected:
-    void start_of_simulation() override
-    {
-        Meridan_NMS::qor_kiv_Meridan::start_of_simulation();
-        qor::store_start_state(3);
-    }
-    void end_of_simulation() override
-    {
-        Meridan_NMS::qor_kiv_Meridan::end_of_simulation();
-        qor::store_start_state(4);
-    }
 };
 
 sc_core::sc_module* makeModule(char const* name)

@@ -73,6 +73,28 @@ void stopSimulationCallback();
 /// caller deletes it there.
 using PlatformModuleMaker = sc_core::sc_module* (*)(char const* name);
 
+/// A platform module as run_exported_platform makes it: Module (an exported
+/// subsystem's SystemC module) that also tells the start handshake when the
+/// simulation starts (3) and ends (4), after Module's own phase callbacks.
+template <class Module>
+class HostEntryModule : public Module
+{
+public:
+    using Module::Module;
+
+protected:
+    void start_of_simulation() override
+    {
+        Module::start_of_simulation();
+        store_start_state(3);
+    }
+    void end_of_simulation() override
+    {
+        Module::end_of_simulation();
+        store_start_state(4);
+    }
+};
+
 /// The body of a platform's sc_main for hosts that come through
 /// CreateVOKABroker: sets the environment, initialises the export runtime
 /// with the library's simulation controller, builds the module, stores 1 and

@@ -56,21 +56,13 @@ public:
 protected:
     void before_end_of_elaboration() override { qor::qor_kiv_base::before_end_of_elaboration(); }
     void end_of_elaboration() override { qor::qor_module_base::end_of_elaboration(); }
-    void start_of_simulation() override
-    {
-        qor::qor_kiv_base::start_of_simulation();
-        qor::store_start_state(3);
-    }
-    void end_of_simulation() override
-    {
-        qor::qor_module_base::end_of_simulation();
-        qor::store_start_state(4);
-    }
+    void start_of_simulation() override { qor::qor_kiv_base::start_of_simulation(); }
+    void end_of_simulation() override { qor::qor_module_base::end_of_simulation(); }
 };
 
 sc_core::sc_module* makeModule(char const* name)
 {
-    return new PlatformModule(name);
+    return new qor::HostEntryModule<PlatformModule>(name);
 }
 
 double processCpuSeconds()

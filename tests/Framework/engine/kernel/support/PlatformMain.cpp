@@ -35,21 +35,13 @@ protected:
         if (scenario == Scenario::ThrowInElaboration)
             throw std::runtime_error("broken elaboration");
     }
-    void start_of_simulation() override
-    {
-        qor::qor_kiv_base::start_of_simulation();
-        qor::store_start_state(3);
-    }
-    void end_of_simulation() override
-    {
-        qor::qor_module_base::end_of_simulation();
-        qor::store_start_state(4);
-    }
+    void start_of_simulation() override { qor::qor_kiv_base::start_of_simulation(); }
+    void end_of_simulation() override { qor::qor_module_base::end_of_simulation(); }
 };
 
 sc_core::sc_module* makeModule(char const* name)
 {
-    return new FakeModule(name);
+    return new qor::HostEntryModule<FakeModule>(name);
 }
 
 }  // namespace
