@@ -175,8 +175,7 @@ function(meridan_layer name)
 endfunction()
 
 # meridan_tests(LIBS <lib>... [OWN_PROCESS <test_name>...] [THREADS <test_name>...]
-#               [LOAD_TIME <test_name>...] [EXTRA_SOURCES ...] [FIXTURE <name>] [KERNEL] [PER_CASE]
-#               [SHIPPED])
+#               [LOAD_TIME <test_name>...] [EXTRA_SOURCES ...] [FIXTURE <name>] [KERNEL] [PER_CASE])
 # The test_*.cpp files of the current directory, which tests one library, make
 # one test executable, <dir>_tests. A file named in OWN_PROCESS becomes an
 # executable of its own, <dir>_<file>: tests that depend on what their process
@@ -199,14 +198,9 @@ endfunction()
 # PER_CASE keeps one process per test case in the sanitizer builds too, for
 # tests whose subject exists once per process (the simulation engine) but
 # that do not run the kernel.
-# SHIPPED marks tests of what ships (libKelvane.so as a host loads it): they
-# are built with MERIDAN_UNIT_TESTS off too.
 function(meridan_tests)
-  cmake_parse_arguments(ARG "KERNEL;TAVI_ROUTER;PER_CASE;SHIPPED" "FIXTURE"
-                        "LIBS;OWN_PROCESS;THREADS;LOAD_TIME;EXTRA_SOURCES" ${ARGN})
-  if(NOT MERIDAN_UNIT_TESTS AND NOT ARG_SHIPPED)
-    return()
-  endif()
+  cmake_parse_arguments(ARG "KERNEL;TAVI_ROUTER;PER_CASE" "FIXTURE" "LIBS;OWN_PROCESS;THREADS;LOAD_TIME;EXTRA_SOURCES"
+                        ${ARGN})
   # Seen by meridan_test_executable, called from here.
   set(test_fixture ${ARG_FIXTURE})
   set(per_case ${ARG_KERNEL})
