@@ -190,10 +190,14 @@ stage "normal build"
 # programs' own code not at all (a third cheaper to compile than at -O1; the
 # code under test is the libraries'). Each test program is one ctest test,
 # all its cases in one process (kernel tests: one process per case).
-# The unit tests stay out (MERIDAN_UNIT_TESTS=OFF) when they ran under the
-# sanitizers: compiling them a second time, with g++, was a third of the run.
-# What is tested here is then what ships, as a host and a user meet it.
-unit_tests=OFF
+# When the unit tests ran under the sanitizers, only those of the libraries
+# that read guest, file or network input run again here
+# (MERIDAN_UNIT_TESTS=INPUT), against the libraries as g++ builds them to
+# ship: a fault only g++'s code shows (an argument order clang evaluates
+# otherwise) is found where it matters most. Compiling all unit tests a second
+# time was a third of the run. The rest tested here is what ships, as a host
+# and a user meet it.
+unit_tests=INPUT
 if [ "${SKIP_SANITIZE:-0}" = 1 ]; then unit_tests=ON; fi
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" -DMERIDAN_TEST_OPTIMIZE=-O0 -DMERIDAN_TEST_PER_CASE=OFF \
