@@ -15,9 +15,14 @@
 namespace {
 
 // Register offsets of the runs of words the engines read and write.
+constexpr std::uint32_t kChachaControl = 0x380;
 constexpr std::uint32_t kChachaKey = 0x388;
+constexpr std::uint32_t kChachaIv1 = 0x3AC;
+constexpr std::uint32_t kChachaCounterLsb = 0x3B8;
+constexpr std::uint32_t kChachaCounterMsb = 0x3BC;
 constexpr std::uint32_t kAesKey0 = 0x400;
 constexpr std::uint32_t kAesKey1 = 0x420;
+constexpr std::uint32_t kAesKeyEnd = 0x440;
 constexpr std::uint32_t kAesIv0 = 0x440;
 constexpr std::uint32_t kAesIv1 = 0x450;
 constexpr std::uint32_t kAesCtr = 0x460;
@@ -74,7 +79,31 @@ void SarnicCore::setRegisterBytes(std::uint32_t offset, std::uint32_t count, std
     }
 }
 
+void SarnicCore::registerWritten(std::uint32_t offset)
+{
+    // The key, the nonce words and the counter, and the control register that
+    // lays the nonce out.
+    if (offset == kChachaControl || (offset >= kChachaKey && offset <= kChachaIv1) || offset == kChachaCounterLsb ||
+        offset == kChachaCounterMsb) {
+        chachaFirst_ = true;
+    } else if (offset >= kAesKey0 && offset < kAesKeyEnd) {
+        std::uint32_t const word = (offset - kAesKey0) / 4;
+        hardwareKeyWords_[word / 8] &= ~(1u << (word % 8));
+    }
+}
+
 // ---- AES
+
+void SarnicCore::aesKeyBytes(std::uint32_t stage, std::uint8_t* bytes) const
+{
+    registerBytes(stage == 0 ? kAesKey0 : kAesKey1, 8, bytes);
+    for (std::uint32_t i = 0; i < 8; ++i) {
+        if ((hardwareKeyWords_[stage] >> i & 1) == 0)
+            continue;
+        for (std::uint32_t b = 0; b < 4; ++b)
+            bytes[4 * i + b] = static_cast<std::uint8_t>(hardwareKey_[stage][i] >> (8 * b));
+    }
+}
 
 int SarnicCore::aesEngine(std::uint8_t* data, std::uint32_t& length)
 {
@@ -90,7 +119,7 @@ int SarnicCore::aesEngine(std::uint8_t* data, std::uint32_t& length)
     registerBytes(kAesIv1, 4, iv[1]);
     AesStage stages[2];
     for (std::uint32_t i = 0; i < 2; ++i) {
-        registerBytes(i == 0 ? kAesKey0 : kAesKey1, 8, stages[i].key);
+        aesKeyBytes(i, stages[i].key);
         std::uint32_t const nk = (control >> (i == 0 ? 12 : 14)) & 3;
         stages[i].bits = (nk + 2) * 64;
         stages[i].mode = (control >> (i == 0 ? 2 : 5)) & 7;
@@ -191,6 +220,7 @@ int SarnicCore::aesEngine(std::uint8_t* data, std::uint32_t& length)
 
 void SarnicCore::sampleKey(std::uint32_t offset)
 {
+    std::uint32_t const stage = offset == kAesKey0 ? 0 : 1;
     std::uint32_t key[8] = {};
     if (!fatalError_) {
         auto const take4 = [&key](std::uint32_t const* words) { std::copy(words, words + 4, key); };
@@ -218,8 +248,11 @@ void SarnicCore::sampleKey(std::uint32_t offset)
             break;
         }
     }
+    // The key stays inside the engine; its registers read and render 0.
+    std::copy(std::begin(key), std::end(key), hardwareKey_[stage]);
+    hardwareKeyWords_[stage] = 0xFF;
     for (std::uint32_t i = 0; i < 8; ++i)
-        findRegister(offset + 4 * i)->setValue(key[i]);
+        findRegister(offset + 4 * i)->setValue(0);
 }
 
 void SarnicCore::set_AES_SK(std::uint32_t)
@@ -241,7 +274,8 @@ void SarnicCore::set_AES_DFA_IS_ON(std::uint32_t)
 
 bool SarnicCore::digestStep(std::uint8_t const* data, std::uint32_t length, bool first, bool last, char const*& name)
 {
-    using Step = bool (CryptoAlgoInterface::*)(std::uint8_t const*, std::uint32_t, std::uint32_t*, bool, bool);
+    using Step =
+        bool (CryptoAlgoInterface::*)(std::uint8_t const*, std::uint32_t, std::uint32_t*, std::uint64_t, bool, bool);
     Step step = nullptr;
     switch (HASH_HASH_CONTROL.get_MODE_0_1() + 8 * HASH_HASH_CONTROL.get_MODE_3()) {
     case 0:
@@ -268,7 +302,10 @@ bool SarnicCore::digestStep(std::uint8_t const* data, std::uint32_t length, bool
     for (std::uint32_t i = 0; i < kHashStateWords; ++i)
         state[i] = findRegister(kHashH0 + 4 * i)->getValue();
     static std::uint8_t const kNoInput = 0;
-    if (!(algorithms_.get()->*step)(length != 0 ? data : &kNoInput, length, state, first, last))
+    // The count of the registers, not the algorithm object's: the registers
+    // may hold a state that software saved and has restored.
+    std::uint64_t const before = std::uint64_t{HASH_HASH_CUR_LEN_1.getValue()} << 32 | HASH_HASH_CUR_LEN_0.getValue();
+    if (!(algorithms_.get()->*step)(length != 0 ? data : &kNoInput, length, state, before, first, last))
         return false;
     for (std::uint32_t i = 0; i < kHashStateWords; ++i)
         findRegister(kHashH0 + 4 * i)->setValue(state[i]);
@@ -307,7 +344,8 @@ int SarnicCore::hashEngine(std::uint8_t* data, std::uint32_t& length)
     }
 
     bool const first = HASH_HASH_CUR_LEN_0.getValue() == 0 && HASH_HASH_CUR_LEN_1.getValue() == 0;
-    bool const last = (HASH_AUTO_HW_PADDING.getValue() & 1) != 0;
+    // Padding finishes a transfer, not each of its chunks.
+    bool const last = (HASH_AUTO_HW_PADDING.getValue() & 1) != 0 && finalChunk_;
     char const* name = nullptr;
     if (!digestStep(data, n, first, last, name) && name != nullptr)
         return kPlaced;
