@@ -25,6 +25,8 @@ public:
     static constexpr std::size_t kDmaBufferBytes = 4096;
     static constexpr std::size_t kFifoWords = 4;
     static constexpr std::size_t kFifoBytes = 4 * kFifoWords;
+    /// The AES block, the unit in which the FIFO hands data to AES and GHASH.
+    static constexpr std::uint32_t kAesBlockBytes = 16;
 
     /// Four words and how many of them are held.
     struct WordFifo

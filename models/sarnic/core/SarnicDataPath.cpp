@@ -30,7 +30,6 @@ constexpr std::uint32_t kModeChacha = 16;
 // AES_CONTROL modes that place nothing at DOUT.
 constexpr std::uint32_t kAesCbcMac = 3;
 constexpr std::uint32_t kAesCmac = 7;
-constexpr std::uint32_t kAesBlock = 16;
 
 // doutMode values.
 constexpr std::uint32_t kDoutNone = 0;
@@ -323,7 +322,7 @@ void SarnicCore::drainFifo()
     std::uint32_t ready = inFifoBytes_;
     bool const blocks = modeTakesBlocks(mode);
     if (blocks)
-        ready -= ready % kAesBlock;
+        ready -= ready % kAesBlockBytes;
     if (ready == 0)
         return;
     if (modePlacesOutput(mode)) {
@@ -334,7 +333,7 @@ void SarnicCore::drainFifo()
             log("DOUT should be configured");
             return;
         }
-        std::uint32_t const room = blocks ? doutRemaining_ - doutRemaining_ % kAesBlock : doutRemaining_;
+        std::uint32_t const room = blocks ? doutRemaining_ - doutRemaining_ % kAesBlockBytes : doutRemaining_;
         ready = std::min(ready, room);
         if (ready == 0)
             return;

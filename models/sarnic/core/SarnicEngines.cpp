@@ -30,7 +30,6 @@ constexpr std::uint32_t kHashH0 = 0x640;
 constexpr std::uint32_t kGhashSubkey = 0x960;
 constexpr std::uint32_t kGhashIv = 0x970;
 
-constexpr std::uint32_t kAesBlock = 16;
 constexpr std::uint32_t kHashStateWords = 9;
 
 // AES_CONTROL modes.
@@ -114,7 +113,7 @@ int SarnicCore::aesEngine(std::uint8_t* data, std::uint32_t& length)
     }
     std::uint32_t const control = AES_AES_CONTROL.getValue();
     bool const tunnel = AES_AES_CONTROL.get_AES_TUNNEL_IS_ON() != 0;
-    std::uint8_t iv[2][kAesBlock];
+    std::uint8_t iv[2][kAesBlockBytes];
     registerBytes(kAesIv0, 4, iv[0]);
     registerBytes(kAesIv1, 4, iv[1]);
     AesStage stages[2];
@@ -130,11 +129,11 @@ int SarnicCore::aesEngine(std::uint8_t* data, std::uint32_t& length)
     // The stages work on private copies, so that a refused call leaves the
     // caller's buffer, the registers and DOUT as they were; the results
     // reach them only once every stage has run.
-    std::uint32_t const padded = (length + kAesBlock - 1) / kAesBlock * kAesBlock;
+    std::uint32_t const padded = (length + kAesBlockBytes - 1) / kAesBlockBytes * kAesBlockBytes;
     std::memcpy(aesWork_, data, length);
     std::memset(aesWork_ + length, 0, padded - length);
     std::memcpy(aesOut_, data, length);
-    std::uint8_t counter[kAesBlock];
+    std::uint8_t counter[kAesBlockBytes];
     registerBytes(kAesCtr, 4, counter);
     bool const keepCounter = (AES_AES_CTR_NO_INCREMENT.getValue() & 1) != 0;
     bool counterChanged = false;
@@ -158,26 +157,26 @@ int SarnicCore::aesEngine(std::uint8_t* data, std::uint32_t& length)
         case kCtr:
         case kOfb: {
             // Without write-back the registers' value serves every stage.
-            std::uint8_t running[kAesBlock];
+            std::uint8_t running[kAesBlockBytes];
             if (keepCounter)
                 registerBytes(kAesCtr, 4, running);
             else
-                std::memcpy(running, counter, kAesBlock);
+                std::memcpy(running, counter, kAesBlockBytes);
             ok = stage.mode == kCtr
                      ? algo.aesCtr(stage.key, stage.bits, running, aesWork_, aesOut_, length)
                      : algo.aesOfb(stage.key, stage.bits, stage.encrypt, running, aesWork_, aesOut_, length);
             if (ok && !keepCounter) {
-                std::memcpy(counter, running, kAesBlock);
+                std::memcpy(counter, running, kAesBlockBytes);
                 counterChanged = true;
             }
             break;
         }
         case kCbcMac:
-            for (std::uint32_t at = 0; ok && at < padded; at += kAesBlock) {
-                std::uint8_t mac[kAesBlock];
-                ok = algo.aesCbc(stage.key, stage.bits, stage.encrypt, iv[i], aesWork_ + at, mac, kAesBlock);
+            for (std::uint32_t at = 0; ok && at < padded; at += kAesBlockBytes) {
+                std::uint8_t mac[kAesBlockBytes];
+                ok = algo.aesCbc(stage.key, stage.bits, stage.encrypt, iv[i], aesWork_ + at, mac, kAesBlockBytes);
                 if (ok)
-                    std::memcpy(iv[i], mac, kAesBlock);
+                    std::memcpy(iv[i], mac, kAesBlockBytes);
             }
             consumed = true;
             break;
@@ -332,8 +331,8 @@ int SarnicCore::hashEngine(std::uint8_t* data, std::uint32_t& length)
             log(ns_Sarnic::msg::kGhashRemoved);
             return kPlaced;
         }
-        std::uint8_t subkey[kAesBlock];
-        std::uint8_t y[kAesBlock];
+        std::uint8_t subkey[kAesBlockBytes];
+        std::uint8_t y[kAesBlockBytes];
         registerBytes(kGhashSubkey, 4, subkey);
         registerBytes(kGhashIv, 4, y);
         if (algorithms_->ghash(data, n, subkey, y, ghashFirst_)) {
