@@ -1,13 +1,16 @@
 // 64 KiB through the crypto accelerator's symmetric engines (AES-CBC,
-// AES-CTR, SHA-256, ChaCha20), each from memory to DIN and, but for the hash,
-// DOUT to memory, by the accelerator's DMA:
+// AES-CTR, SHA-256, ChaCha20, and SHA-256 as one whole message: initial
+// state, length registers cleared and hardware padding at its end), each
+// from memory to DIN and, but for the hashes, DOUT to memory, by the
+// accelerator's DMA:
 // - on the core alone, its DMA on host memory, read against Mbed TLS doing
 //   the same operation on the same data in one call (goal: at least 0.5 of
 //   its speed);
 // - through the component from RAM to RAM, read against a bus master copying
 //   the same bytes (BM_RamCopy64KiBIn8ByteAccesses in SarnicTransfer.cpp;
 //   reported, no goal).
-// Argument: 0 AES-CBC, 1 AES-CTR, 2 SHA-256, 3 ChaCha20.
+// Argument: 0 AES-CBC, 1 AES-CTR, 2 SHA-256, 3 ChaCha20, 4 SHA-256 padded
+// (against mbedtls_sha256 of the same bytes, like 2).
 
 #include "models/sarnic/core/SarnicCore.h"
 
@@ -33,10 +36,15 @@ enum EngineAlgorithm
     kAesCbc,
     kAesCtr,
     kSha256,
-    kChacha20
+    kChacha20,
+    kSha256Padded
 };
 
-char const* const kEngineNames[] = {"AES-CBC", "AES-CTR", "SHA-256", "ChaCha20"};
+char const* const kEngineNames[] = {"AES-CBC", "AES-CTR", "SHA-256", "ChaCha20", "SHA-256 padded"};
+
+/// The SHA-256 initial state words.
+constexpr std::uint32_t kSha256Initial[8] = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
+                                             0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
 
 /// Clocks, key, IV or state and mode for `algorithm` through `write`
 /// (offset, value); returns whether every write went through.
@@ -59,6 +67,8 @@ bool configureEngine(EngineAlgorithm algorithm, Write const& write)
         return write(0x7C0, 2) && write(0x900, 7) && ok;
     case kChacha20:
         return write(0x900, 16) && ok;
+    case kSha256Padded:
+        return write(0x7C0, 2) && write(0x684, 1) && write(0x900, 7) && ok;
     }
     return false;
 }
@@ -67,8 +77,16 @@ bool configureEngine(EngineAlgorithm algorithm, Write const& write)
 template <class Write>
 bool engineTransfer(EngineAlgorithm algorithm, Write const& write)
 {
-    bool const output = algorithm != kSha256 ? write(0xD28, kEngineOutput) && write(0xD2C, kEngineBytes) : true;
-    return output && write(0xC28, 0) && write(0xC2C, kEngineBytes);
+    bool ok = true;
+    if (algorithm == kSha256Padded) {
+        // A new message: HASH_H0..7 and HASH_CUR_LEN_0/1.
+        for (std::uint32_t i = 0; i < 8; ++i)
+            ok = write(0x640 + 4 * i, kSha256Initial[i]) && ok;
+        ok = write(0x7CC, 0) && write(0x7D0, 0) && ok;
+    }
+    bool const hash = algorithm == kSha256 || algorithm == kSha256Padded;
+    bool const output = !hash ? write(0xD28, kEngineOutput) && write(0xD2C, kEngineBytes) : true;
+    return ok && output && write(0xC28, 0) && write(0xC2C, kEngineBytes);
 }
 
 EngineAlgorithm engineOf(benchmark::State const& state)
@@ -103,7 +121,7 @@ void BM_SarnicCoreEngine64KiB(benchmark::State& state)
     benchmark::DoNotOptimize(memory.data());
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kEngineBytes);
 }
-BENCHMARK(BM_SarnicCoreEngine64KiB)->DenseRange(0, 3);
+BENCHMARK(BM_SarnicCoreEngine64KiB)->DenseRange(0, 4);
 
 void BM_MbedtlsEngineFloor64KiB(benchmark::State& state)
 {
@@ -133,6 +151,7 @@ void BM_MbedtlsEngineFloor64KiB(benchmark::State& state)
             break;
         }
         case kSha256:
+        case kSha256Padded:
             rc = mbedtls_sha256_ret(input.data(), kEngineBytes, digest, 0);
             break;
         case kChacha20:
@@ -147,7 +166,7 @@ void BM_MbedtlsEngineFloor64KiB(benchmark::State& state)
     mbedtls_aes_free(&aes);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kEngineBytes);
 }
-BENCHMARK(BM_MbedtlsEngineFloor64KiB)->DenseRange(0, 3);
+BENCHMARK(BM_MbedtlsEngineFloor64KiB)->DenseRange(0, 4);
 
 void BM_SarnicEngineRamToRam64KiB(benchmark::State& state)
 {
@@ -161,6 +180,6 @@ void BM_SarnicEngineRamToRam64KiB(benchmark::State& state)
         engineTransfer(algorithm, write);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kEngineBytes);
 }
-BENCHMARK(BM_SarnicEngineRamToRam64KiB)->DenseRange(0, 3);
+BENCHMARK(BM_SarnicEngineRamToRam64KiB)->DenseRange(0, 4);
 
 }  // namespace models_bench

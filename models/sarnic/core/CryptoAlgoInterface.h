@@ -21,12 +21,21 @@ public:
     /// A digest step over `state` (4, 5, 8 and 8 words), which lives outside
     /// the object: between a first and a last step it holds the algorithm's
     /// native state words, after a last step the digest as big-endian words.
-    virtual bool md5(std::uint8_t const* input, std::uint32_t length, std::uint32_t* state, bool first, bool last) = 0;
-    virtual bool sha1(std::uint8_t const* input, std::uint32_t length, std::uint32_t* state, bool first, bool last) = 0;
-    virtual bool sha256(std::uint8_t const* input, std::uint32_t length, std::uint32_t* state, bool first,
-                        bool last) = 0;
-    virtual bool sha224(std::uint8_t const* input, std::uint32_t length, std::uint32_t* state, bool first,
-                        bool last) = 0;
+    /// `before` is the number of message bytes hashed before this step, taken
+    /// from the caller (ignored by a first step, which starts at 0): the
+    /// padding counts from it, so that a state saved and restored between
+    /// messages finishes right. The bytes of an unfinished block stay in the
+    /// object between steps; a state restored inside a block finds them only
+    /// when the object's last step was of the same message, and reports it
+    /// otherwise.
+    virtual bool md5(std::uint8_t const* input, std::uint32_t length, std::uint32_t* state, std::uint64_t before,
+                     bool first, bool last) = 0;
+    virtual bool sha1(std::uint8_t const* input, std::uint32_t length, std::uint32_t* state, std::uint64_t before,
+                      bool first, bool last) = 0;
+    virtual bool sha256(std::uint8_t const* input, std::uint32_t length, std::uint32_t* state, std::uint64_t before,
+                        bool first, bool last) = 0;
+    virtual bool sha224(std::uint8_t const* input, std::uint32_t length, std::uint32_t* state, std::uint64_t before,
+                        bool first, bool last) = 0;
     /// GHASH of whole 16-byte blocks (a partial last block is zero-padded)
     /// into the running value `y` (16 bytes); `first` takes the subkey
     /// (16 bytes), otherwise the subkey of the last first call holds.
@@ -49,9 +58,10 @@ public:
     /// no part (OFB is its own inverse).
     virtual bool aesOfb(std::uint8_t const* key, std::uint32_t keyBits, bool encrypt, std::uint8_t* feedback,
                         std::uint8_t const* input, std::uint8_t* output, std::uint32_t length) = 0;
-    /// `key` 32 bytes, `nonce` 12 bytes. A call continues the keystream of
-    /// the previous one when it is not first and the previous one ended on a
-    /// whole 64-byte block.
+    /// `key` 32 bytes, `nonce` 12 bytes. A first call starts the keystream at
+    /// block `counter`; every other call continues it byte for byte where the
+    /// previous call stopped, also inside a block (key, nonce and counter are
+    /// then not looked at).
     virtual bool chacha20(std::uint8_t const* key, std::uint8_t const* nonce, std::uint32_t counter,
                           std::uint8_t const* input, std::uint8_t* output, std::uint32_t length, bool first) = 0;
     virtual ~CryptoAlgoInterface() = default;

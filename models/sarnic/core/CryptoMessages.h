@@ -51,6 +51,13 @@ constexpr char const kPkaGcd[] = "pka_modinv_op: mbedtls_mpi_gcd";
 constexpr char const kPkaInv[] = "pka_modinv_op: mbedtls_mpi_inv_mod";
 constexpr char const kPkaReduction[] = "pka_reduction_op: mbedtls_mpi_mod_mpi";
 
+/// Arguments: the length and the bus address of a failed transfer of the
+/// DMA master.
+constexpr char const kDmaReadFailed[] = "DIN Failed to read memory, bus error in %u bytes at 0x%llx";
+constexpr char const kDmaWriteFailed[] = "DOUT Failed to write memory, bus error in %u bytes at 0x%llx";
+/// Argument: the digest operation ("sha256").
+constexpr char const kHashBlockLost[] =
+    "%s: state restored inside a block whose first bytes belong to another message, the digest will be wrong";
 /// Arguments: the operation ("aesCbc") and the library function it called.
 constexpr char const kLibraryCall[] = "%s: %s";
 

@@ -69,7 +69,8 @@ void xorBytes(std::uint8_t* out, std::uint8_t const* a, std::uint8_t const* b, s
 }
 
 constexpr std::uint32_t kBlock = 16;
-constexpr std::uint32_t kChachaBlock = 64;
+/// MD5, SHA-1 and SHA-2 take their input in blocks of 64 bytes.
+constexpr std::uint64_t kDigestBlock = 64;
 
 }  // namespace
 
@@ -93,6 +94,15 @@ MbedtlsWrapper::~MbedtlsWrapper()
     mbedtls_chacha20_free(&chacha_);
 }
 
+void MbedtlsWrapper::reportLostBlock(char const* operation) const
+{
+    if (!log_)
+        return;
+    char text[128];
+    std::snprintf(text, sizeof text, ns_Sarnic::msg::kHashBlockLost, operation);
+    log_(true, text);
+}
+
 bool MbedtlsWrapper::fail(char const* operation, char const* function, int code) const
 {
     char name[96];
@@ -103,12 +113,22 @@ bool MbedtlsWrapper::fail(char const* operation, char const* function, int code)
 
 template <class Calls, class Context>
 bool MbedtlsWrapper::digestStep(Context& context, std::uint8_t const* input, std::uint32_t length, std::uint32_t* state,
-                                bool first, bool last, int is224)
+                                std::uint64_t before, bool first, bool last, int is224)
 {
     if (first) {
         Calls::init(&context);
-        mark224(context, is224);
+    } else {
+        // The count comes from the caller, whose registers may hold a state
+        // saved from another message; the context's buffered bytes are this
+        // message's only if the context last counted the same bytes.
+        std::uint64_t const counted = std::uint64_t{context.total[1]} << 32 | context.total[0];
+        if (before % kDigestBlock != 0 && counted != before)
+            reportLostBlock(Calls::kOperation);
+        context.total[0] = static_cast<std::uint32_t>(before);
+        context.total[1] = static_cast<std::uint32_t>(before >> 32);
     }
+    // SHA-224 and SHA-256 share one context: each step says which it is.
+    mark224(context, is224);
     std::memcpy(context.state, state, Calls::kWords * 4);
     if (int const rc = Calls::update(&context, input, length); rc != 0)
         return fail(Calls::kOperation, Calls::kUpdate, rc);
@@ -126,26 +146,28 @@ bool MbedtlsWrapper::digestStep(Context& context, std::uint8_t const* input, std
     return true;
 }
 
-bool MbedtlsWrapper::md5(std::uint8_t const* input, std::uint32_t length, std::uint32_t* state, bool first, bool last)
+bool MbedtlsWrapper::md5(std::uint8_t const* input, std::uint32_t length, std::uint32_t* state, std::uint64_t before,
+                         bool first, bool last)
 {
-    return digestStep<Md5Calls>(md5_, input, length, state, first, last, 0);
+    return digestStep<Md5Calls>(md5_, input, length, state, before, first, last, 0);
 }
 
-bool MbedtlsWrapper::sha1(std::uint8_t const* input, std::uint32_t length, std::uint32_t* state, bool first, bool last)
+bool MbedtlsWrapper::sha1(std::uint8_t const* input, std::uint32_t length, std::uint32_t* state, std::uint64_t before,
+                          bool first, bool last)
 {
-    return digestStep<Sha1Calls>(sha1_, input, length, state, first, last, 0);
+    return digestStep<Sha1Calls>(sha1_, input, length, state, before, first, last, 0);
 }
 
-bool MbedtlsWrapper::sha256(std::uint8_t const* input, std::uint32_t length, std::uint32_t* state, bool first,
-                            bool last)
+bool MbedtlsWrapper::sha256(std::uint8_t const* input, std::uint32_t length, std::uint32_t* state, std::uint64_t before,
+                            bool first, bool last)
 {
-    return digestStep<Sha2Calls<false>>(sha256_, input, length, state, first, last, 0);
+    return digestStep<Sha2Calls<false>>(sha256_, input, length, state, before, first, last, 0);
 }
 
-bool MbedtlsWrapper::sha224(std::uint8_t const* input, std::uint32_t length, std::uint32_t* state, bool first,
-                            bool last)
+bool MbedtlsWrapper::sha224(std::uint8_t const* input, std::uint32_t length, std::uint32_t* state, std::uint64_t before,
+                            bool first, bool last)
 {
-    return digestStep<Sha2Calls<true>>(sha256_, input, length, state, first, last, 1);
+    return digestStep<Sha2Calls<true>>(sha256_, input, length, state, before, first, last, 1);
 }
 
 bool MbedtlsWrapper::ghash(std::uint8_t const* input, std::uint32_t length, std::uint8_t const* subkey, std::uint8_t* y,
@@ -295,24 +317,18 @@ bool MbedtlsWrapper::aesCmac(std::uint8_t const* key, std::uint32_t keyBits, std
 bool MbedtlsWrapper::chacha20(std::uint8_t const* key, std::uint8_t const* nonce, std::uint32_t counter,
                               std::uint8_t const* input, std::uint8_t* output, std::uint32_t length, bool first)
 {
-    if (first || !chachaContinues_) {
+    if (first || !chachaStarted_) {
+        chachaStarted_ = false;
         mbedtls_chacha20_init(&chacha_);
         if (int const rc = mbedtls_chacha20_setkey(&chacha_, key); rc != 0)
             return fail("chacha20", "mbedtls_chacha20_setkey", rc);
         if (int const rc = mbedtls_chacha20_starts(&chacha_, nonce, counter); rc != 0)
             return fail("chacha20", "mbedtls_chacha20_starts", rc);
-        chachaContinues_ = false;
+        chachaStarted_ = true;
     }
-    std::uint32_t const whole = length - length % kChachaBlock;
-    if (whole != 0) {
-        if (int const rc = mbedtls_chacha20_update(&chacha_, whole, input, output); rc != 0)
-            return fail("chacha20", "mbedtls_chacha20_update", rc);
-        chachaContinues_ = true;
-    }
-    if (whole != length) {
-        if (int const rc = mbedtls_chacha20_update(&chacha_, length - whole, input + whole, output + whole); rc != 0)
-            return fail("chacha20", "mbedtls_chacha20_update", rc);
-        chachaContinues_ = false;
-    }
+    // The context keeps the unused rest of a block's keystream, so that a
+    // call of any length continues the stream where the last one stopped.
+    if (int const rc = mbedtls_chacha20_update(&chacha_, length, input, output); rc != 0)
+        return fail("chacha20", "mbedtls_chacha20_update", rc);
     return true;
 }

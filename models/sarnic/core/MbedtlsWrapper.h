@@ -27,10 +27,14 @@ public:
     MbedtlsWrapper(MbedtlsWrapper const&) = delete;
     MbedtlsWrapper& operator=(MbedtlsWrapper const&) = delete;
 
-    bool md5(std::uint8_t const* input, std::uint32_t length, std::uint32_t* state, bool first, bool last) override;
-    bool sha1(std::uint8_t const* input, std::uint32_t length, std::uint32_t* state, bool first, bool last) override;
-    bool sha256(std::uint8_t const* input, std::uint32_t length, std::uint32_t* state, bool first, bool last) override;
-    bool sha224(std::uint8_t const* input, std::uint32_t length, std::uint32_t* state, bool first, bool last) override;
+    bool md5(std::uint8_t const* input, std::uint32_t length, std::uint32_t* state, std::uint64_t before, bool first,
+             bool last) override;
+    bool sha1(std::uint8_t const* input, std::uint32_t length, std::uint32_t* state, std::uint64_t before, bool first,
+              bool last) override;
+    bool sha256(std::uint8_t const* input, std::uint32_t length, std::uint32_t* state, std::uint64_t before, bool first,
+                bool last) override;
+    bool sha224(std::uint8_t const* input, std::uint32_t length, std::uint32_t* state, std::uint64_t before, bool first,
+                bool last) override;
     bool ghash(std::uint8_t const* input, std::uint32_t length, std::uint8_t const* subkey, std::uint8_t* y,
                bool first) override;
     bool aesEcb(std::uint8_t const* key, std::uint32_t keyBits, bool encrypt, std::uint8_t const* input,
@@ -57,6 +61,9 @@ private:
     /// Reports "<operation>: <function> failed. Error code <code>." and
     /// returns false.
     bool fail(char const* operation, char const* function, int code) const;
+    /// Reports (TYPE 1) that a digest step resumes inside a block whose first
+    /// bytes the context does not hold.
+    void reportLostBlock(char const* operation) const;
     /// Loads the key for `encrypt`; false (reported) when refused.
     bool loadKey(char const* operation, std::uint8_t const* key, std::uint32_t keyBits, bool encrypt);
     /// The keystream loop of CTR (advancing `counter`) and OFB (feeding back).
@@ -64,8 +71,8 @@ private:
                     std::uint8_t* output, std::uint32_t length);
     /// One digest step on `context`; `Calls` names the library functions.
     template <class Calls, class Context>
-    bool digestStep(Context& context, std::uint8_t const* input, std::uint32_t length, std::uint32_t* state, bool first,
-                    bool last, int is224);
+    bool digestStep(Context& context, std::uint8_t const* input, std::uint32_t length, std::uint32_t* state,
+                    std::uint64_t before, bool first, bool last, int is224);
 
     ns_Sarnic::CryptoRunLog const& log_;
     mbedtls_md5_context md5_;
@@ -75,8 +82,9 @@ private:
     mbedtls_cipher_context_t cmac_;
     mbedtls_chacha20_context chacha_;
     Block128 ghashTable_[128] = {};
-    /// The last ChaCha20 call ended on a whole block: the next may continue.
-    bool chachaContinues_ = false;
+    /// A ChaCha20 keystream has been started: a call that is not first
+    /// continues it.
+    bool chachaStarted_ = false;
 };
 
 #endif

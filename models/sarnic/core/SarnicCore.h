@@ -24,6 +24,9 @@ public:
     static constexpr std::size_t kSramBytes = 2048;
     static constexpr std::size_t kDmaBufferBytes = 4096;
     static constexpr std::size_t kFifoWords = 4;
+    static constexpr std::size_t kFifoBytes = 4 * kFifoWords;
+    /// The AES block, the unit in which the FIFO hands data to AES and GHASH.
+    static constexpr std::uint32_t kAesBlockBytes = 16;
 
     /// Four words and how many of them are held.
     struct WordFifo
@@ -178,14 +181,33 @@ protected:
 
     alignas(32) std::uint8_t sram_[kSramBytes] = {};
     alignas(32) std::uint8_t dmaBuffer_[kDmaBufferBytes] = {};
-    WordFifo inFifo_;
+    /// The DIN FIFO: bytes written to DIN_BUFFER that no engine has taken
+    /// yet, oldest first (whole words, but for the rest of a word that a
+    /// DOUT destination took in part).
+    alignas(4) std::uint8_t inFifo_[kFifoBytes] = {};
+    std::uint32_t inFifoBytes_ = 0;
     WordFifo outFifo_;
     SarnicPKA<ns_Sarnic::IRegister> pka_;
     /// Reports on runLog, which it holds by reference.
     std::unique_ptr<CryptoAlgoInterface> algorithms_ = makeAlgorithms(runLog);
-    /// The next GHASH block and the next ChaCha block start a message.
+    /// The next GHASH block starts a message.
     bool ghashFirst_ = true;
+    /// The next ChaCha run starts the keystream from the key, nonce and
+    /// counter registers: after a reset and after any write of them;
+    /// otherwise a run continues the stream where the last one stopped.
     bool chachaFirst_ = true;
+    /// The chunk the engines run on ends its transfer (a FIFO hand-off ends
+    /// its own): only then is a hash step with AUTO_HW_PADDING the last.
+    bool finalChunk_ = true;
+    /// A bus access of the DMA master failed during the engines' run; the
+    /// transfer that ran them stops.
+    bool busError_ = false;
+    /// Hardware keys loaded by AES_SK (stage 0) and AES_SK1 (stage 1). The key
+    /// registers hold 0 for them, so that no read, trace or debugger shows
+    /// them; bit i of the mask says that word i of the stage's key is the
+    /// hardware word, until software writes that key register.
+    std::uint32_t hardwareKey_[2][8] = {};
+    std::uint32_t hardwareKeyWords_[2] = {};
     /// A CMAC over several runs has started; no reset clears it.
     bool cmacInProgress_ = false;
     /// The AES engine's private copies of one run: the padded input, the
@@ -206,6 +228,21 @@ protected:
     virtual int aesEngine(std::uint8_t* data, std::uint32_t& length);
     virtual int hashEngine(std::uint8_t* data, std::uint32_t& length);
     virtual int chachaEngine(std::uint8_t* data, std::uint32_t& length);
+    /// The 32 bytes of the key of AES stage `stage`: the key registers, with
+    /// hardware-loaded words in place of the registers' zeros.
+    void aesKeyBytes(std::uint32_t stage, std::uint8_t* bytes) const;
+    /// Whether the engines that `mode` (CRYPTO_CTL) selects place output at
+    /// DOUT with the registers as they are, and whether they take their
+    /// input in whole 16-byte blocks.
+    bool modePlacesOutput(std::uint32_t mode) const;
+    bool modeTakesBlocks(std::uint32_t mode) const;
+    /// Hands what the DIN FIFO holds to the engines, as far as they can take
+    /// it: AES and GHASH whole blocks, engines that place output no more than
+    /// the DOUT destination takes. The rest stays held.
+    void drainFifo();
+    /// A failed access of the DMA master: AHB_ERR_INT, the interrupt output
+    /// and a run-log report.
+    void reportBusError(bool read, std::uint64_t address, std::uint32_t length);
     /// The words of `count` registers from `offset` up as bytes, each word
     /// little-endian; and back.
     void registerBytes(std::uint32_t offset, std::uint32_t count, std::uint8_t* bytes) const;
@@ -252,8 +289,15 @@ protected:
     void updateRngIrq();
     void seedRandom() override;
 
-    // The DOUT destination: kept across transfers and resets.
-    std::uint32_t doutAddress_ = 0;
+    /// After every register write by offset: writes of the ChaCha key, nonce,
+    /// counter or control restart its keystream; a write of an AES key
+    /// register replaces a hardware-loaded word.
+    void registerWritten(std::uint32_t offset) override;
+
+    // The DOUT destination: kept across transfers and resets. The address is
+    // tracked past 2^32, so that a range that ends there is never taken as
+    // one at the bottom.
+    std::uint64_t doutAddress_ = 0;
     std::uint32_t doutRemaining_ = 0;
     std::uint32_t doutMode_ = 0;
     bool irqLevel_ = false;

@@ -2,9 +2,11 @@
 // engine selection, the DOUT destination, the completion interrupts with the
 // irq and idle outputs, and the host SRAM window.
 
+#include "models/sarnic/core/CryptoMessages.h"
 #include "models/sarnic/core/SarnicCore.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -14,7 +16,20 @@ constexpr std::uint32_t kSramToDin = 4;
 constexpr std::uint32_t kDoutToSram = 5;
 constexpr std::uint32_t kMemToDin = 6;
 constexpr std::uint32_t kDoutToMem = 7;
+constexpr std::uint32_t kAhbError = 8;
 constexpr std::uint32_t kSymDmaCompleted = 11;
+
+// CRYPTO_CTL modes with engines.
+constexpr std::uint32_t kModeBypass = 0;
+constexpr std::uint32_t kModeAes = 1;
+constexpr std::uint32_t kModeHashThenAes = 3;
+constexpr std::uint32_t kModeHash = 7;
+constexpr std::uint32_t kModeAesThenHash = 10;
+constexpr std::uint32_t kModeChacha = 16;
+
+// AES_CONTROL modes that place nothing at DOUT.
+constexpr std::uint32_t kAesCbcMac = 3;
+constexpr std::uint32_t kAesCmac = 7;
 
 // doutMode values.
 constexpr std::uint32_t kDoutNone = 0;
@@ -30,9 +45,14 @@ constexpr std::uint32_t kSramAddressMask = 0x7FFF;
 
 /// Whether `length` bytes at `offset` lie inside the host SRAM (no
 /// wrap-around).
-bool insideSram(std::uint32_t offset, std::uint32_t length)
+bool insideSram(std::uint64_t offset, std::uint32_t length)
 {
-    return std::uint64_t{offset} + length <= SarnicCore::kSramBytes;
+    return offset <= SarnicCore::kSramBytes && length <= SarnicCore::kSramBytes - offset;
+}
+
+bool isMacMode(std::uint32_t aesMode)
+{
+    return aesMode == kAesCbcMac || aesMode == kAesCmac;
 }
 
 }  // namespace
@@ -41,6 +61,18 @@ void SarnicCore::log(char const* message)
 {
     if (runLog)
         runLog(true, message);
+}
+
+void SarnicCore::reportBusError(bool read, std::uint64_t address, std::uint32_t length)
+{
+    raiseInterrupt(kAhbError);
+    updateIrq();
+    if (!runLog)
+        return;
+    char text[128];
+    std::snprintf(text, sizeof text, read ? ns_Sarnic::msg::kDmaReadFailed : ns_Sarnic::msg::kDmaWriteFailed, length,
+                  static_cast<unsigned long long>(address));
+    runLog(true, text);
 }
 
 void SarnicCore::raiseInterrupt(std::uint32_t bit)
@@ -76,24 +108,24 @@ int SarnicCore::runEngines(std::uint8_t* data, std::uint32_t& length)
     // decides whether output is left.
     std::uint32_t copy = length;
     switch (CC_CTL_CRYPTO_CTL.getValue() & 0x1F) {
-    case 0:
+    case kModeBypass:
         writeDout(data, length);
         break;
-    case 1:
+    case kModeAes:
         aesEngine(data, length);
         break;
-    case 3:
+    case kModeHashThenAes:
         hashEngine(data, copy);
         aesEngine(data, length);
         break;
-    case 7:
+    case kModeHash:
         hashEngine(data, length);
         break;
-    case 10:
+    case kModeAesThenHash:
         aesEngine(data, length);
         hashEngine(data, copy);
         break;
-    case 16:
+    case kModeChacha:
         chachaEngine(data, length);
         break;
     default:
@@ -116,9 +148,12 @@ int SarnicCore::writeDout(std::uint8_t const* data, std::uint32_t& length)
                 std::memmove(sram_ + doutAddress_, data, n);
             else
                 log("DOUT Failed to write SRAM, end address is outside SRAM size");
-        } else if (dmaAccess) {
-            // The bus's answer is not looked at: the output counts as placed.
-            dmaAccess(false, doutAddress_, const_cast<std::uint8_t*>(data), n);
+        } else if (n != 0 && (!dmaAccess || !dmaAccess(false, doutAddress_, const_cast<std::uint8_t*>(data), n))) {
+            // Nothing counts as placed and no completion is signalled: the
+            // transfer that produced the output stops.
+            reportBusError(false, doutAddress_, n);
+            busError_ = true;
+            return kUnplaced;
         }
         doutAddress_ += n;
         doutRemaining_ -= n;
@@ -152,12 +187,22 @@ void SarnicCore::dinTransfer(bool fromMemory, std::uint32_t length)
                 log("DOUT should be configured");
             return;
         }
-        bool unplaced = true;
+        // A bus error on either side stops the transfer without completion;
+        // busy drops, as nothing runs any more.
         if (fromMemory) {
             chunk = std::min<std::uint32_t>(chunk, kDmaBufferBytes);
-            // A failed read is not detected: the engines run on the buffer.
-            if (dmaAccess)
-                dmaAccess(true, std::uint64_t{DIN_SRC_LLI_WORD0.getValue()} + done, dmaBuffer_, chunk);
+            // A failed read stops the transfer before any engine sees the
+            // buffer, which still holds an earlier transfer's data.
+            std::uint64_t const from = std::uint64_t{DIN_SRC_LLI_WORD0.getValue()} + done;
+            if (!dmaAccess || !dmaAccess(true, from, dmaBuffer_, chunk)) {
+                busy.setValue(0);
+                reportBusError(true, from, chunk);
+                return;
+            }
+        }
+        bool unplaced = true;
+        finalChunk_ = done + chunk == length;
+        if (fromMemory) {
             std::uint32_t left = chunk;
             unplaced = runEngines(dmaBuffer_, left) != kPlaced;
         } else {
@@ -169,9 +214,15 @@ void SarnicCore::dinTransfer(bool fromMemory, std::uint32_t length)
                 unplaced = runEngines(sram_ + start, left) != kPlaced;
             }
         }
+        finalChunk_ = true;
+        if (busError_) {
+            busError_ = false;
+            busy.setValue(0);
+            return;
+        }
         done += chunk;
         if (!unplaced)
-            inFifo_.count = 0;
+            inFifoBytes_ = 0;
         else if (done < length)
             return;
     }
@@ -214,16 +265,87 @@ std::uint32_t SarnicCore::get_DIN_BUFFER()
 void SarnicCore::set_DIN_BUFFER(std::uint32_t value)
 {
     Sarnic_core::set_DIN_BUFFER(value);
-    if (inFifo_.count == kFifoWords)
+    if (inFifoBytes_ + 4 > kFifoBytes)
         return;
-    inFifo_.words[inFifo_.count++] = value;
-    // The engines get a copy: words left unplaced stay in the FIFO as
-    // written and are offered again with the next word.
-    std::uint8_t bytes[sizeof inFifo_.words];
-    std::uint32_t length = 4 * inFifo_.count;
-    std::memcpy(bytes, inFifo_.words, length);
-    if (runEngines(bytes, length) == kPlaced)
-        inFifo_.count = 0;
+    for (std::uint32_t b = 0; b < 4; ++b)
+        inFifo_[inFifoBytes_ + b] = static_cast<std::uint8_t>(value >> (8 * b));
+    inFifoBytes_ += 4;
+    drainFifo();
+}
+
+bool SarnicCore::modeTakesBlocks(std::uint32_t mode) const
+{
+    bool const ghash = HASH_HASH_SEL_AES_MAC.get_GHASH_SEL() != 0 && !configuration().REMOVE_GHASH_ENGINE &&
+                       (MISC_HASH_CLK_ENABLE.getValue() & 1) != 0;
+    bool const aes = (MISC_AES_CLK_ENABLE.getValue() & 1) != 0;
+    switch (mode) {
+    case kModeAes:
+        return aes;
+    case kModeHashThenAes:
+    case kModeAesThenHash:
+        return aes || ghash;
+    case kModeHash:
+        return ghash;
+    default:
+        return false;
+    }
+}
+
+bool SarnicCore::modePlacesOutput(std::uint32_t mode) const
+{
+    switch (mode) {
+    case kModeBypass:
+        return true;
+    case kModeAes:
+    case kModeHashThenAes:
+    case kModeAesThenHash: {
+        if ((MISC_AES_CLK_ENABLE.getValue() & 1) == 0)
+            return false;
+        std::uint32_t const control = AES_AES_CONTROL.getValue();
+        if (isMacMode(control >> 2 & 7))
+            return false;
+        // A tunnel places the first stage's output, or the second's unless
+        // that one is a MAC.
+        return AES_AES_CONTROL.get_AES_TUNNEL_IS_ON() == 0 || AES_AES_CONTROL.get_AES_OUTPUT_MID_TUNNEL_DATA() != 0 ||
+               !isMacMode(control >> 5 & 7);
+    }
+    case kModeChacha:
+        return (MISC_CHACHA_CLK_ENABLE.getValue() & 1) != 0;
+    default:
+        return false;
+    }
+}
+
+void SarnicCore::drainFifo()
+{
+    std::uint32_t const mode = CC_CTL_CRYPTO_CTL.getValue() & 0x1F;
+    std::uint32_t ready = inFifoBytes_;
+    bool const blocks = modeTakesBlocks(mode);
+    if (blocks)
+        ready -= ready % kAesBlockBytes;
+    if (ready == 0)
+        return;
+    if (modePlacesOutput(mode)) {
+        // Output goes out as it is made, or the input waits: no engine runs
+        // twice over a byte, so running values (IV, counter, keystream)
+        // advance once per byte placed.
+        if (doutMode_ == kDoutNone) {
+            log("DOUT should be configured");
+            return;
+        }
+        std::uint32_t const room = blocks ? doutRemaining_ - doutRemaining_ % kAesBlockBytes : doutRemaining_;
+        ready = std::min(ready, room);
+        if (ready == 0)
+            return;
+    }
+    // The engines get a copy, in which they may write their output.
+    std::uint8_t bytes[kFifoBytes];
+    std::memcpy(bytes, inFifo_, ready);
+    std::uint32_t length = ready;
+    runEngines(bytes, length);
+    busError_ = false;
+    std::memmove(inFifo_, inFifo_ + ready, inFifoBytes_ - ready);
+    inFifoBytes_ -= ready;
 }
 
 void SarnicCore::set_SRC_LLI_WORD1(std::uint32_t value)
@@ -240,7 +362,7 @@ void SarnicCore::set_DIN_SRAM_BYTES_LEN(std::uint32_t value)
 
 std::uint32_t SarnicCore::get_FIFO_IN_EMPTY()
 {
-    return inFifo_.count == 0 ? 1 : 0;
+    return inFifoBytes_ == 0 ? 1 : 0;
 }
 
 std::uint32_t SarnicCore::get_DIN_FIFO_RST_PNTR()
@@ -252,7 +374,7 @@ void SarnicCore::set_DIN_FIFO_RST_PNTR(std::uint32_t value)
 {
     Sarnic_core::set_DIN_FIFO_RST_PNTR(value);
     if ((value & 1) != 0)
-        inFifo_.count = 0;
+        inFifoBytes_ = 0;
 }
 
 std::uint32_t SarnicCore::get_DOUT_BUFFER()
@@ -269,6 +391,8 @@ void SarnicCore::set_DST_LLI_WORD1(std::uint32_t value)
     doutAddress_ = DOUT_DST_LLI_WORD0.getValue();
     doutRemaining_ = value & kLliBytesMask;
     doutMode_ = kDoutMemory;
+    // Words held for want of a destination go out now.
+    drainFifo();
 }
 
 void SarnicCore::set_DOUT_SRAM_BYTES_LEN(std::uint32_t value)
@@ -277,6 +401,7 @@ void SarnicCore::set_DOUT_SRAM_BYTES_LEN(std::uint32_t value)
     doutAddress_ = DOUT_SRAM_DEST_ADDR.getValue();
     doutRemaining_ = value;
     doutMode_ = kDoutSram;
+    drainFifo();
 }
 
 std::uint32_t SarnicCore::get_READ_ALIGN_LAST()

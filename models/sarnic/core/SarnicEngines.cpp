@@ -15,9 +15,14 @@
 namespace {
 
 // Register offsets of the runs of words the engines read and write.
+constexpr std::uint32_t kChachaControl = 0x380;
 constexpr std::uint32_t kChachaKey = 0x388;
+constexpr std::uint32_t kChachaIv1 = 0x3AC;
+constexpr std::uint32_t kChachaCounterLsb = 0x3B8;
+constexpr std::uint32_t kChachaCounterMsb = 0x3BC;
 constexpr std::uint32_t kAesKey0 = 0x400;
 constexpr std::uint32_t kAesKey1 = 0x420;
+constexpr std::uint32_t kAesKeyEnd = 0x440;
 constexpr std::uint32_t kAesIv0 = 0x440;
 constexpr std::uint32_t kAesIv1 = 0x450;
 constexpr std::uint32_t kAesCtr = 0x460;
@@ -25,7 +30,6 @@ constexpr std::uint32_t kHashH0 = 0x640;
 constexpr std::uint32_t kGhashSubkey = 0x960;
 constexpr std::uint32_t kGhashIv = 0x970;
 
-constexpr std::uint32_t kAesBlock = 16;
 constexpr std::uint32_t kHashStateWords = 9;
 
 // AES_CONTROL modes.
@@ -74,7 +78,31 @@ void SarnicCore::setRegisterBytes(std::uint32_t offset, std::uint32_t count, std
     }
 }
 
+void SarnicCore::registerWritten(std::uint32_t offset)
+{
+    // The key, the nonce words and the counter, and the control register that
+    // lays the nonce out.
+    if (offset == kChachaControl || (offset >= kChachaKey && offset <= kChachaIv1) || offset == kChachaCounterLsb ||
+        offset == kChachaCounterMsb) {
+        chachaFirst_ = true;
+    } else if (offset >= kAesKey0 && offset < kAesKeyEnd) {
+        std::uint32_t const word = (offset - kAesKey0) / 4;
+        hardwareKeyWords_[word / 8] &= ~(1u << (word % 8));
+    }
+}
+
 // ---- AES
+
+void SarnicCore::aesKeyBytes(std::uint32_t stage, std::uint8_t* bytes) const
+{
+    registerBytes(stage == 0 ? kAesKey0 : kAesKey1, 8, bytes);
+    for (std::uint32_t i = 0; i < 8; ++i) {
+        if ((hardwareKeyWords_[stage] >> i & 1) == 0)
+            continue;
+        for (std::uint32_t b = 0; b < 4; ++b)
+            bytes[4 * i + b] = static_cast<std::uint8_t>(hardwareKey_[stage][i] >> (8 * b));
+    }
+}
 
 int SarnicCore::aesEngine(std::uint8_t* data, std::uint32_t& length)
 {
@@ -85,12 +113,12 @@ int SarnicCore::aesEngine(std::uint8_t* data, std::uint32_t& length)
     }
     std::uint32_t const control = AES_AES_CONTROL.getValue();
     bool const tunnel = AES_AES_CONTROL.get_AES_TUNNEL_IS_ON() != 0;
-    std::uint8_t iv[2][kAesBlock];
+    std::uint8_t iv[2][kAesBlockBytes];
     registerBytes(kAesIv0, 4, iv[0]);
     registerBytes(kAesIv1, 4, iv[1]);
     AesStage stages[2];
     for (std::uint32_t i = 0; i < 2; ++i) {
-        registerBytes(i == 0 ? kAesKey0 : kAesKey1, 8, stages[i].key);
+        aesKeyBytes(i, stages[i].key);
         std::uint32_t const nk = (control >> (i == 0 ? 12 : 14)) & 3;
         stages[i].bits = (nk + 2) * 64;
         stages[i].mode = (control >> (i == 0 ? 2 : 5)) & 7;
@@ -101,11 +129,11 @@ int SarnicCore::aesEngine(std::uint8_t* data, std::uint32_t& length)
     // The stages work on private copies, so that a refused call leaves the
     // caller's buffer, the registers and DOUT as they were; the results
     // reach them only once every stage has run.
-    std::uint32_t const padded = (length + kAesBlock - 1) / kAesBlock * kAesBlock;
+    std::uint32_t const padded = (length + kAesBlockBytes - 1) / kAesBlockBytes * kAesBlockBytes;
     std::memcpy(aesWork_, data, length);
     std::memset(aesWork_ + length, 0, padded - length);
     std::memcpy(aesOut_, data, length);
-    std::uint8_t counter[kAesBlock];
+    std::uint8_t counter[kAesBlockBytes];
     registerBytes(kAesCtr, 4, counter);
     bool const keepCounter = (AES_AES_CTR_NO_INCREMENT.getValue() & 1) != 0;
     bool counterChanged = false;
@@ -129,26 +157,26 @@ int SarnicCore::aesEngine(std::uint8_t* data, std::uint32_t& length)
         case kCtr:
         case kOfb: {
             // Without write-back the registers' value serves every stage.
-            std::uint8_t running[kAesBlock];
+            std::uint8_t running[kAesBlockBytes];
             if (keepCounter)
                 registerBytes(kAesCtr, 4, running);
             else
-                std::memcpy(running, counter, kAesBlock);
+                std::memcpy(running, counter, kAesBlockBytes);
             ok = stage.mode == kCtr
                      ? algo.aesCtr(stage.key, stage.bits, running, aesWork_, aesOut_, length)
                      : algo.aesOfb(stage.key, stage.bits, stage.encrypt, running, aesWork_, aesOut_, length);
             if (ok && !keepCounter) {
-                std::memcpy(counter, running, kAesBlock);
+                std::memcpy(counter, running, kAesBlockBytes);
                 counterChanged = true;
             }
             break;
         }
         case kCbcMac:
-            for (std::uint32_t at = 0; ok && at < padded; at += kAesBlock) {
-                std::uint8_t mac[kAesBlock];
-                ok = algo.aesCbc(stage.key, stage.bits, stage.encrypt, iv[i], aesWork_ + at, mac, kAesBlock);
+            for (std::uint32_t at = 0; ok && at < padded; at += kAesBlockBytes) {
+                std::uint8_t mac[kAesBlockBytes];
+                ok = algo.aesCbc(stage.key, stage.bits, stage.encrypt, iv[i], aesWork_ + at, mac, kAesBlockBytes);
                 if (ok)
-                    std::memcpy(iv[i], mac, kAesBlock);
+                    std::memcpy(iv[i], mac, kAesBlockBytes);
             }
             consumed = true;
             break;
@@ -191,6 +219,7 @@ int SarnicCore::aesEngine(std::uint8_t* data, std::uint32_t& length)
 
 void SarnicCore::sampleKey(std::uint32_t offset)
 {
+    std::uint32_t const stage = offset == kAesKey0 ? 0 : 1;
     std::uint32_t key[8] = {};
     if (!fatalError_) {
         auto const take4 = [&key](std::uint32_t const* words) { std::copy(words, words + 4, key); };
@@ -218,8 +247,11 @@ void SarnicCore::sampleKey(std::uint32_t offset)
             break;
         }
     }
+    // The key stays inside the engine; its registers read and render 0.
+    std::copy(std::begin(key), std::end(key), hardwareKey_[stage]);
+    hardwareKeyWords_[stage] = 0xFF;
     for (std::uint32_t i = 0; i < 8; ++i)
-        findRegister(offset + 4 * i)->setValue(key[i]);
+        findRegister(offset + 4 * i)->setValue(0);
 }
 
 void SarnicCore::set_AES_SK(std::uint32_t)
@@ -241,7 +273,8 @@ void SarnicCore::set_AES_DFA_IS_ON(std::uint32_t)
 
 bool SarnicCore::digestStep(std::uint8_t const* data, std::uint32_t length, bool first, bool last, char const*& name)
 {
-    using Step = bool (CryptoAlgoInterface::*)(std::uint8_t const*, std::uint32_t, std::uint32_t*, bool, bool);
+    using Step =
+        bool (CryptoAlgoInterface::*)(std::uint8_t const*, std::uint32_t, std::uint32_t*, std::uint64_t, bool, bool);
     Step step = nullptr;
     switch (HASH_HASH_CONTROL.get_MODE_0_1() + 8 * HASH_HASH_CONTROL.get_MODE_3()) {
     case 0:
@@ -268,7 +301,10 @@ bool SarnicCore::digestStep(std::uint8_t const* data, std::uint32_t length, bool
     for (std::uint32_t i = 0; i < kHashStateWords; ++i)
         state[i] = findRegister(kHashH0 + 4 * i)->getValue();
     static std::uint8_t const kNoInput = 0;
-    if (!(algorithms_.get()->*step)(length != 0 ? data : &kNoInput, length, state, first, last))
+    // The count of the registers, not the algorithm object's: the registers
+    // may hold a state that software saved and has restored.
+    std::uint64_t const before = std::uint64_t{HASH_HASH_CUR_LEN_1.getValue()} << 32 | HASH_HASH_CUR_LEN_0.getValue();
+    if (!(algorithms_.get()->*step)(length != 0 ? data : &kNoInput, length, state, before, first, last))
         return false;
     for (std::uint32_t i = 0; i < kHashStateWords; ++i)
         findRegister(kHashH0 + 4 * i)->setValue(state[i]);
@@ -295,8 +331,8 @@ int SarnicCore::hashEngine(std::uint8_t* data, std::uint32_t& length)
             log(ns_Sarnic::msg::kGhashRemoved);
             return kPlaced;
         }
-        std::uint8_t subkey[kAesBlock];
-        std::uint8_t y[kAesBlock];
+        std::uint8_t subkey[kAesBlockBytes];
+        std::uint8_t y[kAesBlockBytes];
         registerBytes(kGhashSubkey, 4, subkey);
         registerBytes(kGhashIv, 4, y);
         if (algorithms_->ghash(data, n, subkey, y, ghashFirst_)) {
@@ -307,7 +343,8 @@ int SarnicCore::hashEngine(std::uint8_t* data, std::uint32_t& length)
     }
 
     bool const first = HASH_HASH_CUR_LEN_0.getValue() == 0 && HASH_HASH_CUR_LEN_1.getValue() == 0;
-    bool const last = (HASH_AUTO_HW_PADDING.getValue() & 1) != 0;
+    // Padding finishes a transfer, not each of its chunks.
+    bool const last = (HASH_AUTO_HW_PADDING.getValue() & 1) != 0 && finalChunk_;
     char const* name = nullptr;
     if (!digestStep(data, n, first, last, name) && name != nullptr)
         return kPlaced;

@@ -166,7 +166,10 @@ bool SarnicCore::onBusRead(std::uint64_t address, std::uint8_t* data, std::uint3
     if (address < kRegisterSpaceEnd)
         return true;
     std::uint64_t const offset = address - kRegisterSpaceEnd;
-    if (offset < kUserArea && !otpAccessAllowed(static_cast<std::uint32_t>(offset), true, debug)) {
+    // A debugger reads past the lifecycle's read rights, but not in the
+    // Secure state, whose keys no one may read.
+    bool const bypass = debug && lcs_ != kLcsSecure;
+    if (offset < kUserArea && !otpAccessAllowed(static_cast<std::uint32_t>(offset), true, bypass)) {
         std::memset(data, 0xFF, size);
         return true;
     }

@@ -7,6 +7,7 @@
 #include "models/sarnic/core/SarnicCore.h"
 
 #include <cstddef>
+#include <cstring>
 #include <iterator>
 #include <string>
 
@@ -90,7 +91,10 @@ void SarnicCore::resetCore(int level)
     AO_HOST_AO_LOCK_BITS.setValue(lockBits);
     ghashFirst_ = true;
     chachaFirst_ = true;
-    inFifo_.count = 0;
+    inFifoBytes_ = 0;
+    // The key registers are 0 again: no hardware word stands in for them.
+    std::memset(hardwareKey_, 0, sizeof hardwareKey_);
+    hardwareKeyWords_[0] = hardwareKeyWords_[1] = 0;
     DIN_DIN_MEM_DMA_BUSY.setValue(0);
     DIN_DIN_SRAM_DMA_BUSY.setValue(0);
     otpSize_ = 1u << ((NVM_OTP_ADDR_WIDTH_DEF.getValue() & 0xF) + 2);

@@ -97,12 +97,13 @@ void Sarnic_core::writeRegister(std::uint32_t offset, std::uint32_t value)
 #define SARNIC_REGISTER(at, GROUP, REG, ...)                                                                           \
     case at:                                                                                                           \
         set_##REG(value);                                                                                              \
-        return;
+        break;
 #include "models/sarnic/core/SarnicRegisters.def"
 #undef SARNIC_REGISTER
     default:
         return;
     }
+    registerWritten(offset);
 }
 
 std::uint32_t Sarnic_core::peekRegister(std::uint32_t offset)

@@ -189,6 +189,10 @@ protected:
     /// Called once RNG_SEED has been handed over: a model with a random
     /// number generator seeds it here. Nothing in the base.
     virtual void seedRandom() {}
+    /// Called by writeRegister after the write accessor of the register at
+    /// `offset` ran, for a model whose state follows writes of plain
+    /// registers. Nothing in the base.
+    virtual void registerWritten(std::uint32_t /*offset*/) {}
     /// Enters `reg` under `offset` unless the offset is taken (then nothing
     /// changes); whether it was entered.
     bool addRegisterAtOffset(std::uint32_t offset, ns_Sarnic::IRegister& reg);

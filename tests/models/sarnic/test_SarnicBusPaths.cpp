@@ -71,6 +71,43 @@ TEST(SarnicBusPaths, RegisterReadsAndWritesAreTracedWithTheirTexts)
     EXPECT_FALSE(write.debug);
 }
 
+// A hardware key never reaches a trace, a bus read or a debug read: after
+// AES_SK loads Kdr in the Secure state, the key registers read and render 0.
+TEST(SarnicBusPaths, HardwareKeysAreNeitherReadNorTraced)
+{
+    SarnicRig rig;
+    // The OTP behind the NVM port repeats its 64 bytes: Kdr from bytes 1 up,
+    // and the flag words at 0x40 and 0x84 (bytes 0 and 4) choose Secure.
+    for (std::size_t i = 0; i < rig.nvm.memory.size(); ++i)
+        rig.nvm.memory[i] = static_cast<std::uint8_t>(i + 1);
+    rig.core->resetCore(0);
+    ASSERT_EQ(5u, rig.core->lifecycleState());
+    ASSERT_EQ(0x04030201u, rig.core->otpKeys().kdr[0]);
+    constexpr std::uint64_t kCryptokeySel = 0xA38;
+    constexpr std::uint64_t kAesSk = 0x478;
+    constexpr std::uint64_t kAesKey0 = 0x400;
+    EXPECT_EQ(1, rig.bus.write(kCryptokeySel, 0));
+    EXPECT_EQ(1, rig.bus.write(kAesSk, 1));
+    rig.trace->events.clear();
+    for (bool debug : {false, true}) {
+        SCOPED_TRACE(debug ? "debug read" : "read");
+        for (std::uint64_t word = 0; word < 8; ++word) {
+            std::uint32_t value = 0x5A5A5A5A;
+            EXPECT_EQ(1, rig.bus.read(kAesKey0 + 4 * word, value, 2, debug));
+            EXPECT_EQ(0u, value);
+        }
+    }
+    // The words in order, twice.
+    std::size_t reads = 0;
+    for (std::string const& event : rig.trace->events) {
+        if (event.rfind("RegisterRead ", 0) != 0)
+            continue;
+        std::string const name = "AES_KEY_0_" + std::to_string(reads++ % 8);
+        EXPECT_NE(std::string::npos, event.find("DATA=0x0 REGSTRING=" + name + ":[ " + name + ":0 ]")) << event;
+    }
+    EXPECT_EQ(16u, reads);
+}
+
 // The filter flags start false, so every access passes; with both set on
 // every register (as the model's reset sets them) a read or write that is not
 // secure, or not privileged, is refused and changes nothing.

@@ -1,5 +1,5 @@
 // Runs a crypto accelerator core from the command lines of SarnicScript.h on
-// standard input, answering on standard output. A malformed line is named on
+// standard input, answering on standard output line by line. A malformed line is named on
 // standard error and ends the run with status 2.
 
 #include "SarnicScript.h"
@@ -11,7 +11,8 @@
 int main()
 {
     std::ios::sync_with_stdio(false);
-    sarnic_script::Script script([](std::string const& answer) { std::cout << answer << '\n'; });
+    // Each answer is flushed: a checker may wait for it before it writes on.
+    sarnic_script::Script script([](std::string const& answer) { std::cout << answer << '\n' << std::flush; });
     std::string line;
     for (unsigned long number = 1; std::getline(std::cin, line); ++number) {
         if (!script.run(line)) {

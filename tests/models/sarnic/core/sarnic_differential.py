@@ -6,12 +6,19 @@ accesses drawn from a printed seed, and checks each public-key accelerator
 command against Python integers: ADD, SUB, MULLOW, MULHIGH, DIV, MODEXP,
 MODINV and REDUCTION over operands of up to 4096 bits in windows placed at
 random in the PKA SRAM, with a random size register. Then the symmetric
-engines, each over a message of 0 to 5,000 bytes moved by DMA from host
-memory at an odd address to host memory at an odd address: AES ECB, CBC,
-CTR, OFB and CMAC and ChaCha20 against python3-cryptography, MD5, SHA-1,
-SHA-224 and SHA-256 against hashlib, GHASH against a bit loop of our own.
+engines, each over a message of 0 to 20,000 bytes (4,097, 5,000, 8,192 and
+10,000 among them) written to DOUT in host memory at an odd address and
+handed to the engine one of three ways: by one DMA transfer from host memory
+at an odd address, by SRAM transfers of up to 2,048 bytes each, or word by
+word through the DIN FIFO (AES and GHASH: whole blocks) with the rest by
+SRAM: AES ECB, CBC, CTR, OFB and CMAC and ChaCha20 against
+python3-cryptography, MD5, SHA-1, SHA-224 and SHA-256 against hashlib, GHASH
+against a bit loop of our own; the RFC 7539 ChaCha20 vector word by word;
+transfers whose memory side fails (no stale data placed, AHB_ERR_INT, no
+completion). Last, with a second driver answering line by line, each digest
+over two messages whose states are saved and restored in between.
 
-usage: sarnic_differential.py DRIVER [--seed N] [--cases N]
+usage: sarnic_differential.py DRIVER [--seed N] [--cases N] [--engine-cases N]
        sarnic_differential.py --seeds DIR [--seed N]   (fuzz seeds: one script per case)
 """
 
@@ -169,10 +176,26 @@ HASH_H0, AUTO_PADDING, HASH_XOR, HASH_SEL, HASH_CONTROL, HASH_PAD_CFG = 0x640, 0
 GHASH_SUBKEY, GHASH_IV, GHASH_INIT = 0x960, 0x970, 0x984
 CLOCKS = (0x810, 0x818, 0x820, 0x858)
 CRYPTO_CTL, SRC_LLI0, SRC_LLI1, DST_LLI0, DST_LLI1 = 0x900, 0xC28, 0xC2C, 0xD28, 0xD2C
+DIN_BUFFER, SRAM_SRC_ADDR, DIN_SRAM_LEN, FIFO_IN_EMPTY = 0xC00, 0xC30, 0xC34, 0xC50
+SRAM_DATA, SRAM_WINDOW = 0xF00, 0xF04
+IRR, ICR, MEM_BUSY = 0xA00, 0xA08, 0xC20
+HASH_LEN0, HASH_LEN1 = 0x7CC, 0x7D0
+MEMORY_END = 1 << 20  # the driver's host memory
 SOFT_RESET = 0x1E40
 SOURCE, DEST = 0x10000, 0x40000
 CBC_REFUSED = "aesCbc: mbedtls_aes_crypt_cbc failed. Error code -34."
 ENGINES = ["ECB", "CBC", "CTR", "OFB", "CMAC", "CHACHA20", "MD5", "SHA1", "SHA224", "SHA256", "GHASH"]
+PATHS = ["dma", "sram", "fifo"]
+LONG = [4097, 5000, 8192, 10000]  # past the 4 KiB staging buffer
+SRAM_BYTES = 2048
+RFC7539_KEY = bytes(range(32))
+RFC7539_NONCE = bytes.fromhex("000000000000004a00000000")
+RFC7539_TEXT = (b"Ladies and Gentlemen of the class of '99: If I could offer you only one tip for the "
+                b"future, sunscreen would be it.")
+RFC7539_CIPHER = bytes.fromhex(
+    "6e2e359a2568f98041ba0728dd0d6981e97e7aec1d4360c20a27afccfd9fae0bf91b65c5524733ab8f593dabcd62b3571639"
+    "d624e65152ab8f530c359f0861d807ca0dbf500d6a6156a38e088a22b65e52bc514d16ccf806818ce91ab77937365af90bbf7"
+    "4a35be6b40b8eedf2785e42874d")
 INITIAL = {"MD5": "67452301efcdab8998badcfe10325476",
            "SHA1": "67452301efcdab8998badcfe10325476c3d2e1f0",
            "SHA224": "c1059ed8367cd5073070dd17f70e5939ffc00b316858151164f98fa7befa4fa4",
@@ -232,20 +255,58 @@ class EngineCase(Case):
             self.lines.append("r %x" % (offset + 4 * i))
             self.reads.append(("%s word %d" % (what, i), word))
 
-    def transfer(self, message, mode, out_length):
-        """The message at an odd source, DOUT of `out_length` bytes at an
-        odd destination cleared first; returns the destination."""
-        src = SOURCE + 2 * self.rng.randrange(64) + 1
+    def transfer(self, message, mode, out_length, path="dma", unit=4, before_last=None):
+        """DOUT of `out_length` bytes at an odd destination cleared first,
+        then the message handed on by `path`: one DMA transfer from an odd
+        source; SRAM transfers of pieces of up to 2,048 bytes (all but the
+        last whole multiples of `unit`); or the FIFO, word by word for the
+        whole multiples of `unit`, the rest by one SRAM transfer.
+        `before_last` adds the lines that go before the last step. Returns
+        the destination."""
         dst = DEST + 2 * self.rng.randrange(64) + 1
-        if message:
-            self.lines.append("m %x %s" % (src, message.hex()))
         if out_length:
             self.lines.append("m %x %s" % (dst, bytes(out_length).hex()))
         self.w(CRYPTO_CTL, mode)
         self.w(DST_LLI0, dst)
         self.w(DST_LLI1, out_length)
-        self.w(SRC_LLI0, src)
-        self.w(SRC_LLI1, len(message))
+        if path == "dma":
+            src = SOURCE + 2 * self.rng.randrange(64) + 1
+            if message:
+                self.lines.append("m %x %s" % (src, message.hex()))
+            if before_last:
+                before_last()
+            self.w(SRC_LLI0, src)
+            self.w(SRC_LLI1, len(message))
+            return dst
+        pieces = []
+        if path == "fifo":
+            words = len(message) - len(message) % unit
+            for i in range(0, words, 4):
+                if before_last and i + 4 == len(message):
+                    before_last()
+                self.w(DIN_BUFFER, int.from_bytes(message[i:i + 4], "little"))
+            if words:
+                self.lines.append("r %x" % FIFO_IN_EMPTY)
+                self.reads.append(("FIFO empty after the words", 1))
+            if words < len(message):
+                pieces.append(message[words:])
+        else:
+            at = 0
+            while at < len(message):
+                n = min(len(message) - at, self.rng.choice([SRAM_BYTES, self.rng.randint(1, SRAM_BYTES)]))
+                if at + n < len(message):
+                    n = max(unit, n - n % unit)
+                pieces.append(message[at:at + n])
+                at += n
+        for i, piece in enumerate(pieces):
+            padded = piece + bytes(-len(piece) % 4)
+            for j in range(0, len(padded), 4):
+                self.w(SRAM_WINDOW, j)
+                self.w(SRAM_DATA, int.from_bytes(padded[j:j + 4], "little"))
+            if before_last and i + 1 == len(pieces):
+                before_last()
+            self.w(SRAM_SRC_ADDR, 0)
+            self.w(DIN_SRAM_LEN, len(piece))
         return dst
 
     def expect_memory(self, what, at, data):
@@ -254,9 +315,10 @@ class EngineCase(Case):
             self.reads.append((what, data.hex()))
 
 
-def make_engine_case(rng, engine):
-    c = EngineCase(rng, engine)
-    length = rng.choice([rng.randint(0, 5000), rng.randint(0, 64), 16 * rng.randint(0, 312), 4096])
+def make_engine_case(rng, engine, path, length=None):
+    c = EngineCase(rng, "%s by %s" % (engine, path))
+    if length is None:
+        length = rng.choice([rng.randint(0, 20000), rng.randint(0, 64), 16 * rng.randint(0, 1250), 4096])
     if engine in ("ECB", "CBC", "CTR", "OFB", "CMAC"):
         nk = rng.randrange(3)
         key = bytes(rng.getrandbits(8) for _ in range(16 + 8 * nk))
@@ -265,8 +327,10 @@ def make_engine_case(rng, engine):
         refused = False
         if engine == "CBC":
             if rng.random() < 0.15:
+                # One refused run: a single DMA chunk.
                 length = 16 * rng.randint(0, 255) + rng.randint(1, 15)
                 refused = True
+                path = "dma"
             else:
                 length -= length % 16
         if engine == "CMAC":
@@ -280,7 +344,7 @@ def make_engine_case(rng, engine):
         c.bits = 8 * len(key)
         padded = message + bytes(-length % 16)
         blocks = len(padded) // 16
-        dst = c.transfer(message, 1, 0 if engine == "CMAC" else length)
+        dst = c.transfer(message, 1, 0 if engine == "CMAC" else length, path, 16)
         if engine == "ECB":
             c.expect_memory("output", dst, ecb(key, padded, encrypt)[:length])
         elif engine == "CBC":
@@ -315,7 +379,7 @@ def make_engine_case(rng, engine):
     elif engine == "CHACHA20":
         key = bytes(rng.getrandbits(8) for _ in range(32))
         nonce = bytes(rng.getrandbits(8) for _ in range(12))
-        counter = rng.randrange((1 << 32) - 200)
+        counter = rng.randrange((1 << 32) - 400)
         wide = rng.random() < 0.5
         if not wide:
             nonce = nonce[:8] + bytes(4)
@@ -331,7 +395,8 @@ def make_engine_case(rng, engine):
             c.w(CHACHA_IV0, words[0])
             c.w(CHACHA_IV1, words[1])
         message = bytes(rng.getrandbits(8) for _ in range(length))
-        dst = c.transfer(message, 16, length)
+        # SRAM pieces of any length: the keystream goes on inside a block.
+        dst = c.transfer(message, 16, length, path, 1 if path == "sram" else 4)
         x = Cipher(algorithms.ChaCha20(key, counter.to_bytes(4, "little") + nonce), None).encryptor()
         c.expect_memory("output", dst, x.update(message))
         c.lines.append("r %x" % CHACHA_CNT_LSB)
@@ -344,7 +409,7 @@ def make_engine_case(rng, engine):
         c.put_bytes(GHASH_SUBKEY, h)
         c.put_bytes(GHASH_IV, y)
         c.w(GHASH_INIT, 1)
-        c.transfer(message, 7, 0)
+        c.transfer(message, 7, 0, path, 16)
         c.expect_regs("GHASH value", GHASH_IV, ghash(h, y, message))
     else:
         message = bytes(rng.getrandbits(8) for _ in range(length))
@@ -356,11 +421,10 @@ def make_engine_case(rng, engine):
             c.w(HASH_H0 + i // 2, int(INITIAL[engine][i:i + 8], 16))
         c.w(HASH_CONTROL, HASH_MODE[engine])
         c.w(HASH_XOR, mask)
-        # One step ending with padding when the message is one DMA chunk,
-        # otherwise steps finished by the padding command.
-        automatic = 0 < length <= 4096 and rng.random() < 0.5
-        c.w(AUTO_PADDING, 1 if automatic else 0)
-        c.transfer(message, 7, 0)
+        # The last step pads, or the padding command finishes the steps.
+        automatic = length > 0 and rng.random() < 0.5
+        c.w(AUTO_PADDING, 1 if automatic and path == "dma" else 0)
+        c.transfer(message, 7, 0, path, 4, (lambda: c.w(AUTO_PADDING, 1)) if automatic and path != "dma" else None)
         if not automatic:
             c.w(HASH_PAD_CFG, 4)
         digest = hashlib.new(engine.lower(), bytes(hashed)).digest()
@@ -370,11 +434,176 @@ def make_engine_case(rng, engine):
     return c
 
 
+def make_rfc7539_case(rng):
+    """The RFC 7539 section 2.4.2 vector through the FIFO word by word, its
+    last two bytes by the SRAM."""
+    c = EngineCase(rng, "RFC 7539 ChaCha20 word by word")
+    c.put_bytes(CHACHA_KEY, RFC7539_KEY)
+    c.w(CHACHA_CONTROL, 0)
+    c.w(CHACHA_CNT_LSB, 1)
+    words = le_words(RFC7539_NONCE)
+    c.w(CHACHA_IV0, words[0])
+    c.w(CHACHA_IV1, words[1])
+    dst = c.transfer(RFC7539_TEXT, 16, len(RFC7539_TEXT), "fifo", 4)
+    x = Cipher(algorithms.ChaCha20(RFC7539_KEY, (1).to_bytes(4, "little") + RFC7539_NONCE), None).encryptor()
+    assert x.update(RFC7539_TEXT) == RFC7539_CIPHER
+    c.expect_memory("ciphertext", dst, RFC7539_CIPHER)
+    return c
+
+
+def make_bus_error_case(rng, failing):
+    """Two bypass transfers: the first from and to memory, the second with
+    its `failing` side ("read" or "write") outside the driver's memory. The
+    second must place nothing (not the first's data left in the staging
+    buffer), raise AHB_ERR_INT only, and report the failure."""
+    c = EngineCase(rng, "bypass with a failing %s" % failing)
+    n = rng.randint(1, 9000)
+    first = bytes(rng.getrandbits(8) for _ in range(n))
+    c.transfer(first, 0, n)
+    c.w(ICR, 0xFF0)
+    src = SOURCE + 2 * rng.randrange(64) + 1
+    dst = DEST + 0x8000 + 2 * rng.randrange(64) + 1
+    bad = MEMORY_END + 0x1000 * rng.randrange(16) + 2 * rng.randrange(64) + 1
+    c.lines.append("m %x %s" % (dst, bytes(n).hex()))
+    c.lines.append("m %x %s" % (src, first.hex()))
+    c.w(DST_LLI0, bad if failing == "write" else dst)
+    c.w(DST_LLI1, n)
+    c.w(SRC_LLI0, bad if failing == "read" else src)
+    c.w(SRC_LLI1, n)
+    chunk = min(n, 4096)
+    if failing == "read":
+        c.errors.append("DIN Failed to read memory, bus error in %d bytes at %#x" % (chunk, bad))
+    else:
+        c.errors.append("DOUT Failed to write memory, bus error in %d bytes at %#x" % (chunk, bad))
+    c.lines.append("r %x" % IRR)
+    c.reads.append(("interrupt requests", 0x100))
+    c.lines.append("r %x" % MEM_BUSY)
+    c.reads.append(("busy", 0))
+    c.expect_memory("untouched destination", dst, bytes(n))
+    return c
+
+
+class Interactive:
+    """A driver answering line by line, for cases whose next lines depend on
+    what it answered."""
+
+    def __init__(self, driver):
+        self.process = subprocess.Popen([driver], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+        self.errors = []
+
+    def send(self, *lines):
+        self.process.stdin.write("".join(line + "\n" for line in lines))
+        self.process.stdin.flush()
+
+    def w(self, offset, value):
+        self.send("w %x %x" % (offset, value))
+
+    def r(self, offset):
+        self.send("r %x" % offset)
+        while True:
+            line = self.process.stdout.readline()
+            if not line:
+                raise RuntimeError("the driver ended")
+            if line.startswith("L 1 "):
+                self.errors.append(line[4:].rstrip("\n"))
+            elif line.startswith("R "):
+                return int(line[2:], 16)
+
+    def close(self):
+        self.process.stdin.close()
+        self.process.stdout.read()
+        return self.process.wait()
+
+
+def run_interleaved(driver, rng):
+    """Per digest, two messages of up to 20,000 bytes: the first part of A,
+    its state (HASH_H0..8, HASH_CUR_LEN_0/1) read and saved, the first part
+    of B (of the same digest or, for SHA-224 and SHA-256, of the other) and
+    its state saved, A restored and finished, B restored and finished. The
+    first parts end on a 64-byte block, the last steps pad. Returns the
+    number of failures."""
+    failures = 0
+    d = Interactive(driver)
+    d.w(SOFT_RESET, 1)
+    for clock in CLOCKS:
+        d.w(clock, 1)
+    d.w(CRYPTO_CTL, 7)
+    d.w(HASH_XOR, 0)
+    partner = {"SHA224": "SHA256", "SHA256": "SHA224"}
+
+    def start(engine):
+        d.w(HASH_CONTROL, HASH_MODE[engine])
+        words = [int(INITIAL[engine][i:i + 8], 16) for i in range(0, len(INITIAL[engine]), 8)]
+        for i in range(9):
+            d.w(HASH_H0 + 4 * i, words[i] if i < len(words) else 0)
+        d.w(HASH_LEN0, 0)
+        d.w(HASH_LEN1, 0)
+
+    def step(data, last):
+        d.w(AUTO_PADDING, 1 if last else 0)
+        if data:
+            src = SOURCE + 2 * rng.randrange(64) + 1
+            d.send("m %x %s" % (src, data.hex()))
+            d.w(SRC_LLI0, src)
+            d.w(SRC_LLI1, len(data))
+        if last and not data:
+            d.w(HASH_PAD_CFG, 4)
+
+    def save():
+        return [d.r(HASH_H0 + 4 * i) for i in range(9)] + [d.r(HASH_LEN0), d.r(HASH_LEN1)]
+
+    def restore(engine, saved):
+        d.w(HASH_CONTROL, HASH_MODE[engine])
+        for i in range(9):
+            d.w(HASH_H0 + 4 * i, saved[i])
+        d.w(HASH_LEN0, saved[9])
+        d.w(HASH_LEN1, saved[10])
+
+    for engine in ("MD5", "SHA1", "SHA224", "SHA256"):
+        other = partner[engine] if engine in partner and rng.random() < 0.5 else engine
+        messages = []
+        for _ in range(2):
+            data = bytes(rng.getrandbits(8) for _ in range(rng.randint(64, 20000)))
+            messages.append((data, 64 * rng.randint(1, len(data) // 64)))
+        (a, cut_a), (b, cut_b) = messages
+        start(engine)
+        step(a[:cut_a], False)
+        saved_a = save()
+        start(other)
+        step(b[:cut_b], False)
+        saved_b = save()
+        for name, algo, data, cut, saved in (("A", engine, a, cut_a, saved_a), ("B", other, b, cut_b, saved_b)):
+            restore(algo, saved)
+            step(data[cut:], True)
+            digest = hashlib.new(algo.lower(), data).digest()
+            got = [d.r(HASH_H0 + 4 * i) for i in range(len(digest) // 4)]
+            expected = [int.from_bytes(digest[i:i + 4], "big") for i in range(0, len(digest), 4)]
+            if got != expected:
+                failures += 1
+                print("%s interleaved with %s: message %s of %d bytes (%d, then %d) has digest %s, expected %s" %
+                      (engine, other, name, len(data), cut, len(data) - cut,
+                       "".join("%08x" % w for w in got), digest.hex()), file=sys.stderr)
+    if d.errors:
+        failures += 1
+        print("interleaved digests: run log %r" % d.errors, file=sys.stderr)
+    if d.close() != 0:
+        failures += 1
+        print("interleaved digests: the driver failed", file=sys.stderr)
+    return failures
+
+
 def cases_for(seed, count, engine_count):
     rng = random.Random(seed)
     ops = [ADD, SUB, MULLOW, MULHIGH, DIV, MODEXP, MODINV, REDUCTION]
-    return ([make_case(rng, ops[i % len(ops)]) for i in range(count)] +
-            [make_engine_case(rng, ENGINES[i % len(ENGINES)]) for i in range(engine_count)])
+    combos = [(e, p) for p in PATHS for e in ENGINES]
+    engine_cases = []
+    for i in range(engine_count):
+        engine, path = combos[i % len(combos)]
+        # The first rounds take the long lengths in turn, each engine and path.
+        length = LONG[(i // len(ENGINES)) % len(LONG)] if i < len(LONG) * len(combos) else None
+        engine_cases.append(make_engine_case(rng, engine, path, length))
+    return ([make_case(rng, ops[i % len(ops)]) for i in range(count)] + engine_cases +
+            [make_rfc7539_case(rng), make_bus_error_case(rng, "read"), make_bus_error_case(rng, "write")])
 
 
 def main():
@@ -382,7 +611,7 @@ def main():
     parser.add_argument("driver", nargs="?")
     parser.add_argument("--seed", type=int, default=None)
     parser.add_argument("--cases", type=int, default=96)
-    parser.add_argument("--engine-cases", type=int, default=88)
+    parser.add_argument("--engine-cases", type=int, default=165)
     parser.add_argument("--seeds", help="write one fuzz seed per case into this directory")
     args = parser.parse_args()
     seed = args.seed if args.seed is not None else random.SystemRandom().randrange(1 << 32)
@@ -392,7 +621,7 @@ def main():
     if args.seeds:
         os.makedirs(args.seeds, exist_ok=True)
         for i, c in enumerate(cases):
-            name = NAMES[c.op] if c.op in NAMES else c.op
+            name = NAMES[c.op] if c.op in NAMES else c.op.replace(" ", "-")
             prefix = "pka" if c.op in NAMES else "engine"
             with open(os.path.join(args.seeds, "%s-%02d-%s" % (prefix, i, name.lower())), "w") as f:
                 f.write("w %x 1\n" % PKA_CLOCK + "\n".join(c.lines) + "\n")
@@ -436,7 +665,8 @@ def main():
                 else:
                     print("%s: %s is %s, expected %s" % (name, what, value, expected), file=sys.stderr)
                 break
-    print("%d cases, %d failures" % (len(cases), failures))
+    failures += run_interleaved(args.driver, random.Random(seed + 1))
+    print("%d cases and 4 interleavings, %d failures" % (len(cases), failures))
     return 1 if failures else 0
 
 

@@ -86,18 +86,19 @@ TEST_F(SarnicAlgorithms, DigestsOfAbcInOneStepAndInSteps)
          kLong,
          "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1"},
     };
-    auto step = [this](Algo which, char const* data, std::size_t n, std::uint32_t* state, bool first, bool last) {
+    auto step = [this](Algo which, char const* data, std::size_t n, std::uint32_t* state, std::uint64_t before,
+                       bool first, bool last) {
         auto const* in = reinterpret_cast<std::uint8_t const*>(data);
         auto const length = static_cast<std::uint32_t>(n);
         switch (which) {
         case Md5:
-            return algo.md5(in, length, state, first, last);
+            return algo.md5(in, length, state, before, first, last);
         case Sha1:
-            return algo.sha1(in, length, state, first, last);
+            return algo.sha1(in, length, state, before, first, last);
         case Sha224:
-            return algo.sha224(in, length, state, first, last);
+            return algo.sha224(in, length, state, before, first, last);
         case Sha256:
-            return algo.sha256(in, length, state, first, last);
+            return algo.sha256(in, length, state, before, first, last);
         }
         return false;
     };
@@ -107,7 +108,7 @@ TEST_F(SarnicAlgorithms, DigestsOfAbcInOneStepAndInSteps)
         std::size_t const n = std::strlen(c.message);
         std::uint32_t state[8];
         std::memcpy(state, c.initial, sizeof state);
-        ASSERT_TRUE(step(c.algo, c.message, n, state, true, true));
+        ASSERT_TRUE(step(c.algo, c.message, n, state, 0, true, true));
         EXPECT_EQ(c.digest, wordsHex(state, digestWords));
 
         // Three steps, the middle one neither first nor last; the split
@@ -115,12 +116,62 @@ TEST_F(SarnicAlgorithms, DigestsOfAbcInOneStepAndInSteps)
         std::memcpy(state, c.initial, sizeof state);
         std::size_t const cut1 = n / 3;
         std::size_t const cut2 = 2 * n / 3;
-        ASSERT_TRUE(step(c.algo, c.message, cut1, state, true, false));
-        ASSERT_TRUE(step(c.algo, c.message + cut1, cut2 - cut1, state, false, false));
-        ASSERT_TRUE(step(c.algo, c.message + cut2, n - cut2, state, false, true));
+        ASSERT_TRUE(step(c.algo, c.message, cut1, state, 0, true, false));
+        ASSERT_TRUE(step(c.algo, c.message + cut1, cut2 - cut1, state, cut1, false, false));
+        ASSERT_TRUE(step(c.algo, c.message + cut2, n - cut2, state, cut2, false, true));
         EXPECT_EQ(c.digest, wordsHex(state, digestWords));
     }
     EXPECT_TRUE(log.empty());
+
+    // Two messages through one object, each state saved after its first
+    // block and restored for its rest: the padding counts each message's
+    // own bytes, whatever the object hashed in between.
+    struct Interleaved
+    {
+        Algo algo;
+        Algo other;
+        std::size_t words;
+        std::uint32_t initial[8];
+        char const* digest;  // of 64 bytes 'a' and then "abc"
+    };
+    Interleaved const interleaved[] = {
+        {Sha256,
+         Sha224,
+         8,
+         {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a, 0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19},
+         "18917c887594f95a0a81701c589533ff21c74b1fb567e4521272f37815a64275"},
+        {Sha224,
+         Sha256,
+         7,
+         {0xc1059ed8, 0x367cd507, 0x3070dd17, 0xf70e5939, 0xffc00b31, 0x68581511, 0x64f98fa7, 0xbefa4fa4},
+         "342f8ae8d21ffd7644db07a1c3ecee2429f98107c257f733356ed276"},
+        {Md5, Md5, 4, {0x67452301, 0xefcdab89, 0x98badcfe, 0x10325476}, "df0f5d0c5cbd59ac5e9a9a65499cceb9"},
+    };
+    std::string const block(64, 'a');
+    for (Interleaved const& c : interleaved) {
+        SCOPED_TRACE(c.digest);
+        std::uint32_t saved[8];
+        std::memcpy(saved, c.initial, sizeof saved);
+        ASSERT_TRUE(step(c.algo, block.data(), 64, saved, 0, true, false));
+        // Another message of 100 bytes on the same object, left unfinished.
+        std::uint32_t other[8];
+        std::memcpy(other, c.initial, sizeof other);
+        std::string const noise(100, 'z');
+        ASSERT_TRUE(step(c.other, noise.data(), 100, other, 0, true, false));
+        ASSERT_TRUE(step(c.algo, "abc", 3, saved, 64, false, true));
+        EXPECT_EQ(c.digest, wordsHex(saved, c.words));
+    }
+    EXPECT_TRUE(log.empty());
+
+    // Restored inside a block: the block's first bytes are another
+    // message's, which is said.
+    std::uint32_t state[8] = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
+                              0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
+    ASSERT_TRUE(step(Sha256, "a", 1, state, 0, true, false));
+    ASSERT_TRUE(step(Sha256, "bc", 2, state, 5, false, true));
+    EXPECT_EQ((std::vector<std::string>{"1 sha256: state restored inside a block whose first bytes belong to another "
+                                        "message, the digest will be wrong"}),
+              log);
 }
 
 TEST_F(SarnicAlgorithms, AesKnownAnswersAndRunningValues)
@@ -354,19 +405,32 @@ TEST_F(SarnicAlgorithms, ChaChaVectorAndItsContinuation)
               "4a35be6b40b8eedf2785e42874d",
               toHex(out));
 
-    // Whole blocks continue the keystream; a partial block ends it, so the
-    // next call starts over.
-    Bytes const zeros(128, 0);
-    Bytes one(128);
-    Bytes two(128);
-    ASSERT_TRUE(algo.chacha20(key.data(), nonce.data(), 0, zeros.data(), one.data(), 128, true));
-    ASSERT_TRUE(algo.chacha20(key.data(), nonce.data(), 0, zeros.data(), two.data(), 64, true));
-    ASSERT_TRUE(algo.chacha20(key.data(), nonce.data(), 0, zeros.data(), two.data() + 64, 64, false));
-    EXPECT_EQ(toHex(one), toHex(two));
-    ASSERT_TRUE(algo.chacha20(key.data(), nonce.data(), 0, zeros.data(), two.data(), 32, true));
-    ASSERT_TRUE(algo.chacha20(key.data(), nonce.data(), 0, zeros.data(), two.data() + 32, 32, false));
-    EXPECT_EQ(toHex(one.data(), 32), toHex(two.data(), 32));
-    EXPECT_EQ(toHex(one.data(), 32), toHex(two.data() + 32, 32));
+    // Calls that are not first continue the keystream byte for byte, inside
+    // a block too; a first call starts it again.
+    Bytes const zeros(160, 0);
+    Bytes one(160);
+    ASSERT_TRUE(algo.chacha20(key.data(), nonce.data(), 0, zeros.data(), one.data(), 160, true));
+    struct Split
+    {
+        char const* name;
+        std::vector<std::uint32_t> runs;
+    };
+    Split const splits[] = {{"whole blocks", {64, 64, 32}},
+                            {"words", std::vector<std::uint32_t>(40, 4)},
+                            {"odd pieces", {1, 3, 60, 1, 63, 32}}};
+    for (Split const& split : splits) {
+        SCOPED_TRACE(split.name);
+        Bytes two(160);
+        std::uint32_t at = 0;
+        for (std::uint32_t run : split.runs) {
+            ASSERT_TRUE(algo.chacha20(key.data(), nonce.data(), 0, zeros.data(), two.data() + at, run, at == 0));
+            at += run;
+        }
+        EXPECT_EQ(toHex(one), toHex(two));
+    }
+    Bytes again(32);
+    ASSERT_TRUE(algo.chacha20(key.data(), nonce.data(), 0, zeros.data(), again.data(), 32, true));
+    EXPECT_EQ(toHex(one.data(), 32), toHex(again));
 }
 
 }  // namespace test_mbedtls_wrapper_detail

@@ -77,8 +77,8 @@ TEST(SarnicDataPath, DinBufferWithoutDestinationHoldsFourWordsInBypassAndNoneOth
         EXPECT_EQ(c.fifoEmpty, rig.read(reg::fifoInEmpty));
     }
 
-    // Once a destination is configured, the held words go out with the next
-    // word, and a pointer reset empties the FIFO.
+    // Once a destination is configured, the held words go out at once, the
+    // next word after them, and a pointer reset empties the FIFO.
     CoreRig<> rig;
     for (std::uint32_t word : {0x11111111u, 0x22222222u})
         rig.write(reg::dinBuffer, word);
@@ -129,17 +129,66 @@ TEST(SarnicDataPath, ModeSelectsTheEnginesInOrder)
     }
 }
 
-TEST(SarnicDataPath, AStalledFifoOffersItsWordsAgainAsWritten)
+TEST(SarnicDataPath, TheFifoHandsEachWordOnOnceWhenItsEngineCanPlaceTheOutput)
 {
-    CoreRig<EngineCore> rig;
-    rig.core->aesLeaves = 4;
-    rig.write(reg::cryptoCtl, 1);
-    rig.write(reg::dinBuffer, 0x000000C3);
-    rig.write(reg::dinBuffer, 0x000000D4);
-    ASSERT_EQ(2u, rig.core->calls.size());
-    EXPECT_EQ(8u, rig.core->calls[1].length);
-    EXPECT_EQ(0xC3, rig.core->calls[1].first);
-    EXPECT_EQ(0u, rig.read(reg::fifoInEmpty));
+    struct Case
+    {
+        char const* name;
+        std::uint32_t mode;
+        std::uint32_t words;
+        std::uint32_t doutFirst;  // 0: not configured
+        std::vector<std::string> engines;
+        std::vector<std::uint32_t> lengths;
+        std::uint32_t thenLength;  // handed on once DOUT takes 64 bytes
+    };
+    Case const cases[] = {
+        // AES takes whole blocks, and only as many as DOUT still takes.
+        {"AES, three words", 1, 3, 64, {}, {}, 0},
+        {"AES, a block without destination", 1, 4, 0, {}, {}, 16},
+        {"AES, a block, DOUT short of one", 1, 4, 12, {}, {}, 16},
+        {"AES, a block", 1, 4, 16, {"aes"}, {16}, 0},
+        // ChaCha and the bypass take no more than DOUT takes, byte for byte
+        // (the stand-in engine places nothing, so DOUT keeps taking 2).
+        {"ChaCha, DOUT for two bytes", 16, 2, 2, {"chacha", "chacha"}, {2, 2}, 4},
+        // The hash places nothing: every word goes at once.
+        {"hash", 7, 3, 0, {"hash", "hash", "hash"}, {4, 4, 4}, 0},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        CoreRig<EngineCore> rig;
+        for (std::uint32_t clock : {reg::aesClkEnable, reg::hashClkEnable, reg::chachaClkEnable})
+            rig.write(clock, 1);
+        rig.write(reg::cryptoCtl, c.mode);
+        if (c.doutFirst != 0) {
+            rig.write(reg::sramDestAddr, 0x400);
+            rig.write(reg::doutSramBytesLen, c.doutFirst);
+        }
+        for (std::uint32_t word = 0; word < c.words; ++word)
+            rig.write(reg::dinBuffer, 0xC3 + word);
+        std::vector<std::string> engines;
+        std::vector<std::uint32_t> lengths;
+        for (EngineCore::Call const& call : rig.core->calls) {
+            engines.push_back(call.engine);
+            lengths.push_back(call.length);
+        }
+        EXPECT_EQ(c.engines, engines);
+        EXPECT_EQ(c.lengths, lengths);
+        if (!rig.core->calls.empty()) {
+            EXPECT_EQ(0xC3, rig.core->calls.front().first);
+        }
+
+        // A destination that takes everything: what is held goes on once,
+        // from where it stopped.
+        rig.core->calls.clear();
+        rig.write(reg::sramDestAddr, 0x400);
+        rig.write(reg::doutSramBytesLen, 64);
+        if (c.thenLength != 0) {
+            ASSERT_EQ(1u, rig.core->calls.size());
+            EXPECT_EQ(c.thenLength, rig.core->calls[0].length);
+        } else {
+            EXPECT_TRUE(rig.core->calls.empty());
+        }
+    }
 }
 
 TEST(SarnicDataPath, TransfersInBypassReachTheirDestinationAndComplete)
@@ -279,6 +328,107 @@ TEST(SarnicDataPath, TransfersThatCannotProgressOrReadPastTheSramSayWhy)
         EXPECT_EQ(std::vector<std::string>{"DOUT Failed to write SRAM, end address is outside SRAM size"},
                   rig.messages());
         EXPECT_EQ(0x860u, rig.read(reg::irr));
+    }
+}
+
+TEST(SarnicDataPath, ABusErrorStopsTheTransferAndNothingStaleIsPlaced)
+{
+    struct Case
+    {
+        char const* name;
+        std::uint64_t source;
+        std::uint64_t destination;
+        char const* message;
+        std::uint32_t irr;
+    };
+    // The rig's memory ends at 0x10000.
+    Case const cases[] = {
+        {"read from unmapped memory", 0x20000, 0x8000, "DIN Failed to read memory, bus error in 16 bytes at 0x20000",
+         0x100},
+        {"write to unmapped memory", 0x1000, 0x20000, "DOUT Failed to write memory, bus error in 16 bytes at 0x20000",
+         0x100},
+        {"read past the end of memory", 0xFFF8, 0x8000, "DIN Failed to read memory, bus error in 16 bytes at 0xfff8",
+         0x100},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        CoreRig<> rig;
+        // A first bypass transfer leaves its plaintext in the staging buffer.
+        for (std::uint32_t i = 0; i < 16; ++i)
+            rig.memory.bytes[0x1000 + i] = static_cast<std::uint8_t>(0xA0 + i);
+        rig.write(reg::dstLliWord0, 0x4000);
+        rig.write(reg::dstLliWord1, 16);
+        rig.write(reg::srcLliWord0, 0x1000);
+        rig.write(reg::srcLliWord1, 16);
+        rig.write(reg::icr, 0xFF0);
+        rig.write(reg::imr, 0);
+        rig.forget();
+
+        rig.write(reg::dstLliWord0, static_cast<std::uint32_t>(c.destination));
+        rig.write(reg::dstLliWord1, 16);
+        rig.write(reg::srcLliWord0, static_cast<std::uint32_t>(c.source));
+        rig.write(reg::srcLliWord1, 16);
+        // No completion, the error bit and its interrupt, and a report.
+        EXPECT_EQ(c.irr, rig.read(reg::irr));
+        EXPECT_EQ(std::vector<bool>{true}, rig.irq);
+        ASSERT_EQ(1u, rig.logs.size());
+        EXPECT_TRUE(rig.logs[0].type);
+        EXPECT_EQ(c.message, rig.logs[0].message);
+        EXPECT_EQ(0u, rig.read(reg::dinMemDmaBusy));
+        // The earlier plaintext reached no destination a second time.
+        EXPECT_EQ(std::vector<std::uint8_t>(16, 0),
+                  std::vector<std::uint8_t>(rig.memory.bytes.begin() + 0x8000, rig.memory.bytes.begin() + 0x8010));
+        // The next transfer runs as usual.
+        rig.write(reg::icr, 0x100);
+        rig.write(reg::dstLliWord0, 0x6000);
+        rig.write(reg::dstLliWord1, 16);
+        rig.write(reg::srcLliWord0, 0x1000);
+        rig.write(reg::srcLliWord1, 16);
+        EXPECT_EQ(0x8C0u, rig.read(reg::irr));
+        EXPECT_EQ(0xA0, rig.memory.bytes[0x6000]);
+    }
+}
+
+TEST(SarnicDataPath, DestinationsNearTheTopOfTheAddressSpaceNeverWrap)
+{
+    // Three transfers of 8 bytes into a DOUT range that starts 16 bytes below
+    // 2^32: each refused, the third not placed at SRAM offset 0.
+    CoreRig<> rig;
+    rig.write(reg::sramDestAddr, 0xFFFFFFF0);
+    rig.write(reg::doutSramBytesLen, 24);
+    for (int i = 0; i < 3; ++i) {
+        for (std::uint32_t b = 0; b < 8; ++b)
+            rig.core->sram()[0x40 + b] = static_cast<std::uint8_t>(0x11 * (b + 1));
+        rig.write(reg::sramSrcAddr, 0x40);
+        rig.write(reg::dinSramBytesLen, 8);
+    }
+    EXPECT_EQ(std::vector<std::string>(3, "DOUT Failed to write SRAM, end address is outside SRAM size"),
+              rig.messages());
+    EXPECT_EQ(std::vector<std::uint8_t>(8, 0), std::vector<std::uint8_t>(rig.core->sram(), rig.core->sram() + 8));
+}
+
+TEST(SarnicDataPath, AFullFifoFlowsOnceADestinationIsConfigured)
+{
+    for (bool sram : {true, false}) {
+        SCOPED_TRACE(sram ? "to the SRAM" : "to memory");
+        CoreRig<> rig;
+        for (std::uint32_t word = 1; word <= 5; ++word)
+            rig.write(reg::dinBuffer, 0x01010101 * word);
+        EXPECT_EQ(0u, rig.read(reg::fifoInEmpty));
+        if (sram) {
+            rig.write(reg::sramDestAddr, 0x100);
+            rig.write(reg::doutSramBytesLen, 20);
+        } else {
+            rig.write(reg::dstLliWord0, 0x100);
+            rig.write(reg::dstLliWord1, 20);
+        }
+        EXPECT_EQ(1u, rig.read(reg::fifoInEmpty));
+        rig.write(reg::dinBuffer, 0x06060606);
+        std::uint8_t const* placed = sram ? rig.core->sram() + 0x100 : rig.memory.bytes.data() + 0x100;
+        // The fifth word was dropped while the FIFO was full.
+        std::uint32_t const expected[] = {0x01010101, 0x02020202, 0x03030303, 0x04040404, 0x06060606};
+        EXPECT_EQ(0, std::memcmp(expected, placed, sizeof expected));
+        EXPECT_EQ(sram ? 0x820u : 0x880u, rig.read(reg::irr));
     }
 }
 

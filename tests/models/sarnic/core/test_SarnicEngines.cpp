@@ -369,6 +369,12 @@ TEST(SarnicAesEngine, PartialBlocksWriteOnlyTheChunkEvenAtTheEndOfTheSram)
 class KeyCore : public SarnicCore
 {
 public:
+    using SarnicCore::aesKeyBytes;
+    /// The key the engine of `stage` would use in any core.
+    static void aesKeyBytesOf(SarnicCore const& core, std::uint32_t stage, std::uint8_t* bytes)
+    {
+        (core.*&KeyCore::aesKeyBytes)(stage, bytes);
+    }
     using SarnicCore::fatalError_;
     using SarnicCore::keys_;
     using SarnicCore::krtl_;
@@ -424,13 +430,70 @@ TEST(SarnicAesEngine, HardwareKeysFollowTheSelectionLifecycleAndFatalError)
             rig.put(kAesKey1, Bytes(32, 0xFF));
             rig.write(kCryptokeySel, c.select);
             rig.write(target, 0xFFFFFFFF);
-            std::uint32_t const loaded = target == kAesSk ? kAesKey0 : kAesKey1;
-            std::uint32_t const other = target == kAesSk ? kAesKey1 : kAesKey0;
-            EXPECT_EQ(c.key, rig.words(loaded, 8));
-            EXPECT_EQ(std::string(64, 'f'), rig.words(other, 8));
+            std::uint32_t const loaded = target == kAesSk ? 0 : 1;
+            // The engine keys with the hardware words, which its registers
+            // never show: they hold, read and render 0.
+            std::uint8_t key[32];
+            core.aesKeyBytes(loaded, key);
+            std::string effective;
+            for (std::uint32_t i = 0; i < 8; ++i) {
+                char word[9];
+                std::uint32_t value = 0;
+                std::memcpy(&value, key + 4 * i, 4);
+                std::snprintf(word, sizeof word, "%08x", value);
+                effective += word;
+            }
+            EXPECT_EQ(c.key, effective);
+            EXPECT_EQ(std::string(64, '0'), rig.words(loaded == 0 ? kAesKey0 : kAesKey1, 8));
+            EXPECT_EQ(std::string(64, 'f'), rig.words(loaded == 0 ? kAesKey1 : kAesKey0, 8));
             EXPECT_EQ(0u, core.findRegister(target)->getValue());
         }
     }
+}
+
+TEST(SarnicAesEngine, HardwareKeysAreNeverShownButKeyTheEngine)
+{
+    // Secure state, Kdr 000102..1f in the OTP.
+    EngineRig<> rig;
+    for (std::uint32_t i = 0; i < 8; ++i)
+        rig.otp.setWord(4 * i, 0x03020100 + 0x04040404 * i);
+    rig.otp.setWord(0x40, 0xFFFFFFFF);
+    rig.otp.setWord(0x84, 0x00FFFF01);
+    rig.core->onPowerOnReset(true);
+    for (std::uint32_t clock : {reg::aesClkEnable, reg::hashClkEnable, reg::chachaClkEnable})
+        rig.write(clock, 1);
+    rig.write(kCryptokeySel, 0);
+    rig.write(kAesSk, 1);
+    for (std::uint32_t i = 0; i < 8; ++i) {
+        SCOPED_TRACE(i);
+        ns_Sarnic::IRegister const& key = *rig.core->findRegister(kAesKey0 + 4 * i);
+        EXPECT_EQ("AES_KEY_0_" + std::to_string(i) + ":[ AES_KEY_0_" + std::to_string(i) + ":0 ]", key.toString());
+        EXPECT_EQ(0u, key.getValue());
+        EXPECT_EQ(0u, rig.core->peekRegister(kAesKey0 + 4 * i));
+    }
+    // FIPS 197 C.3 under Kdr.
+    rig.write(kAesControl, mode0(0) | nk0(2));
+    rig.runSram(kModeAes, hex("00112233445566778899aabbccddeeff"));
+    EXPECT_EQ("8ea2b7ca516745bfeafc49904b496089", rig.sramHex(kDest, 16));
+
+    // A word software writes replaces its hardware word, and only that one.
+    rig.write(kAesKey0 + 28, 0);
+    EXPECT_EQ("AES_KEY_0_7:[ AES_KEY_0_7:0 ]", rig.core->findRegister(kAesKey0 + 28)->toString());
+    rig.runSram(kModeAes, hex("00112233445566778899aabbccddeeff"));
+    Bytes key = hex("000102030405060708090a0b0c0d0e0f101112131415161718191a1b00000000");
+    EngineRig<> plain;
+    plain.put(kAesKey0, key);
+    plain.write(kAesControl, mode0(0) | nk0(2));
+    plain.runSram(kModeAes, hex("00112233445566778899aabbccddeeff"));
+    EXPECT_EQ(plain.sramHex(kDest, 16), rig.sramHex(kDest, 16));
+    rig.write(kAesKey0, 0x12345678);
+    EXPECT_EQ("AES_KEY_0_0:[ AES_KEY_0_0:305419896 ]", rig.core->findRegister(kAesKey0)->toString());
+
+    // A reset clears the hardware words with the registers.
+    rig.write(reg::swReset, 1);
+    std::uint8_t effective[32];
+    KeyCore::aesKeyBytesOf(*rig.core, 0, effective);
+    EXPECT_EQ(std::string(64, '0'), toHex(effective, 32));
 }
 
 TEST(SarnicEngines, ClockOffDropsTheDataAndSaysWhich)
@@ -525,6 +588,7 @@ TEST(SarnicHashEngine, RunLogXorAndLengthWrap)
         std::string log;
         std::uint32_t len0;
         std::uint32_t len1;
+        char const* warning = nullptr;
     };
     Case const cases[] = {
         {"first SHA-256 step", 2, 0, 64, 0,
@@ -536,7 +600,11 @@ TEST(SarnicHashEngine, RunLogXorAndLengthWrap)
          " XOR DATA IN = HASH_XOR_DIN:[ HASH_XOR_DATA:0 ]\n"
          "SHA 1 : Size = 32is_first = 0 is_last = 0\n"
          " hash_hash_cur_len_0 = HASH_CUR_LEN_0:[ Length:16 ] hash_hash_cur_len_1 = HASH_CUR_LEN_1:[ Length:1 ]\n",
-         0x10, 1},
+         0x10, 1,
+         // The count says 48 bytes of a block came before, which no step
+         // handed over.
+         "sha1: state restored inside a block whose first bytes belong to another message, the digest will be "
+         "wrong"},
         {"no algorithm selected", 3, 0x0000000F, 16, 0,
          " XOR DATA IN = HASH_XOR_DIN:[ HASH_XOR_DATA:15 ]\n"
          " hash_hash_cur_len_0 = HASH_CUR_LEN_0:[ Length:16 ] hash_hash_cur_len_1 = HASH_CUR_LEN_1:[ Length:0 ]\n",
@@ -549,9 +617,14 @@ TEST(SarnicHashEngine, RunLogXorAndLengthWrap)
         rig.write(kHashXorDin, c.xorDin);
         rig.write(kHashCurLen0, c.lengthBefore);
         rig.runSram(kModeHash, Bytes(c.length, 0x61));
-        ASSERT_EQ(1u, rig.logs.size());
-        EXPECT_FALSE(rig.logs[0].type);
-        EXPECT_EQ(c.log, rig.logs[0].message);
+        std::size_t const warnings = c.warning != nullptr ? 1 : 0;
+        ASSERT_EQ(1u + warnings, rig.logs.size());
+        if (c.warning != nullptr) {
+            EXPECT_TRUE(rig.logs[0].type);
+            EXPECT_EQ(c.warning, rig.logs[0].message);
+        }
+        EXPECT_FALSE(rig.logs[warnings].type);
+        EXPECT_EQ(c.log, rig.logs[warnings].message);
         EXPECT_EQ(c.len0, rig.read(kHashCurLen0));
         EXPECT_EQ(c.len1, rig.read(kHashCurLen1));
     }
@@ -647,14 +720,15 @@ TEST(SarnicChachaEngine, VectorInBothNonceLayoutsAndItsContinuation)
         EXPECT_EQ(wide ? 0x4A000000u : 0u, rig.read(kChachaIv0));
     }
 
-    // Runs of whole blocks continue one keystream; shorter runs restart it.
+    // Runs continue one keystream, whole blocks or not: no run starts again
+    // on keystream bytes that an earlier run used.
     struct Case
     {
         std::uint32_t run;
         std::uint32_t runs;
         bool sameAsOneRun;
     };
-    Case const cases[] = {{64, 2, true}, {32, 2, false}};
+    Case const cases[] = {{64, 2, true}, {32, 2, true}, {20, 5, true}};
     for (Case const& c : cases) {
         SCOPED_TRACE(c.run);
         EngineRig<> whole;
@@ -685,17 +759,17 @@ TEST(SarnicEngines, ChainsOfHashAndAesThroughDmaAndFifo)
         std::string output;
         std::string digest;
     };
-    // ECB under the SP 800-38A key; over the FIFO every word is a run of its
-    // own, zero-padded to a block.
+    // ECB under the SP 800-38A key; the FIFO collects a whole block before
+    // either engine runs.
     Case const cases[] = {
         {"mode 3 by DMA", kModeHashThenAes, false, "576076a2e3950d73f8e9bf794a7b5d95c34ab882088b5393daa9a661d6903436",
          "ca2a4fe727faaecf16ecd130a86e0885c5540c05375340445071c0657555fd42"},
         {"mode 10 by DMA", kModeAesThenHash, false, "576076a2e3950d73f8e9bf794a7b5d95c34ab882088b5393daa9a661d6903436",
          "fdc8336a8a36256b2f32c31952905824f077a17f2a2a917f0bf47896bb3cb0fe"},
-        {"mode 3 by FIFO", kModeHashThenAes, true, "c6c1eec87d47a9970222d94350bb605e",
+        {"mode 3 by FIFO", kModeHashThenAes, true, "576076a2e3950d73f8e9bf794a7b5d95",
          "ba22b7dc95f6cc8765757be4bccf37cd92ece6d4987dc26a31e274c9be236921"},
-        {"mode 10 by FIFO", kModeAesThenHash, true, "c6c1eec87d47a9970222d94350bb605e",
-         "d589f39006f024257c8fcb38ed25a7603f3049d93060379c3fb13f303a45cfb2"},
+        {"mode 10 by FIFO", kModeAesThenHash, true, "576076a2e3950d73f8e9bf794a7b5d95",
+         "3106263b118f5b09e83856f3f840a1833842ce4b9854138d56ac987ab06ce620"},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.name);
@@ -725,19 +799,291 @@ TEST(SarnicEngines, ChainsOfHashAndAesThroughDmaAndFifo)
     }
 }
 
-TEST(SarnicEngines, FifoWordsHeldForWantOfDoutAreEncipheredOnce)
+TEST(SarnicHashEngine, OneTransferPastTheStagingBufferPadsOnlyItsLastChunk)
 {
+    struct Case
+    {
+        char const* name;
+        std::uint32_t control;
+        std::string initial;  // state words
+        std::uint32_t length;
+        std::string digest;
+    };
+    std::string const md5 = "67452301efcdab8998badcfe10325476";
+    std::string const sha1 = "67452301efcdab8998badcfe10325476c3d2e1f0";
+    std::string const sha224 = "c1059ed8367cd5073070dd17f70e5939ffc00b316858151164f98fa7befa4fa4";
+    std::string const sha256 = "6a09e667bb67ae853c6ef372a54ff53a510e527f9b05688c1f83d9ab5be0cd19";
+    // The digests of bytes 7i + 1, from Python's hashlib.
+    Case const cases[] = {
+        {"MD5", 0, md5, 4097, "16ccb4b15686e8d1175d394058500e21"},
+        {"SHA-1", 1, sha1, 4097, "2192d4f583a101da96fd20871a60b7076ac23b8b"},
+        {"SHA-224", 10, sha224, 4097, "147298e2b9679862b1eb75fe31d27a00e19e32bfb4d181919afe110f"},
+        {"SHA-256", 2, sha256, 4097, "4ef3d8e05f2e1e9b2da79d218f7a74e538198d77bbb81c6c8c4464b4d4db2f4b"},
+        {"MD5", 0, md5, 10000, "1052af97e7cc5ca8eeb2d10da82f1c70"},
+        {"SHA-1", 1, sha1, 10000, "9d7bec0e1cef914fb212676353636bd0325038ae"},
+        {"SHA-224", 10, sha224, 10000, "b610d1453b3a1245eea657c539e72df7f3b4729dab865054f6a73ade"},
+        {"SHA-256", 2, sha256, 10000, "cc66b6c35e81dff25614e94163e124a469ff11ee29a7892248ab62a288aaf187"},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.name << " of " << c.length);
+        EngineRig<> rig;
+        for (std::size_t i = 0; i < c.initial.size(); i += 8)
+            rig.write(kHashH0 + static_cast<std::uint32_t>(i / 2),
+                      static_cast<std::uint32_t>(std::stoul(c.initial.substr(i, 8), nullptr, 16)));
+        rig.write(kHashControl, c.control);
+        rig.write(kAutoHwPadding, 1);
+        rig.write(reg::cryptoCtl, kModeHash);
+        for (std::uint32_t i = 0; i < c.length; ++i)
+            rig.memory.bytes[0x1000 + i] = static_cast<std::uint8_t>(7 * i + 1);
+        rig.write(reg::srcLliWord0, 0x1000);
+        rig.write(reg::srcLliWord1, c.length);
+        EXPECT_EQ(c.digest, rig.words(kHashH0, static_cast<std::uint32_t>(c.digest.size() / 8)));
+        EXPECT_EQ(c.length, rig.read(kHashCurLen0));
+        // One step per chunk, the last one alone finishing.
+        std::vector<bool> lastSteps;
+        for (auto const& log : rig.logs)
+            lastSteps.push_back(log.message.find("is_last = 1") != std::string::npos);
+        std::vector<bool> expected((c.length + 4095) / 4096, false);
+        expected.back() = true;
+        EXPECT_EQ(expected, lastSteps);
+    }
+}
+
+TEST(SarnicHashEngine, StatesSavedAndRestoredBetweenTwoMessagesFinishRight)
+{
+    struct Case
+    {
+        char const* name;
+        std::uint32_t control;
+        std::string initial;
+        std::string digestA;  // 133 bytes 7i + 1
+        std::string digestB;  // 65 bytes 0x5A
+    };
+    Case const cases[] = {
+        {"MD5", 0, "67452301efcdab8998badcfe10325476", "9c38871b6d6384fbc83697876cf68d8f",
+         "c878211428b719b9ce802a0359044247"},
+        {"SHA-1", 1, "67452301efcdab8998badcfe10325476c3d2e1f0", "a5727c0ed09feee6d24d2b24e04c9bd45871932e",
+         "f9619e0496c7fbeff2f2b4f3f93ed379329fe7d6"},
+        {"SHA-224", 10, "c1059ed8367cd5073070dd17f70e5939ffc00b316858151164f98fa7befa4fa4",
+         "59e7138cfdb1a499e581a257a20ec7e8a6715da556c9b078b4955ca2",
+         "d491bb8f1c206f6c3daf83f70fa11e098d0475ab254a1229a955cf54"},
+        {"SHA-256", 2, "6a09e667bb67ae853c6ef372a54ff53a510e527f9b05688c1f83d9ab5be0cd19",
+         "e77f2f0c4fb6a0462bb1f92c1e6a4e00ad034b1f7b1c1e70556dd84cfb2be142",
+         "b8de0db62b6c87db61345504a8038bf973d987e8d2111abd8beb407c0bf3d9db"},
+    };
+    // HASH_H0..8, HASH_CUR_LEN_0 and _1: what software saves of a message.
+    using Saved = std::vector<std::uint32_t>;
+    auto const save = [](EngineRig<>& rig) {
+        Saved words;
+        for (std::uint32_t i = 0; i < 9; ++i)
+            words.push_back(rig.read(kHashH0 + 4 * i));
+        words.push_back(rig.read(kHashCurLen0));
+        words.push_back(rig.read(kHashCurLen1));
+        return words;
+    };
+    auto const restore = [](EngineRig<>& rig, Saved const& words) {
+        for (std::uint32_t i = 0; i < 9; ++i)
+            rig.write(kHashH0 + 4 * i, words[i]);
+        rig.write(kHashCurLen0, words[9]);
+        rig.write(kHashCurLen1, words[10]);
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        EngineRig<> rig;
+        rig.write(kHashControl, c.control);
+        Bytes a(133);
+        for (std::uint32_t i = 0; i < a.size(); ++i)
+            a[i] = static_cast<std::uint8_t>(7 * i + 1);
+        Bytes const b(65, 0x5A);
+        Saved fresh;
+        for (std::size_t i = 0; i < c.initial.size(); i += 8)
+            fresh.push_back(static_cast<std::uint32_t>(std::stoul(c.initial.substr(i, 8), nullptr, 16)));
+        fresh.resize(11, 0);
+
+        restore(rig, fresh);
+        rig.runSram(kModeHash, Bytes(a.begin(), a.begin() + 128));
+        Saved const savedA = save(rig);
+        restore(rig, fresh);
+        rig.runSram(kModeHash, Bytes(b.begin(), b.begin() + 64));
+        Saved const savedB = save(rig);
+
+        restore(rig, savedA);
+        rig.write(kAutoHwPadding, 1);
+        rig.runSram(kModeHash, Bytes(a.begin() + 128, a.end()));
+        EXPECT_EQ(c.digestA, rig.words(kHashH0, static_cast<std::uint32_t>(c.digestA.size() / 8)));
+        restore(rig, savedB);
+        rig.runSram(kModeHash, Bytes(b.begin() + 64, b.end()));
+        EXPECT_EQ(c.digestB, rig.words(kHashH0, static_cast<std::uint32_t>(c.digestB.size() / 8)));
+        for (auto const& log : rig.logs)
+            EXPECT_FALSE(log.type) << log.message;
+    }
+}
+
+/// The RFC 7539 section 2.4.2 key, nonce 00000000 0000004a 00000000 and
+/// counter 1, in the 64-bit nonce layout.
+template <class Rig>
+void loadRfc7539(Rig& rig)
+{
+    Bytes key(32);
+    for (std::size_t i = 0; i < key.size(); ++i)
+        key[i] = static_cast<std::uint8_t>(i);
+    rig.put(kChachaKey, key);
+    rig.write(kChachaCounterLsb, 1);
+    rig.write(kChachaIv0, 0);
+    rig.write(kChachaIv1, 0x4A000000);
+}
+
+TEST(SarnicChachaEngine, WordsThroughTheFifoContinueOneKeystream)
+{
+    // The vector's plaintext word by word, its last two bytes by the SRAM.
+    std::string const text = "Ladies and Gentlemen of the class of '99: If I could offer you only one tip for the "
+                             "future, sunscreen would be it.";
     EngineRig<> rig;
-    rig.put(kAesKey0, hex(kSp800Key));
-    rig.write(kAesControl, mode0(0));
-    rig.write(reg::cryptoCtl, kModeAes);
-    rig.write(reg::dinBuffer, 0x11111111);
-    EXPECT_EQ(0u, rig.read(reg::fifoInEmpty));
-    rig.write(reg::sramDestAddr, kDest);
-    rig.write(reg::doutSramBytesLen, 8);
-    rig.write(reg::dinBuffer, 0x22222222);
+    loadRfc7539(rig);
+    rig.write(reg::cryptoCtl, kModeChacha);
+    rig.write(reg::dstLliWord0, 0x8000);
+    rig.write(reg::dstLliWord1, static_cast<std::uint32_t>(text.size()));
+    std::size_t const words = text.size() / 4;
+    for (std::size_t i = 0; i < words; ++i) {
+        std::uint32_t word = 0;
+        std::memcpy(&word, text.data() + 4 * i, 4);
+        rig.write(reg::dinBuffer, word);
+    }
+    std::memcpy(rig.core->sram() + kSource, text.data() + 4 * words, text.size() - 4 * words);
+    rig.write(reg::sramSrcAddr, kSource);
+    rig.write(reg::dinSramBytesLen, static_cast<std::uint32_t>(text.size() - 4 * words));
+    EXPECT_EQ("6e2e359a2568f98041ba0728dd0d6981e97e7aec1d4360c20a27afccfd9fae0bf91b65c5524733ab8f593dabcd62b3571639"
+              "d624e65152ab8f530c359f0861d807ca0dbf500d6a6156a38e088a22b65e52bc514d16ccf806818ce91ab77937365af90bbf7"
+              "4a35be6b40b8eedf2785e42874d",
+              toHex(rig.memory.bytes.data() + 0x8000, text.size()));
     EXPECT_EQ(1u, rig.read(reg::fifoInEmpty));
-    EXPECT_EQ("7dd5852748e65ad2", rig.sramHex(kDest, 8));
+    EXPECT_TRUE(rig.logs.empty());
+}
+
+TEST(SarnicChachaEngine, AWriteOfKeyNonceOrCounterStartsTheKeystreamAgain)
+{
+    // 96 bytes of keystream in one run from the registers as loaded.
+    EngineRig<> whole;
+    loadRfc7539(whole);
+    whole.runSram(kModeChacha, Bytes(96, 0));
+    std::string const stream = whole.sramHex(kDest, 96);
+
+    // Eight zero words through the FIFO: the first 32 bytes of the stream,
+    // not its first word eight times.
+    EngineRig<> fifo;
+    loadRfc7539(fifo);
+    fifo.write(reg::cryptoCtl, kModeChacha);
+    fifo.write(reg::sramDestAddr, kDest);
+    fifo.write(reg::doutSramBytesLen, 32);
+    for (int i = 0; i < 8; ++i)
+        fifo.write(reg::dinBuffer, 0);
+    EXPECT_EQ(stream.substr(0, 64), fifo.sramHex(kDest, 32));
+
+    struct Case
+    {
+        char const* name;
+        std::uint32_t offset;
+        std::uint32_t value;
+    };
+    Case const cases[] = {
+        {"the same counter written again", kChachaCounterLsb, 1},
+        {"a key word", kChachaKey, 0x03020100},
+        {"a nonce word", kChachaIv1, 0x4A000000},
+        {"the 96-bit nonce word", kChachaCounterMsb, 0},
+        {"the control", kChachaControl, 0},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        EngineRig<> rig;
+        loadRfc7539(rig);
+        rig.runSram(kModeChacha, Bytes(40, 0));
+        EXPECT_EQ(stream.substr(0, 80), rig.sramHex(kDest, 40));
+        // Rewritten with the value it holds: the stream starts again.
+        rig.write(c.offset, c.value);
+        rig.runSram(kModeChacha, Bytes(40, 0));
+        EXPECT_EQ(stream.substr(0, 80), rig.sramHex(kDest, 40));
+        // Not rewritten: the stream goes on.
+        rig.runSram(kModeChacha, Bytes(40, 0));
+        EXPECT_EQ(stream.substr(80, 80), rig.sramHex(kDest, 40));
+    }
+
+    // A new key: its own stream, not the rest of the old one.
+    EngineRig<> rekeyed;
+    loadRfc7539(rekeyed);
+    rekeyed.runSram(kModeChacha, Bytes(64, 0));
+    rekeyed.put(kChachaKey, Bytes(32, 0x77));
+    rekeyed.runSram(kModeChacha, Bytes(64, 0));
+    EngineRig<> fresh;
+    loadRfc7539(fresh);
+    fresh.put(kChachaKey, Bytes(32, 0x77));
+    fresh.runSram(kModeChacha, Bytes(64, 0));
+    EXPECT_EQ(fresh.sramHex(kDest, 64), rekeyed.sramHex(kDest, 64));
+}
+
+TEST(SarnicAesEngine, TheFifoCollectsWholeBlocksAndEnciphersEachOnce)
+{
+    struct Case
+    {
+        char const* name;
+        std::uint32_t control;
+        std::string iv;  // AES_IV_0, or AES_CTR_0 for CTR
+        std::string output;
+        std::string ivAfter;
+    };
+    std::string const iv = "000102030405060708090a0b0c0d0e0f";
+    Case const cases[] = {
+        {"ECB", mode0(0), "",
+         "3ad77bb40d7a3660a89ecaf32466ef97f5d3d58503b9699de785895a96fdbaaf"
+         "43b1cd7f598ece23881b00e3ed0306887b0c785e27e8ad3f8223207104725dd4",
+         ""},
+        {"CBC", mode0(1), iv,
+         "7649abac8119b246cee98e9b12e9197d5086cb9b507219ee95db113a917678b2"
+         "73bed6b8e3c1743b7116e69e222295163ff1caa1681fac09120eca307586e1a7",
+         "3ff1caa1681fac09120eca307586e1a7"},
+        {"CTR", mode0(2), "f0f1f2f3f4f5f6f7f8f9fafbfcfdfeff",
+         "874d6191b620e3261bef6864990db6ce9806f66b7970fdff8617187bb9fffdff"
+         "5ae4df3edbd5d35e5b4f09020db03eab1e031dda2fbe03d1792170a0f3009cee",
+         "f0f1f2f3f4f5f6f7f8f9fafbfcfdff03"},
+    };
+    for (Case const& c : cases) {
+        for (bool late : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.name << (late ? ", DOUT configured late" : ""));
+            EngineRig<> rig;
+            rig.put(kAesKey0, hex(kSp800Key));
+            bool const ctr = (c.control >> 2 & 7) == 2;
+            rig.put(ctr ? kAesCtr : kAesIv0, hex(c.iv));
+            rig.write(kAesControl, c.control);
+            rig.write(reg::cryptoCtl, kModeAes);
+            if (!late) {
+                rig.write(reg::dstLliWord0, 0x8000);
+                rig.write(reg::dstLliWord1, 64);
+            }
+            Bytes const plain = hex(kSp800Plain);
+            for (std::size_t i = 0; i < plain.size(); i += 4) {
+                std::uint32_t word = 0;
+                std::memcpy(&word, plain.data() + i, 4);
+                rig.write(reg::dinBuffer, word);
+                if (late && i == 12) {
+                    // A whole block waits for a destination; nothing of it
+                    // has been enciphered, no running value moved.
+                    EXPECT_EQ(std::vector<std::string>{"DOUT should be configured"}, rig.messages());
+                    EXPECT_EQ(0u, rig.read(reg::fifoInEmpty));
+                    EXPECT_EQ(c.iv.empty() ? std::string(32, '0') : c.iv, rig.stored(ctr ? kAesCtr : kAesIv0, 4));
+                    rig.write(reg::dstLliWord0, 0x8000);
+                    rig.write(reg::dstLliWord1, 64);
+                    EXPECT_EQ(1u, rig.read(reg::fifoInEmpty));
+                }
+            }
+            EXPECT_EQ(c.output, toHex(rig.memory.bytes.data() + 0x8000, 64));
+            if (!c.ivAfter.empty()) {
+                EXPECT_EQ(c.ivAfter, rig.stored(ctr ? kAesCtr : kAesIv0, 4));
+            }
+            EXPECT_EQ(1u, rig.read(reg::fifoInEmpty));
+            EXPECT_EQ(0x880u, rig.read(reg::irr));
+            std::size_t const refusals = late ? 1 : 0;
+            EXPECT_EQ(refusals, rig.logs.size());
+        }
+    }
 }
 
 }  // namespace test_sarnic_engines_detail

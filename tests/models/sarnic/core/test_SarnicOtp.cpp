@@ -66,9 +66,15 @@ TEST(SarnicOtp, WindowReadsFollowTheLifecycleState)
         std::uint32_t offset;
         std::uint32_t expected;
         bool nvmRead;
+        bool debug = false;
     };
     Case const cases[] = {
         {"key word in Secure", kSecure, 6, 0x2000, 0xFFFFFFFF, false},
+        // A debugger reads past the rights, but never the Secure state's keys.
+        {"key word in Secure, debug", kSecure, 6, 0x2000, 0xFFFFFFFF, false, true},
+        {"Kcp in Secure, debug", kSecure, 6, 0x2064, 0xFFFFFFFF, false, true},
+        {"key word in DM, debug", kDm, 6, 0x2000, 0xC0FFEE00, true, true},
+        {"user area in Secure, debug", kSecure, 6, 0x20B0, 0xB0B0B0B0, true, true},
         {"key word in CM", kCm, 6, 0x2000, 0xC0FFEE00, true},
         {"manufacturer flags in Secure", kSecure, 6, 0x2040, 0xFF808000, true},
         {"manufacturer flags in CM", kCm, 6, 0x2040, 0, true},
@@ -90,7 +96,7 @@ TEST(SarnicOtp, WindowReadsFollowTheLifecycleState)
         rig.otp.setWord(0x100, 0x01000100);
         rig.powerOn(c.state.w40, c.state.w84);
         std::uint32_t value = 0x5A5A5A5A;
-        EXPECT_TRUE(rig.read(c.offset, value));
+        EXPECT_TRUE(rig.read(c.offset, value, true, true, c.debug));
         EXPECT_EQ(c.expected, value);
         EXPECT_EQ(c.nvmRead, !rig.otp.accesses.empty());
     }
