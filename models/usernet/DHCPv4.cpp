@@ -93,7 +93,9 @@ void DHCPv4::receive(packet_view payload)
             break;
         if (code == 0)
             continue;
-        std::int32_t const length = std::min<std::int32_t>(payload.read8(), payload.remaining());
+        // The length byte is read before the bytes remaining are counted.
+        std::int32_t const stated = payload.read8();
+        std::int32_t const length = std::min(stated, payload.remaining());
         packet_view value(payload.data(), length);
         payload.skip(length);
         switch (code) {

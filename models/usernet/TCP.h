@@ -105,8 +105,11 @@ private:
 /// TCP input path that sets them; sequence numbers compare through signed
 /// 32-bit differences; times are world milliseconds. The connection destroys
 /// itself (output then returns false) on a refused, failed, timed-out or
-/// unreachable host connection, an acceptable reset, a read error, after six
-/// unanswered retransmissions, and two minutes after both sides closed.
+/// unreachable host connection, an acceptable reset, after six unanswered
+/// retransmissions, and two minutes after both sides closed. A host
+/// connection that fails once established (a reset by the peer, a failed read
+/// or write) resets the guest's connection at the next sequence number the
+/// guest expects.
 class TCP<IPv4>::connection final : public socket_callback_receiver
 {
 public:
@@ -160,6 +163,8 @@ public:
     std::uint32_t to_guest_urgent = 0;
     bool syn_acked = false;
     bool host_eof = false;
+    /// Our FIN went to the guest (it takes the number after the last byte).
+    bool fin_sent = false;
     bool fin_acked = false;
     std::uint32_t guest_window = 4;
     std::uint32_t guest_mss = 536;

@@ -202,7 +202,7 @@ void TCP<IPv4>::connection::onReadable(bool urgent)
     std::uint32_t const count =
         host_socket->read(to_guest.data.get() + to_guest_count, room, urgent ? &gotUrgent : nullptr, &status);
     if (status < 0) {
-        destroy();
+        output(0);  // the failed socket resets the guest's connection
         return;
     }
     if (status == 0)
@@ -311,11 +311,15 @@ bool TCP<IPv4>::connection::output(int mode)
     case host_tcp_socket::connected:
         break;
     case host_tcp_socket::refused:
-    case host_tcp_socket::failed:
+    case host_tcp_socket::failed: {
+        // Before the guest has our SYN any sequence number does; after it, a
+        // guest takes a reset only at the next number it expects.
+        std::uint32_t const sequence = syn_acked ? send_base + sent_high + (fin_sent && !fin_acked ? 1 : 0) : 0;
         layer.buildSegment(remote_addr, guest_addr, static_cast<std::uint16_t>(remote_port),
-                           static_cast<std::uint16_t>(guest_port), 0, recv_base, RST | ACK, 0, 0, nullptr, 0, 0);
+                           static_cast<std::uint16_t>(guest_port), sequence, recv_base, RST | ACK, 0, 0, nullptr, 0, 0);
         destroy();
         return false;
+    }
     case host_tcp_socket::unreachable:
         layer.icmp().send_error(1, last_datagram, layer.ipv4().gateway());
         destroy();
@@ -348,8 +352,10 @@ bool TCP<IPv4>::connection::output(int mode)
         bool probe = false;
         if (end >= to_guest_count) {
             end = to_guest_count;
-            if (host_eof && !fin_acked)
+            if (host_eof && !fin_acked) {
                 flags |= FIN;
+                fin_sent = true;
+            }
         } else if (end <= guest_mss && (sent_next < guest_window || (mode & 2) != 0)) {
             probe = true;
         }

@@ -162,8 +162,10 @@ public:
     virtual ~host_tcp_socket();
     virtual int state() = 0;
     /// Up to length bytes (one fewer when urgent is asked for, whose byte then
-    /// follows the normal ones and sets *urgent). *status: 1 fine or would
-    /// block, 0 the peer closed, -1 an error (the state becomes 5).
+    /// follows the normal ones and sets *urgent). The urgent byte keeps its
+    /// place in the stream: it is only ever the last byte of a read, and a
+    /// read without urgent asked for stops in front of it. *status: 1 fine or
+    /// would block, 0 the peer closed, -1 an error (the state becomes 5).
     virtual std::uint32_t read(std::uint8_t* buffer, std::uint32_t length, bool* urgent, int* status) = 0;
     /// Sends the bytes, as urgent data when urgent is set. *status as for read;
     /// a send that would block returns 0 with status 1.

@@ -72,40 +72,65 @@ tovaro_tcp_socket::~tovaro_tcp_socket()
         os_socket_close(handle_);
 }
 
+// The stream is read so that the urgent byte keeps its place: a normal
+// receive stops in front of the mark, and at the mark the urgent byte is taken
+// out of band before any normal receive, which would pass over it. The byte
+// is only ever returned as the last byte of a read, which is where the
+// connection puts its urgent mark.
 std::uint32_t tovaro_tcp_socket::read(std::uint8_t* buffer, std::uint32_t length, bool* urgent, int* status)
 {
     *status = 1;
     if (urgent != nullptr && length < 2)
         return 0;
+    if (atMark()) {
+        std::size_t got = 0;
+        os_socket_status const oob = urgent != nullptr
+                                         ? os_socket_receive_urgent(handle_, buffer, 1, &got)
+                                         : os_socket_receive_urgent(handle_, buffer, 1, &got, /*peek=*/true);
+        if (oob == os_socket_ok && got == 1) {
+            if (urgent == nullptr)
+                return 0;  // left for the urgent read the poller announces with it
+            *urgent = true;
+            return 1;
+        }
+        // None pending (taken already, or not yet arrived) or the peer ended
+        // before it: the normal receive below tells which.
+        if (oob != os_socket_ok && oob != os_socket_would_block && oob != os_socket_interrupted)
+            return fail(status);
+    }
     std::size_t count = 0;
     os_socket_status const result = os_socket_receive(handle_, buffer, urgent != nullptr ? length - 1 : length, &count);
-    if (result == os_socket_would_block || result == os_socket_interrupted) {
-        count = 0;
-    } else if (result != os_socket_ok) {
-        *status = -1;
-        state_ = failed;
+    if (result == os_socket_would_block || result == os_socket_interrupted)
         return 0;
-    } else if (count == 0) {
+    if (result != os_socket_ok)
+        return fail(status);
+    if (count == 0) {
         *status = 0;
         return 0;
     }
-    if (urgent != nullptr) {
+    if (urgent != nullptr && atMark()) {
+        // The receive stopped at the mark: the urgent byte follows in order.
+        // Anything but the byte leaves it to the next read.
         std::size_t got = 0;
-        os_socket_status const oob = os_socket_receive_urgent(handle_, buffer + count, 1, &got);
-        if (oob == os_socket_would_block || oob == os_socket_interrupted) {
-            // The urgent byte was taken already: nothing more to add.
-        } else if (oob != os_socket_ok) {
-            *status = -1;
-            state_ = failed;
-            return 0;
-        } else if (got == 0) {
-            *status = 0;
-        } else {
+        if (os_socket_receive_urgent(handle_, buffer + count, 1, &got) == os_socket_ok && got == 1) {
             *urgent = true;
             ++count;
         }
     }
     return static_cast<std::uint32_t>(count);
+}
+
+bool tovaro_tcp_socket::atMark() const
+{
+    bool mark = false;
+    return os_socket_at_mark(handle_, &mark) == os_socket_ok && mark;
+}
+
+std::uint32_t tovaro_tcp_socket::fail(int* status)
+{
+    *status = -1;
+    state_ = failed;
+    return 0;
 }
 
 std::uint32_t tovaro_tcp_socket::write(std::uint8_t const* data, std::uint32_t length, bool urgent, int* status)

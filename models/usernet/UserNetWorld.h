@@ -50,6 +50,10 @@ public:
 private:
     friend class UserNetWorld;
 
+    bool atMark() const;
+    // Status -1 and state 5; returns 0.
+    std::uint32_t fail(int* status);
+
     UserNetWorld* world_;
     tovaro_tcp_socket* previous_ = nullptr;
     tovaro_tcp_socket* next_ = nullptr;
@@ -82,6 +86,10 @@ public:
 
 private:
     friend class UserNetWorld;
+
+    bool atMark() const;
+    // Status -1 and state 5; returns 0.
+    std::uint32_t fail(int* status);
 
     UserNetWorld* world_;
     tovaro_udp_socket* previous_ = nullptr;

@@ -187,8 +187,10 @@ std::uint32_t VirtioMMIO::windowSize() const
 
 void VirtioMMIO::createRegisterSlave()
 {
+    // Accesses up to 8 bytes reach the device whole, so that an 8-byte access
+    // aborts here instead of being split by the bus into two that succeed.
     pv::BusSlave* const slave =
-        pv::createBusSlave(makeChildName(msg::kSlaveSuffix), getSimulationContext(), windowSize(), 2);
+        pv::createBusSlave(makeChildName(msg::kSlaveSuffix), getSimulationContext(), windowSize(), 3);
     addBusSlave(slave);
     zg::Port::connectToWithResult(&wendra_s_, slave->getPort(msg::kChildSlaveBus));
     zg::Port::connectToWithResult(slave->getPort(msg::kChildSlaveDevice), &devicePort_);

@@ -154,7 +154,7 @@ public:
             }
             if (progress) {
                 lastProgress = std::chrono::steady_clock::now();
-            } else if (std::chrono::steady_clock::now() - lastProgress > std::chrono::milliseconds(300)) {
+            } else if (goBack && std::chrono::steady_clock::now() - lastProgress > std::chrono::milliseconds(300)) {
                 sndNext_ = sndUna_;  // go back to the oldest unacknowledged byte
                 finSent_ = false;
                 lastProgress = std::chrono::steady_clock::now();
@@ -164,7 +164,18 @@ public:
     }
 
     Bytes received;
+    /// Where in received the bytes lie that the peer marked urgent (its urgent
+    /// pointer points one past the urgent byte).
+    std::vector<std::size_t> urgentAt;
     bool finReceived = false;
+    /// A reset at the next number expected ends the connection; one elsewhere
+    /// is not taken, as a guest's TCP does not take it.
+    bool resetReceived = false;
+    unsigned resetsNotTaken = 0;
+    /// Whether run goes back to the oldest unacknowledged byte when nothing
+    /// moved for a while. A guest that only waits turns it off: then nothing it
+    /// sends can draw an answer from a peer that forgot the connection.
+    bool goBack = true;
     /// The largest segment the guest sends.
     std::uint32_t segmentSize = 1460;
     bool allAcknowledged() const { return closing_ && finSent_ && sndUna_ == isn_ + 1 + out_.size() + 1; }
@@ -190,6 +201,17 @@ private:
     // An acknowledgment, data in order, a FIN; true when anything moved.
     bool take(Frame const& f)
     {
+        if ((f.flags & guest::RST) != 0) {
+            if (f.seq == rcvNext_)
+                resetReceived = true;
+            else
+                ++resetsNotTaken;
+            return resetReceived;
+        }
+        if ((f.flags & guest::URG) != 0 && f.urgent != 0) {
+            urgentSeq_ = f.seq + f.urgent - 1;
+            urgentPending_ = true;
+        }
         bool progress = false;
         if ((f.flags & guest::ACK) != 0) {
             if (static_cast<std::int32_t>(f.ack - sndUna_) > 0) {
@@ -202,6 +224,10 @@ private:
         }
         bool answer = false;
         if (!f.data.empty() && f.seq == rcvNext_) {
+            if (urgentPending_ && static_cast<std::uint32_t>(urgentSeq_ - f.seq) < f.data.size()) {
+                urgentAt.push_back(received.size() + (urgentSeq_ - f.seq));
+                urgentPending_ = false;
+            }
             received.insert(received.end(), f.data.begin(), f.data.end());
             rcvNext_ += static_cast<std::uint32_t>(f.data.size());
             progress = answer = true;
@@ -257,6 +283,8 @@ private:
     Bytes out_;
     bool closing_ = false;
     bool finSent_ = false;
+    std::uint32_t urgentSeq_ = 0;
+    bool urgentPending_ = false;
 };
 
 }  // namespace guest

@@ -33,6 +33,8 @@ struct TcpRecord
     std::string written;                   // bytes the stack wrote
     std::string writtenUrgent;             // the last byte of each urgent write
     std::uint32_t writeRoom = 0xFFFFFFFF;  // bytes the peer takes before blocking
+    bool readFails = false;                // reads fail, as after the peer's reset
+    bool writeFails = false;               // writes fail, as after the peer's reset
     bool shutdown = false;
     bool open = true;  // false once the stack closed it
 };
@@ -46,6 +48,8 @@ public:
     std::uint32_t read(std::uint8_t* buffer, std::uint32_t length, bool* urgent, int* status) override
     {
         *status = 1;
+        if (record_.readFails)
+            return fail(status);
         if (urgent != nullptr && length < 2)
             return 0;
         std::uint32_t const room = urgent != nullptr ? length - 1 : length;
@@ -66,6 +70,8 @@ public:
     std::uint32_t write(std::uint8_t const* data, std::uint32_t length, bool urgent, int* status) override
     {
         *status = 1;
+        if (record_.writeFails)
+            return fail(status);
         std::uint32_t const n = std::min(length, record_.writeRoom);
         record_.writeRoom -= n;
         record_.written.append(reinterpret_cast<char const*>(data), n);
@@ -76,6 +82,13 @@ public:
     void shutdownSend() override { record_.shutdown = true; }
 
 private:
+    std::uint32_t fail(int* status)
+    {
+        *status = -1;
+        record_.state = UserNetProxy::host_tcp_socket::failed;
+        return 0;
+    }
+
     TcpRecord& record_;
 };
 

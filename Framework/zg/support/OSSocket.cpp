@@ -379,15 +379,24 @@ os_socket_status os_socket_send_urgent(os_socket_t socket, void const* data, std
     return os_socket_ok;
 }
 
-os_socket_status os_socket_receive_urgent(os_socket_t socket, void* buffer, std::size_t size, std::size_t* received)
+os_socket_status os_socket_receive_urgent(os_socket_t socket, void* buffer, std::size_t size, std::size_t* received,
+                                          bool peek)
 {
-    const ssize_t n = ::recv(socket, buffer, size, MSG_OOB);
+    const ssize_t n = ::recv(socket, buffer, size, MSG_OOB | (peek ? MSG_PEEK : 0));
     if (n < 0) {
         *received = 0;
-        return lastStatus();
+        // The system answers EINVAL when no urgent byte is pending.
+        return errno == EINVAL ? os_socket_would_block : lastStatus();
     }
     *received = static_cast<std::size_t>(n);
     return os_socket_ok;
+}
+
+os_socket_status os_socket_at_mark(os_socket_t socket, bool* atMark)
+{
+    int const mark = ::sockatmark(socket);
+    *atMark = mark == 1;
+    return mark < 0 ? lastStatus() : os_socket_ok;
 }
 
 os_socket_status os_socket_shutdown_send(os_socket_t socket)

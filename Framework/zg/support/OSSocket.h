@@ -116,8 +116,19 @@ os_socket_status os_socket_receive_from(os_socket_t socket, void* buffer, std::s
                                         os_ipv4_address* from, std::uint16_t* fromPort);
 /// Sends the bytes as TCP urgent data: the last one is the out-of-band byte.
 os_socket_status os_socket_send_urgent(os_socket_t socket, void const* data, std::size_t size, std::size_t* sent);
-/// Receives the pending out-of-band byte (size at least 1).
-os_socket_status os_socket_receive_urgent(os_socket_t socket, void* buffer, std::size_t size, std::size_t* received);
+/// Receives the pending out-of-band byte (size at least 1); with peek it
+/// stays pending. os_socket_would_block when none is pending (none was sent,
+/// it was read already, or it has not arrived yet): that is no failure of the
+/// connection. os_socket_ok with 0 bytes: the peer ended its stream before the
+/// byte arrived.
+os_socket_status os_socket_receive_urgent(os_socket_t socket, void* buffer, std::size_t size, std::size_t* received,
+                                          bool peek = false);
+/// Whether the next byte of the stream is the urgent mark: the urgent byte,
+/// or the place it held once it was received out of band. A normal receive
+/// stops in front of the mark when it has taken bytes already, but one that
+/// starts at the mark passes over an urgent byte still pending, which is then
+/// lost: at the mark the urgent byte is received first.
+os_socket_status os_socket_at_mark(os_socket_t socket, bool* atMark);
 /// Ends the sending direction: the peer reads end of stream.
 os_socket_status os_socket_shutdown_send(os_socket_t socket);
 /// The kernel's send and receive buffer sizes, in bytes (the kernel bounds them).

@@ -120,6 +120,7 @@ dhcp_seeds = {
     "inform": b"\x00" + dhcp(8, REQUEST_LIST, ciaddr=ip("192.168.1.77")),
     "other_server": b"\x00" + dhcp(3, bytes([54, 4]) + ip("1.2.3.4")),
     "expiry": b"\x00" + request + b"\xff\xfe\xfd\x60" + dhcp(1),
+    "option_past_end": b"\x00" + dhcp(1, bytes([55, 1, 3, 12, 200]) + b"host")[:-1],
 }
 for name, data in dhcp_seeds.items():
     write("seeds_UserNetDhcp", name, data)

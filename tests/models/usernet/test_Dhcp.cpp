@@ -265,6 +265,37 @@ TEST(DhcpFullPool, FullPoolMakesNoOffer)
     }
 }
 
+// An option whose stated length runs past the message keeps the bytes that
+// are there; the message is answered.
+TEST_F(DhcpTest, OptionRunningPastTheMessageIsCutToWhatRemains)
+{
+    struct Case
+    {
+        char const* what;
+        Bytes tail;  // the last options, without the end option
+        std::vector<unsigned> answered;
+    };
+    Case const cases[] = {
+        {"a request list", {55, 10, 1, 3}, {53, 54, 51, 1, 3, 255}},
+        {"an unknown option after the request list", {55, 1, 3, 12, 200, 'h', 'o', 's', 't'}, {53, 54, 51, 3, 255}},
+        {"the message type", {55, 1, 28, 53, 9, 1}, {53, 54, 51, 28, 255}},
+        {"a length byte with nothing after it", {55, 1, 1, 12, 7}, {53, 54, 51, 1, 255}},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes message = guest::dhcp(1, 0xCAFE, kClientA);
+        message.pop_back();
+        message.insert(message.end(), c.tail.begin(), c.tail.end());
+        s.receive(guest::ethernet(
+            guest::kBroadcastMac, kClientA, 0x0800,
+            guest::ipv4(0, ip(255, 255, 255, 255), 17, guest::udp(0, ip(255, 255, 255, 255), 68, 67, message))));
+        std::vector<Frame> const offer = out();
+        ASSERT_EQ(1u, offer.size());
+        EXPECT_EQ(Bytes{2}, option(offer[0], 53));
+        EXPECT_EQ(c.answered, codes(offer[0]));
+    }
+}
+
 TEST_F(DhcpTest, TruncatedMessagesDropTheFrame)
 {
     Bytes const whole = guest::dhcp(1, 1, kClientA, {{55, Bytes{1, 3}}});

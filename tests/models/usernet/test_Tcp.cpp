@@ -574,6 +574,57 @@ TEST_F(TcpTest, ResetEndsTheConnectionOnlyInsideTheWindow)
     EXPECT_TRUE(out().empty());
 }
 
+// A host connection that fails once established (the peer reset it) resets
+// the guest's connection; a guest takes a reset only at the next number it
+// expects, which counts the bytes and the FIN sent to it.
+TEST_F(TcpTest, FailedHostConnectionResetsTheGuestAtTheNumberItExpects)
+{
+    struct Case
+    {
+        char const* what;
+        char const* hostSends;
+        bool hostEnds;
+        bool guestAcknowledges;
+        bool readFails;          // else a write fails
+        std::uint32_t expected;  // the guest's next number, counted from our first after the SYN
+    };
+    Case const cases[] = {
+        {"a read after data in flight", "abc", false, false, true, 3},
+        {"a read after acknowledged data", "abc", false, true, true, 3},
+        {"a write", "abc", false, true, false, 3},
+        {"a write after our FIN", "bye", true, false, false, 4},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        Connection* conn = open();
+        ASSERT_NE(nullptr, conn);
+        host().incoming = c.hostSends;
+        host().peerClosed = c.hostEnds;
+        conn->onReadable(false);
+        if (c.hostEnds)
+            conn->onReadable(false);
+        std::vector<Frame> frames = out();
+        ASSERT_FALSE(frames.empty());
+        EXPECT_EQ(c.hostSends, textOf(frames[0].data));
+        if (c.guestAcknowledges)
+            segment(guest::ACK, kGuestIsn + 1, ourIsn + 1 + c.expected);
+        if (c.readFails) {
+            host().readFails = true;
+            conn->onReadable(false);
+        } else {
+            host().writeFails = true;
+            segment(guest::ACK | guest::PSH, kGuestIsn + 1, ourIsn + 1, bytesOf("x"));
+            serve(conn);
+        }
+        frames = out();
+        ASSERT_FALSE(frames.empty());
+        EXPECT_EQ(unsigned(guest::RST | guest::ACK), frames.back().flags);
+        EXPECT_EQ(ourIsn + 1 + c.expected, frames.back().seq);
+        EXPECT_EQ(nullptr, connection());
+        EXPECT_FALSE(host().open);
+    }
+}
+
 TEST_F(TcpTest, ForwardedConnectionOpensTowardsTheGuest)
 {
     Connection* c = s.world.accept(s.stack, kGuest, 22, kHostAlias, 51000);

@@ -127,6 +127,95 @@ TEST(UserNetWorld, ForwardedConnectionsComeFromTheHostAliasOrTheirOwnAddress)
     }
 }
 
+// A peer's urgent byte comes out of the host socket in its place in the
+// stream, as the last byte of a read that asks for it, whatever the reads
+// before it took: a normal read never passes it, and it is never lost.
+TEST(UserNetWorld, HostReadsKeepTheUrgentByteInItsPlace)
+{
+    struct Step
+    {
+        char kind;  // the peer sends: 's' normal bytes, 'o' with the last one urgent;
+                    // the stack reads: 'r' without, 'u' asking for the urgent byte
+        char const* text;
+        bool urgent;  // a read: whether its last byte is the urgent one
+    };
+    struct Case
+    {
+        char const* what;
+        std::vector<Step> steps;
+    };
+    Case const cases[] = {
+        {"the urgent byte after the bytes were read",
+         {{'s', "ab", false},
+          {'r', "ab", false},
+          {'o', "U", false},
+          {'u', "U", true},
+          {'s', "cd", false},
+          {'r', "cd", false}}},
+        {"the urgent byte behind unread bytes",
+         {{'s', "ab", false}, {'o', "U", false}, {'u', "abU", true}, {'s', "cd", false}, {'u', "cd", false}}},
+        {"a normal read at the urgent byte",
+         {{'s', "ab", false},
+          {'r', "ab", false},
+          {'o', "U", false},
+          {'r', "", false},
+          {'u', "U", true},
+          {'s', "cd", false},
+          {'r', "cd", false}}},
+        {"urgent bytes in a row", {{'o', "xU", false}, {'u', "xU", true}, {'o', "V", false}, {'u', "V", true}}},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        Listener listener;
+        ASSERT_NE(0, listener.port);
+        os_socket_t peer = os_invalid_socket;
+        ASSERT_EQ(os_socket_ok, os_socket_create_tcp(&peer));
+        ASSERT_EQ(os_socket_ok, os_socket_connect(peer, kLoopback, listener.port));
+        os_socket_t accepted = os_invalid_socket;
+        ASSERT_EQ(os_socket_ok, os_socket_accept(listener.socket, &accepted, nullptr, nullptr));
+        os_socket_set_nonblocking(accepted, true);
+        tovaro_tcp_socket host(nullptr, nullptr, accepted, UserNetProxy::host_tcp_socket::connected);
+        os_socket_poller_t poller = nullptr;
+        ASSERT_EQ(os_socket_ok, os_socket_poller_create(&poller));
+        // Until the host socket reports what the step waits for.
+        auto waitUntil = [&](unsigned ready) {
+            for (int i = 0; i < 500; ++i) {
+                os_socket_poller_clear(poller);
+                std::size_t const index = os_socket_poller_add_interest(poller, accepted, ready);
+                bool woken = false;
+                if (os_socket_poller_wait(poller, 10, &woken) == os_socket_ok &&
+                    (os_socket_poller_ready(poller, index) & ready) != 0)
+                    return;
+            }
+            ADD_FAILURE() << "the peer's bytes did not arrive";
+        };
+        for (Step const& step : c.steps) {
+            SCOPED_TRACE(std::string(1, step.kind) + " " + step.text);
+            std::string const text = step.text;
+            std::size_t sent = 0;
+            if (step.kind == 's') {
+                ASSERT_EQ(os_socket_ok, os_socket_send(peer, text.data(), text.size(), &sent));
+                waitUntil(os_socket_ready_read);
+            } else if (step.kind == 'o') {
+                ASSERT_EQ(os_socket_ok, os_socket_send_urgent(peer, text.data(), text.size(), &sent));
+                waitUntil(os_socket_ready_urgent);
+            } else {
+                std::uint8_t buffer[64] = {};
+                bool urgent = false;
+                int status = 9;
+                std::uint32_t const count =
+                    host.read(buffer, sizeof buffer, step.kind == 'u' ? &urgent : nullptr, &status);
+                EXPECT_EQ(1, status);
+                EXPECT_EQ(text, std::string(buffer, buffer + count));
+                EXPECT_EQ(step.urgent, urgent);
+                EXPECT_EQ(UserNetProxy::host_tcp_socket::connected, host.state());
+            }
+        }
+        os_socket_poller_destroy(poller);
+        os_socket_close(peer);
+    }
+}
+
 TEST(UserNetWorld, ConnectToAClosedHostPortIsReset)
 {
     Listener closed;

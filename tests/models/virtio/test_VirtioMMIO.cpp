@@ -80,6 +80,8 @@ TEST(VirtioMMIO, AccessWidthAndAlignment)
         {"configuration word across the alignment", kConfig + 1, 2, 1, 0x14131211},
         {"configuration word up to the end", kConfig + 4, 2, 1, 0x17161514},
         {"configuration word past the end", kConfig + 5, 2, 2, 0},
+        {"double word register", kMagic, 3, 2, 0},
+        {"configuration double word", kConfig, 3, 2, 0},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.name);

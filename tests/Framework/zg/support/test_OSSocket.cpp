@@ -275,6 +275,43 @@ TEST_F(OSSocketPoller, ReadyEventsArePerSocket)
     EXPECT_EQ("back", std::string(buffer, count));
 }
 
+// The urgent byte is taken out of band at its mark; a receive of it when none
+// is pending (never sent, or taken already) would block, it is no failure.
+TEST_F(OSSocketPoller, UrgentByteAtItsMark)
+{
+    connectPair();
+    ASSERT_EQ(os_socket_ok, os_socket_set_nonblocking(server, true));
+    char buffer[8];
+    std::size_t count = 0;
+    bool mark = true;
+    ASSERT_EQ(os_socket_ok, os_socket_at_mark(server, &mark));
+    EXPECT_FALSE(mark);
+    EXPECT_EQ(os_socket_would_block, os_socket_receive_urgent(server, buffer, 1, &count)) << "none was sent";
+    std::size_t sent = 0;
+    ASSERT_EQ(os_socket_ok, os_socket_send_urgent(client, "abU", 3, &sent));
+    os_socket_poller_clear(poller);
+    std::size_t const index = os_socket_poller_add_interest(poller, server, os_socket_ready_urgent);
+    ASSERT_EQ(os_socket_ok, wait(5000));
+    ASSERT_NE(0u, os_socket_poller_ready(poller, index) & os_socket_ready_urgent);
+    ASSERT_EQ(os_socket_ok, os_socket_receive(server, buffer, sizeof buffer, &count));
+    EXPECT_EQ("ab", std::string(buffer, count)) << "a receive stops in front of the mark";
+    ASSERT_EQ(os_socket_ok, os_socket_at_mark(server, &mark));
+    EXPECT_TRUE(mark);
+    ASSERT_EQ(os_socket_ok, os_socket_receive_urgent(server, buffer, 1, &count, /*peek=*/true));
+    EXPECT_EQ("U", std::string(buffer, count));
+    ASSERT_EQ(os_socket_ok, os_socket_receive_urgent(server, buffer, 1, &count));
+    EXPECT_EQ("U", std::string(buffer, count)) << "a peek leaves the byte pending";
+    EXPECT_EQ(os_socket_would_block, os_socket_receive_urgent(server, buffer, 1, &count)) << "taken already";
+    ASSERT_EQ(os_socket_ok, os_socket_send(client, "cd", 2, &sent));
+    os_socket_poller_clear(poller);
+    os_socket_poller_add_interest(poller, server, os_socket_ready_read);
+    ASSERT_EQ(os_socket_ok, wait(5000));
+    ASSERT_EQ(os_socket_ok, os_socket_receive(server, buffer, sizeof buffer, &count));
+    EXPECT_EQ("cd", std::string(buffer, count));
+    ASSERT_EQ(os_socket_ok, os_socket_at_mark(server, &mark));
+    EXPECT_FALSE(mark) << "past the mark";
+}
+
 TEST_F(OSSocketPoller, NonBlockingConnectEndsWithItsResult)
 {
     os_socket_t closedPort = os_invalid_socket;

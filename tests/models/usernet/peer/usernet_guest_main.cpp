@@ -9,6 +9,10 @@
 //                            the name server the file names
 //   forward                  prints "forward-port <port>" and echoes one
 //                            forwarded connection to guest port 7
+//   urgent <port>            connects to 127.0.0.1:<port>, which sends "ab",
+//                            then "U" as urgent data, then resets; the guest
+//                            answers "1" after "ab" and "2" after the urgent
+//                            byte, then waits for the reset
 //   dump <resolv.conf> <tcp port> <udp port>
 //                            ARP, DHCP, ping, UDP and TCP for the dump
 // Prints "ok" and exits 0, or prints "FAIL: <why>" and exits 1.
@@ -18,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -118,6 +123,43 @@ int forward()
     return served ? 0 : fail("forwarded exchange did not end");
 }
 
+int urgentThenReset(unsigned port)
+{
+    ScriptedGuest g("", "/nonexistent");
+    if (!prepare(g))
+        return fail("no address");
+    GuestTcp c(g, guest::ip(127, 0, 0, 1), 40003, port, 0x40000000);
+    if (!c.connect())
+        return fail("no connection");
+    bool toldBytes = false;
+    bool toldUrgent = false;
+    // After its last answer the guest only waits: it sends nothing that a
+    // stack which forgot the connection would answer with a reset.
+    bool const reset = c.run(
+        [&] {
+            if (!toldBytes && c.received.size() >= 2) {
+                c.write(Bytes{'1'});
+                toldBytes = true;
+            }
+            if (!toldUrgent && !c.urgentAt.empty()) {
+                c.write(Bytes{'2'});
+                toldUrgent = true;
+                c.goBack = false;
+            }
+            return c.resetReceived;
+        },
+        20000);
+    std::printf("received \"%s\", urgent at", std::string(c.received.begin(), c.received.end()).c_str());
+    for (std::size_t at : c.urgentAt)
+        std::printf(" %zu", at);
+    std::printf(", resets not taken %u\n", c.resetsNotTaken);
+    if (c.received != Bytes{'a', 'b', 'U'} || c.urgentAt != std::vector<std::size_t>{2})
+        return fail("not \"ab\" and the urgent byte \"U\" after it");
+    if (!reset)
+        return fail("the peer's reset did not reach the guest");
+    return 0;
+}
+
 int dump(std::string const& resolvConf, unsigned tcpPort, unsigned udpPort)
 {
     ScriptedGuest g("", resolvConf);
@@ -154,6 +196,8 @@ int main(int argc, char** argv)
         result = dns(argv[2]);
     else if (mode == "forward" && argc == 2)
         result = forward();
+    else if (mode == "urgent" && argc == 3)
+        result = urgentThenReset(static_cast<unsigned>(std::atoi(argv[2])));
     else if (mode == "dump" && argc == 5)
         result = dump(argv[2], static_cast<unsigned>(std::atoi(argv[3])), static_cast<unsigned>(std::atoi(argv[4])));
     else

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """User-mode networking against peers that share none of its code: Python
-standard-library TCP and UDP echo servers and a name server stand-in on
-127.0.0.1, reached by the scripted guest, and a Python client that reaches
-the guest through a port forward.
+standard-library TCP and UDP echo servers, a name server stand-in and a
+server that sends urgent data and resets, on 127.0.0.1, reached by the
+scripted guest, and a Python client that reaches the guest through a port
+forward.
 
 Usage: usernet_peers_test.py <scripted guest program>
 """
@@ -13,7 +14,7 @@ import sys
 import tempfile
 import unittest
 
-from peers import TcpEchoServer, UdpEchoServer
+from peers import TcpEchoServer, UdpEchoServer, UrgentThenResetServer
 
 GUEST = None
 MEBIBYTE = 1 << 20
@@ -42,6 +43,18 @@ class PeersTest(unittest.TestCase):
             self.assertTrue(server.saw_end, "the guest's FIN reaches the host as end of stream")
         finally:
             server.close()
+
+    def test_urgent_byte_and_reset_reach_the_guest(self):
+        for apart in (True, False):
+            with self.subTest(apart=apart):
+                server = UrgentThenResetServer(apart)
+                try:
+                    code, output = run_guest("urgent", server.port, timeout=60)
+                    self.assertEqual(0, code, output)
+                    self.assertIsNone(server.error)
+                    self.assertTrue(server.reset_sent)
+                finally:
+                    server.close()
 
     def test_udp_echo(self):
         server = UdpEchoServer()
