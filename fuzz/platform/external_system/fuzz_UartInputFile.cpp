@@ -7,7 +7,8 @@
 //   1 bus read: 16-bit offset
 //   2 one character time
 //   3 the terminal offers a character: one byte
-// The port runs untimed with its default escape sequence "##". The
+// The port runs untimed with its default escape sequence "##".
+// Each input starts with a reset of the port. The
 // sanitizers catch any access outside the FIFOs, the line or the prompt.
 
 #include "tests/platform/external_system/UartRig.h"
@@ -49,13 +50,22 @@ private:
 
 extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size)
 {
+    // One port for the whole run: each input rewrites its file and resets
+    // it, which opens the file again (the line state stays as the previous
+    // input left it, as it does across resets).
     static zg_test::TempDir dir("fuzzuart");
+    static std::string const path = dir.write("in.bin", "");
+    static uart_test::UartRig& uart = *[] {
+        zg::Params params;
+        params["in_file"] = path;
+        return new uart_test::UartRig(params);
+    }();
     Reader in(data, size);
     std::size_t const length = static_cast<std::size_t>(in.take(2));
-    std::string const path = dir.write("in.bin", in.bytes(length));
-    zg::Params params;
-    params["in_file"] = path;
-    uart_test::UartRig uart(params);
+    dir.write("in.bin", in.bytes(length));
+    uart.peer.input.clear();
+    uart.peer.modem = 0x02;
+    uart.uart().controlPort().reset(0);
     for (int steps = 0; !in.empty() && steps < 4096; ++steps) {
         std::uint8_t const op = static_cast<std::uint8_t>(in.take(1));
         std::int32_t const log2 = (op >> 2) & 3;
