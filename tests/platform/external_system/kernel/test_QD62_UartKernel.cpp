@@ -19,7 +19,7 @@ using Meridan_NMS::QD62_Uart_ComponentFactoryClass;
 using uart_test::Log;
 using uart_test::SerialPeer;
 
-constexpr std::uint32_t DR = 0x000, FR = 0x018, IBRD = 0x024, LCR_H = 0x02C, CR = 0x030;
+constexpr std::uint32_t DR = 0x000, FR = 0x018, IBRD = 0x024, LCR_H = 0x02C;
 
 /// The reference clock of 1.6 MHz divided for 10,000 baud: a character
 /// time of 10 divided ticks is one millisecond.
@@ -41,11 +41,14 @@ public:
     {
         peer.port.dataTransmit.bind(this, [](void* self, unsigned short word) {
             auto* timed = static_cast<TimedPeer*>(self);
-            timed->log.push_back(std::string(1, static_cast<char>(word)) + "@" + std::to_string(now() / kUs));
+            timed->times.push_back(std::string(1, static_cast<char>(word)) + "@" + std::to_string(now() / kUs));
         });
     }
+    /// What the recording terminal logs besides.
     Log log;
     SerialPeer peer;
+    /// "<character>@<microseconds>" per word received.
+    Log times;
 };
 
 TEST(UartKernel, OneCharacterEachWayPerCharacterTime)
@@ -68,9 +71,9 @@ TEST(UartKernel, OneCharacterEachWayPerCharacterTime)
         masters.write(bus, DR, static_cast<unsigned char>(c));
     terminal.peer.input = {'A', 'B', 'C'};
     harness.run(picoseconds(500 * kUs));
-    EXPECT_TRUE(terminal.log.empty());
+    EXPECT_TRUE(terminal.times.empty());
     harness.run(picoseconds(3000 * kUs));
-    EXPECT_EQ(terminal.log, (Log{"x@1000", "y@2000", "z@3000"}));
+    EXPECT_EQ(terminal.times, (Log{"x@1000", "y@2000", "z@3000"}));
     // The three received characters wait in the FIFO.
     std::string received;
     for (int i = 0; i < 3; ++i) {
@@ -80,18 +83,18 @@ TEST(UartKernel, OneCharacterEachWayPerCharacterTime)
     EXPECT_EQ(received, "ABC");
 
     // IBRD 0 cancels the timer: nothing moves any more.
-    terminal.log.clear();
+    terminal.times.clear();
     EXPECT_EQ(masters.write(bus, IBRD, 0), 1);
     masters.write(bus, DR, 'q');
     terminal.peer.input = {'D'};
     harness.run(picoseconds(5000 * kUs));
-    EXPECT_TRUE(terminal.log.empty());
+    EXPECT_TRUE(terminal.times.empty());
     EXPECT_EQ(masters.read(bus, FR, value), 1);
     EXPECT_EQ(value & 0x10, 0x10u);
     // Writing it again restarts the character time.
     EXPECT_EQ(masters.write(bus, IBRD, 10), 1);
-    harness.run(picoseconds(1000 * kUs));
-    EXPECT_EQ(terminal.log, Log{"q@9500"});
+    harness.run(picoseconds(1500 * kUs));
+    EXPECT_EQ(terminal.times, Log{"q@9500"});
     EXPECT_TRUE(uart.messages.empty());
 }
 
@@ -120,7 +123,7 @@ TEST(UartKernel, CheckpointKeepsTheCharacterTimer)
     for (char c : std::string("abcd"))
         masters.write(source.port("wendra"), DR, static_cast<unsigned char>(c));
     harness.run(picoseconds(1400 * kUs));
-    EXPECT_EQ(sourceTerminal.log, Log{"a@1000"});
+    EXPECT_EQ(sourceTerminal.times, Log{"a@1000"});
 
     cp_test::MemoryStreamInterface streams;
     auto* sourceCheckpoint = static_cast<cp::CheckpointInterface*>(
@@ -136,8 +139,8 @@ TEST(UartKernel, CheckpointKeepsTheCharacterTimer)
     EXPECT_EQ(printed.find("needs serialization"), std::string::npos) << printed;
 
     harness.run(picoseconds(3000 * kUs));
-    EXPECT_EQ(sourceTerminal.log, (Log{"a@1000", "b@2000", "c@3000", "d@4000"}));
-    EXPECT_EQ(targetTerminal.log, (Log{"b@2000", "c@3000", "d@4000"}));
+    EXPECT_EQ(sourceTerminal.times, (Log{"a@1000", "b@2000", "c@3000", "d@4000"}));
+    EXPECT_EQ(targetTerminal.times, (Log{"b@2000", "c@3000", "d@4000"}));
     EXPECT_TRUE(target.messages.empty());
 }
 
