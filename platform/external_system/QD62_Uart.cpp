@@ -10,6 +10,7 @@
 #include "Framework/zg/objects/ComponentBase.h"
 #include "Framework/zg/serialization/JSONValue.h"
 #include "platform/external_system/Messages.h"
+#include "platform/external_system/QD62_UartBits.h"
 #include "platform/host_blocks/HostBlockSupport.h"
 
 #include <algorithm>
@@ -25,66 +26,10 @@ using Meridan_NMS::DebugWrite;
 constexpr host_blocks::PropertyTable kProperties =
     host_blocks::makeProperties("QD62_Uart", "SystemIP", "ORVAN Plenar UART(QD62)", "11.23.25");
 
-enum : std::uint32_t
-{
-    DR = 0x000,
-    RSR = 0x004,
-    FR = 0x018,
-    IBRD = 0x024,
-    FBRD = 0x028,
-    LCR_H = 0x02C,
-    CR = 0x030,
-    IFLS = 0x034,
-    IMSC = 0x038,
-    RIS = 0x03C,
-    MIS = 0x040,
-    ICR = 0x044,
-    PeriphID0 = 0xFE0,
-    CellID3 = 0xFFC
-};
-
-// Flag register bits.
-constexpr std::uint16_t kFrCts = 0x01;
-constexpr std::uint16_t kFrModemInputs = 0x07;
-constexpr std::uint16_t kFrDsrDcd = 0x06;
-constexpr std::uint16_t kFrBusy = 0x08;
-constexpr std::uint16_t kFrRxfe = 0x10;
-constexpr std::uint16_t kFrTxff = 0x20;
-constexpr std::uint16_t kFrRxff = 0x40;
-constexpr std::uint16_t kFrTxfe = 0x80;
-
-// Raw interrupt bits.
-constexpr std::uint32_t kRisCts = 0x002;
-constexpr std::uint32_t kRisRx = 0x010;
-constexpr std::uint32_t kRisTx = 0x020;
-constexpr std::uint32_t kRisTimeout = 0x040;
-constexpr std::uint32_t kRisOverrun = 0x400;
-
-constexpr std::uint32_t kCrEnable = 0x0001;
-constexpr std::uint32_t kCrTxEnable = 0x0100;
-constexpr std::uint32_t kCrRxEnable = 0x0200;
-constexpr std::uint32_t kCrRts = 0x0800;
-constexpr std::uint32_t kCrRtsEn = 0x4000;
-
-constexpr unsigned short kNothingReceived = 0x1000;
-constexpr std::uint8_t kModemClearToSend = 0x02;
-constexpr std::uint8_t kModemRequestToSend = 0x20;
-constexpr std::uint8_t kEot = 4;
-constexpr std::uint8_t kTab = 9;
-constexpr std::uint8_t kDc4 = 20;
-constexpr std::size_t kLineCut = 256;
-
 constexpr std::uint32_t kIdentification[8] = {0x11, 0x10, 0x24, 0x00, 0x0D, 0xF0, 0x05, 0xB1};
 
 constexpr char const kCheckpointInterface[] = "CheckpointInterface0";
 constexpr char const kSupportedRevisions[] = "r1p3, r1p4, r1p5 or sbsa";
-
-enum Child : std::size_t
-{
-    kBusSlave,
-    kClockDivider,
-    kTimer
-};
 
 // clang-format off
 Meridan_NMS::GeneratedRegisterRow const kRegisters[] = {
@@ -138,61 +83,18 @@ constexpr char const kToggleDescription[] =
     "'\\n' will be ignored if at start or end of the token. \n"
     "For additional information, use 'help' as the value of this parameter.";
 
-/// A serializer that answers one text field, for replaying a child's saved
-/// state once the rest of a restore has been accepted.
-class ReplayField final : public cp::SerializationInterface
+/// Names a character source and adds its fields: the tick, the character
+/// and whether it was lost.
+void describeCharacterSource(zg::EventSource<std::uint64_t, std::uint8_t, bool>& source, char const* name,
+                             char const* description, char const* character)
 {
-public:
-    explicit ReplayField(std::string text) : text_(std::move(text)) {}
-    void reportMessage(char const* /*text*/) override {}
-    void field(char const* /*name*/, std::string* value) override { *value = text_; }
-    void field(char const* name, bool*) override { refuse(name); }
-    void field(char const* name, double*) override { refuse(name); }
-    void field(char const* name, int64_t*) override { refuse(name); }
-    void field(char const* name, int32_t*) override { refuse(name); }
-    void field(char const* name, int16_t*) override { refuse(name); }
-    void field(char const* name, int8_t*) override { refuse(name); }
-    void field(char const* name, uint64_t*) override { refuse(name); }
-    void field(char const* name, uint32_t*) override { refuse(name); }
-    void field(char const* name, uint16_t*) override { refuse(name); }
-    void field(char const* name, uint8_t*) override { refuse(name); }
-    void start_object(char const* name) override { refuse(name); }
-    void end_object(char const* name) override { refuse(name); }
-    void start_array(char const* name, uint64_t*) override { refuse(name); }
-    void end_array(char const* name) override { refuse(name); }
-    bool isSaving() override { return false; }
-
-private:
-    [[noreturn]] static void refuse(char const* name)
-    {
-        throw zg::JSONValue::SerializationException(std::string(external_system::msg::kTimerStateNotText) +
-                                                    (name != nullptr ? name : ""));
-    }
-    std::string text_;
-};
-
-/// Moves one FIFO as an array of its entries, oldest first; a restore into
-/// `restored` refuses more entries than `depth`.
-void serializeFifo(cp::SerializationInterface& serializer, char const* name, Meridan_NMS::UartFifo const& fifo,
-                   std::uint32_t depth, std::vector<std::uint32_t>& restored)
-{
-    bool const saving = serializer.isSaving();
-    std::uint64_t count = fifo.count;
-    serializer.start_array(name, saving ? nullptr : &count);
-    if (!saving && count > depth) {
-        char text[160];
-        std::snprintf(text, sizeof text, external_system::msg::kFifoTooLong, name,
-                      static_cast<unsigned long long>(count), depth);
-        throw zg::JSONValue::SerializationException(text);
-    }
-    restored.clear();
-    for (std::uint64_t i = 0; i < count; ++i) {
-        std::uint32_t value = saving ? fifo.at(static_cast<std::uint32_t>(i)) : 0;
-        serializer.field(nullptr, &value);
-        if (!saving)
-            restored.push_back(value);
-    }
-    serializer.end_array(name);
+    source.setName(name);
+    source.setDescription(description);
+    source.addField("tick", "The count of ticks from simulation start that the UART has received.",
+                    RUVO::v1::kFieldUnsigned, 8, 0);
+    source.addField("char", character, RUVO::v1::kFieldUnsigned, 1, 0);
+    source.addField("fifo_overflow", "If true, then the character was lost as the fifo was full.", RUVO::v1::kFieldBool,
+                    1, 0);
 }
 
 }  // namespace qd62_uart_detail
@@ -321,20 +223,10 @@ void Component__QD62_Uart::init()
     zg::VOKABase* const view = getDebugView();
     if (view != nullptr && !sourcesRegistered_) {
         sourcesRegistered_ = true;
-        characterIn_.setName("qd62_character_in");
-        characterIn_.setDescription("A character was received.");
-        characterIn_.addField("tick", "The count of ticks from simulation start that the UART has received.",
-                              RUVO::v1::kFieldUnsigned, 8, 0);
-        characterIn_.addField("char", "The character received.", RUVO::v1::kFieldUnsigned, 1, 0);
-        characterIn_.addField("fifo_overflow", "If true, then the character was lost as the fifo was full.",
-                              RUVO::v1::kFieldBool, 1, 0);
-        characterOutSource_.setName("qd62_character_out");
-        characterOutSource_.setDescription("A character was written to the UART to output.");
-        characterOutSource_.addField("tick", "The count of ticks from simulation start that the UART has received.",
-                                     RUVO::v1::kFieldUnsigned, 8, 0);
-        characterOutSource_.addField("char", "The output character.", RUVO::v1::kFieldUnsigned, 1, 0);
-        characterOutSource_.addField("fifo_overflow", "If true, then the character was lost as the fifo was full.",
-                                     RUVO::v1::kFieldBool, 1, 0);
+        describeCharacterSource(characterIn_, "qd62_character_in", "A character was received.",
+                                "The character received.");
+        describeCharacterSource(characterOutSource_, "qd62_character_out",
+                                "A character was written to the UART to output.", "The output character.");
         lineOut_.setName("qd62_line_buffered_out");
         lineOut_.setDescription(
             "The buffered output of character_out.  The buffer is flushed when any control character is received.  "
@@ -749,332 +641,6 @@ std::uint8_t Component__QD62_Uart::modemLines()
     if (serial_out.signalsGet.getPeers().empty())
         return qd62_uart_detail::kModemClearToSend;
     return serial_out.signalsGet();
-}
-
-// ---- Character timing ----
-
-std::uint32_t Component__QD62_Uart::timerSignal()
-{
-    ++ticks_;
-    return characterTick();
-}
-
-std::uint32_t Component__QD62_Uart::characterTick()
-{
-    using namespace qd62_uart_detail;
-    if (!enabled_)
-        return 0;
-    std::uint8_t const modem = modemLines();
-    fr_ = static_cast<std::uint16_t>((fr_ & ~kFrDsrDcd) | ((modem >> 1) & kFrDsrDcd));
-    if (rxEnabled_ && rts_)
-        receive(modem);
-    if (txEnabled_ && txFifo_.count != 0)
-        transmit(modem);
-    return characterTicks();
-}
-
-void Component__QD62_Uart::receive(std::uint8_t /*modem*/)
-{
-    using namespace qd62_uart_detail;
-    unsigned short word = kNothingReceived;
-    if (fifoEnabled_ && rxFifo_.belowLimit() && input_.readable()) {
-        int const byte = input_.next(in_file_escape_sequence);
-        if (byte >= 0) {
-            word = static_cast<unsigned short>(byte);
-            fr_ |= kFrModemInputs;
-        }
-    } else if (!serial_out.dataReceive.getPeers().empty()) {
-        word = serial_out.dataReceive();
-    }
-    if ((word & kNothingReceived) != 0) {
-        if ((fr_ & kFrRxfe) == 0) {
-            ris_ |= kRisTimeout;
-            updateInterrupt();
-        }
-        return;
-    }
-    if (rxFifo_.belowLimit()) {
-        characterIn_.fire(ticks_, static_cast<std::uint8_t>(word), false);
-        rxFifo_.push(std::uint32_t{word} | pendingOverrun_);
-        fr_ &= static_cast<std::uint16_t>(~kFrRxfe);
-        pendingOverrun_ = 0;
-        if (!fifoEnabled_ || rxFifo_.count == rxTrigger_) {
-            ris_ |= kRisRx;
-            updateInterrupt();
-            if ((cr_ & kCrRtsEn) != 0)
-                setRts(false);
-        }
-        if (rxFifo_.count == rxFifo_.limit)
-            fr_ |= kFrRxff;
-    } else {
-        characterIn_.fire(ticks_, static_cast<std::uint8_t>(word), true);
-        pendingOverrun_ = 0x800;
-        if (overrun_ == 0) {
-            ris_ |= kRisOverrun;
-            overrun_ = 0x800;
-            updateInterrupt();
-        }
-    }
-    if (untimed_fifos)
-        ris_ |= kRisTimeout;
-}
-
-void Component__QD62_Uart::transmit(std::uint8_t modem)
-{
-    using namespace qd62_uart_detail;
-    std::uint8_t const ch = static_cast<std::uint8_t>(txFifo_.front());
-    if ((modem & kModemClearToSend) == 0) {
-        if ((fr_ & kFrCts) != 0) {
-            fr_ &= static_cast<std::uint16_t>(~kFrCts);
-            ris_ |= kRisCts;
-            updateInterrupt();
-        }
-        return;
-    }
-    if (!serial_out.dataTransmit.getPeers().empty())
-        serial_out.dataTransmit(ch);
-    if (output_ != nullptr) {
-        if (ch == 0)
-            std::fputs(external_system::msg::kNulInOutputFile, output_);
-        else
-            std::fputc(ch, output_);
-        if (unbuffered_output)
-            std::fflush(output_);
-    }
-    checkTransmitted(ch);
-    txFifo_.pop();
-    fr_ &= static_cast<std::uint16_t>(~kFrTxff);
-    if ((fr_ & kFrCts) == 0) {
-        fr_ |= kFrCts;
-        ris_ |= kRisCts;
-        updateInterrupt();
-    }
-    if (txFifo_.count == 0)
-        fr_ = static_cast<std::uint16_t>((fr_ & ~kFrBusy) | kFrTxfe);
-    if (!fifoEnabled_ || txFifo_.count == txTrigger_ || untimed_fifos) {
-        ris_ |= kRisTx;
-        updateInterrupt();
-    }
-}
-
-void Component__QD62_Uart::checkTransmitted(std::uint8_t ch)
-{
-    if (shutdown_on_eot && ch == qd62_uart_detail::kEot)
-        shutdown();
-    if (!shutdown_tag.empty()) {
-        if (shutdown_tag != tagInUse_) {
-            tagInUse_ = shutdown_tag;
-            tagIndex_ = 0;
-        }
-        if (tagIndex_ < tagInUse_.size() && ch == static_cast<std::uint8_t>(tagInUse_[tagIndex_])) {
-            ++tagIndex_;
-            if (tagIndex_ == tagInUse_.size())
-                shutdown();
-        } else {
-            tagIndex_ = 0;
-        }
-    }
-    input_.transmitted(ch);
-}
-
-void Component__QD62_Uart::shutdown()
-{
-    if (output_ != nullptr)
-        std::fflush(output_);
-    zg::VOKABase* const view = getDebugView();
-    if (view == nullptr)
-        return;
-    if (halt)
-        view->stopSimulation();
-    else
-        view->forwardSimShutdown();
-}
-
-// ---- Lines and commands ----
-
-void Component__QD62_Uart::characterOut(std::uint32_t value, bool lost)
-{
-    using namespace qd62_uart_detail;
-    std::uint8_t const ch = static_cast<std::uint8_t>(value);
-    characterOutSource_.fire(ticks_, ch, lost);
-    if (ch >= 32 || ch == kTab) {
-        if (lineBuffer_.size() < kLineBufferLimit)
-            lineBuffer_.push_back(static_cast<char>(ch));
-        return;
-    }
-    if (!lineBuffer_.empty())
-        flushLine(ch);
-}
-
-void Component__QD62_Uart::flushLine(std::uint8_t control)
-{
-    using namespace qd62_uart_detail;
-    if (toggle_.isActive())
-        toggle_.processLine(lineBuffer_);
-    if (lineBuffer_.size() >= kLineCut) {
-        flushed_.assign(lineBuffer_, 0, kLineCut);
-        flushed_ += external_system::msg::kLineCut;
-    } else {
-        flushed_.assign(lineBuffer_);
-    }
-    lineOut_.fire(ticks_, flushed_.c_str());
-    if (enable_dc4 && control == kDc4)
-        commands_.run(flushed_);
-    lineBuffer_.clear();
-}
-
-void Component__QD62_Uart::commandInfo(std::string const& text)
-{
-    message(text, kSeverityInfo);
-}
-
-void Component__QD62_Uart::commandToTerminal(unsigned short word)
-{
-    if (!serial_out.dataTransmit.getPeers().empty())
-        serial_out.dataTransmit(word);
-}
-
-void Component__QD62_Uart::commandHalt()
-{
-    if (getDebugView() != nullptr)
-        getDebugView()->stopSimulation();
-}
-
-// ---- Checkpoint ----
-
-void Component__QD62_Uart::serialize(char const* /*name*/, cp::SerializationInterface* serializer)
-{
-    using namespace qd62_uart_detail;
-    bool const saving = serializer->isSaving();
-    // Saved from, or restored into, this copy; a restore commits it only
-    // once the whole stream has been read.
-    struct Image
-    {
-        std::uint8_t lcrh;
-        std::uint32_t ris, imsc;
-        std::uint16_t fr, ibrd;
-        std::uint8_t fbrd;
-        std::uint16_t ifls, cr, rsr;
-        std::uint8_t wordLength, stopBits;
-        std::uint32_t rxTrigger, txTrigger;
-        std::uint8_t fifoEnabled, enabled, rxEnabled, txEnabled;
-        std::uint16_t overrun, pendingOverrun;
-        bool rts;
-        std::uint32_t lastData;
-        std::uint64_t ticks;
-        std::string line;
-        std::uint32_t tagIndex;
-    } image = {lcrh_,
-               ris_,
-               imsc_,
-               fr_,
-               ibrd_,
-               fbrd_,
-               ifls_,
-               cr_,
-               rsr_,
-               wordLength_,
-               stopBits_,
-               rxTrigger_,
-               txTrigger_,
-               static_cast<std::uint8_t>(fifoEnabled_),
-               static_cast<std::uint8_t>(enabled_),
-               static_cast<std::uint8_t>(rxEnabled_),
-               static_cast<std::uint8_t>(txEnabled_),
-               overrun_,
-               pendingOverrun_,
-               rts_,
-               lastData_,
-               ticks_,
-               saving ? lineBuffer_ : std::string(),
-               tagIndex_};
-    std::vector<std::uint32_t> received;
-    std::vector<std::uint32_t> transmitted;
-    std::string timer;
-
-    serializer->start_object("registers");
-    serializer->field("lcr_h", &image.lcrh);
-    serializer->field("irq", &image.ris);
-    serializer->field("irq_mask", &image.imsc);
-    serializer->field("fr", &image.fr);
-    serializer->field("ibrd", &image.ibrd);
-    serializer->field("fbrd", &image.fbrd);
-    serializer->field("ifls", &image.ifls);
-    serializer->field("cr", &image.cr);
-    serializer->field("rsr", &image.rsr);
-    serializer->end_object("registers");
-    serializer->start_object("internal");
-    serializer->field("word_len", &image.wordLength);
-    serializer->field("stop_bits", &image.stopBits);
-    serializer->field("rx_intlevel", &image.rxTrigger);
-    serializer->field("tx_intlevel", &image.txTrigger);
-    serializer->field("fifo_enabled", &image.fifoEnabled);
-    serializer->field("enabled", &image.enabled);
-    // Saved files carry the receive flag under "tx_enabled" and the
-    // transmit flag under "rx_enabled".
-    serializer->field("tx_enabled", &image.rxEnabled);
-    serializer->field("rx_enabled", &image.txEnabled);
-    serializer->field("overrun", &image.overrun);
-    serializer->field("fifo_overrun", &image.pendingOverrun);
-    serializer->field("rts", &image.rts);
-    serializeFifo(*serializer, "in", rxFifo_, depth_, received);
-    serializeFifo(*serializer, "out", txFifo_, depth_, transmitted);
-    serializer->field("last_dr", &image.lastData);
-    if (saving)
-        children_.port(kTimer).serializeState("timer", serializer);
-    else
-        serializer->field("timer", &timer);
-    serializer->end_object("internal");
-    serializer->start_object("trace");
-    serializer->field("ticks", &image.ticks);
-    serializer->field("line_buffer", &image.line);
-    serializer->field("tag_index", &image.tagIndex);
-    serializer->end_object("trace");
-    if (saving)
-        return;
-
-    lcrh_ = image.lcrh;
-    ris_ = image.ris;
-    imsc_ = image.imsc;
-    fr_ = image.fr;
-    ibrd_ = image.ibrd;
-    fbrd_ = image.fbrd;
-    ifls_ = image.ifls;
-    cr_ = image.cr;
-    rsr_ = image.rsr;
-    wordLength_ = image.wordLength;
-    stopBits_ = image.stopBits;
-    rxTrigger_ = image.rxTrigger;
-    txTrigger_ = image.txTrigger;
-    fifoEnabled_ = image.fifoEnabled != 0;
-    enabled_ = image.enabled != 0;
-    rxEnabled_ = image.rxEnabled != 0;
-    txEnabled_ = image.txEnabled != 0;
-    overrun_ = image.overrun;
-    pendingOverrun_ = image.pendingOverrun;
-    rts_ = image.rts;
-    lastData_ = image.lastData;
-    ticks_ = image.ticks;
-    lineBuffer_.assign(image.line, 0, std::min(image.line.size(), kLineBufferLimit));
-    tagInUse_ = shutdown_tag;
-    tagIndex_ = image.tagIndex <= tagInUse_.size() ? image.tagIndex : 0;
-    rxFifo_.clear();
-    txFifo_.clear();
-    rxFifo_.limit = txFifo_.limit = fifoEnabled_ ? depth_ : 1;
-    for (std::uint32_t value : received)
-        rxFifo_.push(value);
-    for (std::uint32_t value : transmitted)
-        txFifo_.push(value);
-    if (ibrd_ != 0)
-        setDividerRate();
-    ReplayField replay(timer);
-    children_.port(kTimer).serializeState("timer", &replay);
-    updateInterrupt();
-}
-
-void Component__QD62_Uart::QD62_UartCP::serializeComponent(cp::StreamInterface* /*streams*/, bool /*restoring*/)
-{
-    uart_.serialize("root", openStream("root"));
 }
 
 }  // namespace Meridan_NMS

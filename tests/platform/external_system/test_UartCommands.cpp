@@ -11,6 +11,7 @@
 #include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -180,48 +181,44 @@ TEST_F(UartCommandsTest, HelpTextsByteForByte)
     auto const messages = uart->rig.takeMessages();
     ASSERT_EQ(messages.size(), 20u);
     EXPECT_EQ(messages[0].first, "\n");
-    EXPECT_EQ(messages[1].first, "Available DC4 commands: (\\024 is the DC4 character)\n");
-    EXPECT_EQ(messages[2].first,
-              "time:TAG\\024    Benchmark utility: Print wall-clock (host) time, instructions and MIPS since the last "
-              "time command was executed.\n");
-    EXPECT_EQ(messages[3].first,
-              "halt:TAG\\024    Halt simulation. (Can be used to have breakpoints in shell-scripts. (Will terminate "
-              "the simulation if no debugger is attached!))\n");
-    EXPECT_EQ(messages[4].first,
-              "print:TAG\\024   Print TAG. Useful to mark spots in the log, to monitor progress in the log or to "
-              "transport specific in-simulation information to the outside world without needing to capture all "
-              "model output.\n");
-    EXPECT_EQ(messages[5].first,
-              "dumpregs:[PATTERN][:[d][i]]\\024    Dump all register values which match PATTERN. PATTERN does a "
-              "substring search and wildcard match (supporting ? and *) on INSTANCE_PATH/COMPONENT:RES:RESOURCE_NAME "
-              "(use =PATTERN to prevent the substring search). Appending :d switches the format from hex to dec. "
-              "Appending :i additionally prints incremental values and rates. Format: ABSOLUTE_VALUE "
-              "(AVG_RATE_SINCE_START) (+INCREMENT, RATE_FOR_INCREMENT). Useful for counters.\n");
-    EXPECT_EQ(messages[6].first,
-              "listinsts:[PATTERN]\\024   List all instances in the system (matching PATTERN on the whole line if "
-              "specified).\n");
-    EXPECT_EQ(messages[7].first,
-              "output:MODE\\024 Print output of DC4 commands via INFO messages (1), to stdout (2), to stderr (4), to "
-              "the serial terminal (8), or any combination of these. Default 9.\n");
-    EXPECT_EQ(messages[8].first, "print:STR\\024   Print string STR. A newline is automatically appended.\n");
-    EXPECT_EQ(messages[9].first, "help\\024        Print this help message.\n");
-    EXPECT_EQ(messages[10].first,
-              "(TAG is just a user-defined string which helps to match the INFO log entries to the corresponding "
-              "time/halt command. It has no other semantics.)\n");
-    EXPECT_EQ(messages[11].first, "(All unknown commands are silently ignored.)\n\n");
-    EXPECT_EQ(messages[12].first, "Example: Benchmark uncompressing Linux kernel sources:\n");
-    EXPECT_EQ(messages[13].first,
-              "echo -e \"time:start\\024\"; tar xf linux-4.9.tar.xz; echo -e \"time:tar_xf\\024\"\n");
-    EXPECT_EQ(messages[14].first,
-              "Example: Breakpoint in shell-script: (if no debugger is attached this will terminate the "
-              "simulation)\n");
-    EXPECT_EQ(messages[15].first, "echo -e \"halt:boot_complete\\024\"\n");
-    EXPECT_EQ(messages[16].first, "Example: Print all increments of all instruction count registers and their rate:\n");
-    EXPECT_EQ(messages[17].first, "echo -e \"dumpregs:icount:di\\024\"\n");
-    EXPECT_EQ(messages[18].first,
-              "Example: Print all registers of all WendraBridge components and their increments/rates since the last "
-              "dumpregs:\n");
-    EXPECT_EQ(messages[19].first, "echo -e \"dumpregs:WendraBridge:di\\024\"\n");
+    char const* const expected[] = {
+        "Available DC4 commands: (\\024 is the DC4 character)\n",
+        "time:TAG\\024    Benchmark utility: Print wall-clock (host) time, instructions and MIPS since the last "
+        "time command was executed.\n",
+        "halt:TAG\\024    Halt simulation. (Can be used to have breakpoints in shell-scripts. (Will terminate "
+        "the simulation if no debugger is attached!))\n",
+        "print:TAG\\024   Print TAG. Useful to mark spots in the log, to monitor progress in the log or to "
+        "transport specific in-simulation information to the outside world without needing to capture all "
+        "model output.\n",
+        "dumpregs:[PATTERN][:[d][i]]\\024    Dump all register values which match PATTERN. PATTERN does a "
+        "substring search and wildcard match (supporting ? and *) on INSTANCE_PATH/COMPONENT:RES:RESOURCE_NAME "
+        "(use =PATTERN to prevent the substring search). Appending :d switches the format from hex to dec. "
+        "Appending :i additionally prints incremental values and rates. Format: ABSOLUTE_VALUE "
+        "(AVG_RATE_SINCE_START) (+INCREMENT, RATE_FOR_INCREMENT). Useful for counters.\n",
+        "listinsts:[PATTERN]\\024   List all instances in the system (matching PATTERN on the whole line if "
+        "specified).\n",
+        "output:MODE\\024 Print output of DC4 commands via INFO messages (1), to stdout (2), to stderr (4), to "
+        "the serial terminal (8), or any combination of these. Default 9.\n",
+        "print:STR\\024   Print string STR. A newline is automatically appended.\n",
+        "help\\024        Print this help message.\n",
+        "(TAG is just a user-defined string which helps to match the INFO log entries to the corresponding "
+        "time/halt command. It has no other semantics.)\n",
+        "(All unknown commands are silently ignored.)\n\n",
+        "Example: Benchmark uncompressing Linux kernel sources:\n",
+        "echo -e \"time:start\\024\"; tar xf linux-4.9.tar.xz; echo -e \"time:tar_xf\\024\"\n",
+        "Example: Breakpoint in shell-script: (if no debugger is attached this will terminate the "
+        "simulation)\n",
+        "echo -e \"halt:boot_complete\\024\"\n",
+        "Example: Print all increments of all instruction count registers and their rate:\n",
+        "echo -e \"dumpregs:icount:di\\024\"\n",
+        "Example: Print all registers of all WendraBridge components and their increments/rates since the last "
+        "dumpregs:\n",
+        "echo -e \"dumpregs:WendraBridge:di\\024\"\n",
+    };
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(messages[i + 1].first, expected[i]);
+    }
 }
 
 TEST_F(UartCommandsTest, DispatchOfTheSimpleCommands)
