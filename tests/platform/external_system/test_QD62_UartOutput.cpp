@@ -3,9 +3,11 @@
 #include "tests/platform/external_system/UartRig.h"
 #include "tests/support/TempDir.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sstream>
 #include <string>
@@ -278,6 +280,16 @@ TEST(UartToggle, HelpErrorsAndWarnings)
         EXPECT_EQ(messages[0].first.substr(messages[0].first.size() - tail.size()), tail);
         EXPECT_TRUE(uart.take().empty());
     }
+    {
+        zg::Params p;
+        p["toggle_ruvo"] = "{\"start_foo\": \"A\", \"stop\": \"B\"}";
+        UartRig uart(p);
+        host_blocks_test::Messages const messages = uart.rig.takeMessages();
+        ASSERT_FALSE(messages.empty());
+        EXPECT_EQ(messages[0].second, 0);
+        EXPECT_EQ(messages[0].first.rfind("top.uart.toggle_ruvo:\nMethod 'foo' is not a valid method.", 0), 0u)
+            << messages[0].first;
+    }
 }
 
 // ---- Lines and traces ----
@@ -360,24 +372,34 @@ TEST(UartParameters, PublishedListInOrder)
         std::uint32_t type;
         std::int64_t defaultValue;
         char const* defaultText;
+        char const* description;
     };
     std::vector<Row> const rows = {
-        {0x1000002C, "clock_rate", 3, 14745600, ""},
-        {0x1000002D, "baud_rate", 3, 38400, ""},
-        {0x1000002E, "uart_enable", 2, 0, ""},
-        {0x1000002F, "untimed_fifos", 2, 1, ""},
-        {0x10000030, "out_file", 1, 0, ""},
-        {0x10000031, "in_file", 1, 0, ""},
-        {0x10000032, "unbuffered_output", 2, 0, ""},
-        {0x10000033, "in_file_escape_sequence", 1, 0, "##"},
-        {0x10000034, "shutdown_on_eot", 2, 0, ""},
-        {0x10000035, "shutdown_tag", 1, 0, ""},
-        {0x10000036, "halt", 2, 0, ""},
-        {0x10000037, "enable_dc4", 2, 1, ""},
-        {0x1000002B, "revision", 1, 0, "r1p4"},
-        {0x10000038, "flow_ctrl_mask_en", 2, 0, ""},
-        {0x10000039, "toggle_ruvo", 1, 0, ""},
+        {0x1000002C, "clock_rate", 3, 14745600, "", "Clock rate for QD62."},
+        {0x1000002D, "baud_rate", 3, 38400, "", "Baud rate."},
+        {0x1000002E, "uart_enable", 2, 0, "",
+         "Enable uart when the system starts up. (clock_rate and baud_rate are only valid when this option is "
+         "enabled.)"},
+        {0x1000002F, "untimed_fifos", 2, 1, "", "Ignore the clock rate and transmit/receive serial data immediately"},
+        {0x10000030, "out_file", 1, 0, "",
+         "Output file to hold data written by the UART (use '-' to send all output to stdout)"},
+        {0x10000031, "in_file", 1, 0, "", "Input file for data to be read by the UART"},
+        {0x10000032, "unbuffered_output", 2, 0, "", "Unbuffered output"},
+        {0x10000033, "in_file_escape_sequence", 1, 0, "##", "Input file escape sequence"},
+        {0x10000034, "shutdown_on_eot", 2, 0, "",
+         "Shutdown simulation when a EOT (ASCII 4) char is transmitted (useful for regression tests when "
+         "semihosting is not available)"},
+        {0x10000035, "shutdown_tag", 1, 0, "", "Shutdown simulation when a string is transmitted"},
+        {0x10000036, "halt", 2, 0, "", "Halt instead of shutdown for shutdown_on_eot and shutdown_tag"},
+        {0x10000037, "enable_dc4", 2, 1, "",
+         "Enable DC4 commands (try echo -e \"help\\024\" in a Linux shell in a serial console)"},
+        {0x1000002B, "revision", 1, 0, "r1p4", "Revision to simulate"},
+        {0x10000038, "flow_ctrl_mask_en", 2, 0, "",
+         "Enable hardware flow control workaround which forcefully disables CTSen and RTSen bits in UARTCR "
+         "register"},
+        {0x10000039, "toggle_ruvo", 1, 0, "", nullptr},
     };
+    std::vector<std::uint32_t> const runTime = {0x10000035, 0x10000036, 0x10000037};
     ASSERT_GE(parameters.size(), rows.size());
     for (std::size_t i = 0; i < rows.size(); ++i) {
         SCOPED_TRACE(rows[i].name);
@@ -388,10 +410,11 @@ TEST(UartParameters, PublishedListInOrder)
             EXPECT_STREQ(parameters[i].defaultString, rows[i].defaultText);
         else
             EXPECT_EQ(parameters[i].defaultValue, rows[i].defaultValue);
+        if (rows[i].description != nullptr)
+            EXPECT_STREQ(parameters[i].description, rows[i].description);
+        bool const changeable = std::find(runTime.begin(), runTime.end(), rows[i].id) != runTime.end();
+        EXPECT_EQ(parameters[i].isRunTime != 0, changeable);
     }
-    EXPECT_STREQ(parameters[12].description, "Revision to simulate");
-    EXPECT_STREQ(parameters[11].description,
-                 "Enable DC4 commands (try echo -e \"help\\024\" in a Linux shell in a serial console)");
     EXPECT_STREQ(parameters[14].description,
                  "Start/stop token for any ToggleRUVO source. Argument uses the JSON format:\n"
                  "[{ \"start\": \"START-TOKEN\", \"stop\": \"STOP-TOKEN\" }]\n"
@@ -404,14 +427,40 @@ TEST(UartParameters, UnknownIdsAndNullValues)
 {
     UartRig uart;
     vexal::VOKA* view = uart.uart().getDebugView();
+    // The four accessors the view calls by id.
+    using Call = std::function<zg::AccessFuncResult()>;
+    std::int64_t number = 0;
+    std::string text;
+    Component* const component = &uart.uart();
+    std::vector<std::pair<char const*, Call>> const rows = {
+        {"parameter_read_func",
+         [&] { return Meridan_NMS::readGeneratedParameter(component, Component::kType, 0x10000099, &number); }},
+        {"parameter_read_string_func",
+         [&] { return Meridan_NMS::readGeneratedStringParameter(component, Component::kType, 0x10000099, &text); }},
+        {"parameter_write_func",
+         [&] { return Meridan_NMS::writeGeneratedParameter(component, Component::kType, 0x10000099, &number); }},
+        {"parameter_write_string_func",
+         [&] { return Meridan_NMS::writeGeneratedStringParameter(component, Component::kType, 0x10000099, "x"); }},
+    };
+    for (auto const& row : rows) {
+        SCOPED_TRACE(row.first);
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(row.second(), vexal::VOKA_STATUS_GeneralError);
+        std::string const out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(out,
+                  std::string("error: Component__QD62_Uart::") + row.first + ": undefined parameter id '0x10000099'\n");
+    }
+    // Through the view.
     vexal::VOKAParameterValue_t value(0x10000099, vexal::VOKA_PARAM_INT, 0, "");
     std::uint32_t got = 0;
     testing::internal::CaptureStdout();
     EXPECT_NE(view->VOKAGetParameterValues(1, &got, &value), vexal::VOKA_STATUS_OK);
-    std::string const out = testing::internal::GetCapturedStdout();
-    EXPECT_NE(out.find("error: Component__QD62_Uart::parameter_read_func: undefined parameter id '0x10000099'\n"),
-              std::string::npos)
-        << out;
+    testing::internal::GetCapturedStdout();
+    // A missing value pointer.
+    EXPECT_EQ(Meridan_NMS::readGeneratedParameter(&uart.uart(), Component::kType, 0x1000002C, nullptr),
+              vexal::VOKA_STATUS_IllegalArgument);
+    EXPECT_EQ(Meridan_NMS::writeGeneratedParameter(&uart.uart(), Component::kType, 0x10000036, nullptr),
+              vexal::VOKA_STATUS_IllegalArgument);
     // A run-time write reaches the field.
     vexal::VOKAParameterValue_t tag(0x10000035, vexal::VOKA_PARAM_STRING, 0, "bye");
     vexal::VOKAFactoryErrorMessage_t error{};
