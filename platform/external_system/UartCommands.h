@@ -50,12 +50,13 @@ public:
     /// Host wall-clock seconds; replaceable for tests.
     using Clock = double (*)();
 
-    /// `sink` outlives the interpreter; `instance` (may be null, may change
-    /// with setInstance) is the port's own protocol instance.
+    /// `sink` outlives the interpreter.
     explicit UartCommands(UartCommandSink& sink);
     UartCommands(UartCommands const&) = delete;
     UartCommands& operator=(UartCommands const&) = delete;
 
+    /// The port's own protocol instance, through which the commands ask;
+    /// may be null (no engine).
     void setInstance(tavi::q0lyn::TaviInstance* instance) { instance_ = instance; }
     void setClock(Clock clock) { clock_ = clock; }
 

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -421,6 +422,33 @@ TEST(UartParameters, PublishedListInOrder)
                  "where 'START-TOKEN/END-TOKEN' are the corresponding start/stop tokens for toggling the trace "
                  "plugins. Note that '\\n' will be ignored if at start or end of the token. \n"
                  "For additional information, use 'help' as the value of this parameter.");
+}
+
+TEST(UartParameters, FactoryPublishesTheChildrenWithTheSlaveSizeHidden)
+{
+    std::unique_ptr<zg::ComponentFactory, void (*)(zg::ComponentFactory*)> factory(
+        Factory::create(), [](zg::ComponentFactory* f) { f->dereference(); });
+    std::vector<std::string> paths;
+    bool sizeShown = false;
+    for (std::uint32_t i = 0; i < factory->getNumberOfTargetInfos(); ++i) {
+        zg::TargetInfoEntry const* entry = factory->getTargetInfo(i);
+        paths.push_back(entry->instancePath);
+        for (std::uint32_t k = 0; k < entry->parameterCount; ++k)
+            if (entry->instancePath == "busslave" && std::string(entry->parameterInfos[k].name) == "size")
+                sizeShown = true;
+        if (entry->instancePath.empty()) {
+            EXPECT_STREQ(entry->targetInfo->targetName, "QD62_Uart");
+            EXPECT_STREQ(entry->targetInfo->description, "ORVAN Plenar UART(QD62)");
+            EXPECT_EQ(entry->parameterCount, 15u);
+        }
+    }
+    ASSERT_GE(paths.size(), 4u);
+    EXPECT_EQ(paths[0], "");
+    // The bus library's slave factory describes no target, so "busslave"
+    // may be absent; where it appears, its "size" stays hidden.
+    EXPECT_NE(std::find(paths.begin(), paths.end(), "clk_divider"), paths.end());
+    EXPECT_NE(std::find(paths.begin(), paths.end(), "timer"), paths.end());
+    EXPECT_FALSE(sizeShown);
 }
 
 TEST(UartParameters, UnknownIdsAndNullValues)
