@@ -15,6 +15,7 @@
 #include "platform/external_system/UartInputFile.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <memory>

@@ -1,6 +1,7 @@
 #ifndef PLATFORM_EXTERNAL_SYSTEM_UARTINPUTFILE_H
 #define PLATFORM_EXTERNAL_SYSTEM_UARTINPUTFILE_H
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string>
