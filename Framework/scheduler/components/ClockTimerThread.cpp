@@ -58,6 +58,11 @@ Component__ClockTimerThread::Component__ClockTimerThread(std::string const& inst
 
 Component__ClockTimerThread::~Component__ClockTimerThread() = default;
 
+void Component__ClockTimerThread::serialize(char const* name, cp::SerializationInterface* serializer)
+{
+    children_.port(0).serializeState(name, serializer);
+}
+
 void Component__ClockTimerThread::configure(zg::Params const& params)
 {
     children_.configure(params);

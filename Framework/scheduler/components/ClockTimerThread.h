@@ -23,6 +23,10 @@ public:
                                 zg::Params const& params);
     ~Component__ClockTimerThread() override;
 
+    /// The checkpoint state of the inner clock timer: one text under
+    /// `name`, "None" when it is not set, else the ticks that remain.
+    void serialize(char const* name, cp::SerializationInterface* serializer) override;
+
     TimerCallback_63 timer_callback;
     TimerControl_63 timer_control;
     ClockSignal_63 clk_in;

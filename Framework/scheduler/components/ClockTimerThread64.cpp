@@ -75,6 +75,11 @@ Component__ClockTimerThread64::Component__ClockTimerThread64(std::string const& 
 
 Component__ClockTimerThread64::~Component__ClockTimerThread64() = default;
 
+void Component__ClockTimerThread64::serialize(char const* name, cp::SerializationInterface* serializer)
+{
+    children_.port(clock_timer_thread64_detail::kTimer).serializeState(name, serializer);
+}
+
 void Component__ClockTimerThread64::configure(zg::Params const& params)
 {
     children_.configure(params);

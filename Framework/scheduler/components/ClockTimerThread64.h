@@ -26,6 +26,10 @@ public:
                                   zg::Params const& params);
     ~Component__ClockTimerThread64() override;
 
+    /// The checkpoint state of the inner clock timer: one text under
+    /// `name`, "None" when it is not set, else the ticks that remain.
+    void serialize(char const* name, cp::SerializationInterface* serializer) override;
+
     TimerCallback64_63 timer_callback;
     TimerControl64_63 timer_control;
     ClockSignal_63 clk_in;
