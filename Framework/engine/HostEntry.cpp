@@ -1,8 +1,10 @@
 #include "Framework/engine/GlobalSystemAttributes.h"
 #include "Framework/engine/Messages.h"
 #include "Framework/engine/QorApi.h"
+#include "Framework/engine/SimulationEngine.h"
 #include "Framework/engine/StartHandshake.h"
 #include "Framework/engine/VOKAHostObjects.h"
+#include "Framework/scheduler/systemc/RuntimeHooks.h"
 #include "Framework/scheduler/systemc/SimController.h"
 #include "Framework/zg/support/VLMEnvironmentVariables.h"
 
@@ -165,8 +167,11 @@ int run_exported_platform(char const* name, PlatformModuleMaker make)
         return 0;
 
     int result = 0;
+    SimulationEngine* const engine = SimulationEngine::findSimulationEngine();
+    if (engine != nullptr)
+        engine->setRunsUntilShutdown();
     try {
-        sc_core::sc_start();
+        run_until_shutdown();
     } catch (std::exception const& error) {
         std::fprintf(stderr, "%s\n%s\n", text::kUncaughtException, error.what());
         std::fflush(stderr);
@@ -176,6 +181,11 @@ int run_exported_platform(char const* name, PlatformModuleMaker make)
         std::fflush(stderr);
         result = 1;
     }
+    // Only the engine ends this run; any other end (an exception in a model's
+    // process, which the kernel reports and stops on, a kernel with nothing
+    // left to do) fails it and tells the host.
+    if (engine != nullptr)
+        engine->kernelRunReturned();
     {
         std::lock_guard<std::mutex> guard(handshake.startMutex);
         if (handshake.startState == 2)
