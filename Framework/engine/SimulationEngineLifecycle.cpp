@@ -298,21 +298,22 @@ void SimulationEngine::startSimulation()
         loaded = entry.second->loadPendingApplicationsAndData() && loaded;
     }
     // A load the host asked for that did not happen (reported) leaves nothing
-    // worth running.
+    // worth running: the run ends before it starts, its statistics counted
+    // from here.
     if (!loaded) {
         get_report_handler()->error(text::kStoppingReason, text::kSourceEngine, __LINE__, "%s",
                                     text::kStartupLoadFailed);
         endRunAsFailed();
-        return;
+    } else {
+        if (!m_restoreDirectory.empty())
+            restoreCheckpointAtStart();
+        setStartBreakpoints();
+        setStartPC();
     }
-    if (!m_restoreDirectory.empty())
-        restoreCheckpointAtStart();
-    setStartBreakpoints();
-    setStartPC();
     startDebug();
     initCpuTimeLimits();
     initStatistics();
-    if (m_debugEnabled && !m_runSimulation)
+    if (!loaded || (m_debugEnabled && !m_runSimulation))
         return;
     if (m_cycleLimit != 0)
         runWithCycleLimit();

@@ -291,30 +291,33 @@ class StartupLoads(unittest.TestCase):
     def test_a_load_that_cannot_be_made_ends_the_run_with_status_1(self):
         cases = [
             (["--application", "nosuch=app32.elf"],
-             "target instance not found: 'Meridan.nosuch' (application: 'app32.elf')"),
+             "Warning: target instance not found: 'Meridan.nosuch' (application: 'app32.elf')\n"),
             (["--application", "Meridan.nosuch=app32.elf"],
-             "target instance not found: 'Meridan.nosuch' (application: 'app32.elf')"),
+             "Warning: target instance not found: 'Meridan.nosuch' (application: 'app32.elf')\n"),
             (["--application", "enclaveCore=missing.elf"],
-             "load application failed: 'missing.elf' (instance 'Meridan.enclaveCore'):\n"
-             "missing.elf: cannot load: cannot read the file"),
+             "Warning: load application failed: 'missing.elf' (instance 'Meridan.enclaveCore'):\n"
+             "Error in VOKA: missing.elf: cannot load: cannot read the file\n"),
             (["--application", "enclaveCore=notelf.bin"],
-             "load application failed: 'notelf.bin' (instance 'Meridan.enclaveCore'):\n"
-             "notelf.bin: cannot load: not an ELF file"),
-            (["--data", "nosuch=data.bin@0"], "target instance not found: 'Meridan.nosuch' (data: 'data.bin')"),
-            (["--data", "enclaveCore=missing.bin@0"], "load data failed: 'missing.bin': cannot open file"),
-            # The memory ends at 1 MiB: the second block does not fit.
-            (["--data", "enclaveCore=data.bin@0xFFE00"],
-             "load data failed: 'data.bin': instance 'Meridan.enclaveCore': error writing to memory at address "
-             "0x00100000"),
+             "Warning: load application failed: 'notelf.bin' (instance 'Meridan.enclaveCore'):\n"
+             "Error in VOKA: notelf.bin: cannot load: not an ELF file\n"),
+            (["--data", "nosuch=data.bin@0"],
+             "Warning: target instance not found: 'Meridan.nosuch' (data: 'data.bin')\n"),
+            (["--data", "enclaveCore=missing.bin@0"], "Warning: load data failed: 'missing.bin': cannot open file\n"),
+            (["--data", "enclaveCore=data.bin@nosuch:0"],
+             "Warning: load data failed: 'data.bin': instance 'Meridan.enclaveCore': memory space not found: "
+             "'nosuch'\n"),
         ]
         for args, warning in cases:
             with self.subTest(args=args), tempfile.TemporaryDirectory() as directory:
                 code, out, err, _ = self.run_in(directory, ["--cyclelimit", "10", "--stat"] + args)
                 self.assertEqual(code, 1, out + err)
-                self.assertIn(warning, out + err)
-                self.assertIn("Simulation is stopping. Reason: A start-up load failed.", out + err)
-                # Nothing ran.
-                self.assertIn("Simulated time                          : 0.000000s", out)
+                self.assertIn("\n" + warning, out + err)
+                self.assertIn("\nError: Simulation is stopping. Reason: A start-up load failed.\n", out + err)
+                # Nothing ran, and the statistics count from the start.
+                self.assertNotIn("Simulation is started", out + err)
+                self.assertIn("\nSimulated time                          : 0.000000s\n", out)
+                wall = float(re.search(r"^Wall time +: ([0-9.]+)s$", out, re.M).group(1))
+                self.assertLess(wall, 60)
 
     def test_a_cycle_limit_past_the_end_of_time_lets_time_pass(self):
         # 2^64 ps at 100 MHz are 1,844,674,407,370,955.16 cycles; the run
