@@ -143,10 +143,19 @@ int run_exported_platform(char const* name, PlatformModuleMaker make)
     if (!VLMEnvironmentVariables::is_env_present("VLM_QOR_DISABLE_NON_DEFAULT_SYSC_ACTIONS")) {
         // Errors and fatal errors are then shown and logged but neither throw
         // nor abort.
+        sc_core::sc_actions errorActions = 0;
         for (sc_core::sc_severity severity : {sc_core::SC_FATAL, sc_core::SC_ERROR}) {
             sc_core::sc_actions const actions = sc_core::sc_report_handler::set_actions(severity, 0);
-            sc_core::sc_report_handler::set_actions(severity, actions & ~(sc_core::SC_THROW | sc_core::SC_ABORT));
+            sc_core::sc_actions const kept = actions & ~(sc_core::SC_THROW | sc_core::SC_ABORT);
+            sc_core::sc_report_handler::set_actions(severity, kept);
+            if (severity == sc_core::SC_ERROR)
+                errorActions = kept;
         }
+        // An exception that left a model's process then no longer ends the
+        // kernel's run; its report stops the kernel instead, and the engine
+        // ends the run as failed.
+        sc_core::sc_report_handler::set_actions(sc_core::SC_ID_SIMULATION_UNCAUGHT_EXCEPTION_, sc_core::SC_ERROR,
+                                                errorActions | sc_core::SC_STOP);
     }
 
     std::unique_ptr<sc_core::sc_module> module(make(name));

@@ -284,7 +284,7 @@ class StartupLoads(unittest.TestCase):
             with self.subTest(args=args), tempfile.TemporaryDirectory() as directory:
                 code, out, err, _ = self.run_in(directory, ["--cyclelimit", "10"] + args)
                 self.assertEqual(code, 0, out + err)
-                self.assertNotIn("WARNING", out + err)
+                self.assertNotIn("Warning: ", out + err)
                 with open(os.path.join(directory, "out.bin"), "rb") as dump:
                     self.assertEqual(dump.read(), expected)
 

@@ -7,6 +7,7 @@
 #include "tests/Framework/engine/kernel/support/ShutdownWaiter.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/ScopedEnv.h"
+#include "tests/support/WaitForExecMode.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -191,6 +192,13 @@ TEST_P(UnaskedEnd, FailsTheRunAndTellsTheHost)
         vexal::VOKASimulation* simulation = factory->Instantiate(&end, nullptr, &host, nullptr);
         if (simulation == nullptr)
             return 3;
+        // The debug-only start stands still until the host lets it run.
+        vexal::VOKATargetInfo_t infos[4];
+        simulation->GetTargetInfos(0, 4, infos, &count);
+        vexal::VOKA* const cpu = count == 3 ? simulation->GetTarget(infos[1].id) : nullptr;
+        if (cpu == nullptr || !zg_test::waitForExecMode(cpu, vexal::VOKA_EXECMODE_Stop))
+            return 6;
+        cpu->VOKAExecContinue();
         if (!host.wait(std::chrono::seconds(20)))
             return 4;
         int const failed = qor_run_failed();

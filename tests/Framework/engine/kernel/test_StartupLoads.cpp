@@ -103,13 +103,13 @@ TEST_P(StartupLoads, ReachTheRegisteredSubsystemOrFailTheRun)
         EXPECT_EQ(1, countOf(output, withFile(c.warning, file))) << output;
         EXPECT_EQ(1, countOf(output, "A start-up load failed.")) << output;
     } else {
-        EXPECT_EQ(0, countOf(output, "WARNING")) << output;
+        EXPECT_EQ(0, countOf(output, "Warning: ")) << output;
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, StartupLoads,
                          ::testing::Values(LoadCase{"DataByListedName", "data", "Meridan.ram=FILE@RAM:0x10", 0x10, ""},
-                                           LoadCase{"DataByRelativeName", "data", "ram=FILE@10:0x20", 0x20, ""},
+                                           LoadCase{"DataByRelativeName", "data", "ram=FILE@RAM:0x20", 0x20, ""},
                                            LoadCase{"DataForAnUnknownInstance", "data", "Meridan.nosuch=FILE@0x10", -1,
                                                     "target instance not found: 'Meridan.nosuch' (data: 'FILE')"},
                                            LoadCase{"DataFromAMissingFile", "data", "ram=FILE.missing@RAM:0x10", -1,

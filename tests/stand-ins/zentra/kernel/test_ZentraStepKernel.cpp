@@ -122,6 +122,8 @@ TEST_P(ZentraStepKernel, StopsAfterItsCyclesWithTheirInstructions)
         EXPECT_TRUE(stops.counts.empty());
         EXPECT_EQ(sc_core::sc_time_stamp(), sc_core::sc_time(51, sc_core::SC_US));
         harness.run(sc_core::sc_max_time() - sc_core::sc_time_stamp());
+        // A run leaves what falls due at its end time to the next run.
+        harness.run(sc_core::SC_ZERO_TIME);
     }
     ASSERT_EQ(stops.counts.size(), 1u);
     EXPECT_EQ(stops.counts.front(), c.instructions);
