@@ -3,11 +3,10 @@
 #include "Framework/engine/StartupOptions.h"
 #include "Framework/zg/interfaces/VOKASimulation.h"
 
+#include "tests/Framework/engine/kernel/support/HostSide.h"
 #include "tests/Framework/engine/kernel/support/PlatformMain.h"
-#include "tests/Framework/engine/kernel/support/ShutdownWaiter.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/ScopedEnv.h"
-#include "tests/support/WaitForExecMode.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -184,19 +183,13 @@ TEST_P(UnaskedEnd, FailsTheRunAndTellsTheHost)
         vexal::VOKABroker* broker = qor::create_host_broker("Meridan");
         if (broker == nullptr)
             return 2;
-        vexal::VOKASimulationFactory* factory = nullptr;
-        uint32_t count = 0;
-        broker->GetSimulationFactories(0, 1, &factory, &count);
         kernel_platform::ShutdownWaiter host;
-        vexal::VOKAParameterValue_t end;
-        vexal::VOKASimulation* simulation = factory->Instantiate(&end, nullptr, &host, nullptr);
+        vexal::VOKASimulation* simulation = kernel_platform::instantiate(broker, host);
         if (simulation == nullptr)
             return 3;
         // The debug-only start stands still until the host lets it run.
-        vexal::VOKATargetInfo_t infos[4];
-        simulation->GetTargetInfos(0, 4, infos, &count);
-        vexal::VOKA* const cpu = count == 3 ? simulation->GetTarget(infos[1].id) : nullptr;
-        if (cpu == nullptr || !zg_test::waitForExecMode(cpu, vexal::VOKA_EXECMODE_Stop))
+        vexal::VOKA* const cpu = kernel_platform::stoppedTarget(simulation, 1);
+        if (cpu == nullptr)
             return 6;
         cpu->VOKAExecContinue();
         if (!host.wait(std::chrono::seconds(20)))

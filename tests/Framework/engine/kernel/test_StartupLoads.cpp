@@ -9,12 +9,11 @@
 #include "Framework/engine/StartupOptions.h"
 #include "Framework/zg/interfaces/VOKASimulation.h"
 
+#include "tests/Framework/engine/kernel/support/HostSide.h"
 #include "tests/Framework/engine/kernel/support/PlatformMain.h"
-#include "tests/Framework/engine/kernel/support/ShutdownWaiter.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestTarget.h"
-#include "tests/support/WaitForExecMode.h"
 
 #include <chrono>
 #include <gtest/gtest.h>
@@ -60,12 +59,8 @@ TEST_P(StartupLoads, ReachTheRegisteredSubsystemOrFailTheRun)
             return 2;
         if (qor_set_startup_option(c.option, withFile(c.value, file).c_str()) != nullptr)
             return 3;
-        vexal::VOKASimulationFactory* factory = nullptr;
-        uint32_t count = 0;
-        broker->GetSimulationFactories(0, 1, &factory, &count);
         kernel_platform::ShutdownWaiter host;
-        vexal::VOKAParameterValue_t end;
-        vexal::VOKASimulation* simulation = factory->Instantiate(&end, nullptr, &host, nullptr);
+        vexal::VOKASimulation* simulation = kernel_platform::instantiate(broker, host);
         if (simulation == nullptr)
             return 4;
         int status = 0;
@@ -76,13 +71,11 @@ TEST_P(StartupLoads, ReachTheRegisteredSubsystemOrFailTheRun)
             else if (qor_run_failed() != 1)
                 status = 6;
         } else {
-            vexal::VOKATargetInfo_t infos[4];
-            simulation->GetTargetInfos(0, 4, infos, &count);
-            vexal::VOKA* ram = count == 3 ? simulation->GetTarget(infos[2].id) : nullptr;
+            // The debug-only start stops once the start-up actions are done.
+            vexal::VOKA* const ram = kernel_platform::stoppedTarget(simulation, 2);
             std::vector<uint8_t> read(bytes.size());
             uint32_t units = 0;
-            // The debug-only start stops once the start-up actions are done.
-            if (ram == nullptr || !zg_test::waitForExecMode(ram, vexal::VOKA_EXECMODE_Stop))
+            if (ram == nullptr)
                 status = 7;
             else if (ram->VOKAMemRead(TestTarget::at(space::RAM, static_cast<uint64_t>(c.at)),
                                       static_cast<uint32_t>(read.size()), 1, read.data(), &units,
