@@ -1,8 +1,10 @@
 #include "Framework/engine/GlobalSystemAttributes.h"
 #include "Framework/engine/Messages.h"
 #include "Framework/engine/QorApi.h"
+#include "Framework/engine/SimulationEngine.h"
 #include "Framework/engine/StartHandshake.h"
 #include "Framework/engine/VOKAHostObjects.h"
+#include "Framework/scheduler/systemc/RuntimeHooks.h"
 #include "Framework/scheduler/systemc/SimController.h"
 #include "Framework/zg/support/VLMEnvironmentVariables.h"
 
@@ -141,10 +143,19 @@ int run_exported_platform(char const* name, PlatformModuleMaker make)
     if (!VLMEnvironmentVariables::is_env_present("VLM_QOR_DISABLE_NON_DEFAULT_SYSC_ACTIONS")) {
         // Errors and fatal errors are then shown and logged but neither throw
         // nor abort.
+        sc_core::sc_actions errorActions = 0;
         for (sc_core::sc_severity severity : {sc_core::SC_FATAL, sc_core::SC_ERROR}) {
             sc_core::sc_actions const actions = sc_core::sc_report_handler::set_actions(severity, 0);
-            sc_core::sc_report_handler::set_actions(severity, actions & ~(sc_core::SC_THROW | sc_core::SC_ABORT));
+            sc_core::sc_actions const kept = actions & ~(sc_core::SC_THROW | sc_core::SC_ABORT);
+            sc_core::sc_report_handler::set_actions(severity, kept);
+            if (severity == sc_core::SC_ERROR)
+                errorActions = kept;
         }
+        // An exception that left a model's process then no longer ends the
+        // kernel's run; its report stops the kernel instead, and the engine
+        // ends the run as failed.
+        sc_core::sc_report_handler::set_actions(sc_core::SC_ID_SIMULATION_UNCAUGHT_EXCEPTION_, sc_core::SC_ERROR,
+                                                errorActions | sc_core::SC_STOP);
     }
 
     std::unique_ptr<sc_core::sc_module> module(make(name));
@@ -165,8 +176,11 @@ int run_exported_platform(char const* name, PlatformModuleMaker make)
         return 0;
 
     int result = 0;
+    SimulationEngine* const engine = SimulationEngine::findSimulationEngine();
+    if (engine != nullptr)
+        engine->setRunsUntilShutdown();
     try {
-        sc_core::sc_start();
+        run_until_shutdown();
     } catch (std::exception const& error) {
         std::fprintf(stderr, "%s\n%s\n", text::kUncaughtException, error.what());
         std::fflush(stderr);
@@ -176,6 +190,11 @@ int run_exported_platform(char const* name, PlatformModuleMaker make)
         std::fflush(stderr);
         result = 1;
     }
+    // Only the engine ends this run; any other end (an exception in a model's
+    // process, which the kernel reports and stops on, a kernel with nothing
+    // left to do) fails it and tells the host.
+    if (engine != nullptr)
+        engine->kernelRunReturned();
     {
         std::lock_guard<std::mutex> guard(handshake.startMutex);
         if (handshake.startState == 2)

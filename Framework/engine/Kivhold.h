@@ -91,8 +91,9 @@ public:
     /// before the first reset, as loadApplication.
     void loadData(std::string const& pattern, std::string const& file, std::string const& address);
     /// Runs and empties the queued application and data loads, once ready and
-    /// not terminated; stops early once the simulation is stopping.
-    void loadPendingApplicationsAndData();
+    /// not terminated; stops early once the simulation is stopping. False when
+    /// a load failed (reported): the engine then does not start the run.
+    bool loadPendingApplicationsAndData();
 
     /// Sets a parameter by its name relative to the top component. A
     /// run-time parameter goes to the component once ready; any other is
@@ -144,8 +145,10 @@ private:
     std::vector<std::string> expandInstanceNames(std::string const& pattern);
     /// The "vexal.VOKA2" interface of an instance of the map, or null.
     vexal::VOKA* findVoka(std::string const& instance);
-    void runApplicationLoad(std::string const& pattern, std::string const& file);
-    void runDataLoad(std::string const& pattern, std::string const& file, std::string const& address);
+    /// False after a warning; a load that the stop cut short, or a "*" that
+    /// names nothing, is no failure.
+    bool runApplicationLoad(std::string const& pattern, std::string const& file);
+    bool runDataLoad(std::string const& pattern, std::string const& file, std::string const& address);
 
     void trace(int line, char const* format);
 

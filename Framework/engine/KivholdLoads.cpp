@@ -78,7 +78,7 @@ void Kivhold::loadApplication(std::string const& pattern, std::string const& fil
     runApplicationLoad(pattern, file);
 }
 
-void Kivhold::runApplicationLoad(std::string const& pattern, std::string const& file)
+bool Kivhold::runApplicationLoad(std::string const& pattern, std::string const& file)
 {
     qor_report_handler_if* reports = get_report_handler();
     char const* const name = getName().c_str();
@@ -89,18 +89,18 @@ void Kivhold::runApplicationLoad(std::string const& pattern, std::string const& 
         if (pattern != "*")
             reports->warning(text::kTargetInstanceNotFound, text::kSourceKivhold, __LINE__, text::kApplicationTarget,
                              name, pattern.c_str(), file.c_str());
-        return;
+        return pattern == "*";
     }
     vexal::VOKAReg_t pc{};
     for (std::size_t position = 0; position < instances.size(); ++position) {
         if (m_engine->stopRequested())
-            return;
+            return true;
         char const* const instance = instances[position].c_str();
         vexal::VOKA* voka = findVoka(instances[position]);
         if (voka == nullptr) {
             reports->warning(text::kTargetInstanceNotFound, text::kSourceKivhold, __LINE__, text::kApplicationTarget,
                              name, pattern.c_str(), file.c_str());
-            return;
+            return false;
         }
         if (position == 0) {
             std::string const command = text::kLoadAppCommand + file;
@@ -112,24 +112,24 @@ void Kivhold::runApplicationLoad(std::string const& pattern, std::string const& 
                     error = text::kUnknownError;
                 reports->warning(text::kLoadApplicationFailed, text::kSourceKivhold, __LINE__,
                                  text::kApplicationBypassFailed, file.c_str(), name, instance, error.c_str());
-                return;
+                return false;
             }
             kCallTrace.report(text::kClassKivhold, text::kSourceKivhold, __LINE__, text::kTraceLoadApplicationDone,
                               command.c_str(), name, instance);
             if (instances.size() == 1)
-                return;
+                return true;
             vexal::VOKATargetFeatures_t features;
             if (voka->VOKAXfaceGetFeatures(&features) != vexal::VOKA_STATUS_OK) {
                 reports->warning(text::kLoadApplicationFailed, text::kSourceKivhold, __LINE__, text::kNoPCRegister,
                                  file.c_str(), name, instance);
-                return;
+                return false;
             }
             pc.regNumber = features.nPCRegNum;
             std::uint32_t read = 0;
             if (voka->VOKARegRead(1, &pc, &read, false) != vexal::VOKA_STATUS_OK || read != 1) {
                 reports->warning(text::kLoadApplicationFailed, text::kSourceKivhold, __LINE__, text::kCannotReadPC,
                                  file.c_str(), name, instance);
-                return;
+                return false;
             }
             m_engine->notify_idle();
             continue;
@@ -138,7 +138,7 @@ void Kivhold::runApplicationLoad(std::string const& pattern, std::string const& 
         if (voka->VOKARegWrite(1, &pc, &written, false) != vexal::VOKA_STATUS_OK || written != 1) {
             reports->warning(text::kLoadApplicationFailed, text::kSourceKivhold, __LINE__, text::kCannotWritePC,
                              file.c_str(), name, instance);
-            return;
+            return false;
         }
         unsigned long long value = 0;
         for (unsigned byte = 0; byte < 8; ++byte)
@@ -147,6 +147,7 @@ void Kivhold::runApplicationLoad(std::string const& pattern, std::string const& 
                           instance);
         m_engine->notify_idle();
     }
+    return true;
 }
 
 void Kivhold::loadData(std::string const& pattern, std::string const& file, std::string const& address)
@@ -158,7 +159,7 @@ void Kivhold::loadData(std::string const& pattern, std::string const& file, std:
     runDataLoad(pattern, file, address);
 }
 
-void Kivhold::runDataLoad(std::string const& pattern, std::string const& file, std::string const& address)
+bool Kivhold::runDataLoad(std::string const& pattern, std::string const& file, std::string const& address)
 {
     qor_report_handler_if* reports = get_report_handler();
     char const* const name = getName().c_str();
@@ -169,25 +170,25 @@ void Kivhold::runDataLoad(std::string const& pattern, std::string const& file, s
         if (pattern != "*")
             reports->warning(text::kTargetInstanceNotFound, text::kSourceKivhold, __LINE__, text::kDataTarget, name,
                              pattern.c_str(), file.c_str());
-        return;
+        return pattern == "*";
     }
     char const* const instance = instances.front().c_str();
     vexal::VOKA* voka = findVoka(instances.front());
     if (voka == nullptr) {
         reports->warning(text::kTargetInstanceNotFound, text::kSourceKivhold, __LINE__, text::kDataTarget, name,
                          pattern.c_str(), file.c_str());
-        return;
+        return false;
     }
     vexal::VOKATargetFeatures_t features;
     if (voka->VOKAXfaceGetFeatures(&features) != vexal::VOKA_STATUS_OK) {
         reports->warning(text::kLoadDataFailed, text::kSourceKivhold, __LINE__, text::kDataInstanceNotFound,
                          file.c_str(), name, instance);
-        return;
+        return false;
     }
     if (features.nrMemSpaces == 0) {
         reports->warning(text::kLoadDataFailed, text::kSourceKivhold, __LINE__, text::kDataNoMemory, file.c_str(), name,
                          instance);
-        return;
+        return false;
     }
     MemoryAddressText const destination = parseMemoryAddressText(address);
     std::uint32_t space = 0;
@@ -199,39 +200,41 @@ void Kivhold::runDataLoad(std::string const& pattern, std::string const& file, s
             voka->VOKAMemGetSpaces(0, features.nrMemSpaces, &delivered, spaces.get()) != vexal::VOKA_STATUS_OK) {
             reports->warning(text::kLoadDataFailed, text::kSourceKivhold, __LINE__, text::kDataNoMemorySpaces,
                              file.c_str(), name, instance);
-            return;
+            return false;
         }
         if (delivered != features.nrMemSpaces) {
             reports->warning(text::kLoadDataFailed, text::kSourceKivhold, __LINE__, text::kDataSpaceCount, file.c_str(),
                              name, instance, delivered, features.nrMemSpaces);
-            return;
+            return false;
         }
         int const index = findMemorySpaceIndex(spaces.get(), delivered, destination.space, true);
         if (index < 0) {
             reports->warning(text::kLoadDataFailed, text::kSourceKivhold, __LINE__, text::kDataSpaceNotFound,
                              file.c_str(), name, instance, destination.space.c_str());
-            return;
+            return false;
         }
         space = spaces[static_cast<std::size_t>(index)].memSpaceId;
     }
     std::unique_ptr<std::FILE, kld::FileCloser> input(std::fopen(file.c_str(), "rb"));
     if (!input) {
         reports->warning(text::kLoadDataFailed, text::kSourceKivhold, __LINE__, text::kDataCannotOpen, file.c_str());
-        return;
+        return false;
     }
+    bool written = true;
     std::uint8_t block[kld::kDataBlock];
     std::uint64_t at = destination.address;
     while (!m_engine->stopRequested()) {
         std::size_t const got = std::fread(block, 1, sizeof block, input.get());
         if (got == 0)
             break;
-        std::uint32_t written = 0;
+        std::uint32_t units = 0;
         vexal::VOKAAddrComplete_t const where{0, {space, at}};
-        if (voka->VOKAMemWrite(where, static_cast<std::uint32_t>(got), 1, block, &written, false) !=
+        if (voka->VOKAMemWrite(where, static_cast<std::uint32_t>(got), 1, block, &units, false) !=
                 vexal::VOKA_STATUS_OK ||
-            written < got) {
+            units < got) {
             reports->warning(text::kLoadDataFailed, text::kSourceKivhold, __LINE__, text::kDataWriteFailed,
                              file.c_str(), name, instance, static_cast<unsigned long long>(at));
+            written = false;
             break;
         }
         m_engine->notify_idle();
@@ -242,27 +245,30 @@ void Kivhold::runDataLoad(std::string const& pattern, std::string const& file, s
     input.reset();
     kCallTrace.report(text::kClassKivhold, text::kSourceKivhold, __LINE__, text::kTraceLoadDataDone, name,
                       pattern.c_str());
+    return written;
 }
 
-void Kivhold::loadPendingApplicationsAndData()
+bool Kivhold::loadPendingApplicationsAndData()
 {
     if (!m_ready || m_terminated)
-        return;
+        return true;
     trace(__LINE__, text::kTraceKivholdLoadPending);
+    bool loaded = true;
     std::vector<std::pair<std::string, std::string>> applications;
     applications.swap(m_pendingApplications);
     for (auto const& [pattern, file] : applications) {
         if (m_engine->stopRequested())
             break;
-        runApplicationLoad(pattern, file);
+        loaded = runApplicationLoad(pattern, file) && loaded;
     }
     std::vector<PendingData> data;
     data.swap(m_pendingData);
     for (PendingData const& load : data) {
         if (m_engine->stopRequested())
             break;
-        runDataLoad(load.pattern, load.file, load.address);
+        loaded = runDataLoad(load.pattern, load.file, load.address) && loaded;
     }
+    return loaded;
 }
 
 }  // namespace qor

@@ -239,6 +239,15 @@ public:
     void endRunAsFailed();
     /// Whether the run ended as failed; stays set until the process ends.
     bool runFailed() const { return m_runFailed.load(std::memory_order_acquire); }
+    /// The engine's own platform main runs the kernel until the engine shuts
+    /// it down: an end the engine did not ask for (a model's sc_stop, an
+    /// exception in a process, a kernel with nothing left to do) then ends
+    /// the run as failed, reported, before the host hears of the end.
+    /// Simulation thread, before the run.
+    void setRunsUntilShutdown() { m_runsUntilShutdown = true; }
+    /// The kernel's run returned (normally or by an exception): ends the run
+    /// as failed when the engine had not asked for the end. Simulation thread.
+    void kernelRunReturned();
 
     // ---- Execution control ----
     /// Drains the debug request queue on the calling thread: cancels every
@@ -577,6 +586,10 @@ private:
     std::uint64_t m_resetCount = 0;
     std::atomic<std::uint64_t> m_errorCount{0};
     std::atomic<bool> m_runFailed{false};
+    bool m_runsUntilShutdown = false;
+    /// Reports that the kernel ended the run unasked, once, and marks the run
+    /// failed.
+    void markEndedUnasked();
     bool m_debugEnabled = false;
     bool m_runSimulation = true;
     bool m_vokaServer = false;
@@ -661,9 +674,11 @@ private:
     // ---- Loads named by the start-up settings ----
 public:
     /// An application ("INST=FILE") or data ("INST=FILE@ADDRESS") load named
-    /// before the platform's subsystem exists: handed to every subsystem as
-    /// it registers, which holds it until the first reset. Host thread, before
-    /// the instantiation.
+    /// before the instantiation: handed to every subsystem registered and to
+    /// every one that registers later, which holds it until the first reset.
+    /// INST as the listings name it ("<subsystem>.<path>") or relative to the
+    /// subsystem's top. A load that fails when the simulation starts ends the
+    /// run as failed before it runs. Host thread, before the instantiation.
     void addApplicationLoad(std::string const& pattern, std::string const& file);
     void addDataLoad(std::string const& pattern, std::string const& file, std::string const& address);
 
@@ -676,6 +691,7 @@ private:
         bool data = false;
     };
     std::vector<StartupLoad> m_startupLoads;
+    void handLoad(Kivhold& kiv, StartupLoad const& load);
 };
 
 }  // namespace qor

@@ -206,7 +206,8 @@ void SimulationEngine::enableDebug(bool vokaServer, bool runSimulation, bool deb
     m_runSimulation = runSimulation;
     m_vokaServer = vokaServer && !m_initDone;
     // A debugged platform is driven by requests from other threads: an idle
-    // kernel waits for them instead of ending its run.
+    // kernel run until a shutdown waits for them instead of ending its run.
+    // Timed runs of a host's own sc_main still end at their end time.
     if (m_debugEnabled)
         keep_kernel_alive(true);
 }

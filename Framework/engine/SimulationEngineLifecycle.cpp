@@ -72,12 +72,8 @@ void SimulationEngine::registerSubsystem(Kivhold* kiv)
         std::fflush(stdout);
     }
     m_kivs.emplace_back(name, kiv);
-    for (StartupLoad const& load : m_startupLoads) {
-        if (load.data)
-            kiv->loadData(load.pattern, load.file, load.address);
-        else
-            kiv->loadApplication(load.pattern, load.file);
-    }
+    for (StartupLoad const& load : m_startupLoads)
+        handLoad(*kiv, load);
 
     std::string const prefix = kiv->instancePrefix();
     std::int32_t const count = kiv->getNumberOfTargetInfos();
@@ -295,19 +291,29 @@ void SimulationEngine::startSimulation()
 {
     emitPhase(Phase::TAVI_SIM_PHASE_INITIAL_RESET_LEAVE);
     emitPhase(Phase::TAVI_SIM_PHASE_START_OF_SIMULATION);
+    bool loaded = true;
     for (auto const& entry : m_kivs) {
         if (stopRequested())
             break;
-        entry.second->loadPendingApplicationsAndData();
+        loaded = entry.second->loadPendingApplicationsAndData() && loaded;
     }
-    if (!m_restoreDirectory.empty())
-        restoreCheckpointAtStart();
-    setStartBreakpoints();
-    setStartPC();
+    // A load the host asked for that did not happen (reported) leaves nothing
+    // worth running: the run ends before it starts, its statistics counted
+    // from here.
+    if (!loaded) {
+        get_report_handler()->error(text::kStoppingReason, text::kSourceEngine, __LINE__, "%s",
+                                    text::kStartupLoadFailed);
+        endRunAsFailed();
+    } else {
+        if (!m_restoreDirectory.empty())
+            restoreCheckpointAtStart();
+        setStartBreakpoints();
+        setStartPC();
+    }
     startDebug();
     initCpuTimeLimits();
     initStatistics();
-    if (m_debugEnabled && !m_runSimulation)
+    if (!loaded || (m_debugEnabled && !m_runSimulation))
         return;
     if (m_cycleLimit != 0)
         runWithCycleLimit();
@@ -329,6 +335,21 @@ void SimulationEngine::endRunAsFailed()
     // Stored before the shutdown, so that a host woken by it reads it.
     m_runFailed.store(true, std::memory_order_release);
     requestShutdown();
+}
+
+void SimulationEngine::kernelRunReturned()
+{
+    if (stopRequested())
+        return;
+    markEndedUnasked();
+    requestShutdown();
+}
+
+void SimulationEngine::markEndedUnasked()
+{
+    if (m_runFailed.exchange(true, std::memory_order_acq_rel))
+        return;
+    get_report_handler()->error(text::kStoppingReason, text::kSourceEngine, __LINE__, "%s", text::kKernelEndedRun);
 }
 
 bool SimulationEngine::stopOnce()
@@ -465,6 +486,9 @@ void SimulationEngine::end()
     kCallTrace.report(text::kClassEngine, text::kSourceEngine, __LINE__, text::kTraceEnd);
     if (m_endDone.exchange(true, std::memory_order_acq_rel))
         return;
+    // A model's sc_stop ends the simulation before the engine hears of it.
+    if (m_runsUntilShutdown && !stopRequested())
+        markEndedUnasked();
     if (m_taviGlobalInstance)
         m_taviGlobalInstance->setProxyInterface(nullptr);
     emitPhase(Phase::TAVI_SIM_PHASE_END_OF_SIMULATION);

@@ -210,11 +210,29 @@ void SimulationEngine::dumpMemory()
 void SimulationEngine::addApplicationLoad(std::string const& pattern, std::string const& file)
 {
     m_startupLoads.push_back({pattern, file, std::string(), false});
+    for (auto const& entry : m_kivs)
+        handLoad(*entry.second, m_startupLoads.back());
 }
 
 void SimulationEngine::addDataLoad(std::string const& pattern, std::string const& file, std::string const& address)
 {
     m_startupLoads.push_back({pattern, file, address, true});
+    for (auto const& entry : m_kivs)
+        handLoad(*entry.second, m_startupLoads.back());
+}
+
+void SimulationEngine::handLoad(Kivhold& kiv, StartupLoad const& load)
+{
+    // Instance names as the listings give them ("Meridan.cluster.cpu0") or
+    // relative to the top component ("cluster.cpu0"), which the subsystem
+    // takes.
+    std::string const prefix = kiv.instancePrefix();
+    std::string const pattern =
+        load.pattern.compare(0, prefix.size(), prefix) == 0 ? load.pattern.substr(prefix.size()) : load.pattern;
+    if (load.data)
+        kiv.loadData(pattern, load.file, load.address);
+    else
+        kiv.loadApplication(pattern, load.file);
 }
 
 }  // namespace qor

@@ -5,6 +5,7 @@
 #include "stand-ins/zentra/ElfImage.h"
 #include "stand-ins/zentra/Messages.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -39,6 +40,22 @@ bool parseCycleCount(std::string const& text, std::uint64_t* count)
     }
     *count = value;
     return true;
+}
+
+std::uint64_t stepInterval(std::uint64_t count, double rateInHz, double unitInSeconds)
+{
+    // Whole hertz (1 to 10^30) and whole units per second (a power of ten, 1
+    // to 10^18), so that the interval is exact in 128 bits: count times units
+    // per second stays below 2^125. Rounded up, so that the stop comes after
+    // the last cycle.
+    auto whole = [](double value, double most) {
+        double const kept = std::isnan(value) ? 1.0 : std::min(std::max(std::round(value), 1.0), most);
+        return static_cast<unsigned __int128>(kept);
+    };
+    unsigned __int128 const hertz = whole(rateInHz, 1e30);
+    unsigned __int128 const perSecond = whole(1.0 / unitInSeconds, 1e18);
+    unsigned __int128 const units = (static_cast<unsigned __int128>(count) * perSecond + hertz - 1) / hertz;
+    return units > UINT64_MAX ? UINT64_MAX : static_cast<std::uint64_t>(units);
 }
 
 ZentraCore::ZentraCore(std::string const& instanceName, zg::ComponentBase* engine, CoreHost& host,
@@ -86,10 +103,7 @@ vexal::VOKAReturn_t ZentraCore::step(std::uint64_t count)
         return vexal::VOKA_STATUS_CmdNotSupported;
     if (count == 0)
         return vexal::VOKA_STATUS_IllegalArgument;
-    double const unit = scheduler_->getSchedulerTimeUnit();
-    // Whole scheduler units, rounded up: the stop comes after the last cycle.
-    double const units = std::ceil(static_cast<double>(count) / rate / unit - 1e-9);
-    stepTimer_->set(static_cast<std::uint64_t>(units));
+    stepTimer_->set(stepInterval(count, rate, scheduler_->getSchedulerTimeUnit()));
     zg::VOKAExecutionControlProtocolFennick& exec = executionControlPort();
     if (exec.run.reachesImplementation())
         return exec.run();

@@ -20,6 +20,12 @@ namespace zentra_standin {
 /// A step command's count: decimal digits only, at most 2^64 - 1.
 bool parseCycleCount(std::string const& text, std::uint64_t* count);
 
+/// The scheduler units a step of count cycles at rateInHz takes, rounded up,
+/// in integers; UINT64_MAX when that is past what 64 bits hold (the timer
+/// then ends it at the last instant the kernel can represent). The rate is
+/// taken to the nearest hertz and at least 1.
+std::uint64_t stepInterval(std::uint64_t count, double rateInHz, double unitInSeconds);
+
 /// What a core reads from the model that holds it.
 class CoreHost
 {

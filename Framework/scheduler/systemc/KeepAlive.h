@@ -1,12 +1,13 @@
 #ifndef FRAMEWORK_SCHEDULER_SYSTEMC_KEEPALIVE_H
 #define FRAMEWORK_SCHEDULER_SYSTEMC_KEEPALIVE_H
 
-// The primitive channels through which host threads wake the kernel. While
-// the kernel is kept alive (keep_kernel_alive, RuntimeHooks.h) they are
-// attached as suspending, so that a kernel without activity waits for the
-// next host request instead of ending its run; otherwise the kernel ends a
-// run that has nothing left to do as SystemC does, and a request made
-// meanwhile waits in the kernel for the next run.
+// The primitive channels through which host threads wake the kernel. During a
+// run until a shutdown while the kernel is kept alive (run_until_shutdown and
+// keep_kernel_alive, RuntimeHooks.h) they are attached as suspending, so that
+// a kernel without activity waits for the next host request instead of ending
+// its run; otherwise the kernel ends a run that has nothing left to do as
+// SystemC does, and a request made meanwhile waits in the kernel for the next
+// run.
 
 #include <systemc>
 
@@ -21,8 +22,8 @@ public:
     host_channel(host_channel const&) = delete;
     host_channel& operator=(host_channel const&) = delete;
 
-    /// Attaches the channel as suspending, or detaches it. Called by
-    /// keep_kernel_alive under its lock.
+    /// Attaches the channel as suspending, or detaches it. Called under the
+    /// keep-alive lock.
     void keep_alive(bool on);
 };
 

@@ -4,7 +4,10 @@
 // What the simulation engine hands the binding when it initialises: the
 // process report handler taken from the controller, and the engine's
 // scheduler interface, which stop requests go to. Set once before the
-// simulation runs; read from any thread afterwards.
+// simulation runs; read from any thread afterwards. And how the kernel is run
+// until a shutdown.
+
+#include "Framework/zg/support/Export.h"
 
 namespace zg {
 namespace v1_scheduler {
@@ -26,17 +29,23 @@ void set_engine_scheduler(zg::v1_scheduler::SchedulerInterfaceForComponents* sch
 /// when the engine has not initialised.
 zg::v1_scheduler::SchedulerInterfaceForComponents* engine_scheduler();
 
-/// Whether a kernel with nothing left to do waits for host requests
-/// (callbacks, stop requests, a shutdown) instead of ending its run. The
-/// party that runs the kernel until a shutdown (sc_start() without a
-/// duration) turns it on before it starts the run. While it is off, a run
-/// ends when nothing is left to do before its end, as SystemC's own do:
-/// sc_start(duration) returns at its end time, scheduled activity or not,
-/// and host requests made while no run is under way wait in the kernel for
-/// the next run. Off at first; the controller's shutdown turns it off. Any
-/// thread; a change reaches a kernel that already waits with the next host
-/// request.
+/// Whether a run until a shutdown (run_until_shutdown) that has nothing left
+/// to do waits for host requests (callbacks, stop requests, a shutdown)
+/// instead of ending. Every other run ends as SystemC's own do, kept alive or
+/// not: sc_start(duration) returns at its end time, scheduled activity or not,
+/// serving the host requests that reach the kernel while it runs, and a
+/// request made while no run is under way waits in the kernel for the next
+/// run. The kernel cannot tell a timed run from one until a shutdown, so only
+/// the party that runs it so may ask for the wait. Off at first; the
+/// controller's shutdown turns it off. Any thread; a change reaches a kernel
+/// that already waits with the next host request.
 void keep_kernel_alive(bool on);
+
+/// sc_start() without a duration, waiting for host requests whenever nothing
+/// is left to do while the kernel is kept alive; returns once the kernel has
+/// been stopped (a shutdown, sc_stop), or, while not kept alive, once nothing
+/// is left to do. Exceptions of the kernel pass through. Simulation thread.
+KELVANE_EXPORT void run_until_shutdown();
 
 }  // namespace qor
 

@@ -8,11 +8,12 @@
 // only through addCallback, removeCallback and stopRequest, which two
 // primitive channels carry to the kernel process "qor__async_thread".
 //
-// While the kernel is kept alive (keep_kernel_alive, RuntimeHooks.h) those
-// channels make a kernel without activity wait for the next host request
-// instead of ending its run, so that sc_start() returns only after sc_stop
-// (or sc_pause). Otherwise a run ends as SystemC's do: sc_start(duration) at
-// its end time, and requests made between runs wait for the next one.
+// During a run until a shutdown while the kernel is kept alive
+// (run_until_shutdown and keep_kernel_alive, RuntimeHooks.h) those channels
+// make a kernel without activity wait for the next host request instead of
+// ending its run, so that the run returns only after sc_stop (or sc_pause).
+// Every other run ends as SystemC's do: sc_start(duration) at its end time,
+// and requests made between runs wait for the next one.
 //
 // This header names no SystemC type beyond forward declarations, so callers
 // of the mapping do not pay for the kernel's headers.

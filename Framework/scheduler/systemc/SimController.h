@@ -22,9 +22,9 @@ namespace qor {
 /// The simulation thread is the thread that runs sc_start. The kernel is only
 /// ever stopped there: a shutdown from another thread is handed over through
 /// a primitive channel of the controller with async_request_update, whose
-/// update stops the kernel. While the kernel is kept alive (RuntimeHooks.h)
-/// a kernel without activity waits for such requests instead of ending its
-/// run, and a shutdown still ends it. The channel can only be made during
+/// update stops the kernel. In a run until a shutdown while the kernel is kept
+/// alive (RuntimeHooks.h) a kernel without activity waits for such requests
+/// instead of ending its run, and a shutdown still ends it. The channel can only be made during
 /// elaboration: a controller made later hands a host thread's shutdown over
 /// through the stop request and the next stop_acknowledge only.
 ///

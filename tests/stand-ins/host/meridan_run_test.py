@@ -7,6 +7,7 @@ Usage: meridan_run_test.py PATH_TO_MERIDAN_RUN
 import os
 import re
 import signal
+import struct
 import subprocess
 import sys
 import tempfile
@@ -222,6 +223,112 @@ class Runs(unittest.TestCase):
                 out, err = process.communicate(timeout=30)
                 self.assertEqual(process.returncode, status, seen + err)
                 self.assertNotIn("ERROR: Simulation was not successful", out + seen + err)
+
+
+# ---- Start-up loads, cycle limits past the end of time (engine) ----
+
+def elf_image(bits, entry, address, payload, memory_size=None):
+    """A little-endian ELF executable of one loadable segment holding payload
+    at the physical address, memory_size bytes in memory (zeros after the
+    payload)."""
+    memory_size = len(payload) if memory_size is None else memory_size
+    if bits == 32:
+        header_size, segment_size = 52, 32
+        data = 52 + 32
+        header = struct.pack("<16sHHIIIIIHHHHHH", b"\x7fELF\x01\x01\x01" + bytes(9), 2, 0x28, 1, entry,
+                             header_size, 0, 0, header_size, segment_size, 1, 0, 0, 0)
+        segment = struct.pack("<IIIIIIII", 1, data, address, address, len(payload), memory_size, 5, 4)
+    else:
+        header_size, segment_size = 64, 56
+        data = 64 + 56
+        header = struct.pack("<16sHHIQQQIHHHHHH", b"\x7fELF\x02\x01\x01" + bytes(9), 2, 0xB7, 1, entry,
+                             header_size, 0, 0, header_size, segment_size, 1, 0, 0, 0)
+        segment = struct.pack("<IIQQQQQQ", 1, 5, data, address, address, len(payload), memory_size, 4)
+    return header + segment + payload
+
+
+PAYLOAD = bytes((i * 7 + 3) & 0xFF for i in range(200))
+# Three blocks of the load: 512, 512 and 1.
+DATA = bytes((i * 13 + 1) & 0xFF for i in range(1025))
+FILES = {
+    "app32.elf": elf_image(32, 0x1004, 0x1000, PAYLOAD),
+    "app64.elf": elf_image(64, 0x2008, 0x2000, PAYLOAD, 256),
+    "data.bin": DATA,
+    "notelf.bin": b"just some text, not an image\n",
+}
+
+
+class StartupLoads(unittest.TestCase):
+    def run_in(self, directory, args):
+        for name, content in FILES.items():
+            with open(os.path.join(directory, name), "wb") as out:
+                out.write(content)
+        return run(args, cwd=directory)
+
+    def test_loads_land_byte_for_byte(self):
+        # Instance names as --list-instances gives them and without the
+        # top's name; read back through --dump after a short run.
+        cases = [
+            (["--application", "Meridan.enclaveCore=app32.elf", "--dump", "enclaveCore=out.bin@0x1000,200"],
+             PAYLOAD),
+            (["--application", "cluster.cpu0=app64.elf", "--dump", "cluster.cpu0=out.bin@0x2000,256"],
+             PAYLOAD + bytes(56)),
+            # The image goes into the first core matched; the others start at
+            # its program counter and share its memory.
+            (["--application", "cluster.cpu*=app64.elf", "--dump", "cluster.cpu2=out.bin@0x2000,200"], PAYLOAD),
+            (["--data", "enclaveCore=data.bin@0x3000", "--dump", "enclaveCore=out.bin@0x3000,1025"], DATA),
+            (["--data", "Meridan.externalCore=data.bin@Memory:0x10", "--dump", "externalCore=out.bin@0x10,1025"],
+             DATA),
+        ]
+        for args, expected in cases:
+            with self.subTest(args=args), tempfile.TemporaryDirectory() as directory:
+                code, out, err, _ = self.run_in(directory, ["--cyclelimit", "10"] + args)
+                self.assertEqual(code, 0, out + err)
+                self.assertNotIn("Warning: ", out + err)
+                with open(os.path.join(directory, "out.bin"), "rb") as dump:
+                    self.assertEqual(dump.read(), expected)
+
+    def test_a_load_that_cannot_be_made_ends_the_run_with_status_1(self):
+        cases = [
+            (["--application", "nosuch=app32.elf"],
+             "Warning: target instance not found: 'Meridan.nosuch' (application: 'app32.elf')\n"),
+            (["--application", "Meridan.nosuch=app32.elf"],
+             "Warning: target instance not found: 'Meridan.nosuch' (application: 'app32.elf')\n"),
+            (["--application", "enclaveCore=missing.elf"],
+             "Warning: load application failed: 'missing.elf' (instance 'Meridan.enclaveCore'):\n"
+             "Error in VOKA: missing.elf: cannot load: cannot read the file\n"),
+            (["--application", "enclaveCore=notelf.bin"],
+             "Warning: load application failed: 'notelf.bin' (instance 'Meridan.enclaveCore'):\n"
+             "Error in VOKA: notelf.bin: cannot load: not an ELF file\n"),
+            (["--data", "nosuch=data.bin@0"],
+             "Warning: target instance not found: 'Meridan.nosuch' (data: 'data.bin')\n"),
+            (["--data", "enclaveCore=missing.bin@0"], "Warning: load data failed: 'missing.bin': cannot open file\n"),
+            (["--data", "enclaveCore=data.bin@nosuch:0"],
+             "Warning: load data failed: 'data.bin': instance 'Meridan.enclaveCore': memory space not found: "
+             "'nosuch'\n"),
+        ]
+        for args, warning in cases:
+            with self.subTest(args=args), tempfile.TemporaryDirectory() as directory:
+                code, out, err, _ = self.run_in(directory, ["--cyclelimit", "10", "--stat"] + args)
+                self.assertEqual(code, 1, out + err)
+                self.assertIn("\n" + warning, out + err)
+                self.assertIn("\nError: Simulation is stopping. Reason: A start-up load failed.\n", out + err)
+                # Nothing ran, and the statistics count from the start.
+                self.assertNotIn("Simulation is started", out + err)
+                self.assertIn("\nSimulated time                          : 0.000000s\n", out)
+                wall = float(re.search(r"^Wall time +: ([0-9.]+)s$", out, re.M).group(1))
+                self.assertLess(wall, 60)
+
+    def test_a_cycle_limit_past_the_end_of_time_lets_time_pass(self):
+        # 2^64 ps at 100 MHz are 1,844,674,407,370,955.16 cycles; the run
+        # goes on until the time limit ends it.
+        for limit in ("1844674407370956", "18446744073709551615"):
+            with self.subTest(limit=limit):
+                code, out, err, _ = run(["--cyclelimit", limit, "--timelimit", "1", "--stat"])
+                self.assertEqual(code, 0, out + err)
+                self.assertIn("Simulation is stopping. Reason: Run time has been exceeded.", out + err)
+                seconds = float(re.search(r"^Simulated time +: ([0-9.]+)s$", out, re.M).group(1))
+                self.assertGreater(seconds, 0.001)
 
 
 if __name__ == "__main__":

@@ -532,4 +532,29 @@ TEST(ZentraStepCommand, CountsAreDecimalDigitsUpToTwoToTheSixtyFour)
     }
 }
 
+TEST(ZentraStepCommand, IntervalsAreWholeUnitsRoundedUpAndEndWithTime)
+{
+    struct Case
+    {
+        char const* label;
+        std::uint64_t count;
+        double rateInHz;
+        double unitInSeconds;
+        std::uint64_t units;
+    } const cases[] = {
+        {"exact", 1000, 1e8, 1e-12, 10000000},
+        // 3,333.3 ps: the stop comes after the cycle.
+        {"roundedUp", 1, 3e8, 1e-12, 3334},
+        // 33,333,333 Hz: 90.0000009 ns.
+        {"rateToTheNearestHertz", 3, 33333333.4, 1e-9, 91},
+        {"justWithin64Bits", 1844674407370955ull, 1e8, 1e-12, 18446744073709550000ull},
+        {"pastTheEndOfTime", 1844674407370956ull, 1e8, 1e-12, UINT64_MAX},
+        {"largestCount", UINT64_MAX, 1e8, 1e-15, UINT64_MAX},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(zentra_standin::stepInterval(c.count, c.rateInHz, c.unitInSeconds), c.units);
+    }
+}
+
 }  // namespace

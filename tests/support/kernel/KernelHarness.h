@@ -182,7 +182,7 @@ public:
     void runUntilShutdown()
     {
         qor::keep_kernel_alive(true);
-        sc_core::sc_start();
+        qor::run_until_shutdown();
     }
     /// A host thread that waits until the simulation has stopped count times
     /// and then lets it run again; when the stop does not come it fails the

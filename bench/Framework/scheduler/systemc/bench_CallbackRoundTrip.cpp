@@ -125,7 +125,7 @@ int main(int argc, char** argv)
         benchmark::RunSpecifiedBenchmarks();
         gScheduler->addCallback(&stop);
     });
-    sc_core::sc_start();
+    qor::run_until_shutdown();
     host.join();
     benchmark::Shutdown();
     return 0;

@@ -3,6 +3,7 @@
 // parameters with their generator, values that come too late.
 
 #include "Framework/engine/Kivhold.h"
+#include "Framework/engine/SimulationEngine.h"
 #include "Framework/zg/parameters/Params.h"
 
 #include "tests/Framework/engine/EngineTestSupport.h"
@@ -57,17 +58,39 @@ TEST(KivholdLoads, LoadsWaitForTheFirstResetAndThenRunAtOnce)
 {
     startEngine();
     FaultSubsystem platform;
+    zg_test::TempDir dir;
+    std::string const file = dir.write("early.bin", "early");
     platform.kiv().loadApplication("core1", "early.elf");
-    platform.kiv().loadData("core2", "/nonexistent/early.bin", "0x10");
+    platform.kiv().loadData("mem", file, "0x10");
     EXPECT_TRUE(platform.targets->core(1).bypassCommands.empty());
+    EXPECT_TRUE(platform.targets->mem().writes.empty());
     platform.elaborate();
     EXPECT_EQ((std::vector<std::string>{"LoadApp:early.elf"}), platform.targets->core(1).bypassCommands);
-    EXPECT_EQ((std::vector<std::string>{"'/nonexistent/early.bin': cannot open file"}), warnings("load data failed"));
+    ASSERT_EQ(1u, platform.targets->mem().writes.size());
+    EXPECT_EQ(0x10u, platform.targets->mem().writes[0].address);
+    EXPECT_TRUE(warnings("load data failed").empty());
     // Once ready a load runs at once, and the queues stay empty.
     platform.kiv().loadApplication("core3", "late.elf");
     EXPECT_EQ((std::vector<std::string>{"LoadApp:late.elf"}), platform.targets->core(3).bypassCommands);
     platform.kiv().loadPendingApplicationsAndData();
     EXPECT_EQ(1u, platform.targets->core(1).bypassCommands.size());
+}
+
+// A queued load that cannot be made ends the run before it starts, as failed;
+// the others queued still run.
+TEST(KivholdLoads, QueuedLoadThatFailsEndsTheRun)
+{
+    startEngine();
+    FaultSubsystem platform;
+    platform.kiv().loadData("core2", "/nonexistent/early.bin", "0x10");
+    platform.kiv().loadApplication("core1", "early.elf");
+    platform.elaborate();
+    EXPECT_EQ((std::vector<std::string>{"'/nonexistent/early.bin': cannot open file"}), warnings("load data failed"));
+    EXPECT_EQ((std::vector<std::string>{"LoadApp:early.elf"}), platform.targets->core(1).bypassCommands);
+    qor::SimulationEngine const* const engine = qor::SimulationEngine::findSimulationEngine();
+    ASSERT_NE(nullptr, engine);
+    EXPECT_TRUE(engine->stopRequested());
+    EXPECT_TRUE(engine->runFailed());
 }
 
 TEST(KivholdLoads, TerminatedSubsystemRunsNoQueuedLoad)

@@ -1,11 +1,14 @@
 #include "Framework/engine/SimulationEngine.h"
 #include "Framework/engine/StartHandshake.h"
+#include "Framework/engine/StartupOptions.h"
 #include "Framework/zg/interfaces/VOKASimulation.h"
 
+#include "tests/Framework/engine/kernel/support/HostSide.h"
 #include "tests/Framework/engine/kernel/support/PlatformMain.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/ScopedEnv.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <ostream>
@@ -157,5 +160,56 @@ TEST(HostEntry, KernelFailureBeforeTheStartFailsTheInstantiation)
     EXPECT_EQ(1, countOf(result.err, "ERROR: Simulation was not successful\n"));
     EXPECT_NE(std::string::npos, result.out.find("Simulation failed to start."));
 }
+
+struct UnaskedEndCase
+{
+    char const* name;
+    Scenario scenario;
+    char const* kernelReport;
+
+    friend void PrintTo(UnaskedEndCase const& c, std::ostream* out) { *out << c.name; }
+};
+
+class UnaskedEnd : public ::testing::TestWithParam<UnaskedEndCase>
+{};
+
+// The kernel ends the run without the engine asking: the run ends as failed,
+// said so, and the host hears of the end.
+TEST_P(UnaskedEnd, FailsTheRunAndTellsTheHost)
+{
+    Scenario const scenario = GetParam().scenario;
+    ChildSplitResult const result = runInChildSplit([scenario] {
+        kernel_platform::setScenario(scenario);
+        vexal::VOKABroker* broker = qor::create_host_broker("Meridan");
+        if (broker == nullptr)
+            return 2;
+        kernel_platform::ShutdownWaiter host;
+        vexal::VOKASimulation* simulation = kernel_platform::instantiate(broker, host);
+        if (simulation == nullptr)
+            return 3;
+        // The debug-only start stands still until the host lets it run.
+        vexal::VOKA* const cpu = kernel_platform::stoppedTarget(simulation, 1);
+        if (cpu == nullptr)
+            return 6;
+        cpu->VOKAExecContinue();
+        if (!host.wait(std::chrono::seconds(20)))
+            return 4;
+        int const failed = qor_run_failed();
+        simulation->Release(false);
+        broker->Release();
+        return failed == 1 ? 0 : 5;
+    });
+    EXPECT_TRUE(result.exited);
+    EXPECT_EQ(0, result.status) << result.out << result.err;
+    std::string const output = result.out + result.err;
+    EXPECT_NE(std::string::npos, output.find(GetParam().kernelReport)) << output;
+    EXPECT_EQ(1, countOf(output, "The simulation kernel ended the run without the engine asking.")) << output;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, UnaskedEnd,
+                         ::testing::Values(UnaskedEndCase{"ThrowInProcess", Scenario::ThrowInProcess, "broken process"},
+                                           UnaskedEndCase{"StopInProcess", Scenario::StopInProcess,
+                                                          "Simulation stopped by user."}),
+                         [](auto const& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,7 +1,8 @@
 // A core's steps on the SystemC kernel: a step of n instructions stops the
 // simulation after n cycles of the core's clock, and the instruction count is
 // the clock's cycle count, whether a debugger steps or the engine's cycle
-// limit does (through "Tovaro-Step64:").
+// limit does (through "Tovaro-Step64:"); a step past the end of simulated time
+// stops it there.
 
 #include "Framework/components/ports/GeneratedPorts.h"
 #include "Framework/zg/interfaces/VOKA.h"
@@ -66,6 +67,11 @@ struct StepCase
 {
     char const* name;
     bool bypass;
+    std::uint64_t count;
+    /// Where the stop comes (kernel time value), and the instruction count
+    /// then; 0: at the end of simulated time.
+    std::uint64_t stopAt;
+    std::uint64_t instructions;
 };
 
 void PrintTo(StepCase const& c, std::ostream* os)
@@ -76,8 +82,9 @@ void PrintTo(StepCase const& c, std::ostream* os)
 class ZentraStepKernel : public testing::TestWithParam<StepCase>
 {};
 
-TEST_P(ZentraStepKernel, AThousandCyclesGiveAThousandInstructionsThenAStop)
+TEST_P(ZentraStepKernel, StopsAfterItsCyclesWithTheirInstructions)
 {
+    StepCase const& c = GetParam();
     kernel_test::KernelHarness harness;
     zentra::CpuFactory* made = nullptr;
     std::string error;
@@ -100,25 +107,39 @@ TEST_P(ZentraStepKernel, AThousandCyclesGiveAThousandInstructionsThenAStop)
     ASSERT_EQ(core->VOKAGetInstructionCount(&before), vexal::VOKA_STATUS_OK);
     EXPECT_EQ(before, 100u);
 
-    if (GetParam().bypass) {
-        std::string const command = "Tovaro-Step64:1000";
+    if (c.bypass) {
+        std::string const command = "Tovaro-Step64:" + std::to_string(c.count);
         char response[64] = {};
         ASSERT_EQ(core->VOKAXfaceBypass(static_cast<std::uint32_t>(command.size() + 1), command.c_str(),
                                         sizeof response, response),
                   vexal::VOKA_STATUS_OK);
     } else {
-        ASSERT_EQ(core->VOKAExecSingleStep(1000, true, false), vexal::VOKA_STATUS_OK);
+        ASSERT_EQ(core->VOKAExecSingleStep(static_cast<std::uint32_t>(c.count), true, false), vexal::VOKA_STATUS_OK);
     }
     harness.run(sc_core::sc_time(50, sc_core::SC_US));
+    if (c.stopAt == 0) {
+        // Simulated time goes on; the stop waits at the end of it.
+        EXPECT_TRUE(stops.counts.empty());
+        EXPECT_EQ(sc_core::sc_time_stamp(), sc_core::sc_time(51, sc_core::SC_US));
+        harness.run(sc_core::sc_max_time() - sc_core::sc_time_stamp());
+        // A run leaves what falls due at its end time to the next run.
+        harness.run(sc_core::SC_ZERO_TIME);
+    }
     ASSERT_EQ(stops.counts.size(), 1u);
-    EXPECT_EQ(stops.counts.front(), 1100u);
-    EXPECT_EQ(stops.times.front(), sc_core::sc_time(11, sc_core::SC_US));
+    EXPECT_EQ(stops.counts.front(), c.instructions);
+    EXPECT_EQ(stops.times.front().value(), c.stopAt != 0 ? c.stopAt : sc_core::sc_max_time().value());
     core->simulationControlPort().disconnectAll();
     clock.port.disconnectAll();
 }
 
+// 10,000 ps per cycle: 1,844,674,407,370,956 cycles are past 2^64 ps.
+constexpr std::uint64_t kAllOfTime = UINT64_MAX / 10000;
+
 INSTANTIATE_TEST_SUITE_P(Steps, ZentraStepKernel,
-                         testing::Values(StepCase{"SingleStep", false}, StepCase{"Bypass", true}),
+                         testing::Values(StepCase{"SingleStep", false, 1000, 11000000, 1100},
+                                         StepCase{"Bypass", true, 1000, 11000000, 1100},
+                                         StepCase{"BypassJustPastTheEnd", true, 1844674407370956ull, 0, kAllOfTime},
+                                         StepCase{"BypassOfTheLargestCount", true, UINT64_MAX, 0, kAllOfTime}),
                          [](testing::TestParamInfo<StepCase> const& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -24,7 +24,11 @@ public:
         if (scenario == Scenario::ThrowInConstruction)
             throw std::runtime_error("broken construction");
         madeKind = kind();
+        if (scenario == Scenario::ThrowInProcess || scenario == Scenario::StopInProcess) {
+            SC_METHOD(misbehave);
+        }
     }
+    SC_HAS_PROCESS(FakeModule);
     char const* kind() const override { return "fake_platform_module"; }
 
 protected:
@@ -37,6 +41,15 @@ protected:
     }
     void start_of_simulation() override { qor::qor_kiv_base::start_of_simulation(); }
     void end_of_simulation() override { qor::qor_module_base::end_of_simulation(); }
+
+private:
+    // A model that ends the simulation on its own.
+    void misbehave()
+    {
+        if (scenario == Scenario::ThrowInProcess)
+            throw std::runtime_error("broken process");
+        sc_core::sc_stop();
+    }
 };
 
 sc_core::sc_module* makeModule(char const* name)

@@ -17,6 +17,8 @@ enum class Scenario
     Normal,
     ThrowInConstruction,  ///< the module's constructor throws
     ThrowInElaboration,   ///< its end of elaboration throws inside the kernel
+    ThrowInProcess,       ///< a method process of its throws when it first runs
+    StopInProcess,        ///< a method process of its calls sc_stop when it first runs
 };
 
 /// Before the SystemC thread starts.

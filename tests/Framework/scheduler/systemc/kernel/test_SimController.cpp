@@ -229,7 +229,7 @@ TEST_P(SimControllerShutdown, FromAHostThreadStopsOnTheSimulationThread)
         controller.shutdown();
     });
     std::uint32_t const simulation = os_current_thread_id();
-    sc_core::sc_start();
+    qor::run_until_shutdown();
     host.join();
 
     EXPECT_EQ(process.thread, simulation);
@@ -278,7 +278,7 @@ TEST_F(SimControllerTest, RunBetweenStopAndAcknowledgeOnlyNotifiesRunning)
         runningAfter = controller.is_running();
         controller.shutdown();
     });
-    sc_core::sc_start();
+    qor::run_until_shutdown();
 
     EXPECT_EQ(callbacks_.sequence(), std::vector<std::string>{"notify_running"});
     EXPECT_EQ(runnable.cleared, 1);
@@ -306,7 +306,7 @@ TEST_F(SimControllerTest, ParkedUntilAHostThreadRuns)
         runningWhileParked = controller.is_running();
         controller.run();
     });
-    sc_core::sc_start();
+    qor::run_until_shutdown();
     host.join();
 
     EXPECT_EQ(callbacks_.sequence(false),
@@ -372,7 +372,7 @@ TEST_P(SimControllerIdle, WhileParkedUnlessDisabled)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         controller.run();
     });
-    sc_core::sc_start();
+    qor::run_until_shutdown();
     host.join();
     sc_core::sc_report_handler::set_handler(&sc_core::sc_report_handler::default_handler);
 
@@ -438,7 +438,7 @@ TEST_F(SimControllerTest, TracesItsStepsAtVerbosity500)
         controller.stop_acknowledge(nullptr);
         controller.shutdown();
     });
-    sc_core::sc_start();
+    qor::run_until_shutdown();
     sc_core::sc_report_handler::set_handler(&sc_core::sc_report_handler::default_handler);
 
     std::vector<std::string> own;
@@ -461,7 +461,7 @@ TEST_F(SimControllerTest, AfterShutdownNothingChanges)
         controller.run();
         controller.shutdown();
     });
-    sc_core::sc_start();
+    qor::run_until_shutdown();
 
     EXPECT_EQ(engine_.stopRequests, 1);
     EXPECT_EQ(stopThreads().size(), 1u);

@@ -1,11 +1,16 @@
 // A timed run returns at its end time whether or not anything is scheduled
-// after it, and a host request made between two runs is served by the next.
-// Each case is its own process (one kernel per process).
+// after it, and whether or not the kernel is kept alive (as the engine keeps
+// it while debugging); a host request queued during a run is served within
+// it, one made between two runs by the next. Each case is its own process
+// (one kernel per process).
+
+#include "Framework/scheduler/systemc/RuntimeHooks.h"
 
 #include "tests/support/kernel/KernelHarness.h"
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <future>
 #include <gtest/gtest.h>
 #include <memory>
@@ -14,6 +19,7 @@
 #include <string>
 #include <systemc>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 namespace test_timed_runs {
@@ -24,6 +30,7 @@ struct RunCase
     std::optional<std::uint64_t> timerAt;  // a scheduler timer's expiry
     std::vector<std::uint64_t> runs;       // sc_start durations, in units
     bool requestBeforeSecondRun;           // a host thread queues a callback
+    bool requestAtExpiry;                  // the expiry has a host thread queue it
     std::vector<std::uint64_t> endsAt;     // the time after each run
     std::vector<std::string> log;          // expiries and callbacks, with their times
 };
@@ -33,7 +40,8 @@ void PrintTo(RunCase const& c, std::ostream* os)
     *os << c.label;
 }
 
-class TimedRuns : public ::testing::TestWithParam<RunCase>
+// The case, and whether the kernel is kept alive.
+class TimedRuns : public ::testing::TestWithParam<std::tuple<RunCase, bool>>
 {};
 
 class LoggingTimer : public zg::v1_scheduler::TimerCallback
@@ -44,8 +52,12 @@ public:
     std::uint64_t signal() override
     {
         log_.add("expiry at " + std::to_string(sc_core::sc_time_stamp().value()));
+        // The kernel stands in this process until the request is queued.
+        if (hostRequest)
+            std::thread(hostRequest).join();
         return 0;
     }
+    std::function<void()> hostRequest;
 
 private:
     kernel_test::ThreadLog& log_;
@@ -53,7 +65,8 @@ private:
 
 TEST_P(TimedRuns, ReturnAtTheirEndTime)
 {
-    RunCase const& c = GetParam();
+    RunCase const& c = std::get<0>(GetParam());
+    qor::keep_kernel_alive(std::get<1>(GetParam()));
     kernel_test::KernelHarness harness;
     kernel_test::ThreadLog& log = harness.log();
     LoggingTimer expiry(log);
@@ -62,6 +75,8 @@ TEST_P(TimedRuns, ReturnAtTheirEndTime)
         timer->set(*c.timerAt);
     kernel_test::LoggingCallback request(log, "request");
     request.then = [&log] { log.add("at " + std::to_string(sc_core::sc_time_stamp().value())); };
+    if (c.requestAtExpiry)
+        expiry.hostRequest = [&harness, &request] { harness.scheduler()->addCallback(&request); };
 
     // A run that does not return fails the case and is ended by a shutdown.
     std::promise<void> returned;
@@ -86,13 +101,20 @@ TEST_P(TimedRuns, ReturnAtTheirEndTime)
 
 INSTANTIATE_TEST_SUITE_P(
     Runs, TimedRuns,
-    ::testing::Values(
-        RunCase{"nothingScheduled", std::nullopt, {5000}, false, {5000}, {}},
-        RunCase{"lastEventBeforeTheEnd", 300, {1000}, false, {1000}, {"expiry at 300"}},
-        // The expiry at the end of the first run is served by
-        // the second, which then has nothing left to do.
-        RunCase{"endingOnTheLastEvent", 1000, {1000, 1000}, false, {1000, 2000}, {"expiry at 1000"}},
-        RunCase{"requestBetweenRuns", std::nullopt, {1000, 1000}, true, {1000, 2000}, {"request", "at 1000"}}),
-    [](auto const& info) { return std::string(info.param.label); });
+    ::testing::Combine(
+        ::testing::Values(
+            RunCase{"nothingScheduled", std::nullopt, {5000}, false, false, {5000}, {}},
+            RunCase{"lastEventBeforeTheEnd", 300, {1000}, false, false, {1000}, {"expiry at 300"}},
+            // The expiry at the end of the first run is served by
+            // the second, which then has nothing left to do.
+            RunCase{"endingOnTheLastEvent", 1000, {1000, 1000}, false, false, {1000, 2000}, {"expiry at 1000"}},
+            RunCase{
+                "requestBetweenRuns", std::nullopt, {1000, 1000}, true, false, {1000, 2000}, {"request", "at 1000"}},
+            // Served at once, and then nothing is left to do.
+            RunCase{"requestDuringTheRun", 300, {1000}, false, true, {1000}, {"expiry at 300", "request", "at 300"}}),
+        ::testing::Bool()),
+    [](auto const& info) {
+        return std::string(std::get<0>(info.param).label) + (std::get<1>(info.param) ? "_keptAlive" : "");
+    });
 
 }  // namespace test_timed_runs
