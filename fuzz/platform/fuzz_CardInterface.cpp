@@ -6,8 +6,10 @@
 // bits 6:4 the card's diagnostic level. The rest is a run of accesses of
 // the 4 KiB window, each one byte (bit 0 write, bits 2:1 the width as log2
 // of bytes), a 16-bit little-endian offset taken modulo 4 KiB, then for a
-// write four data bytes. The image is made afresh for every input. The
-// sanitizers catch any access outside the image or a block.
+// write four data bytes. The image (256 KiB) is made afresh for every input
+// and mapped in at most two windows of 64 KiB, so that transfers across it
+// evict windows. The sanitizers catch any access outside the image or a
+// block; one through a block whose window was evicted faults.
 
 #include "Framework/pv/masters/TransactionGenerator.h"
 #include "Framework/pv/masters/TransactionGeneratorFactory.h"
@@ -60,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
     bool const sd = (flags & 1) != 0;
     bool const unpadded = !sd && (flags & 8) != 0;
     {
-        std::vector<char> bytes(unpadded ? 0x10200 : 0x10000);
+        std::vector<char> bytes(unpadded ? 0x40200 : 0x40000);
         for (std::size_t i = 0; i < bytes.size(); ++i)
             bytes[i] = static_cast<char>((i * 7 + 3) % 251);
         std::FILE* file = std::fopen(image.c_str(), "wb");
@@ -86,6 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
                                                                                               cardParams, receiver);
         auto mci = make<Meridan_NMS::Component__QD68_MCI, Meridan_NMS::QD68_MCI_ComponentFactoryClass>(
             "fuzz:mci", &context, zg::Params(), receiver);
+        card->storeLimits = {0x10000, 2};
         zg::Port::connectToWithResult(mci->getPort("mmc_m"), card->getPort("mmc"));
         start(*card);
         start(*mci);

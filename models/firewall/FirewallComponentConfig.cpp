@@ -55,7 +55,8 @@ std::uint32_t FirewallComponentConfig::aidr() const
 
 std::string regionFilePath(std::string const& name)
 {
-    if (std::ifstream(name).good())
+    // An absolute path names the file wherever the program runs.
+    if (std::ifstream(name).good() || (!name.empty() && name.front() == '/'))
         return name;
     std::string directory;
     if (os_get_executable_dir(&directory) != 0)

@@ -63,7 +63,8 @@ struct FirewallComponentConfig
 /// absent from the set read 0, BYPASS_IF_ST true; list parameters absent from
 /// the set read their declared default text. A PE.1 FC other than FC 0 reads
 /// its regions from CONFIG_FILE (when the file cannot be opened under that
-/// path, from the executable's folder, "/" and the text); the reader's errors
+/// relative path, from the executable's folder, "/" and the text; an absolute
+/// path is read as given); the reader's errors
 /// and a missing CONFIG_FILE are printed as errors of `owner`.
 FirewallComponentConfig readFirewallComponentConfig(std::uint32_t fc, zg::Params const& params, zg::Component& owner);
 

@@ -35,7 +35,15 @@ std::vector<Region> RegionParserBase::parse(std::string const& path, std::uint32
     }
     zg::JSONValue root;
     zg::JSONStreamReader reader(file);
-    if (!reader.parse(root, true)) {
+    // A path that opens but cannot be read (a directory) throws from the
+    // stream's buffer: it is a file that cannot be read like any other.
+    bool parsed = false;
+    try {
+        parsed = reader.parse(root, true);
+    } catch (std::exception const&) {
+        parsed = false;
+    }
+    if (!parsed) {
         reportError(path, text::kUnableToRead);
         return regions_;
     }

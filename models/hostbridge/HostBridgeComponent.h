@@ -38,6 +38,11 @@ public:
         kStateHostHeaderLength = 3,
         kStateMacAddress = 4,
     };
+    /// The longest host header (state item 3) a device may put in front of
+    /// a frame: what the largest frame the back ends take (65,568 bytes)
+    /// leaves beside the largest Ethernet frame (65,549 bytes, a 65,535-byte
+    /// packet behind its 14-byte header).
+    static constexpr std::uint64_t kMaxHostHeaderLength = 65568 - 65549;
     /// Values of the worker item.
     static constexpr std::uint64_t kWorkerStopped = 1;
     static constexpr std::uint64_t kWorkerRunning = 2;

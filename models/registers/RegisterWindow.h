@@ -29,7 +29,7 @@ namespace ZimpaNS {
 /// 32-bit word, the only access a device of word registers accepts.
 inline bool isAlignedWord(std::uint32_t widthLog2, std::uint64_t offset)
 {
-    return widthLog2 == 2 && (offset & 3) == 0;
+    return widthLog2 == 2 && pv::isNaturallyAligned(widthLog2, offset);
 }
 
 /// The 32-bit data of a word write; 0 when the write carries none.

@@ -92,6 +92,11 @@ constexpr char const kReadBufferFailed[] = "Failed to read buffer";
 constexpr char const kReadTxBufferFailed[] = "Failed to read buffer in TX queue";
 constexpr char const kInvalidTxFrame[] = "Invalid TX frame";
 constexpr char const kInvalidRxFrame[] = "Invalid RX frame";
+/// Followed by the length the host bridge gave, kHostHeaderTooLongEnd, the
+/// largest it supports and kHostHeaderTooLongTail.
+constexpr char const kHostHeaderTooLong[] = "Host header length ";
+constexpr char const kHostHeaderTooLongEnd[] = " exceeds the largest supported (";
+constexpr char const kHostHeaderTooLongTail[] = "): frames go without a host header";
 constexpr char const kInvalidSmallBuffer[] = "Invalid small buffer";
 constexpr char const kHeadBufferTooSmall[] = "Can not hold large frame in head buffer";
 constexpr char const kNoAvailableBuffer[] = "No available buffer";

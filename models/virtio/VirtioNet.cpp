@@ -362,7 +362,15 @@ bool VirtioNet::checkFeatures()
         writeState(kOffload, offload);
         if ((offload & kOffloadDeviceChecksum) == 0)
             txChecksum_ = true;
-        hostHeaderLength_ = static_cast<std::uint32_t>(readState(kHostHeader));
+        // The length sizes the transmit buffer and the header moves: one
+        // longer than any header the bridge supports is refused.
+        std::uint64_t const hostHeader = readState(kHostHeader);
+        hostHeaderLength_ = static_cast<std::uint32_t>(hostHeader);
+        if (hostHeader > HostBridgeComponent::kMaxHostHeaderLength) {
+            warningStream() << msg::kHostHeaderTooLong << hostHeader << msg::kHostHeaderTooLongEnd
+                            << HostBridgeComponent::kMaxHostHeaderLength << msg::kHostHeaderTooLongTail << std::flush;
+            hostHeaderLength_ = 0;
+        }
         // Storage for the frame paths, made once per negotiation.
         txBuffer_.resize(std::size_t{std::max(hostHeaderLength_, kMaxGuestHeader)} + kMaxFrame);
         rxBuffer_.resize(kMaxGuestHeader + kMaxFrame + 1);

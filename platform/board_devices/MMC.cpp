@@ -297,7 +297,7 @@ void Component__MMC::attachImage()
         printMessage(kSeverityFatal, msg::kCardTypeUnknown, path().c_str(), card_type.c_str());
     }
 
-    store_ = std::make_unique<MMCBackingStore>(p_mmc_file);
+    store_ = std::make_unique<MMCBackingStore>(p_mmc_file, storeLimits);
     attached_ = store_->hasFile() && store_->fileSize() != 0;
     if (attached_ && sdhc_ && support_unpadded_images && store_->fileSize() % mmc_detail::kSDHCUnit != 0) {
         if (store_->readOnly()) {
@@ -309,7 +309,7 @@ void Component__MMC::attachImage()
             std::string error;
             if (!MMCBackingStore::padImageFile(p_mmc_file, padding, error))
                 printMessage(kSeverityFatal, msg::kPadFailed, path().c_str(), error.c_str());
-            store_ = std::make_unique<MMCBackingStore>(p_mmc_file);
+            store_ = std::make_unique<MMCBackingStore>(p_mmc_file, storeLimits);
             attached_ = store_->hasFile() && store_->fileSize() != 0;
         }
     }

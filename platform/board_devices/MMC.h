@@ -6,6 +6,7 @@
 #include "Framework/components/generated/GeneratedRegisters.h"
 #include "Framework/components/ports/GeneratedPorts.h"
 #include "Framework/components/runtime/FennickComponent.h"
+#include "platform/board_devices/MMCBackingStore.h"
 #include "platform/board_devices/MMCTypes.h"
 
 #include <cstdint>
@@ -13,8 +14,6 @@
 #include <string>
 
 namespace Meridan_NMS {
-
-class MMCBackingStore;
 
 /// A removable SD card (standard capacity "SD" or high capacity "SDHC")
 /// whose contents are a card-image file on the host, mapped by an
@@ -81,6 +80,9 @@ public:
     std::uint32_t p_max_block_count = 0;
     bool support_unpadded_images = false;
 
+    /// The mapping limits of the image store made at init; not a parameter.
+    MMCStoreLimits storeLimits;
+
     MMC_Protocol_63 mmc;
     StateSignal_63 card_present;
     ClockSignal_63 clk_in;
@@ -141,6 +143,8 @@ private:
     /// store's failure, setting OUT_OF_RANGE and ending the transfer.
     std::uint8_t* mapCurrentBlock();
     void endTransfer();
+    /// Drops the block handed out last: the store may evict its window.
+    void releaseBlock();
     void dumpBlock(std::uint64_t offset, std::uint32_t length, std::uint8_t const* data);
     bool traced(std::uint32_t level) const { return diagnostics >= level; }
     std::string const& path();

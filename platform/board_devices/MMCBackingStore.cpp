@@ -13,9 +13,6 @@
 
 namespace mmc_store_detail {
 
-constexpr std::uint64_t kMaxWindow = 0x200000;
-constexpr std::size_t kMaxWindows = 16;
-
 template <class... Args>
 std::string format(char const* text, Args... args)
 {
@@ -31,13 +28,13 @@ namespace Meridan_NMS {
 namespace msg = board_devices::msg;
 using mmc_store_detail::format;
 
-MMCBackingStore::MMCBackingStore(std::string const& fileName)
-    : fileName_(fileName), granularity_(os_mapping_granularity())
+MMCBackingStore::MMCBackingStore(std::string const& fileName, MMCStoreLimits const& limits)
+    : fileName_(fileName), granularity_(os_mapping_granularity()), maxWindows_(std::max<std::size_t>(limits.windows, 2))
 {
     std::srand(0);
     if (open() != 0)
         return;
-    std::uint64_t const clipped = std::max(std::min(fileSize_, mmc_store_detail::kMaxWindow), granularity_);
+    std::uint64_t const clipped = std::max(std::min(fileSize_, limits.windowBytes), granularity_);
     windowSize_ = clipped - clipped % granularity_;
     windowMask_ = 0 - windowSize_;
     mapWindow(0);
@@ -118,9 +115,13 @@ bool MMCBackingStore::mapWindow(std::uint64_t offset)
         currentLength_ = cached->second.length;
         return true;
     }
-    while (cache_.size() > mmc_store_detail::kMaxWindows - 1) {
-        auto const position = static_cast<unsigned>(std::rand()) & (mmc_store_detail::kMaxWindows - 1);
-        if (!unmapWindow(std::next(cache_.begin(), static_cast<std::ptrdiff_t>(position)))) {
+    while (cache_.size() > maxWindows_ - 1) {
+        std::size_t position = static_cast<unsigned>(std::rand()) % maxWindows_;
+        // The window of a block handed out stays: the next one goes instead.
+        auto victim = std::next(cache_.begin(), static_cast<std::ptrdiff_t>(position));
+        if (held_ && victim->first == heldBase_)
+            victim = std::next(cache_.begin(), static_cast<std::ptrdiff_t>((position + 1) % cache_.size()));
+        if (!unmapWindow(victim)) {
             clearCurrent();
             return false;
         }
@@ -166,10 +167,13 @@ std::uint8_t* MMCBackingStore::accessBlock(std::uint64_t offset, std::uint64_t s
         return currentLength_ != 0 && offset >= currentBase_ && offset - currentBase_ <= currentLength_ &&
                size <= currentLength_ - (offset - currentBase_);
     };
+    held_ = false;
     if (!holds())
         mapWindow(offset);
     if (!holds())
         return nullptr;
+    held_ = true;
+    heldBase_ = currentBase_;
     return currentAddress_ + (offset - currentBase_);
 }
 

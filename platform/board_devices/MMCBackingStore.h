@@ -7,10 +7,22 @@
 
 namespace Meridan_NMS {
 
+/// How much of an image a store keeps mapped: windows of at most
+/// `windowBytes` (rounded down to the mapping granularity, at least one
+/// unit), at most `windows` of them (at least 2). Cards use the defaults;
+/// tests and fuzzing lower them to reach eviction on small images.
+struct MMCStoreLimits
+{
+    std::uint64_t windowBytes = 0x200000;
+    std::size_t windows = 16;
+};
+
 /// A memory card's image file (card byte N at file offset N), mapped in
-/// windows of W bytes (at most 2 MiB, a multiple of the mapping granularity
-/// G) made on demand; up to 16 windows stay mapped, keyed by their file
-/// offset, and a seventeenth evicts one chosen by the C library's rand().
+/// windows of W bytes (at most 2 MiB by default, a multiple of the mapping
+/// granularity G) made on demand; up to 16 windows (by default) stay mapped,
+/// keyed by their file offset, and a seventeenth evicts one chosen by the C library's rand(),
+/// never the window of the block accessBlock handed out last until that
+/// block is released.
 /// Blocks are read and written in place through the windows, so written
 /// bytes are in the file at once; block accesses never copy or flush.
 /// Destruction flushes and unmaps every window and closes the file.
@@ -21,7 +33,7 @@ namespace Meridan_NMS {
 class MMCBackingStore
 {
 public:
-    explicit MMCBackingStore(std::string const& fileName);
+    explicit MMCBackingStore(std::string const& fileName, MMCStoreLimits const& limits = MMCStoreLimits());
     ~MMCBackingStore();
     MMCBackingStore(MMCBackingStore const&) = delete;
     MMCBackingStore& operator=(MMCBackingStore const&) = delete;
@@ -33,9 +45,12 @@ public:
     /// cached; false when no window can be made.
     bool mapWindow(std::uint64_t offset);
     /// The address of the `size`-byte block (a power of two) holding
-    /// `offset`, valid until another window is mapped; null when no window
-    /// holds it.
+    /// `offset`; null when no window holds it. The block's window stays
+    /// mapped (no other window evicts it) until releaseBlock() or the next
+    /// accessBlock, so the block can be handed to a controller.
     std::uint8_t* accessBlock(std::uint64_t offset, std::uint64_t size);
+    /// Ends the hold of the block accessBlock handed out last.
+    void releaseBlock() { held_ = false; }
     /// Closes the file and its mapping (views stay); the error code.
     int close();
 
@@ -83,6 +98,10 @@ private:
     std::uint8_t* currentAddress_ = nullptr;
     std::uint64_t currentLength_ = 0;
     Cache cache_;
+    std::size_t maxWindows_;
+    /// Whether the window at heldBase_ holds a block handed out.
+    bool held_ = false;
+    std::uint64_t heldBase_ = 0;
     int errorCode_ = 0;
     std::string errorText_;
 };

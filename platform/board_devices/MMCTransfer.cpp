@@ -55,7 +55,7 @@ void Component__MMC::resetTransfer()
     if (traced(3))
         printMessage(kSeverityInfo, msg::kResetTransfer, path().c_str());
     blocksRemaining_ = 0;
-    dataPointer_ = nullptr;
+    releaseBlock();
     address_ = 0;
     if (state_ != IDLE)
         setState(TRANSFER);
@@ -67,6 +67,14 @@ void Component__MMC::endTransfer()
 {
     setState(TRANSFER);
     mode_ = Idle;
+    releaseBlock();
+}
+
+void Component__MMC::releaseBlock()
+{
+    dataPointer_ = nullptr;
+    if (store_ != nullptr)
+        store_->releaseBlock();
 }
 
 std::uint8_t* Component__MMC::mapCurrentBlock()

@@ -89,6 +89,14 @@ constexpr std::uint32_t kSentBit = 1u << 7;
 constexpr std::uint32_t kDataEndBit = 1u << 8;
 constexpr std::uint32_t kBlockEndBit = 1u << 10;
 
+/// Whether command `index` makes the card restart or end its data path
+/// (go idle, stop, the block reads and writes), abandoning any block it
+/// handed over.
+constexpr bool movesTheCardOn(std::uint32_t index)
+{
+    return index == 0 || index == 12 || index == 17 || index == 18 || index == 24 || index == 25;
+}
+
 /// The words of a block of `bytes` bytes.
 std::uint32_t wordsOf(unsigned bytes)
 {
@@ -195,11 +203,8 @@ void Component__QD68_MCI::resetRegisters()
     blockEnd_ = false;
     rxActive_ = false;
     txActive_ = false;
-    rxBlock_ = nullptr;
-    txBlock_ = nullptr;
-    blockWords_ = 0;
-    blockBytes_ = 0;
-    transferred_ = 0;
+    dropRxBlock();
+    dropTxBlock();
     fullThreshold_ = qd68_fifo_depth;
     halfThreshold_ = qd68_fifo_depth >> 1;
     level_[0] = zg::Signal::Clear;
@@ -214,14 +219,19 @@ void Component__QD68_MCI::updateStatus()
               (dataEnd_ ? kDataEndBit : 0) | (blockEnd_ ? kBlockEndBit : 0);
     if ((dataCtrl_ & 1u) != 0) {
         status_ |= (txActive_ ? 1u << 12 : 0) | (rxActive_ ? 1u << 13 : 0);
-        std::int64_t const remaining = std::int64_t{blockWords_} - std::int64_t{transferred_};
-        // Receive bits from 15 up, transmit bits from 14 up.
+        // Receive bits from 15 up, transmit bits from 14 up, each counting
+        // the words left in its own block.
         unsigned base = 0;
-        if ((dataCtrl_ & 2u) != 0 && rxActive_)
+        Block const* block = nullptr;
+        if ((dataCtrl_ & 2u) != 0 && rxActive_) {
             base = 15;
-        else if ((dataCtrl_ & 2u) == 0 && txActive_)
+            block = &rx_;
+        } else if ((dataCtrl_ & 2u) == 0 && txActive_) {
             base = 14;
-        if (base != 0) {
+            block = &tx_;
+        }
+        if (block != nullptr) {
+            std::int64_t const remaining = std::int64_t{block->words} - std::int64_t{block->moved};
             if (remaining >= halfThreshold_)
                 status_ |= 1u << base;
             if (remaining >= fullThreshold_)
@@ -341,11 +351,13 @@ void Component__QD68_MCI::issueCommand(std::uint32_t value)
     if ((value & 0x400u) == 0)
         return;
     std::uint32_t const index = value & 0x3Fu;
-    if (index == MMC_STOP_TRANSMISSION) {
+    if (index == MMC_STOP_TRANSMISSION)
         rxActive_ = false;
-        txActive_ = false;
-        blockWords_ = 0;
-        transferred_ = 0;
+    if (mci_detail::movesTheCardOn(index)) {
+        // The card abandons the blocks it handed over (their window may be
+        // unmapped by the next one it maps): none is read or written again.
+        dropRxBlock();
+        dropTxBlock();
     }
     // Words the card does not answer with keep the registers' values.
     std::uint32_t words[4] = {response_[0], response_[1], response_[2], response_[3]};
@@ -389,44 +401,55 @@ void Component__QD68_MCI::writeDataControl(std::uint32_t value)
         fifoCnt_ = static_cast<std::uint16_t>((dataLength_ + 3) / 4);
         if ((value & 2u) != 0) {
             rxActive_ = true;
-            blockWords_ = 0;
-            transferred_ = 0;
+            dropRxBlock();
         }
     } else if ((value & 2u) != 0) {
         rxActive_ = false;
-        blockWords_ = 0;
+        dropRxBlock();
     }
     updateStatus();
 }
 
-bool Component__QD68_MCI::countWord()
+void Component__QD68_MCI::dropRxBlock()
+{
+    rxData_ = nullptr;
+    rx_ = Block();
+}
+
+void Component__QD68_MCI::dropTxBlock()
+{
+    txActive_ = false;
+    txData_ = nullptr;
+    tx_ = Block();
+}
+
+bool Component__QD68_MCI::countWord(Block& block)
 {
     dataCnt_ = static_cast<std::uint16_t>(dataCnt_ - 4);
     if (dataCnt_ == 0)
         dataEnd_ = true;
-    ++transferred_;
+    ++block.moved;
     if (fifoCnt_ != 0)
         --fifoCnt_;
-    if (transferred_ < blockWords_)
+    if (block.moved < block.words)
         return false;
-    blockWords_ = 0;
     blockEnd_ = true;
     return true;
 }
 
 std::uint32_t Component__QD68_MCI::readFifo()
 {
-    if (!rxActive_ || blockWords_ == 0)
+    if (!rxActive_ || rx_.words == 0)
         return mci_detail::kDeadDead;
     blockEnd_ = false;
     // Bytes past the end of the block read 0.
     std::uint32_t word = 0;
-    std::uint64_t const first = std::uint64_t{transferred_} * 4;
-    for (unsigned i = 0; i < 4 && rxBlock_ != nullptr && first + i < blockBytes_; ++i)
-        word |= static_cast<std::uint32_t>(rxBlock_[first + i]) << (8 * i);
-    if (countWord()) {
+    std::uint64_t const first = std::uint64_t{rx_.moved} * 4;
+    for (unsigned i = 0; i < 4 && first + i < rx_.bytes; ++i)
+        word |= static_cast<std::uint32_t>(rxData_[first + i]) << (8 * i);
+    if (countWord(rx_)) {
         rxActive_ = false;
-        rxBlock_ = nullptr;
+        dropRxBlock();
         if (cardConnected())
             mmc_m.Rx_rdy();
     }
@@ -436,16 +459,15 @@ std::uint32_t Component__QD68_MCI::readFifo()
 
 void Component__QD68_MCI::writeFifo(std::uint32_t value)
 {
-    if (!txActive_)
+    if (!txActive_ || tx_.words == 0)
         return;
     blockEnd_ = false;
     // Bytes past the end of the block are dropped.
-    std::uint64_t const first = std::uint64_t{transferred_} * 4;
-    for (unsigned i = 0; i < 4 && txBlock_ != nullptr && first + i < blockBytes_; ++i)
-        txBlock_[first + i] = static_cast<unsigned char>(value >> (8 * i));
-    if (countWord()) {
-        txActive_ = false;
-        txBlock_ = nullptr;
+    std::uint64_t const first = std::uint64_t{tx_.moved} * 4;
+    for (unsigned i = 0; i < 4 && first + i < tx_.bytes; ++i)
+        txData_[first + i] = static_cast<unsigned char>(value >> (8 * i));
+    if (countWord(tx_)) {
+        dropTxBlock();
         if (cardConnected())
             mmc_m.Tx_done();
     }
@@ -454,22 +476,27 @@ void Component__QD68_MCI::writeFifo(std::uint32_t value)
 
 bool Component__QD68_MCI::onRx(unsigned char const* data, unsigned length)
 {
-    rxBlock_ = data;
-    blockWords_ = mci_detail::wordsOf(length);
-    blockBytes_ = length;
+    // The card moved on to this block: a transmit block still pending is
+    // abandoned.
+    dropTxBlock();
+    rxData_ = data;
+    rx_.words = data != nullptr ? mci_detail::wordsOf(length) : 0;
+    rx_.bytes = data != nullptr ? length : 0;
+    rx_.moved = 0;
     rxActive_ = true;
-    transferred_ = 0;
     updateStatus();
     return true;
 }
 
 bool Component__QD68_MCI::onTx(unsigned char* data, unsigned length)
 {
-    txBlock_ = data;
-    blockWords_ = mci_detail::wordsOf(length);
-    blockBytes_ = length;
+    rxActive_ = false;
+    dropRxBlock();
+    txData_ = data;
+    tx_.words = data != nullptr ? mci_detail::wordsOf(length) : 0;
+    tx_.bytes = data != nullptr ? length : 0;
+    tx_.moved = 0;
     txActive_ = true;
-    transferred_ = 0;
     updateStatus();
     return true;
 }

@@ -23,6 +23,12 @@ namespace Meridan_NMS {
 /// MCIMask0 and MCIMask1. No clock, timers or direct memory access; nothing
 /// is copied or allocated per transfer.
 ///
+/// Each direction keeps its own block, length and count, and a FIFO access
+/// stays inside its block. A block is used only while the card still stands
+/// by it: a block handed over in one direction drops the other's, and a
+/// command that restarts or ends the card's data path (0, 12, 17, 18, 24,
+/// 25) drops both before the card sees it.
+///
 /// Built on the elaborating thread; bus and debugger accesses, card calls and
 /// the lifecycle run on the simulation thread.
 class Component__QD68_MCI : public FennickComponent, private RegisterDeviceClient
@@ -67,8 +73,6 @@ private:
     void writeDataControl(std::uint32_t value);
     std::uint32_t readFifo();
     void writeFifo(std::uint32_t value);
-    /// Counts one word through the FIFO; true at the end of the block.
-    bool countWord();
     void updateStatus();
     bool cardConnected() { return mmc_m.cmd.reachesImplementation(); }
 
@@ -101,14 +105,30 @@ private:
     bool dataEnd_ = false;
     bool blockEnd_ = false;
 
+    /// A block the card handed over, one per direction: its bytes, its words
+    /// ((bytes + 3) / 4; 0 when there is none) and the words moved so far.
+    /// A FIFO access never reaches past `bytes` of its own block.
+    struct Block
+    {
+        std::uint32_t words = 0;
+        std::uint32_t bytes = 0;
+        std::uint32_t moved = 0;
+    };
+
+    /// Counts one word of `block` through the FIFO; true at its end.
+    bool countWord(Block& block);
+    /// Forgets the receive block (reception stays armed when it was) or the
+    /// transmit one (transmission ends): the card has moved on from it, and
+    /// its memory may be gone.
+    void dropRxBlock();
+    void dropTxBlock();
+
     bool rxActive_ = false;
     bool txActive_ = false;
-    unsigned char const* rxBlock_ = nullptr;
-    unsigned char* txBlock_ = nullptr;
-    /// Words and bytes of the current block, shared by both directions.
-    std::uint32_t blockWords_ = 0;
-    std::uint32_t blockBytes_ = 0;
-    std::uint32_t transferred_ = 0;
+    unsigned char const* rxData_ = nullptr;
+    unsigned char* txData_ = nullptr;
+    Block rx_;
+    Block tx_;
     std::uint32_t halfThreshold_ = 0;
     std::uint32_t fullThreshold_ = 0;
     zg::Signal::State level_[2] = {zg::Signal::Clear, zg::Signal::Clear};

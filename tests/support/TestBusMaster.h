@@ -26,7 +26,7 @@ public:
         : master_(std::make_unique<pv::BusMasterImpl>(name, nullptr))
     {
     }
-    ~TestBusMaster() { master_.reset(); }
+    ~TestBusMaster() { release(); }
     TestBusMaster(TestBusMaster const&) = delete;
     TestBusMaster& operator=(TestBusMaster const&) = delete;
 
@@ -38,6 +38,20 @@ public:
     }
     /// The 16-bit master id a device sees.
     void setMasterId(std::uint32_t id) { generator_->setMasterId(id << 16); }
+    /// Secure privileged data accesses of master id `id` unless told otherwise.
+    void attributes(bool secure, bool privileged = true, bool fetch = false, std::uint32_t id = 0)
+    {
+        generator_->setNonSecure(!secure);
+        generator_->setPrivileged(privileged);
+        generator_->setInstructionFetch(fetch);
+        setMasterId(id);
+    }
+    /// Drops the master before the device it reaches goes.
+    void release()
+    {
+        master_.reset();
+        generator_ = nullptr;
+    }
 
     /// One access of 1 << log2Size bytes; the status byte.
     std::uint8_t read(std::uint64_t address, std::uint64_t& value, std::int32_t log2Size = 2, bool debug = false)
@@ -45,6 +59,15 @@ public:
         std::uint8_t status = 0;
         value = 0;
         generator_->read(address, log2Size, &value, debug, &status);
+        return status;
+    }
+    /// The same with a 32-bit value, which goes in as the buffer's word.
+    std::uint8_t read(std::uint64_t address, std::uint32_t& value, std::int32_t log2Size = 2, bool debug = false)
+    {
+        std::uint8_t status = 0;
+        std::uint64_t data = value;
+        generator_->read(address, log2Size, &data, debug, &status);
+        value = static_cast<std::uint32_t>(data);
         return status;
     }
     std::uint8_t write(std::uint64_t address, std::uint64_t value, std::int32_t log2Size = 2, bool debug = false)

@@ -40,9 +40,9 @@ RegisterDevice::RegisterDevice(FennickComponent& owner, RegisterDeviceClient& cl
 bool RegisterDevice::takes(AccessWidthRule const& rule, std::uint64_t offset, std::uint32_t widthLog2)
 {
     if (rule.widths == AccessWidthRule::kAnyWidth)
-        return !rule.aligned || (widthLog2 < 64 && offset % (std::uint64_t{1} << widthLog2) == 0);
+        return !rule.aligned || pv::isNaturallyAligned(widthLog2, offset);
     return widthLog2 < 8 && (rule.widths & (1u << widthLog2)) != 0 &&
-           (!rule.aligned || offset % (std::uint64_t{1} << widthLog2) == 0);
+           (!rule.aligned || pv::isNaturallyAligned(widthLog2, offset));
 }
 
 void RegisterDevice::reportRefusedRead(char const* format)
@@ -56,7 +56,7 @@ pv::Tx_Result RegisterDevice::read(pv::ReadTransaction const& access, bool debug
     std::uint32_t const widthLog2 = access.widthLog2;
     if (!takes(policy_.read, access.address, widthLog2)) {
         if (policy_.reportRefusedReads) {
-            bool const misaligned = widthLog2 >= 64 || access.address % (std::uint64_t{1} << widthLog2) != 0;
+            bool const misaligned = !pv::isNaturallyAligned(widthLog2, access.address);
             if (misaligned && diagnostics_ >= 1)
                 reportRefusedRead(zg::msg::generated::kUnalignedRead);
             else if (!misaligned && diagnostics_ >= 2)

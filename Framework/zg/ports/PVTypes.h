@@ -48,6 +48,14 @@ struct Tx_Result
     constexpr bool operator!=(Tx_Result const& other) const { return status != other.status; }
 };
 
+/// Whether an access of 1 << `widthLog2` bytes at `address` is naturally
+/// aligned: its address a multiple of its width (never for 2^64 bytes or
+/// more).
+constexpr bool isNaturallyAligned(std::uint32_t widthLog2, std::uint64_t address)
+{
+    return widthLog2 < 64 && (address & ((std::uint64_t{1} << widthLog2) - 1)) == 0;
+}
+
 /// The attribute block of a bus transaction: what a master says about an
 /// access besides its address. Channels are keyed by it, so every field is
 /// compared. A legacy transaction may carry one (or none, then a block of

@@ -25,6 +25,7 @@ class KelvaneHost : public ::testing::Test
 protected:
     void SetUp() override
     {
+        testing::internal::CaptureStderr();
         handle = dlopen(MERIDAN_KELVANE_PATH, RTLD_NOW | RTLD_LOCAL);
         ASSERT_NE(nullptr, handle) << dlerror();
         create = reinterpret_cast<CreateBroker>(dlsym(handle, "CreateVOKABroker"));
@@ -35,6 +36,17 @@ protected:
     }
     void TearDown() override
     {
+        // Every framework copy the host loaded (Kelvane's, Zentra's) found
+        // Brisel, the one beside the library, and none fell back to a
+        // registry of its own.
+        std::string const errors = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(std::string::npos, errors.find("The Brisel dynamic library was not found.")) << errors;
+        EXPECT_EQ(std::string::npos, errors.find("WARNING: Continuing without the shared object registry library."))
+            << errors;
+        void* const brisel = dlopen(MERIDAN_BRISEL_PATH, RTLD_NOW | RTLD_NOLOAD);
+        EXPECT_NE(nullptr, brisel) << "Brisel was not loaded";
+        if (brisel != nullptr)
+            dlclose(brisel);
         if (handle != nullptr)
             dlclose(handle);
     }

@@ -20,6 +20,7 @@
 
 #include "tests/support/ManualScheduler.h"
 #include "tests/support/SignalProbe.h"
+#include "tests/support/TestBusMaster.h"
 #include "tests/support/TestSimulationContext.h"
 #include "tests/support/TraceEventRecorder.h"
 
@@ -40,42 +41,7 @@ inline std::string regionFile(std::string const& name)
 
 using zg_test::SignalProbe;
 
-/// A bus master with one generator; accesses carry the attributes set on it.
-struct Master
-{
-    explicit Master(std::string const& name) : master(std::make_unique<pv::BusMasterImpl>(name, nullptr)) {}
-    void connect(zg::Port* target)
-    {
-        zg::Port::connectToWithResult(&master->wendra_m, target);
-        generator = master->control.createTransactionGenerator();
-    }
-    /// Secure privileged data accesses of master id `id` unless told otherwise.
-    void attributes(bool secure, bool privileged = true, bool fetch = false, std::uint32_t id = 0)
-    {
-        generator->setNonSecure(!secure);
-        generator->setPrivileged(privileged);
-        generator->setInstructionFetch(fetch);
-        generator->setMasterId(id << 16);
-    }
-    std::uint8_t read(std::uint64_t address, std::uint32_t& value, std::int32_t log2Size = 2)
-    {
-        std::uint8_t status = 0;
-        std::uint64_t data = 0;
-        generator->read(address, log2Size, &data, false, &status);
-        value = static_cast<std::uint32_t>(data);
-        return status;
-    }
-    std::uint8_t write(std::uint64_t address, std::uint32_t value, std::int32_t log2Size = 2)
-    {
-        std::uint8_t status = 0;
-        std::uint64_t data = value;
-        generator->write(address, log2Size, &data, false, &status);
-        return status;
-    }
-
-    std::unique_ptr<pv::BusMasterImpl> master;
-    pv::TransactionGenerator* generator = nullptr;
-};
+using Master = zg_test::TestBusMaster;
 
 /// A bus path through firewall component `index`.
 struct Path
@@ -89,7 +55,7 @@ struct Path
         zg::Port::connectToWithResult(firewall.getPort("wendra_component_m" + element), &memory->wendra_s);
         master.connect(firewall.getPort("wendra_component_s" + element));
     }
-    ~Path() { master.master.reset(); }
+    ~Path() { master.release(); }
 
     Master master;
     std::unique_ptr<pv::BusSlave> memory;
@@ -114,7 +80,7 @@ public:
     {
         trace.reset();
         paths.clear();
-        program.master.reset();
+        program.release();
         firewall.reset();
     }
     FirewallRig(FirewallRig const&) = delete;

@@ -138,7 +138,7 @@ TEST(Firewall, ThePathOfTheSecondNameIsTheElementsPath)
     // The bypass off: no output, answered abort.
     EXPECT_EQ(1, rig.write(7 * 0x10000 + FirewallComponent::PE_CTRL, 0x20));
     EXPECT_EQ(2, master.read(0x1234, value));
-    master.master.reset();
+    master.release();
 }
 
 TEST(Firewall, ResetInputSetResetsClearDoesNothing)

@@ -65,7 +65,7 @@ public:
         master.connect(rig.firewall->getPort("wendra_component_s" + element));
         master.attributes(true);
     }
-    ~CheckRig() { master.master.reset(); }
+    ~CheckRig() { master.release(); }
     CheckRig(CheckRig const&) = delete;
     CheckRig& operator=(CheckRig const&) = delete;
 
@@ -368,7 +368,7 @@ TEST(FirewallChecks, TranslationMovesThePageAndMapsAttributes)
     pv::TransactionAttributes outer;
     outer.attributes = (2u << 8) | pv::TransactionAttributes::kPrivileged;
     outer.masterId = 0;
-    rig.master.generator->setAttributes(outer);
+    rig.master.generator().setAttributes(outer);
     EXPECT_EQ(1, rig.master.read(0x20000010, value));
     EXPECT_EQ(2u, (rig.bridge.seen.back().attributes >> 8) & 3);
 }
@@ -438,7 +438,7 @@ TEST(FirewallChecks, MastersOnOnePageGetDecisionsOfTheirOwn)
     EXPECT_EQ(2, other.read(0x20000018, value));
     other.attributes(true, true, false, 5);
     EXPECT_EQ(1, other.read(0x20000018, value));
-    other.master.reset();
+    other.release();
 }
 
 struct FetchCase
@@ -526,17 +526,17 @@ TEST(FirewallDirectAccess, GrantsPassCachedDecisionsAndInvalidationsRevokeThem)
             rig.set(ME_CTRL, 0x80000000);
         rig.poke(0x20000010, 0x600DF00D);
         Revocations revocations;
-        rig.master.generator->setBusMasterObserver(&revocations);
+        rig.master.generator().setBusMasterObserver(&revocations);
         pv::TransactionAttributes attributes;
         attributes.attributes = pv::TransactionAttributes::kPrivileged;
         attributes.masterId = 0;
         pv::RequestHead head;
         pv::DirectAccessReply reply;
-        bool const granted = rig.master.generator->requestDirectAccess(true, attributes, head, 0x20000010, reply);
+        bool const granted = rig.master.generator().requestDirectAccess(true, attributes, head, 0x20000010, reply);
         EXPECT_EQ(!monitor, granted);
         if (monitor) {
             EXPECT_EQ(nullptr, reply.pointer);
-            rig.master.generator->setBusMasterObserver(nullptr);
+            rig.master.generator().setBusMasterObserver(nullptr);
             continue;
         }
         ASSERT_NE(nullptr, reply.pointer);
@@ -551,8 +551,8 @@ TEST(FirewallDirectAccess, GrantsPassCachedDecisionsAndInvalidationsRevokeThem)
         ASSERT_FALSE(revocations.ranges.empty());
         EXPECT_LE(revocations.ranges.back().first, 0x20000010u);
         EXPECT_GE(revocations.ranges.back().second, 0x20000013u);
-        EXPECT_FALSE(rig.master.generator->requestDirectAccess(true, attributes, head, 0x20000010, reply));
-        rig.master.generator->setBusMasterObserver(nullptr);
+        EXPECT_FALSE(rig.master.generator().requestDirectAccess(true, attributes, head, 0x20000010, reply));
+        rig.master.generator().setBusMasterObserver(nullptr);
     }
 }
 

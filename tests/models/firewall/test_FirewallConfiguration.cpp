@@ -11,6 +11,8 @@
 #include "tests/support/TempDir.h"
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <string>
@@ -225,6 +227,29 @@ TEST(FirewallConfiguration, RegionFileBesideTheProgram)
     EXPECT_THAT(missing, testing::StartsWith("ERROR: /"));
     EXPECT_THAT(missing, testing::EndsWith("/regions/none.json: unable to read file\n"));
     EXPECT_EQ(1, std::count(missing.begin(), missing.end(), '\n'));
+}
+
+// A CONFIG_FILE that cannot be read is reported, never the end of the
+// program: a directory (run in a subprocess, as it used to end the process),
+// and an absolute path, which is named as given.
+TEST(FirewallConfiguration, UnreadableRegionFilesAreReported)
+{
+    zg_test::TempDir dir("firewall");
+    zg::Params params{{"PE_LVL", "1,1"}, {"NUM_RGN", "3,3"}, {"CONFIG_FILE", dir.path()}};
+    EXPECT_EXIT(
+        {
+            std::string output;
+            std::size_t const regions = configure(params, 1, &output).regions.size();
+            std::fprintf(stderr, "[%zu regions] %s", regions, output.c_str());
+            std::fflush(stderr);
+            std::_Exit(0);
+        },
+        testing::ExitedWithCode(0), "^\\[0 regions\\] ERROR: " + dir.path() + ": unable to read file\n$");
+
+    params["CONFIG_FILE"] = dir.file("none.json");
+    std::string output;
+    EXPECT_EQ(0u, configure(params, 1, &output).regions.size());
+    EXPECT_EQ("ERROR: " + dir.file("none.json") + ": unable to read file\n", output);
 }
 
 }  // namespace test_firewall_configuration_detail

@@ -15,6 +15,7 @@
 
 #include "tests/support/ManualScheduler.h"
 #include "tests/support/SignalProbe.h"
+#include "tests/support/TestBusMaster.h"
 #include "tests/support/TestSimulationContext.h"
 #include "tests/support/TraceEventRecorder.h"
 
@@ -80,12 +81,8 @@ public:
         MHUv2ComponentFactory* const factory = MHUv2ComponentFactory::create();
         unit.reset(static_cast<MHUv2NS::MessageHandlingUnitV2*>(factory->instantiate("top:mhu", &context, params)));
         factory->dereference();
-        for (Frame frame : {Sender, Receiver}) {
-            masters[frame] = std::make_unique<pv::BusMasterImpl>(frame == Sender ? "top:snd" : "top:rec", nullptr);
-            zg::Port::connectToWithResult(&masters[frame]->wendra_m,
-                                          unit->getPort(frame == Sender ? "wendra_s_snd" : "wendra_s_rec"));
-            generators[frame] = masters[frame]->control.createTransactionGenerator();
-        }
+        for (Frame frame : {Sender, Receiver})
+            buses[frame].connect(unit->getPort(frame == Sender ? "wendra_s_snd" : "wendra_s_rec"));
         if (connectOutputs) {
             for (std::uint32_t k = 0; k < kProbedChannels; ++k) {
                 zg::Port::connectToWithResult(&irq[k].port, port("mhu_irq", k));
@@ -99,8 +96,8 @@ public:
     ~MhuRig()
     {
         trace.reset();
-        for (auto& master : masters)
-            master.reset();
+        for (auto& bus : buses)
+            bus.release();
         unit.reset();
     }
     MhuRig(MhuRig const&) = delete;
@@ -114,11 +111,8 @@ public:
     /// One bus access of 1 << log2Size bytes; the status byte (1 OK, 2 abort).
     std::uint8_t read(Frame frame, std::uint64_t offset, std::uint32_t& value, std::int32_t log2Size = 2)
     {
-        std::uint8_t status = 0;
-        std::uint64_t data = 0;
-        generators[frame]->read(offset, log2Size, &data, false, &status);
-        value = static_cast<std::uint32_t>(data);
-        return status;
+        value = 0;
+        return buses[frame].read(offset, value, log2Size);
     }
     /// The 32-bit value, or 0xDEADDEAD when the read was aborted.
     std::uint32_t read(Frame frame, std::uint64_t offset)
@@ -128,9 +122,7 @@ public:
     }
     std::uint8_t write(Frame frame, std::uint64_t offset, std::uint64_t value, std::int32_t log2Size = 2)
     {
-        std::uint8_t status = 0;
-        generators[frame]->write(offset, log2Size, &value, false, &status);
-        return status;
+        return buses[frame].write(offset, value, log2Size);
     }
     /// A register's value as the model holds it, whatever its access.
     std::uint32_t peek(Frame frame, std::uint64_t offset)
@@ -146,8 +138,7 @@ public:
     zg_test::ManualScheduler scheduler;
     zg_test::TestSimulationContext context;
     std::unique_ptr<MHUv2NS::MessageHandlingUnitV2> unit;
-    std::unique_ptr<pv::BusMasterImpl> masters[2];
-    pv::TransactionGenerator* generators[2] = {};
+    zg_test::TestBusMaster buses[2] = {zg_test::TestBusMaster("top:snd"), zg_test::TestBusMaster("top:rec")};
     SignalProbe irq[kProbedChannels];
     SignalProbe sndIrq[kProbedChannels];
     SignalProbe combined;

@@ -15,6 +15,7 @@
 #include "models/sarnic/Sarnic.h"
 #include "models/sarnic/core/SarnicCore.h"
 
+#include "tests/support/TestBusMaster.h"
 #include "tests/support/TestSimulationContext.h"
 #include "tests/support/TraceEventRecorder.h"
 
@@ -164,40 +165,7 @@ struct RecordingDevice
     std::uint64_t failAt = ~std::uint64_t{0};
 };
 
-/// A bus master with one generator; accesses carry the attributes set on it.
-struct Master
-{
-    explicit Master(std::string const& name) : master(std::make_unique<pv::BusMasterImpl>(name, nullptr)) {}
-    void connect(zg::Port* target)
-    {
-        zg::Port::connectToWithResult(&master->wendra_m, target);
-        generator = master->control.createTransactionGenerator();
-    }
-    void attributes(bool secure, bool privileged)
-    {
-        generator->setNonSecure(!secure);
-        generator->setPrivileged(privileged);
-    }
-    /// The status byte (1 OK, 2 abort); `value` goes in as the buffer's word.
-    std::uint8_t read(std::uint64_t address, std::uint32_t& value, std::int32_t log2Size = 2, bool debug = false)
-    {
-        std::uint8_t status = 0;
-        std::uint64_t data = value;
-        generator->read(address, log2Size, &data, debug, &status);
-        value = static_cast<std::uint32_t>(data);
-        return status;
-    }
-    std::uint8_t write(std::uint64_t address, std::uint32_t value, std::int32_t log2Size = 2, bool debug = false)
-    {
-        std::uint8_t status = 0;
-        std::uint64_t data = value;
-        generator->write(address, log2Size, &data, debug, &status);
-        return status;
-    }
-
-    std::unique_ptr<pv::BusMasterImpl> master;
-    pv::TransactionGenerator* generator = nullptr;
-};
+using Master = zg_test::TestBusMaster;
 
 class SarnicRig
 {
@@ -218,8 +186,8 @@ public:
     ~SarnicRig()
     {
         trace.reset();
-        bus.master.reset();
-        code.master.reset();
+        bus.release();
+        code.release();
         unit.reset();
     }
     SarnicRig(SarnicRig const&) = delete;

@@ -55,7 +55,7 @@ public:
     }
     ~ModelRig()
     {
-        bus.master.reset();
+        bus.release();
         unit.reset();
     }
     ModelRig(ModelRig const&) = delete;

@@ -611,6 +611,41 @@ TEST(VirtioNet, AddressProposedByTheHost)
     }
 }
 
+// The host header length the bridge gives is taken up to the longest header
+// the bridge supports; a longer one is refused with a warning, and frames go
+// without a host header.
+TEST(VirtioNet, AHostHeaderLongerThanTheBridgeSupportsIsRefused)
+{
+    struct Case
+    {
+        std::uint64_t given;
+        std::uint32_t taken;
+        char const* warning;
+    };
+    Case const cases[] = {
+        {19, 19, nullptr},
+        {20, 0, "vnet: Host header length 20 exceeds the largest supported (19): frames go without a host header"},
+        {0x10000000Aull, 0,
+         "vnet: Host header length 4294967306 exceeds the largest supported (19): frames go without a host header"},
+        {0xFFFFFFFFull, 0,
+         "vnet: Host header length 4294967295 exceeds the largest supported (19): frames go without a host header"},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.given);
+        Rig rig(netParams());
+        HostDouble host(rig, c.given, 0, 0x10);
+        rig.takeMessages();
+        NetDriver driver(rig, kNetVersion1 | kNetCsum | kNetMrgRxbuf);
+        EXPECT_EQ(c.taken, rig.net().hostHeaderLength());
+        EXPECT_EQ((c.warning != nullptr ? Messages{{c.warning, 0}} : Messages{}), rig.takeMessages());
+        // A frame from the guest reaches the host behind the header taken.
+        Bytes const frame = udpFrame(100);
+        driver.send(Header(), frame);
+        ASSERT_EQ(1u, host.frames.size());
+        EXPECT_EQ(frame.size() + c.taken, host.frames[0].size());
+    }
+}
+
 TEST(VirtioNet, HostHeaderInFrontOfEveryFrame)
 {
     Rig rig(netParams());

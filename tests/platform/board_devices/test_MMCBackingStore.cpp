@@ -3,6 +3,7 @@
 #include "tests/platform/board_devices/CardTestSupport.h"
 #include "tests/support/TempDir.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <fcntl.h>
@@ -102,6 +103,50 @@ TEST(MMCBackingStoreTest, TheSeventeenthWindowEvictsOne)
     std::string const bytes = fileBytes(path);
     for (std::uint64_t i = 0; i < 17; ++i)
         EXPECT_EQ(static_cast<char>(i + 1), bytes[i * 2 * kMiB + 0x1000]);
+}
+
+// The window of the block handed out last is never the one evicted, however
+// many windows are mapped after it, until the block is released; the limits
+// set the window size and count.
+TEST(MMCBackingStoreTest, TheWindowOfABlockHandedOutStaysMapped)
+{
+    struct Case
+    {
+        char const* name;
+        std::uint64_t fileSize;
+        Meridan_NMS::MMCStoreLimits limits;
+        std::uint64_t window;
+    };
+    Case const cases[] = {
+        {"Defaults", 42 * kMiB, {}, 2 * kMiB},
+        {"TwoSmallWindows", 1 * kMiB, {64 * kKiB, 2}, 64 * kKiB},
+        {"ThreeWindowsOfTheGranularity", 1 * kMiB, {1, 3}, 64 * kKiB},
+    };
+    zg_test::TempDir dir("mmc_store");
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string const path = sparseImage(dir.file(c.name), c.fileSize);
+        MMCBackingStore store(path, c.limits);
+        ASSERT_EQ(c.window, store.windowSize());
+        std::uint64_t const windows = c.fileSize / c.window;
+        std::uint64_t const handedOut = c.window + 512;
+        std::uint8_t* const block = store.accessBlock(handedOut, 512);
+        ASSERT_NE(nullptr, block);
+        for (std::uint64_t round = 0; round < 3; ++round) {
+            for (std::uint64_t i = 2; i < windows; ++i) {
+                ASSERT_TRUE(store.mapWindow(i * c.window));
+                EXPECT_LE(store.mappedWindows(), std::max<std::size_t>(c.limits.windows, 2));
+            }
+        }
+        // Still the file's bytes: written through the block, read by another
+        // reader of the file.
+        std::memcpy(block, "held", 4);
+        EXPECT_EQ("held", fileBytes(path).substr(handedOut, 4));
+        store.releaseBlock();
+        for (std::uint64_t i = 2; i < windows; ++i)
+            ASSERT_TRUE(store.mapWindow(i * c.window));
+        EXPECT_LE(store.mappedWindows(), std::max<std::size_t>(c.limits.windows, 2));
+    }
 }
 
 struct FailureCase

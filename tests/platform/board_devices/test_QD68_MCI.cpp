@@ -8,11 +8,15 @@
 #include "tests/platform/host_blocks/HostBlockRig.h"
 #include "tests/support/TempDir.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <map>
 #include <memory>
 #include <string>
 #include <sys/stat.h>
+#include <utility>
 #include <vector>
 
 namespace test_qd68_mci {
@@ -378,6 +382,208 @@ TEST(QD68MCITest, CardErrorsThroughTheInterface)
     rig.command(shortCommand(13), 0x10000);
     EXPECT_EQ(0x04000900u, rig.r(kResponse0));
     EXPECT_EQ(fileBytes(image).substr(0, 4), std::string("\x03\x0a\x11\x18", 4));
+}
+
+// One guest step of a card sequence: a command (value, argument), a register
+// write, FIFO reads or writes, or a CMD17 in each of `count` further 2 MiB
+// windows of the image (the store maps each and evicts older ones). A read
+// step gives the words of `block` from word `from`, or 0xDEADDEAD each when
+// `block` is kNone (or the listed `values`); a write step's words land in
+// `block` from word `from`, or nowhere when it is kNone.
+struct CardStep
+{
+    enum Kind
+    {
+        Command,
+        Register,
+        Reads,
+        Writes,
+        Windows
+    };
+    Kind kind;
+    std::uint32_t a = 0;
+    std::uint32_t b = 0;
+    std::int64_t block = -1;
+    std::uint32_t from = 0;
+    std::vector<std::uint32_t> values = {};
+};
+
+constexpr std::int64_t kNone = -1;
+constexpr std::uint64_t kWindow = 2 * kMiB;
+
+CardStep cmd(std::uint32_t value, std::uint32_t argument = 0)
+{
+    return {CardStep::Command, value, argument};
+}
+CardStep reg(std::uint32_t offset, std::uint32_t value)
+{
+    return {CardStep::Register, offset, value};
+}
+CardStep reads(std::uint32_t count, std::int64_t block, std::uint32_t from = 0)
+{
+    return {CardStep::Reads, count, 0, block, from};
+}
+CardStep readValues(std::vector<std::uint32_t> values)
+{
+    return {CardStep::Reads, 0, 0, kNone, 0, std::move(values)};
+}
+CardStep writes(std::uint32_t count, std::int64_t block, std::uint32_t from = 0)
+{
+    return {CardStep::Writes, count, 0, block, from};
+}
+CardStep windows(std::uint32_t count)
+{
+    return {CardStep::Windows, count};
+}
+
+struct CardSequence
+{
+    char const* name;
+    /// The image's size; it is patterned in its first block and in the first
+    /// block of every 2 MiB window, zero elsewhere (sparse).
+    std::uint64_t imageBytes;
+    std::vector<CardStep> steps;
+};
+
+/// The byte at `offset` of a sequence image before the sequence runs.
+std::uint8_t sequenceByte(std::uint64_t offset)
+{
+    return offset % kWindow < 512 ? patternByte(offset) : 0;
+}
+
+constexpr std::uint32_t kScr0 = 0x00000500;
+
+// clang-format off
+std::vector<CardSequence> const kCardSequences = {
+    {"TheScrReadInFull", kMiB, {
+        reg(kDataLength, 8), reg(kDataCtrl, 3), cmd(shortCommand(55)), cmd(shortCommand(51)),
+        readValues({kScr0, 0, 0xDEADDEAD})}},
+    // The transmit block of CMD24 never lends its length to the SCR left
+    // pending: the FIFO has nothing to read, and the writes fill block 0.
+    {"AnScrLeftPendingThenAWrite", kMiB, {
+        reg(kDataLength, 8), reg(kDataCtrl, 3), cmd(shortCommand(55)), cmd(shortCommand(51)),
+        reg(kDataLength, 512), reg(kDataCtrl, 1), cmd(shortCommand(24), 0),
+        reads(128, kNone), writes(128, 0), reads(1, kNone)}},
+    {"HalfAnScrThenAWrite", kMiB, {
+        reg(kDataLength, 8), reg(kDataCtrl, 3), cmd(shortCommand(55)), cmd(shortCommand(51)),
+        readValues({kScr0}), reg(kDataCtrl, 1), cmd(shortCommand(24), 5),
+        reads(4, kNone), writes(128, 5)}},
+    {"AnSdStatusLeftPendingThenAWrite", kMiB, {
+        reg(kDataLength, 64), reg(kDataCtrl, 3), cmd(shortCommand(55)), cmd(shortCommand(13), 0x10000),
+        readValues({0, 0}), reg(kDataCtrl, 1), cmd(shortCommand(24), 3),
+        reads(16, kNone), writes(128, 3)}},
+    {"AReadBlockLeftPendingThenAWrite", kMiB, {
+        reg(kDataLength, 512), reg(kDataCtrl, 3), cmd(0x451, 1), reads(2, 1),
+        reg(kDataCtrl, 1), cmd(shortCommand(24), 2), reads(2, kNone), writes(128, 2)}},
+    {"AWriteBlockLeftPendingThenARead", kMiB, {
+        reg(kDataCtrl, 1), cmd(shortCommand(24), 0), writes(5, 0),
+        reg(kDataCtrl, 3), cmd(0x451, 1), writes(1, kNone), reads(128, 1), writes(1, kNone)}},
+    // CMD24 at block 0, then a CMD17 in each of 120 further windows: the
+    // abandoned transmit block takes no word, wherever its window went; the
+    // last read block still reads its own bytes.
+    {"AWriteAbandonedAcross120Windows", 121 * kWindow, {
+        reg(kDataCtrl, 1), cmd(shortCommand(24), 0), reg(kDataCtrl, 3), windows(120),
+        writes(1, kNone), reads(128, 120 * kWindow / 512)}},
+    {"AWriteStoppedMidBlock", kMiB, {
+        cmd(shortCommand(23), 2), reg(kDataCtrl, 1), cmd(shortCommand(25), 7), writes(3, 7),
+        cmd(shortCommand(12)), writes(2, kNone), reads(1, kNone)}},
+    {"AReadStoppedMidBlockThenAWrite", kMiB, {
+        reg(kDataCtrl, 3), cmd(0x452, 9), reads(3, 9), cmd(shortCommand(12)), reads(1, kNone),
+        reg(kDataCtrl, 1), cmd(shortCommand(24), 10), writes(128, 10)}},
+};
+// clang-format on
+
+// Guest sequences that leave a block behind, as table rows: every FIFO read
+// gives the bytes of the block the card hands over now (or 0xDEADDEAD), every
+// write lands in that block only, and every other byte of the image stays.
+TEST(QD68MCITest, FifoAccessesStayInsideTheBlockTheCardHandsOver)
+{
+    for (CardSequence const& c : kCardSequences) {
+        SCOPED_TRACE(c.name);
+        zg_test::TempDir dir("mci");
+        std::string const image = sparseImage(dir.file("image"), c.imageBytes);
+        {
+            std::fstream file(image, std::ios::binary | std::ios::in | std::ios::out);
+            for (std::uint64_t at = 0; at < c.imageBytes; at += kWindow) {
+                char bytes[512];
+                for (std::uint64_t i = 0; i < 512; ++i)
+                    bytes[i] = static_cast<char>(sequenceByte(at + i));
+                file.seekp(static_cast<std::streamoff>(at));
+                file.write(bytes, sizeof bytes);
+            }
+        }
+        std::map<std::uint64_t, std::uint8_t> written;
+        std::uint32_t next = 0;
+        {
+            MciRig rig({{"p_mmc_file", image}});
+            rig.selectCard();
+            for (std::size_t i = 0; i < c.steps.size(); ++i) {
+                SCOPED_TRACE("step " + std::to_string(i));
+                CardStep const& step = c.steps[i];
+                switch (step.kind) {
+                case CardStep::Command:
+                    rig.command(step.a, step.b);
+                    break;
+                case CardStep::Register:
+                    rig.w(step.a, step.b);
+                    break;
+                case CardStep::Windows:
+                    for (std::uint32_t window = 1; window <= step.a; ++window)
+                        rig.command(0x451, static_cast<std::uint32_t>(window * kWindow / 512));
+                    break;
+                case CardStep::Reads:
+                    for (std::uint32_t value : step.values)
+                        EXPECT_EQ(value, rig.r(kFifo));
+                    for (std::uint32_t word = 0; word < step.a; ++word) {
+                        std::uint64_t const at = static_cast<std::uint64_t>(step.block) * 512 + 4 * (step.from + word);
+                        std::uint32_t const expected =
+                            step.block == kNone
+                                ? 0xDEADDEADu
+                                : static_cast<std::uint32_t>(sequenceByte(at) | sequenceByte(at + 1) << 8 |
+                                                             sequenceByte(at + 2) << 16 |
+                                                             static_cast<std::uint32_t>(sequenceByte(at + 3)) << 24);
+                        EXPECT_EQ(expected, rig.r(kFifo)) << "word " << word;
+                    }
+                    break;
+                case CardStep::Writes:
+                    for (std::uint32_t word = 0; word < step.a; ++word) {
+                        std::uint32_t const value = 0xC0DE0000u | next++;
+                        rig.w(kFifo, value);
+                        if (step.block == kNone)
+                            continue;
+                        std::uint64_t const at = static_cast<std::uint64_t>(step.block) * 512 + 4 * (step.from + word);
+                        for (unsigned byte = 0; byte < 4; ++byte)
+                            written[at + byte] = static_cast<std::uint8_t>(value >> (8 * byte));
+                    }
+                    break;
+                }
+            }
+        }
+        // The whole image, read back in pieces: the written words where they
+        // belong, every other byte as it was.
+        std::ifstream in(image, std::ios::binary);
+        std::vector<char> piece(kMiB);
+        std::vector<char> expected(kMiB);
+        std::size_t differences = 0;
+        for (std::uint64_t at = 0; at < c.imageBytes; at += piece.size()) {
+            in.read(piece.data(), static_cast<std::streamsize>(piece.size()));
+            ASSERT_EQ(static_cast<std::streamsize>(piece.size()), in.gcount());
+            std::fill(expected.begin(), expected.end(), 0);
+            for (std::uint64_t i = 0; i < 512 && at % kWindow == 0; ++i)
+                expected[i] = static_cast<char>(sequenceByte(at + i));
+            for (auto change = written.lower_bound(at); change != written.end() && change->first < at + kMiB; ++change)
+                expected[change->first - at] = static_cast<char>(change->second);
+            if (piece == expected)
+                continue;
+            for (std::uint64_t i = 0; i < piece.size(); ++i) {
+                if (piece[i] != expected[i] && ++differences <= 4)
+                    ADD_FAILURE() << "image byte 0x" << std::hex << at + i << " is 0x"
+                                  << static_cast<unsigned>(static_cast<std::uint8_t>(piece[i])) << ", not 0x"
+                                  << static_cast<unsigned>(static_cast<std::uint8_t>(expected[i]));
+            }
+        }
+        EXPECT_EQ(0u, differences);
+    }
 }
 
 // A debugger read of MCIFIFO takes a word as the bus read does.
