@@ -5,9 +5,13 @@
 #include "Framework/pv/zolvar/OptionalLock.h"
 #include "Framework/zg/support/ZolvarConfig.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace Zolvar {
 
@@ -87,11 +91,24 @@ BusMaster::~BusMaster()
 
 BusMaster::LoadResult BusMaster::load(char const* path)
 {
-    std::FILE* const file = std::fopen(path, "r");
-    if (file == nullptr)
+    // Only a regular file is a configuration. Opened without blocking, so
+    // that a named pipe with no writer is refused rather than holding start-up;
+    // a directory, a device or a pipe is refused as a missing file is.
+    int const descriptor = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0)
         return LoadResult::kCannotOpen;
+    struct stat status;
+    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(descriptor);
+        return LoadResult::kCannotOpen;
+    }
+    std::FILE* const file = ::fdopen(descriptor, "r");
+    if (file == nullptr) {
+        ::close(descriptor);
+        return LoadResult::kCannotOpen;
+    }
     bool const accepted = ConfigReader(*this).read(file);
-    // A path that opens but cannot be read (a directory) is no configuration.
+    // A file that opens but cannot be read is no configuration.
     bool const unreadable = std::ferror(file) != 0;
     std::fclose(file);
     if (unreadable)
