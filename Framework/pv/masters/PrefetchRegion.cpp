@@ -120,9 +120,17 @@ bool PrefetchRegion::send(Request& request, std::uint64_t address, std::uint64_t
     if (host == nullptr) {
         return sendOnChannel(request, address, bytes != 0);
     }
+    // A page the region keeps as its direct pointer (an access without
+    // bytes) lists the region on that page, so that the slab tells it when
+    // the page stops being served.
     Zolvar::DMI::PageRequest page{this, 0, 0, nullptr};
-    host = cache->findSlab(address)->access(
-        address, page, request.writeTracking != 0 ? Zolvar::kAccessPageClaim : Zolvar::kAccessCompute);
+    Zolvar::SlabAccessMode mode = request.writeTracking != 0 ? Zolvar::kAccessPageClaim : Zolvar::kAccessCompute;
+    if (bytes == 0) {
+        leave();
+        if (mode == Zolvar::kAccessCompute)
+            mode = Zolvar::kAccessRegister;
+    }
+    host = cache->findSlab(address)->access(address, page, mode);
     if (bytes != 0) {
         std::memcpy(request.data, host, bytes);
     }

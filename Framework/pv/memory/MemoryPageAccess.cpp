@@ -577,6 +577,20 @@ void MemoryPage::noteDeviceGrant(Request const& record, bool read)
         return;
     std::uint64_t const low = range.first - base_;
     std::uint64_t const high = range.last - base_;
+    std::uint8_t const* const host = pointer + (range.first - record.directRange.first);
+    std::uint64_t const bytes = range.last - range.first + 1;
+    if (deviceHostBytes_ == 0) {
+        deviceHost_ = host;
+        deviceHostBytes_ = bytes;
+    } else {
+        // As integers: the grants may lie in different objects.
+        std::uintptr_t const held = reinterpret_cast<std::uintptr_t>(deviceHost_);
+        std::uintptr_t const added = reinterpret_cast<std::uintptr_t>(host);
+        std::uintptr_t const first = std::min(held, added);
+        std::uintptr_t const end = std::max(held + deviceHostBytes_, added + bytes);
+        deviceHost_ = deviceHost_ + (static_cast<std::intptr_t>(first) - static_cast<std::intptr_t>(held));
+        deviceHostBytes_ = end - first;
+    }
     if (low != 0 || high != kOffsetMask) {
         std::uint32_t const lowShift = low == 0 ? kPageShift : std::uint32_t(__builtin_ctzll(low));
         std::uint32_t const highShift = std::uint32_t(__builtin_ctzll(high + 1));

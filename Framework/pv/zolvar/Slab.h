@@ -17,6 +17,7 @@ enum SlabAccessMode : int
     kAccessCompute = 0,         // only compute the pointers
     kAccessExclusiveClaim = 1,  // tell the page's other masters, list and mark the requester
     kAccessPageClaim = 2,       // claim the page once, then list the requester
+    kAccessRegister = 3,        // list the requester on this page (leaving any other), no claim
 };
 
 /// One served slab of 2^SlabShift bytes in pages of 2^PageShift bytes: where
@@ -108,6 +109,22 @@ public:
     /// hold it.
     void retire();
 
+    /// Stops serving the pages whose host bytes meet [begin, end), under
+    /// every index of the slab, because the platform changed what lies
+    /// there (modes, storage, a device's revocation): the masters listed on
+    /// them get a page-written notice for each index (so they drop their
+    /// pointers), and each page is asked for again on its next access.
+    /// Returns whether any page of the slab's host window met the range.
+    bool retireHost(std::uint8_t const* begin, std::uint8_t const* end);
+
+    /// As retireHost, for the pages of [first, last] of the index of first
+    /// (a change of the bus map there); last is cut at the slab's end.
+    void retireAddresses(std::uint64_t first, std::uint64_t last);
+
+    /// Forgets every refused page, so that its next access asks the platform
+    /// again (a page that was not memory may have become memory).
+    void forgetRefusals();
+
     bool pageClaimed(std::uint64_t pageIndex) const { return (pageBits_[pageIndex / 64] >> (pageIndex % 64)) & 1U; }
 
 private:
@@ -120,6 +137,9 @@ private:
     };
 
     View const* view(std::uint64_t address) const;
+    /// Clears the served and refused bits of pages [first, last] in `pages`
+    /// (every view when null) and tells the masters listed on them.
+    void retirePages(std::uint64_t first, std::uint64_t last, View* pages);
     View* view(std::uint64_t address) { return const_cast<View*>(static_cast<Slab const*>(this)->view(address)); }
 
     std::uint8_t* anchor_;
