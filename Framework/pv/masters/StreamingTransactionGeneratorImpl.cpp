@@ -12,6 +12,7 @@ StreamingTransactionGeneratorImpl::StreamingTransactionGeneratorImpl(StreamingTr
                                                                      ChannelBusMaster& channelMaster)
     : factory_(factory), channelMaster_(&channelMaster)
 {
+    channels_.setObserver(this);
 }
 
 StreamingTransactionGeneratorImpl::~StreamingTransactionGeneratorImpl()
@@ -44,6 +45,16 @@ void StreamingTransactionGeneratorImpl::discardRegions()
     current_ = nullptr;
     inside_ = false;
 }
+
+void StreamingTransactionGeneratorImpl::onRangeChanged(std::uint64_t first, std::uint64_t last)
+{
+    for (PrefetchRegion* region = regions_; region != nullptr; region = region->next) {
+        if (region->first <= last && first <= region->last)
+            region->dropDirect();
+    }
+}
+
+void StreamingTransactionGeneratorImpl::onPotentialDeadlock(bool, bool, bool) {}
 
 PrefetchRegion* StreamingTransactionGeneratorImpl::makeRegion(std::uint64_t first, std::uint64_t last,
                                                               PrefetchRegion* next)
