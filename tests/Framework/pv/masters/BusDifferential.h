@@ -485,7 +485,7 @@ private:
         std::uint64_t length;
         if (c.chance(50)) {
             address = s.base + kPage * c.below(4);
-            length = kPage * (1 + c.below(2));
+            length = std::min(kPage * (1 + c.below(2)), s.base + s.window - address);
         } else {
             length = 1 + c.below(3 * kPage);
             address = pickAddress(c, s, length, 1);
