@@ -91,6 +91,11 @@ bool Slab<SlabShift, PageShift>::recordGrant(std::uint64_t pageBase, CallBack::S
         return false;
     std::uint64_t const offset = pageBase & (kSize - 1) & ~(kPageSize - 1);
     std::uint64_t const first = offset >> PageShift;
+    OptionalLock guard(mutex_, locking_);
+    if (anchor_ == nullptr && grant.host != nullptr && grant.bytes >= kPageSize) {
+        anchor_ = grant.host;
+        anchorOffset_ = static_cast<std::ptrdiff_t>(offset);
+    }
     bool const matches = grant.host != nullptr && grant.bytes >= kPageSize && grant.host == pointer(pageBase);
     if (!matches) {
         pages->refused[first / 64].fetch_or(std::uint64_t(1) << (first % 64), std::memory_order_relaxed);
@@ -233,6 +238,8 @@ void Slab<SlabShift, PageShift>::clearExclusive(std::uint64_t address)
 template <unsigned SlabShift, unsigned PageShift>
 bool Slab<SlabShift, PageShift>::overlapsHost(std::uint8_t const* begin, std::uint8_t const* end) const
 {
+    if (anchor_ == nullptr)
+        return false;
     // As integers: the window start may lie before the anchor's allocation.
     std::uintptr_t const window =
         reinterpret_cast<std::uintptr_t>(anchor_) - static_cast<std::uintptr_t>(anchorOffset_);
@@ -268,7 +275,6 @@ void Slab<SlabShift, PageShift>::retire()
 template <unsigned SlabShift, unsigned PageShift>
 void Slab<SlabShift, PageShift>::retirePages(std::uint64_t first, std::uint64_t last, View* pages)
 {
-    OptionalLock guard(mutex_, locking_);
     std::size_t const count = viewCount_.load(std::memory_order_acquire);
     for (std::size_t at = 0; at < count; ++at) {
         View& each = views_[at];
@@ -289,11 +295,29 @@ void Slab<SlabShift, PageShift>::retirePages(std::uint64_t first, std::uint64_t 
             }
         }
     }
+    // A slab that serves no page any more (the memory it was placed by went)
+    // is placed anew by the next grant; what it refused was judged by the old
+    // placement.
+    for (std::size_t at = 0; at < count; ++at) {
+        for (std::atomic<std::uint64_t> const& word : views_[at].served) {
+            if (word.load(std::memory_order_relaxed) != 0)
+                return;
+        }
+    }
+    anchor_ = nullptr;
+    anchorOffset_ = 0;
+    for (std::size_t at = 0; at < count; ++at) {
+        for (std::atomic<std::uint64_t>& word : views_[at].refused)
+            word.store(0, std::memory_order_relaxed);
+    }
 }
 
 template <unsigned SlabShift, unsigned PageShift>
 bool Slab<SlabShift, PageShift>::retireHost(std::uint8_t const* begin, std::uint8_t const* end)
 {
+    OptionalLock guard(mutex_, locking_);
+    if (anchor_ == nullptr)
+        return false;
     // As integers: the window may start before the anchor's allocation.
     std::uintptr_t const window =
         reinterpret_cast<std::uintptr_t>(anchor_) - static_cast<std::uintptr_t>(anchorOffset_);
@@ -311,6 +335,7 @@ void Slab<SlabShift, PageShift>::retireAddresses(std::uint64_t first, std::uint6
     View* const pages = view(first);
     if (pages == nullptr || last < first)
         return;
+    OptionalLock guard(mutex_, locking_);
     std::uint64_t const slabLast = first | (kSize - 1);
     retirePages((first & (kSize - 1)) >> PageShift, (std::min(last, slabLast) & (kSize - 1)) >> PageShift, pages);
 }
