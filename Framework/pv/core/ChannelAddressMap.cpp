@@ -158,13 +158,18 @@ ChannelLookup<Access> ChannelAddressMapSet<Access>::findOrBuildChannel(typename 
                                                                        std::uint64_t address, Request& record,
                                                                        TransactionAttributes const& attributes)
 {
-    ChannelAddressMap<Access>* map;
-    auto found = maps_.find(attributes);
-    if (found == maps_.end()) {
-        map = new ChannelAddressMap<Access>(observer_);
-        maps_.emplace(attributes, map);
-    } else {
-        map = found->second;
+    // A master mostly asks under the attribute block it asked under last.
+    ChannelAddressMap<Access>* map = lastMap_;
+    if (map == nullptr || !(lastAttributes_ == attributes)) {
+        auto found = maps_.find(attributes);
+        if (found == maps_.end()) {
+            map = new ChannelAddressMap<Access>(observer_);
+            maps_.emplace(attributes, map);
+        } else {
+            map = found->second;
+        }
+        lastAttributes_ = attributes;
+        lastMap_ = map;
     }
 
     if (Channel<Access>* cached = map->find(address)) {

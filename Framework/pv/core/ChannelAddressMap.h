@@ -167,6 +167,9 @@ private:
     bool wholeRange_;
     std::vector<Channel<Access>*> building_;
     bool iterating_ = false;
+    /// The map of the last lookup (maps live as long as the set).
+    TransactionAttributes lastAttributes_;
+    ChannelAddressMap<Access>* lastMap_ = nullptr;
 
     friend class ChannelAddressMap<Access>;
 };

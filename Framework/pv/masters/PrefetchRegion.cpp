@@ -66,6 +66,21 @@ PrefetchRegion::~PrefetchRegion()
     leave();
 }
 
+void PrefetchRegion::retire()
+{
+    leave();
+    forgetData();
+    freePrivateBuffer();
+    exclusiveMark = false;
+}
+
+void PrefetchRegion::reuse(std::uint64_t newFirst, std::uint64_t newLast, PrefetchRegion* newNext)
+{
+    first = newFirst;
+    last = newLast;
+    next = newNext;
+}
+
 std::uint64_t PrefetchRegion::successorLimit() const
 {
     return next != nullptr ? next->first - 1 : generator->windowHigh();

@@ -68,6 +68,12 @@ public:
 
     using PrefetchBuffer::forgetData;
 
+    /// Takes the region out of use (out of the Zolvar page lists, holding
+    /// nothing, its private buffer freed) so that its generator can keep it.
+    void retire();
+    /// Makes a retired region the range [first, last] before `next`.
+    void reuse(std::uint64_t newFirst, std::uint64_t newLast, PrefetchRegion* newNext);
+
     /// Asks for a direct pointer to the page of address. Returns the pointer
     /// of the region's (new) first address, or null when none was granted. The
     /// region keeps it until a revocation drops it; the caller may use the

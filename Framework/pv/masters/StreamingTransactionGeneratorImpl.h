@@ -6,6 +6,7 @@
 #include "Framework/pv/masters/StreamingTransactionGenerator.h"
 #include "Framework/zg/ports/PVTypes.h"
 
+#include <cstddef>
 #include <cstdint>
 
 namespace pv {
@@ -73,6 +74,10 @@ private:
     TransactionAttributes attributes_;
     bool inside_ = false;
     ChannelAddressMapSet<AccessRead> channels_;
+    /// Regions of discarded windows, linked through `next`, for makeRegion.
+    static constexpr std::size_t kSpareRegions = 1024;
+    PrefetchRegion* spare_ = nullptr;
+    std::size_t spareCount_ = 0;
 };
 
 }  // namespace pv
