@@ -288,8 +288,9 @@ TEST_F(ZolvarOn, TheSlabFollowsChangesOfItsPages)
                         EXPECT_EQ(result.status, pv::TxStatusOK);
                         EXPECT_EQ(std::vector<std::uint8_t>(data, data + 4), std::vector<std::uint8_t>(4, 0));
                     }
-                    if (kind == GeneratorKind::Streaming && c.change == kReadIgnore)
+                    if (kind == GeneratorKind::Streaming && c.change == kReadIgnore) {
                         EXPECT_EQ(generators.read(kind, page, 256), zeros);
+                    }
                     break;
                 }
                 case kWriteAbort: {
