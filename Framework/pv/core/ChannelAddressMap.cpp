@@ -9,10 +9,10 @@ namespace pv {
 template <class Access>
 ChannelAddressMap<Access>::~ChannelAddressMap()
 {
-    std::map<std::uint64_t, Channel<Access>*> channels;
+    std::map<std::uint64_t, Cached> channels;
     channels.swap(channels_);
     for (auto& cached : channels) {
-        Channel<Access>* channel = cached.second;
+        Channel<Access>* channel = cached.second.channel;
         channel->removeObserver(this);
         if (observer_ != nullptr)
             channel->removeBusMasterObserver(observer_);
@@ -24,15 +24,17 @@ template <class Access>
 Channel<Access>* ChannelAddressMap<Access>::find(std::uint64_t address) const
 {
     auto const found = channels_.lower_bound(address);
-    if (found == channels_.end() || found->second->validRange().first > address)
+    if (found == channels_.end() || found->second.channel->validRange().first > address)
         return nullptr;
-    return found->second;
+    found->second.used = true;
+    return found->second.channel;
 }
 
 template <class Access>
 bool ChannelAddressMap<Access>::insert(Channel<Access>* channel)
 {
-    auto const placed = channels_.emplace(channel->validRange().last, channel);
+    std::uint64_t const key = channel->validRange().last;
+    auto const placed = channels_.emplace(key, Cached{channel, true});
     if (!placed.second) {
         channel->release();
         return false;
@@ -40,14 +42,42 @@ bool ChannelAddressMap<Access>::insert(Channel<Access>* channel)
     channel->addObserver(this);
     if (observer_ != nullptr)
         channel->addBusMasterObserver(observer_);
+    if (channels_.size() > kLimit)
+        evictOne(key);
     return true;
+}
+
+template <class Access>
+void ChannelAddressMap<Access>::evictOne(std::uint64_t kept)
+{
+    // The clock sweep: a channel found since the hand last passed loses its
+    // mark and is passed over; the first one without a mark goes. Every
+    // channel but `kept` is unmarked after one full turn, so this ends.
+    auto it = channels_.lower_bound(hand_);
+    for (;;) {
+        if (it == channels_.end())
+            it = channels_.begin();
+        if (it->first != kept) {
+            if (!it->second.used)
+                break;
+            it->second.used = false;
+        }
+        ++it;
+    }
+    Channel<Access>* const channel = it->second.channel;
+    AddressRange const range = channel->validRange();
+    it = channels_.erase(it);
+    hand_ = it != channels_.end() ? it->first : 0;
+    channel->invalidateAndRelease(this);
+    if (observer_ != nullptr)
+        observer_->onRangeChanged(range.first, range.last);
 }
 
 template <class Access>
 void ChannelAddressMap<Access>::removeRange(std::uint64_t first, std::uint64_t last)
 {
     for (auto it = channels_.lower_bound(first); it != channels_.end();) {
-        Channel<Access>* channel = it->second;
+        Channel<Access>* channel = it->second.channel;
         // Cached windows never overlap and are keyed by their last address,
         // so the first one starting above `last` ends the overlapping run.
         if (channel->validRange().first > last)
@@ -64,9 +94,9 @@ void ChannelAddressMap<Access>::setObserver(BusMasterObserver* observer)
 {
     for (auto& cached : channels_) {
         if (observer_ != nullptr)
-            cached.second->removeBusMasterObserver(observer_);
+            cached.second.channel->removeBusMasterObserver(observer_);
         if (observer != nullptr)
-            cached.second->addBusMasterObserver(observer);
+            cached.second.channel->addBusMasterObserver(observer);
     }
     observer_ = observer;
 }
@@ -76,10 +106,10 @@ void ChannelAddressMap<Access>::channelInvalidated(Channel<Access>& channel)
 {
     auto const found = channels_.find(channel.validRange().last);
     AddressRange const range = channel.validRange();
-    if (found == channels_.end() || found->second != &channel) {
+    if (found == channels_.end() || found->second.channel != &channel) {
         // The channel's windows changed since it was cached; find it by value.
         auto const byValue = std::find_if(channels_.begin(), channels_.end(),
-                                          [&](auto const& cached) { return cached.second == &channel; });
+                                          [&](auto const& cached) { return cached.second.channel == &channel; });
         if (byValue == channels_.end())
             return;
         channels_.erase(byValue);
@@ -128,13 +158,18 @@ ChannelLookup<Access> ChannelAddressMapSet<Access>::findOrBuildChannel(typename 
                                                                        std::uint64_t address, Request& record,
                                                                        TransactionAttributes const& attributes)
 {
-    ChannelAddressMap<Access>* map;
-    auto found = maps_.find(attributes);
-    if (found == maps_.end()) {
-        map = new ChannelAddressMap<Access>(observer_);
-        maps_.emplace(attributes, map);
-    } else {
-        map = found->second;
+    // A master mostly asks under the attribute block it asked under last.
+    ChannelAddressMap<Access>* map = lastMap_;
+    if (map == nullptr || !(lastAttributes_ == attributes)) {
+        auto found = maps_.find(attributes);
+        if (found == maps_.end()) {
+            map = new ChannelAddressMap<Access>(observer_);
+            maps_.emplace(attributes, map);
+        } else {
+            map = found->second;
+        }
+        lastAttributes_ = attributes;
+        lastMap_ = map;
     }
 
     if (Channel<Access>* cached = map->find(address)) {

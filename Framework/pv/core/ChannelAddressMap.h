@@ -34,23 +34,35 @@ struct TransactionAttributesLess
 /// address (valid window). Holds one reference per cached channel and
 /// observes each; an invalidated channel leaves the map and its range is told
 /// to the map's bus-master observer. Simulation thread only.
+///
+/// The map holds at most kLimit channels: a master that walks memory (a
+/// dump, a scan) meets a new page's channel on every page, and each costs
+/// about half a kilobyte. Past the limit the least recently used channel
+/// (approximately: a clock sweep over the channels found since the last
+/// sweep) is dropped as a bus-map change drops it: invalidated, and its range
+/// told to the bus-master observer, so that grants taken through it are
+/// given up while the channel is still where the slave's revocations reach.
 template <class Access>
 class ChannelAddressMap : public Channel<Access>::Observer
 {
 public:
+    /// The most channels one map holds.
+    static constexpr std::size_t kLimit = 4096;
+
     explicit ChannelAddressMap(BusMasterObserver* observer = nullptr) : observer_(observer) {}
     /// Leaves every cached channel's lists and drops the references.
     ~ChannelAddressMap() override;
     ChannelAddressMap(ChannelAddressMap const&) = delete;
     ChannelAddressMap& operator=(ChannelAddressMap const&) = delete;
 
-    /// The cached channel whose valid window holds `address`, or null. No
-    /// allocation.
+    /// The cached channel whose valid window holds `address`, or null; marks
+    /// it used. No allocation.
     Channel<Access>* find(std::uint64_t address) const;
     /// Caches `channel` under its last address, taking over the caller's
-    /// reference, observes it and adds the bus-master observer to it. When an
-    /// entry is already there it stays, the reference is dropped and the
-    /// result is false (the channel may be gone).
+    /// reference, observes it and adds the bus-master observer to it; drops
+    /// the least recently used other channel when the map then holds more
+    /// than kLimit. When an entry is already there it stays, the reference is
+    /// dropped and the result is false (the channel may be gone).
     bool insert(Channel<Access>* channel);
     /// Removes and invalidates every cached channel overlapping [first, last]
     /// (the map named as the skipped observer), then tells the observer
@@ -67,14 +79,27 @@ public:
     void forEachChannel(Visit&& visit)
     {
         for (auto& cached : channels_)
-            visit(*cached.second);
+            visit(*cached.second.channel);
     }
 
     void channelInvalidated(Channel<Access>& channel) override;
 
 private:
-    std::map<std::uint64_t, Channel<Access>*> channels_;
+    struct Cached
+    {
+        Channel<Access>* channel;
+        /// Found since the clock hand last passed it.
+        mutable bool used;
+    };
+
+    /// Drops the least recently used channel other than the one cached under
+    /// `kept`.
+    void evictOne(std::uint64_t kept);
+
+    std::map<std::uint64_t, Cached> channels_;
     BusMasterObserver* observer_;
+    /// The key from which the next eviction sweep starts.
+    std::uint64_t hand_ = 0;
 };
 
 /// The outcome of ChannelAddressMapSet::findOrBuildChannel: the access's
@@ -142,6 +167,9 @@ private:
     bool wholeRange_;
     std::vector<Channel<Access>*> building_;
     bool iterating_ = false;
+    /// The map of the last lookup (maps live as long as the set).
+    TransactionAttributes lastAttributes_;
+    ChannelAddressMap<Access>* lastMap_ = nullptr;
 
     friend class ChannelAddressMap<Access>;
 };

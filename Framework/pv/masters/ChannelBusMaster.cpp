@@ -4,6 +4,7 @@
 #include "Framework/pv/core/Status.h"
 #include "Framework/pv/masters/DirectAccessReply.h"
 #include "Framework/pv/masters/Messages.h"
+#include "Framework/pv/zolvar/BusMaster.h"
 #include "Framework/trace/sources/RuvoTrace.h"
 #include "Framework/zg/ports/Bus.h"
 
@@ -135,6 +136,10 @@ void ChannelBusMaster::busMapChanged(std::uint64_t address, std::uint64_t size)
     }
     readMaps_.removeRange(first, last);
     writeMaps_.removeRange(first, last);
+    // The slabs serve what the old map led to: those pages are asked for
+    // again. A change with no range given may have moved anything.
+    if (Zolvar::BusMaster* const cache = zolvarCache())
+        cache->retireAddresses(first <= last ? first : 0, first <= last ? last : ~std::uint64_t{0});
 }
 
 }  // namespace pv

@@ -64,7 +64,21 @@ PrefetchRegion::~PrefetchRegion()
     // Out of the page lists first, so that no other master's write notice
     // reaches this region while it is taken apart.
     leave();
-    releaseChannel();
+}
+
+void PrefetchRegion::retire()
+{
+    leave();
+    forgetData();
+    freePrivateBuffer();
+    exclusiveMark = false;
+}
+
+void PrefetchRegion::reuse(std::uint64_t newFirst, std::uint64_t newLast, PrefetchRegion* newNext)
+{
+    first = newFirst;
+    last = newLast;
+    next = newNext;
 }
 
 std::uint64_t PrefetchRegion::successorLimit() const
@@ -72,39 +86,17 @@ std::uint64_t PrefetchRegion::successorLimit() const
     return next != nullptr ? next->first - 1 : generator->windowHigh();
 }
 
-void PrefetchRegion::releaseChannel()
-{
-    if (channel == nullptr) {
-        return;
-    }
-    Channel<AccessRead>* const gone = channel;
-    channel = nullptr;
-    gone->removeBusMasterObserver(this);
-    gone->removeObserver(this);
-    gone->release();
-}
-
-void PrefetchRegion::ensureChannel(std::uint64_t address)
-{
-    // The bus narrows a channel to the slave it reaches; an address beyond
-    // that window needs a channel of its own.
-    if (channel != nullptr && !channel->covers(address)) {
-        releaseChannel();
-    }
-    if (channel == nullptr) {
-        channel = Channel<AccessRead>::open(generator->channelMaster().readHandler(), generator->attributes());
-        channel->addObserver(this);
-        channel->addBusMasterObserver(this);
-    }
-}
-
 bool PrefetchRegion::sendOnChannel(Request& request, std::uint64_t address, bool hasLength)
 {
-    ensureChannel(address);
     if (hasLength) {
         request.accumulatedCost = generator->getAccumulatedCost();
     }
-    std::uint32_t const status = channel->dispatchAt(address, request).status;
+    // A grant through a channel that the generator could not keep is dropped
+    // there (nothing could revoke it).
+    std::uint32_t const status =
+        generator->channels()
+            .findOrBuildChannel(generator->channelMaster().readHandler(), address, request, generator->attributes())
+            .status.status;
     if (hasLength) {
         generator->setAccumulatedCost(request.accumulatedCost);
     }
@@ -120,9 +112,17 @@ bool PrefetchRegion::send(Request& request, std::uint64_t address, std::uint64_t
     if (host == nullptr) {
         return sendOnChannel(request, address, bytes != 0);
     }
+    // A page the region keeps as its direct pointer (an access without
+    // bytes) lists the region on that page, so that the slab tells it when
+    // the page stops being served.
     Zolvar::DMI::PageRequest page{this, 0, 0, nullptr};
-    host = cache->findSlab(address)->access(
-        address, page, request.writeTracking != 0 ? Zolvar::kAccessPageClaim : Zolvar::kAccessCompute);
+    Zolvar::SlabAccessMode mode = request.writeTracking != 0 ? Zolvar::kAccessPageClaim : Zolvar::kAccessCompute;
+    if (bytes == 0) {
+        leave();
+        if (mode == Zolvar::kAccessCompute)
+            mode = Zolvar::kAccessRegister;
+    }
+    host = cache->findSlab(address)->access(address, page, mode);
     if (bytes != 0) {
         std::memcpy(request.data, host, bytes);
     }
@@ -192,24 +192,9 @@ std::uint8_t const* PrefetchRegion::fill(std::uint64_t address, std::uint32_t wa
     return send(request, address, count) ? buffer : nullptr;
 }
 
-void PrefetchRegion::channelInvalidated(Channel<AccessRead>& gone)
-{
-    if (&gone == channel) {
-        releaseChannel();
-    }
-    dropDirect();
-}
-
-void PrefetchRegion::onRangeChanged(std::uint64_t, std::uint64_t)
+void PrefetchRegion::pageWritten(std::uint64_t, std::uint64_t)
 {
     dropDirect();
-}
-
-void PrefetchRegion::onPotentialDeadlock(bool, bool, bool) {}
-
-void PrefetchRegion::pageWritten(std::uint64_t base, std::uint64_t size)
-{
-    onRangeChanged(base, base + size - 1);
 }
 
 Zolvar::CallBack::SlabGrant PrefetchRegion::grantSlabMemory(std::uint64_t base, std::uint64_t)

@@ -4,8 +4,6 @@
 // The prefetch regions behind a streaming transaction generator. Internal to
 // the generator: models never see them.
 
-#include "Framework/pv/core/BusMasterObserver.h"
-#include "Framework/pv/core/Channel.h"
 #include "Framework/pv/core/Request.h"
 #include "Framework/pv/zolvar/DMIMaster.h"
 
@@ -42,9 +40,10 @@ public:
     std::atomic<std::uint8_t*> data{nullptr};
     std::atomic<std::uint32_t> direct{0};
 
-protected:
     /// Forgets a direct pointer; a private buffer stays.
     void dropDirect();
+
+protected:
     /// Gives up whatever the region holds (the private buffer's memory is kept for reuse).
     void forgetData();
     /// The private buffer of one page, allocated on first need.
@@ -55,14 +54,12 @@ private:
     std::uint8_t* buffer_ = nullptr;
 };
 
-/// One address range of the generator's window. Observes its channel (drops
-/// its pointer when the channel goes or a range is revoked) and is a Zolvar
-/// direct-access master (drops its pointer when another master writes a page
-/// it has claimed).
-class PrefetchRegion final : public PrefetchBuffer,
-                             public Channel<AccessRead>::Observer,
-                             public BusMasterObserver,
-                             public Zolvar::DMI::Master
+/// One address range of the generator's window. Its requests run on the
+/// generator's channels, which drop its pointer when they go or a range over
+/// it is revoked; it is a Zolvar direct-access master (drops its pointer when
+/// another master writes a page it has claimed, or the slab stops serving the
+/// page it keeps).
+class PrefetchRegion final : public PrefetchBuffer, public Zolvar::DMI::Master
 {
 public:
     PrefetchRegion(StreamingTransactionGeneratorImpl& generator, std::uint64_t first, std::uint64_t last,
@@ -70,6 +67,12 @@ public:
     ~PrefetchRegion() override;
 
     using PrefetchBuffer::forgetData;
+
+    /// Takes the region out of use (out of the Zolvar page lists, holding
+    /// nothing, its private buffer freed) so that its generator can keep it.
+    void retire();
+    /// Makes a retired region the range [first, last] before `next`.
+    void reuse(std::uint64_t newFirst, std::uint64_t newLast, PrefetchRegion* newNext);
 
     /// Asks for a direct pointer to the page of address. Returns the pointer
     /// of the region's (new) first address, or null when none was granted. The
@@ -82,25 +85,16 @@ public:
     /// bytes read, or null when the read failed.
     std::uint8_t const* fill(std::uint64_t address, std::uint32_t wanted, std::uint32_t& bytes);
 
-    // Channel<AccessRead>::Observer
-    void channelInvalidated(Channel<AccessRead>& channel) override;
-    // BusMasterObserver
-    void onRangeChanged(std::uint64_t first, std::uint64_t last) override;
-    void onPotentialDeadlock(bool masterReset, bool interconnectReset, bool slaveReset) override;
     // Zolvar::CallBack::DMIManagement
     Zolvar::CallBack::SlabGrant grantSlabMemory(std::uint64_t base, std::uint64_t size) override;
     void pageWritten(std::uint64_t base, std::uint64_t size) override;
 
     StreamingTransactionGeneratorImpl* generator;
     PrefetchRegion* next;
-    /// One reference held; null until first needed.
-    Channel<AccessRead>* channel = nullptr;
 
 private:
     bool send(Request& request, std::uint64_t address, std::uint64_t bytes);
     bool sendOnChannel(Request& request, std::uint64_t address, bool hasLength);
-    void ensureChannel(std::uint64_t address);
-    void releaseChannel();
     std::uint64_t successorLimit() const;
 };
 

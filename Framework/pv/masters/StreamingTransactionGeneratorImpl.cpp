@@ -12,6 +12,7 @@ StreamingTransactionGeneratorImpl::StreamingTransactionGeneratorImpl(StreamingTr
                                                                      ChannelBusMaster& channelMaster)
     : factory_(factory), channelMaster_(&channelMaster)
 {
+    channels_.setObserver(this);
 }
 
 StreamingTransactionGeneratorImpl::~StreamingTransactionGeneratorImpl()
@@ -20,6 +21,11 @@ StreamingTransactionGeneratorImpl::~StreamingTransactionGeneratorImpl()
         factory_->remove(this);
     }
     discardRegions();
+    while (spare_ != nullptr) {
+        PrefetchRegion* const next = spare_->next;
+        delete spare_;
+        spare_ = next;
+    }
 }
 
 void StreamingTransactionGeneratorImpl::setAccumulatedCost(std::uint64_t cost)
@@ -34,10 +40,19 @@ std::uint64_t StreamingTransactionGeneratorImpl::getAccumulatedCost()
 
 void StreamingTransactionGeneratorImpl::discardRegions()
 {
+    // Regions are kept for the next window (up to kSpareRegions): a window set
+    // anew on every pass then makes its regions without allocating.
     PrefetchRegion* region = regions_;
     while (region != nullptr) {
         PrefetchRegion* next = region->next;
-        delete region;
+        if (spareCount_ < kSpareRegions) {
+            region->retire();
+            region->next = spare_;
+            spare_ = region;
+            ++spareCount_;
+        } else {
+            delete region;
+        }
         region = next;
     }
     regions_ = nullptr;
@@ -45,10 +60,26 @@ void StreamingTransactionGeneratorImpl::discardRegions()
     inside_ = false;
 }
 
+void StreamingTransactionGeneratorImpl::onRangeChanged(std::uint64_t first, std::uint64_t last)
+{
+    for (PrefetchRegion* region = regions_; region != nullptr; region = region->next) {
+        if (region->first <= last && first <= region->last)
+            region->dropDirect();
+    }
+}
+
+void StreamingTransactionGeneratorImpl::onPotentialDeadlock(bool, bool, bool) {}
+
 PrefetchRegion* StreamingTransactionGeneratorImpl::makeRegion(std::uint64_t first, std::uint64_t last,
                                                               PrefetchRegion* next)
 {
-    return new PrefetchRegion(*this, first, last, next);
+    if (spare_ == nullptr)
+        return new PrefetchRegion(*this, first, last, next);
+    PrefetchRegion* const region = spare_;
+    spare_ = region->next;
+    --spareCount_;
+    region->reuse(first, last, next);
+    return region;
 }
 
 void StreamingTransactionGeneratorImpl::setRange(std::uint64_t base, std::uint64_t size)

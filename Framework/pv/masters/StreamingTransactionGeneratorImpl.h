@@ -1,9 +1,12 @@
 #ifndef FRAMEWORK_PV_MASTERS_STREAMINGTRANSACTIONGENERATORIMPL_H
 #define FRAMEWORK_PV_MASTERS_STREAMINGTRANSACTIONGENERATORIMPL_H
 
+#include "Framework/pv/core/BusMasterObserver.h"
+#include "Framework/pv/core/ChannelAddressMap.h"
 #include "Framework/pv/masters/StreamingTransactionGenerator.h"
 #include "Framework/zg/ports/PVTypes.h"
 
+#include <cstddef>
 #include <cstdint>
 
 namespace pv {
@@ -17,7 +20,13 @@ class StreamingTransactionGeneratorFactory;
 /// a direct pointer to one 4 KiB page or a private buffer filled by a bus read.
 /// Revocations (writes to a claimed page, bus-map and channel changes) only
 /// drop a region's pointer; the next `next` obtains it again.
-class StreamingTransactionGeneratorImpl final : public StreamingTransactionGenerator
+///
+/// The regions' requests run on the generator's own channels, kept in an
+/// address map across windows (a new window finds the channels the last one
+/// built, without building a route again); the generator observes them and
+/// drops the pointers of the regions that a revocation or an invalidated
+/// channel covers.
+class StreamingTransactionGeneratorImpl final : public StreamingTransactionGenerator, public BusMasterObserver
 {
 public:
     /// factory may be null (a generator owned by its user alone); the channel
@@ -41,6 +50,12 @@ public:
     TransactionAttributes const& attributes() const { return attributes_; }
     bool tracked() const { return tracked_; }
     std::uint64_t windowHigh() const { return windowHigh_; }
+    /// The channels the regions' requests run on.
+    ChannelAddressMapSet<AccessRead>& channels() { return channels_; }
+
+    // BusMasterObserver: the channels' revocations and invalidations.
+    void onRangeChanged(std::uint64_t first, std::uint64_t last) override;
+    void onPotentialDeadlock(bool masterReset, bool interconnectReset, bool slaveReset) override;
 
 private:
     void discardRegions();
@@ -58,6 +73,11 @@ private:
     bool tracked_ = true;
     TransactionAttributes attributes_;
     bool inside_ = false;
+    ChannelAddressMapSet<AccessRead> channels_;
+    /// Regions of discarded windows, linked through `next`, for makeRegion.
+    static constexpr std::size_t kSpareRegions = 1024;
+    PrefetchRegion* spare_ = nullptr;
+    std::size_t spareCount_ = 0;
 };
 
 }  // namespace pv

@@ -198,6 +198,17 @@ void BusSlave::setAccess(unsigned long long start, unsigned long long end, acces
             page.mapIsUniform(writeModes_))
             page.join();
     });
+    zolvarMemoryChanged();
+}
+
+// What the Zolvar slabs served here was revoked with the pages' grants; pages
+// they were refused may now be memory that they can serve.
+void BusSlave::zolvarMemoryChanged()
+{
+    if (!zolvarEnabled_)
+        return;
+    if (Zolvar::BusMaster* const cache = Zolvar::CacheHandle::live())
+        cache->forgetRefusals();
 }
 
 std::uint64_t BusSlave::toTicks(double seconds) const
@@ -254,6 +265,7 @@ void BusSlave::provideStorage(unsigned long long start, unsigned long long end, 
     // Derivation revokes every grant whose pointer changes and drops pointers
     // into withdrawn storage; the pages' own storage stays.
     forEachPageIn(start, last, [&](MemoryPage& page) { page.deriveStorage(storageRegions_, false, *fillPage_); });
+    zolvarMemoryChanged();
 }
 
 unsigned char const* BusSlave::getReadStorage(unsigned long long address, unsigned long long* limit)

@@ -203,6 +203,9 @@ private:
     static Tx_Result handle(MemoryPage& page, DownstreamRequest<AccessRead>& request);
     static Tx_Result handle(MemoryPage& page, DownstreamRequest<AccessWrite>& request);
     MemoryPage& findOrCreatePage(std::uint64_t address);
+    /// Modes or storage changed: the Zolvar cache asks again for the pages
+    /// it was refused (Zolvar::BusMaster::forgetRefusals).
+    void zolvarMemoryChanged();
     void provideStorage(unsigned long long start, unsigned long long end, std::uint8_t const* storage,
                         std::uint32_t kind, std::uint64_t readLatency, std::uint64_t writeLatency);
     template <class Fn>

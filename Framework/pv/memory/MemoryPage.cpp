@@ -2,6 +2,8 @@
 
 #include "Framework/pv/memory/BusSlave.h"
 #include "Framework/pv/memory/RangeMap.h"
+#include "Framework/pv/zolvar/BusMaster.h"
+#include "Framework/pv/zolvar/CacheHandle.h"
 
 #include <algorithm>
 #include <cassert>
@@ -23,6 +25,44 @@ std::uint32_t boundaryShift(RangeMap<T> const& map, std::uint64_t base)
         shift = std::min<std::uint32_t>(shift, std::uint32_t(__builtin_ctzll(it->first | MemoryPage::kPageSize)));
     return shift;
 }
+
+/// Host byte ranges gathered into runs (neighbouring granules' storage is
+/// mostly contiguous) and told to the Zolvar cache as each run ends, so that
+/// its slabs stop serving them (Zolvar::BusMaster::retireHost).
+class HostRuns
+{
+public:
+    explicit HostRuns(Zolvar::BusMaster* cache) : cache_(cache) {}
+    ~HostRuns() { flush(); }
+    HostRuns(HostRuns const&) = delete;
+    HostRuns& operator=(HostRuns const&) = delete;
+
+    void add(std::uint8_t const* first, std::uint64_t bytes)
+    {
+        if (cache_ == nullptr || first == nullptr)
+            return;
+        if (begin_ != nullptr && first == begin_ + length_) {
+            length_ += bytes;
+            return;
+        }
+        flush();
+        begin_ = first;
+        length_ = bytes;
+    }
+
+private:
+    void flush()
+    {
+        if (begin_ != nullptr)
+            cache_->retireHost(begin_, length_);
+        begin_ = nullptr;
+        length_ = 0;
+    }
+
+    Zolvar::BusMaster* cache_;
+    std::uint8_t const* begin_ = nullptr;
+    std::uint64_t length_ = 0;
+};
 
 }  // namespace
 
@@ -354,6 +394,13 @@ void MemoryPage::revokeDirect(Range range, bool read)
     std::uint64_t const low = std::max(range.first, base_) - base_;
     std::uint64_t const high = std::min(range.last, last) - base_;
     std::uint64_t const size = granuleSize();
+    // The Zolvar slabs serve host memory that was granted without a channel
+    // to revoke it through: they are told of the host bytes behind every
+    // revoked grant (the granules' storage, and what a device granted).
+    Zolvar::BusMaster* const cache = slave_->zolvarEnabled() ? Zolvar::CacheHandle::live() : nullptr;
+    HostRuns readHost(cache);
+    HostRuns writeHost(cache);
+    bool anyRevoked = false;
     for (std::uint64_t i = low >> shift_, end = high >> shift_; i <= end; ++i) {
         std::uint64_t const first = base_ + (i << shift_);
         traceDirect(kTraceClear, first, size, nullptr);
@@ -363,15 +410,19 @@ void MemoryPage::revokeDirect(Range range, bool read)
                 continue;
             g.flags &= std::uint16_t(~(kReadHandedOut | kWriteWatched));
             flagsCleared(kReadHandedOut | kWriteWatched);
-            revokeChannels(first, first + size - 1);
         } else {
             if (!(g.flags & kWriteHandedOut))
                 continue;
             g.flags &= std::uint16_t(~kWriteHandedOut);
             flagsCleared(kWriteHandedOut);
-            revokeChannels(first, first + size - 1);
         }
+        anyRevoked = true;
+        readHost.add(g.readStorage, size);
+        writeHost.add(g.writeStorage, size);
+        revokeChannels(first, first + size - 1);
     }
+    if (anyRevoked && deviceHostBytes_ != 0)
+        readHost.add(deviceHost_, deviceHostBytes_);
 }
 
 void MemoryPage::notifyReset()

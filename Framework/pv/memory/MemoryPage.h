@@ -315,6 +315,10 @@ private:
     std::uint8_t* ownValid_ = nullptr;
     /// Indexed by direction: 0 read, 1 write.
     RunMemo runs_[2];
+    /// The host bytes the device granted over this page (the hull of its
+    /// grants), told to the Zolvar cache when grants here are revoked.
+    std::uint8_t const* deviceHost_ = nullptr;
+    std::uint64_t deviceHostBytes_ = 0;
     /// One storage region covers the page, with these costs (set by
     /// deriveStorage, which every change of the regions over the page runs).
     bool latencyKnown_ = false;

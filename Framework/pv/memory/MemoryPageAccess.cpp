@@ -98,6 +98,16 @@ void copyPart(std::uint8_t* to, std::uint8_t const* from, std::uint32_t bytes)
     }
 }
 
+/// Whether the request's bytes (a wide beat, or a burst's beats together)
+/// are more than one access of the slave's widest size (1 << maxWidth).
+bool exceedsWidth(Request const& record, std::int32_t maxWidth)
+{
+    if (record.log2Size > maxWidth)
+        return true;
+    std::uint64_t const bytes = std::uint64_t(record.beats) * record.beatSize();
+    return record.beats > 1 && bytes > (std::uint64_t(1) << maxWidth);
+}
+
 /// Ends a one-beat exclusive access that no monitor covers: nothing moves,
 /// the beat's status is 7.
 std::uint32_t failExclusive(Request& record)
@@ -227,21 +237,22 @@ std::uint32_t MemoryPage::access(DownstreamRequest<Access>& request, std::uint64
     Request& record = *request.record;
     TransactionAttributes const& attributes = request.attributes();
     std::int32_t const maxWidth = slave_->maxAccessWidth();
-    if (maxWidth >= 0 && record.log2Size > maxWidth && record.statusArray != nullptr) {
-        // Narrower beats would carry out an exclusive or atomic access as
-        // plain accesses: it fails instead, as one the page cannot monitor
-        // or perform.
+    if (maxWidth >= 0 && (attributes.payloadKind() != 0 || attributes.isExclusive()) &&
+        exceedsWidth(record, maxWidth)) {
+        // An exclusive or atomic access is one access: a slave narrower than
+        // it would carry it out as plain pieces, so it fails instead, the same
+        // whatever its form (one wide beat with or without a status array, or
+        // a burst), and nothing moves.
         if (attributes.payloadKind() != 0)
             return refuseAtomic(attributes, record);
-        if (attributes.isExclusive()) {
-            slave_->traceUnmonitoredExclusive(base_ + (address & kOffsetMask),
-                                              (attributes.attributes & TransactionAttributes::kNonSecure) != 0,
-                                              kRead ? 1 : 0);
-            record.completeAllBeats(TxStatusExclusiveFailed);
-            return TxStatusExclusiveFailed;
-        }
-        return narrowBeats(request, address, maxWidth);
+        slave_->traceUnmonitoredExclusive(base_ + (address & kOffsetMask),
+                                          (attributes.attributes & TransactionAttributes::kNonSecure) != 0,
+                                          kRead ? 1 : 0);
+        record.completeAllBeats(TxStatusExclusiveFailed);
+        return TxStatusExclusiveFailed;
     }
+    if (maxWidth >= 0 && record.log2Size > maxWidth && record.statusArray != nullptr)
+        return narrowBeats(request, address, maxWidth);
 
     std::uint64_t const offset = address & kOffsetMask;
     std::uint64_t const bytes = std::uint64_t(record.beats) * record.beatSize();
@@ -566,6 +577,20 @@ void MemoryPage::noteDeviceGrant(Request const& record, bool read)
         return;
     std::uint64_t const low = range.first - base_;
     std::uint64_t const high = range.last - base_;
+    std::uint8_t const* const host = pointer + (range.first - record.directRange.first);
+    std::uint64_t const bytes = range.last - range.first + 1;
+    if (deviceHostBytes_ == 0) {
+        deviceHost_ = host;
+        deviceHostBytes_ = bytes;
+    } else {
+        // As integers: the grants may lie in different objects.
+        std::uintptr_t const held = reinterpret_cast<std::uintptr_t>(deviceHost_);
+        std::uintptr_t const added = reinterpret_cast<std::uintptr_t>(host);
+        std::uintptr_t const first = std::min(held, added);
+        std::uintptr_t const end = std::max(held + deviceHostBytes_, added + bytes);
+        deviceHost_ = deviceHost_ + (static_cast<std::intptr_t>(first) - static_cast<std::intptr_t>(held));
+        deviceHostBytes_ = end - first;
+    }
     if (low != 0 || high != kOffsetMask) {
         std::uint32_t const lowShift = low == 0 ? kPageShift : std::uint32_t(__builtin_ctzll(low));
         std::uint32_t const highShift = std::uint32_t(__builtin_ctzll(high + 1));

@@ -5,9 +5,13 @@
 #include "Framework/pv/zolvar/OptionalLock.h"
 #include "Framework/zg/support/ZolvarConfig.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace Zolvar {
 
@@ -87,11 +91,24 @@ BusMaster::~BusMaster()
 
 BusMaster::LoadResult BusMaster::load(char const* path)
 {
-    std::FILE* const file = std::fopen(path, "r");
-    if (file == nullptr)
+    // Only a regular file is a configuration. Opened without blocking, so
+    // that a named pipe with no writer is refused rather than holding start-up;
+    // a directory, a device or a pipe is refused as a missing file is.
+    int const descriptor = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0)
         return LoadResult::kCannotOpen;
+    struct stat status;
+    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(descriptor);
+        return LoadResult::kCannotOpen;
+    }
+    std::FILE* const file = ::fdopen(descriptor, "r");
+    if (file == nullptr) {
+        ::close(descriptor);
+        return LoadResult::kCannotOpen;
+    }
     bool const accepted = ConfigReader(*this).read(file);
-    // A path that opens but cannot be read (a directory) is no configuration.
+    // A file that opens but cannot be read is no configuration.
     bool const unreadable = std::ferror(file) != 0;
     std::fclose(file);
     if (unreadable)
@@ -283,6 +300,52 @@ void BusMaster::releaseHostBlock(std::uint8_t const* storage, std::uint64_t leng
             retired_.push_back(slab);
         }
     }
+}
+
+template <class Visit>
+void BusMaster::forEachOwnedSlab(Visit&& visit)
+{
+    // The owned bits are read under the cache mutex; the slabs are visited
+    // after it is released (the cache mutex and a slab mutex are never held
+    // together). A slab stays valid while the cache lives.
+    std::uint64_t owned[kSlabCount / 64];
+    {
+        OptionalLock guard(mutex_, locking_);
+        std::memcpy(owned, owned_, sizeof owned);
+    }
+    for (std::uint64_t word = 0; word < kSlabCount / 64; ++word) {
+        for (std::uint64_t bits = owned[word]; bits != 0; bits &= bits - 1) {
+            std::uint64_t const index = word * 64 + static_cast<std::uint64_t>(__builtin_ctzll(bits));
+            if (DefaultSlab* const slab = slabs_[index].load(std::memory_order_acquire))
+                visit(*slab);
+        }
+    }
+}
+
+void BusMaster::retireHost(std::uint8_t const* storage, std::uint64_t length)
+{
+    if (storage == nullptr || length == 0)
+        return;
+    forEachOwnedSlab([&](DefaultSlab& slab) { slab.retireHost(storage, storage + length); });
+}
+
+void BusMaster::retireAddresses(std::uint64_t first, std::uint64_t last)
+{
+    if (first > last || first >= kAddressSpaceSize)
+        return;
+    last = std::min(last, kAddressSpaceSize - 1);
+    for (std::uint64_t index = slabIndex(first); index <= slabIndex(last); ++index) {
+        DefaultSlab* const slab = slabs_[index].load(std::memory_order_acquire);
+        if (slab == nullptr)
+            continue;
+        std::uint64_t const base = index << kSlabShift;
+        slab->retireAddresses(std::max(first, base), std::min(last, base + (kSlabSize - 1)));
+    }
+}
+
+void BusMaster::forgetRefusals()
+{
+    forEachOwnedSlab([](DefaultSlab& slab) { slab.forgetRefusals(); });
 }
 
 DefaultSlab* BusMaster::getSlab(std::uint64_t address, DMI::Master* requester)

@@ -115,6 +115,20 @@ public:
     /// master accesses memory through the block.
     void releaseHostBlock(std::uint8_t const* storage, std::uint64_t length);
 
+    /// The platform changed what lies in the host bytes [storage, storage +
+    /// length) (modes, storage, a revocation): the pages of every slab that
+    /// serve them are served no more until the platform grants them in place
+    /// again (Slab::retireHost). Thread contract as releaseHostBlock.
+    void retireHost(std::uint8_t const* storage, std::uint64_t length);
+
+    /// The bus map changed for the addresses [first, last]: the slabs stop
+    /// serving those pages until they are granted again.
+    void retireAddresses(std::uint64_t first, std::uint64_t last);
+
+    /// A slave changed its modes or storage: pages refused before are asked
+    /// for again on their next access (Slab::forgetRefusals).
+    void forgetRefusals();
+
     GlobalMonitor& globalMonitor() { return monitor_; }
     bool traceOn() const { return trace_; }
     bool locking() const { return locking_; }
@@ -146,6 +160,9 @@ private:
     bool setSlabs(std::uint64_t first, std::uint64_t last, bool enable);
     bool checkRange(std::uint64_t base, std::uint64_t size) const;
     void printBanner();
+    /// Calls visit(DefaultSlab&) for every live slab made by its own index.
+    template <class Visit>
+    void forEachOwnedSlab(Visit&& visit);
 
     bool locking_;
     std::mutex mutex_;

@@ -2,6 +2,7 @@
 
 #include "Framework/pv/zolvar/OptionalLock.h"
 
+#include <algorithm>
 #include <new>
 #include <sys/mman.h>
 #include <vector>
@@ -90,6 +91,11 @@ bool Slab<SlabShift, PageShift>::recordGrant(std::uint64_t pageBase, CallBack::S
         return false;
     std::uint64_t const offset = pageBase & (kSize - 1) & ~(kPageSize - 1);
     std::uint64_t const first = offset >> PageShift;
+    OptionalLock guard(mutex_, locking_);
+    if (anchor_ == nullptr && grant.host != nullptr && grant.bytes >= kPageSize) {
+        anchor_ = grant.host;
+        anchorOffset_ = static_cast<std::ptrdiff_t>(offset);
+    }
     bool const matches = grant.host != nullptr && grant.bytes >= kPageSize && grant.host == pointer(pageBase);
     if (!matches) {
         pages->refused[first / 64].fetch_or(std::uint64_t(1) << (first % 64), std::memory_order_relaxed);
@@ -175,6 +181,11 @@ std::uint8_t* Slab<SlabShift, PageShift>::access(std::uint64_t address, DMI::Pag
         }
         if (requester != nullptr && !requester->listed())
             this->insertHead(page, requester);
+    } else if (mode == kAccessRegister && requester != nullptr) {
+        // Leaving takes the lock of the list it leaves, perhaps this one.
+        requester->leave();
+        OptionalLock guard(mutex_, locking_);
+        this->insertHead(page, requester);
     }
     return pointer(address);
 }
@@ -227,6 +238,8 @@ void Slab<SlabShift, PageShift>::clearExclusive(std::uint64_t address)
 template <unsigned SlabShift, unsigned PageShift>
 bool Slab<SlabShift, PageShift>::overlapsHost(std::uint8_t const* begin, std::uint8_t const* end) const
 {
+    if (anchor_ == nullptr)
+        return false;
     // As integers: the window start may lie before the anchor's allocation.
     std::uintptr_t const window =
         reinterpret_cast<std::uintptr_t>(anchor_) - static_cast<std::uintptr_t>(anchorOffset_);
@@ -257,6 +270,84 @@ void Slab<SlabShift, PageShift>::retire()
         word = 0;
     // Listed masters are free to join the lists of the slab that replaces this one.
     this->clearAll();
+}
+
+template <unsigned SlabShift, unsigned PageShift>
+void Slab<SlabShift, PageShift>::retirePages(std::uint64_t first, std::uint64_t last, View* pages)
+{
+    std::size_t const count = viewCount_.load(std::memory_order_acquire);
+    for (std::size_t at = 0; at < count; ++at) {
+        View& each = views_[at];
+        if (pages != nullptr && pages != &each)
+            continue;
+        for (std::uint64_t page = first; page <= last; ++page) {
+            std::uint64_t const bit = std::uint64_t(1) << (page % 64);
+            each.served[page / 64].fetch_and(~bit, std::memory_order_release);
+            each.refused[page / 64].fetch_and(~bit, std::memory_order_relaxed);
+        }
+    }
+    for (std::uint64_t page = first; page <= last; ++page) {
+        for (Element* element = this->head(static_cast<std::size_t>(page)); element != nullptr;
+             element = element->next()) {
+            for (std::size_t at = 0; at < count; ++at) {
+                if (pages == nullptr || pages == &views_[at])
+                    element->object()->pageWritten((views_[at].index << SlabShift) | (page << PageShift), kPageSize);
+            }
+        }
+    }
+    // A slab that serves no page any more (the memory it was placed by went)
+    // is placed anew by the next grant; what it refused was judged by the old
+    // placement.
+    for (std::size_t at = 0; at < count; ++at) {
+        for (std::atomic<std::uint64_t> const& word : views_[at].served) {
+            if (word.load(std::memory_order_relaxed) != 0)
+                return;
+        }
+    }
+    anchor_ = nullptr;
+    anchorOffset_ = 0;
+    for (std::size_t at = 0; at < count; ++at) {
+        for (std::atomic<std::uint64_t>& word : views_[at].refused)
+            word.store(0, std::memory_order_relaxed);
+    }
+}
+
+template <unsigned SlabShift, unsigned PageShift>
+bool Slab<SlabShift, PageShift>::retireHost(std::uint8_t const* begin, std::uint8_t const* end)
+{
+    OptionalLock guard(mutex_, locking_);
+    if (anchor_ == nullptr)
+        return false;
+    // As integers: the window may start before the anchor's allocation.
+    std::uintptr_t const window =
+        reinterpret_cast<std::uintptr_t>(anchor_) - static_cast<std::uintptr_t>(anchorOffset_);
+    std::uintptr_t const first = std::max(reinterpret_cast<std::uintptr_t>(begin), window);
+    std::uintptr_t const last = std::min(reinterpret_cast<std::uintptr_t>(end), window + kSize);
+    if (first >= last)
+        return false;
+    retirePages((first - window) >> PageShift, (last - 1 - window) >> PageShift, nullptr);
+    return true;
+}
+
+template <unsigned SlabShift, unsigned PageShift>
+void Slab<SlabShift, PageShift>::retireAddresses(std::uint64_t first, std::uint64_t last)
+{
+    View* const pages = view(first);
+    if (pages == nullptr || last < first)
+        return;
+    OptionalLock guard(mutex_, locking_);
+    std::uint64_t const slabLast = first | (kSize - 1);
+    retirePages((first & (kSize - 1)) >> PageShift, (std::min(last, slabLast) & (kSize - 1)) >> PageShift, pages);
+}
+
+template <unsigned SlabShift, unsigned PageShift>
+void Slab<SlabShift, PageShift>::forgetRefusals()
+{
+    std::size_t const count = viewCount_.load(std::memory_order_acquire);
+    for (std::size_t at = 0; at < count; ++at) {
+        for (std::atomic<std::uint64_t>& word : views_[at].refused)
+            word.store(0, std::memory_order_relaxed);
+    }
 }
 
 template class Slab<26, 12>;

@@ -17,6 +17,7 @@ enum SlabAccessMode : int
     kAccessCompute = 0,         // only compute the pointers
     kAccessExclusiveClaim = 1,  // tell the page's other masters, list and mark the requester
     kAccessPageClaim = 2,       // claim the page once, then list the requester
+    kAccessRegister = 3,        // list the requester on this page (leaving any other), no claim
 };
 
 /// One served slab of 2^SlabShift bytes in pages of 2^PageShift bytes: where
@@ -29,8 +30,10 @@ enum SlabAccessMode : int
 /// partly RAM, holds two slaves, or whose alias is not the same memory serves
 /// those pages through the bus instead, so no direct pointer runs past a
 /// slave's storage. Each page is granted once per index (verify); a page the
-/// platform refuses or grants elsewhere stays refused for the slab's life.
-/// The memory belongs to the devices that granted it. The bookkeeping object
+/// platform refuses or grants elsewhere stays refused until a slave changes
+/// its modes or storage (forgetRefusals). A page stops being served when the
+/// platform changes what lies behind it (retireHost, retireAddresses) and is
+/// asked for again on its next access. The memory belongs to the devices that granted it. The bookkeeping object
 /// comes from the operating system's page allocator (create/destroy).
 template <unsigned SlabShift, unsigned PageShift>
 class Slab : public ArrayOfMixinList::Element<DMI::Master>::ArrayOfLists<(std::size_t(1) << (SlabShift - PageShift))>
@@ -108,6 +111,24 @@ public:
     /// hold it.
     void retire();
 
+    /// Stops serving the pages whose host bytes meet [begin, end), under
+    /// every index of the slab, because the platform changed what lies
+    /// there (modes, storage, a device's revocation): the masters listed on
+    /// them get a page-written notice for each index (so they drop their
+    /// pointers), and each page is asked for again on its next access. A slab
+    /// left serving no page is placed in the host anew by the next grant (the
+    /// memory that placed it may be gone). Returns whether any page of the
+    /// slab's host window met the range.
+    bool retireHost(std::uint8_t const* begin, std::uint8_t const* end);
+
+    /// As retireHost, for the pages of [first, last] of the index of first
+    /// (a change of the bus map there); last is cut at the slab's end.
+    void retireAddresses(std::uint64_t first, std::uint64_t last);
+
+    /// Forgets every refused page, so that its next access asks the platform
+    /// again (a page that was not memory may have become memory).
+    void forgetRefusals();
+
     bool pageClaimed(std::uint64_t pageIndex) const { return (pageBits_[pageIndex / 64] >> (pageIndex % 64)) & 1U; }
 
 private:
@@ -120,8 +141,15 @@ private:
     };
 
     View const* view(std::uint64_t address) const;
+    /// Clears the served and refused bits of pages [first, last] in `pages`
+    /// (every view when null) and tells the masters listed on them; unplaces
+    /// a slab that serves nothing afterwards. Under the slab mutex.
+    void retirePages(std::uint64_t first, std::uint64_t last, View* pages);
     View* view(std::uint64_t address) { return const_cast<View*>(static_cast<Slab const*>(this)->view(address)); }
 
+    /// Where the slab lies in the host: null while it serves no page (after
+    /// every page was retired), until the next grant places it. Written under
+    /// the mutex; read without it only for served pages.
     std::uint8_t* anchor_;
     std::ptrdiff_t anchorOffset_;  // of the anchor's page in the slab
     bool locking_;

@@ -63,13 +63,17 @@ void BM_VirtualCallFloor(benchmark::State& state)
 }
 BENCHMARK(BM_VirtualCallFloor);
 
+// Page-aligned source and target: a copy's speed depends on where the two lie
+// relative to each other, and the benchmarks read beside this floor copy from
+// page-aligned memory (a slave's storage) into page-aligned buffers.
 void BM_MemcpyFloor(benchmark::State& state)
 {
     std::size_t const bytes = static_cast<std::size_t>(state.range(0));
-    std::vector<std::uint8_t> source(bytes, 0x5A);
-    std::vector<std::uint8_t> target(bytes);
+    alignas(4096) static std::uint8_t source[4096];
+    alignas(4096) static std::uint8_t target[4096];
+    std::memset(source, 0x5A, sizeof source);
     for (auto _ : state) {
-        std::memcpy(target.data(), source.data(), bytes);
+        std::memcpy(target, source, bytes);
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));

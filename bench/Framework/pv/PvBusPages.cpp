@@ -93,7 +93,13 @@ struct PageBench
 };
 
 /// The master's fast path: a 4 KiB block copied through its grant, the
-/// grant checked for every block as a master must.
+/// grant checked for every block as a master must. The block is copied as
+/// BM_MemcpyFloor copies it: the same memcpy call (a length the compiler does
+/// not see; with a constant 4096 it inlines a string copy of its own) into a
+/// page-aligned destination from a page-aligned source. A copy's speed
+/// depends on where source and destination lie relative to each other, and
+/// heap placement that differed between the two made the ratio measure
+/// placement rather than the grant.
 void BM_DirectGrantBlock4KiB(benchmark::State& state)
 {
     PageBench bench;
@@ -103,12 +109,14 @@ void BM_DirectGrantBlock4KiB(benchmark::State& state)
         state.SkipWithError("no 4 KiB grant");
         return;
     }
-    std::vector<std::uint8_t> out(4096);
+    alignas(4096) static std::uint8_t out[4096];
+    std::size_t bytes = sizeof out;
+    benchmark::DoNotOptimize(bytes);
     for (auto _ : state) {
         if (bench.grant.pointer == nullptr || !pv::contains(bench.grant.range, kBase))
             bench.requestGrant();
-        std::memcpy(out.data(), bench.grant.pointer, 4096);
-        benchmark::DoNotOptimize(out.data());
+        std::memcpy(out, bench.grant.pointer, bytes);
+        benchmark::DoNotOptimize(out);
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(std::int64_t(state.iterations()) * 4096);

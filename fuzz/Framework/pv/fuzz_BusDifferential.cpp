@@ -15,7 +15,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
 {
-    pv_test::BusDifferential bus("top:cpu", false);
+    pv_test::BusDifferential bus("top:cpu");
     pv_test::Choices choices(data, size);
     std::string const difference = bus.run(choices, 10000);
     if (!difference.empty()) {

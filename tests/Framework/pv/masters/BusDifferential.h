@@ -2,14 +2,16 @@
 #define TESTS_FRAMEWORK_PV_MASTERS_BUSDIFFERENTIAL_H
 
 // A differential run of the bus library against a plain model of memory.
-// A bus master reaches two memory slaves through a decoder whose windows
+// A bus master reaches three memory slaves through a decoder whose windows
 // alias (a range twice the size of its slave; a range that the decoder
-// folds onto a target window half its size). Random operations: reads and
-// writes of every generator kind at random sizes, alignments and bursts,
-// direct grants taken and used through their host pointers, atomics,
-// exclusives, slave resets, access-mode changes, and storage that an owner
+// folds onto a target window half its size); the third slave takes at most
+// four bytes per access. Random operations: reads and writes of every
+// generator kind at random sizes, alignments and bursts, direct grants taken
+// and used through their host pointers, atomics, exclusives (single beats and
+// bursts), slave resets, access-mode changes, and storage that an owner
 // provides and withdraws (a withdrawn buffer is freed at once, so that a
-// pointer still held into it is a use after free). The model keeps per slave
+// pointer still held into it is a use after free). With Zolvar on, slave A
+// lies in an enabled slab, so its changes meet the pages the slab serves. The model keeps per slave
 // byte the page's own value, the access modes and the provided storage; every
 // read, and every byte read through a grant, is compared with it.
 //
@@ -86,15 +88,15 @@ class BusDifferential
 public:
     /// Slave A, 64 KiB, behind a range of twice its size at 0 (the slave
     /// folds it); slave B, 16 KiB, behind a 32 KiB range at 0x80000000 that
-    /// the decoder folds onto its 16 KiB window. `fixedA`: slave A's modes
-    /// and storage never change (it is served by a Zolvar slab, which only
-    /// follows its memory while the platform leaves it plain).
-    BusDifferential(std::string const& masterName, bool fixedA)
-        : decoder_(std::make_unique<pv::BusDecoder>("top:decoder", nullptr)), fixedA_(fixedA)
+    /// the decoder folds onto its 16 KiB window; slave C, 16 KiB at
+    /// 0x40000000, at most 4 bytes per access (A and B take 8).
+    explicit BusDifferential(std::string const& masterName)
+        : decoder_(std::make_unique<pv::BusDecoder>("top:decoder", nullptr))
     {
         zg::Port::connectToWithResult(&map_, &decoder_->getMapControl());
-        addSlave("top:ramA", 0x10000, 0x0, 0x20000, 0, 0);
-        addSlave("top:ramB", 0x4000, 0x80000000, 0x8000, 0, 0x3FFF);
+        addSlave("top:ramA", 0x10000, 0x0, 0x20000, 0, 0, 3);
+        addSlave("top:ramB", 0x4000, 0x80000000, 0x8000, 0, 0x3FFF, 3);
+        addSlave("top:ramC", 0x4000, 0x40000000, 0x4000, 0, 0, 2);
         master_ = std::make_unique<pv::BusMasterImpl>(masterName, nullptr);
         zg::Port::connectToWithResult(&master_->wendra_m, &decoder_->getInput());
         zg::Port::connectToWithResult(&control_, &master_->control);
@@ -148,6 +150,7 @@ private:
         std::uint64_t size;
         std::uint64_t base;    // master address of the decoder range
         std::uint64_t window;  // size of the decoder range
+        std::int32_t width;    // log2 of the widest access the slave takes
         std::vector<std::uint8_t> own;
         std::vector<std::uint8_t> readMode;
         std::vector<std::uint8_t> writeMode;
@@ -162,10 +165,10 @@ private:
     };
 
     void addSlave(char const* name, std::uint64_t size, std::uint64_t base, std::uint64_t window,
-                  std::uint64_t targetBase, std::uint64_t targetTop)
+                  std::uint64_t targetBase, std::uint64_t targetTop, std::int32_t width)
     {
         Slave s;
-        s.slave.reset(pv::createBusSlave(name, nullptr, size, 3));
+        s.slave.reset(pv::createBusSlave(name, nullptr, size, width));
         s.slave->setAccess(0, ~0ull, pv::ACCESSTYPE_READ_WRITE, pv::ACCESSMODE_MEMORY);
         pv::slave_config_t config = s.slave->config();
         config.setMemoryAtomics();
@@ -175,6 +178,7 @@ private:
         s.size = size;
         s.base = base;
         s.window = window;
+        s.width = width;
         s.own.assign(size, 0);
         s.readMode.assign(size, pv::ACCESSMODE_MEMORY);
         s.writeMode.assign(size, pv::ACCESSMODE_MEMORY);
@@ -256,8 +260,10 @@ private:
             writeThroughGrant(c);
         else if (pick < 74)
             atomic(c);
-        else if (pick < 78)
+        else if (pick < 76)
             exclusive(c);
+        else if (pick < 78)
+            exclusiveBurst(c);
         else if (pick < 79)
             resetSlave(c);
         else if (pick < 88)
@@ -321,7 +327,7 @@ private:
         // writes of 4 bytes or more to 4), unless the slave takes it as
         // narrower beats, which move from the address as given.
         std::uint64_t from = address;
-        bool const narrowed = log2Size > 3 && statusArray;
+        bool const narrowed = log2Size > s.width && statusArray;
         if (beats == 1 && !narrowed)
             from = read ? address & ~(beat - 1) : (beat >= 4 ? address & ~std::uint64_t(3) : address);
         piece(s, read, from, bytes, 0, out);
@@ -479,7 +485,7 @@ private:
         std::uint64_t length;
         if (c.chance(50)) {
             address = s.base + kPage * c.below(4);
-            length = kPage * (1 + c.below(2));
+            length = std::min(kPage * (1 + c.below(2)), s.base + s.window - address);
         } else {
             length = 1 + c.below(3 * kPage);
             address = pickAddress(c, s, length, 1);
@@ -658,7 +664,9 @@ private:
         std::uint8_t operand[8] = {};
         for (std::uint64_t i = 0; i < bytes; ++i)
             operand[i] = std::uint8_t(c.below(256));
-        log_ = "atomic add of " + std::to_string(bytes) + " bytes at " + hex(address);
+        bool const withStatus = c.chance(50);
+        log_ = "atomic add of " + std::to_string(bytes) + " bytes at " + hex(address) +
+               (withStatus ? " with a status array" : "");
         pv::AtomicAccess record;
         record.init(far_atomic::Add, false, true, operand, std::uint32_t(bytes));
         pv::UserPayloadBase payload = pv::UserPayloadBase::forAtomic(record);
@@ -669,6 +677,8 @@ private:
         std::uint8_t data[8] = {};
         access.data = data;
         access.payload = &payload;
+        std::uint8_t statusByte = 0xEE;
+        access.statusArray = withStatus ? &statusByte : nullptr;
         pv::RequestHead head;
         std::uint64_t const b = byteOf(s, address);
         std::uint8_t const readMode = s.readMode[b];
@@ -678,6 +688,14 @@ private:
         std::uint32_t const status = randomContext_->read(attributes, head, address, access).status;
         if (status != pv::TxStatusNoData)
             fail("status " + std::to_string(status) + ", expected 5");
+        if (log2Size > s.width) {
+            // Wider than the slave: refused whole, status array or not, and
+            // memory keeps its bytes (the model is not changed).
+            if (record.handled != 1 || record.status != pv::AtomicAccess::NotSupported)
+                fail("an atomic wider than the slave ended handled " + std::to_string(record.handled) +
+                     " with status " + std::to_string(record.status));
+            return;
+        }
         if (readMode == pv::ACCESSMODE_MEMORY && s.writeMode[b] != pv::ACCESSMODE_MEMORY) {
             if (record.handled != 0)
                 fail("an atomic was handled on memory that does not take writes");
@@ -725,8 +743,9 @@ private:
         std::uint64_t const b = byteOf(s, address);
         std::uint8_t const mode = read ? s.readMode[b] : s.writeMode[b];
         // No monitor covers these slaves: a plain exclusive fails with 7, and
-        // so does one the slave would have to split; ignored ones succeed.
-        bool const wide = log2Size > 3 && withStatus;
+        // so does one wider than the slave, status array or not; ignored
+        // ones succeed.
+        bool const wide = log2Size > s.width;
         std::uint32_t const expected = wide                            ? pv::TxStatusExclusiveFailed
                                        : mode == pv::ACCESSMODE_MEMORY ? pv::TxStatusExclusiveFailed
                                        : mode == pv::ACCESSMODE_ABORT  ? pv::TxStatusAbort
@@ -735,6 +754,40 @@ private:
             fail(std::string("the exclusive ") + (ok ? "succeeded" : "failed"));
         if (withStatus && status != expected)
             fail("status byte " + std::to_string(status) + ", expected " + std::to_string(expected));
+    }
+
+    /// An exclusive burst whose bytes together are more than the slave takes
+    /// in one access (on slave C often a burst of 4-byte beats): it fails
+    /// with 7 in every beat, whatever the modes, and writes nothing.
+    void exclusiveBurst(Choices& c)
+    {
+        Slave& s = pickSlave(c);
+        bool const read = c.chance(50);
+        std::int32_t const log2Size = std::int32_t(c.below(std::uint64_t(s.width) + 1));
+        std::uint64_t const beat = std::uint64_t(1) << log2Size;
+        std::uint32_t const beats = std::uint32_t((std::uint64_t(1) << s.width) / beat + 1 + c.below(4));
+        // Inside one 64-byte block, so inside one page.
+        std::uint64_t const address = pickAddress(c, s, 64, 64);
+        bool const withStatus = c.chance(70);
+        describe(read ? "exclusive read" : "exclusive write", kPlain, address, log2Size, beats);
+        std::vector<std::uint8_t> data(beat * beats);
+        for (std::uint8_t& byte : data)
+            byte = std::uint8_t(c.below(256));
+        std::vector<std::uint8_t> statuses(beats, 0xEE);
+        plain_->setExclusive(true);
+        bool const ok = read ? plain_->readBurst(address, data.data(), log2Size, beats, false,
+                                                 withStatus ? statuses.data() : nullptr)
+                             : plain_->writeBurst(address, data.data(), log2Size, beats, false,
+                                                  withStatus ? statuses.data() : nullptr);
+        plain_->setExclusive(false);
+        if (ok)
+            fail("the exclusive burst succeeded");
+        for (std::size_t i = 0; withStatus && i < statuses.size(); ++i) {
+            if (statuses[i] != pv::TxStatusExclusiveFailed) {
+                fail("beat " + std::to_string(i) + " has status " + std::to_string(statuses[i]) + ", expected 7");
+                return;
+            }
+        }
     }
 
     void resetSlave(Choices& c)
@@ -754,20 +807,9 @@ private:
         end = std::min(s.size, first + count * kBlock);
     }
 
-    Slave* changeable(Choices& c)
-    {
-        Slave& s = pickSlave(c);
-        log_ = "no change of slave A";
-        if (fixedA_ && &s == &slaves_[0])
-            return nullptr;
-        return &s;
-    }
-
     void changeModes(Choices& c)
     {
-        Slave* s = changeable(c);
-        if (s == nullptr)
-            return;
+        Slave* s = &pickSlave(c);
         std::uint64_t first, end;
         pickBlocks(c, *s, first, end);
         pv::accessType const type = pv::accessType(c.below(3));
@@ -812,9 +854,7 @@ private:
 
     void provide(Choices& c)
     {
-        Slave* s = changeable(c);
-        if (s == nullptr)
-            return;
+        Slave* s = &pickSlave(c);
         std::uint64_t first, end;
         pickBlocks(c, *s, first, end);
         std::uint8_t const kind = std::uint8_t(1 + c.below(3));
@@ -845,9 +885,7 @@ private:
 
     void withdraw(Choices& c)
     {
-        Slave* s = changeable(c);
-        if (s == nullptr)
-            return;
+        Slave* s = &pickSlave(c);
         std::uint64_t first, end;
         pickBlocks(c, *s, first, end);
         log_ = "storage withdrawn from " + hex(first) + ".." + hex(end - 1);
@@ -869,7 +907,6 @@ private:
     std::vector<std::unique_ptr<std::uint8_t[]>> owners_;
     std::vector<std::vector<std::uint8_t>> ownerModels_;
     std::vector<std::size_t> ownerBytes_;
-    bool fixedA_;
     std::size_t step_ = 0;
     /// What the step does, for the report of a difference.
     std::string log_;

@@ -11,7 +11,7 @@ TEST(BusDifferential, EveryReadGivesTheModelsBytes)
 {
     for (std::uint64_t seed = 1; seed <= 8; ++seed) {
         SCOPED_TRACE(seed);
-        pv_test::BusDifferential bus("top:cpu", false);
+        pv_test::BusDifferential bus("top:cpu");
         pv_test::Choices choices(seed);
         EXPECT_EQ("", bus.run(choices, 2500));
     }

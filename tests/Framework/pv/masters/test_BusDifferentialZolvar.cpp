@@ -1,8 +1,11 @@
 // The bus library against a plain model of memory with the Zolvar cache on:
 // the master is admitted and slave A lies in an enabled slab, so that the
 // random-context and streaming generators read and write it through the
-// slab while everything else goes through the bus. Runs in a process of its
-// own: Zolvar's settings are read once per process, from TOVARO_ZOLVAR.
+// slab while everything else goes through the bus. Slave A's modes change
+// and storage is provided over it and withdrawn (the buffer freed at once)
+// while the slab serves its pages: the slab must follow, or step aside.
+// Runs in a process of its own: Zolvar's settings are read once per process,
+// from TOVARO_ZOLVAR.
 
 #include "Framework/pv/masters/ChannelBusMaster.h"
 #include "Framework/pv/zolvar/BusMaster.h"
@@ -30,9 +33,9 @@ protected:
 
 TEST_F(BusDifferentialZolvar, EveryReadGivesTheModelsBytes)
 {
-    for (std::uint64_t seed = 101; seed <= 104; ++seed) {
+    for (std::uint64_t seed = 101; seed <= 108; ++seed) {
         SCOPED_TRACE(seed);
-        pv_test::BusDifferential bus("top:cpu", true);
+        pv_test::BusDifferential bus("top:cpu");
         pv_test::Choices choices(seed);
         EXPECT_EQ("", bus.run(choices, 2500));
         // The slab served slave A.

@@ -10,7 +10,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <memory>
 #include <string>
 
 namespace test_EndToEndZolvar {
@@ -200,6 +202,112 @@ TEST_F(ZolvarOn, RebuiltSlaveIsServedFromItsOwnMemory)
         ASSERT_TRUE(generators.write(GeneratorKind::RandomContext, 0x5000, before));
         EXPECT_EQ(stored(*bus.slaves[0], 0x5000, before.size()), before);
         EXPECT_EQ(generators.read(kind, 0x5000, before.size()), before);
+    }
+}
+
+// Storage an owner provides over pages of the slab and withdraws again (its
+// buffer freed at once), and modes that change under pages the slab serves:
+// the random-context and streaming generators read what the bus reads, write
+// where the bus writes, and never touch the freed buffer. Pages 0x0, 0x1000
+// and 0x8000: the slab's first access may be the provided storage itself.
+TEST_F(ZolvarOn, TheSlabFollowsChangesOfItsPages)
+{
+    enum Change
+    {
+        kProvideThenWithdraw,  // the slab first meets the page on the provided buffer
+        kProvideLater,         // the slab served the page before storage was provided
+        kReadAbort,
+        kReadIgnore,
+        kWriteAbort,
+    };
+    struct
+    {
+        char const* label;
+        Change change;
+    } const cases[] = {
+        {"provided, read through the slab, withdrawn and freed", kProvideThenWithdraw},
+        {"provided over a page the slab serves", kProvideLater},
+        {"read mode abort", kReadAbort},
+        {"read mode ignore", kReadIgnore},
+        {"write mode abort", kWriteAbort},
+    };
+    // Another holder keeps the cache (and its slab) across the buses.
+    Zolvar::CacheHandle cache;
+    ASSERT_NE(cache.get(), nullptr);
+    for (auto const& c : cases) {
+        for (GeneratorKind const kind : {GeneratorKind::RandomContext, GeneratorKind::Streaming}) {
+            for (std::uint64_t const page : {0x0, 0x1000, 0x8000}) {
+                SCOPED_TRACE(std::string(c.label) + ", " + kindName(kind) + ", page " + std::to_string(page));
+                MemoryBus bus(kRanges, "top:cpu");
+                Generators generators(bus);
+                pv::BusSlave& slave = *bus.slaves[0];
+                std::vector<std::uint8_t> const own = pattern(256, 21);
+                std::vector<std::uint8_t> const owners = pattern(256, 22);
+                ASSERT_TRUE(generators.write(GeneratorKind::Plain, page, own));
+                auto buffer = std::make_unique<std::uint8_t[]>(0x1000);
+                std::memcpy(buffer.get(), owners.data(), owners.size());
+                if (c.change == kProvideThenWithdraw) {
+                    slave.provideReadWriteStorage(page, page + 0x1000, buffer.get());
+                    ASSERT_EQ(generators.read(kind, page, 256), owners);
+                    slave.provideReadWriteStorage(page, page + 0x1000, nullptr);
+                    buffer.reset();
+                    EXPECT_EQ(generators.read(kind, page, 256), own);
+                    EXPECT_EQ(generators.read(GeneratorKind::RandomContext, page, 256), own);
+                    ASSERT_TRUE(generators.write(GeneratorKind::RandomContext, page, owners));
+                    EXPECT_EQ(stored(slave, page, 256), owners);
+                    continue;
+                }
+                // The slab serves the page first.
+                ASSERT_EQ(generators.read(kind, page, 256), own);
+                int const reads = bus.bridge.reads;
+                ASSERT_EQ(generators.read(GeneratorKind::RandomContext, page, 256), own);
+                ASSERT_EQ(bus.bridge.reads, reads) << "the page is not served by the slab";
+                std::vector<std::uint8_t> const zeros(256, 0);
+                switch (c.change) {
+                case kProvideLater:
+                    slave.provideReadWriteStorage(page, page + 0x1000, buffer.get());
+                    EXPECT_EQ(generators.read(kind, page, 256), owners);
+                    EXPECT_EQ(generators.read(GeneratorKind::RandomContext, page, 256), owners);
+                    ASSERT_TRUE(generators.write(GeneratorKind::RandomContext, page, zeros));
+                    EXPECT_EQ(std::vector<std::uint8_t>(buffer.get(), buffer.get() + 256), zeros);
+                    slave.provideReadWriteStorage(page, page + 0x1000, nullptr);
+                    buffer.reset();
+                    EXPECT_EQ(generators.read(kind, page, 256), own);
+                    break;
+                case kReadAbort:
+                case kReadIgnore: {
+                    pv::accessMode const mode = c.change == kReadAbort ? pv::ACCESSMODE_ABORT : pv::ACCESSMODE_IGNORE;
+                    slave.setAccess(page, page + 0x1000, pv::ACCESSTYPE_READ, mode);
+                    std::uint8_t data[4] = {1, 2, 3, 4};
+                    std::uint8_t status = 0xEE;
+                    pv::Tx_Result const result =
+                        randomContextAccess(*generators.randomContext, true, page + 8, 2, data, &status);
+                    if (c.change == kReadAbort) {
+                        EXPECT_EQ(result.status, pv::TxStatusAbort);
+                    } else {
+                        EXPECT_EQ(result.status, pv::TxStatusOK);
+                        EXPECT_EQ(std::vector<std::uint8_t>(data, data + 4), std::vector<std::uint8_t>(4, 0));
+                    }
+                    if (kind == GeneratorKind::Streaming && c.change == kReadIgnore) {
+                        EXPECT_EQ(generators.read(kind, page, 256), zeros);
+                    }
+                    break;
+                }
+                case kWriteAbort: {
+                    slave.setAccess(page, page + 0x1000, pv::ACCESSTYPE_WRITE, pv::ACCESSMODE_ABORT);
+                    std::uint8_t data[4] = {0xAA, 0xBB, 0xCC, 0xDD};
+                    std::uint8_t status = 0xEE;
+                    EXPECT_EQ(randomContextAccess(*generators.randomContext, false, page + 8, 2, data, &status).status,
+                              pv::TxStatusAbort);
+                    EXPECT_EQ(stored(slave, page, 256), own);
+                    EXPECT_EQ(generators.read(kind, page, 256), own);
+                    break;
+                }
+                default:
+                    break;
+                }
+            }
+        }
     }
 }
 

@@ -214,14 +214,19 @@ TEST_P(ZolvarConfigurationFile, ReadsEveryLineAndEndsOnFailure)
 INSTANTIATE_TEST_SUITE_P(Cases, ZolvarConfigurationFile, testing::ValuesIn(fileCases()),
                          [](testing::TestParamInfo<FileCase> const& info) { return info.param.name; });
 
-// A missing file, and a directory (which opens but cannot be read), are
-// files that cannot be read, never an empty configuration.
+// A missing file, a directory (which opens but cannot be read) and a named
+// pipe (whose opening would wait for a writer) are files that cannot be read,
+// never an empty configuration, and none holds start-up.
 TEST(ZolvarConfiguration, UnreadableFileEndsTheProcess)
 {
     TempDir dir;
-    for (std::string const& path : {dir.path() + "/missing.cfg", dir.path()}) {
+    std::string const pipe = dir.path() + "/pipe.cfg";
+    ASSERT_EQ(0, mkfifo(pipe.c_str(), 0600));
+    for (std::string const& path : {dir.path() + "/missing.cfg", dir.path(), pipe}) {
         SCOPED_TRACE(path);
         ChildSplitResult const result = runInChildSplit([&] {
+            // A child that blocks ends by the alarm, not by the test's time-out.
+            alarm(20);
             BusMaster(BusMaster::Unconfigured()).readConfiguration(path.c_str());
             return 0;
         });
