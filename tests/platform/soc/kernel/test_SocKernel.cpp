@@ -1,7 +1,7 @@
-#include "Framework/components/VOKABase.h"
 #include "Framework/pv/memory/AccessModes.h"
 #include "Framework/pv/memory/BusSlave.h"
 #include "Framework/pv/memory/BusSlaveFactory.h"
+#include "Framework/zg/interfaces/VOKA.h"
 #include "platform/soc/Halvo_SoC.h"
 
 #include "tests/platform/host_blocks/kernel/KernelBlockRig.h"
@@ -27,7 +27,7 @@ public:
     explicit SocOnKernel(kernel_test::KernelHarness& harness) : soc(harness, "top:soc")
     {
         board.reset(pv::createBusSlave("top:board", harness.context(), 0x100000000ull, 3));
-        board->setAccess(0, 0xFFFFFFFFull, pv::ACCESSTYPE_READ_WRITE, pv::ACCESSMODE_MEMORY);
+        board->setAccess(0, ~std::uint64_t{0}, pv::ACCESSTYPE_READ_WRITE, pv::ACCESSMODE_MEMORY);
         zg::Port::connectToWithResult(soc.port("wendra_m"), board->getPort("wendra_s"));
         zg::Port::connectToWithResult(&reset, soc.port("soc_reset_in"));
         soc.elaborate();
@@ -60,10 +60,16 @@ public:
     Masters masters;
 };
 
-/// Every register of a debug view, listed as "<name>=<value>" in the view's
-/// order.
-std::vector<std::string> viewRegisters(vexal::VOKA* view)
+/// Every register of the debug view under `key`, listed as "<name>=<value>"
+/// in the view's order ("ETFR" without its value).
+std::vector<std::string> viewRegisters(zg::ComponentBase::VOKAMap const& map, std::string const& key)
 {
+    auto const found = map.find(key);
+    if (found == map.end() || found->second == nullptr)
+        return {"no view " + key};
+    auto* view = static_cast<vexal::VOKA*>(found->second->ObtainInterface("vexal.VOKA2", 0, nullptr));
+    if (view == nullptr)
+        return {"no VOKA " + key};
     vexal::VOKARegInfo_t infos[16];
     std::uint32_t count = 0;
     EXPECT_EQ(view->VOKARegGetMap(0xFFFFFFFFu, 0, 16, &count, infos), vexal::VOKA_STATUS_OK);
@@ -105,14 +111,12 @@ TEST(SocKernel, RegistersThroughTheBusAndTheDebugViewsAndAResetPulse)
 
     zg::ComponentBase::VOKAMap map;
     rig.soc.parent().populateVOKAMap(map, "");
-    ASSERT_NE(map.count("soc.IORegs"), 0u);
-    ASSERT_NE(map.count("soc.SCCRegs"), 0u);
     EXPECT_NE(map.count("soc"), 0u);
-    EXPECT_EQ(viewRegisters(map["soc.IORegs"]),
+    EXPECT_EQ(viewRegisters(map, "soc.IORegs"),
               (std::vector<std::string>{"FPGAIO_BUTTON=0x3", "FPGAIO_SWITCH=0x0", "FPGAIO_GP_REG1=0xffffffff",
                                         "FPGAIO_GP_REG2=0x12345678", "FPGAIO_GP_REG3=0xf00ff00f",
                                         "FPGAIO_GP_REG4=0xabba1234", "ETFR"}));
-    EXPECT_EQ(viewRegisters(map["soc.SCCRegs"]),
+    EXPECT_EQ(viewRegisters(map, "soc.SCCRegs"),
               (std::vector<std::string>{"CFG_REG0=0x0", "CFG_REG1=0xcafe", "CFG_REG2=0x0", "CFG_REG4=0x2",
                                         "CFG_REG5=0x1e84800", "CFG_REG6=0x1", "CFG_REG7=0x0", "SYS_CFGDATA_RTN=0x0",
                                         "SYS_CFGDATA_OUT=0x0", "SCC_AID=0x2100008", "SCC_ID=0x410421f0", "ETFR"}));
@@ -126,7 +130,7 @@ TEST(SocKernel, RegistersThroughTheBusAndTheDebugViewsAndAResetPulse)
     EXPECT_EQ(rig.read(0x40010054), 0xFFFFFFFFu);
     EXPECT_EQ(rig.read(0x40000004), 0u);
     EXPECT_EQ(rig.read(0x40000018), 0u);
-    EXPECT_EQ(viewRegisters(map["soc.IORegs"])[3], "FPGAIO_GP_REG2=0xffffffff");
+    EXPECT_EQ(viewRegisters(map, "soc.IORegs")[3], "FPGAIO_GP_REG2=0xffffffff");
     EXPECT_EQ(rig.soc.messages, (std::vector<std::pair<std::string, int>>{}));
 }
 
