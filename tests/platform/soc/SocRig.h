@@ -7,6 +7,7 @@
 
 #include "tests/platform/host_blocks/HostBlockRig.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <gtest/gtest.h>
 #include <string>

@@ -3,6 +3,7 @@
 #include "tests/platform/soc/SocRig.h"
 #include "tests/support/PortInspection.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <gtest/gtest.h>
 #include <ostream>

@@ -4,10 +4,12 @@
 #include "tests/support/PortInspection.h"
 #include "tests/support/SignalProbe.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <gtest/gtest.h>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace test_halvo_scc_regs {

@@ -161,11 +161,12 @@ TEST(SocChildrenTest, ForcedParametersWinOverTheUsersAndAreNotPublished)
     rig.takeMessages();
     EXPECT_EQ(direct.read(0x10, value), 2);
     EXPECT_EQ(direct.write(0x18, 0x5A), 2);
-    EXPECT_EQ(rig.takeMessages(),
-              (Messages{{"Access to Host Master Expansion reserved memory region: Read 4 bytes from 0x10, Aborting.\n", 0},
-                        {"Access to Host Master Expansion reserved memory region: Write 4 bytes 0x5a to 0x18. "
-                         "Aborting.\n",
-                         0}}));
+    EXPECT_EQ(
+        rig.takeMessages(),
+        (Messages{{"Access to Host Master Expansion reserved memory region: Read 4 bytes from 0x10, Aborting.\n", 0},
+                  {"Access to Host Master Expansion reserved memory region: Write 4 bytes 0x5a to 0x18. "
+                   "Aborting.\n",
+                   0}}));
 
     zg::ComponentFactory* const factory = Factory::create();
     std::vector<std::string> children;
