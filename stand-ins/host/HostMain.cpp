@@ -143,7 +143,9 @@ std::string parameterValues(meridan_run::RunRequest const& request,
         if (!zg::checkParameterValue(*info, text, *error) ||
             zg::parseParameterValue(value, text) != vexal::VOKA_STATUS_OK) {
             std::string const reason(error->errorMessage, strnlen(error->errorMessage, sizeof error->errorMessage));
-            return std::string(msg::kParameterOption) + name + "=" + text + ": " + reason;
+            std::string problem = msg::kParameterOption;
+            problem.append(name).append("=").append(text).append(": ").append(reason);
+            return problem;
         }
         values->push_back(value);
     }
