@@ -142,6 +142,9 @@ private:
     vexal::VOKA* findVokaForParameter(std::string const& name);
 
     // Loads (KivholdLoads.cpp).
+    /// The instance paths `pattern` names, relative to the top component or,
+    /// with this subsystem's name and a point in front, as the engine lists
+    /// its targets.
     std::vector<std::string> expandInstanceNames(std::string const& pattern);
     /// The "vexal.VOKA2" interface of an instance of the map, or null.
     vexal::VOKA* findVoka(std::string const& instance);

@@ -43,15 +43,21 @@ vexal::VOKA* Kivhold::findVoka(std::string const& instance)
     return static_cast<vexal::VOKA*>(found->second->ObtainInterface(vexal::VOKA::IFNAME(), 0, nullptr));
 }
 
-std::vector<std::string> Kivhold::expandInstanceNames(std::string const& pattern)
+std::vector<std::string> Kivhold::expandInstanceNames(std::string const& given)
 {
     std::vector<std::string> names;
     std::string const prefix = instancePrefix();
-    if (pattern.find('*') == std::string::npos) {
-        if (m_vokaMap.count(prefix + pattern) != 0)
-            names.push_back(pattern);
+    // Instances may also be named as the engine lists them, with this
+    // subsystem's name in front.
+    bool const listed = given.compare(0, prefix.size(), prefix) == 0;
+    if (given.find('*') == std::string::npos) {
+        if (m_vokaMap.count(prefix + given) != 0)
+            names.push_back(given);
+        else if (listed && m_vokaMap.count(given) != 0)
+            names.push_back(given.substr(prefix.size()));
         return names;
     }
+    std::string const pattern = listed ? given.substr(prefix.size()) : given;
     std::uint32_t const count = m_factory->getNumberOfTargetInfos();
     for (std::uint32_t index = 0; index < count; ++index) {
         zg::TargetInfoEntry const* entry = m_factory->getTargetInfo(index);

@@ -313,6 +313,8 @@ constexpr char const kDumpCannotCreate[] = "file '%s' cannot be opened for writi
 constexpr char const kDumpCannotOpen[] = "Cannot open file '%s' to dump memory from instance '%s'\n";
 constexpr char const kDumpReadFailed[] = "Failed to dump memory from instance '%s'";
 constexpr char const kDumpWriteFailed[] = "Failed to write memory dump to file '%s':\n";
+// File, bytes written before the interruption.
+constexpr char const kDumpInterrupted[] = "Memory dump to file '%s' interrupted after %llu bytes";
 
 // Checkpoints.
 constexpr char const kEngineCheckpointPrefix[] = "SIMULATIONENGINE";
@@ -436,6 +438,7 @@ constexpr char const kListInstanceError[] = "list instance error";
 constexpr char const kListMemoryError[] = "list memory error";
 constexpr char const kListRegisterError[] = "list register error";
 constexpr char const kListOpenFailed[] = "Fatal Error: Failed to open output stream %s";
+constexpr char const kListWriteFailed[] = "Fatal Error: Failed to write output stream %s";
 constexpr char const kTopLevelComponent[] = "<top level component>";
 constexpr char const kListInstancesHeader[] =
     "# Instances:\n# Instance id: instance name (SW: y/n, component, type, version) : description\n";

@@ -345,6 +345,8 @@ public:
     void startTaviServer(std::string const& connectionSpec);
     /// The port the server listens on; 0 until known.
     std::uint16_t taviPort() const { return m_taviPort; }
+    /// Whether the debug-protocol server runs. Any thread.
+    bool taviServerRunning();
     /// The call loggers of the debug set-up, in the order made.
     std::vector<std::unique_ptr<VOKA2Logger::VOKALogger>> const& vokaLoggers() const { return m_vokaLoggers; }
 
@@ -472,12 +474,17 @@ private:
     void setStartPC();
     /// The requested memory dumps; at the end, after debugging has ended.
     void dumpMemory();
-    /// The instance a start-up request names: its own name, or the only
-    /// processor's; false after reporting `none` or `multiple` as `type`.
+    /// The instance a start-up request names: the target of its own name
+    /// (targetNameOf), or the only processor's; false after reporting `none`
+    /// or `multiple` as `type`.
     bool chooseInstance(std::string const& given, char const* type, char const* none, char const* multiple,
                         std::string& instance);
     /// The first registered target that executes software, or null.
     vexal::VOKATargetInfo_t const* firstSoftwareTarget() const;
+    /// The registered target `given` names, either as listed
+    /// ("Meridan.cluster.cpu0") or without its exported subsystem's name
+    /// ("cluster.cpu0"); `given` itself when it names none.
+    std::string targetNameOf(std::string const& given) const;
 
     SimulationContext m_context;
     vexal::PlexonRegistry m_vokaSimulationInterfaceRegistry;
@@ -641,8 +648,14 @@ private:
     void runThread();
     void runWithCycleLimit();
     void initStatistics();
-    /// The requested listings in order; true when any was requested.
-    bool printListings();
+    enum class ListingOutcome
+    {
+        None,     // no listing was requested
+        Printed,  // every requested listing was written
+        Failed    // a listing's file could not be opened or written (reported)
+    };
+    /// The requested listings in order.
+    ListingOutcome printListings();
     void listRegisterMap(std::uint32_t group, std::uint32_t count, vexal::VOKA* voka, std::string const& instance,
                          std::ostream& out);
     /// `path`: the compound registers above this one, outermost first; a

@@ -110,7 +110,7 @@ void SimulationEngine::setListRegisters(bool enabled, bool check, std::string co
     m_listRegistersFile = file;
 }
 
-bool SimulationEngine::printListings()
+SimulationEngine::ListingOutcome SimulationEngine::printListings()
 {
     struct Listing
     {
@@ -128,6 +128,7 @@ bool SimulationEngine::printListings()
     // another in it.
     std::map<std::string, std::unique_ptr<std::ofstream>> files;
     bool any = false;
+    bool failed = false;
     for (Listing const& listing : listings) {
         if (!listing.wanted)
             continue;
@@ -143,12 +144,21 @@ bool SimulationEngine::printListings()
         if (!stream->is_open()) {
             get_report_handler()->error(listing.errorType, text::kSourceEngine, __LINE__, text::kListOpenFailed,
                                         listing.file.c_str());
+            failed = true;
             continue;
         }
         (this->*listing.print)(*stream);
         stream->flush();
+        // A full disk or a file size limit leaves the listing cut short.
+        if (!stream->good()) {
+            get_report_handler()->error(listing.errorType, text::kSourceEngine, __LINE__, text::kListWriteFailed,
+                                        listing.file.c_str());
+            failed = true;
+        }
     }
-    return any;
+    if (failed)
+        return ListingOutcome::Failed;
+    return any ? ListingOutcome::Printed : ListingOutcome::None;
 }
 
 void SimulationEngine::listInstances(std::ostream& out)

@@ -376,7 +376,12 @@ void SimulationEngine::registerPlugins()
     if (m_pluginInstances && m_pluginInstances->RegisterInstances(m_context.getGlobalInterface())) {
         initDebug();
         emitPhase(tavi::q0lyn::TaviInstanceSimulation::TAVI_SIM_PHASE_END_OF_ELABORATION);
-        if (printListings())
+        // A run with listings ends after them, as failed when one could not
+        // be written.
+        ListingOutcome const listed = printListings();
+        if (listed == ListingOutcome::Failed)
+            endRunAsFailed();
+        else if (listed == ListingOutcome::Printed)
             requestShutdown();
         return;
     }

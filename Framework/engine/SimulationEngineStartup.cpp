@@ -2,6 +2,7 @@
 #include "Framework/engine/MemorySpaceText.h"
 #include "Framework/engine/Messages.h"
 #include "Framework/engine/SimulationEngine.h"
+#include "Framework/engine/StartupOptions.h"
 #include "Framework/engine/VOKAUtils.h"
 #include "Framework/scheduler/systemc/ReportHandler.h"
 #include "Framework/scheduler/systemc/RuntimeHooks.h"
@@ -76,11 +77,23 @@ vexal::VOKATargetInfo_t const* SimulationEngine::firstSoftwareTarget() const
     return found == m_targets.end() ? nullptr : *found;
 }
 
+std::string SimulationEngine::targetNameOf(std::string const& given) const
+{
+    if (m_vokaByName.count(given) != 0)
+        return given;
+    for (auto const& entry : m_kivs) {
+        std::string full = entry.second->instancePrefix() + given;
+        if (m_vokaByName.count(full) != 0)
+            return full;
+    }
+    return given;
+}
+
 bool SimulationEngine::chooseInstance(std::string const& given, char const* type, char const* none,
                                       char const* multiple, std::string& instance)
 {
     if (!given.empty()) {
-        instance = given;
+        instance = targetNameOf(given);
         return true;
     }
     std::uint32_t const count = countSoftwareTargets();
@@ -153,8 +166,6 @@ void SimulationEngine::dumpMemory()
         std::string instance;
         if (!chooseInstance(request.instance, text::kDumpError, text::kDumpNoCore, text::kDumpMultipleCores, instance))
             continue;
-        if (m_singleKiv && m_kivs.size() == 1)
-            instance.insert(0, m_kivs.front().second->instancePrefix());
         auto const target = m_vokaByName.find(instance);
         if (target == m_vokaByName.end()) {
             reports->warning(text::kDumpError, text::kSourceEngine, __LINE__, text::kDumpInstanceNotFound,
@@ -188,6 +199,11 @@ void SimulationEngine::dumpMemory()
         // Each read starts where the bytes delivered so far end, so a short
         // read leaves no gap; a read of nothing would never end the dump.
         for (std::uint64_t done = 0; done < request.size;) {
+            if (interruptRequested()) {
+                reports->warning(text::kDumpError, text::kSourceEngine, __LINE__, text::kDumpInterrupted, file,
+                                 static_cast<unsigned long long>(done));
+                break;
+            }
             auto const units =
                 static_cast<std::uint32_t>(std::min<std::uint64_t>(esd::kDumpChunk, request.size - done));
             std::uint32_t read = 0;

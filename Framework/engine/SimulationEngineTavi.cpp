@@ -146,6 +146,12 @@ void SimulationEngine::startTaviServer(std::string const& connectionSpec)
     m_debugEnabled = !m_initDone;
 }
 
+bool SimulationEngine::taviServerRunning()
+{
+    std::uint64_t port = 0;
+    return m_taviInstance && m_taviInstance->taviCallNoThrow.tcpServer_getPort(port) == tavi::q0lyn::E_ok;
+}
+
 TaviErrorCode SimulationEngine::taviGetInstantiationParameterInfo(std::vector<tavi::q0lyn::TaviResourceInfo>& list)
 {
     std::vector<vexal::VOKAParameterInfo_t> parameters;

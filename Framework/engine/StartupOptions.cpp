@@ -4,10 +4,20 @@
 #include "Framework/engine/SimulationEngine.h"
 #include "Framework/zg/support/ValueParsers.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <iterator>
+
+namespace qor::startup_options_detail {
+
+// Set from signal handlers: a lock-free atomic is the one shared state they
+// may write.
+std::atomic<bool> interrupted{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
+
+}  // namespace qor::startup_options_detail
 
 extern "C" {
 
@@ -89,6 +99,17 @@ int qor_run_failed()
     return engine != nullptr && engine->runFailed() ? 1 : 0;
 }
 
+int qor_tavi_server_running()
+{
+    qor::SimulationEngine* const engine = qor::SimulationEngine::findSimulationEngine();
+    return engine != nullptr && engine->taviServerRunning() ? 1 : 0;
+}
+
+void qor_interrupt()
+{
+    qor::startup_options_detail::interrupted.store(true, std::memory_order_release);
+}
+
 char const* qor_startup_version_banner()
 {
     static std::string const banner = qor::qor_get_version_banner();
@@ -158,6 +179,11 @@ bool takeOptionalPrefix(std::string* rest, char separator, std::string* prefix)
 }
 
 }  // namespace
+
+bool interruptRequested()
+{
+    return startup_options_detail::interrupted.load(std::memory_order_acquire);
+}
 
 bool isStartupSetting(std::string const& name)
 {

@@ -40,6 +40,19 @@ KELVANE_EXPORT char const* qor_set_startup_option(char const* name, char const* 
 /// it once the run has ended.
 KELVANE_EXPORT int qor_run_failed();
 
+/// 1 while the engine's debug-protocol server runs, however it was started
+/// (the environment, a debugger's request), else 0. Host thread, while the
+/// simulation exists: a host that serves debuggers keeps the platform until
+/// a debugger shuts it down.
+KELVANE_EXPORT int qor_tavi_server_running();
+
+/// Cuts short what the end of the run does at length: a memory dump in
+/// progress, or one still to come, stops at its next chunk (reported; the
+/// file keeps what was written). The host still ends the run itself (the
+/// broker's Release). Any thread; async-signal-safe, so that a host's
+/// SIGINT or SIGTERM handler calls it. Stays in force until the process ends.
+KELVANE_EXPORT void qor_interrupt();
+
 /// The version banner, lines ended by line feeds; valid until the process ends.
 KELVANE_EXPORT char const* qor_startup_version_banner();
 }
@@ -50,6 +63,9 @@ class SimulationEngine;
 struct BreakpointRequest;
 struct StartPCRequest;
 struct MemoryDumpRequest;
+
+/// Whether qor_interrupt was called.
+bool interruptRequested();
 
 /// Whether `name` is a setting qor_set_startup_option accepts.
 KELVANE_EXPORT bool isStartupSetting(std::string const& name);

@@ -1,16 +1,17 @@
 // meridan-run: a command-line host of the platform. It reads the options,
-// starts Kelvane's broker, hands the engine its start-up settings, instantiates
-// the platform with the -C parameters, lets the engine run it, and ends it on a
-// limit, a listing, the simulation stopping (without a debug server), a
-// debugger's shutdown request, a fatal error, Ctrl-C or SIGTERM. Exit status: 0
-// after an end, 1 when the platform could not start or the run ended as failed,
-// 2 for usage errors, 130 or 143 after SIGINT or SIGTERM.
+// starts Kelvane's broker, hands the engine its start-up settings, checks the
+// -C parameters against their descriptions and instantiates the platform with
+// them, lets the engine run it, and ends it on a limit, a listing, the
+// simulation stopping (while no debug server runs), a debugger's shutdown
+// request, a fatal error, Ctrl-C or SIGTERM. Exit status: 0 after an end, 1
+// when the platform could not start or the run ended as failed, 2 for usage
+// errors, 130 or 143 after SIGINT or SIGTERM at any stage up to the exit.
 
 #include "Framework/engine/QorApi.h"
 #include "Framework/engine/StartupOptions.h"
 #include "Framework/zg/interfaces/VOKA.h"
 #include "Framework/zg/interfaces/VOKASimulation.h"
-#include "Framework/zg/support/ValueParsers.h"
+#include "Framework/zg/parameters/ParameterValue.h"
 #include "stand-ins/host/CommandLine.h"
 #include "stand-ins/host/Messages.h"
 
@@ -20,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -38,6 +40,10 @@ extern "C" void onSignal(int signal)
     if (signal == SIGINT && receivedSignal.load() == SIGINT)
         _exit(130);
     receivedSignal.store(signal);
+    // The main thread ends the run when it sees the signal; what the end does
+    // at length (memory dumps) is cut short, also when the signal comes while
+    // the end is already under way.
+    qor_interrupt();
 }
 
 class SimulationCallback final : public vexal::VOKASimulationCallback
@@ -102,39 +108,44 @@ std::vector<vexal::VOKAParameterInfo_t> parameterInfos(vexal::VOKASimulationFact
     return infos;
 }
 
+// The description of the parameter `name` names, as the factory lists it or
+// with the platform's name in front ("Meridan.clock.div"); null for none.
+vexal::VOKAParameterInfo_t const* findParameter(std::vector<vexal::VOKAParameterInfo_t> const& infos,
+                                                std::string const& platform, std::string const& name)
+{
+    for (std::string const& candidate :
+         {name, name.compare(0, platform.size() + 1, platform + ".") == 0 ? name.substr(platform.size() + 1)
+                                                                          : std::string()}) {
+        for (vexal::VOKAParameterInfo_t const& info : infos) {
+            if (!candidate.empty() && candidate == info.name)
+                return &info;
+        }
+    }
+    return nullptr;
+}
+
 // The -C values as the factory takes them, ended by the blank record; "" or
-// the error text.
+// the error text. Each value is checked against its parameter's description
+// as the engine would check it, so that none is dropped or changed on the way.
 std::string parameterValues(meridan_run::RunRequest const& request,
-                            std::vector<vexal::VOKAParameterInfo_t> const& infos,
+                            std::vector<vexal::VOKAParameterInfo_t> const& infos, std::string const& platform,
                             std::vector<vexal::VOKAParameterValue_t>* values)
 {
     namespace msg = run_msg;
+    auto error = std::make_unique<vexal::VOKAFactoryErrorMessage_t>();
     for (auto const& [name, text] : request.parameters) {
-        vexal::VOKAParameterInfo_t const* info = nullptr;
-        for (vexal::VOKAParameterInfo_t const& candidate : infos) {
-            if (name == candidate.name)
-                info = &candidate;
-        }
+        vexal::VOKAParameterInfo_t const* info = findParameter(infos, platform, name);
         if (info == nullptr) {
-            std::string error = msg::kUnknownParameter;
-            return error.replace(error.find("%s"), 2, name);
+            std::string problem = msg::kUnknownParameter;
+            return problem.replace(problem.find("%s"), 2, name);
         }
         vexal::VOKAParameterValue_t value(info->id, info->dataType, 0, "");
-        bool bad = false;
-        if (info->dataType == vexal::VOKA_PARAM_BOOL) {
-            value.intValue = zg::parseBool(text, &bad) ? 1 : 0;
-        } else if (info->dataType == vexal::VOKA_PARAM_INT) {
-            char const* stop = nullptr;
-            value.intValue = zg::parseInteger(text.c_str(), &stop);
-            bad = text.empty() || stop == nullptr || *stop != '\0';
-        } else {
-            bad = text.size() >= sizeof value.stringValue;
-            std::snprintf(value.stringValue, sizeof value.stringValue, "%s", text.c_str());
-        }
-        if (bad) {
-            std::string error = msg::kParameterValue;
-            error.replace(error.find("%s"), 2, text);
-            return error.replace(error.find("%s"), 2, name);
+        if (!zg::checkParameterValue(*info, text, *error) ||
+            zg::parseParameterValue(value, text) != vexal::VOKA_STATUS_OK) {
+            std::string const reason(error->errorMessage, strnlen(error->errorMessage, sizeof error->errorMessage));
+            std::string problem = msg::kParameterOption;
+            problem.append(name).append("=").append(text).append(": ").append(reason);
+            return problem;
         }
         values->push_back(value);
     }
@@ -172,6 +183,17 @@ bool stoppedAfterRunning(std::vector<vexal::VOKA*> const& targets)
     return targets.front()->VOKAGetInstructionCount(&instructions) == vexal::VOKA_STATUS_OK && instructions > 0;
 }
 
+// 130 or 143 once SIGINT or SIGTERM came, else 0.
+int signalStatus()
+{
+    int const signal = receivedSignal.load();
+    if (signal == SIGINT)
+        return 130;
+    if (signal == SIGTERM)
+        return 143;
+    return 0;
+}
+
 int run(meridan_run::RunRequest const& request)
 {
     namespace msg = run_msg;
@@ -187,7 +209,7 @@ int run(meridan_run::RunRequest const& request)
     vexal::VOKABroker* const broker = CreateVOKABroker();
     if (broker == nullptr) {
         std::fprintf(stderr, "%s%s", msg::kPrefix, msg::kNoBroker);
-        return 1;
+        return signalStatus() != 0 ? signalStatus() : 1;
     }
     qor::qor_enable_debug(false, true, true);
     for (auto const& [name, value] : request.settings) {
@@ -211,10 +233,14 @@ int run(meridan_run::RunRequest const& request)
         return 0;
     }
     std::vector<vexal::VOKAParameterValue_t> values;
-    std::string const problem = parameterValues(request, infos, &values);
+    std::string const problem = parameterValues(request, infos, factory->GetName(), &values);
     if (!problem.empty()) {
         broker->Release();
         return usageError(problem);
+    }
+    if (signalStatus() != 0) {
+        broker->Release();
+        return signalStatus();
     }
 
     std::fputs(msg::kPlaceholder, stderr);
@@ -225,20 +251,20 @@ int run(meridan_run::RunRequest const& request)
     if (simulation == nullptr) {
         broker->Release();
         std::fprintf(stderr, "%s%s", msg::kPrefix, msg::kNoSimulation);
-        return 1;
+        return signalStatus() != 0 ? signalStatus() : 1;
     }
-    std::vector<vexal::VOKA*> const targets =
-        request.taviServer ? std::vector<vexal::VOKA*>() : softwareTargets(simulation);
-    while (!shutdownRequested.load() && receivedSignal.load() == 0 && !stoppedAfterRunning(targets))
+    // Without a debug server the run ends when the first processor stops;
+    // with one, debuggers stop and run it at will until one shuts it down.
+    std::vector<vexal::VOKA*> const targets = softwareTargets(simulation);
+    while (!shutdownRequested.load() && receivedSignal.load() == 0 &&
+           !(stoppedAfterRunning(targets) && qor_tavi_server_running() == 0))
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
 
-    int const signal = receivedSignal.load();
     simulation->Release(false);
     broker->Release();
-    if (signal == SIGINT)
-        return 130;
-    if (signal == SIGTERM)
-        return 143;
+    // A signal counts at every stage, the end of the run included.
+    if (signalStatus() != 0)
+        return signalStatus();
     // A fatal error, or a cycle limit the first processor refused, ended it.
     return qor_run_failed() != 0 ? 1 : 0;
 }

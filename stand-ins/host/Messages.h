@@ -18,7 +18,8 @@ constexpr char const kMissingValue[] = "option '%s' needs a value";
 constexpr char const kFlagValue[] = "option '--%s' takes no value other than a boolean, not '%s'";
 constexpr char const kParameterForm[] = "parameter '%s' is not of the form NAME=VALUE";
 constexpr char const kUnknownParameter[] = "unknown parameter '%s' (see --list-params)";
-constexpr char const kParameterValue[] = "invalid value '%s' for parameter '%s'";
+// Followed by NAME=VALUE as given, ": " and the parameter check's reason.
+constexpr char const kParameterOption[] = "-C ";
 constexpr char const kNoBroker[] = "the platform could not be started\n";
 constexpr char const kNoSimulation[] = "the platform could not be instantiated\n";
 constexpr char const kPlaceholder[] = "meridan-run: running the placeholder platform\n";

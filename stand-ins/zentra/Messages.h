@@ -18,9 +18,14 @@ constexpr char const kLoadFailed[] = "%s: cannot load: %s";
 constexpr char const kCannotRead[] = "cannot read the file";
 // Address of the first byte that the bus refused.
 constexpr char const kWriteFailed[] = "the bus refused a write at 0x%llx";
+// The entry point, then the width of the core's PC in bits.
+constexpr char const kEntryTooWide[] = "the entry point 0x%llx does not fit the core's %u-bit PC";
 
+constexpr char const kCoreGroup[] = "Core";
 constexpr char const kPcName[] = "PC";
 constexpr char const kPcDescription[] = "Program counter";
+constexpr char const kInstructionCountName[] = "InstructionCount";
+constexpr char const kInstructionCountDescription[] = "Instructions executed: one per cycle of the core's clock";
 constexpr char const kMemorySpace[] = "Memory";
 constexpr char const kMemorySpaceDescription[] = "Memory seen through the core's bus master";
 constexpr char const kCoreTargetSuffix[] = "_core";

@@ -58,6 +58,9 @@ struct ModelDescription
     /// 0: executes nothing; 1: the model is a core; above 1: the model holds
     /// that many cores, debuggable instances "cpu0", "cpu1"...
     std::uint32_t cores;
+    /// Width of the cores' addresses and program counters in bits; 0 without
+    /// cores.
+    std::uint32_t addressBits;
 };
 
 /// The description of the named model, or null for a model Zentra lacks.

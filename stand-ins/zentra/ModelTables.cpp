@@ -129,13 +129,14 @@ ParameterRow const kInterruptControllerParameters[] = {
 
 ModelDescription const kModels[] = {
     {zentra::kHostClusterModel, "ORVAN_Vantel-H52x4", "Four-core application processor cluster", kHostClusterPorts,
-     std::size(kHostClusterPorts), kHostClusterParameters, std::size(kHostClusterParameters), 4},
+     std::size(kHostClusterPorts), kHostClusterParameters, std::size(kHostClusterParameters), 4, 64},
     {zentra::kEnclaveCoreModel, "ORVAN_Vantel-L11", "Microcontroller core", kEnclaveCorePorts,
-     std::size(kEnclaveCorePorts), kEnclaveCoreParameters, std::size(kEnclaveCoreParameters), 1},
+     std::size(kEnclaveCorePorts), kEnclaveCoreParameters, std::size(kEnclaveCoreParameters), 1, 32},
     {zentra::kExternalSystemCoreModel, "ORVAN_Vantel-L13", "Microcontroller core", kExternalSystemCorePorts,
-     std::size(kExternalSystemCorePorts), kExternalSystemCoreParameters, std::size(kExternalSystemCoreParameters), 1},
+     std::size(kExternalSystemCorePorts), kExternalSystemCoreParameters, std::size(kExternalSystemCoreParameters), 1,
+     32},
     {zentra::kInterruptControllerModel, "QD74", "Interrupt controller", kInterruptControllerPorts,
-     std::size(kInterruptControllerPorts), kInterruptControllerParameters, std::size(kInterruptControllerParameters),
+     std::size(kInterruptControllerPorts), kInterruptControllerParameters, std::size(kInterruptControllerParameters), 0,
      0},
 };
 

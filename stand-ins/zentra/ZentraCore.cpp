@@ -18,7 +18,6 @@ namespace zentra_standin {
 
 namespace {
 
-constexpr std::uint32_t kPcBits = 64;
 constexpr std::uint8_t kStatusOk = 1;
 // Beyond any address the cores' buses reach.
 constexpr std::uint64_t kMaxAddress = 0xFFFFFFFFFFFFull;
@@ -57,18 +56,40 @@ std::uint64_t stepInterval(std::uint64_t count, double rateInHz, double unitInSe
     unsigned __int128 const units = (static_cast<unsigned __int128>(count) * perSecond + hertz - 1) / hertz;
     return units > UINT64_MAX ? UINT64_MAX : static_cast<std::uint64_t>(units);
 }
+// A register a core does not write is read-only to debuggers too.
+ZentraCore::RegisterRow const ZentraCore::kCoreRegisters[] = {
+    {zentra_msg::kPcName, zentra_msg::kPcDescription, 0, &ZentraCore::pc, &ZentraCore::setPc},
+    {zentra_msg::kInstructionCountName, zentra_msg::kInstructionCountDescription, 64, &ZentraCore::instructionCount,
+     nullptr},
+};
+
+ZentraCore::RegisterGroup const ZentraCore::kRegisterGroups[] = {
+    {zentra_msg::kCoreGroup, kCoreRegisters, std::size(kCoreRegisters)},
+};
 
 ZentraCore::ZentraCore(std::string const& instanceName, zg::ComponentBase* engine, CoreHost& host,
-                       char const* targetName, zg::v1_scheduler::SchedulerInterfaceForComponents* scheduler)
+                       char const* targetName, std::uint32_t addressBits,
+                       zg::v1_scheduler::SchedulerInterfaceForComponents* scheduler)
     : tq::VOKAInterface(instanceName, engine), host_(host), timerName_(instanceName + "." + zentra_msg::kStepTimer),
-      scheduler_(scheduler)
+      scheduler_(scheduler), addressBits_(addressBits)
 {
     namespace msg = zentra_msg;
     vexal::copyVOKAText(targetFeatures().targetName, targetName);
     vexal::copyVOKAText(targetFeatures().targetVersion, msg::kVersion);
-    std::uint32_t const pcId =
-        addRegister(msg::kPcName, 0, kPcBits, msg::kPcDescription, vexal::VOKA_REG_READ_WRITE, false, 0, -1);
-    targetFeatures().nPCRegNum = pcId;
+    // Each register carries its row's index to the two hooks.
+    for (RegisterGroup const& group : kRegisterGroups) {
+        setRegisterDefaults(group.name, {}, {}, false);
+        for (std::size_t i = 0; i < group.count; ++i) {
+            RegisterRow const& row = group.rows[i];
+            std::uint32_t const id = addRegister(
+                row.name, static_cast<std::uint32_t>(registerRows_.size()), row.bits != 0 ? row.bits : addressBits_,
+                row.description, row.write != nullptr ? vexal::VOKA_REG_READ_WRITE : vexal::VOKA_REG_READ_ONLY, false,
+                0, -1);
+            registerRows_.push_back(&row);
+            if (row.read == &ZentraCore::pc)
+                targetFeatures().nPCRegNum = id;
+        }
+    }
     targetFeatures().nrBreakpointsAvailable = 0x7FFFFFFF;
     targetFeatures().handledBreakpoints = vexal::VOKA_TARGET_FEATURE_BPT_PROGRAM;
     AddMemorySpace(msg::kMemorySpace, msg::kMemorySpaceDescription, 0, 8, kMaxAddress, true, 0, 0, 0, 0);
@@ -117,11 +138,16 @@ vexal::VOKAReturn_t ZentraCore::VOKAExecSingleStep(uint32_t instructionCount, bo
     return step(instructionCount);
 }
 
+std::uint64_t ZentraCore::instructionCount() const
+{
+    return host_.cycles();
+}
+
 vexal::VOKAReturn_t ZentraCore::VOKAGetInstructionCount(uint64_t* instructionCount)
 {
     if (instructionCount == nullptr)
         return vexal::VOKA_STATUS_IllegalArgument;
-    *instructionCount = host_.cycles();
+    *instructionCount = this->instructionCount();
     return vexal::VOKA_STATUS_OK;
 }
 
@@ -167,6 +193,13 @@ vexal::VOKAReturn_t ZentraCore::loadElfFile(std::string const& fileName)
     std::string const problem = readElfImage(bytes.data(), bytes.size(), &image);
     if (!problem.empty()) {
         reportError(msg::kLoadFailed, fileName.c_str(), problem.c_str());
+        return vexal::VOKA_STATUS_GeneralError;
+    }
+    if (addressBits_ < 64 && (image.entry >> addressBits_) != 0) {
+        char entry[96];
+        std::snprintf(entry, sizeof entry, msg::kEntryTooWide, static_cast<unsigned long long>(image.entry),
+                      addressBits_);
+        reportError(msg::kLoadFailed, fileName.c_str(), entry);
         return vexal::VOKA_STATUS_GeneralError;
     }
     for (ElfSegment& segment : image.segments) {
@@ -224,21 +257,25 @@ vexal::VOKAReturn_t ZentraCore::writeMemory(vexal::VOKAAddrComplete_t startAddre
     return done == bytes ? vexal::VOKA_STATUS_OK : vexal::VOKA_STATUS_GeneralError;
 }
 
-uint32_t ZentraCore::registerReadHook(uint32_t, void* data, uint32_t capacity, bool)
+uint32_t ZentraCore::registerReadHook(uint32_t row, void* data, uint32_t capacity, bool)
 {
-    if (capacity < sizeof pc_)
-        return 1;
-    for (unsigned i = 0; i < sizeof pc_; ++i)
-        static_cast<std::uint8_t*>(data)[i] = static_cast<std::uint8_t>(pc_ >> (8 * i));
+    // Every register fits one 64-bit word, which the view offers.
+    if (row >= registerRows_.size() || capacity < sizeof(std::uint64_t))
+        return vexal::VOKA_STATUS_IllegalArgument;
+    std::uint64_t const value = (this->*registerRows_[row]->read)();
+    for (unsigned i = 0; i < sizeof value; ++i)
+        static_cast<std::uint8_t*>(data)[i] = static_cast<std::uint8_t>(value >> (8 * i));
     return 0;
 }
 
-uint32_t ZentraCore::registerWriteHook(uint32_t, void const* data, bool)
+uint32_t ZentraCore::registerWriteHook(uint32_t row, void const* data, bool)
 {
+    if (row >= registerRows_.size() || registerRows_[row]->write == nullptr)
+        return vexal::VOKA_STATUS_PermissionDenied;
     std::uint64_t value = 0;
-    for (unsigned i = 0; i < sizeof pc_; ++i)
+    for (unsigned i = 0; i < sizeof value; ++i)
         value |= static_cast<std::uint64_t>(static_cast<std::uint8_t const*>(data)[i]) << (8 * i);
-    pc_ = value;
+    (this->*registerRows_[row]->write)(value);
     return 0;
 }
 

@@ -4,9 +4,11 @@
 #include "Framework/components/VOKAInterface.h"
 #include "Framework/zg/scheduler/SchedulerObjects.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace pv {
 class TransactionGenerator;
@@ -42,7 +44,9 @@ public:
 /// The debug view of a core that executes nothing: a program counter, memory
 /// through its bus master, program breakpoints (kept by the base view), and
 /// an instruction count equal to the clock cycles since the simulation
-/// started. A step of n instructions (VOKAExecSingleStep, "Tovaro-Step64:n")
+/// started. Its registers come in groups, each a table of rows (kRegisterGroups
+/// in the source): "Core" holds "PC", as wide as the core's addresses, and the
+/// read-only "InstructionCount". A step of n instructions (VOKAExecSingleStep, "Tovaro-Step64:n")
 /// runs the simulation for n cycles and then stops it; "LoadApp:FILE" writes
 /// an ELF file's loadable segments through the bus master and sets the PC to
 /// its entry. Built on the elaborating thread; called on the simulation
@@ -50,9 +54,10 @@ public:
 class ZentraCore final : public tq::VOKAInterface, private zg::v1_scheduler::TimerCallback
 {
 public:
-    /// scheduler may be null: steps are then refused.
+    /// scheduler may be null: steps are then refused. addressBits: the width
+    /// of the core's addresses, and so of its PC (32 or 64).
     ZentraCore(std::string const& instanceName, zg::ComponentBase* engine, CoreHost& host, char const* targetName,
-               zg::v1_scheduler::SchedulerInterfaceForComponents* scheduler);
+               std::uint32_t addressBits, zg::v1_scheduler::SchedulerInterfaceForComponents* scheduler);
     ~ZentraCore() override;
 
     std::uint64_t pc() const { return pc_; }
@@ -80,7 +85,29 @@ protected:
     uint32_t registerWriteHook(uint32_t value, void const* data, bool sideEffects) override;
 
 private:
+    /// One register of a group: its width (0: the core's address width), and
+    /// how the core reads it and writes it (null: read-only).
+    struct RegisterRow
+    {
+        char const* name;
+        char const* description;
+        std::uint32_t bits;
+        std::uint64_t (ZentraCore::*read)() const;
+        void (ZentraCore::*write)(std::uint64_t value);
+    };
+    struct RegisterGroup
+    {
+        char const* name;
+        RegisterRow const* rows;
+        std::size_t count;
+    };
+
+    static RegisterRow const kCoreRegisters[];
+    static RegisterGroup const kRegisterGroups[];
+
     char const* getName() override;
+    std::uint64_t instructionCount() const;
+    void setPc(std::uint64_t value) { pc_ = value; }
     std::uint64_t signal() override;
     /// Moves bytes through the bus master, one byte per access; the count moved.
     std::uint64_t transfer(bool write, std::uint64_t address, std::uint8_t* bytes, std::uint64_t count);
@@ -88,8 +115,11 @@ private:
     CoreHost& host_;
     std::string timerName_;
     zg::v1_scheduler::SchedulerInterfaceForComponents* scheduler_;
+    std::uint32_t addressBits_;
     std::unique_ptr<zg::v1_scheduler::Timer> stepTimer_;
     std::uint64_t pc_ = 0;
+    /// The rows by the value their registers carry to the hooks.
+    std::vector<RegisterRow const*> registerRows_;
 };
 
 }  // namespace zentra_standin

@@ -81,15 +81,15 @@ ZentraModel::ZentraModel(std::string const& instanceName, zg::SimulationContext*
     zg::ComponentBase* const engine = context != nullptr ? context->getExecutionComponent() : nullptr;
     ModelTargetInfo const& info = ModelTargetInfo::of(model);
     if (model.cores == 1) {
-        cores_.push_back(
-            std::make_unique<ZentraCore>(getName(), engine, *this, model.targetName, getSchedulerInterfaceOrNull()));
+        cores_.push_back(std::make_unique<ZentraCore>(getName(), engine, *this, model.targetName, model.addressBits,
+                                                      getSchedulerInterfaceOrNull()));
     } else {
         ownView_ = std::make_unique<tq::VOKAInterface>(getName(), engine);
         vexal::copyVOKAText(ownView_->targetFeatures().targetName, model.targetName);
         vexal::copyVOKAText(ownView_->targetFeatures().targetVersion, zentra_msg::kVersion);
         for (std::uint32_t core = 0; core < model.cores; ++core) {
             cores_.push_back(std::make_unique<ZentraCore>(getName() + ".cpu" + std::to_string(core), engine, *this,
-                                                          info.coreTargetName().c_str(),
+                                                          info.coreTargetName().c_str(), model.addressBits,
                                                           getSchedulerInterfaceOrNull()));
         }
     }

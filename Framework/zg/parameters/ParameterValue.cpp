@@ -4,8 +4,6 @@
 #include "Framework/zg/parameters/Messages.h"
 #include "Framework/zg/support/ValueParsers.h"
 
-#include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -13,22 +11,6 @@
 namespace zg {
 
 namespace {
-
-// strtoull of base 0 over the whole text: no character left over, no range
-// error. The empty text thus reads as 0.
-bool convertWholeUnsigned(std::string const& text, uint64_t& value)
-{
-    if (text.find('\0') != std::string::npos)
-        return false;
-    char const* begin = text.c_str();
-    char* end = nullptr;
-    errno = 0;
-    unsigned long long converted = std::strtoull(begin, &end, 0);
-    if (*end != '\0' || errno == ERANGE)
-        return false;
-    value = converted;
-    return true;
-}
 
 bool fail(vexal::VOKAFactoryErrorMessage_t& error, uint32_t code, uint32_t id, char const* message)
 {
@@ -60,7 +42,7 @@ bool checkParameterValue(vexal::VOKAParameterInfo_t const& info, std::string con
     }
     case vexal::VOKA_PARAM_INT: {
         uint64_t value = 0;
-        if (!convertWholeUnsigned(text, value))
+        if (!parseWholeUnsigned64(text, &value))
             return fail(error, 9, info.id, msg::kParamInvalidInteger);
         if (!isValueInRange(value, static_cast<uint64_t>(info.minValue), static_cast<uint64_t>(info.maxValue)))
             return fail(error, 8, info.id, msg::kParamOutOfRange);
@@ -90,7 +72,7 @@ vexal::VOKAReturn_t parseParameterValue(vexal::VOKAParameterValue_t& record, std
     }
     case vexal::VOKA_PARAM_INT: {
         uint64_t value = 0;
-        if (!convertWholeUnsigned(text, value))
+        if (!parseWholeUnsigned64(text, &value))
             return vexal::VOKA_STATUS_IllegalArgument;
         record.intValue = static_cast<int64_t>(value);
         return vexal::VOKA_STATUS_OK;

@@ -17,12 +17,15 @@ namespace zg {
 
 /// Whether `text` is acceptable for the parameter `info` describes. On false,
 /// `error` holds the code (9 malformed, 8 out of range, 11 unknown type), the
-/// parameter's id, the message and VOKAFACT_SEVERITY_WARNING.
+/// parameter's id, the message and VOKAFACT_SEVERITY_WARNING. An integer must
+/// read whole as unsigned 64-bit (zg::parseWholeUnsigned64): a text without
+/// digits or beyond 2^64 - 1 is malformed, never a wrapped or zero value.
 bool checkParameterValue(vexal::VOKAParameterInfo_t const& info, std::string const& text,
                          vexal::VOKAFactoryErrorMessage_t& error);
 
 /// Fills the value of `record`, whose dataType is set, from `text`:
-/// VOKA_STATUS_IllegalArgument for a text that does not fit the type.
+/// VOKA_STATUS_IllegalArgument for a text that does not fit the type (the same
+/// texts checkParameterValue calls malformed).
 vexal::VOKAReturn_t parseParameterValue(vexal::VOKAParameterValue_t& record, std::string const& text);
 
 /// Writes the value of `record` as text ("true"/"false", signed decimal or the

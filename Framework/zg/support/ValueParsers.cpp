@@ -1,5 +1,6 @@
 #include "Framework/zg/support/ValueParsers.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 
@@ -99,6 +100,41 @@ int64_t parseInteger(char const* text, char const** stop, int base)
     if (negative)
         value = 0 - value;
     return static_cast<int64_t>(value);
+}
+
+bool parseWholeUnsigned64(std::string const& text, uint64_t* value)
+{
+    std::size_t at = 0;
+    std::size_t const end = text.size();
+    while (at < end && isParseSpace(text[at]))
+        ++at;
+    bool negative = false;
+    if (at < end && (text[at] == '-' || text[at] == '+')) {
+        negative = text[at] == '-';
+        ++at;
+    }
+    uint64_t base = 10;
+    if (at < end && text[at] == '0') {
+        char const next = at + 1 < end ? lowerAscii(text[at + 1]) : '\0';
+        if (next == 'x' || next == 'b') {
+            base = next == 'x' ? 16 : 2;
+            at += 2;
+        } else {
+            // The "0" is an octal digit itself.
+            base = 8;
+        }
+    }
+    if (at == end)
+        return false;
+    uint64_t result = 0;
+    for (; at < end; ++at) {
+        auto const digit = static_cast<uint64_t>(digitValue(text[at]));
+        if (digit >= base || result > (UINT64_MAX - digit) / base)
+            return false;
+        result = result * base + digit;
+    }
+    *value = negative ? 0 - result : result;
+    return true;
 }
 
 bool parseBool(char const* text, bool* error)

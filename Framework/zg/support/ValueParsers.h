@@ -19,6 +19,14 @@ namespace zg {
 /// receives the position after the last character taken.
 int64_t parseInteger(char const* text, char const** stop = nullptr, int base = 0);
 
+/// Reads all of `text` as an unsigned 64-bit number with the base taken from
+/// it, as parseInteger does, but strictly: optional white space and one sign,
+/// then "0x" hexadecimal, "0b" binary, a leading "0" octal, else decimal,
+/// without size suffix. A "-" negates modulo 2^64 ("-1" is all ones). False,
+/// with `*value` untouched, for a text without digits ("", "0x", "0b", "-"),
+/// with anything after the digits, or whose digits exceed 2^64 - 1.
+bool parseWholeUnsigned64(std::string const& text, uint64_t* value);
+
 /// Value of a digit character in any base up to 36 ("0"-"9", then "a"-"z" or
 /// "A"-"Z"); 99 for any other character.
 int digitValue(char c);

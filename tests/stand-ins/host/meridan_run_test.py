@@ -131,7 +131,7 @@ class Runs(unittest.TestCase):
             (["--cyclelimit", "0"], "invalid value '0' for 'cyclelimit': expected a number of cycles above 0"),
             (["--dump", "ram.bin"], "invalid value 'ram.bin' for 'dump': expected [INST=]FILE@[MEMSPACE:]ADDRESS,SIZE"),
             (["-C", "nosuch=1"], "unknown parameter 'nosuch' (see --list-params)"),
-            (["-C", "diagnostics=many"], "invalid value 'many' for parameter 'diagnostics'"),
+            (["-C", "diagnostics=many"], "-C diagnostics=many: invalid integer value"),
             (["-C", "diagnostics"], "parameter 'diagnostics' is not of the form NAME=VALUE"),
         ]
         for args, message in cases:
@@ -329,6 +329,266 @@ class StartupLoads(unittest.TestCase):
                 self.assertIn("Simulation is stopping. Reason: Run time has been exceeded.", out + err)
                 seconds = float(re.search(r"^Simulated time +: ([0-9.]+)s$", out, re.M).group(1))
                 self.assertGreater(seconds, 0.001)
+# ---- Options that name instances, -C values, debug servers, signals at the
+# end, listings that cannot be written ----
+
+def run_in_fresh_directory(args, env=None, timeout=120):
+    """Runs the program in a temporary directory of its own: status, standard
+    output, standard error, seconds taken and the files it left there."""
+    with tempfile.TemporaryDirectory() as directory:
+        started = time.monotonic()
+        done = subprocess.run([PROGRAM] + args, capture_output=True, text=True, timeout=timeout, cwd=directory,
+                              env=dict(os.environ, **(env or {})))
+        files = {}
+        for name in os.listdir(directory):
+            with open(os.path.join(directory, name), "rb") as left:
+                files[name] = left.read()
+        return done.returncode, done.stdout, done.stderr, time.monotonic() - started, files
+
+
+class Debugger:
+    """A meridan-run process whose debug server a client of ours reached: the
+    client is registered, and call() waits for the answer to each request."""
+
+    def __init__(self, args, env=None, cwd=None):
+        environment = dict(os.environ, TAVI_PRINT_PORT_NUMBER="1", **(env or {}))
+        self.process = subprocess.Popen([PROGRAM] + args, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                        env=environment, cwd=cwd)
+        self.log = []
+        self.counter = 0
+        self.own_id = 0
+        self.connection = None
+        port = read_port(self.process.stdout, self.log)
+        if port is None:
+            self.process.kill()
+            out, err = self.process.communicate()
+            raise AssertionError("no server port: " + "".join(self.log) + (out + err).decode(errors="replace"))
+        self.connection = Connection(port, CONNECT)
+        assert self.connection.header() == OK_REPLY
+        self.own_id = self.result(0, "instanceRegistry_registerInstance", {"instName": "client.host",
+                                                                            "uniquify": True})["instId"]
+        self.engine = self.result(0, "instanceRegistry_getInstanceInfoByName",
+                                  {"instName": "framework.SimulationEngine"})["instId"]
+
+    def wait_until_running(self):
+        """The server listens from the engine's construction on; the platform
+        has applied its start-up settings once the simulation runs."""
+        deadline = time.monotonic() + 60
+        while not self.result(self.engine, "simulationTime_get")["running"]:
+            assert time.monotonic() < deadline, "the simulation never ran"
+            time.sleep(0.05)
+
+    def call(self, instance, method, params=None):
+        self.counter += 1
+        request_id = self.own_id << 32 | self.counter
+        self.connection.send_u64(request(request_id, instance, method, params or {}))
+        while True:
+            message = decode_message(self.connection.read_u64())
+            if message["kind"] == "response" and message["id"] == request_id:
+                return message
+
+    def result(self, instance, method, params=None):
+        message = self.call(instance, method, params)
+        assert "result" in message, message
+        return message["result"]
+
+    def instance(self, name):
+        return self.result(0, "instanceRegistry_getInstanceInfoByName", {"instName": name})["instId"]
+
+    def finish(self, timeout=60):
+        """Closes the connection; the exit status and all output once the
+        program has ended (killed after `timeout` seconds)."""
+        if self.connection is not None:
+            self.connection.close()
+        try:
+            out, err = self.process.communicate(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            out, err = self.process.communicate()
+        return self.process.returncode, "".join(self.log) + (out + err).decode(errors="replace")
+
+
+class HostOptions(unittest.TestCase):
+    # The -C values a user may type by mistake: none is ever changed into
+    # another value; each is refused with the parameter check's reason.
+    # "diagnostics" takes 1 to 4 here ... see the rows.
+    def test_hostile_parameter_values_are_refused_with_the_checks_reason(self):
+        cases = [
+            ("gic.NUM_CPUS", "0", "value is out of range"),
+            ("gic.NUM_CPUS", "-1", "value is out of range"),
+            ("diagnostics", "18446744073709551616", "invalid integer value"),
+            ("diagnostics", "18446744073709551617", "invalid integer value"),
+            ("diagnostics", "12345678901234567890123", "invalid integer value"),
+            ("diagnostics", "0x", "invalid integer value"),
+            ("diagnostics", "0b", "invalid integer value"),
+            ("diagnostics", "", "invalid integer value"),
+            ("diagnostics", "7" * 1024, "invalid integer value"),
+            ("diagnostics", "5", "value is out of range"),
+            ("Meridan.diagnostics", "0x5", "value is out of range"),
+        ]
+        for name, value, reason in cases:
+            with self.subTest(name=name, value=value[:30]):
+                code, out, err, _, _ = run_in_fresh_directory(["-C", name + "=" + value])
+                self.assertEqual(code, 2, out + err)
+                self.assertIn("meridan-run: -C " + name + "=" + value + ": " + reason + "\n"
+                              "Try 'meridan-run --help' for more information.\n", err)
+                self.assertNotIn("running the placeholder platform", err)
+
+    def test_valid_parameter_values_run(self):
+        for argument in ("diagnostics=4", "diagnostics=0b11", "Meridan.diagnostics=0x2", "Meridan.enclaveCore.VTOR=no"):
+            with self.subTest(argument=argument):
+                code, out, err, _, _ = run_in_fresh_directory(["-C", argument, "--cyclelimit", "10"])
+                self.assertEqual(code, 0, out + err)
+                self.assertNotIn("parameter not set", out + err)
+
+    # Every option that names an instance takes it as --list-instances shows
+    # it and without the platform's name.
+    def test_instances_are_named_as_listed_or_without_the_platform(self):
+        for instance in ("enclaveCore", "Meridan.enclaveCore"):
+            with self.subTest(instance=instance):
+                code, out, err, _, files = run_in_fresh_directory(
+                    ["--cyclelimit", "10", "-b", instance + "=0x2000", "--dump", instance + "=ram.bin@0x0,16"])
+                self.assertEqual(code, 0, out + err)
+                self.assertNotIn("error", (out + err).lower())
+                self.assertEqual(len(files.get("ram.bin", b"")), 16, out + err)
+        start = [("cluster.cpu1", 0x80400000), ("Meridan.cluster.cpu2", 0x80800000),
+                 ("enclaveCore", 0x1000), ("Meridan.externalCore", 0x2000)]
+        arguments = ["--tavi-server"]
+        for instance, address in start:
+            arguments += ["--start", "%s=0x%x" % (instance, address)]
+        debugger = Debugger(arguments)
+        try:
+            debugger.wait_until_running()
+            for instance, address in start:
+                with self.subTest(start=instance):
+                    name = "component." + ("" if instance.startswith("Meridan.") else "Meridan.") + instance
+                    target = debugger.instance(name)
+                    listed = debugger.result(target, "resource_getList", {"group": "Core"})
+                    ids = {entry["name"]: entry["rscId"] for entry in listed}
+                    self.assertEqual(debugger.result(target, "resource_read", {"rscIds": [ids["PC"]]}),
+                                     {"data": [address]})
+            debugger.result(debugger.engine, "simulation_requestShutdown")
+        finally:
+            code, output = debugger.finish()
+        self.assertEqual(code, 0, output)
+        self.assertNotIn("set start PC error", output)
+
+    # Each core shows its PC and instruction count in the register group
+    # "Core", in the register listing and to a debugger.
+    def test_each_core_lists_its_core_register_group(self):
+        def register_line(number, name, bits, access, description):
+            return "## Register %-30s (%4did, %3dbit, %s, %3dlsb,   Simple) %s\n" % (name, number, bits, access, 0,
+                                                                                     description)
+
+        code, out, err, _, _ = run_in_fresh_directory(["--list-regs"])
+        self.assertEqual(code, 0, out + err)
+        blocks = re.split(r"^(?=# Instance )", out, flags=re.M)
+        cores = [("Meridan.cluster.cpu%d" % n, 64) for n in range(4)] + [("Meridan.enclaveCore", 32),
+                                                                        ("Meridan.externalCore", 32)]
+        for instance, bits in cores:
+            with self.subTest(instance=instance):
+                block = [b for b in blocks if b.startswith("# Instance " + instance + " (")]
+                self.assertEqual(len(block), 1, out)
+                expected = ("## targetFeatures.nrRegisterGroups=1\n"
+                            "## All registers (groupId=VOKA_REG_ALLGROUPS, numRegs=2)\n" +
+                            register_line(0, "PC", bits, "RW", "Program counter") +
+                            register_line(1, "InstructionCount", 64, "RO",
+                                          "Instructions executed: one per cycle of the core's clock") +
+                            "## Register Group 'Core' (groupID=0, numRegs=2, isPseudo=0, description='Core')\n" +
+                            register_line(0, "PC", bits, "RW", "Program counter") +
+                            register_line(1, "InstructionCount", 64, "RO",
+                                          "Instructions executed: one per cycle of the core's clock"))
+                self.assertIn(expected, block[0])
+
+        debugger = Debugger(["--tavi-server", "--cyclelimit", "1000"])
+        try:
+            target = debugger.instance("component.Meridan.enclaveCore")
+            groups = debugger.result(target, "resource_getListOfResourceGroups")
+            self.assertIn("Core", [group["name"] for group in groups])
+            listed = debugger.result(target, "resource_getList", {"group": "Core"})
+            ids = {entry["name"]: entry["rscId"] for entry in listed}
+            self.assertEqual(sorted(ids), ["InstructionCount", "PC"])
+            debugger.result(target, "resource_write", {"rscIds": [ids["PC"]], "data": [0x1234]})
+            self.assertEqual(debugger.result(target, "resource_read", {"rscIds": [ids["PC"]]}), {"data": [0x1234]})
+            refused = debugger.call(target, "resource_write", {"rscIds": [ids["InstructionCount"]], "data": [7]})
+            self.assertNotEqual(refused.get("result", {}).get("error"), None, refused)
+            debugger.result(debugger.engine, "simulation_requestShutdown")
+        finally:
+            code, output = debugger.finish()
+        self.assertEqual(code, 0, output)
+
+    # A debug server, however it was started, keeps the platform while a
+    # debugger stops and runs it, until the debugger shuts it down.
+    def test_a_debug_server_keeps_the_platform_until_a_debugger_shuts_it_down(self):
+        cases = [(["--tavi-server"], {}), ([], {"TAVI_START_SERVER": "1"}), ([], {"TAVI_START_SERVER": "on"})]
+        for arguments, env in cases:
+            with self.subTest(arguments=arguments, env=env):
+                debugger = Debugger(arguments, env)
+                try:
+                    debugger.wait_until_running()
+                    time.sleep(0.2)
+                    debugger.result(debugger.engine, "simulationTime_stop")
+                    # The answer may come before the simulation stands.
+                    deadline = time.monotonic() + 30
+                    while debugger.result(debugger.engine, "simulationTime_get")["running"]:
+                        self.assertLess(time.monotonic(), deadline)
+                        time.sleep(0.05)
+                    # A host that ended here would have closed the connection.
+                    time.sleep(0.5)
+                    self.assertIsNone(debugger.process.poll())
+                    self.assertIn("framework.SimulationEngine",
+                                  [entry["instName"] for entry in debugger.result(0, "instanceRegistry_getList")])
+                    debugger.result(debugger.engine, "simulation_requestShutdown")
+                finally:
+                    code, output = debugger.finish()
+                self.assertEqual(code, 0, output)
+
+    # A signal ends the process with its status at every stage, also while
+    # the end of the run dumps memory; the dump stops.
+    def test_a_signal_during_a_dump_ends_the_dump_and_the_process(self):
+        for sent, status in ((signal.SIGTERM, 143), (signal.SIGINT, 130)):
+            with self.subTest(signal=sent), tempfile.TemporaryDirectory() as directory:
+                dump = os.path.join(directory, "big.bin")
+                process = subprocess.Popen([PROGRAM, "--cyclelimit", "10", "--dump",
+                                            "enclaveCore=big.bin@0x0,0x10000000000"], stdout=subprocess.PIPE,
+                                           stderr=subprocess.PIPE, text=True, cwd=directory)
+                try:
+                    deadline = time.monotonic() + 60
+                    while (not os.path.exists(dump) or os.path.getsize(dump) < 4096) and time.monotonic() < deadline:
+                        self.assertIsNone(process.poll())
+                        time.sleep(0.05)
+                    process.send_signal(sent)
+                    signalled = time.monotonic()
+                    out, err = process.communicate(timeout=30)
+                finally:
+                    if process.poll() is None:
+                        process.kill()
+                        process.wait()
+                self.assertLess(time.monotonic() - signalled, 10)
+                self.assertEqual(process.returncode, status, out + err)
+                self.assertRegex(out + err, r"Memory dump to file 'big\.bin' interrupted after [0-9]+ bytes")
+
+    def test_timeout_ends_a_terabyte_dump_with_143(self):
+        with tempfile.TemporaryDirectory() as directory:
+            started = time.monotonic()
+            done = subprocess.run(["timeout", "--preserve-status", "5", PROGRAM, "--cyclelimit", "10", "--dump",
+                                   "enclaveCore=big.bin@0x0,0x10000000000"], capture_output=True, text=True,
+                                  cwd=directory, timeout=60)
+            self.assertLess(time.monotonic() - started, 10)
+            self.assertEqual(done.returncode, 143, done.stdout + done.stderr)
+
+    # A listing that cannot be written fails the run.
+    def test_a_listing_that_cannot_be_written_ends_with_status_1(self):
+        cases = [
+            ("--list-instances", "/nonexistent-meridan-folder/x", "Failed to open output stream"),
+            ("--list-memory", "/nonexistent-meridan-folder/x", "Failed to open output stream"),
+            ("--list-regs", "/dev/full", "Failed to write output stream"),
+        ]
+        for listing, output, message in cases:
+            with self.subTest(listing=listing, output=output):
+                code, out, err, _, _ = run_in_fresh_directory([listing, "--output", output])
+                self.assertEqual(code, 1, out + err)
+                self.assertIn("Fatal Error: " + message + " " + output, out + err)
 
 
 if __name__ == "__main__":

@@ -506,6 +506,94 @@ TEST_F(ZentraCoreTest, ThePcIsARegisterAndProgramBreakpointsAreKept)
     EXPECT_EQ(listed[0].bptInfo.address.location.addr, 0x8004u);
 }
 
+// A 64-bit ELF image without segments: only its entry point.
+std::string entryOnlyElf64(std::uint64_t entry)
+{
+    std::string elf(64, '\0');
+    elf.replace(0, 7,
+                std::string("\x7F"
+                            "ELF\x02\x01\x01",
+                            7));
+    for (unsigned i = 0; i < 8; ++i)
+        elf[24 + i] = static_cast<char>(entry >> (8 * i));
+    return elf;
+}
+
+TEST_F(ZentraCoreTest, AnEntryBeyondThePcIsRefusedAndChangesNothing)
+{
+    zg_test::TempDir dir("zentra");
+    ASSERT_EQ(bypass("LoadApp:" + dir.write("low.elf", entryOnlyElf64(0xFFFFFFF0))), vexal::VOKA_STATUS_OK);
+    EXPECT_EQ(core_->VOKAGetPC_bool(), 0xFFFFFFF0u);
+
+    std::string const file = dir.write("high.elf", entryOnlyElf64(0x100000000));
+    EXPECT_EQ(bypass("LoadApp:" + file), vexal::VOKA_STATUS_GeneralError);
+    char text[512] = {};
+    std::uint32_t length = 0;
+    core_->VOKAXfaceGetError(sizeof text, &length, text);
+    EXPECT_EQ(std::string(text), "Error in VOKA: " + file +
+                                     ": cannot load: the entry point 0x100000000 does not fit the core's 32-bit PC");
+    EXPECT_EQ(core_->VOKAGetPC_bool(), 0xFFFFFFF0u);
+}
+
+// Every core shows one register group, "Core": its PC, as wide as its
+// addresses and writable, and its instruction count, read-only.
+TEST(ZentraCoreRegisters, EachCoreHasTheCoreGroupWithPcAndInstructionCount)
+{
+    struct Case
+    {
+        char const* model;
+        std::uint32_t pcBits;
+    } const cases[] = {{"ORVAN_Vantel-L13", 32}, {"ORVAN_Vantel-L11", 32}, {"ORVAN_Vantel-H52x4", 64}};
+    for (Case const& c : cases) {
+        Instance instance(c.model);
+        ASSERT_NE(instance.component, nullptr);
+        for (auto const& core : instance.model().cores()) {
+            SCOPED_TRACE(std::string(c.model) + " " + core->getInstanceName());
+            vexal::VOKATargetFeatures_t features{};
+            ASSERT_EQ(core->VOKAXfaceGetFeatures(&features), vexal::VOKA_STATUS_OK);
+            ASSERT_EQ(features.nrRegisterGroups, 1u);
+            vexal::VOKARegGroup_t groups[2]{};
+            std::uint32_t count = 0;
+            ASSERT_EQ(core->VOKARegGetGroups(0, 2, &count, groups), vexal::VOKA_STATUS_OK);
+            ASSERT_EQ(count, 1u);
+            EXPECT_STREQ(groups[0].name, "Core");
+            ASSERT_EQ(groups[0].numRegsInGroup, 2u);
+            vexal::VOKARegInfo_t infos[3]{};
+            ASSERT_EQ(core->VOKARegGetMap(groups[0].groupID, 0, 3, &count, infos), vexal::VOKA_STATUS_OK);
+            ASSERT_EQ(count, 2u);
+            EXPECT_STREQ(infos[0].name, "PC");
+            EXPECT_EQ(infos[0].bitsWide, c.pcBits);
+            EXPECT_EQ(infos[0].attribute, vexal::VOKA_REG_READ_WRITE);
+            EXPECT_EQ(infos[0].regNumber, features.nPCRegNum);
+            EXPECT_STREQ(infos[1].name, "InstructionCount");
+            EXPECT_EQ(infos[1].bitsWide, 64u);
+            EXPECT_EQ(infos[1].attribute, vexal::VOKA_REG_READ_ONLY);
+
+            vexal::VOKAReg_t regs[2]{};
+            regs[0].regNumber = infos[0].regNumber;
+            regs[0].bytes[0] = 0x34;
+            regs[0].bytes[1] = 0x12;
+            std::uint32_t done = 0;
+            ASSERT_EQ(core->VOKARegWrite(1, regs, &done, false), vexal::VOKA_STATUS_OK);
+            regs[1].regNumber = infos[1].regNumber;
+            regs[1].bytes[0] = 7;
+            EXPECT_NE(core->VOKARegWrite(1, &regs[1], &done, false), vexal::VOKA_STATUS_OK);
+            EXPECT_EQ(done, 0u);
+
+            vexal::VOKAReg_t read[2]{};
+            read[0].regNumber = infos[0].regNumber;
+            read[1].regNumber = infos[1].regNumber;
+            ASSERT_EQ(core->VOKARegRead(2, read, &done, false), vexal::VOKA_STATUS_OK);
+            ASSERT_EQ(done, 2u);
+            EXPECT_EQ(read[0].bytes[0], 0x34);
+            EXPECT_EQ(read[0].bytes[1], 0x12);
+            // Without a clock no cycle has passed: the write changed nothing.
+            EXPECT_EQ(read[1].bytes[0], 0);
+            EXPECT_EQ(core->VOKAGetPC_bool(), 0x1234u);
+        }
+    }
+}
+
 TEST(ZentraStepCommand, CountsAreDecimalDigitsUpToTwoToTheSixtyFour)
 {
     struct Case

@@ -34,6 +34,17 @@ void fuzzInteger(std::string const& text, int base)
     require(stop >= text.c_str() && stop <= text.c_str() + text.size());
 }
 
+// A text read whole reads the same through parseInteger, which stops at its end.
+void fuzzWholeNumber(std::string const& text)
+{
+    uint64_t value = 0;
+    if (!zg::parseWholeUnsigned64(text, &value))
+        return;
+    char const* stop = nullptr;
+    require(static_cast<uint64_t>(zg::parseInteger(text.c_str(), &stop)) == value);
+    require(stop == text.c_str() + text.size());
+}
+
 void fuzzBool(std::string const& text)
 {
     bool error = false;
@@ -157,6 +168,9 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
         break;
     case 'B':
         fuzzInteger(ctext, 2);
+        break;
+    case 'W':
+        fuzzWholeNumber(text);
         break;
     case 'b':
         fuzzBool(text);

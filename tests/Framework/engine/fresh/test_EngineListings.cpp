@@ -9,6 +9,7 @@
 
 #include <fstream>
 #include <gtest/gtest.h>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -242,6 +243,50 @@ TEST(EngineListings, ListingRunWritesOneFileAndStops)
     EXPECT_EQ(
         (std::vector<std::string>{"Fatal Error: Failed to open output stream " + directory.file("missing/memory.txt")}),
         errors("list memory error"));
+    // The other listings are written, but the run has not done what it was
+    // asked to.
+    EXPECT_TRUE(engine->runFailed());
 }
+
+// A listing run ends as failed exactly when a listing could not be written
+// whole: its file could not be opened, or took not all of it.
+struct ListingFileCase
+{
+    char const* what;
+    char const* file;  ///< in the scratch directory unless absolute
+    char const* error;
+};
+
+void PrintTo(ListingFileCase const& c, std::ostream* out)
+{
+    *out << c.what;
+}
+
+class ListingRunOutcome : public ::testing::TestWithParam<ListingFileCase>
+{};
+
+TEST_P(ListingRunOutcome, FailsExactlyWhenTheListingIsNotWritten)
+{
+    zg_test::TempDir directory;
+    ListingFileCase const& c = GetParam();
+    std::string const file = c.file[0] == '/' ? std::string(c.file) : directory.file(c.file);
+    qor::SimulationEngine* engine = startEngine();
+    engine->setListInstances(true, file);
+    FaultSubsystem subsystem;
+    subsystem.elaborate();
+    EXPECT_TRUE(engine->stopRequested());
+    EXPECT_EQ(c.error != nullptr, engine->runFailed());
+    std::vector<std::string> const expected =
+        c.error != nullptr ? std::vector<std::string>{c.error + file} : std::vector<std::string>{};
+    EXPECT_EQ(expected, errors("list instance error"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ListingRunOutcome,
+                         ::testing::Values(ListingFileCase{"Written", "instances.txt", nullptr},
+                                           ListingFileCase{"NoFolder", "missing/instances.txt",
+                                                           "Fatal Error: Failed to open output stream "},
+                                           ListingFileCase{"DiskFull", "/dev/full",
+                                                           "Fatal Error: Failed to write output stream "}),
+                         [](auto const& info) { return std::string(info.param.what); });
 
 }  // namespace

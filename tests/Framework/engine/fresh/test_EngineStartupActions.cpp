@@ -4,6 +4,7 @@
 
 #include "Framework/engine/Kivhold.h"
 #include "Framework/engine/SimulationEngine.h"
+#include "Framework/engine/StartupOptions.h"
 #include "debug/tavi/TaviErrorCode.h"
 #include "debug/tavi/TaviValue.h"
 
@@ -332,6 +333,57 @@ TEST(EngineStartupActions, DumpFailures)
     // The file is made before the space is looked up.
     EXPECT_EQ("", contentOf(dir.file("d.bin")));
     EXPECT_TRUE(platform.targets->mem().reads.empty());
+}
+
+// ---- Instance names and interruption ----
+
+// Every start-up action takes its instance as the engine lists it
+// ("Meridan.core2") or without the subsystem's name ("core2").
+TEST(EngineStartupActions, InstancesAsListedOrWithoutTheSubsystemsName)
+{
+    qor::SimulationEngine* engine = startEngine();
+    FaultSubsystem platform;
+    zg_test::TempDir dir;
+    engine->addBreakpointRequest({"core2", 0x800, false, 0, ""});
+    engine->addBreakpointRequest({"Meridan.core2", 0x900, false, 0, ""});
+    engine->addStartPCRequest({"core1", 0x11});
+    engine->addStartPCRequest({"Meridan.core2", 0x22});
+    engine->addMemoryDumpRequest({"mem", dir.file("short.bin"), "", 0, 16});
+    engine->addMemoryDumpRequest({"Meridan.mem", dir.file("listed.bin"), "", 0, 16});
+    engine->addMemoryDumpRequest({"Meridan.Meridan.mem", dir.file("twice.bin"), "", 0, 16});
+    platform.elaborate();
+    platform.base.reset();
+
+    EXPECT_TRUE(warnings("breakpoint error").empty());
+    EXPECT_TRUE(warnings("set start PC error").empty());
+    EXPECT_EQ((std::vector<std::string>{"target instance 'Meridan.Meridan.mem' not found"}),
+              warnings("memory dump error"));
+    ASSERT_EQ(2u, platform.targets->core(2).breakpoints.size());
+    EXPECT_EQ(0x800u, platform.targets->core(2).breakpoints[0].address.location.addr);
+    EXPECT_EQ(0x900u, platform.targets->core(2).breakpoints[1].address.location.addr);
+    EXPECT_EQ(0x11u, platform.targets->core(1).pc);
+    EXPECT_EQ(0x22u, platform.targets->core(2).pc);
+    EXPECT_EQ(16u, contentOf(dir.file("short.bin")).size());
+    EXPECT_EQ(16u, contentOf(dir.file("listed.bin")).size());
+}
+
+// An interrupted end reads nothing more: each dump stops before its next
+// chunk and says how far it came.
+TEST(EngineStartupActions, InterruptStopsTheDumps)
+{
+    qor::SimulationEngine* engine = startEngine();
+    FaultSubsystem platform;
+    zg_test::TempDir dir;
+    engine->addMemoryDumpRequest({"Meridan.mem", dir.file("a.bin"), "", 0, 1ull << 40});
+    engine->addMemoryDumpRequest({"Meridan.mem", dir.file("b.bin"), "", 0, 16});
+    platform.elaborate();
+    qor_interrupt();
+    platform.base.reset();
+    EXPECT_TRUE(platform.targets->mem().reads.empty());
+    EXPECT_EQ((std::vector<std::string>{"Memory dump to file '" + dir.file("a.bin") + "' interrupted after 0 bytes",
+                                        "Memory dump to file '" + dir.file("b.bin") + "' interrupted after 0 bytes"}),
+              warnings("memory dump error"));
+    EXPECT_EQ("", contentOf(dir.file("a.bin")));
 }
 
 }  // namespace

@@ -412,4 +412,22 @@ INSTANTIATE_TEST_SUITE_P(
                                      "'lane0.width': value is out of range: '65'"}),
     [](auto const& info) { return std::string(info.param.what); });
 
+// ---- Instances named as the engine lists them ----
+
+// A load may name its instances with the subsystem's name in front, as the
+// engine lists its targets; a glob pattern too.
+TEST(KivholdLoads, InstancesAsTheEngineListsThem)
+{
+    startEngine();
+    FaultSubsystem platform;
+    platform.elaborate();
+    platform.kiv().loadApplication("Meridan.core1", "listed.elf");
+    platform.kiv().loadApplication("Meridan.core[3]*", "glob.elf");
+    platform.kiv().loadApplication("Meridan.Meridan.core1", "twice.elf");
+    EXPECT_EQ((std::vector<std::string>{"LoadApp:listed.elf"}), platform.targets->core(1).bypassCommands);
+    EXPECT_EQ((std::vector<std::string>{"LoadApp:glob.elf"}), platform.targets->core(3).bypassCommands);
+    EXPECT_EQ((std::vector<std::string>{"'Meridan.Meridan.Meridan.core1' (application: 'twice.elf')"}),
+              warnings("target instance not found"));
+}
+
 }  // namespace

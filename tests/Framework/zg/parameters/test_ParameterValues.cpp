@@ -18,6 +18,7 @@ namespace {
 enum class Op
 {
     Integer,    // parseInteger(input, base) -> "value@stop"
+    Whole,      // parseWholeUnsigned64(input) -> unsigned decimal or "refused"
     Bool,       // parseBool(input) -> "true", "false" or "error"
     GetBool,    // Params getBool of a stored input -> "true"/"false"
     GetUint32,  // Params getUint32 of a stored input -> decimal
@@ -42,6 +43,12 @@ std::string render(TextCase const& c)
         int base = c.second ? std::stoi(c.second) : 0;
         int64_t value = zg::parseInteger(c.input, &stop, base);
         return std::to_string(value) + "@" + std::to_string(stop - c.input);
+    }
+    case Op::Whole: {
+        uint64_t value = 12345;
+        if (!zg::parseWholeUnsigned64(c.input, &value))
+            return value == 12345 ? "refused" : "refused, value changed";
+        return std::to_string(value);
     }
     case Op::Bool: {
         bool error = false;
@@ -143,6 +150,41 @@ const TextCase kTextCases[] = {
     {Op::Integer, "0x10", "8", "0@1"},
     {Op::Integer, "4k", "10", "4096@2"},
     {Op::Integer, "ff", "16", "255@2"},
+    // parseWholeUnsigned64: all of the text, no wrap, at least one digit
+    {Op::Whole, "0", nullptr, "0"},
+    {Op::Whole, "42", nullptr, "42"},
+    {Op::Whole, "0x1F", nullptr, "31"},
+    {Op::Whole, "0XfF", nullptr, "255"},
+    {Op::Whole, "0b101", nullptr, "5"},
+    {Op::Whole, "0B11", nullptr, "3"},
+    {Op::Whole, "017", nullptr, "15"},
+    {Op::Whole, "000000000000000000000000000042", nullptr, "34"},
+    {Op::Whole, "  +7", nullptr, "7"},
+    {Op::Whole, "-1", nullptr, "18446744073709551615"},
+    {Op::Whole, "-18446744073709551615", nullptr, "1"},
+    {Op::Whole, "18446744073709551615", nullptr, "18446744073709551615"},
+    {Op::Whole, "0xFFFFFFFFFFFFFFFF", nullptr, "18446744073709551615"},
+    {Op::Whole, "01777777777777777777777", nullptr, "18446744073709551615"},
+    {Op::Whole, "18446744073709551616", nullptr, "refused"},
+    {Op::Whole, "18446744073709551617", nullptr, "refused"},
+    {Op::Whole, "-18446744073709551616", nullptr, "refused"},
+    {Op::Whole, "12345678901234567890123", nullptr, "refused"},
+    {Op::Whole, "0x10000000000000000", nullptr, "refused"},
+    {Op::Whole, "02000000000000000000000", nullptr, "refused"},
+    {Op::Whole, "", nullptr, "refused"},
+    {Op::Whole, " ", nullptr, "refused"},
+    {Op::Whole, "-", nullptr, "refused"},
+    {Op::Whole, "+", nullptr, "refused"},
+    {Op::Whole, "0x", nullptr, "refused"},
+    {Op::Whole, "0b", nullptr, "refused"},
+    {Op::Whole, "-0x", nullptr, "refused"},
+    {Op::Whole, "0xg", nullptr, "refused"},
+    {Op::Whole, "0b2", nullptr, "refused"},
+    {Op::Whole, "08", nullptr, "refused"},
+    {Op::Whole, "4k", nullptr, "refused"},
+    {Op::Whole, "12 ", nullptr, "refused"},
+    {Op::Whole, "1-", nullptr, "refused"},
+    {Op::Whole, "--1", nullptr, "refused"},
     // parseBool
     {Op::Bool, "YES", nullptr, "true"},
     {Op::Bool, "On", nullptr, "true"},
@@ -248,6 +290,17 @@ TEST_P(ParameterText, Renders)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ParameterText, testing::ValuesIn(kTextCases));
+
+TEST(ParameterText, WholeNumbersStopAtNoZeroByte)
+{
+    uint64_t value = 7;
+    EXPECT_FALSE(zg::parseWholeUnsigned64(std::string("1\0", 2), &value));
+    EXPECT_FALSE(zg::parseWholeUnsigned64(std::string("\0"
+                                                      "1",
+                                                      2),
+                                          &value));
+    EXPECT_EQ(7u, value);
+}
 
 TEST(ParameterText, ParseBoolClearsTheErrorFlagOnSuccess)
 {
@@ -393,7 +446,14 @@ TEST(ParameterCheck, AcceptsOrExplainsByType)
         {vexal::VOKA_PARAM_INT, 0, 100, "12", 0, ""},
         {vexal::VOKA_PARAM_INT, 0, 100, "0x10", 0, ""},
         {vexal::VOKA_PARAM_INT, 0, 100, "12 ", 9, "invalid integer value"},
-        {vexal::VOKA_PARAM_INT, 0, 100, "", 0, ""},
+        {vexal::VOKA_PARAM_INT, 0, 100, "", 9, "invalid integer value"},
+        {vexal::VOKA_PARAM_INT, 0, 100, "0x", 9, "invalid integer value"},
+        {vexal::VOKA_PARAM_INT, 0, 100, "0b", 9, "invalid integer value"},
+        {vexal::VOKA_PARAM_INT, 0, 100, "0b11", 0, ""},
+        {vexal::VOKA_PARAM_INT, 0, 0, "18446744073709551617", 9, "invalid integer value"},
+        {vexal::VOKA_PARAM_INT, 0, 0, "12345678901234567890123", 9, "invalid integer value"},
+        {vexal::VOKA_PARAM_INT, 0, -1, "18446744073709551615", 0, ""},
+        {vexal::VOKA_PARAM_INT, 1, 8, "-1", 8, "value is out of range"},
         {vexal::VOKA_PARAM_INT, 0, 100, " ", 9, "invalid integer value"},
         {vexal::VOKA_PARAM_INT, 0, 100, "-", 9, "invalid integer value"},
         {vexal::VOKA_PARAM_INT, 0, 100, "  7", 0, ""},
@@ -433,6 +493,12 @@ TEST(ParameterParse, TextToRecord)
     EXPECT_EQ(-1, record.intValue);
     EXPECT_EQ(vexal::VOKA_STATUS_IllegalArgument, zg::parseParameterValue(record, "1 "));
     EXPECT_EQ(vexal::VOKA_STATUS_IllegalArgument, zg::parseParameterValue(record, "99999999999999999999"));
+    for (char const* text : {"", "0x", "0b", "18446744073709551617"}) {
+        SCOPED_TRACE(text);
+        record.intValue = 5;
+        EXPECT_EQ(vexal::VOKA_STATUS_IllegalArgument, zg::parseParameterValue(record, text));
+        EXPECT_EQ(5, record.intValue);
+    }
 
     record.dataType = vexal::VOKA_PARAM_BOOL;
     EXPECT_EQ(vexal::VOKA_STATUS_OK, zg::parseParameterValue(record, "On"));
