@@ -230,6 +230,48 @@ TEST_F(AdapterMemoryTest, ReadsUnitsAndListsTheOnesNotRead)
     }
 }
 
+// The space ends where the component's description says, whatever the
+// component would answer beyond: units past the end are neither asked of it
+// nor read as zeros without a word; each carries E_address_out_of_range
+// (0xE113), as a VOKA read past the end fails there.
+TEST_F(AdapterMemoryTest, UnitsPastTheEndOfTheSpaceAreNotAccessed)
+{
+    const AccessCase reads[] = {
+        {"bytes: four inside, four past the end", vexal::VOKA_STATUS_OK, ~0u,
+         R"("spaceId":0,"address":508,"byteWidth":1,"count":8)",
+         R"({"data":[4294901244],"error":[512,57619,513,57619,514,57619,515,57619]})", "read 7@1fc 1x4"},
+        {"a unit across the end is past it", vexal::VOKA_STATUS_OK, ~0u,
+         R"("spaceId":0,"address":504,"byteWidth":8,"count":2)",
+         R"({"data":[18446460386757245432,0],"error":[512,57619]})", "read 7@1f8 8x1"},
+        {"the last byte alone", vexal::VOKA_STATUS_OK, ~0u, R"("spaceId":0,"address":511,"byteWidth":1,"count":1)",
+         R"({"data":[255]})", "read 7@1ff 1x1"},
+        {"a failure inside keeps its code", vexal::VOKA_STATUS_GeneralError, 1,
+         R"("spaceId":0,"address":508,"byteWidth":2,"count":3)", R"({"data":[65020],"error":[510,57666,512,57619]})",
+         "read 7@1fc 2x2"},
+    };
+    for (AccessCase const& c : reads) {
+        SCOPED_TRACE(c.label);
+        component.status = c.status;
+        component.limit = c.limit;
+        component.log.clear();
+        TaviTestReply const reply = call("memory_read", c.params);
+        EXPECT_EQ(0, reply.code) << reply.message;
+        EXPECT_EQ(c.result, reply.result);
+        EXPECT_EQ(std::vector<std::string>{c.call}, component.log);
+    }
+
+    component.status = vexal::VOKA_STATUS_OK;
+    component.limit = ~0u;
+    component.log.clear();
+    TaviTestReply const reply =
+        call("memory_write", R"("spaceId":0,"address":510,"byteWidth":2,"count":2,"data":[3735928559])");
+    EXPECT_EQ(0, reply.code) << reply.message;
+    EXPECT_EQ(R"({"error":[512,57619]})", reply.result);
+    EXPECT_EQ(std::vector<std::string>{"write 7@1fe 2x1"}, component.log);
+    EXPECT_EQ(0xEF, component.bytes[0xFE]);
+    EXPECT_EQ(0xBE, component.bytes[0xFF]);
+}
+
 TEST_F(AdapterMemoryTest, WritesUnitsAndListsTheOnesNotWritten)
 {
     const AccessCase cases[] = {
