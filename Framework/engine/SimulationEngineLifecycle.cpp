@@ -465,8 +465,11 @@ void SimulationEngine::end()
     kCallTrace.report(text::kClassEngine, text::kSourceEngine, __LINE__, text::kTraceEnd);
     if (m_endDone.exchange(true, std::memory_order_acq_rel))
         return;
-    if (m_taviGlobalInstance)
+    if (m_taviGlobalInstance) {
+        // Calls into the simulation that wait from now on wait a bounded time.
+        m_taviGlobalInstance->beginTeardown();
         m_taviGlobalInstance->setProxyInterface(nullptr);
+    }
     emitPhase(Phase::TAVI_SIM_PHASE_END_OF_SIMULATION);
     if (!m_vokaExecPort.callbackModeChangeStop.isUnbound())
         m_vokaExecPort.callbackModeChangeStop();
