@@ -16,20 +16,17 @@ int os_open_private_file(std::string const& path, int* fd)
         return errno;
     struct stat status
     {};
-    bool const statusRead = fstat(opened, &status) == 0;
-    int error = 0;
-    if (!statusRead)
-        error = errno;
-    else if (!S_ISREG(status.st_mode))
+    int error = fstat(opened, &status) != 0 ? errno : 0;
+    if (error == 0 && !S_ISREG(status.st_mode))
         error = EINVAL;
     // A hard link names a file that lives on under another name as well:
     // truncating it or changing its rights would reach that file.
-    else if (status.st_nlink > 1)
+    if (error == 0 && status.st_nlink > 1)
         error = EMLINK;
     // A file that existed keeps its rights through O_CREAT: they are set here.
-    else if ((status.st_mode & 0777) != 0600 && fchmod(opened, 0600) != 0)
+    if (error == 0 && (status.st_mode & 0777) != 0600 && fchmod(opened, 0600) != 0)
         error = errno;
-    else if (status.st_size != 0 && ftruncate(opened, 0) != 0)
+    if (error == 0 && status.st_size != 0 && ftruncate(opened, 0) != 0)
         error = errno;
     if (error != 0) {
         ::close(opened);
