@@ -337,6 +337,21 @@ protected:
                                (params.empty() ? "" : "," + params) + "}}");
     }
 
+    /// Runs each case as `method`: the reply and the component's calls are
+    /// the case's.
+    template <class Case, size_t N>
+    void runCases(char const* method, Case const (&cases)[N])
+    {
+        for (Case const& c : cases) {
+            SCOPED_TRACE(c.label);
+            component.log.clear();
+            TaviTestReply const reply = call(method, c.params);
+            EXPECT_EQ(0, reply.code) << reply.message;
+            EXPECT_EQ(c.result, reply.result);
+            EXPECT_EQ(c.calls, component.log);
+        }
+    }
+
     TaviResourceEntry& resource(uint64_t rscId) { return instance.getAddOns()->getResourceAddOn()->getResource(rscId); }
 };
 
@@ -460,14 +475,7 @@ TEST_F(AdapterResourcesTest, ReadsRegistersAndParametersInOneCallEach)
         {"a string parameter", R"("rscIds":[15])", R"({"data":[],"strings":["given"]})", {"get 5 type 1"}},
         {"a failing parameter", R"("rscIds":[18])", R"({"data":[0],"error":[18,57657]})", {"get 9 type 3"}},
     };
-    for (AccessCase const& c : cases) {
-        SCOPED_TRACE(c.label);
-        component.log.clear();
-        TaviTestReply const reply = call("resource_read", c.params);
-        EXPECT_EQ(0, reply.code) << reply.message;
-        EXPECT_EQ(c.result, reply.result);
-        EXPECT_EQ(c.calls, component.log);
-    }
+    runCases("resource_read", cases);
 }
 
 TEST_F(AdapterResourcesTest, WritesRegistersAndParametersInOneCallEach)
@@ -517,14 +525,7 @@ TEST_F(AdapterResourcesTest, WritesRegistersAndParametersInOneCallEach)
         {"a string parameter", R"("rscIds":[15],"data":[],"strings":["hello"])", "{}", {"set 5 type 1 int 0 'hello'"}},
         {"a failing parameter", R"("rscIds":[18],"data":[1])", R"({"error":[18,57658]})", {"set 9 type 3 int 1 ''"}},
     };
-    for (AccessCase const& c : cases) {
-        SCOPED_TRACE(c.label);
-        component.log.clear();
-        TaviTestReply const reply = call("resource_write", c.params);
-        EXPECT_EQ(0, reply.code) << reply.message;
-        EXPECT_EQ(c.result, reply.result);
-        EXPECT_EQ(c.calls, component.log);
-    }
+    runCases("resource_write", cases);
 
     // A text longer than the record holds is cut to 1,023 characters.
     component.log.clear();
@@ -548,14 +549,7 @@ TEST_F(AdapterResourcesTest, RefusesInitTimeParametersWithoutCallingTheComponent
          R"({"error":[12,57656,20,57656]})",
          {"set 1 type 3 int 5 ''", "set 1 type 3 int 7 ''", "set 5 type 1 int 0 'kept'"}},
     };
-    for (AccessCase const& c : cases) {
-        SCOPED_TRACE(c.label);
-        component.log.clear();
-        TaviTestReply const reply = call("resource_write", c.params);
-        EXPECT_EQ(0, reply.code) << reply.message;
-        EXPECT_EQ(c.result, reply.result);
-        EXPECT_EQ(c.calls, component.log);
-    }
+    runCases("resource_write", cases);
     // They still read.
     component.log.clear();
     EXPECT_EQ(R"({"data":[18446744073709551613,1]})", call("resource_read", R"("rscIds":[12,14])").result);
