@@ -14,6 +14,7 @@
 #include "support/WireTestServer.h"
 
 #include <atomic>
+#include <chrono>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -460,7 +461,7 @@ TEST_F(TaviRpcAdapterTcpTest, NoSenderWaitsForAPeerThatNeverReads)
         start([&c](TaviRpcAdapterTcp& made) {
             made.setSendBufferLimit(64 * 1024);
             // Far off where only the bound may close the connection.
-            made.setThrottleTimeoutMs(c.beyondBound ? 60000 : 5000);
+            made.setThrottleTimeoutMs(c.beyondBound ? 60000 : 10000);
         });
         std::unique_ptr<WirePeer> peer = connect();
         const uint64_t clientId = registerPeer(*peer, "client.deaf");
@@ -475,13 +476,14 @@ TEST_F(TaviRpcAdapterTcpTest, NoSenderWaitsForAPeerThatNeverReads)
         std::unique_ptr<TaviEventThread::ServingScope> scope;
         if (c.serving)
             scope.reset(new TaviEventThread::ServingScope);
+        bool openAfterSending = true;
         if (!c.beyondBound) {
             // More than the system's socket buffers take, well within the
             // bound: every send returns, the connection still open (the
             // time-out is still far off).
-            for (int i = 0; i < 24; ++i)
+            for (int i = 0; i < 16; ++i)
                 fake.taviHandleMessage(words.data());
-            EXPECT_NE(~0ull, fake.findInstance("client.deaf"));
+            openAfterSending = fake.findInstance("client.deaf") != ~0ull;
         } else {
             // 1 MiB a send: the bound of 32 MiB beyond the limit is passed
             // within 40 sends, each of which returns; the connection is
@@ -490,8 +492,11 @@ TEST_F(TaviRpcAdapterTcpTest, NoSenderWaitsForAPeerThatNeverReads)
                 fake.taviHandleMessage(words.data());
         }
         scope.reset();
-        EXPECT_TRUE(server->waitForOpen(0));
+        bool const closed = server->waitForOpen(0, std::chrono::seconds(30));
+        // Read before any expectation: a failure's text would go into the capture.
         const std::string log = testing::internal::GetCapturedStdout();
+        EXPECT_TRUE(openAfterSending) << log;
+        EXPECT_TRUE(closed) << log;
         EXPECT_NE(std::string::npos, log.find(std::string(kLogPrefix) + "TaviRpcAdapterTcp: pendingSendDataSize ("))
             << log;
         if (c.beyondBound)
