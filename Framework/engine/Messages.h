@@ -125,7 +125,6 @@ constexpr char const kTaviServerHelp[] = "TCP server not started because \"help\
 constexpr char const kTaviServerStartFailed[] = "Starting Tavi TCP server failed";
 constexpr char const kTaviServerListening[] = "Tavi server started listening to port %d\n";
 constexpr char const kTraceStartTaviServer[] = "startTaviServer(%s)";
-constexpr char const kVOKALogPrefix[] = "VOKAlog-";
 
 // Engine call traces.
 constexpr char const kTraceCreate[] = "create('%s', %p)";

@@ -22,7 +22,7 @@
 #include "debug/tavi/instance/TaviInstanceSimulation.h"
 #include "debug/tavi/instance/TaviInstanceSimulationTime.h"
 #include "debug/tavi/server/TaviGlobalInstance.h"
-#include "debug/voka_logger/VOKALogger.h"
+#include "debug/voka_logger/VOKALoggerSet.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -39,6 +39,8 @@ std::atomic<SimulationEngine*> theEngine{nullptr};
 /// here until the process has gone.
 struct KeptToProcessEnd
 {
+    /// The call loggers, which the adapters and the host may still call.
+    std::unique_ptr<VOKA2Logger::VOKALoggerSet> loggers;
     std::unique_ptr<VOKATaviAdapterManager> adapters;
     std::unique_ptr<tavi::q0lyn::TaviInstanceSimulation> simulation;
     std::unique_ptr<tavi::q0lyn::TaviInstanceSimulationTime> simulationTime;
@@ -113,6 +115,7 @@ SimulationEngine::SimulationEngine(std::string const& id, qor_simcontrol_if* con
 {
     kCallTrace.report(text::kClassEngine, text::kSourceEngine, __LINE__, text::kTraceConstruct, id.c_str(),
                       static_cast<void*>(controller));
+    m_vokaLoggers = std::make_unique<VOKA2Logger::VOKALoggerSet>();
     m_context.setOwner(this);
 
     vexal::Plexon* schedulerPlexon = controller->get_scheduler();
@@ -173,11 +176,11 @@ void SimulationEngine::releaseTavi()
 
 void SimulationEngine::keepTaviToProcessEnd()
 {
-    if (!m_taviGlobalInstance && !m_vokaTaviAdapterManager)
+    if (!m_taviGlobalInstance && !m_vokaTaviAdapterManager && (!m_vokaLoggers || m_vokaLoggers->empty()))
         return;
-    sed::keptToProcessEnd = new sed::KeptToProcessEnd{std::move(m_vokaTaviAdapterManager), std::move(m_taviSimulation),
-                                                      std::move(m_taviSimulationTime), std::move(m_taviInstance),
-                                                      std::move(m_taviGlobalInstance)};
+    sed::keptToProcessEnd = new sed::KeptToProcessEnd{std::move(m_vokaLoggers),    std::move(m_vokaTaviAdapterManager),
+                                                      std::move(m_taviSimulation), std::move(m_taviSimulationTime),
+                                                      std::move(m_taviInstance),   std::move(m_taviGlobalInstance)};
     m_taviEventAddOn = nullptr;
 }
 
@@ -282,7 +285,13 @@ vexal::VOKAReturn_t SimulationEngine::GetTargetInfos(uint32_t startIndex, uint32
 
 vexal::VOKA* SimulationEngine::GetTarget(uint32_t targetID)
 {
-    return m_vokaSimulation.GetTarget(targetID);
+    vexal::VOKA* const target = m_vokaSimulation.GetTarget(targetID);
+    if (target == nullptr || !m_vokaLogEnabled)
+        return target;
+    // The host, the Tavi adapters and the engine's own listings reach the
+    // target here: through the same logger as the debug set-up.
+    auto const name = m_targetNameById.find(targetID);
+    return name != m_targetNameById.end() ? loggedTarget(target, name->second) : target;
 }
 
 void SimulationEngine::Release()
@@ -396,8 +405,11 @@ void SimulationEngine::destructSimulationEngine(bool atExit)
     }
     deletePlugins();
     tavi::adapter::setCheckpointStreamMaker(nullptr);
-    if (!atExit)
+    if (!atExit) {
         releaseTavi();
+        // Nothing reaches the targets through their loggers any more.
+        m_vokaLoggers = std::make_unique<VOKA2Logger::VOKALoggerSet>();
+    }
     while (!m_targets.empty()) {
         vexal::VOKATargetInfo_t* record = m_targets.front();
         m_targets.erase(m_targets.begin());

@@ -59,7 +59,7 @@ struct TaviResourceWriteValue;
 }  // namespace tavi
 
 namespace VOKA2Logger {
-class VOKALogger;
+class VOKALoggerSet;
 }  // namespace VOKA2Logger
 
 namespace zg {
@@ -347,8 +347,9 @@ public:
     std::uint16_t taviPort() const { return m_taviPort; }
     /// Whether the debug-protocol server runs. Any thread.
     bool taviServerRunning();
-    /// The call loggers of the debug set-up, in the order made.
-    std::vector<std::unique_ptr<VOKA2Logger::VOKALogger>> const& vokaLoggers() const { return m_vokaLoggers; }
+    /// The call loggers of the targets, one per target reached while call
+    /// logging is on; they live until the engine has released its targets.
+    VOKA2Logger::VOKALoggerSet const& vokaLoggers() const { return *m_vokaLoggers; }
 
 private:
     class SchedulerCallback : public zg::v1_scheduler::SchedulerCallback
@@ -434,8 +435,8 @@ private:
                                                 tavi::q0lyn::TaviResourceReadResult& result);
     tavi::q0lyn::TaviErrorCode taviWriteResource(tavi::q0lyn::TaviResourceEntry const& resource,
                                                  tavi::q0lyn::TaviResourceWriteValue const& value);
-    /// The target the debug set-up registers its callback object with:
-    /// `target` itself, or a call logger around it when call logging is on.
+    /// The interface through which every path reaches a target: `target`
+    /// itself, or, when call logging is on, the target's one call logger.
     vexal::VOKA* loggedTarget(vexal::VOKA* target, std::string const& instanceName);
 
     // Plug-ins (SimulationEnginePlugins.cpp).
@@ -607,7 +608,9 @@ private:
     // Debug-protocol services and call logging.
     /// ZG_ENABLE_VOKA_LOG was set, whatever its value, at construction.
     bool m_vokaLogEnabled = false;
-    std::vector<std::unique_ptr<VOKA2Logger::VOKALogger>> m_vokaLoggers;
+    /// Held by pointer: kept to the process end with the adapters that use
+    /// them when the engine goes at exit.
+    std::unique_ptr<VOKA2Logger::VOKALoggerSet> m_vokaLoggers;
     /// Lowest and highest port of the server's range.
     std::uint16_t m_taviPortRange[2] = {7100, 7163};
     std::uint16_t m_taviPort = 0;

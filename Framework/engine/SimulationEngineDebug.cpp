@@ -18,7 +18,6 @@
 #include "debug/tavi/instance/TaviRegistration.h"
 #include "debug/tavi/instance/TaviRequestOrigin.h"
 #include "debug/tavi/server/TaviGlobalInstance.h"
-#include "debug/voka_logger/VOKALogger.h"
 
 #include <cmath>
 #include <cstring>
@@ -262,8 +261,9 @@ void SimulationEngine::endDebug()
     processDebug(true);
     while (!m_vokaCallbackObjs.empty())
         m_vokaCallbackObjs.pop_back();
-    while (!m_vokaLoggers.empty())
-        m_vokaLoggers.pop_back();
+    // The call loggers stay: the host, the engine's end-of-run dump and
+    // checkpoint still reach the targets through them. They go with the
+    // targets (destructSimulationEngine).
     m_vokaTaviAdapterManager.reset();
 }
 

@@ -182,6 +182,11 @@ vexal::VOKAReturn_t SimulationEngine::vokaExecPortRunRunnable(zg::Runnable& runn
     ZGRunnableVOKAEvent* event = nullptr;
     {
         std::lock_guard<std::recursive_mutex> guard(m_debugMutex);
+        // Checked again under the queue's lock: the end's last drain of the
+        // queue (endDebug) either sees this event or comes before the check,
+        // so no event waits in a queue nobody drains any more.
+        if (m_endDone.load(std::memory_order_acquire) || stopRequested())
+            return vexal::VOKA_STATUS_TargetBusy;
         if (proxying) {
             // Directly only while the simulation thread stands still and has
             // no request of its own in hand: never beside model code.

@@ -489,8 +489,11 @@ void SimulationEngine::end()
     // A model's sc_stop ends the simulation before the engine hears of it.
     if (m_runsUntilShutdown && !stopRequested())
         markEndedUnasked();
-    if (m_taviGlobalInstance)
+    if (m_taviGlobalInstance) {
+        // Calls into the simulation that wait from now on wait a bounded time.
+        m_taviGlobalInstance->beginTeardown();
         m_taviGlobalInstance->setProxyInterface(nullptr);
+    }
     emitPhase(Phase::TAVI_SIM_PHASE_END_OF_SIMULATION);
     if (!m_vokaExecPort.callbackModeChangeStop.isUnbound())
         m_vokaExecPort.callbackModeChangeStop();

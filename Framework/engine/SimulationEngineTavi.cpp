@@ -15,7 +15,7 @@
 #include "debug/tavi/instance/TaviInstanceCheckpoint.h"
 #include "debug/tavi/instance/TaviInstanceResource.h"
 #include "debug/tavi/instance/TaviInstanceSimulation.h"
-#include "debug/voka_logger/VOKALogger.h"
+#include "debug/voka_logger/VOKALoggerSet.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -219,11 +219,9 @@ TaviErrorCode SimulationEngine::taviWriteResource(tavi::q0lyn::TaviResourceEntry
 
 vexal::VOKA* SimulationEngine::loggedTarget(vexal::VOKA* target, std::string const& instanceName)
 {
-    if (!m_vokaLogEnabled)
+    if (!m_vokaLogEnabled || !m_vokaLoggers)
         return target;
-    m_vokaLoggers.push_back(
-        std::make_unique<VOKA2Logger::VOKALogger>(target, text::kVOKALogPrefix + instanceName, std::string()));
-    return m_vokaLoggers.back().get();
+    return m_vokaLoggers->logged(target, instanceName);
 }
 
 }  // namespace qor

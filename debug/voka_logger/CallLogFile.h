@@ -24,7 +24,8 @@ public:
 
     /// Creates or truncates path for writing, readable and writable by its
     /// owner alone (0600; an existing file is given those rights too), and
-    /// never through a symbolic link nor onto anything but a regular file.
+    /// never through a symbolic link nor onto anything but a regular file of
+    /// one name (a hard link to another file leaves that file untouched).
     /// 0 on success, else the system's error number. False in `*opened` when
     /// it failed.
     int open(std::string const& path, bool* opened);

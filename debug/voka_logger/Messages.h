@@ -7,6 +7,10 @@
 namespace VOKA2Logger {
 namespace msg {
 
+// The log file name of a debug target's logger: this, then the target's
+// instance name (the logger appends "-<pid>.xml").
+constexpr char const kLogFilePrefix[] = "VOKAlog-";
+
 // Messages.
 constexpr char const kUninitialisedVOKA[] = "Uninitialised VOKA object";
 // Standard error, then the file name in double quotes, ".", a line end.

@@ -8,19 +8,25 @@
 int os_open_private_file(std::string const& path, int* fd)
 {
     *fd = -1;
-    // Non-blocking, so that opening a FIFO put in the file's place returns at
-    // once; the mode check below refuses it.
-    int const opened = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
+    // Opened without truncation: what is found at the name is checked before
+    // anything of it changes. Non-blocking, so that opening a FIFO put in the
+    // file's place returns at once; the mode check below refuses it.
+    int const opened = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
     if (opened < 0)
         return errno;
     struct stat status
     {};
-    // A file that existed keeps its rights through O_CREAT: they are set here.
-    bool const statusRead = fstat(opened, &status) == 0;
-    int error = 0;
-    if (statusRead && !S_ISREG(status.st_mode))
+    int error = fstat(opened, &status) != 0 ? errno : 0;
+    if (error == 0 && !S_ISREG(status.st_mode))
         error = EINVAL;
-    else if (!statusRead || ((status.st_mode & 0777) != 0600 && fchmod(opened, 0600) != 0))
+    // A hard link names a file that lives on under another name as well:
+    // truncating it or changing its rights would reach that file.
+    if (error == 0 && status.st_nlink > 1)
+        error = EMLINK;
+    // A file that existed keeps its rights through O_CREAT: they are set here.
+    if (error == 0 && (status.st_mode & 0777) != 0600 && fchmod(opened, 0600) != 0)
+        error = errno;
+    if (error == 0 && status.st_size != 0 && ftruncate(opened, 0) != 0)
         error = errno;
     if (error != 0) {
         ::close(opened);

@@ -10,10 +10,12 @@
 
 /// Creates or truncates path for writing, readable and writable by its owner
 /// alone (0600; an existing file is given those rights too), never through a
-/// symbolic link and never onto anything but a regular file (a FIFO put in its
-/// place cannot stall the caller). Returns 0 and the descriptor in *fd, or the
-/// system's error number (EINVAL for something other than a regular file) and
-/// -1 in *fd.
+/// symbolic link and never onto anything but a regular file of one name (a
+/// FIFO put in its place cannot stall the caller; a hard link to another file
+/// leaves that file as it was). What is found at the name is checked before
+/// it is truncated or its rights change. Returns 0 and the descriptor in *fd,
+/// or the system's error number (EINVAL for something other than a regular
+/// file, EMLINK for a file with more than one name) and -1 in *fd.
 int os_open_private_file(std::string const& path, int* fd);
 /// Writes all size bytes at offset, retrying interrupted and short writes.
 /// False when the file took fewer; *written says how many it took.

@@ -41,6 +41,19 @@ void appendUnitErrors(std::vector<uint64_t>& errors, uint64_t address, uint64_t 
     }
 }
 
+/// The leading units of an access at `address` (inside the space: the memory
+/// add-on checked it) that lie wholly inside the space; the units from there
+/// on are not the component's to answer, whatever it would make of them.
+uint64_t unitsInside(TaviMemorySpaceInfo const& space, uint64_t address, uint64_t byteWidth, uint64_t count)
+{
+    if (address > space.maxAddr)
+        return 0;
+    uint64_t const room = space.maxAddr - address;  // bytes after the first, up to the end
+    if (room == ~uint64_t{0})
+        return count;
+    return std::min(count, (room + 1) / byteWidth);
+}
+
 vexal::VOKAAddrComplete_t vokaAddress(uint32_t vokaSpaceId, uint64_t address)
 {
     return vexal::VOKAAddrComplete_t{0, {vokaSpaceId, address}};
@@ -131,7 +144,12 @@ TaviErrorCode VOKATaviComponentAdapter::readMemory(TaviMemorySpaceInfo const& sp
     auto const found = spaceTable_.find(space.spaceId);
     if (found == spaceTable_.end())
         return tavi::q0lyn::E_unknown_memory_space_id;
-    readUnits(found->second, address, byteWidth, count, words, result);
+    uint64_t const inside = memory::unitsInside(space, address, byteWidth, count);
+    if (inside != 0)
+        readUnits(found->second, address, byteWidth, inside, words, result);
+    // Units past the space's end read as nothing: zero words and an error each.
+    result.data.resize(static_cast<size_t>(words), 0);
+    memory::appendUnitErrors(result.error, address, byteWidth, count, inside, tavi::q0lyn::E_address_out_of_range);
     return tavi::q0lyn::E_ok;
 }
 
@@ -147,11 +165,16 @@ TaviErrorCode VOKATaviComponentAdapter::writeMemory(TaviMemorySpaceInfo const& s
     auto const found = spaceTable_.find(space.spaceId);
     if (found == spaceTable_.end())
         return tavi::q0lyn::E_unknown_memory_space_id;
-    uint32_t written = 0;
-    vexal::VOKAReturn_t const status = target_->VOKAMemWrite(
-        memory::vokaAddress(found->second, address), static_cast<uint32_t>(count), static_cast<uint32_t>(byteWidth),
-        reinterpret_cast<uint8_t const*>(data), &written, false);
-    memory::appendUnitErrors(errors, address, byteWidth, count, written, mapVOKAMemoryStatus(status));
+    uint64_t const inside = memory::unitsInside(space, address, byteWidth, count);
+    if (inside != 0) {
+        uint32_t written = 0;
+        vexal::VOKAReturn_t const status = target_->VOKAMemWrite(
+            memory::vokaAddress(found->second, address), static_cast<uint32_t>(inside),
+            static_cast<uint32_t>(byteWidth), reinterpret_cast<uint8_t const*>(data), &written, false);
+        memory::appendUnitErrors(errors, address, byteWidth, inside, written, mapVOKAMemoryStatus(status));
+    }
+    // Units past the space's end reach nothing the component could mean.
+    memory::appendUnitErrors(errors, address, byteWidth, count, inside, tavi::q0lyn::E_address_out_of_range);
     return tavi::q0lyn::E_ok;
 }
 

@@ -290,6 +290,10 @@ TaviErrorCode VOKATaviComponentAdapter::readStringParameter(TaviResourceEntry co
 TaviErrorCode VOKATaviComponentAdapter::writeParameter(TaviResourceEntry const& resource,
                                                        TaviResourceWriteValue const& value)
 {
+    // A component takes an init-time parameter only while it is built; one
+    // set afterwards would show in its debug view without taking effect.
+    if (resource.parameterInfo.initOnly)
+        return tavi::q0lyn::E_error_writing_read_only_resource;
     int64_t const newValue = value.data != nullptr ? static_cast<int64_t>(value.data[0]) : 0;
     vexal::VOKAParameterValue_t parameter(static_cast<uint32_t>(resource.subRscId),
                                           resources::numericParameterType(resource), newValue, "");
@@ -302,6 +306,8 @@ TaviErrorCode VOKATaviComponentAdapter::writeParameter(TaviResourceEntry const& 
 TaviErrorCode VOKATaviComponentAdapter::writeStringParameter(TaviResourceEntry const& resource,
                                                              TaviResourceWriteValue const& value)
 {
+    if (resource.parameterInfo.initOnly)
+        return tavi::q0lyn::E_error_writing_read_only_resource;
     // The record keeps at most 1,023 characters and zero-fills the rest.
     vexal::VOKAParameterValue_t parameter(static_cast<uint32_t>(resource.subRscId), vexal::VOKA_PARAM_STRING, 0,
                                           value.text != nullptr ? value.text->c_str() : "");

@@ -87,6 +87,8 @@ public:
                                              tavi::q0lyn::TaviResourceReadResult& result);
     tavi::q0lyn::TaviErrorCode readStringParameter(tavi::q0lyn::TaviResourceEntry const& resource,
                                                    tavi::q0lyn::TaviResourceReadResult& result);
+    /// The parameter writes refuse an init-time parameter (initOnly) with
+    /// E_error_writing_read_only_resource without calling the component.
     tavi::q0lyn::TaviErrorCode writeParameter(tavi::q0lyn::TaviResourceEntry const& resource,
                                               tavi::q0lyn::TaviResourceWriteValue const& value);
     tavi::q0lyn::TaviErrorCode writeStringParameter(tavi::q0lyn::TaviResourceEntry const& resource,

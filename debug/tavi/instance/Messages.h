@@ -340,6 +340,10 @@ constexpr char const kBufferCallbackNotRegistered[] =
 // The response of a call to an instance given up on while tearing down.
 constexpr char const kDestinationClosed[] = "The called instance answers no more calls while this one is torn down.";
 // Function, instance id, time-out in milliseconds.
+// Function, instance id, milliseconds waited since the teardown began.
+constexpr char const kCallGivenUpInTeardown[] =
+    "%s to instance %llu was not answered within %llu ms of the teardown; given up.\n";
+constexpr char const kCallGivenUpResponse[] = "Not answered while the simulation was torn down";
 constexpr char const kTeardownCallTimedOut[] =
     "%s to instance %llu was not answered within %llu ms while tearing down; no further teardown call goes "
     "there.\n";

@@ -251,7 +251,7 @@ bool TaviInstance::sendRequest(TaviOutgoingRequest& request, bool throwOnError)
                 if (result == E_ok)
                     continue;
                 if (result == E_current_thread_does_not_have_a_message_queue) {
-                    pendingRequests_.waitForResponse(request);
+                    waitForResponseBounded(request);
                     continue;
                 }
                 // The caller destroys the request once this throws: a late
@@ -298,6 +298,35 @@ bool TaviInstance::sendRequestWithin(TaviOutgoingRequest& request, std::chrono::
     return true;
 }
 
+void TaviInstance::waitForResponseBounded(TaviOutgoingRequest& request)
+{
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point tornDownSince;
+    bool tearingDown = false;
+    while (!pendingRequests_.waitForResponseUntil(request, Clock::now() + kTeardownPollInterval)) {
+        if (connection_ == nullptr || !connection_->isTearingDown())
+            continue;
+        if (!tearingDown) {
+            tearingDown = true;
+            tornDownSince = Clock::now();
+            continue;
+        }
+        if (Clock::now() - tornDownSince < teardownTimeout_)
+            continue;
+        if (!pendingRequests_.withdraw(&request)) {
+            TaviU64JsonWriter& words = request.getRequestWords();
+            TaviIncomingRequest view(words.data(), words.size());
+            logger_.logWarning(msg::kCallGivenUpInTeardown, std::string(view.getMethodName()).c_str(),
+                               static_cast<unsigned long long>(words.size() > 2 ? words[2] : 0),
+                               static_cast<unsigned long long>(teardownTimeout_.count()));
+            TaviU64JsonWriter const& response =
+                view.setErrorResponse(E_timeout, msg::kCallGivenUpResponse, std::string());
+            request.setResponse(response.data(), response.size());
+        }
+        return;
+    }
+}
+
 bool TaviInstance::waitForResponse(TaviOutgoingRequest& request, std::chrono::milliseconds timeout)
 {
     if (timeout.count() == 0) {
@@ -305,7 +334,7 @@ bool TaviInstance::waitForResponse(TaviOutgoingRequest& request, std::chrono::mi
             int const result = senderConnection_ != nullptr ? senderConnection_->processAsyncMessages(true)
                                                             : E_current_thread_does_not_have_a_message_queue;
             if (result == E_current_thread_does_not_have_a_message_queue)
-                pendingRequests_.waitForResponse(request);
+                waitForResponseBounded(request);
             else if (result != E_ok)
                 throw TaviErrorException(result);
         }

@@ -270,6 +270,13 @@ private:
     /// most `timeout` (0: for ever); false, with the request withdrawn, when
     /// the time ran out.
     bool waitForResponse(TaviOutgoingRequest& request, std::chrono::milliseconds timeout);
+    /// Waits for the response of `request` on a thread without a message
+    /// queue: for ever, until the connection's teardown begins; from then on
+    /// at most the teardown time-out, after which the request is withdrawn
+    /// and holds an E_timeout response, with a warning.
+    void waitForResponseBounded(TaviOutgoingRequest& request);
+    /// How often a waiting call looks whether the teardown has begun.
+    static constexpr std::chrono::milliseconds kTeardownPollInterval{50};
     void answerHandledRequests();
     void replaceLoggerName(std::string const& name);
 

@@ -37,6 +37,11 @@ public:
     /// Installs the proxy that decides on which thread routed messages are
     /// delivered; null restores the connection's default.
     virtual void setProxyInterface(TaviProxyInterface*) {}
+    /// Whether the teardown of the simulation behind the connection has
+    /// begun: from then on a call waits for its answer a bounded time
+    /// (TaviInstance::kDefaultTeardownTimeout), since the instance that
+    /// would answer may be gone or never run again. Any thread.
+    virtual bool isTearingDown() const { return false; }
     virtual ~TaviConnectionInterface();
 };
 

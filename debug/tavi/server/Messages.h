@@ -123,6 +123,13 @@ constexpr char const kAdapterSendingJsonTrace[] =
 // Bytes pending, the limit.
 constexpr char const kAdapterThrottling[] =
     "TaviRpcAdapterTcp: pendingSendDataSize (%llu) exceeds limit %llu, throttling\n";
+// Bytes pending, the limit, the bytes allowed beyond it, the peer's address.
+constexpr char const kAdapterSendQueueFull[] = "TaviRpcAdapterTcp: pendingSendDataSize (%llu) exceeds limit %llu by "
+                                               "more than %llu bytes, closing connection to %s\n";
+// Milliseconds waited, the peer's address.
+constexpr char const kAdapterWorkerStuck[] =
+    "TaviRpcAdapterTcp: the connection's worker did not end within %llu ms; the connection to %s is left to it until "
+    "the process ends\n";
 // Bytes pending, the limit, milliseconds waited, the peer's address.
 constexpr char const kAdapterThrottleTimeout[] = "TaviRpcAdapterTcp: pendingSendDataSize (%llu) still exceeds limit "
                                                  "%llu after %llu ms, closing connection to %s\n";

@@ -93,19 +93,25 @@ bool TaviConnectionWorker::startLocked()
     return true;
 }
 
-void TaviConnectionWorker::stop(q0lyn::TaviConnectionInterface* connection)
+bool TaviConnectionWorker::stop(q0lyn::TaviConnectionInterface* connection, std::chrono::milliseconds bound)
 {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         waiting_.clear();
         waitingBytes_ = 0;
     }
-    TaviEventThread::waitDelivering(connection, [this] {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return !running_;
-    });
+    bool const ended = TaviEventThread::waitDelivering(
+        connection,
+        [this] {
+            std::lock_guard<std::mutex> lock(mutex_);
+            return !running_;
+        },
+        bound);
+    if (!ended)
+        return false;
     if (thread_.joinable())
         thread_.join();
+    return true;
 }
 
 void TaviConnectionWorker::run()

@@ -2,6 +2,7 @@
 #define DEBUG_TAVI_SERVER_TAVICONNECTIONWORKER_H
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -34,7 +35,9 @@ namespace impl {
 ///
 /// Threads: post, finish and isBusy are the owner's serving thread's (one
 /// thread at a time); isFinished any thread; stop and the destructor any
-/// thread but the worker's, once nothing posts any more.
+/// thread but the worker's, once nothing posts any more. A stop that gives
+/// up leaves the thread running: the object (and whatever its handler uses)
+/// must then be kept until the process ends.
 class TaviConnectionWorker
 {
 public:
@@ -47,7 +50,7 @@ public:
     /// handled included, and at most `maxWaitingBytes` of those that wait (a
     /// message alone may exceed it).
     TaviConnectionWorker(Handler handler, std::function<void()> finished, size_t maxMessages, size_t maxWaitingBytes);
-    /// stop(nullptr).
+    /// stop(nullptr) without a bound.
     ~TaviConnectionWorker();
     TaviConnectionWorker(TaviConnectionWorker const&) = delete;
     TaviConnectionWorker& operator=(TaviConnectionWorker const&) = delete;
@@ -68,10 +71,13 @@ public:
     bool isFinished() const { return finished_.load(std::memory_order_acquire); }
     /// Drops the messages that have not started and waits until the thread
     /// has ended (after the message being handled, and after `last` when
-    /// finishing). Meanwhile the calling thread delivers its own queued
-    /// messages through `connection` (may be null): the handler may wait for
-    /// them.
-    void stop(q0lyn::TaviConnectionInterface* connection);
+    /// finishing), at most `bound`. Meanwhile the calling thread delivers its
+    /// own queued messages through `connection` (may be null): the handler
+    /// may wait for them. False when the time ran out with the thread still
+    /// running (a handler that waits for what will never come): see the
+    /// class comment.
+    bool stop(q0lyn::TaviConnectionInterface* connection,
+              std::chrono::milliseconds bound = std::chrono::milliseconds::max());
 
     /// Whether the calling thread is a connection worker's.
     static bool isWorkerThread();

@@ -112,13 +112,24 @@ void TaviEventThread::stop(q0lyn::TaviConnectionInterface* connection, std::func
 
 void TaviEventThread::waitDelivering(q0lyn::TaviConnectionInterface* connection, std::function<bool()> const& done)
 {
+    waitDelivering(connection, done, std::chrono::milliseconds::max());
+}
+
+bool TaviEventThread::waitDelivering(q0lyn::TaviConnectionInterface* connection, std::function<bool()> const& done,
+                                     std::chrono::milliseconds bound)
+{
+    auto const start = std::chrono::steady_clock::now();
     bool ownQueue = connection != nullptr;
     while (!done()) {
+        // In milliseconds: the unbounded wait's bound does not fit nanoseconds.
+        if (std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start) >= bound)
+            return false;
         if (ownQueue &&
             connection->processAsyncMessages(false) == q0lyn::E_current_thread_does_not_have_a_message_queue)
             ownQueue = false;
         std::this_thread::sleep_for(kStopPollStep);
     }
+    return true;
 }
 
 void TaviEventThread::run(std::shared_ptr<State> const& state)

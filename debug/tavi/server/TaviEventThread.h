@@ -86,6 +86,10 @@ public:
     /// calling thread delivers its own queued messages through `connection`
     /// (may be null), since what it waits for may itself wait for them.
     static void waitDelivering(q0lyn::TaviConnectionInterface* connection, std::function<bool()> const& done);
+    /// The same, giving up once `bound` has passed: whether `done` answered
+    /// true.
+    static bool waitDelivering(q0lyn::TaviConnectionInterface* connection, std::function<bool()> const& done,
+                               std::chrono::milliseconds bound);
 
     /// Whether the calling thread serves protocol connections: an event
     /// thread, or a thread inside a connection's processing step. Such a

@@ -88,6 +88,7 @@ TaviGlobalInstance::TaviGlobalInstance()
 
 TaviGlobalInstance::~TaviGlobalInstance()
 {
+    beginTeardown();
     const uint64_t time = getEventTime();
     PendingEvent enter;
     enter.source = PendingEvent::ShutdownEnter;

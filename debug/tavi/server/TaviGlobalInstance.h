@@ -114,6 +114,11 @@ public:
     int processAsyncMessages(bool waitForMessage) override;
     TaviInterface* getTaviInterface() override { return this; }
     void setProxyInterface(TaviProxyInterface* proxy) override;
+    /// Marks the beginning of the simulation's teardown (the engine's end,
+    /// or this destructor): from then on calls of this process's instances
+    /// wait for answers a bounded time. Any thread; the first call counts.
+    void beginTeardown() { tearingDown_.store(true, std::memory_order_release); }
+    bool isTearingDown() const override { return tearingDown_.load(std::memory_order_acquire); }
 
     // ---- Registry ----
     /// Registers `name` on the channel and returns the new id; with
@@ -322,6 +327,7 @@ private:
 
     DefaultTaviProxyInterface defaultProxy_;
     std::atomic<TaviProxyInterface*> proxy_;
+    std::atomic<bool> tearingDown_{false};
 
     std::mutex logMessageMutex_;
     LogMessageFunction logMessageFunction_;

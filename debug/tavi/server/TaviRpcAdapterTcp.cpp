@@ -25,7 +25,6 @@
 #include <cstdio>
 #include <memory>
 #include <string_view>
-#include <thread>
 
 namespace tavi {
 namespace impl {
@@ -52,12 +51,6 @@ constexpr std::string_view kInstIdName = "instId";
 constexpr std::string_view kChannelIdName = "channelId";
 constexpr std::string_view kSendIntegersAsObjectsName = "__sendIntegersAsObjects";
 
-// A sender throttled above the limit sleeps in steps of this length.
-constexpr auto kThrottleStep = std::chrono::milliseconds(20);
-// While throttled the sender also receives, so that a peer blocked on
-// sending to us can go on to read; not beyond this many bytes held, so that
-// a peer that floods us while reading nothing cannot grow the queue.
-constexpr size_t kThrottleReceiveLimit = size_t(16) << 20;
 // A sending thread keeps its JSON text buffer up to this size between messages.
 constexpr size_t kKeptTextCapacity = size_t(1) << 20;
 
@@ -117,6 +110,32 @@ void TaviRpcAdapterTcp::unregisterChannelOnce()
     } catch (std::exception const& e) {
         trace(true, msg::kAdapterDroppedMessage, e.what());
     }
+}
+
+bool TaviRpcAdapterTcp::stopWorker()
+{
+    if (worker_.stop(connectionInterface_, kTeardownBound))
+        return true;
+    trace(true, msg::kAdapterWorkerStuck, static_cast<unsigned long long>(kTeardownBound.count()),
+          socket_ != nullptr ? socket_->getPeerAddressText().c_str() : "");
+    return false;
+}
+
+void TaviRpcAdapterTcp::keepUntilProcessEnd(std::unique_ptr<TaviRpcAdapterTcp> adapter,
+                                            std::unique_ptr<TaviTcpSocket> socket)
+{
+    struct Kept
+    {
+        std::mutex mutex;
+        std::vector<std::unique_ptr<TaviRpcAdapterTcp>> adapters;
+        std::vector<std::unique_ptr<TaviTcpSocket>> sockets;
+    };
+    // Never destroyed: a worker may run until the process ends.
+    static Kept* const kept = new Kept;
+    std::lock_guard<std::mutex> lock(kept->mutex);
+    kept->adapters.push_back(std::move(adapter));
+    if (socket != nullptr)
+        kept->sockets.push_back(std::move(socket));
 }
 
 void TaviRpcAdapterTcp::release(std::function<void()> afterRelease)
@@ -313,33 +332,18 @@ void TaviRpcAdapterTcp::flushSendData()
         return;
     if (socketSet_ != nullptr && socket_->hasPendingSendData())
         socketSet_->stopWaitForEvent();
-    uint64_t pending = socket_->getPendingSendDataSize();
-    if (pending <= sendBufferLimit_)
+    uint64_t const pending = socket_->getPendingSendDataSize();
+    // No sender waits for one peer: every peer the sending thread serves
+    // would wait with it (the simulation thread answers them all). Above the
+    // limit the connection's step holds back reading from the peer
+    // (holdBack) and gives it up after the throttle time-out; a queue that
+    // grows further meanwhile gives it up at once.
+    if (pending <= sendBufferLimit_ || pending - sendBufferLimit_ <= kMaxQueuedBeyondLimit)
         return;
-    // Every peer of a serving thread would wait with this one: the
-    // connection's step holds back reading from it instead (holdBack).
-    if (TaviEventThread::isServingConnections())
-        return;
-    if (verbose_ > 0)
-        trace(false, msg::kAdapterThrottling, static_cast<unsigned long long>(pending),
-              static_cast<unsigned long long>(sendBufferLimit_));
-    const Clock::time_point start = Clock::now();
-    while (pending > sendBufferLimit_) {
-        if (millisecondsSince(start) >= throttleTimeoutMs_) {
-            trace(true, msg::kAdapterThrottleTimeout, static_cast<unsigned long long>(pending),
-                  static_cast<unsigned long long>(sendBufferLimit_),
-                  static_cast<unsigned long long>(millisecondsSince(start)), socket_->getPeerAddressText().c_str());
-            disconnect();
-            return;
-        }
-        std::this_thread::sleep_until(Clock::now() + kThrottleStep);
-        bool const receive = socket_->getPendingReceivedDataSize() < kThrottleReceiveLimit;
-        if ((receive ? socket_->sendReceive() : socket_->sendPendingData()) != E_ok)
-            return;
-        if (socketSet_ != nullptr && socket_->getPendingReceivedDataSize() != 0)
-            socketSet_->stopWaitForEvent();
-        pending = socket_->getPendingSendDataSize();
-    }
+    trace(true, msg::kAdapterSendQueueFull, static_cast<unsigned long long>(pending),
+          static_cast<unsigned long long>(sendBufferLimit_), static_cast<unsigned long long>(kMaxQueuedBeyondLimit),
+          socket_->getPeerAddressText().c_str());
+    disconnect();
 }
 
 int32_t TaviRpcAdapterTcp::disconnect()

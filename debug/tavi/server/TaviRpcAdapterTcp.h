@@ -1,6 +1,7 @@
 #ifndef DEBUG_TAVI_SERVER_TAVIRPCADAPTERTCP_H
 #define DEBUG_TAVI_SERVER_TAVIRPCADAPTERTCP_H
 
+#include "debug/tavi/instance/TaviInstance.h"
 #include "debug/tavi/instance/TaviInterface.h"
 #include "debug/tavi/instance/TaviRequestOrigin.h"
 #include "debug/tavi/server/TaviConnectionWorker.h"
@@ -35,12 +36,13 @@ class TaviTcpSocketSet;
 /// instance behind the connection (taviHandleMessage, any thread); the
 /// adapter frames it in the negotiated format and sends it. Requests are
 /// remembered until answered, and answered with E_not_connected when the
-/// connection is lost, so that no caller waits for ever. While more than the
-/// send-buffer limit is queued, a sender is slowed down, except a thread
-/// that serves connections (TaviEventThread::isServingConnections): that one
-/// never waits for one peer; the connection's own steps hold back reading
-/// from the peer instead. Either way the connection is closed when the peer
-/// takes nothing for the throttle time-out.
+/// connection is lost, so that no caller waits for ever. No sender ever
+/// waits for the peer: while more than the send-buffer limit is queued, the
+/// connection's own steps hold back reading from the peer (so that its
+/// requests add no answers), and the connection is closed when the peer
+/// takes nothing for the throttle time-out. What is sent meanwhile is
+/// queued, at most kMaxQueuedBeyondLimit bytes beyond the limit; a send that
+/// goes beyond closes the connection at once.
 ///
 /// Incoming: the owner's event thread drives the steps (processEventsServer
 /// or processEventsClient, or the single steps they are made of): the
@@ -119,6 +121,9 @@ public:
     /// included), and bytes of those that wait.
     static constexpr size_t kMaxHeldMessages = 4096;
     static constexpr size_t kMaxHeldBytes = size_t(32) << 20;
+    /// Bytes queued for the peer beyond the send-buffer limit at most: as
+    /// many as its worker holds of what it sent.
+    static constexpr uint64_t kMaxQueuedBeyondLimit = kMaxHeldBytes;
 
     /// logger: the owner's, not owned; it must outlive the adapter.
     explicit TaviRpcAdapterTcp(q0lyn::TaviLogger* logger);
@@ -193,9 +198,23 @@ public:
     void release(std::function<void()> afterRelease);
     /// release() has done its work: the owner may destroy the adapter.
     bool isReleased() const { return worker_.isFinished(); }
-    /// Sends what is queued, wakes the owner's event thread while bytes
-    /// remain, and throttles the calling thread above the send-buffer limit
-    /// unless it serves connections.
+    /// What an owner that tears down does before destroying the adapter,
+    /// after disconnectAndCancel: waits at most kTeardownBound for the worker
+    /// to end, delivering the calling thread's queued messages meanwhile.
+    /// False, with a log line, when it still runs (its handler waits for
+    /// what will never come): the owner must then keep the adapter, and what
+    /// it uses, until the process ends instead of destroying it
+    /// (keepUntilProcessEnd).
+    bool stopWorker();
+    /// Keeps an adapter whose worker did not stop, with its socket (may be
+    /// null), reachable and undestroyed until the process ends. Any thread.
+    static void keepUntilProcessEnd(std::unique_ptr<TaviRpcAdapterTcp> adapter, std::unique_ptr<TaviTcpSocket> socket);
+    /// How long stopWorker waits: as long as a teardown call waits for its
+    /// answer.
+    static constexpr std::chrono::milliseconds kTeardownBound = q0lyn::TaviInstance::kDefaultTeardownTimeout;
+    /// Sends what is queued and wakes the owner's event thread while bytes
+    /// remain; never waits. Closes the connection when more than
+    /// kMaxQueuedBeyondLimit bytes beyond the send-buffer limit remain.
     void flushSendData();
     /// Sends a WebSocket close frame with text as payload, closes and sets Disconnected.
     void closeWebSocket(std::string const& text);

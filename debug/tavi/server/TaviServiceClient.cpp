@@ -58,8 +58,13 @@ TaviServiceClient::~TaviServiceClient()
     // waits for its worker, which may wait for one of those answers.
     for (Connection& connection : retiring_)
         closeConnection(connection);
-    for (Connection& connection : retiring_)
+    for (Connection& connection : retiring_) {
+        // A worker that does not end in time still uses its adapter and
+        // socket: they stay, unreachable, until the process ends.
+        if (!connection.adapter->stopWorker())
+            TaviRpcAdapterTcp::keepUntilProcessEnd(std::move(connection.adapter), std::move(connection.socket));
         connection.adapter.reset();
+    }
     retiring_.clear();
 }
 

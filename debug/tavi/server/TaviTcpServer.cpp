@@ -308,8 +308,13 @@ void TaviTcpServer::destroyConnections(std::vector<Connection>& connections)
         connection.adapter->disconnectAndCancel();
         socketSet_.removeSocket(connection.socket);
     }
-    for (Connection& connection : connections)
+    for (Connection& connection : connections) {
+        // A worker that does not end in time still uses its adapter and
+        // socket: they stay, unreachable, until the process ends.
+        if (!connection.adapter->stopWorker())
+            TaviRpcAdapterTcp::keepUntilProcessEnd(std::move(connection.adapter), std::move(connection.ownedSocket));
         connection.adapter.reset();
+    }
     connections.clear();
 }
 

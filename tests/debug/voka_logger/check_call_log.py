@@ -7,16 +7,24 @@ is continued only under its own number; every call that returned has one
 return time and, where the call answers one, its return value; and the log of
 a process that aborted inside a call ends with that call's end tag.
 
+With --meridan-run, the logs that meridan-run writes while a debugger drives
+it through the Tavi protocol (memory writes and reads, runs
+and stops, a parameter read): each target's calls in its one log.
+
 Usage: check_call_log.py <voka_logger_log_writer program>
+       check_call_log.py --meridan-run <meridan-run program>
 """
 import os
 import re
 import subprocess
 import sys
+import tempfile
+import threading
 import unittest
 import xml.etree.ElementTree as ET
 
 WRITER = {}
+RUN = {}
 
 DECLARATION = '<?xml version="1.0" encoding="UTF-8"?>\n'
 LONG_BASE = "VOKAlog-" + "n" * 100 + "." + "n" * 99
@@ -186,6 +194,83 @@ class CallLogReader(unittest.TestCase):
         self.assertEqual(list(cont), [], "no return time: the call never came back")
 
 
+class TaviDrivenCalls(unittest.TestCase):
+    """meridan-run with call logging and a Tavi server: what a debugger does
+    through the protocol reaches each target through its one logger."""
+
+    def test_tavi_calls_are_in_the_targets_logs(self):
+        sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tavi", "server"))
+        from tavi_wire import CONNECT, OK_REPLY, Connection, decode_message, read_port, request
+
+        with tempfile.TemporaryDirectory() as directory:
+            process = subprocess.Popen([RUN["program"], "--voka-log", "--tavi-server", "--tavi-print-port-number"],
+                                       stdout=subprocess.PIPE, stderr=subprocess.STDOUT, cwd=directory)
+            try:
+                log = []
+                port = read_port(process.stdout, log)
+                self.assertIsNotNone(port, "".join(log))
+                threading.Thread(target=lambda: log.extend(line.decode(errors="replace") for line in process.stdout),
+                                 daemon=True).start()
+                connection = Connection(port, CONNECT)
+                self.assertEqual(connection.header(), OK_REPLY)
+                state = {"counter": 0, "id": 0}
+
+                def call(instance, method, params=None):
+                    state["counter"] += 1
+                    request_id = state["id"] << 32 | state["counter"]
+                    connection.send_u64(request(request_id, instance, method, params or {}))
+                    while True:
+                        message = decode_message(connection.read_u64())
+                        if message["kind"] == "response" and message["id"] == request_id:
+                            self.assertIn("result", message)
+                            return message["result"]
+
+                state["id"] = call(0, "instanceRegistry_registerInstance", {"instName": "client.log",
+                                                                            "uniquify": True})["instId"]
+                ids = {entry["instName"]: entry["instId"] for entry in call(0, "instanceRegistry_getList")}
+                engine = ids["framework.SimulationEngine"]
+                ram = ids["component.Meridan.enclaveRam"]
+                core = ids["component.Meridan.enclaveCore"]
+                call(engine, "simulationTime_stop")
+                call(ram, "memory_write", {"spaceId": 0, "address": 256, "byteWidth": 4, "count": 1,
+                                           "data": [0x12345678]})
+                self.assertEqual([0x12345678], call(ram, "memory_read", {"spaceId": 0, "address": 256, "byteWidth": 4,
+                                                                         "count": 1})["data"])
+                call(engine, "simulationTime_run")
+                call(core, "memory_read", {"spaceId": 0, "address": 0, "byteWidth": 4, "count": 2})
+                parameters = [entry["rscId"] for entry in call(core, "resource_getList") if "parameterInfo" in entry]
+                call(core, "resource_read", {"rscIds": parameters[:1]})
+                call(engine, "simulationTime_stop")
+                call(engine, "simulation_requestShutdown")
+                connection.close()
+                self.assertEqual(0, process.wait(timeout=60), "".join(log))
+            finally:
+                if process.poll() is None:
+                    process.kill()
+                    process.wait()
+                process.stdout.close()
+            expected = {"Meridan.enclaveRam": ["VOKAMemWrite", "VOKAMemRead"],
+                        "Meridan.enclaveCore": ["VOKAMemRead", "VOKAGetParameterValues"]}
+            for name, calls in expected.items():
+                with self.subTest(target=name):
+                    base = "VOKAlog-%s-%d" % (name, process.pid)
+                    with open(os.path.join(directory, base + ".xml"), encoding="utf-8", newline="") as f:
+                        document = Document(self, f.read(), base, True)
+                    CallLogReader.check_calls(self, document, True)
+                    tags = [element.tag for element in document.calls]
+                    # The debug set-up's call is still there: the log was opened once.
+                    self.assertIn("VOKAXfaceAddCallback", tags)
+                    found = [tag for tag in tags if tag in calls]
+                    self.assertEqual(calls, found, tags)
+                    for element in document.calls:
+                        if element.tag in calls:
+                            self.assertEqual("VOKA_STATUS_OK", element.find("return").text, element.tag)
+
+
 if __name__ == "__main__":
-    WRITER["program"] = sys.argv[1]
-    unittest.main(argv=sys.argv[:1], verbosity=2)
+    if sys.argv[1] == "--meridan-run":
+        RUN["program"] = sys.argv[2]
+        unittest.main(argv=sys.argv[:1] + ["TaviDrivenCalls"], verbosity=2)
+    else:
+        WRITER["program"] = sys.argv[1]
+        unittest.main(argv=sys.argv[:1] + ["CallLogReader"], verbosity=2)

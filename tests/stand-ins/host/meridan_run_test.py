@@ -8,14 +8,16 @@ import os
 import re
 import signal
 import struct
+import statistics
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "debug", "tavi", "server"))
-from tavi_wire import CONNECT, OK_REPLY, Connection, decode_message, read_port, request  # noqa: E402
+from tavi_wire import CONNECT, OK_REPLY, Connection, decode_message, read_port, request, u64_frame  # noqa: E402
 
 PROGRAM = None
 
@@ -589,6 +591,83 @@ class HostOptions(unittest.TestCase):
                 code, out, err, _, _ = run_in_fresh_directory([listing, "--output", output])
                 self.assertEqual(code, 1, out + err)
                 self.assertIn("Fatal Error: " + message + " " + output, out + err)
+# ---- The debug server against peers that misbehave ----
+
+class DebugServerPeers(unittest.TestCase):
+    def start_server(self):
+        """meridan-run serving debuggers; (process, port, output lines), the
+        output read as it comes so that the program never blocks on it."""
+        process = subprocess.Popen([PROGRAM, "--tavi-server", "--tavi-print-port-number"], stdout=subprocess.PIPE,
+                                   stderr=subprocess.STDOUT)
+        log = []
+        port = read_port(process.stdout, log)
+        self.assertIsNotNone(port, "".join(log))
+        threading.Thread(target=lambda: log.extend(line.decode(errors="replace") for line in process.stdout),
+                         daemon=True).start()
+        return process, port, log
+
+    def test_a_peer_that_floods_and_never_reads_holds_no_other_peer(self):
+        # The flooder's pings of the engine are answered on the simulation
+        # thread; their answers pile up for a peer that reads nothing. No
+        # thread may wait for it: another debugger's pings of instance 0 and
+        # of the engine are answered at once meanwhile, and SIGTERM ends the
+        # program.
+        process, port, log = self.start_server()
+        try:
+            reader = Connection(port, CONNECT)
+            self.assertEqual(reader.header(), OK_REPLY)
+            counter = [0]
+
+            def call(caller, dest, method, params=None):
+                counter[0] += 1
+                request_id = caller << 32 | counter[0]
+                reader.send_u64(request(request_id, dest, method, params or {}))
+                while True:
+                    message = decode_message(reader.read_u64())
+                    if message["kind"] == "response" and message["id"] == request_id:
+                        self.assertIn("result", message)
+                        return message["result"]
+
+            reader_id = call(0, 0, "instanceRegistry_registerInstance", {"instName": "client.reader",
+                                                                           "uniquify": True})["instId"]
+            engine = call(reader_id, 0, "instanceRegistry_getInstanceInfoByName",
+                          {"instName": "framework.SimulationEngine"})["instId"]
+            flooder = Connection(port, CONNECT)
+            self.assertEqual(flooder.header(), OK_REPLY)
+            flooder.send_u64(request(1, 0, "instanceRegistry_registerInstance", {"instName": "client.flooder",
+                                                                                 "uniquify": True}))
+            flooder_id = decode_message(flooder.read_u64())["result"]["instId"]
+            # 64 KiB answers, 40 MiB of them: far beyond the send buffer's limit.
+            frame = u64_frame(request(flooder_id << 32 | 9, engine, "instance_ping", {"payload": "x" * 65536}))
+
+            def flood():
+                try:
+                    for _ in range(640):
+                        flooder.sock.sendall(frame)
+                except OSError:
+                    pass
+            threading.Thread(target=flood, daemon=True).start()
+            times = []
+            deadline = time.monotonic() + 3
+            while time.monotonic() < deadline:
+                for dest in (0, engine):
+                    started = time.monotonic()
+                    self.assertEqual("quick", call(reader_id, dest, "instance_ping", {"payload": "quick"}))
+                    times.append(time.monotonic() - started)
+            # A loaded machine may delay a single ping, but not the typical one.
+            self.assertLess(statistics.median(times), 0.2, times)
+            self.assertLess(max(times), 1.0, times)
+            started = time.monotonic()
+            process.send_signal(signal.SIGTERM)
+            status = process.wait(timeout=30)
+            self.assertLess(time.monotonic() - started, 2.0, "".join(log))
+            self.assertEqual(status, 143, "".join(log))
+            reader.close()
+            flooder.close()
+        finally:
+            if process.poll() is None:
+                process.kill()
+                process.wait()
 
 
 if __name__ == "__main__":

@@ -7,7 +7,7 @@
 #include "debug/tavi/TaviErrorCode.h"
 #include "debug/tavi/TaviErrorException.h"
 #include "debug/tavi/server/TaviServerControl.h"
-#include "debug/voka_logger/VOKALogger.h"
+#include "debug/voka_logger/VOKALoggerSet.h"
 
 #include "support/GlobalTestSupport.h"
 #include "tests/Framework/engine/EngineTestSupport.h"
@@ -131,11 +131,74 @@ TEST(EngineDebugSetUp, WithCallLoggingEveryTargetIsLoggedUnderItsInstanceName)
     EXPECT_TRUE(controller().reports.texts("error", "add callback failed").empty());
     subsystem.base->end_of_simulation();
     engine->end();
-    EXPECT_TRUE(engine->vokaLoggers().empty());
+    // The loggers outlive the end: the host and the end-of-run dump still
+    // reach the targets through them.
+    EXPECT_EQ(kTargetNames.size(), engine->vokaLoggers().size());
     for (std::string const& name : kTargetNames) {
         std::string const log = "VOKAlog-" + name + "-" + std::to_string(getpid()) + ".xml";
         EXPECT_THAT(engine_test::contentOf(log), HasSubstr("VOKAXfaceAddCallback")) << log;
     }
+    std::filesystem::current_path(previous);
+}
+
+// ---- Every path to a target goes through its one call logger ----
+
+TEST(EngineCallLogging, HostAndTaviCallsReachTheTargetThroughItsOneLogger)
+{
+    zg_test::TempDir directory;
+    std::string const previous = std::filesystem::current_path().string();
+    std::filesystem::current_path(directory.path());
+    ScopedEnv logging("ZG_ENABLE_VOKA_LOG", "1");
+    qor::SimulationEngine* engine = startEngine();
+    qor::qor_enable_debug(false, false, true);
+    FaultSubsystem subsystem;
+    subsystem.elaborate();
+
+    // The host's path: the simulation's target lookup.
+    std::vector<vexal::VOKATargetInfo_t> infos(kTargetNames.size());
+    std::uint32_t count = 0;
+    ASSERT_EQ(vexal::VOKA_STATUS_OK,
+              engine->GetTargetInfos(0, static_cast<std::uint32_t>(infos.size()), infos.data(), &count));
+    ASSERT_EQ(kTargetNames.size(), count);
+    vexal::VOKA* mem = nullptr;
+    for (vexal::VOKATargetInfo_t const& info : infos)
+        if (std::string(info.instanceName) == "Meridan.mem")
+            mem = engine->GetTarget(info.id);
+    ASSERT_NE(nullptr, mem);
+    EXPECT_NE(static_cast<vexal::VOKA*>(&subsystem.targets->mem()), mem);
+    std::uint8_t bytes[4] = {};
+    std::uint32_t read = 0;
+    EXPECT_EQ(vexal::VOKA_STATUS_OK,
+              mem->VOKAMemRead(vexal::VOKAAddrComplete_t{0, {0, 0x20}}, 4, 1, bytes, &read, false));
+
+    // A debugger's path: the adapter's instance of the component.
+    tq::TaviInstance asker{engine->taviGlobalInstance(), "test.asker", tq::TaviInstance::THROW_ON_ERROR};
+    tq::TaviTestReply const info =
+        tq::callJson(asker, 0, "instanceRegistry_getInstanceInfoByName", R"({"instName":"component.Meridan.mem"})");
+    std::size_t const at = info.result.find("\"instId\":");
+    ASSERT_NE(std::string::npos, at) << info.result;
+    std::uint64_t const memId = std::stoull(info.result.substr(at + 9));
+    tq::TaviTestReply const reply = tq::callJson(asker, memId, "memory_write",
+                                                 R"({"spaceId":0,"address":48,"byteWidth":1,"count":2,"data":[258]})");
+    EXPECT_EQ(0, reply.code) << reply.message;
+    EXPECT_EQ(0,
+              tq::callJson(asker, memId, "memory_read", R"({"spaceId":0,"address":64,"byteWidth":1,"count":8})").code);
+    ASSERT_EQ(2u, subsystem.targets->mem().reads.size());
+    ASSERT_EQ(1u, subsystem.targets->mem().writes.size());
+
+    // One logger per target, whichever path asked first; its log was opened
+    // once, so the debug set-up's call is still in it.
+    EXPECT_EQ(kTargetNames.size(), engine->vokaLoggers().size());
+    std::string const log = engine_test::contentOf("VOKAlog-Meridan.mem-" + std::to_string(getpid()) + ".xml");
+    EXPECT_THAT(log, HasSubstr("<VOKAXfaceAddCallback "));
+    std::size_t reads = 0;
+    for (std::size_t from = log.find("<VOKAMemRead "); from != std::string::npos;
+         from = log.find("<VOKAMemRead ", from + 1))
+        ++reads;
+    EXPECT_EQ(2u, reads) << log;
+    EXPECT_THAT(log, HasSubstr("<VOKAMemWrite "));
+    subsystem.base->end_of_simulation();
+    engine->end();
     std::filesystem::current_path(previous);
 }
 

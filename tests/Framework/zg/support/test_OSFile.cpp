@@ -36,9 +36,19 @@ TEST(OSFile, PrivateFilesAreRegularOwnerOnlyAndNeverReachedThroughALink)
          0},
         {"symbolic link to another file",
          [](zg_test::TempDir const& dir, std::string const& path) {
-             symlink(dir.write("elsewhere", "keep me").c_str(), path.c_str());
+             std::string const elsewhere = dir.write("elsewhere", "keep me");
+             chmod(elsewhere.c_str(), 0644);
+             symlink(elsewhere.c_str(), path.c_str());
          },
          ELOOP},
+        // Another name of a file elsewhere: neither cut nor given other rights.
+        {"hard link to another file",
+         [](zg_test::TempDir const& dir, std::string const& path) {
+             std::string const elsewhere = dir.write("elsewhere", "keep me");
+             chmod(elsewhere.c_str(), 0644);
+             link(elsewhere.c_str(), path.c_str());
+         },
+         EMLINK},
         // Opened without waiting for a reader, so the system refuses it.
         {"named pipe", [](zg_test::TempDir const&, std::string const& path) { mkfifo(path.c_str(), 0600); }, ENXIO},
         {"directory", [](zg_test::TempDir const&, std::string const& path) { mkdir(path.c_str(), 0700); }, EISDIR},
@@ -54,6 +64,10 @@ TEST(OSFile, PrivateFilesAreRegularOwnerOnlyAndNeverReachedThroughALink)
             EXPECT_EQ(fd, -1);
             if (std::ifstream(dir.file("elsewhere"))) {
                 EXPECT_EQ(contents(dir.file("elsewhere")), "keep me");
+                struct stat elsewhere
+                {};
+                ASSERT_EQ(stat(dir.file("elsewhere").c_str(), &elsewhere), 0);
+                EXPECT_EQ(elsewhere.st_mode & 0777, 0644u);
             }
             continue;
         }

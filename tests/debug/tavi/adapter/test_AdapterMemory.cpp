@@ -154,6 +154,24 @@ protected:
                                (params.empty() ? "" : "," + params) + "}}");
     }
 
+    /// Runs each case as `method`: the component answers with the case's
+    /// status after at most `limit` units; the reply and the component's one
+    /// call are the case's.
+    template <class Case, size_t N>
+    void runCases(char const* method, Case const (&cases)[N])
+    {
+        for (Case const& c : cases) {
+            SCOPED_TRACE(c.label);
+            component.status = c.status;
+            component.limit = c.limit;
+            component.log.clear();
+            TaviTestReply const reply = call(method, c.params);
+            EXPECT_EQ(0, reply.code) << reply.message;
+            EXPECT_EQ(c.result, reply.result);
+            EXPECT_EQ(std::vector<std::string>{c.call}, component.log);
+        }
+    }
+
     TaviMemorySpaceInfo& published(uint64_t spaceId)
     {
         return instance.getAddOns()->getMemoryAddOn()->getSpace(static_cast<size_t>(spaceId));
@@ -218,16 +236,40 @@ TEST_F(AdapterMemoryTest, ReadsUnitsAndListsTheOnesNotRead)
         {"another space's VOKA id", vexal::VOKA_STATUS_OK, ~0u, R"("spaceId":1,"address":8,"byteWidth":4,"count":1)",
          R"({"data":[0],"error":[8,57666]})", "read 8@8 4x1"},
     };
-    for (AccessCase const& c : cases) {
-        SCOPED_TRACE(c.label);
-        component.status = c.status;
-        component.limit = c.limit;
-        component.log.clear();
-        TaviTestReply const reply = call("memory_read", c.params);
-        EXPECT_EQ(0, reply.code) << reply.message;
-        EXPECT_EQ(c.result, reply.result);
-        EXPECT_EQ(std::vector<std::string>{c.call}, component.log);
-    }
+    runCases("memory_read", cases);
+}
+
+// The space ends where the component's description says, whatever the
+// component would answer beyond: units past the end are neither asked of it
+// nor read as zeros without a word; each carries E_address_out_of_range
+// (0xE113), as a VOKA read past the end fails there.
+TEST_F(AdapterMemoryTest, UnitsPastTheEndOfTheSpaceAreNotAccessed)
+{
+    const AccessCase reads[] = {
+        {"bytes: four inside, four past the end", vexal::VOKA_STATUS_OK, ~0u,
+         R"("spaceId":0,"address":508,"byteWidth":1,"count":8)",
+         R"({"data":[4294901244],"error":[512,57619,513,57619,514,57619,515,57619]})", "read 7@1fc 1x4"},
+        {"a unit across the end is past it", vexal::VOKA_STATUS_OK, ~0u,
+         R"("spaceId":0,"address":504,"byteWidth":8,"count":2)",
+         R"({"data":[18446460386757245432,0],"error":[512,57619]})", "read 7@1f8 8x1"},
+        {"the last byte alone", vexal::VOKA_STATUS_OK, ~0u, R"("spaceId":0,"address":511,"byteWidth":1,"count":1)",
+         R"({"data":[255]})", "read 7@1ff 1x1"},
+        {"a failure inside keeps its code", vexal::VOKA_STATUS_GeneralError, 1,
+         R"("spaceId":0,"address":508,"byteWidth":2,"count":3)", R"({"data":[65020],"error":[510,57666,512,57619]})",
+         "read 7@1fc 2x2"},
+    };
+    runCases("memory_read", reads);
+
+    component.status = vexal::VOKA_STATUS_OK;
+    component.limit = ~0u;
+    component.log.clear();
+    TaviTestReply const reply =
+        call("memory_write", R"("spaceId":0,"address":510,"byteWidth":2,"count":2,"data":[3735928559])");
+    EXPECT_EQ(0, reply.code) << reply.message;
+    EXPECT_EQ(R"({"error":[512,57619]})", reply.result);
+    EXPECT_EQ(std::vector<std::string>{"write 7@1fe 2x1"}, component.log);
+    EXPECT_EQ(0xEF, component.bytes[0xFE]);
+    EXPECT_EQ(0xBE, component.bytes[0xFF]);
 }
 
 TEST_F(AdapterMemoryTest, WritesUnitsAndListsTheOnesNotWritten)
@@ -242,16 +284,7 @@ TEST_F(AdapterMemoryTest, WritesUnitsAndListsTheOnesNotWritten)
          R"("spaceId":0,"address":272,"byteWidth":1,"count":1,"data":[1])", R"({"error":[272,61184]})",
          "write 7@110 1x1"},
     };
-    for (AccessCase const& c : cases) {
-        SCOPED_TRACE(c.label);
-        component.status = c.status;
-        component.limit = c.limit;
-        component.log.clear();
-        TaviTestReply const reply = call("memory_write", c.params);
-        EXPECT_EQ(0, reply.code) << reply.message;
-        EXPECT_EQ(c.result, reply.result);
-        EXPECT_EQ(std::vector<std::string>{c.call}, component.log);
-    }
+    runCases("memory_write", cases);
     uint8_t const expected[] = {0xEF, 0xBE, 0xAD, 0xDE, 0xFF, 0xFF, 0xFF, 0xFF, 0x0C, 0x0D, 0x0E, 0x0F, 0x10};
     EXPECT_EQ(0, std::memcmp(expected, component.bytes + 4, sizeof expected));
 }

@@ -227,6 +227,8 @@ enum : uint64_t
     kCapitalNull,
     kNullAndMore,
     kBroken,
+    kTrace,
+    kImage,
 };
 
 /// An adapter on instance "component.test" (id 2) over a ResourceTarget with
@@ -318,6 +320,8 @@ protected:
             {7, "capital", vexal::VOKA_PARAM_INT, "Null", 1, 0, 0, 0, ""},
             {8, "more", vexal::VOKA_PARAM_INT, "null pointer", 1, 0, 0, 0, ""},
             {9, "broken", vexal::VOKA_PARAM_INT, "fails", 1, 0, 0, 0, ""},
+            {10, "trace", vexal::VOKA_PARAM_BOOL, "tracing", 1, 0, 1, 0, ""},
+            {11, "image", vexal::VOKA_PARAM_STRING, "image file", 0, 0, 0, 0, ""},
         };
         component.failingParameters = {9};
         component.intValues = {{1, 33}, {2, -3}, {4, 1}};
@@ -331,6 +335,21 @@ protected:
         const std::string instId = std::to_string(instance.getInstId());
         return router.callJson(R"({"jsonrpc":"2.0","id":1,"method":")" + method + R"(","params":{"instId":)" + instId +
                                (params.empty() ? "" : "," + params) + "}}");
+    }
+
+    /// Runs each case as `method`: the reply and the component's calls are
+    /// the case's.
+    template <class Case, size_t N>
+    void runCases(char const* method, Case const (&cases)[N])
+    {
+        for (Case const& c : cases) {
+            SCOPED_TRACE(c.label);
+            component.log.clear();
+            TaviTestReply const reply = call(method, c.params);
+            EXPECT_EQ(0, reply.code) << reply.message;
+            EXPECT_EQ(c.result, reply.result);
+            EXPECT_EQ(c.calls, component.log);
+        }
     }
 
     TaviResourceEntry& resource(uint64_t rscId) { return instance.getAddOns()->getResourceAddOn()->getResource(rscId); }
@@ -385,14 +404,14 @@ TEST_F(AdapterResourcesTest, PublishesRegistersThenParameters)
     }
     // "hidden" (description "null") is left out; "broken" follows "more".
     EXPECT_EQ("broken", resource(kBroken).name);
-    EXPECT_EQ(19u, instance.getAddOns()->getResourceAddOn()->getResourceCount());
+    EXPECT_EQ(21u, instance.getAddOns()->getResourceAddOn()->getResourceCount());
     EXPECT_TRUE(instance.vokaAdapted);
     // A group without registers is not created.
     EXPECT_EQ(R"([{"name":"Core","cname":"Core","description":"Core registers","resourceList":[0,1,2,3]},)"
               R"({"name":"Wide","cname":"Wide","resourceList":[4,5,6,7]},)"
               R"({"name":"Text","cname":"Text","description":"Texts","resourceList":[8,9,10]},)"
               R"({"name":"Parameters","cname":"Parameters","description":"Group containing parameters of this )"
-              R"(component.","resourceList":[11,12,13,14,15,16,17,18]}])",
+              R"(component.","resourceList":[11,12,13,14,15,16,17,18,19,20]}])",
               call("resource_getListOfResourceGroups", "").result);
 }
 
@@ -456,14 +475,7 @@ TEST_F(AdapterResourcesTest, ReadsRegistersAndParametersInOneCallEach)
         {"a string parameter", R"("rscIds":[15])", R"({"data":[],"strings":["given"]})", {"get 5 type 1"}},
         {"a failing parameter", R"("rscIds":[18])", R"({"data":[0],"error":[18,57657]})", {"get 9 type 3"}},
     };
-    for (AccessCase const& c : cases) {
-        SCOPED_TRACE(c.label);
-        component.log.clear();
-        TaviTestReply const reply = call("resource_read", c.params);
-        EXPECT_EQ(0, reply.code) << reply.message;
-        EXPECT_EQ(c.result, reply.result);
-        EXPECT_EQ(c.calls, component.log);
-    }
+    runCases("resource_read", cases);
 }
 
 TEST_F(AdapterResourcesTest, WritesRegistersAndParametersInOneCallEach)
@@ -506,27 +518,42 @@ TEST_F(AdapterResourcesTest, WritesRegistersAndParametersInOneCallEach)
          "{}",
          {"write 31/0:30313233343536373839616263646566", "write 31/1:67000000000000000000000000000000"}},
         {"integer and boolean parameters",
-         R"("rscIds":[11,14],"data":[42,1])",
+         R"("rscIds":[11,19],"data":[42,1])",
          "{}",
-         {"set 1 type 3 int 42 ''", "set 4 type 2 int 1 ''"}},
-        {"a negative integer", R"("rscIds":[12],"data":[18446744073709551613])", "{}", {"set 2 type 3 int -3 ''"}},
+         {"set 1 type 3 int 42 ''", "set 10 type 2 int 1 ''"}},
+        {"a negative integer", R"("rscIds":[13],"data":[18446744073709551613])", "{}", {"set 3 type 3 int -3 ''"}},
         {"a string parameter", R"("rscIds":[15],"data":[],"strings":["hello"])", "{}", {"set 5 type 1 int 0 'hello'"}},
         {"a failing parameter", R"("rscIds":[18],"data":[1])", R"({"error":[18,57658]})", {"set 9 type 3 int 1 ''"}},
     };
-    for (AccessCase const& c : cases) {
-        SCOPED_TRACE(c.label);
-        component.log.clear();
-        TaviTestReply const reply = call("resource_write", c.params);
-        EXPECT_EQ(0, reply.code) << reply.message;
-        EXPECT_EQ(c.result, reply.result);
-        EXPECT_EQ(c.calls, component.log);
-    }
+    runCases("resource_write", cases);
 
     // A text longer than the record holds is cut to 1,023 characters.
     component.log.clear();
     std::string const text(2000, 'k');
     EXPECT_EQ(0, call("resource_write", R"("rscIds":[15],"data":[],"strings":[")" + text + R"("])").code);
     EXPECT_EQ(std::vector<std::string>{"set 5 type 1 int 0 '" + std::string(1023, 'k') + "'"}, component.log);
+}
+
+// An init-time parameter is set while its component is built: a write at run
+// time would change its debug view and nothing else. It is refused as a
+// read-only resource without a call, and the resources around it are still
+// written from their own data words.
+TEST_F(AdapterResourcesTest, RefusesInitTimeParametersWithoutCallingTheComponent)
+{
+    const AccessCase cases[] = {
+        {"an integer", R"("rscIds":[12],"data":[5])", R"({"error":[12,57656]})", {}},
+        {"a boolean", R"("rscIds":[14],"data":[0])", R"({"error":[14,57656]})", {}},
+        {"a string", R"("rscIds":[20],"data":[],"strings":["other.elf"])", R"({"error":[20,57656]})", {}},
+        {"between run-time parameters",
+         R"("rscIds":[11,12,20,11,15],"data":[5,6,7],"strings":["other.elf","kept"])",
+         R"({"error":[12,57656,20,57656]})",
+         {"set 1 type 3 int 5 ''", "set 1 type 3 int 7 ''", "set 5 type 1 int 0 'kept'"}},
+    };
+    runCases("resource_write", cases);
+    // They still read.
+    component.log.clear();
+    EXPECT_EQ(R"({"data":[18446744073709551613,1]})", call("resource_read", R"("rscIds":[12,14])").result);
+    EXPECT_EQ((std::vector<std::string>{"get 2 type 3", "get 4 type 2"}), component.log);
 }
 
 // Chunk indexes are 16 bits: a read of a register that states no width stops

@@ -354,6 +354,54 @@ TEST(GlobalInstanceConcurrency, ReleasingAChannelDuringTeardownDoesNotWaitForThe
     }
 }
 
+// ---- Calls that wait while the simulation is torn down ----
+
+// A call that waits for an instance that will never answer (its thread is
+// busy tearing down) waits for ever while the simulation runs, and at most
+// the teardown time-out once the teardown has begun: then it is given up
+// with E_timeout and a warning. In a child, so that a hang ends in the
+// child's alarm instead of the test run's time-out.
+TEST(GlobalInstanceConcurrency, ACallWaitsABoundedTimeOnceTheTeardownBegins)
+{
+    const ChildResult result = runInChild([] {
+        alarm(20);
+        TaviGlobalInstance global;
+        RawPeer silent(global, nullptr);
+        std::string silentName = "framework.SimulationEngine";
+        const uint64_t silentId = global.registerInstance(silentName, silent.channelId(), false, &silent);
+        std::atomic<bool> returned{false};
+        int32_t code = 0;
+        std::chrono::steady_clock::time_point returnedAt;
+        std::thread caller([&] {
+            TaviInstance asking(&global, "client.asking", kRegisterUnique);
+            code = callJson(asking, silentId, "simulationTime_get").code;
+            returnedAt = std::chrono::steady_clock::now();
+            returned.store(true);
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        // Longer than the bound, but no teardown yet: still waiting.
+        std::printf("waiting before the teardown: %d\n", returned.load() ? 0 : 1);
+        auto const teardown = std::chrono::steady_clock::now();
+        global.beginTeardown();
+        caller.join();
+        auto const waited = std::chrono::duration_cast<std::chrono::milliseconds>(returnedAt - teardown).count();
+        std::printf("code 0x%X, within the bound and a little: %d\n", static_cast<unsigned>(code),
+                    waited >= 1000 && waited < 5000 ? 1 : 0);
+        std::fflush(stdout);
+        return 0;
+    });
+    EXPECT_TRUE(result.exited) << "signal " << result.status << "\n" << result.output;
+    EXPECT_EQ(0, result.status) << result.output;
+    EXPECT_NE(std::string::npos, result.output.find("waiting before the teardown: 1\n")) << result.output;
+    char expected[64];
+    std::snprintf(expected, sizeof expected, "code 0x%X, within the bound and a little: 1\n",
+                  static_cast<unsigned>(E_timeout));
+    EXPECT_NE(std::string::npos, result.output.find(expected)) << result.output;
+    EXPECT_NE(std::string::npos, result.output.find("simulationTime_get to instance ")) << result.output;
+    EXPECT_NE(std::string::npos, result.output.find(" was not answered within 1000 ms of the teardown; given up.\n"))
+        << result.output;
+}
+
 }  // namespace tavi_global_instance_concurrency_test
 }  // namespace q0lyn
 }  // namespace tavi

@@ -14,6 +14,7 @@
 #include "support/WireTestServer.h"
 
 #include <atomic>
+#include <chrono>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -436,19 +437,31 @@ TEST_F(TaviRpcAdapterTcpTest, LostConnectionAnswersEveryRequestInFlight)
     EXPECT_EQ(std::vector<std::string>{"client.dbg"}, fake.removed());
 }
 
-TEST_F(TaviRpcAdapterTcpTest, PeerThatNeverReadsIsClosedAfterTheThrottleTime)
+TEST_F(TaviRpcAdapterTcpTest, NoSenderWaitsForAPeerThatNeverReads)
 {
-    // A thread of its own waits in the throttle; a thread that serves
-    // connections never does: its sends return at once, more than the limit
-    // still queued, and the connection's step holds back instead. Either way
-    // the peer is given up after the time-out.
-    for (bool serving : {false, true}) {
-        SCOPED_TRACE(serving ? "sent by a serving thread" : "sent by a thread of its own");
-        TaviRpcAdapterTcp* adapter = nullptr;
-        start([&adapter, serving](TaviRpcAdapterTcp& made) {
+    // Neither a thread that serves connections nor a thread of its own (the
+    // simulation thread, which answers every peer) waits for a peer that
+    // reads nothing: each send returns with the excess queued. The
+    // connection's step holds back and gives the peer up after the throttle
+    // time-out; a queue that grows beyond its bound gives it up at once.
+    struct Case
+    {
+        char const* label;
+        bool serving;
+        bool beyondBound;
+    };
+    Case const cases[] = {
+        {"a thread of its own, the time-out", false, false},
+        {"a serving thread, the time-out", true, false},
+        {"a thread of its own, the bound", false, true},
+        {"a serving thread, the bound", true, true},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.label);
+        start([&c](TaviRpcAdapterTcp& made) {
             made.setSendBufferLimit(64 * 1024);
-            made.setThrottleTimeoutMs(serving ? 1000 : 300);
-            adapter = &made;
+            // Far off where only the bound may close the connection.
+            made.setThrottleTimeoutMs(c.beyondBound ? 60000 : 10000);
         });
         std::unique_ptr<WirePeer> peer = connect();
         const uint64_t clientId = registerPeer(*peer, "client.deaf");
@@ -461,29 +474,37 @@ TEST_F(TaviRpcAdapterTcpTest, PeerThatNeverReadsIsClosedAfterTheThrottleTime)
         notification.finish();
         testing::internal::CaptureStdout();
         std::unique_ptr<TaviEventThread::ServingScope> scope;
-        if (serving) {
-            // The send returns with the excess still queued; the connection
-            // stays until its own step's time-out (far off: the adapter is
-            // still there to ask).
+        if (c.serving)
             scope.reset(new TaviEventThread::ServingScope);
-            bool returnedOverTheLimit = false;
-            for (int i = 0; i < 200 && !returnedOverTheLimit; ++i) {
+        bool openAfterSending = true;
+        if (!c.beyondBound) {
+            // More than the system's socket buffers take, well within the
+            // bound: every send returns, the connection still open (the
+            // time-out is still far off).
+            for (int i = 0; i < 16; ++i)
                 fake.taviHandleMessage(words.data());
-                returnedOverTheLimit =
-                    !adapter->isClosed() && adapter->getSocket()->getPendingSendDataSize() > 64 * 1024;
-            }
-            EXPECT_TRUE(returnedOverTheLimit);
+            openAfterSending = fake.findInstance("client.deaf") != ~0ull;
+        } else {
+            // 1 MiB a send: the bound of 32 MiB beyond the limit is passed
+            // within 40 sends, each of which returns; the connection is
+            // given up long before its time-out.
+            for (int i = 0; i < 40 && fake.findInstance("client.deaf") != ~0ull; ++i)
+                fake.taviHandleMessage(words.data());
         }
-        // Each send returns, however long the peer does not read.
-        for (int i = 0; i < 200 && fake.findInstance("client.deaf") != ~0ull; ++i)
-            fake.taviHandleMessage(words.data());
         scope.reset();
-        EXPECT_TRUE(server->waitForOpen(0));
+        bool const closed = server->waitForOpen(0, std::chrono::seconds(30));
+        // Read before any expectation: a failure's text would go into the capture.
         const std::string log = testing::internal::GetCapturedStdout();
+        EXPECT_TRUE(openAfterSending) << log;
+        EXPECT_TRUE(closed) << log;
         EXPECT_NE(std::string::npos, log.find(std::string(kLogPrefix) + "TaviRpcAdapterTcp: pendingSendDataSize ("))
             << log;
-        EXPECT_NE(std::string::npos, log.find(") still exceeds limit 65536 after ")) << log;
-        EXPECT_NE(std::string::npos, log.find(" ms, closing connection to 127.0.0.1:")) << log;
+        if (c.beyondBound)
+            EXPECT_NE(std::string::npos,
+                      log.find(") exceeds limit 65536 by more than 33554432 bytes, closing connection to 127.0.0.1:"))
+                << log;
+        else
+            EXPECT_NE(std::string::npos, log.find(") still exceeds limit 65536 after ")) << log;
         ASSERT_EQ(removedBefore + 1, fake.removed().size());
         EXPECT_EQ("client.deaf", fake.removed().back());
         server.reset();

@@ -1,0 +1,48 @@
+#include "debug/voka_logger/VOKALoggerSet.h"
+
+#include "debug/voka_logger/Messages.h"
+#include "debug/voka_logger/VOKALogger.h"
+
+#include <utility>
+
+namespace VOKA2Logger {
+
+struct VOKALoggerSet::Entry
+{
+    vexal::VOKA* target;
+    std::string name;
+    std::unique_ptr<VOKALogger> logger;
+};
+
+VOKALoggerSet::VOKALoggerSet() = default;
+
+VOKALoggerSet::~VOKALoggerSet()
+{
+    while (!entries_.empty())
+        entries_.pop_back();
+}
+
+vexal::VOKA* VOKALoggerSet::logged(vexal::VOKA* target, std::string const& name)
+{
+    if (target == nullptr)
+        return nullptr;
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (Entry const& entry : entries_) {
+        if (entry.target == target)
+            return entry.logger.get();
+    }
+    for (Entry const& entry : entries_) {
+        if (entry.name == name)
+            return target;
+    }
+    entries_.push_back(Entry{target, name, std::make_unique<VOKALogger>(target, msg::kLogFilePrefix + name, "")});
+    return entries_.back().logger.get();
+}
+
+std::size_t VOKALoggerSet::size() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return entries_.size();
+}
+
+}  // namespace VOKA2Logger
