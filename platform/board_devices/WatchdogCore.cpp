@@ -2,7 +2,6 @@
 
 #include "Framework/components/VOKABase.h"
 #include "Framework/components/runtime/FennickComponent.h"
-#include "platform/host_blocks/HostBlockSupport.h"
 
 namespace board_devices {
 
@@ -11,6 +10,14 @@ namespace {
 zg::Signal::State stateOf(bool set)
 {
     return set ? zg::Signal::Set : zg::Signal::Clear;
+}
+
+// An output that reaches no behaviour (nothing joined, or a composition's
+// port that nothing outside listens to) is skipped without a message.
+void drive(Meridan_NMS::Signal_63& port, bool set)
+{
+    if (port.setValue.reachesImplementation())
+        port.setValue(stateOf(set));
 }
 
 }  // namespace
@@ -56,14 +63,14 @@ std::uint32_t WatchdogCore::expire()
 
 void WatchdogCore::updateInterrupt()
 {
-    host_blocks::drive(irqOut_, stateOf(interruptEnable && rawInterrupt));
+    drive(irqOut_, interruptEnable && rawInterrupt);
 }
 
 void WatchdogCore::updateResetSide()
 {
     bool const raised = resetEnable && resetPending;
     if (!simhalt_) {
-        host_blocks::drive(resetOut_, stateOf(raised));
+        drive(resetOut_, raised);
         return;
     }
     if (raised && owner_.getDebugView() != nullptr)

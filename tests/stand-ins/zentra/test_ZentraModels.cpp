@@ -25,6 +25,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -394,6 +395,19 @@ TEST(ZentraModels, TheInputsGroupShowsTheLastValueAndTheCallCount)
         std::uint32_t done = 0;
         EXPECT_NE(view.VOKARegWrite(1, &reg, &done, false), vexal::VOKA_STATUS_OK);
         EXPECT_EQ(zg_test::readRegister(view, "Inputs", c.port), c.second);
+    }
+}
+
+TEST(ZentraModels, AFlagParameterTakesBooleanTexts)
+{
+    for (auto const& [text, expected] : {std::pair{"false", 0}, {"true", 1}, {"0", 0}, {"off", 0}, {"junk", 1}}) {
+        SCOPED_TRACE(text);
+        Instance instance("ORVAN_Vantel-L13", zg::Params{{"WIC", text}});
+        ASSERT_NE(instance.component, nullptr);
+        vexal::VOKAParameterValue_t wic(0x10000029, vexal::VOKA_PARAM_BOOL, -1, "");
+        std::uint32_t read = 0;
+        ASSERT_EQ(instance.model().view().VOKAGetParameterValues(1, &read, &wic), vexal::VOKA_STATUS_OK);
+        EXPECT_EQ(wic.intValue, expected);
     }
 }
 
