@@ -1,7 +1,8 @@
 #include "platform/external_system/Tobral_Watchdog.h"
 
 #include "Framework/scheduler/components/ClockDividerRateFilter.h"
-#include "Framework/scheduler/components/ClockTimerThread.h"
+#include "Framework/scheduler/clocks/ClockTimer.h"
+#include "Framework/scheduler/clocks/SchedulerComponentFactory0.h"
 #include "platform/external_system/TobralIdentification.h"
 #include "platform/host_blocks/HostBlockSupport.h"
 
@@ -46,7 +47,7 @@ Meridan_NMS::CompositionChildRow const kChildren[] = {
     {"busslave", &host_blocks::makeBusSlaveFactory,
      &Meridan_NMS::makeParameterFilter<Meridan_NMS::ParameterFilter_busslave_of_WendraSlave_to_Tobral_Watchdog>,
      nullptr, host_blocks::kWindowSize},
-    {"clocktimer", &Meridan_NMS::makeFactory<Meridan_NMS::ClockTimerThread_ComponentFactoryClass>, nullptr, nullptr,
+    {"clocktimer", &Meridan_NMS::makeFactory<zg::SchedulerComponentFactory0<zg::ClockTimer>>, nullptr, nullptr,
      nullptr},
 };
 
