@@ -292,10 +292,7 @@ std::uint32_t Component__Halvo_External_System::lookupParameterId(std::string co
 
 zg::ComponentBase* Component__Halvo_External_System::child(std::string const& name) const
 {
-    for (std::size_t i = 0; i < halvo_external_system_detail::kChildCount; ++i)
-        if (name == halvo_external_system_detail::kChildren[i].name)
-            return children_.child(i);
-    return nullptr;
+    return children_.child(name);
 }
 
 void Component__Halvo_External_System::connect()

@@ -173,10 +173,7 @@ std::uint32_t Component__Halvo_External_System_Harness_0::lookupDiagnosticsParam
 
 zg::ComponentBase* Component__Halvo_External_System_Harness_0::child(std::string const& name) const
 {
-    for (std::size_t i = 0; i < halvo_harness_detail::kChildCount; ++i)
-        if (name == halvo_harness_detail::kChildren[i].name)
-            return children_.child(i);
-    return nullptr;
+    return children_.child(name);
 }
 
 void Component__Halvo_External_System_Harness_0::connect()

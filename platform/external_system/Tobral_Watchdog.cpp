@@ -1,8 +1,8 @@
 #include "platform/external_system/Tobral_Watchdog.h"
 
-#include "Framework/scheduler/components/ClockDividerRateFilter.h"
 #include "Framework/scheduler/clocks/ClockTimer.h"
 #include "Framework/scheduler/clocks/SchedulerComponentFactory0.h"
+#include "Framework/scheduler/components/ClockDividerRateFilter.h"
 #include "platform/external_system/TobralIdentification.h"
 #include "platform/host_blocks/HostBlockSupport.h"
 

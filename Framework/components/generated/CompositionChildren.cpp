@@ -59,6 +59,14 @@ CompositionChildren::CompositionChildren(FennickComponent& composition, Composit
 
 CompositionChildren::~CompositionChildren() = default;
 
+zg::ComponentBase* CompositionChildren::child(std::string const& name) const
+{
+    for (Child const& child : children_)
+        if (child.name == name)
+            return child.component;
+    return nullptr;
+}
+
 void CompositionChildren::publishChildren(ComponentFactoryBase& factory, CompositionChildRow const* rows,
                                           std::size_t count)
 {

@@ -87,6 +87,8 @@ public:
     std::size_t size() const { return children_.size(); }
     /// The child made for row index; null when its factory made none.
     zg::ComponentBase* child(std::size_t index) const { return children_[index].component; }
+    /// The child made for the row of that name; null for another name.
+    zg::ComponentBase* child(std::string const& name) const;
     Builtin__ControlProtocol_63& port(std::size_t index) { return *children_[index].port; }
 
     /// Binds init, interconnect, reset, loadApplicationFile, disconnect,
