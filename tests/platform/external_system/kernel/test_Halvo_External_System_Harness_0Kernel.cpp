@@ -192,7 +192,8 @@ TEST(PublishedParameters, ForcedChildParametersAreHidden)
     std::vector<std::string> const own(system.begin(), system.begin() + 5);
     EXPECT_EQ(own, (std::vector<std::string>{"diagnostics", "SRAM0_config", "ref_clk_frequency", "extsys_label",
                                              "monitor_clocks"}));
-    for (char const* shown : {"watchdog.simhalt", "uart0.baud_rate", "extsys_terminal.start_port", "timer0.clk_div.mul"})
+    for (char const* shown :
+         {"watchdog.simhalt", "uart0.baud_rate", "extsys_terminal.start_port", "timer0.clk_div.mul"})
         EXPECT_TRUE(listed(system, shown)) << shown;
     for (char const* hidden :
          {"SRAM0.size", "uart0.revision", "cpu.WIC", "cpu_labeller.label", "clkRef.mul", "clkRef.div", "clk32Mhz.mul",
