@@ -52,8 +52,15 @@ void VOKABase::setupParameters(VOKAParameterInfo_t const* infos, uint32_t infoCo
             if (value != parameters.end() && !value->second.empty()) {
                 char const* stop = nullptr;
                 int64_t const parsed = parseInteger(value->second.c_str(), &stop);
-                if (stop != nullptr && *stop == '\0' && stop != value->second.c_str())
+                bool error = false;
+                if (stop != nullptr && *stop == '\0' && stop != value->second.c_str()) {
                     number = parsed;
+                } else if (info.dataType == VOKA_PARAM_BOOL) {
+                    // A flag also takes the texts a boolean parameter is given in.
+                    bool const flag = parseBool(value->second, &error);
+                    if (!error)
+                        number = flag ? 1 : 0;
+                }
             }
             store->integers.emplace(info.id, number);
         }

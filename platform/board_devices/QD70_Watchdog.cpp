@@ -50,11 +50,6 @@ constexpr std::uint32_t kAbort = 2;
 Meridan_NMS::RegisterDevicePolicy const kPolicy = {
     {(1u << 0) | (1u << 1) | (1u << 2), true}, {1u << 2, true}, pv::Tx_Result(kAbort), false};
 
-zg::Signal::State stateOf(bool set)
-{
-    return set ? zg::Signal::Set : zg::Signal::Clear;
-}
-
 }  // namespace qd70_watchdog_detail
 
 namespace Meridan_NMS {
@@ -87,7 +82,8 @@ Component__QD70_Watchdog::Component__QD70_Watchdog(std::string const& instancePa
                                                    zg::Params const& params)
     : FennickComponent(instancePath.c_str(), context, params, kType.properties),
       children_(*this, qd70_watchdog_detail::kChildren),
-      device_(*this, *this, qd70_watchdog_detail::kPolicy, kNoDiagnostics)
+      device_(*this, *this, qd70_watchdog_detail::kPolicy, kNoDiagnostics),
+      core_(*this, irq_out, reset_out, timerControl_, simhalt)
 {
     MTDomainSettings domains;
     parseMTDomains(domains);
@@ -120,7 +116,7 @@ void Component__QD70_Watchdog::configure(zg::Params const& params)
 void Component__QD70_Watchdog::init()
 {
     children_.init();
-    clearState();
+    core_.clear();
 }
 
 void Component__QD70_Watchdog::reset(int level)
@@ -140,60 +136,10 @@ void Component__QD70_Watchdog::resetInput(zg::Signal::State state)
 
 void Component__QD70_Watchdog::resetState()
 {
-    clearState();
+    core_.clear();
     timerControl_.cancel();
-    updateInterrupt();
-    updateResetSide();
-}
-
-void Component__QD70_Watchdog::clearState()
-{
-    load_ = 0xFFFFFFFFu;
-    rawInterrupt_ = false;
-    interruptEnable_ = false;
-    resetStatus_ = false;
-    resetEnable_ = false;
-    locked_ = false;
-}
-
-void Component__QD70_Watchdog::reload()
-{
-    if (load_ != 0) {
-        timerControl_.set(load_);
-        return;
-    }
-    timerControl_.cancel();
-    rawInterrupt_ = true;
-    updateInterrupt();
-}
-
-std::uint32_t Component__QD70_Watchdog::expire()
-{
-    if (rawInterrupt_) {
-        resetStatus_ = true;
-        updateResetSide();
-    } else {
-        rawInterrupt_ = true;
-        updateInterrupt();
-    }
-    return load_;
-}
-
-void Component__QD70_Watchdog::updateInterrupt()
-{
-    host_blocks::drive(irq_out, qd70_watchdog_detail::stateOf(interruptEnable_ && rawInterrupt_));
-}
-
-void Component__QD70_Watchdog::updateResetSide()
-{
-    bool const raised = resetEnable_ && resetStatus_;
-    if (!simhalt) {
-        host_blocks::drive(reset_out, qd70_watchdog_detail::stateOf(raised));
-        return;
-    }
-    // Asked again at every update while both flags stay set.
-    if (raised && getDebugView() != nullptr)
-        getDebugView()->stopSimulation();
+    core_.updateInterrupt();
+    core_.updateResetSide();
 }
 
 std::uint32_t Component__QD70_Watchdog::readRegister(std::uint32_t offset)
@@ -201,17 +147,17 @@ std::uint32_t Component__QD70_Watchdog::readRegister(std::uint32_t offset)
     using namespace qd70_watchdog_detail;
     switch (offset) {
     case kLoad:
-        return load_;
+        return core_.load;
     case kValue:
-        return timerControl_.remaining();
+        return core_.value();
     case kControl:
-        return (interruptEnable_ ? 1u : 0u) | (resetEnable_ ? 2u : 0u);
+        return core_.control();
     case kRawStatus:
-        return rawInterrupt_ ? 1u : 0u;
+        return core_.rawInterrupt ? 1u : 0u;
     case kMaskedStatus:
-        return rawInterrupt_ && interruptEnable_ ? 1u : 0u;
+        return core_.maskedInterrupt();
     case kLock:
-        return locked_ ? 1u : 0u;
+        return core_.locked ? 1u : 0u;
     default:
         if (offset >= 0xFE0 && offset <= 0xFFC && offset % 4 == 0)
             return kIdentification[(offset - 0xFE0) / 4];
@@ -222,33 +168,20 @@ std::uint32_t Component__QD70_Watchdog::readRegister(std::uint32_t offset)
 void Component__QD70_Watchdog::writeRegister(std::uint32_t offset, std::uint32_t value)
 {
     using namespace qd70_watchdog_detail;
-    if (locked_ && offset != kLock)
+    if (core_.locked && offset != kLock)
         return;
     switch (offset) {
     case kLoad:
-        load_ = value;
-        reload();
+        core_.writeLoad(value);
         break;
     case kControl:
-        if ((value & 1u) == 0)
-            timerControl_.cancel();
-        else if (!interruptEnable_)
-            reload();
-        interruptEnable_ = (value & 1u) != 0;
-        resetEnable_ = (value & 2u) != 0;
-        updateInterrupt();
-        updateResetSide();
+        core_.writeControl(value);
         break;
     case kInterruptClear:
-        rawInterrupt_ = false;
-        resetStatus_ = false;
-        if (interruptEnable_)
-            reload();
-        updateInterrupt();
-        updateResetSide();
+        core_.clearInterrupt();
         break;
     case kLock:
-        locked_ = value != unlock_value;
+        core_.writeLock(value, unlock_value);
         break;
     default:
         break;

@@ -8,6 +8,7 @@
 #include "Framework/components/ports/GeneratedPorts.h"
 #include "Framework/components/runtime/FennickComponent.h"
 #include "Framework/zg/ports/Signal.h"
+#include "platform/board_devices/WatchdogCore.h"
 
 #include <cstdint>
 #include <string>
@@ -20,7 +21,8 @@ namespace Meridan_NMS {
 /// "simhalt", asks the simulation to stop). Writing the interrupt clear
 /// register keeps it quiet. The lock register guards every other register
 /// against writes until "unlock_value" is written to it. The count lives in
-/// the child "clocktimer"; its expiry calls expire().
+/// the child "clocktimer"; its expiry calls expire(). Count, interrupt,
+/// reset side and lock are the shared board_devices::WatchdogCore.
 ///
 /// Built on the elaborating thread; accesses, expiries and the lifecycle run
 /// on the simulation thread.
@@ -37,7 +39,7 @@ public:
     /// Read at every update of the reset side.
     bool simhalt = false;
     /// What a write to the lock register must carry to unlock.
-    std::uint32_t unlock_value = 0x55AA0D70u;
+    std::uint32_t unlock_value = board_devices::WatchdogCore::kUnlockKey;
 
     Signal_63 irq_out;
     Signal_63 reset_out;
@@ -54,7 +56,7 @@ public:
     void debugWriteRegister(std::uint32_t offset, std::uint32_t value) { writeRegister(offset, value); }
 
     /// The count ran out; the ticks until the next expiry (the load value).
-    std::uint32_t expire();
+    std::uint32_t expire() { return core_.expire(); }
 
 private:
     pv::Tx_Result readAccess(std::uint64_t offset, std::uint32_t widthLog2, std::uint64_t& value, bool debug) override;
@@ -65,15 +67,8 @@ private:
     void init();
     void reset(int level);
     void resetInput(zg::Signal::State state);
-    /// Load value and flags as after reset; the timer and outputs untouched.
-    void clearState();
-    /// clearState, then the count stopped and both outputs updated.
+    /// The core cleared, then the count stopped and both outputs updated.
     void resetState();
-    /// Restarts the count from the load value; a load value of 0 raises the
-    /// interrupt at once and leaves the count stopped.
-    void reload();
-    void updateInterrupt();
-    void updateResetSide();
 
     /// The register device's diagnostics: the watchdog reports no refused
     /// access.
@@ -84,13 +79,7 @@ private:
     TimerCallback_63 timerCallback_;
     /// Reaches the child's timer_control.
     TimerControl_63 timerControl_;
-
-    std::uint32_t load_ = 0xFFFFFFFFu;
-    bool rawInterrupt_ = false;
-    bool interruptEnable_ = false;
-    bool resetStatus_ = false;
-    bool resetEnable_ = false;
-    bool locked_ = false;
+    board_devices::WatchdogCore core_;
 };
 
 /// Makes board watchdogs; describes the watchdog and then its children

@@ -34,9 +34,10 @@ protected:
     Component__Meridan(std::string const& instanceName, zg::SimulationContext* context, zg::Params const& params,
                        GeneratedTypeDescription const& type);
 
-private:
     /// The child of that row name; null when the platform has none.
     zg::ComponentBase* child(char const* name) const;
+
+private:
     void configure(zg::Params const& params);
     /// The children's reset, then the first quantum.
     void reset(int level);

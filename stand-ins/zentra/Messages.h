@@ -41,6 +41,12 @@ constexpr char const kPortClock[] = "clk_in";
 constexpr char const kMasterSuffix[] = "master";
 constexpr char const kSlaveSuffix[] = "slave";
 
+// The register group that shows what reached a model's input ports.
+constexpr char const kInputsGroup[] = "Inputs";
+constexpr char const kInputCountSuffix[] = ".count";
+constexpr char const kInputValueDescription[] = "Last value received; all ones before the first";
+constexpr char const kInputCountDescription[] = "Values received";
+
 }  // namespace zentra_msg
 
 #endif

@@ -63,11 +63,12 @@ ZentraModel::ZentraModel(std::string const& instanceName, zg::SimulationContext*
     for (std::size_t i = 0; i < model.portCount; ++i) {
         PortRow const& row = model.ports[i];
         if (row.count == 0) {
-            publishPort(row.name, makePort(row));
+            publishPort(row.name, makePort(row, row.name));
             continue;
         }
         for (std::uint32_t index = 0; index < row.count; ++index)
-            publishIndexedPeerPort(row.name, index, makePort(row));
+            publishIndexedPeerPort(row.name, index,
+                                   makePort(row, std::string(row.name) + "[" + std::to_string(index) + "]"));
     }
     for (std::unique_ptr<zg::Port> const& port : ports_) {
         if (auto* const bus = dynamic_cast<pv::Bus*>(port.get())) {
@@ -93,6 +94,8 @@ ZentraModel::ZentraModel(std::string const& instanceName, zg::SimulationContext*
                                                           getSchedulerInterfaceOrNull()));
         }
     }
+    // After the cores' own groups: the recorder's group brings its callbacks.
+    inputs_.describe(view());
     zg::TargetInfoEntry const& own = info.entries().front();
     view().setupParameters(own.parameterInfos, own.parameterCount, params);
     std::uint32_t revision = 0;
@@ -113,20 +116,20 @@ ZentraModel::~ZentraModel()
     ownView_.reset();
 }
 
-zg::VOKABase& ZentraModel::view()
+tq::VOKAInterface& ZentraModel::view()
 {
     if (ownView_)
         return *ownView_;
     return *cores_.front();
 }
 
-zg::Port* ZentraModel::makePort(PortRow const& row)
+zg::Port* ZentraModel::makePort(PortRow const& row, std::string const& name)
 {
     using namespace Meridan_NMS;
     switch (row.kind) {
     case PortKind::Signal: {
         auto port = std::make_unique<Signal_63>();
-        port->setValue.bindMember<&ZentraModel::ignoreSignal>(this);
+        port->setValue.bindMember<&InputRecord::recordSignal>(&inputs_.add(name, 32));
         ports_.push_back(std::move(port));
         break;
     }
@@ -146,13 +149,13 @@ zg::Port* ZentraModel::makePort(PortRow const& row)
     }
     case PortKind::Value: {
         auto port = std::make_unique<Value_63>();
-        port->setValue.bindMember<&ZentraModel::ignoreValue>(this);
+        port->setValue.bindMember<&InputRecord::recordValue>(&inputs_.add(name, 32));
         ports_.push_back(std::move(port));
         break;
     }
     case PortKind::Value64: {
         auto port = std::make_unique<Value_64_63>();
-        port->setValue.bindMember<&ZentraModel::ignoreValue64>(this);
+        port->setValue.bindMember<&InputRecord::recordValue64>(&inputs_.add(name, 64));
         ports_.push_back(std::move(port));
         break;
     }

@@ -7,6 +7,7 @@
 #include "Framework/components/runtime/TargetInfoEntry.h"
 #include "Framework/zg/ports/Bus.h"
 #include "Framework/zg/ports/Device.h"
+#include "stand-ins/zentra/InputRecorder.h"
 #include "stand-ins/zentra/ModelDescription.h"
 #include "stand-ins/zentra/ZentraCore.h"
 
@@ -43,8 +44,8 @@ private:
 };
 
 /// One model of the stand-in: every port of its description, inert (inputs
-/// are accepted and ignored, outputs never driven), its parameters on its
-/// debug view, and its cores, whose instruction count is the cycle count of
+/// are accepted and only recorded for the view's "Inputs" group, outputs
+/// never driven), its parameters on its debug view, and its cores, whose instruction count is the cycle count of
 /// "clk_in". A bus slave port reads 0 and ignores writes over its window.
 /// Built on the elaborating thread; used on the simulation thread.
 class ZentraModel final : public zg::ComponentWithSchedulerAccess, public CoreHost
@@ -57,16 +58,13 @@ public:
     /// The core views, in order ("cpu0"... or the model itself).
     std::vector<std::unique_ptr<ZentraCore>> const& cores() const { return cores_; }
     /// The view that carries the parameters (the model's own).
-    zg::VOKABase& view();
+    tq::VOKAInterface& view();
 
     std::uint64_t cycles() override;
     double rateInHz() override;
     pv::TransactionGenerator* bus() override { return generator_; }
 
 private:
-    void ignoreSignal(zg::Signal::State) {}
-    void ignoreValue(unsigned int) {}
-    void ignoreValue64(unsigned long long) {}
     void ignoreCounterUpdate() {}
     void ignoreCounterEnable(bool) {}
     unsigned long long instructionCount() { return cycles(); }
@@ -74,7 +72,8 @@ private:
     pv::Tx_Result readZeros(pv::ReadTransaction transaction);
     pv::Tx_Result ignoreWrite(pv::WriteTransaction transaction);
 
-    zg::Port* makePort(PortRow const& row);
+    /// `name`: the published name, "name[i]" for an array's entry.
+    zg::Port* makePort(PortRow const& row, std::string const& name);
     void attachMaster(pv::Bus& port, zg::SimulationContext* context);
     void attachSlave(pv::Bus& port, zg::SimulationContext* context);
 
@@ -84,6 +83,7 @@ private:
     pv::TransactionGenerator* generator_ = nullptr;
     std::unique_ptr<tq::VOKAInterface> ownView_;
     std::vector<std::unique_ptr<ZentraCore>> cores_;
+    InputRecorder inputs_;
 };
 
 }  // namespace zentra_standin

@@ -42,6 +42,8 @@ CompositionChildren::CompositionChildren(FennickComponent& composition, Composit
         }
         for (ForcedParameter const* forced = row.forced; forced != nullptr && forced->name != nullptr; ++forced)
             zg::Params::Entry(params, forced->name).setCString(forced->value);
+        if (row.computed != nullptr)
+            row.computed(composition, params);
         zg::ComponentFactory* factory = row.makeFactory();
         child.component =
             zg::instantiateComponent(factory, FennickComponent::prefixWithInstanceName(&composition, child.name),
@@ -56,6 +58,14 @@ CompositionChildren::CompositionChildren(FennickComponent& composition, Composit
 }
 
 CompositionChildren::~CompositionChildren() = default;
+
+zg::ComponentBase* CompositionChildren::child(std::string const& name) const
+{
+    for (Child const& child : children_)
+        if (child.name == name)
+            return child.component;
+    return nullptr;
+}
 
 void CompositionChildren::publishChildren(ComponentFactoryBase& factory, CompositionChildRow const* rows,
                                           std::size_t count)

@@ -42,16 +42,21 @@ struct CompositionChildRow
     /// absent one gets the override's default, an integer one is clamped
     /// into the override's range.
     char const* const* overridden;
-    /// Written into the child's parameters last, whatever the user set; may
-    /// be null.
+    /// Written into the child's parameters after the overrides, whatever the
+    /// user set; may be null.
     ForcedParameter const* forced;
+    /// Writes the child's entries whose values the composition computes from
+    /// its own parameters (read before its children are made), after the
+    /// forced ones and likewise replacing what the user set (numbers as
+    /// decimal text, through zg::Params::Entry); may be null.
+    void (*computed)(FennickComponent const& composition, zg::Params& childParams) = nullptr;
 };
 
 /// The children of a generated composition and the lifecycle calls it passes
 /// on to them. Construction makes each child through its factory, under the
 /// instance path "<composition's name>:<child's name>", with the
-/// composition's entries for it, the filter's defaults and ranges and the
-/// forced parameters, adds it as a subcomponent and connects one control port
+/// composition's entries for it, the filter's defaults and ranges, the
+/// forced parameters and the computed ones, adds it as a subcomponent and connects one control port
 /// per child, as link source, to the child's "$control". The thread that
 /// builds the platform constructs it.
 ///
@@ -82,6 +87,8 @@ public:
     std::size_t size() const { return children_.size(); }
     /// The child made for row index; null when its factory made none.
     zg::ComponentBase* child(std::size_t index) const { return children_[index].component; }
+    /// The child made for the row of that name; null for another name.
+    zg::ComponentBase* child(std::string const& name) const;
     Builtin__ControlProtocol_63& port(std::size_t index) { return *children_[index].port; }
 
     /// Binds init, interconnect, reset, loadApplicationFile, disconnect,

@@ -68,31 +68,33 @@ std::uint64_t Component__CounterModule::periodTicks(std::uint32_t mode, std::uin
 
 void Component__CounterModule::setLoad(std::uint32_t value)
 {
+    load = value;
     if (!firstResetDone_) {
         deferred_.push_back({DeferredKind::Load, value});
         return;
     }
-    load = value;
     restartPeriod();
 }
 
 void Component__CounterModule::setEnabled(bool value)
 {
+    enabled = value;
     if (!firstResetDone_) {
         deferred_.push_back({DeferredKind::Enabled, value ? 1u : 0u});
         return;
     }
-    enabled = value;
     restartPeriod();
 }
 
 void Component__CounterModule::restartPeriod()
 {
+    std::uint64_t const period = periodTicks(mode, load, size32, prescaleShift);
     if (!enabled) {
+        // A stopped counter shows its whole next period.
         timer_control.cancel();
+        remaining = period;
         return;
     }
-    std::uint64_t const period = periodTicks(mode, load, size32, prescaleShift);
     std::uint64_t const piece = std::min(period, kLargestPiece);
     remaining = period - piece;
     timer_control.set(static_cast<std::uint32_t>(piece));

@@ -39,13 +39,14 @@ public:
     static std::uint64_t periodTicks(std::uint32_t mode, std::uint32_t load, std::uint32_t size32,
                                      std::uint32_t prescaleShift);
 
-    /// Before the first reset these are queued and applied, in order, at the
-    /// end of the first reset; afterwards they take effect at once and
-    /// restart the period.
+    /// Both store their value at once. Before the first reset the restart
+    /// waits: the calls are replayed, in order, at the end of the first
+    /// reset; afterwards they restart the period at once.
     void setLoad(std::uint32_t value);
     void setEnabled(bool value);
     /// Arms the timer for the first piece of a new period (the rest is kept
-    /// in remaining), or cancels it while the counter is disabled.
+    /// in remaining), or, while the counter is disabled, cancels it and
+    /// keeps the whole period in remaining, so that currentValue shows it.
     void restartPeriod();
     /// Prescaled ticks still to come in the current period.
     std::uint32_t currentValue();

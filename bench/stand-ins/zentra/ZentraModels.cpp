@@ -6,36 +6,21 @@
 //   BM_PlaceholderOneSimulatedSecond: the whole platform with the four models
 //     and their six cores (goal: at most 1.2 times the floor).
 //
-// The kernel elaborates one platform per process, so each side runs in a child
-// process of its own, forked before any simulation exists here. The child
-// runs the platform for a slice of host time per iteration and answers with
-// its process CPU time per simulated second over the slice; the benchmark
-// reports that as the iteration's (manual) time.
+// Each side runs in a child process of its own (bench/support/EngineSlices.h).
 
 #include "Framework/engine/ModuleBase.h"
 #include "Framework/engine/StartHandshake.h"
 #include "Framework/zg/interfaces/VOKASimulation.h"
 #include "platform/placeholder/Meridan.h"
 
-#include "tests/support/WaitForExecMode.h"
+#include "bench/support/EngineSlices.h"
 
 #include <benchmark/benchmark.h>
-#include <cerrno>
-#include <chrono>
 #include <cstdint>
-#include <ctime>
-#include <fcntl.h>
 #include <iterator>
-#include <string>
-#include <sys/wait.h>
 #include <systemc>
-#include <thread>
-#include <unistd.h>
 
 namespace placeholder_bench {
-
-// Host time per slice: about a simulated second at the placeholder's speed.
-constexpr std::chrono::milliseconds kSlice(100);
 
 bool withModels = true;
 
@@ -65,49 +50,11 @@ sc_core::sc_module* makeModule(char const* name)
     return new qor::HostEntryModule<PlatformModule>(name);
 }
 
-double processCpuSeconds()
+/// The platform made through the broker, stopped: the engine's first
+/// simulation factory instantiated without parameters.
+vexal::VOKA* openPlatform(bool floor, double* listed)
 {
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
-
-bool readAll(int fd, void* data, std::size_t size)
-{
-    auto* bytes = static_cast<char*>(data);
-    while (size > 0) {
-        ssize_t const done = read(fd, bytes, size);
-        if (done < 0 && errno == EINTR)
-            continue;
-        if (done <= 0)
-            return false;
-        bytes += done;
-        size -= static_cast<std::size_t>(done);
-    }
-    return true;
-}
-
-/// What the child answers per slice.
-struct Answer
-{
-    /// CPU seconds per simulated second; negative when the run failed.
-    double cpuPerSimulatedSecond = -1;
-    double simulatedSeconds = 0;
-    /// The platform's targets, the top's included.
-    double targets = 0;
-};
-
-/// The child: instantiates the platform stopped, then per command byte runs
-/// it for one slice and answers. Ends with the command pipe.
-[[noreturn]] void serve(int commands, int answers)
-{
-    // The platform's banners and messages stay out of the report; a failure
-    // shows as the benchmark's error.
-    int const null = open("/dev/null", O_WRONLY);
-    if (null >= 0) {
-        dup2(null, STDOUT_FILENO);
-        dup2(null, STDERR_FILENO);
-    }
+    withModels = !floor;
     vexal::VOKABroker* const broker = qor::create_host_broker("Meridan");
     vexal::VOKASimulationFactory* factory = nullptr;
     vexal::VOKASimulation* simulation = nullptr;
@@ -124,108 +71,13 @@ struct Answer
         simulation->GetTargetInfos(0, std::size(targets), targets, &targetCount) == vexal::VOKA_STATUS_OK &&
         targetCount > 0)
         top = simulation->GetTarget(targets[0].id);
-    bool ready = top != nullptr && zg_test::waitForExecMode(top, vexal::VOKA_EXECMODE_Stop);
-    char command = 0;
-    while (readAll(commands, &command, 1)) {
-        Answer answer;
-        answer.targets = targetCount;
-        if (ready) {
-            double const simulatedBefore = sc_core::sc_time_stamp().to_seconds();
-            double const cpuBefore = processCpuSeconds();
-            ready = top->VOKAExecContinue() == vexal::VOKA_STATUS_OK;
-            std::this_thread::sleep_for(kSlice);
-            ready = ready && top->VOKAExecStop() == vexal::VOKA_STATUS_OK &&
-                    zg_test::waitForExecMode(top, vexal::VOKA_EXECMODE_Stop);
-            double const simulated = sc_core::sc_time_stamp().to_seconds() - simulatedBefore;
-            answer.simulatedSeconds = simulated;
-            if (ready && simulated > 0)
-                answer.cpuPerSimulatedSecond = (processCpuSeconds() - cpuBefore) / simulated;
-        }
-        if (write(answers, &answer, sizeof answer) != static_cast<ssize_t>(sizeof answer))
-            break;
-    }
-    _exit(0);
-}
-
-/// A child serving one side, from fork to wait.
-class Side
-{
-public:
-    explicit Side(bool models)
-    {
-        int commands[2];
-        int answers[2];
-        if (pipe(commands) != 0 || pipe(answers) != 0)
-            return;
-        pid_ = fork();
-        if (pid_ == 0) {
-            close(commands[1]);
-            close(answers[0]);
-            withModels = models;
-            serve(commands[0], answers[1]);
-        }
-        close(commands[0]);
-        close(answers[1]);
-        commands_ = commands[1];
-        answers_ = answers[0];
-    }
-    ~Side()
-    {
-        if (commands_ >= 0)
-            close(commands_);
-        if (answers_ >= 0)
-            close(answers_);
-        if (pid_ > 0) {
-            int status = 0;
-            waitpid(pid_, &status, 0);
-        }
-    }
-    Side(Side const&) = delete;
-    Side& operator=(Side const&) = delete;
-
-    /// One slice; a failed run or a lost child answers a negative time.
-    Answer slice()
-    {
-        char const command = 'r';
-        Answer answer;
-        if (pid_ <= 0 || write(commands_, &command, 1) != 1 || !readAll(answers_, &answer, sizeof answer))
-            return Answer();
-        return answer;
-    }
-
-private:
-    pid_t pid_ = -1;
-    int commands_ = -1;
-    int answers_ = -1;
-};
-
-void runSide(benchmark::State& state, bool models)
-{
-    Side side(models);
-    // The first run after the start pays for what the platform sets up on
-    // first use.
-    if (side.slice().cpuPerSimulatedSecond < 0)
-        state.SkipWithError("the platform did not run");
-    Answer last;
-    double simulated = 0;
-    for (auto _ : state) {
-        last = side.slice();
-        if (last.cpuPerSimulatedSecond < 0) {
-            state.SkipWithError("the platform did not run");
-            break;
-        }
-        simulated += last.simulatedSeconds;
-        state.SetIterationTime(last.cpuPerSimulatedSecond);
-    }
-    // What ran: the platform's targets (13 with the models, 5 without) and
-    // the simulated seconds per slice.
-    state.counters["targets"] = last.targets;
-    state.counters["simulated_s_per_slice"] = benchmark::Counter(simulated, benchmark::Counter::kAvgIterations);
+    *listed = targetCount;
+    return top;
 }
 
 void BM_PlaceholderWithoutModelsOneSimulatedSecond(benchmark::State& state)
 {
-    runSide(state, false);
+    engine_slices::runSide(state, true, &openPlatform);
 }
 BENCHMARK(BM_PlaceholderWithoutModelsOneSimulatedSecond)
     ->UseManualTime()
@@ -234,7 +86,7 @@ BENCHMARK(BM_PlaceholderWithoutModelsOneSimulatedSecond)
 
 void BM_PlaceholderOneSimulatedSecond(benchmark::State& state)
 {
-    runSide(state, true);
+    engine_slices::runSide(state, false, &openPlatform);
 }
 BENCHMARK(BM_PlaceholderOneSimulatedSecond)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 

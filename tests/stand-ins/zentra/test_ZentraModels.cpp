@@ -12,6 +12,7 @@
 #include "stand-ins/zentra/ModelFactory.h"
 #include "stand-ins/zentra/ZentraModel.h"
 
+#include "tests/support/NamedRegisters.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestBusMaster.h"
 #include "tests/support/TestSimulationContext.h"
@@ -21,8 +22,10 @@
 #include <cstdint>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -334,6 +337,78 @@ TEST(ZentraModels, TheInterruptControllerReadsZeroAndIgnoresWrites)
     std::uint64_t wide = 0x1234;
     EXPECT_EQ(master.read(0x2008, wide, 3), 1);
     EXPECT_EQ(wide, 0u);
+}
+
+// What reached an input port, shown read-only in the model's view: all ones
+// (of the port's width) and no call before the first, then the last value
+// and the number of calls.
+struct InputCase
+{
+    char const* model;
+    char const* port;
+    Peer peer;
+    std::uint64_t before;
+    std::uint64_t first;
+    std::uint64_t second;
+};
+
+TEST(ZentraModels, TheInputsGroupShowsTheLastValueAndTheCallCount)
+{
+    InputCase const cases[] = {
+        {"ORVAN_Vantel-L13", "intisr[239]", Peer::Signal, 0xFFFFFFFFu, 0 /*Set*/, 1 /*Clear*/},
+        {"ORVAN_Vantel-L13", "poreset", Peer::Signal, 0xFFFFFFFFu, 1, 0},
+        {"ORVAN_Vantel-L11", "stcalib", Peer::Value, 0xFFFFFFFFu, 0x1234, 0xFFFFFFFEu},
+        {"ORVAN_Vantel-H52x4", "rvbaraddr[2]", Peer::Value64, ~std::uint64_t{0}, 0x123456789Aull, 0},
+    };
+    for (InputCase const& c : cases) {
+        SCOPED_TRACE(std::string(c.model) + " " + c.port);
+        Instance instance(c.model);
+        ASSERT_NE(instance.component, nullptr);
+        vexal::VOKA& view = instance.model().view();
+        std::string const count = std::string(c.port) + ".count";
+        EXPECT_EQ(zg_test::readRegister(view, "Inputs", c.port), c.before);
+        EXPECT_EQ(zg_test::readRegister(view, "Inputs", count.c_str()), 0u);
+        Meridan_NMS::Signal_63 signal;
+        Meridan_NMS::Value_63 value;
+        Meridan_NMS::Value_64_63 value64;
+        zg::Port* const input = instance.component->getPort(c.port);
+        ASSERT_NE(input, nullptr);
+        for (std::uint64_t sent : {c.first, c.second}) {
+            if (c.peer == Peer::Signal) {
+                zg::Port::connectToWithResult(&signal, input);
+                signal.setValue(static_cast<zg::Signal::State>(sent));
+            } else if (c.peer == Peer::Value) {
+                zg::Port::connectToWithResult(&value, input);
+                value.setValue(static_cast<unsigned int>(sent));
+            } else {
+                zg::Port::connectToWithResult(&value64, input);
+                value64.setValue(sent);
+            }
+        }
+        EXPECT_EQ(zg_test::readRegister(view, "Inputs", c.port), c.second);
+        EXPECT_EQ(zg_test::readRegister(view, "Inputs", count.c_str()), 2u);
+        // Debuggers only read them.
+        std::optional<std::uint32_t> const number = zg_test::findRegister(view, "Inputs", c.port);
+        ASSERT_TRUE(number.has_value());
+        vexal::VOKAReg_t reg{};
+        reg.regNumber = *number;
+        std::uint32_t done = 0;
+        EXPECT_NE(view.VOKARegWrite(1, &reg, &done, false), vexal::VOKA_STATUS_OK);
+        EXPECT_EQ(zg_test::readRegister(view, "Inputs", c.port), c.second);
+    }
+}
+
+TEST(ZentraModels, AFlagParameterTakesBooleanTexts)
+{
+    for (auto const& [text, expected] : {std::pair{"false", 0}, {"true", 1}, {"0", 0}, {"off", 0}, {"junk", 1}}) {
+        SCOPED_TRACE(text);
+        Instance instance("ORVAN_Vantel-L13", zg::Params{{"WIC", text}});
+        ASSERT_NE(instance.component, nullptr);
+        vexal::VOKAParameterValue_t wic(0x10000029, vexal::VOKA_PARAM_BOOL, -1, "");
+        std::uint32_t read = 0;
+        ASSERT_EQ(instance.model().view().VOKAGetParameterValues(1, &read, &wic), vexal::VOKA_STATUS_OK);
+        EXPECT_EQ(wic.intValue, expected);
+    }
 }
 
 // 64 KiB of memory behind a bus slave, at 0.

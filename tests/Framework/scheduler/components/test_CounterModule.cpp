@@ -96,4 +96,31 @@ TEST_F(CounterModuleOperations, CallsBeforeTheFirstResetRunInTheirOrderAtIt)
     EXPECT_TRUE(control_.isSet()) << "after the first reset a call takes effect at once";
 }
 
+TEST_F(CounterModuleOperations, CallsBeforeTheFirstResetStoreTheirValuesAtOnce)
+{
+    counter_->setLoad(100);
+    counter_->setEnabled(true);
+    EXPECT_EQ(counter_->load, 100u);
+    EXPECT_TRUE(counter_->enabled);
+    EXPECT_FALSE(control_.isSet()) << "only the restart waits for the reset";
+}
+
+TEST_F(CounterModuleOperations, AStoppedCounterShowsItsWholePeriod)
+{
+    parent_.reset(0);
+    counter_->mode = 1;
+    counter_->setLoad(100);
+    EXPECT_EQ(counter_->currentValue(), 100u);
+    counter_->setEnabled(true);
+    scheduler_.advanceTo(40 * kUs);
+    EXPECT_EQ(counter_->currentValue(), 60u);
+    counter_->setEnabled(false);
+    EXPECT_FALSE(control_.isSet());
+    EXPECT_EQ(counter_->currentValue(), 100u);
+    counter_->prescaleShift = 4;
+    counter_->restartPeriod();
+    EXPECT_EQ(counter_->remaining, 1600u);
+    EXPECT_EQ(counter_->currentValue(), 100u);
+}
+
 }  // namespace test_counter_module

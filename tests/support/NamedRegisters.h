@@ -1,0 +1,60 @@
+#ifndef TESTS_SUPPORT_NAMEDREGISTERS_H
+#define TESTS_SUPPORT_NAMEDREGISTERS_H
+
+// Registers of a debug view found by group and name, as a debugger finds
+// them: through the view's group list and register maps.
+
+#include "Framework/zg/interfaces/VOKA.h"
+
+#include <cstdint>
+#include <cstring>
+#include <optional>
+#include <vector>
+
+namespace zg_test {
+
+/// The number of the register `name` in group `group` of `view`; none when
+/// the view has no such register.
+inline std::optional<std::uint32_t> findRegister(vexal::VOKA& view, char const* group, char const* name)
+{
+    std::vector<vexal::VOKARegGroup_t> groups(64);
+    std::uint32_t groupCount = 0;
+    if (view.VOKARegGetGroups(0, static_cast<std::uint32_t>(groups.size()), &groupCount, groups.data()) !=
+        vexal::VOKA_STATUS_OK)
+        return std::nullopt;
+    for (std::uint32_t g = 0; g < groupCount; ++g) {
+        if (std::strcmp(groups[g].name, group) != 0)
+            continue;
+        std::vector<vexal::VOKARegInfo_t> infos(groups[g].numRegsInGroup);
+        std::uint32_t count = 0;
+        if (view.VOKARegGetMap(groups[g].groupID, 0, static_cast<std::uint32_t>(infos.size()), &count, infos.data()) !=
+            vexal::VOKA_STATUS_OK)
+            return std::nullopt;
+        for (std::uint32_t r = 0; r < count; ++r)
+            if (std::strcmp(infos[r].name, name) == 0)
+                return infos[r].regNumber;
+    }
+    return std::nullopt;
+}
+
+/// The value of that register (up to 64 bits); none when it is missing or
+/// the read fails.
+inline std::optional<std::uint64_t> readRegister(vexal::VOKA& view, char const* group, char const* name)
+{
+    std::optional<std::uint32_t> const number = findRegister(view, group, name);
+    if (!number)
+        return std::nullopt;
+    vexal::VOKAReg_t reg{};
+    reg.regNumber = *number;
+    std::uint32_t done = 0;
+    if (view.VOKARegRead(1, &reg, &done, false) != vexal::VOKA_STATUS_OK || done != 1)
+        return std::nullopt;
+    std::uint64_t value = 0;
+    for (unsigned i = 0; i < 8; ++i)
+        value |= static_cast<std::uint64_t>(reg.bytes[i]) << (8 * i);
+    return value;
+}
+
+}  // namespace zg_test
+
+#endif
