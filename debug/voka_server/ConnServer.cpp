@@ -27,8 +27,7 @@ ConnServer::~ConnServer()
     stop();
 }
 
-bool ConnServer::initialize(std::string const& listenAddress, int startPort, int endPort,
-                            IConnectionCB* connectionCB)
+bool ConnServer::initialize(std::string const& listenAddress, int startPort, int endPort, IConnectionCB* connectionCB)
 {
     m_listenAddress = listenAddress;
     m_startPort = startPort;
@@ -119,8 +118,7 @@ void ConnServer::onMessage(IChannel* channel, MessageBuffer& message)
     if (word == kConnectionRequest) {
         if (requests_ == nullptr)
             return;
-        std::vector<uint8_t> const reply =
-            requests_->handleConnectionRequest(channel, message.data(), message.size());
+        std::vector<uint8_t> const reply = requests_->handleConnectionRequest(channel, message.data(), message.size());
         if (!reply.empty())
             channel->send(reply.data(), static_cast<uint32_t>(reply.size()));
         return;

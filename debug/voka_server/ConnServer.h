@@ -20,8 +20,7 @@ class IConnectionRequests
 {
 public:
     virtual ~IConnectionRequests() = default;
-    virtual std::vector<uint8_t> handleConnectionRequest(IChannel* channel, uint8_t const* message,
-                                                         uint32_t size) = 0;
+    virtual std::vector<uint8_t> handleConnectionRequest(IChannel* channel, uint8_t const* message, uint32_t size) = 0;
 };
 
 /// The connection server: owns the listener and the receiver, binds each

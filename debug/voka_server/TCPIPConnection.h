@@ -59,10 +59,10 @@ public:
     enum class Step
     {
         ok,
-        closed,    ///< the peer closed the connection in order
-        failed,    ///< a receive or send error
-        tooLong,   ///< a frame length above the limit (tooLongClaim())
-        stopped,   ///< the frame callback stopped the step
+        closed,   ///< the peer closed the connection in order
+        failed,   ///< a receive or send error
+        tooLong,  ///< a frame length above the limit (tooLongClaim())
+        stopped,  ///< the frame callback stopped the step
     };
 
     /// One receive of at most scratchSize bytes into scratch, assembled into

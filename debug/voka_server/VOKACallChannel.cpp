@@ -84,8 +84,7 @@ VOKAAnswer VOKACallSender::call(Packet const& packet, IChannel* channel)
     if (channel != nullptr)
         channel->send(out.data, out.size);
     auto const deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs_);
-    bool const arrived =
-        timeoutMs_ > 0 && answered_.wait_until(state, deadline, [this] { return !awaiting_; });
+    bool const arrived = timeoutMs_ > 0 && answered_.wait_until(state, deadline, [this] { return !awaiting_; });
     VOKAAnswer result;
     if (arrived) {
         std::lock_guard<std::mutex> answerGuard(answerLock_);
@@ -122,8 +121,7 @@ void VOKACallSender::onResponse(Packet const& packet, IChannel* channel)
             vokaPlainPrint(msg::kResponseDebug, wordAt(packet, 0), wordAt(packet, 1), wordAt(packet, 2),
                            wordAt(packet, 3), nameOf(marshaller_, packet), wordAt(packet, 4), sequence_);
         if (number != sequence_) {
-            vokaCommLog(CommLine::detail, msg::kOutOfSequence, static_cast<int>(number),
-                        static_cast<int>(sequence_));
+            vokaCommLog(CommLine::detail, msg::kOutOfSequence, static_cast<int>(number), static_cast<int>(sequence_));
             return;
         }
     }

@@ -1,8 +1,7 @@
 #include "debug/voka_server/FrameAssembler.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
@@ -61,8 +60,8 @@ TEST(FrameAssembler, LengthAboveTheLimitRefused)
         std::vector<uint8_t> const header = {uint8_t(c.length), uint8_t(c.length >> 8), uint8_t(c.length >> 16),
                                              uint8_t(c.length >> 24)};
         uint32_t claimed = 0;
-        FrameAssembler::Result const result =
-            assembler.feed(header.data(), header.size(), [](uint8_t const*, uint32_t) { return true; }, &claimed);
+        FrameAssembler::Result const result = assembler.feed(
+            header.data(), header.size(), [](uint8_t const*, uint32_t) { return true; }, &claimed);
         EXPECT_EQ(c.refused ? FrameAssembler::Result::tooLong : FrameAssembler::Result::ok, result);
         if (c.refused) {
             EXPECT_EQ(c.length, claimed);

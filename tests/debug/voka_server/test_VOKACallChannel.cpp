@@ -2,9 +2,8 @@
 #include "debug/voka_server/VOKACallChannel.h"
 #include "debug/voka_server/VOKAMarshaller.h"
 
-#include <gtest/gtest.h>
-
 #include <atomic>
+#include <gtest/gtest.h>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -175,7 +174,10 @@ TEST_F(CallChannel, ConnectionCallbackRoutesByKind)
 {
     struct Server : IRequestServer
     {
-        void handleRequest(Packet const& packet) override { requests.emplace_back(packet.data, packet.data + packet.size); }
+        void handleRequest(Packet const& packet) override
+        {
+            requests.emplace_back(packet.data, packet.data + packet.size);
+        }
         void channelClosed(IChannel*) override { ++closed; }
         std::vector<std::vector<uint8_t>> requests;
         int closed = 0;
@@ -198,11 +200,16 @@ TEST_F(CallChannel, ConnectionCallbackRoutesByKind)
         size_t requests;
         int responses;
     } const cases[] = {
-        {0x70000, words({0, 2}), 1, 0},        {0x70000, words({2, 5}), 0, 1},
-        {0x70000, words({1, 5}), 0, 0},        {0x70000, words({7, 0}), 0, 0},
-        {0x70000, words({3, 0, 0, 2}), 0, 0},  {0x70001, words({3, 0, 0, 2}), 1, 0},
-        {0x70001, words({3, 4, 2, 5}), 0, 1},  {0x70001, words({3, 4}), 0, 0},
-        {0x70000, {}, 0, 0},                   {0x70000, {0, 0}, 0, 0},
+        {0x70000, words({0, 2}), 1, 0},
+        {0x70000, words({2, 5}), 0, 1},
+        {0x70000, words({1, 5}), 0, 0},
+        {0x70000, words({7, 0}), 0, 0},
+        {0x70000, words({3, 0, 0, 2}), 0, 0},
+        {0x70001, words({3, 0, 0, 2}), 1, 0},
+        {0x70001, words({3, 4, 2, 5}), 0, 1},
+        {0x70001, words({3, 4}), 0, 0},
+        {0x70000, {}, 0, 0},
+        {0x70000, {0, 0}, 0, 0},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.packet));

@@ -1,7 +1,6 @@
 #include "debug/voka_server/VOKAMarshaller.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 
 namespace {

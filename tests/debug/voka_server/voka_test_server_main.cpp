@@ -52,8 +52,7 @@ public:
 class EchoRequests : public IConnectionRequests
 {
 public:
-    std::vector<uint8_t> handleConnectionRequest(IChannel* /*channel*/, uint8_t const* message,
-                                                 uint32_t size) override
+    std::vector<uint8_t> handleConnectionRequest(IChannel* /*channel*/, uint8_t const* message, uint32_t size) override
     {
         return std::vector<uint8_t>(message, message + size);
     }
