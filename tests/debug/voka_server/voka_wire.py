@@ -143,6 +143,16 @@ class Server:
         self.proc.stdin.flush()
         return self.next_line(30, prefix=reply)
 
+    def wait_error(self, text, timeout=5.0):
+        """Whether a line of the standard error holds text (it is read by
+        another thread, so it may come after the reply on the output)."""
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            if any(text in line for line in list(self.errors)):
+                return True
+            time.sleep(0.02)
+        return False
+
     def rss_kib(self):
         with open("/proc/%d/status" % self.proc.pid) as status:
             for line in status:
@@ -233,7 +243,7 @@ class Framing(unittest.TestCase):
         client.bind()
         self.server.command("version %d 70001" % client.id)
         self.assertEqual("answer none", self.server.command("call %d 5" % client.id))
-        self.assertIn("server:VOKAComm: cond timeout", "\n".join(self.server.errors))
+        self.assertTrue(self.server.wait_error("server:VOKAComm: cond timeout"))
         first = client.read_frame()
         self.assertEqual(0, struct.unpack("<I", first[4:8])[0])
         self.assertEqual("answer none", self.server.command("call0 %d 5" % client.id))
@@ -276,8 +286,7 @@ class Listener(unittest.TestCase):
         self.addCleanup(backwards.kill)
         self.assertIsNone(backwards.port)
         backwards.proc.wait(10)
-        self.assertIn("server:VOKAComm: Failed to connect to any port in range, GetLastError = ",
-                      "\n".join(backwards.errors))
+        self.assertTrue(backwards.wait_error("server:VOKAComm: Failed to connect to any port in range, GetLastError = "))
 
     def test_client_waits_while_accepting_is_clear(self):
         server = Server(accept=False)
