@@ -3,8 +3,9 @@
 
 #include <cstdint>
 
-// The numbers of the remote calls and of the callbacks, with the names that
-// debug lines print. One row per number; the tables are in number order.
+// The numbers of the remote calls, and the names that debug lines print for
+// calls and callbacks (the callback numbers are the debug interface's VOKA_CB_*). One row per number; the tables are in
+// number order.
 
 namespace vexal {
 
@@ -113,26 +114,6 @@ enum VOKACallNumber : uint32_t
     VOKASimulationCallback_simKilled = 169,
     VOKASimulationFactory_GetParameterInfos = 170,
     VOKASimulationFactory_Instantiate = 171,
-};
-
-enum VOKACallbackNumber : uint32_t
-{
-    VOKA_CB_AppliOpen = 0,
-    VOKA_CB_AppliInput = 1,
-    VOKA_CB_AppliOutput = 2,
-    VOKA_CB_AppliClose = 3,
-    VOKA_CB_String = 4,
-    VOKA_CB_ModeChange = 5,
-    VOKA_CB_Reset = 6,
-    VOKA_CB_CycleTick = 7,
-    VOKA_CB_KillInterface = 8,
-    VOKA_CB_Bypass = 9,
-    VOKA_CB_LookupSymbol = 10,
-    VOKA_CB_DisasmNotifyModeChange = 11,
-    VOKA_CB_DisasmNotifyFileChange = 12,
-    VOKA_CB_Refresh = 13,
-    VOKA_CB_ProfileResourceAccess = 14,
-    VOKA_CB_ProfileRegisterHazard = 15,
 };
 
 struct VOKACallNameRow
