@@ -3,6 +3,9 @@
 //   voka_record_tool decode RECORD VERSION HEX   reads the record from the bytes
 //                                                (all of them) and prints its
 //                                                encoding again, or "fail"
+//   voka_record_tool serve                       reads such requests ("encode RECORD
+//                                                VERSION" or "decode ..."), one a
+//                                                line, from the standard input
 // VERSION is hexadecimal. The samples here and in voka_wire.py hold the same
 // values.
 #include "debug/voka_server/VOKAMarshaller.h"
@@ -11,7 +14,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <iostream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -223,33 +228,52 @@ void printHex(std::vector<uint8_t> const& bytes)
     std::printf("\n");
 }
 
+/// Answers one request; the answer is one line.
+void answer(std::map<std::string, Codec> const& all, std::string const& command, std::string const& name,
+            std::string const& version, std::string const& hex)
+{
+    auto found = all.find(name);
+    if (found == all.end()) {
+        std::printf("unknown\n");
+        return;
+    }
+    VOKAMarshaller marshaller;
+    marshaller.setVersion(static_cast<uint32_t>(std::strtoul(version.c_str(), nullptr, 16)));
+    std::vector<uint8_t> out;
+    if (command == "encode") {
+        found->second.encode(marshaller, out);
+        printHex(out);
+        return;
+    }
+    std::vector<uint8_t> in;
+    for (size_t at = 0; at + 1 < hex.size(); at += 2)
+        in.push_back(static_cast<uint8_t>(std::stoul(hex.substr(at, 2), nullptr, 16)));
+    if (command != "decode" || !found->second.decode(marshaller, in, out)) {
+        std::printf("fail\n");
+        return;
+    }
+    printHex(out);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc < 4)
-        return 2;
     std::map<std::string, Codec> const all = codecs();
-    auto found = all.find(argv[2]);
-    if (found == all.end())
-        return 2;
-    VOKAMarshaller marshaller;
-    marshaller.setVersion(static_cast<uint32_t>(std::strtoul(argv[3], nullptr, 16)));
-    std::vector<uint8_t> out;
-    if (std::strcmp(argv[1], "encode") == 0) {
-        found->second.encode(marshaller, out);
-        printHex(out);
+    if (argc >= 4) {
+        answer(all, argv[1], argv[2], argv[3], argc >= 5 ? argv[4] : "");
         return 0;
     }
-    if (std::strcmp(argv[1], "decode") != 0 || argc < 5)
-        return 2;
-    std::vector<uint8_t> in;
-    for (char const* at = argv[4]; at[0] != 0 && at[1] != 0; at += 2)
-        in.push_back(static_cast<uint8_t>(std::stoul(std::string(at, 2), nullptr, 16)));
-    if (!found->second.decode(marshaller, in, out)) {
-        std::printf("fail\n");
-        return 1;
+    std::string command;
+    std::string name;
+    std::string version;
+    std::string hex;
+    for (std::string line; std::getline(std::cin, line);) {
+        std::istringstream in(line);
+        hex.clear();
+        in >> command >> name >> version >> hex;
+        answer(all, command, name, version, hex);
+        std::fflush(stdout);
     }
-    printHex(out);
     return 0;
 }

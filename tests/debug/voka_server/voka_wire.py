@@ -895,9 +895,21 @@ class Records(unittest.TestCase):
     """Python's bytes read by C++ and C++'s bytes read by Python give equal
     records, for every record and every version that changes the encoding."""
 
+    @classmethod
+    def setUpClass(cls):
+        cls.proc = subprocess.Popen([RECORD_TOOL, "serve"], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                    text=True)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.proc.stdin.close()
+        cls.proc.wait(30)
+        cls.proc.stdout.close()
+
     def tool(self, *args):
-        result = subprocess.run([RECORD_TOOL] + [str(a) for a in args], capture_output=True, text=True)
-        return result.stdout.strip()
+        self.proc.stdin.write(" ".join(str(a) for a in args) + "\n")
+        self.proc.stdin.flush()
+        return self.proc.stdout.readline().strip()
 
     def test_every_record_both_ways(self):
         for name in SAMPLES:
