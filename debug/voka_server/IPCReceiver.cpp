@@ -202,8 +202,17 @@ void IPCReceiver::loop()
         }
         {
             std::shared_lock<ChannelLock> guard(channelLock_);
+            busy_.clear();
             for (Watch const& watch : watches_)
-                serveChannel(watch.channel, os_socket_poller_ready(poller_, watch.index), after);
+                if (serveChannel(watch.channel, os_socket_poller_ready(poller_, watch.index), after))
+                    busy_.push_back(watch.channel);
+            for (int round = 1; round < kRoundsPerWait && !busy_.empty() && !shutdown_; ++round) {
+                stillBusy_.clear();
+                for (ChannelInfo* channel : busy_)
+                    if (serveChannel(channel, os_socket_ready_read, after))
+                        stillBusy_.push_back(channel);
+                busy_.swap(stillBusy_);
+            }
         }
         // Channels closed from elsewhere or overflowed since the list was made.
         for (ChannelInfo* channel : channels_) {
@@ -253,33 +262,36 @@ void IPCReceiver::acceptConnections(Clock::time_point now)
     }
 }
 
-void IPCReceiver::serveChannel(ChannelInfo* channel, unsigned ready, Clock::time_point now)
+bool IPCReceiver::serveChannel(ChannelInfo* channel, unsigned ready, Clock::time_point now)
 {
     TCPIPConnection& connection = channel->connection();
     int const id = static_cast<int>(connection.channelId());
     auto const stall = std::chrono::milliseconds(stallTimeoutMs_);
     if (channel->isClosed())
-        return;
+        return false;
     if ((ready & os_socket_ready_error) != 0)
         vokaCommLog(CommLine::detail, msg::kExceptionOnSocket, id);
     if (connection.hasPendingSend() && (ready & (os_socket_ready_write | os_socket_ready_error)) != 0) {
         if (connection.flush() != TCPIPConnection::Step::ok) {
             vokaCommLog(CommLine::trace, msg::kClientDisconnected, id);
             removals_.push_back(channel);
-            return;
+            return false;
         }
     }
+    bool full = false;
     if ((ready & (os_socket_ready_read | os_socket_ready_closed | os_socket_ready_error)) != 0 &&
         connection.pendingSendBytes() <= TCPIPConnection::kReadPauseBytes) {
         MessageBuffer message;
-        TCPIPConnection::Step const step =
-            connection.receiveStep(scratch_.get(), kReceiveChunk, [&](uint8_t const* payload, uint32_t size) {
+        TCPIPConnection::Step const step = connection.receiveStep(
+            scratch_.get(), kReceiveChunk,
+            [&](uint8_t const* payload, uint32_t size) {
                 vokaCommLog(CommLine::trace, msg::kReceivedData, id);
                 message.view(payload, size);
                 if (messageCB_ != nullptr)
                     messageCB_->onMessage(channel, message);
                 return !channel->isClosed();
-            });
+            },
+            &full);
         switch (step) {
         case TCPIPConnection::Step::ok:
         case TCPIPConnection::Step::stopped:
@@ -288,26 +300,30 @@ void IPCReceiver::serveChannel(ChannelInfo* channel, unsigned ready, Clock::time
             vokaCommLog(CommLine::trace, msg::kRecvZero);
             vokaCommLog(CommLine::trace, msg::kClientDisconnected, id);
             removals_.push_back(channel);
-            return;
+            return false;
         case TCPIPConnection::Step::failed:
             vokaCommLog(CommLine::detail, msg::kRecvFailed, errno);
             vokaCommLog(CommLine::trace, msg::kClientDisconnected, id);
             removals_.push_back(channel);
-            return;
+            return false;
         case TCPIPConnection::Step::tooLong:
             vokaCommLog(CommLine::detail, msg::kFrameTooLong, id, connection.tooLongClaim(),
                         FrameAssembler::kMaxFrameLength);
             removals_.push_back(channel);
-            return;
+            return false;
         }
     }
     if (connection.inFrame() && now - connection.frameStart() >= stall) {
         vokaCommLog(CommLine::detail, msg::kFrameStalled, id, stallTimeoutMs_);
         removals_.push_back(channel);
-    } else if (connection.hasPendingSend() && now - connection.lastSendProgress() >= stall) {
+        return false;
+    }
+    if (connection.hasPendingSend() && now - connection.lastSendProgress() >= stall) {
         vokaCommLog(CommLine::detail, msg::kSendStalled, id, stallTimeoutMs_);
         removals_.push_back(channel);
+        return false;
     }
+    return full && !channel->isClosed() && !connection.overflowed() && !connection.sendFailed();
 }
 
 void IPCReceiver::removeChannels()

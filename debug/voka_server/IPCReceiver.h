@@ -40,6 +40,10 @@ public:
     static constexpr size_t kMaxChannels = 1023;
     static constexpr size_t kReceiveChunk = size_t(64) << 10;
     static constexpr unsigned kDefaultStallTimeoutMs = 30000;
+    /// Rounds of receive steps over the channels that filled their step,
+    /// between two waits: a fast peer's bytes are taken without a wait per
+    /// step, and every such channel gets one step per round.
+    static constexpr int kRoundsPerWait = 16;
     /// After an accept fails (out of handles) the listener rests this long.
     static constexpr unsigned kAcceptRetryMs = 100;
 
@@ -86,7 +90,9 @@ private:
     void run();
     void loop();
     void acceptConnections(Clock::time_point now);
-    void serveChannel(ChannelInfo* channel, unsigned ready, Clock::time_point now);
+    /// Serves what the wait found on the channel; true when its receive step
+    /// filled the chunk and the channel stays open (more may be waiting).
+    bool serveChannel(ChannelInfo* channel, unsigned ready, Clock::time_point now);
     void removeChannels();
     bool isReceiverThread() const { return std::this_thread::get_id() == threadId_; }
 
@@ -104,6 +110,8 @@ private:
     Clock::time_point acceptResume_;
     std::vector<Watch> watches_;
     std::vector<ChannelInfo*> removals_;
+    std::vector<ChannelInfo*> busy_;
+    std::vector<ChannelInfo*> stillBusy_;
     std::unique_ptr<uint8_t[]> scratch_;
 };
 

@@ -67,8 +67,9 @@ public:
 
     /// One receive of at most scratchSize bytes into scratch, assembled into
     /// frames, each passed to onFrame(payload, size) (returns false to stop).
+    /// *full tells whether the receive filled scratch (more may be waiting).
     template <typename OnFrame>
-    Step receiveStep(uint8_t* scratch, size_t scratchSize, OnFrame&& onFrame);
+    Step receiveStep(uint8_t* scratch, size_t scratchSize, OnFrame&& onFrame, bool* full);
     /// Sends what the queue holds as far as the peer takes it.
     Step flush();
 
@@ -114,8 +115,9 @@ private:
 };
 
 template <typename OnFrame>
-TCPIPConnection::Step TCPIPConnection::receiveStep(uint8_t* scratch, size_t scratchSize, OnFrame&& onFrame)
+TCPIPConnection::Step TCPIPConnection::receiveStep(uint8_t* scratch, size_t scratchSize, OnFrame&& onFrame, bool* full)
 {
+    *full = false;
     size_t received = 0;
     os_socket_status status = os_socket_interrupted;
     while (status == os_socket_interrupted)
@@ -126,6 +128,7 @@ TCPIPConnection::Step TCPIPConnection::receiveStep(uint8_t* scratch, size_t scra
         return Step::failed;
     if (received == 0)
         return Step::closed;
+    *full = received == scratchSize;
     bool const wasInFrame = assembler_.inFrame();
     uint64_t const framesBefore = assembler_.framesCompleted();
     bool stopped = false;
