@@ -37,7 +37,13 @@ IPCReceiver::IPCReceiver() : scratch_(new uint8_t[kReceiveChunk]) {}
 
 IPCReceiver::~IPCReceiver()
 {
-    stop();
+    try {
+        stop();
+    } catch (std::system_error const&) {
+        // Destroyed on its own thread (a caller's fault: a receiver is
+        // destroyed only after stop has joined it): it cannot be joined.
+        thread_.detach();
+    }
     if (poller_ != nullptr)
         os_socket_poller_destroy(poller_);
 }

@@ -29,7 +29,7 @@ bool sequenced(IChannel* channel)
 /// The i-th word of the packet, 0 past its end (debug lines only).
 uint32_t wordAt(Packet const& packet, uint32_t i)
 {
-    return packet.size >= 4 * (i + 1) ? readLE32(packet.data + 4 * i) : 0;
+    return packet.size >= 4 * (size_t(i) + 1) ? readLE32(packet.data + 4 * size_t(i)) : 0;
 }
 
 char const* nameOf(VOKAMarshaller const* marshaller, Packet const& packet)
