@@ -169,6 +169,11 @@ class Server:
     def stop(self):
         line = self.command("stop", reply=("stopped",))
         self.proc.wait(10)
+        # A sanitizer's report of the server process fails the test.
+        time.sleep(0.1)
+        reports = [e for e in self.errors if "Sanitizer" in e]
+        assert not reports, "\n".join(self.errors)
+        assert self.proc.returncode == 0, self.proc.returncode
         return int(line.split()[1])
 
     def kill(self):
