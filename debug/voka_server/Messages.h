@@ -1,0 +1,77 @@
+#ifndef DEBUG_VOKA_SERVER_MESSAGES_H
+#define DEBUG_VOKA_SERVER_MESSAGES_H
+
+// Every text of the remote server's wire layers, in one place. Log-line texts
+// go through vexal::vokaCommLog, which adds "server:VOKAComm: " in front and,
+// for errors, ", GetLastError = " and the error number behind.
+
+namespace vexal {
+namespace msg {
+
+// Transport: sockets and the listener.
+constexpr char const kAllocatingSocketFailed[] = "Allocating socket failed!";
+constexpr char const kIoctlSocketFailed[] = "ioctlsocket() failed";
+constexpr char const kNoDelayFailed[] = "Could not setsockopt(NO_DELAY)";
+constexpr char const kCouldNotResolve[] = "Could not resolve address of host: %s";
+constexpr char const kBindingFailed[] = "Binding socket failed";
+constexpr char const kListenFailed[] = "listen on socket failed";
+constexpr char const kNoPortInRange[] = "Failed to connect to any port in range";
+constexpr char const kAcceptFailed[] = "accept on socket failed";
+constexpr char const kRecvFailed[] = "recv on connection failed, %d";
+constexpr char const kRecvZero[] = "recv returned 0 size, client closed gracefully";
+constexpr char const kSendError[] = "error during send, %d";
+constexpr char const kInitFailed[] = "init() failed";
+
+// Transport: the receiver thread.
+constexpr char const kSelectFailed[] = "select failed!";
+constexpr char const kBeforeSelect[] = "Before select on all sockets";
+constexpr char const kAfterSelect[] = "After select, received signal on socket(s)";
+constexpr char const kShutdownDetected[] = "After select, shutdown detected exiting loop";
+constexpr char const kSignalOnListener[] = "Received signal on listener socket";
+constexpr char const kNewClient[] = "New client connected, Channel ID = %d";
+constexpr char const kRefusingClient[] =
+    "Refusing new client connection attempt due to connection limit, Channel ID = %d";
+constexpr char const kReceivedData[] = "Received data on Channel ID = %d";
+constexpr char const kClientDisconnected[] = "Client Disconnected, channel id = %d";
+constexpr char const kDisconnecting[] = "Disconnecting channel id = %d";
+constexpr char const kSendingData[] = "Sending data size %d on channel %d";
+constexpr char const kExceptionOnSocket[] = "Exception Received on socket, channel id: %d";
+// Plain line on the standard output when an exception ends the thread.
+constexpr char const kTcpCrash[] = "tcp crash\n";
+
+// Transport: why a channel that would hold up the others is closed (level 1).
+constexpr char const kFrameTooLong[] = "Closing channel id = %d: frame length %u above the limit of %u bytes";
+constexpr char const kFrameStalled[] = "Closing channel id = %d: frame not completed within %u ms";
+constexpr char const kSendStalled[] = "Closing channel id = %d: peer took no byte for %u ms";
+constexpr char const kSendQueueFull[] = "Closing channel id = %d: more than %u bytes waiting to be sent";
+
+// Connection server.
+constexpr char const kWSAStartupFailed[] = "WSAStartup failed!";
+constexpr char const kConnServerInitialized[] = "ConnServer initialized successfully";
+constexpr char const kCreateListenerFailed[] =
+    "conn = TCPIPConnection::createListener(m_listenAddress, m_startPort, m_endPort) failed";
+constexpr char const kServerListening[] = "Server listening on port = %d";
+constexpr char const kReceiverInitializeFailed[] = "m_ipcReceiver->initialize(conn) failed";
+constexpr char const kReceiverStartFailed[] = "m_ipcReceiver->start() failed";
+constexpr char const kConnServerStarted[] = "ConnServer started successfully";
+constexpr char const kReceiverStopFailed[] = "m_ipcReceiver->stop() failed";
+constexpr char const kConnServerNotRunning[] = "ConnServer wasn't running";
+constexpr char const kConnServerStopped[] = "ConnServer stopped";
+
+// Call channel.
+constexpr char const kCondTimeout[] = "cond timeout\n";
+constexpr char const kOutOfSequence[] = "VOKAServer error:  Discard out-of-sequence response message %d %d\n";
+constexpr char const kMalformedCallback[] = "VOKAServer: Dropping malformed CALLBACK packet\n";
+constexpr char const kMalformedPacket[] = "VOKAServer warning: Dropping malformed packet\n";
+constexpr char const kUnexpectedResponse[] = "VOKACallSender: Received unexpected response; discarding\n";
+constexpr char const kSendingCall[] = "sending %d %d %d %d %s\n";
+constexpr char const kResponseDebug[] = "response x[0]:%d x[1]:%d x[2]:%d x[3]:%d %s x[4]:%d / seq:%d\n";
+
+// Call names.
+constexpr char const kUnknownCallType[] = "Unknown Call Type";
+constexpr char const kUnknownCall[] = "Unknown Call";
+
+}  // namespace msg
+}  // namespace vexal
+
+#endif

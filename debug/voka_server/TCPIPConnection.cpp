@@ -1,0 +1,203 @@
+#include "debug/voka_server/TCPIPConnection.h"
+
+#include "debug/voka_server/MessageBuffer.h"
+#include "debug/voka_server/Messages.h"
+#include "debug/voka_server/VOKACommLog.h"
+
+#include <cerrno>
+#include <cstring>
+#include <sys/socket.h>
+#include <utility>
+
+using vexal::CommLine;
+using vexal::vokaCommLog;
+
+namespace {
+
+/// Process-wide channel ids: incremented before each accepted connection
+/// takes its value, so the first is 1; never reused.
+std::atomic<uint32_t> channelIdCounter{0};
+
+/// The queue's storage is given back when it runs empty above this size.
+constexpr size_t kKeptQueueCapacity = size_t(1) << 20;
+
+}  // namespace
+
+TCPIPConnection::TCPIPConnection(os_socket_t handle, int port, std::string host, uint32_t channelId)
+    : handle_(handle), port_(port), host_(std::move(host)), channelId_(channelId)
+{
+}
+
+TCPIPConnection::~TCPIPConnection()
+{
+    close();
+}
+
+TCPIPConnection* TCPIPConnection::createListener(std::string const& host, int startPort, int endPort)
+{
+    os_socket_t socket = os_invalid_socket;
+    if (os_socket_create_tcp(&socket) != os_socket_ok) {
+        vokaCommLog(CommLine::error, vexal::msg::kAllocatingSocketFailed);
+        return nullptr;
+    }
+    if (os_socket_set_nodelay(socket, true) != os_socket_ok)
+        vokaCommLog(CommLine::error, vexal::msg::kNoDelayFailed);
+    os_ipv4_address address = {{127, 0, 0, 1}};
+    if (host != "localhost" && os_socket_resolve_ipv4(host.c_str(), &address) != os_socket_ok) {
+        int const error = errno;
+        os_socket_close(socket);
+        vexal::vokaCommLogErrno(CommLine::detail, error, vexal::msg::kCouldNotResolve, host.c_str());
+        return nullptr;
+    }
+    // A port whose earlier connections linger is free again; one that another
+    // socket listens on stays taken.
+    os_socket_set_reuse_address(socket);
+    for (long port = startPort; port <= endPort; ++port) {
+        if (port < 0 || port > 65535)
+            continue;
+        os_socket_status const bound = os_socket_bind(socket, address, static_cast<uint16_t>(port));
+        if (bound == os_socket_address_in_use || bound == os_socket_address_not_available)
+            continue;
+        if (bound != os_socket_ok) {
+            vokaCommLog(CommLine::error, vexal::msg::kBindingFailed);
+            os_socket_close(socket);
+            return nullptr;
+        }
+        if (os_socket_listen(socket, SOMAXCONN) != os_socket_ok) {
+            vokaCommLog(CommLine::error, vexal::msg::kListenFailed);
+            os_socket_close(socket);
+            return nullptr;
+        }
+        if (os_socket_set_nonblocking(socket, true) != os_socket_ok) {
+            vokaCommLog(CommLine::error, vexal::msg::kIoctlSocketFailed);
+            os_socket_close(socket);
+            return nullptr;
+        }
+        return new TCPIPConnection(socket, static_cast<int>(port), "localhost", 0);
+    }
+    vokaCommLog(CommLine::error, vexal::msg::kNoPortInRange);
+    os_socket_close(socket);
+    return nullptr;
+}
+
+TCPIPConnection* TCPIPConnection::accept(os_socket_status* status)
+{
+    os_socket_t accepted = os_invalid_socket;
+    os_socket_status result = os_socket_interrupted;
+    while (result == os_socket_interrupted)
+        result = os_socket_accept(handle_, &accepted, nullptr, nullptr);
+    *status = result;
+    if (result != os_socket_ok) {
+        if (result != os_socket_would_block && result != os_socket_aborted)
+            vokaCommLog(CommLine::error, vexal::msg::kAcceptFailed);
+        return nullptr;
+    }
+    if (os_socket_set_nonblocking(accepted, true) != os_socket_ok) {
+        vokaCommLog(CommLine::error, vexal::msg::kIoctlSocketFailed);
+        os_socket_close(accepted);
+        *status = os_socket_error;
+        return nullptr;
+    }
+    if (os_socket_set_nodelay(accepted, true) != os_socket_ok)
+        vokaCommLog(CommLine::error, vexal::msg::kNoDelayFailed);
+    return new TCPIPConnection(accepted, port_, host_, ++channelIdCounter);
+}
+
+void TCPIPConnection::close()
+{
+    std::lock_guard<std::mutex> guard(sendLock_);
+    closed_ = true;
+    if (handle_ != os_invalid_socket) {
+        os_socket_close(handle_);
+        handle_ = os_invalid_socket;
+    }
+}
+
+void TCPIPConnection::shutdown()
+{
+    std::lock_guard<std::mutex> guard(sendLock_);
+    if (handle_ != os_invalid_socket && port_ != 0) {
+        port_ = 0;
+        ::shutdown(handle_, SHUT_RDWR);
+    }
+}
+
+bool TCPIPConnection::sendMessage(uint8_t const* payload, uint32_t size)
+{
+    std::lock_guard<std::mutex> guard(sendLock_);
+    if (closed_ || handle_ == os_invalid_socket || sendFailed_.load(std::memory_order_relaxed))
+        return false;
+    size_t const held = queue_.size() - queueHead_;
+    if (held + 4 + size_t(size) > kMaxQueuedBytes) {
+        overflowed_.store(true, std::memory_order_release);
+        return false;
+    }
+    if (held == 0) {
+        queue_.clear();
+        queueHead_ = 0;
+        lastSendProgress_ = Clock::now();
+    }
+    uint8_t header[4];
+    vexal::writeLE32(header, size);
+    queue_.insert(queue_.end(), header, header + 4);
+    queue_.insert(queue_.end(), payload, payload + size);
+    if (held == 0 && !sendQueued())
+        return false;
+    pending_.store(queue_.size() - queueHead_, std::memory_order_release);
+    return true;
+}
+
+bool TCPIPConnection::sendQueued()
+{
+    while (queueHead_ < queue_.size()) {
+        size_t sent = 0;
+        os_socket_status const status =
+            os_socket_send(handle_, queue_.data() + queueHead_, queue_.size() - queueHead_, &sent);
+        if (status == os_socket_interrupted)
+            continue;
+        if (status == os_socket_would_block)
+            break;
+        if (status != os_socket_ok) {
+            vokaCommLog(CommLine::detail, vexal::msg::kSendError, static_cast<int>(status));
+            sendFailed_.store(true, std::memory_order_release);
+            pending_.store(0, std::memory_order_release);
+            return false;
+        }
+        queueHead_ += sent;
+        if (sent != 0)
+            lastSendProgress_ = Clock::now();
+    }
+    if (queueHead_ == queue_.size()) {
+        queueHead_ = 0;
+        queue_.clear();
+        if (queue_.capacity() > kKeptQueueCapacity)
+            std::vector<uint8_t>().swap(queue_);
+    } else if (queueHead_ > queue_.size() / 2) {
+        queue_.erase(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(queueHead_));
+        queueHead_ = 0;
+    }
+    return true;
+}
+
+TCPIPConnection::Step TCPIPConnection::flush()
+{
+    std::lock_guard<std::mutex> guard(sendLock_);
+    if (handle_ == os_invalid_socket)
+        return Step::failed;
+    if (!sendQueued())
+        return Step::failed;
+    pending_.store(queue_.size() - queueHead_, std::memory_order_release);
+    return Step::ok;
+}
+
+TCPIPConnection::Clock::time_point TCPIPConnection::lastSendProgress() const
+{
+    std::lock_guard<std::mutex> guard(sendLock_);
+    return lastSendProgress_;
+}
+
+size_t TCPIPConnection::heldBytes() const
+{
+    std::lock_guard<std::mutex> guard(sendLock_);
+    return queue_.capacity() + assembler_.capacity();
+}
