@@ -407,12 +407,14 @@ TEST(UartParameters, PublishedListInOrder)
         EXPECT_EQ(parameters[i].id, rows[i].id);
         EXPECT_STREQ(parameters[i].name, rows[i].name);
         EXPECT_EQ(parameters[i].dataType, rows[i].type);
-        if (rows[i].type == 1)
+        if (rows[i].type == 1) {
             EXPECT_STREQ(parameters[i].defaultString, rows[i].defaultText);
-        else
+        } else {
             EXPECT_EQ(parameters[i].defaultValue, rows[i].defaultValue);
-        if (rows[i].description != nullptr)
+        }
+        if (rows[i].description != nullptr) {
             EXPECT_STREQ(parameters[i].description, rows[i].description);
+        }
         bool const changeable = std::find(runTime.begin(), runTime.end(), rows[i].id) != runTime.end();
         EXPECT_EQ(parameters[i].isRunTime != 0, changeable);
     }

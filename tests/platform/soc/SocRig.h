@@ -85,8 +85,9 @@ public:
                 break;
             case 'R':
                 EXPECT_EQ(Base::read(access.offset, value, access.log2), access.status);
-                if (access.status == 1)
+                if (access.status == 1) {
                     EXPECT_EQ(value, access.value);
+                }
                 break;
             case 'V':
                 EXPECT_EQ(Base::viewWrite(access.offset, static_cast<std::uint32_t>(access.value)), 0);

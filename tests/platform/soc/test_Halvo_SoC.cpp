@@ -111,8 +111,9 @@ TEST(SocRoutingTest, RegisterBlocksAndStubsAnswerAndEveryOtherAddressLeavesUncha
         SCOPED_TRACE(SocRig::hex(c.address));
         std::uint64_t value = 0;
         zg_test::Output const out = zg_test::captured([&] { EXPECT_EQ(rig.read(c.address, value, c.log2), c.status); });
-        if (c.status == 1)
+        if (c.status == 1) {
             EXPECT_EQ(value, c.value);
+        }
         EXPECT_EQ(std::exchange(rig.seen, {}), c.board);
         EXPECT_EQ(out.out, "");
     }
