@@ -290,6 +290,34 @@ class StartupLoads(unittest.TestCase):
                 with open(os.path.join(directory, "out.bin"), "rb") as dump:
                     self.assertEqual(dump.read(), expected)
 
+    def test_an_application_sets_the_pc_from_its_entry(self):
+        # The stand-in cores execute nothing, so the PC a debugger reads once
+        # the simulation runs is the one the image's entry set at reset.
+        loads = [("enclaveCore", "app32.elf", 0x1004), ("Meridan.cluster.cpu0", "app64.elf", 0x2008)]
+        with tempfile.TemporaryDirectory() as directory:
+            for name, content in FILES.items():
+                with open(os.path.join(directory, name), "wb") as out:
+                    out.write(content)
+            arguments = ["--tavi-server"]
+            for instance, image, _ in loads:
+                arguments += ["--application", "%s=%s" % (instance, image)]
+            debugger = Debugger(arguments, cwd=directory)
+            try:
+                debugger.wait_until_running()
+                for instance, _, entry in loads:
+                    with self.subTest(instance=instance):
+                        name = "component." + ("" if instance.startswith("Meridan.") else "Meridan.") + instance
+                        target = debugger.instance(name)
+                        listed = debugger.result(target, "resource_getList", {"group": "Core"})
+                        ids = {item["name"]: item["rscId"] for item in listed}
+                        self.assertEqual(debugger.result(target, "resource_read", {"rscIds": [ids["PC"]]}),
+                                         {"data": [entry]})
+                debugger.result(debugger.engine, "simulation_requestShutdown")
+            finally:
+                code, output = debugger.finish()
+        self.assertEqual(code, 0, output)
+        self.assertNotIn("Warning: ", output)
+
     def test_a_load_that_cannot_be_made_ends_the_run_with_status_1(self):
         cases = [
             (["--application", "nosuch=app32.elf"],
