@@ -5,12 +5,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-int os_open_private_file(std::string const& path, int* fd)
+namespace os_file_detail {
+
+int openPrivate(std::string const& path, int placement, int* fd)
 {
     *fd = -1;
     // Non-blocking, so that opening a FIFO put in the file's place returns at
     // once; the mode check below refuses it.
-    int const opened = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
+    int const opened = ::open(path.c_str(), O_WRONLY | O_CREAT | placement | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
     if (opened < 0)
         return errno;
     struct stat status
@@ -31,6 +33,33 @@ int os_open_private_file(std::string const& path, int* fd)
         fcntl(opened, F_SETFL, flags & ~O_NONBLOCK);
     *fd = opened;
     return 0;
+}
+
+}  // namespace os_file_detail
+
+int os_open_private_file(std::string const& path, int* fd)
+{
+    return os_file_detail::openPrivate(path, O_TRUNC, fd);
+}
+
+int os_open_private_file_append(std::string const& path, int* fd)
+{
+    return os_file_detail::openPrivate(path, O_APPEND, fd);
+}
+
+bool os_append_file(int fd, void const* data, std::size_t size)
+{
+    auto const* bytes = static_cast<char const*>(data);
+    std::size_t done = 0;
+    while (done < size) {
+        ssize_t const n = ::write(fd, bytes + done, size - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
 }
 
 bool os_write_file_at(int fd, void const* data, std::size_t size, std::uint64_t offset, std::size_t* written)
