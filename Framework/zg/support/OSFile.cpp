@@ -47,7 +47,7 @@ int os_open_private_file_append(std::string const& path, int* fd)
     return os_file_detail::openPrivate(path, O_APPEND, fd);
 }
 
-bool os_append_file(int fd, void const* data, std::size_t size)
+bool os_write_file(int fd, void const* data, std::size_t size)
 {
     auto const* bytes = static_cast<char const*>(data);
     std::size_t done = 0;

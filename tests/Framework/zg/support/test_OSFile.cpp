@@ -103,7 +103,7 @@ TEST(OSFile, AppendsEachWriteAtTheEnd)
     for (char const* line : {"second\n", "third\n"}) {
         int fd = -1;
         ASSERT_EQ(os_open_private_file_append(path, &fd), 0);
-        EXPECT_TRUE(os_append_file(fd, line, std::char_traits<char>::length(line)));
+        EXPECT_TRUE(os_write_file(fd, line, std::char_traits<char>::length(line)));
         os_close_file(fd);
     }
     EXPECT_EQ(contents(path), "first\nsecond\nthird\n");
