@@ -77,12 +77,11 @@ constexpr std::size_t kRecordingTimer = 2;
 constexpr std::size_t kRecordingDivider = 3;
 constexpr std::size_t kMasterClock = 4;
 
-/// recordingTimeBase as the recording divider's "mul" takes it: the 64 bits
-/// without sign.
+/// recordingTimeBase as the recording divider's "mul" takes it.
 std::string recordingMultiplier(FennickComponent& recorder)
 {
     std::int64_t const base = recorder.getIntParameter("recordingTimeBase", kDefaultTimeBase, kMin64, kMax64);
-    return std::to_string(static_cast<std::uint64_t>(base));
+    return std::to_string(Meridan_NMS::Component__VisEventRecorder::recordingRate(base));
 }
 
 std::array<Meridan_NMS::CompositionChildRow, 5> instanceRows(Meridan_NMS::ForcedParameter const* recordingMul)
@@ -249,7 +248,7 @@ void Component__VisEventRecorder::initRecording()
     appendToFile(visrec::msg::kCommentLine1, true);
     appendToFile(visrec::msg::kCommentLine2, false);
     appendToFile(visrec::formatHeaderRecord(path(), date, recordingFileName), false);
-    appendToFile(visrec::formatTimeBaseRecord(recordingTimeBase), false);
+    appendToFile(visrec::formatTimeBaseRecord(recordingRate(static_cast<std::int64_t>(recordingTimeBase))), false);
 }
 
 void Component__VisEventRecorder::reset(int level)
@@ -285,9 +284,18 @@ void Component__VisEventRecorder::reset(int level)
 void Component__VisEventRecorder::terminate()
 {
     children_.terminateChildren();
-    if (recording_)
+    if (recording_) {
         appendToFile(visrec::formatEndRecord(currentRecordingTime()), false);
+        recording_ = false;  // the recording is closed: one Z however often terminate comes
+    }
     children_.releaseViews();
+}
+
+std::uint64_t Component__VisEventRecorder::recordingRate(std::int64_t timeBase)
+{
+    return timeBase < 0 || static_cast<std::uint64_t>(timeBase) > kMaxRecordingRate
+               ? kMaxRecordingRate
+               : static_cast<std::uint64_t>(timeBase);
 }
 
 void Component__VisEventRecorder::initPlayback()
@@ -321,11 +329,13 @@ void Component__VisEventRecorder::initPlayback()
 
 std::uint64_t Component__VisEventRecorder::currentRecordingTime()
 {
-    // Before the first reset no period runs and no tick has passed.
+    // Before the first reset no period runs and no tick has passed. The
+    // stamp is the elapsed ticks themselves: an event played back at its
+    // stamp and recorded again keeps that stamp.
     std::uint32_t elapsed = 0;
     if (recordingControl_.isSet())
         elapsed = maxInterval_ - recordingControl_.remaining();
-    std::uint64_t const stamp = accumulatedTicks_ + (elapsed != 0 ? elapsed - 1u : 0u);
+    std::uint64_t const stamp = accumulatedTicks_ + elapsed;
     if (stamp < lastStamp_)
         printMessage(kSeverityError, visrec::msg::kReverseTimeflow, path().c_str(),
                      static_cast<unsigned long long>(stamp), static_cast<unsigned long long>(lastStamp_));

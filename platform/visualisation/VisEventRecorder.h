@@ -23,7 +23,7 @@ namespace Meridan_NMS {
 /// ("playbackFileName") are independent; an empty name turns either off.
 ///
 /// Time comes from the recorder's own 1 Hz master clock: the recording clock
-/// runs at "recordingTimeBase" ticks per second, the playback clock at the
+/// runs at "recordingTimeBase" ticks per second (at most kMaxRecordingRate), the playback clock at the
 /// rate of the playback file's T record. Timers run at most
 /// kMaxTimerInterval ticks at a time; a longer gap takes several periods.
 ///
@@ -41,6 +41,15 @@ public:
     static constexpr std::uint32_t kMaxTimerInterval = 0x40000000u;
     /// The instruction-count differences that pass without a message.
     static constexpr std::int64_t kTolerance = 300;
+    /// The fastest recording clock: one tick per picosecond, the finest step
+    /// of simulated time. A faster one would only run the recording timer
+    /// millions of times per simulated millisecond, stalling the run.
+    static constexpr std::uint64_t kMaxRecordingRate = 1000000000000ull;
+
+    /// The recording clock's rate for a recordingTimeBase: the value itself,
+    /// or kMaxRecordingRate for a negative or larger one. The T record
+    /// states it, so that playback keeps to the recorded times.
+    static std::uint64_t recordingRate(std::int64_t timeBase);
 
     Component__VisEventRecorder(std::string const& instancePath, zg::SimulationContext* context,
                                 zg::Params const& params);
