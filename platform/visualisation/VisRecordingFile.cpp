@@ -1,6 +1,7 @@
 #include "platform/visualisation/VisRecordingFile.h"
 
 #include "Framework/components/runtime/FennickComponent.h"
+#include "Framework/zg/support/ValueParsers.h"
 #include "platform/visualisation/Messages.h"
 
 #include <cstdarg>
@@ -35,17 +36,6 @@ char const* skipSpace(char const* p)
     return p;
 }
 
-int digitValue(char c)
-{
-    if (isDigit(c))
-        return c - '0';
-    if (c >= 'a' && c <= 'z')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'Z')
-        return c - 'A' + 10;
-    return 99;
-}
-
 /// A number as the C library's strtoull reads one in base 0: white space,
 /// an optional sign, "0x" for hexadecimal, a leading 0 for octal. The
 /// magnitude saturates at the largest value; `negative` tells the sign. When
@@ -60,19 +50,19 @@ std::uint64_t scanMagnitude(char const*& text, bool& negative, bool& overflow)
         ++p;
     }
     int base = 10;
-    if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X') && digitValue(p[2]) < 16) {
+    if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X') && zg::digitValue(p[2]) < 16) {
         base = 16;
         p += 2;
     } else if (p[0] == '0') {
         base = 8;
     }
-    if (digitValue(*p) >= base) {
+    if (zg::digitValue(*p) >= base) {
         negative = false;
         return 0;  // text left as it was
     }
     std::uint64_t value = 0;
     constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
-    for (int digit = digitValue(*p); digit < base; digit = digitValue(*++p)) {
+    for (int digit = zg::digitValue(*p); digit < base; digit = zg::digitValue(*++p)) {
         if (value > (kMax - static_cast<std::uint64_t>(digit)) / static_cast<std::uint64_t>(base)) {
             overflow = true;
             value = kMax;
