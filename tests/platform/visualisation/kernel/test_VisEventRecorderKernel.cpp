@@ -573,6 +573,24 @@ TEST(VisEventRecorderKernel, ARunKilledMidwayLeavesEveryWholeRecord)
     EXPECT_EQ(read.status, 0) << read.out;
     EXPECT_EQ(std::count(read.out.begin(), read.out.end(), '\n'), 2 + 50) << "H, T and 50 events, no Z";
     EXPECT_EQ(read.out.find("\nZ"), std::string::npos);
+
+    // The recorder's own reader loads the same 50.
+    struct Client : visrec::ReaderClient
+    {
+        void readerMessage(std::string const& text, std::int32_t) override { ADD_FAILURE() << text; }
+        bool findRegion(std::string const& name, VisRegion*& region) override
+        {
+            region = nullptr;
+            return name == "NULL";
+        }
+        void setTimeBase(std::uint64_t) override {}
+        bool wantsNotes() const override { return false; }
+    } client;
+    std::vector<visrec::PlaybackEntry> entries;
+    visrec::RecordingReader reader(client, file, entries);
+    ASSERT_TRUE(reader.readFile());
+    ASSERT_EQ(entries.size(), 50u);
+    EXPECT_EQ(entries.back().event.keysym, 49u);
 }
 
 }  // namespace test_vis_event_recorder_kernel
