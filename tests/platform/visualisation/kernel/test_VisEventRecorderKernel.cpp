@@ -174,8 +174,31 @@ TEST(VisEventRecorderKernel, WithBothNamesEmptyNothingIsWrittenAndNoTimerRuns)
     EXPECT_FALSE(rig.component().recordingOn());
     EXPECT_FALSE(rig.component().playbackOn());
     EXPECT_TRUE(rig.texts().empty());
-    // No timer was started: the run did not pass through the recorder.
-    EXPECT_EQ(rig.component().recordingTimerCallback(), kMax);
+    // Neither timer child (playbackTimer first, recordingTimer third) was set.
+    std::vector<zg::ComponentBase*> const children(rig.component().getChildren().begin(),
+                                                   rig.component().getChildren().end());
+    ASSERT_EQ(children.size(), 5u);
+    for (std::size_t index : {0u, 2u}) {
+        SCOPED_TRACE(children[index]->getName());
+        Meridan_NMS::TimerControl_63 probe;
+        zg::Port::connectToWithResult(&probe, children[index]->getPort("timer_control"));
+        EXPECT_FALSE(probe.isSet());
+    }
+}
+
+// A time base of 0 stops the playback clock: the event waits and the run
+// goes on.
+TEST(VisEventRecorderKernel, APlaybackClockOfRateZeroWaitsWithoutStoppingTheRun)
+{
+    kernel_test::KernelHarness harness;
+    zg_test::TempDir dir("visrec");
+    std::string const file = dir.write("zero.txt", recording("T\nE 1 0 KEYDOWN 0x31 0 0 0 0 0 NULL\n"));
+    Rig rig(harness, parameters({{"playbackFileName", file}}));
+    rig.elaborate();
+    runTo(harness, 5 * kSecond);
+    EXPECT_EQ(now(), 5 * kSecond);
+    EXPECT_TRUE(rig.delivered.empty());
+    EXPECT_TRUE(rig.component().playbackOn());
 }
 
 // ---- Recording, read by visrec.py ----
