@@ -59,7 +59,11 @@ TEST(OSFile, PrivateFilesAreRegularOwnerOnlyAndNeverReachedThroughALink)
             zg_test::TempDir dir("osfile");
             std::string const path = dir.file("log");
             c.prepare(dir, path);
-            std::string const before = std::ifstream(path) ? contents(path) : std::string();
+            // Read only a regular file: opening a pipe to read would wait for a writer.
+            struct stat prepared
+            {};
+            bool const regular = lstat(path.c_str(), &prepared) == 0 && S_ISREG(prepared.st_mode);
+            std::string const before = regular ? contents(path) : std::string();
             int fd = 42;
             EXPECT_EQ(form.open(path, &fd), c.error);
             if (c.error != 0) {
