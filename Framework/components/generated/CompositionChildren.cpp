@@ -157,9 +157,19 @@ void CompositionChildren::reset(int level)
 
 void CompositionChildren::terminate()
 {
+    terminateChildren();
+    releaseViews();
+}
+
+void CompositionChildren::terminateChildren()
+{
     for (Child& child : children_)
         if (!child.port->terminate.isUnbound())
             child.port->terminate();
+}
+
+void CompositionChildren::releaseViews()
+{
     proxies_.clear();
     FennickComponent::defaultTerminate(&composition_);
 }

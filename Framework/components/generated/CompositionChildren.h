@@ -112,9 +112,13 @@ public:
     /// The first steps of FennickComponent::defaultReset, then reset on each
     /// child with the same level.
     void reset(int level);
-    /// terminate on each child, then deletes the parameter proxies and the
-    /// composition's own view.
+    /// terminateChildren, then releaseViews.
     void terminate();
+    /// terminate on each child; for a composition with work to do between
+    /// its children's terminate and the release of its view.
+    void terminateChildren();
+    /// Deletes the parameter proxies and the composition's own view.
+    void releaseViews();
     /// Fills the composition's own map on first use: its view under its
     /// name, each child's interfaces under "<name>.", a filtered child's
     /// interface replaced by a parameter proxy. Then copies the own map into

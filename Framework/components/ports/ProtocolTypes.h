@@ -3,7 +3,7 @@
 
 // Types of the peripheral and scheduler protocols that the generated ports
 // only carry. The libraries of the keyboard, the PS/2 line, the memory card,
-// the flash loader and the scheduler define them; the enumerations' width is
+// the flash loader, the display and the scheduler define them; the enumerations' width is
 // fixed here so that the ports can be built before those libraries.
 
 #include <cstdint>
@@ -18,6 +18,12 @@ enum mmc_resp_t : std::uint32_t;
 
 /// Passed by pointer only.
 class FlashLoader;
+
+/// The display's input event, region and pixel-access description
+/// (platform/display); passed by pointer only.
+struct VisEvent;
+class VisRegion;
+struct VisRasterLayout;
 
 namespace zg {
 /// The settings of a scheduler thread; passed by pointer only.

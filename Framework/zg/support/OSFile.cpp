@@ -5,13 +5,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-int os_open_private_file(std::string const& path, int* fd)
+namespace os_file_detail {
+
+int openPrivate(std::string const& path, int placement, int* fd)
 {
     *fd = -1;
     // Opened without truncation: what is found at the name is checked before
-    // anything of it changes. Non-blocking, so that opening a FIFO put in the
-    // file's place returns at once; the mode check below refuses it.
-    int const opened = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
+    // anything of it changes; O_TRUNC in placement truncates it afterwards.
+    // Non-blocking, so that opening a FIFO put in the file's place returns at
+    // once; the mode check below refuses it.
+    int const opened =
+        ::open(path.c_str(), O_WRONLY | O_CREAT | (placement & ~O_TRUNC) | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
     if (opened < 0)
         return errno;
     struct stat status
@@ -20,13 +24,14 @@ int os_open_private_file(std::string const& path, int* fd)
     if (error == 0 && !S_ISREG(status.st_mode))
         error = EINVAL;
     // A hard link names a file that lives on under another name as well:
-    // truncating it or changing its rights would reach that file.
+    // truncating it, appending to it or changing its rights would reach that
+    // file.
     if (error == 0 && status.st_nlink > 1)
         error = EMLINK;
     // A file that existed keeps its rights through O_CREAT: they are set here.
     if (error == 0 && (status.st_mode & 0777) != 0600 && fchmod(opened, 0600) != 0)
         error = errno;
-    if (error == 0 && status.st_size != 0 && ftruncate(opened, 0) != 0)
+    if (error == 0 && (placement & O_TRUNC) != 0 && status.st_size != 0 && ftruncate(opened, 0) != 0)
         error = errno;
     if (error != 0) {
         ::close(opened);
@@ -37,6 +42,33 @@ int os_open_private_file(std::string const& path, int* fd)
         fcntl(opened, F_SETFL, flags & ~O_NONBLOCK);
     *fd = opened;
     return 0;
+}
+
+}  // namespace os_file_detail
+
+int os_open_private_file(std::string const& path, int* fd)
+{
+    return os_file_detail::openPrivate(path, O_TRUNC, fd);
+}
+
+int os_open_private_file_append(std::string const& path, int* fd)
+{
+    return os_file_detail::openPrivate(path, O_APPEND, fd);
+}
+
+bool os_write_file(int fd, void const* data, std::size_t size)
+{
+    auto const* bytes = static_cast<char const*>(data);
+    std::size_t done = 0;
+    while (done < size) {
+        ssize_t const n = ::write(fd, bytes + done, size - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
 }
 
 bool os_write_file_at(int fd, void const* data, std::size_t size, std::uint64_t offset, std::size_t* written)

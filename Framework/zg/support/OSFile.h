@@ -17,6 +17,13 @@
 /// or the system's error number (EINVAL for something other than a regular
 /// file, EMLINK for a file with more than one name) and -1 in *fd.
 int os_open_private_file(std::string const& path, int* fd);
+/// The same for appending: the file is created when absent and kept as it is
+/// otherwise (its rights set to 0600), and every write goes to its end.
+int os_open_private_file_append(std::string const& path, int* fd);
+/// Writes all size bytes at the descriptor's position (the end, for one from
+/// os_open_private_file_append), retrying interrupted and short writes; false
+/// when the file took fewer.
+bool os_write_file(int fd, void const* data, std::size_t size);
 /// Writes all size bytes at offset, retrying interrupted and short writes.
 /// False when the file took fewer; *written says how many it took.
 bool os_write_file_at(int fd, void const* data, std::size_t size, std::uint64_t offset, std::size_t* written);

@@ -53,32 +53,48 @@ TEST(OSFile, PrivateFilesAreRegularOwnerOnlyAndNeverReachedThroughALink)
         {"named pipe", [](zg_test::TempDir const&, std::string const& path) { mkfifo(path.c_str(), 0600); }, ENXIO},
         {"directory", [](zg_test::TempDir const&, std::string const& path) { mkdir(path.c_str(), 0700); }, EISDIR},
     };
-    for (Case const& c : cases) {
-        SCOPED_TRACE(c.what);
-        zg_test::TempDir dir("osfile");
-        std::string const path = dir.file("log");
-        c.prepare(dir, path);
-        int fd = 42;
-        EXPECT_EQ(os_open_private_file(path, &fd), c.error);
-        if (c.error != 0) {
-            EXPECT_EQ(fd, -1);
-            if (std::ifstream(dir.file("elsewhere"))) {
-                EXPECT_EQ(contents(dir.file("elsewhere")), "keep me");
-                struct stat elsewhere
-                {};
-                ASSERT_EQ(stat(dir.file("elsewhere").c_str(), &elsewhere), 0);
-                EXPECT_EQ(elsewhere.st_mode & 0777, 0644u);
+    // Both forms share the checks; the appending one keeps what the file held.
+    struct Form
+    {
+        char const* what;
+        int (*open)(std::string const&, int*);
+        bool keeps;
+    };
+    Form const forms[] = {{"truncating", &os_open_private_file, false},
+                          {"appending", &os_open_private_file_append, true}};
+    for (Form const& form : forms)
+        for (Case const& c : cases) {
+            SCOPED_TRACE(form.what);
+            SCOPED_TRACE(c.what);
+            zg_test::TempDir dir("osfile");
+            std::string const path = dir.file("log");
+            c.prepare(dir, path);
+            // Read only a regular file: opening a pipe to read would wait for a writer.
+            struct stat prepared
+            {};
+            bool const regular = lstat(path.c_str(), &prepared) == 0 && S_ISREG(prepared.st_mode);
+            std::string const before = regular ? contents(path) : std::string();
+            int fd = 42;
+            EXPECT_EQ(form.open(path, &fd), c.error);
+            if (c.error != 0) {
+                EXPECT_EQ(fd, -1);
+                if (std::ifstream(dir.file("elsewhere"))) {
+                    EXPECT_EQ(contents(dir.file("elsewhere")), "keep me");
+                    struct stat elsewhere
+                    {};
+                    ASSERT_EQ(stat(dir.file("elsewhere").c_str(), &elsewhere), 0);
+                    EXPECT_EQ(elsewhere.st_mode & 0777, 0644u);
+                }
+                continue;
             }
-            continue;
+            ASSERT_GE(fd, 0);
+            struct stat status
+            {};
+            ASSERT_EQ(stat(path.c_str(), &status), 0);
+            EXPECT_EQ(status.st_mode & 0777, 0600u);
+            EXPECT_EQ(contents(path), form.keeps ? before : std::string());
+            os_close_file(fd);
         }
-        ASSERT_GE(fd, 0);
-        struct stat status
-        {};
-        ASSERT_EQ(stat(path.c_str(), &status), 0);
-        EXPECT_EQ(status.st_mode & 0777, 0600u);
-        EXPECT_EQ(status.st_size, 0);
-        os_close_file(fd);
-    }
 }
 
 TEST(OSFile, WritesAtPositionsAndCuts)
@@ -96,6 +112,19 @@ TEST(OSFile, WritesAtPositionsAndCuts)
     EXPECT_EQ(contents(path), "<root>");
     os_close_file(fd);
     os_close_file(-1);
+}
+
+TEST(OSFile, AppendsEachWriteAtTheEnd)
+{
+    zg_test::TempDir dir("osfile");
+    std::string const path = dir.write("rec", "first\n");
+    for (char const* line : {"second\n", "third\n"}) {
+        int fd = -1;
+        ASSERT_EQ(os_open_private_file_append(path, &fd), 0);
+        EXPECT_TRUE(os_write_file(fd, line, std::char_traits<char>::length(line)));
+        os_close_file(fd);
+    }
+    EXPECT_EQ(contents(path), "first\nsecond\nthird\n");
 }
 
 }  // namespace
