@@ -5,6 +5,7 @@
 #include "Framework/components/ports/GeneratedPorts.h"
 #include "Framework/components/runtime/FennickComponent.h"
 #include "Framework/zg/ports/Signal.h"
+#include "platform/secure_enclave/ParameterLookup.h"
 
 #include <cstdint>
 #include <string>
@@ -23,6 +24,12 @@ class Component__Halvo_SE_Interrupt_Collator : public FennickComponent
 {
 public:
     static GeneratedTypeDescription const kType;
+    /// The id of the parameter `name` (0 for an unknown name, 0xFFFFFFFF for
+    /// the empty one).
+    static std::uint32_t lookupParameterId(std::string const& name)
+    {
+        return secure_enclave::lookupParameterId(kType, name);
+    }
     static constexpr int kInputs = 128;
 
     Component__Halvo_SE_Interrupt_Collator(std::string const& instancePath, zg::SimulationContext* context,

@@ -7,6 +7,7 @@
 #include "Framework/components/generated/RegisterDevice.h"
 #include "Framework/components/ports/GeneratedPorts.h"
 #include "Framework/components/runtime/FennickComponent.h"
+#include "platform/secure_enclave/ParameterLookup.h"
 
 #include <cstdint>
 #include <string>
@@ -30,6 +31,12 @@ class Component__Halvo_SE_System_CtrlRegs : public FennickComponent, private Reg
 {
 public:
     static GeneratedTypeDescription const kType;
+    /// The id of the parameter `name` (0 for an unknown name, 0xFFFFFFFF for
+    /// the empty one).
+    static std::uint32_t lookupParameterId(std::string const& name)
+    {
+        return secure_enclave::lookupParameterId(kType, name);
+    }
     static GeneratedRegisterTable const kRegisterTable;
 
     Component__Halvo_SE_System_CtrlRegs(std::string const& instancePath, zg::SimulationContext* context,

@@ -24,6 +24,8 @@ constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
 constexpr char const kCheckpointInterface[] = "CheckpointInterface0";
 /// Bytes an access moves at most; wider ones move these and zeros.
 constexpr std::uint64_t kMaxAccessBytes = 8;
+/// The bus slave's page.
+constexpr std::uint64_t kSlavePageSize = 0x1000;
 
 /// The bus slave spans the memory; an unsupported size gives it the whole
 /// address space (0), so that every access reaches the memory and aborts.
@@ -174,6 +176,11 @@ void Component__NVM_OTP::init()
         if (size != 0) {
             slaveControl_.setAccess(0, size, pv::ACCESSTYPE_READ_WRITE, pv::ACCESSMODE_DEVICE);
             slaveControl_.provideReadWriteStorage(0, contents_.size(), contents_.data());
+            // The slave lists for its checkpoint only the pages it has made;
+            // making them all now saves and restores the whole contents, the
+            // bytes that only a debugger or the image file wrote included.
+            for (std::uint64_t page = 0; page < size; page += nvm_otp_detail::kSlavePageSize)
+                slaveControl_.getWriteStorage(page, nullptr);
         }
         fill();
         if (static_cast<std::int64_t>(otp_size) > static_cast<std::int64_t>(size))

@@ -6,6 +6,7 @@
 #include "Framework/components/ports/BusSlaveControl.h"
 #include "Framework/components/ports/GeneratedPorts.h"
 #include "Framework/components/runtime/FennickComponent.h"
+#include "platform/secure_enclave/ParameterLookup.h"
 
 #include <cstdint>
 #include <fstream>
@@ -42,6 +43,12 @@ class Component__NVM_OTP : public FennickComponent
 {
 public:
     static GeneratedTypeDescription const kType;
+    /// The id of the parameter `name` (0 for an unknown name, 0xFFFFFFFF for
+    /// the empty one).
+    static std::uint32_t lookupParameterId(std::string const& name)
+    {
+        return secure_enclave::lookupParameterId(kType, name);
+    }
     /// The largest size the memory takes.
     static constexpr std::uint64_t kMaxSize = 0x100000000ull;
 
