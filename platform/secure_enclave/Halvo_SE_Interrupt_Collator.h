@@ -47,8 +47,14 @@ public:
 
 private:
     void init();
+    /// The output level of the scan, from the Set inputs.
+    zg::Signal::State collate();
+    /// The same scan, tracing every input it looks at.
+    zg::Signal::State tracedScan();
 
     zg::Signal::State inputs_[kInputs];
+    /// Bit i of word i / 64: input i is Set.
+    std::uint64_t setInputs_[2] = {};
     zg::Signal::State collated_ = zg::Signal::Clear;
 };
 

@@ -64,6 +64,11 @@ TEST(InterruptCollator, ScanEndsAtTheFirstUnjoinedInput)
     EXPECT_TRUE(rig.outputs.take().empty());
     rig.drive(2, zg::Signal::Set);
     EXPECT_EQ(rig.outputs.take(), (Log{"output=Set"}));
+    // Input 4 is still Set, but beyond the gap: releasing 2 clears.
+    rig.drive(2, zg::Signal::Clear);
+    EXPECT_EQ(rig.outputs.take(), (Log{"output=Clear"}));
+    rig.block->setvalue(70, zg::Signal::Set);
+    EXPECT_TRUE(rig.outputs.take().empty());
 }
 
 TEST(InterruptCollator, UnjoinedOutputStillRemembersTheLevel)
