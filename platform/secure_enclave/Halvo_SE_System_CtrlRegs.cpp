@@ -1,7 +1,6 @@
 #include "platform/secure_enclave/Halvo_SE_System_CtrlRegs.h"
 
 #include "Framework/components/generated/GeneratedViews.h"
-#include "Framework/scheduler/components/ClockDividerRateFilter.h"
 #include "platform/host_blocks/HostBlockSupport.h"
 #include "platform/host_blocks/Messages.h"
 #include "platform/secure_enclave/EnclaveFilters.h"
@@ -39,19 +38,6 @@ Meridan_NMS::GeneratedRegisterRow const kRegisters[] = {
 // clang-format on
 static_assert(sizeof kRegisters / sizeof kRegisters[0] == 18, "the block has 18 registers");
 
-Meridan_NMS::CompositionChildRow const kChildren[] = {
-    {"busdecoder", &host_blocks::makeBusDecoderFactory, nullptr, nullptr, nullptr},
-    {"wendraslave", &host_blocks::makeBusSlaveFactory,
-     &Meridan_NMS::makeParameterFilter<
-         Meridan_NMS::ParameterFilter_wendraslave_of_WendraSlave_to_Halvo_SE_System_CtrlRegs>,
-     nullptr, host_blocks::kWindowSize},
-};
-
-/// Aligned reads of 1, 2 and 4 bytes, aligned 4-byte writes; anything else
-/// aborts without a message.
-Meridan_NMS::RegisterDevicePolicy const kPolicy = {
-    {(1u << 0) | (1u << 1) | (1u << 2), true}, {1u << 2, true}, pv::Tx_Result(2), false};
-
 constexpr std::uint32_t kResetSyndrome = 0x000;
 constexpr std::uint32_t kResetMask = 0x004;
 constexpr std::uint32_t kPowerControl = 0x008;
@@ -83,7 +69,7 @@ GeneratedTypeDescription const Component__Halvo_SE_System_CtrlRegs::kType = {
     system_regs_detail::kProperties.entries,
     kHalvoSESystemCtrlRegsParameters,
     sizeof kHalvoSESystemCtrlRegsParameters / sizeof kHalvoSESystemCtrlRegsParameters[0],
-    system_regs_detail::kChildren,
+    secure_enclave::kWindowChildren<ParameterFilter_wendraslave_of_WendraSlave_to_Halvo_SE_System_CtrlRegs>,
     2,
     &generatedRegisterTable<Component__Halvo_SE_System_CtrlRegs>,
 };
@@ -92,7 +78,10 @@ Component__Halvo_SE_System_CtrlRegs::Component__Halvo_SE_System_CtrlRegs(std::st
                                                                          zg::SimulationContext* context,
                                                                          zg::Params const& params)
     : FennickComponent(instancePath.c_str(), context, params, kType.properties),
-      children_(*this, system_regs_detail::kChildren), device_(*this, *this, system_regs_detail::kPolicy, diagnostics)
+      children_(
+          *this,
+          secure_enclave::kWindowChildren<ParameterFilter_wendraslave_of_WendraSlave_to_Halvo_SE_System_CtrlRegs>),
+      device_(*this, *this, secure_enclave::kRegisterBlockPolicy, diagnostics)
 {
     MTDomainSettings domains;
     parseMTDomains(domains);
@@ -141,26 +130,11 @@ std::uint32_t& Component__Halvo_SE_System_CtrlRegs::word(std::uint32_t offset)
     return words_[kRegisterTable.indexOf(*kRegisterTable.find(offset))];
 }
 
-pv::Tx_Result Component__Halvo_SE_System_CtrlRegs::readAccess(std::uint64_t offset, std::uint32_t /*widthLog2*/,
-                                                              std::uint64_t& value, bool /*debug*/)
-{
-    value = readRegister(static_cast<std::uint32_t>(offset & ~std::uint64_t{3}));
-    return pv::Tx_Result(1);
-}
-
-pv::Tx_Result Component__Halvo_SE_System_CtrlRegs::writeAccess(std::uint64_t offset, std::uint32_t value,
-                                                               pv::WriteTransaction const& /*access*/, bool /*debug*/)
-{
-    writeRegister(static_cast<std::uint32_t>(offset), value);
-    return pv::Tx_Result(1);
-}
-
 std::uint32_t Component__Halvo_SE_System_CtrlRegs::readRegister(std::uint32_t offset)
 {
     GeneratedRegisterRow const* row = kRegisterTable.find(offset);
     if (row == nullptr) {
-        printMessage(kSeverityWarning, host_blocks::msg::kCtrlInvalidRead, zg::instancePathBelowRoot(this).c_str(),
-                     offset);
+        secure_enclave::reportInvalidAddress(*this, true, offset);
         return 0;
     }
     if (offset >= 0xFD0)
@@ -198,8 +172,7 @@ void Component__Halvo_SE_System_CtrlRegs::writeRegister(std::uint32_t offset, st
         word(kClockDivider) = (value & 0x1F) | (value & 0x1F) << 16;
         return;
     default:
-        printMessage(kSeverityWarning, host_blocks::msg::kCtrlInvalidWrite, zg::instancePathBelowRoot(this).c_str(),
-                     offset);
+        secure_enclave::reportInvalidAddress(*this, false, offset);
         return;
     }
 }

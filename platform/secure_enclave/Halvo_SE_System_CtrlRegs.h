@@ -8,6 +8,7 @@
 #include "Framework/components/ports/GeneratedPorts.h"
 #include "Framework/components/runtime/FennickComponent.h"
 #include "platform/secure_enclave/ParameterLookup.h"
+#include "platform/secure_enclave/RegisterBlockSupport.h"
 
 #include <cstdint>
 #include <string>
@@ -27,7 +28,9 @@ namespace Meridan_NMS {
 ///
 /// Built on the elaborating thread; accesses, inputs and the lifecycle run on
 /// the simulation thread.
-class Component__Halvo_SE_System_CtrlRegs : public FennickComponent, private RegisterDeviceClient
+class Component__Halvo_SE_System_CtrlRegs
+    : public FennickComponent,
+      private secure_enclave::WordRegisterAccess<Component__Halvo_SE_System_CtrlRegs>
 {
 public:
     static GeneratedTypeDescription const kType;
@@ -75,9 +78,7 @@ public:
     void onSecencWatchdogReset(zg::Signal::State state);
 
 private:
-    pv::Tx_Result readAccess(std::uint64_t offset, std::uint32_t widthLog2, std::uint64_t& value, bool debug) override;
-    pv::Tx_Result writeAccess(std::uint64_t offset, std::uint32_t value, pv::WriteTransaction const& access,
-                              bool debug) override;
+    friend class secure_enclave::WordRegisterAccess<Component__Halvo_SE_System_CtrlRegs>;
 
     void configure(zg::Params const& params);
     void init();
