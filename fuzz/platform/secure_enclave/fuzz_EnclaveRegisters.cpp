@@ -78,47 +78,54 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
                                                      systemMaster.control.createTransactionGenerator()};
     char const* const inputs[4] = {"reset_in", "soc_watchdog_reset", "secenc_reset", "secenc_watchdog_reset"};
 
-    std::size_t at = 0;
-    while (at < size) {
-        std::uint8_t const op = data[at++];
-        bool const set = (op & 4) != 0;
-        zg::Signal::State const state = set ? zg::Signal::Set : zg::Signal::Clear;
-        switch (op & 3) {
-        case 0:
-        case 1: {
-            if (at + 2 > size)
-                return 0;
-            std::uint64_t const offset = data[at] | static_cast<std::uint64_t>(data[at + 1] & 0x0F) << 8;
-            at += 2;
-            std::int32_t const log2 = (op >> 3) & 3;
-            std::uint64_t value = 0;
-            std::uint8_t status = 0;
-            if (set) {
-                if (at + 4 > size)
-                    return 0;
-                value =
-                    data[at] | data[at + 1] << 8 | data[at + 2] << 16 | static_cast<std::uint64_t>(data[at + 3]) << 24;
-                at += 4;
-                generators[op & 1]->write(offset, log2, &value, false, &status);
-            } else {
-                generators[op & 1]->read(offset, log2, &value, false, &status);
+    // Every component is terminated (which deletes its debug view) however
+    // the steps end.
+    auto const steps = [&] {
+        std::size_t at = 0;
+        while (at < size) {
+            std::uint8_t const op = data[at++];
+            bool const set = (op & 4) != 0;
+            zg::Signal::State const state = set ? zg::Signal::Set : zg::Signal::Clear;
+            switch (op & 3) {
+            case 0:
+            case 1: {
+                if (at + 2 > size)
+                    return;
+                std::uint64_t const offset = data[at] | static_cast<std::uint64_t>(data[at + 1] & 0x0F) << 8;
+                at += 2;
+                std::int32_t const log2 = (op >> 3) & 3;
+                std::uint64_t value = 0;
+                std::uint8_t status = 0;
+                if (set) {
+                    if (at + 4 > size)
+                        return;
+                    value = data[at] | data[at + 1] << 8 | data[at + 2] << 16 |
+                            static_cast<std::uint64_t>(data[at + 3]) << 24;
+                    at += 4;
+                    generators[op & 1]->write(offset, log2, &value, false, &status);
+                } else {
+                    generators[op & 1]->read(offset, log2, &value, false, &status);
+                }
+                break;
             }
-            break;
+            case 2:
+                if (at >= size)
+                    return;
+                chassis->onInterrupt(data[at++] % 128, state);
+                break;
+            default: {
+                unsigned const which = (op >> 3) & 3;
+                drive(
+                    (which < 2 ? static_cast<zg::ComponentBase*>(chassis.get()) : system.get())->getPort(inputs[which]),
+                    state);
+                break;
+            }
+            }
         }
-        case 2:
-            if (at >= size)
-                return 0;
-            chassis->onInterrupt(data[at++] % 128, state);
-            break;
-        default: {
-            unsigned const which = (op >> 3) & 3;
-            drive((which < 2 ? static_cast<zg::ComponentBase*>(chassis.get()) : system.get())->getPort(inputs[which]),
-                  state);
-            break;
-        }
-        }
-    }
+    };
+    steps();
     chassis->controlPort().terminate();
     system->controlPort().terminate();
+    collator->controlPort().terminate();
     return 0;
 }

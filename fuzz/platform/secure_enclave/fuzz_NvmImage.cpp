@@ -68,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
     if (contents.size() != memorySize)
         std::abort();
     std::size_t const loaded = std::min<std::size_t>(length, memorySize);
-    if (std::memcmp(contents.data(), data + 6, loaded) != 0)
+    if (loaded != 0 && std::memcmp(contents.data(), data + 6, loaded) != 0)
         std::abort();
     for (std::size_t i = loaded; i < memorySize; ++i) {
         std::uint32_t const fill = (i / 4) % 2 == 0 ? 0xDFDFDFCFu : 0xCFDFDFDFu;
