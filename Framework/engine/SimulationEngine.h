@@ -345,8 +345,10 @@ public:
     void startTaviServer(std::string const& connectionSpec);
     /// The port the server listens on; 0 until known.
     std::uint16_t taviPort() const { return m_taviPort; }
-    /// Whether the debug-protocol server runs. Any thread.
-    bool taviServerRunning();
+    /// Whether the engine started the debug-protocol server (its option, the
+    /// environment, or a server found running). Any thread, never blocks: the
+    /// host polls it while the engine may be tearing the server down.
+    bool taviServerRunning() const { return m_taviServerStarted.load(std::memory_order_acquire); }
     /// The call loggers of the targets, one per target reached while call
     /// logging is on; they live until the engine has released its targets.
     VOKA2Logger::VOKALoggerSet const& vokaLoggers() const { return *m_vokaLoggers; }
@@ -614,6 +616,7 @@ private:
     /// Lowest and highest port of the server's range.
     std::uint16_t m_taviPortRange[2] = {7100, 7163};
     std::uint16_t m_taviPort = 0;
+    std::atomic<bool> m_taviServerStarted{false};
 
     // ---- Limits, statistics and listings ----
 public:

@@ -114,9 +114,11 @@ void SimulationEngine::startTaviServer(std::string const& connectionSpec)
             m_taviInstance->taviCall->tcpServer_start(connectionSpec, port);
             m_taviPort = port == ~0ull ? 0 : static_cast<std::uint16_t>(port);
         }
+        m_taviServerStarted.store(true, std::memory_order_release);
     } catch (tavi::q0lyn::TaviErrorException const& e) {
         switch (e.getErrorCode()) {
         case tavi::q0lyn::E_server_already_running:
+            m_taviServerStarted.store(true, std::memory_order_release);
             if (print) {
                 std::uint64_t port = 0;
                 TaviErrorCode const code = m_taviInstance->taviCallNoThrow.tcpServer_getPort(port);
@@ -144,12 +146,6 @@ void SimulationEngine::startTaviServer(std::string const& connectionSpec)
         std::fflush(stdout);
     }
     m_debugEnabled = !m_initDone;
-}
-
-bool SimulationEngine::taviServerRunning()
-{
-    std::uint64_t port = 0;
-    return m_taviInstance && m_taviInstance->taviCallNoThrow.tcpServer_getPort(port) == tavi::q0lyn::E_ok;
 }
 
 TaviErrorCode SimulationEngine::taviGetInstantiationParameterInfo(std::vector<tavi::q0lyn::TaviResourceInfo>& list)

@@ -519,16 +519,15 @@ class HostOptions(unittest.TestCase):
             with self.subTest(instance=instance):
                 block = [b for b in blocks if b.startswith("# Instance " + instance + " (")]
                 self.assertEqual(len(block), 1, out)
-                expected = ("## targetFeatures.nrRegisterGroups=1\n"
-                            "## All registers (groupId=VOKA_REG_ALLGROUPS, numRegs=2)\n" +
-                            register_line(0, "PC", bits, "RW", "Program counter") +
-                            register_line(1, "InstructionCount", 64, "RO",
-                                          "Instructions executed: one per cycle of the core's clock") +
-                            "## Register Group 'Core' (groupID=0, numRegs=2, isPseudo=0, description='Core')\n" +
-                            register_line(0, "PC", bits, "RW", "Program counter") +
-                            register_line(1, "InstructionCount", 64, "RO",
-                                          "Instructions executed: one per cycle of the core's clock"))
-                self.assertIn(expected, block[0])
+                core = (register_line(0, "PC", bits, "RW", "Program counter") +
+                        register_line(1, "InstructionCount", 64, "RO",
+                                      "Instructions executed: one per cycle of the core's clock"))
+                # "Core" first; a model with input ports of its own (not the
+                # cluster's cores) shows what reached them in "Inputs" after it.
+                self.assertRegex(block[0], r"## All registers \(groupId=VOKA_REG_ALLGROUPS, numRegs=\d+\)\n" +
+                                 re.escape(core))
+                self.assertIn("## Register Group 'Core' (groupID=0, numRegs=2, isPseudo=0, description='Core')\n" +
+                              core, block[0])
 
         debugger = Debugger(["--tavi-server", "--cyclelimit", "1000"])
         try:

@@ -610,15 +610,18 @@ TEST_F(ZentraCoreTest, AnEntryBeyondThePcIsRefusedAndChangesNothing)
     EXPECT_EQ(core_->VOKAGetPC_bool(), 0xFFFFFFF0u);
 }
 
-// Every core shows one register group, "Core": its PC, as wide as its
-// addresses and writable, and its instruction count, read-only.
+// Every core shows the register group "Core" first: its PC, as wide as its
+// addresses and writable, and its instruction count, read-only. A core that
+// is its model's view (the microcontrollers) shows the model's "Inputs" after
+// it; the cluster's cores have no input ports of their own.
 TEST(ZentraCoreRegisters, EachCoreHasTheCoreGroupWithPcAndInstructionCount)
 {
     struct Case
     {
         char const* model;
         std::uint32_t pcBits;
-    } const cases[] = {{"ORVAN_Vantel-L13", 32}, {"ORVAN_Vantel-L11", 32}, {"ORVAN_Vantel-H52x4", 64}};
+        std::uint32_t groups;
+    } const cases[] = {{"ORVAN_Vantel-L13", 32, 2}, {"ORVAN_Vantel-L11", 32, 2}, {"ORVAN_Vantel-H52x4", 64, 1}};
     for (Case const& c : cases) {
         Instance instance(c.model);
         ASSERT_NE(instance.component, nullptr);
@@ -626,12 +629,15 @@ TEST(ZentraCoreRegisters, EachCoreHasTheCoreGroupWithPcAndInstructionCount)
             SCOPED_TRACE(std::string(c.model) + " " + core->getInstanceName());
             vexal::VOKATargetFeatures_t features{};
             ASSERT_EQ(core->VOKAXfaceGetFeatures(&features), vexal::VOKA_STATUS_OK);
-            ASSERT_EQ(features.nrRegisterGroups, 1u);
-            vexal::VOKARegGroup_t groups[2]{};
+            ASSERT_EQ(features.nrRegisterGroups, c.groups);
+            vexal::VOKARegGroup_t groups[3]{};
             std::uint32_t count = 0;
-            ASSERT_EQ(core->VOKARegGetGroups(0, 2, &count, groups), vexal::VOKA_STATUS_OK);
-            ASSERT_EQ(count, 1u);
+            ASSERT_EQ(core->VOKARegGetGroups(0, 3, &count, groups), vexal::VOKA_STATUS_OK);
+            ASSERT_EQ(count, c.groups);
             EXPECT_STREQ(groups[0].name, "Core");
+            if (c.groups == 2) {
+                EXPECT_STREQ(groups[1].name, "Inputs");
+            }
             ASSERT_EQ(groups[0].numRegsInGroup, 2u);
             vexal::VOKARegInfo_t infos[3]{};
             ASSERT_EQ(core->VOKARegGetMap(groups[0].groupID, 0, 3, &count, infos), vexal::VOKA_STATUS_OK);
