@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <gtest/gtest.h>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -294,6 +295,30 @@ TEST(HalvoHost, TerminateTwiceDeletesNothingTheSecondTime)
     rig.host.controlPort().terminate();
     EXPECT_EQ(rig.host.getDebugView(), nullptr);
     // The rig terminates once more as it goes.
+}
+
+}  // namespace test_halvo_host
+
+namespace test_halvo_host {
+
+TEST(HalvoHost, BuildsWithoutPortOrRegionFileReports)
+{
+    std::unique_ptr<HostRig> rig;
+    host_blocks_test::Messages messages;
+    zg_test::Output const output = zg_test::captured([&] {
+        rig = std::make_unique<HostRig>();
+        rig->rig.start();
+        messages = rig->rig.takeMessages();
+    });
+    std::string const all = output.out + output.err;
+    for (char const* report : {"findPort() failed", "*** ERROR: incompatible", "unable to read file",
+                               "Ill-formatted input file", "Default region configurations"})
+        EXPECT_EQ(all.find(report), std::string::npos) << report << "\n" << all;
+    // The system control registers' own reset reports stay; no child
+    // reports a region file.
+    for (auto const& [text, severity] : messages)
+        EXPECT_TRUE(text.find("region") == std::string::npos && text.find("file") == std::string::npos)
+            << text << " (" << severity << ")";
 }
 
 }  // namespace test_halvo_host
