@@ -46,6 +46,22 @@ struct ClearedParameterLog
     zg_test::ScopedEnv logging{"TOVARO_LOGPARAMS", "1"};
 };
 
+/// The debug view child `index` of `host` publishes for itself, reached
+/// through the host's control port for it; null when none.
+inline vexal::VOKA* childView(Component__Halvo_Host& host, std::size_t index)
+{
+    Meridan_NMS::Builtin__ControlProtocol_63& control = host.childControl(index);
+    if (control.populateVOKAMap.isUnbound())
+        return nullptr;
+    zg::ComponentBase::VOKAMap map;
+    control.populateVOKAMap(map, std::string());
+    auto const found = map.find(Component__Halvo_Host::kType.children[index].name);
+    if (found == map.end() || found->second == nullptr)
+        return nullptr;
+    return static_cast<vexal::VOKA*>(
+        found->second->ObtainInterface(vexal::VOKA::IFNAME(), vexal::VOKA::IFREVISION(), nullptr));
+}
+
 /// The parameters with both terminals quiet and without a telnet server.
 inline zg::Params withQuietTerminals(zg::Params params)
 {
@@ -65,19 +81,7 @@ public:
     }
 
     /// The debug view child `index` publishes for itself; null when none.
-    vexal::VOKA* childView(std::size_t index)
-    {
-        Meridan_NMS::Builtin__ControlProtocol_63& control = host.childControl(index);
-        if (control.populateVOKAMap.isUnbound())
-            return nullptr;
-        zg::ComponentBase::VOKAMap map;
-        control.populateVOKAMap(map, std::string());
-        auto const found = map.find(Component__Halvo_Host::kType.children[index].name);
-        if (found == map.end() || found->second == nullptr)
-            return nullptr;
-        return static_cast<vexal::VOKA*>(
-            found->second->ObtainInterface(vexal::VOKA::IFNAME(), vexal::VOKA::IFREVISION(), nullptr));
-    }
+    vexal::VOKA* childView(std::size_t index) { return host_test::childView(host, index); }
 
     /// A parameter's value as `view` lists it: the integer, or the text for
     /// a text parameter; empty when the view lists no such name.
