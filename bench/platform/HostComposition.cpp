@@ -1,0 +1,102 @@
+// The host composition from construction to destruction, beside its floor in
+// this binary, without a kernel (a test scheduler):
+//   BM_HostChildrenAlone: the host's 42 children, each made from its factory
+//     with the parameter set the host gives it, then deleted;
+//   BM_HostComposition: the host with the same children, its ports, filters
+//     and wiring (goal: at most 1.5 times the floor).
+// The parameter sets come from the process's parameter log of one host built
+// before the runs.
+
+#include "Framework/components/runtime/ComponentFactory.h"
+#include "Framework/zg/parameters/Params.h"
+#include "Framework/zg/support/GlobalData.h"
+#include "platform/host/Halvo_Host.h"
+
+#include "bench/models/ModelsFloor.h"
+
+#include <benchmark/benchmark.h>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace host_composition_bench {
+
+using Meridan_NMS::Component__Halvo_Host;
+using models_bench::Context;
+
+/// The caller's parameters: both terminals without a telnet server.
+zg::Params callerParams()
+{
+    zg::Params params;
+    for (char const* terminal : {"host_terminal_0", "host_terminal_1"}) {
+        zg::Params::Entry(params, std::string(terminal) + ".start_telnet").setCString("false");
+        zg::Params::Entry(params, std::string(terminal) + ".quiet").setCString("true");
+    }
+    return params;
+}
+
+std::unique_ptr<zg::ComponentBase> makeHost(Context& context)
+{
+    zg::ComponentFactory* const factory = Meridan_NMS::Halvo_Host_ComponentFactoryClass::create();
+    std::unique_ptr<zg::ComponentBase> host(factory->instantiate("host", &context.context, callerParams()));
+    factory->dereference();
+    return host;
+}
+
+/// The parameter set of each child, in row order, as one host gave them.
+std::vector<zg::Params> const& childParameterSets()
+{
+    static std::vector<zg::Params> const sets = [] {
+        setenv("TOVARO_LOGPARAMS", "1", 1);
+        zg::GlobalData::parameterLog().clear();
+        {
+            Context context;
+            makeHost(context);
+        }
+        unsetenv("TOVARO_LOGPARAMS");
+        std::vector<zg::Params> out;
+        for (std::size_t i = 0; i < Component__Halvo_Host::kType.childCount; ++i) {
+            zg::Params params;
+            for (auto const& [key, value] :
+                 zg::GlobalData::parameterLog()[std::string("host:") + Component__Halvo_Host::kType.children[i].name])
+                zg::Params::Entry(params, key).setCString(value.c_str());
+            out.push_back(params);
+        }
+        zg::GlobalData::parameterLog().clear();
+        return out;
+    }();
+    return sets;
+}
+
+void BM_HostChildrenAlone(benchmark::State& state)
+{
+    std::vector<zg::Params> const& sets = childParameterSets();
+    Context context;
+    std::vector<std::unique_ptr<zg::ComponentBase>> children(sets.size());
+    for (auto _ : state) {
+        for (std::size_t i = 0; i < sets.size(); ++i) {
+            Meridan_NMS::CompositionChildRow const& row = Component__Halvo_Host::kType.children[i];
+            zg::ComponentFactory* const factory = row.makeFactory();
+            children[i].reset(
+                zg::instantiateComponent(factory, std::string("host:") + row.name, &context.context, sets[i]));
+            factory->dereference();
+        }
+        for (auto& child : children)
+            child.reset();
+    }
+}
+BENCHMARK(BM_HostChildrenAlone)->Unit(benchmark::kMillisecond);
+
+void BM_HostComposition(benchmark::State& state)
+{
+    childParameterSets();
+    Context context;
+    for (auto _ : state) {
+        std::unique_ptr<zg::ComponentBase> host = makeHost(context);
+        benchmark::DoNotOptimize(host.get());
+    }
+}
+BENCHMARK(BM_HostComposition)->Unit(benchmark::kMillisecond);
+
+}  // namespace host_composition_bench
