@@ -3,9 +3,9 @@
 
 #include "Framework/components/generated/CompositionChildren.h"
 #include "Framework/components/generated/GeneratedComponent.h"
+#include "Framework/components/generated/RowTableFilter.h"
 #include "Framework/components/ports/GeneratedPorts.h"
 #include "Framework/components/runtime/FennickComponent.h"
-#include "platform/external_system/RowTableFilter.h"
 
 #include <cstddef>
 #include <cstdint>

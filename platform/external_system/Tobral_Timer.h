@@ -5,9 +5,9 @@
 #include "Framework/components/generated/GeneratedComponent.h"
 #include "Framework/components/generated/GeneratedRegisters.h"
 #include "Framework/components/generated/RegisterDevice.h"
+#include "Framework/components/generated/RowTableFilter.h"
 #include "Framework/components/ports/GeneratedPorts.h"
 #include "Framework/components/runtime/FennickComponent.h"
-#include "platform/external_system/RowTableFilter.h"
 
 #include <cstdint>
 #include <string>

@@ -25,7 +25,7 @@ constexpr char const kRegionCounts32[] = "255,255,255,255,255,255,255,255,255,25
 
 namespace Meridan_NMS {
 
-HostFilterRow const kHostClusterFilterRows[24] = {
+FilterOverrideRow const kHostClusterFilterRows[24] = {
     {0x90000041u, "CLUSTER_ID", vexal::VOKA_PARAM_INT, "", 0, 65535, 0, "0"},
     {0x90000042u, "GICDISABLE", vexal::VOKA_PARAM_BOOL, "", kMin, kMax, 1, "true"},
     {0x90000043u, "cpu0.RVBARADDR", vexal::VOKA_PARAM_INT, "", 0, 0xFFFFFFFFFFll, 0, "0"},
@@ -63,11 +63,11 @@ HostFilterRow const kHostClusterFilterRows[24] = {
     {0x10000056u, "cpu3.semihosting-stack_limit", vexal::VOKA_PARAM_INT, "", 0, 0xFFFFFFFFll, 0x80E80000ll,
      "0x80e80000"},
 };
-HostFilterRow const kHostLabellerFilterRows[1] = {
+FilterOverrideRow const kHostLabellerFilterRows[1] = {
     {0x9000002Au, "label", vexal::VOKA_PARAM_INT, "The label to apply to all transactions flowing through the labeller",
      0, 65535, 0, "0"},
 };
-HostFilterRow const kHostInterruptControllerFilterRows[13] = {
+FilterOverrideRow const kHostInterruptControllerFilterRows[13] = {
     {0x90000059u, "NUM_CPUS", vexal::VOKA_PARAM_INT, "number of interfaces to support", 1, 8, 1, "1"},
     {0x9000005Au, "NUM_SPIS", vexal::VOKA_PARAM_INT, "number of interrupt pins", 0, 480, 224, "224"},
     {0x9000005Bu, "interface0.core_id", vexal::VOKA_PARAM_INT, "The core id of interface0 in the cluster", 0, 15, 0,
@@ -92,7 +92,7 @@ HostFilterRow const kHostInterruptControllerFilterRows[13] = {
     {0x90000065u, "interface3.inout_port_number_to_use", vexal::VOKA_PARAM_INT,
      "Which ppiN port is used for this interface.", 0, 7, 3, "3"},
 };
-HostFilterRow const kHostSystemCtrlRegsFilterRows[4] = {
+FilterOverrideRow const kHostSystemCtrlRegsFilterRows[4] = {
     {0x50000040u, "EXT_SYS0_CPUWAIT_WEN", vexal::VOKA_PARAM_BOOL, "EXT_SYS0_RST_CTRL CPU WAIT field write enable", kMin,
      kMax, 1, "true"},
     {0x90000066u, "HOST_CPU_TYPE", vexal::VOKA_PARAM_INT,
@@ -100,33 +100,33 @@ HostFilterRow const kHostSystemCtrlRegsFilterRows[4] = {
     {0x90000067u, "num_cores", vexal::VOKA_PARAM_INT, "Number of cores in cluster", 1, 4, 4, "4"},
     {0x90000068u, "num_extsys", vexal::VOKA_PARAM_INT, "Number of External Systems", 0, 4, 0, "0"},
 };
-HostFilterRow const kHostSystemIdFilterRows[1] = {
+FilterOverrideRow const kHostSystemIdFilterRows[1] = {
     {0x90000069u, "NUM_EXTSYS", vexal::VOKA_PARAM_INT, "Number of External System Implemented", 0, 4, 1, "1"},
 };
-HostFilterRow const kHostTimerFilterRows[2] = {
+FilterOverrideRow const kHostTimerFilterRows[2] = {
     {0x9000006Au, "frame_security", vexal::VOKA_PARAM_STRING,
      "Hard-wired/configurable security for frames (N/S/X, one character per timer frame)", kMin, kMax, 0, ""},
     {0x9000006Bu, "num_timers", vexal::VOKA_PARAM_INT, "Number of timer frames", 1, 8, 1, "1"},
 };
-HostFilterRow const kHostProbeFilterRows[1] = {
+FilterOverrideRow const kHostProbeFilterRows[1] = {
     {0x90000000u, "diagnostics", vexal::VOKA_PARAM_INT, "Diagnostics", 0, 4, 0, "0"},
 };
-HostFilterRow const kHostClock32MhzFilterRows[1] = {
+FilterOverrideRow const kHostClock32MhzFilterRows[1] = {
     {0x90000010u, "mul", vexal::VOKA_PARAM_INT,
      "Clock Rate Multiplier. This parameter is not exposed via VOKA and can only be set in Quenta", kMin, kMax, 1, "1"},
 };
-HostFilterRow const kHostWatchdogFilterRows[1] = {
+FilterOverrideRow const kHostWatchdogFilterRows[1] = {
     {0x9000006Cu, "NONSECURE", vexal::VOKA_PARAM_BOOL, "Non-Secure", kMin, kMax, 0, "false"},
 };
-HostFilterRow const kHostBootRegsFilterRows[1] = {
+FilterOverrideRow const kHostBootRegsFilterRows[1] = {
     {0x9000006Du, "RW_ACCESS", vexal::VOKA_PARAM_INT, "Stream ID of master for BIR write access", 0, 32, 0, "0"},
 };
-HostFilterRow const kHostMailboxFilterRows[3] = {
+FilterOverrideRow const kHostMailboxFilterRows[3] = {
     {0x9000003Au, "NUM_CH", vexal::VOKA_PARAM_INT, "Number of device channels", 1, 124, 1, "1"},
     {0x9000003Bu, "minor_revision", vexal::VOKA_PARAM_INT, "MHUv2 minor revision", 0, 1, 0, "0"},
     {0x9000003Cu, "product_id", vexal::VOKA_PARAM_INT, "MHU part number", 0, 4095, 0, "0"},
 };
-HostFilterRow const kHostCounterFilterRows[2] = {
+FilterOverrideRow const kHostCounterFilterRows[2] = {
     {0x9000006Eu, "base_frequency", vexal::VOKA_PARAM_INT, "Reset value for CNTFID0, base frequency in Hz", kMin, kMax,
      100000000, "100000000"},
     {0x90000075u, "non_arch_start_at_default", vexal::VOKA_PARAM_BOOL,
@@ -134,7 +134,7 @@ HostFilterRow const kHostCounterFilterRows[2] = {
      "way of enabling the counter module out of reset.",
      kMin, kMax, 0, "false"},
 };
-HostFilterRow const kHostRefCounterFilterRows[8] = {
+FilterOverrideRow const kHostRefCounterFilterRows[8] = {
     {0x9000006Fu, "cntcidr0123_C", vexal::VOKA_PARAM_INT, "Values to be returned for control-frame CIDR registers",
      kMin, kMax, 0, "0"},
     {0x90000070u, "cntcidr0123_R", vexal::VOKA_PARAM_INT, "Values to be returned for read-frame CIDR registers", kMin,
@@ -153,14 +153,14 @@ HostFilterRow const kHostRefCounterFilterRows[8] = {
      "Update the Generic Timer counter at a real-time base frequency instead of simulator time", kMin, kMax, 0,
      "false"},
 };
-HostFilterRow const kHostRouterFilterRows[4] = {
+FilterOverrideRow const kHostRouterFilterRows[4] = {
     {0x90000078u, "ici_dst", vexal::VOKA_PARAM_STRING, "Interrupt Controller Destination", kMin, kMax, 0, ""},
     {0x90000079u, "ici_en", vexal::VOKA_PARAM_STRING, "Interrupt Controller Enable", kMin, kMax, 0, ""},
     {0x9000007Au, "num_ici", vexal::VOKA_PARAM_INT, "Number of Interrupt Controllers Interrupt interface", 2, 16, 2,
      "2"},
     {0x9000007Bu, "num_shd_int", vexal::VOKA_PARAM_INT, "Number of shared interrupts supported", 0, 65536, 2, "2"},
 };
-HostFilterRow const kHostFirewallFilterRows[16] = {
+FilterOverrideRow const kHostFirewallFilterRows[16] = {
     {0x5000007Cu, "BYPASS_IF_ST", vexal::VOKA_PARAM_BOOL, "BYPASS_IF_ST", kMin, kMax, 1, "true"},
     {0x9000007Du, "CONFIG_FILE", vexal::VOKA_PARAM_STRING, "CONFIG_FILE", kMin, kMax, 0, ""},
     {0x9000007Eu, "LDE_LVL", vexal::VOKA_PARAM_INT, "LDE_LVL", 0, 2, 0, "0"},
@@ -178,7 +178,7 @@ HostFilterRow const kHostFirewallFilterRows[16] = {
     {0x9000008Au, "SRE_LVL", vexal::VOKA_PARAM_INT, "SRE_LVL", 0, 1, 0, "0"},
     {0x9000008Bu, "TE_LVL", vexal::VOKA_PARAM_STRING, "TE_LVL", kMin, kMax, 0, kZeros32},
 };
-HostFilterRow const kHostPpuFilterRows[13] = {
+FilterOverrideRow const kHostPpuFilterRows[13] = {
     {0x9000008Cu, "default_pwr_dyn_en", vexal::VOKA_PARAM_BOOL,
      "Whether to enable dynamic power mode transition by default", kMin, kMax, 0, "false"},
     {0x9000008Du, "device_channels", vexal::VOKA_PARAM_INT, "Number of device channels (0: P-Channel, 1-8: Q-Channels)",
@@ -200,7 +200,7 @@ HostFilterRow const kHostPpuFilterRows[13] = {
     {0x9000002Bu, "revision", vexal::VOKA_PARAM_STRING, "Revision", kMin, kMax, 0, "r1p1"},
     {0x90000097u, "use_active_signal", vexal::VOKA_PARAM_BOOL, "Use device-active signal", kMin, kMax, 0, "false"},
 };
-HostFilterRow const kHostCorePpuFilterRows[1] = {
+FilterOverrideRow const kHostCorePpuFilterRows[1] = {
     {0x90000098u, "is_core_ppu", vexal::VOKA_PARAM_BOOL,
      "Set PPU to be Core_PPU type (Core_PPU has additional logic to hold wake_request until it's in OFF/OFF_EMU state)",
      kMin, kMax, 0, "false"},

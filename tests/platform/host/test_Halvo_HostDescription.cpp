@@ -23,8 +23,8 @@
 namespace test_halvo_host_description {
 
 using Meridan_NMS::Component__Halvo_Host;
+using Meridan_NMS::FilterOverrideRow;
 using Meridan_NMS::Halvo_Host_ComponentFactoryClass;
-using Meridan_NMS::HostFilterRow;
 
 constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
 constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
@@ -158,11 +158,11 @@ TEST(HalvoHostDescription, DescribedOncePerFactory)
 struct FilteredChild
 {
     char const* name;
-    std::vector<std::pair<HostFilterRow const*, std::size_t>> tables;
+    std::vector<std::pair<FilterOverrideRow const*, std::size_t>> tables;
 };
 
 template <std::size_t N>
-std::pair<HostFilterRow const*, std::size_t> table(HostFilterRow const (&rows)[N])
+std::pair<FilterOverrideRow const*, std::size_t> table(FilterOverrideRow const (&rows)[N])
 {
     return {rows, N};
 }

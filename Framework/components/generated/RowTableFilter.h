@@ -1,5 +1,5 @@
-#ifndef PLATFORM_HOST_ROWTABLEFILTER_H
-#define PLATFORM_HOST_ROWTABLEFILTER_H
+#ifndef FRAMEWORK_COMPONENTS_GENERATED_ROWTABLEFILTER_H
+#define FRAMEWORK_COMPONENTS_GENERATED_ROWTABLEFILTER_H
 
 #include "Framework/components/ParameterFilter.h"
 
@@ -8,10 +8,10 @@
 
 namespace Meridan_NMS {
 
-/// One child parameter that the host withholds or republishes: the record it
-/// shows instead of the child's (bits 30 and 31 of the id hide it;
+/// One child parameter that a composition withholds or republishes: the
+/// record it shows instead of the child's (bits 30 and 31 of the id hide it;
 /// ParameterFilter).
-struct HostFilterRow
+struct FilterOverrideRow
 {
     std::uint32_t id;
     char const* name;
@@ -24,21 +24,21 @@ struct HostFilterRow
     std::uint32_t runTime = 0;
 };
 
-/// The filter of the host for one child, made from static tables of rows
-/// (one table, or a shared one and the rows one child adds). Each named
-/// filter class of the host derives from it over its tables and adds
-/// nothing.
+/// The filter of one composition for one child, made from static tables of
+/// rows (one table, or a shared one and the rows one child adds). Each named
+/// filter class of a composition is an alias of it, or derives from it and
+/// adds nothing.
 template <auto const&... Tables>
-class HostRowTableFilter : public ParameterFilter
+class RowTableFilter : public ParameterFilter
 {
 public:
-    HostRowTableFilter() { (add(Tables), ...); }
+    RowTableFilter() { (add(Tables), ...); }
 
 private:
     template <std::size_t N>
-    void add(HostFilterRow const (&rows)[N])
+    void add(FilterOverrideRow const (&rows)[N])
     {
-        for (HostFilterRow const& row : rows)
+        for (FilterOverrideRow const& row : rows)
             findOrAddOverride(overrides, row.name) =
                 vexal::VOKAParameterInfo_t(row.id, row.name, row.type, row.description, row.runTime, row.minimum,
                                            row.maximum, row.defaultValue, row.defaultText);
