@@ -98,9 +98,15 @@ SDLVisualisation::SDLVisualisation(std::unique_ptr<SDLLibrary> library, std::str
     SDL_LIBRARY_FUNCTIONS(SDL_VISUALISATION_CHECK)
 #undef SDL_VISUALISATION_CHECK
 
-    if (fn.SDL_Init != nullptr && fn.SDL_Init(kInitVideo) == 0) {
-        open_ = createWindowObjects(title_.c_str(), 1, 1, false);
-        destroyWindowObjects();
+    if (fn.SDL_Init != nullptr) {
+        if (fn.SDL_Init(kInitVideo) == 0) {
+            open_ = createWindowObjects(title_.c_str(), 1, 1, false);
+            destroyWindowObjects();
+        }
+        // A back end that stays closed never calls SDL again: what a failed
+        // start left behind (error buffers, half-made video) goes now.
+        if (!open_ && fn.SDL_Quit != nullptr)
+            fn.SDL_Quit();
     }
 
     for (int i = 0; i < 2; ++i)
