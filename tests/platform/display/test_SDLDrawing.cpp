@@ -127,13 +127,14 @@ TEST(SDLGlyphFont, KeepsItsStyle)
         bool const wide = c == '<' || c == '>' || c == '_';
         for (int row = 0; row < 8; ++row) {
             EXPECT_EQ(kSDLGlyphFont[i][row] & 0x81, 0);
-            if (!wide)
+            if (!wide) {
                 EXPECT_EQ(kSDLGlyphFont[i][row] & 0x40, 0);
+            }
         }
-        if (c != ' ')
-            EXPECT_NE(kSDLGlyphFont[i][0] | kSDLGlyphFont[i][3] | kSDLGlyphFont[i][6] | kSDLGlyphFont[i][2] |
-                          kSDLGlyphFont[i][4] | kSDLGlyphFont[i][1] | kSDLGlyphFont[i][5],
-                      0);
+        int any = 0;
+        for (int row = 0; row < 7; ++row)
+            any |= kSDLGlyphFont[i][row];
+        EXPECT_EQ(any != 0, c != ' ');
     }
 }
 
