@@ -7,6 +7,7 @@
 #include "FakeSDL.h"
 #include "tests/support/TempDir.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -26,7 +27,7 @@ void writeBmp(std::string const& path, int width, int height, std::uint8_t r, st
     std::vector<unsigned char> data(static_cast<std::size_t>(size), 0);
     auto put32 = [&](int at, std::uint32_t v) {
         for (int i = 0; i < 4; ++i)
-            data[static_cast<std::size_t>(at + i)] = static_cast<unsigned char>(v >> (8 * i));
+            data[static_cast<std::size_t>(at) + static_cast<std::size_t>(i)] = static_cast<unsigned char>(v >> (8 * i));
     };
     data[0] = 'B';
     data[1] = 'M';
@@ -39,7 +40,8 @@ void writeBmp(std::string const& path, int width, int height, std::uint8_t r, st
     data[28] = 24;
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
-            std::size_t const at = static_cast<std::size_t>(54 + y * row + x * 3);
+            std::size_t const at =
+                54 + static_cast<std::size_t>(y) * static_cast<std::size_t>(row) + static_cast<std::size_t>(x) * 3;
             data[at] = b;
             data[at + 1] = g;
             data[at + 2] = r;
@@ -162,7 +164,8 @@ TEST_F(SDLDrawing, LockPixelsLimitsToTheWindowAndReportsChangeOnce)
             EXPECT_EQ(layout->width, c.lockedWidth);
             EXPECT_EQ(layout->height, 20);
             EXPECT_EQ(layout->bytesPerPixel, 4);
-            EXPECT_EQ(layout->pixels, static_cast<char*>(fake.surface()->pixels) + c.x * 4 + 10 * 2560);
+            EXPECT_EQ(layout->pixels,
+                      static_cast<char*>(fake.surface()->pixels) + std::ptrdiff_t{c.x} * 4 + std::ptrdiff_t{10} * 2560);
             EXPECT_TRUE(layout->changed);
             EXPECT_FALSE(layout->noDisplay);
             EXPECT_EQ(layout->redShift, 16);
@@ -191,7 +194,8 @@ TEST_F(SDLDrawing, PixelsWrittenThroughALockShowAfterMarkDirty)
     VisRasterLayout const* layout = lcd->lockPixels();
     ASSERT_NE(layout, nullptr);
     for (int y = 0; y < layout->height; ++y) {
-        auto* row = reinterpret_cast<std::uint32_t*>(static_cast<char*>(layout->pixels) + y * layout->pitch);
+        auto* row =
+            reinterpret_cast<std::uint32_t*>(static_cast<char*>(layout->pixels) + std::ptrdiff_t{y} * layout->pitch);
         for (int x = 0; x < layout->width; ++x)
             row[x] = static_cast<std::uint32_t>(((x + y) & 1) ? 0xFF << layout->redShift : 0xFF << layout->blueShift);
     }
@@ -211,10 +215,11 @@ TEST_F(SDLDrawing, PixelsWrittenThroughALockShowAfterMarkDirty)
 
 TEST_F(SDLDrawing, ImagesAreClippedToTheRegionAndFreedOnce)
 {
-    std::vector<std::uint32_t> pixels(50 * 10);
+    std::vector<std::uint32_t> pixels(std::size_t{50} * 10);
     for (int x = 0; x < 50; ++x)
         for (int y = 0; y < 10; ++y)
-            pixels[static_cast<std::size_t>(y * 50 + x)] = 0x00010000u * static_cast<std::uint32_t>(x + 1);
+            pixels[static_cast<std::size_t>(y) * 50 + static_cast<std::size_t>(x)] =
+                0x00010000u * static_cast<std::uint32_t>(x + 1);
     VisImage* image = back->createImage(50, 10, pixels.data());
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(image->width, 50);

@@ -7,6 +7,7 @@
 #include "tests/support/XvfbDisplay.h"
 
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <gtest/gtest.h>
 #include <initializer_list>
@@ -119,7 +120,8 @@ TEST_F(SDLWindow, FillsTextPixelsAndImagesShowAsDrawn)
     ASSERT_NE(layout, nullptr);
     EXPECT_TRUE(layout->changed);
     for (int y = 0; y < layout->height; ++y) {
-        auto* row = reinterpret_cast<std::uint32_t*>(static_cast<char*>(layout->pixels) + y * layout->pitch);
+        auto* row =
+            reinterpret_cast<std::uint32_t*>(static_cast<char*>(layout->pixels) + std::ptrdiff_t{y} * layout->pitch);
         for (int x = 0; x < layout->width; ++x)
             row[x] = ((x + y) & 1) != 0 ? 0xFFu << layout->greenShift : 0xFFu << layout->redShift;
     }
@@ -129,7 +131,7 @@ TEST_F(SDLWindow, FillsTextPixelsAndImagesShowAsDrawn)
     lcd->unlockPixels();
 
     // A 50-pixel image at x 30 of a 60-pixel region: its left 30 columns.
-    std::vector<std::uint32_t> pixels(50 * 4, region->colour(255, 255, 0));
+    std::vector<std::uint32_t> pixels(std::size_t{50} * 4, region->colour(255, 255, 0));
     VisImage* image = back->createImage(50, 4, pixels.data());
     VisRenderRegion* narrow = back->newRenderRegion();
     narrow->show(true);
