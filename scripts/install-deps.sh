@@ -14,6 +14,10 @@ packages=(
   iproute2
   # The crypto accelerator's differential test checks its ciphers with it.
   python3-cryptography
+  # The display tests run real windows on a private X server (xvfb, xauth for
+  # xvfb-run), take their pictures with xwd (x11-apps) and send input with
+  # xdotool.
+  xvfb xauth x11-apps xdotool
 )
 
 missing=()

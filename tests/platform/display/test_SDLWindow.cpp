@@ -1,0 +1,254 @@
+// The SDL back end on a real X server (Xvfb): pictures of the window as a
+// user sees it, and input sent as a user sends it (xdotool).
+
+#include "platform/display/SDLVisualisation.h"
+
+#include "tests/support/ScopedEnv.h"
+#include "tests/support/XvfbDisplay.h"
+
+#include <chrono>
+#include <cstddef>
+#include <functional>
+#include <gtest/gtest.h>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+using zg_test::XPicture;
+
+namespace {
+
+class SDLWindow : public testing::Test
+{
+protected:
+    void open(char const* titleTemplate = "Meridan window test", int width = 640, int height = 480)
+    {
+        display_.reset(new zg_test::ScopedEnv("DISPLAY", xvfb.name().c_str()));
+        back.reset(createSDLVisualisation("ARM7", titleTemplate));
+        ASSERT_TRUE(back->isOpen());
+        back->openWindow(width, height, 24);
+        region = back->newRenderRegion();
+        region->show(true);
+        region->place(0, 0, width, height);
+    }
+    void TearDown() override
+    {
+        delete region;
+        back.reset();
+    }
+    void poll()
+    {
+        VisEvent event;
+        while (back->nextEvent(&event)) {
+        }
+    }
+    XPicture pictureWhen(std::function<bool(XPicture const&)> const& done)
+    {
+        return xvfb.pictureWhen(
+            back->title(), [this] { poll(); }, done);
+    }
+    /// The next event of interest, polling for up to ten seconds.
+    VisEvent nextOf(std::initializer_list<VisEventType> types)
+    {
+        VisEvent event{};
+        for (int i = 0; i < 1000; ++i) {
+            if (back->nextEvent(&event)) {
+                for (VisEventType type : types)
+                    if (event.eventType == type)
+                        return event;
+                continue;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ADD_FAILURE() << "no event of the expected types";
+        return VisEvent{};
+    }
+    std::string windowId() const
+    {
+        return "$(xdotool search --name " + zg_test::XvfbDisplay::quote(back->title()) + ")";
+    }
+
+    zg_test::XvfbDisplay xvfb;
+    zg_test::ScopedEnv driver{"SDL_VIDEODRIVER", "x11"};
+    std::unique_ptr<zg_test::ScopedEnv> display_;
+    std::unique_ptr<SDLVisualisation> back;
+    VisRenderRegion* region = nullptr;
+};
+
+}  // namespace
+
+TEST_F(SDLWindow, TitleReplacesTheFirstCpuPlaceholder)
+{
+    MERIDAN_REQUIRE_DISPLAY(xvfb);
+    open("Board %cpu% and %cpu%", 200, 100);
+    EXPECT_EQ(back->title(), "Board ARM7 and %cpu%");
+    XPicture const shot = pictureWhen([](XPicture const& p) { return p.width == 200; });
+    EXPECT_EQ(shot.width, 200);
+    EXPECT_EQ(shot.height, 100);
+}
+
+TEST_F(SDLWindow, FillsTextPixelsAndImagesShowAsDrawn)
+{
+    MERIDAN_REQUIRE_DISPLAY(xvfb);
+    open();
+    VisRenderRegion* lcd = back->newRenderRegion();
+    lcd->show(true);
+    lcd->place(300, 100, 16, 8);
+    back->openWindow(640, 480, 24);  // reconfigured: every region changed
+    struct Fill
+    {
+        std::uint8_t r, g, b;
+        int x;
+    } const fills[] = {{255, 0, 0, 0}, {0, 255, 0, 20}, {0, 0, 255, 40}, {10, 200, 250, 60}};
+    for (Fill const& f : fills)
+        region->fill(region->colour(f.r, f.g, f.b), f.x, 0, 20, 20);
+    region->markDirty(0, 0, 80, 20);
+
+    EXPECT_EQ(region->textWidth("abc"), 0);
+    std::uint32_t const ink = region->colour(192, 192, 192);
+    std::uint32_t const paper = region->colour(0, 0, 10);
+    EXPECT_EQ(region->drawText(ink, paper, "a b", 10, 30), 28);
+    EXPECT_EQ(region->textWidth("abc"), 18);
+    EXPECT_EQ(region->drawText(ink, paper, "\t\x80", 10, 50), 22);
+    EXPECT_EQ(region->drawText(ink, paper, "!0Ag>", 100, 30), 130);
+    region->markDirty(0, 30, 200, 40);
+
+    // A pattern written straight into the surface.
+    VisRasterLayout const* layout = lcd->lockPixels();
+    ASSERT_NE(layout, nullptr);
+    EXPECT_TRUE(layout->changed);
+    for (int y = 0; y < layout->height; ++y) {
+        auto* row =
+            reinterpret_cast<std::uint32_t*>(static_cast<char*>(layout->pixels) + std::ptrdiff_t{y} * layout->pitch);
+        for (int x = 0; x < layout->width; ++x)
+            row[x] = ((x + y) & 1) != 0 ? 0xFFu << layout->greenShift : 0xFFu << layout->redShift;
+    }
+    lcd->unlockPixels();
+    lcd->markDirty(0, 0, 16, 8);
+    EXPECT_FALSE(lcd->lockPixels()->changed);
+    lcd->unlockPixels();
+
+    // A 50-pixel image at x 30 of a 60-pixel region: its left 30 columns.
+    std::vector<std::uint32_t> pixels(std::size_t{50} * 4, region->colour(255, 255, 0));
+    VisImage* image = back->createImage(50, 4, pixels.data());
+    VisRenderRegion* narrow = back->newRenderRegion();
+    narrow->show(true);
+    narrow->place(400, 200, 60, 10);
+    narrow->drawImage(image, 30, 0);
+    back->dropImage(image);
+
+    XPicture const shot = pictureWhen([](XPicture const& p) { return p.at(301, 100) == 0x00FF00; });
+    EXPECT_EQ(shot.at(5, 5), 0xFF0000u);
+    EXPECT_EQ(shot.at(25, 5), 0x00FF00u);
+    EXPECT_EQ(shot.at(45, 5), 0x0000FFu);
+    EXPECT_EQ(shot.at(65, 5), 0x0AC8FAu);
+    EXPECT_EQ(shot.at(85, 5), 0u);
+
+    // "a b": two cells, the space's free columns untouched (black).
+    EXPECT_EQ(shot.at(10, 31), 0x00000Au);
+    EXPECT_EQ(shot.at(22, 31), 0x00000Au);
+    for (int x = 17; x < 22; ++x)
+        EXPECT_EQ(shot.at(x, 34), 0u) << x;
+    for (int x = 10; x < 22; ++x)
+        EXPECT_EQ(shot.at(x, 54), 0u) << x;
+    std::uint8_t const rows[5][8] = {
+        {0x08, 0x08, 0x08, 0x08, 0x08, 0x00, 0x08, 0x00}, {0x1C, 0x22, 0x26, 0x2A, 0x32, 0x22, 0x1C, 0x00},
+        {0x08, 0x14, 0x22, 0x22, 0x3E, 0x22, 0x22, 0x00}, {0x00, 0x00, 0x1E, 0x22, 0x22, 0x1E, 0x02, 0x1C},
+        {0x00, 0x60, 0x18, 0x06, 0x18, 0x60, 0x00, 0x00},
+    };
+    for (int glyph = 0; glyph < 5; ++glyph) {
+        SCOPED_TRACE(glyph);
+        // Each cell's 7th column is overwritten by the next, except the last.
+        int const columns = glyph == 4 ? 7 : 6;
+        for (int row = 0; row < 8; ++row)
+            for (int column = 0; column < columns; ++column)
+                EXPECT_EQ(shot.at(100 + glyph * 6 + column, 31 + row),
+                          (rows[glyph][row] >> (6 - column) & 1) != 0 ? 0xC0C0C0u : 0x00000Au)
+                    << row << " " << column;
+    }
+    EXPECT_EQ(shot.at(300, 100), 0xFF0000u);
+    EXPECT_EQ(shot.at(301, 100), 0x00FF00u);
+    EXPECT_EQ(shot.at(315, 107), 0xFF0000u);
+    EXPECT_EQ(shot.at(316, 100), 0u);
+    EXPECT_EQ(shot.at(429, 200), 0u);
+    EXPECT_EQ(shot.at(430, 200), 0xFFFF00u);
+    EXPECT_EQ(shot.at(459, 203), 0xFFFF00u);
+    EXPECT_EQ(shot.at(460, 200), 0u);
+    delete narrow;
+    delete lcd;
+}
+
+TEST_F(SDLWindow, KeysAndClicksArriveAsEvents)
+{
+    MERIDAN_REQUIRE_DISPLAY(xvfb);
+    open();
+    region->place(100, 100, 200, 100);
+    VisPushButtonRegion* first = back->newPushButtonRegion();
+    first->place(400, 100, 50, 50);
+    first->setKeyCode(60);
+    VisPushButtonRegion* second = back->newPushButtonRegion();
+    second->place(420, 100, 50, 50);
+    second->setKeyCode(61);
+    VisPushButtonRegion* hidden = back->newPushButtonRegion();  // over the render region, never shown
+    hidden->place(100, 180, 20, 20);
+    hidden->setKeyCode(62);
+    first->show(true);
+    second->show(true);
+    pictureWhen([](XPicture const& p) { return p.width == 640; });
+    ASSERT_EQ(xvfb.xdotool("windowfocus --sync " + windowId()), 0);
+
+    struct Key
+    {
+        char const* name;
+        std::uint32_t code;
+    } const keys[] = {{"a", 49}, {"F12", 13}, {"Super_L", 0}};
+    for (Key const& k : keys) {
+        SCOPED_TRACE(k.name);
+        ASSERT_EQ(xvfb.xdotool(std::string("key ") + k.name), 0);
+        VisEvent down = nextOf({VisEventKeyDown});
+        EXPECT_EQ(down.keysym, k.code);
+        VisEvent up = nextOf({VisEventKeyUp});
+        EXPECT_EQ(up.keysym, k.code);
+    }
+
+    // A click in the render region.
+    xvfb.xdotool("mousemove --window " + windowId() + " 150 120 click 1");
+    VisEvent down = nextOf({VisEventMouseButtonDown});
+    EXPECT_EQ(down.region, region);
+    EXPECT_EQ(down.abs_x, 50);
+    EXPECT_EQ(down.abs_y, 20);
+    EXPECT_EQ(down.button, 1);
+    VisEvent up = nextOf({VisEventMouseButtonUp});
+    EXPECT_EQ(up.region, region);
+
+    // A drag out of it stays with it, clamped, until the button-up.
+    xvfb.xdotool("mousemove --window " + windowId() + " 150 120 mousedown 1");
+    EXPECT_EQ(nextOf({VisEventMouseButtonDown}).region, region);
+    xvfb.xdotool("mousemove --window " + windowId() + " 20 300");
+    VisEvent drag = nextOf({VisEventMouseMotion});
+    while (drag.abs_x != 0 || drag.abs_y != 99)
+        drag = nextOf({VisEventMouseMotion});
+    EXPECT_EQ(drag.region, region);
+    xvfb.xdotool("mouseup 1");
+    up = nextOf({VisEventMouseButtonUp});
+    EXPECT_EQ(up.region, region);
+    EXPECT_EQ(up.abs_x, 0);
+    EXPECT_EQ(up.abs_y, 99);
+
+    // Overlapping push buttons: the first made wins; a click is a key.
+    xvfb.xdotool("mousemove --window " + windowId() + " 430 120 click 1");
+    down = nextOf({VisEventKeyDown});
+    EXPECT_EQ(down.keysym, 60u);
+    up = nextOf({VisEventKeyUp});
+    EXPECT_EQ(up.keysym, 60u);
+
+    // A hidden push button still hides the render region below it.
+    xvfb.xdotool("mousemove --window " + windowId() + " 105 185 click 1");
+    EXPECT_EQ(nextOf({VisEventKeyDown, VisEventMouseButtonDown}).keysym, 62u);
+    EXPECT_EQ(nextOf({VisEventKeyUp, VisEventMouseButtonUp}).keysym, 62u);
+    delete hidden;
+    delete second;
+    delete first;
+}
