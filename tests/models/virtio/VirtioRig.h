@@ -165,6 +165,8 @@ public:
     }
     ~Rig()
     {
+        // The master holds grants into the transport's window: it goes first.
+        cpu.release();
         if (transport != nullptr)
             transport->getControlPort().terminate();
         transport.reset();
