@@ -13,10 +13,10 @@
 #include "tests/support/ManualScheduler.h"
 #include "tests/support/PortInspection.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <gtest/gtest.h>
-#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
@@ -131,19 +131,12 @@ TEST(BrenikBoardDescription, ChildrenInRowOrderWithoutWhatTheBoardSets)
         if (path.find('.') == std::string::npos)
             children.push_back(path);
     }
-    std::vector<std::string> rows;
-    for (std::size_t i = 0; i < Board::kChildCount; ++i)
-        rows.emplace_back(Board::kType.children[i].name);
-    std::size_t next = 0;
-    for (std::string const& child : children) {
-        while (next < rows.size() && rows[next] != child)
-            ++next;
-        EXPECT_LT(next, rows.size()) << child << " out of row order";
-    }
-    for (char const* shown : {"flash0", "se_flash", "sram", "dram", "clock32k", "clockRef", "qd70_watchdog",
-                              "ps2keyboard", "qd66_kmi0", "msd_config", "msd_mmc", "msd_mmc_2", "smsc_91c111",
-                              "hostbridge", "virtio_net"})
-        EXPECT_NE(std::find(children.begin(), children.end(), shown), children.end()) << shown;
+    EXPECT_EQ(children,
+              (std::vector<std::string>{"flash0",      "flashloader0", "se_flash",  "se_flashloader", "sram",
+                                        "dram",        "clock32k",     "clock1MHz", "clock32MHz",     "clock100Hz",
+                                        "clock50Hz",   "clock24MHz",   "clockRef",  "qd70_watchdog",  "ps2keyboard",
+                                        "qd66_kmi0",   "msd_config",   "msd_mmc",   "msd_config_2",   "msd_mmc_2",
+                                        "smsc_91c111", "hostbridge",   "virtio_net"}));
 
     std::set<std::string> const names = publishedNames(factory.factory);
     for (char const* hidden :
@@ -158,7 +151,7 @@ TEST(BrenikBoardDescription, ChildrenInRowOrderWithoutWhatTheBoardSets)
 
 TEST(BrenikBoard, ChildrenInRowOrderBuiltAtTheForcedSizes)
 {
-    BoardRig rig({{"flash0.size", "0x40000"}, {"sram.size", "4096"}, {"dram.size", "4096"}});
+    BoardRig rig(zg::Params{{"flash0.size", "0x40000"}, {"sram.size", "4096"}, {"dram.size", "4096"}});
     for (std::size_t i = 0; i < Board::kChildCount; ++i) {
         ASSERT_NE(rig.board.child(i), nullptr) << i;
         EXPECT_EQ(rig.board.child(i)->getName(), Board::kType.children[i].name);
@@ -193,16 +186,14 @@ struct ParameterCase
 };
 
 class BrenikBoardParameters : public testing::TestWithParam<ParameterCase>
-{
-};
+{};
 
 TEST_P(BrenikBoardParameters, ClampedIntoTheirRanges)
 {
-    BoardRig rig({{GetParam().name, GetParam().given}});
+    BoardRig rig(zg::Params{{GetParam().name, GetParam().given}});
     EXPECT_EQ(rig.board.*GetParam().field, GetParam().expected);
     std::int64_t value = -1;
-    EXPECT_EQ(rig.board.parameter_read_func(Board::lookupParameterId(GetParam().name), &value),
-              vexal::VOKA_STATUS_OK);
+    EXPECT_EQ(rig.board.parameter_read_func(Board::lookupParameterId(GetParam().name), &value), vexal::VOKA_STATUS_OK);
     EXPECT_EQ(value, GetParam().expected);
 }
 
@@ -318,8 +309,8 @@ TEST(BrenikBoard, DebugMapFilledOnceFilteredChildrenThroughProxies)
     for (auto const& entry : first)
         EXPECT_EQ(second["q." + entry.first.substr(2)], entry.second) << entry.first;
     EXPECT_EQ(first["p.board"], rig.board.getDebugView());
-    for (char const* child : {"flash0", "se_flash", "sram", "dram", "clock32k", "clockRef", "msd_mmc", "smsc_91c111",
-                              "virtio_net"})
+    for (char const* child :
+         {"flash0", "se_flash", "sram", "dram", "clock32k", "clockRef", "msd_mmc", "smsc_91c111", "virtio_net"})
         EXPECT_EQ(first.count(std::string("p.board.") + child), 1u) << child;
     EXPECT_NE(dynamic_cast<::VOKAParameterProxy*>(first["p.board.dram"]), nullptr);
     EXPECT_EQ(dynamic_cast<::VOKAParameterProxy*>(first["p.board.msd_mmc"]), nullptr);

@@ -6,6 +6,7 @@
 #include "Framework/zg/objects/DirectedConnectorBase.h"
 #include "Framework/zg/objects/PeerConnectorBase.h"
 #include "platform/board_devices/IntelStrataFlashJ3.h"
+#include "platform/board_devices/PS2Types.h"
 #include "platform/top/Brenik_Board.h"
 
 #include "tests/platform/board_devices/CardTestSupport.h"
@@ -192,8 +193,7 @@ std::vector<Case> const& cases()
 }
 
 class BoardAccesses : public testing::TestWithParam<std::size_t>
-{
-};
+{};
 
 TEST_P(BoardAccesses, ReachTheirWindowOrAbort)
 {
@@ -241,8 +241,7 @@ struct ClockCase
 };
 
 class BoardClocks : public testing::TestWithParam<ClockCase>
-{
-};
+{};
 
 TEST_P(BoardClocks, RunAtTheForcedRatios)
 {
@@ -393,8 +392,9 @@ TEST(BrenikBoardKernel, CardPresenceFromAPythonMadeImage)
     EXPECT_TRUE(rig.board.mmc_present);
     EXPECT_FALSE(rig.board.mmc_2_present);
     Messages const& messages = rig.instance.messages;
-    EXPECT_NE(std::find(messages.begin(), messages.end(), std::make_pair(std::string("board: mmc_present set to 1\n"), 1)),
-              messages.end());
+    EXPECT_NE(
+        std::find(messages.begin(), messages.end(), std::make_pair(std::string("board: mmc_present set to 1\n"), 1)),
+        messages.end());
     EXPECT_NE(
         std::find(messages.begin(), messages.end(), std::make_pair(std::string("board: mmc_2_present set to 0\n"), 1)),
         messages.end());
@@ -409,6 +409,28 @@ TEST(BrenikBoardKernel, CardPresenceSilentBelowDiagnostics4)
     EXPECT_TRUE(rig.board.mmc_2_present);
     for (auto const& message : rig.instance.messages)
         EXPECT_EQ(message.first.find("present set to"), std::string::npos) << message.first;
+}
+
+// A key pressed at the board's "keyboard" reaches the PS/2 keyboard, which
+// sends its scan code to the keyboard interface: software there (reached on
+// the interface's own bus port, since the board maps it nowhere) sees it.
+TEST(BrenikBoardKernel, KeysReachTheKeyboardInterface)
+{
+    BoardOnKernel rig;
+    zg::Port* const kmi = rig.board.child(Board::kQd66Kmi0)->getPort("wendra");
+    constexpr std::uint64_t KMICR = 0x000, KMISTAT = 0x004, KMIDATA = 0x008;
+    EXPECT_EQ(rig.masters.write(kmi, KMICR, 0x14), 1);
+    Meridan_NMS::KeyboardStatus_63 keys;
+    zg::Port::connectToWithResult(&keys, rig.instance.port("keyboard"));
+    keys.keyDown(static_cast<ATKeyCode>(35));
+    rig.harness.run(picoseconds(kMs));
+    std::uint64_t status = 0;
+    EXPECT_EQ(rig.masters.read(kmi, KMISTAT, status), 1);
+    EXPECT_EQ(status & 0x10, 0x10u) << std::hex << status;
+    std::uint64_t data = 0;
+    EXPECT_EQ(rig.masters.read(kmi, KMIDATA, data), 1);
+    EXPECT_EQ(data, 0x15u);
+    keys.disconnectFrom(rig.instance.port("keyboard"));
 }
 
 // Elaboration as the platform does it reports no wiring fault.
