@@ -33,7 +33,7 @@ using Board = Component__Brenik_Board;
 class BoardRig
 {
 public:
-    explicit BoardRig(zg::Params params = zg::Params()) : rig(withoutCards(params), "top:board", &scheduler) {}
+    explicit BoardRig(zg::Params const& params = zg::Params()) : rig(withoutCards(params), "top:board", &scheduler) {}
 
     static zg::Params withoutCards(zg::Params params)
     {
