@@ -337,16 +337,6 @@ Component__Brenik_Board::Component__Brenik_Board(std::string const& instancePath
 
 Component__Brenik_Board::~Component__Brenik_Board() = default;
 
-std::uint32_t Component__Brenik_Board::lookupParameterId(std::string const& name)
-{
-    if (name.empty())
-        return 0xFFFFFFFFu;
-    for (GeneratedParameterRow const& row : kBrenikBoardParameters)
-        if (name == row.name)
-            return row.id;
-    return 0;
-}
-
 zg::AccessFuncResult Component__Brenik_Board::parameter_read_func(std::uint32_t id, std::int64_t* value)
 {
     return readGeneratedParameter(this, kType, id, value);
@@ -444,18 +434,19 @@ unsigned Component__Brenik_Board::remapSeFlash(pv::RemapRequest& request)
 
 void Component__Brenik_Board::onMmcPresent(zg::Signal::State state)
 {
-    mmc_present = state == zg::Signal::Set;
-    if (diagnostics > 3) {
-        printMessage(kSeverityInfo, top::msg::kMmcPresent, path().c_str(), mmc_present ? 1u : 0u);
-    }
+    recordCard(mmc_present, top::msg::kMmcPresent, state);
 }
 
 void Component__Brenik_Board::onMmc2Present(zg::Signal::State state)
 {
-    mmc_2_present = state == zg::Signal::Set;
-    if (diagnostics > 3) {
-        printMessage(kSeverityInfo, top::msg::kMmc2Present, path().c_str(), mmc_2_present ? 1u : 0u);
-    }
+    recordCard(mmc_2_present, top::msg::kMmc2Present, state);
+}
+
+void Component__Brenik_Board::recordCard(bool& flag, char const* report, zg::Signal::State state)
+{
+    flag = state == zg::Signal::Set;
+    if (diagnostics > 3)
+        printMessage(kSeverityInfo, report, path().c_str(), flag ? 1u : 0u);
 }
 
 }  // namespace Meridan_NMS

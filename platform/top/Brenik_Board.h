@@ -98,10 +98,6 @@ public:
     Component__Brenik_Board(std::string const& instancePath, zg::SimulationContext* context, zg::Params const& params);
     ~Component__Brenik_Board() override;
 
-    /// The parameter id of a name: 0 for an unknown one, 0xFFFFFFFF for the
-    /// empty name.
-    static std::uint32_t lookupParameterId(std::string const& name);
-
     /// The debug view's parameter accessors.
     zg::AccessFuncResult parameter_read_func(std::uint32_t id, std::int64_t* value);
     zg::AccessFuncResult parameter_write_func(std::uint32_t id, std::int64_t* value);
@@ -157,6 +153,9 @@ private:
     unsigned remapSeFlash(pv::RemapRequest& request);
     void onMmcPresent(zg::Signal::State state);
     void onMmc2Present(zg::Signal::State state);
+    /// A card's presence report: its flag, then at diagnostics above 3 the
+    /// report (one of the mmc_present texts) with the new flag.
+    void recordCard(bool& flag, char const* report, zg::Signal::State state);
     /// The instance path below the platform, which begins every message.
     std::string const& path();
 

@@ -180,6 +180,7 @@ TEST(BrenikBoard, ChildrenInRowOrderBuiltAtTheForcedSizes)
 struct ParameterCase
 {
     char const* name;
+    std::uint32_t id;
     char const* given;
     std::uint32_t Board::*field;
     std::uint32_t expected;
@@ -193,21 +194,21 @@ TEST_P(BrenikBoardParameters, ClampedIntoTheirRanges)
     BoardRig rig(zg::Params{{GetParam().name, GetParam().given}});
     EXPECT_EQ(rig.board.*GetParam().field, GetParam().expected);
     std::int64_t value = -1;
-    EXPECT_EQ(rig.board.parameter_read_func(Board::lookupParameterId(GetParam().name), &value), vexal::VOKA_STATUS_OK);
+    EXPECT_EQ(rig.board.parameter_read_func(GetParam().id, &value), vexal::VOKA_STATUS_OK);
     EXPECT_EQ(value, GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Clamping, BrenikBoardParameters,
-    testing::Values(ParameterCase{"ref_clk_frequency", "24000000", &Board::ref_clk_frequency, 25000000},
-                    ParameterCase{"ref_clk_frequency", "2000000000", &Board::ref_clk_frequency, 1000000000},
-                    ParameterCase{"xnvm_size", "100", &Board::xnvm_size, 64},
-                    ParameterCase{"xnvm_size", "5", &Board::xnvm_size, 5},
-                    ParameterCase{"cvm_size", "1", &Board::cvm_size, 4},
-                    ParameterCase{"se_flash_size", "10000", &Board::se_flash_size, 8192},
-                    ParameterCase{"se_flash_size", "1", &Board::se_flash_size, 64},
-                    ParameterCase{"diagnostics", "9", &Board::diagnostics, 4},
-                    ParameterCase{"diagnostics", "-1", &Board::diagnostics, 0}));
+    testing::Values(ParameterCase{"ref_clk_frequency", 0x1000000a, "24000000", &Board::ref_clk_frequency, 25000000},
+                    ParameterCase{"ref_clk_frequency", 0x1000000a, "2000000000", &Board::ref_clk_frequency, 1000000000},
+                    ParameterCase{"xnvm_size", 0x1000000b, "100", &Board::xnvm_size, 64},
+                    ParameterCase{"xnvm_size", 0x1000000b, "5", &Board::xnvm_size, 5},
+                    ParameterCase{"cvm_size", 0x1000000c, "1", &Board::cvm_size, 4},
+                    ParameterCase{"se_flash_size", 0x1000000d, "10000", &Board::se_flash_size, 8192},
+                    ParameterCase{"se_flash_size", 0x1000000d, "1", &Board::se_flash_size, 64},
+                    ParameterCase{"diagnostics", 0x10000000, "9", &Board::diagnostics, 4},
+                    ParameterCase{"diagnostics", 0x10000000, "-1", &Board::diagnostics, 0}));
 
 TEST(BrenikBoard, ParameterAccessors)
 {

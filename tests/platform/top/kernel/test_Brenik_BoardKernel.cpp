@@ -382,34 +382,49 @@ TEST(BrenikBoardKernel, MakesItsFiftyLastingConnections)
     EXPECT_FALSE(linked(port(Board::kClock100Hz, "clk_out")));
 }
 
-// A card with an image reports Set at its reset: the flag turns true and, at
-// diagnostics 4, the board says so; the card without one reports Clear.
-TEST(BrenikBoardKernel, CardPresenceFromAPythonMadeImage)
+struct CardCase
+{
+    char const* name;
+    char const* diagnostics;
+    /// The card given a Python-made image; the other has none.
+    char const* cardWithImage;
+    bool mmc;
+    bool mmc2;
+    Messages messages;
+};
+
+class BoardCards : public testing::TestWithParam<CardCase>
+{};
+
+// A card with an image reports Set at its reset, one without reports Clear;
+// the board keeps each as its flag and, at diagnostics 4 only, says so.
+TEST_P(BoardCards, PresenceFromAPythonMadeImage)
 {
     zg_test::TempDir images("brenik_cards");
     card_test::python(images.path(), "open(d + '/card.img', 'wb').write(pattern(1024 * 1024))\n");
-    BoardOnKernel rig({{"diagnostics", "4"}, {"msd_mmc.p_mmc_file", images.file("card.img")}});
-    EXPECT_TRUE(rig.board.mmc_present);
-    EXPECT_FALSE(rig.board.mmc_2_present);
-    Messages const& messages = rig.instance.messages;
-    EXPECT_NE(
-        std::find(messages.begin(), messages.end(), std::make_pair(std::string("board: mmc_present set to 1\n"), 1)),
-        messages.end());
-    EXPECT_NE(
-        std::find(messages.begin(), messages.end(), std::make_pair(std::string("board: mmc_2_present set to 0\n"), 1)),
-        messages.end());
+    BoardOnKernel rig({{"diagnostics", GetParam().diagnostics},
+                       {std::string(GetParam().cardWithImage) + ".p_mmc_file", images.file("card.img")}});
+    EXPECT_EQ(rig.board.mmc_present, GetParam().mmc);
+    EXPECT_EQ(rig.board.mmc_2_present, GetParam().mmc2);
+    EXPECT_EQ(rig.instance.messages, GetParam().messages);
 }
 
-TEST(BrenikBoardKernel, CardPresenceSilentBelowDiagnostics4)
-{
-    zg_test::TempDir images("brenik_cards");
-    card_test::python(images.path(), "open(d + '/card.img', 'wb').write(pattern(1024 * 1024))\n");
-    BoardOnKernel rig({{"diagnostics", "3"}, {"msd_mmc_2.p_mmc_file", images.file("card.img")}});
-    EXPECT_FALSE(rig.board.mmc_present);
-    EXPECT_TRUE(rig.board.mmc_2_present);
-    for (auto const& message : rig.instance.messages)
-        EXPECT_EQ(message.first.find("present set to"), std::string::npos) << message.first;
-}
+INSTANTIATE_TEST_SUITE_P(
+    Cards, BoardCards,
+    testing::Values(CardCase{"FirstAtDiagnostics4",
+                             "4",
+                             "msd_mmc",
+                             true,
+                             false,
+                             {{"board: mmc_present set to 1\n", 1}, {"board: mmc_2_present set to 0\n", 1}}},
+                    CardCase{"SecondAtDiagnostics4",
+                             "4",
+                             "msd_mmc_2",
+                             false,
+                             true,
+                             {{"board: mmc_present set to 0\n", 1}, {"board: mmc_2_present set to 1\n", 1}}},
+                    CardCase{"SecondAtDiagnostics3", "3", "msd_mmc_2", false, true, {}}),
+    [](testing::TestParamInfo<CardCase> const& info) { return info.param.name; });
 
 // A key pressed at the board's "keyboard" reaches the PS/2 keyboard, which
 // sends its scan code to the keyboard interface: software there (reached on
