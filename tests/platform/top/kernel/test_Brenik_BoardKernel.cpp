@@ -72,8 +72,9 @@ public:
 };
 
 /// An access through the board and what it must reach: a child's bus port
-/// at an offset (planted there first and read back through the board), or
-/// an abort (child kNone).
+/// at an offset (planted there first and read back through the board), a
+/// device's register of known value (child kRegister, the value as offset),
+/// or an abort (child kNone).
 struct Access
 {
     std::uint64_t address;
@@ -84,6 +85,8 @@ struct Access
 };
 
 constexpr std::size_t kNone = Board::kChildCount;
+/// A register window: the read must give `offset` as its value.
+constexpr std::size_t kRegister = Board::kChildCount + 1;
 
 struct Case
 {
@@ -124,8 +127,26 @@ std::vector<Case> const& cases()
              {0x02000000, 2, Board::kSram, "wendra", 0},
              {0x03FFFFFC, 2, Board::kSram, "wendra", 0x1FFFFFC},
              {0x04000000, 2, kNone, nullptr, 0},
+             // The device windows, each seen by an identification register.
+             {0x40400000, 2, kRegister, nullptr, 0x74726976},  // virtio_net's magic value
+             {0x40300FE0, 2, kRegister, nullptr, 0x80},        // msd_config's MCIPeriphID0
+             {0x50000FE0, 2, kRegister, nullptr, 0x80},        // msd_config_2's
+             {0x40310000, 2, kNone, nullptr, 0},
+             {0x40500000, 2, kNone, nullptr, 0},
+             {0x50100000, 2, kNone, nullptr, 0},
          },
          {}},
+        // The ethernet controller answers on its window once its host
+        // interface is enabled (before, it reads as zeros).
+        {"EthernetControllerEnabled",
+         {{"smsc_91c111.enabled", "true"}},
+         {
+             {0x4010000F, 0, kRegister, nullptr, 0x33},  // the bank select's high byte
+             {0x40200000, 0, kNone, nullptr, 0},
+         },
+         // Enabled without a TAP device or user networking: its host bridge
+         // warns.
+         {{"hostbridge: No TAP device is specified", 0}}},
         {"WholeFlashAndSmallSram",
          {{"xnvm_size", "64"}, {"cvm_size", "4"}},
          {
@@ -207,6 +228,11 @@ TEST_P(BoardAccesses, ReachTheirWindowOrAbort)
             EXPECT_EQ(rig.read(access.address, value, access.log2), 2);
             continue;
         }
+        if (access.child == kRegister) {
+            EXPECT_EQ(rig.read(access.address, value, access.log2), 1);
+            EXPECT_EQ(value, access.offset);
+            continue;
+        }
         std::uint64_t const mask = access.log2 == 0 ? 0xFF : 0xFFFFFFFF;
         ++planted;
         rig.plant(access.child, access.port, access.offset, planted & mask, access.log2);
@@ -217,7 +243,7 @@ TEST_P(BoardAccesses, ReachTheirWindowOrAbort)
     EXPECT_EQ(rig.instance.messages, c.messages);
 }
 
-INSTANTIATE_TEST_SUITE_P(Windows, BoardAccesses, testing::Range<std::size_t>(0, 9),
+INSTANTIATE_TEST_SUITE_P(Windows, BoardAccesses, testing::Range<std::size_t>(0, cases().size()),
                          [](testing::TestParamInfo<std::size_t> const& info) { return cases()[info.param].name; });
 
 /// The rate of a clock output, through a peer joined to it.
