@@ -274,6 +274,18 @@ TEST(BrenikBoard, SeFlashSizeDecidedAtInit)
     EXPECT_EQ(rig.rig.messages, host_blocks_test::Messages{});
 }
 
+// A reset, at any level, reaches the children in row order: each card
+// reports its presence again, the first card first.
+TEST(BrenikBoard, ResetReachesTheChildrenInRowOrder)
+{
+    BoardRig rig(zg::Params{{"diagnostics", "4"}});
+    rig.rig.start();
+    rig.rig.messages.clear();
+    rig.board.controlPort().reset(2);
+    EXPECT_EQ(rig.rig.messages, (host_blocks_test::Messages{{"board: mmc_present set to 0\n", 1},
+                                                            {"board: mmc_2_present set to 0\n", 1}}));
+}
+
 TEST(BrenikBoard, SerializeStateSendsTheErrorAndSavesNothing)
 {
     BoardRig rig;
