@@ -13,6 +13,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 namespace fennick_component_detail {
 
@@ -41,10 +43,14 @@ std::string pathFromRoot(FennickComponent const& component)
     zg::Node const* node = component.getParent();
     if (node == nullptr)
         return component.getHierarchicalName();
-    std::string path = component.getName();
+    // The names from the component up to the root's child, then the root's.
+    std::vector<std::string> names = {component.getName()};
     for (; node->getParent() != nullptr; node = node->getParent())
-        path = node->getName() + "." + path;
-    return node->getHierarchicalName() + "." + path;
+        names.push_back(node->getName());
+    std::string path = node->getHierarchicalName();
+    for (auto name = names.rbegin(); name != names.rend(); ++name)
+        path.append(".").append(*name);
+    return path;
 }
 
 }  // namespace fennick_component_detail
