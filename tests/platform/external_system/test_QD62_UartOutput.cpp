@@ -519,21 +519,23 @@ TEST(UartParameters, UnknownRevisionIsReportedAsFatalAndActsAsR1p5)
 // unknown revision ends the process at init with the exact text.
 TEST(UartParameters, UnknownRevisionWithoutAReceiverEndsTheProcess)
 {
-    ChildResult const result = runInChild([] {
-        zg::Params p;
-        p["revision"] = "r2p0";
-        zg_test::ManualScheduler scheduler;
-        zg_test::TestSimulationContext context;
-        context.components().registerComponent("scheduler", &scheduler);
-        zg::ComponentFactory* const factory = Factory::create();
-        std::unique_ptr<Component> uart(static_cast<Component*>(factory->instantiate("top:uart", &context, p)));
-        factory->dereference();
-        uart->controlPort().configure(zg::Params());
+    // Built and configured here, so that the child writes nothing but what
+    // the port prints at init.
+    zg_test::ManualScheduler scheduler;
+    zg_test::TestSimulationContext context;
+    context.components().registerComponent("scheduler", &scheduler);
+    zg::Params p;
+    p["revision"] = "r2p0";
+    zg::ComponentFactory* const factory = Factory::create();
+    std::unique_ptr<Component> uart(static_cast<Component*>(factory->instantiate("top:uart", &context, p)));
+    factory->dereference();
+    uart->controlPort().configure(zg::Params());
+    ChildResult const result = runInChild([&uart] {
         uart->controlPort().init();
         std::printf("went on\n");
-        uart->controlPort().terminate();
         return 0;
     });
+    uart->controlPort().terminate();
     EXPECT_FALSE(result.exited);
     EXPECT_EQ(result.status, SIGABRT);
     EXPECT_EQ(result.output,

@@ -4,8 +4,9 @@
 // the children's parameters that a composition fills itself hidden; every
 // other child parameter there.
 
-#include "Framework/engine/StartHandshake.h"
 #include "Framework/zg/interfaces/VOKASimulation.h"
+
+#include "tests/support/kernel/PlatformFactoryModule.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -140,13 +141,9 @@ std::vector<vexal::VOKAParameterInfo_t> publishedParameters(vexal::VOKASimulatio
 
 TEST(ExternalSystemParameters, PublishedListThroughTheSimulationFactory)
 {
-    vexal::VOKABroker* const broker = qor::create_host_broker("Meridan");
-    ASSERT_NE(broker, nullptr);
-    vexal::VOKASimulationFactory* factory = nullptr;
-    std::uint32_t count = 0;
-    ASSERT_EQ(broker->GetSimulationFactories(0, 1, &factory, &count), vexal::VOKA_STATUS_OK);
-    ASSERT_EQ(count, 1u);
-    std::vector<vexal::VOKAParameterInfo_t> const infos = publishedParameters(*factory);
+    kernel_test::PlatformBroker host("Meridan");
+    ASSERT_NE(host.factory, nullptr);
+    std::vector<vexal::VOKAParameterInfo_t> const infos = publishedParameters(*host.factory);
 
     auto const find = [&infos](std::string const& name) {
         return std::find_if(infos.begin(), infos.end(),
@@ -185,9 +182,6 @@ TEST(ExternalSystemParameters, PublishedListThroughTheSimulationFactory)
     EXPECT_EQ(simhalt->minValue, kMin);
     EXPECT_EQ(simhalt->maxValue, kMax);
     EXPECT_STREQ(simhalt->defaultString, "false");
-
-    factory->Release();
-    broker->Release();
 }
 
 }  // namespace

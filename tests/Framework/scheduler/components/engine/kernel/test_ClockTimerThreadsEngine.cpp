@@ -4,19 +4,18 @@
 
 #include "Framework/components/generated/CompositionChildren.h"
 #include "Framework/components/generated/GeneratedComponent.h"
-#include "Framework/engine/ModuleBase.h"
-#include "Framework/engine/StartHandshake.h"
 #include "Framework/scheduler/clocks/ClockDividerFactory.h"
 #include "Framework/scheduler/clocks/MasterClock.h"
 #include "Framework/scheduler/clocks/SchedulerComponentFactory0.h"
 #include "Framework/scheduler/components/ClockTimerThread.h"
 #include "Framework/zg/interfaces/VOKASimulation.h"
 
+#include "tests/support/kernel/PlatformFactoryModule.h"
+
 #include <cstring>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <string>
-#include <systemc>
 #include <vector>
 
 namespace test_clock_timer_threads_engine {
@@ -67,27 +66,9 @@ GeneratedTypeDescription const TwoTimersTop::kType = {
 class TwoTimersTop_ComponentFactoryClass final : public GeneratedComponentFactory<TwoTimersTop>
 {};
 
-class TopModule : public sc_core::sc_module, public qor::qor_kiv_base
+zg::ComponentFactory* makeTopFactory()
 {
-public:
-    // NOLINTNEXTLINE(performance-unnecessary-value-param): SystemC takes module names by value.
-    explicit TopModule(sc_core::sc_module_name name)
-        : sc_core::sc_module(name), qor::qor_kiv_base(std::string(sc_core::sc_module::name()),
-                                                      new TwoTimersTop_ComponentFactoryClass)
-    {
-    }
-    char const* kind() const override { return "two_timers_top_module"; }
-
-protected:
-    void before_end_of_elaboration() override { qor::qor_kiv_base::before_end_of_elaboration(); }
-    void end_of_elaboration() override { qor::qor_module_base::end_of_elaboration(); }
-    void start_of_simulation() override { qor::qor_kiv_base::start_of_simulation(); }
-    void end_of_simulation() override { qor::qor_module_base::end_of_simulation(); }
-};
-
-sc_core::sc_module* makeModule(char const* name)
-{
-    return new qor::HostEntryModule<TopModule>(name);
+    return new TwoTimersTop_ComponentFactoryClass;
 }
 
 // The target's path is `path` itself or ends with "." and it.
@@ -101,14 +82,10 @@ bool isPath(std::string const& name, std::string const& path)
 
 TEST(ClockTimerThreadsEngine, TwoInOnePlatformInstantiateAndAreListedOnceEach)
 {
-    vexal::VOKABroker* const broker = qor::create_host_broker("Meridan");
-    ASSERT_NE(broker, nullptr);
-    vexal::VOKASimulationFactory* factory = nullptr;
-    std::uint32_t count = 0;
-    ASSERT_EQ(broker->GetSimulationFactories(0, 1, &factory, &count), vexal::VOKA_STATUS_OK);
-    ASSERT_EQ(count, 1u);
+    kernel_test::PlatformBroker host("Meridan");
+    ASSERT_NE(host.factory, nullptr);
     vexal::VOKAParameterValue_t none[] = {vexal::VOKAParameterValue_t()};
-    vexal::VOKASimulation* const simulation = factory->Instantiate(none, nullptr, nullptr, nullptr);
+    vexal::VOKASimulation* const simulation = host.factory->Instantiate(none, nullptr, nullptr, nullptr);
     ASSERT_NE(simulation, nullptr) << "the platform did not instantiate";
     std::vector<vexal::VOKATargetInfo_t> targets(64);
     std::uint32_t listed = 0;
@@ -124,7 +101,6 @@ TEST(ClockTimerThreadsEngine, TwoInOnePlatformInstantiateAndAreListedOnceEach)
         EXPECT_EQ(found, 1u);
     }
     simulation->Release(true);
-    broker->Release();
 }
 
 }  // namespace test_clock_timer_threads_engine
@@ -132,5 +108,6 @@ TEST(ClockTimerThreadsEngine, TwoInOnePlatformInstantiateAndAreListedOnceEach)
 // The kernel's entry on the SystemC thread, as Kelvane's.
 extern "C" __attribute__((visibility("default"))) int sc_main(int, char**)
 {
-    return qor::run_exported_platform("Meridan", &test_clock_timer_threads_engine::makeModule);
+    return qor::run_exported_platform(
+        "Meridan", &kernel_test::makePlatformModule<&test_clock_timer_threads_engine::makeTopFactory>);
 }
