@@ -2,6 +2,7 @@
 
 #include "Framework/engine/Banners.h"
 #include "Framework/engine/SimulationEngine.h"
+#include "Framework/zg/support/FatalMessageAbort.h"
 #include "Framework/zg/support/ValueParsers.h"
 
 #include <atomic>
@@ -96,6 +97,8 @@ char const* qor_set_startup_option(char const* name, char const* value)
 int qor_run_failed()
 {
     qor::SimulationEngine const* const engine = qor::SimulationEngine::findSimulationEngine();
+    if (zg::fatalMessageAbortNoted())
+        return 1;
     return engine != nullptr && engine->runFailed() ? 1 : 0;
 }
 

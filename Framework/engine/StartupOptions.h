@@ -35,7 +35,9 @@ KELVANE_EXPORT extern std::size_t const qor_startup_options_second_count;
 KELVANE_EXPORT char const* qor_set_startup_option(char const* name, char const* value);
 
 /// 1 when the run ended as failed (a fatal error, a cycle limit the first
-/// processor refused, plug-ins that could not be set up), else 0, also before
+/// processor refused, plug-ins that could not be set up) or a component is
+/// aborting the process on a fatal message nobody received (so that a host's
+/// SIGABRT handler can tell that end from a crash), else 0, also before
 /// any run and after an end by a limit or a request. Any thread; a host reads
 /// it once the run has ended.
 KELVANE_EXPORT int qor_run_failed();

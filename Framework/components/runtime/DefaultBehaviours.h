@@ -34,6 +34,16 @@ void bindEmptyBehaviour(Connector& connector, void* context)
     connector.bind(context, emptyBehaviourFor(static_cast<typename Connector::Signature*>(nullptr)));
 }
 
+/// Binds the empty behaviour to connector as its default binding: a call
+/// reaches it only while no other binding is reachable, so a receiver linked
+/// later takes every call alone, and the connector's gathered bindings still
+/// tell whether anything receives.
+template <class Connector>
+void bindEmptyDefaultBehaviour(Connector& connector, void* context)
+{
+    connector.bindDefault(context, emptyBehaviourFor(static_cast<typename Connector::Signature*>(nullptr)));
+}
+
 /// Returns the empty text whatever it is asked; bound to "bypass" and
 /// "callSimEngine" by components that answer neither.
 std::string returnEmptyString(void* context, std::string const& text);

@@ -169,9 +169,11 @@ public:
 
     // ---- Messages ----
 
-    /// Delivers (releasing the queue first) when not held and bound; else a
+    /// Delivers (releasing the queue first) when not held and bound, a fatal
+    /// message only to a receiver (the empty default binding is none); else a
     /// fatal message prints the queue and "FATAL ERROR: <text>" on standard
-    /// output and aborts; else the message is queued.
+    /// output, notes the abort (zg::noteFatalMessageAbort) and aborts; else
+    /// the message is queued.
     void message(std::string const& text, std::int32_t severity);
     void printMessage(int severity, char const* format, ...) __attribute__((format(printf, 3, 4)));
     /// Ends the hold; delivers what can be delivered and drops the rest.

@@ -136,7 +136,10 @@ void FennickComponent::bindDefaultBehaviours()
     zg::bindEmptyBehaviour(port.idle, zg::bindingContext(this));
     bindEmptyUnlessBound(port.quit, this);
     bindEmptyUnlessBound(port.setSimulationEngine, this);
-    bindEmptyUnlessBound(port.message, this);
+    // A default only: a fatal message must still find out whether anything
+    // up the tree receives it (FennickComponent::message).
+    if (!zg::hasOwnBinding(port.message) && port.message.getDefaultBindings().empty())
+        zg::bindEmptyDefaultBehaviour(port.message, zg::bindingContext(this));
 
     // Each of these reaches only this component's implementation; a
     // composition passes the call on to its children itself.

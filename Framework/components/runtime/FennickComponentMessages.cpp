@@ -1,5 +1,6 @@
 #include "Framework/components/runtime/FennickComponent.h"
 #include "Framework/components/runtime/Messages.h"
+#include "Framework/zg/support/FatalMessageAbort.h"
 #include "Framework/zg/support/TqPrintfHelper.h"
 
 #include <cstdarg>
@@ -24,6 +25,15 @@ char const* prefixOf(std::int32_t severity)
     }
 }
 
+// Whether a call of the message behaviour reaches a receiver: the empty
+// default binding every generated component carries is none, so a fatal
+// message that reaches only that default still stops the process.
+bool receiverBound(zg::ZGControlProtocol& port)
+{
+    zg::BindingSet const* const reached = port.message.getBindingSet();
+    return reached != nullptr && !reached->empty();
+}
+
 }  // namespace fennick_component_messages_detail
 
 bool FennickComponent::messageBehaviourBound()
@@ -38,7 +48,8 @@ void FennickComponent::deliver(std::string const& text, std::int32_t severity)
 
 void FennickComponent::message(std::string const& text, std::int32_t severity)
 {
-    if (!hold_ && messageBehaviourBound()) {
+    bool const fatal = severity == kSeverityFatal;
+    if (!hold_ && (fatal ? fennick_component_messages_detail::receiverBound(controlPort_) : messageBehaviourBound())) {
         // The receiver may unbind while a queued message is delivered.
         for (auto const& queued : messageQueue_)
             if (messageBehaviourBound())
@@ -47,10 +58,11 @@ void FennickComponent::message(std::string const& text, std::int32_t severity)
         deliver(text, severity);
         return;
     }
-    if (severity == kSeverityFatal) {
+    if (fatal) {
         flushMessages(true);
         std::printf("%s%s\n", zg::msg::runtime::kPrefixFatal, text.c_str());
         std::fflush(stdout);
+        zg::noteFatalMessageAbort();
         std::abort();
     }
     messageQueue_.emplace_back(text, severity);

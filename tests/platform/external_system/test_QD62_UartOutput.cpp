@@ -1,9 +1,11 @@
 #include "platform/external_system/QD62_Uart.h"
 
 #include "tests/platform/external_system/UartRig.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/TempDir.h"
 
 #include <algorithm>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -511,6 +513,33 @@ TEST(UartParameters, UnknownRevisionIsReportedAsFatalAndActsAsR1p5)
     EXPECT_EQ(uart.rig.takeMessages(), expected);
     EXPECT_EQ(uart.read(0xFE8), 0x34u);
     EXPECT_EQ(uart.uart().fifoDepth(), 32u);
+}
+
+// Nobody receives the port's messages (no composition above it): the
+// unknown revision ends the process at init with the exact text.
+TEST(UartParameters, UnknownRevisionWithoutAReceiverEndsTheProcess)
+{
+    // Built and configured here, so that the child writes nothing but what
+    // the port prints at init.
+    zg_test::ManualScheduler scheduler;
+    zg_test::TestSimulationContext context;
+    context.components().registerComponent("scheduler", &scheduler);
+    zg::Params p;
+    p["revision"] = "r2p0";
+    zg::ComponentFactory* const factory = Factory::create();
+    std::unique_ptr<Component> uart(static_cast<Component*>(factory->instantiate("top:uart", &context, p)));
+    factory->dereference();
+    uart->controlPort().configure(zg::Params());
+    ChildResult const result = runInChild([&uart] {
+        uart->controlPort().init();
+        std::printf("went on\n");
+        return 0;
+    });
+    uart->controlPort().terminate();
+    EXPECT_FALSE(result.exited);
+    EXPECT_EQ(result.status, SIGABRT);
+    EXPECT_EQ(result.output,
+              "FATAL ERROR: uart: revision 'r2p0' not supported. Revision must be one of r1p3, r1p4, r1p5 or sbsa\n\n");
 }
 
 }  // namespace test_qd62_uart_output

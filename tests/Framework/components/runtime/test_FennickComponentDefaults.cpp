@@ -3,16 +3,22 @@
 #include "Framework/components/runtime/ComponentFactory.h"
 #include "Framework/components/runtime/DefaultBehaviours.h"
 #include "Framework/components/runtime/FennickComponent.h"
+#include "Framework/zg/support/FatalMessageAbort.h"
 #include "Framework/zg/support/GlobalData.h"
 
+#include "tests/support/ChildProcess.h"
 #include "tests/support/FakeVOKA.h"
 #include "tests/support/TestSimulationContext.h"
 
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <gtest/gtest.h>
 #include <map>
 #include <string>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -187,6 +193,74 @@ TEST(FennickComponentDefaultsTest, EveryResetAfterAnErrorSendsTheShutdownAfterTh
                                          {"between", 1},
                                          {"Shutting down due to prior errors.", -2}}));
     delete component;
+}
+
+// What a host's SIGABRT handler sees: whether the abort was noted as a
+// fatal message nobody received. Ends the child with 3 (noted) or 4.
+void reportNotedAbort(int /*signal*/)
+{
+    char const* const text = zg::fatalMessageAbortNoted() ? "noted\n" : "not noted\n";
+    std::fflush(stdout);
+    ssize_t const written = write(1, text, std::strlen(text));
+    static_cast<void>(written);
+    _exit(zg::fatalMessageAbortNoted() ? 3 : 4);
+}
+
+// A fatal message that reaches only the empty default binding (no driver on
+// the port, none up the tree) ends the process as the constructor's would,
+// after noting it; one that a receiver up the tree gets goes there alone.
+TEST(FennickComponentDefaultsTest, AFatalMessageNobodyReceivesEndsTheProcessAfterInitToo)
+{
+    struct Case
+    {
+        char const* name;
+        std::function<void(LeafComponent&)> send;
+        char const* output;
+    };
+    Case const cases[] = {
+        {"sent after init",
+         [](LeafComponent& component) {
+             component.message("nobody hears this warning", FennickComponent::kSeverityWarning);
+             component.message("cannot go on", FennickComponent::kSeverityFatal);
+         },
+         "FATAL ERROR: cannot go on\nnoted\n"},
+        {"the reset's report of an earlier error",
+         [](LeafComponent& component) {
+             component.setConfigurationError();
+             component.controlPort().reset(1);
+         },
+         "FATAL ERROR: Shutting down due to prior errors.\nnoted\n"},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        ChildResult const result = runInChild([&c] {
+            std::signal(SIGABRT, &reportNotedAbort);
+            auto* component = new LeafComponent("top:timer");
+            component->controlPort().init();
+            c.send(*component);
+            std::printf("went on\n");
+            delete component;
+            return 0;
+        });
+        EXPECT_TRUE(result.exited);
+        EXPECT_EQ(result.status, 3);
+        EXPECT_EQ(result.output, c.output);
+    }
+}
+
+TEST(FennickComponentDefaultsTest, AFatalMessageOfAChildReachesTheReceiverAboveItsParentOnce)
+{
+    auto* parent = new LeafComponent("top:parent");
+    auto* child = new LeafComponent("parent:child");
+    parent->addSubcomponent(child);
+    Driver driver(*parent);
+    driver.port.init();
+    child->controlPort().init();
+    child->message("cannot go on", FennickComponent::kSeverityFatal);
+    child->message("information", FennickComponent::kSeverityInfo);
+    EXPECT_EQ(driver.received, (Messages{{"cannot go on", -2}, {"information", 1}}));
+    EXPECT_FALSE(zg::fatalMessageAbortNoted());
+    delete parent;
 }
 
 // The eleven lifecycle and query behaviours reach only the component behind

@@ -59,6 +59,36 @@ TEST(FennickComponentSetupTest, RegistersTheProtocolInstanceAndFindsTheScheduler
     EXPECT_EQ(simulation.router.findInstance("component.top.timer0"), ~0ull);
 }
 
+// Each component names its instance by its path from the root, so the
+// same child under two parents of the same name (every clock timer thread
+// holds "timer:thread") registers twice without a clash.
+TEST(FennickComponentSetupTest, InstancesAreNamedByThePathFromTheRoot)
+{
+    Simulation simulation(true);
+    auto* root = new FennickComponent("Meridan", &simulation.context, {});
+    std::vector<FennickComponent*> all = {root};
+    for (char const* side : {"a", "b"}) {
+        auto* parent = new FennickComponent((std::string("Meridan:") + side).c_str(), &simulation.context, {});
+        root->addSubcomponent(parent);
+        auto* timer = new FennickComponent((std::string(side) + ":timer").c_str(), &simulation.context, {});
+        parent->addSubcomponent(timer);
+        auto* thread = new FennickComponent("timer:thread", &simulation.context, {});
+        timer->addSubcomponent(thread);
+        all.insert(all.end(), {parent, timer, thread});
+    }
+    for (FennickComponent* component : all)
+        ASSERT_NO_THROW(component->setupVOKA(nullptr, 0, nullptr, 0, nullptr, 0)) << component->getHierarchicalName();
+    for (char const* name : {"component.Meridan", "component.Meridan.a", "component.Meridan.a.timer",
+                             "component.Meridan.a.timer.thread", "component.Meridan.b.timer.thread"}) {
+        SCOPED_TRACE(name);
+        EXPECT_NE(simulation.router.findInstance(name), ~0ull);
+    }
+    // The hierarchical name, which messages carry, stays the short one.
+    EXPECT_EQ(all.back()->getHierarchicalName(), "timer.thread");
+    EXPECT_EQ(simulation.router.findInstance("component.timer.thread"), ~0ull);
+    delete root;
+}
+
 TEST(FennickComponentSetupTest, WithoutContextTheInstanceStaysUnregisteredAndTheSchedulerNull)
 {
     auto* component = new FennickComponent("top:timer0", nullptr, {});

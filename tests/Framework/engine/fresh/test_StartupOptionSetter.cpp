@@ -5,8 +5,10 @@
 
 #include "Framework/engine/SimulationEngine.h"
 #include "Framework/engine/StartupOptions.h"
+#include "Framework/zg/support/FatalMessageAbort.h"
 
 #include "tests/Framework/engine/EngineTestSupport.h"
+#include "tests/support/ChildProcess.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -84,6 +86,22 @@ TEST(StartupOptionSetter, RunFailedOnlyAfterAFatalError)
     EXPECT_EQ(0, qor_run_failed());
     engine->message("the end", qor::SimulationEngine::kFatal);
     EXPECT_EQ(1, qor_run_failed());
+}
+
+// A component about to abort on a fatal message nobody received notes it
+// process-wide; a host's abort handler then reads the run as failed, though
+// the engine's run has not failed.
+TEST(StartupOptionSetter, RunFailedOnceAComponentNotedItsFatalAbort)
+{
+    ChildResult const result = runInChild([] {
+        qor::SimulationEngine* const engine = engine_test::startEngine();
+        if (engine->runFailed())
+            return 2;
+        zg::noteFatalMessageAbort();
+        return qor_run_failed();
+    });
+    EXPECT_TRUE(result.exited);
+    EXPECT_EQ(result.status, 1);
 }
 
 }  // namespace

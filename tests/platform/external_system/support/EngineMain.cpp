@@ -1,10 +1,6 @@
 #include "tests/platform/external_system/support/EngineMain.h"
 
-#include "Framework/engine/ModuleBase.h"
-#include "Framework/engine/StartHandshake.h"
-
-#include <string>
-#include <systemc>
+#include "tests/support/kernel/PlatformFactoryModule.h"
 
 namespace extsys_engine {
 
@@ -12,31 +8,12 @@ namespace {
 
 bool quantumOnly = false;
 
-/// The test top's module as Kelvane makes the platform's.
-class TopModule : public sc_core::sc_module, public qor::qor_kiv_base
+/// The test top's factory, owned by the module that Kelvane's entry makes.
+zg::ComponentFactory* makeTopFactory()
 {
-public:
-    // NOLINTNEXTLINE(performance-unnecessary-value-param): SystemC takes module names by value.
-    explicit TopModule(sc_core::sc_module_name name)
-        : sc_core::sc_module(name), qor::qor_kiv_base(std::string(sc_core::sc_module::name()),
-                                                      quantumOnly
-                                                          ? static_cast<zg::ComponentFactory*>(
-                                                                new extsys_test::QuantumOnlyTop_ComponentFactoryClass)
-                                                          : new extsys_test::ExtsysTestTop_ComponentFactoryClass)
-    {
-    }
-    char const* kind() const override { return "extsys_test_top_module"; }
-
-protected:
-    void before_end_of_elaboration() override { qor::qor_kiv_base::before_end_of_elaboration(); }
-    void end_of_elaboration() override { qor::qor_module_base::end_of_elaboration(); }
-    void start_of_simulation() override { qor::qor_kiv_base::start_of_simulation(); }
-    void end_of_simulation() override { qor::qor_module_base::end_of_simulation(); }
-};
-
-sc_core::sc_module* makeModule(char const* name)
-{
-    return new qor::HostEntryModule<TopModule>(name);
+    if (quantumOnly)
+        return new extsys_test::QuantumOnlyTop_ComponentFactoryClass;
+    return new extsys_test::ExtsysTestTop_ComponentFactoryClass;
 }
 
 }  // namespace
@@ -87,5 +64,5 @@ vexal::VOKA* Session::target(std::string const& instanceName)
 // The kernel's entry on the SystemC thread, as Kelvane's.
 extern "C" __attribute__((visibility("default"))) int sc_main(int, char**)
 {
-    return qor::run_exported_platform("Meridan", &extsys_engine::makeModule);
+    return qor::run_exported_platform("Meridan", &kernel_test::makePlatformModule<&extsys_engine::makeTopFactory>);
 }
