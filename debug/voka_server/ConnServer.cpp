@@ -24,7 +24,12 @@ ConnServer::ConnServer() : stallTimeoutMs_(IPCReceiver::kDefaultStallTimeoutMs) 
 
 ConnServer::~ConnServer()
 {
-    stop();
+    // Nothing can report from here: a stop whose log line cannot be made
+    // still ends the server.
+    try {
+        stop();
+    } catch (...) {
+    }
 }
 
 bool ConnServer::initialize(std::string const& listenAddress, int startPort, int endPort, IConnectionCB* connectionCB)
