@@ -67,6 +67,13 @@ constexpr char const kUnexpectedResponse[] = "VOKACallSender: Received unexpecte
 constexpr char const kSendingCall[] = "sending %d %d %d %d %s\n";
 constexpr char const kResponseDebug[] = "response x[0]:%d x[1]:%d x[2]:%d x[3]:%d %s x[4]:%d / seq:%d\n";
 
+// Per-target server.
+constexpr char const kCannotAllocate[] = "VOKAServer::handleRequest: cannot allocate data buffer";
+constexpr char const kCannotGetCacheLineSize[] = "VOKAServer::handleRequest: cannot get cache len size";
+constexpr char const kVersionCommand[] = "TROX_VERSION ";
+constexpr char const kAcceptsInputCommand[] = "AcceptsAppliInput";
+constexpr char const kDefaultInputClient[] = "Debugger";
+
 // Call names.
 constexpr char const kUnknownCallType[] = "Unknown Call Type";
 constexpr char const kUnknownCall[] = "Unknown Call";
