@@ -8,27 +8,25 @@
 
 #include "Framework/zg/interfaces/VOKA.h"
 #include "debug/voka_server/IChannel.h"
+#include "debug/voka_server/VOKACallChannel.h"
 
 #include <cstdint>
 
 namespace vexal {
 
-class VOKACallReceiver;
 class VOKAServer;
 class TargetEntry;
 
-class VOKAHostInterface
+/// Its request hook (IRequestHook::handleRequest) decides on which thread
+/// the call receiver runs each request.
+class VOKAHostInterface : public IRequestHook
 {
 public:
-    virtual ~VOKAHostInterface() = default;
     /// A client selected a simulation through the broker server.
     virtual void simulationSelected() = 0;
     /// A client (or the connection request "QEDI_CONN_SHUTDOWN", with false)
     /// asked for the end of the simulation.
     virtual void shutdown(bool flag) = 0;
-    /// The request hook: decides on which thread receiver->handleRequest runs
-    /// the packet; the packet is valid during this call only.
-    virtual void handleRequest(Packet const& packet, VOKACallReceiver* receiver) = 0;
     /// The description of a listed target: the stored one when the host knows
     /// the entry's instance name, else only its target and instance names.
     virtual void getTargetInfo(TargetEntry const& entry, VOKATargetInfo_t* info) = 0;
