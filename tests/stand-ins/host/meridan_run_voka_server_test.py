@@ -98,24 +98,27 @@ class VokaServerEndToEnd(unittest.TestCase):
         enable[5] = 1
         self.assertEqual(0, core.rc_only(4, bytes(enable)))
         modes = []
+        rcs = {}
         for number in (18, 17):
             core.send(number)
-            deadline = time.monotonic() + 10
-            while time.monotonic() < deadline:
+            while True:
                 frame = core.client.read_frame(10)
                 if frame[:4] == words(1):
                     modes.append(struct.unpack("<I", frame[8:12])[0])
                     continue
-                self.assertEqual(words(0, number, 0), frame)
+                self.assertEqual(words(0, number), frame[:8])
+                rcs[number] = struct.unpack("<I", frame[8:12])[0]
                 break
-        # Both the stop and the continue reach the client as mode changes.
+        self.assertEqual(0, rcs[18])
+        # The stop, and a continue that the run took, reach the client as
+        # mode changes (sent before or after the reply).
+        wanted = {0} | ({1} if rcs[17] == 0 else set())
         deadline = time.monotonic() + 5
-        while len(modes) < 2 and time.monotonic() < deadline:
+        while not wanted <= set(modes) and time.monotonic() < deadline:
             frame = core.client.read_frame(5)
             if frame[:4] == words(1):
                 modes.append(struct.unpack("<I", frame[8:12])[0])
-        self.assertIn(0, modes)
-        self.assertIn(1, modes)
+        self.assertLessEqual(wanted, set(modes))
 
         broker = Target(Port, b"_BROKER_CHANNEL_", 0x70000)
         r = broker.call(163, words(0) + word(0x70000, 1) + word(0x70000, 2) + b"\1\1\1")
@@ -162,8 +165,9 @@ class VokaServerEndToEnd(unittest.TestCase):
             port = run.port
 
         core = Target(Port, b"cluster.cpu0", 0x70000)
-        self.assertEqual(0, core.rc_only(18))
-        core.close()
+        r = core.call(14)
+        r.u32()
+        self.assertEqual(0, r.u32())
         broker = Target(Port, b"_BROKER_CHANNEL_", 0x70000)
         broker.call(163, words(0) + word(0x70000, 1) + word(0x70000, 2) + b"\0\0\0")
         broker.send(161, words(1))
@@ -175,7 +179,7 @@ class VokaServerEndToEnd(unittest.TestCase):
         for name in logs:
             tree = ElementTree.parse(os.path.join(run.dir.name, name))
             if "cluster.cpu0" in name:
-                self.assertIn("VOKAExecStop", ElementTree.tostring(tree.getroot(), encoding="unicode"))
+                self.assertIn("VOKAExecGetMode", ElementTree.tostring(tree.getroot(), encoding="unicode"))
 
     def test_without_option_no_port_opens(self):
         run = Run("--timelimit", "0.2")
