@@ -28,11 +28,8 @@ std::string startTimeText()
 }  // namespace ServerDescription_cpp
 
 ServerDescription::ServerDescription(std::string fileName)
-    : processId_(std::to_string(::getpid())),
-      userName_("Unknown"),
-      startTime_(ServerDescription_cpp::startTimeText()),
-      programName_("plovan"),
-      fileName_(std::move(fileName))
+    : processId_(std::to_string(::getpid())), userName_("Unknown"), startTime_(ServerDescription_cpp::startTimeText()),
+      programName_("plovan"), fileName_(std::move(fileName))
 {
     using namespace ServerDescription_cpp;
     char host[kHostNameMax + 1] = {};
@@ -60,7 +57,8 @@ void ServerDescription::removeFile() const
     std::string const path = VLMEnvironmentVariables::get_env_if_present("PLOVANPATH", directory, true)
                                  ? directory + "/" + fileName_
                                  : fileName_;
-    struct stat info{};
+    struct stat info
+    {};
     if (::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode))
         ::unlink(path.c_str());
 }

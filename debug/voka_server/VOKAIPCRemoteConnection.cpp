@@ -87,15 +87,15 @@ Plexon* VOKACallback::ObtainInterface(char const* name, uint32_t minRevision, ui
 std::vector<VOKAParameterInfo_t> Plugin::parameterInfos()
 {
     return {
-        VOKAParameterInfo_t(0, "enable_remote_voka", VOKA_PARAM_BOOL, "Allow connections from remote hosts", 0, 0, 1,
-                            0, ""),
+        VOKAParameterInfo_t(0, "enable_remote_voka", VOKA_PARAM_BOOL, "Allow connections from remote hosts", 0, 0, 1, 0,
+                            ""),
         VOKAParameterInfo_t(1, "listen_address", VOKA_PARAM_STRING,
                             "If enable_remote_voka is set, the network address the server listens on. The default "
                             "is 127.0.0.1",
                             0, 0, 0, 0, "127.0.0.1"),
         VOKAParameterInfo_t(2, "port", VOKA_PARAM_INT,
-                            "If enable_remote_voka is set, the TCP port the server listens on. The default is 31627",
-                            0, 1, 65535, 31627, ""),
+                            "If enable_remote_voka is set, the TCP port the server listens on. The default is 31627", 0,
+                            1, 65535, 31627, ""),
         VOKAParameterInfo_t(3, "range", VOKA_PARAM_INT,
                             "If the requested port is not available, search for the next available port in the "
                             "range [port:port+range]. The default is zero, which means only try the requested port.",
@@ -155,10 +155,10 @@ VOKAReturn_t Plugin::fail(char const* message, std::string const& detail)
 VOKAReturn_t Plugin::RegisterSimulation(Plexon* simulationRegistry)
 {
     using namespace VOKAIPCRemoteConnection_cpp;
-    auto* components = simulationRegistry != nullptr ? static_cast<zg::ComponentRegistry*>(
-                                                           simulationRegistry->ObtainInterface(
-                                                               zg::ComponentRegistry::IFNAME(), 0, nullptr))
-                                                     : nullptr;
+    auto* components = simulationRegistry != nullptr
+                           ? static_cast<zg::ComponentRegistry*>(
+                                 simulationRegistry->ObtainInterface(zg::ComponentRegistry::IFNAME(), 0, nullptr))
+                           : nullptr;
     if (components == nullptr)
         return fail(msg::kNoComponentRegistry);
     Plexon* component = components->findComponent(msg::kSimulationComponent);

@@ -467,7 +467,7 @@ void VOKAMarshaller::write(WireWriter& out, VOKACacheInfo_t const& record) const
 bool VOKAMarshaller::read(WireReader& in, VOKACacheInfo_t& record) const
 {
     return in.version() <= V20000 || (in.u16(&record.cacheLineSize) && in.u16(&record.cacheTagBits) &&
-                                  in.u16(&record.associativity) && in.u8(&record.writeThrough));
+                                      in.u16(&record.associativity) && in.u8(&record.writeThrough));
 }
 
 void VOKAMarshaller::write(WireWriter& out, VOKAParameterInfo_t const& record) const
@@ -618,7 +618,7 @@ void VOKAMarshaller::write(WireWriter& out, VOKAProfileInstructionEntry_t const&
 bool VOKAMarshaller::read(WireReader& in, VOKAProfileInstructionEntry_t& record) const
 {
     return in.version() < V60000 || (in.u32(&record.value) && text(in, record.mnemonic, kLongText) &&
-                                 text(in, record.description, kLongText) && in.word(&record.count));
+                                     text(in, record.description, kLongText) && in.word(&record.count));
 }
 
 }  // namespace vexal

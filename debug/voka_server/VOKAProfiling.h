@@ -62,8 +62,8 @@ public:
                                               uint64_t* values) = 0;
     virtual VOKAReturn_t VOKAProfileGetTrace(uint32_t value, uint32_t desired, uint32_t* actual,
                                              VOKAProfileTraceEntry_t* entries) = 0;
-    virtual VOKAReturn_t VOKAProfileGetRegAccesses(uint32_t value, uint32_t count,
-                                                   VOKAProfileRegAccessEntry_t* entries, uint32_t* actual) = 0;
+    virtual VOKAReturn_t VOKAProfileGetRegAccesses(uint32_t value, uint32_t count, VOKAProfileRegAccessEntry_t* entries,
+                                                   uint32_t* actual) = 0;
     virtual VOKAReturn_t VOKAProfileSetRegAccesses(uint32_t value, uint32_t count,
                                                    VOKAProfileRegAccessEntry_t const* entries, uint32_t* result) = 0;
     virtual VOKAReturn_t VOKAProfileGetMemAccesses(VOKAAddrComplete_t address, uint32_t count,
@@ -72,8 +72,8 @@ public:
                                                    VOKAProfileMemAccessEntry_t const* entries, uint32_t* result) = 0;
     virtual VOKAReturn_t VOKAProfileGetAddrExecutionFrequency(uint64_t address, uint32_t count, uint64_t* values,
                                                               uint32_t* actual) = 0;
-    virtual VOKAReturn_t VOKAProfileSetAddrExecutionFrequency(uint64_t address, uint32_t count,
-                                                              uint64_t const* values, uint32_t* result) = 0;
+    virtual VOKAReturn_t VOKAProfileSetAddrExecutionFrequency(uint64_t address, uint32_t count, uint64_t const* values,
+                                                              uint32_t* result) = 0;
     virtual VOKAReturn_t VOKAGetNumberOfInstructions(uint32_t* count) = 0;
     virtual VOKAReturn_t VOKAProfileInitInstructionResultArray(uint32_t count, VOKAProfileInstructionEntry_t* entries,
                                                                uint32_t* actual) = 0;

@@ -175,10 +175,7 @@ std::array<VOKAServerCallTable::Row const*, VOKAServerCallTable::kCount> const& 
 }
 
 VOKAServer::VOKAServer(IResponseReceiver* replyPath, ICallSender* sender)
-    : interfaces_("vexal::VOKAServer", true),
-      replyPath_(replyPath),
-      sender_(sender),
-      relay_(makeRelay(this)),
+    : interfaces_("vexal::VOKAServer", true), replyPath_(replyPath), sender_(sender), relay_(makeRelay(this)),
       command_(kMaxCommandLength)
 {
     interfaces_.RegisterInterface(VOKACallbackObj::IFNAME(), 0, static_cast<VOKACallbackObj*>(this));
@@ -463,8 +460,7 @@ uint32_t VOKAServer::bypass(uint32_t commandLength, char const* command, uint32_
     return result;
 }
 
-uint32_t VOKAServer::lookupSymbol(uint32_t symbolLength, char const* symbol, uint32_t maxResponseLength,
-                                  char* response)
+uint32_t VOKAServer::lookupSymbol(uint32_t symbolLength, char const* symbol, uint32_t maxResponseLength, char* response)
 {
     std::lock_guard<std::mutex> guard(lock_);
     uint32_t result = 0;

@@ -91,8 +91,7 @@ public:
     void reset(uint32_t resetLevel) override;
     void cycleTick() override;
     void killInterface() override;
-    uint32_t bypass(uint32_t commandLength, char const* command, uint32_t maxResponseLength,
-                    char* response) override;
+    uint32_t bypass(uint32_t commandLength, char const* command, uint32_t maxResponseLength, char* response) override;
     uint32_t lookupSymbol(uint32_t symbolLength, char const* symbol, uint32_t maxResponseLength,
                           char* response) override;
     void refresh(uint32_t refreshReason) override;

@@ -7,13 +7,12 @@
 #include "debug/voka_server/VOKAServer.h"
 #include "debug/voka_server/VOKAServerCall.h"
 #include "debug/voka_server/VOKAServerCallback.h"
-#include "debug/voka_server/VOKAServerRelay.h"
 #include "debug/voka_server/VOKAServerFactories.h"
+#include "debug/voka_server/VOKAServerRelay.h"
 
 namespace vexal {
 
 namespace VOKAServerServiceCalls_cpp {
-
 
 /// The handle a client gets for the simulation a server holds.
 constexpr uint64_t kSimulationHandle = 1;
@@ -510,15 +509,13 @@ bool VOKAServer::unregisterProfileResourceAccess(Call& c)
 
 bool VOKAServer::profileRegisterCallBack(Call& c)
 {
-    c.out.u32(profiling_ != nullptr ? profiling_->VOKAProfileRegisterCallBack(relay())
-                                    : VOKA_STATUS_CmdNotSupported);
+    c.out.u32(profiling_ != nullptr ? profiling_->VOKAProfileRegisterCallBack(relay()) : VOKA_STATUS_CmdNotSupported);
     return true;
 }
 
 bool VOKAServer::profileUnregisterCallBack(Call& c)
 {
-    c.out.u32(profiling_ != nullptr ? profiling_->VOKAProfileUnregisterCallBack(relay())
-                                    : VOKA_STATUS_CmdNotSupported);
+    c.out.u32(profiling_ != nullptr ? profiling_->VOKAProfileUnregisterCallBack(relay()) : VOKA_STATUS_CmdNotSupported);
     return true;
 }
 

@@ -22,7 +22,6 @@ namespace vexal {
 
 namespace VOKAServerTargetCalls_cpp {
 
-
 /// The smallest encoding of a register value (2.0: number and 16 bytes).
 constexpr size_t kMinRegBytes = 20;
 
@@ -108,8 +107,7 @@ bool VOKAServer::getError(Call& c)
         return false;
     scratch_.assign(maxLength + size_t(1), 0);
     uint32_t actual = 0;
-    VOKAReturn_t const rc =
-        target_->VOKAXfaceGetError(maxLength, &actual, reinterpret_cast<char*>(scratch_.data()));
+    VOKAReturn_t const rc = target_->VOKAXfaceGetError(maxLength, &actual, reinterpret_cast<char*>(scratch_.data()));
     uint32_t const n = rc == VOKA_STATUS_OK ? Call::clamp(actual, maxLength) : 0;
     c.out.u32(n);
     c.out.limitedText(reinterpret_cast<char const*>(scratch_.data()), n);
@@ -210,8 +208,8 @@ bool VOKAServer::xfaceBypass(Call& c)
     size_t const at = c.out.bytes().size();
     // One byte more than the client allows, so that the target's text always ends.
     c.out.bytes().resize(at + maxResponse + size_t(1), 0);
-    VOKAReturn_t const rc = target_->VOKAXfaceBypass(
-        length, command, maxResponse, reinterpret_cast<char*>(c.out.bytes().data() + at));
+    VOKAReturn_t const rc =
+        target_->VOKAXfaceBypass(length, command, maxResponse, reinterpret_cast<char*>(c.out.bytes().data() + at));
     c.out.bytes().resize(at + maxResponse);
     c.out.u32(rc);
     return true;
@@ -693,8 +691,8 @@ bool VOKAServer::regGetCompound(Call& c)
         return false;
     std::vector<uint32_t> components(Call::bounded(desired), 0);
     uint32_t actual = 0;
-    VOKAReturn_t const rc = target_->VOKARegGetCompound(reg, start, static_cast<uint32_t>(components.size()),
-                                                        &actual, components.data());
+    VOKAReturn_t const rc =
+        target_->VOKARegGetCompound(reg, start, static_cast<uint32_t>(components.size()), &actual, components.data());
     actual = Call::clamp(actual, static_cast<uint32_t>(components.size()));
     c.out.u32(actual);
     for (uint32_t i = 0; i < actual; ++i)

@@ -12,8 +12,8 @@ namespace {
 // The options the host handles itself; every start-up setting of the engine
 // is supported too.
 char const* const kHostFlags[] = {
-    "help", "version", "list-params", "tavi-server", "tavi-print-port-number", "tavi-allow-remote", "voka-log",
-    "voka-server"};
+    "help",     "version",    "list-params", "tavi-server", "tavi-print-port-number", "tavi-allow-remote",
+    "voka-log", "voka-server"};
 char const* const kSettingFlags[] = {"list-instances", "list-memory", "list-regs", "check-regs", "stat", "quiet"};
 
 bool contains(char const* const* begin, char const* const* end, std::string const& name)

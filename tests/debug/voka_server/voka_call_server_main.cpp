@@ -22,6 +22,7 @@
 #include "debug/voka_server/VOKAHostInterface.h"
 #include "debug/voka_server/VOKAMarshaller.h"
 #include "debug/voka_server/VOKAServer.h"
+
 #include "tests/debug/voka_server/support/ScriptedTarget.h"
 
 #include <atomic>
@@ -58,8 +59,8 @@ public:
     {
         uint32_t n = 0;
         for (uint32_t i = start; i < 2 && n < desired; ++i, ++n)
-            infos[n] = VOKATargetInfo_t(i, "Scripted", i == 0 ? "core" : "plain", "1.0", "", "Core", 0, true, 0,
-                                        "Sys", 0, "", false);
+            infos[n] = VOKATargetInfo_t(i, "Scripted", i == 0 ? "core" : "plain", "1.0", "", "Core", 0, true, 0, "Sys",
+                                        0, "", false);
         *actual = n;
         return start > 2 ? VOKA_STATUS_IllegalArgument : VOKA_STATUS_OK;
     }
@@ -358,8 +359,8 @@ int main(int argc, char** argv)
             std::string name;
             in >> name;
             VOKAServer* target = name == "core" ? coreServer.get() : plainServer.get();
-            std::string const result = notify(static_cast<VOKACallbackObj*>(target),
-                                              static_cast<VOKAProfilingCallbacks*>(target), in);
+            std::string const result =
+                notify(static_cast<VOKACallbackObj*>(target), static_cast<VOKAProfilingCallbacks*>(target), in);
             std::printf("result %s\n", result.c_str());
         } else if (command == "profiling") {
             std::string what;

@@ -29,8 +29,7 @@ VOKADisassemblerStatus_t ScriptedDisassembler::GetSourceReferenceForAddress(VOKA
     return VOKA_DISASSEMBLER_STATUS_OK;
 }
 
-VOKADisassemblerStatus_t ScriptedDisassembler::GetAddressForSourceReference(char const* sourceFile,
-                                                                            uint32_t sourceLine,
+VOKADisassemblerStatus_t ScriptedDisassembler::GetAddressForSourceReference(char const* sourceFile, uint32_t sourceLine,
                                                                             VOKALocation_t& address)
 {
     address = VOKALocation_t{7, std::strlen(sourceFile) * 1000 + sourceLine};
@@ -38,9 +37,8 @@ VOKADisassemblerStatus_t ScriptedDisassembler::GetAddressForSourceReference(char
 }
 
 VOKADisassemblerStatus_t ScriptedDisassembler::GetDisassembly(VOKADisassemblerCB* callback,
-                                                              VOKALocation_t const& address,
-                                                              VOKALocation_t& nextAddr, uint32_t mode,
-                                                              uint32_t desiredCount)
+                                                              VOKALocation_t const& address, VOKALocation_t& nextAddr,
+                                                              uint32_t mode, uint32_t desiredCount)
 {
     uint32_t const lines = std::min<uint32_t>(desiredCount, 3);
     for (uint32_t i = 0; i < lines; ++i) {
@@ -55,8 +53,8 @@ VOKADisassemblerStatus_t ScriptedDisassembler::GetDisassembly(VOKADisassemblerCB
 VOKADisassemblerStatus_t ScriptedDisassembler::GetInstructionType(VOKALocation_t const& address,
                                                                   VOKADisassemblerInstructionType_t& insn_type)
 {
-    insn_type = address.addr % 2 != 0 ? VOKA_DISASSEMBLER_INSTRUCTION_TYPE_CALL
-                                      : VOKA_DISASSEMBLER_INSTRUCTION_TYPE_NOCALL;
+    insn_type =
+        address.addr % 2 != 0 ? VOKA_DISASSEMBLER_INSTRUCTION_TYPE_CALL : VOKA_DISASSEMBLER_INSTRUCTION_TYPE_NOCALL;
     return VOKA_DISASSEMBLER_STATUS_ILLEGAL_ADDRESS;
 }
 
@@ -165,8 +163,8 @@ ScriptedTarget::R ScriptedTarget::VOKAXfaceBypass(uint32_t commandLength, char c
 
 ScriptedTarget::R ScriptedTarget::VOKAGetTargetInfo(VOKATargetInfo_t* info)
 {
-    *info = VOKATargetInfo_t(3, "Scripted", "core", "1.0", "a scripted core", "Core", 2, true, 0, "Sys", 1,
-                             "system", false);
+    *info = VOKATargetInfo_t(3, "Scripted", "core", "1.0", "a scripted core", "Core", 2, true, 0, "Sys", 1, "system",
+                             false);
     return VOKA_STATUS_OK;
 }
 
@@ -174,8 +172,8 @@ ScriptedTarget::R ScriptedTarget::VOKAGetParameters(uint32_t start, uint32_t des
                                                     VOKAParameterInfo_t* params)
 {
     return two<VOKAParameterInfo_t>(start, desired, actual, params, [](VOKAParameterInfo_t& p, uint32_t i) {
-        p = VOKAParameterInfo_t(i, i == 0 ? "speed" : "name", i == 0 ? VOKA_PARAM_INT : VOKA_PARAM_STRING, "d", 0,
-                                0, 100, 10, "x");
+        p = VOKAParameterInfo_t(i, i == 0 ? "speed" : "name", i == 0 ? VOKA_PARAM_INT : VOKA_PARAM_STRING, "d", 0, 0,
+                                100, 10, "x");
     });
 }
 
@@ -186,8 +184,7 @@ ScriptedTarget::R ScriptedTarget::VOKAGetParameterInfo(char const* name, VOKAPar
     return VOKA_STATUS_OK;
 }
 
-ScriptedTarget::R ScriptedTarget::VOKAGetParameterValues(uint32_t count, uint32_t* actual,
-                                                         VOKAParameterValue_t* values)
+ScriptedTarget::R ScriptedTarget::VOKAGetParameterValues(uint32_t count, uint32_t* actual, VOKAParameterValue_t* values)
 {
     std::string ids;
     for (uint32_t i = 0; i < count; ++i) {
@@ -404,8 +401,7 @@ uint64_t ScriptedTarget::VOKAGetPC_bool()
     return 0x8000;
 }
 
-ScriptedTarget::R ScriptedTarget::VOKAGetCommitedPCs(uint32_t start, uint32_t desired, uint32_t* actual,
-                                                     uint64_t* pcs)
+ScriptedTarget::R ScriptedTarget::VOKAGetCommitedPCs(uint32_t start, uint32_t desired, uint32_t* actual, uint64_t* pcs)
 {
     return two<uint64_t>(start, desired, actual, pcs, [](uint64_t& pc, uint32_t i) { pc = 0x8000 + 4 * i; });
 }
@@ -414,13 +410,13 @@ ScriptedTarget::R ScriptedTarget::VOKAMemGetSpaces(uint32_t start, uint32_t desi
                                                    VOKAMemSpaceInfo_t* spaces)
 {
     return two<VOKAMemSpaceInfo_t>(start, desired, actual, spaces, [](VOKAMemSpaceInfo_t& s, uint32_t i) {
-        s = VOKAMemSpaceInfo_t(i == 0 ? "Memory" : "Cache", "space", i == 0 ? 0 : kCacheSpace, 8, 0xFFFFFFFF, 1, 1,
-                               0, 0, i, 0, 0, -1);
+        s = VOKAMemSpaceInfo_t(i == 0 ? "Memory" : "Cache", "space", i == 0 ? 0 : kCacheSpace, 8, 0xFFFFFFFF, 1, 1, 0,
+                               0, i, 0, 0, -1);
     });
 }
 
-ScriptedTarget::R ScriptedTarget::VOKAMemGetBlocks(uint32_t space, uint32_t start, uint32_t desired,
-                                                   uint32_t* actual, VOKAMemBlockInfo_t* blocks)
+ScriptedTarget::R ScriptedTarget::VOKAMemGetBlocks(uint32_t space, uint32_t start, uint32_t desired, uint32_t* actual,
+                                                   VOKAMemBlockInfo_t* blocks)
 {
     note("memGetBlocks %u", space);
     return two<VOKAMemBlockInfo_t>(start, desired, actual, blocks, [](VOKAMemBlockInfo_t& b, uint32_t i) {
@@ -546,8 +542,8 @@ ScriptedTarget::R ScriptedTarget::VOKACacheWrite(VOKALocation_t address, uint32_
                                                  uint32_t* written, bool sideEffects)
 {
     note("cacheWrite %llu %u %02x %02x %u %u %d", static_cast<unsigned long long>(address.addr), lines,
-         lines > 0 ? data[0] : 0, lines > 0 ? tags[lines - 1] : 0, lines > 0 ? dirty[0] : 0,
-         lines > 0 ? valid[0] : 0, sideEffects);
+         lines > 0 ? data[0] : 0, lines > 0 ? tags[lines - 1] : 0, lines > 0 ? dirty[0] : 0, lines > 0 ? valid[0] : 0,
+         sideEffects);
     *written = lines;
     return VOKA_STATUS_OK;
 }

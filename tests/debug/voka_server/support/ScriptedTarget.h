@@ -10,6 +10,7 @@
 
 #include "debug/voka_logger/VOKADisassembler.h"
 #include "debug/voka_server/VOKAProfiling.h"
+
 #include "tests/support/FakeVOKA.h"
 
 #include <cstdint>
@@ -57,10 +58,10 @@ public:
     R VOKAXfaceGetError(uint32_t maxMessageLength, uint32_t* actual, char* message) override;
     R VOKAXfaceAddCallback(vexal::VOKACallbackObj* callbackObj, uint8_t const* enable) override;
     R VOKAXfaceRemoveCallback(vexal::VOKACallbackObj* callbackObj) override;
-    R VOKAXfaceBypass(uint32_t commandLength, char const* command, uint32_t maxResponseLength,
-                      char* response) override;
+    R VOKAXfaceBypass(uint32_t commandLength, char const* command, uint32_t maxResponseLength, char* response) override;
     R VOKAGetTargetInfo(vexal::VOKATargetInfo_t* info) override;
-    R VOKAGetParameters(uint32_t start, uint32_t desired, uint32_t* actual, vexal::VOKAParameterInfo_t* params) override;
+    R VOKAGetParameters(uint32_t start, uint32_t desired, uint32_t* actual,
+                        vexal::VOKAParameterInfo_t* params) override;
     R VOKAGetParameterInfo(char const* name, vexal::VOKAParameterInfo_t* param) override;
     R VOKAGetParameterValues(uint32_t count, uint32_t* actual, vexal::VOKAParameterValue_t* values) override;
     R VOKASetParameters(uint32_t count, vexal::VOKAParameterValue_t* values,
@@ -146,8 +147,7 @@ public:
                                             uint32_t* actual) override;
     R VOKAProfileGetInstructionExecutionFrequency(uint32_t count, vexal::VOKAProfileInstructionEntry_t* entries,
                                                   uint32_t* actual) override;
-    R VOKAProfileSetInstructionExecutionFrequency(uint32_t count,
-                                                  vexal::VOKAProfileInstructionEntry_t const* entries,
+    R VOKAProfileSetInstructionExecutionFrequency(uint32_t count, vexal::VOKAProfileInstructionEntry_t const* entries,
                                                   uint32_t* result) override;
     R VOKARegisterProfileResourceAccess(char const* name, uint32_t value) override;
     R VOKAUnregisterProfileResourceAccess(char const* name) override;
