@@ -139,6 +139,12 @@ class ServerCase(unittest.TestCase):
     def setUp(self):
         self.server = Server()
         self.addCleanup(self.server.kill)
+        self.addCleanup(self.no_sanitizer_report)
+
+    def no_sanitizer_report(self):
+        time.sleep(0.1)
+        reports = [e for e in self.server.errors if "Sanitizer" in e]
+        self.assertFalse(reports, "\n".join(self.server.errors))
 
     def target(self, name=b"core", version=None):
         t = Target(self.server, name, version)
