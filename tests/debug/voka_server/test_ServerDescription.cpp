@@ -12,7 +12,7 @@ namespace {
 using vexal::ServerDescription;
 using vexal::TargetEntry;
 
-bool exists(std::string const& path)
+bool fileExists(std::string const& path)
 {
     struct stat info
     {};
@@ -47,18 +47,18 @@ TEST(ServerDescription, RemoveFileDeletesOnlyARegularFile)
 
     dir.write("target.xml", "<targets/>");
     description.removeFile();
-    EXPECT_FALSE(exists(dir.file("target.xml")));
+    EXPECT_FALSE(fileExists(dir.file("target.xml")));
 
     ASSERT_EQ(0, ::mkfifo(dir.file("target.xml").c_str(), 0600));
     description.removeFile();
-    EXPECT_TRUE(exists(dir.file("target.xml")));
+    EXPECT_TRUE(fileExists(dir.file("target.xml")));
     ::unlink(dir.file("target.xml").c_str());
 
     std::string const kept = dir.write("kept.xml", "x");
     ASSERT_EQ(0, ::symlink(kept.c_str(), dir.file("target.xml").c_str()));
     description.removeFile();
-    EXPECT_TRUE(exists(dir.file("target.xml")));
-    EXPECT_TRUE(exists(kept));
+    EXPECT_TRUE(fileExists(dir.file("target.xml")));
+    EXPECT_TRUE(fileExists(kept));
 }
 
 }  // namespace

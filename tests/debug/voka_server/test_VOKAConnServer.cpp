@@ -12,7 +12,7 @@ namespace {
 
 using namespace vexal;
 
-std::vector<uint8_t> words(std::initializer_list<uint32_t> values)
+std::vector<uint8_t> connWords(std::initializer_list<uint32_t> values)
 {
     std::vector<uint8_t> bytes;
     for (uint32_t value : values) {
@@ -63,7 +63,7 @@ protected:
 
     std::vector<uint8_t> ask(std::initializer_list<uint32_t> request)
     {
-        std::vector<uint8_t> const message = words(request);
+        std::vector<uint8_t> const message = connWords(request);
         return server.handleRequest(message.data(), static_cast<uint32_t>(message.size()));
     }
 
@@ -75,15 +75,15 @@ protected:
 
 TEST_F(ConnServerRequests, ExactRepliesOfTheShortRequests)
 {
-    EXPECT_EQ(words({0, 3, 0}), ask({0, 3}));
-    EXPECT_EQ(words({0, 7, 2}), ask({0, 7}));
-    EXPECT_EQ(words({0, 5, 0}), ask({0, 5}));
-    EXPECT_EQ(words({0, 12, 2}), ask({0, 12}));
+    EXPECT_EQ(connWords({0, 3, 0}), ask({0, 3}));
+    EXPECT_EQ(connWords({0, 7, 2}), ask({0, 7}));
+    EXPECT_EQ(connWords({0, 5, 0}), ask({0, 5}));
+    EXPECT_EQ(connWords({0, 12, 2}), ask({0, 12}));
     // Without a broker: the empty feature text, and no factories.
-    std::vector<uint8_t> features = words({0, 9, 1});
+    std::vector<uint8_t> features = connWords({0, 9, 1});
     features.push_back(0);
     EXPECT_EQ(features, ask({0, 9}));
-    std::vector<uint8_t> factories = words({0, 11, 0, 0});
+    std::vector<uint8_t> factories = connWords({0, 11, 0, 0});
     EXPECT_EQ(factories, ask({0, 11}));
     EXPECT_TRUE(ask({0}).empty());
 }
@@ -91,23 +91,23 @@ TEST_F(ConnServerRequests, ExactRepliesOfTheShortRequests)
 TEST_F(ConnServerRequests, ListsReportTheEntriesPortOrTheListeningPort)
 {
     std::vector<uint8_t> const shortList = ask({0, 1});
-    std::vector<uint8_t> const port6666 = words({6666});
+    std::vector<uint8_t> const port6666 = connWords({6666});
     std::string const text(shortList.begin(), shortList.end());
     EXPECT_NE(std::string::npos,
               text.find(std::string("cluster.cpu0\0Core\0", 18) + std::string(port6666.begin(), port6666.end())));
     std::vector<uint8_t> const portReply = ask({0, 4});
-    std::vector<uint8_t> const tail = words({7003, 0});
+    std::vector<uint8_t> const tail = connWords({7003, 0});
     EXPECT_TRUE(std::equal(tail.begin(), tail.end(), portReply.end() - 8));
     // Request 6 with a text limit of 64: a 70-character instance name is cut
     // to its first 10 characters, "..." and its last 50.
     std::vector<uint8_t> const limited = ask({0, 6, 1});
     std::string const six(limited.begin(), limited.end());
-    EXPECT_EQ(words({0, 6}), std::vector<uint8_t>(limited.begin(), limited.begin() + 8));
+    EXPECT_EQ(connWords({0, 6}), std::vector<uint8_t>(limited.begin(), limited.begin() + 8));
     std::string const cut = long70.substr(0, 10) + "..." + long70.substr(20);
     ASSERT_EQ(63u, cut.size());
     EXPECT_NE(std::string::npos, six.find(cut + '\0'));
     std::vector<uint8_t> const wide = ask({0, 6, 0});
-    EXPECT_EQ(words({0, 8}), std::vector<uint8_t>(wide.begin(), wide.begin() + 8));
+    EXPECT_EQ(connWords({0, 8}), std::vector<uint8_t>(wide.begin(), wide.begin() + 8));
     EXPECT_NE(std::string::npos, std::string(wide.begin(), wide.end()).find(long70 + '\0'));
 }
 
