@@ -170,8 +170,14 @@ public:
     void setProtocolVersion(uint32_t) override {}
     uint32_t setApplication(char const* fileName) override
     {
+        std::lock_guard<std::mutex> guard(lock);
         application = fileName;
         return 0;
+    }
+    std::string applicationName()
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        return application;
     }
     void outputText(char const*) override {}
     void readInput(uint32_t, uint32_t size, uint32_t* count, char* buffer) override
@@ -180,8 +186,12 @@ public:
     }
 
     std::atomic<int> legacyReleases{0};
+
+private:
+    std::mutex lock;
     std::string application;
 
+public:
 private:
     VOKA* target_;
 };
@@ -385,7 +395,7 @@ int main(int argc, char** argv)
         } else if (command == "released") {
             std::printf("released %d legacy %d\n", released.load(), coreEntry.legacyReleases.load());
         } else if (command == "application") {
-            std::printf("application %s\n", coreEntry.application.c_str());
+            std::printf("application %s\n", coreEntry.applicationName().c_str());
         } else if (command == "destroy") {
             server.registerService("_BROKER_CHANNEL_", nullptr);
             brokerServer.reset();
