@@ -68,7 +68,7 @@ void writeDescription(WireWriter& out, ServerDescription const& d)
 /// "..." and its last limit - 14 (limit - 1 in all).
 std::string shortened(char const* name, uint32_t limit)
 {
-    std::string const text(name);
+    std::string text(name);
     if (text.size() <= limit - 1)
         return text;
     return text.substr(0, 10) + "..." + text.substr(text.size() - (limit - 14));

@@ -30,9 +30,10 @@ constexpr int kLocalLastPort = 7063;
 
 void copyName(char* field, std::string const& text)
 {
+    // Cut to 1,023 characters, every byte after them zero.
     size_t const n = std::min<size_t>(text.size(), VOKA_TEXT_SIZE - 1);
     std::memset(field, 0, VOKA_TEXT_SIZE);
-    std::memcpy(field, text.data(), n);
+    text.copy(field, n);
 }
 
 }  // namespace VOKAIPCRemoteConnection_cpp
