@@ -364,6 +364,7 @@ set(MERIDAN_UNITY_SOLO
   Framework/trace/sources/TraceSourcesStartup.cpp
   Framework/trace/cpi/CpiStartup.cpp
   Framework/trace/builtin/BuiltinStartup.cpp
+  debug/voka_server/VOKAServerStartup.cpp
   Framework/pv/routing/RoutingStartup.cpp
   Framework/engine/EngineStartup.cpp
 )

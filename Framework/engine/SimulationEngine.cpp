@@ -116,6 +116,7 @@ SimulationEngine::SimulationEngine(std::string const& id, qor_simcontrol_if* con
     kCallTrace.report(text::kClassEngine, text::kSourceEngine, __LINE__, text::kTraceConstruct, id.c_str(),
                       static_cast<void*>(controller));
     m_vokaLoggers = std::make_unique<VOKA2Logger::VOKALoggerSet>();
+    VOKA2Logger::VOKALoggerSet::share(m_vokaLoggers.get());
     m_context.setOwner(this);
 
     vexal::Plexon* schedulerPlexon = controller->get_scheduler();
@@ -409,6 +410,7 @@ void SimulationEngine::destructSimulationEngine(bool atExit)
         releaseTavi();
         // Nothing reaches the targets through their loggers any more.
         m_vokaLoggers = std::make_unique<VOKA2Logger::VOKALoggerSet>();
+        VOKA2Logger::VOKALoggerSet::share(m_vokaLoggers.get());
     }
     while (!m_targets.empty()) {
         vexal::VOKATargetInfo_t* record = m_targets.front();

@@ -3,6 +3,7 @@
 #include "debug/voka_logger/Messages.h"
 #include "debug/voka_logger/VOKALogger.h"
 
+#include <atomic>
 #include <utility>
 
 namespace VOKA2Logger {
@@ -14,10 +15,28 @@ struct VOKALoggerSet::Entry
     std::unique_ptr<VOKALogger> logger;
 };
 
+namespace VOKALoggerSet_cpp {
+
+std::atomic<VOKALoggerSet*> sharedSet{nullptr};
+
+}  // namespace VOKALoggerSet_cpp
+
+VOKALoggerSet* VOKALoggerSet::shared()
+{
+    return VOKALoggerSet_cpp::sharedSet.load(std::memory_order_acquire);
+}
+
+void VOKALoggerSet::share(VOKALoggerSet* set)
+{
+    VOKALoggerSet_cpp::sharedSet.store(set, std::memory_order_release);
+}
+
 VOKALoggerSet::VOKALoggerSet() = default;
 
 VOKALoggerSet::~VOKALoggerSet()
 {
+    VOKALoggerSet* self = this;
+    VOKALoggerSet_cpp::sharedSet.compare_exchange_strong(self, nullptr);
     while (!entries_.empty())
         entries_.pop_back();
 }

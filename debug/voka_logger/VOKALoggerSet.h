@@ -42,6 +42,14 @@ public:
     /// writes gets the target itself, unlogged, rather than a second writer
     /// of that file.
     vexal::VOKA* logged(vexal::VOKA* target, std::string const& name);
+    /// The set that every path of the process asks: the simulation's, once
+    /// it made one (null before). A remote debug-interface server that finds
+    /// none uses a set of its own. Any thread.
+    static VOKALoggerSet* shared();
+    /// Makes set the shared one (null clears it); the set stays valid as long
+    /// as it is shared.
+    static void share(VOKALoggerSet* set);
+
     /// The number of loggers made.
     std::size_t size() const;
     bool empty() const { return size() == 0; }

@@ -67,6 +67,49 @@ constexpr char const kUnexpectedResponse[] = "VOKACallSender: Received unexpecte
 constexpr char const kSendingCall[] = "sending %d %d %d %d %s\n";
 constexpr char const kResponseDebug[] = "response x[0]:%d x[1]:%d x[2]:%d x[3]:%d %s x[4]:%d / seq:%d\n";
 
+// Per-target server.
+constexpr char const kCannotAllocate[] = "VOKAServer::handleRequest: cannot allocate data buffer";
+constexpr char const kCannotGetCacheLineSize[] = "VOKAServer::handleRequest: cannot get cache len size";
+constexpr char const kVersionCommand[] = "TROX_VERSION ";
+constexpr char const kAcceptsInputCommand[] = "AcceptsAppliInput";
+constexpr char const kDefaultInputClient[] = "Debugger";
+
+// Connection server.
+constexpr char const kConnServerDebug[] = "VOKAConnServer: enable debug messages (vlevel=%d).\n";
+constexpr char const kConnRequestDebug[] = "QEDIConnServer::handleRequest: %s\n";
+constexpr char const kConnInvalidRequest[] = "VOKAConnServer::handleRequest: invalid request id '%d'\n";
+constexpr char const kGetTargets[] = "QEDI_CONN_GET_TARGETS";
+constexpr char const kHeartbeat[] = "QEDI_CONN_HEARTBEAT";
+constexpr char const kShutdownRequest[] = "QEDI_CONN_SHUTDOWN";
+constexpr char const kGetFeatures[] = "QEDI_CONN_GET_FEATURES";
+constexpr char const kGetFactories[] = "QEDI_CONN_GET_FACTORIES";
+constexpr char const kFactoryFeature[] = "SUPPORTS_VOKA20_FACTORY";
+
+// Target registry.
+constexpr char const kRegistryDebug[] = "VOKAServer: TCP-only-version p0\n";
+constexpr char const kListeningPort[] = "VOKA server started listening to port %d\n";
+constexpr char const kWrapperNotFound[] = "VOKAServer: wrapper not found\n";
+constexpr char const kBrokerService[] = "_BROKER_CHANNEL_";
+constexpr char const kDescriptionFile[] = "target.xml";
+constexpr char const kEntryPort[] = "6666";
+
+// Remote-connection plug-in.
+constexpr char const kPluginName[] = "VOKAIPCRemoteConnection";
+constexpr char const kPluginType[] = "REMOTE_CONNECTION";
+constexpr char const kErrorLine[] = "Error: %s: %s%s\n";
+constexpr char const kNoComponentRegistry[] = "cannot get ComponentRegistry interface";
+constexpr char const kNoSimulationComponent[] = "cannot get vokaSimulation component";
+constexpr char const kNoSimulation[] = "cannot get VOKASimulation interface";
+constexpr char const kNoTargetInfos[] = "error: cannot GetTargetInfos";
+constexpr char const kNoTargetVOKA[] = "error: failed to get VOKA interface for target ";
+constexpr char const kNoTargetCallback[] = "error: failed to set VOKA callback for target ";
+constexpr char const kNoBrokerComponent[] = "cannot get vokaBroker component";
+constexpr char const kNoBroker[] = "cannot get VOKABroker interface";
+constexpr char const kBindSpecified[] = "failed to bind to specified port (";
+constexpr char const kBindAny[] = "failed to bind to any port in range";
+constexpr char const kSimulationComponent[] = "vokaSimulation";
+constexpr char const kLoopback[] = "127.0.0.1";
+
 // Call names.
 constexpr char const kUnknownCallType[] = "Unknown Call Type";
 constexpr char const kUnknownCall[] = "Unknown Call";

@@ -13,17 +13,11 @@ namespace vexal {
 
 namespace {
 
-constexpr uint32_t kSequencedAbove = 0x70000;
-constexpr uint32_t kKindCall = 0;
-constexpr uint32_t kKindCallback = 1;
-constexpr uint32_t kKindAnswer = 2;
-constexpr uint32_t kKindSequence = 3;
-
 std::atomic<bool> callDebug{false};
 
 bool sequenced(IChannel* channel)
 {
-    return channel != nullptr && channel->getIntAttribute() > kSequencedAbove;
+    return channel != nullptr && channel->getIntAttribute() > kVOKASequencedAbove;
 }
 
 /// The i-th word of the packet, 0 past its end (debug lines only).
@@ -62,7 +56,7 @@ Packet VOKACallSender::prefixed(Packet const& packet, IChannel* channel) const
 {
     if (!sequenced(channel))
         return packet;
-    writeLE32(packet.data - 8, kKindSequence);
+    writeLE32(packet.data - 8, kVOKAKindSequence);
     writeLE32(packet.data - 4, sequence_);
     return Packet{packet.size + 8, packet.data - 8, packet.channel};
 }
@@ -115,7 +109,7 @@ void VOKACallSender::onResponse(Packet const& packet, IChannel* channel)
         vokaPlainPrint("%s", msg::kUnexpectedResponse);
         return;
     }
-    if (sequenced(channel) && packet.size >= 8 && readLE32(packet.data) == kKindSequence) {
+    if (sequenced(channel) && packet.size >= 8 && readLE32(packet.data) == kVOKAKindSequence) {
         uint32_t const number = readLE32(packet.data + 4);
         if (vokaCallDebug())
             vokaPlainPrint(msg::kResponseDebug, wordAt(packet, 0), wordAt(packet, 1), wordAt(packet, 2),
@@ -160,22 +154,22 @@ void VOKAConnectionCB::handlePacket(Packet const& packet, IChannel* channel)
     uint32_t kind = UINT32_MAX;
     if (packet.size >= 4)
         kind = readLE32(packet.data);
-    if (kind == kKindSequence && sequenced(channel))
+    if (kind == kVOKAKindSequence && sequenced(channel))
         kind = packet.size >= 12 ? readLE32(packet.data + 8) : UINT32_MAX;
     switch (kind) {
-    case kKindCall:
+    case kVOKAKindCall:
         if (serverSide_)
             requestReceiver_->handleRequest(packet);
         else
             sender_->onResponse(packet, channel);
         return;
-    case kKindCallback:
+    case kVOKAKindCallback:
         if (serverSide_)
             vokaPlainPrint("%s", msg::kMalformedCallback);
         else
             requestReceiver_->handleRequest(packet);
         return;
-    case kKindAnswer:
+    case kVOKAKindAnswer:
         sender_->onResponse(packet, channel);
         return;
     default:

@@ -24,6 +24,17 @@ namespace vexal {
 
 class VOKAMarshaller;
 
+/// The kind word that starts every packet of a bound channel.
+enum VOKAMessageKind : uint32_t
+{
+    kVOKAKindCall = 0,
+    kVOKAKindCallback = 1,
+    kVOKAKindAnswer = 2,
+    kVOKAKindSequence = 3,
+};
+/// Channels whose version is above this carry the sequence prefix.
+constexpr uint32_t kVOKASequencedAbove = 0x70000;
+
 /// A server that a channel can be bound to. Called on the receiver thread.
 class IRequestServer
 {

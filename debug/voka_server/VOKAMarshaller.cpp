@@ -16,7 +16,7 @@ VOKAMarshaller::VOKAMarshaller()
 void VOKAMarshaller::setVersion(uint32_t version)
 {
     version_ = version;
-    textLimit_ = version < 0x70000 ? 64 : 1024;
+    textLimit_ = wireTextLimit(version);
 }
 
 char const* VOKAMarshaller::callName(uint32_t kind, uint32_t number) const

@@ -12,10 +12,12 @@
 
 namespace vexal {
 
-/// Encoder and decoder of remote call bodies for one peer's protocol version
-/// (major number in the upper, minor in the lower 16 bits; 0x20000 is 2.0),
-/// with the text limit that follows from it, and the names of every call and
-/// callback number for debug lines.
+/// Encoder and decoder of remote call bodies (protocol version: major number
+/// in the upper, minor in the lower 16 bits; 0x20000 is 2.0), and the names
+/// of every call and callback number for debug lines. Records are read and
+/// written at the version of the reader or writer they are given, so one
+/// marshaller serves peers of different versions at once from any thread;
+/// the stored version only chooses the version of writer() and reader().
 class VOKAMarshaller
 {
 public:
@@ -36,9 +38,15 @@ public:
     /// A writer and a reader at this marshaller's version.
     WireWriter writer(std::vector<uint8_t>& out) const { return WireWriter(out, version_); }
     WireReader reader(uint8_t const* bytes, size_t size) const { return WireReader(bytes, size, version_); }
+    /// A writer and a reader at the version given (one peer's).
+    static WireWriter writer(std::vector<uint8_t>& out, uint32_t version) { return WireWriter(out, version); }
+    static WireReader reader(uint8_t const* bytes, size_t size, uint32_t version)
+    {
+        return WireReader(bytes, size, version);
+    }
 
-    // One write and one read per record. A read fills the fields that the
-    // version carries and leaves the others as the caller prepared them; it
+    // One write and one read per record, at the version of the writer or
+    // reader. A read fills the fields that the version carries and leaves the others as the caller prepared them; it
     // returns false when the body ends first (what was read stays).
     void write(WireWriter& out, VOKALocation_t const& record) const;
     bool read(WireReader& in, VOKALocation_t& record) const;

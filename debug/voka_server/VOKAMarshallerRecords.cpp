@@ -66,10 +66,10 @@ bool VOKAMarshaller::read(WireReader& in, VOKAAddrComplete_t& record) const
 
 void VOKAMarshaller::write(WireWriter& out, VOKATargetFeatures_t const& record) const
 {
-    bool const from6 = version_ >= V60000;
+    bool const from6 = out.version() >= V60000;
     if (from6) {
-        out.limitedText(record.targetName, textLimit_);
-        out.limitedText(record.targetVersion, textLimit_);
+        out.limitedText(record.targetName, out.textLimit());
+        out.limitedText(record.targetVersion, out.textLimit());
     } else {
         out.zText(record.targetName);
         out.zText(record.targetVersion);
@@ -77,7 +77,7 @@ void VOKAMarshaller::write(WireWriter& out, VOKATargetFeatures_t const& record) 
     out.u32(record.nrBreakpointsAvailable);
     out.u8(record.fOverlaySupportAvailable);
     out.u8(record.fProfilingAvailable);
-    if (version_ == V20000 || version_ == V30000)
+    if (out.version() == V20000 || out.version() == V30000)
         out.fill(0xFF, 32);
     for (uint32_t count : {record.nrResetLevels, record.nrExecModes, record.nrExceptions, record.nrMemSpaces,
                            record.nrRegisterGroups, record.nrPipeStages, record.nPCRegNum})
@@ -86,7 +86,7 @@ void VOKAMarshaller::write(WireWriter& out, VOKATargetFeatures_t const& record) 
         return;
     out.u16(record.handledBreakpoints);
     out.u32(record.nrOfHWThreads);
-    if (version_ < V70000)
+    if (out.version() < V70000)
         return;
     out.u8(record.nExtendedTargetFeaturesRegNumValid);
     out.u32(record.nExtendedTargetFeaturesRegNum);
@@ -97,12 +97,12 @@ void VOKAMarshaller::write(WireWriter& out, VOKATargetFeatures_t const& record) 
 
 bool VOKAMarshaller::read(WireReader& in, VOKATargetFeatures_t& record) const
 {
-    bool const from6 = version_ >= V60000;
-    uint32_t const limit = from6 ? textLimit_ : kLongText;
+    bool const from6 = in.version() >= V60000;
+    uint32_t const limit = from6 ? in.textLimit() : kLongText;
     bool ok = text(in, record.targetName, limit) && text(in, record.targetVersion, limit) &&
               in.u32(&record.nrBreakpointsAvailable) && in.u8(&record.fOverlaySupportAvailable) &&
               in.u8(&record.fProfilingAvailable);
-    if (ok && (version_ == V20000 || version_ == V30000))
+    if (ok && (in.version() == V20000 || in.version() == V30000))
         ok = in.skip(32);
     for (uint32_t* count : {&record.nrResetLevels, &record.nrExecModes, &record.nrExceptions, &record.nrMemSpaces,
                             &record.nrRegisterGroups, &record.nrPipeStages, &record.nPCRegNum})
@@ -110,7 +110,7 @@ bool VOKAMarshaller::read(WireReader& in, VOKATargetFeatures_t& record) const
     if (!ok || !from6)
         return ok;
     ok = in.u16(&record.handledBreakpoints) && in.u32(&record.nrOfHWThreads);
-    if (!ok || version_ < V70000)
+    if (!ok || in.version() < V70000)
         return ok;
     return in.u8(&record.nExtendedTargetFeaturesRegNumValid) && in.u32(&record.nExtendedTargetFeaturesRegNum) &&
            text(in, record.canonicalRegisterDescription, kLongText) &&
@@ -120,7 +120,7 @@ bool VOKAMarshaller::read(WireReader& in, VOKATargetFeatures_t& record) const
 
 void VOKAMarshaller::write(WireWriter& out, VOKABptRequest_t const& record) const
 {
-    bool const from6 = version_ >= V60000;
+    bool const from6 = out.version() >= V60000;
     write(out, record.address);
     if (from6)
         out.word(record.sizeOfAddressRange);
@@ -132,10 +132,10 @@ void VOKAMarshaller::write(WireWriter& out, VOKABptRequest_t const& record) cons
         out.word(record.formalCondition.comparisonValue);
         out.u32(record.formalCondition.threadID);
         out.u32(record.formalCondition.ignoreCount);
-        if (version_ >= V70000)
+        if (out.version() >= V70000)
             out.u32(record.formalCondition.bitwidth);
     }
-    if (version_ > V20000) {
+    if (out.version() > V20000) {
         out.u32(record.type);
         out.u32(record.regNumber);
         out.u32(record.temporary);
@@ -148,7 +148,7 @@ void VOKAMarshaller::write(WireWriter& out, VOKABptRequest_t const& record) cons
 
 bool VOKAMarshaller::read(WireReader& in, VOKABptRequest_t& record) const
 {
-    bool const from6 = version_ >= V60000;
+    bool const from6 = in.version() >= V60000;
     bool ok = read(in, record.address);
     if (ok && from6)
         ok = in.word(&record.sizeOfAddressRange);
@@ -161,10 +161,10 @@ bool VOKAMarshaller::read(WireReader& in, VOKABptRequest_t& record) const
              in.word(&record.formalCondition.comparisonValue) && in.u32(&record.formalCondition.threadID) &&
              in.u32(&record.formalCondition.ignoreCount);
         record.useFormalCondition = flag != 0;
-        if (ok && version_ >= V70000)
+        if (ok && in.version() >= V70000)
             ok = in.u32(&record.formalCondition.bitwidth);
     }
-    if (ok && version_ > V20000)
+    if (ok && in.version() > V20000)
         ok = in.u32(&record.type) && in.u32(&record.regNumber) && in.u32(&record.temporary);
     if (ok && from6)
         ok = in.u8(&record.triggerType) && in.u32(&record.continueExecution);
@@ -196,32 +196,32 @@ bool VOKAMarshaller::read(WireReader& in, VOKAExecMode_t& record) const
 void VOKAMarshaller::write(WireWriter& out, VOKAResetLevel_t const& record) const
 {
     out.u32(record.id);
-    out.limitedText(record.name, textLimit_);
+    out.limitedText(record.name, out.textLimit());
 }
 
 bool VOKAMarshaller::read(WireReader& in, VOKAResetLevel_t& record) const
 {
-    return in.u32(&record.id) && text(in, record.name, textLimit_);
+    return in.u32(&record.id) && text(in, record.name, in.textLimit());
 }
 
 void VOKAMarshaller::write(WireWriter& out, VOKAException_t const& record) const
 {
     out.u32(record.number);
-    out.limitedText(record.name, textLimit_);
+    out.limitedText(record.name, out.textLimit());
     write(out, record.vector);
 }
 
 bool VOKAMarshaller::read(WireReader& in, VOKAException_t& record) const
 {
-    return in.u32(&record.number) && text(in, record.name, textLimit_) && read(in, record.vector);
+    return in.u32(&record.number) && text(in, record.name, in.textLimit()) && read(in, record.vector);
 }
 
 void VOKAMarshaller::write(WireWriter& out, VOKAPipeStage_t const& record) const
 {
-    bool const from6 = version_ >= V60000;
+    bool const from6 = out.version() >= V60000;
     if (from6) {
         out.u32(record.id);
-        out.limitedText(record.name, textLimit_);
+        out.limitedText(record.name, out.textLimit());
     } else {
         out.zText(record.name);
     }
@@ -232,9 +232,9 @@ void VOKAMarshaller::write(WireWriter& out, VOKAPipeStage_t const& record) const
 
 bool VOKAMarshaller::read(WireReader& in, VOKAPipeStage_t& record) const
 {
-    bool const from6 = version_ >= V60000;
+    bool const from6 = in.version() >= V60000;
     bool ok = !from6 || in.u32(&record.id);
-    ok = ok && text(in, record.name, from6 ? textLimit_ : kLongText) && in.skip(4);
+    ok = ok && text(in, record.name, from6 ? in.textLimit() : kLongText) && in.skip(4);
     if (ok && from6)
         ok = in.u32(&record.contentInfoRegisterId);
     return ok;
@@ -242,7 +242,7 @@ bool VOKAMarshaller::read(WireReader& in, VOKAPipeStage_t& record) const
 
 void VOKAMarshaller::write(WireWriter& out, VOKAPipeStageField_t const& record) const
 {
-    if (version_ < V60000)
+    if (out.version() < V60000)
         return;
     out.u32(record.pipeStageId);
     out.u32(record.registerId);
@@ -250,7 +250,7 @@ void VOKAMarshaller::write(WireWriter& out, VOKAPipeStageField_t const& record) 
 
 bool VOKAMarshaller::read(WireReader& in, VOKAPipeStageField_t& record) const
 {
-    return version_ < V60000 || (in.u32(&record.pipeStageId) && in.u32(&record.registerId));
+    return in.version() < V60000 || (in.u32(&record.pipeStageId) && in.u32(&record.registerId));
 }
 
 void VOKAMarshaller::write(WireWriter& out, VOKAMemSpaceInfo_t const& record) const
@@ -262,19 +262,19 @@ void VOKAMarshaller::write(WireWriter& out, VOKAMemSpaceInfo_t const& record) co
     out.word(record.maxAddress);
     out.u32(record.nrMemBlocks);
     out.u32(record.isProgramMemory);
-    if (version_ > V20000) {
+    if (out.version() > V20000) {
         out.u64(record.minAddress);
         out.u32(record.isVirtualMemory);
-        if (version_ > V30000)
+        if (out.version() > V30000)
             out.u32(record.isCache);
         else
             out.u8(record.isCache);
     }
-    if (version_ >= V60000) {
+    if (out.version() >= V60000) {
         out.u8(record.endianness);
         out.u8(record.invariance);
     }
-    if (version_ >= V70000) {
+    if (out.version() >= V70000) {
         out.u32(static_cast<uint32_t>(record.dwarfMemSpaceId));
         out.u32(record.canonicalMemoryNumber);
     }
@@ -285,9 +285,9 @@ bool VOKAMarshaller::read(WireReader& in, VOKAMemSpaceInfo_t& record) const
     bool ok = text(in, record.memSpaceName, kLongText) && text(in, record.description, kLongText) &&
               in.u32(&record.memSpaceId) && in.u32(&record.bitsPerMau) && in.word(&record.maxAddress) &&
               in.u32(&record.nrMemBlocks) && in.u32(&record.isProgramMemory);
-    if (ok && version_ > V20000) {
+    if (ok && in.version() > V20000) {
         ok = in.u64(&record.minAddress) && in.u32(&record.isVirtualMemory);
-        if (ok && version_ > V30000) {
+        if (ok && in.version() > V30000) {
             ok = in.u32(&record.isCache);
         } else if (ok) {
             uint8_t narrow = 0;
@@ -295,16 +295,16 @@ bool VOKAMarshaller::read(WireReader& in, VOKAMemSpaceInfo_t& record) const
             record.isCache = narrow;
         }
     }
-    if (ok && version_ >= V60000)
+    if (ok && in.version() >= V60000)
         ok = in.u8(&record.endianness) && in.u8(&record.invariance);
-    if (ok && version_ >= V70000)
+    if (ok && in.version() >= V70000)
         ok = readU32(in, record.dwarfMemSpaceId) && in.u32(&record.canonicalMemoryNumber);
     return ok;
 }
 
 void VOKAMarshaller::write(WireWriter& out, VOKAMemBlockInfo_t const& record) const
 {
-    out.limitedText(record.memBlockName, textLimit_);
+    out.limitedText(record.memBlockName, out.textLimit());
     out.limitedText(record.description, kLongText);
     out.u16(record.id);
     out.u16(record.parentID);
@@ -312,7 +312,7 @@ void VOKAMarshaller::write(WireWriter& out, VOKAMemBlockInfo_t const& record) co
     out.word(record.endAddr);
     out.u32(record.cyclesToAccess);
     out.u32(record.readWrite);
-    if (version_ < V60000)
+    if (out.version() < V60000)
         return;
     for (uint32_t multiple : record.supportedMultiplesOfMAU)
         out.u32(multiple);
@@ -322,10 +322,10 @@ void VOKAMarshaller::write(WireWriter& out, VOKAMemBlockInfo_t const& record) co
 
 bool VOKAMarshaller::read(WireReader& in, VOKAMemBlockInfo_t& record) const
 {
-    bool ok = text(in, record.memBlockName, textLimit_) && text(in, record.description, kLongText) &&
+    bool ok = text(in, record.memBlockName, in.textLimit()) && text(in, record.description, kLongText) &&
               in.u16(&record.id) && in.u16(&record.parentID) && in.word(&record.startAddr) &&
               in.word(&record.endAddr) && in.u32(&record.cyclesToAccess) && in.u32(&record.readWrite);
-    if (!ok || version_ < V60000)
+    if (!ok || in.version() < V60000)
         return ok;
     for (uint32_t& multiple : record.supportedMultiplesOfMAU)
         ok = ok && in.u32(&multiple);
@@ -337,8 +337,8 @@ void VOKAMarshaller::write(WireWriter& out, VOKARegGroup_t const& record) const
     out.u32(record.groupID);
     out.limitedText(record.name, kLongText);
     out.u32(record.numRegsInGroup);
-    if (version_ > V20000) {
-        out.fillingText(record.description, textLimit_);
+    if (out.version() > V20000) {
+        out.fillingText(record.description, out.textLimit());
         out.u8(record.isPseudo);
     }
 }
@@ -346,14 +346,14 @@ void VOKAMarshaller::write(WireWriter& out, VOKARegGroup_t const& record) const
 bool VOKAMarshaller::read(WireReader& in, VOKARegGroup_t& record) const
 {
     bool ok = in.u32(&record.groupID) && text(in, record.name, kLongText) && in.u32(&record.numRegsInGroup);
-    if (ok && version_ > V20000)
-        ok = text(in, record.description, textLimit_) && in.u8(&record.isPseudo);
+    if (ok && in.version() > V20000)
+        ok = text(in, record.description, in.textLimit()) && in.u8(&record.isPseudo);
     return ok;
 }
 
 void VOKAMarshaller::write(WireWriter& out, VOKARegInfo_t const& record) const
 {
-    out.limitedText(record.name, textLimit_);
+    out.limitedText(record.name, out.textLimit());
     out.limitedText(record.description, kLongText);
     out.u32(record.regNumber);
     out.u32(record.bitsWide);
@@ -361,7 +361,7 @@ void VOKAMarshaller::write(WireWriter& out, VOKARegInfo_t const& record) const
     out.u32(record.details.type);
     if (record.details.type == 1)
         out.u32(record.details.count);
-    if (version_ > V20000) {
+    if (out.version() > V20000) {
         out.u32(record.display);
         if (record.display == 5) {
             out.u32(record.symbols.numSymbols);
@@ -373,7 +373,7 @@ void VOKAMarshaller::write(WireWriter& out, VOKARegInfo_t const& record) const
             out.zText(record.fpFormat);
         }
     }
-    if (version_ >= V60000) {
+    if (out.version() >= V60000) {
         out.u32(record.lsbOffset);
         out.u32(static_cast<uint32_t>(record.dwarfIndex));
         out.u8(record.isProfiled);
@@ -381,19 +381,19 @@ void VOKAMarshaller::write(WireWriter& out, VOKARegInfo_t const& record) const
         out.u32(record.threadID);
         out.u32(record.attribute);
     }
-    if (version_ >= V70000)
+    if (out.version() >= V70000)
         out.u32(record.canonicalRegisterNumber);
 }
 
 bool VOKAMarshaller::read(WireReader& in, VOKARegInfo_t& record, std::vector<std::string>& symbols,
                           std::vector<char const*>& pointers) const
 {
-    bool ok = text(in, record.name, textLimit_) && text(in, record.description, kLongText) &&
+    bool ok = text(in, record.name, in.textLimit()) && text(in, record.description, kLongText) &&
               in.u32(&record.regNumber) && in.u32(&record.bitsWide) && in.u32(&record.hasSideEffects) &&
               in.u32(&record.details.type);
     if (ok && record.details.type == 1)
         ok = in.u32(&record.details.count);
-    if (ok && version_ > V20000) {
+    if (ok && in.version() > V20000) {
         ok = in.u32(&record.display);
         if (ok && record.display == 5) {
             uint32_t count = 0;
@@ -419,10 +419,10 @@ bool VOKAMarshaller::read(WireReader& in, VOKARegInfo_t& record, std::vector<std
             ok = text(in, record.fpFormat, kLongText);
         }
     }
-    if (ok && version_ >= V60000)
+    if (ok && in.version() >= V60000)
         ok = in.u32(&record.lsbOffset) && readU32(in, record.dwarfIndex) && in.u8(&record.isProfiled) &&
              in.u8(&record.isPipeStageField) && in.u32(&record.threadID) && in.u32(&record.attribute);
-    if (ok && version_ >= V70000)
+    if (ok && in.version() >= V70000)
         ok = in.u32(&record.canonicalRegisterNumber);
     return ok;
 }
@@ -431,32 +431,32 @@ void VOKAMarshaller::write(WireWriter& out, VOKAReg_t const& record) const
 {
     out.u32(record.regNumber);
     out.raw(record.bytes, sizeof record.bytes);
-    if (version_ >= V60000)
+    if (out.version() >= V60000)
         out.u16(record.offset128);
-    if (version_ > V20000)
+    if (out.version() > V20000)
         out.u8(record.isUndefined);
-    if (version_ >= V60000)
+    if (out.version() >= V60000)
         out.u32(record.attribute);
 }
 
 bool VOKAMarshaller::read(WireReader& in, VOKAReg_t& record) const
 {
     bool ok = in.u32(&record.regNumber) && in.raw(record.bytes, sizeof record.bytes);
-    if (ok && version_ >= V60000)
+    if (ok && in.version() >= V60000)
         ok = in.u16(&record.offset128);
-    if (ok && version_ > V20000) {
+    if (ok && in.version() > V20000) {
         uint8_t flag = 0;
         ok = in.u8(&flag);
         record.isUndefined = flag != 0;
     }
-    if (ok && version_ >= V60000)
+    if (ok && in.version() >= V60000)
         ok = in.u32(&record.attribute);
     return ok;
 }
 
 void VOKAMarshaller::write(WireWriter& out, VOKACacheInfo_t const& record) const
 {
-    if (version_ <= V20000)
+    if (out.version() <= V20000)
         return;
     out.u16(record.cacheLineSize);
     out.u16(record.cacheTagBits);
@@ -466,16 +466,16 @@ void VOKAMarshaller::write(WireWriter& out, VOKACacheInfo_t const& record) const
 
 bool VOKAMarshaller::read(WireReader& in, VOKACacheInfo_t& record) const
 {
-    return version_ <= V20000 || (in.u16(&record.cacheLineSize) && in.u16(&record.cacheTagBits) &&
-                                  in.u16(&record.associativity) && in.u8(&record.writeThrough));
+    return in.version() <= V20000 || (in.u16(&record.cacheLineSize) && in.u16(&record.cacheTagBits) &&
+                                      in.u16(&record.associativity) && in.u8(&record.writeThrough));
 }
 
 void VOKAMarshaller::write(WireWriter& out, VOKAParameterInfo_t const& record) const
 {
-    if (version_ < V60000)
+    if (out.version() < V60000)
         return;
     out.u32(record.id);
-    out.limitedText(record.name, textLimit_);
+    out.limitedText(record.name, out.textLimit());
     out.u32(record.dataType);
     out.limitedText(record.description, kLongText);
     out.u32(record.isRunTime);
@@ -487,9 +487,9 @@ void VOKAMarshaller::write(WireWriter& out, VOKAParameterInfo_t const& record) c
 
 bool VOKAMarshaller::read(WireReader& in, VOKAParameterInfo_t& record) const
 {
-    if (version_ < V60000)
+    if (in.version() < V60000)
         return true;
-    return in.u32(&record.id) && text(in, record.name, textLimit_) && readU32(in, record.dataType) &&
+    return in.u32(&record.id) && text(in, record.name, in.textLimit()) && readU32(in, record.dataType) &&
            text(in, record.description, kLongText) && in.u32(&record.isRunTime) && readWord(in, record.minValue) &&
            readWord(in, record.maxValue) && readWord(in, record.defaultValue) &&
            text(in, record.defaultString, kLongText);
@@ -497,7 +497,7 @@ bool VOKAMarshaller::read(WireReader& in, VOKAParameterInfo_t& record) const
 
 void VOKAMarshaller::write(WireWriter& out, VOKAParameterValue_t const& record) const
 {
-    if (version_ < V60000)
+    if (out.version() < V60000)
         return;
     out.u32(record.parameterID);
     out.u32(record.dataType);
@@ -507,7 +507,7 @@ void VOKAMarshaller::write(WireWriter& out, VOKAParameterValue_t const& record) 
 
 bool VOKAMarshaller::read(WireReader& in, VOKAParameterValue_t& record) const
 {
-    if (version_ < V60000)
+    if (in.version() < V60000)
         return true;
     return in.u32(&record.parameterID) && readU32(in, record.dataType) && readWord(in, record.intValue) &&
            text(in, record.stringValue, kLongText);
@@ -516,30 +516,30 @@ bool VOKAMarshaller::read(WireReader& in, VOKAParameterValue_t& record) const
 void VOKAMarshaller::write(WireWriter& out, VOKATargetInfo_t const& record) const
 {
     out.u32(record.id);
-    out.limitedText(record.targetName, textLimit_);
-    out.limitedText(record.instanceName, textLimit_);
+    out.limitedText(record.targetName, out.textLimit());
+    out.limitedText(record.instanceName, out.textLimit());
     out.limitedText(record.version, kLongText);
     out.limitedText(record.description, kLongText);
-    out.limitedText(record.componentType, textLimit_);
+    out.limitedText(record.componentType, out.textLimit());
     out.u32(record.numberOfParameters);
     out.u8(record.executesSoftware);
     out.u32(record.isHardwareModel);
-    out.limitedText(record.systemName, textLimit_);
+    out.limitedText(record.systemName, out.textLimit());
     out.u32(record.systemID);
     out.limitedText(record.systemDescription, kLongText);
-    if (version_ >= V70000)
+    if (out.version() >= V70000)
         out.u8(record.canRunInBackground);
 }
 
 bool VOKAMarshaller::read(WireReader& in, VOKATargetInfo_t& record) const
 {
-    bool const ok = in.u32(&record.id) && text(in, record.targetName, textLimit_) &&
-                    text(in, record.instanceName, textLimit_) && text(in, record.version, kLongText) &&
-                    text(in, record.description, kLongText) && text(in, record.componentType, textLimit_) &&
+    bool const ok = in.u32(&record.id) && text(in, record.targetName, in.textLimit()) &&
+                    text(in, record.instanceName, in.textLimit()) && text(in, record.version, kLongText) &&
+                    text(in, record.description, kLongText) && text(in, record.componentType, in.textLimit()) &&
                     in.u32(&record.numberOfParameters) && in.u8(&record.executesSoftware) &&
-                    in.u32(&record.isHardwareModel) && text(in, record.systemName, textLimit_) &&
+                    in.u32(&record.isHardwareModel) && text(in, record.systemName, in.textLimit()) &&
                     in.u32(&record.systemID) && text(in, record.systemDescription, kLongText);
-    return ok && (version_ < V70000 || in.u8(&record.canRunInBackground));
+    return ok && (in.version() < V70000 || in.u8(&record.canRunInBackground));
 }
 
 void VOKAMarshaller::write(WireWriter& out, VOKAProfileSetupEntry_t const& record) const
@@ -579,7 +579,7 @@ bool VOKAMarshaller::read(WireReader& in, VOKAProfileTraceEntry_t& record) const
 
 void VOKAMarshaller::write(WireWriter& out, VOKAProfileRegAccessEntry_t const& record) const
 {
-    if (version_ < V60000)
+    if (out.version() < V60000)
         return;
     out.u32(record.regNumber);
     out.word(record.reads);
@@ -588,12 +588,12 @@ void VOKAMarshaller::write(WireWriter& out, VOKAProfileRegAccessEntry_t const& r
 
 bool VOKAMarshaller::read(WireReader& in, VOKAProfileRegAccessEntry_t& record) const
 {
-    return version_ < V60000 || (in.u32(&record.regNumber) && in.word(&record.reads) && in.word(&record.writes));
+    return in.version() < V60000 || (in.u32(&record.regNumber) && in.word(&record.reads) && in.word(&record.writes));
 }
 
 void VOKAMarshaller::write(WireWriter& out, VOKAProfileMemAccessEntry_t const& record) const
 {
-    if (version_ < V60000)
+    if (out.version() < V60000)
         return;
     out.u64(record.address);
     out.word(record.reads);
@@ -602,12 +602,12 @@ void VOKAMarshaller::write(WireWriter& out, VOKAProfileMemAccessEntry_t const& r
 
 bool VOKAMarshaller::read(WireReader& in, VOKAProfileMemAccessEntry_t& record) const
 {
-    return version_ < V60000 || (in.u64(&record.address) && in.word(&record.reads) && in.word(&record.writes));
+    return in.version() < V60000 || (in.u64(&record.address) && in.word(&record.reads) && in.word(&record.writes));
 }
 
 void VOKAMarshaller::write(WireWriter& out, VOKAProfileInstructionEntry_t const& record) const
 {
-    if (version_ < V60000)
+    if (out.version() < V60000)
         return;
     out.u32(record.value);
     out.limitedText(record.mnemonic, kLongText);
@@ -617,8 +617,8 @@ void VOKAMarshaller::write(WireWriter& out, VOKAProfileInstructionEntry_t const&
 
 bool VOKAMarshaller::read(WireReader& in, VOKAProfileInstructionEntry_t& record) const
 {
-    return version_ < V60000 || (in.u32(&record.value) && text(in, record.mnemonic, kLongText) &&
-                                 text(in, record.description, kLongText) && in.word(&record.count));
+    return in.version() < V60000 || (in.u32(&record.value) && text(in, record.mnemonic, kLongText) &&
+                                     text(in, record.description, kLongText) && in.word(&record.count));
 }
 
 }  // namespace vexal

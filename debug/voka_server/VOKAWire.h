@@ -13,6 +13,12 @@
 
 namespace vexal {
 
+/// The text limit of a protocol version: 64 below 0x70000, else 1,024.
+constexpr uint32_t wireTextLimit(uint32_t version)
+{
+    return version < 0x70000 ? 64 : 1024;
+}
+
 class WireWriter
 {
 public:
@@ -38,6 +44,8 @@ public:
     void sizedText(char const* text);
 
     std::vector<uint8_t>& bytes() { return out_; }
+    uint32_t version() const { return version_; }
+    uint32_t textLimit() const { return wireTextLimit(version_); }
 
 private:
     std::vector<uint8_t>& out_;
@@ -70,6 +78,8 @@ public:
     bool failed() const { return failed_; }
     size_t remaining() const { return size_t(end_ - at_); }
     uint8_t const* position() const { return at_; }
+    uint32_t version() const { return version_; }
+    uint32_t textLimit() const { return wireTextLimit(version_); }
 
 private:
     bool take(size_t count);

@@ -12,7 +12,8 @@ namespace {
 // The options the host handles itself; every start-up setting of the engine
 // is supported too.
 char const* const kHostFlags[] = {
-    "help", "version", "list-params", "tavi-server", "tavi-print-port-number", "tavi-allow-remote", "voka-log"};
+    "help",     "version",    "list-params", "tavi-server", "tavi-print-port-number", "tavi-allow-remote",
+    "voka-log", "voka-server"};
 char const* const kSettingFlags[] = {"list-instances", "list-memory", "list-regs", "check-regs", "stat", "quiet"};
 
 bool contains(char const* const* begin, char const* const* end, std::string const& name)
@@ -80,6 +81,8 @@ std::string applyOption(std::string const& name, std::string const& value, bool 
             request->taviAllowRemote = state;
         else if (name == "voka-log")
             request->vokaLog = state;
+        else if (name == "voka-server")
+            request->vokaServer = state;
         else
             request->settings.emplace_back(name, state ? "1" : "0");
         return std::string();
@@ -152,11 +155,15 @@ std::string helpText(OptionTables const& tables)
     auto add = [&text](qor_startup_option const* options, std::size_t count) {
         for (std::size_t i = 0; i < count; ++i) {
             qor_startup_option const& option = options[i];
-            if (option.help == nullptr || option.help[0] == '@' || !isSupportedOption(option.name))
+            if (option.help == nullptr || !isSupportedOption(option.name))
+                continue;
+            // The remote server's entry is hidden in the table, but this host runs it.
+            bool const shownHidden = std::string(option.name) == "voka-server";
+            if (option.help[0] == '@' && !shownHidden)
                 continue;
             std::string line = "  --" + std::string(option.name);
             line.resize(std::max<std::size_t>(line.size() + 2, 28), ' ');
-            text += line + option.help + "\n";
+            text += line + (option.help[0] == '@' ? option.help + 1 : option.help) + "\n";
         }
     };
     add(tables.main, tables.mainCount);

@@ -20,6 +20,9 @@ struct RunRequest
     bool taviPrintPortNumber = false;
     bool taviAllowRemote = false;
     bool vokaLog = false;
+    /// Start the remote debug-interface server (plug-in parameters with -C
+    /// REMOTE_CONNECTION.VOKAServer.<name>=<value>).
+    bool vokaServer = false;
     /// Start-up settings of the engine: name, value ("" for a flag).
     std::vector<std::pair<std::string, std::string>> settings;
     /// "-C NAME=VALUE": name, value.

@@ -211,7 +211,7 @@ int run(meridan_run::RunRequest const& request)
         std::fprintf(stderr, "%s%s", msg::kPrefix, msg::kNoBroker);
         return signalStatus() != 0 ? signalStatus() : 1;
     }
-    qor::qor_enable_debug(false, true, true);
+    qor::qor_enable_debug(request.vokaServer, true, true);
     for (auto const& [name, value] : request.settings) {
         if (char const* const error = qor_set_startup_option(name.c_str(), value.c_str())) {
             broker->Release();

@@ -1,0 +1,195 @@
+#!/usr/bin/env python3
+"""meridan-run --voka-server end to end, driven by an independent client
+(Python standard library and the codec of voka_wire.py): the port line,
+loopback only, the target list, a core's features, registers, memory,
+breakpoints and execution with its mode-change callbacks, then the broker
+channel's simulation and the shutdown that ends the run."""
+
+import os
+import socket
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "debug", "voka_server"))
+from voka_wire import Client, words  # noqa: E402
+from voka_calls import Reply, Target, record, word  # noqa: E402
+
+MERIDAN_RUN = None
+
+
+class Run:
+    def __init__(self, *options, env=None):
+        self.dir = tempfile.TemporaryDirectory()
+        full_env = dict(os.environ, SERVER_VOKA_PRINT_PORT="0")
+        full_env.update(env or {})
+        self.proc = subprocess.Popen([MERIDAN_RUN, "--timelimit", "60"] + list(options), cwd=self.dir.name,
+                                     stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=full_env, text=True)
+        self.port = None
+        for line in self.proc.stdout:
+            if line.startswith("VOKA server started listening to port "):
+                self.port = int(line.split()[-1])
+                break
+
+    def finish(self, timeout):
+        out, err = self.proc.communicate(timeout=timeout)
+        return self.proc.returncode, out, err
+
+    def kill(self):
+        if self.proc.poll() is None:
+            self.proc.kill()
+        self.proc.communicate()
+        self.dir.cleanup()
+
+
+class VokaServerEndToEnd(unittest.TestCase):
+    def test_debugger_session_and_shutdown(self):
+        run = Run("--voka-server")
+        self.addCleanup(run.kill)
+        self.assertIsNotNone(run.port)
+        with self.assertRaises(OSError):
+            socket.create_connection(("127.0.0.2", run.port), timeout=2).close()
+        # The target list: short entries, port 6666 each.
+        lister = Client(run.port)
+        lister.send(words(0, 1))
+        r = Reply(lister.read_frame(), 0x20000)
+        self.assertEqual((0, 1), (r.u32(), r.u32()))
+        r.u32()
+        host, cwd, user, started, program = (r.limited(4096) for _ in range(5))
+        self.assertEqual(("Unknown", "plovan"), (user, program))
+        names = []
+        for _ in range(r.u32()):
+            names.append(r.limited(4096))
+            r.limited(4096)
+            self.assertEqual(6666, r.u32())
+        self.assertEqual(0, r.u32())
+        r.done()
+        self.assertIn("cluster.cpu0", names)
+
+        class Port:
+            port = run.port
+
+        core = Target(Port, b"cluster.cpu0", 0x70000)
+        r = core.call(2)
+        self.assertEqual("ORVAN_Vantel-H52x4_core", r.record("features")["targetName"])
+        self.assertEqual(0, r.u32())
+        r = core.call(28, words(0, 0, 16))
+        count, rc = r.u32(), r.u32()
+        self.assertEqual(0, rc)
+        self.assertIn("PC", [r.record("reginfo")["name"] for _ in range(count)])
+        core.call(115).word()
+        data = bytes(range(1, 33))
+        address = record("fulladdress", 0x70000, overlay=0, space=0, addr=0x1000)
+        r = core.call(24, address + words(32, 1) + data + b"\0")
+        self.assertEqual((32, 0), (r.u32(), r.u32()))
+        r = core.call(25, address + words(32, 1) + b"\0")
+        self.assertEqual((32, data, 0), (r.u32(), r.raw(32), r.u32()))
+        r = core.call(8, record("bpt", 0x70000, space=0, addr=0x2000, type=0, conditions=""))
+        number, rc = r.u32(), r.u32()
+        self.assertEqual(0, rc)
+        r = core.call(7, words(0, 16))
+        listed = [r.record("bptdesc")["bptNumber"] for _ in range(r.u32())]
+        self.assertIn(number, listed)
+        self.assertEqual(0, core.rc_only(9, words(number)))
+        enable = bytearray(16)
+        enable[5] = 1
+        self.assertEqual(0, core.rc_only(4, bytes(enable)))
+        modes = []
+        rcs = {}
+        for number in (18, 17):
+            core.send(number)
+            while True:
+                frame = core.client.read_frame(10)
+                if frame[:4] == words(1):
+                    modes.append(struct.unpack("<I", frame[8:12])[0])
+                    continue
+                self.assertEqual(words(0, number), frame[:8])
+                rcs[number] = struct.unpack("<I", frame[8:12])[0]
+                break
+        self.assertEqual(0, rcs[18])
+        # The stop, and a continue that the run took, reach the client as
+        # mode changes (sent before or after the reply).
+        wanted = {0} | ({1} if rcs[17] == 0 else set())
+        deadline = time.monotonic() + 5
+        while not wanted <= set(modes) and time.monotonic() < deadline:
+            frame = core.client.read_frame(5)
+            if frame[:4] == words(1):
+                modes.append(struct.unpack("<I", frame[8:12])[0])
+        self.assertLessEqual(wanted, set(modes))
+
+        broker = Target(Port, b"_BROKER_CHANNEL_", 0x70000)
+        r = broker.call(163, words(0) + word(0x70000, 1) + word(0x70000, 2) + b"\1\1\1")
+        self.assertEqual(1, r.word())
+        r = broker.call(164, word(0x70000, 1) + words(0, 64))
+        rc, count = r.u32(), r.u32()
+        self.assertEqual(0, rc)
+        self.assertIn("cluster.cpu0", [r.record("targetinfo")["instanceName"] for _ in range(count)])
+        broker.send(161, words(1))
+        started = time.monotonic()
+        code, out, err = run.finish(timeout=10)
+        self.assertLess(time.monotonic() - started, 5)
+        self.assertEqual(0, code, err)
+        self.assertNotIn("When loading plugin", out + err)
+
+    def test_remote_address_and_busy_port(self):
+        probe = socket.socket()
+        probe.bind(("127.0.0.2", 0))
+        port = probe.getsockname()[1]
+        probe.close()
+        prefix = "REMOTE_CONNECTION.VOKAServer."
+        remote = ["--voka-server", "-C", prefix + "enable_remote_voka=1", "-C", prefix + "listen_address=127.0.0.2",
+                  "-C", prefix + "port=%d" % port, "-C", prefix + "range=0"]
+        run = Run(*remote)
+        self.addCleanup(run.kill)
+        self.assertEqual(port, run.port)
+        socket.create_connection(("127.0.0.2", port), timeout=2).close()
+        with self.assertRaises(OSError):
+            socket.create_connection(("127.0.0.1", port), timeout=2).close()
+        # The same port again, while the first run holds it.
+        busy = Run(*remote)
+        self.addCleanup(busy.kill)
+        self.assertIsNone(busy.port)
+        code, out, err = busy.finish(timeout=60)
+        self.assertIn("Error: VOKAServer: failed to bind to specified port (%d)\n" % port, err)
+        self.assertIn("RegisterSimulation() call of plugin instance", out + err)
+
+    def test_call_logs_one_per_target(self):
+        import xml.etree.ElementTree as ElementTree
+        run = Run("--voka-server", env={"ZG_ENABLE_VOKA_LOG": "1"})
+        self.addCleanup(run.kill)
+
+        class Port:
+            port = run.port
+
+        core = Target(Port, b"cluster.cpu0", 0x70000)
+        r = core.call(14)
+        r.u32()
+        self.assertEqual(0, r.u32())
+        broker = Target(Port, b"_BROKER_CHANNEL_", 0x70000)
+        broker.call(163, words(0) + word(0x70000, 1) + word(0x70000, 2) + b"\0\0\0")
+        broker.send(161, words(1))
+        code, _, err = run.finish(timeout=30)
+        self.assertEqual(0, code, err)
+        logs = sorted(f for f in os.listdir(run.dir.name) if f.startswith("VOKAlog-"))
+        self.assertIn("cluster.cpu0", " ".join(logs))
+        self.assertEqual(len(logs), len(set(name.rsplit("-", 1)[0] for name in logs)))
+        for name in logs:
+            tree = ElementTree.parse(os.path.join(run.dir.name, name))
+            if "cluster.cpu0" in name:
+                self.assertIn("VOKAExecGetMode", ElementTree.tostring(tree.getroot(), encoding="unicode"))
+
+    def test_without_option_no_port_opens(self):
+        run = Run("--timelimit", "0.2")
+        self.addCleanup(run.kill)
+        self.assertIsNone(run.port)
+        code, out, err = run.finish(timeout=60)
+        self.assertEqual(0, code)
+        self.assertNotIn("When loading plugin", out + err)
+
+
+if __name__ == "__main__":
+    MERIDAN_RUN = sys.argv.pop(1)
+    unittest.main(verbosity=2)
