@@ -16,7 +16,9 @@ TraceStream::TraceStream(std::FILE* file, std::string name, bool standard)
 
 TraceStream::~TraceStream()
 {
-    std::fflush(file_);
+    // Buffered bytes that cannot be written fail here at the latest.
+    if (std::fflush(file_) != 0)
+        reportFailure();
     if (!standard_)
         std::fclose(file_);
 }
@@ -56,18 +58,24 @@ std::shared_ptr<TraceStream> TraceStream::standardError()
 
 void TraceStream::write(char const* bytes, std::size_t count)
 {
-    if (count == 0 || std::fwrite(bytes, 1, count, file_) == count)
-        return;
-    if (!failureReported_) {
-        failureReported_ = true;
-        std::string const text = msg::kFailedToWrite + name_ + "'";
-        std::fprintf(stderr, msg::kErrorFormat, text.c_str());
-    }
+    if (count != 0 && std::fwrite(bytes, 1, count, file_) != count)
+        reportFailure();
 }
 
 void TraceStream::flush()
 {
-    std::fflush(file_);
+    if (std::fflush(file_) != 0)
+        reportFailure();
+}
+
+void TraceStream::reportFailure()
+{
+    std::clearerr(file_);
+    if (failureReported_)
+        return;
+    failureReported_ = true;
+    std::string const text = msg::kFailedToWrite + name_ + "'";
+    std::fprintf(stderr, msg::kErrorFormat, text.c_str());
 }
 
 }  // namespace dorvik

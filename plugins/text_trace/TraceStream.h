@@ -29,9 +29,10 @@ public:
     TraceStream(TraceStream const&) = delete;
     TraceStream& operator=(TraceStream const&) = delete;
 
-    /// Writes `count` bytes with one buffered write. The first failed write of
-    /// the stream prints "Failed to write trace-file '<name>'"; later ones stay
-    /// quiet so that a full disk does not flood standard error.
+    /// Writes `count` bytes with one buffered write. The first write or flush
+    /// of the stream that fails prints "Failed to write trace-file '<name>'";
+    /// later ones stay quiet so that a full disk does not flood standard
+    /// error. The bytes of a failed write are lost.
     void write(char const* bytes, std::size_t count);
     void flush();
     bool isStandardStream() const { return standard_; }
@@ -40,6 +41,8 @@ public:
 
 private:
     TraceStream(std::FILE* file, std::string name, bool standard);
+    /// Prints the write failure once per stream.
+    void reportFailure();
 
     std::FILE* file_;
     std::string name_;
