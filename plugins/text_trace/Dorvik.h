@@ -4,9 +4,9 @@
 #include "Framework/components/ParameterInterface.h"
 #include "Framework/trace/plugins/PluginInterfaces.h"
 #include "Framework/trace/plugins/ToggleRUVOInterface.h"
+#include "Framework/trace/sources/RuvoTrace.h"
 #include "Framework/zg/interfaces/PlexonRegistry.h"
 #include "Framework/zg/interfaces/VOKATypes.h"
-
 #include "plugins/text_trace/Messages.h"
 #include "plugins/text_trace/TraceStream.h"
 
@@ -15,6 +15,14 @@
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
+
+namespace zg {
+class ComponentRegistry;
+namespace v1_scheduler {
+class SchedulerInterfaceForComponents;
+}
+}  // namespace zg
 
 /// The base level of the Pellam text trace: one instance holds the parameter
 /// values of one trace and owns its output stream. It answers
@@ -82,8 +90,8 @@ public:
     vexal::VOKAReturn_t SetRegistrationPhases(std::set<uint32_t> const& phases) override;
 
     // RUVO::v0::ParameterInterface: the 25 base parameters only.
-    vexal::VOKAReturn_t GetParameterInfos(uint32_t startIndex, uint32_t desiredNumOfParams,
-                                          uint32_t* actualNumOfParams, vexal::VOKAParameterInfo_t* params) override;
+    vexal::VOKAReturn_t GetParameterInfos(uint32_t startIndex, uint32_t desiredNumOfParams, uint32_t* actualNumOfParams,
+                                          vexal::VOKAParameterInfo_t* params) override;
     vexal::VOKAReturn_t GetParameterInfo(char const* parameterName, vexal::VOKAParameterInfo_t* param) override;
     vexal::VOKAReturn_t GetParameterValues(uint32_t parameterCount, uint32_t* actualNumOfParamsRead,
                                            vexal::VOKAParameterValue_t* paramValuesOut) override;
@@ -109,7 +117,30 @@ public:
     static std::pair<std::string, std::string> splitTraceFileName(std::string const& traceFile,
                                                                   std::string const& defaultName);
 
+    /// The smallest number of trailing path components that tells the paths
+    /// apart (1 for zero or one path); -1, reported, when two paths are equal.
+    static int uniqueSuffixDepth(std::vector<std::string> const& paths);
+    /// The text after the depth-th "." from the end; the whole path when depth
+    /// is below 1 or the path has fewer dots.
+    static std::string lastComponents(std::string const& path, int depth);
+
+    /// One core found at registration, with the components traced under it.
+    struct TracedCore
+    {
+        std::string path;
+        std::string shortName;
+        RUVO::v1::ComponentTraceInterface* trace = nullptr;
+        /// Paths of the components placed under the core, in walk order.
+        std::vector<std::string> components;
+        /// The core's stream: its own file in per-core mode, else the
+        /// instance's.
+        std::shared_ptr<dorvik::TraceStream> stream;
+    };
+
     Parameters const& parameters() const { return params_; }
+    std::vector<TracedCore> const& cores() const { return cores_; }
+    /// The unit written after each timestamp; empty until registration ends.
+    std::string const& timeUnit() const { return timeUnit_; }
     /// The single-file stream; null in per-core mode or after a failed open.
     std::shared_ptr<dorvik::TraceStream> const& stream() const { return stream_; }
 
@@ -120,11 +151,18 @@ private:
         RunTime
     };
 
-    vexal::VOKAReturn_t applyParameterValues(uint32_t count, vexal::VOKAParameterValue_t const* values,
-                                             ApplyMode mode);
+    vexal::VOKAReturn_t applyParameterValues(uint32_t count, vexal::VOKAParameterValue_t const* values, ApplyMode mode);
+
+    /// Opens the per-core file of `core` (per-core mode); false when it
+    /// cannot be opened.
+    bool openCoreFile(TracedCore& core, std::size_t coreCount);
 
     std::string name_;
     Parameters params_;
+    zg::ComponentRegistry* componentRegistry_ = nullptr;
+    zg::v1_scheduler::SchedulerInterfaceForComponents* scheduler_ = nullptr;
+    std::vector<TracedCore> cores_;
+    std::string timeUnit_;
     std::shared_ptr<dorvik::TraceStream> stream_;
     vexal::PlexonRegistry registry_{dorvik::msg::kInstanceRegistryName, true};
 };

@@ -34,10 +34,10 @@ std::shared_ptr<TraceStream> TraceStream::openFile(std::string const& path)
     } while (fd < 0 && errno == EINTR);
     if (fd < 0)
         return nullptr;
-    struct stat status {};
-    bool const usable = ::fstat(fd, &status) == 0 &&
-                        (S_ISFIFO(status.st_mode) || S_ISCHR(status.st_mode) ||
-                         (S_ISREG(status.st_mode) && ::ftruncate(fd, 0) == 0));
+    struct stat status
+    {};
+    bool const usable = ::fstat(fd, &status) == 0 && (S_ISFIFO(status.st_mode) || S_ISCHR(status.st_mode) ||
+                                                      (S_ISREG(status.st_mode) && ::ftruncate(fd, 0) == 0));
     std::FILE* const file = usable ? ::fdopen(fd, "w") : nullptr;
     if (file == nullptr) {
         ::close(fd);

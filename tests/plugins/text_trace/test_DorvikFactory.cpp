@@ -139,7 +139,8 @@ TEST(DorvikFactory, AnswersPluginFactory0UpToRevisionOne)
     EXPECT_EQ(revision, 1u);
     EXPECT_EQ(factory.ObtainInterface("PluginFactory0", 1, nullptr), static_cast<vexal::Plexon*>(&factory));
     EXPECT_EQ(factory.ObtainInterface("PluginFactory0", 2, nullptr), nullptr);
-    auto* registry = dynamic_cast<vexal::PlexonRegistryIF*>(factory.ObtainInterface("vexal.PlexonRegistry", 0, nullptr));
+    auto* registry =
+        dynamic_cast<vexal::PlexonRegistryIF*>(factory.ObtainInterface("vexal.PlexonRegistry", 0, nullptr));
     ASSERT_NE(registry, nullptr);
     EXPECT_STREQ(registry->GetName(), "DorvikPluginFactory");
     EXPECT_EQ(factory.ObtainInterface("vexal.Plexon", 0, nullptr), static_cast<vexal::Plexon*>(registry));
@@ -150,14 +151,14 @@ TEST(DorvikFactory, InstantiatesAnInstanceAnsweringItsThreeFaces)
     vexal::Plexon* plexon = dorvikPluginFactory().Instantiate("TRACE.pellam", 0, nullptr);
     ASSERT_NE(plexon, nullptr);
     uint32_t revision = 0;
-    auto* instance =
-        static_cast<RUVO::v1::PluginInstance*>(plexon->ObtainInterface("PluginInstance0", 1, &revision));
+    auto* instance = static_cast<RUVO::v1::PluginInstance*>(plexon->ObtainInterface("PluginInstance0", 1, &revision));
     ASSERT_NE(instance, nullptr);
     EXPECT_EQ(revision, 1u);
     EXPECT_STREQ(instance->GetName(), "TRACE.pellam");
     EXPECT_NE(plexon->ObtainInterface("ParameterInterface0", 0, nullptr), nullptr);
     EXPECT_NE(plexon->ObtainInterface("ToggleRUVOInterface", 0, nullptr), nullptr);
-    auto* registry = dynamic_cast<vexal::PlexonRegistryIF*>(plexon->ObtainInterface("vexal.PlexonRegistry", 0, nullptr));
+    auto* registry =
+        dynamic_cast<vexal::PlexonRegistryIF*>(plexon->ObtainInterface("vexal.PlexonRegistry", 0, nullptr));
     ASSERT_NE(registry, nullptr);
     EXPECT_STREQ(registry->GetName(), "Dorvik");
     EXPECT_TRUE(instance->SupportsRegistrationPhase(0));

@@ -3,10 +3,9 @@
 #include "plugins/text_trace/Dorvik.h"
 #include "plugins/text_trace/TraceStream.h"
 
+#include "DorvikTestSupport.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TempDir.h"
-
-#include "DorvikTestSupport.h"
 
 #include <cstdio>
 #include <fstream>
@@ -20,10 +19,10 @@
 namespace test_dorvik_output_files {
 
 using namespace dorvik_test;
-using zg_test::ScopedEnv;
-using zg_test::TempDir;
 using testing::internal::CaptureStderr;
 using testing::internal::GetCapturedStderr;
+using zg_test::ScopedEnv;
+using zg_test::TempDir;
 
 std::string readFile(std::string const& path)
 {
@@ -109,7 +108,8 @@ TEST(DorvikOutputFiles, TraceFilesArePrivateAndEmptied)
         Instance instance = instantiate({text(0, fresh)});
         ASSERT_NE(instance->stream(), nullptr);
     }
-    struct stat status {};
+    struct stat status
+    {};
     ASSERT_EQ(stat(fresh.c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 0777, 0600u);
 

@@ -2,9 +2,8 @@
 // parameter face reads and writes them.
 #include "plugins/text_trace/Dorvik.h"
 
-#include "tests/support/TempDir.h"
-
 #include "DorvikTestSupport.h"
+#include "tests/support/TempDir.h"
 
 #include <cstdint>
 #include <cstring>
@@ -15,9 +14,9 @@
 namespace test_dorvik_parameters {
 
 using namespace dorvik_test;
-using zg_test::TempDir;
 using testing::internal::CaptureStderr;
 using testing::internal::GetCapturedStderr;
+using zg_test::TempDir;
 
 int64_t readValue(Dorvik& instance, uint32_t id)
 {
