@@ -72,10 +72,12 @@ void TextBuffer::appendDecimal64(uint64_t value)
 
 void TextBuffer::appendSignedDecimal8(int8_t value)
 {
-    int const wide = value;
-    if (wide < 0)
+    // The magnitude from the two's-complement bits: -128 has no positive int8_t.
+    auto const bits = static_cast<uint8_t>(value);
+    bool const negative = (bits & 0x80) != 0;
+    if (negative)
         appendChar('-');
-    appendDecimal64(static_cast<uint64_t>(wide < 0 ? -wide : wide));
+    appendDecimal64(negative ? 256u - bits : bits);
 }
 
 void TextBuffer::appendHex8(uint8_t value)
