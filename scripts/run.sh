@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Builds Kelvane, the processor-model stand-in libZentra.so and the host
-# program meridan-run, then runs the platform with the arguments given, for
-# example:
+# Builds Kelvane, the processor-model stand-in libZentra.so, the text-trace
+# plug-in libDorvik.so and the host program meridan-run, then runs the
+# platform with the arguments given, for example:
 #   bash scripts/run.sh --timelimit 1 --stat
 #   bash scripts/run.sh --help
 set -euo pipefail

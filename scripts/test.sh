@@ -122,7 +122,7 @@ df -h . | awk 'NR == 2 { print "disk: " $4 " free of " $2 }'
 if [ "${SKIP_FORMAT:-0}" != 1 ]; then
   stage "format check (clang-format)"
   # Lists the files that differ; `clang-format-14 -i <file>` rewrites one.
-  find Framework debug models platform tests bench fuzz stand-ins Kelvane -type f \( -name '*.h' -o -name '*.cpp' \) -print0 |
+  find Framework debug models platform plugins tests bench fuzz stand-ins Kelvane -type f \( -name '*.h' -o -name '*.cpp' \) -print0 |
     xargs -0 clang-format-14 --dry-run --Werror
 fi
 
@@ -218,7 +218,7 @@ if [ "${SKIP_TIDY:-0}" != 1 ]; then
   "${clang[@]}" cmake -S . -B build-tidy -G Ninja -DMERIDAN_TESTS=OFF -DMERIDAN_BENCH=OFF "${unity[@]}" >/dev/null
   escaped_root=$(printf '%s' "$root" | sed 's/[][\.*^$+?(){}|]/\\&/g')
   tidy_status=0
-  run-clang-tidy-14 -p build-tidy -j "$jobs" -quiet "^$escaped_root/(build-tidy/)?(Framework|debug|models|platform|Kelvane|stand-ins)/" 2>&1 |
+  run-clang-tidy-14 -p build-tidy -j "$jobs" -quiet "^$escaped_root/(build-tidy/)?(Framework|debug|models|platform|plugins|Kelvane|stand-ins)/" 2>&1 |
     sed 's/\x1b\[[0-9;]*m//g' > build-tidy/tidy.log || tidy_status=$?
   grep -avE '^(clang-tidy-14 |[0-9]+ (warnings?|errors?)( and [0-9]+ errors?)? generated\.$|Suppressed [0-9]+ warnings|Use -header-filter)' \
     build-tidy/tidy.log || true

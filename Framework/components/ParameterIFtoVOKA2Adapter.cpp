@@ -2,8 +2,29 @@
 
 #include "Framework/zg/interfaces/Messages.h"
 
-ParameterIFtoVOKA2Adapter::ParameterIFtoVOKA2Adapter(RUVO::v0::ParameterInterface* parameterInterface)
-    : parameterInterface_(parameterInterface), registry_("ParameterIFtoVOKA2Adapter", true)
+#include <utility>
+
+namespace {
+
+/// One parameter operation waiting for the simulation thread.
+template <typename Call>
+class ParameterCallRunnable final : public zg::Runnable
+{
+public:
+    explicit ParameterCallRunnable(Call const& call) : call_(call) {}
+    void run() override { result_ = call_(); }
+    vexal::VOKAReturn_t result() const { return result_; }
+
+private:
+    Call const& call_;
+    vexal::VOKAReturn_t result_ = vexal::VOKA_STATUS_GeneralError;
+};
+
+}  // namespace
+
+ParameterIFtoVOKA2Adapter::ParameterIFtoVOKA2Adapter(RUVO::v0::ParameterInterface* parameterInterface, Carrier carrier)
+    : parameterInterface_(parameterInterface), carrier_(std::move(carrier)),
+      registry_("ParameterIFtoVOKA2Adapter", true)
 {
     registry_.SetRevisionErrorHint(zg::msg::kHintNewerModel);
     registry_.RegisterInterface(vexal::VOKA::IFNAME(), vexal::VOKA::IFREVISION(), this);
@@ -17,29 +38,42 @@ vexal::Plexon* ParameterIFtoVOKA2Adapter::ObtainInterface(char const* name, uint
     return registry_.ObtainInterface(name, minRevision, actualRevision);
 }
 
+template <typename Call>
+vexal::VOKAReturn_t ParameterIFtoVOKA2Adapter::carry(Call const& call)
+{
+    if (!carrier_)
+        return call();
+    ParameterCallRunnable<Call> runnable(call);
+    vexal::VOKAReturn_t const status = carrier_(runnable);
+    return status != vexal::VOKA_STATUS_OK ? status : runnable.result();
+}
+
 vexal::VOKAReturn_t ParameterIFtoVOKA2Adapter::VOKAGetParameters(uint32_t startIndex, uint32_t desiredNumOfParams,
                                                                  uint32_t* actualNumOfParams,
                                                                  vexal::VOKAParameterInfo_t* params)
 {
-    return parameterInterface_->GetParameterInfos(startIndex, desiredNumOfParams, actualNumOfParams, params);
+    return carry([&] {
+        return parameterInterface_->GetParameterInfos(startIndex, desiredNumOfParams, actualNumOfParams, params);
+    });
 }
 
 vexal::VOKAReturn_t ParameterIFtoVOKA2Adapter::VOKAGetParameterInfo(char const* parameterName,
                                                                     vexal::VOKAParameterInfo_t* param)
 {
-    return parameterInterface_->GetParameterInfo(parameterName, param);
+    return carry([&] { return parameterInterface_->GetParameterInfo(parameterName, param); });
 }
 
 vexal::VOKAReturn_t ParameterIFtoVOKA2Adapter::VOKAGetParameterValues(uint32_t parameterCount,
                                                                       uint32_t* actualNumOfParamsRead,
                                                                       vexal::VOKAParameterValue_t* paramValuesOut)
 {
-    return parameterInterface_->GetParameterValues(parameterCount, actualNumOfParamsRead, paramValuesOut);
+    return carry(
+        [&] { return parameterInterface_->GetParameterValues(parameterCount, actualNumOfParamsRead, paramValuesOut); });
 }
 
 vexal::VOKAReturn_t ParameterIFtoVOKA2Adapter::VOKASetParameters(uint32_t parameterCount,
                                                                  vexal::VOKAParameterValue_t* parameters,
                                                                  vexal::VOKAFactoryErrorMessage_t* error)
 {
-    return parameterInterface_->SetParameterValues(parameterCount, parameters, error);
+    return carry([&] { return parameterInterface_->SetParameterValues(parameterCount, parameters, error); });
 }

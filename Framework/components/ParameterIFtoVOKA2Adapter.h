@@ -4,6 +4,9 @@
 #include "Framework/components/ParameterInterface.h"
 #include "Framework/components/VOKAAllUnsupported.h"
 #include "Framework/zg/interfaces/PlexonRegistry.h"
+#include "Framework/zg/support/Runnable.h"
+
+#include <functional>
 
 /// A plug-in instance's run-time parameters shown as a debug target: the four
 /// parameter operations reach the instance's parameter interface, every other
@@ -11,10 +14,19 @@
 /// registry ("vexal.Plexon", "vexal.PlexonRegistry", "vexal.VOKA2", all
 /// revision 0; a newer revision is refused with the newer-model hint). The
 /// parameter interface is not owned; its plug-in instance outlives the adapter.
+///
+/// Debuggers call from their own threads, while the plug-in's parameters
+/// (its trace stream, for one) belong to the simulation thread: with a carrier
+/// the four operations run as runnables handed to it, which runs them on the
+/// simulation thread (or at once where that is safe) and returns its status.
 class ParameterIFtoVOKA2Adapter final : public VOKAAllUnsupported
 {
 public:
-    explicit ParameterIFtoVOKA2Adapter(RUVO::v0::ParameterInterface* parameterInterface);
+    /// Runs the runnable where the plug-in may be called; the status is the
+    /// carrier's (not OK: the runnable did not run).
+    using Carrier = std::function<vexal::VOKAReturn_t(zg::Runnable&)>;
+
+    explicit ParameterIFtoVOKA2Adapter(RUVO::v0::ParameterInterface* parameterInterface, Carrier carrier = {});
     ~ParameterIFtoVOKA2Adapter() override;
     ParameterIFtoVOKA2Adapter(ParameterIFtoVOKA2Adapter const&) = delete;
     ParameterIFtoVOKA2Adapter& operator=(ParameterIFtoVOKA2Adapter const&) = delete;
@@ -29,7 +41,12 @@ public:
                                           vexal::VOKAFactoryErrorMessage_t* error) override;
 
 private:
+    /// Calls `call` through the carrier, or directly without one.
+    template <typename Call>
+    vexal::VOKAReturn_t carry(Call const& call);
+
     RUVO::v0::ParameterInterface* parameterInterface_;
+    Carrier carrier_;
     vexal::PlexonRegistry registry_;
 };
 

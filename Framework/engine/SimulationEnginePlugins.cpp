@@ -14,6 +14,7 @@
 #include "Framework/trace/sources/ZGTraceManager.h"
 #include "Framework/zg/interfaces/VOKA.h"
 #include "Framework/zg/parameters/ParameterValue.h"
+#include "Framework/zg/support/Runnable.h"
 #include "Framework/zg/support/VLMEnvironmentVariables.h"
 #include "debug/tavi/adapter/VOKATaviAdapterManager.h"
 #include "debug/tavi/instance/TaviInstanceSimulation.h"
@@ -153,7 +154,17 @@ bool SimulationEngine::instantiatePlugins()
     m_pluginInstances = std::make_unique<TracePluginInstancesManager>(kept);
 
     if (m_debugEnabled) {
-        for (auto const& [name, voka] : m_pluginInstances->getVOKAInterfaces()) {
+        // A debugger's thread must not change a plug-in's state mid-step (a
+        // trace file switched while a step is written): its parameter calls
+        // run on the simulation thread, as register requests do.
+        auto carrier = [this](zg::Runnable& runnable) {
+            if (!getProxyingOK()) {
+                runnable.run();
+                return vexal::VOKA_STATUS_OK;
+            }
+            return vokaExecPortRunRunnable(runnable);
+        };
+        for (auto const& [name, voka] : m_pluginInstances->getVOKAInterfaces(carrier)) {
             auto* record = new vexal::VOKATargetInfo_t();
             vexal::copyVOKAText(record->targetName, name.c_str());
             vexal::copyVOKAText(record->instanceName, name.c_str());

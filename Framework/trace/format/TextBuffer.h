@@ -24,6 +24,29 @@ public:
     /// Appends `count` bytes as two lowercase hexadecimal digits each, last
     /// byte first.
     void appendHexReversed(unsigned char const* bytes, std::size_t count);
+    void appendChar(char c) { *grow(1) = c; }
+    /// Decimal digits without leading zeros ("0" for zero).
+    void appendDecimal64(uint64_t value);
+    void appendDecimal32(uint32_t value) { appendDecimal64(value); }
+    void appendDecimal8(uint8_t value) { appendDecimal64(value); }
+    /// Decimal with "-" before a negative value.
+    void appendSignedDecimal8(int8_t value);
+    /// One character, '0' plus `value` (for 0 and 1).
+    void appendDigit(unsigned value) { appendChar(static_cast<char>('0' + value)); }
+    /// Exactly 2, 8 or 16 lowercase zero-padded hexadecimal digits.
+    void appendHex8(uint8_t value);
+    void appendHex32(uint32_t value);
+    void appendHex64(uint64_t value);
+    /// 12 hexadecimal digits for a value below 2^48, else 16.
+    void appendHexAddress(uint64_t value);
+    /// "0x" and exactly 2, 8 or 16 hexadecimal digits.
+    void appendHex0x8(uint8_t value);
+    void appendHex0x32(uint32_t value);
+    void appendHex0x64(uint64_t value);
+    /// Two hexadecimal digits per byte with "_" before every fourth byte
+    /// after the first: in storage order when `storageOrder` is set, else
+    /// last byte first (a little-endian value most significant first).
+    void appendHexBytes(unsigned char const* bytes, std::size_t count, bool storageOrder);
     void reset() { length_ = 0; }
 
     char const* data() const { return bytes_; }

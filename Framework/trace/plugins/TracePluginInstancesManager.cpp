@@ -23,7 +23,8 @@ TracePluginInstancesManager::TracePluginInstancesManager(std::vector<RUVO::v1::P
 // call them on destruction, so released instances do not matter here.
 TracePluginInstancesManager::~TracePluginInstancesManager() = default;
 
-std::vector<std::pair<std::string, vexal::VOKA*>> const& TracePluginInstancesManager::getVOKAInterfaces()
+std::vector<std::pair<std::string, vexal::VOKA*>> const&
+TracePluginInstancesManager::getVOKAInterfaces(ParameterIFtoVOKA2Adapter::Carrier const& carrier)
 {
     if (targetsBuilt_)
         return targets_;
@@ -36,7 +37,7 @@ std::vector<std::pair<std::string, vexal::VOKA*>> const& TracePluginInstancesMan
         if (verbose_)
             std::printf(plugins_msg::kAddingVOKAInterface, name);
         adapters_.push_back(
-            std::make_unique<ParameterIFtoVOKA2Adapter>(static_cast<RUVO::v0::ParameterInterface*>(found)));
+            std::make_unique<ParameterIFtoVOKA2Adapter>(static_cast<RUVO::v0::ParameterInterface*>(found), carrier));
         targets_.emplace_back(name, adapters_.back().get());
     }
     return targets_;

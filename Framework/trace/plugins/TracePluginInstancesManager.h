@@ -1,6 +1,7 @@
 #ifndef FRAMEWORK_TRACE_PLUGINS_TRACEPLUGININSTANCESMANAGER_H
 #define FRAMEWORK_TRACE_PLUGINS_TRACEPLUGININSTANCESMANAGER_H
 
+#include "Framework/components/ParameterIFtoVOKA2Adapter.h"
 #include "Framework/trace/plugins/PluginInterfaces.h"
 #include "Framework/zg/interfaces/PlexonRegistry.h"
 #include "Framework/zg/interfaces/VOKA.h"
@@ -10,8 +11,6 @@
 #include <string>
 #include <utility>
 #include <vector>
-
-class ParameterIFtoVOKA2Adapter;
 
 /// Connects the instances made by the plug-in manager to the running
 /// simulation: gives each an interface registry, drives the registration
@@ -40,8 +39,11 @@ public:
 
     /// (instance name, debug target) for each instance, in order, that offers
     /// "ParameterInterface0"; built on the first call, the same list after.
-    /// The targets belong to this object.
-    std::vector<std::pair<std::string, vexal::VOKA*>> const& getVOKAInterfaces();
+    /// The targets belong to this object. With a carrier, the targets hand
+    /// each parameter call to it (ParameterIFtoVOKA2Adapter), so that a
+    /// debugger's call reaches the instance on the simulation thread.
+    std::vector<std::pair<std::string, vexal::VOKA*>> const&
+    getVOKAInterfaces(ParameterIFtoVOKA2Adapter::Carrier const& carrier = {});
 
     /// Runs registration phase `phase` over every instance with the
     /// simulation's interface registry (may be null: the instances are then

@@ -81,4 +81,61 @@ TEST(ParameterIFtoVOKA2Adapter, InterfacesComeFromItsRegistry)
         << printed;
 }
 
+// The engine's carrier: every parameter call reaches the plug-in inside a
+// runnable the carrier ran (on the simulation thread there), and a carrier
+// that cannot run it answers for the call.
+TEST(ParameterIFtoVOKA2Adapter, ParameterCallsRunInsideTheCarrier)
+{
+    struct Recorder : PluginParameters
+    {
+        bool carrying = false;
+        std::string seenCarried;
+        void note() { seenCarried += carrying ? "y" : "n"; }
+        vexal::VOKAReturn_t GetParameterInfos(uint32_t start, uint32_t desired, uint32_t* actual,
+                                              vexal::VOKAParameterInfo_t* infos) override
+        {
+            note();
+            return PluginParameters::GetParameterInfos(start, desired, actual, infos);
+        }
+        vexal::VOKAReturn_t GetParameterInfo(char const* name, vexal::VOKAParameterInfo_t* info) override
+        {
+            note();
+            return PluginParameters::GetParameterInfo(name, info);
+        }
+        vexal::VOKAReturn_t GetParameterValues(uint32_t count, uint32_t* actual,
+                                               vexal::VOKAParameterValue_t* values) override
+        {
+            note();
+            return PluginParameters::GetParameterValues(count, actual, values);
+        }
+        vexal::VOKAReturn_t SetParameterValues(uint32_t count, vexal::VOKAParameterValue_t* values,
+                                               vexal::VOKAFactoryErrorMessage_t* error) override
+        {
+            note();
+            return PluginParameters::SetParameterValues(count, values, error);
+        }
+    } plugin;
+    vexal::VOKAReturn_t refusal = vexal::VOKA_STATUS_OK;
+    ParameterIFtoVOKA2Adapter adapter(&plugin, [&](zg::Runnable& runnable) {
+        if (refusal != vexal::VOKA_STATUS_OK)
+            return refusal;
+        plugin.carrying = true;
+        runnable.run();
+        plugin.carrying = false;
+        return vexal::VOKA_STATUS_OK;
+    });
+    vexal::VOKA& voka = adapter;
+    uint32_t n = 0;
+    EXPECT_EQ(vexal::VOKA_STATUS_OK, voka.VOKAGetParameters(2, 5, &n, nullptr));
+    EXPECT_EQ(vexal::VOKA_STATUS_IllegalArgument, voka.VOKAGetParameterInfo("level", nullptr));
+    EXPECT_EQ(vexal::VOKA_STATUS_TargetBusy, voka.VOKAGetParameterValues(3, &n, nullptr));
+    EXPECT_EQ(vexal::VOKA_STATUS_BufferSize, voka.VOKASetParameters(4, nullptr, nullptr));
+    EXPECT_EQ("yyyy", plugin.seenCarried);
+    EXPECT_EQ("set 4", plugin.last);
+
+    refusal = vexal::VOKA_STATUS_TargetNotResponding;
+    EXPECT_EQ(vexal::VOKA_STATUS_TargetNotResponding, voka.VOKASetParameters(5, nullptr, nullptr));
+    EXPECT_EQ("set 4", plugin.last);
+}
+
 }  // namespace test_parameter_if_adapter_detail

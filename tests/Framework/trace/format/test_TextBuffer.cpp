@@ -42,3 +42,51 @@ TEST(TextBuffer, AppendsBytesAsHexLastByteFirst)
 }
 
 }  // namespace
+
+namespace test_text_buffer_appenders {
+
+// Each appender's text for the values at the edges of its width.
+TEST(TextBuffer, AppendersWriteTheirFixedForms)
+{
+    using Append = void (*)(zg::TextBuffer&);
+    struct Case
+    {
+        char const* expected;
+        Append append;
+    };
+    static unsigned char const bytes[] = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+    Case const cases[] = {
+        {"0", [](zg::TextBuffer& b) { b.appendDecimal64(0); }},
+        {"18446744073709551615", [](zg::TextBuffer& b) { b.appendDecimal64(UINT64_MAX); }},
+        {"4294967295", [](zg::TextBuffer& b) { b.appendDecimal32(UINT32_MAX); }},
+        {"255", [](zg::TextBuffer& b) { b.appendDecimal8(255); }},
+        {"-128", [](zg::TextBuffer& b) { b.appendSignedDecimal8(-128); }},
+        {"127", [](zg::TextBuffer& b) { b.appendSignedDecimal8(127); }},
+        {"0", [](zg::TextBuffer& b) { b.appendSignedDecimal8(0); }},
+        {"1", [](zg::TextBuffer& b) { b.appendDigit(1); }},
+        {"0a", [](zg::TextBuffer& b) { b.appendHex8(0xa); }},
+        {"00c50878", [](zg::TextBuffer& b) { b.appendHex32(0xc50878); }},
+        {"0000001200000003", [](zg::TextBuffer& b) { b.appendHex64(0x1200000003); }},
+        {"000000008000", [](zg::TextBuffer& b) { b.appendHexAddress(0x8000); }},
+        {"ffffffffffff", [](zg::TextBuffer& b) { b.appendHexAddress(0xffffffffffff); }},
+        {"0001000000000000", [](zg::TextBuffer& b) { b.appendHexAddress(uint64_t{1} << 48); }},
+        {"0x05", [](zg::TextBuffer& b) { b.appendHex0x8(5); }},
+        {"0xdeadbeef", [](zg::TextBuffer& b) { b.appendHex0x32(0xdeadbeef); }},
+        {"0x00000000000000ff", [](zg::TextBuffer& b) { b.appendHex0x64(0xff); }},
+        {"08070605_04030201", [](zg::TextBuffer& b) { b.appendHexBytes(bytes, 8, false); }},
+        {"01020304_05060708", [](zg::TextBuffer& b) { b.appendHexBytes(bytes, 8, true); }},
+        {"09080706_05040302_01", [](zg::TextBuffer& b) { b.appendHexBytes(bytes, 9, false); }},
+        {"0201", [](zg::TextBuffer& b) { b.appendHexBytes(bytes, 2, false); }},
+        {"", [](zg::TextBuffer& b) { b.appendHexBytes(bytes, 0, false); }},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.expected);
+        // Capacity 1: every appender has to grow the buffer first.
+        zg::TextBuffer buffer(1);
+        buffer.append("<", 1);
+        c.append(buffer);
+        EXPECT_EQ(buffer.view(), std::string("<") + c.expected);
+    }
+}
+
+}  // namespace test_text_buffer_appenders

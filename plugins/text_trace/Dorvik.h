@@ -1,0 +1,170 @@
+#ifndef PLUGINS_TEXT_TRACE_DORVIK_H
+#define PLUGINS_TEXT_TRACE_DORVIK_H
+
+#include "Framework/components/ParameterInterface.h"
+#include "Framework/trace/plugins/PluginInterfaces.h"
+#include "Framework/trace/plugins/ToggleRUVOInterface.h"
+#include "Framework/trace/sources/RuvoTrace.h"
+#include "Framework/zg/interfaces/PlexonRegistry.h"
+#include "Framework/zg/interfaces/VOKATypes.h"
+#include "plugins/text_trace/Messages.h"
+#include "plugins/text_trace/TraceStream.h"
+
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace zg {
+class ComponentRegistry;
+namespace v1_scheduler {
+class SchedulerInterfaceForComponents;
+}
+}  // namespace zg
+
+/// The base level of the Pellam text trace: one instance holds the parameter
+/// values of one trace and owns its output stream. It answers
+/// "PluginInstance0" (revision 1), "ParameterInterface0" and
+/// "ToggleRUVOInterface" through its own registry.
+///
+/// Threads: construction, registration, parameter writes, toggling, the trace
+/// handlers and release all run on the simulation thread, one at a time; the
+/// instance takes no lock (the engine carries debugger calls of the parameter
+/// face to the simulation thread).
+class Dorvik : public RUVO::v1::PluginInstance,
+               public RUVO::v0::ParameterInterface,
+               public ToggleInterface::ToggleRUVOInterface
+{
+public:
+    /// The 25 base parameter values, with the instance's initial values.
+    struct Parameters
+    {
+        std::string traceFile;
+        bool traceFilePerComp = false;
+        std::string traceInstStem;
+        bool traceInstructions = true;
+        bool traceCoreRegisters = true;
+        bool traceVfp = true;
+        bool traceMaskSRegs = false;
+        bool traceCp15 = true;
+        bool traceLoadsStores = true;
+        bool traceTagLoadsStores = true;
+        bool traceBusAccesses = false;
+        bool traceEvents = true;
+        bool traceBranches = false;
+        bool traceGenericEvents = false;
+        uint64_t startInstructionCount = 0;
+        uint64_t endInstructionCount = 0;
+        uint64_t quantumSize = 10000;
+        int32_t loadstoreDisplayWidth = 4;
+        bool updatedRegisters = false;
+        bool quiet = false;
+        bool unbuffered = false;
+        bool traceAarch64VfpFullWidth = false;
+        bool instructionCountIsPerTarget = true;
+        bool useInstrCntAsTimestamp = false;
+        bool useInstEndForInstCounter = false;
+    };
+
+    /// Applies `values` (count records; null when count is 0), then opens the
+    /// output named by trace-file. A stream that cannot be opened is reported
+    /// here and makes registration fail later.
+    Dorvik(char const* instanceName, uint32_t count, vexal::VOKAParameterValue_t const* values);
+    ~Dorvik() override;
+    Dorvik(Dorvik const&) = delete;
+    Dorvik& operator=(Dorvik const&) = delete;
+
+    vexal::Plexon* ObtainInterface(char const* name, uint32_t minRevision, uint32_t* actualRevision) override;
+
+    // RUVO::v1::PluginInstance
+    vexal::VOKAReturn_t RegisterSimulation(vexal::Plexon* simulationRegistry) override;
+    /// Deletes the instance.
+    void Release() override;
+    char const* GetName() override;
+    /// Does nothing: the instance registers in full at the last phase.
+    vexal::VOKAReturn_t RegisterSimulationForPhase(vexal::Plexon* simulationRegistry, uint32_t phase) override;
+    /// True for phase 0 only.
+    bool SupportsRegistrationPhase(uint32_t phase) override;
+    vexal::VOKAReturn_t SetRegistrationPhases(std::set<uint32_t> const& phases) override;
+
+    // RUVO::v0::ParameterInterface: the 25 base parameters only.
+    vexal::VOKAReturn_t GetParameterInfos(uint32_t startIndex, uint32_t desiredNumOfParams, uint32_t* actualNumOfParams,
+                                          vexal::VOKAParameterInfo_t* params) override;
+    vexal::VOKAReturn_t GetParameterInfo(char const* parameterName, vexal::VOKAParameterInfo_t* param) override;
+    vexal::VOKAReturn_t GetParameterValues(uint32_t parameterCount, uint32_t* actualNumOfParamsRead,
+                                           vexal::VOKAParameterValue_t* paramValuesOut) override;
+    vexal::VOKAReturn_t SetParameterValues(uint32_t parameterCount, vexal::VOKAParameterValue_t* parameters,
+                                           vexal::VOKAFactoryErrorMessage_t* error) override;
+
+    // ToggleInterface::ToggleRUVOInterface
+    void Enable() override;
+    void Disable() override;
+
+    /// Switches the output to `traceFile` (also stored as the trace-file
+    /// value): "STDOUT", "STDERR", a file, or, for the empty text, the file
+    /// named by RUVO_PELLAM_LOG or else the standard output. The old stream is
+    /// let go first. False, with the message printed and no stream left, when
+    /// the file cannot be opened. Does nothing but store the text with
+    /// trace-file-per-comp set.
+    bool openTraceFile(std::string const& traceFile);
+
+    /// Stem and extension of a trace file name for the per-core files: the
+    /// extension is the text from the last "." when no "/" or "\" follows it;
+    /// a name ending in a separator names a directory, in which the default's
+    /// last component is used; an empty name splits `defaultName`.
+    static std::pair<std::string, std::string> splitTraceFileName(std::string const& traceFile,
+                                                                  std::string const& defaultName);
+
+    /// The smallest number of trailing path components that tells the paths
+    /// apart (1 for zero or one path); -1, reported, when two paths are equal.
+    static int uniqueSuffixDepth(std::vector<std::string> const& paths);
+    /// The text after the depth-th "." from the end; the whole path when depth
+    /// is below 1 or the path has fewer dots.
+    static std::string lastComponents(std::string const& path, int depth);
+
+    /// One core found at registration, with the components traced under it.
+    struct TracedCore
+    {
+        std::string path;
+        std::string shortName;
+        RUVO::v1::ComponentTraceInterface* trace = nullptr;
+        /// Paths of the components placed under the core, in walk order.
+        std::vector<std::string> components;
+        /// The core's stream: its own file in per-core mode, else the
+        /// instance's.
+        std::shared_ptr<dorvik::TraceStream> stream;
+    };
+
+    Parameters const& parameters() const { return params_; }
+    std::vector<TracedCore> const& cores() const { return cores_; }
+    /// The unit written after each timestamp; empty until registration ends.
+    std::string const& timeUnit() const { return timeUnit_; }
+    /// The single-file stream; null in per-core mode or after a failed open.
+    std::shared_ptr<dorvik::TraceStream> const& stream() const { return stream_; }
+
+private:
+    enum class ApplyMode
+    {
+        Instantiation,
+        RunTime
+    };
+
+    vexal::VOKAReturn_t applyParameterValues(uint32_t count, vexal::VOKAParameterValue_t const* values, ApplyMode mode);
+
+    /// Opens the per-core file of `core` (per-core mode); false when it
+    /// cannot be opened.
+    bool openCoreFile(TracedCore& core, std::size_t coreCount);
+
+    std::string name_;
+    Parameters params_;
+    zg::ComponentRegistry* componentRegistry_ = nullptr;
+    zg::v1_scheduler::SchedulerInterfaceForComponents* scheduler_ = nullptr;
+    std::vector<TracedCore> cores_;
+    std::string timeUnit_;
+    std::shared_ptr<dorvik::TraceStream> stream_;
+    vexal::PlexonRegistry registry_{dorvik::msg::kInstanceRegistryName, true};
+};
+
+#endif

@@ -1,0 +1,81 @@
+#include "plugins/text_trace/TraceStream.h"
+
+#include "plugins/text_trace/Messages.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace dorvik {
+
+TraceStream::TraceStream(std::FILE* file, std::string name, bool standard)
+    : file_(file), name_(std::move(name)), standard_(standard)
+{
+}
+
+TraceStream::~TraceStream()
+{
+    // Buffered bytes that cannot be written fail here at the latest.
+    if (std::fflush(file_) != 0)
+        reportFailure();
+    if (!standard_)
+        std::fclose(file_);
+}
+
+std::shared_ptr<TraceStream> TraceStream::openFile(std::string const& path)
+{
+    // The trace holds register and memory contents: a new file is private to
+    // its owner, and a link planted under the name cannot redirect the
+    // writes. A pipe or /dev/null is accepted so that traces can be streamed.
+    int fd;
+    do {
+        fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return nullptr;
+    struct stat status
+    {};
+    bool const usable = ::fstat(fd, &status) == 0 && (S_ISFIFO(status.st_mode) || S_ISCHR(status.st_mode) ||
+                                                      (S_ISREG(status.st_mode) && ::ftruncate(fd, 0) == 0));
+    std::FILE* const file = usable ? ::fdopen(fd, "w") : nullptr;
+    if (file == nullptr) {
+        ::close(fd);
+        return nullptr;
+    }
+    return std::shared_ptr<TraceStream>(new TraceStream(file, path, false));
+}
+
+std::shared_ptr<TraceStream> TraceStream::standardOutput()
+{
+    return std::shared_ptr<TraceStream>(new TraceStream(stdout, "STDOUT", true));
+}
+
+std::shared_ptr<TraceStream> TraceStream::standardError()
+{
+    return std::shared_ptr<TraceStream>(new TraceStream(stderr, "STDERR", true));
+}
+
+void TraceStream::write(char const* bytes, std::size_t count)
+{
+    if (count != 0 && std::fwrite(bytes, 1, count, file_) != count)
+        reportFailure();
+}
+
+void TraceStream::flush()
+{
+    if (std::fflush(file_) != 0)
+        reportFailure();
+}
+
+void TraceStream::reportFailure()
+{
+    std::clearerr(file_);
+    if (failureReported_)
+        return;
+    failureReported_ = true;
+    std::string const text = msg::kFailedToWrite + name_ + "'";
+    std::fprintf(stderr, msg::kErrorFormat, text.c_str());
+}
+
+}  // namespace dorvik

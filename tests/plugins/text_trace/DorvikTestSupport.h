@@ -1,0 +1,38 @@
+#ifndef TESTS_PLUGINS_TEXT_TRACE_DORVIKTESTSUPPORT_H
+#define TESTS_PLUGINS_TEXT_TRACE_DORVIKTESTSUPPORT_H
+
+#include "plugins/text_trace/Dorvik.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace dorvik_test {
+
+/// One parameter value record: an int or bool value, or a text.
+inline vexal::VOKAParameterValue_t value(uint32_t id, int64_t number)
+{
+    return {id, vexal::VOKA_PARAM_INT, number, ""};
+}
+
+inline vexal::VOKAParameterValue_t text(uint32_t id, std::string const& string)
+{
+    return {id, vexal::VOKA_PARAM_STRING, 0, string.c_str()};
+}
+
+/// Deletes an instance through its own Release, as the plug-in manager does.
+struct Release
+{
+    void operator()(Dorvik* instance) const { instance->Release(); }
+};
+using Instance = std::unique_ptr<Dorvik, Release>;
+
+inline Instance instantiate(std::vector<vexal::VOKAParameterValue_t> const& values)
+{
+    return Instance(new Dorvik("TRACE.test", static_cast<uint32_t>(values.size()), values.data()));
+}
+
+}  // namespace dorvik_test
+
+#endif

@@ -1,0 +1,188 @@
+// Where a trace goes: the standard streams, a file that is made private, a
+// pipe or character device as it is, never through a symbolic link.
+#include "plugins/text_trace/Dorvik.h"
+#include "plugins/text_trace/TraceStream.h"
+
+#include "DorvikTestSupport.h"
+#include "tests/support/ScopedEnv.h"
+#include "tests/support/TempDir.h"
+
+#include <cstdio>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace test_dorvik_output_files {
+
+using namespace dorvik_test;
+using testing::internal::CaptureStderr;
+using testing::internal::GetCapturedStderr;
+using zg_test::ScopedEnv;
+using zg_test::TempDir;
+
+std::string readFile(std::string const& path)
+{
+    std::ifstream file(path);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+TEST(DorvikOutputFiles, SplitsTraceFileNames)
+{
+    struct Case
+    {
+        char const* name;
+        char const* defaultName;
+        char const* stem;
+        char const* extension;
+    };
+    Case const cases[] = {
+        {"", "pellam.log", "pellam", ".log"},
+        {"out/", "pellam.log", "out/pellam", ".log"},
+        {"run.1/trace", "pellam.log", "run.1/trace", ""},
+        {"trace.txt", "pellam.log", "trace", ".txt"},
+        {"trace", "pellam.log", "trace", ""},
+        {"logs\\", "pellam.log", "logs\\pellam", ".log"},
+        {"a.b.c", "pellam.log", "a.b", ".c"},
+        {"", "", "", ""},
+        {"dir/", "", "dir/", ""},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto const [stem, extension] = Dorvik::splitTraceFileName(c.name, c.defaultName);
+        EXPECT_EQ(stem, c.stem);
+        EXPECT_EQ(extension, c.extension);
+    }
+}
+
+TEST(DorvikOutputFiles, ChoosesTheStream)
+{
+    TempDir dir("dorvik");
+    {
+        ScopedEnv unset("RUVO_PELLAM_LOG", nullptr);
+        EXPECT_EQ(instantiate({})->stream()->file(), stdout);
+        EXPECT_EQ(instantiate({text(0, "STDOUT")})->stream()->file(), stdout);
+        EXPECT_EQ(instantiate({text(0, "STDERR")})->stream()->file(), stderr);
+    }
+    {
+        ScopedEnv empty("RUVO_PELLAM_LOG", "");
+        EXPECT_EQ(instantiate({})->stream()->file(), stdout);
+    }
+    {
+        // Lower case is a file name like any other.
+        std::string const lower = dir.file("stdout");
+        Instance instance = instantiate({text(0, lower)});
+        instance->stream()->write("x\n", 2);
+        instance.reset();
+        EXPECT_EQ(readFile(lower), "x\n");
+    }
+    {
+        std::string const logged = dir.file("from-env.log");
+        ScopedEnv log("RUVO_PELLAM_LOG", logged.c_str());
+        Instance instance = instantiate({});
+        ASSERT_NE(instance->stream(), nullptr);
+        EXPECT_EQ(instance->stream()->name(), logged);
+        // An explicit trace file wins over the variable.
+        EXPECT_EQ(instantiate({text(0, "STDERR")})->stream()->file(), stderr);
+    }
+    {
+        std::string const bad = dir.file("none/x.log");
+        ScopedEnv log("RUVO_PELLAM_LOG", bad.c_str());
+        CaptureStderr();
+        Instance instance = instantiate({});
+        EXPECT_EQ(GetCapturedStderr(), "Error: Failed to open trace-file '" + bad + "' (from RUVO_PELLAM_LOG)\n");
+        EXPECT_EQ(instance->stream(), nullptr);
+    }
+}
+
+TEST(DorvikOutputFiles, TraceFilesArePrivateAndEmptied)
+{
+    TempDir dir("dorvik");
+    std::string const fresh = dir.file("fresh.log");
+    {
+        Instance instance = instantiate({text(0, fresh)});
+        ASSERT_NE(instance->stream(), nullptr);
+    }
+    struct stat status
+    {};
+    ASSERT_EQ(stat(fresh.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0600u);
+
+    std::string const old = dir.write("old.log", "an earlier trace\n");
+    {
+        Instance instance = instantiate({text(0, old)});
+        instance->stream()->write("new\n", 4);
+    }
+    EXPECT_EQ(readFile(old), "new\n");
+}
+
+TEST(DorvikOutputFiles, RefusesLinksAndDirectories)
+{
+    TempDir dir("dorvik");
+    std::string const target = dir.write("precious", "keep me\n");
+    std::string const link = dir.file("trace.log");
+    ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+    std::string const dangling = dir.file("dangling.log");
+    ASSERT_EQ(symlink(dir.file("nowhere").c_str(), dangling.c_str()), 0);
+    for (std::string const& path : std::vector<std::string>{link, dangling, dir.path()}) {
+        SCOPED_TRACE(path);
+        CaptureStderr();
+        Instance instance = instantiate({text(0, path)});
+        EXPECT_EQ(GetCapturedStderr(), "Error: Failed to open trace-file '" + path + "'\n");
+        EXPECT_EQ(instance->stream(), nullptr);
+    }
+    EXPECT_EQ(readFile(target), "keep me\n");
+    EXPECT_NE(access(dir.file("nowhere").c_str(), F_OK), 0);
+}
+
+TEST(DorvikOutputFiles, WritesDevicesAndPipesAsTheyAre)
+{
+    {
+        Instance instance = instantiate({text(0, "/dev/null")});
+        ASSERT_NE(instance->stream(), nullptr);
+        instance->stream()->write("gone\n", 5);
+    }
+    TempDir dir("dorvik");
+    std::string const fifo = dir.file("trace.fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    // A reader sharing none of our code; the instance's open waits for it.
+    std::string const command = "python3 -c \"import sys; sys.stdout.write(open(sys.argv[1]).read().upper())\" " + fifo;
+    std::FILE* reader = popen(command.c_str(), "r");
+    ASSERT_NE(reader, nullptr);
+    {
+        Instance instance = instantiate({text(0, fifo)});
+        ASSERT_NE(instance->stream(), nullptr);
+        instance->stream()->write("streamed line\n", 14);
+    }
+    char received[64] = {};
+    std::size_t const count = std::fread(received, 1, sizeof received - 1, reader);
+    EXPECT_EQ(pclose(reader), 0);
+    EXPECT_EQ(std::string(received, count), "STREAMED LINE\n");
+}
+
+TEST(DorvikOutputFiles, AFailedWriteIsReportedOncePerStream)
+{
+    std::shared_ptr<dorvik::TraceStream> full = dorvik::TraceStream::openFile("/dev/full");
+    ASSERT_NE(full, nullptr);
+    std::string const block(1 << 16, 'x');
+    CaptureStderr();
+    full->write(block.data(), block.size());
+    full->write(block.data(), block.size());
+    full->flush();
+    full.reset();
+    EXPECT_EQ(GetCapturedStderr(), "Error: Failed to write trace-file '/dev/full'\n");
+
+    // A short write that the buffer hides until the stream is flushed.
+    full = dorvik::TraceStream::openFile("/dev/full");
+    CaptureStderr();
+    full->write("E 1\n", 4);
+    full->flush();
+    EXPECT_EQ(GetCapturedStderr(), "Error: Failed to write trace-file '/dev/full'\n");
+}
+
+}  // namespace test_dorvik_output_files
