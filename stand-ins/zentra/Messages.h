@@ -22,6 +22,11 @@ constexpr char const kWriteFailed[] = "the bus refused a write at 0x%llx";
 constexpr char const kEntryTooWide[] = "the entry point 0x%llx does not fit the core's %u-bit PC";
 
 constexpr char const kCoreGroup[] = "Core";
+
+// The model's clock timer, after the model's instance name and ".".
+constexpr char const kSliceTimer[] = "sliceTimer";
+// The source a cache dumps its type with.
+constexpr char const kCacheInfoSource[] = "CACHE_INFO";
 constexpr char const kPcName[] = "PC";
 constexpr char const kPcDescription[] = "Program counter";
 constexpr char const kInstructionCountName[] = "InstructionCount";
