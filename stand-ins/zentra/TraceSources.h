@@ -107,6 +107,7 @@ public:
     static std::uint32_t IFREVISION() { return 0; }
 
     void add(std::string path, RUVO::v1::ComponentTraceInterface* trace);
+    std::string const& pathAt(std::size_t index) const { return entries_[index].first; }
 
     vexal::Plexon* ObtainInterface(char const* name, std::uint32_t minRevision, std::uint32_t* actualRevision) override;
     std::uint32_t GetNumOfTraceComponents() override;

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <utility>
 #include <vector>
 
 namespace zentra_standin {
@@ -167,8 +168,20 @@ void ZentraCore::reportSlice()
         reportInstructions(first, now);
         return;
     }
-    if (!periodic_.isArmed())
-        return;
+    if (periodic_.isArmed())
+        reportPeriodic(first, now);
+    if (nextScripted_ < scripted_.size())
+        fireScripted(now);
+}
+
+void ZentraCore::setScriptedEvents(std::vector<ScriptEvent const*> events)
+{
+    scripted_ = std::move(events);
+    nextScripted_ = 0;
+}
+
+void ZentraCore::reportPeriodic(std::uint64_t first, std::uint64_t now)
+{
     for (std::uint64_t count = (first + kPeriodicInstructions - 1) / kPeriodicInstructions * kPeriodicInstructions;
          count <= now && count >= first; count += kPeriodicInstructions) {
         periodicValue_.integer = count;
@@ -184,6 +197,8 @@ void ZentraCore::reportInstructions(std::uint64_t first, std::uint64_t last)
         instValues_[instCount_].integer = count;
         instValues_[instLocalTime_].integer = count - first;
         inst_.fire(instValues_.data());
+        if (nextScripted_ < scripted_.size())
+            fireScripted(count);
         instEnd_.fire(nullptr);
         if (count % kPeriodicInstructions == 0) {
             periodicValue_.integer = count;

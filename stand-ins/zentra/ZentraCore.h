@@ -3,6 +3,7 @@
 
 #include "Framework/components/VOKAInterface.h"
 #include "Framework/zg/scheduler/SchedulerObjects.h"
+#include "stand-ins/zentra/EventScript.h"
 #include "stand-ins/zentra/TraceSources.h"
 #include "stand-ins/zentra/TraceTables.h"
 
@@ -78,6 +79,11 @@ public:
     /// kPeriodicInstructions. With nobody listening it tests the sources'
     /// flags and allocates nothing. Simulation thread.
     void reportSlice();
+    /// The recorded events this core fires, in file order (not owned; they
+    /// must outlive their use or be replaced by an empty list). Each fires
+    /// during its instruction, between INST and INST_END, or at the end of
+    /// the slice when the slice reports no instructions.
+    void setScriptedEvents(std::vector<ScriptEvent const*> events);
     ComponentSources const& traceSources() const { return *sources_; }
 
     std::uint64_t pc() const { return pc_; }
@@ -137,6 +143,15 @@ private:
     /// The index of a field the source always has.
     static std::size_t fieldIndex(TableSource const& source, char const* name);
     void reportInstructions(std::uint64_t first, std::uint64_t last);
+    void reportPeriodic(std::uint64_t first, std::uint64_t now);
+    /// Fires the recorded events whose count is at most `count`.
+    void fireScripted(std::uint64_t count)
+    {
+        while (nextScripted_ < scripted_.size() && scripted_[nextScripted_]->count <= count) {
+            ScriptEvent const& event = *scripted_[nextScripted_++];
+            event.source->fire(event.values.data());
+        }
+    }
 
     CoreHost& host_;
     std::string timerName_;
@@ -164,6 +179,8 @@ private:
     TraceValue coreEndian_[1];
     /// The instruction count the last slice reported up to.
     std::uint64_t reported_ = 0;
+    std::vector<ScriptEvent const*> scripted_;
+    std::size_t nextScripted_ = 0;
 };
 
 }  // namespace zentra_standin

@@ -9,6 +9,7 @@
 #include "Framework/zg/interfaces/VOKA.h"
 #include "Framework/zg/parameters/Params.h"
 #include "stand-ins/zentra/Messages.h"
+#include "stand-ins/zentra/RecordedEvents.h"
 
 #include <cstring>
 #include <map>
@@ -135,6 +136,7 @@ ZentraModel::ZentraModel(std::string const& instanceName, zg::SimulationContext*
         registerVOKAInterface("cpu" + std::to_string(core),
                               cores_[core]->ObtainInterface(vexal::VOKA::IFNAME(), 0, &revision));
     describeTrace(model);
+    RecordedEvents::modelAdded(this);
     if (clock_ != nullptr && !cores_.empty() && getSchedulerInterfaceOrNull() != nullptr) {
         sliceTimer_ = std::make_unique<SliceTimer>(*this, *getSchedulerInterfaceOrNull());
         clock_->setClock.bindMember<&ZentraModel::setClock>(this);
@@ -184,8 +186,19 @@ void ZentraModel::setClock(zg::v1_scheduler::FrequencySource* source)
         sliceTimer_->set(kSliceCycles);
 }
 
+void ZentraModel::listTracedComponents(std::map<std::string, ComponentSources const*>* components) const
+{
+    for (std::unique_ptr<ZentraCore> const& core : cores_)
+        (*components)[core->getInstanceName()] = &core->traceSources();
+    std::string const prefix = getName() + ".";
+    // The first entry is the view's own trace.
+    for (std::size_t i = 0; i < subTraces_.size(); ++i)
+        (*components)[prefix + traceList_.pathAt(i + 1)] = &subTraces_[i]->sources();
+}
+
 void ZentraModel::reportSlices()
 {
+    RecordedEvents::loadOnce();
     for (std::unique_ptr<ZentraCore> const& core : cores_)
         core->reportSlice();
 }
@@ -193,6 +206,7 @@ void ZentraModel::reportSlices()
 ZentraModel::~ZentraModel()
 {
     sliceTimer_.reset();
+    RecordedEvents::modelRemoved(this);
     view().unregisterInterface(ModelTraceList::IFNAME());
     unregisterVOKAInterface("");
     for (std::uint32_t core = 0; ownView_ && core < cores_.size(); ++core)

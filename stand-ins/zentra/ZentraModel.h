@@ -13,6 +13,7 @@
 #include "stand-ins/zentra/ZentraCore.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -85,6 +86,10 @@ public:
     ModelTraceList& traceList() { return traceList_; }
     /// Reports the slice of every core; the clock timer calls it.
     void reportSlices();
+    /// Adds every traced component with sources under its full path: the
+    /// cores under their instance names, those below the view under the
+    /// model's name, ".", and their paths.
+    void listTracedComponents(std::map<std::string, ComponentSources const*>* components) const;
 
 private:
     class SliceTimer;
