@@ -1,6 +1,7 @@
 #include "stand-ins/zentra/EventScript.h"
 
 #include "Framework/trace/sources/RuvoTrace.h"
+#include "Framework/zg/support/ValueParsers.h"
 #include "stand-ins/zentra/Messages.h"
 
 #include <cstdio>
@@ -60,17 +61,6 @@ bool splitWords(std::string const& line, std::vector<std::string>* words)
     return true;
 }
 
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // Decimal or "0x" hexadecimal digits, up to 128 bits; false on anything else
 // or more.
 bool parseUnsigned(std::string const& text, std::uint64_t* low, std::uint64_t* high)
@@ -81,7 +71,7 @@ bool parseUnsigned(std::string const& text, std::uint64_t* low, std::uint64_t* h
         if (text.size() - 2 > 32)
             return false;
         for (std::size_t i = 2; i < text.size(); ++i) {
-            int const digit = hexDigit(text[i]);
+            int const digit = zg::hexDigitValue(text[i]);
             if (digit < 0)
                 return false;
             *high = (*high << 4) | (*low >> 60);
@@ -129,8 +119,8 @@ bool parseBytes(std::string const& text, std::string* bytes)
         return false;
     bytes->clear();
     for (std::size_t i = 1; i < text.size(); i += 2) {
-        int const high = hexDigit(text[i]);
-        int const low = hexDigit(text[i + 1]);
+        int const high = zg::hexDigitValue(text[i]);
+        int const low = zg::hexDigitValue(text[i + 1]);
         if (high < 0 || low < 0)
             return false;
         *bytes += static_cast<char>(high * 16 + low);

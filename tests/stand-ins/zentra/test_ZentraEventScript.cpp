@@ -6,6 +6,7 @@
 #include "stand-ins/zentra/TraceSources.h"
 #include "stand-ins/zentra/ZentraCore.h"
 
+#include "tests/stand-ins/zentra/CountingHost.h"
 #include "tests/support/TraceEventRecorder.h"
 
 #include <cstdint>
@@ -23,16 +24,6 @@ using zentra_standin::EventScript;
 using zentra_standin::ScriptEvent;
 using zentra_standin::SubComponentTrace;
 using zentra_standin::ZentraCore;
-
-class CountingHost : public zentra_standin::CoreHost
-{
-public:
-    std::uint64_t cycles() override { return cycles_; }
-    double rateInHz() override { return 1e6; }
-    pv::TransactionGenerator* bus() override { return nullptr; }
-
-    std::uint64_t cycles_ = 0;
-};
 
 // Two cores and a translation service under platform paths.
 class ScriptRig : public zentra_standin::ScriptTargets
@@ -82,7 +73,7 @@ public:
         }
     }
 
-    CountingHost host_;
+    zentra_test::CountingHost host_;
     ZentraCore cpu0_;
     ZentraCore se_;
     SubComponentTrace its_;

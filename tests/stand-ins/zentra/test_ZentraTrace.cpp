@@ -13,6 +13,7 @@
 #include "stand-ins/zentra/ZentraCore.h"
 #include "stand-ins/zentra/ZentraModel.h"
 
+#include "tests/stand-ins/zentra/CountingHost.h"
 #include "tests/support/ManualScheduler.h"
 #include "tests/support/SettableClock.h"
 #include "tests/support/TestSimulationContext.h"
@@ -657,17 +658,6 @@ TEST(ZentraTraceSources, StateDumpsReadBackFieldByField)
     EXPECT_EQ(inst.calls(), 0u);
 }
 
-// A core on a host whose cycle count the test sets.
-class CountingHost : public zentra_standin::CoreHost
-{
-public:
-    std::uint64_t cycles() override { return cycles_; }
-    double rateInHz() override { return 1e6; }
-    pv::TransactionGenerator* bus() override { return nullptr; }
-
-    std::uint64_t cycles_ = 0;
-};
-
 class ZentraSlices : public testing::Test
 {
 protected:
@@ -693,7 +683,7 @@ protected:
         ASSERT_EQ(core_.VOKARegWrite(1, &reg, &done, false), vexal::VOKA_STATUS_OK);
     }
 
-    CountingHost host_;
+    zentra_test::CountingHost host_;
     ZentraCore core_;
 };
 
