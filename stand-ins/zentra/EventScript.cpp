@@ -208,17 +208,17 @@ std::string EventScript::parseLine(std::string const& line, ScriptTargets& targe
         given[f] = true;
         TraceFieldRow const& field = row.fields[f];
         TraceValue& slot = event.values[f];
-        std::string const bad = fill(msg::kScriptBadValue, {name, value});
+        auto bad = [&name, &value] { return fill(msg::kScriptBadValue, {name, value}); };
         if (field.type == RUVO::v1::kFieldString || field.size == 0) {
             std::string decoded;
             bool const text = field.type == RUVO::v1::kFieldString;
             if (!(text ? parseText(value, &decoded) : parseBytes(value, &decoded)))
-                return bad;
+                return bad();
             // A text keeps room for its terminating zero.
             std::size_t const room = text ? std::size_t{field.maxSize} - 1 : field.maxSize;
             if (decoded.size() > room || decoded.size() > kMaxValue ||
                 (text && decoded.find('\0') != std::string::npos))
-                return bad;
+                return bad();
             storage_.push_back(std::move(decoded));
             slot.data = storage_.back().c_str();
             slot.length = static_cast<std::uint16_t>(storage_.back().size());
@@ -237,20 +237,20 @@ std::string EventScript::parseLine(std::string const& line, ScriptTargets& targe
         std::uint64_t low = 0;
         std::uint64_t upper = 0;
         if (!parseUnsigned(negative ? value.substr(1) : value, &low, &upper))
-            return bad;
+            return bad();
         if (field.size < 16 && upper != 0)
-            return bad;
+            return bad();
         if (field.type == RUVO::v1::kFieldBool && low > 1)
-            return bad;
+            return bad();
         if (field.size < 8) {
             unsigned const bits = 8u * field.size;
             std::uint64_t const most = field.type == RUVO::v1::kFieldSigned
                                            ? (std::uint64_t{1} << (bits - 1)) - (negative ? 0 : 1)
                                            : (std::uint64_t{1} << bits) - 1;
             if (low > most)
-                return bad;
+                return bad();
         } else if (negative && low > (std::uint64_t{1} << 63)) {
-            return bad;
+            return bad();
         }
         slot.integer = negative ? ~low + 1 : low;
         slot.high = upper;
