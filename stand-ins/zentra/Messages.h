@@ -22,6 +22,29 @@ constexpr char const kWriteFailed[] = "the bus refused a write at 0x%llx";
 constexpr char const kEntryTooWide[] = "the entry point 0x%llx does not fit the core's %u-bit PC";
 
 constexpr char const kCoreGroup[] = "Core";
+
+// The recorded-event file: its variable, the prefix of a refusal (before
+// "line N: " and the reason), and the reasons.
+constexpr char const kEventsVariable[] = "ZENTRA_STANDIN_EVENTS";
+constexpr char const kEventsRefused[] = "ZENTRA_STANDIN_EVENTS: ";
+constexpr char const kEventsUnreadable[] = "ZENTRA_STANDIN_EVENTS: cannot read \"%s\"\n";
+constexpr char const kScriptLineTooLong[] = "the line is longer than 1 MiB";
+constexpr char const kScriptTooFewWords[] = "expected <core path> <count> <instance path> <source> [FIELD=value]...";
+constexpr char const kScriptUnknownCore[] = "unknown core \"%s\"";
+constexpr char const kScriptBadCount[] = "\"%s\" is no instruction count";
+constexpr char const kScriptCountBehind[] = "count %s is behind the previous one of \"%s\"";
+constexpr char const kScriptUnknownInstance[] = "unknown instance \"%s\"";
+constexpr char const kScriptUnknownSource[] = "\"%s\" has no source \"%s\"";
+constexpr char const kScriptOpenQuote[] = "a quoted text is not closed";
+constexpr char const kScriptNotAField[] = "\"%s\" is not FIELD=value";
+constexpr char const kScriptUnknownField[] = "source \"%s\" has no field \"%s\"";
+constexpr char const kScriptFieldTwice[] = "field \"%s\" is given twice";
+constexpr char const kScriptBadValue[] = "field \"%s\" cannot take the value %s";
+
+// The model's clock timer, after the model's instance name and ".".
+constexpr char const kSliceTimer[] = "sliceTimer";
+// The source a cache dumps its type with.
+constexpr char const kCacheInfoSource[] = "CACHE_INFO";
 constexpr char const kPcName[] = "PC";
 constexpr char const kPcDescription[] = "Program counter";
 constexpr char const kInstructionCountName[] = "InstructionCount";

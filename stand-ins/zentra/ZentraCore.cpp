@@ -6,12 +6,14 @@
 #include "stand-ins/zentra/Messages.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <utility>
 #include <vector>
 
 namespace zentra_standin {
@@ -19,6 +21,22 @@ namespace zentra_standin {
 namespace {
 
 constexpr std::uint8_t kStatusOk = 1;
+
+constexpr char kInstSource[] = "INST";
+constexpr char kInstStartSource[] = "INST_START";
+constexpr char kInstEndSource[] = "INST_END";
+constexpr char kPeriodicSource[] = "PERIODIC";
+constexpr char kSyncSource[] = "SYNC";
+constexpr char kCoreInfoSource[] = "CORE_INFO";
+constexpr char kCoreEndianSource[] = "CORE_ENDIAN";
+constexpr char kPcField[] = "PC";
+constexpr char kInstCountField[] = "INST_COUNT";
+constexpr char kLocalTimeField[] = "LOCAL_TIME";
+constexpr char kIsetField[] = "ISET";
+// Instruction-set codes of INST: the cluster's cores run A64, the
+// microcontrollers T32.
+constexpr std::uint64_t kIsetThumb = 1;
+constexpr std::uint64_t kIsetA64 = 4;
 // Beyond any address the cores' buses reach.
 constexpr std::uint64_t kMaxAddress = 0xFFFFFFFFFFFFull;
 
@@ -69,10 +87,24 @@ ZentraCore::RegisterGroup const ZentraCore::kRegisterGroups[] = {
 
 ZentraCore::ZentraCore(std::string const& instanceName, zg::ComponentBase* engine, CoreHost& host,
                        char const* targetName, std::uint32_t addressBits,
-                       zg::v1_scheduler::SchedulerInterfaceForComponents* scheduler)
+                       zg::v1_scheduler::SchedulerInterfaceForComponents* scheduler, TraceKind kind,
+                       std::uint32_t features)
     : tq::VOKAInterface(instanceName, engine), host_(host), timerName_(instanceName + "." + zentra_msg::kStepTimer),
-      scheduler_(scheduler), addressBits_(addressBits)
+      scheduler_(scheduler), addressBits_(addressBits),
+      sources_(std::make_unique<ComponentSources>(getComponentTrace(), kind)), inst_(source(kInstSource)),
+      instStart_(source(kInstStartSource)), instEnd_(source(kInstEndSource)), periodic_(source(kPeriodicSource)),
+      sync_(source(kSyncSource)), instValues_(inst_.row().fieldCount), instPc_(fieldIndex(inst_, kPcField)),
+      instCount_(fieldIndex(inst_, kInstCountField)), instLocalTime_(fieldIndex(inst_, kLocalTimeField))
 {
+    bool const a64 = kind == kTraceCoreA64;
+    instValues_[fieldIndex(inst_, kIsetField)].integer = a64 ? kIsetA64 : kIsetThumb;
+    coreInfo_[0].integer = a64 ? kArchProfileA64 : kArchProfileM;
+    coreInfo_[1].integer = a64 ? 0 : 1;
+    coreInfo_[2].integer = kQuantumSize;
+    coreInfo_[3].integer = features;
+    source(kCoreInfoSource).setState(coreInfo_);
+    source(kCoreEndianSource).setState(coreEndian_);
+
     namespace msg = zentra_msg;
     vexal::copyVOKAText(targetFeatures().targetName, targetName);
     vexal::copyVOKAText(targetFeatures().targetVersion, msg::kVersion);
@@ -104,6 +136,75 @@ ZentraCore::~ZentraCore()
 {
     if (stepTimer_)
         stepTimer_->cancel();
+}
+
+TableSource& ZentraCore::source(char const* name) const
+{
+    TableSource* const found = sources_->find(name);
+    assert(found != nullptr && "the core kinds' table rows lack a source every core has");
+    return *found;
+}
+
+std::size_t ZentraCore::fieldIndex(TableSource const& source, char const* name)
+{
+    TraceSourceRow const& row = source.row();
+    std::size_t index = 0;
+    while (index < row.fieldCount && std::strcmp(row.fields[index].name, name) != 0)
+        ++index;
+    assert(index < row.fieldCount && "the core kinds' table rows lack a field every core has");
+    return index;
+}
+
+void ZentraCore::reportSlice()
+{
+    std::uint64_t const now = host_.cycles();
+    // A count that went back (a restored checkpoint) starts the slices again.
+    std::uint64_t const first = now >= reported_ ? reported_ + 1 : now + 1;
+    reported_ = now;
+    sync_.fire(nullptr);
+    if (first > now)
+        return;
+    if (inst_.isArmed() || instStart_.isArmed() || instEnd_.isArmed()) {
+        reportInstructions(first, now);
+        return;
+    }
+    if (periodic_.isArmed())
+        reportPeriodic(first, now);
+    if (nextScripted_ < scripted_.size())
+        fireScripted(now);
+}
+
+void ZentraCore::setScriptedEvents(std::vector<ScriptEvent const*> events)
+{
+    scripted_ = std::move(events);
+    nextScripted_ = 0;
+}
+
+void ZentraCore::reportPeriodic(std::uint64_t first, std::uint64_t now)
+{
+    for (std::uint64_t count = (first + kPeriodicInstructions - 1) / kPeriodicInstructions * kPeriodicInstructions;
+         count <= now && count >= first; count += kPeriodicInstructions) {
+        periodicValue_.integer = count;
+        periodic_.fire(&periodicValue_);
+    }
+}
+
+void ZentraCore::reportInstructions(std::uint64_t first, std::uint64_t last)
+{
+    instValues_[instPc_].integer = pc_;
+    for (std::uint64_t count = first; count <= last && count >= first; ++count) {
+        instStart_.fire(nullptr);
+        instValues_[instCount_].integer = count;
+        instValues_[instLocalTime_].integer = count - first;
+        inst_.fire(instValues_.data());
+        if (nextScripted_ < scripted_.size())
+            fireScripted(count);
+        instEnd_.fire(nullptr);
+        if (count % kPeriodicInstructions == 0) {
+            periodicValue_.integer = count;
+            periodic_.fire(&periodicValue_);
+        }
+    }
 }
 
 char const* ZentraCore::getName()

@@ -3,6 +3,9 @@
 
 #include "Framework/components/VOKAInterface.h"
 #include "Framework/zg/scheduler/SchedulerObjects.h"
+#include "stand-ins/zentra/EventScript.h"
+#include "stand-ins/zentra/TraceSources.h"
+#include "stand-ins/zentra/TraceTables.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -51,14 +54,37 @@ public:
 /// an ELF file's loadable segments through the bus master and sets the PC to
 /// its entry. Built on the elaborating thread; called on the simulation
 /// thread (the base view carries other threads' requests there).
+///
+/// Its trace sources are those of its kind (TraceTables.cpp) on the view's
+/// component trace. It reports its own instructions in slices: each
+/// reportSlice reports the instructions counted since the last one.
 class ZentraCore final : public tq::VOKAInterface, private zg::v1_scheduler::TimerCallback
 {
 public:
     /// scheduler may be null: steps are then refused. addressBits: the width
     /// of the core's addresses, and so of its PC (32 or 64).
+    /// kind: kTraceCoreA64 or kTraceCoreM; features: DETAILED_CORE_FEATURES.
     ZentraCore(std::string const& instanceName, zg::ComponentBase* engine, CoreHost& host, char const* targetName,
-               std::uint32_t addressBits, zg::v1_scheduler::SchedulerInterfaceForComponents* scheduler);
+               std::uint32_t addressBits, zg::v1_scheduler::SchedulerInterfaceForComponents* scheduler,
+               TraceKind kind = kTraceCoreA64, std::uint32_t features = 0);
     ~ZentraCore() override;
+
+    /// Instructions between two PERIODIC events.
+    static constexpr std::uint64_t kPeriodicInstructions = 10000;
+
+    /// Reports the instructions counted since the last slice (the core's
+    /// count is its clock's cycles): SYNC first; then, while INST,
+    /// INST_START or INST_END has a consumer, each instruction as
+    /// INST_START, INST, INST_END; PERIODIC at every multiple of
+    /// kPeriodicInstructions. With nobody listening it tests the sources'
+    /// flags and allocates nothing. Simulation thread.
+    void reportSlice();
+    /// The recorded events this core fires, in file order (not owned; they
+    /// must outlive their use or be replaced by an empty list). Each fires
+    /// during its instruction, between INST and INST_END, or at the end of
+    /// the slice when the slice reports no instructions.
+    void setScriptedEvents(std::vector<ScriptEvent const*> events);
+    ComponentSources const& traceSources() const { return *sources_; }
 
     std::uint64_t pc() const { return pc_; }
     /// Runs the simulation for count cycles of the core's clock, then stops it.
@@ -112,6 +138,21 @@ private:
     /// Moves bytes through the bus master, one byte per access; the count moved.
     std::uint64_t transfer(bool write, std::uint64_t address, std::uint8_t* bytes, std::uint64_t count);
 
+    /// Looks up a source the core's kind always has.
+    TableSource& source(char const* name) const;
+    /// The index of a field the source always has.
+    static std::size_t fieldIndex(TableSource const& source, char const* name);
+    void reportInstructions(std::uint64_t first, std::uint64_t last);
+    void reportPeriodic(std::uint64_t first, std::uint64_t now);
+    /// Fires the recorded events whose count is at most `count`.
+    void fireScripted(std::uint64_t count)
+    {
+        while (nextScripted_ < scripted_.size() && scripted_[nextScripted_]->count <= count) {
+            ScriptEvent const& event = *scripted_[nextScripted_++];
+            event.source->fire(event.values.data());
+        }
+    }
+
     CoreHost& host_;
     std::string timerName_;
     zg::v1_scheduler::SchedulerInterfaceForComponents* scheduler_;
@@ -120,6 +161,26 @@ private:
     std::uint64_t pc_ = 0;
     /// The rows by the value their registers carry to the hooks.
     std::vector<RegisterRow const*> registerRows_;
+
+    std::unique_ptr<ComponentSources> sources_;
+    TableSource& inst_;
+    TableSource& instStart_;
+    TableSource& instEnd_;
+    TableSource& periodic_;
+    TableSource& sync_;
+    /// INST's values: all zero but the PC, INST_COUNT, LOCAL_TIME and ISET.
+    std::vector<TraceValue> instValues_;
+    std::size_t instPc_;
+    std::size_t instCount_;
+    std::size_t instLocalTime_;
+    TraceValue periodicValue_;
+    /// What CORE_INFO and CORE_ENDIAN dump.
+    TraceValue coreInfo_[4];
+    TraceValue coreEndian_[1];
+    /// The instruction count the last slice reported up to.
+    std::uint64_t reported_ = 0;
+    std::vector<ScriptEvent const*> scripted_;
+    std::size_t nextScripted_ = 0;
 };
 
 }  // namespace zentra_standin

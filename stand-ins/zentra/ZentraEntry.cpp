@@ -2,6 +2,7 @@
 
 #include "Framework/engine/shim/ZentraInterface.h"
 #include "stand-ins/zentra/ModelFactory.h"
+#include "stand-ins/zentra/RecordedEvents.h"
 
 #include <cstdint>
 #include <string>
@@ -17,5 +18,8 @@ ZENTRA_EXPORT void getZentraVersion(std::uint32_t* major, std::uint32_t* minor, 
 
 ZENTRA_EXPORT int makeCpuFactory(char const* modelName, zentra::CpuFactory** factory, std::string* error)
 {
+    // Recorded events are the library's alone: test programs that link the
+    // models directly never read the variable.
+    zentra_standin::RecordedEvents::enable();
     return zentra_standin::makeModelFactory(modelName, factory, error);
 }

@@ -4,15 +4,43 @@
 #include "Framework/pv/masters/TransactionMasterControl.h"
 #include "Framework/pv/memory/BusSlave.h"
 #include "Framework/pv/memory/BusSlaveFactory.h"
+#include "Framework/scheduler/clocks/ClockTimer64Impl.h"
 #include "Framework/zg/interfaces/SimulationContext.h"
 #include "Framework/zg/interfaces/VOKA.h"
 #include "Framework/zg/parameters/Params.h"
 #include "stand-ins/zentra/Messages.h"
+#include "stand-ins/zentra/RecordedEvents.h"
 
 #include <cstring>
 #include <map>
 
 namespace zentra_standin {
+
+namespace {
+
+// The cluster's core that reports the realm management extension.
+constexpr std::uint32_t kRmeCore = 1;
+
+}  // namespace
+
+/// The model's one clock timer: re-armed for kSliceCycles at each expiry.
+class ZentraModel::SliceTimer final : public zg::ClockTimer64_Impl
+{
+public:
+    SliceTimer(ZentraModel& model, zg::v1_scheduler::SchedulerInterfaceForComponents& scheduler)
+        : zg::ClockTimer64_Impl(model.getName() + "." + zentra_msg::kSliceTimer, scheduler), model_(model)
+    {
+    }
+
+    std::uint64_t signalOwner() override
+    {
+        model_.reportSlices();
+        return kSliceCycles;
+    }
+
+private:
+    ZentraModel& model_;
+};
 
 ModelTargetInfo const& ModelTargetInfo::of(ModelDescription const& model)
 {
@@ -81,17 +109,21 @@ ZentraModel::ZentraModel(std::string const& instanceName, zg::SimulationContext*
 
     zg::ComponentBase* const engine = context != nullptr ? context->getExecutionComponent() : nullptr;
     ModelTargetInfo const& info = ModelTargetInfo::of(model);
+    TraceKind const coreKind = model.addressBits == 64 ? kTraceCoreA64 : kTraceCoreM;
     if (model.cores == 1) {
         cores_.push_back(std::make_unique<ZentraCore>(getName(), engine, *this, model.targetName, model.addressBits,
-                                                      getSchedulerInterfaceOrNull()));
+                                                      getSchedulerInterfaceOrNull(), coreKind));
     } else {
         ownView_ = std::make_unique<tq::VOKAInterface>(getName(), engine);
         vexal::copyVOKAText(ownView_->targetFeatures().targetName, model.targetName);
         vexal::copyVOKAText(ownView_->targetFeatures().targetVersion, zentra_msg::kVersion);
         for (std::uint32_t core = 0; core < model.cores; ++core) {
+            // The second core of a cluster reports the realm management
+            // extension, so that a tracer sees cores that differ.
+            std::uint32_t const features = core == kRmeCore ? kFeatureHasRme : 0;
             cores_.push_back(std::make_unique<ZentraCore>(getName() + ".cpu" + std::to_string(core), engine, *this,
                                                           info.coreTargetName().c_str(), model.addressBits,
-                                                          getSchedulerInterfaceOrNull()));
+                                                          getSchedulerInterfaceOrNull(), coreKind, features));
         }
     }
     // After the cores' own groups: the recorder's group brings its callbacks.
@@ -103,10 +135,79 @@ ZentraModel::ZentraModel(std::string const& instanceName, zg::SimulationContext*
     for (std::uint32_t core = 0; ownView_ && core < cores_.size(); ++core)
         registerVOKAInterface("cpu" + std::to_string(core),
                               cores_[core]->ObtainInterface(vexal::VOKA::IFNAME(), 0, &revision));
+    describeTrace(model);
+    RecordedEvents::modelAdded(this);
+    if (clock_ != nullptr && !cores_.empty() && getSchedulerInterfaceOrNull() != nullptr) {
+        sliceTimer_ = std::make_unique<SliceTimer>(*this, *getSchedulerInterfaceOrNull());
+        clock_->setClock.bindMember<&ZentraModel::setClock>(this);
+    }
+}
+
+void ZentraModel::describeTrace(ModelDescription const& model)
+{
+    traceList_.add("", &view().getComponentTrace());
+    std::size_t count = 0;
+    TraceComponentRow const* rows = nullptr;
+    if (model.cores > 1)
+        rows = clusterComponents(&count);
+    else if (model.cores == 0)
+        rows = interruptControllerComponents(&count);
+    // Per-core rows first, core by core, then the shared ones.
+    for (std::uint32_t core = 0; core < model.cores; ++core) {
+        for (std::size_t i = 0; i < count; ++i) {
+            if (rows[i].perCore)
+                addSubComponent("cpu" + std::to_string(core) + "." + rows[i].path, rows[i]);
+        }
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!rows[i].perCore)
+            addSubComponent(rows[i].path, rows[i]);
+    }
+    view().registerInterface(ModelTraceList::IFNAME(), ModelTraceList::IFREVISION(), &traceList_);
+}
+
+void ZentraModel::addSubComponent(std::string const& path, TraceComponentRow const& row)
+{
+    subTraces_.push_back(std::make_unique<SubComponentTrace>(row.kind));
+    SubComponentTrace& trace = *subTraces_.back();
+    if (TableSource* const info = trace.sources().find(zentra_msg::kCacheInfoSource)) {
+        auto type = std::make_unique<TraceValue>();
+        type->integer = row.cacheType;
+        info->setState(type.get());
+        cacheTypes_.push_back(std::move(type));
+    }
+    traceList_.add(path, &trace);
+}
+
+void ZentraModel::setClock(zg::v1_scheduler::FrequencySource* source)
+{
+    sliceTimer_->setClock(source);
+    if (source != nullptr && !sliceTimer_->isSet())
+        sliceTimer_->set(kSliceCycles);
+}
+
+void ZentraModel::listTracedComponents(std::map<std::string, ComponentSources const*>* components) const
+{
+    for (std::unique_ptr<ZentraCore> const& core : cores_)
+        (*components)[core->getInstanceName()] = &core->traceSources();
+    std::string const prefix = getName() + ".";
+    // The first entry is the view's own trace.
+    for (std::size_t i = 0; i < subTraces_.size(); ++i)
+        (*components)[prefix + traceList_.pathAt(i + 1)] = &subTraces_[i]->sources();
+}
+
+void ZentraModel::reportSlices()
+{
+    RecordedEvents::loadOnce();
+    for (std::unique_ptr<ZentraCore> const& core : cores_)
+        core->reportSlice();
 }
 
 ZentraModel::~ZentraModel()
 {
+    sliceTimer_.reset();
+    RecordedEvents::modelRemoved(this);
+    view().unregisterInterface(ModelTraceList::IFNAME());
     unregisterVOKAInterface("");
     for (std::uint32_t core = 0; ownView_ && core < cores_.size(); ++core)
         unregisterVOKAInterface("cpu" + std::to_string(core));

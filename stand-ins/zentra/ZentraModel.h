@@ -9,9 +9,11 @@
 #include "Framework/zg/ports/Device.h"
 #include "stand-ins/zentra/InputRecorder.h"
 #include "stand-ins/zentra/ModelDescription.h"
+#include "stand-ins/zentra/TraceSources.h"
 #include "stand-ins/zentra/ZentraCore.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +21,9 @@
 namespace zg {
 class Params;
 class SimulationContext;
+namespace v1_scheduler {
+class FrequencySource;
+}
 }  // namespace zg
 
 namespace zentra_standin {
@@ -48,6 +53,16 @@ private:
 /// never driven), its parameters on its debug view, and its cores, whose instruction count is the cycle count of
 /// "clk_in". A bus slave port reads 0 and ignores writes over its window.
 /// Built on the elaborating thread; used on the simulation thread.
+///
+/// Time: a model with cores runs one clock timer on "clk_in" that expires
+/// every kSliceCycles cycles while that clock runs (the point where a
+/// running model yields to the others); each expiry reports the slice of
+/// every core (ZentraCore::reportSlice).
+///
+/// Tracing: the view answers "SystemTraceInterface1" with its own component
+/// trace under the empty path and the traced components below it (a
+/// cluster's caches, TLBs and walk caches per core and its shared cache; the
+/// interrupt controller's parts), which are no debug targets.
 class ZentraModel final : public zg::ComponentWithSchedulerAccess, public CoreHost
 {
 public:
@@ -64,7 +79,25 @@ public:
     double rateInHz() override;
     pv::TransactionGenerator* bus() override { return generator_; }
 
+    /// Cycles of "clk_in" between two slices.
+    static constexpr std::uint64_t kSliceCycles = 100;
+
+    /// The traced components below the view, by their paths below it.
+    ModelTraceList& traceList() { return traceList_; }
+    /// Reports the slice of every core; the clock timer calls it.
+    void reportSlices();
+    /// Adds every traced component with sources under its full path: the
+    /// cores under their instance names, those below the view under the
+    /// model's name, ".", and their paths.
+    void listTracedComponents(std::map<std::string, ComponentSources const*>* components) const;
+
 private:
+    class SliceTimer;
+
+    void setClock(zg::v1_scheduler::FrequencySource* source);
+    void describeTrace(ModelDescription const& model);
+    void addSubComponent(std::string const& path, TraceComponentRow const& row);
+
     void ignoreCounterUpdate() {}
     void ignoreCounterEnable(bool) {}
     unsigned long long instructionCount() { return cycles(); }
@@ -84,6 +117,11 @@ private:
     std::unique_ptr<tq::VOKAInterface> ownView_;
     std::vector<std::unique_ptr<ZentraCore>> cores_;
     InputRecorder inputs_;
+    std::vector<std::unique_ptr<SubComponentTrace>> subTraces_;
+    /// What CACHE_INFO dumps, one value per cache.
+    std::vector<std::unique_ptr<TraceValue>> cacheTypes_;
+    ModelTraceList traceList_;
+    std::unique_ptr<SliceTimer> sliceTimer_;
 };
 
 }  // namespace zentra_standin

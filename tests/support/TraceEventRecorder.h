@@ -5,13 +5,16 @@
 // through its component trace, one event class over every field) and keeps
 // each event as one line of text: the source name, then NAME=value for each
 // field in declaration order. Unsigned fields are printed in hexadecimal
-// ("0x1f"), boolean fields as 0 or 1, text fields as their text. Events of
+// ("0x1f"), boolean fields as 0 or 1, text fields as their text, byte arrays
+// as "#" and their bytes in hexadecimal. Events of
 // every attached source land in one list in emission order. Enumeration
 // fields print the name of their value, or the value in hexadecimal when it
 // has none.
 
 #include "Framework/trace/sources/RuvoTrace.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -92,8 +95,32 @@ private:
                 cursor += 2 + field->GetMaxSize();
                 continue;
             }
+            if (field->GetSize() == 0) {
+                // A byte array: "#" and its bytes in hexadecimal, first byte first.
+                std::uint16_t length = 0;
+                std::memcpy(&length, cursor, sizeof length);
+                line += '#';
+                for (std::uint16_t b = 0; b < length; ++b) {
+                    char pair[3];
+                    std::snprintf(pair, sizeof pair, "%02x", cursor[2 + b]);
+                    line += pair;
+                }
+                cursor += 2 + field->GetMaxSize();
+                continue;
+            }
+            if (field->GetSize() == 16) {
+                // Two 64-bit halves, the lower one first in the record.
+                std::uint64_t halves[2] = {0, 0};
+                std::memcpy(halves, cursor, sizeof halves);
+                cursor += sizeof halves;
+                char text[40];
+                std::snprintf(text, sizeof text, "0x%016llx%016llx", static_cast<unsigned long long>(halves[1]),
+                              static_cast<unsigned long long>(halves[0]));
+                line += text;
+                continue;
+            }
             std::uint64_t value = 0;
-            std::memcpy(&value, cursor, field->GetSize());
+            std::memcpy(&value, cursor, std::min<std::size_t>(field->GetSize(), sizeof value));
             cursor += field->GetSize();
             if (field->GetType() == RUVO::v1::kFieldEnum) {
                 if (char const* name = field->LookupEnum(static_cast<std::uint32_t>(value))) {

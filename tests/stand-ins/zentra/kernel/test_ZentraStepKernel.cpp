@@ -12,9 +12,9 @@
 #include "stand-ins/zentra/ModelFactory.h"
 #include "stand-ins/zentra/ZentraModel.h"
 
+#include "tests/stand-ins/zentra/kernel/ClockLine.h"
 #include "tests/support/kernel/KernelHarness.h"
 
-#include <cmath>
 #include <cstdint>
 #include <gtest/gtest.h>
 #include <memory>
@@ -22,26 +22,6 @@
 #include <string>
 
 namespace {
-
-constexpr std::uint64_t kHertz = 100000000;
-
-// A 100 MHz clock on the core's clock input whose tick count follows
-// simulated time, as the platform's clocks do.
-struct TestClockLine
-{
-    explicit TestClockLine(zg::v1_scheduler::SchedulerInterfaceForComponents* scheduler) : scheduler(scheduler)
-    {
-        port.rateInHz.bind(this, [](void*) { return static_cast<double>(kHertz); });
-        port.currentTicks.bind(this, [](void* self) -> unsigned long long {
-            auto* const line = static_cast<TestClockLine*>(self);
-            double const unitsPerSecond = std::round(1.0 / line->scheduler->getSchedulerTimeUnit());
-            std::uint64_t const units = line->scheduler->getCurrentSimulationTime(0);
-            return units / static_cast<std::uint64_t>(unitsPerSecond / kHertz);
-        });
-    }
-    zg::v1_scheduler::SchedulerInterfaceForComponents* scheduler;
-    Meridan_NMS::ClockSignal_63 port;
-};
 
 // Plays the engine's side of the view's stop: records the instruction count
 // and the time at each stop.
@@ -96,7 +76,7 @@ TEST_P(ZentraStepKernel, StopsAfterItsCyclesWithTheirInstructions)
     auto& model = static_cast<zentra_standin::ZentraModel&>(*component);
     zentra_standin::ZentraCore* const core = model.cores().front().get();
 
-    TestClockLine clock(harness.scheduler());
+    zentra_test::ClockLine clock(harness.scheduler());
     ASSERT_TRUE(zg::Port::connectToWithResult(component->getPort("clk_in"), &clock.port));
     StopRecorder stops;
     stops.core = core;

@@ -1,0 +1,198 @@
+#include "stand-ins/zentra/TraceSources.h"
+
+#include "Framework/trace/sources/BypassTraceConsumer.h"
+#include "Framework/trace/sources/ZGEventClass.h"
+#include "stand-ins/zentra/Messages.h"
+
+#include <cstring>
+
+namespace zentra_standin {
+
+namespace {
+
+bool isText(TraceFieldRow const& field)
+{
+    return field.type == RUVO::v1::kFieldString;
+}
+
+bool isByteArray(TraceFieldRow const& field)
+{
+    return field.size == 0 && !isText(field);
+}
+
+// What a value without data points at: an empty text, an empty array.
+constexpr char kEmpty[1] = "";
+
+}  // namespace
+
+TableSource::TableSource(TraceSourceRow const& row) : zg::EventSourceBase(row.name, ""), row_(row)
+{
+    for (std::size_t i = 0; i < row.fieldCount; ++i) {
+        TraceFieldRow const& field = row.fields[i];
+        std::uint32_t const index = addField(field.name, "", field.type, field.size, field.maxSize);
+        for (std::size_t e = 0; e < field.elementCount; ++e)
+            addEnumElement(index, field.elements[e].value, field.elements[e].name);
+    }
+}
+
+void TableSource::emitArmed(TraceValue const* values)
+{
+    if (isEnabled()) {
+        beginEvent();
+        // Classes created by a callback meanwhile get this event too.
+        for (std::size_t i = 0; i < eventClassCount(); ++i) {
+            zg::ZGEventClass* const eventClass = eventClassAt(i);
+            beginRecord(eventClass);
+            writeValues(values);
+            dispatchRecord(eventClass);
+        }
+        updateCounters();
+    }
+    if (bypassOn())
+        bypassValues(values);
+}
+
+void TableSource::writeValues(TraceValue const* values)
+{
+    for (std::size_t i = 0; i < row_.fieldCount; ++i) {
+        TraceFieldRow const& field = row_.fields[i];
+        TraceValue const& value = values[i];
+        void const* const data = value.data != nullptr ? value.data : kEmpty;
+        if (isText(field)) {
+            addStringField(data);
+        } else if (isByteArray(field)) {
+            addUint16Field(value.length);
+            addStringField(data);
+        } else {
+            addUint64Field(value.integer);
+            if (field.size == 16)
+                addUint64Field(value.high);
+        }
+    }
+}
+
+void TableSource::bypassValues(TraceValue const* values)
+{
+    zg::BypassTraceConsumer& consumer = *bypassConsumer();
+    void* const record = bypassRecord();
+    for (std::uint32_t i = 0; i < row_.fieldCount; ++i) {
+        TraceFieldRow const& field = row_.fields[i];
+        TraceValue const& value = values[i];
+        if (isText(field)) {
+            consumer.writeString(record, i, value.data != nullptr ? static_cast<char const*>(value.data) : kEmpty);
+        } else if (isByteArray(field)) {
+            consumer.writeBytes(record, i, value.data != nullptr ? value.data : kEmpty, value.length);
+        } else if (field.size == 16) {
+            std::uint8_t wide[16];
+            std::memcpy(wide, &value.integer, 8);
+            std::memcpy(wide + 8, &value.high, 8);
+            consumer.writeBytes(record, i, wide, sizeof wide);
+        } else if (field.type == RUVO::v1::kFieldBool) {
+            consumer.writeBool(record, i, value.integer != 0);
+        } else {
+            consumer.writeSized(record, i, value.integer, field.size);
+        }
+    }
+    consumer.endEvent(record);
+}
+
+vexal::VOKAReturn_t TableSource::DumpState(zg::ZGEventClass* eventClass, RUVO::v1::EventCallback callback,
+                                           void* userData)
+{
+    if (state_ == nullptr)
+        return vexal::VOKA_STATUS_GeneralError;
+    if (callback == nullptr || eventClass == nullptr)
+        return vexal::VOKA_STATUS_OK;
+    // Every field gets its value, so the record is complete without the
+    // zero fill of a dispatch.
+    beginRecord(eventClass);
+    writeValues(state_);
+    callback(userData, eventClass, recordBuffer());
+    return vexal::VOKA_STATUS_OK;
+}
+
+ComponentSources::ComponentSources(zg::ComponentTrace& trace, TraceKind kind) : kind_(kind)
+{
+    TraceSourceRow const* const rows = traceSources();
+    for (std::size_t i = 0; i < traceSourceCount(); ++i) {
+        if ((rows[i].kinds & (1u << kind)) == 0)
+            continue;
+        sources_.push_back(std::make_unique<TableSource>(rows[i]));
+        trace.addTraceSource(sources_.back().get());
+    }
+}
+
+TableSource* ComponentSources::find(char const* name) const
+{
+    for (std::unique_ptr<TableSource> const& source : sources_) {
+        if (std::strcmp(source->getName(), name) == 0)
+            return source.get();
+    }
+    return nullptr;
+}
+
+SubComponentTrace::SubComponentTrace(TraceKind kind)
+    : kind_(kind), sources_(std::make_unique<ComponentSources>(*this, kind))
+{
+}
+
+SubComponentTrace::~SubComponentTrace()
+{
+    sources_.reset();
+}
+
+char const* SubComponentTrace::GetComponentType()
+{
+    char const* const name = traceKindName(kind_);
+    return name != nullptr ? name : "";
+}
+
+char const* SubComponentTrace::GetComponentVersion()
+{
+    return zentra_msg::kVersion;
+}
+
+void ModelTraceList::add(std::string path, RUVO::v1::ComponentTraceInterface* trace)
+{
+    entries_.emplace_back(std::move(path), trace);
+}
+
+vexal::Plexon* ModelTraceList::ObtainInterface(char const* name, std::uint32_t minRevision,
+                                               std::uint32_t* actualRevision)
+{
+    if (name == nullptr || minRevision > IFREVISION())
+        return nullptr;
+    if (std::strcmp(name, IFNAME()) != 0 && std::strcmp(name, vexal::Plexon::IFNAME()) != 0)
+        return nullptr;
+    if (actualRevision != nullptr)
+        *actualRevision = IFREVISION();
+    return this;
+}
+
+std::uint32_t ModelTraceList::GetNumOfTraceComponents()
+{
+    return static_cast<std::uint32_t>(entries_.size());
+}
+
+char const* ModelTraceList::GetComponentTracePath(std::uint32_t index)
+{
+    return index < entries_.size() ? entries_[index].first.c_str() : nullptr;
+}
+
+RUVO::v1::ComponentTraceInterface* ModelTraceList::GetComponentTraceByPath(char const* path)
+{
+    if (path == nullptr)
+        return nullptr;
+    for (auto const& entry : entries_) {
+        if (entry.first == path)
+            return entry.second;
+    }
+    return nullptr;
+}
+
+RUVO::v1::ComponentTraceInterface* ModelTraceList::GetComponentTrace(std::uint32_t index)
+{
+    return index < entries_.size() ? entries_[index].second : nullptr;
+}
+
+}  // namespace zentra_standin

@@ -1,0 +1,124 @@
+#ifndef STAND_INS_ZENTRA_TRACESOURCES_H
+#define STAND_INS_ZENTRA_TRACESOURCES_H
+
+#include "Framework/trace/sources/ComponentTrace.h"
+#include "Framework/trace/sources/EventSourceBase.h"
+#include "Framework/trace/sources/RuvoTrace.h"
+#include "stand-ins/zentra/TraceTables.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace zentra_standin {
+
+/// The value of one field of an event: `integer` for integer, boolean and
+/// enumeration fields (`high` the upper 64 bits of a 16-byte field); `data`
+/// for a text (zero-terminated) or a byte array of `length` bytes. Null data
+/// reads as empty.
+struct TraceValue
+{
+    std::uint64_t integer = 0;
+    std::uint64_t high = 0;
+    void const* data = nullptr;
+    std::uint16_t length = 0;
+};
+
+/// A source declared from its table row. Events carry one value per field of
+/// the row, in field order. Simulation thread only; while nobody listens and
+/// bypass output is off, fire costs one byte test.
+class TableSource final : public zg::EventSourceBase
+{
+public:
+    explicit TableSource(TraceSourceRow const& row);
+
+    TraceSourceRow const& row() const { return row_; }
+
+    /// values: one per field of the row (may be null for a source without
+    /// fields).
+    void fire(TraceValue const* values)
+    {
+        if (!isArmed())
+            return;
+        emitArmed(values);
+    }
+
+    /// The values a state dump of this source reports (one per field, kept
+    /// by the caller for the source's life); without them a dump is refused.
+    void setState(TraceValue const* values) { state_ = values; }
+    vexal::VOKAReturn_t DumpState(zg::ZGEventClass* eventClass, RUVO::v1::EventCallback callback,
+                                  void* userData) override;
+
+private:
+    __attribute__((noinline)) void emitArmed(TraceValue const* values);
+    void writeValues(TraceValue const* values);
+    void bypassValues(TraceValue const* values);
+
+    TraceSourceRow const& row_;
+    TraceValue const* state_ = nullptr;
+};
+
+/// Every source of one kind, listed on a component trace in table order.
+class ComponentSources
+{
+public:
+    ComponentSources(zg::ComponentTrace& trace, TraceKind kind);
+    ComponentSources(ComponentSources const&) = delete;
+    ComponentSources& operator=(ComponentSources const&) = delete;
+
+    TraceKind kind() const { return kind_; }
+    /// The source of that name, or null.
+    TableSource* find(char const* name) const;
+    std::vector<std::unique_ptr<TableSource>> const& sources() const { return sources_; }
+
+private:
+    TraceKind kind_;
+    std::vector<std::unique_ptr<TableSource>> sources_;
+};
+
+/// A traced component that is no debug target (a cache, a TLB, a part of the
+/// interrupt controller): its component trace reports its kind as its type.
+class SubComponentTrace final : public zg::ComponentTrace
+{
+public:
+    explicit SubComponentTrace(TraceKind kind);
+    /// Removes the sources before the component trace goes.
+    ~SubComponentTrace() override;
+
+    char const* GetComponentType() override;
+    char const* GetComponentVersion() override;
+    ComponentSources& sources() { return *sources_; }
+
+private:
+    TraceKind kind_;
+    std::unique_ptr<ComponentSources> sources_;
+};
+
+/// "SystemTraceInterface1" of one model's view: the view's own component
+/// trace under the empty path and the traced components below it, in the
+/// order added. The traces are not owned.
+class ModelTraceList final : public RUVO::v1::SystemTraceInterface
+{
+public:
+    static char const* IFNAME() { return "SystemTraceInterface1"; }
+    static std::uint32_t IFREVISION() { return 0; }
+
+    void add(std::string path, RUVO::v1::ComponentTraceInterface* trace);
+    std::string const& pathAt(std::size_t index) const { return entries_[index].first; }
+
+    vexal::Plexon* ObtainInterface(char const* name, std::uint32_t minRevision, std::uint32_t* actualRevision) override;
+    std::uint32_t GetNumOfTraceComponents() override;
+    char const* GetComponentTracePath(std::uint32_t index) override;
+    RUVO::v1::ComponentTraceInterface* GetComponentTraceByPath(char const* path) override;
+    RUVO::v1::ComponentTraceInterface* GetComponentTrace(std::uint32_t index) override;
+
+private:
+    std::vector<std::pair<std::string, RUVO::v1::ComponentTraceInterface*>> entries_;
+};
+
+}  // namespace zentra_standin
+
+#endif

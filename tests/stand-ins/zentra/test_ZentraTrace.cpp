@@ -1,0 +1,833 @@
+// The stand-in's trace sources as a text tracer binds them: every source and
+// field of the attach tables on every component of its kind, paths and kinds
+// through a trace manager, the cores' state dumps, and the cores' own
+// instruction events slice by slice.
+
+#include "Framework/trace/sources/RuvoTrace.h"
+#include "Framework/trace/sources/ZGTraceManager.h"
+#include "Framework/zg/interfaces/VOKA.h"
+#include "Framework/zg/objects/ComponentBase.h"
+#include "Framework/zg/parameters/Params.h"
+#include "Framework/zg/ports/ClockSignal.h"
+#include "stand-ins/zentra/ModelFactory.h"
+#include "stand-ins/zentra/ZentraCore.h"
+#include "stand-ins/zentra/ZentraModel.h"
+
+#include "tests/stand-ins/zentra/CountingHost.h"
+#include "tests/support/ManualScheduler.h"
+#include "tests/support/SettableClock.h"
+#include "tests/support/TestSimulationContext.h"
+#include "tests/support/TraceEventRecorder.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <map>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using zentra_standin::ZentraCore;
+using zentra_standin::ZentraModel;
+
+// One model of the platform under its platform path.
+struct Model
+{
+    std::unique_ptr<zentra::CpuFactory> factory;
+    std::unique_ptr<zg::ComponentBase> component;
+
+    Model(char const* type, char const* path, zg::SimulationContext* context)
+    {
+        zentra::CpuFactory* made = nullptr;
+        std::string error;
+        EXPECT_EQ(zentra_standin::makeModelFactory(type, &made, &error), 0) << error;
+        factory.reset(made);
+        zg::ComponentBase* result = nullptr;
+        if (factory) {
+            EXPECT_EQ(factory->instantiate(&result, path, context, zg::Params(), &error), 0) << error;
+        }
+        component.reset(result);
+    }
+    ZentraModel& model() { return *static_cast<ZentraModel*>(component.get()); }
+};
+
+// The four models as the platform names them, and a trace manager over
+// their debug views as the engine builds it.
+class Platform
+{
+public:
+    Platform()
+        : cluster_("ORVAN_Vantel-H52x4", "Meridan.host.cluster0", &context_),
+          gic_("QD74", "Meridan.host.gic", &context_), enclave_("ORVAN_Vantel-L11", "Meridan.se.cpu", &context_),
+          external_("ORVAN_Vantel-L13", "Meridan.extsys0.cpu", &context_)
+    {
+        std::map<std::string, vexal::Plexon*> views;
+        views["Meridan.host.cluster0"] = &cluster_.model().view();
+        for (std::size_t i = 0; i < cluster_.model().cores().size(); ++i)
+            views["Meridan.host.cluster0.cpu" + std::to_string(i)] = cluster_.model().cores()[i].get();
+        views["Meridan.host.gic"] = &gic_.model().view();
+        views["Meridan.se.cpu"] = &enclave_.model().view();
+        views["Meridan.extsys0.cpu"] = &external_.model().view();
+        manager_ = std::make_unique<ZGTraceManager>(views);
+    }
+    ~Platform() { manager_.reset(); }
+
+    ZGTraceManager& manager() { return *manager_; }
+    RUVO::v1::ComponentTraceInterface& trace(std::string const& path)
+    {
+        RUVO::v1::ComponentTraceInterface* const found = manager_->GetComponentTraceByPath(path.c_str());
+        EXPECT_NE(found, nullptr) << path;
+        return *found;
+    }
+
+private:
+    zg_test::TestSimulationContext context_;
+    Model cluster_;
+    Model gic_;
+    Model enclave_;
+    Model external_;
+    std::unique_ptr<ZGTraceManager> manager_;
+};
+
+// The components of each kind, as the platform lists them.
+enum Kind : unsigned
+{
+    A64 = 1u << 0,
+    M = 1u << 1,
+    Cache = 1u << 2,
+    Tlb = 1u << 3,
+    Walk = 1u << 4,
+    PV = 1u << 5,
+    Gicd = 1u << 6,
+    Gicr = 1u << 7,
+    Gicri = 1u << 8,
+    Gicc = 1u << 9,
+    Its = 1u << 10,
+    Cores = A64 | M,
+};
+
+struct ComponentRow
+{
+    std::string path;
+    char const* type;  // null: a core, whose type is its target name
+    unsigned kind;
+};
+
+std::vector<ComponentRow> platformComponents()
+{
+    std::vector<ComponentRow> rows = {
+        {"Meridan.se.cpu", nullptr, M},
+        {"Meridan.extsys0.cpu", nullptr, M},
+        {"Meridan.host.cluster0.l2", "PVCache", PV},
+        {"Meridan.host.gic.gicd", "GICv3Distributor", Gicd},
+        {"Meridan.host.gic.gicr0", "GICv3Redistributor", Gicr},
+        {"Meridan.host.gic.gicr1", "GICv4Redistributor", Gicr},
+        {"Meridan.host.gic.gicr0.internal", "GICv3RedistributorInternal", Gicri},
+        {"Meridan.host.gic.gicr1.internal", "GICv4RedistributorInternal", Gicri},
+        {"Meridan.host.gic.gicc0", "GICv3CPUInterface", Gicc},
+        {"Meridan.host.gic.its", "GICv3InterruptTranslationService", Its},
+        {"Meridan.host.gic.its4", "GICv4InterruptTranslationService", Its},
+    };
+    for (int core = 0; core < 4; ++core) {
+        std::string const cpu = "Meridan.host.cluster0.cpu" + std::to_string(core);
+        rows.push_back({cpu, nullptr, A64});
+        rows.push_back({cpu + ".l1icache", "PIPTCache", Cache});
+        rows.push_back({cpu + ".l1dcache", "PIPTCache", Cache});
+        rows.push_back({cpu + ".tlb", "TLB", Tlb});
+        rows.push_back({cpu + ".walkcache", "WALKCACHE", Walk});
+    }
+    return rows;
+}
+
+// A row of the attach tables: the kinds that have the source, its name, and
+// its fields as "NAME:type", "?" after an optional field's name. Types:
+// u8 u16 u32 u64 u128 s8 (integers of that size; s8 signed), flag (boolean
+// byte), enum (enumeration of up to 4 bytes), text, bytes (a byte array),
+// int (an integer the tables leave the size of open).
+struct AttachRow
+{
+    unsigned kinds;
+    char const* source;
+    char const* fields;
+};
+
+// clang-format off
+std::vector<AttachRow> const kAttachRows = {
+    // Core sources.
+    {Cores, "CORE_INFO", "ARCH_PROFILE?:enum MEM_ARCH:u8 QUANTUM_SIZE?:u64 DETAILED_CORE_FEATURES?:enum"},
+    {A64, "INST", "PC:u64 OPCODE:u32 MODE?:int ISET:u8 NS?:int SECURITY_STATE?:u8 ITSTATE?:u8 INST_COUNT:u64 "
+                  "LOCAL_TIME?:u64 DISASS:text SIZE?:u8 PADDR:u64 NSDESC:int PADDR2:int NSDESC2:int"},
+    {M, "INST", "PC:u32 OPCODE:u32 MODE?:int ISET:u8 NS?:int SECURITY_STATE?:u8 ITSTATE?:u8 INST_COUNT:u64 "
+                "LOCAL_TIME?:u64 DISASS:text SIZE?:u8 PADDR:int NSDESC:int PADDR2:int NSDESC2:int"},
+    {Cores, "INST_START", ""},
+    {Cores, "INST_END", ""},
+    {Cores, "CCFAIL", ""},
+    {Cores, "CORE_REGS", "PHYS_ID:enum VALUE:u32"},
+    {A64, "CPSR", "VALUE:u64"},
+    {M, "XPSR", "VALUE:u64"},
+    {A64, "SPSR", "VALUE:u32 MODE:enum"},
+    {Cores, "VFP_S_REGS", "ID:u8 VALUE:u32 ALIASING:u8 MASK:u32"},
+    {Cores, "VFP_D_REGS", "ID:u8 VALUE:u64 ALIASING:u8"},
+    {Cores, "VFP_Q_REGS", "ID:u8 VALUE:u128 ALIASING:u8"},
+    {Cores, "VFP_SYS_REGS", "ID:u8 VALUE:u32"},
+    {A64, "CP15_WRITE", "CRn?:int opc1?:int CRm?:int opc2?:int NS?:int VALUE:u32 UPDATED_VALUE:u32 UNDEF?:int "
+                        "REG_NAME:text"},
+    {A64, "CP14_WRITE", "CRn:int opc1:int CRm:int opc2:int NS?:int VALUE:u32 UPDATED_VALUE:u32 UNDEF:int "
+                        "REG_NAME:text"},
+    {A64, "MEMMAP_DEBUG_WRITE", "ADDR:u64 EXT:u8 VALUE:u32 UNDEF:int REG_NAME:text"},
+    {A64, "CORE_STORES", "VADDR:u64 RESPONSE:u8 LOCK:u8 TRANS:u8 SIZE:u16 ELEMENT_SIZE:u8 DATA:bytes "
+                         "TAG_CHECKED?:u8 TAG_CHECKED2?:u8 PADDR_TAG?:u8 ACCESS_TYPE?:u8"},
+    {A64, "CORE_LOADS", "VADDR:u64 RESPONSE:u8 LOCK:u8 TRANS:u8 SIZE:u16 ELEMENT_SIZE:u8 DATA:bytes "
+                        "TAG_CHECKED?:u8 TAG_CHECKED2?:u8 PADDR_TAG?:u8 ACCESS_TYPE?:u8"},
+    {M, "CORE_STORES", "VADDR:int RESPONSE:u8 LOCK:u8 TRANS:u8 SIZE:u16 ELEMENT_SIZE:u8 DATA:bytes "
+                       "TAG_CHECKED?:u8 TAG_CHECKED2?:u8 PADDR_TAG?:u8 ACCESS_TYPE?:u8"},
+    {M, "CORE_LOADS", "VADDR:int RESPONSE:u8 LOCK:u8 TRANS:u8 SIZE:u16 ELEMENT_SIZE:u8 DATA:bytes "
+                      "TAG_CHECKED?:u8 TAG_CHECKED2?:u8 PADDR_TAG?:u8 ACCESS_TYPE?:u8"},
+    {Cores, "NV2_CORE_STORES", "VADDR:int RESPONSE:u8 LOCK:u8 TRANS:u8 SIZE:u16 ELEMENT_SIZE:u8 DATA:bytes"},
+    {Cores, "NV2_CORE_LOADS", "VADDR:int RESPONSE:u8 LOCK:u8 TRANS:u8 SIZE:u16 ELEMENT_SIZE:u8 DATA:bytes"},
+    {Cores, "NV2_CORE_128_STORES", "VADDR:int RESPONSE:u8 LOCK:u8 TRANS:u8 SIZE:u16 ELEMENT_SIZE:u8 DATA:bytes"},
+    {Cores, "NV2_CORE_128_LOADS", "VADDR:int RESPONSE:u8 LOCK:u8 TRANS:u8 SIZE:u16 ELEMENT_SIZE:u8 DATA:bytes"},
+    {Cores, "SVE_STORES", "VADDR:int RESPONSE:u8 LOCK:u8 TRANS:u8 SIZE:u16 ELEMENT_SIZE:u8 DATA:bytes"},
+    {Cores, "SVE_LOADS", "VADDR:int RESPONSE:u8 LOCK:u8 TRANS:u8 SIZE:u16 ELEMENT_SIZE:u8 DATA:bytes"},
+    {Cores, "DATA_CACHE_ZERO", "VADDR:int RESPONSE:u8 SIZE:int TAG_CHECKED?:u8 PADDR_TAG?:u8"},
+    {Cores, "DATA_CACHE_SET_ALLOC_TAGS", "VADDR:int RESPONSE:u8 SIZE:int TAG:u8"},
+    {Cores, "MEMTAG_STORES", "VADDR:int RESPONSE:u8 NUM_GRANULES:u8 TAGS:bytes"},
+    {Cores, "MEMTAG_LOADS", "VADDR:int RESPONSE:u8 NUM_GRANULES:u8 TAGS:bytes"},
+    {Cores, "CORE_ENDIAN", "BE8:u8"},
+    {A64, "EXCEPTION", "PC:u64 VECTOR:enum"},
+    {M, "EXCEPTION", "PC:u32 VECTOR:enum"},
+    {Cores, "EXCEPTION_END", ""},
+    {Cores, "MODE_CHANGE", "MODE:enum"},
+    {A64, "BRA_DIR", "PC:u64 TARGET_PC:u64 TARGET_ISET:u8 INST_COUNT:u64"},
+    {A64, "BRA_INDIR", "PC:u64 TARGET_PC:u64 TARGET_ISET:u8 INST_COUNT:u64"},
+    {A64, "EXCEPTION_RETURN", "PC:u64 ISET?:u8 TARGET_PC?:u64 TARGET_ISET?:u8 INST_COUNT:u64"},
+    {M, "BRA_DIR", "PC:u32 TARGET_PC:u32 TARGET_ISET:u8 INST_COUNT:u64"},
+    {M, "BRA_INDIR", "PC:u32 TARGET_PC:u32 TARGET_ISET:u8 INST_COUNT:u64"},
+    {M, "EXCEPTION_RETURN", "PC:u32 ISET?:u8 TARGET_PC?:u32 TARGET_ISET?:u8 INST_COUNT:u64"},
+    {Cores, "PERIODIC", "INST_COUNT:u64"},
+    {Cores, "SYNC", ""},
+    {Cores, "SYSCALL", "IMM:u32"},
+    {Cores, "EVENT", "MESSAGE:text"},
+    // Memory-system sources of the cores.
+    {A64, "MMU_TTB_READ", "SIDE:enum DESC_KIND:u8 STAGE:u8 LEVEL:s8 PADDR:u64 DATA:u64 ABORTED:u8 OUTADDR:u64 "
+                          "REGIME_EL:u8"},
+    {A64, "MMU_TTB_WRITE", "SIDE:enum DESC_KIND:u8 STAGE:u8 LEVEL:s8 PADDR:u64 DATA:u64 OUTADDR:u64 REGIME_EL:u8"},
+    {A64, "MMU_D128_TTB_READ", "SIDE:enum STAGE:u8 LEVEL:s8 PADDR:u64 DATA_HIGH:u64 DATA_LOW:u64 ABORTED:u8 "
+                               "OUTADDR:u64 REGIME_EL:u8"},
+    {A64, "MMU_UPDATE_CONTROL_BITS", "AIE_ENABLED:int"},
+    {A64, "MMU_D128_TTB_WRITE", "SIDE:enum STAGE:u8 LEVEL:s8 PADDR:u64 DATA_HIGH:u64 DATA_LOW:u64 OUTADDR:u64 "
+                                "REGIME_EL:u8"},
+    {A64, "MMU_TRANS", "SIDE:enum PAGESIZE:u8 VADDR:u64 PADDR:u64 ASID:int VMID:int Hyp:int nG:int NSDESC:flag "
+                       "MEMTYPE:enum OUTERCACHE_TYPE:enum OUTERCACHE_RA:flag OUTERCACHE_WA:flag INNERCACHE_TYPE:enum "
+                       "INNERCACHE_RA:flag INNERCACHE_WA:flag SH:enum PAS?:u8"},
+    {A64, "FLUSHALLMAPPINGS_END", ""},
+    {A64, "CACHE_MAINTENANCE_OP", "SIDE:enum FUNCTION:enum SCOPE:enum DATA:int"},
+    {A64, "GPT_LOOKUP", "SIDE:enum LEVEL:s8 PADDR:u64 DESTADDR:u64 DATA:u64 GPI:u8 PAGEBITS:u8 ABORTED:u8 TYPE:enum"},
+    {A64, "HDBSS", "ENTRY_INDEX:int ENTRY_ADDR:int ENTRY_DATA:int IPA:int NSIPA:int TTWL:int VALID:int "
+                   "WAS_ABORTED:int"},
+    {A64, "CP15_WRITE64", "CRm?:u8 opc?:u8 NS?:int VALUE:u64 UPDATED_VALUE:u64 UNDEF?:int REG_NAME:text"},
+    {Cores, "SYSREG_UPDATE32", "REG:enum VALUE:u32"},
+    {A64, "SYSREG_UPDATE64", "REG:enum VALUE:u64"},
+    {A64, "SYSREG_UPDATE128", "REG:enum VALUE:u128"},
+    {Cores, "DEBUG_EVENT", "EVENT:enum VALUE:int"},
+    {A64, "PMU_COUNTER_OVERFLOW", "INDEX:int EVENT_ID:int COUNTER_GROUP:enum"},
+    {A64, "PMU_SNAPSHOT", ""},
+    {Cores, "WFI_END", ""},
+    {Cores, "WFE_END", ""},
+    {A64, "SBP_SAMPLE_RECORDED", "BUFFER_ADDRESS:int SIZE:int DATA:bytes"},
+    {A64, "SBP_SAMPLE_DISCARDED", "BUFFER_POINTER:int SIZE:int DATA:bytes"},
+    {A64, "Ravlen.Why.why_branch_target_exception", "PC:u64 OPCODE:u32 BTYPE:int"},
+    {A64, "ETE_PACKETS", "TYPE:enum PACKET:bytes"},
+    {Cores, "MEMORY_READ_ACCESS", "CORE:int SIZE:u8 ADDR:int NSDESC:int DATA:bytes LOCK:u8 TRANS:u8 PRIV:int "
+                                  "RESPONSE:u8"},
+    {Cores, "MEMORY_WRITE_ACCESS", "CORE:int SIZE:u8 ADDR:int NSDESC:int DATA:bytes LOCK:u8 TRANS:u8 PRIV:int "
+                                   "RESPONSE:u8"},
+    // 64-bit, vector, matrix, system-register and generic sources.
+    {A64, "CORE_REGS64", "ID:enum VALUE:u64"},
+    {A64, "SVE_REG_WRITE", "ID:enum VALUE:bytes"},
+    {A64, "SVE_REG_UPDATE", "ID:enum VALUE:bytes"},
+    {A64, "SME_REG_WRITE", "ID:enum VALUE:bytes"},
+    {A64, "SYSREG_WRITE64", "REGNUM:enum VALUE:u64 UPDATED_VALUE:u64"},
+    {A64, "SYSREG_WRITE128", "REGNUM:enum VALUE:u128 UPDATED_VALUE:u128"},
+    {A64, "INFO_EXCEPTION_REASON", ""},
+    {A64, "SIGNAL", ""},
+    // Caches, TLBs, walk caches and the shared cache.
+    {Cache, "CACHE_INFO", "CACHE_TYPE:enum"},
+    {Cache, "CACHE_LINE_FILL", "PADDR:u64 NS:int SET:int WAY:int"},
+    {Cache, "CACHE_LINE_EVICTION", "PADDR:u64 NS:int SET:int WAY:int"},
+    {Cache, "CACHE_LINE_CLEAN", "PADDR:u64 NS:int SET:int WAY:int"},
+    {Cache, "CACHE_LINE_INVALIDATE", "PADDR:u64 NS:int SET:int WAY:int"},
+    {Tlb, "MMU_TLB_FILL", "SIDE:int PAGESIZE:int VBASE:u64 PBASE:int ASID:int VMID:int NS:int Hyp:int "
+                          "REGIME_EL?:int nG:int NSDesc:int MEMTYPE:enum OUTERCACHE_TYPE:enum OUTERCACHE_RA:int "
+                          "OUTERCACHE_WA:int INNERCACHE_TYPE:enum INNERCACHE_RA:int INNERCACHE_WA:int SH:enum "
+                          "XN:int PXN:int X16HINT:int XS:int PAS:int SECURITY_STATE:int ASSURED:int AMEC:int"},
+    {Tlb, "MMU_TLB_EVICT", "PAGESIZE:int VBASE:u64 PBASE:int ASID:int VMID:int NS:int Hyp:int REGIME_EL?:int "
+                           "nG:int PAS:int SECURITY_STATE:int AMEC:int"},
+    {Walk, "WALK_CACHE_FILL", "PAGESIZE:int VBASE:int LEVEL:int PADDR:int ASID:int VMID:int NS:int REGIME_EL?:int "
+                              "Hyp:int NSTable:int APTable:int XNTable:int PXNTable:int ASSURED:int"},
+    {Walk, "WALK_CACHE_EVICT", "PAGESIZE:int VBASE:int LEVEL:int PADDR:int ASID:int VMID:int NS:int Hyp:int "
+                               "REGIME_EL?:int"},
+    {PV, "ALLOC_LINEFILL", "NS_ADDR:int ENTRY_INDEX:int MEMORY_ATTRIBUTES:int PAS:int"},
+    {PV, "ALLOC_WRITE", "NS_ADDR:int ENTRY_INDEX:int MEMORY_ATTRIBUTES:int PAS:int"},
+    {PV, "ENTRY_BECOMES_INVALID", "ENTRY_INDEX:int"},
+    {PV, "ENTRY_SET_DIRTY", "ENTRY_INDEX:int STATUS:int"},
+    {PV, "ATOMIC_SLAVE_ACCESS", "MASTER:int PADDR:int NS:int OPERATION:int ACCESS_RESULT:int OPERAND_VALUE:int "
+                                "COMPARE_VALUE:int LOAD_VALUE:int STORE_VALUE:int"},
+    {PV, "entry_after_far_atomic", "master_id:int trans_begin_address:int ns:int atomic_operation:int "
+                                   "incoming_data:int prior_data:int data:int"},
+    // Register accesses of the interrupt controller.
+    {Gicd, "GICv3_Distributor.MemoryMapped_Read", "VALUE:u32 REG_NAME:text BANKED:u8 A3:u8 A2:u8 A1:u8 A0:u8"},
+    {Gicd, "GICv3_Distributor.MemoryMapped_Read64", "VALUE:u64 REG_NAME:text BANKED:u8 A3:u8 A2:u8 A1:u8 A0:u8"},
+    {Gicd, "GICv3_Distributor.MemoryMapped_Write", "VALUE:u32 UPDATED_VALUE:u32 REG_NAME:text BANKED:u8 A3:u8 "
+                                                   "A2:u8 A1:u8 A0:u8"},
+    {Gicd, "GICv3_Distributor.MemoryMapped_Write64", "VALUE:u64 UPDATED_VALUE:u64 REG_NAME:text BANKED:u8 A3:u8 "
+                                                     "A2:u8 A1:u8 A0:u8"},
+    {Gicr, "GICv3_Redistributor.MemoryMapped_Read", "VALUE:u32 REG_NAME:text BANKED:u8 A3:u8 A2:u8 A1:u8 A0:u8"},
+    {Gicr, "GICv3_Redistributor.MemoryMapped_Write64", "VALUE:u64 UPDATED_VALUE:u64 REG_NAME:text BANKED:u8 "
+                                                       "A3:u8 A2:u8 A1:u8 A0:u8"},
+    {Gicc, "GICv3_CPUInterface.cpu.MemoryMapped_Read", "VALUE:u32 REG_NAME:text BANKED:u8 A3:u8 A2:u8 A1:u8 A0:u8"},
+    {Gicc, "GICv3_CPUInterface.hyp.MemoryMapped_Write", "VALUE:u32 UPDATED_VALUE:u32 REG_NAME:text BANKED:u8 "
+                                                        "A3:u8 A2:u8 A1:u8 A0:u8"},
+    {Gicc, "GICv3_CPUInterface.virtual.MemoryMapped_Read64", "VALUE:u64 REG_NAME:text BANKED:u8 A3:u8 A2:u8 A1:u8 "
+                                                             "A0:u8"},
+    {Its, "GICv3_ITS.MemoryMapped_Write", "VALUE:u32 UPDATED_VALUE:u32 REG_NAME:text BANKED:u8 A3:u8 A2:u8 A1:u8 "
+                                          "A0:u8"},
+    {Its, "GICv3_ITS.MemoryMapped_Read64", "VALUE:u64 REG_NAME:text BANKED:u8 A3:u8 A2:u8 A1:u8 A0:u8"},
+    {Gicri, "GICv3_MemoryMapped_Read", "VALUE:u32 REG_NAME:text BANKED:u8 A3:u8 A2:u8 A1:u8 A0:u8"},
+    {Gicri, "GICv3_MemoryMapped_Write64", "VALUE:u64 UPDATED_VALUE:u64 REG_NAME:text BANKED:u8 A3:u8 A2:u8 A1:u8 "
+                                          "A0:u8"},
+    {Gicd | Gicr | Gicri | Gicc | Its, "GICv3_RegUpdated32", "VALUE:u32 REG_NAME:text"},
+    {Gicd | Gicr | Gicri | Gicc | Its, "GICv3_RegUpdated64", "VALUE:u64 REG_NAME:text"},
+    // Communication between the parts.
+    {Gicc, "GICv3_CPUInterface_Comms_Send", "COMMAND:enum DATA_LENGTH:u8 DATA:bytes"},
+    {Gicc, "GICv3_CPUInterface_Comms_Receive", "COMMAND:enum DATA_LENGTH:u8 DATA:bytes"},
+    {Gicr | Gicri | Gicd, "GICv3_Redistributor_Comms_SendBelow", "COMMAND:enum DATA_LENGTH:u8 DATA:bytes"},
+    {Gicr | Gicri | Gicd, "GICv3_Redistributor_Comms_ReceiveBelow", "COMMAND:enum DATA_LENGTH:u8 DATA:bytes"},
+    // The translation services and the pending changes.
+    {Its, "GICv3_CommandStart_MOVI", "DEVICE:u32 ID:u32 COLLECTION:u16"},
+    {Its, "GICv3_CommandStart_INT", "DEVICE:u32 ID:u32"},
+    {Its, "GICv3_CommandStart_CLEAR", "DEVICE:u32 ID:u32"},
+    {Its, "GICv3_CommandStart_SYNC", "TARGET:u64"},
+    {Its, "GICv3_CommandStart_MAPD", "VALID:flag DEVICE:u32 ITT_ADDRESS:u64 SIZE:u8"},
+    {Its, "GICv3_CommandStart_MAPC", "VALID:flag COLLECTION:u16 TARGET:u64"},
+    {Its, "GICv3_CommandStart_MAPI", "DEVICE:u32 ID:u32 COLLECTION:u16"},
+    {Its, "GICv3_CommandStart_MAPVI", "DEVICE:u32 ID:u32 PHYSICAL_ID:u32 COLLECTION:u16"},
+    {Its, "GICv3_CommandStart_INV", "DEVICE:u32 ID:u32"},
+    {Its, "GICv3_CommandStart_INVALL", "COLLECTION:u16"},
+    {Its, "GICv3_CommandStart_MOVALL", "SOURCE:u64 TARGET:u64"},
+    {Its, "GICv3_CommandStart_DISCARD", "DEVICE:u32 ID:u32"},
+    {Its, "GICv3_CommandStart_VMAPP", "VALID:flag VCPU:u16 TARGET_ADDRESS:u64 VPT_ADDRESS:u64 SIZE:u8"},
+    {Its, "GICv3_CommandStart_VMAPI", "DEVICE:u16 VCPU:u16 ID:u32 PHYSICAL_ID:u32"},
+    {Its, "GICv3_CommandStart_VMAPVI", "DEVICE:u16 VCPU:u16 ID:u32 VIRTUAL_ID:u32 PHYSICAL_ID:u32"},
+    {Its, "GICv3_CommandStart_VMOVI", "DEVICE:u16 VCPU:u16 ID:u32 PHYSICAL_ID:u32"},
+    {Its, "GICv3_CommandStart_VMOVP", "VCPU:u16 TARGET_ADDRESS:u64 SEQUENCE_NUM:u16 ITS_LIST:u16"},
+    {Its, "GICv3_CommandStart_VINVALL", "VCPU:u16"},
+    {Its, "GICv3_CommandStart_VSYNC", "VCPU:u16"},
+    {Its, "GICv3_CommandComplete", "COMMAND_TYPE:enum ERROR:enum SUCCESS:flag"},
+    {Its, "GICv3_TableWalk_Device", "DEVICE_ID:u32 ITT_ADDRESS:u64 INTERRUPT_BITS:u8"},
+    {Its, "GICv3_TableWalk_VCPU", "VCPU:u16 TARGET:u64 VPT_ADDRESS:u64 VINTERRUPT_BITS:u8"},
+    {Its, "GICv3_TableWalk_ITT", "ITT_ADDRESS:u64 ID:u32 PHYSICAL_ID:u32 COLLECTION_ID:u16"},
+    {Its, "GICv3_TableWalk_ITT_VLPI", "ITT_ADDRESS:u64 ID:u32 PHYSICAL_ID:u32 VCPU:u16"},
+    {Its, "GICv3_TableWalk_Collection", "ID:u64 TARGET:u64"},
+    {Its, "Ravlen.Warning.GICv3_InvalidTargetAddress", "PROCESSOR_NUM:u64"},
+    {Its, "GICv3_TableWalk_DeviceInvalid", "DEVICE_ID:u32"},
+    {Its, "GICv3_TableWalk_ITTInvalid", "ITT_ADDRESS:u64 ID:u32"},
+    {Its, "GICv3_TableWalk_CollectionInvalid", "ID:u16"},
+    {Its, "GICv3_CommandDecode", "OFFSET:u32 DATA_0:u64 DATA_1:u64 DATA_2:u64 DATA_3:u64 VALID:flag "
+                                 "COMMAND_NAME:text"},
+    {Its, "GICv3_MAPDMap", "DEVICE_ID:u32 ITT_ADDRESS:u64 INTERRUPT_BITS:u8"},
+    {Its, "GICv3_VMAPP_Map", "VCPU:u16 TARGET_ADDRESS:u64 VPT_ADDRESS:u64"},
+    {Its, "GICv3_VMAPP_Unmap", "VCPU:u16"},
+    {Its, "GICv3_MAPDUnmap", "DEVICE_ID:u32"},
+    {Its, "GICv3_MAPCMap", "COLLECTION_ID:u16 ADDRESS:u64"},
+    {Its, "GICv3_MAPCMapMonolithic", "COLLECTION_ID:u16 PROC_NUM:u32"},
+    {Its, "GICv3_MAPCUnmap", "COLLECTION_ID:u16"},
+    {Its, "GICv3_VMAPI", "DEVICE_ID:u32 ITT_ADDRESS:u64 ID:u32 PHYSICAL_ID:u32 VIRTUAL_ID:u32 VCPU:u16"},
+    {Its, "GICv3_VMOVI", "DEVICE_ID:u32 ID:u32 VIRTUAL_ID:u32 PHYSICAL_ID:u32 OLD_VCPU:u16 NEW_VCPU:u16 "
+                         "MOVE_REQUIRED:flag"},
+    {Its, "GICv3_MAPI", "DEVICE_ID:u32 ITT_ADDRESS:u64 ID:u32 PHYSICAL_ID:u32 COLLECTION_ID:u16"},
+    {Its, "GICv3_DISCARD", "DEVICE_ID:u32 ITT_ADDRESS:u64 ID:u32"},
+    {Its, "GICv3_MOVI", "DEVICE_ID:u32 ITT_ADDRESS:u64 ID:u32 PHYSICAL_ID:u32 OLD_COLLECTION_ID:u16 "
+                        "NEW_COLLECTION_ID:u16 MOVE_REQUIRED:flag"},
+    {Its, "GICv3_ITS_TranslationStart", "DEVICE_ID:u32 EVENT_ID:u32 START:flag"},
+    {Its, "GICv3_ITS_TranslationStatus", "DEVICE_ID:u32 EVENT_ID:u32 SUCCESS:flag"},
+    {Gicr, "GICv3_LPI_PendingUpdate", "INTERRUPT_ID:u32 SETnCLEAR:flag"},
+    {Gicr, "GICv3_VLPI_PendingUpdate", "INTERRUPT_ID:u32 VPTADDR:u64 SETnCLEAR:flag"},
+};
+// clang-format on
+
+// Checks one field against its expected type; empty when it matches.
+std::string checkField(RUVO::v1::EventFieldType& field, std::string const& type)
+{
+    std::uint32_t const code = field.GetType();
+    std::uint16_t const size = field.GetSize();
+    auto integer = [&](std::uint32_t wanted, std::uint16_t bytes) { return code == wanted && size == bytes; };
+    bool ok = false;
+    if (type == "u8" || type == "u16" || type == "u32" || type == "u64" || type == "u128")
+        ok = integer(RUVO::v1::kFieldUnsigned, static_cast<std::uint16_t>(std::stoi(type.substr(1)) / 8));
+    else if (type == "s8")
+        ok = integer(RUVO::v1::kFieldSigned, 1);
+    else if (type == "flag")
+        ok = (code == RUVO::v1::kFieldBool || code == RUVO::v1::kFieldUnsigned) && size == 1;
+    else if (type == "enum")
+        ok = code == RUVO::v1::kFieldEnum && size >= 1 && size <= 4 && field.GetNumEnumElements() > 0;
+    else if (type == "text")
+        ok = code == RUVO::v1::kFieldString && size == 0 && field.GetMaxSize() > 0;
+    else if (type == "bytes")
+        ok = code == RUVO::v1::kFieldUnsigned && size == 0 && field.GetMaxSize() > 0;
+    else if (type == "int")
+        ok = code <= RUVO::v1::kFieldEnum && size >= 1 && size <= 16;
+    if (ok)
+        return "";
+    return "field " + std::string(field.GetName()) + ": type " + std::to_string(code) + " size " +
+           std::to_string(size) + ", expected " + type;
+}
+
+// Binds the row as a tracer does (fields by name, one class for the mask)
+// and checks each field; empty when all is well.
+std::string checkRow(RUVO::v1::ComponentTraceInterface& trace, AttachRow const& row)
+{
+    RUVO::v1::TraceSource* const source = trace.GetTraceSource(row.source);
+    if (source == nullptr)
+        return "no source";
+    std::uint32_t mask = 0;
+    std::istringstream fields(row.fields);
+    std::string item;
+    while (fields >> item) {
+        std::size_t const colon = item.find(':');
+        std::string name = item.substr(0, colon);
+        bool const optional = name.back() == '?';
+        if (optional)
+            name.pop_back();
+        RUVO::v1::EventFieldType* const field = source->GetField(name.c_str());
+        if (field == nullptr) {
+            if (optional)
+                continue;
+            return "no field " + name;
+        }
+        std::string const problem = checkField(*field, item.substr(colon + 1));
+        if (!problem.empty())
+            return problem;
+        mask |= 1u << (field->GetIndex() % 32);
+    }
+    if (source->CreateEventClass(mask) == nullptr)
+        return "no event class";
+    return "";
+}
+
+TEST(ZentraTraceSources, EveryComponentAnswersEachAttachRowOfItsKind)
+{
+    Platform platform;
+    for (ComponentRow const& component : platformComponents()) {
+        RUVO::v1::ComponentTraceInterface& trace = platform.trace(component.path);
+        for (AttachRow const& row : kAttachRows) {
+            if ((row.kinds & component.kind) == 0)
+                continue;
+            SCOPED_TRACE(component.path + " " + row.source);
+            EXPECT_EQ(checkRow(trace, row), "");
+        }
+    }
+}
+
+TEST(ZentraTraceSources, ThePathsAndKindsThroughTheTraceManager)
+{
+    Platform platform;
+    std::vector<ComponentRow> const components = platformComponents();
+    std::set<std::string> expected = {"Meridan.host.cluster0", "Meridan.host.gic"};
+    for (ComponentRow const& component : components)
+        expected.insert(component.path);
+    std::set<std::string> listed;
+    for (std::uint32_t i = 0; i < platform.manager().GetNumOfTraceComponents(); ++i)
+        listed.insert(platform.manager().GetComponentTracePath(i));
+    EXPECT_EQ(listed, expected);
+    EXPECT_EQ(platform.manager().GetNumOfTraceComponents(), expected.size());
+
+    for (ComponentRow const& component : components) {
+        SCOPED_TRACE(component.path);
+        RUVO::v1::ComponentTraceInterface& trace = platform.trace(component.path);
+        // A core is what has INST.
+        bool const core = (component.kind & Cores) != 0;
+        EXPECT_EQ(trace.GetTraceSource("INST") != nullptr, core);
+        if (component.type != nullptr) {
+            EXPECT_STREQ(trace.GetComponentType(), component.type);
+        }
+        std::uint32_t revision = 0;
+        EXPECT_EQ(trace.ObtainInterface("ComponentTraceInterface1", 2, &revision), &trace);
+    }
+    // The instruction cache's type element begins with "I", the data cache's
+    // does not.
+    for (char const* path : {"Meridan.host.cluster0.cpu2.l1icache", "Meridan.host.cluster0.cpu2.l1dcache"}) {
+        RUVO::v1::EventFieldType* const field =
+            platform.trace(path).GetTraceSource("CACHE_INFO")->GetField("CACHE_TYPE");
+        ASSERT_NE(field, nullptr);
+        bool instructionElement = false;
+        for (std::uint32_t i = 0; i < field->GetNumEnumElements(); ++i) {
+            std::uint32_t value = 0;
+            char const* name = nullptr;
+            ASSERT_EQ(field->GetEnumElement(i, &value, &name), vexal::VOKA_STATUS_OK);
+            instructionElement = instructionElement || name[0] == 'I';
+        }
+        EXPECT_TRUE(instructionElement) << path;
+    }
+}
+
+TEST(ZentraTraceSources, TheMicrocontrollerCoresLackExactlyTheRowsTheirProfileLeavesOut)
+{
+    Platform platform;
+    auto names = [&platform](char const* path) {
+        std::set<std::string> found;
+        RUVO::v1::ComponentTraceInterface& trace = platform.trace(path);
+        for (std::uint32_t i = 0; i < trace.GetNumOfTraceSources(); ++i)
+            found.insert(trace.GetTraceSourceByIndex(i)->GetName());
+        return found;
+    };
+    std::set<std::string> const a64 = names("Meridan.host.cluster0.cpu3");
+    for (char const* path : {"Meridan.se.cpu", "Meridan.extsys0.cpu"}) {
+        SCOPED_TRACE(path);
+        std::set<std::string> const m = names(path);
+        std::set<std::string> missing;
+        std::set_difference(a64.begin(), a64.end(), m.begin(), m.end(), std::inserter(missing, missing.end()));
+        std::set<std::string> extra;
+        std::set_difference(m.begin(), m.end(), a64.begin(), a64.end(), std::inserter(extra, extra.end()));
+        EXPECT_EQ(extra, std::set<std::string>{"XPSR"});
+        std::set<std::string> const left = {"CPSR",
+                                            "SPSR",
+                                            "CP15_WRITE",
+                                            "CP14_WRITE",
+                                            "MEMMAP_DEBUG_WRITE",
+                                            "MMU_TTB_READ",
+                                            "MMU_TTB_WRITE",
+                                            "MMU_D128_TTB_READ",
+                                            "MMU_UPDATE_CONTROL_BITS",
+                                            "MMU_D128_TTB_WRITE",
+                                            "MMU_TRANS",
+                                            "FLUSHALLMAPPINGS_END",
+                                            "CACHE_MAINTENANCE_OP",
+                                            "GPT_LOOKUP",
+                                            "HDBSS",
+                                            "CP15_WRITE64",
+                                            "SYSREG_UPDATE64",
+                                            "SYSREG_UPDATE128",
+                                            "PMU_COUNTER_OVERFLOW",
+                                            "PMU_SNAPSHOT",
+                                            "SBP_SAMPLE_RECORDED",
+                                            "SBP_SAMPLE_DISCARDED",
+                                            "Ravlen.Why.why_branch_target_exception",
+                                            "ETE_PACKETS",
+                                            "CORE_REGS64",
+                                            "SVE_REG_WRITE",
+                                            "SVE_REG_UPDATE",
+                                            "SME_REG_WRITE",
+                                            "SYSREG_WRITE64",
+                                            "SYSREG_WRITE128",
+                                            "INFO_EXCEPTION_REASON",
+                                            "SIGNAL"};
+        EXPECT_EQ(missing, left);
+    }
+}
+
+TEST(ZentraTraceSources, TheGenericSourcesHaveOneFieldOfEachKind)
+{
+    Platform platform;
+    RUVO::v1::ComponentTraceInterface& trace = platform.trace("Meridan.host.cluster0.cpu0");
+    for (char const* name : {"INFO_EXCEPTION_REASON", "SIGNAL"}) {
+        SCOPED_TRACE(name);
+        RUVO::v1::TraceSource* const source = trace.GetTraceSource(name);
+        ASSERT_NE(source, nullptr);
+        std::multiset<std::string> kinds;
+        for (std::uint32_t i = 0; i < source->GetNumFields(); ++i) {
+            RUVO::v1::EventFieldType* const field = source->GetFieldByIndex(i);
+            std::uint32_t const type = field->GetType();
+            if (type == RUVO::v1::kFieldString)
+                kinds.insert("text");
+            else if (type == RUVO::v1::kFieldEnum)
+                kinds.insert("enum");
+            else if (type == RUVO::v1::kFieldBool)
+                kinds.insert("bool");
+            else if (field->GetSize() == 0)
+                kinds.insert("bytes");
+            else
+                kinds.insert("integer");
+        }
+        EXPECT_EQ(kinds, (std::multiset<std::string>{"bool", "bytes", "enum", "integer", "text"}));
+    }
+}
+
+// The state dump of a source's every field, read back by field name through
+// the class's offsets, as a tracer reads it.
+class StateDump
+{
+public:
+    StateDump(RUVO::v1::ComponentTraceInterface& trace, char const* name) : source_(trace.GetTraceSource(name))
+    {
+        EXPECT_NE(source_, nullptr) << name;
+        if (source_ == nullptr)
+            return;
+        std::uint32_t const fields = source_->GetNumFields();
+        eventClass_ = source_->CreateEventClass(fields >= 32 ? 0xFFFFFFFFu : (1u << fields) - 1);
+        result_ = eventClass_->DumpState(&StateDump::keep, this);
+    }
+    vexal::VOKAReturn_t result() const { return result_; }
+    std::uint64_t value(char const* field) const
+    {
+        int32_t const index = eventClass_->GetValueIndex(field);
+        EXPECT_GE(index, 0) << field;
+        if (index < 0 || record_.empty())
+            return ~0ull;
+        auto const offset = static_cast<std::size_t>(eventClass_->GetValueOffset(static_cast<std::uint32_t>(index)));
+        std::uint64_t value = 0;
+        std::memcpy(&value, record_.data() + offset, eventClass_->GetFieldType(index)->GetSize());
+        return value;
+    }
+    char const* name(char const* field) const
+    {
+        RUVO::v1::EventFieldType* const type = source_->GetField(field);
+        std::uint64_t const wanted = value(field);
+        for (std::uint32_t i = 0; type != nullptr && i < type->GetNumEnumElements(); ++i) {
+            std::uint32_t element = 0;
+            char const* text = nullptr;
+            if (type->GetEnumElement(i, &element, &text) == vexal::VOKA_STATUS_OK && element == wanted)
+                return text;
+        }
+        return "";
+    }
+    std::size_t calls() const { return calls_; }
+
+private:
+    static void keep(void* self, RUVO::v1::EventClass* eventClass, void const* record)
+    {
+        auto* const dump = static_cast<StateDump*>(self);
+        auto const* const bytes = static_cast<std::uint8_t const*>(record);
+        dump->record_.assign(bytes, bytes + eventClass->GetRecordSize());
+        ++dump->calls_;
+    }
+
+    RUVO::v1::TraceSource* source_;
+    RUVO::v1::EventClass* eventClass_ = nullptr;
+    vexal::VOKAReturn_t result_ = vexal::VOKA_STATUS_GeneralError;
+    std::vector<std::uint8_t> record_;
+    std::size_t calls_ = 0;
+};
+
+TEST(ZentraTraceSources, StateDumpsReadBackFieldByField)
+{
+    Platform platform;
+    struct Case
+    {
+        char const* path;
+        char const* profile;
+        std::uint64_t memArch;
+        std::uint64_t features;
+    } const cases[] = {{"Meridan.host.cluster0.cpu0", "A64", 0, 0},
+                       {"Meridan.host.cluster0.cpu1", "A64", 0, 1},
+                       {"Meridan.host.cluster0.cpu2", "A64", 0, 0},
+                       {"Meridan.host.cluster0.cpu3", "A64", 0, 0},
+                       {"Meridan.se.cpu", "M", 1, 0},
+                       {"Meridan.extsys0.cpu", "M", 1, 0}};
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.path);
+        RUVO::v1::ComponentTraceInterface& trace = platform.trace(c.path);
+        StateDump const info(trace, "CORE_INFO");
+        ASSERT_EQ(info.result(), vexal::VOKA_STATUS_OK);
+        EXPECT_EQ(info.calls(), 1u);
+        EXPECT_STREQ(info.name("ARCH_PROFILE"), c.profile);
+        EXPECT_EQ(info.value("MEM_ARCH"), c.memArch);
+        EXPECT_EQ(info.value("QUANTUM_SIZE"), 10000u);
+        EXPECT_EQ(info.value("DETAILED_CORE_FEATURES"), c.features);
+        // The realm flag as a tracer computes it: the element named HAS_RME.
+        EXPECT_EQ(std::string(info.name("DETAILED_CORE_FEATURES")) == "HAS_RME", c.features != 0);
+        StateDump const endian(trace, "CORE_ENDIAN");
+        ASSERT_EQ(endian.result(), vexal::VOKA_STATUS_OK);
+        EXPECT_EQ(endian.value("BE8"), 0u);
+    }
+    for (char const* path : {"Meridan.host.cluster0.cpu0.l1icache", "Meridan.host.cluster0.cpu3.l1dcache"}) {
+        SCOPED_TRACE(path);
+        StateDump const cache(platform.trace(path), "CACHE_INFO");
+        ASSERT_EQ(cache.result(), vexal::VOKA_STATUS_OK);
+        EXPECT_EQ(std::string(cache.name("CACHE_TYPE")).substr(0, 1),
+                  std::strstr(path, "icache") != nullptr ? "I" : "D");
+    }
+    // A source without a state refuses a dump.
+    StateDump const inst(platform.trace("Meridan.host.cluster0.cpu0"), "INST");
+    EXPECT_NE(inst.result(), vexal::VOKA_STATUS_OK);
+    EXPECT_EQ(inst.calls(), 0u);
+}
+
+class ZentraSlices : public testing::Test
+{
+protected:
+    ZentraSlices() : core_("top.cpu", nullptr, host_, "TestCore", 64, nullptr) {}
+
+    // Runs slices of `step` cycles up to `cycles`.
+    void runTo(std::uint64_t cycles, std::uint64_t step = 100)
+    {
+        while (host_.cycles_ < cycles) {
+            host_.cycles_ = std::min(cycles, host_.cycles_ + step);
+            core_.reportSlice();
+        }
+    }
+    RUVO::v1::ComponentTraceInterface& trace() { return core_.getComponentTrace(); }
+    void setPc(std::uint64_t pc)
+    {
+        vexal::VOKATargetFeatures_t features{};
+        ASSERT_EQ(core_.VOKAXfaceGetFeatures(&features), vexal::VOKA_STATUS_OK);
+        vexal::VOKAReg_t reg{};
+        reg.regNumber = features.nPCRegNum;
+        std::memcpy(reg.bytes, &pc, sizeof pc);
+        std::uint32_t done = 0;
+        ASSERT_EQ(core_.VOKARegWrite(1, &reg, &done, false), vexal::VOKA_STATUS_OK);
+    }
+
+    zentra_test::CountingHost host_;
+    ZentraCore core_;
+};
+
+TEST_F(ZentraSlices, EachCycleIsOneInstructionReportedInOrderAfterTheSlicesSync)
+{
+    zg_test::TraceEventRecorder recorder(trace());
+    for (char const* name : {"INST", "INST_START", "INST_END", "PERIODIC", "SYNC"})
+        ASSERT_TRUE(recorder.attach(name)) << name;
+    setPc(0x80001000);
+    runTo(300);
+    std::vector<std::string> expected;
+    for (std::uint64_t count = 1; count <= 300; ++count) {
+        if (count % 100 == 1)
+            expected.emplace_back("SYNC");
+        char inst[256];
+        std::snprintf(inst, sizeof inst,
+                      "INST PC=0x80001000 OPCODE=0x0 MODE=0x0 ISET=0x4 NS=0 SECURITY_STATE=0x0 ITSTATE=0x0 "
+                      "INST_COUNT=0x%llx LOCAL_TIME=0x%llx DISASS= SIZE=0x0 PADDR=0x0 NSDESC=0 PADDR2=0x0 NSDESC2=0",
+                      static_cast<unsigned long long>(count), static_cast<unsigned long long>((count - 1) % 100));
+        expected.emplace_back("INST_START");
+        expected.emplace_back(inst);
+        expected.emplace_back("INST_END");
+    }
+    EXPECT_EQ(recorder.events, expected);
+}
+
+TEST_F(ZentraSlices, PeriodicComesEveryTenThousandInstructionsWithOrWithoutInst)
+{
+    for (bool withInst : {false, true}) {
+        SCOPED_TRACE(withInst ? "with INST" : "PERIODIC alone");
+        // A count that goes back starts the slices again from there.
+        host_.cycles_ = 0;
+        core_.reportSlice();
+        zg_test::TraceEventRecorder recorder(trace());
+        ASSERT_TRUE(recorder.attach("PERIODIC"));
+        if (withInst) {
+            ASSERT_TRUE(recorder.attach("INST_END"));
+        }
+        runTo(25000, withInst ? 100 : 7000);
+        // Each PERIODIC with the number of instructions ended before it.
+        std::vector<std::string> periodic;
+        std::size_t ends = 0;
+        for (std::string const& event : recorder.events) {
+            if (event == "INST_END")
+                ++ends;
+            else
+                periodic.push_back(event + (withInst ? " after " + std::to_string(ends) : ""));
+        }
+        if (withInst) {
+            EXPECT_EQ(periodic, (std::vector<std::string>{"PERIODIC INST_COUNT=0x2710 after 10000",
+                                                          "PERIODIC INST_COUNT=0x4e20 after 20000"}));
+        } else {
+            EXPECT_EQ(periodic, (std::vector<std::string>{"PERIODIC INST_COUNT=0x2710", "PERIODIC INST_COUNT=0x4e20"}));
+        }
+    }
+}
+
+// Counts INST callbacks and the holder's value at each.
+struct CounterProbe
+{
+    std::uint64_t counter = 41;
+    std::vector<std::uint64_t> seen;
+    static void callback(void* self, RUVO::v1::EventClass*, void const*)
+    {
+        auto* const probe = static_cast<CounterProbe*>(self);
+        probe->seen.push_back(probe->counter);
+    }
+};
+
+TEST_F(ZentraSlices, ASecondaryCounterAdvancesBeforeEachInstCallback)
+{
+    RUVO::v1::TraceSource* const inst = trace().GetTraceSource("INST");
+    CounterProbe probe;
+    ASSERT_EQ(inst->AddSecondaryEnableHolder(&probe.counter), vexal::VOKA_STATUS_OK);
+    runTo(100);
+    // The holder alone makes the core report its instructions.
+    EXPECT_EQ(probe.counter, 141u);
+    RUVO::v1::EventClass* const eventClass = inst->CreateEventClass(1);
+    ASSERT_EQ(eventClass->RegisterCallback(&CounterProbe::callback, &probe), vexal::VOKA_STATUS_OK);
+    runTo(103, 3);
+    EXPECT_EQ(probe.seen, (std::vector<std::uint64_t>{142, 143, 144}));
+    EXPECT_EQ(eventClass->UnregisterCallback(&CounterProbe::callback, &probe), vexal::VOKA_STATUS_OK);
+    EXPECT_EQ(inst->RemoveSecondaryEnableHolder(&probe.counter), vexal::VOKA_STATUS_OK);
+}
+
+TEST_F(ZentraSlices, RemovingEveryConsumerStopsTheReportsNotTime)
+{
+    {
+        zg_test::TraceEventRecorder recorder(trace());
+        ASSERT_TRUE(recorder.attach("INST"));
+        runTo(100);
+        EXPECT_EQ(recorder.events.size(), 100u);
+    }
+    runTo(200);
+    std::uint64_t count = 0;
+    ASSERT_EQ(core_.VOKAGetInstructionCount(&count), vexal::VOKA_STATUS_OK);
+    EXPECT_EQ(count, 200u);
+    zg_test::TraceEventRecorder recorder(trace());
+    ASSERT_TRUE(recorder.attach("INST"));
+    ASSERT_TRUE(recorder.attach("SYNC"));
+    runTo(300);
+    ASSERT_EQ(recorder.events.size(), 101u);
+    EXPECT_EQ(recorder.events[0], "SYNC");
+    EXPECT_NE(recorder.events[1].find(" INST_COUNT=0xc9 "), std::string::npos) << recorder.events[1];
+    EXPECT_NE(recorder.events[100].find(" INST_COUNT=0x12c "), std::string::npos) << recorder.events[100];
+}
+
+// A model on the manual scheduler with a clock the test drives: its one
+// clock timer reports each core's slices every 100 cycles while the clock
+// runs.
+TEST(ZentraSliceTimer, TheModelsClockTimerReportsEveryHundredCyclesWhileTheClockRuns)
+{
+    zg_test::TestSimulationContext context;
+    zg_test::ManualScheduler scheduler;
+    context.components().registerComponent("scheduler", &scheduler);
+    zg_test::TestClock clock(1e6);
+    Model model("ORVAN_Vantel-L11", "Meridan.se.cpu", &context);
+    // The clock's producer: 1 MHz, one cycle per microsecond of scheduler time.
+    zg::ClockSignal producer;
+    producer.currentTicks.bind(&scheduler, [](void* s) -> unsigned long long {
+        return static_cast<zg_test::ManualScheduler*>(s)->now() / 1000000;
+    });
+    producer.rateInHz.bind(&clock, [](void* c) { return static_cast<zg_test::TestClock*>(c)->getFrequency(); });
+    ASSERT_TRUE(zg::Port::connectToWithResult(&producer, model.component->getPort("clk_in")));
+    producer.setClock(&clock);
+
+    {
+        zg_test::TraceEventRecorder recorder(model.model().view().getComponentTrace());
+        ASSERT_TRUE(recorder.attach("SYNC"));
+        ASSERT_TRUE(recorder.attach("INST_END"));
+        scheduler.advanceTo(350 * 1000000ull);
+        std::vector<std::string> expected;
+        for (int slice = 0; slice < 3; ++slice) {
+            expected.emplace_back("SYNC");
+            expected.insert(expected.end(), 100, "INST_END");
+        }
+        EXPECT_EQ(recorder.events, expected);
+        recorder.events.clear();
+        // A stopped clock has no slices.
+        clock.setFrequency(0);
+        scheduler.advanceTo(10000 * 1000000ull);
+        EXPECT_TRUE(recorder.events.empty());
+    }
+    model.component.reset();
+}
+
+}  // namespace
