@@ -324,6 +324,7 @@ TEST_F(TreeView, ScrollButtonsAndHintAppearWhileRowsDoNotFit)
 {
     Clabel* root = tree.rootLabel();
     std::vector<Clabel*> cores;
+    cores.reserve(8);
     for (int i = 0; i < 8; ++i)
         cores.push_back(add(root, ("Core" + std::to_string(i)).c_str()));
     tree.redraw();
