@@ -23,7 +23,8 @@ public:
 
     RecordingRegion() : canvas(static_cast<std::size_t>(kCanvasWidth) * kCanvasHeight, 0xFF000000u) {}
 
-    /// "fill 0xRRGGBB x y w h", "text 0xINK 0xPAPER x y 'text'", "dirty x y w h"
+    /// "fill 0xRRGGBB x y w h", "text 0xINK 0xPAPER x y 'text'", "dirty x y w h",
+    /// "image tag x y"
     std::vector<std::string> calls;
     /// 0xFF000000 where nothing was filled.
     std::vector<std::uint32_t> canvas;
@@ -58,7 +59,13 @@ public:
         return x + 6 * static_cast<std::int32_t>(std::strlen(text));
     }
     std::int32_t textWidth(char const* text) override { return 6 * static_cast<std::int32_t>(std::strlen(text)); }
-    void drawImage(VisImage*, std::int32_t, std::int32_t) override {}
+    /// "image <the image's x> x y": a fake back end tags its images in x.
+    void drawImage(VisImage* image, std::int32_t x, std::int32_t y) override
+    {
+        char line[64];
+        std::snprintf(line, sizeof line, "image %d %d %d", image != nullptr ? image->x : -1, x, y);
+        calls.push_back(line);
+    }
     std::uint32_t colour(std::uint8_t red, std::uint8_t green, std::uint8_t blue) override
     {
         return static_cast<std::uint32_t>(red) << 16 | static_cast<std::uint32_t>(green) << 8 | blue;
