@@ -13,9 +13,13 @@
 #include "tests/platform/visualisation/VisrecScript.h"
 #include "tests/support/TempDir.h"
 
+#include <chrono>
 #include <cstdint>
+#include <dirent.h>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -25,6 +29,34 @@ using components_kernel_test::Instance;
 using Window = Meridan_NMS::Component__Visualisation_sdl2;
 using visrec_test::quoted;
 using visrec_test::runScript;
+
+/// Whether the process maps a library whose path contains `part`.
+bool mapsLibrary(char const* part)
+{
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    while (std::getline(maps, line))
+        if (line.find(part) != std::string::npos)
+            return true;
+    return false;
+}
+
+/// Whether a thread of the process has that name.
+bool hasThread(std::string const& name)
+{
+    DIR* tasks = opendir("/proc/self/task");
+    if (tasks == nullptr)
+        return false;
+    bool found = false;
+    while (dirent const* entry = readdir(tasks)) {
+        std::ifstream comm(std::string("/proc/self/task/") + entry->d_name + "/comm");
+        std::string text;
+        if (std::getline(comm, text) && text == name)
+            found = true;
+    }
+    closedir(tasks);
+    return found;
+}
 
 zg::Params parameters(std::vector<std::pair<char const*, std::string>> const& entries)
 {
@@ -143,6 +175,24 @@ TEST(Visualisation_sdl2Kernel, WithoutAWindowTheLcdHasNoDisplayAndResetDrivesNot
     controller.unlock();
     controller.setPreferredLayout(456, 603, 16);
     EXPECT_EQ(driven, 0);
+    EXPECT_FALSE(mapsLibrary("libSDL2")) << "no SDL library is loaded";
+    EXPECT_FALSE(hasThread("VLM GUI")) << "the idler polls only for a window";
+}
+
+TEST(Visualisation_sdl2Kernel, WithTheWindowAllowedTheIdlerPolls)
+{
+    kernel_test::KernelHarness harness;
+    Rig rig(harness, zg::Params());
+    rig.window.elaborate();
+    // The thread names itself once running: wait for it, bounded.
+    bool named = false;
+    for (int i = 0; i < 500 && !named; ++i) {
+        named = hasThread("VLM GUI");
+        if (!named)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(named);
+    harness.run(sc_core::sc_time(10, sc_core::SC_MS));
 }
 
 TEST(Visualisation_sdl2Kernel, TheDebugMapHoldsTheChildrenOnceAfterTwoCalls)
