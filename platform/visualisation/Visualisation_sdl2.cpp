@@ -7,6 +7,7 @@
 #include "Framework/zg/objects/IndexedPortBehaviour.h"
 #include "platform/display/VisEvent.h"
 #include "platform/visualisation/VisEventRecorder.h"
+#include "platform/visualisation/VisualisationProperties.h"
 
 #include <iterator>
 #include <limits>
@@ -18,23 +19,8 @@ using Window = Meridan_NMS::Component__Visualisation_sdl2;
 
 constexpr char const kDescription[] = "Display window for Ostra using sdl2 Visualisation library.";
 
-FennickComponent::PropertyEntry const kProperties[] = {
-    {"component_name", "Visualisation_sdl2", 0},
-    {"component_type", "Peripheral", 0},
-    {"default_view", "auto", 0},
-    {"deprecated", "0", 0},
-    {"description", kDescription, 0},
-    {"dso_safe", "0", 0},
-    {"executes_software", "0", 0},
-    {"expose_extern_sub_component_voka", "1", 0},
-    {"has_voka", "1", 0},
-    {"has_implicit_clk_in", "0", 0},
-    {"hidden", "0", 0},
-    {"is_single_stepped", "0", 0},
-    {"resources_are_public", "0", 0},
-    {"version", "unreleased", 0},
-    {nullptr, nullptr, 0},
-};
+constexpr Meridan_NMS::VisualisationProperties kProperties =
+    Meridan_NMS::makeVisualisationProperties("Visualisation_sdl2", kDescription, "unreleased");
 
 constexpr std::int64_t kMin64 = std::numeric_limits<std::int64_t>::min();
 constexpr std::int64_t kMax64 = std::numeric_limits<std::int64_t>::max();
@@ -141,7 +127,7 @@ GeneratedTypeDescription const Component__Visualisation_sdl2::kType = {
     "unreleased",
     visualisation_sdl2_detail::kDescription,
     "Peripheral",
-    visualisation_sdl2_detail::kProperties,
+    visualisation_sdl2_detail::kProperties.entries,
     kVisualisation_sdl2Parameters,
     std::size(kVisualisation_sdl2Parameters),
     visualisation_sdl2_detail::kChildren,
