@@ -217,6 +217,37 @@ TEST(Visualisation_sdl2Kernel, TheDebugMapHoldsTheChildrenOnceAfterTwoCalls)
     EXPECT_TRUE(recorder) << "the recorder's view is in the map";
 }
 
+TEST(Visualisation_sdl2Kernel, PublishesElevenPortsAndThirtyFourArraysOfSixteen)
+{
+    kernel_test::KernelHarness harness;
+    Rig rig(harness, zg::Params());
+    Window& window = rig.component();
+    for (char const* name : {"lcd_layout", "lcd", "clock_50Hz", "touch_screen", "scp_ticks", "mcp_ticks", "poreset",
+                             "keyboard", "mouse", "scp_freq", "mcp_freq"})
+        EXPECT_NE(window.findPort(name), nullptr) << name;
+    std::vector<std::string> arrays = {"cluster_freq", "sys_temperature"};
+    for (int n = 0; n < 16; ++n) {
+        arrays.push_back("cluster" + std::to_string(n) + "_ticks");
+        arrays.push_back("c" + std::to_string(n) + "_core_freq");
+    }
+    ASSERT_EQ(arrays.size(), 34u);
+    for (std::string const& name : arrays) {
+        SCOPED_TRACE(name);
+        for (std::uint32_t i = 0; i < 16; ++i)
+            EXPECT_NE(window.findIndexedPort(name, i), nullptr) << i;
+        EXPECT_EQ(window.findIndexedPort(name, 16), nullptr);
+    }
+    EXPECT_EQ(window.findIndexedPort("cluster0_ticks", 0), &window.cluster_ticks[0][0]);
+    EXPECT_EQ(window.findIndexedPort("c3_core_freq", 5), &window.core_freq[3][5]);
+    for (char const* internal : {"timer_callback_in", "gui_callback_in", "recorder_control", "timer_control_out"})
+        EXPECT_EQ(window.findPort(internal), nullptr) << internal;
+
+    // Without a window the clock inputs store nothing and draw nothing.
+    Meridan_NMS::ValueState_63 source;
+    ASSERT_TRUE(zg::Port::connectToWithResult(&source, window.getIndexedPort("c3_core_freq", 5)));
+    source.setValue(800000000u);
+}
+
 /// A keyboard on the board side: records key codes, down positive, up
 /// negative.
 struct Keyboard
