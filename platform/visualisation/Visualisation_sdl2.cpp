@@ -248,6 +248,12 @@ void Component__Visualisation_sdl2::configure(zg::Params const& params)
     configureGeneratedView(this, kType);
 }
 
+std::uint32_t Component__Visualisation_sdl2::limiterCallback()
+{
+    limiter_.signal(*ticks_);
+    return kLimiterTicks;
+}
+
 VisRasterLayout const* Component__Visualisation_sdl2::lcdLock()
 {
     return &noDisplay_;

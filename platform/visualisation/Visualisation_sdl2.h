@@ -8,6 +8,8 @@
 #include "Framework/components/runtime/FennickComponent.h"
 #include "Framework/scheduler/clocks/GUIPoll.h"
 #include "platform/display/VisRasterLayout.h"
+#include "platform/visualisation/DashboardClock.h"
+#include "platform/visualisation/DashboardLayout.h"
 
 #include <array>
 #include <cstdint>
@@ -98,6 +100,16 @@ public:
     /// Whether the window is open and drawing (false in this frame).
     bool windowInUse() const { return false; }
 
+    /// The mode the dashboard runs in: display_object, a value above 2 (which
+    /// only a debugger's write can store) taken as 2.
+    DisplayMode displayMode() const { return displayModeOf(display_object); }
+
+    /// Replaces the host clock and sleep (the system's by default); the clock
+    /// stays the caller's and must outlive the component.
+    void setHostTicks(HostTicks& ticks) { ticks_ = &ticks; }
+    /// The rate limiter and the time accounting of the timer callbacks.
+    RateLimiter const& rateLimiter() const { return limiter_; }
+
 private:
     void configure(zg::Params const& params);
 
@@ -106,7 +118,7 @@ private:
     void lcdUpdate(int /*x*/, int /*y*/, unsigned /*width*/, unsigned /*height*/) {}
     void lcdSetPreferredLayout(unsigned /*width*/, unsigned /*height*/, unsigned /*depth*/) {}
     void guiCallback() {}
-    std::uint32_t limiterCallback() { return kLimiterTicks; }
+    std::uint32_t limiterCallback();
     void clusterFrequency(std::int32_t /*index*/, std::uint32_t /*hertz*/) {}
     void controlFrequency(std::uint32_t /*hertz*/) {}
     void temperature(std::int32_t /*index*/, std::uint32_t /*value*/) {}
@@ -123,6 +135,8 @@ private:
     CompositionChildren children_;
     /// What lock gives without a window.
     VisRasterLayout noDisplay_{};
+    HostTicks* ticks_ = &HostTicks::system();
+    RateLimiter limiter_;
 };
 
 /// What the window shows of its idler: delay_ms published with default 50,
