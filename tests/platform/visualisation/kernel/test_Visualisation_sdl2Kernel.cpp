@@ -95,6 +95,7 @@ TEST(Visualisation_sdl2Kernel, RangesApplyAtConstructionAndNotToDebugWrites)
     EXPECT_EQ(Meridan_NMS::writeGeneratedParameter(&window, Window::kType, 0x10000004u, &value),
               zg::AccessFuncResult(vexal::VOKA_STATUS_OK));
     EXPECT_EQ(window.display_object, 7u) << "the low 32 bits, unclamped";
+    EXPECT_EQ(window.displayMode(), Meridan_NMS::DisplayMode::PanelsOnly) << "the dashboard takes it as 2";
 }
 
 TEST(Visualisation_sdl2Kernel, ParameterFunctionsAnswerTheirKindAndRefuseTheOther)
