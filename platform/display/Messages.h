@@ -16,6 +16,8 @@ constexpr char const kTextureFailed[] = "Texture could not be created! SDL Error
 constexpr char const kSurfaceFailed[] = "Window surface could not be returned! SDL Error: %s\n";
 constexpr char const kEventQueueError[] = "Error reading the event queue: %s\n";
 constexpr char const kUndefinedScancode[] = "Warning! Undefined scan symbol: '%d'. Event will be discarded!\n";
+constexpr char const kTreeParentNotFound[] = "Error: In CTreeView::createChildLabel(). Parent label not found. Could "
+                                             "not create child label '%s' in the treeView!\n";
 
 }  // namespace msg
 }  // namespace display

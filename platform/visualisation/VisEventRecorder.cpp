@@ -8,6 +8,7 @@
 #include "Framework/scheduler/components/ClockTimerThread.h"
 #include "Framework/zg/support/OSFile.h"
 #include "platform/visualisation/Messages.h"
+#include "platform/visualisation/VisualisationProperties.h"
 
 #include <algorithm>
 #include <array>
@@ -24,23 +25,8 @@ using Recorder = Meridan_NMS::Component__VisEventRecorder;
 constexpr char const kDescription[] = "Event recorder component for visualisation component (allows to playback and "
                                       "record interactive GUI sessions).";
 
-FennickComponent::PropertyEntry const kProperties[] = {
-    {"component_name", "VisEventRecorder", 0},
-    {"component_type", "Peripheral", 0},
-    {"default_view", "auto", 0},
-    {"deprecated", "0", 0},
-    {"description", kDescription, 0},
-    {"dso_safe", "0", 0},
-    {"executes_software", "0", 0},
-    {"expose_extern_sub_component_voka", "1", 0},
-    {"has_voka", "1", 0},
-    {"has_implicit_clk_in", "0", 0},
-    {"hidden", "0", 0},
-    {"is_single_stepped", "0", 0},
-    {"resources_are_public", "0", 0},
-    {"version", "11.23.25", 0},
-    {nullptr, nullptr, 0},
-};
+constexpr Meridan_NMS::VisualisationProperties kProperties =
+    Meridan_NMS::makeVisualisationProperties("VisEventRecorder", kDescription, "11.23.25");
 
 constexpr std::int64_t kMin64 = std::numeric_limits<std::int64_t>::min();
 constexpr std::int64_t kMax64 = std::numeric_limits<std::int64_t>::max();
@@ -136,7 +122,7 @@ GeneratedTypeDescription const Component__VisEventRecorder::kType = {
     "11.23.25",
     vis_event_recorder_detail::kDescription,
     "Peripheral",
-    vis_event_recorder_detail::kProperties,
+    vis_event_recorder_detail::kProperties.entries,
     kVisEventRecorderParameters,
     std::size(kVisEventRecorderParameters),
     vis_event_recorder_detail::kChildren,

@@ -127,4 +127,40 @@ TEST_F(KelvaneExports, RavlenTraceFactoryIsReadyAfterLoad)
     EXPECT_STREQ("exit_on_first_output", infos.back().name);
 }
 
+// The status-panel widgets are exported member by member for hosts that draw
+// their own panels; their base and the tree view stay inside the library.
+TEST_F(KelvaneExports, WidgetMembersAreExportedAndTheirBaseIsNot)
+{
+    char const* const exported[] = {
+        "_ZN7CbuttonC1EP15VisRenderRegioniiiibj",
+        "_ZN7Cbutton6redrawEv",
+        "_ZN7Cbutton8setStateEb",
+        "_ZN6ClabelC1EP15VisRenderRegioniii",
+        "_ZN6ClabelC1EP15VisRenderRegionPKcii",
+        "_ZN6Clabel6redrawEv",
+        "_ZN6Clabel8setLabelEPKc",
+        "_ZN6Clabel12setLabelCharEjc",
+        "_ZN6Clabel14setLeftJustifyEv",
+        "_ZN6Clabel15setRightJustifyEv",
+        "_ZNK6Clabel9getLengthEv",
+        "_ZN7CicountC1EP15VisRenderRegioniii",
+        "_ZN7Cicount8setCountEm",
+        "_ZN4CledC1EP15VisRenderRegioniijjj",
+        "_ZN4Cled6redrawEv",
+        "_ZN4Cled8setStateEj",
+        "_ZN10CdipswitchC1EP15VisRenderRegioniijjj",
+        "_ZN10Cdipswitch6redrawEv",
+        "_ZN10Cdipswitch8getStateEv",
+        "_ZN10Cdipswitch8setStateEj",
+        "_ZN10Cdipswitch5isHitEii",
+        "_ZN13CseparatelineC1EP15VisRenderRegioniiii",
+        "_ZN13Cseparateline6redrawEv",
+    };
+    for (char const* symbol : exported)
+        EXPECT_NE(nullptr, dlsym(handle, symbol)) << symbol << " is not exported";
+    for (char const* symbol : {"_ZN3CuiC2EP15VisRenderRegioniiii", "_ZN3Cui6redrawEv", "_ZTV3Cui",
+                               "_ZN9CTreeView6redrawEv", "_ZN9CTreeView16createChildLabelEPK6ClabelPKc"})
+        EXPECT_EQ(nullptr, dlsym(handle, symbol)) << symbol << " is exported";
+}
+
 }  // namespace test_kelvane_exports_detail

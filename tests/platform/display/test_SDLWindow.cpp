@@ -2,6 +2,7 @@
 // user sees it, and input sent as a user sends it (xdotool).
 
 #include "platform/display/SDLVisualisation.h"
+#include "platform/display/Widgets.h"
 
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/XvfbDisplay.h"
@@ -251,4 +252,42 @@ TEST_F(SDLWindow, KeysAndClicksArriveAsEvents)
     delete hidden;
     delete second;
     delete first;
+}
+
+TEST_F(SDLWindow, WidgetPanelShowsItsColoursAsDrawn)
+{
+    MERIDAN_REQUIRE_DISPLAY(xvfb);
+    open();
+    Cbutton on(region, 10, 10, 20, 10, true, 0);
+    Cbutton off(region, 40, 10, 20, 10, false, 3);
+    Cled leds(region, 10, 30, 4, 0x5, 6);
+    Cseparateline line(region, 100, 0, 2, 60);
+    Clabel label(region, "A", 10, 50);
+    for (Cui* widget : std::initializer_list<Cui*>{&on, &off, &leds, &line})
+        widget->redraw();
+
+    XPicture const shot = pictureWhen([](XPicture const& p) { return p.at(100, 5) == 0xFFFFFF; });
+    struct Pixel
+    {
+        int x, y;
+        std::uint32_t rgb;
+        char const* what;
+    } const pixels[] = {
+        {15, 15, 0xFF0000, "red button on"},
+        {45, 15, 0x003F00, "green button off"},
+        {10, 30, 0xFF0000, "LED 0 lit red"},
+        {17, 30, 0x3F3F00, "LED 1 off yellow"},
+        {24, 35, 0xFF8040, "LED 2 lit orange"},
+        {31, 30, 0x003F00, "LED 3 off green"},
+        {16, 30, 0x000000, "between LEDs"},
+        {10, 36, 0x000000, "below the LEDs"},
+        {100, 5, 0xFFFFFF, "separator"},
+        {101, 59, 0xFFFFFF, "separator"},
+        {102, 5, 0x000000, "right of the separator"},
+        {13, 51, 0xC0C0C0, "A's apex in label ink"},
+        {12, 50, 0x000000, "label paper"},
+        {11, 55, 0xC0C0C0, "A's bar"},
+    };
+    for (Pixel const& p : pixels)
+        EXPECT_EQ(shot.at(p.x, p.y), p.rgb) << p.what << " at " << p.x << "," << p.y;
 }

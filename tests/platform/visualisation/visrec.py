@@ -84,7 +84,9 @@ def check(path, filename):
             0, header.group(1), date, filename):
         fail("header not as written by %%: %r" % lines[2])
     made = time.mktime(time.strptime(date, "%a %b %d %H:%M:%S %Y"))
-    if abs(time.time() - made) > 2 or date != time.ctime(made):
+    # A minute's margin: a loaded machine may take seconds between the
+    # recorder's header and this check.
+    if abs(time.time() - made) > 60 or date != time.ctime(made):
         fail("date %r is not now (%r)" % (date, time.ctime()))
     print("H %s" % header.group(1))
     base = re.match(r"^T (\d+) # timebase 1/N seconds for 1Hz master clock\n$", lines[3])

@@ -1,0 +1,81 @@
+#ifndef PLATFORM_VISUALISATION_CLUSTERSTATE_H
+#define PLATFORM_VISUALISATION_CLUSTERSTATE_H
+
+#include "platform/display/Widgets.h"
+#include "platform/visualisation/CoreStateDisplay.h"
+#include "platform/visualisation/StatusIcon.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+/// The status record of one processor cluster or control processor: the
+/// counts of the last refresh, run states and clocks, and the widgets that
+/// show them in a panel region (rows of 16 pixels; a window of seven core
+/// rows from first_visible_core). The dashboard decides what the values are
+/// and when they are drawn; the drawing operations do nothing until the
+/// widgets were made, so that a record shown without cores never draws.
+/// Simulation thread only.
+class ClusterState
+{
+public:
+    static constexpr std::uint32_t kMaxCores = 16;
+    /// Core rows shown at a time.
+    static constexpr std::uint32_t kVisibleCores = 7;
+
+    ClusterState();
+    ~ClusterState();
+    ClusterState(ClusterState const&) = delete;
+    ClusterState& operator=(ClusterState const&) = delete;
+
+    /// Names the record "Cluster<index>: <name>" unless it has no cores or
+    /// useNameAsIs; deletes any widgets; resets.
+    void init(std::uint32_t index, std::uint32_t numCores, char const* name, std::int32_t diagnostics,
+              bool useNameAsIs);
+    /// Counts, run states and per-core clocks to 0; the window to core 0.
+    void reset();
+    /// Makes the widgets from row firstRow on (replacing earlier ones);
+    /// returns the next free row, 0 for a record without cores.
+    std::int32_t create_widgets(VisRenderRegion* region, std::int32_t firstRow, StateIcons const* icons);
+    void redraw_labels(bool disp_totals);
+    void redraw_values(bool disp_totals);
+    /// Moves the core rows so that first_visible_core takes the first place.
+    void scroll_cores();
+    void redraw_frequency();
+
+    std::uint32_t index = 0;
+    std::string name;
+    std::uint32_t num_cores = 0;
+    std::unique_ptr<Clabel> name_label;
+    std::unique_ptr<Clabel> counter_caption;
+    std::unique_ptr<Cicount> total_counter;
+    std::array<std::unique_ptr<Clabel>, kMaxCores> core_labels;
+    std::array<std::unique_ptr<Cicount>, kMaxCores> core_counters;
+    std::unique_ptr<Clabel> freq_caption;
+    std::unique_ptr<Clabel> freq_value;
+    std::array<std::unique_ptr<CoreStateDisplay>, kMaxCores> core_displays;
+    std::array<std::uint32_t, kMaxCores> core_state{};
+    std::uint64_t total_instructions = 0;
+    std::uint64_t delta_instructions = 0;
+    std::uint64_t instructions_per_second = 0;
+    std::int32_t diagnostics = 0;
+    /// Hz.
+    std::uint32_t frequency = 0;
+    std::array<std::uint32_t, kMaxCores> core_frequency{};
+    bool widgets_created = false;
+    bool show_core_clock = false;
+    std::uint32_t first_visible_core = 0;
+
+private:
+    std::uint32_t shownCores() const { return num_cores < kMaxCores ? num_cores : kMaxCores; }
+    /// The y of core row k's label.
+    std::int32_t coreRowY(std::uint32_t k) const;
+
+    std::int32_t firstRow_ = 0;
+};
+
+/// "<hertz / 1,000,000>MHz", as the panel shows a clock.
+void formatMegahertz(char (&text)[24], std::uint32_t hertz);
+
+#endif
