@@ -6,6 +6,9 @@
 
 #include <cstdint>
 #include <gtest/gtest.h>
+#include <map>
+#include <memory>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -59,6 +62,44 @@ protected:
             if (after[k] != before[k])
                 inputs.insert(k);
         return inputs;
+    }
+
+    /// The call counts of the "Inputs" group of the model at `path`, by port.
+    std::map<std::string, std::uint64_t> inputCounts(std::string const& path)
+    {
+        std::map<std::string, std::uint64_t> counts;
+        vexal::VOKA* const model = view(path);
+        if (model == nullptr)
+            return counts;
+        std::vector<vexal::VOKARegGroup_t> groups(64);
+        std::uint32_t groupCount = 0;
+        model->VOKARegGetGroups(0, static_cast<std::uint32_t>(groups.size()), &groupCount, groups.data());
+        for (std::uint32_t g = 0; g < groupCount; ++g) {
+            if (std::string(groups[g].name) != "Inputs")
+                continue;
+            std::vector<vexal::VOKARegInfo_t> infos(groups[g].numRegsInGroup);
+            std::uint32_t count = 0;
+            model->VOKARegGetMap(groups[g].groupID, 0, static_cast<std::uint32_t>(infos.size()), &count, infos.data());
+            for (std::uint32_t r = 0; r < count; ++r) {
+                std::string const name = infos[r].name;
+                std::string const suffix = ".count";
+                if (name.size() > suffix.size() &&
+                    name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+                    counts[name.substr(0, name.size() - suffix.size())] = input(path, name);
+            }
+        }
+        return counts;
+    }
+    /// The ports of the model at `path` whose count changed since `before`.
+    std::set<std::string> changedInputs(std::string const& path, std::map<std::string, std::uint64_t> const& before)
+    {
+        std::set<std::string> ports;
+        for (auto const& [port, count] : inputCounts(path)) {
+            auto const was = before.find(port);
+            if (was == before.end() || was->second != count)
+                ports.insert(port);
+        }
+        return ports;
     }
 
 private:
@@ -199,5 +240,128 @@ TEST_P(RoutedLines, ReachTheControllerOnlyThroughRouterOutputOne)
 }
 
 INSTANTIATE_TEST_SUITE_P(Host, RoutedLines, testing::ValuesIn(kRoutedLines));
+
+// What a child drives into the cluster or the interrupt controller, and the
+// model inputs it changes there.
+struct ModelRow
+{
+    std::size_t child;
+    std::string port;
+    std::uint32_t index;
+    bool wide;
+    std::string model;
+    std::set<std::string> reached;
+};
+
+void PrintTo(ModelRow const& row, std::ostream* out)
+{
+    *out << row.port;
+    if (row.index != kPlain)
+        *out << "_" << row.index;
+}
+
+std::string at(std::string const& name, std::uint32_t i)
+{
+    return name + "[" + std::to_string(i) + "]";
+}
+
+std::vector<ModelRow> modelRows()
+{
+    std::vector<ModelRow> rows;
+    char const* const gicToCore[][2] = {{"irqcpu", "irq"}, {"fiqcpu", "fiq"}, {"virqcpu", "virq"}, {"vfiqcpu", "vfiq"}};
+    char const* const coreToGic[][2] = {
+        {"CNTPNSIRQ", "cntpnsirq"}, {"CNTPSIRQ", "cntpsirq"}, {"CNTVIRQ", "cntvirq"}, {"CNTHPIRQ", "cnthpirq"}};
+    for (std::uint32_t c = 0; c < 4; ++c) {
+        for (auto const& pair : gicToCore)
+            rows.push_back({Host::kGic, pair[0], c, false, "host.cluster0", {at(pair[1], c)}});
+        for (auto const& pair : coreToGic)
+            rows.push_back({Host::kCluster0, pair[0], c, false, "host.gic", {at(pair[1], c)}});
+    }
+    rows.push_back({Host::kHostSysCtrlRegs,
+                    "cryptodisable",
+                    kPlain,
+                    false,
+                    "host.cluster0",
+                    {"cryptodisable[0]", "cryptodisable[1]", "cryptodisable[2]", "cryptodisable[3]"}});
+    for (char const* name : {"cfgend", "vinithi", "aa64naa32", "rvbaraddr", "cfgte", "cp15sdisable"})
+        for (std::uint32_t i = 0; i < 4; ++i)
+            rows.push_back(
+                {Host::kHostSysCtrlRegs, name, i, std::string(name) == "rvbaraddr", "host.cluster0", {at(name, i)}});
+    rows.push_back({Host::kHostSysCtrlRegs, "cfgsdisable", kPlain, false, "host.gic", {"cfgsdisable"}});
+    rows.push_back({Host::kExclusiveMonitor, "excl_cleared", kPlain, false, "host.cluster0", {"event"}});
+    return rows;
+}
+
+class ModelLines : public Wiring, public testing::WithParamInterface<ModelRow>
+{};
+
+TEST_P(ModelLines, ReachTheirModelInputsOnly)
+{
+    ModelRow const& row = GetParam();
+    std::map<std::string, std::uint64_t> const before = inputCounts(row.model);
+    ASSERT_FALSE(before.empty()) << row.model;
+    zg::Port* const port = childPort(row.child, row.port.c_str(), row.index);
+    if (row.wide) {
+        auto* const value = dynamic_cast<Meridan_NMS::Value_64_63*>(port);
+        ASSERT_NE(value, nullptr);
+        value->setValue(0x80001000);
+        for (std::string const& name : row.reached)
+            EXPECT_EQ(input(row.model, name), 0x80001000u) << name;
+    } else {
+        driveChild(row.child, row.port.c_str(), row.index, zg::Signal::Set);
+        for (std::string const& name : row.reached)
+            EXPECT_EQ(input(row.model, name), zg::Signal::Set) << name;
+    }
+    EXPECT_EQ(changedInputs(row.model, before), row.reached);
+}
+
+INSTANTIATE_TEST_SUITE_P(Host, ModelLines, testing::ValuesIn(modelRows()));
+
+// A child's output that leaves the host on its own port.
+struct OutwardRow
+{
+    std::size_t child;
+    std::string port;
+    std::uint32_t index;
+    std::string own;
+};
+
+void PrintTo(OutwardRow const& row, std::ostream* out)
+{
+    *out << row.own;
+}
+
+std::vector<OutwardRow> outwardRows()
+{
+    std::vector<OutwardRow> rows = {
+        {Host::kAp2SecEncMhuS, "mhu_combined_irq", kPlain, "ap2sec_mhu0_intr_rec_m"},
+        {Host::kAp2SecEncMhuNS, "mhu_combined_irq", kPlain, "ap2sec_mhu1_intr_rec_m"},
+        {Host::kHostToExtsys0MhuS, "mhu_combined_irq", kPlain, "host_to_extsys0_mhu0_intr_rec_m"},
+        {Host::kHostToExtsys0MhuNS, "mhu_combined_irq", kPlain, "host_to_extsys0_mhu1_intr_rec_m"},
+        {Host::kFirewall, "irq_signal_tamper", kPlain, "fc_tamper_interrupt"},
+        {Host::kHostIntrRouter, "tamper_interrupt", kPlain, "tamper_interrupt"},
+    };
+    for (std::uint32_t i = 0; i < 4; ++i) {
+        rows.push_back({Host::kHostSysCtrlRegs, "extsys_cpuwait", i, at("extsys_cpuwait", i)});
+        rows.push_back({Host::kHostSysCtrlRegs, "extsys_reset_req", i, at("extsys_reset_req", i)});
+    }
+    return rows;
+}
+
+class OutwardLines : public Wiring, public testing::WithParamInterface<OutwardRow>
+{};
+
+TEST_P(OutwardLines, LeaveOnTheirOwnPortOnly)
+{
+    OutwardRow const& row = GetParam();
+    host_blocks_test::OutputRecorder recorder;
+    for (OutwardRow const& other : outwardRows())
+        recorder.signal(host.getPort(other.own), other.own);
+    driveChild(row.child, row.port.c_str(), row.index, zg::Signal::Set);
+    driveChild(row.child, row.port.c_str(), row.index, zg::Signal::Clear);
+    EXPECT_EQ(recorder.take(), (host_blocks_test::Log{row.own + "=Set", row.own + "=Clear"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Host, OutwardLines, testing::ValuesIn(outwardRows()));
 
 }  // namespace test_host_wiring_kernel
