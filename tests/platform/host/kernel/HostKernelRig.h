@@ -43,13 +43,21 @@ inline std::ostream& operator<<(std::ostream& out, Outcome const& outcome)
 class HostKernelRig
 {
 public:
-    explicit HostKernelRig(zg::Params const& params = zg::Params())
+    /// Elaborated unless `later`: then the test joins what it needs first
+    /// and calls elaborate.
+    explicit HostKernelRig(zg::Params const& params = zg::Params(), bool later = false)
         : instance(harness, "top:host", host_test::withQuietTerminals(params)),
           host(static_cast<Host&>(instance.component()))
     {
         zg::Port::connectToWithResult(instance.port("ext_wendra_m"), ext.port());
         zg::Port::connectToWithResult(instance.port("host_to_se_wendra_m"), toEnclave.port());
         zg::Port::connectToWithResult(host.getIndexedPort("host_to_extsys_wendra_m", 0), toExternalSystem.port());
+        if (!later)
+            elaborate();
+    }
+
+    void elaborate()
+    {
         instance.elaborate();
         zg::ZGControlProtocol::VOKAMap map;
         instance.parent().populateVOKAMap(map, "");

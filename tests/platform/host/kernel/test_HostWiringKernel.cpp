@@ -3,6 +3,7 @@
 // models' "Inputs" registers, probes on the host's own outputs).
 
 #include "tests/platform/host/kernel/HostKernelRig.h"
+#include "tests/support/PortInspection.h"
 
 #include <cstdint>
 #include <gtest/gtest.h>
@@ -363,5 +364,67 @@ TEST_P(OutwardLines, LeaveOnTheirOwnPortOnly)
 }
 
 INSTANTIATE_TEST_SUITE_P(Host, OutwardLines, testing::ValuesIn(outwardRows()));
+
+// The real-time clock counts seconds: started on the host's 32 kHz clock it
+// advances once per simulated second.
+TEST(HostClocks, TheRealTimeClockCountsOncePerSecond)
+{
+    HostKernelRig rig(zg::Params{{"rtc.RTCDR_use_current_time", "false"}}, true);
+    components_kernel_test::ClockSource s32k(32768.0);
+    s32k.drive(rig.host.getPort("S32KCLK"), true);
+    rig.elaborate();
+    ASSERT_TRUE(rig.coreWrite(0x1A60000C, 1));
+    std::uint64_t const start = rig.coreRead(0x1A600000).value;
+    rig.harness.run(components_kernel_test::picoseconds(2500 * components_kernel_test::kMs));
+    EXPECT_EQ(rig.coreRead(0x1A600000).value, start + 2);
+}
+
+// The host's reset behaviours, as the cluster's reset inputs receive them, in
+// order.
+TEST(HostResets, TheBehavioursDriveTheClustersResetsInOrder)
+{
+    using host_blocks_test::Log;
+    HostKernelRig rig(zg::Params{{"diagnostics", "1"}, {"HostSysCtrlRegs.diagnostics", "4"}}, true);
+    host_blocks_test::OutputRecorder recorder;
+    zg::ComponentBase* const cluster = rig.host.child(Host::kCluster0);
+    for (std::uint32_t i = 0; i < 4; ++i)
+        recorder.signal(cluster->getIndexedPort("reset", i), at("core_reset", i));
+    recorder.signal(cluster->getPort("presetdbg"), "presetdbg");
+    recorder.signal(cluster->getPort("l2reset"), "l2reset");
+    recorder.signal(rig.host.child(Host::kGic)->getPort("reset_signal"), "hpr");
+    zg_test::Output output = zg_test::captured([&] { rig.elaborate(); });
+    recorder.take();
+
+    Meridan_NMS::Signal_63 cpuwait;
+    Meridan_NMS::Signal_63 request;
+    Meridan_NMS::Signal_63 poreset;
+    zg::Port::connectToWithResult(&cpuwait, rig.host.getPort("cpuwait"));
+    zg::Port::connectToWithResult(&request, rig.host.getPort("reset_requested"));
+    zg::Port::connectToWithResult(&poreset, rig.host.getPort("poreset"));
+    // Right after init the cores are held: a reset request resets the
+    // peripherals only.
+    output = zg_test::captured([&] { request.setValue(zg::Signal::Clear); });
+    EXPECT_EQ(recorder.take(), (Log{"hpr=Clear"}));
+    output = zg_test::captured([&] { cpuwait.setValue(zg::Signal::Set); });
+    EXPECT_EQ(recorder.take(), (Log{"core_reset[0]=Set", "core_reset[1]=Set", "core_reset[2]=Set", "core_reset[3]=Set",
+                                    "presetdbg=Set", "l2reset=Set"}));
+    output = zg_test::captured([&] { cpuwait.setValue(zg::Signal::Clear); });
+    EXPECT_EQ(recorder.take(), (Log{"presetdbg=Clear", "l2reset=Clear"}));
+    output = zg_test::captured([&] { request.setValue(zg::Signal::Clear); });
+    EXPECT_EQ(recorder.take(), (Log{"hpr=Clear", "core_reset[0]=Set", "core_reset[1]=Set", "core_reset[2]=Set",
+                                    "core_reset[3]=Set", "presetdbg=Set", "l2reset=Set"}));
+
+    // A power-on reset: the system control registers first, then the
+    // peripherals' line; the registers record it in HOST_RST_SYN.
+    output = zg_test::captured([&] { poreset.setValue(zg::Signal::Set); });
+    EXPECT_EQ(recorder.take(), (Log{"hpr=Set"}));
+    std::string const path = zg::instancePathBelowRoot(rig.host);
+    std::size_t const registers = output.out.find("HostSysCtrlRegs::poreset(Set) enter");
+    std::size_t const host = output.out.find(path + "::drive_host_peripherals_reset(Set) enter");
+    ASSERT_NE(registers, std::string::npos) << output.out;
+    ASSERT_NE(host, std::string::npos) << output.out;
+    EXPECT_LT(registers, host) << output.out;
+    EXPECT_EQ(rig.coreRead(0x1A010200).value & 1, 1u);
+}
 
 }  // namespace test_host_wiring_kernel
