@@ -427,4 +427,96 @@ TEST(HostResets, TheBehavioursDriveTheClustersResetsInOrder)
     EXPECT_EQ(rig.coreRead(0x1A010200).value & 1, 1u);
 }
 
+// A reset source and what it reaches, as probes joined to the targets see it.
+struct ResetRow
+{
+    char const* name;
+    std::size_t child;
+    char const* port;
+    std::vector<std::pair<std::size_t, char const*>> childTargets;
+    std::vector<char const*> ownTargets;
+};
+
+void PrintTo(ResetRow const& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+ResetRow const kResetRows[] = {
+    {"trusted_watchdog_WS1",
+     Host::kTrustedWatchdog,
+     "WS1",
+     {{Host::kTrustedWatchdog, "reset_in"}, {Host::kGenericWatchdog, "reset_in"}},
+     {"systop_reset_out"}},
+    {"trusted_watchdog_WS0", Host::kTrustedWatchdog, "WS0", {}, {}},
+    {"host_peripherals_reset",
+     kOwn,
+     "host_peripherals_reset",
+     {{Host::kGic, "reset_signal"},
+      {Host::kBir, "poreset"},
+      {Host::kFirewall, "reset_signal"},
+      {Host::kHostIntrRouter, "reset_signal"},
+      {Host::kRefCounter, "counter_reset"},
+      {Host::kAp2SecEncMhuS, "reset_snd"},
+      {Host::kAp2SecEncMhuNS, "reset_snd"},
+      {Host::kHostToExtsys0MhuS, "reset_snd"},
+      {Host::kHostToExtsys0MhuNS, "reset_snd"},
+      {Host::kHostToExtsys0MhuS, "reset_rec"},
+      {Host::kHostToExtsys0MhuNS, "reset_rec"}},
+     {"host_mhu_reset"}},
+};
+
+class ResetLines : public Wiring, public testing::WithParamInterface<ResetRow>
+{};
+
+TEST_P(ResetLines, ReachEveryTargetAndNothingElse)
+{
+    ResetRow const& row = GetParam();
+    host_blocks_test::OutputRecorder recorder;
+    // Every reset input of the host's wiring, and its reset outputs.
+    std::vector<std::pair<std::size_t, char const*>> const inputs = {{Host::kTrustedWatchdog, "reset_in"},
+                                                                     {Host::kGenericWatchdog, "reset_in"},
+                                                                     {Host::kGic, "reset_signal"},
+                                                                     {Host::kBir, "poreset"},
+                                                                     {Host::kFirewall, "reset_signal"},
+                                                                     {Host::kHostIntrRouter, "reset_signal"},
+                                                                     {Host::kRefCounter, "counter_reset"},
+                                                                     {Host::kAp2SecEncMhuS, "reset_snd"},
+                                                                     {Host::kAp2SecEncMhuNS, "reset_snd"},
+                                                                     {Host::kHostToExtsys0MhuS, "reset_snd"},
+                                                                     {Host::kHostToExtsys0MhuNS, "reset_snd"},
+                                                                     {Host::kAp2SecEncMhuS, "reset_rec"},
+                                                                     {Host::kAp2SecEncMhuNS, "reset_rec"},
+                                                                     {Host::kHostToExtsys0MhuS, "reset_rec"},
+                                                                     {Host::kHostToExtsys0MhuNS, "reset_rec"}};
+    auto name = [](std::pair<std::size_t, char const*> const& target) {
+        return std::string(Host::kType.children[target.first].name) + "." + target.second;
+    };
+    for (auto const& target : inputs)
+        recorder.signal(childPort(target.first, target.second), name(target));
+    for (char const* own : {"systop_reset_out", "host_mhu_reset"})
+        recorder.signal(host.getPort(own), own);
+    if (row.child == kOwn)
+        host.host_peripherals_reset.setValue(zg::Signal::Set);
+    else
+        driveChild(row.child, row.port, kPlain, zg::Signal::Set);
+    // Each target is set first (a watchdog's own reset clears its WS1 again,
+    // and with it the gate).
+    std::set<std::string> expected;
+    for (auto const& target : row.childTargets)
+        expected.insert(name(target) + "=Set");
+    for (char const* own : row.ownTargets)
+        expected.insert(std::string(own) + "=Set");
+    std::set<std::string> reached;
+    std::set<std::string> firsts;
+    for (std::string const& entry : recorder.take()) {
+        std::string const target = entry.substr(0, entry.find('='));
+        if (reached.insert(target).second)
+            firsts.insert(entry);
+    }
+    EXPECT_EQ(firsts, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Host, ResetLines, testing::ValuesIn(kResetRows));
+
 }  // namespace test_host_wiring_kernel
