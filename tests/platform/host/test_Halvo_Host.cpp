@@ -206,9 +206,8 @@ TEST(HalvoHost, AMisspeltPortIsReportedAndTheWalkGoesOn)
     };
     zg_test::Output const output = zg_test::captured([&] { rig.host.makeConnections(rows, std::size(rows)); });
     std::string const all = output.out + output.err;
-    EXPECT_NE(
-        all.find("findPort() failed for 'ouptut' in " + zg::instancePathBelowRoot(*rig.host.child(Host::kResetOrGate))),
-        std::string::npos)
+    EXPECT_NE(all.find("findPort() failed for 'ouptut' in host.resetOrGate (Meridan_NMS::Component__WideOrGate)"),
+              std::string::npos)
         << all;
     EXPECT_NE(all.find("Published ports are:"), std::string::npos) << all;
     EXPECT_NE(all.find("\toutput"), std::string::npos) << all;
