@@ -5,7 +5,13 @@
 //   BM_HostComposition: the host with the same children, its ports, filters
 //     and wiring (goal: at most 1.5 times the floor).
 // The parameter sets come from the process's parameter log of one host built
-// before the runs.
+// before the runs. And a read through the host's bus fabric beside its floor:
+//   BM_HostSocIdDirect: a 4-byte read of HostSysId's SOC_ID by a master
+//     joined to the block's own bus input;
+//   BM_HostSocIdThroughTheFabric: the same read at 0x1A000040 where the
+//     cluster's bus master sends it, into the labeller, then the exclusive
+//     monitor, firewall components 6 and 3, busdecoder and fc2_decoder (goal:
+//     at most 2 times the floor).
 
 #include "Framework/components/runtime/ComponentFactory.h"
 #include "Framework/zg/parameters/Params.h"
@@ -15,6 +21,7 @@
 #include "bench/models/ModelsFloor.h"
 
 #include <benchmark/benchmark.h>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -98,5 +105,37 @@ void BM_HostComposition(benchmark::State& state)
     }
 }
 BENCHMARK(BM_HostComposition)->Unit(benchmark::kMillisecond);
+
+/// A host built, initialised and reset, and a master on the bus input
+/// `child`.`port` reading `address`, which must answer SOC_ID.
+void runSocIdRead(benchmark::State& state, std::size_t child, char const* port, std::uint64_t address)
+{
+    childParameterSets();
+    Context context;
+    std::unique_ptr<zg::ComponentBase> made = makeHost(context);
+    auto& host = static_cast<Component__Halvo_Host&>(*made);
+    host.controlPort().configure(zg::Params());
+    host.controlPort().init();
+    host.controlPort().reset(0);
+    models_bench::Master master;
+    master.connect(host.child(child)->getPort(port));
+    std::uint32_t data = 0;
+    std::uint8_t status = 0;
+    if (!master.generator().read(address, 2, &data, false, &status) || data != 0x7620043B)
+        state.SkipWithError("the read does not answer SOC_ID");
+    master.run(state, address);
+}
+
+void BM_HostSocIdDirect(benchmark::State& state)
+{
+    runSocIdRead(state, Component__Halvo_Host::kHostSysId, "wendra_s", 0x40);
+}
+BENCHMARK(BM_HostSocIdDirect);
+
+void BM_HostSocIdThroughTheFabric(benchmark::State& state)
+{
+    runSocIdRead(state, Component__Halvo_Host::kCluster0Label, "wendra_s", 0x1A000040);
+}
+BENCHMARK(BM_HostSocIdThroughTheFabric);
 
 }  // namespace host_composition_bench

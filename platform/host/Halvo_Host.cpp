@@ -371,6 +371,7 @@ Component__Halvo_Host::Component__Halvo_Host(std::string const& instancePath, zg
     reset_requested.setValue.bindMember<&Component__Halvo_Host::onResetRequested>(this);
     poreset.setValue.bindMember<&Component__Halvo_Host::onPoreset>(this);
     publishAll();
+    makeConnections(kHostConnections, kHostConnectionCount);
     bindGeneratedBehaviours(this);
 }
 

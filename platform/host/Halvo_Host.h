@@ -5,6 +5,7 @@
 #include "Framework/components/generated/GeneratedComponent.h"
 #include "Framework/components/ports/GeneratedPorts.h"
 #include "Framework/components/runtime/FennickComponent.h"
+#include "platform/host/HostConnections.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -156,10 +157,10 @@ public:
     Wendra_63 extsys_to_host_wendra_s[kExternalSystems];
     Wendra_63 ext_wendra_m;
 
-    // Unpublished ports that the address map and the wiring join: the
-    // decoders' transient range port, the bus junctions between firewall
-    // components and the internal lines.
-    Builtin__AddressablePortProtocol_63 tmp_addressmap_control;
+    // Unpublished ports that the address map and the wiring join: the bus
+    // junctions between decoder ranges and firewall components, and the
+    // internal lines. (Each decoder range is made through a transient
+    // "tmp_addressmap_control" port of its own.)
     Wendra_63 fc1_junction;
     Wendra_63 fc3_junction;
     Wendra_63 fc4_junction;
@@ -177,7 +178,16 @@ public:
     /// The cpuwait state last received (Set after init).
     zg::Signal::State cpuwaitState() const { return cpuwaitState_; }
 
+    /// Makes `count` rows of a connection list, each complete before the
+    /// next. A child port that does not exist is reported by the port lookup
+    /// and its row joins nothing; the walk goes on. The constructor walks
+    /// kHostConnections; elaborating thread.
+    void makeConnections(HostConnectionRow const* rows, std::size_t count);
+
 private:
+    zg::Port* resolve(HostPortRef const& side, std::uint32_t i);
+    /// The unpublished member `name` (element `index` of an array).
+    zg::Port* internalMember(char const* name, std::uint32_t index);
     void publishAll();
     void configure(zg::Params const& params);
     void init();

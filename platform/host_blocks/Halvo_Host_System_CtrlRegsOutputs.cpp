@@ -177,7 +177,7 @@ void Component__Halvo_Host_System_CtrlRegs::handleExternalSystemReset(unsigned s
     std::uint32_t const mask = (control & 1) != 0 && EXT_SYS0_CPUWAIT_WEN ? 3 : 2;
     control = value & mask;
     if ((value & 2) != 0) {
-        if (host_blocks::connected(extsys_reset_req[system])) {
+        if (host_blocks::listened(extsys_reset_req[system])) {
             extsys_reset_req[system].setValue(zg::Signal::Set);
             if (EXT_SYS0_CPUWAIT_WEN)
                 host_blocks::drive(extsys_cpuwait[system], zg::Signal::Set);

@@ -73,12 +73,21 @@ bool connected(Port& port)
     return !port.setValue.getPeers().empty();
 }
 
-/// Drives an output only when something is joined to it: an output nobody
+/// Whether a drive of an output reaches a model: something is joined to it
+/// and the group has an implementation. An output joined only to a
+/// composition's own port that nothing outside takes counts as unheard.
+template <class Port>
+bool listened(Port& port)
+{
+    return connected(port) && port.setValue.reachesImplementation();
+}
+
+/// Drives an output only when a model listens to it: an output nobody
 /// listens to is skipped without a message.
 template <class Port, class Value>
 void drive(Port& port, Value value)
 {
-    if (connected(port))
+    if (listened(port))
         port.setValue(value);
 }
 

@@ -333,6 +333,35 @@ std::uint64_t ZentraCore::transfer(bool write, std::uint64_t address, std::uint8
     return count;
 }
 
+std::uint64_t ZentraCore::transferUnits(bool write, std::uint64_t address, std::uint8_t* bytes, std::uint64_t units,
+                                        std::uint32_t unitBytes)
+{
+    pv::TransactionGenerator* const bus = host_.bus();
+    if (bus == nullptr)
+        return 0;
+    std::int32_t log2Size = -1;
+    for (std::int32_t i = 0; i <= 3; ++i)
+        if (unitBytes == 1u << i)
+            log2Size = i;
+    for (std::uint64_t unit = 0; unit < units; ++unit) {
+        std::uint64_t const moved = unit * unitBytes;
+        std::uint64_t const at = address + moved;
+        std::uint8_t* const data = bytes + moved;
+        if (log2Size < 0 || at % unitBytes != 0) {
+            std::uint64_t const done = transfer(write, at, data, unitBytes);
+            if (done != unitBytes)
+                return moved + done;
+            continue;
+        }
+        std::uint8_t status = 0;
+        bool const done =
+            write ? bus->write(at, log2Size, data, true, &status) : bus->read(at, log2Size, data, true, &status);
+        if (!done || status != kStatusOk)
+            return moved;
+    }
+    return units * unitBytes;
+}
+
 vexal::VOKAReturn_t ZentraCore::readMemory(vexal::VOKAAddrComplete_t startAddress, uint32_t unitsToRead,
                                            uint32_t unitSizeInBytes, uint8_t* data, uint32_t* actualNumOfUnitsRead,
                                            bool)
@@ -340,7 +369,7 @@ vexal::VOKAReturn_t ZentraCore::readMemory(vexal::VOKAAddrComplete_t startAddres
     if (data == nullptr || actualNumOfUnitsRead == nullptr || unitSizeInBytes == 0)
         return vexal::VOKA_STATUS_IllegalArgument;
     std::uint64_t const bytes = static_cast<std::uint64_t>(unitsToRead) * unitSizeInBytes;
-    std::uint64_t const done = transfer(false, startAddress.location.addr, data, bytes);
+    std::uint64_t const done = transferUnits(false, startAddress.location.addr, data, unitsToRead, unitSizeInBytes);
     *actualNumOfUnitsRead = static_cast<uint32_t>(done / unitSizeInBytes);
     return done == bytes ? vexal::VOKA_STATUS_OK : vexal::VOKA_STATUS_GeneralError;
 }
@@ -353,7 +382,8 @@ vexal::VOKAReturn_t ZentraCore::writeMemory(vexal::VOKAAddrComplete_t startAddre
         return vexal::VOKA_STATUS_IllegalArgument;
     std::uint64_t const bytes = static_cast<std::uint64_t>(unitsToWrite) * unitSizeInBytes;
     std::vector<std::uint8_t> copy(data, data + bytes);
-    std::uint64_t const done = transfer(true, startAddress.location.addr, copy.data(), bytes);
+    std::uint64_t const done =
+        transferUnits(true, startAddress.location.addr, copy.data(), unitsToWrite, unitSizeInBytes);
     *actualNumOfUnitsWritten = static_cast<uint32_t>(done / unitSizeInBytes);
     return done == bytes ? vexal::VOKA_STATUS_OK : vexal::VOKA_STATUS_GeneralError;
 }

@@ -137,6 +137,13 @@ private:
     std::uint64_t signal() override;
     /// Moves bytes through the bus master, one byte per access; the count moved.
     std::uint64_t transfer(bool write, std::uint64_t address, std::uint8_t* bytes, std::uint64_t count);
+    /// Moves `units` units of `unitBytes` bytes each through the bus master: a
+    /// unit of 1, 2, 4 or 8 bytes at an address aligned to its size as one
+    /// access of that width (register blocks decode the width, and refuse a
+    /// byte where they hold words), any other unit byte by byte. The bytes
+    /// moved, up to the first refused access.
+    std::uint64_t transferUnits(bool write, std::uint64_t address, std::uint8_t* bytes, std::uint64_t units,
+                                std::uint32_t unitBytes);
 
     /// Looks up a source the core's kind always has.
     TableSource& source(char const* name) const;

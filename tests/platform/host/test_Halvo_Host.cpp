@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <set>
@@ -189,6 +190,31 @@ TEST(HalvoHost, SignalBehavioursDriveTheInternalLines)
               (Log{"hpr=Clear", "core0=Set", "core1=Set", "core2=Set", "core3=Set", "presetdbg=Set", "l2reset=Set"}));
     rig.host.poreset.setValue(zg::Signal::Set);
     EXPECT_EQ(lines.recorder.take(), (Log{"hpr=Set"}));
+}
+
+// A row naming a port its child does not publish is reported with the
+// child's ports and joins nothing; the rows after it are still made.
+TEST(HalvoHost, AMisspeltPortIsReportedAndTheWalkGoesOn)
+{
+    using namespace Meridan_NMS;
+    HostRig rig;
+    host_blocks_test::OutputRecorder recorder;
+    recorder.signal(rig.host.getPort("tamper_interrupt"), "tamper");
+    HostConnectionRow const rows[] = {
+        link(childPort(Host::kResetOrGate, "ouptut"), ownPort("tamper_interrupt")),
+        link(childPort(Host::kUart0, "intr"), ownPort("tamper_interrupt")),
+    };
+    zg_test::Output const output = zg_test::captured([&] { rig.host.makeConnections(rows, std::size(rows)); });
+    std::string const all = output.out + output.err;
+    EXPECT_NE(all.find("findPort() failed for 'ouptut' in host.resetOrGate (Meridan_NMS::Component__WideOrGate)"),
+              std::string::npos)
+        << all;
+    EXPECT_NE(all.find("Published ports are:"), std::string::npos) << all;
+    EXPECT_NE(all.find("\toutput"), std::string::npos) << all;
+    auto* const intr = dynamic_cast<Signal_63*>(rig.host.child(Host::kUart0)->getPort("intr"));
+    ASSERT_NE(intr, nullptr);
+    intr->setValue(zg::Signal::Set);
+    EXPECT_EQ(recorder.take(), (host_blocks_test::Log{"tamper=Set"}));
 }
 
 TEST(HalvoHost, TracesEachBehaviourEntryWithDiagnostics)

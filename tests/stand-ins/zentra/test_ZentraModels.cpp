@@ -429,9 +429,19 @@ public:
 
     zg::Port* port() { return &slave_->wendra_s; }
 
+    /// Each access the slave received: its address and its bytes.
+    struct Access
+    {
+        std::uint64_t address;
+        std::size_t bytes;
+        bool operator==(Access const& other) const { return address == other.address && bytes == other.bytes; }
+    };
+    std::vector<Access> accesses;
+
 private:
     pv::Tx_Result read(pv::ReadTransaction t)
     {
+        accesses.push_back({t.address, (std::size_t{1} << t.widthLog2) * t.beats});
         std::size_t const size = (std::size_t{1} << t.widthLog2) * t.beats;
         if (t.address > bytes_.size() || size > bytes_.size() - t.address)
             return pv::Tx_Result(2);
@@ -440,6 +450,7 @@ private:
     }
     pv::Tx_Result write(pv::WriteTransaction t)
     {
+        accesses.push_back({t.address, (std::size_t{1} << t.widthLog2) * t.beats});
         std::size_t const size = (std::size_t{1} << t.widthLog2) * t.beats;
         if (t.address > bytes_.size() || size > bytes_.size() - t.address)
             return pv::Tx_Result(2);
@@ -483,6 +494,69 @@ protected:
     Instance instance_;
     zentra_standin::ZentraCore* core_;
 };
+
+std::ostream& operator<<(std::ostream& out, TestRam::Access const& access)
+{
+    return out << "{0x" << std::hex << access.address << std::dec << ", " << access.bytes << "}";
+}
+
+// A debugger's unit of 1, 2, 4 or 8 bytes at an address aligned to it is one
+// bus access of that width, both ways, and keeps its bytes in memory order;
+// any other unit goes byte by byte.
+TEST_F(ZentraCoreTest, TheMemorySpaceMovesEachAlignedUnitAsOneAccess)
+{
+    using Access = TestRam::Access;
+    struct Case
+    {
+        char const* name;
+        std::uint64_t address;
+        std::uint32_t unitBytes;
+        std::uint32_t units;
+        std::vector<Access> accesses;
+    } const cases[] = {
+        {"bytes", 0x101, 1, 2, {{0x101, 1}, {0x102, 1}}},
+        {"halfwords", 0x102, 2, 2, {{0x102, 2}, {0x104, 2}}},
+        {"words", 0x104, 4, 2, {{0x104, 4}, {0x108, 4}}},
+        {"doublewords", 0x108, 8, 1, {{0x108, 8}}},
+        {"an unaligned word", 0x102, 4, 1, {{0x102, 1}, {0x103, 1}, {0x104, 1}, {0x105, 1}}},
+        {"a unit of three bytes", 0x100, 3, 1, {{0x100, 1}, {0x101, 1}, {0x102, 1}}},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::size_t const size = std::size_t{c.unitBytes} * c.units;
+        std::vector<std::uint8_t> written(size);
+        for (std::size_t i = 0; i < size; ++i)
+            written[i] = static_cast<std::uint8_t>(0x11 * (i + 1));
+        vexal::VOKAAddrComplete_t where{};
+        where.location.addr = c.address;
+        std::uint32_t done = 0;
+        ram_.accesses.clear();
+        ASSERT_EQ(core_->VOKAMemWrite(where, c.units, c.unitBytes, written.data(), &done, false),
+                  vexal::VOKA_STATUS_OK);
+        EXPECT_EQ(done, c.units);
+        EXPECT_EQ(ram_.accesses, c.accesses);
+
+        std::vector<std::uint8_t> read(size);
+        ram_.accesses.clear();
+        ASSERT_EQ(core_->VOKAMemRead(where, c.units, c.unitBytes, read.data(), &done, false), vexal::VOKA_STATUS_OK);
+        EXPECT_EQ(done, c.units);
+        EXPECT_EQ(ram_.accesses, c.accesses);
+        EXPECT_EQ(read, written);
+        // Memory order: the first byte at the lowest address.
+        EXPECT_EQ(readMemory(c.address, 1), std::vector<std::uint8_t>{0x11});
+    }
+}
+
+// A refused access ends the transfer: the whole units before it count.
+TEST_F(ZentraCoreTest, AUnitPastTheMemoryEndsTheTransfer)
+{
+    std::uint8_t data[12] = {};
+    vexal::VOKAAddrComplete_t where{};
+    where.location.addr = 0xFFF8;
+    std::uint32_t done = 0;
+    EXPECT_EQ(core_->VOKAMemRead(where, 3, 4, data, &done, false), vexal::VOKA_STATUS_GeneralError);
+    EXPECT_EQ(done, 2u);
+}
 
 // A 32-bit ELF image: one loadable segment of four bytes, with two bytes of
 // zeros after them in memory, at 0x100; entry 0x104.

@@ -28,8 +28,8 @@ TEST(HalvoHostKernel, ElaboratesWithTheForcedValuesAndNoReports)
         instance->elaborate();
     });
     std::string const all = output.out + output.err;
-    for (char const* report : {"findPort() failed", "*** ERROR: incompatible", "unable to read file",
-                               "Ill-formatted input file", "Default region configurations"})
+    for (char const* report : {"findPort() failed", "*** ERROR: incompatible", "*** Call to undefined behaviour",
+                               "unable to read file", "Ill-formatted input file", "Default region configurations"})
         EXPECT_EQ(all.find(report), std::string::npos) << report << "\n" << all;
 
     auto& host = static_cast<Component__Halvo_Host&>(instance->component());
