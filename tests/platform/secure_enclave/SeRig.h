@@ -170,23 +170,23 @@ public:
 
     /// Bytes through the core's bus master (its debug memory): the status of
     /// the access.
-    std::int32_t coreRead(std::uint64_t address, std::uint64_t& value, std::uint32_t bytes = 1)
+    vexal::VOKAReturn_t coreRead(std::uint64_t address, std::uint64_t& value, std::uint32_t bytes = 1)
     {
         value = 0;
         vexal::VOKAAddrComplete_t where{};
         where.location.addr = address;
         std::uint32_t done = 0;
         auto* data = reinterpret_cast<std::uint8_t*>(&value);
-        return cpu == nullptr ? -1 : cpu->VOKAMemRead(where, 1, bytes, data, &done, true);
+        return cpu == nullptr ? vexal::VOKA_STATUS_GeneralError : cpu->VOKAMemRead(where, 1, bytes, data, &done, true);
     }
-    std::int32_t coreWrite(std::uint64_t address, std::uint32_t value)
+    vexal::VOKAReturn_t coreWrite(std::uint64_t address, std::uint32_t value)
     {
         vexal::VOKAAddrComplete_t where{};
         where.location.addr = address;
         std::uint32_t done = 0;
         std::uint8_t bytes[4] = {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8),
                                  static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 24)};
-        return cpu == nullptr ? -1 : cpu->VOKAMemWrite(where, 1, 4, bytes, &done, true);
+        return cpu == nullptr ? vexal::VOKA_STATUS_GeneralError : cpu->VOKAMemWrite(where, 1, 4, bytes, &done, true);
     }
 
     /// Drives an input port of the enclave (or of a child) once through a
