@@ -3,6 +3,7 @@
 #include "Framework/engine/shim/ShimFactory.h"
 #include "Framework/pv/exclusive/WendraExclusiveMonitorFactory.h"
 #include "Framework/scheduler/clocks/ClockDividerFactory.h"
+#include "Framework/scheduler/components/ClockDividerRateFilter.h"
 #include "Framework/scheduler/components/FrequencyProbe.h"
 #include "Framework/scheduler/components/SwitchedClockControl.h"
 #include "Framework/zg/objects/ComponentBase.h"
@@ -128,98 +129,81 @@ void computeFirewall(FennickComponent const& component, zg::Params& params)
     zg::Params::Entry(params, "BYPASS_IF_ST").setBool(enclave(component).SECENC_FW_BYPASS);
 }
 
-template <class Filter>
-ParameterFilter* filter()
+/// The factory a model's own create makes.
+template <class Factory>
+zg::ComponentFactory* createFactory()
 {
-    return new Filter;
-}
-
-zg::ComponentFactory* makeTerminalFactory()
-{
-    return TelnetTerminal_Factory::create();
-}
-zg::ComponentFactory* makeMonitorFactory()
-{
-    return pv::WendraExclusiveMonitorFactory::create();
-}
-zg::ComponentFactory* makeMailboxFactory()
-{
-    return MHUv2ComponentFactory::create();
-}
-zg::ComponentFactory* makeFirewallFactory()
-{
-    return FirewallFactory::create();
-}
-zg::ComponentFactory* makePpuFactory()
-{
-    return PPUv1ComponentFactory<PPUv1NS::PPUv1BaseRegisters>::create();
-}
-zg::ComponentFactory* makeListenerFactory()
-{
-    return new PChannelListener_Component::PChannelListenerFactory;
-}
-zg::ComponentFactory* makeSarnicFactory()
-{
-    return SarnicComponentFactory::create();
+    return Factory::create();
 }
 
 using namespace Meridan_NMS;
 
 CompositionChildRow const kChildren[Composition::kChildCount] = {
     {"ClkCtrl", &makeFactory<SwitchedClockControl_ComponentFactoryClass>, nullptr, nullptr, nullptr},
-    {"cpu", &createEnclaveCoreFactory, &filter<ParameterFilter_cpu_of_ORVANVantelL11CT_to_Halvo_SE>, kCpuOverridden,
-     kCpuForced},
+    {"cpu", &createEnclaveCoreFactory, &makeParameterFilter<ParameterFilter_cpu_of_ORVANVantelL11CT_to_Halvo_SE>,
+     kCpuOverridden, kCpuForced},
     {"cpu_labeller", &Labeller_ComponentFactoryClass::create,
-     &filter<ParameterFilter_cpu_labeller_of_Labeller_to_Halvo_SE>, nullptr, kLabelForced},
-    {"clk32Mhz", &makeFactory<zg::ClockDividerFactory>, &filter<ParameterFilter_clk32Mhz_of_ClockDivider_to_Halvo_SE>,
-     nullptr, kClk32MhzForced},
-    {"clk25khz", &makeFactory<zg::ClockDividerFactory>, &filter<ParameterFilter_clk25khz_of_ClockDivider_to_Halvo_SE>,
-     nullptr, kClk25khzForced},
+     &makeParameterFilter<ParameterFilter_cpu_labeller_of_Labeller_to_Halvo_SE>, nullptr, kLabelForced},
+    {"clk32Mhz", &makeFactory<zg::ClockDividerFactory>,
+     &makeParameterFilter<ParameterFilter_clk32Mhz_of_ClockDivider_to_Halvo_SE>, nullptr, kClk32MhzForced},
+    {"clk25khz", &makeFactory<zg::ClockDividerFactory>,
+     &makeParameterFilter<ParameterFilter_clk25khz_of_ClockDivider_to_Halvo_SE>, nullptr, kClk25khzForced},
     {"ahbdecoder", &host_blocks::makeBusDecoderFactory, nullptr, nullptr, nullptr},
     {"mhubus_decoder", &host_blocks::makeBusDecoderFactory, nullptr, nullptr, nullptr},
     {"SysCtrlRegs", &Halvo_SE_System_CtrlRegs_ComponentFactoryClass::create,
-     &filter<ParameterFilter_SysCtrlRegs_of_Halvo_SE_System_CtrlRegs_to_Halvo_SE>, nullptr, nullptr, &computeSysCtrl},
+     &makeParameterFilter<ParameterFilter_SysCtrlRegs_of_Halvo_SE_System_CtrlRegs_to_Halvo_SE>, nullptr, nullptr,
+     &computeSysCtrl},
     {"ChassisCtrlRegs", &Halvo_SE_Chassis_CtrlRegs_ComponentFactoryClass::create,
-     &filter<ParameterFilter_ChassisCtrlRegs_of_Halvo_SE_Chassis_CtrlRegs_to_Halvo_SE>, nullptr, nullptr,
+     &makeParameterFilter<ParameterFilter_ChassisCtrlRegs_of_Halvo_SE_Chassis_CtrlRegs_to_Halvo_SE>, nullptr, nullptr,
      &computeChassis},
-    {"secenc_terminal", &makeTerminalFactory, nullptr, nullptr, nullptr},
-    {"uart0", &makeFactory<QD62_Uart_ComponentFactoryClass>, &filter<ParameterFilter_uart0_of_QD62_Uart_to_Halvo_SE>,
-     nullptr, kUartForced},
+    {"secenc_terminal", &createFactory<TelnetTerminal_Factory>, nullptr, nullptr, nullptr},
+    {"uart0", &makeFactory<QD62_Uart_ComponentFactoryClass>,
+     &makeParameterFilter<ParameterFilter_uart0_of_QD62_Uart_to_Halvo_SE>, nullptr, kUartForced},
     {"trustedBootROM", &IntelStrataFlashJ3_ComponentFactoryClass::create,
-     &filter<ParameterFilter_trustedBootROM_of_IntelStrataFlashJ3_to_Halvo_SE>, nullptr, nullptr, &computeBootROM},
+     &makeParameterFilter<ParameterFilter_trustedBootROM_of_IntelStrataFlashJ3_to_Halvo_SE>, nullptr, nullptr,
+     &computeBootROM},
     {"trustedBootROMloader", &makeFactory<FlashLoaderComponentFactory>, nullptr, nullptr, nullptr},
     {"trustedSRAM", &RAMDevice_ComponentFactoryClass::create,
-     &filter<ParameterFilter_trustedSRAM_of_RAMDevice_to_Halvo_SE>, nullptr, nullptr, &computeSRAM},
+     &makeParameterFilter<ParameterFilter_trustedSRAM_of_RAMDevice_to_Halvo_SE>, nullptr, nullptr, &computeSRAM},
     {"s32k_watchdog", &Tobral_Watchdog_ComponentFactoryClass::create, nullptr, nullptr, nullptr},
     {"watchdog", &Tobral_Watchdog_ComponentFactoryClass::create, nullptr, nullptr, nullptr},
     {"wdresetOrGate", &WideOrGate_ComponentFactoryClass::create, nullptr, nullptr, nullptr},
     {"timer0", &Tobral_Timer_ComponentFactoryClass::create, nullptr, nullptr, nullptr},
     {"timer1", &Tobral_Timer_ComponentFactoryClass::create, nullptr, nullptr, nullptr},
     {"clockWatcher", &makeFactory<FrequencyProbe_ComponentFactoryClass>,
-     &filter<ParameterFilter_clockWatcher_of_FrequencyProbe_to_Halvo_SE>, nullptr, nullptr, &computeProbeDiagnostics},
+     &makeParameterFilter<ParameterFilter_clockWatcher_of_FrequencyProbe_to_Halvo_SE>, nullptr, nullptr,
+     &computeProbeDiagnostics},
     {"resetOrGate", &WideOrGate_ComponentFactoryClass::create, nullptr, nullptr, nullptr},
-    {"ppu", &makePpuFactory, &filter<ParameterFilter_ppu_of_PPUv1_to_Halvo_SE>, nullptr, kPpuForced},
-    {"ppu_pchannel_listener", &makeListenerFactory, nullptr, nullptr, nullptr},
-    {"secenc2ap_mhu_s", &makeMailboxFactory,
-     &filter<ParameterFilter_secenc2ap_mhu_s_of_MessageHandlingUnitV2_to_Halvo_SE>, nullptr, kHostMailboxForced},
-    {"secenc2ap_mhu_ns", &makeMailboxFactory,
-     &filter<ParameterFilter_secenc2ap_mhu_ns_of_MessageHandlingUnitV2_to_Halvo_SE>, nullptr, kHostMailboxForced},
-    {"se_to_extsys0_mhu_s", &makeMailboxFactory,
-     &filter<ParameterFilter_se_to_extsys0_mhu_s_of_MessageHandlingUnitV2_to_Halvo_SE>, nullptr, kExtsysMailboxForced},
-    {"se_to_extsys0_mhu_ns", &makeMailboxFactory,
-     &filter<ParameterFilter_se_to_extsys0_mhu_ns_of_MessageHandlingUnitV2_to_Halvo_SE>, nullptr, kExtsysMailboxForced},
-    {"firewall", &makeFirewallFactory, &filter<ParameterFilter_firewall_of_Firewall_to_Halvo_SE>, nullptr,
-     kFirewallForced, &computeFirewall},
+    {"ppu", &createFactory<PPUv1ComponentFactory<PPUv1NS::PPUv1BaseRegisters>>,
+     &makeParameterFilter<ParameterFilter_ppu_of_PPUv1_to_Halvo_SE>, nullptr, kPpuForced},
+    {"ppu_pchannel_listener", &makeFactory<PChannelListener_Component::PChannelListenerFactory>, nullptr, nullptr,
+     nullptr},
+    {"secenc2ap_mhu_s", &createFactory<MHUv2ComponentFactory>,
+     &makeParameterFilter<ParameterFilter_secenc2ap_mhu_s_of_MessageHandlingUnitV2_to_Halvo_SE>, nullptr,
+     kHostMailboxForced},
+    {"secenc2ap_mhu_ns", &createFactory<MHUv2ComponentFactory>,
+     &makeParameterFilter<ParameterFilter_secenc2ap_mhu_ns_of_MessageHandlingUnitV2_to_Halvo_SE>, nullptr,
+     kHostMailboxForced},
+    {"se_to_extsys0_mhu_s", &createFactory<MHUv2ComponentFactory>,
+     &makeParameterFilter<ParameterFilter_se_to_extsys0_mhu_s_of_MessageHandlingUnitV2_to_Halvo_SE>, nullptr,
+     kExtsysMailboxForced},
+    {"se_to_extsys0_mhu_ns", &createFactory<MHUv2ComponentFactory>,
+     &makeParameterFilter<ParameterFilter_se_to_extsys0_mhu_ns_of_MessageHandlingUnitV2_to_Halvo_SE>, nullptr,
+     kExtsysMailboxForced},
+    {"firewall", &createFactory<FirewallFactory>,
+     &makeParameterFilter<ParameterFilter_firewall_of_Firewall_to_Halvo_SE>, nullptr, kFirewallForced,
+     &computeFirewall},
     {"interrupt_collator", &Halvo_SE_Interrupt_Collator_ComponentFactoryClass::create, nullptr, nullptr, nullptr},
-    {"sarnic", &makeSarnicFactory, &filter<ParameterFilter_sarnic_of_Sarnic_to_Halvo_SE>, kSarnicOverridden, nullptr},
+    {"sarnic", &createFactory<SarnicComponentFactory>,
+     &makeParameterFilter<ParameterFilter_sarnic_of_Sarnic_to_Halvo_SE>, kSarnicOverridden, nullptr},
     {"sarnic_labeller", &Labeller_ComponentFactoryClass::create,
-     &filter<ParameterFilter_sarnic_labeller_of_Labeller_to_Halvo_SE>, nullptr, kLabelForced},
+     &makeParameterFilter<ParameterFilter_sarnic_labeller_of_Labeller_to_Halvo_SE>, nullptr, kLabelForced},
     {"crypto_decoder", &host_blocks::makeBusDecoderFactory, nullptr, nullptr, nullptr},
-    {"nvm", &NVM_OTP_ComponentFactoryClass::create, &filter<ParameterFilter_nvm_of_NVM_OTP_to_Halvo_SE>, nullptr,
-     kNvmForced},
-    {"exclusive_monitor_to_fc1", &makeMonitorFactory, nullptr, nullptr, nullptr},
-    {"exclusive_monitor_to_SE_RAM", &makeMonitorFactory, nullptr, nullptr, nullptr},
-    {"exclusive_monitor_to_SE_ROM", &makeMonitorFactory, nullptr, nullptr, nullptr},
+    {"nvm", &NVM_OTP_ComponentFactoryClass::create, &makeParameterFilter<ParameterFilter_nvm_of_NVM_OTP_to_Halvo_SE>,
+     nullptr, kNvmForced},
+    {"exclusive_monitor_to_fc1", &createFactory<pv::WendraExclusiveMonitorFactory>, nullptr, nullptr, nullptr},
+    {"exclusive_monitor_to_SE_RAM", &createFactory<pv::WendraExclusiveMonitorFactory>, nullptr, nullptr, nullptr},
+    {"exclusive_monitor_to_SE_ROM", &createFactory<pv::WendraExclusiveMonitorFactory>, nullptr, nullptr, nullptr},
 };
 
 /// The core's interrupt inputs that only the spare lines hold.

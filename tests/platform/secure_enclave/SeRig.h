@@ -17,6 +17,7 @@
 
 #include "tests/platform/external_system/support/RecordingSlave.h"
 #include "tests/platform/host_blocks/HostBlockRig.h"
+#include "tests/support/ChildViews.h"
 #include "tests/support/ManualScheduler.h"
 #include "tests/support/NamedRegisters.h"
 #include "tests/support/ScopedEnv.h"
@@ -122,41 +123,13 @@ public:
     }
 
     /// The debug view child `index` publishes for itself; null when none.
-    vexal::VOKA* childView(std::size_t index)
-    {
-        Meridan_NMS::Builtin__ControlProtocol_63& control = se.childControl(index);
-        if (control.populateVOKAMap.isUnbound())
-            return nullptr;
-        zg::ComponentBase::VOKAMap map;
-        control.populateVOKAMap(map, std::string());
-        auto const found = map.find(SE::kType.children[index].name);
-        if (found == map.end() || found->second == nullptr)
-            return nullptr;
-        return static_cast<vexal::VOKA*>(
-            found->second->ObtainInterface(vexal::VOKA::IFNAME(), vexal::VOKA::IFREVISION(), nullptr));
-    }
+    vexal::VOKA* childView(std::size_t index) { return zg_test::ownChildView(se, index); }
 
-    /// A parameter's value as `view` lists it: the integer, or the text for
-    /// a text parameter; none when the view lists no such name.
+    /// A parameter's value as `view` lists it; none when it lists no such
+    /// name.
     static std::optional<std::string> parameter(vexal::VOKA* view, std::string const& name)
     {
-        if (view == nullptr)
-            return std::nullopt;
-        std::vector<vexal::VOKAParameterInfo_t> infos(256);
-        std::uint32_t count = 0;
-        view->VOKAGetParameters(0, static_cast<std::uint32_t>(infos.size()), &count, infos.data());
-        for (std::uint32_t i = 0; i < count; ++i) {
-            if (name != infos[i].name)
-                continue;
-            vexal::VOKAParameterValue_t value(infos[i].id, infos[i].dataType, 0, "");
-            std::uint32_t read = 0;
-            if (view->VOKAGetParameterValues(1, &read, &value) != vexal::VOKA_STATUS_OK || read != 1)
-                return std::nullopt;
-            if (infos[i].dataType == vexal::VOKA_PARAM_STRING)
-                return std::string(value.stringValue);
-            return std::to_string(value.intValue);
-        }
-        return std::nullopt;
+        return zg_test::listedParameter(view, name);
     }
 
     /// An "Inputs" register of the core ("intisr[3]", "stcalib.count"...);

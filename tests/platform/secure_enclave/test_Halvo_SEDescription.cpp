@@ -8,6 +8,8 @@
 #include "Framework/components/runtime/ComponentFactory.h"
 #include "platform/secure_enclave/Halvo_SE.h"
 
+#include "tests/support/FactoryEntries.h"
+
 #include <cstdint>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -24,55 +26,10 @@ using Meridan_NMS::Halvo_SE_ComponentFactoryClass;
 constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
 constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
 
-/// A factory released at the end of the scope.
-struct Factory
-{
-    explicit Factory(zg::ComponentFactory* made) : factory(made) {}
-    ~Factory() { factory->dereference(); }
-    Factory(Factory const&) = delete;
-    Factory& operator=(Factory const&) = delete;
-    zg::ComponentFactory* operator->() const { return factory; }
-    zg::ComponentFactory* factory;
-};
-
-bool sameRecord(vexal::VOKAParameterInfo_t const& a, vexal::VOKAParameterInfo_t const& b)
-{
-    return a.id == b.id && std::strcmp(a.name, b.name) == 0 && a.dataType == b.dataType &&
-           std::strcmp(a.description, b.description) == 0 && a.isRunTime == b.isRunTime && a.minValue == b.minValue &&
-           a.maxValue == b.maxValue && a.defaultValue == b.defaultValue &&
-           std::strcmp(a.defaultString, b.defaultString) == 0;
-}
-
-std::vector<zg::TargetInfoEntry const*> entries(zg::ComponentFactory* factory)
-{
-    std::vector<zg::TargetInfoEntry const*> out;
-    for (std::uint32_t i = 0; i < factory->getNumberOfTargetInfos(); ++i)
-        out.push_back(factory->getTargetInfo(i));
-    return out;
-}
-
-/// The parameters a child shows, keyed "<path below the child>.<name>", or
-/// the name alone on the child's own entry; `child` empty for a factory's
-/// own entries.
-std::map<std::string, vexal::VOKAParameterInfo_t const*> childParameters(zg::ComponentFactory* factory,
-                                                                         std::string const& child)
-{
-    std::map<std::string, vexal::VOKAParameterInfo_t const*> out;
-    for (zg::TargetInfoEntry const* entry : entries(factory)) {
-        std::string below;
-        if (entry->instancePath == child)
-            below = "";
-        else if (child.empty())
-            below = entry->instancePath + ".";
-        else if (entry->instancePath.rfind(child + ".", 0) == 0)
-            below = entry->instancePath.substr(child.size() + 1) + ".";
-        else
-            continue;
-        for (std::uint32_t i = 0; i < entry->parameterCount; ++i)
-            out[below + entry->parameterInfos[i].name] = &entry->parameterInfos[i];
-    }
-    return out;
-}
+using Factory = zg_test::ScopedFactory;
+using zg_test::childParameters;
+using zg_test::factoryEntries;
+using zg_test::sameRecord;
 
 /// A new factory of the enclave's child `name`.
 zg::ComponentFactory* createFactoryOf(std::string const& name)
@@ -119,7 +76,7 @@ TEST(HalvoSEDescription, OwnEntryFirstWithItsSixRecords)
 TEST(HalvoSEDescription, ChildrenInRowOrderClkCtrlFirstRomMonitorLast)
 {
     Factory factory(Halvo_SE_ComponentFactoryClass::create());
-    std::vector<zg::TargetInfoEntry const*> const all = entries(factory.factory);
+    std::vector<zg::TargetInfoEntry const*> const all = factoryEntries(factory.factory);
     ASSERT_GT(all.size(), 3u);
     EXPECT_EQ(all[1]->instancePath, "ClkCtrl");
     EXPECT_NE(factory->findTargetInfo("ClkCtrl.clkDiv1"), nullptr);
