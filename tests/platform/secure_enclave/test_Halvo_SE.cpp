@@ -359,8 +359,9 @@ TEST(HalvoSE, RoutesOfTheThreeDecoders)
         EXPECT_EQ(hostAccess, route.to == To::HostAccess ? seen : none);
         EXPECT_EQ(host, route.to == To::Host ? seen : none);
         EXPECT_EQ(extsys, route.to == To::Extsys ? seen : none);
-        if (route.to == To::Value)
+        if (route.to == To::Value) {
             EXPECT_EQ(value, route.seen);
+        }
     }
 }
 
@@ -514,8 +515,9 @@ TEST(HalvoSE, DirectResetTraces)
                 expected += path + "::directreset() leave\n";
         }
         EXPECT_NE(output.out.find(expected), std::string::npos) << output.out << "---\n" << expected;
-        if (!c.lines)
+        if (!c.lines) {
             EXPECT_EQ(output.out.find(path + "::"), std::string::npos) << output.out;
+        }
     }
 }
 
