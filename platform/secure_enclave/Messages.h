@@ -42,6 +42,18 @@ constexpr char const kImageLarger[] = "%s - NVM OTP image file '%s' is larger th
 constexpr char const kReopenFailed[] = "%s - Failed to open nvm file '%s'";
 constexpr char const kWriteFailed[] = "%s - Failed to write nvm file '%s'";
 
+// The composition. "%s" first is the instance path below the top.
+/// Standard output traces: entry and leave from diagnostics 4, the rest
+/// from diagnostics 1; the state's name second.
+constexpr char const kDirectResetEnter[] = "%s::directreset(%s) enter\n";
+constexpr char const kPeripheralsResetEnter[] = "%s::secenc_peripherals_reset(%s) enter\n";
+constexpr char const kDirectResetPulsing[] = "%s::directreset: pulsing VantelL11 sysreset & poreset\n";
+constexpr char const kDirectResetClearing[] = "%s::directreset: clearing VantelL11 sysreset & poreset\n";
+constexpr char const kDirectResetLeave[] = "%s::directreset() leave\n";
+/// The exception of a child its factory did not make: the composition's
+/// name, the child's.
+constexpr char const kChildNotMade[] = "%s: the factory of child '%s' made no component";
+
 }  // namespace msg
 }  // namespace secure_enclave
 
