@@ -31,9 +31,6 @@ using FlashFactory = Meridan_NMS::IntelStrataFlashJ3_ComponentFactoryClass;
 using FlashRig = host_blocks_test::HostBlockRig<Flash, FlashFactory>;
 using host_blocks_test::Messages;
 
-constexpr std::uint64_t kKiB = 1024;
-constexpr std::uint64_t kMiB = 1024 * kKiB;
-
 /// The byte at offset i of every image the tests make (Python computes the
 /// same): a pattern that is not the flash's fill.
 std::uint8_t patternByte(std::uint64_t i)

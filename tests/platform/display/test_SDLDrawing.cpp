@@ -69,8 +69,6 @@ protected:
     VisRenderRegion* region = nullptr;
 };
 
-}  // namespace
-
 TEST_F(SDLDrawing, TextDrawsWholeCellsAdvancingSixAndSkipsSpaceAndControls)
 {
     EXPECT_EQ(region->textWidth("abc"), 0);
@@ -275,3 +273,5 @@ TEST_F(SDLDrawing, BitmapFilesAreReadBesideTheLibraryFirstAndKeyed)
     EXPECT_EQ(fake.pixel(301, 301), 0x00FFFFFFu);
     back->dropImage(keyed);
 }
+
+}  // namespace

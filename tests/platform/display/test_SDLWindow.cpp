@@ -78,8 +78,6 @@ protected:
     VisRenderRegion* region = nullptr;
 };
 
-}  // namespace
-
 TEST_F(SDLWindow, TitleReplacesTheFirstCpuPlaceholder)
 {
     MERIDAN_REQUIRE_DISPLAY(xvfb);
@@ -291,3 +289,5 @@ TEST_F(SDLWindow, WidgetPanelShowsItsColoursAsDrawn)
     for (Pixel const& p : pixels)
         EXPECT_EQ(shot.at(p.x, p.y), p.rgb) << p.what << " at " << p.x << "," << p.y;
 }
+
+}  // namespace

@@ -213,8 +213,6 @@ protected:
     CTreeView tree{&region, "Application Processors", 0, 0, 250, 100};
 };
 
-}  // namespace
-
 TEST_F(TreeView, MarkersAndRowsFollowOpening)
 {
     Clabel* root = tree.rootLabel();
@@ -386,3 +384,5 @@ TEST_F(TreeView, ScrollButtonsAndHintAppearWhileRowsDoNotFit)
     EXPECT_EQ(tree.downButton, nullptr);
     EXPECT_EQ(tree.hint, nullptr);
 }
+
+}  // namespace
