@@ -254,10 +254,11 @@ int run(meridan_run::RunRequest const& request)
         return signalStatus() != 0 ? signalStatus() : 1;
     }
     // Without a debug server the run ends when the first processor stops;
-    // with one, debuggers stop and run it at will until one shuts it down.
+    // with one (Tavi however started, or the remote server), debuggers stop
+    // and run it at will until one shuts it down.
     std::vector<vexal::VOKA*> const targets = softwareTargets(simulation);
-    while (!shutdownRequested.load() && receivedSignal.load() == 0 &&
-           !(stoppedAfterRunning(targets) && qor_tavi_server_running() == 0))
+    auto const debugServed = [&request] { return request.vokaServer || qor_tavi_server_running() != 0; };
+    while (!shutdownRequested.load() && receivedSignal.load() == 0 && !(stoppedAfterRunning(targets) && !debugServed()))
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
 
     simulation->Release(false);
