@@ -59,7 +59,12 @@ DefaultQEDIRegistry::DefaultQEDIRegistry() : fileName_(msg::kDescriptionFile)
 
 DefaultQEDIRegistry::~DefaultQEDIRegistry()
 {
-    stop();
+    // Nothing can report from here: a stop whose messages cannot be made
+    // still ends the servers.
+    try {
+        stop();
+    } catch (...) {
+    }
 }
 
 void DefaultQEDIRegistry::registerTarget(std::string const& instanceName, VOKAWrapperHostInterface* entry,
