@@ -63,6 +63,23 @@ void replyList(VOKAServer::Call& c, VOKAReturn_t rc, uint32_t actual, std::vecto
     c.out.u32(rc);
 }
 
+/// A list call whose body ends with a start index and a count: at most
+/// Call::bounded(count) value-initialised entries asked of `ask` (start,
+/// count, actual, entries) and answered with replyList.
+template <typename T, typename Ask>
+bool replyListCall(VOKAServer::Call& c, Ask const& ask)
+{
+    uint32_t start = 0;
+    uint32_t desired = 0;
+    if (!c.in.u32(&start) || !c.in.u32(&desired))
+        return false;
+    std::vector<T> entries(VOKAServer::Call::bounded(desired), T{});
+    uint32_t actual = 0;
+    VOKAReturn_t const rc = ask(start, static_cast<uint32_t>(entries.size()), &actual, entries.data());
+    replyList(c, rc, actual, entries);
+    return true;
+}
+
 }  // namespace VOKAServerTargetCalls_cpp
 
 using namespace VOKAServerTargetCalls_cpp;
@@ -285,30 +302,17 @@ bool VOKAServer::bptRead(Call& c)
 
 bool VOKAServer::execGetModes(Call& c)
 {
-    uint32_t start = 0;
-    uint32_t desired = 0;
-    if (!c.in.u32(&start) || !c.in.u32(&desired))
-        return false;
-    std::vector<VOKAExecMode_t> entries(Call::bounded(desired), VOKAExecMode_t{});
-    uint32_t actual = 0;
-    VOKAReturn_t const rc =
-        target_->VOKAExecGetModes(start, static_cast<uint32_t>(entries.size()), &actual, entries.data());
-    replyList(c, rc, actual, entries);
-    return true;
+    return replyListCall<VOKAExecMode_t>(c, [this](uint32_t start, uint32_t n, uint32_t* actual, VOKAExecMode_t* out) {
+        return target_->VOKAExecGetModes(start, n, actual, out);
+    });
 }
 
 bool VOKAServer::execGetResetLevels(Call& c)
 {
-    uint32_t start = 0;
-    uint32_t desired = 0;
-    if (!c.in.u32(&start) || !c.in.u32(&desired))
-        return false;
-    std::vector<VOKAResetLevel_t> entries(Call::bounded(desired), VOKAResetLevel_t{});
-    uint32_t actual = 0;
-    VOKAReturn_t const rc =
-        target_->VOKAExecGetResetLevels(start, static_cast<uint32_t>(entries.size()), &actual, entries.data());
-    replyList(c, rc, actual, entries);
-    return true;
+    return replyListCall<VOKAResetLevel_t>(c,
+                                           [this](uint32_t start, uint32_t n, uint32_t* actual, VOKAResetLevel_t* out) {
+                                               return target_->VOKAExecGetResetLevels(start, n, actual, out);
+                                           });
 }
 
 bool VOKAServer::execSetMode(Call& c)
@@ -363,16 +367,10 @@ bool VOKAServer::execStop(Call& c)
 
 bool VOKAServer::execGetExceptions(Call& c)
 {
-    uint32_t start = 0;
-    uint32_t desired = 0;
-    if (!c.in.u32(&start) || !c.in.u32(&desired))
-        return false;
-    std::vector<VOKAException_t> entries(Call::bounded(desired), VOKAException_t{});
-    uint32_t actual = 0;
-    VOKAReturn_t const rc =
-        target_->VOKAExecGetExceptions(start, static_cast<uint32_t>(entries.size()), &actual, entries.data());
-    replyList(c, rc, actual, entries);
-    return true;
+    return replyListCall<VOKAException_t>(c,
+                                          [this](uint32_t start, uint32_t n, uint32_t* actual, VOKAException_t* out) {
+                                              return target_->VOKAExecGetExceptions(start, n, actual, out);
+                                          });
 }
 
 bool VOKAServer::execAssertException(Call& c)
@@ -387,30 +385,18 @@ bool VOKAServer::execAssertException(Call& c)
 
 bool VOKAServer::execGetPipeStages(Call& c)
 {
-    uint32_t start = 0;
-    uint32_t desired = 0;
-    if (!c.in.u32(&start) || !c.in.u32(&desired))
-        return false;
-    std::vector<VOKAPipeStage_t> entries(Call::bounded(desired), VOKAPipeStage_t{});
-    uint32_t actual = 0;
-    VOKAReturn_t const rc =
-        target_->VOKAExecGetPipeStages(start, static_cast<uint32_t>(entries.size()), &actual, entries.data());
-    replyList(c, rc, actual, entries);
-    return true;
+    return replyListCall<VOKAPipeStage_t>(c,
+                                          [this](uint32_t start, uint32_t n, uint32_t* actual, VOKAPipeStage_t* out) {
+                                              return target_->VOKAExecGetPipeStages(start, n, actual, out);
+                                          });
 }
 
 bool VOKAServer::execGetPipeStageFields(Call& c)
 {
-    uint32_t start = 0;
-    uint32_t desired = 0;
-    if (!c.in.u32(&start) || !c.in.u32(&desired))
-        return false;
-    std::vector<VOKAPipeStageField_t> entries(Call::bounded(desired), VOKAPipeStageField_t{});
-    uint32_t actual = 0;
-    VOKAReturn_t const rc =
-        target_->VOKAExecGetPipeStageFields(start, static_cast<uint32_t>(entries.size()), &actual, entries.data());
-    replyList(c, rc, actual, entries);
-    return true;
+    return replyListCall<VOKAPipeStageField_t>(
+        c, [this](uint32_t start, uint32_t n, uint32_t* actual, VOKAPipeStageField_t* out) {
+            return target_->VOKAExecGetPipeStageFields(start, n, actual, out);
+        });
 }
 
 bool VOKAServer::execSetApplication(Call& c)
@@ -543,16 +529,12 @@ bool VOKAServer::memGetSpaces(Call& c)
 bool VOKAServer::memGetBlocks(Call& c)
 {
     uint32_t space = 0;
-    uint32_t start = 0;
-    uint32_t desired = 0;
-    if (!c.in.u32(&space) || !c.in.u32(&start) || !c.in.u32(&desired))
+    if (!c.in.u32(&space))
         return false;
-    std::vector<VOKAMemBlockInfo_t> entries(Call::bounded(desired), VOKAMemBlockInfo_t{});
-    uint32_t actual = 0;
-    VOKAReturn_t const rc =
-        target_->VOKAMemGetBlocks(space, start, static_cast<uint32_t>(entries.size()), &actual, entries.data());
-    replyList(c, rc, actual, entries);
-    return true;
+    return replyListCall<VOKAMemBlockInfo_t>(
+        c, [this, space](uint32_t start, uint32_t n, uint32_t* actual, VOKAMemBlockInfo_t* out) {
+            return target_->VOKAMemGetBlocks(space, start, n, actual, out);
+        });
 }
 
 bool VOKAServer::memWrite(Call& c)
@@ -840,16 +822,10 @@ bool VOKAServer::cacheWrite(Call& c)
 
 bool VOKAServer::getParameters(Call& c)
 {
-    uint32_t start = 0;
-    uint32_t desired = 0;
-    if (!c.in.u32(&start) || !c.in.u32(&desired))
-        return false;
-    std::vector<VOKAParameterInfo_t> entries(Call::bounded(desired));
-    uint32_t actual = 0;
-    VOKAReturn_t const rc =
-        target_->VOKAGetParameters(start, static_cast<uint32_t>(entries.size()), &actual, entries.data());
-    replyList(c, rc, actual, entries);
-    return true;
+    return replyListCall<VOKAParameterInfo_t>(
+        c, [this](uint32_t start, uint32_t n, uint32_t* actual, VOKAParameterInfo_t* out) {
+            return target_->VOKAGetParameters(start, n, actual, out);
+        });
 }
 
 bool VOKAServer::setParameters(Call& c)
