@@ -11,6 +11,7 @@
 #include "platform/host/Halvo_Host.h"
 
 #include "tests/platform/host_blocks/HostBlockRig.h"
+#include "tests/support/ChildViews.h"
 #include "tests/support/ManualScheduler.h"
 #include "tests/support/ScopedEnv.h"
 
@@ -50,16 +51,7 @@ struct ClearedParameterLog
 /// through the host's control port for it; null when none.
 inline vexal::VOKA* childView(Component__Halvo_Host& host, std::size_t index)
 {
-    Meridan_NMS::Builtin__ControlProtocol_63& control = host.childControl(index);
-    if (control.populateVOKAMap.isUnbound())
-        return nullptr;
-    zg::ComponentBase::VOKAMap map;
-    control.populateVOKAMap(map, std::string());
-    auto const found = map.find(Component__Halvo_Host::kType.children[index].name);
-    if (found == map.end() || found->second == nullptr)
-        return nullptr;
-    return static_cast<vexal::VOKA*>(
-        found->second->ObtainInterface(vexal::VOKA::IFNAME(), vexal::VOKA::IFREVISION(), nullptr));
+    return zg_test::ownChildView(host, index);
 }
 
 /// The parameters with both terminals quiet and without a telnet server.
@@ -87,23 +79,7 @@ public:
     /// a text parameter; empty when the view lists no such name.
     static std::optional<std::string> parameter(vexal::VOKA* view, std::string const& name)
     {
-        if (view == nullptr)
-            return std::nullopt;
-        std::vector<vexal::VOKAParameterInfo_t> infos(256);
-        std::uint32_t count = 0;
-        view->VOKAGetParameters(0, static_cast<std::uint32_t>(infos.size()), &count, infos.data());
-        for (std::uint32_t i = 0; i < count; ++i) {
-            if (name != infos[i].name)
-                continue;
-            vexal::VOKAParameterValue_t value(infos[i].id, infos[i].dataType, 0, "");
-            std::uint32_t read = 0;
-            if (view->VOKAGetParameterValues(1, &read, &value) != vexal::VOKA_STATUS_OK || read != 1)
-                return std::nullopt;
-            if (infos[i].dataType == vexal::VOKA_PARAM_STRING)
-                return std::string(value.stringValue);
-            return std::to_string(value.intValue);
-        }
-        return std::nullopt;
+        return zg_test::listedParameter(view, name);
     }
 
     zg_test::ManualScheduler scheduler;

@@ -10,6 +10,8 @@
 #include "platform/host/Halvo_Host.h"
 #include "platform/host/HostParameterFilters.h"
 
+#include "tests/support/FactoryEntries.h"
+
 #include <cstdint>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -29,16 +31,9 @@ using Meridan_NMS::Halvo_Host_ComponentFactoryClass;
 constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
 constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
 
-/// A factory released at the end of the scope.
-struct Factory
-{
-    explicit Factory(zg::ComponentFactory* made) : factory(made) {}
-    ~Factory() { factory->dereference(); }
-    Factory(Factory const&) = delete;
-    Factory& operator=(Factory const&) = delete;
-    zg::ComponentFactory* operator->() const { return factory; }
-    zg::ComponentFactory* factory;
-};
+using Factory = zg_test::ScopedFactory;
+using zg_test::childParameters;
+using zg_test::factoryEntries;
 
 /// Whether two records hold the same fields, texts compared in full.
 bool sameRecord(vexal::VOKAParameterInfo_t const& a, vexal::VOKAParameterInfo_t const& b)
@@ -47,38 +42,6 @@ bool sameRecord(vexal::VOKAParameterInfo_t const& a, vexal::VOKAParameterInfo_t 
            std::memcmp(a.description, b.description, sizeof a.description) == 0 && a.isRunTime == b.isRunTime &&
            a.minValue == b.minValue && a.maxValue == b.maxValue && a.defaultValue == b.defaultValue &&
            std::memcmp(a.defaultString, b.defaultString, sizeof a.defaultString) == 0;
-}
-
-/// Every entry of a factory.
-std::vector<zg::TargetInfoEntry const*> entries(zg::ComponentFactory* factory)
-{
-    std::vector<zg::TargetInfoEntry const*> out;
-    for (std::uint32_t i = 0; i < factory->getNumberOfTargetInfos(); ++i)
-        out.push_back(factory->getTargetInfo(i));
-    return out;
-}
-
-/// The parameters a child shows under the host, keyed as its filter keys
-/// them: "<path below the child>.<name>", or the name on the child's own
-/// entry.
-std::map<std::string, vexal::VOKAParameterInfo_t const*> childParameters(zg::ComponentFactory* factory,
-                                                                         std::string const& child)
-{
-    std::map<std::string, vexal::VOKAParameterInfo_t const*> out;
-    for (zg::TargetInfoEntry const* entry : entries(factory)) {
-        std::string below;
-        if (entry->instancePath == child)
-            below = "";
-        else if (child.empty())
-            below = entry->instancePath + ".";
-        else if (entry->instancePath.rfind(child + ".", 0) == 0)
-            below = entry->instancePath.substr(child.size() + 1) + ".";
-        else
-            continue;
-        for (std::uint32_t i = 0; i < entry->parameterCount; ++i)
-            out[below + entry->parameterInfos[i].name] = &entry->parameterInfos[i];
-    }
-    return out;
 }
 
 TEST(HalvoHostDescription, OwnEntryFirstWithItsSixRecords)
@@ -117,7 +80,7 @@ TEST(HalvoHostDescription, OwnEntryFirstWithItsSixRecords)
 TEST(HalvoHostDescription, ChildrenInRowOrderClusterFirstClock1HzLast)
 {
     Factory factory(Halvo_Host_ComponentFactoryClass::create());
-    std::vector<zg::TargetInfoEntry const*> const all = entries(factory.factory);
+    std::vector<zg::TargetInfoEntry const*> const all = factoryEntries(factory.factory);
     ASSERT_GT(all.size(), 2u);
     EXPECT_EQ(all[1]->instancePath, "cluster0");
     EXPECT_EQ(all.back()->instancePath.rfind("clock1Hz", 0), 0u) << all.back()->instancePath;
