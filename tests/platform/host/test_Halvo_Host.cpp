@@ -7,6 +7,7 @@
 #include "Framework/zg/objects/ComponentBase.h"
 
 #include "tests/platform/host/HostRig.h"
+#include "tests/support/ParameterRefusals.h"
 #include "tests/support/PortInspection.h"
 
 #include <cstdint>
@@ -256,30 +257,10 @@ TEST(HalvoHost, ParameterAccessors)
     EXPECT_EQ(rig.host.parameter_read_func(0x1000003E, &value), vexal::VOKA_STATUS_OK);
     EXPECT_EQ(value, 7);
 
-    struct Case
-    {
-        bool write;
-        char const* message;
-    } const cases[] = {
-        {false, "error: Component__Halvo_Host::parameter_read_func: undefined parameter id '0x100000ad'\n"},
-        {true, "error: Component__Halvo_Host::parameter_write_func: undefined parameter id '0x100000ad'\n"},
-    };
-    for (Case const& c : cases) {
-        SCOPED_TRACE(c.write);
-        std::uint32_t result = 0;
-        zg_test::Output output = zg_test::captured([&] {
-            result = c.write ? rig.host.parameter_write_func(0x100000AD, &value)
-                             : rig.host.parameter_read_func(0x100000AD, &value);
-        });
-        EXPECT_EQ(result, vexal::VOKA_STATUS_GeneralError);
-        EXPECT_EQ(output.out, c.message);
-        output = zg_test::captured([&] {
-            result = c.write ? rig.host.parameter_write_func(0x10000000, nullptr)
-                             : rig.host.parameter_read_func(0x10000000, nullptr);
-        });
-        EXPECT_EQ(result, vexal::VOKA_STATUS_IllegalArgument);
-        EXPECT_EQ(output.out + output.err, "");
-    }
+    zg_test::expectParameterRefusals(
+        rig.host, 0x100000AD, 0x10000000,
+        "error: Component__Halvo_Host::parameter_read_func: undefined parameter id '0x100000ad'\n",
+        "error: Component__Halvo_Host::parameter_write_func: undefined parameter id '0x100000ad'\n");
 }
 
 /// The keys of a map below a prefix, without it.

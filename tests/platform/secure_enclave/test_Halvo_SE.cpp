@@ -7,6 +7,7 @@
 #include "Framework/zg/objects/ComponentBase.h"
 
 #include "tests/platform/secure_enclave/SeRig.h"
+#include "tests/support/ParameterRefusals.h"
 #include "tests/support/PortInspection.h"
 
 #include <cstdint>
@@ -582,30 +583,10 @@ TEST(HalvoSE, ParameterAccessorsOnlyStore)
     EXPECT_EQ(SeRig::parameter(rig.childView(SE::kClockWatcher), "diagnostics"), "0");
     EXPECT_EQ(SeRig::parameter(rig.childView(SE::kSysCtrlRegs), "trustedSRAM_config"), "4");
 
-    struct Case
-    {
-        bool write;
-        char const* message;
-    } const cases[] = {
-        {false, "error: Component__Halvo_SE::parameter_read_func: undefined parameter id '0x1000000f'\n"},
-        {true, "error: Component__Halvo_SE::parameter_write_func: undefined parameter id '0x1000000f'\n"},
-    };
-    for (Case const& c : cases) {
-        SCOPED_TRACE(c.write);
-        std::uint32_t result = 0;
-        zg_test::Output output = zg_test::captured([&] {
-            result = c.write ? rig.se.parameter_write_func(0x1000000F, &value)
-                             : rig.se.parameter_read_func(0x1000000F, &value);
-        });
-        EXPECT_EQ(result, vexal::VOKA_STATUS_GeneralError);
-        EXPECT_EQ(output.out, c.message);
-        output = zg_test::captured([&] {
-            result = c.write ? rig.se.parameter_write_func(0x10000000, nullptr)
-                             : rig.se.parameter_read_func(0x10000000, nullptr);
-        });
-        EXPECT_EQ(result, vexal::VOKA_STATUS_IllegalArgument);
-        EXPECT_EQ(output.out + output.err, "");
-    }
+    zg_test::expectParameterRefusals(
+        rig.se, 0x1000000F, 0x10000000,
+        "error: Component__Halvo_SE::parameter_read_func: undefined parameter id '0x1000000f'\n",
+        "error: Component__Halvo_SE::parameter_write_func: undefined parameter id '0x1000000f'\n");
 }
 
 /// The keys of a map below a prefix, without it.

@@ -11,6 +11,7 @@
 
 #include "tests/platform/host_blocks/HostBlockRig.h"
 #include "tests/support/ManualScheduler.h"
+#include "tests/support/ParameterRefusals.h"
 #include "tests/support/PortInspection.h"
 
 #include <algorithm>
@@ -228,31 +229,10 @@ TEST(BrenikBoard, ParameterAccessors)
     EXPECT_EQ(rig.board.parameter_write_func(0x1000000b, &hundred), vexal::VOKA_STATUS_OK);
     EXPECT_EQ(rig.board.xnvm_size, 100u);
 
-    struct Case
-    {
-        bool write;
-        char const* message;
-    } const cases[] = {
-        {false, "error: Component__Brenik_Board::parameter_read_func: undefined parameter id '0x10000001'\n"},
-        {true, "error: Component__Brenik_Board::parameter_write_func: undefined parameter id '0x10000001'\n"},
-    };
-    for (Case const& c : cases) {
-        SCOPED_TRACE(c.write);
-        std::int64_t value = 5;
-        std::uint32_t result = 0;
-        zg_test::Output output = zg_test::captured([&] {
-            result = c.write ? rig.board.parameter_write_func(0x10000001, &value)
-                             : rig.board.parameter_read_func(0x10000001, &value);
-        });
-        EXPECT_EQ(result, vexal::VOKA_STATUS_GeneralError);
-        EXPECT_EQ(output.out, c.message);
-        output = zg_test::captured([&] {
-            result = c.write ? rig.board.parameter_write_func(0x10000000, nullptr)
-                             : rig.board.parameter_read_func(0x10000000, nullptr);
-        });
-        EXPECT_EQ(result, vexal::VOKA_STATUS_IllegalArgument);
-        EXPECT_EQ(output.out + output.err, "");
-    }
+    zg_test::expectParameterRefusals(
+        rig.board, 0x10000001, 0x10000000,
+        "error: Component__Brenik_Board::parameter_read_func: undefined parameter id '0x10000001'\n",
+        "error: Component__Brenik_Board::parameter_write_func: undefined parameter id '0x10000001'\n");
     EXPECT_EQ(rig.board.diagnostics, 0u);
 }
 
