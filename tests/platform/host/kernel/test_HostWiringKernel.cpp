@@ -379,6 +379,28 @@ TEST(HostClocks, TheRealTimeClockCountsOncePerSecond)
     EXPECT_EQ(rig.coreRead(0x1A600000).value, start + 2);
 }
 
+// The two system counters run on their own clocks: `refcounter` on REFCLK,
+// `Counter32k` on S32KCLK. Fed at different rates, each counts its own.
+TEST(HostClocks, EachSystemCounterCountsItsOwnClock)
+{
+    HostKernelRig rig(zg::Params(), true);
+    components_kernel_test::ClockSource ref(50000000.0);
+    components_kernel_test::ClockSource s32k(32768.0);
+    ref.drive(rig.host.getPort("REFCLK"), true);
+    s32k.drive(rig.host.getPort("S32KCLK"), true);
+    rig.elaborate();
+    // CNTCR.EN in each control frame; CNTCV at the start of each read frame.
+    ASSERT_TRUE(rig.coreWrite(0x1A200000, 1));
+    ASSERT_TRUE(rig.coreWrite(0x1A400000, 1));
+    rig.harness.run(components_kernel_test::picoseconds(components_kernel_test::kMs));
+    host_kernel_test::Outcome const reference = rig.coreRead(0x1A210000);
+    host_kernel_test::Outcome const slow = rig.coreRead(0x1A410000);
+    ASSERT_EQ(reference.status, 1);
+    ASSERT_EQ(slow.status, 1);
+    EXPECT_NEAR(static_cast<double>(reference.value), 50000.0, 1.0);
+    EXPECT_NEAR(static_cast<double>(slow.value), 32.768, 1.0);
+}
+
 // The host's reset behaviours, as the cluster's reset inputs receive them, in
 // order.
 TEST(HostResets, TheBehavioursDriveTheClustersResetsInOrder)
