@@ -47,7 +47,10 @@ vexal::VOKA* VOKALoggerSet::logged(vexal::VOKA* target, std::string const& name)
         return nullptr;
     std::lock_guard<std::mutex> lock(mutex_);
     for (Entry const& entry : entries_) {
-        if (entry.target == target)
+        // A logger of this set handed back (a target some caller obtained
+        // through the set) is logged already: a second logger would write
+        // its calls into a second file under another name.
+        if (entry.target == target || entry.logger.get() == target)
             return entry.logger.get();
     }
     for (Entry const& entry : entries_) {

@@ -47,6 +47,10 @@ TEST(VOKALoggerSet, EveryLookupOfATargetGetsItsOneLogger)
         EXPECT_EQ(first, set.logged(&core, "top.core"));
         EXPECT_EQ(first, set.logged(&core, "other.name"));
         set.logged(&core, "top.core")->VOKAGetInstructionCount(&count);
+        // The logger itself handed back under a short name (a plug-in that
+        // got the target through the engine): still the one logger.
+        EXPECT_EQ(first, set.logged(first, "core"));
+        set.logged(first, "core")->VOKAGetInstructionCount(&count);
         // A name another target's logger writes: that target goes unlogged
         // rather than cut the file.
         EXPECT_EQ(static_cast<vexal::VOKA*>(&mem), set.logged(&mem, "top.core"));
@@ -55,9 +59,10 @@ TEST(VOKALoggerSet, EveryLookupOfATargetGetsItsOneLogger)
         EXPECT_EQ(2u, set.size());
     }
     std::string const pid = std::to_string(getpid());
-    EXPECT_EQ(2u, countCalls(readFile(dir.file("VOKAlog-top.core-" + pid + ".xml")), "VOKAGetInstructionCount"));
+    EXPECT_EQ(3u, countCalls(readFile(dir.file("VOKAlog-top.core-" + pid + ".xml")), "VOKAGetInstructionCount"));
     EXPECT_TRUE(std::filesystem::exists(dir.file("VOKAlog-top.mem-" + pid + ".xml")));
     EXPECT_FALSE(std::filesystem::exists(dir.file("VOKAlog-other.name-" + pid + ".xml")));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("VOKAlog-core-" + pid + ".xml")));
     std::filesystem::current_path(previous);
 }
 
