@@ -14,6 +14,7 @@
 #include "debug/tavi/server/TaviTcpServer.h"
 
 #include <cstdio>
+#include <optional>
 
 namespace tavi {
 namespace q0lyn {
@@ -154,7 +155,7 @@ void TaviGlobalInstance::taviHandleMessage(uint64_t const* message)
         handleOwnMessage(message);
         return;
     }
-    uint64_t channelId = kFree;
+    std::optional<tavi::impl::TaviChannelRegistry::Delivery> delivery;
     {
         std::shared_lock<std::shared_mutex> lock(registryMutex_);
         // A message meant for an earlier holder of the id goes nowhere.
@@ -162,16 +163,20 @@ void TaviGlobalInstance::taviHandleMessage(uint64_t const* message)
             return registration == nullptr || registration->getInstId() != instId ||
                    table_[instId].registration.get() == registration;
         };
-        if (instId < table_.size() && heldBy(intended) && heldBy(caller))
-            channelId = table_[instId].channelId;
+        // The channel is held before the registry is let go: a channel is
+        // removed (and its id freed for the next connection) only after its
+        // instances, which waits for this lock, and then waits for this
+        // delivery. Held after the lock, the id could already name the next
+        // connection, which would get another peer's message before it has
+        // even had its handshake answered.
+        if (instId < table_.size() && table_[instId].channelId != kFree && heldBy(intended) && heldBy(caller))
+            delivery.emplace(channels_, table_[instId].channelId);
     }
-    if (channelId != kFree) {
-        tavi::impl::TaviChannelRegistry::Delivery delivery(channels_, channelId);
-        if (delivery.sink() != nullptr) {
-            proxy_.load(std::memory_order_acquire)->forwardMessage(delivery.sink(), instId, message);
-            return;
-        }
+    if (delivery && delivery->sink() != nullptr) {
+        proxy_.load(std::memory_order_acquire)->forwardMessage(delivery->sink(), instId, message);
+        return;
     }
+    delivery.reset();
     answerUnknownInstance(instId, message, messageSize(message));
 }
 

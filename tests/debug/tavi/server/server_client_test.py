@@ -41,7 +41,8 @@ def unknown_function(name, inst_id):
 def connect(handshake=CONNECT, port=None):
     conn = Connection(port or SERVER["port"], handshake)
     if handshake:
-        assert conn.header() == OK_REPLY
+        header = conn.header()
+        assert header == OK_REPLY, header
     return conn
 
 

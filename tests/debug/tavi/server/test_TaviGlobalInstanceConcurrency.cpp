@@ -147,6 +147,69 @@ TEST(GlobalInstanceConcurrency, RemovingAChannelWaitsForDeliveriesOnOtherThreads
     EXPECT_FALSE(global.isRegistered(instId));
 }
 
+/// Counts what reaches it, from any thread.
+class CountingSink : public TaviInterface
+{
+public:
+    void taviHandleMessage(uint64_t const*) override { ++count; }
+    std::atomic<uint64_t> count{0};
+};
+
+// A connection that goes frees its channel id for the next one. A message
+// routed to an instance of the one that went, by a thread that looked the
+// instance up just before, must not reach the next connection on that id
+// (over TCP: bytes before its handshake answer).
+TEST(GlobalInstanceConcurrency, AMessageForAGoneChannelNeverReachesTheNextChannelOnItsId)
+{
+    TaviGlobalInstance global;
+    std::atomic<uint64_t> target{~0ull};
+    std::atomic<bool> stop{false};
+    std::atomic<uint64_t> sent{0};
+    std::thread router([&] {
+        while (!stop.load()) {
+            const uint64_t instId = target.load();
+            if (instId == ~0ull) {
+                ++sent;
+                continue;
+            }
+            const std::vector<uint64_t> notification = jsonWords(
+                R"({"jsonrpc":"2.0","method":"instance_ping","params":{"instId":)" + std::to_string(instId) + "}}");
+            for (int i = 0; i < 10; ++i)
+                global.taviHandleMessage(notification.data());
+            ++sent;
+        }
+    });
+    uint64_t misrouted = 0;
+    uint64_t delivered = 0;
+    for (int round = 0; round < 500 && misrouted == 0; ++round) {
+        CountingSink leaving;
+        const uint64_t channelId = global.registerChannel(&leaving);
+        std::string name = "client.leaving";
+        target.store(global.registerInstance(name, channelId, false, &leaving));
+        // Let the router reach the instance at least once.
+        const uint64_t before = sent.load();
+        while (sent.load() < before + 1)
+            std::this_thread::yield();
+        global.unregisterChannel(channelId);
+        target.store(~0ull);
+        CountingSink next;
+        const uint64_t nextId = global.registerChannel(&next);
+        ASSERT_EQ(channelId, nextId);
+        // Whatever the router had looked up before the removal is delivered
+        // by now or never.
+        const uint64_t after = sent.load();
+        while (sent.load() < after + 2)
+            std::this_thread::yield();
+        misrouted += next.count.load();
+        delivered += leaving.count.load();
+        global.unregisterChannel(nextId);
+    }
+    stop.store(true);
+    router.join();
+    EXPECT_EQ(0u, misrouted);
+    EXPECT_NE(0u, delivered);
+}
+
 /// A sink that removes its own channel while it handles a message.
 class SelfRemovingSink : public TaviInterface
 {
