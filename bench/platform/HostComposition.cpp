@@ -7,16 +7,16 @@
 // The parameter sets come from the process's parameter log of one host built
 // before the runs. And a 4-byte read of HostSysId's SOC_ID through the host's
 // bus fabric beside its floor, each access routed as a first access is:
-//   BM_HostSocIdRoutedDirect: a master that keeps no channel joined to the
+//   BM_HostSocIdRouted/Direct: a master that keeps no channel joined to the
 //     block's own bus input, reading offset 0x40;
-//   BM_HostSocIdRoutedThroughTheFabric: the same master where the cluster's
+//   BM_HostSocIdRouted/ThroughTheFabric: the same master where the cluster's
 //     bus master joins the host, reading 0x1A000040: the labeller, the
 //     exclusive monitor, firewall component 6, busdecoder, firewall component
 //     3 and fc2_decoder route every access (goal: at most 2 times the floor).
 // A master keeps the channel of its first access and dispatches later ones on
 // it past the fabric, so the same reads by a caching master show what a
 // steady stream of accesses costs:
-//   BM_HostSocIdDirect, BM_HostSocIdCachedThroughTheFabric.
+//   BM_HostSocIdCached/Direct, BM_HostSocIdCached/ThroughTheFabric.
 
 #include "Framework/components/runtime/ComponentFactory.h"
 #include "Framework/pv/core/BusPortHandler.h"
@@ -176,7 +176,7 @@ constexpr std::uint32_t kSocId = 0x7620043B;
 
 /// A caching master on the bus input `child`.`port` reading `address`, which
 /// must answer SOC_ID.
-void runCachedSocIdRead(benchmark::State& state, std::size_t child, char const* port, std::uint64_t address)
+void BM_HostSocIdCached(benchmark::State& state, std::size_t child, char const* port, std::uint64_t address)
 {
     ResetHost host;
     models_bench::Master master;
@@ -189,7 +189,7 @@ void runCachedSocIdRead(benchmark::State& state, std::size_t child, char const* 
 }
 
 /// The same with a master that routes every access.
-void runRoutedSocIdRead(benchmark::State& state, std::size_t child, char const* port, std::uint64_t address)
+void BM_HostSocIdRouted(benchmark::State& state, std::size_t child, char const* port, std::uint64_t address)
 {
     ResetHost host;
     RoutingMaster master;
@@ -203,28 +203,9 @@ void runRoutedSocIdRead(benchmark::State& state, std::size_t child, char const* 
     }
 }
 
-void BM_HostSocIdRoutedDirect(benchmark::State& state)
-{
-    runRoutedSocIdRead(state, Component__Halvo_Host::kHostSysId, "wendra_s", 0x40);
-}
-BENCHMARK(BM_HostSocIdRoutedDirect);
-
-void BM_HostSocIdRoutedThroughTheFabric(benchmark::State& state)
-{
-    runRoutedSocIdRead(state, Component__Halvo_Host::kCluster0Label, "wendra_s", 0x1A000040);
-}
-BENCHMARK(BM_HostSocIdRoutedThroughTheFabric);
-
-void BM_HostSocIdDirect(benchmark::State& state)
-{
-    runCachedSocIdRead(state, Component__Halvo_Host::kHostSysId, "wendra_s", 0x40);
-}
-BENCHMARK(BM_HostSocIdDirect);
-
-void BM_HostSocIdCachedThroughTheFabric(benchmark::State& state)
-{
-    runCachedSocIdRead(state, Component__Halvo_Host::kCluster0Label, "wendra_s", 0x1A000040);
-}
-BENCHMARK(BM_HostSocIdCachedThroughTheFabric);
+BENCHMARK_CAPTURE(BM_HostSocIdRouted, Direct, Component__Halvo_Host::kHostSysId, "wendra_s", 0x40);
+BENCHMARK_CAPTURE(BM_HostSocIdRouted, ThroughTheFabric, Component__Halvo_Host::kCluster0Label, "wendra_s", 0x1A000040);
+BENCHMARK_CAPTURE(BM_HostSocIdCached, Direct, Component__Halvo_Host::kHostSysId, "wendra_s", 0x40);
+BENCHMARK_CAPTURE(BM_HostSocIdCached, ThroughTheFabric, Component__Halvo_Host::kCluster0Label, "wendra_s", 0x1A000040);
 
 }  // namespace host_composition_bench
