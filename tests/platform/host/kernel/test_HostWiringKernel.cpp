@@ -789,7 +789,10 @@ TEST_F(Wiring, AResetRequestReachesTheControlRegisters)
     EXPECT_EQ(coreRead(kSysCtrl + 0x200).value & 0x8, 0x8u);
 }
 
-// Own cluster0_ticks[i] answers core i's instruction count and run state.
+// Each element i of own cluster0_ticks answers the instruction count of
+// the cluster's core i, once the cluster has run on REFCLK. (The Zentra
+// stand-in keeps one count for all its cores, so this shows every element
+// joined, not which core each one reads.)
 TEST(HostCounts, EachCoresTicksLeaveOnItsOwnPort)
 {
     HostKernelRig rig(zg::Params(), true);
