@@ -2,16 +2,25 @@
 // outputs and on the host's own inputs, read where they arrive (the Zentra
 // models' "Inputs" registers, probes on the host's own outputs).
 
+#include "Framework/zg/ports/PChannel.h"
+#include "Framework/zg/scheduler/FrequencySource.h"
+#include "models/pchannel_listener/PChannelListener.h"
+
 #include "tests/platform/host/kernel/HostKernelRig.h"
 #include "tests/support/PortInspection.h"
+#include "tests/support/TempDir.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
 #include <ostream>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace test_host_wiring_kernel {
@@ -118,6 +127,8 @@ struct Line
 };
 
 constexpr std::size_t kOwn = Host::kChildCount;
+// An internal line of the host, driven as its behaviours drive it.
+constexpr std::size_t kLine = Host::kChildCount + 1;
 
 void PrintTo(Line const& line, std::ostream* out)
 {
@@ -472,7 +483,7 @@ ResetRow const kResetRows[] = {
      {"systop_reset_out"}},
     {"trusted_watchdog_WS0", Host::kTrustedWatchdog, "WS0", {}, {}},
     {"host_peripherals_reset",
-     kOwn,
+     kLine,
      "host_peripherals_reset",
      {{Host::kGic, "reset_signal"},
       {Host::kBir, "poreset"},
@@ -486,6 +497,11 @@ ResetRow const kResetRows[] = {
       {Host::kHostToExtsys0MhuS, "reset_rec"},
       {Host::kHostToExtsys0MhuNS, "reset_rec"}},
      {"host_mhu_reset"}},
+    {"se_mhu_reset",
+     kOwn,
+     "se_mhu_reset",
+     {{Host::kAp2SecEncMhuS, "reset_rec"}, {Host::kAp2SecEncMhuNS, "reset_rec"}},
+     {}},
 };
 
 class ResetLines : public Wiring, public testing::WithParamInterface<ResetRow>
@@ -518,8 +534,10 @@ TEST_P(ResetLines, ReachEveryTargetAndNothingElse)
         recorder.signal(childPort(target.first, target.second), name(target));
     for (char const* own : {"systop_reset_out", "host_mhu_reset"})
         recorder.signal(host.getPort(own), own);
-    if (row.child == kOwn)
+    if (row.child == kLine)
         host.host_peripherals_reset.setValue(zg::Signal::Set);
+    else if (row.child == kOwn)
+        driveOwn(row.port, zg::Signal::Set);
     else
         driveChild(row.child, row.port, kPlain, zg::Signal::Set);
     // The targets reached (a watchdog's own reset clears its WS1 again, and
@@ -536,5 +554,367 @@ TEST_P(ResetLines, ReachEveryTargetAndNothingElse)
 }
 
 INSTANTIATE_TEST_SUITE_P(Host, ResetLines, testing::ValuesIn(kResetRows));
+
+// The frequency in hertz of the clock that reaches a child's clock input,
+// asked from the input itself (its peers answer); -1 when the port is no
+// clock input or no clock reaches it.
+double hertzAt(zg::Port* input)
+{
+    auto* const port = dynamic_cast<Meridan_NMS::ClockSignal_63*>(input);
+    zg::v1_scheduler::FrequencySource* const clock = port == nullptr ? nullptr : port->getClock();
+    return clock == nullptr ? -1.0 : clock->getFrequency();
+}
+
+/// Records what reaches a ValueState output, value by value.
+struct ValueStateRecorder
+{
+    explicit ValueStateRecorder(zg::Port* output)
+    {
+        port.setValue.bind(this, [](void* self, unsigned int value) {
+            static_cast<ValueStateRecorder*>(self)->values.push_back(value);
+        });
+        zg::Port::connectToWithResult(&port, output);
+    }
+    Meridan_NMS::ValueState_63 port;
+    std::vector<std::uint32_t> values;
+};
+
+// A write to the system control registers, the clock it gives and what the
+// clock control's gate drives on its halt output ("" nothing).
+struct ClockStep
+{
+    std::uint32_t offset;
+    std::uint32_t value;
+    double hertz;
+    std::string halt;
+};
+
+void PrintTo(ClockStep const& step, std::ostream* out)
+{
+    *out << "0x" << std::hex << step.value << " at 0x" << step.offset << std::dec;
+}
+
+constexpr std::uint64_t kSysCtrl = 0x1A010000;
+
+// The processor clock: c0ClkCtrl passes REFCLK (HOSTCPUCLK_CTRL selection 1:
+// input 0), SYSPLLCLK_IN through the divider HOSTCPUCLK_DIV0 sets (2: input
+// 1) or CPUPLLCLK_IN through the one HOSTCPUCLK_DIV1 sets (4: input 2); a
+// divider register reaches the divider of the selection in use. The
+// cluster's clock input runs at it, and c0_clockWatcher reports it at reset
+// and at each change on own cluster_freq[0]. Selection 0 gates: the clock
+// keeps its rate and the gate raises the control's halt output instead.
+TEST(HostClocks, TheProcessorClockFollowsItsControlRegisters)
+{
+    HostKernelRig rig(zg::Params(), true);
+    components_kernel_test::ClockSource ref(50000000.0);
+    components_kernel_test::ClockSource sys(800000000.0);
+    components_kernel_test::ClockSource cpu(1200000000.0);
+    ref.drive(rig.host.getPort("REFCLK"), true);
+    sys.drive(rig.host.getPort("SYSPLLCLK_IN"), true);
+    cpu.drive(rig.host.getPort("CPUPLLCLK_IN"), true);
+    ValueStateRecorder reports(rig.host.getIndexedPort("cluster_freq", 0));
+    host_blocks_test::OutputRecorder halt;
+    halt.signal(rig.childPort(Host::kC0ClkCtrl, "halt"), "halt");
+    rig.elaborate();
+    zg::Port* const clock = rig.childPort(Host::kCluster0, "clk_in");
+    EXPECT_EQ(hertzAt(clock), 50000000.0);
+    EXPECT_EQ(reports.values, std::vector<std::uint32_t>{50000000});
+    // A divider takes effect at the next selection: the selector fixes its
+    // ratio when it selects.
+    ClockStep const steps[] = {
+        {0x800, 2, 800000000.0, "Clear"},  {0x804, 3, 800000000.0, ""},   {0x800, 2, 200000000.0, "Clear"},
+        {0x800, 4, 1200000000.0, "Clear"}, {0x808, 2, 1200000000.0, ""},  {0x800, 4, 400000000.0, "Clear"},
+        {0x800, 1, 50000000.0, "Clear"},   {0x800, 0, 50000000.0, "Set"}, {0x800, 4, 400000000.0, "Clear"},
+    };
+    double before = hertzAt(clock);
+    for (ClockStep const& step : steps) {
+        SCOPED_TRACE(testing::PrintToString(step));
+        reports.values.clear();
+        halt.take();
+        ASSERT_TRUE(rig.coreWrite(kSysCtrl + step.offset, step.value));
+        EXPECT_EQ(hertzAt(clock), step.hertz);
+        if (step.hertz != before) {
+            ASSERT_FALSE(reports.values.empty());
+            EXPECT_EQ(reports.values.back(), static_cast<std::uint32_t>(step.hertz));
+        } else {
+            EXPECT_EQ(reports.values, std::vector<std::uint32_t>{});
+        }
+        host_blocks_test::Log const log = halt.take();
+        if (step.halt.empty())
+            EXPECT_EQ(log, host_blocks_test::Log{});
+        else
+            EXPECT_EQ(log.back(), "halt=" + step.halt);
+        before = step.hertz;
+    }
+}
+
+// The UARTs' reference clock: uartClkCtrl passes REFCLK (HOSTUARTCLK_CTRL
+// selection 1: input 0) or master_clock_in multiplied by 32,000,000
+// undivided (4: input 2); both UARTs run at it. Selection 0 gates (halt);
+// the register then never enables the clock again, but selections still
+// switch it.
+TEST(HostClocks, TheUartClockFollowsItsControlRegister)
+{
+    HostKernelRig rig(zg::Params(), true);
+    components_kernel_test::ClockSource ref(24000000.0);
+    components_kernel_test::ClockSource master(2.0);
+    ref.drive(rig.host.getPort("REFCLK"), true);
+    master.drive(rig.host.getPort("master_clock_in"), true);
+    host_blocks_test::OutputRecorder halt;
+    halt.signal(rig.childPort(Host::kUartClkCtrl, "halt"), "halt");
+    rig.elaborate();
+    ClockStep const steps[] = {
+        {0x850, 4, 64000000.0, ""},
+        {0x850, 1, 24000000.0, ""},
+        {0x850, 0, 24000000.0, "Set"},
+        {0x850, 4, 64000000.0, ""},
+    };
+    for (ClockStep const& step : steps) {
+        SCOPED_TRACE(testing::PrintToString(step));
+        halt.take();
+        ASSERT_TRUE(rig.coreWrite(kSysCtrl + step.offset, step.value));
+        EXPECT_EQ(hertzAt(rig.childPort(Host::kUart0, "clk_in_ref")), step.hertz);
+        EXPECT_EQ(hertzAt(rig.childPort(Host::kUart1, "clk_in_ref")), step.hertz);
+        host_blocks_test::Log const log = halt.take();
+        if (step.halt.empty())
+            EXPECT_EQ(log, host_blocks_test::Log{});
+        else
+            EXPECT_EQ(log.back(), "halt=" + step.halt);
+    }
+}
+
+// A power policy unit and its index n at both targets of its interrupt.
+struct PolicyUnit
+{
+    std::size_t child;
+    std::uint32_t n;
+};
+
+void PrintTo(PolicyUnit const& unit, std::ostream* out)
+{
+    *out << Host::kType.children[unit.child].name;
+}
+
+PolicyUnit const kPolicyUnits[] = {
+    {Host::kClustopPpu, 0}, {Host::kCore0Ppu, 1}, {Host::kCore1Ppu, 2}, {Host::kCore2Ppu, 3}, {Host::kCore3Ppu, 4},
+};
+
+class PolicyUnits : public Wiring, public testing::WithParamInterface<PolicyUnit>
+{};
+
+// Each unit's interrupt reaches element n of PPUIntrOrGate's inputs and of
+// HostSysCtrlRegs' host_ppu_intr_input, which shows it in HOST_PPU_INT_ST
+// bit n + 3; no other element.
+TEST_P(PolicyUnits, InterruptReachesItsOrGateInputAndTheControlRegisters)
+{
+    PolicyUnit const& unit = GetParam();
+    host_blocks_test::OutputRecorder recorder;
+    for (std::uint32_t n = 0; n < 5; ++n) {
+        recorder.signal(childPort(Host::kPPUIntrOrGate, "input", n), at("input", n));
+        recorder.signal(childPort(Host::kHostSysCtrlRegs, "host_ppu_intr_input", n), at("host_ppu_intr_input", n));
+    }
+    driveChild(unit.child, "irq", kPlain, zg::Signal::Set);
+    EXPECT_EQ(coreRead(kSysCtrl + 0xB00).value, 1u << (unit.n + 3));
+    driveChild(unit.child, "irq", kPlain, zg::Signal::Clear);
+    EXPECT_EQ(coreRead(kSysCtrl + 0xB00).value, 0u);
+    std::set<std::string> reached;
+    for (std::string const& entry : recorder.take())
+        reached.insert(entry);
+    EXPECT_EQ(reached, (std::set<std::string>{at("input", unit.n) + "=Set", at("input", unit.n) + "=Clear",
+                                              at("host_ppu_intr_input", unit.n) + "=Set",
+                                              at("host_ppu_intr_input", unit.n) + "=Clear"}));
+}
+
+// Each unit's power channel reaches the one listener, which accepts and
+// takes the requested state.
+TEST_P(PolicyUnits, PowerChannelReachesTheListener)
+{
+    auto* const channel = dynamic_cast<zg::PChannel*>(childPort(GetParam().child, "devpactive"));
+    auto* const listener =
+        dynamic_cast<PChannelListener_Component::PChannelListener*>(host.child(Host::kPpuPChannelListener));
+    ASSERT_NE(channel, nullptr);
+    ASSERT_NE(listener, nullptr);
+    for (std::uint32_t const state : {0x8u, 0x2u, 0x8u}) {
+        EXPECT_EQ(channel->prequest(state), zg::PChannel::Accept);
+        EXPECT_EQ(listener->powerState(), state);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Host, PolicyUnits, testing::ValuesIn(kPolicyUnits));
+
+// HOST_SYS_LCTRL_SET and the lock each bit drives: bit 1 the interrupt
+// router's lockdown, bit 0 the firewall's.
+struct LockRow
+{
+    char const* name;
+    std::uint32_t bits;
+    host_blocks_test::Log reached;
+};
+
+void PrintTo(LockRow const& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+LockRow const kLockRows[] = {
+    {"interruptrouterlock", 0x2, {"HostIntrRouter.lockdown=Set", "firewall.lockdown=Clear"}},
+    {"firewall_lock", 0x1, {"HostIntrRouter.lockdown=Clear", "firewall.lockdown=Set"}},
+};
+
+class Locks : public Wiring, public testing::WithParamInterface<LockRow>
+{};
+
+TEST_P(Locks, ReachTheirTargetsLockdown)
+{
+    host_blocks_test::OutputRecorder recorder;
+    recorder.signal(childPort(Host::kHostIntrRouter, "lockdown"), "HostIntrRouter.lockdown");
+    recorder.signal(childPort(Host::kFirewall, "lockdown"), "firewall.lockdown");
+    ASSERT_TRUE(coreWrite(kSysCtrl + 0x504, GetParam().bits));
+    host_blocks_test::Log log = recorder.take();
+    std::sort(log.begin(), log.end());
+    EXPECT_EQ(log, GetParam().reached);
+}
+
+INSTANTIATE_TEST_SUITE_P(Host, Locks, testing::ValuesIn(kLockRows));
+
+// A system reset request on own reset_requested reaches HostSysCtrlRegs'
+// sysresetreq besides the host's own behaviour: HOST_RST_SYN bit 3.
+TEST_F(Wiring, AResetRequestReachesTheControlRegisters)
+{
+    host_blocks_test::OutputRecorder recorder;
+    recorder.signal(childPort(Host::kHostSysCtrlRegs, "sysresetreq"), "sysresetreq");
+    ASSERT_EQ(coreRead(kSysCtrl + 0x200).value & 0x8, 0u);
+    zg_test::captured([&] { driveOwn("reset_requested", zg::Signal::Set); });
+    EXPECT_EQ(recorder.take(), (host_blocks_test::Log{"sysresetreq=Set"}));
+    EXPECT_EQ(coreRead(kSysCtrl + 0x200).value & 0x8, 0x8u);
+}
+
+// Each element i of own cluster0_ticks answers the instruction count of
+// the cluster's core i, once the cluster has run on REFCLK. (The Zentra
+// stand-in keeps one count for all its cores, so this shows every element
+// joined, not which core each one reads.)
+TEST(HostCounts, EachCoresTicksLeaveOnItsOwnPort)
+{
+    HostKernelRig rig(zg::Params(), true);
+    components_kernel_test::ClockSource ref(50000000.0);
+    ref.drive(rig.host.getPort("REFCLK"), true);
+    rig.elaborate();
+    rig.harness.run(components_kernel_test::picoseconds(components_kernel_test::kMs));
+    for (std::uint32_t i = 0; i < Host::kClusterTicks; ++i) {
+        SCOPED_TRACE(i);
+        Meridan_NMS::InstructionCount_63 probe;
+        zg::Port::connectToWithResult(rig.host.getIndexedPort("cluster0_ticks", i), &probe);
+        std::uint64_t count = 0;
+        vexal::VOKA* const core = rig.view("host.cluster0.cpu" + std::to_string(i));
+        ASSERT_NE(core, nullptr);
+        ASSERT_EQ(core->VOKAGetInstructionCount(&count), vexal::VOKA_STATUS_OK);
+        EXPECT_GT(count, 0u);
+        EXPECT_EQ(probe.getValue(), count);
+    }
+}
+
+// A client of a host terminal sharing none of our code: it connects to
+// 127.0.0.1 on the port given, answers the terminal's telnet offers as a
+// willing client, one by one, prints "connected", reads until the text it expects has
+// come (telnet commands taken out), sends its answer and prints what it read.
+constexpr char kTerminalClient[] = R"(import socket, sys
+port, expected, answer = int(sys.argv[1]), sys.argv[2].encode(), sys.argv[3].encode()
+conn = socket.create_connection(('127.0.0.1', port), timeout=60)
+def receive():
+    chunk = conn.recv(256)
+    if not chunk:
+        sys.exit('the terminal closed the connection')
+    return chunk
+# The terminal makes five offers, each after the answer to the one before.
+reply = {253: 251, 251: 253, 254: 252, 252: 254}
+raw = b''
+for offer in range(5):
+    while len(raw) < 3:
+        raw += receive()
+    conn.sendall(bytes([255, reply[raw[1]], raw[2]]))
+    raw = raw[3:]
+print('connected', flush=True)
+text = b''
+while not text.endswith(expected):
+    raw += receive()
+    text, i = b'', 0
+    while i < len(raw):
+        if raw[i] == 255 and i + 1 < len(raw) and raw[i + 1] == 255:
+            text += b'\xff'
+            i += 2
+        elif raw[i] == 255:
+            i += 3
+        else:
+            text += raw[i:i + 1]
+            i += 1
+conn.sendall(answer)
+print(text.decode('latin-1'), flush=True)
+conn.close()
+)";
+
+// One line of the client's standard output, without its line end; empty at
+// its end.
+std::string lineFrom(std::FILE* pipe)
+{
+    char line[256];
+    if (std::fgets(line, sizeof line, pipe) == nullptr)
+        return std::string();
+    std::string text = line;
+    if (!text.empty() && text.back() == '\n')
+        text.pop_back();
+    return text;
+}
+
+// uart0's serial line end to end on a running host: characters written
+// through cluster0.cpu0's memory space to the UART's data register reach a
+// client of host_terminal_0, and the client's answer comes back through the
+// same register.
+TEST(HostSerialLines, AUartsCharactersReachAClientOfItsTerminalAndBack)
+{
+    using Clock = std::chrono::steady_clock;
+    constexpr std::uint64_t kUart0 = 0x1A510000;
+    std::string const sent = "Ping-uart0";
+    std::string const answer = "Pong-client";
+    HostKernelRig rig(zg::Params{{"uart0.uart_enable", "true"}}, true);
+    components_kernel_test::ClockSource ref(14745600.0);
+    ref.drive(rig.host.getPort("REFCLK"), true);
+    rig.elaborate();
+    // The UARTs on REFCLK; uart0's FIFOs on, 8 bits a character.
+    ASSERT_TRUE(rig.coreWrite(kSysCtrl + 0x850, 1));
+    ASSERT_TRUE(rig.coreWrite(kUart0 + 0x2C, 0x70));
+
+    // The terminal's worker opens its port on its own thread.
+    vexal::VOKA* const terminal = rig.view("host.host_terminal_0");
+    ASSERT_NE(terminal, nullptr);
+    std::uint64_t port = 0;
+    for (Clock::time_point const end = Clock::now() + std::chrono::seconds(60); port == 0 && Clock::now() < end;) {
+        port = zg_test::readRegister(*terminal, "Default", "Port").value_or(0);
+        if (port == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_NE(port, 0u);
+
+    zg_test::TempDir dir("host_terminal");
+    std::string const script = dir.write("client.py", kTerminalClient);
+    std::FILE* const client =
+        popen(("python3 '" + script + "' " + std::to_string(port) + " " + sent + " " + answer + " 2>&1").c_str(), "r");
+    ASSERT_NE(client, nullptr);
+    ASSERT_EQ(lineFrom(client), "connected");
+    for (char const c : sent)
+        ASSERT_TRUE(rig.coreWrite(kUart0, static_cast<std::uint8_t>(c)));
+
+    // Simulated time runs until the answer is in the receive FIFO (UARTFR
+    // bit 4 clear: a character waits); each read of UARTDR takes one.
+    std::string received;
+    for (Clock::time_point const end = Clock::now() + std::chrono::seconds(60);
+         received.size() < answer.size() && Clock::now() < end;) {
+        rig.harness.run(components_kernel_test::picoseconds(components_kernel_test::kMs));
+        while (received.size() < answer.size() && (rig.coreRead(kUart0 + 0x18).value & 0x10) == 0)
+            received += static_cast<char>(rig.coreRead(kUart0).value & 0xFF);
+    }
+    EXPECT_EQ(received, answer);
+    EXPECT_EQ(lineFrom(client), sent);
+    EXPECT_EQ(pclose(client), 0);
+}
 
 }  // namespace test_host_wiring_kernel
