@@ -9,13 +9,19 @@ namespace extsys_engine {
 
 namespace {
 
-bool quantumOnly = false;
+Top chosen = Top::Extsys;
 
 /// The test top's factory, owned by the module that Kelvane's entry makes.
 zg::ComponentFactory* makeTopFactory()
 {
-    if (quantumOnly)
+    switch (chosen) {
+    case Top::QuantumOnly:
         return new extsys_test::QuantumOnlyTop_ComponentFactoryClass;
+    case Top::TimerFloor:
+        return new extsys_test::TimerFloorTop_ComponentFactoryClass;
+    case Top::Extsys:
+        break;
+    }
     return new extsys_test::ExtsysTestTop_ComponentFactoryClass;
 }
 
@@ -41,9 +47,9 @@ bool findParameter(vexal::VOKASimulationFactory& factory, std::string const& nam
 
 }  // namespace
 
-void useQuantumOnlyTop(bool value)
+void useTop(Top top)
 {
-    quantumOnly = value;
+    chosen = top;
 }
 
 Session::Session(std::vector<Setting> const& settings)

@@ -20,8 +20,18 @@ namespace extsys_engine {
 /// and its value as text ("true", "0x10", "file.txt").
 using Setting = std::pair<std::string, std::string>;
 
-/// Before the session: the top without the external system and harness.
-void useQuantumOnlyTop(bool value);
+enum class Top
+{
+    /// The external system and its harness (the default).
+    Extsys,
+    /// The clocks and quantum timer alone.
+    QuantumOnly,
+    /// Those with two clock timers expiring every microsecond.
+    TimerFloor,
+};
+
+/// Before the session: the top the engine builds.
+void useTop(Top top);
 
 class Session
 {
