@@ -219,7 +219,7 @@ TEST(ExternalSystemKernel, InterruptsReachTheCore)
     zg::Port* const watchdog = system.composition.child("watchdog")->getPort("wendra_s");
     EXPECT_EQ(masters.write(watchdog, 0x000, 10), 1);
     EXPECT_EQ(masters.write(watchdog, 0x008, 1), 1);
-    system.harness.run(picoseconds(250 * 1000));
+    system.harness.run(picoseconds(250000));
     EXPECT_EQ(system.input("intisr[0]"), 0u);
     EXPECT_EQ(system.input("intisr[1]"), 0u);
     EXPECT_EQ(system.input("intnmi"), 0u);
