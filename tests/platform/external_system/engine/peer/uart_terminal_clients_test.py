@@ -8,6 +8,7 @@ runs, and not while it is stopped.
 
 Usage: uart_terminal_clients_test.py <extsys_uart_terminal_driver>
 """
+import os
 import queue
 import re
 import socket
@@ -102,8 +103,12 @@ class Driver:
     "= ", every other line is the platform's own."""
 
     def __init__(self):
+        # The terminal listens on 127.0.0.1 unless this asks for every
+        # interface.
+        env = dict(os.environ)
+        env.pop("TOVARO_TERMINAL_ALLOW_REMOTE", None)
         self.proc = subprocess.Popen([DRIVER], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                     stderr=subprocess.PIPE, text=True)
+                                     stderr=subprocess.PIPE, text=True, env=env)
         self.answers = queue.Queue()
         self.others = []
         threading.Thread(target=self._read, daemon=True).start()
