@@ -5,9 +5,10 @@
 //   BM_IdleExternalSystemOneSimulatedSecond: the whole test top, the
 //     external system and its harness idle beside the quantum timer (goal:
 //     at most 1.2 times the floor);
-//   BM_TwoClockTimersEveryMicrosecondOneSimulatedSecond: the quantum-only
-//     top with two bare clock timers (the counter module's kind) expiring
-//     every microsecond, 2,000 expiries per simulated millisecond;
+//   BM_TwoClockTimersEveryMicrosecondOneSimulatedSecond: the whole test top,
+//     its Tobral timers idle, with two bare clock timers (the counter
+//     module's kind) expiring every microsecond, 2,000 expiries per
+//     simulated millisecond;
 //   BM_TwoTobralTimersEveryMicrosecondOneSimulatedSecond: the whole test
 //     top with both Tobral timers periodic at a reload of 50 ticks of their
 //     50 MHz reference clock, interrupts enabled and never cleared (goal: at

@@ -26,7 +26,8 @@ enum class Top
     Extsys,
     /// The clocks and quantum timer alone.
     QuantumOnly,
-    /// Those with two clock timers expiring every microsecond.
+    /// The external system's top with two clock timers expiring every
+    /// microsecond beside it.
     TimerFloor,
 };
 

@@ -33,11 +33,11 @@ CompositionChildRow const kTickerChildren[] = {
     {"timer", &makeFactory<zg::SchedulerComponentFactory0<zg::ClockTimer>>, nullptr, nullptr, nullptr},
 };
 
-// The quantum-only rows and the two tickers.
+// The test top's rows and the two tickers.
 std::vector<CompositionChildRow> const& timerFloorChildren()
 {
     static std::vector<CompositionChildRow> const rows = [] {
-        std::vector<CompositionChildRow> made(kChildren, kChildren + kQuantumOnly);
+        std::vector<CompositionChildRow> made(std::begin(kChildren), std::end(kChildren));
         for (char const* name : {"ticker0", "ticker1"})
             made.push_back({name, &makeFactory<MicrosecondTicker_ComponentFactoryClass>, nullptr, nullptr, nullptr});
         return made;
@@ -64,7 +64,13 @@ GeneratedTypeDescription const ExtsysTestTop::kType = topType(kChildren, std::si
 GeneratedTypeDescription const QuantumOnlyTop::kType = topType(kChildren, kQuantumOnly);
 
 ExtsysTestTop::ExtsysTestTop(std::string const& instanceName, zg::SimulationContext* context, zg::Params const& params)
-    : Component__Meridan(instanceName, context, params, kType),
+    : ExtsysTestTop(instanceName, context, params, kType)
+{
+}
+
+ExtsysTestTop::ExtsysTestTop(std::string const& instanceName, zg::SimulationContext* context, zg::Params const& params,
+                             GeneratedTypeDescription const& type)
+    : Component__Meridan(instanceName, context, params, type),
       hostMaster_(std::make_unique<pv::BusMasterImpl>("top:hostMaster", nullptr)),
       enclaveMaster_(std::make_unique<pv::BusMasterImpl>("top:enclaveMaster", nullptr))
 {
@@ -127,7 +133,7 @@ unsigned MicrosecondTicker::expired()
 GeneratedTypeDescription const TimerFloorTop::kType = topType(timerFloorChildren().data(), timerFloorChildren().size());
 
 TimerFloorTop::TimerFloorTop(std::string const& instanceName, zg::SimulationContext* context, zg::Params const& params)
-    : Component__Meridan(instanceName, context, params, kType)
+    : ExtsysTestTop(instanceName, context, params, kType)
 {
     for (char const* ticker : {"ticker0", "ticker1"})
         zg::Port::connectToWithResult(child("clock")->getPort("clk_out"), child(ticker)->getPort("clk_in"));

@@ -6,8 +6,8 @@
 // and its harness "harness" joined extsys_wendra_m to extsys_wendra_s,
 // recording slaves on the harness's two outgoing bus ports and bus masters
 // on its two incoming ones. Beside it the benchmarks' floors: its clocks and
-// quantum timer alone, and those with two bare clock timers expiring every
-// microsecond. Built by the engine on the simulation thread.
+// quantum timer alone, and the whole top with two bare clock timers expiring
+// every microsecond. Built by the engine on the simulation thread.
 
 #include "Framework/components/generated/CompositionChildren.h"
 #include "Framework/components/generated/GeneratedComponent.h"
@@ -41,6 +41,11 @@ public:
 
     /// The top made last by the factory in this process; null before.
     static ExtsysTestTop* last();
+
+protected:
+    /// The test top with the children of `type`: its own rows, then more.
+    ExtsysTestTop(std::string const& instanceName, zg::SimulationContext* context, zg::Params const& params,
+                  Meridan_NMS::GeneratedTypeDescription const& type);
 
 private:
     std::unique_ptr<pv::BusMasterImpl> hostMaster_;
@@ -93,10 +98,10 @@ private:
 class MicrosecondTicker_ComponentFactoryClass final : public Meridan_NMS::GeneratedComponentFactory<MicrosecondTicker>
 {};
 
-/// The floor of the timer benchmark: the quantum-only top with two tickers on
-/// its processor clock, the work of the two Tobral timers' counters without
-/// their registers, counter state and interrupt lines.
-class TimerFloorTop : public Meridan_NMS::Component__Meridan
+/// The floor of the timer benchmark: the test top, its Tobral timers idle,
+/// with two tickers on its processor clock, the work of the two timers'
+/// counters without their registers, counter state and interrupt lines.
+class TimerFloorTop : public ExtsysTestTop
 {
 public:
     static Meridan_NMS::GeneratedTypeDescription const kType;
