@@ -18,14 +18,16 @@
 // comes with its engine support.
 //   BM_ExternalSystemChildrenAlone: the external system's 16 children, each
 //     made from its factory with the parameter set the composition gives it,
-//     then deleted;
+//     then configured (with what the composition passes on), initialised,
+//     interconnected, reset, terminated and deleted;
 //   BM_ExternalSystemElaborationToTeardown: the composition with the same
-//     children, its ports, filters, wiring and address map, made and deleted
-//     (goal: at most 1.5 times the floor);
+//     children, its ports, filters, wiring and address map, through the
+//     same steps (goal: at most 1.5 times the floor);
 // these two without a kernel (a test scheduler), the child's CPU time per
 // iteration (the terminal's socket thread included).
 
 #include "Framework/components/runtime/ComponentFactory.h"
+#include "Framework/zg/objects/ZGControlProtocol.h"
 #include "Framework/zg/parameters/Params.h"
 #include "Framework/zg/support/GlobalData.h"
 #include "platform/external_system/Halvo_External_System.h"
@@ -33,6 +35,7 @@
 #include "bench/models/ModelsFloor.h"
 #include "bench/support/EngineSlices.h"
 #include "tests/platform/external_system/support/EngineMain.h"
+#include "tests/platform/external_system/support/RecordingSlave.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/WaitForExecMode.h"
 
@@ -174,6 +177,33 @@ std::vector<zg::Params> childParameterSets()
 }
 
 constexpr int kElaborations = 20;
+constexpr int kWarmUp = 3;
+
+/// An elaboration and the teardown as the platform drives them, each step
+/// for every component before the next, a behaviour that a component does
+/// not bind skipped (as a composition does for its children): configure
+/// with the caller's parameters for it, init, interconnect, reset, then
+/// terminate. `names`: each component's name under the caller ("" for the
+/// caller's own component).
+void runLifecycle(std::vector<zg::ZGControlProtocol>& parents, std::vector<std::string> const& names)
+{
+    zg::Params const params = callerParams();
+    for (std::size_t i = 0; i < parents.size(); ++i)
+        if (!parents[i].configure.isUnbound())
+            parents[i].configure(names[i].empty() ? params : zg::Params::childParams(params, names[i]));
+    for (zg::ZGControlProtocol& parent : parents)
+        if (!parent.init.isUnbound())
+            parent.init();
+    for (zg::ZGControlProtocol& parent : parents)
+        if (!parent.interconnect.isUnbound())
+            parent.interconnect();
+    for (zg::ZGControlProtocol& parent : parents)
+        if (!parent.reset.isUnbound())
+            parent.reset(0);
+    for (zg::ZGControlProtocol& parent : parents)
+        if (!parent.terminate.isUnbound())
+            parent.terminate();
+}
 
 /// Runs `kElaborations` iterations of one side in a child process (the
 /// composition loads the core's library and starts the terminal's thread;
@@ -184,27 +214,41 @@ void runElaborationSide(benchmark::State& state, bool floor)
     ChildSplitResult const child = runInChildSplit([floor] {
         std::vector<zg::Params> const sets = childParameterSets();
         models_bench::Context context;
+        extsys_test::RecordingSlave outside;
         std::vector<std::unique_ptr<zg::ComponentBase>> children(sets.size());
+        std::vector<std::string> childNames;
+        for (std::size_t c = 0; c < sets.size(); ++c)
+            childNames.emplace_back(Component__Halvo_External_System::kType.children[c].name);
         std::ostringstream times;
         times.precision(9);
         times << "seconds";
-        for (int i = 0; i < kElaborations; ++i) {
+        // The first rounds grow the allocator's heap and fault pages in: not
+        // reported.
+        for (int i = -kWarmUp; i < kElaborations; ++i) {
             double const start = engine_slices::processCpuSeconds();
             if (floor) {
+                std::vector<zg::ZGControlProtocol> parents(sets.size());
                 for (std::size_t c = 0; c < sets.size(); ++c) {
                     Meridan_NMS::CompositionChildRow const& row = Component__Halvo_External_System::kType.children[c];
                     zg::ComponentFactory* const factory = row.makeFactory();
                     children[c].reset(zg::instantiateComponent(factory, std::string("extsys:") + row.name,
                                                                &context.context, sets[c]));
                     factory->dereference();
+                    zg::Port::connectToWithResult(&parents[c], children[c]->getPort("$control"));
                 }
+                runLifecycle(parents, childNames);
                 for (auto& made : children)
                     made.reset();
             } else {
+                std::vector<zg::ZGControlProtocol> parent(1);
                 std::unique_ptr<zg::ComponentBase> made = makeComposition(context);
-                benchmark::DoNotOptimize(made.get());
+                zg::Port::connectToWithResult(&parent[0], made->getPort("$control"));
+                // What the core fetches at reset leaves the composition here.
+                zg::Port::connectToWithResult(made->getPort("extsys_wendra_m"), outside.port());
+                runLifecycle(parent, {""});
             }
-            times << ' ' << engine_slices::processCpuSeconds() - start;
+            if (i >= 0)
+                times << ' ' << engine_slices::processCpuSeconds() - start;
         }
         std::printf("%s\n", times.str().c_str());
         return 0;
