@@ -176,7 +176,7 @@ std::vector<zg::Params> childParameterSets()
     return sets;
 }
 
-constexpr int kElaborations = 20;
+constexpr int kElaborations = 50;
 constexpr int kWarmUp = 3;
 
 /// An elaboration and the teardown as the platform drives them, each step
