@@ -29,10 +29,10 @@
 #include "Framework/components/runtime/ComponentFactory.h"
 #include "Framework/zg/objects/ZGControlProtocol.h"
 #include "Framework/zg/parameters/Params.h"
-#include "Framework/zg/support/GlobalData.h"
 #include "platform/external_system/Halvo_External_System.h"
 
 #include "bench/models/ModelsFloor.h"
+#include "bench/support/ChildParameterSets.h"
 #include "bench/support/EngineSlices.h"
 #include "tests/platform/external_system/support/EngineMain.h"
 #include "tests/platform/external_system/support/RecordingSlave.h"
@@ -41,7 +41,6 @@
 
 #include <benchmark/benchmark.h>
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -152,28 +151,12 @@ std::unique_ptr<zg::ComponentBase> makeComposition(models_bench::Context& contex
     return made;
 }
 
-/// The parameter set of each child, in row order, as one composition gave
-/// them (the process's parameter log).
 std::vector<zg::Params> childParameterSets()
 {
-    setenv("TOVARO_LOGPARAMS", "1", 1);
-    zg::GlobalData::parameterLog().clear();
-    {
+    return bench_support::childParameterSets(Component__Halvo_External_System::kType, "extsys", [] {
         models_bench::Context context;
         makeComposition(context);
-    }
-    unsetenv("TOVARO_LOGPARAMS");
-    std::vector<zg::Params> sets;
-    for (std::size_t i = 0; i < Component__Halvo_External_System::kType.childCount; ++i) {
-        zg::Params params;
-        for (auto const& [key, value] :
-             zg::GlobalData::parameterLog()[std::string("extsys:") +
-                                            Component__Halvo_External_System::kType.children[i].name])
-            zg::Params::Entry(params, key).setCString(value.c_str());
-        sets.push_back(params);
-    }
-    zg::GlobalData::parameterLog().clear();
-    return sets;
+    });
 }
 
 constexpr int kElaborations = 50;

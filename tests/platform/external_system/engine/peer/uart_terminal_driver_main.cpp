@@ -21,6 +21,7 @@
 #include "Framework/zg/interfaces/VOKA.h"
 
 #include "tests/platform/external_system/support/EngineMain.h"
+#include "tests/support/HexText.h"
 #include "tests/support/NamedRegisters.h"
 #include "tests/support/WaitForExecMode.h"
 
@@ -78,17 +79,6 @@ private:
 
     vexal::VOKA* core_;
 };
-
-std::string hexOf(std::string const& bytes)
-{
-    static char const digits[] = "0123456789abcdef";
-    std::string text;
-    for (unsigned char const c : bytes) {
-        text += digits[c >> 4];
-        text += digits[c & 15];
-    }
-    return text;
-}
 
 void answer(std::string const& text)
 {
@@ -166,7 +156,7 @@ int main()
                 else if (ok && (ok = bus.read(kData, data)))
                     bytes += static_cast<char>(data & 0xFF);
             }
-            answer(ok ? "bytes " + hexOf(bytes) : "error: a read was refused");
+            answer(ok ? "bytes " + zg_test::hexOf(bytes) : "error: a read was refused");
         } else if (command == "mode") {
             answer(running(*top) ? "running" : "stopped");
         } else if (command == "waitstop") {
