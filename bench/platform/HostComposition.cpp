@@ -26,14 +26,13 @@
 #include "Framework/pv/core/Status.h"
 #include "Framework/zg/parameters/Params.h"
 #include "Framework/zg/ports/Bus.h"
-#include "Framework/zg/support/GlobalData.h"
 #include "platform/host/Halvo_Host.h"
 
 #include "bench/models/ModelsFloor.h"
+#include "bench/support/ChildParameterSets.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -65,25 +64,11 @@ std::unique_ptr<zg::ComponentBase> makeHost(Context& context)
 /// The parameter set of each child, in row order, as one host gave them.
 std::vector<zg::Params> const& childParameterSets()
 {
-    static std::vector<zg::Params> const sets = [] {
-        setenv("TOVARO_LOGPARAMS", "1", 1);
-        zg::GlobalData::parameterLog().clear();
-        {
+    static std::vector<zg::Params> const sets =
+        bench_support::childParameterSets(Component__Halvo_Host::kType, "host", [] {
             Context context;
             makeHost(context);
-        }
-        unsetenv("TOVARO_LOGPARAMS");
-        std::vector<zg::Params> out;
-        for (std::size_t i = 0; i < Component__Halvo_Host::kType.childCount; ++i) {
-            zg::Params params;
-            for (auto const& [key, value] :
-                 zg::GlobalData::parameterLog()[std::string("host:") + Component__Halvo_Host::kType.children[i].name])
-                zg::Params::Entry(params, key).setCString(value.c_str());
-            out.push_back(params);
-        }
-        zg::GlobalData::parameterLog().clear();
-        return out;
-    }();
+        });
     return sets;
 }
 

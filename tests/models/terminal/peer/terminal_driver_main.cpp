@@ -10,6 +10,7 @@
 //   quit
 
 #include "tests/models/terminal/TerminalRig.h"
+#include "tests/support/HexText.h"
 
 #include <chrono>
 #include <cstdio>
@@ -17,21 +18,6 @@
 #include <sstream>
 #include <string>
 #include <thread>
-
-namespace {
-
-std::string hexOf(std::string const& bytes)
-{
-    static char const digits[] = "0123456789abcdef";
-    std::string text;
-    for (unsigned char const c : bytes) {
-        text += digits[c >> 4];
-        text += digits[c & 15];
-    }
-    return text;
-}
-
-}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -76,7 +62,7 @@ int main(int argc, char** argv)
                 else
                     bytes += static_cast<char>(value);
             }
-            std::printf("bytes %s\n", hexOf(bytes).c_str());
+            std::printf("bytes %s\n", zg_test::hexOf(bytes).c_str());
         } else if (command == "signals") {
             std::printf("signals %02x\n", static_cast<unsigned>(rig.uart.signalsGet()));
         } else if (command == "connected") {

@@ -4,6 +4,8 @@
 // on the core's "Inputs" registers and the children's state.
 
 #include "Framework/components/VOKABase.h"
+#include "Framework/scheduler/components/FrequencyProbe.h"
+#include "Framework/scheduler/components/SwitchedClockControl.h"
 #include "Framework/zg/interfaces/VOKA.h"
 #include "platform/board_devices/RAMDevice.h"
 #include "platform/external_system/Halvo_External_System.h"
@@ -105,6 +107,7 @@ TEST(ExternalSystemKernel, DefaultsReachTheChildren)
     EXPECT_EQ(system.child<Meridan_NMS::Component__RAMDevice>("SRAM0")->size, 0x8000u);
     EXPECT_EQ(system.child<Meridan_NMS::Component__Labeller>("cpu_labeller")->label, 16u);
     EXPECT_EQ(system.child<Meridan_NMS::Component__QD62_Uart>("uart0")->revision, "r1p5");
+    EXPECT_EQ(system.child<Meridan_NMS::Component__FrequencyProbe>("clockWatcher")->diagnostics, 0u);
     EXPECT_EQ(system.frequencies.empty() ? 0u : system.frequencies.back(), 50000000u);
     std::uint32_t read = 0;
     vexal::VOKAParameterValue_t wic(0x10000029, vexal::VOKA_PARAM_BOOL, -1, "");
@@ -126,6 +129,7 @@ TEST(ExternalSystemKernel, ClampsAndForcedValuesReplaceTheHosts)
     EXPECT_EQ(system.child<Meridan_NMS::Component__Labeller>("cpu_labeller")->label, 19u);
     EXPECT_EQ(system.child<Meridan_NMS::Component__QD62_Uart>("uart0")->revision, "r1p5");
     EXPECT_EQ(system.composition.diagnostics, 4u);
+    EXPECT_EQ(system.child<Meridan_NMS::Component__FrequencyProbe>("clockWatcher")->diagnostics, 1u);
     EXPECT_EQ(system.frequencies.empty() ? 0u : system.frequencies.back(), 25000000u);
 }
 
@@ -142,18 +146,26 @@ TEST(ExternalSystemKernel, TheSramWindowStays32KB)
     EXPECT_EQ(system.outside.take(), (std::vector<std::uint64_t>{0x20008000, 0x40003000}));
 }
 
-TEST(ExternalSystemKernel, CpuwaitHoldsTheCoreInReset)
+TEST(ExternalSystemKernel, CpuwaitHoldsTheCoreInResetAndSelectsTheReferenceClock)
 {
     ExternalSystem system;
     Meridan_NMS::Signal_63 cpuwait;
     zg::Port::connectToWithResult(&cpuwait, system.instance.port("cpuwait"));
+    auto* const clocks = system.child<Meridan_NMS::Component__SwitchedClockControl>("clkctrl");
+    ASSERT_NE(clocks, nullptr);
     std::uint64_t const before = system.input("poreset.count");
-    cpuwait.setValue(zg::Signal::Set);
-    EXPECT_EQ(system.input("poreset"), 0u);
-    EXPECT_EQ(system.input("sysreset"), 0u);
-    cpuwait.setValue(zg::Signal::Clear);
-    EXPECT_EQ(system.input("poreset"), 1u);
-    EXPECT_EQ(system.input("sysreset"), 1u);
+    for (zg::Signal::State const state : {zg::Signal::Set, zg::Signal::Clear}) {
+        SCOPED_TRACE(state == zg::Signal::Set ? "Set" : "Clear");
+        // Input 1, the system clock, which nothing feeds here.
+        clocks->clkSel.setValue(1);
+        ASSERT_FALSE(system.frequencies.empty());
+        EXPECT_NE(system.frequencies.back(), 50000000u);
+        cpuwait.setValue(state);
+        std::uint64_t const held = state == zg::Signal::Set ? 0 : 1;
+        EXPECT_EQ(system.input("poreset"), held);
+        EXPECT_EQ(system.input("sysreset"), held);
+        EXPECT_EQ(system.frequencies.back(), 50000000u);
+    }
     EXPECT_EQ(system.input("poreset.count"), before + 2);
 }
 
@@ -207,7 +219,7 @@ TEST(ExternalSystemKernel, InterruptsReachTheCore)
     zg::Port* const watchdog = system.composition.child("watchdog")->getPort("wendra_s");
     EXPECT_EQ(masters.write(watchdog, 0x000, 10), 1);
     EXPECT_EQ(masters.write(watchdog, 0x008, 1), 1);
-    system.harness.run(picoseconds(250 * 1000));
+    system.harness.run(picoseconds(250000));
     EXPECT_EQ(system.input("intisr[0]"), 0u);
     EXPECT_EQ(system.input("intisr[1]"), 0u);
     EXPECT_EQ(system.input("intnmi"), 0u);

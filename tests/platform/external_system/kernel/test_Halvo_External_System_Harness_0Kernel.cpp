@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <gtest/gtest.h>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,10 @@ public:
     std::uint8_t read(char const* input, std::uint64_t address, std::uint64_t& value)
     {
         return masters.read(instance.port(input), address, value);
+    }
+    std::uint8_t write(char const* input, std::uint64_t address, std::uint64_t value)
+    {
+        return masters.write(instance.port(input), address, value);
     }
 
     kernel_test::KernelHarness harness;
@@ -148,6 +153,83 @@ TEST(HarnessKernel, TheHarnessResetFollowsOutward)
     EXPECT_EQ(rig.read("host_to_extsys_wendra_s", 0x1B010000 + kChannels, value), 1);
     EXPECT_EQ(value, 4u);
 }
+
+// Each mailbox's sender frame as the external system reaches it and its
+// receiver frame as the host or the enclave does.
+struct Mailbox
+{
+    char const* name;
+    std::uint64_t sender;
+    std::uint64_t receiver;
+    /// Which of host_mhu_reset ('H') and se_mhu_reset ('E') resets its
+    /// receiver side.
+    char receiverReset;
+};
+
+Mailbox const kMailboxes[] = {
+    {"extsys_to_host_mhu_s", 0x40110000, 0x1B010000, 'H'},
+    {"extsys_to_host_mhu_ns", 0x40130000, 0x1B030000, 'H'},
+    {"extsys_to_se_mhu_s", 0x40150000, 0x50011000, 'E'},
+    {"extsys_to_se_mhu_ns", 0x40170000, 0x50013000, 'E'},
+};
+
+// Channel 0's status and its set register on the sender side (readable only
+// while access is granted), and the sender's access request; channel 0's
+// mask status and mask set register on the receiver side.
+constexpr std::uint64_t kSenderStatus = 0x000;
+constexpr std::uint64_t kSenderSet = 0x00C;
+constexpr std::uint64_t kAccessRequest = 0xF88;
+constexpr std::uint64_t kMaskStatus = 0x010;
+constexpr std::uint64_t kMaskSet = 0x014;
+
+struct ResetInput
+{
+    char const* port;
+    /// 'S' every sender side, else the receiver sides of that group.
+    char resets;
+};
+
+void PrintTo(ResetInput const& input, std::ostream* out)
+{
+    *out << input.port;
+}
+
+class HarnessResetKernel : public testing::TestWithParam<ResetInput>
+{};
+
+TEST_P(HarnessResetKernel, ReachesItsMailboxSides)
+{
+    ResetInput const input = GetParam();
+    Harness rig;
+    for (Mailbox const& mailbox : kMailboxes) {
+        EXPECT_EQ(rig.write("extsys_wendra_s", mailbox.sender + kAccessRequest, 1), 1) << mailbox.name;
+        EXPECT_EQ(rig.write("extsys_wendra_s", mailbox.sender + kSenderSet, 3), 1) << mailbox.name;
+        EXPECT_EQ(rig.write("host_to_extsys_wendra_s", mailbox.receiver + kMaskSet, 5), 1) << mailbox.name;
+    }
+    Meridan_NMS::Signal_63 reset;
+    zg::Port::connectToWithResult(&reset, rig.instance.port(input.port));
+    // Clear leaves both sides alone; Set resets.
+    for (zg::Signal::State const state : {zg::Signal::Clear, zg::Signal::Set}) {
+        SCOPED_TRACE(state == zg::Signal::Set ? "Set" : "Clear");
+        reset.setValue(state);
+        bool const set = state == zg::Signal::Set;
+        for (Mailbox const& mailbox : kMailboxes) {
+            SCOPED_TRACE(mailbox.name);
+            // A receiver reset withdraws the sender's access: ask again.
+            EXPECT_EQ(rig.write("extsys_wendra_s", mailbox.sender + kAccessRequest, 1), 1);
+            std::uint64_t value = 9;
+            EXPECT_EQ(rig.read("extsys_wendra_s", mailbox.sender + kSenderStatus, value), 1);
+            EXPECT_EQ(value, set && input.resets == 'S' ? 0u : 3u);
+            EXPECT_EQ(rig.read("host_to_extsys_wendra_s", mailbox.receiver + kMaskStatus, value), 1);
+            EXPECT_EQ(value, set && input.resets == mailbox.receiverReset ? 0u : 5u);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, HarnessResetKernel,
+                         testing::Values(ResetInput{"extsys_harness_reset", 'S'}, ResetInput{"host_mhu_reset", 'H'},
+                                         ResetInput{"se_mhu_reset", 'E'}),
+                         [](testing::TestParamInfo<ResetInput> const& info) { return std::string(info.param.port); });
 
 TEST(HarnessKernel, DiagnosticsLookup)
 {

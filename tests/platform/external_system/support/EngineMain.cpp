@@ -2,28 +2,57 @@
 
 #include "tests/support/kernel/PlatformFactoryModule.h"
 
+#include <cstdint>
+#include <cstdlib>
+
 namespace extsys_engine {
 
 namespace {
 
-bool quantumOnly = false;
+Top chosen = Top::Extsys;
 
 /// The test top's factory, owned by the module that Kelvane's entry makes.
 zg::ComponentFactory* makeTopFactory()
 {
-    if (quantumOnly)
+    switch (chosen) {
+    case Top::QuantumOnly:
         return new extsys_test::QuantumOnlyTop_ComponentFactoryClass;
+    case Top::TimerFloor:
+        return new extsys_test::TimerFloorTop_ComponentFactoryClass;
+    case Top::Extsys:
+        break;
+    }
     return new extsys_test::ExtsysTestTop_ComponentFactoryClass;
+}
+
+/// The published parameter `name`, read page by page; false when absent.
+bool findParameter(vexal::VOKASimulationFactory& factory, std::string const& name, vexal::VOKAParameterInfo_t& found)
+{
+    constexpr std::uint32_t kPage = 64;
+    std::vector<vexal::VOKAParameterInfo_t> page(kPage);
+    for (std::uint32_t start = 0;; start += kPage) {
+        std::uint32_t listed = 0;
+        if (factory.GetParameterInfos(start, kPage, page.data(), &listed) != vexal::VOKA_STATUS_OK)
+            return false;
+        for (std::uint32_t i = 0; i < listed && i < kPage; ++i) {
+            if (name == page[i].name) {
+                found = page[i];
+                return true;
+            }
+        }
+        if (listed < kPage)
+            return false;
+    }
 }
 
 }  // namespace
 
-void useQuantumOnlyTop(bool value)
+void useTop(Top top)
 {
-    quantumOnly = value;
+    chosen = top;
 }
 
-Session::Session(vexal::VOKAParameterValue_t* values)
+Session::Session(std::vector<Setting> const& settings)
 {
     broker_ = qor::create_host_broker("Meridan");
     vexal::VOKASimulationFactory* factory = nullptr;
@@ -31,8 +60,22 @@ Session::Session(vexal::VOKAParameterValue_t* values)
     if (broker_ == nullptr || broker_->GetSimulationFactories(0, 1, &factory, &count) != vexal::VOKA_STATUS_OK ||
         count != 1)
         return;
-    vexal::VOKAParameterValue_t none[] = {vexal::VOKAParameterValue_t()};
-    simulation_ = factory->Instantiate(values != nullptr ? values : none, nullptr, nullptr, nullptr);
+    std::vector<vexal::VOKAParameterValue_t> values;
+    for (Setting const& setting : settings) {
+        vexal::VOKAParameterInfo_t info;
+        if (!findParameter(*factory, setting.first, info))
+            return;
+        vexal::VOKAParameterValue_t value(info.id, info.dataType, 0, "");
+        if (info.dataType == vexal::VOKA_PARAM_STRING)
+            vexal::copyVOKAText(value.stringValue, setting.second.c_str());
+        else if (info.dataType == vexal::VOKA_PARAM_BOOL)
+            value.intValue = setting.second == "true" || setting.second == "1" ? 1 : 0;
+        else
+            value.intValue = std::strtoll(setting.second.c_str(), nullptr, 0);
+        values.push_back(value);
+    }
+    values.emplace_back();
+    simulation_ = factory->Instantiate(values.data(), nullptr, nullptr, nullptr);
     if (simulation_ == nullptr)
         return;
     targets.resize(256);

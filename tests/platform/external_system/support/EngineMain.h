@@ -11,19 +11,36 @@
 #include "tests/platform/external_system/support/ExtsysTestTop.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace extsys_engine {
 
-/// Before the session: the top without the external system and harness.
-void useQuantumOnlyTop(bool value);
+/// An instantiation parameter by its published name ("extsys.uart0.baud_rate")
+/// and its value as text ("true", "0x10", "file.txt").
+using Setting = std::pair<std::string, std::string>;
+
+enum class Top
+{
+    /// The external system and its harness (the default).
+    Extsys,
+    /// The clocks and quantum timer alone.
+    QuantumOnly,
+    /// The external system's top with two clock timers expiring every
+    /// microsecond beside it.
+    TimerFloor,
+};
+
+/// Before the session: the top the engine builds.
+void useTop(Top top);
 
 class Session
 {
 public:
-    /// `values`: the instantiation parameters, ending with a blank record;
-    /// null for none.
-    explicit Session(vexal::VOKAParameterValue_t* values = nullptr);
+    /// Instantiates the top with `settings`, each looked up in the simulation
+    /// factory's published list; a name it does not publish leaves the
+    /// session not ready.
+    explicit Session(std::vector<Setting> const& settings = {});
     ~Session();
     Session(Session const&) = delete;
     Session& operator=(Session const&) = delete;

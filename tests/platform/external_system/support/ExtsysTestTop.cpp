@@ -8,6 +8,7 @@
 #include "platform/external_system/Halvo_External_System_Harness_0.h"
 
 #include <iterator>
+#include <vector>
 
 namespace extsys_test {
 
@@ -28,26 +29,48 @@ CompositionChildRow const kChildren[] = {
 };
 constexpr std::size_t kQuantumOnly = 3;
 
+CompositionChildRow const kTickerChildren[] = {
+    {"timer", &makeFactory<zg::SchedulerComponentFactory0<zg::ClockTimer>>, nullptr, nullptr, nullptr},
+};
+
+// The test top's rows and the two tickers.
+std::vector<CompositionChildRow> const& timerFloorChildren()
+{
+    static std::vector<CompositionChildRow> const rows = [] {
+        std::vector<CompositionChildRow> made(std::begin(kChildren), std::end(kChildren));
+        for (char const* name : {"ticker0", "ticker1"})
+            made.push_back({name, &makeFactory<MicrosecondTicker_ComponentFactoryClass>, nullptr, nullptr, nullptr});
+        return made;
+    }();
+    return rows;
+}
+
 GeneratedParameterRow const kParameters[] = {
     {0x10000000, "diagnostics", "Diagnostics", 0, 4, 0, "0", false,
      &generatedParameterField<&Component__Meridan::diagnostics>},
 };
 
-constexpr GeneratedTypeDescription topType(std::size_t children)
+constexpr GeneratedTypeDescription topType(CompositionChildRow const* children, std::size_t count)
 {
-    return {ComponentType::Meridan, "1.0",     "",       "",     nullptr, kParameters,
-            std::size(kParameters), kChildren, children, nullptr};
+    return {ComponentType::Meridan, "1.0",    "",    "",     nullptr, kParameters,
+            std::size(kParameters), children, count, nullptr};
 }
 
 ExtsysTestTop* lastTop = nullptr;
 
 }  // namespace
 
-GeneratedTypeDescription const ExtsysTestTop::kType = topType(std::size(kChildren));
-GeneratedTypeDescription const QuantumOnlyTop::kType = topType(kQuantumOnly);
+GeneratedTypeDescription const ExtsysTestTop::kType = topType(kChildren, std::size(kChildren));
+GeneratedTypeDescription const QuantumOnlyTop::kType = topType(kChildren, kQuantumOnly);
 
 ExtsysTestTop::ExtsysTestTop(std::string const& instanceName, zg::SimulationContext* context, zg::Params const& params)
-    : Component__Meridan(instanceName, context, params, kType),
+    : ExtsysTestTop(instanceName, context, params, kType)
+{
+}
+
+ExtsysTestTop::ExtsysTestTop(std::string const& instanceName, zg::SimulationContext* context, zg::Params const& params,
+                             GeneratedTypeDescription const& type)
+    : Component__Meridan(instanceName, context, params, type),
       hostMaster_(std::make_unique<pv::BusMasterImpl>("top:hostMaster", nullptr)),
       enclaveMaster_(std::make_unique<pv::BusMasterImpl>("top:enclaveMaster", nullptr))
 {
@@ -67,6 +90,53 @@ ExtsysTestTop::~ExtsysTestTop()
 {
     if (lastTop == this)
         lastTop = nullptr;
+}
+
+GeneratedTypeDescription const MicrosecondTicker::kType = {
+    ComponentType::ClockTimerThread, "1.0",  "", "", nullptr, nullptr, 0, kTickerChildren,
+    std::size(kTickerChildren),      nullptr};
+
+MicrosecondTicker::MicrosecondTicker(std::string const& instanceName, zg::SimulationContext* context,
+                                     zg::Params const& params)
+    : FennickComponent(instanceName.c_str(), context, params, kType.properties), children_(*this, kTickerChildren)
+{
+    controlPort().configure.bindMember<&MicrosecondTicker::configure>(this);
+    controlPort().reset.bindMember<&MicrosecondTicker::reset>(this);
+    children_.bindLifecycle();
+    callback_.signal.bindMember<&MicrosecondTicker::expired>(this);
+    publishPorts(*this, {{"clk_in", &clk_in}});
+    zg::ComponentBase* const timer = children_.child(0);
+    zg::Port::connectToWithResult(&clk_in, timer->getPort("clk_in"));
+    zg::Port::connectToWithResult(timer->getPort("timer_callback"), &callback_);
+    zg::Port::connectToWithResult(&control_, timer->getPort("timer_control"));
+    bindGeneratedBehaviours(this);
+}
+
+void MicrosecondTicker::configure(zg::Params const& params)
+{
+    children_.configure(params);
+    configureGeneratedView(this, kType);
+}
+
+void MicrosecondTicker::reset(int level)
+{
+    children_.reset(level);
+    control_.set(kTicks);
+}
+
+unsigned MicrosecondTicker::expired()
+{
+    ++expiries;
+    return kTicks;
+}
+
+GeneratedTypeDescription const TimerFloorTop::kType = topType(timerFloorChildren().data(), timerFloorChildren().size());
+
+TimerFloorTop::TimerFloorTop(std::string const& instanceName, zg::SimulationContext* context, zg::Params const& params)
+    : ExtsysTestTop(instanceName, context, params, kType)
+{
+    for (char const* ticker : {"ticker0", "ticker1"})
+        zg::Port::connectToWithResult(child("clock")->getPort("clk_out"), child(ticker)->getPort("clk_in"));
 }
 
 ExtsysTestTop* ExtsysTestTop::last()
