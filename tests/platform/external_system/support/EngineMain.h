@@ -6,38 +6,16 @@
 // with this file) builds the top's module; the simulation factory
 // instantiates it and lists its targets. One session per process.
 
-#include "Framework/zg/interfaces/VOKASimulation.h"
-
 #include "tests/platform/external_system/support/ExtsysTestTop.h"
-
-#include <string>
-#include <vector>
+#include "tests/support/kernel/EngineSession.h"
 
 namespace extsys_engine {
 
 /// Before the session: the top without the external system and harness.
 void useQuantumOnlyTop(bool value);
 
-class Session
-{
-public:
-    /// `values`: the instantiation parameters, ending with a blank record;
-    /// null for none.
-    explicit Session(vexal::VOKAParameterValue_t* values = nullptr);
-    ~Session();
-    Session(Session const&) = delete;
-    Session& operator=(Session const&) = delete;
-
-    bool ready() const { return simulation_ != nullptr && !targets.empty(); }
-    /// The target listed under that instance name; null when none is.
-    vexal::VOKA* target(std::string const& instanceName);
-
-    std::vector<vexal::VOKATargetInfo_t> targets;
-
-private:
-    vexal::VOKABroker* broker_ = nullptr;
-    vexal::VOKASimulation* simulation_ = nullptr;
-};
+/// The session over the top chosen above.
+using Session = kernel_test::EngineSession;
 
 }  // namespace extsys_engine
 
