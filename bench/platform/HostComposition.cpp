@@ -15,14 +15,13 @@
 
 #include "Framework/components/runtime/ComponentFactory.h"
 #include "Framework/zg/parameters/Params.h"
-#include "Framework/zg/support/GlobalData.h"
 #include "platform/host/Halvo_Host.h"
 
 #include "bench/models/ModelsFloor.h"
+#include "bench/support/ChildrenAlone.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -54,25 +53,11 @@ std::unique_ptr<zg::ComponentBase> makeHost(Context& context)
 /// The parameter set of each child, in row order, as one host gave them.
 std::vector<zg::Params> const& childParameterSets()
 {
-    static std::vector<zg::Params> const sets = [] {
-        setenv("TOVARO_LOGPARAMS", "1", 1);
-        zg::GlobalData::parameterLog().clear();
-        {
+    static std::vector<zg::Params> const sets =
+        children_alone::loggedParameterSets(Component__Halvo_Host::kType, "host", [] {
             Context context;
             makeHost(context);
-        }
-        unsetenv("TOVARO_LOGPARAMS");
-        std::vector<zg::Params> out;
-        for (std::size_t i = 0; i < Component__Halvo_Host::kType.childCount; ++i) {
-            zg::Params params;
-            for (auto const& [key, value] :
-                 zg::GlobalData::parameterLog()[std::string("host:") + Component__Halvo_Host::kType.children[i].name])
-                zg::Params::Entry(params, key).setCString(value.c_str());
-            out.push_back(params);
-        }
-        zg::GlobalData::parameterLog().clear();
-        return out;
-    }();
+        });
     return sets;
 }
 
@@ -80,18 +65,8 @@ void BM_HostChildrenAlone(benchmark::State& state)
 {
     std::vector<zg::Params> const& sets = childParameterSets();
     Context context;
-    std::vector<std::unique_ptr<zg::ComponentBase>> children(sets.size());
-    for (auto _ : state) {
-        for (std::size_t i = 0; i < sets.size(); ++i) {
-            Meridan_NMS::CompositionChildRow const& row = Component__Halvo_Host::kType.children[i];
-            zg::ComponentFactory* const factory = row.makeFactory();
-            children[i].reset(
-                zg::instantiateComponent(factory, std::string("host:") + row.name, &context.context, sets[i]));
-            factory->dereference();
-        }
-        for (auto& child : children)
-            child.reset();
-    }
+    for (auto _ : state)
+        children_alone::makeAndDelete(Component__Halvo_Host::kType, "host", &context.context, sets);
 }
 BENCHMARK(BM_HostChildrenAlone)->Unit(benchmark::kMillisecond);
 

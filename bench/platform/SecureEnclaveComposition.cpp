@@ -17,21 +17,18 @@
 
 #include "Framework/components/runtime/ComponentFactory.h"
 #include "Framework/zg/parameters/Params.h"
-#include "Framework/zg/support/GlobalData.h"
 #include "platform/secure_enclave/Halvo_SE.h"
 
 #include "bench/models/ModelsFloor.h"
 #include "bench/support/ChildSide.h"
+#include "bench/support/ChildrenAlone.h"
 #include "bench/support/EngineSlices.h"
 #include "tests/platform/secure_enclave/support/SeEngineMain.h"
 #include "tests/support/TempDir.h"
 
 #include <benchmark/benchmark.h>
-#include <cstdlib>
-#include <fcntl.h>
 #include <memory>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace secure_enclave_composition_bench {
@@ -92,36 +89,6 @@ std::unique_ptr<zg::ComponentBase> makeEnclave(models_bench::Context& context)
     return se;
 }
 
-/// The parameter set of each child, in row order, as one enclave gave them.
-std::vector<zg::Params> childParameterSets(models_bench::Context& context)
-{
-    setenv("TOVARO_LOGPARAMS", "1", 1);
-    zg::GlobalData::parameterLog().clear();
-    makeEnclave(context);
-    unsetenv("TOVARO_LOGPARAMS");
-    std::vector<zg::Params> sets;
-    for (std::size_t i = 0; i < Component__Halvo_SE::kType.childCount; ++i) {
-        zg::Params params;
-        for (auto const& [key, value] :
-             zg::GlobalData::parameterLog()[std::string("se:") + Component__Halvo_SE::kType.children[i].name])
-            zg::Params::Entry(params, key).setCString(value.c_str());
-        sets.push_back(params);
-    }
-    zg::GlobalData::parameterLog().clear();
-    return sets;
-}
-
-void makeChildrenAlone(models_bench::Context& context, std::vector<zg::Params> const& sets)
-{
-    std::vector<std::unique_ptr<zg::ComponentBase>> children(sets.size());
-    for (std::size_t i = 0; i < sets.size(); ++i) {
-        Meridan_NMS::CompositionChildRow const& row = Component__Halvo_SE::kType.children[i];
-        zg::ComponentFactory* const factory = row.makeFactory();
-        children[i].reset(zg::instantiateComponent(factory, std::string("se:") + row.name, &context.context, sets[i]));
-        factory->dereference();
-    }
-}
-
 /// What the child answers per build: CPU seconds, negative on failure.
 struct Build
 {
@@ -132,17 +99,14 @@ struct Build
 /// its children alone.
 [[noreturn]] void serveBuilds(int commands, int answers, bool alone)
 {
-    int const null = open("/dev/null", O_WRONLY);
-    if (null >= 0) {
-        dup2(null, STDOUT_FILENO);
-        dup2(null, STDERR_FILENO);
-    }
+    child_side::quietOutput();
     models_bench::Context context;
-    std::vector<zg::Params> const sets = childParameterSets(context);
+    std::vector<zg::Params> const sets =
+        children_alone::loggedParameterSets(Component__Halvo_SE::kType, "se", [&context] { makeEnclave(context); });
     child_side::serveEach<Build>(commands, answers, [&] {
         double const before = child_side::processCpuSeconds();
         if (alone)
-            makeChildrenAlone(context, sets);
+            children_alone::makeAndDelete(Component__Halvo_SE::kType, "se", &context.context, sets);
         else
             benchmark::DoNotOptimize(makeEnclave(context).get());
         return Build{child_side::processCpuSeconds() - before};

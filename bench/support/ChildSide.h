@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstddef>
 #include <ctime>
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -35,6 +36,18 @@ inline double processCpuSeconds()
     timespec now{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+/// In the child: its messages and banners stay out of the benchmark's
+/// report (a failure shows as the benchmark's error).
+inline void quietOutput()
+{
+    int const null = open("/dev/null", O_WRONLY);
+    if (null >= 0) {
+        dup2(null, STDOUT_FILENO);
+        dup2(null, STDERR_FILENO);
+        close(null);
+    }
 }
 
 /// The child serving Answer records, from fork to wait. Serve is called in

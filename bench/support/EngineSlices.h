@@ -16,10 +16,8 @@
 
 #include <benchmark/benchmark.h>
 #include <chrono>
-#include <fcntl.h>
 #include <systemc>
 #include <thread>
-#include <unistd.h>
 
 namespace engine_slices {
 
@@ -45,13 +43,7 @@ struct Answer
 /// one slice and answers. Ends with the command pipe.
 [[noreturn]] inline void serve(int commands, int answers, bool floor, OpenTop openTop)
 {
-    // The platform's banners and messages stay out of the report; a failure
-    // shows as the benchmark's error.
-    int const null = open("/dev/null", O_WRONLY);
-    if (null >= 0) {
-        dup2(null, STDOUT_FILENO);
-        dup2(null, STDERR_FILENO);
-    }
+    child_side::quietOutput();
     double targetCount = 0;
     vexal::VOKA* const top = openTop(floor, &targetCount);
     bool ready = top != nullptr && zg_test::waitForExecMode(top, vexal::VOKA_EXECMODE_Stop);

@@ -12,7 +12,7 @@
 #include "tests/support/kernel/PlatformFactoryModule.h"
 
 #include <cstdint>
-#include <optional>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -30,10 +30,12 @@ public:
     {
         if (host_.factory == nullptr)
             return;
+        std::vector<vexal::VOKAParameterInfo_t> const published = publishedParameters(*host_.factory);
         std::vector<vexal::VOKAParameterValue_t> values;
         for (auto const& [name, text] : named)
-            if (std::optional<std::uint32_t> const id = parameterId(name))
-                values.emplace_back(*id, vexal::VOKA_PARAM_STRING, 0, text.c_str());
+            for (vexal::VOKAParameterInfo_t const& info : published)
+                if (name == info.name)
+                    values.emplace_back(info.id, vexal::VOKA_PARAM_STRING, 0, text.c_str());
         values.emplace_back();
         simulation_ = host_.factory->Instantiate(values.data(), nullptr, nullptr, nullptr);
         if (simulation_ == nullptr)
@@ -63,22 +65,24 @@ public:
         return nullptr;
     }
 
+    /// The targets by instance name; `twice` receives each name listed more
+    /// than once, `executing` those that execute software, in list order.
+    std::map<std::string, vexal::VOKATargetInfo_t> byName(std::vector<std::string>& twice,
+                                                          std::vector<std::string>& executing) const
+    {
+        std::map<std::string, vexal::VOKATargetInfo_t> named;
+        for (vexal::VOKATargetInfo_t const& info : targets) {
+            if (!named.emplace(info.instanceName, info).second)
+                twice.emplace_back(info.instanceName);
+            if (info.executesSoftware != 0)
+                executing.emplace_back(info.instanceName);
+        }
+        return named;
+    }
+
     std::vector<vexal::VOKATargetInfo_t> targets;
 
 private:
-    /// The id the simulation factory publishes `name` under.
-    std::optional<std::uint32_t> parameterId(std::string const& name)
-    {
-        vexal::VOKAParameterInfo_t info{};
-        for (std::uint32_t index = 0;; ++index) {
-            std::uint32_t got = 0;
-            if (host_.factory->GetParameterInfos(index, 1, &info, &got) != vexal::VOKA_STATUS_OK || got != 1)
-                return std::nullopt;
-            if (name == info.name)
-                return info.id;
-        }
-    }
-
     PlatformBroker host_;
     vexal::VOKASimulation* simulation_ = nullptr;
 };

@@ -1,10 +1,9 @@
 #include "tests/platform/secure_enclave/support/SeTestTop.h"
 
 #include "Framework/scheduler/clocks/ClockDividerFactory.h"
-#include "Framework/scheduler/clocks/ClockTimer.h"
-#include "Framework/scheduler/clocks/MasterClock.h"
-#include "Framework/scheduler/clocks/SchedulerComponentFactory0.h"
 #include "platform/secure_enclave/Halvo_SE.h"
+
+#include "tests/support/kernel/QuantumTopRows.h"
 
 #include <iterator>
 
@@ -14,32 +13,19 @@ namespace {
 
 using namespace Meridan_NMS;
 
-ForcedParameter const kClockForced[] = {{"mul", "100000000"}, {nullptr, nullptr}};
 ForcedParameter const kRefClockForced[] = {{"mul", "50000000"}, {nullptr, nullptr}};
 ForcedParameter const kClock32kForced[] = {{"mul", "32768"}, {nullptr, nullptr}};
 
-// The placeholder's rows for its clocks and quantum timer, by the names it
-// wires them by, then the board's two enclave clocks and the enclave.
+// The placeholder's clocks and quantum timer, then the board's two enclave
+// clocks and the enclave.
 CompositionChildRow const kChildren[] = {
-    {"masterClock", &makeFactory<zg::SchedulerComponentFactory0<zg::MasterClock>>, nullptr, nullptr, nullptr},
-    {"clock", &makeFactory<zg::ClockDividerFactory>, nullptr, nullptr, kClockForced},
-    {"quantumTimer", &makeFactory<zg::SchedulerComponentFactory0<zg::ClockTimer64>>, nullptr, nullptr, nullptr},
+    kernel_test::kMasterClockRow,
+    kernel_test::kProcessorClockRow,
+    kernel_test::kQuantumTimerRow,
     {"refclk", &makeFactory<zg::ClockDividerFactory>, nullptr, nullptr, kRefClockForced},
     {"clk32k", &makeFactory<zg::ClockDividerFactory>, nullptr, nullptr, kClock32kForced},
     {"se", &Halvo_SE_ComponentFactoryClass::create, nullptr, nullptr, nullptr},
 };
-constexpr std::size_t kQuantumOnly = 3;
-
-GeneratedParameterRow const kParameters[] = {
-    {0x10000000, "diagnostics", "Diagnostics", 0, 4, 0, "0", false,
-     &generatedParameterField<&Component__Meridan::diagnostics>},
-};
-
-constexpr GeneratedTypeDescription topType(std::size_t children)
-{
-    return {ComponentType::Meridan, "1.0",     "",       "",     nullptr, kParameters,
-            std::size(kParameters), kChildren, children, nullptr};
-}
 
 // The enclave's outgoing lines.
 char const* const kOutgoingLines[] = {
@@ -55,8 +41,9 @@ char const* const kOutgoingLines[] = {
 
 }  // namespace
 
-GeneratedTypeDescription const SeTestTop::kType = topType(std::size(kChildren));
-GeneratedTypeDescription const SeQuantumOnlyTop::kType = topType(kQuantumOnly);
+GeneratedTypeDescription const SeTestTop::kType = kernel_test::quantumTopType(kChildren, std::size(kChildren));
+GeneratedTypeDescription const SeQuantumOnlyTop::kType =
+    kernel_test::quantumTopType(kChildren, kernel_test::kQuantumTopRows);
 
 SeTestTop::SeTestTop(std::string const& instanceName, zg::SimulationContext* context, zg::Params const& params)
     : Component__Meridan(instanceName, context, params, kType),

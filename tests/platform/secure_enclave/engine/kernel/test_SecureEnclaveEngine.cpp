@@ -117,13 +117,10 @@ TEST(SecureEnclaveEngine, ListsTheCompositionAndEachChildWithAViewOnce)
     zg_test::TempDir folder("se-engine");
     se_engine::Session session(enclaveParameters(folder.file("nvm_image.bin")));
     ASSERT_TRUE(session.ready());
-    std::map<std::string, vexal::VOKATargetInfo_t> byName;
+    std::vector<std::string> twice;
     std::vector<std::string> executing;
-    for (vexal::VOKATargetInfo_t const& info : session.targets) {
-        EXPECT_TRUE(byName.emplace(info.instanceName, info).second) << info.instanceName << " listed twice";
-        if (info.executesSoftware != 0)
-            executing.emplace_back(info.instanceName);
-    }
+    std::map<std::string, vexal::VOKATargetInfo_t> byName = session.byName(twice, executing);
+    EXPECT_EQ(twice, std::vector<std::string>());
     ASSERT_EQ(byName.count("se"), 1u);
     EXPECT_STREQ(byName["se"].targetName, "Halvo_SE");
     EXPECT_EQ(byName["se"].numberOfParameters, 6u);

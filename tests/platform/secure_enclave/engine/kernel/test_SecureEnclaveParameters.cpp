@@ -21,23 +21,6 @@
 
 namespace {
 
-std::vector<vexal::VOKAParameterInfo_t> publishedParameters(vexal::VOKASimulationFactory& factory)
-{
-    std::vector<vexal::VOKAParameterInfo_t> infos;
-    constexpr std::uint32_t kPage = 16;
-    for (;;) {
-        std::vector<vexal::VOKAParameterInfo_t> page(kPage);
-        std::uint32_t got = 0;
-        if (factory.GetParameterInfos(static_cast<std::uint32_t>(infos.size()), kPage, page.data(), &got) !=
-            vexal::VOKA_STATUS_OK)
-            break;
-        infos.insert(infos.end(), page.begin(), page.begin() + got);
-        if (got < kPage)
-            break;
-    }
-    return infos;
-}
-
 /// The same record but for its id and name, which the engine gives anew.
 bool sameButIdAndName(vexal::VOKAParameterInfo_t const& a, vexal::VOKAParameterInfo_t const& b)
 {
@@ -61,7 +44,7 @@ TEST(SecureEnclaveParameters, PublishedListThroughTheSimulationFactory)
 {
     kernel_test::PlatformBroker host("Meridan");
     ASSERT_NE(host.factory, nullptr);
-    std::vector<vexal::VOKAParameterInfo_t> const infos = publishedParameters(*host.factory);
+    std::vector<vexal::VOKAParameterInfo_t> const infos = kernel_test::publishedParameters(*host.factory);
     // Identifiers without gaps, in the list's order.
     for (std::size_t index = 0; index < infos.size(); ++index)
         EXPECT_EQ(infos[index].id, index) << infos[index].name;
