@@ -29,7 +29,7 @@
 #include "platform/host/Halvo_Host.h"
 
 #include "bench/models/ModelsFloor.h"
-#include "bench/support/ChildParameterSets.h"
+#include "bench/support/ChildrenAlone.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdint>
@@ -65,7 +65,7 @@ std::unique_ptr<zg::ComponentBase> makeHost(Context& context)
 std::vector<zg::Params> const& childParameterSets()
 {
     static std::vector<zg::Params> const sets =
-        bench_support::childParameterSets(Component__Halvo_Host::kType, "host", [] {
+        children_alone::loggedParameterSets(Component__Halvo_Host::kType, "host", [] {
             Context context;
             makeHost(context);
         });
@@ -76,18 +76,8 @@ void BM_HostChildrenAlone(benchmark::State& state)
 {
     std::vector<zg::Params> const& sets = childParameterSets();
     Context context;
-    std::vector<std::unique_ptr<zg::ComponentBase>> children(sets.size());
-    for (auto _ : state) {
-        for (std::size_t i = 0; i < sets.size(); ++i) {
-            Meridan_NMS::CompositionChildRow const& row = Component__Halvo_Host::kType.children[i];
-            zg::ComponentFactory* const factory = row.makeFactory();
-            children[i].reset(
-                zg::instantiateComponent(factory, std::string("host:") + row.name, &context.context, sets[i]));
-            factory->dereference();
-        }
-        for (auto& child : children)
-            child.reset();
-    }
+    for (auto _ : state)
+        children_alone::makeAndDelete(Component__Halvo_Host::kType, "host", &context.context, sets);
 }
 BENCHMARK(BM_HostChildrenAlone)->Unit(benchmark::kMillisecond);
 

@@ -11,18 +11,13 @@
 
 #include "Framework/zg/interfaces/VOKA.h"
 
+#include "bench/support/ChildSide.h"
 #include "tests/support/WaitForExecMode.h"
 
 #include <benchmark/benchmark.h>
-#include <cerrno>
 #include <chrono>
-#include <cstddef>
-#include <ctime>
-#include <fcntl.h>
-#include <sys/wait.h>
 #include <systemc>
 #include <thread>
-#include <unistd.h>
 
 namespace engine_slices {
 
@@ -33,28 +28,6 @@ constexpr std::chrono::milliseconds kSlice(100);
 /// itself; returns its top target (null on failure) and sets the number of
 /// targets listed.
 using OpenTop = vexal::VOKA* (*)(bool floor, double* targets);
-
-inline double processCpuSeconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
-
-inline bool readAll(int fd, void* data, std::size_t size)
-{
-    auto* bytes = static_cast<char*>(data);
-    while (size > 0) {
-        ssize_t const done = read(fd, bytes, size);
-        if (done < 0 && errno == EINTR)
-            continue;
-        if (done <= 0)
-            return false;
-        bytes += done;
-        size -= static_cast<std::size_t>(done);
-    }
-    return true;
-}
 
 /// What the child answers per slice.
 struct Answer
@@ -70,23 +43,16 @@ struct Answer
 /// one slice and answers. Ends with the command pipe.
 [[noreturn]] inline void serve(int commands, int answers, bool floor, OpenTop openTop)
 {
-    // The platform's banners and messages stay out of the report; a failure
-    // shows as the benchmark's error.
-    int const null = open("/dev/null", O_WRONLY);
-    if (null >= 0) {
-        dup2(null, STDOUT_FILENO);
-        dup2(null, STDERR_FILENO);
-    }
+    child_side::quietOutput();
     double targetCount = 0;
     vexal::VOKA* const top = openTop(floor, &targetCount);
     bool ready = top != nullptr && zg_test::waitForExecMode(top, vexal::VOKA_EXECMODE_Stop);
-    char command = 0;
-    while (readAll(commands, &command, 1)) {
+    child_side::serveEach<Answer>(commands, answers, [&] {
         Answer answer;
         answer.targets = targetCount;
         if (ready) {
             double const simulatedBefore = sc_core::sc_time_stamp().to_seconds();
-            double const cpuBefore = processCpuSeconds();
+            double const cpuBefore = child_side::processCpuSeconds();
             ready = top->VOKAExecContinue() == vexal::VOKA_STATUS_OK;
             std::this_thread::sleep_for(kSlice);
             ready = ready && top->VOKAExecStop() == vexal::VOKA_STATUS_OK &&
@@ -94,87 +60,37 @@ struct Answer
             double const simulated = sc_core::sc_time_stamp().to_seconds() - simulatedBefore;
             answer.simulatedSeconds = simulated;
             if (ready && simulated > 0)
-                answer.cpuPerSimulatedSecond = (processCpuSeconds() - cpuBefore) / simulated;
+                answer.cpuPerSimulatedSecond = (child_side::processCpuSeconds() - cpuBefore) / simulated;
         }
-        if (write(answers, &answer, sizeof answer) != static_cast<ssize_t>(sizeof answer))
-            break;
-    }
-    _exit(0);
+        return answer;
+    });
 }
 
-/// A child serving one side, from fork to wait.
-class Side
-{
-public:
-    Side(bool floor, OpenTop openTop)
-    {
-        int commands[2];
-        int answers[2];
-        if (pipe(commands) != 0 || pipe(answers) != 0)
-            return;
-        pid_ = fork();
-        if (pid_ == 0) {
-            close(commands[1]);
-            close(answers[0]);
-            serve(commands[0], answers[1], floor, openTop);
-        }
-        close(commands[0]);
-        close(answers[1]);
-        commands_ = commands[1];
-        answers_ = answers[0];
-    }
-    ~Side()
-    {
-        if (commands_ >= 0)
-            close(commands_);
-        if (answers_ >= 0)
-            close(answers_);
-        if (pid_ > 0) {
-            int status = 0;
-            waitpid(pid_, &status, 0);
-        }
-    }
-    Side(Side const&) = delete;
-    Side& operator=(Side const&) = delete;
-
-    /// One slice; a failed run or a lost child answers a negative time.
-    Answer slice()
-    {
-        char const command = 'r';
-        Answer answer;
-        if (pid_ <= 0 || write(commands_, &command, 1) != 1 || !readAll(answers_, &answer, sizeof answer))
-            return Answer();
-        return answer;
-    }
-
-private:
-    pid_t pid_ = -1;
-    int commands_ = -1;
-    int answers_ = -1;
-};
-
 /// Runs one side for the benchmark's iterations: the floor, or the platform.
-inline void runSide(benchmark::State& state, bool floor, OpenTop openTop)
+/// `simulated` is the simulated time each iteration's figure is given for, in
+/// seconds (1e-3: CPU time per simulated millisecond).
+inline void runSide(benchmark::State& state, bool floor, OpenTop openTop, double simulated = 1.0)
 {
-    Side side(floor, openTop);
+    child_side::ChildSide<Answer> side(
+        [floor, openTop](int commands, int answers) { serve(commands, answers, floor, openTop); });
     // The first run after the start pays for what the platform sets up on
     // first use.
-    if (side.slice().cpuPerSimulatedSecond < 0)
+    if (side.ask().cpuPerSimulatedSecond < 0)
         state.SkipWithError("the platform did not run");
     Answer last;
-    double simulated = 0;
+    double simulatedInAll = 0;
     for (auto _ : state) {
-        last = side.slice();
+        last = side.ask();
         if (last.cpuPerSimulatedSecond < 0) {
             state.SkipWithError("the platform did not run");
             break;
         }
-        simulated += last.simulatedSeconds;
-        state.SetIterationTime(last.cpuPerSimulatedSecond);
+        simulatedInAll += last.simulatedSeconds;
+        state.SetIterationTime(last.cpuPerSimulatedSecond * simulated);
     }
     // What ran: the platform's targets and the simulated seconds per slice.
     state.counters["targets"] = last.targets;
-    state.counters["simulated_s_per_slice"] = benchmark::Counter(simulated, benchmark::Counter::kAvgIterations);
+    state.counters["simulated_s_per_slice"] = benchmark::Counter(simulatedInAll, benchmark::Counter::kAvgIterations);
 }
 
 }  // namespace engine_slices

@@ -55,6 +55,21 @@ inline std::optional<std::uint64_t> readRegister(vexal::VOKA& view, char const* 
     return value;
 }
 
+/// Writes that register (up to 64 bits, side effects on, as a debugger's
+/// write); false when it is missing or the write fails.
+inline bool writeRegister(vexal::VOKA& view, char const* group, char const* name, std::uint64_t value)
+{
+    std::optional<std::uint32_t> const number = findRegister(view, group, name);
+    if (!number)
+        return false;
+    vexal::VOKAReg_t reg{};
+    reg.regNumber = *number;
+    for (unsigned i = 0; i < 8; ++i)
+        reg.bytes[i] = static_cast<std::uint8_t>(value >> (8 * i));
+    std::uint32_t done = 0;
+    return view.VOKARegWrite(1, &reg, &done, true) == vexal::VOKA_STATUS_OK && done == 1;
+}
+
 }  // namespace zg_test
 
 #endif

@@ -32,7 +32,7 @@
 #include "platform/external_system/Halvo_External_System.h"
 
 #include "bench/models/ModelsFloor.h"
-#include "bench/support/ChildParameterSets.h"
+#include "bench/support/ChildrenAlone.h"
 #include "bench/support/EngineSlices.h"
 #include "tests/platform/external_system/support/EngineMain.h"
 #include "tests/platform/external_system/support/RecordingSlave.h"
@@ -153,7 +153,7 @@ std::unique_ptr<zg::ComponentBase> makeComposition(models_bench::Context& contex
 
 std::vector<zg::Params> childParameterSets()
 {
-    return bench_support::childParameterSets(Component__Halvo_External_System::kType, "extsys", [] {
+    return children_alone::loggedParameterSets(Component__Halvo_External_System::kType, "extsys", [] {
         models_bench::Context context;
         makeComposition(context);
     });

@@ -241,6 +241,9 @@ Route const kRoutes[] = {
     {From::Core, 0x00000000, To::Accepted, 0},
     {From::Core, 0x0001FFFF, To::Accepted, 0},
     {From::Core, 0x00020000, To::Unmapped, 0},
+    {From::Core, 0x2F000000, To::Accepted, 0, 4},        // the crypto accelerator: its
+    {From::Core, 0x2F003FFC, To::Accepted, 0, 4},        // registers take aligned words
+    {From::Core, 0x2F004000, To::Unmapped, 0, 4},
     {From::Core, 0x30000000, To::Accepted, 0},
     {From::Core, 0x300FFFFF, To::Accepted, 0},
     {From::Core, 0x50000000, To::Accepted, 0},

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <string>
 #include <systemc>
+#include <vector>
 
 namespace kernel_test {
 
@@ -67,6 +68,25 @@ struct PlatformBroker
     vexal::VOKABroker* broker;
     vexal::VOKASimulationFactory* factory = nullptr;
 };
+
+/// The factory's published parameter list, read page by page as a debugger
+/// reads it.
+inline std::vector<vexal::VOKAParameterInfo_t> publishedParameters(vexal::VOKASimulationFactory& factory)
+{
+    std::vector<vexal::VOKAParameterInfo_t> infos;
+    constexpr std::uint32_t kPage = 16;
+    for (;;) {
+        std::vector<vexal::VOKAParameterInfo_t> page(kPage);
+        std::uint32_t got = 0;
+        if (factory.GetParameterInfos(static_cast<std::uint32_t>(infos.size()), kPage, page.data(), &got) !=
+            vexal::VOKA_STATUS_OK)
+            break;
+        infos.insert(infos.end(), page.begin(), page.begin() + got);
+        if (got < kPage)
+            break;
+    }
+    return infos;
+}
 
 }  // namespace kernel_test
 

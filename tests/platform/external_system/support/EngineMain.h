@@ -6,13 +6,8 @@
 // with this file) builds the top's module; the simulation factory
 // instantiates it and lists its targets. One session per process.
 
-#include "Framework/zg/interfaces/VOKASimulation.h"
-
 #include "tests/platform/external_system/support/ExtsysTestTop.h"
-
-#include <string>
-#include <utility>
-#include <vector>
+#include "tests/support/kernel/EngineSession.h"
 
 namespace extsys_engine {
 
@@ -34,27 +29,8 @@ enum class Top
 /// Before the session: the top the engine builds.
 void useTop(Top top);
 
-class Session
-{
-public:
-    /// Instantiates the top with `settings`, each looked up in the simulation
-    /// factory's published list; a name it does not publish leaves the
-    /// session not ready.
-    explicit Session(std::vector<Setting> const& settings = {});
-    ~Session();
-    Session(Session const&) = delete;
-    Session& operator=(Session const&) = delete;
-
-    bool ready() const { return simulation_ != nullptr && !targets.empty(); }
-    /// The target listed under that instance name; null when none is.
-    vexal::VOKA* target(std::string const& instanceName);
-
-    std::vector<vexal::VOKATargetInfo_t> targets;
-
-private:
-    vexal::VOKABroker* broker_ = nullptr;
-    vexal::VOKASimulation* simulation_ = nullptr;
-};
+/// The session over the top chosen above.
+using Session = kernel_test::EngineSession;
 
 }  // namespace extsys_engine
 

@@ -1,11 +1,11 @@
 #include "tests/platform/external_system/support/ExtsysTestTop.h"
 
-#include "Framework/scheduler/clocks/ClockDividerFactory.h"
 #include "Framework/scheduler/clocks/ClockTimer.h"
-#include "Framework/scheduler/clocks/MasterClock.h"
 #include "Framework/scheduler/clocks/SchedulerComponentFactory0.h"
 #include "platform/external_system/Halvo_External_System.h"
 #include "platform/external_system/Halvo_External_System_Harness_0.h"
+
+#include "tests/support/kernel/QuantumTopRows.h"
 
 #include <iterator>
 #include <vector>
@@ -16,19 +16,15 @@ namespace {
 
 using namespace Meridan_NMS;
 
-ForcedParameter const kClockForced[] = {{"mul", "100000000"}, {nullptr, nullptr}};
-
-// The placeholder's rows for its clocks and quantum timer, by the names it
-// wires them by.
+// The placeholder's clocks and quantum timer, then the external system and
+// its harness.
 CompositionChildRow const kChildren[] = {
-    {"masterClock", &makeFactory<zg::SchedulerComponentFactory0<zg::MasterClock>>, nullptr, nullptr, nullptr},
-    {"clock", &makeFactory<zg::ClockDividerFactory>, nullptr, nullptr, kClockForced},
-    {"quantumTimer", &makeFactory<zg::SchedulerComponentFactory0<zg::ClockTimer64>>, nullptr, nullptr, nullptr},
+    kernel_test::kMasterClockRow,
+    kernel_test::kProcessorClockRow,
+    kernel_test::kQuantumTimerRow,
     {"extsys", &Halvo_External_System_ComponentFactoryClass::create, nullptr, nullptr, nullptr},
     {"harness", &Halvo_External_System_Harness_0_ComponentFactoryClass::create, nullptr, nullptr, nullptr},
 };
-constexpr std::size_t kQuantumOnly = 3;
-
 CompositionChildRow const kTickerChildren[] = {
     {"timer", &makeFactory<zg::SchedulerComponentFactory0<zg::ClockTimer>>, nullptr, nullptr, nullptr},
 };
@@ -45,23 +41,13 @@ std::vector<CompositionChildRow> const& timerFloorChildren()
     return rows;
 }
 
-GeneratedParameterRow const kParameters[] = {
-    {0x10000000, "diagnostics", "Diagnostics", 0, 4, 0, "0", false,
-     &generatedParameterField<&Component__Meridan::diagnostics>},
-};
-
-constexpr GeneratedTypeDescription topType(CompositionChildRow const* children, std::size_t count)
-{
-    return {ComponentType::Meridan, "1.0",    "",    "",     nullptr, kParameters,
-            std::size(kParameters), children, count, nullptr};
-}
-
 ExtsysTestTop* lastTop = nullptr;
 
 }  // namespace
 
-GeneratedTypeDescription const ExtsysTestTop::kType = topType(kChildren, std::size(kChildren));
-GeneratedTypeDescription const QuantumOnlyTop::kType = topType(kChildren, kQuantumOnly);
+GeneratedTypeDescription const ExtsysTestTop::kType = kernel_test::quantumTopType(kChildren, std::size(kChildren));
+GeneratedTypeDescription const QuantumOnlyTop::kType =
+    kernel_test::quantumTopType(kChildren, kernel_test::kQuantumTopRows);
 
 ExtsysTestTop::ExtsysTestTop(std::string const& instanceName, zg::SimulationContext* context, zg::Params const& params)
     : ExtsysTestTop(instanceName, context, params, kType)
@@ -130,7 +116,8 @@ unsigned MicrosecondTicker::expired()
     return kTicks;
 }
 
-GeneratedTypeDescription const TimerFloorTop::kType = topType(timerFloorChildren().data(), timerFloorChildren().size());
+GeneratedTypeDescription const TimerFloorTop::kType =
+    kernel_test::quantumTopType(timerFloorChildren().data(), timerFloorChildren().size());
 
 TimerFloorTop::TimerFloorTop(std::string const& instanceName, zg::SimulationContext* context, zg::Params const& params)
     : ExtsysTestTop(instanceName, context, params, kType)

@@ -15,13 +15,10 @@ TEST(ExternalSystemEngine, ListsTheCompositionsAndEachChildWithAViewOnce)
 {
     extsys_engine::Session session;
     ASSERT_TRUE(session.ready());
-    std::map<std::string, vexal::VOKATargetInfo_t> byName;
+    std::vector<std::string> twice;
     std::vector<std::string> executing;
-    for (vexal::VOKATargetInfo_t const& info : session.targets) {
-        EXPECT_TRUE(byName.emplace(info.instanceName, info).second) << info.instanceName << " listed twice";
-        if (info.executesSoftware != 0)
-            executing.emplace_back(info.instanceName);
-    }
+    std::map<std::string, vexal::VOKATargetInfo_t> const byName = session.byName(twice, executing);
+    EXPECT_EQ(twice, std::vector<std::string>());
     struct Expected
     {
         char const* instance;

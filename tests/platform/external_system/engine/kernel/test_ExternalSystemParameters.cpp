@@ -122,28 +122,11 @@ char const* const kUnderTheCompositions[] = {
     "harness.extsys_flashloader.fnameWrite",
 };
 
-std::vector<vexal::VOKAParameterInfo_t> publishedParameters(vexal::VOKASimulationFactory& factory)
-{
-    std::vector<vexal::VOKAParameterInfo_t> infos;
-    constexpr std::uint32_t kPage = 16;
-    for (;;) {
-        std::vector<vexal::VOKAParameterInfo_t> page(kPage);
-        std::uint32_t got = 0;
-        if (factory.GetParameterInfos(static_cast<std::uint32_t>(infos.size()), kPage, page.data(), &got) !=
-            vexal::VOKA_STATUS_OK)
-            break;
-        infos.insert(infos.end(), page.begin(), page.begin() + got);
-        if (got < kPage)
-            break;
-    }
-    return infos;
-}
-
 TEST(ExternalSystemParameters, PublishedListThroughTheSimulationFactory)
 {
     kernel_test::PlatformBroker host("Meridan");
     ASSERT_NE(host.factory, nullptr);
-    std::vector<vexal::VOKAParameterInfo_t> const infos = publishedParameters(*host.factory);
+    std::vector<vexal::VOKAParameterInfo_t> const infos = kernel_test::publishedParameters(*host.factory);
 
     auto const find = [&infos](std::string const& name) {
         return std::find_if(infos.begin(), infos.end(),
