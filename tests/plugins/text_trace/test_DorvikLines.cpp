@@ -19,6 +19,8 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <sys/wait.h>
+#include <utility>
 #include <vector>
 
 namespace test_dorvik_lines {
@@ -830,6 +832,119 @@ TEST(DorvikLines, AFailedWriteResetsTheStep)
     core.instruction({{"INST_COUNT", 3}, {"DISASS", "kept"}});
     instance.reset();
     EXPECT_EQ(readFile(path), "3 clk IT (3) 00000000 00000000 A : kept\n");
+}
+
+}  // namespace test_dorvik_lines
+
+namespace test_dorvik_lines {
+
+// Runs the independent reader on `path`: its exit status and what it
+// printed on either stream.
+std::pair<int, std::string> readWithReader(std::string const& path)
+{
+    std::string const command = "python3 " PELLAM_READER " '" + path + "' 2>&1";
+    FILE* const pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr)
+        return {-1, ""};
+    std::string output;
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr)
+        output += buffer;
+    int const status = pclose(pipe);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+}
+
+// A reader sharing no code with the plug-in reads a trace holding every line
+// kind of a core, with and without core labels.
+TEST(DorvikLines, AnIndependentReaderReadsEveryLineKind)
+{
+    zg_test::TempDir dir;
+    std::string const path = dir.path() + "/trace.log";
+    CoreShape shape;
+    shape.instMode = true;
+    TestCore cpu0(shape);
+    TestCore cpu1(shape);
+    PellamSimulation simulation({{"sys.cpu0", &cpu0}, {"sys.cpu1", &cpu1}});
+    Instance instance = instantiate({text(0, path), value(12, 1), value(13, 1), value(6, 1), value(17, 0)});
+    CaptureStdout();
+    ASSERT_EQ(instance->RegisterSimulation(&simulation.registry), vexal::VOKA_STATUS_OK);
+    (void)GetCapturedStdout();
+    std::vector<uint8_t> const tags = {5, 10, 3};
+    for (TestCore* core : {&cpu0, &cpu1}) {
+        core->instruction({{"PC", 0x8000}, {"OPCODE", 0xe3a00001}, {"MODE", 0x13}, {"DISASS", "MOV r0,#1"}},
+                          [&] { core->fire("CCFAIL"); });
+        core->instruction({{"PC", 0x8004}, {"OPCODE", 0x2001}, {"ISET", 1}, {"SIZE", 2}}, [&] {
+            core->fire("CORE_REGS", {{"PHYS_ID", 3}, {"VALUE", 5}});
+            core->fire("CPSR", {{"VALUE", (uint64_t{1} << 32) + 5}});
+            core->fire("SPSR", {{"VALUE", 1}, {"MODE", 0x13}});
+            core->fire("VFP_S_REGS", {{"ID", 5}, {"VALUE", 0x3f800000}, {"ALIASING", 1}, {"MASK", 0xffff0000}});
+            core->fire("VFP_D_REGS", {{"ID", 2}, {"VALUE", 1}, {"ALIASING", 1}});
+            core->fire("VFP_Q_REGS", {{"ID", 1}, {"VALUE", 1, 2}, {"ALIASING", 1}});
+            core->fire("VFP_SYS_REGS", {{"ID", 1}, {"VALUE", 3}});
+            core->fire("CP15_WRITE", {{"CRn", 1}, {"opc1", 0}, {"CRm", 0}, {"opc2", 0}, {"NS", 1}});
+            core->fire("CP14_WRITE", {{"CRn", 0}, {"CRm", 2}, {"opc2", 2}});
+            core->fire("MEMMAP_DEBUG_WRITE", {{"ADDR", 0x88}});
+            core->fire("CORE_LOADS", {{"VADDR", 0x2000},
+                                      {"RESPONSE", 1},
+                                      {"LOCK", 1},
+                                      {"SIZE", 4},
+                                      {"ELEMENT_SIZE", 4},
+                                      {"DATA", kWord},
+                                      {"TAG_CHECKED", 1},
+                                      {"PADDR_TAG", 3}});
+            core->fire("CORE_STORES", {{"VADDR", 0x3000},
+                                       {"RESPONSE", 0},
+                                       {"LOCK", 5},
+                                       {"SIZE", 8},
+                                       {"ELEMENT_SIZE", 8},
+                                       {"DATA", kEight},
+                                       {"ACCESS_TYPE", 5}});
+            core->fire("DATA_CACHE_ZERO", {{"VADDR", 0x4000}, {"RESPONSE", 1}, {"SIZE", 16}});
+            core->fire("DATA_CACHE_SET_ALLOC_TAGS", {{"VADDR", 0x5000}, {"RESPONSE", 1}, {"SIZE", 16}, {"TAG", 5}});
+            core->fire("MEMTAG_LOADS", {{"VADDR", 0x6000}, {"RESPONSE", 1}, {"NUM_GRANULES", 3}, {"TAGS", tags}});
+            core->fire("BRA_DIR", {{"PC", 0x8008}, {"TARGET_PC", 0x8100}, {"TARGET_ISET", 1}, {"INST_COUNT", 2}});
+            core->fire("MODE_CHANGE", {{"MODE", 0x17}});
+        });
+        core->instruction({{"PC", 0x8008}}, [&] {
+            core->fire("SYSCALL", {{"IMM", 0x12}});
+            core->fire("EXCEPTION", {{"PC", 0x8008}, {"VECTOR", 8}});
+            core->fire("EVENT", {{"MESSAGE", "hello world"}});
+            core->fire("EXCEPTION_RETURN", {{"PC", 0x8200}, {"INST_COUNT", 3}});
+        });
+        core->instruction({{"PC", 0x8200}}, [&] { core->fire("EXCEPTION", {{"PC", 0x8200}, {"VECTOR", 4}}); });
+    }
+    instance.reset();
+    auto const [status, printed] = readWithReader(path);
+    EXPECT_EQ(status, 0) << printed << readFile(path);
+    EXPECT_EQ(printed, "E 6\nEV 2\nF 4\nIS 2\nIT 6\nM 6\nMT 2\nR 20\nTR 2\nTW 2\n") << readFile(path);
+}
+
+TEST(DorvikLines, TheIndependentReaderRefusesAMalformedLine)
+{
+    zg_test::TempDir dir;
+    std::string const path = dir.path() + "/trace.log";
+    struct Case
+    {
+        char const* text;
+        char const* printed;
+    };
+    Case const cases[] = {
+        {"1 clk IT (1) 00008000 e3a00001 A : x\n", "IT 1\n"},
+        {"1 clk cpu0 MR4 00002000 12345678\n1 clk cpu0 MR4 00002000 123456\n",
+         "line 2: 3 data bytes for a size of 4: 1 clk cpu0 MR4 00002000 123456\n"},
+        {"1 clk MR8 00002000 12345678\n", "line 1: 4 data bytes for a size of 8: 1 clk MR8 00002000 12345678\n"},
+        {"1 clk XY 00002000\n", "line 1: no line kind: 1 clk XY 00002000\n"},
+        {"1 clk IT (1) 00008000 e3a00001 A : x\n2 ps IT (2) 00008000 e3a00001 A : x\n",
+         "line 2: a second unit: 2 ps IT (2) 00008000 e3a00001 A : x\n"},
+        {"1 clk IT (1) 00008000 e3a00001 A : x", "the last line has no line end\n"},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::ofstream(path) << c.text;
+        auto const [status, printed] = readWithReader(path);
+        EXPECT_EQ(status, std::string(c.printed).find("line") == std::string::npos ? 0 : 1);
+        EXPECT_EQ(printed, c.printed);
+    }
 }
 
 }  // namespace test_dorvik_lines
