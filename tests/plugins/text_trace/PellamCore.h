@@ -16,6 +16,7 @@
 
 #include "tests/support/ManualScheduler.h"
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
@@ -242,7 +243,10 @@ public:
         if (found == nullptr)
             return;
         TraceSourceRow const& row = found->row();
-        std::vector<TraceValue> values(row.fieldCount + 1);
+        // On the stack: firing allocates nothing of the test's own.
+        std::array<TraceValue, 32> values{};
+        if (row.fieldCount > values.size())
+            return;
         for (Field const& field : fields) {
             for (std::size_t i = 0; i < row.fieldCount; ++i) {
                 if (std::strcmp(row.fields[i].name, field.name) == 0)

@@ -9,6 +9,7 @@ exits 1 at the first line it cannot read. Standard library only.
 Usage: pellam_reader.py TRACE [--expect-unit UNIT]
 """
 
+import argparse
 import re
 import sys
 
@@ -115,13 +116,12 @@ def read_trace(lines):
 
 
 def main(argv):
-    if len(argv) < 2:
-        print(__doc__.strip().splitlines()[-1], file=sys.stderr)
-        return 2
-    expect_unit = None
-    if len(argv) == 4 and argv[2] == "--expect-unit":
-        expect_unit = argv[3]
-    with open(argv[1], "r", encoding="ascii", newline="") as trace:
+    parser = argparse.ArgumentParser(description="Checks the form of a Pellam text trace.")
+    parser.add_argument("trace")
+    parser.add_argument("--expect-unit", choices=UNITS)
+    arguments = parser.parse_args(argv[1:])
+    expect_unit = arguments.expect_unit
+    with open(arguments.trace, "r", encoding="ascii", newline="") as trace:
         text = trace.read()
     if text and not text.endswith("\n"):
         print("the last line has no line end", file=sys.stderr)

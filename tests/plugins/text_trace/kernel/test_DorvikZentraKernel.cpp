@@ -23,6 +23,7 @@
 #include "tests/support/kernel/KernelHarness.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <map>
@@ -227,6 +228,17 @@ TEST(DorvikZentraKernel, TracesEveryCoreWithItsScriptedEvents)
         }
         EXPECT_TRUE(found);
     }
+
+    // A reader sharing no code with the plug-in accepts every line.
+    std::string const command = "python3 " PELLAM_READER " --expect-unit ps '" + trace + "' 2>&1";
+    FILE* const pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string printed;
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr)
+        printed += buffer;
+    EXPECT_EQ(pclose(pipe), 0) << printed;
+    EXPECT_NE(printed.find("IT 1000\n"), std::string::npos) << printed;
 }
 
 }  // namespace
