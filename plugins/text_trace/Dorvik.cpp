@@ -3,6 +3,7 @@
 #include "Framework/zg/interfaces/ComponentRegistry.h"
 #include "Framework/zg/scheduler/SchedulerInterfaceForComponents.h"
 #include "Framework/zg/support/VLMEnvironmentVariables.h"
+#include "plugins/text_trace/DebugCallback.h"
 #include "plugins/text_trace/DorvikParameters.h"
 #include "plugins/text_trace/Messages.h"
 #include "plugins/text_trace/PerComponent.h"
@@ -39,6 +40,10 @@ Dorvik::~Dorvik()
     for (std::unique_ptr<PerComponent>& object : perComponents_)
         (void)object->disable();
     perComponents_.clear();
+    // The target must not call a deleted callback.
+    if (debugTarget_ != nullptr && debugCallback_)
+        (void)debugTarget_->VOKAXfaceRemoveCallback(debugCallback_.get());
+    debugCallback_.reset();
     // A later instance may have taken the name over: only our own entry goes,
     // so that no toggle profile calls a deleted instance.
     if (componentRegistry_ != nullptr && componentRegistry_->findComponent(msg::kToggleComponentName) ==
@@ -87,6 +92,8 @@ vexal::VOKAReturn_t Dorvik::RegisterSimulation(vexal::Plexon* simulationRegistry
         simulationRegistry->ObtainInterface(msg::kSystemTraceInterface, 0, nullptr));
     componentRegistry_ = components;
     components->registerComponent(msg::kToggleComponentName, static_cast<ToggleInterface::ToggleRUVOInterface*>(this));
+    if (systemTrace != nullptr)
+        addDebugCallback(systemTrace);
 
     // The component walk: cores are the components with an INST source; every
     // other component goes under the first core listed before it whose path
@@ -154,6 +161,33 @@ vexal::VOKAReturn_t Dorvik::RegisterSimulation(vexal::Plexon* simulationRegistry
     }
     timeUnit_ = simulationTime_ ? timeUnitSuffix(scheduler_) : msg::kInstructionCountUnit;
     return vexal::VOKA_STATUS_OK;
+}
+
+void Dorvik::addDebugCallback(RUVO::v1::SystemTraceInterface* systemTrace)
+{
+    vexal::VOKA* target = nullptr;
+    std::size_t targetLength = 0;
+    uint32_t const count = systemTrace->GetNumOfTraceComponents();
+    for (uint32_t index = 0; index < count; ++index) {
+        char const* const path = systemTrace->GetComponentTracePath(index);
+        RUVO::v1::ComponentTraceInterface* const trace = systemTrace->GetComponentTrace(index);
+        if (path == nullptr || trace == nullptr)
+            continue;
+        auto* const voka = static_cast<vexal::VOKA*>(trace->ObtainInterface(msg::kDebugInterface, 0, nullptr));
+        std::size_t const length = std::strlen(path);
+        if (voka != nullptr && (target == nullptr || length < targetLength)) {
+            target = voka;
+            targetLength = length;
+        }
+    }
+    if (target == nullptr)
+        return;
+    if (!debugCallback_)
+        debugCallback_ = std::make_unique<PellamVOKACallback>(*this);
+    uint8_t enable[16] = {};
+    enable[vexal::VOKA_CB_ModeChange] = 1;
+    if (target->VOKAXfaceAddCallback(debugCallback_.get(), enable) == vexal::VOKA_STATUS_OK)
+        debugTarget_ = target;
 }
 
 bool Dorvik::attachComponents(TracedCore& core)

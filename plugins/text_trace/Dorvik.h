@@ -35,6 +35,13 @@ class SchedulerInterfaceForComponents;
 /// handlers and release all run on the simulation thread, one at a time; the
 /// instance takes no lock (the engine carries debugger calls of the parameter
 /// face to the simulation thread).
+namespace vexal {
+class VOKA;
+}
+namespace dorvik {
+class PellamVOKACallback;
+}
+
 class Dorvik : public RUVO::v1::PluginInstance,
                public RUVO::v0::ParameterInterface,
                public ToggleInterface::ToggleRUVOInterface
@@ -172,6 +179,12 @@ public:
     Parameters const& parameters() const { return params_; }
     std::vector<std::unique_ptr<PerComponent>> const& perComponents() const { return perComponents_; }
     uint64_t instructionCounter() const { return instructionCounter_; }
+    /// Gates the simulation event lines of the debug callback; clear at this
+    /// level (a later level sets it).
+    bool simulationEventLines() const { return simulationEventLines_; }
+    /// The debug target the callback was added to; null without one.
+    vexal::VOKA* debugTarget() const { return debugTarget_; }
+    dorvik::PellamVOKACallback* debugCallback() const { return debugCallback_.get(); }
     std::vector<TracedCore> const& cores() const { return cores_; }
     /// The unit written after each timestamp; empty until registration ends.
     std::string const& timeUnit() const { return timeUnit_; }
@@ -226,6 +239,16 @@ private:
     bool inFlush_ = false;
     std::vector<std::unique_ptr<PerComponent>> perComponents_;
     std::map<std::string, RUVO::v1::ComponentTraceInterface*> componentTraces_;
+
+protected:
+    bool simulationEventLines_ = false;
+
+private:
+    /// Adds the debug callback to the listed component with the shortest
+    /// path that answers "vexal.VOKA2".
+    void addDebugCallback(RUVO::v1::SystemTraceInterface* systemTrace);
+    std::unique_ptr<dorvik::PellamVOKACallback> debugCallback_;
+    vexal::VOKA* debugTarget_ = nullptr;
     vexal::PlexonRegistry registry_{dorvik::msg::kInstanceRegistryName, true};
 };
 

@@ -2,12 +2,15 @@
 // the order of a step, the prefixes, and the core-dependent attach rules.
 // Events come from table sources on a component trace listed by a trace
 // manager, as a core model publishes them; the plug-in writes to a file.
+#include "Framework/trace/plugins/ToggleRUVOControl.h"
+#include "plugins/text_trace/DebugCallback.h"
 #include "plugins/text_trace/Dorvik.h"
 #include "plugins/text_trace/PellamParts.h"
 #include "plugins/text_trace/PerComponent.h"
 
 #include "DorvikTestSupport.h"
 #include "PellamCore.h"
+#include "tests/support/FakeVOKA.h"
 #include "tests/support/TempDir.h"
 
 #include <algorithm>
@@ -945,6 +948,102 @@ TEST(DorvikLines, TheIndependentReaderRefusesAMalformedLine)
         EXPECT_EQ(status, std::string(c.printed).find("line") == std::string::npos ? 0 : 1);
         EXPECT_EQ(printed, c.printed);
     }
+}
+
+}  // namespace test_dorvik_lines
+
+namespace test_dorvik_lines {
+
+// A toggle profile finds the trace by its unit name and switches it by the
+// text a component prints: lines only between the start and stop texts.
+TEST(DorvikLines, ToggledByAProfile)
+{
+    Traced traced;
+    ASSERT_EQ(traced.result, vexal::VOKA_STATUS_OK);
+    traced.begin(10);
+    ToggleInterface::ToggleRUVOControl control;
+    auto const [warnings, errors] = control.configure(
+        R"({"start": "Test0", "stop": "Test Passed!", "units": ["Dorvik"]})", &traced.simulation.componentRegistry);
+    EXPECT_EQ(warnings, "");
+    EXPECT_EQ(errors, "");
+    traced.core.instruction({{"INST_COUNT", 10}, {"DISASS", "before"}});
+    control.processLine("Test0");
+    traced.core.instruction({{"INST_COUNT", 11}, {"DISASS", "between"}});
+    traced.core.instruction({{"INST_COUNT", 12}, {"DISASS", "between"}});
+    control.processLine("Test Passed!");
+    traced.core.instruction({{"INST_COUNT", 13}, {"DISASS", "after"}});
+    std::string const trace = traced.finish();
+    EXPECT_EQ(trace, "10 clk IT (11) 00000000 00000000 A : between\n"
+                     "11 clk IT (12) 00000000 00000000 A : between\n")
+        << trace;
+}
+
+}  // namespace test_dorvik_lines
+
+namespace test_dorvik_lines {
+
+// A debug target that notes the callback added to it and taken off it.
+struct RecordingVOKA : FakeVOKA
+{
+    vexal::Plexon* ObtainInterface(char const* name, uint32_t, uint32_t*) override
+    {
+        return std::strcmp(name, "vexal.VOKA2") == 0 ? this : nullptr;
+    }
+    R VOKAXfaceAddCallback(vexal::VOKACallbackObj* callback, uint8_t const* enable) override
+    {
+        added = callback;
+        flags.assign(enable, enable + 16);
+        return vexal::VOKA_STATUS_OK;
+    }
+    R VOKAXfaceRemoveCallback(vexal::VOKACallbackObj* callback) override
+    {
+        removed = callback;
+        return vexal::VOKA_STATUS_OK;
+    }
+    vexal::VOKACallbackObj* added = nullptr;
+    vexal::VOKACallbackObj* removed = nullptr;
+    std::vector<uint8_t> flags;
+};
+
+// The callback goes to the listed debug target of the shortest path, asks
+// for mode changes only, and is taken off that target at release. Without
+// the simulation-event-line flag (a later level's) a stop writes nothing.
+TEST(DorvikLines, DebugCallbackOnTheShortestTarget)
+{
+    zg_test::TempDir dir;
+    std::string const path = dir.path() + "/trace.log";
+    TestCore longer;
+    TestCore shorter;
+    RecordingVOKA longerTarget;
+    RecordingVOKA shorterTarget;
+    std::string const longerName = "top.cluster.cpu0";
+    std::string const shorterName = "top.cpu1";
+    longer.trace.setDebugInterface(&longerTarget, &longerName);
+    shorter.trace.setDebugInterface(&shorterTarget, &shorterName);
+    PellamSimulation simulation({{longerName, &longer}, {shorterName, &shorter}});
+    Instance instance = instantiate({text(0, path)});
+    CaptureStdout();
+    ASSERT_EQ(instance->RegisterSimulation(&simulation.registry), vexal::VOKA_STATUS_OK);
+    (void)GetCapturedStdout();
+    EXPECT_EQ(longerTarget.added, nullptr);
+    ASSERT_NE(shorterTarget.added, nullptr);
+    EXPECT_EQ(shorterTarget.added, instance->debugCallback());
+    std::vector<uint8_t> expected(16, 0);
+    expected[vexal::VOKA_CB_ModeChange] = 1;
+    EXPECT_EQ(shorterTarget.flags, expected);
+    EXPECT_EQ(shorterTarget.added->ObtainInterface("vexal.VOKACallbackObj2", 0, nullptr), shorterTarget.added);
+
+    dorvik::PellamVOKACallback& callback = *instance->debugCallback();
+    for (int i = 0; i < 5; ++i)
+        shorter.instruction({{"INST_COUNT", static_cast<uint64_t>(i)}});
+    callback.modeChange(vexal::VOKA_EXECMODE_Stop, 0);
+    EXPECT_EQ(callback.mode(), vexal::VOKA_EXECMODE_Stop);
+    callback.modeChange(vexal::VOKA_EXECMODE_Error, 0);
+    EXPECT_EQ(callback.mode(), vexal::VOKA_EXECMODE_Stop);
+    instance.reset();
+    EXPECT_EQ(shorterTarget.removed, shorterTarget.added);
+    std::string const trace = readFile(path);
+    EXPECT_EQ(trace.find("simulation_stopped"), std::string::npos) << trace;
 }
 
 }  // namespace test_dorvik_lines
