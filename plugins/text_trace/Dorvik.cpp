@@ -219,7 +219,7 @@ std::unique_ptr<Dorvik::PerComponent> Dorvik::createPerCore(RUVO::v1::ComponentT
 std::unique_ptr<Dorvik::PerComponent> Dorvik::createPerComponent(RUVO::v1::ComponentTraceInterface* /*trace*/,
                                                                  std::string const& /*coreShortName*/,
                                                                  std::string const& /*componentShortName*/,
-                                                                 std::shared_ptr<TraceStream> /*stream*/,
+                                                                 std::shared_ptr<TraceStream> const& /*stream*/,
                                                                  char const* /*type*/)
 {
     return nullptr;

@@ -211,7 +211,7 @@ private:
     virtual std::unique_ptr<PerComponent> createPerComponent(RUVO::v1::ComponentTraceInterface* trace,
                                                              std::string const& coreShortName,
                                                              std::string const& componentShortName,
-                                                             std::shared_ptr<dorvik::TraceStream> stream,
+                                                             std::shared_ptr<dorvik::TraceStream> const& stream,
                                                              char const* type);
     /// Runs the attach operations of a core in their order.
     virtual bool attachCore(PerComponent& core);

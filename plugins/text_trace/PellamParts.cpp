@@ -477,7 +477,8 @@ void PellamFpPart::format(zg::TextBuffer& text, uint64_t timestamp, std::string 
     for (std::size_t i = 0; i < writeCount_; ++i) {
         Write const& write = writes_[i];
         writeLinePrefix(text, timestamp, unit);
-        if (write.aliasing != 1 && params.traceAarch64VfpFullWidth) {
+        // Any register shown full width reads as its Q register.
+        if ((write.aliasing != 1 && params.traceAarch64VfpFullWidth) || write.kind == kKindQ) {
             text.append("R q");
             text.appendDecimal8(write.number);
             text.appendChar(' ');
@@ -498,16 +499,10 @@ void PellamFpPart::format(zg::TextBuffer& text, uint64_t timestamp, std::string 
             } else {
                 text.appendHex32(value);
             }
-        } else if (write.kind == kKindD) {
+        } else {
             text.append("R d");
             text.appendDecimal8(write.number);
             text.appendChar(' ');
-            text.appendHex64(write.low);
-        } else {
-            text.append("R q");
-            text.appendDecimal8(write.number);
-            text.appendChar(' ');
-            text.appendHex64(write.high);
             text.appendHex64(write.low);
         }
         text.appendChar('\n');
