@@ -36,48 +36,7 @@ using zentra_standin::TraceFieldRow;
 using zentra_standin::TraceSourceRow;
 using zentra_standin::TraceValue;
 
-constexpr uint8_t kUnsigned = 0;
-constexpr uint8_t kBool = 2;
-constexpr uint8_t kEnum = 3;
-constexpr uint8_t kText = 5;
-
-constexpr TraceFieldRow u8(char const* name)
-{
-    return {name, kUnsigned, 1, 1, nullptr, 0};
-}
-constexpr TraceFieldRow u16(char const* name)
-{
-    return {name, kUnsigned, 2, 2, nullptr, 0};
-}
-constexpr TraceFieldRow u32(char const* name)
-{
-    return {name, kUnsigned, 4, 4, nullptr, 0};
-}
-constexpr TraceFieldRow u64(char const* name)
-{
-    return {name, kUnsigned, 8, 8, nullptr, 0};
-}
-constexpr TraceFieldRow u128(char const* name)
-{
-    return {name, kUnsigned, 16, 16, nullptr, 0};
-}
-constexpr TraceFieldRow flag(char const* name)
-{
-    return {name, kBool, 1, 1, nullptr, 0};
-}
-constexpr TraceFieldRow text(char const* name)
-{
-    return {name, kText, 0, 256, nullptr, 0};
-}
-constexpr TraceFieldRow bytes(char const* name)
-{
-    return {name, kUnsigned, 0, 256, nullptr, 0};
-}
-template <std::size_t N>
-constexpr TraceFieldRow named(char const* name, uint16_t size, TraceEnumElement const (&elements)[N])
-{
-    return {name, kEnum, size, size, elements, N};
-}
+using namespace zentra_standin::rows;
 
 constexpr TraceEnumElement kProfiles[] = {{0, "AR"}, {1, "M"}, {2, "A64"}};
 constexpr TraceEnumElement kFeatures[] = {{1, "HAS_RME"}};

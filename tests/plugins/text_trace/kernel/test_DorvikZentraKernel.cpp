@@ -18,6 +18,7 @@
 #include "stand-ins/zentra/ZentraModel.h"
 
 #include "tests/stand-ins/zentra/kernel/ClockLine.h"
+#include "tests/stand-ins/zentra/kernel/StandInModel.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/kernel/KernelHarness.h"
@@ -39,25 +40,8 @@ using testing::internal::CaptureStdout;
 using testing::internal::GetCapturedStderr;
 using testing::internal::GetCapturedStdout;
 
-struct Model
-{
-    std::unique_ptr<zentra::CpuFactory> factory;
-    std::unique_ptr<zg::ComponentBase> component;
-    zentra_standin::ZentraModel& model() { return static_cast<zentra_standin::ZentraModel&>(*component); }
-};
-
-Model make(char const* type, char const* path, zg::SimulationContext* context)
-{
-    Model made;
-    zentra::CpuFactory* factory = nullptr;
-    std::string error;
-    EXPECT_EQ(zentra_standin::makeModelFactory(type, &factory, &error), 0) << error;
-    made.factory.reset(factory);
-    zg::ComponentBase* component = nullptr;
-    EXPECT_EQ(made.factory->instantiate(&component, path, context, zg::Params(), &error), 0) << error;
-    made.component.reset(component);
-    return made;
-}
+using zentra_test::make;
+using zentra_test::Model;
 
 std::vector<std::string> lines(std::string const& path)
 {
@@ -202,8 +186,9 @@ TEST(DorvikZentraKernel, TracesEveryCoreWithItsScriptedEvents)
         lastCount[line.core] = count;
         itLine[line.core + " " + std::to_string(count)] = i;
         // A cluster core runs A64 code: '?' and eight opcode digits.
-        if (line.core != "mcu")
+        if (line.core != "mcu") {
             EXPECT_EQ(line.body, "IT (" + std::to_string(count) + ") 00000000 00000000 ? mode_00_s : ") << written[i];
+        }
     }
     EXPECT_EQ(lastCount, (std::map<std::string, uint64_t>{
                              {"cpu0", 200}, {"cpu1", 200}, {"cpu2", 200}, {"cpu3", 200}, {"mcu", 200}}));
@@ -223,8 +208,9 @@ TEST(DorvikZentraKernel, TracesEveryCoreWithItsScriptedEvents)
             if (line.body.compare(0, 4, "IT (") == 0)
                 break;  // the core's next step
             found = line.body == event.line;
-            if (found)
+            if (found) {
                 EXPECT_EQ(line.prefix, instruction.prefix);
+            }
         }
         EXPECT_TRUE(found);
     }
