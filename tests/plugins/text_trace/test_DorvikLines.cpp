@@ -1047,3 +1047,78 @@ TEST(DorvikLines, DebugCallbackOnTheShortestTarget)
 }
 
 }  // namespace test_dorvik_lines
+
+namespace test_dorvik_lines {
+
+// The level above this one sets the simulation-event-line flag; with it set
+// the callback writes a line when the simulation stops or hits a breakpoint
+// after two or more counted instructions.
+class WithEventLines : public Dorvik
+{
+public:
+    WithEventLines(uint32_t count, vexal::VOKAParameterValue_t const* values) : Dorvik("TRACE.test", count, values)
+    {
+        simulationEventLines_ = true;
+    }
+};
+
+std::vector<std::string> eventLines(std::string const& trace)
+{
+    std::vector<std::string> found;
+    std::istringstream in(trace);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.find(" simulation_") != std::string::npos)
+            found.push_back(line);
+    }
+    return found;
+}
+
+TEST(DorvikLines, SimulationEventLines)
+{
+    struct Case
+    {
+        char const* what;
+        bool perCoreFile;
+        std::vector<std::string> expected;
+    };
+    Case const cases[] = {
+        {"one stream", false, {"1233 clk VOKA E simulation_stopped", "1334 clk VOKA E simulation_breakpoint_hit"}},
+        // A single core has an empty short name.
+        {"a file per core", true, {"1233 clk  E simulation_stopped", "1334 clk  E simulation_breakpoint_hit"}},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        zg_test::TempDir dir;
+        std::string const path = dir.path() + "/trace.log";
+        TestCore core;
+        RecordingVOKA target;
+        std::string const name = "sys.cpu0";
+        core.trace.setDebugInterface(&target, &name);
+        PellamSimulation simulation({{name, &core}});
+        std::vector<vexal::VOKAParameterValue_t> const values = {text(0, path), value(14, 1), value(1, c.perCoreFile)};
+        Instance instance(new WithEventLines(static_cast<uint32_t>(values.size()), values.data()));
+        CaptureStdout();
+        ASSERT_EQ(instance->RegisterSimulation(&simulation.registry), vexal::VOKA_STATUS_OK);
+        (void)GetCapturedStdout();
+        ASSERT_NE(instance->debugCallback(), nullptr);
+        dorvik::PellamVOKACallback& callback = *instance->debugCallback();
+        core.fire("PERIODIC", {{"INST_COUNT", 1233}});
+        callback.modeChange(vexal::VOKA_EXECMODE_Stop, 0);
+        // One instruction, then a stop: nothing.
+        core.instruction({{"INST_COUNT", 1234}});
+        callback.modeChange(vexal::VOKA_EXECMODE_Stop, 0);
+        for (uint64_t count = 1235; count <= 1334; ++count)
+            core.instruction({{"INST_COUNT", count}});
+        callback.modeChange(vexal::VOKA_EXECMODE_Bpt, 3);
+        // Running writes nothing; another mode changes nothing.
+        for (uint64_t count = 1335; count <= 1340; ++count)
+            core.instruction({{"INST_COUNT", count}});
+        callback.modeChange(vexal::VOKA_EXECMODE_Run, 0);
+        callback.modeChange(vexal::VOKA_EXECMODE_Error, 0);
+        instance.reset();
+        EXPECT_EQ(eventLines(readFile(path)), c.expected);
+    }
+}
+
+}  // namespace test_dorvik_lines
