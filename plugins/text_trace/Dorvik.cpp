@@ -629,9 +629,12 @@ bool Dorvik::openTraceFile(std::string const& traceFile)
         params_.traceFile = traceFile;
     if (params_.traceFilePerComp)
         return true;
+    // Every holder lets the old stream go, so that it closes here.
     stream_.reset();
     for (std::unique_ptr<PerComponent>& object : perComponents_)
         object->setStream(nullptr);
+    for (TracedCore& core : cores_)
+        core.stream.reset();
     std::shared_ptr<TraceStream> stream;
     if (traceFile == "STDERR") {
         stream = TraceStream::standardError();
@@ -660,6 +663,8 @@ bool Dorvik::openTraceFile(std::string const& traceFile)
     stream_ = std::move(stream);
     for (std::unique_ptr<PerComponent>& object : perComponents_)
         object->setStream(stream_);
+    for (TracedCore& core : cores_)
+        core.stream = stream_;
     return true;
 }
 

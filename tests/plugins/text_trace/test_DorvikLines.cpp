@@ -1122,3 +1122,26 @@ TEST(DorvikLines, SimulationEventLines)
 }
 
 }  // namespace test_dorvik_lines
+
+namespace test_dorvik_lines {
+
+// A run-time switch closes the old file at once (every holder lets it go):
+// its lines are there before the simulation ends; later lines go to the new
+// stream.
+TEST(DorvikLines, ARunTimeSwitchClosesTheOldFile)
+{
+    Traced traced;
+    ASSERT_EQ(traced.result, vexal::VOKA_STATUS_OK);
+    traced.begin(5);
+    traced.core.instruction({{"INST_COUNT", 5}, {"DISASS", "to the file"}});
+    vexal::VOKAParameterValue_t switchFile = text(0, "STDERR");
+    ASSERT_EQ(traced.instance->SetParameterValues(1, &switchFile, nullptr), vexal::VOKA_STATUS_OK);
+    EXPECT_EQ(readFile(traced.path), "5 clk IT (5) 00000000 00000000 A : to the file\n");
+    CaptureStderr();
+    traced.core.instruction({{"INST_COUNT", 6}, {"DISASS", "to standard error"}});
+    std::fflush(stderr);
+    EXPECT_EQ(GetCapturedStderr(), "6 clk IT (6) 00000000 00000000 A : to standard error\n");
+    traced.instance.reset();
+}
+
+}  // namespace test_dorvik_lines
