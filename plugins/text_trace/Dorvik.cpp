@@ -3,8 +3,10 @@
 #include "Framework/zg/interfaces/ComponentRegistry.h"
 #include "Framework/zg/scheduler/SchedulerInterfaceForComponents.h"
 #include "Framework/zg/support/VLMEnvironmentVariables.h"
+#include "plugins/text_trace/DebugCallback.h"
 #include "plugins/text_trace/DorvikParameters.h"
 #include "plugins/text_trace/Messages.h"
+#include "plugins/text_trace/PerComponent.h"
 #include "plugins/text_trace/TimeUnit.h"
 
 #include <algorithm>
@@ -32,6 +34,16 @@ Dorvik::Dorvik(char const* instanceName, uint32_t count, vexal::VOKAParameterVal
 
 Dorvik::~Dorvik()
 {
+    // The last instruction's step is still open.
+    ++instructionCounter_;
+    emitPendingSteps();
+    for (std::unique_ptr<PerComponent>& object : perComponents_)
+        (void)object->disable();
+    perComponents_.clear();
+    // The target must not call a deleted callback.
+    if (debugTarget_ != nullptr && debugCallback_)
+        (void)debugTarget_->VOKAXfaceRemoveCallback(debugCallback_.get());
+    debugCallback_.reset();
     // A later instance may have taken the name over: only our own entry goes,
     // so that no toggle profile calls a deleted instance.
     if (componentRegistry_ != nullptr && componentRegistry_->findComponent(msg::kToggleComponentName) ==
@@ -80,6 +92,8 @@ vexal::VOKAReturn_t Dorvik::RegisterSimulation(vexal::Plexon* simulationRegistry
         simulationRegistry->ObtainInterface(msg::kSystemTraceInterface, 0, nullptr));
     componentRegistry_ = components;
     components->registerComponent(msg::kToggleComponentName, static_cast<ToggleInterface::ToggleRUVOInterface*>(this));
+    if (systemTrace != nullptr)
+        addDebugCallback(systemTrace);
 
     // The component walk: cores are the components with an INST source; every
     // other component goes under the first core listed before it whose path
@@ -97,6 +111,7 @@ vexal::VOKAReturn_t Dorvik::RegisterSimulation(vexal::Plexon* simulationRegistry
         std::string const path = pathText;
         if (!params_.traceInstStem.empty() && path.find(params_.traceInstStem) == std::string::npos)
             continue;
+        componentTraces_[path] = trace;
         if (hasSource(trace, msg::kInstSource)) {
             if (!params_.quiet)
                 std::printf(msg::kAttaching, path.c_str());
@@ -134,9 +149,167 @@ vexal::VOKAReturn_t Dorvik::RegisterSimulation(vexal::Plexon* simulationRegistry
                 return vexal::VOKA_STATUS_GeneralError;
             core.stream = stream_;
         }
+        perComponents_.push_back(createPerCore(core.trace, core.shortName, core.stream));
+        PerComponent& perCore = *perComponents_.back();
+        core.perCore = &perCore;
+        if (!attachCore(perCore))
+            return vexal::VOKA_STATUS_GeneralError;
+        if (params_.startInstructionCount <= perCore.quantumSize())
+            (void)perCore.enable();
+        if (!attachComponents(core))
+            return vexal::VOKA_STATUS_GeneralError;
     }
-    timeUnit_ = msg::kInstructionCountUnit;
+    timeUnit_ = simulationTime_ ? timeUnitSuffix(scheduler_) : msg::kInstructionCountUnit;
     return vexal::VOKA_STATUS_OK;
+}
+
+void Dorvik::addDebugCallback(RUVO::v1::SystemTraceInterface* systemTrace)
+{
+    vexal::VOKA* target = nullptr;
+    std::size_t targetLength = 0;
+    uint32_t const count = systemTrace->GetNumOfTraceComponents();
+    for (uint32_t index = 0; index < count; ++index) {
+        char const* const path = systemTrace->GetComponentTracePath(index);
+        RUVO::v1::ComponentTraceInterface* const trace = systemTrace->GetComponentTrace(index);
+        if (path == nullptr || trace == nullptr)
+            continue;
+        auto* const voka = static_cast<vexal::VOKA*>(trace->ObtainInterface(msg::kDebugInterface, 0, nullptr));
+        std::size_t const length = std::strlen(path);
+        if (voka != nullptr && (target == nullptr || length < targetLength)) {
+            target = voka;
+            targetLength = length;
+        }
+    }
+    if (target == nullptr)
+        return;
+    if (!debugCallback_)
+        debugCallback_ = std::make_unique<PellamVOKACallback>(*this);
+    uint8_t enable[16] = {};
+    enable[vexal::VOKA_CB_ModeChange] = 1;
+    if (target->VOKAXfaceAddCallback(debugCallback_.get(), enable) == vexal::VOKA_STATUS_OK)
+        debugTarget_ = target;
+}
+
+bool Dorvik::attachComponents(TracedCore& core)
+{
+    int const depth = uniqueSuffixDepth(core.components);
+    for (std::string const& path : core.components) {
+        RUVO::v1::ComponentTraceInterface* const trace = componentTraces_[path];
+        char const* const type = trace->GetComponentType();
+        std::unique_ptr<PerComponent> made =
+            createPerComponent(trace, core.shortName, lastComponents(path, depth), core.stream, type);
+        if (!made)
+            continue;
+        perComponents_.push_back(std::move(made));
+        PerComponent& object = *perComponents_.back();
+        if (!attachComponent(object, type, false))
+            return false;
+        core.perCore->addChild(&object);
+    }
+    return true;
+}
+
+std::unique_ptr<Dorvik::PerComponent> Dorvik::createPerCore(RUVO::v1::ComponentTraceInterface* trace,
+                                                            std::string const& shortName,
+                                                            std::shared_ptr<TraceStream> stream)
+{
+    return std::make_unique<PerComponent>(*this, trace, shortName, std::move(stream));
+}
+
+std::unique_ptr<Dorvik::PerComponent> Dorvik::createPerComponent(RUVO::v1::ComponentTraceInterface* /*trace*/,
+                                                                 std::string const& /*coreShortName*/,
+                                                                 std::string const& /*componentShortName*/,
+                                                                 std::shared_ptr<TraceStream> const& /*stream*/,
+                                                                 char const* /*type*/)
+{
+    return nullptr;
+}
+
+bool Dorvik::attachComponent(PerComponent& /*component*/, char const* /*type*/, bool /*atomicsOnly*/)
+{
+    return false;
+}
+
+bool Dorvik::attachCore(PerComponent& core)
+{
+    RUVO::v1::EventClass* coreInfo = nullptr;
+    if (!core.attachCoreInfo(&coreInfo))
+        return false;
+    if (coreInfo != nullptr && coreInfo->DumpState(&PerComponent::onCoreInfoState, &core) != vexal::VOKA_STATUS_OK) {
+        std::fputs(msg::kCoreInfoDumpFailed, stderr);
+        return false;
+    }
+    if (!core.attachInstStart() || !core.attachInstEnd())
+        return false;
+    if (params_.traceInstructions) {
+        if (!core.attachInst() || !core.attachCcFail())
+            return false;
+    } else if (!core.attachInstTiming()) {
+        return false;
+    }
+    if (params_.traceCoreRegisters && (!core.attachCoreRegs() || !core.attachCpsr() || !core.attachSpsr()))
+        return false;
+    if (params_.traceVfp &&
+        (!core.attachVfpSRegs() || !core.attachVfpDRegs() || !core.attachVfpQRegs() || !core.attachVfpSysRegs()))
+        return false;
+    if (params_.traceCp15 && core.profile() != 1 &&
+        (!core.attachCp15Write() || !core.attachCp14Write() || !core.attachMemmapDebugWrite()))
+        return false;
+    if (params_.traceLoadsStores && (!core.attachLoads() || !core.attachStores() || !core.attachCoreEndian()))
+        return false;
+    if (params_.traceTagLoadsStores && (!core.attachMemtagLoads() || !core.attachMemtagStores()))
+        return false;
+    if (params_.traceBusAccesses && (!core.attachReserved() || !core.attachReserved()))
+        return false;
+    if (params_.traceEvents) {
+        if (!core.attachException() || !core.attachExceptionEnd() || !core.attachModeChange())
+            return false;
+        if (!core.attachSyscall())
+            std::fputs(msg::kNoSyscall, stderr);
+    }
+    if (params_.traceBranches &&
+        (!core.attachBranchDirect() || !core.attachBranchIndirect() || !core.attachExceptionReturn()))
+        return false;
+    if (!core.attachInstCountPeriodic() || !core.attachSync())
+        return false;
+    if (params_.traceGenericEvents && !core.attachGenericEvent())
+        return false;
+    return true;
+}
+
+uint64_t Dorvik::currentTimestamp()
+{
+    if (!simulationTime_)
+        return instructionCounter_;
+    if (!timeCacheStale_)
+        return cachedSimulationTime_ + latestLocalTime_;
+    cachedSimulationTime_ = scheduler_ != nullptr ? scheduler_->getCurrentSimulationTime(0) : 0;
+    latestLocalTime_ = 0;
+    timeCacheStale_ = false;
+    return cachedSimulationTime_;
+}
+
+void Dorvik::emitPendingSteps()
+{
+    if (!insideWindow())
+        return;
+    writtenOnce_ = false;
+    // An object with nothing pending writes nothing, so it needs no time:
+    // the first line after a SYNC thus carries the time just read.
+    for (std::unique_ptr<PerComponent>& object : perComponents_) {
+        if (!object->hasPending())
+            continue;
+        object->writeStep(currentTimestamp(), timeUnit_);
+        object->resetParts();
+    }
+}
+
+void Dorvik::flushAll()
+{
+    inFlush_ = true;
+    emitPendingSteps();
+    ++instructionCounter_;
+    inFlush_ = false;
 }
 
 bool Dorvik::openCoreFile(TracedCore& core, std::size_t coreCount)
@@ -434,9 +607,21 @@ vexal::VOKAReturn_t Dorvik::SetParameterValues(uint32_t parameterCount, vexal::V
     return applyParameterValues(parameterCount, parameters, ApplyMode::RunTime);
 }
 
-void Dorvik::Enable() {}
+void Dorvik::Enable()
+{
+    for (std::unique_ptr<PerComponent>& object : perComponents_) {
+        object->setPeriodicControl(true);
+        (void)object->enable();
+    }
+}
 
-void Dorvik::Disable() {}
+void Dorvik::Disable()
+{
+    for (std::unique_ptr<PerComponent>& object : perComponents_) {
+        object->setPeriodicControl(false);
+        (void)object->disable();
+    }
+}
 
 bool Dorvik::openTraceFile(std::string const& traceFile)
 {
@@ -444,7 +629,12 @@ bool Dorvik::openTraceFile(std::string const& traceFile)
         params_.traceFile = traceFile;
     if (params_.traceFilePerComp)
         return true;
+    // Every holder lets the old stream go, so that it closes here.
     stream_.reset();
+    for (std::unique_ptr<PerComponent>& object : perComponents_)
+        object->setStream(nullptr);
+    for (TracedCore& core : cores_)
+        core.stream.reset();
     std::shared_ptr<TraceStream> stream;
     if (traceFile == "STDERR") {
         stream = TraceStream::standardError();
@@ -471,6 +661,10 @@ bool Dorvik::openTraceFile(std::string const& traceFile)
         }
     }
     stream_ = std::move(stream);
+    for (std::unique_ptr<PerComponent>& object : perComponents_)
+        object->setStream(stream_);
+    for (TracedCore& core : cores_)
+        core.stream = stream_;
     return true;
 }
 

@@ -8,9 +8,11 @@
 #include "Framework/zg/interfaces/PlexonRegistry.h"
 #include "Framework/zg/interfaces/VOKATypes.h"
 #include "plugins/text_trace/Messages.h"
+#include "plugins/text_trace/PellamParts.h"
 #include "plugins/text_trace/TraceStream.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -33,11 +35,21 @@ class SchedulerInterfaceForComponents;
 /// handlers and release all run on the simulation thread, one at a time; the
 /// instance takes no lock (the engine carries debugger calls of the parameter
 /// face to the simulation thread).
+namespace vexal {
+class VOKA;
+}
+namespace dorvik {
+class PellamVOKACallback;
+}
+
 class Dorvik : public RUVO::v1::PluginInstance,
                public RUVO::v0::ParameterInterface,
                public ToggleInterface::ToggleRUVOInterface
 {
 public:
+    class PerComponent;
+    struct FieldBinding;
+
     /// The 25 base parameter values, with the instance's initial values.
     struct Parameters
     {
@@ -135,9 +147,44 @@ public:
         /// The core's stream: its own file in per-core mode, else the
         /// instance's.
         std::shared_ptr<dorvik::TraceStream> stream;
+        /// Its trace object, once made.
+        PerComponent* perCore = nullptr;
     };
 
+    /// Binds `sourceName` of `trace`: looks up the source and the fields of
+    /// `bindings` (ended by a null name), makes the event class of exactly
+    /// those fields and fills each binding's slot (offset 0 for a missing
+    /// optional field) and names. A missing source is an error, or with
+    /// `warnOnly` a warning; a few sources a core may lack pass silently.
+    static bool attachSource(RUVO::v1::ComponentTraceInterface* trace, char const* sourceName,
+                             FieldBinding const* bindings, bool warnOnly, RUVO::v1::EventClass** eventClass,
+                             std::vector<std::unique_ptr<dorvik::EnumNames>>* namesKept);
+
+    /// The time written on the next line: the instruction counter, or the
+    /// simulation time when a traced core reports LOCAL_TIME.
+    uint64_t currentTimestamp();
+    /// True when the instruction counter lies inside the trace window.
+    bool insideWindow() const
+    {
+        uint64_t const n = instructionCounter_;
+        uint64_t const s = params_.startInstructionCount;
+        uint64_t const e = params_.endInstructionCount;
+        return e > s ? (s <= n && n <= e) : n >= s;
+    }
+    /// Writes the pending step of every traced object (inside the window).
+    void emitPendingSteps();
+    /// Writes the pending steps and counts one more instruction.
+    void flushAll();
+
     Parameters const& parameters() const { return params_; }
+    std::vector<std::unique_ptr<PerComponent>> const& perComponents() const { return perComponents_; }
+    uint64_t instructionCounter() const { return instructionCounter_; }
+    /// Gates the simulation event lines of the debug callback; clear at this
+    /// level (a later level sets it).
+    bool simulationEventLines() const { return simulationEventLines_; }
+    /// The debug target the callback was added to; null without one.
+    vexal::VOKA* debugTarget() const { return debugTarget_; }
+    dorvik::PellamVOKACallback* debugCallback() const { return debugCallback_.get(); }
     std::vector<TracedCore> const& cores() const { return cores_; }
     /// The unit written after each timestamp; empty until registration ends.
     std::string const& timeUnit() const { return timeUnit_; }
@@ -156,6 +203,22 @@ private:
     /// Opens the per-core file of `core` (per-core mode); false when it
     /// cannot be opened.
     bool openCoreFile(TracedCore& core, std::size_t coreCount);
+    /// Makes the trace object of a core and of another traced component
+    /// (none at this level).
+    virtual std::unique_ptr<PerComponent> createPerCore(RUVO::v1::ComponentTraceInterface* trace,
+                                                        std::string const& shortName,
+                                                        std::shared_ptr<dorvik::TraceStream> stream);
+    virtual std::unique_ptr<PerComponent> createPerComponent(RUVO::v1::ComponentTraceInterface* trace,
+                                                             std::string const& coreShortName,
+                                                             std::string const& componentShortName,
+                                                             std::shared_ptr<dorvik::TraceStream> const& stream,
+                                                             char const* type);
+    /// Runs the attach operations of a core in their order.
+    virtual bool attachCore(PerComponent& core);
+    virtual bool attachComponent(PerComponent& component, char const* type, bool atomicsOnly);
+    /// Makes and attaches the objects of the components placed under
+    /// `core`; false when one cannot be attached.
+    bool attachComponents(TracedCore& core);
 
     std::string name_;
     Parameters params_;
@@ -164,6 +227,28 @@ private:
     std::vector<TracedCore> cores_;
     std::string timeUnit_;
     std::shared_ptr<dorvik::TraceStream> stream_;
+    // Shared by every traced core (their handlers read and write them).
+    uint64_t instructionCounter_ = 0;
+    uint64_t latestLocalTime_ = 0;
+    uint64_t cachedSimulationTime_ = 0;
+    bool timeCacheStale_ = true;
+    bool simulationTime_ = false;
+    bool instructionOpen_ = false;
+    uint64_t highestInstructionCount_ = 0;
+    bool writtenOnce_ = false;
+    bool inFlush_ = false;
+    std::vector<std::unique_ptr<PerComponent>> perComponents_;
+    std::map<std::string, RUVO::v1::ComponentTraceInterface*> componentTraces_;
+
+protected:
+    bool simulationEventLines_ = false;
+
+private:
+    /// Adds the debug callback to the listed component with the shortest
+    /// path that answers "vexal.VOKA2".
+    void addDebugCallback(RUVO::v1::SystemTraceInterface* systemTrace);
+    std::unique_ptr<dorvik::PellamVOKACallback> debugCallback_;
+    vexal::VOKA* debugTarget_ = nullptr;
     vexal::PlexonRegistry registry_{dorvik::msg::kInstanceRegistryName, true};
 };
 

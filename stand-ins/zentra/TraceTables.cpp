@@ -10,59 +10,8 @@ namespace zentra_standin {
 
 namespace {
 
-// Field type codes of the trace interface.
-constexpr std::uint8_t kUnsigned = 0;
-constexpr std::uint8_t kSigned = 1;
-constexpr std::uint8_t kBool = 2;
-constexpr std::uint8_t kEnum = 3;
-constexpr std::uint8_t kText = 5;
+using namespace rows;
 
-// Room of variable-size fields.
-constexpr std::uint16_t kNameRoom = 64;
-constexpr std::uint16_t kTextRoom = 256;
-constexpr std::uint16_t kDataRoom = 256;
-
-constexpr TraceFieldRow u8(char const* name)
-{
-    return {name, kUnsigned, 1, 1, nullptr, 0};
-}
-constexpr TraceFieldRow s8(char const* name)
-{
-    return {name, kSigned, 1, 1, nullptr, 0};
-}
-constexpr TraceFieldRow u16(char const* name)
-{
-    return {name, kUnsigned, 2, 2, nullptr, 0};
-}
-constexpr TraceFieldRow u32(char const* name)
-{
-    return {name, kUnsigned, 4, 4, nullptr, 0};
-}
-constexpr TraceFieldRow u64(char const* name)
-{
-    return {name, kUnsigned, 8, 8, nullptr, 0};
-}
-constexpr TraceFieldRow u128(char const* name)
-{
-    return {name, kUnsigned, 16, 16, nullptr, 0};
-}
-constexpr TraceFieldRow flag(char const* name)
-{
-    return {name, kBool, 1, 1, nullptr, 0};
-}
-constexpr TraceFieldRow text(char const* name, std::uint16_t room = kNameRoom)
-{
-    return {name, kText, 0, room, nullptr, 0};
-}
-constexpr TraceFieldRow bytes(char const* name, std::uint16_t room = kDataRoom)
-{
-    return {name, kUnsigned, 0, room, nullptr, 0};
-}
-template <std::size_t N>
-constexpr TraceFieldRow named(char const* name, std::uint16_t size, TraceEnumElement const (&elements)[N])
-{
-    return {name, kEnum, size, size, elements, N};
-}
 template <std::size_t N>
 constexpr TraceSourceRow source(char const* name, std::uint32_t kinds, TraceFieldRow const (&fields)[N])
 {

@@ -19,7 +19,7 @@ TextBuffer::~TextBuffer()
     std::free(bytes_);
 }
 
-char* TextBuffer::grow(std::size_t count)
+char* TextBuffer::growBlock(std::size_t count)
 {
     uint64_t const needed = length_ + count;
     if (needed >= capacity_) {

@@ -55,8 +55,20 @@ public:
     std::string_view view() const { return {bytes_, static_cast<std::size_t>(length_)}; }
 
 private:
-    /// Makes room for `count` more bytes and returns where they go.
-    char* grow(std::size_t count);
+    /// Makes room for `count` more bytes and returns where they go. Inline:
+    /// every appended character passes here, and the room is almost always
+    /// there already.
+    char* grow(std::size_t count)
+    {
+        uint64_t const needed = length_ + count;
+        if (needed >= capacity_)
+            return growBlock(count);
+        char* const at = bytes_ + length_;
+        length_ = needed;
+        return at;
+    }
+    /// The same after enlarging the block.
+    char* growBlock(std::size_t count);
 
     uint64_t length_ = 0;
     uint64_t capacity_ = 0;

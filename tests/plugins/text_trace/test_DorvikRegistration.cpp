@@ -8,9 +8,11 @@
 #include "plugins/text_trace/Dorvik.h"
 
 #include "DorvikTestSupport.h"
+#include "PellamCore.h"
 #include "tests/support/ManualScheduler.h"
 #include "tests/support/TempDir.h"
 
+#include <cstring>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <map>
@@ -31,14 +33,22 @@ using zg_test::ManualScheduler;
 using zg_test::TempDir;
 using Components = std::vector<std::pair<std::string, char const*>>;
 
-// A traced component with one source: "INST" makes it a core.
+// A traced component with one source, or for "INST" a core with every
+// source a core offers.
 struct Component
 {
     explicit Component(char const* sourceName) : source(sourceName, "test source")
     {
+        if (std::strcmp(sourceName, "INST") == 0) {
+            core = std::make_unique<pellam_test::TestCore>();
+            return;
+        }
         source.addField("PC", "program counter", RUVO::v1::kFieldUnsigned, 4, 0);
         trace.addTraceSource(&source);
     }
+    zg::ComponentTrace& traced() { return core ? core->trace : trace; }
+
+    std::unique_ptr<pellam_test::TestCore> core;
     zg::ComponentTrace trace;
     zg::EventSource<uint32_t> source;
 };
@@ -55,7 +65,7 @@ public:
         std::map<std::string, vexal::Plexon*> byPath;
         for (auto const& [path, source] : components) {
             made.push_back(std::make_unique<Component>(source));
-            byPath[path] = &made.back()->trace;
+            byPath[path] = &made.back()->traced();
         }
         traceManager = std::make_unique<ZGTraceManager>(byPath);
         registry.RegisterInterface("zg.ComponentRegistry", 0, &componentRegistry);

@@ -11,6 +11,7 @@
 #include "stand-ins/zentra/ZentraModel.h"
 
 #include "tests/stand-ins/zentra/kernel/ClockLine.h"
+#include "tests/stand-ins/zentra/kernel/StandInModel.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TraceEventRecorder.h"
@@ -24,25 +25,8 @@
 
 namespace {
 
-struct Model
-{
-    std::unique_ptr<zentra::CpuFactory> factory;
-    std::unique_ptr<zg::ComponentBase> component;
-    zentra_standin::ZentraModel& model() { return static_cast<zentra_standin::ZentraModel&>(*component); }
-};
-
-Model make(char const* type, char const* path, zg::SimulationContext* context)
-{
-    Model made;
-    zentra::CpuFactory* factory = nullptr;
-    std::string error;
-    EXPECT_EQ(zentra_standin::makeModelFactory(type, &factory, &error), 0) << error;
-    made.factory.reset(factory);
-    zg::ComponentBase* component = nullptr;
-    EXPECT_EQ(made.factory->instantiate(&component, path, context, zg::Params(), &error), 0) << error;
-    made.component.reset(component);
-    return made;
-}
+using zentra_test::make;
+using zentra_test::Model;
 
 // Notes, at each event of an ITS source, the cluster core's events so far.
 struct Arrival
