@@ -284,11 +284,11 @@ std::uint32_t MemoryPage::deviceBeat(DownstreamRequest<Access>& request, std::ui
     using D = Direction<Access>;
     Request& record = *request.record;
     TransactionAttributes const& attributes = request.attributes();
-    std::uint32_t const status =
-        D::call(slave_->device, deviceTransaction<D>(address, std::uint32_t(record.log2Size), record.data, attributes, 1,
-                                                     record.statusArray, record),
-                false)
-            .status;
+    std::uint32_t const status = D::call(slave_->device,
+                                         deviceTransaction<D>(address, std::uint32_t(record.log2Size), record.data,
+                                                              attributes, 1, record.statusArray, record),
+                                         false)
+                                     .status;
     if (record.statusArray != nullptr)
         record.statusArray[0] = std::uint8_t(status);
     record.completedBeats = 1;
@@ -681,12 +681,11 @@ std::uint32_t MemoryPage::deviceAccess(DownstreamRequest<Access>& request, std::
     bool const debug = attributes.isDebug();
     std::uint32_t const widthLog2 = record.log2Size < 0 ? 0xFFFFFFFFu : std::uint32_t(record.log2Size);
     if (!beatByBeat) {
-        std::uint32_t const status =
-            D::call(slave_->device,
-                    deviceTransaction<D>(address, widthLog2, record.data, attributes, record.beats, record.statusArray,
-                                         record),
-                    debug)
-                .status;
+        std::uint32_t const status = D::call(slave_->device,
+                                             deviceTransaction<D>(address, widthLog2, record.data, attributes,
+                                                                  record.beats, record.statusArray, record),
+                                             debug)
+                                         .status;
         if (record.statusArray != nullptr)
             record.statusArray[0] = std::uint8_t(status);
         record.completedBeats = record.beats;
@@ -696,8 +695,8 @@ std::uint32_t MemoryPage::deviceAccess(DownstreamRequest<Access>& request, std::
     std::uint32_t status;
     do {
         std::uint64_t const at = address + std::uint64_t(record.completedBeats) * record.beatSize();
-        status = D::call(slave_->device, deviceTransaction<D>(at, widthLog2, record.data, attributes, 1, nullptr, record),
-                         debug)
+        status = D::call(slave_->device,
+                         deviceTransaction<D>(at, widthLog2, record.data, attributes, 1, nullptr, record), debug)
                      .status;
         if (status != TxStatusOK)
             result = status;
