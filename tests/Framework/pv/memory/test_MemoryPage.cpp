@@ -557,8 +557,9 @@ TEST_F(MemoryPageAccess, ADeviceBeatHandsTheDeviceTheWholeAccessAndItsAnswerBack
             EXPECT_EQ(reader.record.writeFlagged, 0);
         }
         EXPECT_EQ(result, c.deviceStatus);
-        if (c.statusArray)
+        if (c.statusArray) {
             EXPECT_EQ(status[0], c.deviceStatus);
+        }
         ASSERT_EQ(device.calls, 1);
         EXPECT_EQ(device.seen.address, kBase + c.offset);
         EXPECT_EQ(device.seen.widthLog2, std::uint32_t(c.log2Size));
