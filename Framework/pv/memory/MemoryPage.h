@@ -252,10 +252,18 @@ private:
     void revokeChannels(std::uint64_t first, std::uint64_t last);
     bool mergeable(std::uint32_t target) const;
 
-    /// Where the one-beat plain access of the request moves its bytes, when
-    /// it is one the page serves without the general path; else null.
+    /// The granule of the request's one plain beat, when it is one the page
+    /// serves without the general path in the granule's mode (memory with
+    /// storage, or device); else null.
     template <class Access>
-    std::uint8_t const* plainBeat(DownstreamRequest<Access>& request, std::uint64_t address);
+    Granule const* plainBeat(DownstreamRequest<Access>& request, std::uint64_t address);
+    /// Where a plain beat on memory-mode granule `g` moves its bytes; null
+    /// when the general path must serve it.
+    template <class Access>
+    std::uint8_t const* plainStorage(Granule const& g, std::uint64_t offset);
+    /// A plain beat on a device-mode granule: the device's one call.
+    template <class Access>
+    std::uint32_t deviceBeat(DownstreamRequest<Access>& request, std::uint64_t address);
     /// read and write: the plain beat, else the general path.
     template <class Access>
     std::uint32_t serve(DownstreamRequest<Access>& request, std::uint64_t address);

@@ -7,6 +7,8 @@
 #include "Framework/zg/ports/Device.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 // The page's read and write paths: beats, granules, direct grants, device
@@ -147,6 +149,40 @@ struct Direction<AccessWrite>
     static void dropPointer(Request& record) { record.writeDirect = nullptr; }
 };
 
+/// The transaction handed to the device. The device port takes it by value,
+/// so each call copies it into the call's arguments, 16 bytes per load. Had
+/// its fields just been stored one by one (an 8-byte address beside a 4-byte
+/// width, a 4-byte beat count beside a pointer), each such load would span
+/// stores still on their way to the cache, whose bytes the processor does not
+/// forward to a load wider than one of them: the load waits for them to land,
+/// which cost a third of a device access. So the record is written as three
+/// 16-byte stores and an 8-byte one, where the copy's loads read it.
+template <class D>
+typename D::Transaction deviceTransaction(std::uint64_t address, std::uint32_t widthLog2, std::uint8_t* data,
+                                          TransactionAttributes const& attributes, std::uint32_t beats,
+                                          std::uint8_t* beatStatus, Request& record)
+{
+    using Transaction = typename D::Transaction;
+    using Pair = std::uint64_t __attribute__((vector_size(16)));
+    static_assert(sizeof(Transaction) == 56 && offsetof(Transaction, address) == 0 &&
+                      offsetof(Transaction, widthLog2) == 8 && offsetof(Transaction, data) == 16 &&
+                      offsetof(Transaction, attributes) == 24 && offsetof(Transaction, beats) == 32 &&
+                      offsetof(Transaction, beatsDone) == 36 && offsetof(Transaction, beatStatus) == 40 &&
+                      offsetof(Transaction, request) == 48,
+                  "the stores below follow the transaction's layout");
+    Pair const first = {address, widthLog2};
+    Pair const second = {reinterpret_cast<std::uintptr_t>(data), reinterpret_cast<std::uintptr_t>(&attributes)};
+    // Beats in the low half, no beat done in the high half (little-endian).
+    Pair const third = {beats, reinterpret_cast<std::uintptr_t>(beatStatus)};
+    Transaction transaction;
+    auto* const bytes = reinterpret_cast<unsigned char*>(&transaction);
+    std::memcpy(bytes, &first, sizeof first);
+    std::memcpy(bytes + 16, &second, sizeof second);
+    std::memcpy(bytes + 32, &third, sizeof third);
+    transaction.request = &record;
+    return transaction;
+}
+
 }  // namespace
 
 std::uint64_t MemoryPage::readLatency(std::uint64_t offset) const
@@ -172,7 +208,12 @@ std::uint32_t MemoryPage::write(DownstreamRequest<AccessWrite>& request, std::ui
 template <class Access>
 std::uint32_t MemoryPage::serve(DownstreamRequest<Access>& request, std::uint64_t address)
 {
-    std::uint8_t const* const storage = plainBeat<Access>(request, address);
+    Granule const* const g = plainBeat<Access>(request, address);
+    if (g == nullptr)
+        return access(request, address);
+    if ((Access::isRead ? g->readMode() : g->writeMode()) == ACCESSMODE_DEVICE)
+        return deviceBeat(request, address);
+    std::uint8_t const* const storage = plainStorage<Access>(*g, address & kOffsetMask);
     if (storage == nullptr)
         return access(request, address);
     Request& record = *request.record;
@@ -193,16 +234,16 @@ std::uint32_t MemoryPage::serve(DownstreamRequest<Access>& request, std::uint64_
 }
 
 // The access of almost every request on a cached channel: one aligned beat
-// of at most 8 bytes, no wider than the slave takes, inside one granule of
-// plain memory with storage, no grant wanted or traced, nothing exclusive,
-// atomic, debug, maintenance or tracked, a served operation; for a write,
-// storage of its own that no watching reader covers. The general path gives
+// of at most 8 bytes, no wider than the slave takes, inside one granule, no
+// grant wanted, nothing exclusive, atomic, debug, maintenance or tracked, a
+// served operation. On plain memory (storage, no grant traced; for a write,
+// storage of its own that no watching reader covers) the general path gives
 // such a beat exactly this: the storage of the beat, flagged, its cost
-// added, the beat done.
+// added, the beat done. On a device-mode granule it gives the device's one
+// call (deviceBeat).
 template <class Access>
-std::uint8_t const* MemoryPage::plainBeat(DownstreamRequest<Access>& request, std::uint64_t address)
+MemoryPage::Granule const* MemoryPage::plainBeat(DownstreamRequest<Access>& request, std::uint64_t address)
 {
-    constexpr bool kRead = Access::isRead;
     Request const& record = *request.record;
     TransactionAttributes const& attributes = request.attributes();
     std::int32_t const log2Size = record.log2Size;
@@ -214,9 +255,14 @@ std::uint8_t const* MemoryPage::plainBeat(DownstreamRequest<Access>& request, st
     if ((attributes.attributes & kSpecial) != 0 || attributes.payloadKind() != 0 ||
         !slave_->plainOperation(record.operation, attributes.attributes))
         return nullptr;
-    Granule const& g = granule(offset);
+    return &granule(offset);
+}
+
+template <class Access>
+std::uint8_t const* MemoryPage::plainStorage(Granule const& g, std::uint64_t offset)
+{
     std::uint8_t const* storage;
-    if constexpr (kRead) {
+    if constexpr (Access::isRead) {
         if (g.readMode() != ACCESSMODE_MEMORY)
             return nullptr;
         storage = g.readStorage;
@@ -228,6 +274,28 @@ std::uint8_t const* MemoryPage::plainBeat(DownstreamRequest<Access>& request, st
     if (storage == nullptr || grantsTraced(*slave_))
         return nullptr;
     return storage + (offset & (granuleSize() - 1));
+}
+
+// What fromDevice gives a plain beat: no grant was wanted, so none is noted;
+// the request is flagged when the device left the granule plain memory.
+template <class Access>
+std::uint32_t MemoryPage::deviceBeat(DownstreamRequest<Access>& request, std::uint64_t address)
+{
+    using D = Direction<Access>;
+    Request& record = *request.record;
+    TransactionAttributes const& attributes = request.attributes();
+    std::uint32_t const status = D::call(slave_->device,
+                                         deviceTransaction<D>(address, std::uint32_t(record.log2Size), record.data,
+                                                              attributes, 1, record.statusArray, record),
+                                         false)
+                                     .status;
+    if (record.statusArray != nullptr)
+        record.statusArray[0] = std::uint8_t(status);
+    record.completedBeats = 1;
+    // The granule afresh: the device may have changed the modes.
+    if (D::mode(granule(address & kOffsetMask)) == ACCESSMODE_MEMORY && !slave_->config().trackedMemory)
+        D::flagged(record) = 1;
+    return status;
 }
 
 template <class Access>
@@ -611,16 +679,13 @@ std::uint32_t MemoryPage::deviceAccess(DownstreamRequest<Access>& request, std::
     Request& record = *request.record;
     TransactionAttributes const& attributes = request.attributes();
     bool const debug = attributes.isDebug();
-    typename D::Transaction transaction;
-    transaction.widthLog2 = record.log2Size < 0 ? 0xFFFFFFFFu : std::uint32_t(record.log2Size);
-    transaction.attributes = &attributes;
-    transaction.request = &record;
+    std::uint32_t const widthLog2 = record.log2Size < 0 ? 0xFFFFFFFFu : std::uint32_t(record.log2Size);
     if (!beatByBeat) {
-        transaction.address = address;
-        transaction.data = record.data;
-        transaction.beats = record.beats;
-        transaction.beatStatus = record.statusArray;
-        std::uint32_t const status = D::call(slave_->device, transaction, debug).status;
+        std::uint32_t const status = D::call(slave_->device,
+                                             deviceTransaction<D>(address, widthLog2, record.data, attributes,
+                                                                  record.beats, record.statusArray, record),
+                                             debug)
+                                         .status;
         if (record.statusArray != nullptr)
             record.statusArray[0] = std::uint8_t(status);
         record.completedBeats = record.beats;
@@ -629,12 +694,10 @@ std::uint32_t MemoryPage::deviceAccess(DownstreamRequest<Access>& request, std::
     std::uint32_t result = TxStatusOK;
     std::uint32_t status;
     do {
-        transaction.address = address + std::uint64_t(record.completedBeats) * record.beatSize();
-        transaction.data = record.data;
-        transaction.beats = 1;
-        transaction.beatsDone = 0;
-        transaction.beatStatus = nullptr;
-        status = D::call(slave_->device, transaction, debug).status;
+        std::uint64_t const at = address + std::uint64_t(record.completedBeats) * record.beatSize();
+        status = D::call(slave_->device,
+                         deviceTransaction<D>(at, widthLog2, record.data, attributes, 1, nullptr, record), debug)
+                     .status;
         if (status != TxStatusOK)
             result = status;
     } while (record.completeBeat(std::uint8_t(status)));

@@ -432,6 +432,147 @@ TEST_F(MemoryPageAccess, ModesDecideWhatReadsAndWritesDo)
     }
 }
 
+/// A device that keeps the fields of the last transaction it was handed and
+/// answers with `status`; with `page` set it makes the page plain memory in
+/// both directions during the access, as an owner changing modes would.
+struct RecordingDevice
+{
+    struct Seen
+    {
+        std::uint64_t address;
+        std::uint32_t widthLog2;
+        std::uint8_t const* data;
+        pv::TransactionAttributes attributes;
+        std::uint32_t beats;
+        std::uint32_t beatsDone;
+        std::uint8_t* beatStatus;
+        pv::Request* request;
+        bool debug;
+    };
+
+    template <class Transaction>
+    pv::Tx_Result take(Transaction const& t, bool debug)
+    {
+        ++calls;
+        seen = Seen{
+            t.address, t.widthLog2, t.data,       t.attributes != nullptr ? *t.attributes : pv::TransactionAttributes{},
+            t.beats,   t.beatsDone, t.beatStatus, t.request,
+            debug};
+        if (page != nullptr) {
+            pv::RangeMap<pv::accessMode> const memory{pv::ACCESSMODE_MEMORY};
+            page->applyReadModes(memory);
+            page->applyWriteModes(memory);
+        }
+        return pv::Tx_Result(status);
+    }
+    void bind(pv::Device& device)
+    {
+        device.read.bind(this, [](void* self, pv::ReadTransaction t) {
+            return static_cast<RecordingDevice*>(self)->take(t, false);
+        });
+        device.debugRead.bind(
+            this, [](void* self, pv::ReadTransaction t) { return static_cast<RecordingDevice*>(self)->take(t, true); });
+        device.write.bind(this, [](void* self, pv::WriteTransaction t) {
+            return static_cast<RecordingDevice*>(self)->take(t, false);
+        });
+        device.debugWrite.bind(this, [](void* self, pv::WriteTransaction t) {
+            return static_cast<RecordingDevice*>(self)->take(t, true);
+        });
+    }
+
+    std::uint32_t status = pv::TxStatusOK;
+    pv::MemoryPage* page = nullptr;
+    int calls = 0;
+    Seen seen{};
+};
+
+struct DeviceBeatCase
+{
+    char const* name;
+    bool write;
+    std::int32_t log2Size;
+    std::uint64_t offset;
+    bool statusArray;
+    bool debug;
+    std::uint32_t deviceStatus;
+    bool deviceMakesMemory;
+    // What the device is handed and what the request holds afterwards.
+    bool beatStatusHandedOver;
+    bool flagged;
+};
+
+// One beat on a device-mode granule, whichever way the page serves it (a
+// plain beat on its own, a debug beat beat by beat): the device sees every
+// field of the access once, its answer is the access's result and the beat's
+// status, the beat is done, and the request is flagged only when the device
+// left the granule plain memory.
+TEST_F(MemoryPageAccess, ADeviceBeatHandsTheDeviceTheWholeAccessAndItsAnswerBack)
+{
+    DeviceBeatCase const cases[] = {
+        {"read byte", false, 0, 0x41, true, false, pv::TxStatusOK, false, true, false},
+        {"read halfword", false, 1, 0x42, false, false, pv::TxStatusOK, false, false, false},
+        {"read word aborted", false, 2, 0x44, true, false, pv::TxStatusAbort, false, true, false},
+        {"read doubleword", false, 3, 0x48, true, false, pv::TxStatusOK, false, true, false},
+        {"read making memory", false, 2, 0x44, true, false, pv::TxStatusOK, true, true, true},
+        {"debug read", false, 2, 0x44, true, true, pv::TxStatusAbort, false, false, false},
+        {"write byte", true, 0, 0x41, true, false, pv::TxStatusOK, false, true, false},
+        {"write word aborted", true, 2, 0x44, false, false, pv::TxStatusAbort, false, false, false},
+        {"write doubleword", true, 3, 0x48, true, false, pv::TxStatusOK, false, true, false},
+        {"write making memory", true, 2, 0x44, true, false, pv::TxStatusOK, true, true, true},
+        {"debug write", true, 2, 0x44, true, true, pv::TxStatusOK, false, false, false},
+    };
+    RecordingDevice device;
+    device.bind(slave_->device);
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        setModes(0, ~std::uint64_t(0), pv::ACCESSMODE_DEVICE, pv::ACCESSMODE_DEVICE);
+        auto page = makePage();
+        device.calls = 0;
+        device.status = c.deviceStatus;
+        device.page = c.deviceMakesMemory ? page.get() : nullptr;
+        pv::TransactionAttributes attributes;
+        attributes.attributes =
+            pv::TransactionAttributes::kPrivileged | (c.debug ? pv::TransactionAttributes::kDebug : 0);
+        attributes.masterId = 0x00120034;
+        attributes.userFlags = 0x5A;
+        attributes.extendedId = 0x1122334455667788;
+        std::uint8_t data[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+        std::uint8_t status[1] = {0xEE};
+        std::uint8_t* const statuses = c.statusArray ? status : nullptr;
+        std::uint32_t result;
+        pv::Request* record;
+        if (c.write) {
+            Writer writer(attributes);
+            result = writer.send(*page, kBase + c.offset, c.log2Size, data, 1, statuses);
+            record = &writer.record;
+            EXPECT_EQ(writer.record.completedBeats, 1u);
+            EXPECT_EQ(writer.record.writeFlagged != 0, c.flagged);
+            EXPECT_EQ(writer.record.readFlagged, 0);
+        } else {
+            Reader reader(attributes);
+            result = reader.send(*page, kBase + c.offset, c.log2Size, data, 1, statuses);
+            record = &reader.record;
+            EXPECT_EQ(reader.record.completedBeats, 1u);
+            EXPECT_EQ(reader.record.readFlagged != 0, c.flagged);
+            EXPECT_EQ(reader.record.writeFlagged, 0);
+        }
+        EXPECT_EQ(result, c.deviceStatus);
+        if (c.statusArray) {
+            EXPECT_EQ(status[0], c.deviceStatus);
+        }
+        ASSERT_EQ(device.calls, 1);
+        EXPECT_EQ(device.seen.address, kBase + c.offset);
+        EXPECT_EQ(device.seen.widthLog2, std::uint32_t(c.log2Size));
+        EXPECT_EQ(device.seen.data, data);
+        EXPECT_EQ(device.seen.attributes, attributes);
+        EXPECT_EQ(device.seen.beats, 1u);
+        EXPECT_EQ(device.seen.beatsDone, 0u);
+        EXPECT_EQ(device.seen.beatStatus, c.beatStatusHandedOver ? status : nullptr);
+        EXPECT_EQ(device.seen.request, record);
+        EXPECT_EQ(device.seen.debug, c.debug);
+    }
+}
+
 TEST_F(MemoryPageAccess, AtomicsRunInStorageOnlyWhenTheSlaveDoesThem)
 {
     for (bool atomics : {false, true}) {
