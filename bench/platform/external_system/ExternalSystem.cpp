@@ -32,6 +32,7 @@
 #include "platform/external_system/Halvo_External_System.h"
 
 #include "bench/models/ModelsFloor.h"
+#include "bench/support/ChildSide.h"
 #include "bench/support/ChildrenAlone.h"
 #include "bench/support/EngineSlices.h"
 #include "tests/platform/external_system/support/EngineMain.h"
@@ -208,7 +209,7 @@ void runElaborationSide(benchmark::State& state, bool floor)
         // The first rounds grow the allocator's heap and fault pages in: not
         // reported.
         for (int i = -kWarmUp; i < kElaborations; ++i) {
-            double const start = engine_slices::processCpuSeconds();
+            double const start = child_side::processCpuSeconds();
             if (floor) {
                 std::vector<zg::ZGControlProtocol> parents(sets.size());
                 for (std::size_t c = 0; c < sets.size(); ++c) {
@@ -231,7 +232,7 @@ void runElaborationSide(benchmark::State& state, bool floor)
                 runLifecycle(parent, {""});
             }
             if (i >= 0)
-                times << ' ' << engine_slices::processCpuSeconds() - start;
+                times << ' ' << child_side::processCpuSeconds() - start;
         }
         std::printf("%s\n", times.str().c_str());
         return 0;
