@@ -156,8 +156,6 @@ class VokaServerEndToEnd(unittest.TestCase):
         self.assertIn("Error: VOKAServer: failed to bind to specified port (%d)\n" % port, err)
         self.assertIn("RegisterSimulation() call of plugin instance", out + err)
 
-    @unittest.skip("the remote calls sometimes miss their target's log: the plug-in and the engine can "
-                   "reach one target through different pointers, and the log set keeps the first")
     def test_call_logs_one_per_target(self):
         import xml.etree.ElementTree as ElementTree
         run = Run("--voka-server", env={"ZG_ENABLE_VOKA_LOG": "1"})
@@ -176,11 +174,14 @@ class VokaServerEndToEnd(unittest.TestCase):
         code, _, err = run.finish(timeout=30)
         self.assertEqual(0, code, err)
         logs = sorted(f for f in os.listdir(run.dir.name) if f.startswith("VOKAlog-"))
-        self.assertIn("cluster.cpu0", " ".join(logs))
         self.assertEqual(len(logs), len(set(name.rsplit("-", 1)[0] for name in logs)))
+        # One log of the core, under the engine's instance name, whichever of
+        # the engine and the plug-in reached the core first.
+        core_logs = [name for name in logs if "cluster.cpu0-" in name]
+        self.assertEqual(["VOKAlog-Meridan.cluster.cpu0-%d.xml" % run.proc.pid], core_logs)
         for name in logs:
             tree = ElementTree.parse(os.path.join(run.dir.name, name))
-            if "cluster.cpu0" in name:
+            if name in core_logs:
                 self.assertIn("VOKAExecGetMode", ElementTree.tostring(tree.getroot(), encoding="unicode"))
 
     def test_without_option_no_port_opens(self):
