@@ -184,6 +184,31 @@ class VokaServerEndToEnd(unittest.TestCase):
             if name in core_logs:
                 self.assertIn("VOKAExecGetMode", ElementTree.tostring(tree.getroot(), encoding="unicode"))
 
+    def test_shutdown_with_a_client_in_a_call_and_one_not_reading(self):
+        run = Run("--voka-server")
+        self.addCleanup(run.kill)
+
+        class Port:
+            port = run.port
+
+        in_call = Target(Port, b"cluster.cpu0", 0x70000)
+        in_call.client.sock.sendall(struct.pack("<I", 1000) + words(0, 25) + bytes(20))
+        flooder = Target(Port, b"cluster.cpu0", 0x70000)
+        flooder.client.sock.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
+        address = record("fulladdress", 0x70000, overlay=0, space=0, addr=0x1000)
+        read = words(0, 25) + address + words(1 << 20, 1) + b"\0"
+        flooder.client.sock.sendall((struct.pack("<I", len(read)) + read) * 4000)
+        # A debugger that comes now is served, and its shutdown ends the run.
+        started = time.monotonic()
+        broker = Target(Port, b"_BROKER_CHANNEL_", 0x70000)
+        broker.call(163, words(0) + word(0x70000, 1) + word(0x70000, 2) + b"\0\0\0")
+        self.assertLess(time.monotonic() - started, 2)
+        broker.send(161, words(1))
+        started = time.monotonic()
+        code, _, err = run.finish(timeout=30)
+        self.assertLess(time.monotonic() - started, 2)
+        self.assertEqual(0, code, err)
+
     def test_without_option_no_port_opens(self):
         run = Run("--timelimit", "0.2")
         self.addCleanup(run.kill)
