@@ -252,7 +252,7 @@ void SimulationEngine::init()
     }
     // A target's call log carries its instance name here, whichever path
     // (the engine, the host, a debug server plug-in) reaches it first.
-    if (m_vokaLogEnabled) {
+    if (m_vokaLogEnabled && m_vokaLoggers) {
         for (auto const& [name, voka] : m_vokaByName)
             m_vokaLoggers->name(voka, name);
     }

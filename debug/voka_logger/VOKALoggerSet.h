@@ -39,7 +39,8 @@ public:
     VOKALoggerSet& operator=(VOKALoggerSet const&) = delete;
 
     /// The logger of `target`, made with the log file name "VOKAlog-" and
-    /// `name` on the first lookup of the target; a later lookup answers the
+    /// the target's given name (`name` below), else `name` here, on the
+    /// first lookup of the target; a later lookup answers the
     /// same logger whatever name it gives. Null for a null target. Names
     /// belong to one target each: a name that another target's logger
     /// writes gets the target itself, unlogged, rather than a second writer

@@ -12,23 +12,19 @@
 #include "debug/voka_server/VOKAMarshaller.h"
 #include "debug/voka_server/VOKAServer.h"
 
+#include "bench/debug/voka_server/LoopbackPeers.h"
 #include "tests/support/FakeVOKA.h"
 
-#include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <cstring>
 #include <memory>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
 #include <string>
-#include <sys/socket.h>
-#include <thread>
-#include <unistd.h>
 #include <vector>
 
 namespace {
 
 using namespace vexal;
+using namespace voka_bench;
 
 constexpr uint32_t kVersion = 0x70000;
 constexpr uint32_t kMemBytes = 1u << 20;
@@ -85,57 +81,6 @@ private:
     VOKA* target_;
 };
 
-int connectTo(int port)
-{
-    int const fd = socket(AF_INET, SOCK_STREAM, 0);
-    int one = 1;
-    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-        close(fd);
-        return -1;
-    }
-    return fd;
-}
-
-bool readAll(int fd, uint8_t* bytes, size_t n)
-{
-    while (n != 0) {
-        ssize_t const got = recv(fd, bytes, n, 0);
-        if (got <= 0)
-            return false;
-        bytes += got;
-        n -= static_cast<size_t>(got);
-    }
-    return true;
-}
-
-bool writeAll(int fd, uint8_t const* bytes, size_t n)
-{
-    while (n != 0) {
-        ssize_t const sent = send(fd, bytes, n, MSG_NOSIGNAL);
-        if (sent <= 0)
-            return false;
-        bytes += sent;
-        n -= static_cast<size_t>(sent);
-    }
-    return true;
-}
-
-/// Reads one frame into `in` (length word included); false at the end.
-bool readFrame(int fd, std::vector<uint8_t>& in)
-{
-    in.resize(4);
-    if (!readAll(fd, in.data(), 4))
-        return false;
-    uint32_t const length = readLE32(in.data());
-    in.resize(4 + size_t(length));
-    return readAll(fd, in.data() + 4, length);
-}
-
 /// A call frame: kind 0, the number, the body.
 std::vector<uint8_t> callFrame(uint32_t number, std::vector<uint8_t> const& body)
 {
@@ -183,15 +128,8 @@ struct Served
         transport.registerService("core", &server);
         transport.start();
         transport.setAccepting(true);
-        fd = connectTo(transport.port());
+        fd = connectAndBind(transport.port(), "core");
         std::vector<uint8_t> in;
-        readFrame(fd, in);
-        uint8_t bind[4 + 4 + 5];
-        writeLE32(bind, 9);
-        writeLE32(bind + 4, 7);
-        std::memcpy(bind + 8, "core", 5);
-        writeAll(fd, bind, sizeof bind);
-        readFrame(fd, in);
         std::string const text = "TROX_VERSION 7.0";
         std::vector<uint8_t> body;
         WireWriter out = VOKAMarshaller::writer(body, kVersion);
@@ -220,47 +158,6 @@ struct Served
     VOKAServer server{&receiver.callReceiver(), &sender};
     ConnServer transport;
     int fd = -1;
-};
-
-/// The floor: a thread that reads each request whole and answers the given
-/// number of bytes, over a plain loopback connection.
-struct RawPeer
-{
-    RawPeer(size_t requestBytes, size_t replyBytes)
-    {
-        listener = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        socklen_t length = sizeof address;
-        getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
-        listen(listener, 1);
-        peer = std::thread([this, requestBytes, replyBytes] {
-            int const fd = accept(listener, nullptr, nullptr);
-            int one = 1;
-            setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-            std::vector<uint8_t> request(requestBytes);
-            std::vector<uint8_t> reply(replyBytes, 0xa5);
-            while (readAll(fd, request.data(), request.size()) && writeAll(fd, reply.data(), reply.size())) {
-            }
-            close(fd);
-        });
-        fd = connectTo(ntohs(address.sin_port));
-    }
-    ~RawPeer()
-    {
-        shutdown(fd, SHUT_RDWR);
-        close(fd);
-        peer.join();
-        close(listener);
-    }
-    RawPeer(RawPeer const&) = delete;
-    RawPeer& operator=(RawPeer const&) = delete;
-
-    int listener = -1;
-    int fd = -1;
-    std::thread peer;
 };
 
 /// The reply's size, from one call through the server.
