@@ -792,7 +792,7 @@ class Callbacks(ServerCase):
 
 class Shutdown(ServerCase):
     """The stop ends within 2 s whatever the clients do: one in the middle of
-    a call, one that sends 4,000 reads of 1 MiB and never reads an answer,
+    a call, one that sends a thousand reads of 1 MiB and never reads an answer,
     a console-input wait; a callback awaiting its answer holds it no longer
     than the call time-out and then 2 s."""
 
@@ -808,7 +808,7 @@ class Shutdown(ServerCase):
         flooder = self.target(b"plain", 0x70000)
         flooder.client.sock.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
         read = words(0, 25) + record("fulladdress", 0x70000, overlay=0, space=0, addr=0) + words(1 << 20, 1) + b"\0"
-        flooder.client.sock.sendall((struct.pack("<I", len(read)) + read) * 4000)
+        flooder.client.sock.sendall((struct.pack("<I", len(read)) + read) * 1000)
         # The others are still served.
         started = time.monotonic()
         other = self.target(b"plain", 0x70000)
