@@ -11,11 +11,11 @@
 #include "debug/voka_server/VOKAServer.h"
 
 #include "tests/support/FakeVOKA.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/TempDir.h"
 
 #include <arpa/inet.h>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -205,36 +205,7 @@ private:
     int port_ = 0;
 };
 
-/// Sets an environment variable for the scope; unset with a null value.
-class ScopedEnv
-{
-public:
-    ScopedEnv(char const* name, char const* value) : name_(name)
-    {
-        char const* old = std::getenv(name);
-        had_ = old != nullptr;
-        if (had_)
-            old_ = old;
-        if (value != nullptr)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
-    }
-    ~ScopedEnv()
-    {
-        if (had_)
-            setenv(name_, old_.c_str(), 1);
-        else
-            unsetenv(name_);
-    }
-    ScopedEnv(ScopedEnv const&) = delete;
-    ScopedEnv& operator=(ScopedEnv const&) = delete;
-
-private:
-    char const* name_;
-    bool had_ = false;
-    std::string old_;
-};
+using zg_test::ScopedEnv;
 
 TEST(RemoteConnectionPlugin, EachFailingStepPrintsItsLineAndStopsThere)
 {
