@@ -18,6 +18,7 @@
 #include "Framework/zg/support/VLMEnvironmentVariables.h"
 #include "debug/tavi/adapter/VOKATaviAdapterManager.h"
 #include "debug/tavi/instance/TaviInstanceSimulation.h"
+#include "debug/voka_logger/VOKALoggerSet.h"
 
 #include <cstdio>
 #include <cstring>
@@ -248,6 +249,12 @@ void SimulationEngine::init()
             entry = m_targetNameById.erase(entry);
         else
             ++entry;
+    }
+    // A target's call log carries its instance name here, whichever path
+    // (the engine, the host, a debug server plug-in) reaches it first.
+    if (m_vokaLogEnabled && m_vokaLoggers) {
+        for (auto const& [name, voka] : m_vokaByName)
+            m_vokaLoggers->name(voka, name);
     }
 
     initTrace();

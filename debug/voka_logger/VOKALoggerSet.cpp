@@ -53,12 +53,22 @@ vexal::VOKA* VOKALoggerSet::logged(vexal::VOKA* target, std::string const& name)
         if (entry.target == target || entry.logger.get() == target)
             return entry.logger.get();
     }
+    auto const named = names_.find(target);
+    std::string const& logName = named != names_.end() ? named->second : name;
     for (Entry const& entry : entries_) {
-        if (entry.name == name)
+        if (entry.name == logName)
             return target;
     }
-    entries_.push_back(Entry{target, name, std::make_unique<VOKALogger>(target, msg::kLogFilePrefix + name, "")});
+    entries_.push_back(Entry{target, logName, std::make_unique<VOKALogger>(target, msg::kLogFilePrefix + logName, "")});
     return entries_.back().logger.get();
+}
+
+void VOKALoggerSet::name(vexal::VOKA* target, std::string const& name)
+{
+    if (target == nullptr)
+        return;
+    std::lock_guard<std::mutex> lock(mutex_);
+    names_[target] = name;
 }
 
 std::size_t VOKALoggerSet::size() const

@@ -2,6 +2,7 @@
 #define DEBUG_VOKA_LOGGER_VOKALOGGERSET_H
 
 #include <cstddef>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -23,7 +24,9 @@ class VOKALogger;
 ///
 /// A target's logger is made on its first lookup, writing
 /// "VOKAlog-<name>-<pid>.xml" in the current directory, and lives as long as
-/// the set: whoever was handed it may call it until then. Lookups may come
+/// the set: whoever was handed it may call it until then. The owner of the
+/// target list names its targets first (`name`): the log then carries that
+/// name whichever path looks the target up first, under whatever name. Lookups may come
 /// from any thread. The targets must outlive the set.
 class VOKALoggerSet
 {
@@ -36,12 +39,17 @@ public:
     VOKALoggerSet& operator=(VOKALoggerSet const&) = delete;
 
     /// The logger of `target`, made with the log file name "VOKAlog-" and
-    /// `name` on the first lookup of the target; a later lookup answers the
+    /// the target's given name (`name` below), else `name` here, on the
+    /// first lookup of the target; a later lookup answers the
     /// same logger whatever name it gives. Null for a null target. Names
     /// belong to one target each: a name that another target's logger
     /// writes gets the target itself, unlogged, rather than a second writer
     /// of that file.
     vexal::VOKA* logged(vexal::VOKA* target, std::string const& name);
+    /// The name the log of `target` takes when it is made, in place of the
+    /// name its first lookup gives; a target logged already keeps its log.
+    /// Null targets are ignored.
+    void name(vexal::VOKA* target, std::string const& name);
     /// The set that every path of the process asks: the simulation's, once
     /// it made one (null before). A remote debug-interface server that finds
     /// none uses a set of its own. Any thread.
@@ -58,6 +66,7 @@ private:
     struct Entry;
     mutable std::mutex mutex_;
     std::vector<Entry> entries_;
+    std::map<vexal::VOKA const*, std::string> names_;
 };
 
 }  // namespace VOKA2Logger

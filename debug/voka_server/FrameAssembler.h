@@ -25,11 +25,13 @@ public:
     };
 
     /// Feeds bytes; for each frame completed calls onFrame(payload, length),
-    /// the payload valid during the call only; onFrame returns false to stop
-    /// (the rest of the bytes are dropped). On tooLong, *claimed holds the
-    /// length that was refused.
+    /// the payload valid during the call only; onFrame returns false to stop.
+    /// On tooLong, *claimed holds the length that was refused. *used (when
+    /// given) tells how many bytes were taken: all but those after the frame
+    /// that stopped the feed, which the caller may feed again later.
     template <typename OnFrame>
-    Result feed(uint8_t const* bytes, size_t count, OnFrame&& onFrame, uint32_t* claimed = nullptr);
+    Result feed(uint8_t const* bytes, size_t count, OnFrame&& onFrame, uint32_t* claimed = nullptr,
+                size_t* used = nullptr);
 
     /// Whether part of a frame (a length byte or more) is held.
     bool inFrame() const { return headerHeld_ != 0; }
@@ -53,8 +55,12 @@ private:
 };
 
 template <typename OnFrame>
-FrameAssembler::Result FrameAssembler::feed(uint8_t const* bytes, size_t count, OnFrame&& onFrame, uint32_t* claimed)
+FrameAssembler::Result FrameAssembler::feed(uint8_t const* bytes, size_t count, OnFrame&& onFrame, uint32_t* claimed,
+                                            size_t* used)
 {
+    size_t const given = count;
+    if (used != nullptr)
+        *used = given;
     while (count != 0) {
         if (headerHeld_ < 4) {
             size_t const take = count < 4 - headerHeld_ ? count : 4 - headerHeld_;
@@ -81,8 +87,11 @@ FrameAssembler::Result FrameAssembler::feed(uint8_t const* bytes, size_t count, 
             bytes += take;
             count -= take;
             frameDone();
-            if (!onFrame(bytes - take, uint32_t(take)))
+            if (!onFrame(bytes - take, uint32_t(take))) {
+                if (used != nullptr)
+                    *used = given - count;
                 return Result::stopped;
+            }
             continue;
         }
         append(bytes, take);
@@ -93,8 +102,11 @@ FrameAssembler::Result FrameAssembler::feed(uint8_t const* bytes, size_t count, 
             bool const goOn = onFrame(payload_.data(), length_);
             if (payload_.capacity() > kKeptCapacity)
                 std::vector<uint8_t>().swap(payload_);
-            if (!goOn)
+            if (!goOn) {
+                if (used != nullptr)
+                    *used = given - count;
                 return Result::stopped;
+            }
         }
     }
     return Result::ok;

@@ -172,8 +172,12 @@ void IPCReceiver::loop()
                 continue;
             }
             unsigned interest = 0;
-            if (connection.pendingSendBytes() <= TCPIPConnection::kReadPauseBytes)
+            if (connection.pendingSendBytes() <= TCPIPConnection::kReadPauseBytes) {
                 interest |= os_socket_ready_read;
+                // Requests received but not taken yet need no readiness.
+                if (connection.hasUnread())
+                    deadline = now;
+            }
             if (connection.hasPendingSend()) {
                 interest |= os_socket_ready_write;
                 deadline = std::min(deadline, connection.lastSendProgress() + stall);
@@ -285,7 +289,8 @@ bool IPCReceiver::serveChannel(ChannelInfo* channel, unsigned ready, Clock::time
         }
     }
     bool full = false;
-    if ((ready & (os_socket_ready_read | os_socket_ready_closed | os_socket_ready_error)) != 0 &&
+    if (((ready & (os_socket_ready_read | os_socket_ready_closed | os_socket_ready_error)) != 0 ||
+         connection.hasUnread()) &&
         connection.pendingSendBytes() <= TCPIPConnection::kReadPauseBytes) {
         MessageBuffer message;
         TCPIPConnection::Step const step = connection.receiveStep(
@@ -295,7 +300,11 @@ bool IPCReceiver::serveChannel(ChannelInfo* channel, unsigned ready, Clock::time
                 message.view(payload, size);
                 if (messageCB_ != nullptr)
                     messageCB_->onMessage(channel, message);
-                return !channel->isClosed();
+                // A peer that does not read its answers gets no further
+                // request taken until they go: one receive may hold a
+                // thousand requests, each answered with a mebibyte.
+                return !channel->isClosed() && !connection.overflowed() && !connection.sendFailed() &&
+                       connection.pendingSendBytes() <= TCPIPConnection::kReadPauseBytes;
             },
             &full);
         switch (step) {

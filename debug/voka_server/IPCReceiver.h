@@ -24,7 +24,9 @@ class ChannelInfo;
 /// frame to the message callback and sends the frames queued for each
 /// channel as its peer takes them. No peer can hold the thread: a receive
 /// step takes at most kReceiveChunk bytes of one channel, nothing waits for a
-/// peer, and a peer that stalls a frame or its queue beyond the stall time,
+/// peer, a channel's requests are taken only while at most
+/// TCPIPConnection::kReadPauseBytes of its answers wait (the rest of a
+/// receive is kept for later), and a peer that stalls a frame or its queue beyond the stall time,
 /// claims a frame above the limit or lets its queue outgrow the limit is
 /// closed. At most kMaxChannels channels exist at a time; a newcomer beyond
 /// them gets the refusal frame [123457, id] and is closed.

@@ -199,5 +199,5 @@ TCPIPConnection::Clock::time_point TCPIPConnection::lastSendProgress() const
 size_t TCPIPConnection::heldBytes() const
 {
     std::lock_guard<std::mutex> guard(sendLock_);
-    return queue_.capacity() + assembler_.capacity();
+    return queue_.capacity() + assembler_.capacity() + unread_.capacity();
 }

@@ -68,6 +68,9 @@ public:
     /// One receive of at most scratchSize bytes into scratch, assembled into
     /// frames, each passed to onFrame(payload, size) (returns false to stop).
     /// *full tells whether the receive filled scratch (more may be waiting).
+    /// The bytes after the frame that stopped the step are kept and fed
+    /// first by the next step, which then receives nothing: a peer's
+    /// requests are taken only as fast as its answers go out.
     template <typename OnFrame>
     Step receiveStep(uint8_t* scratch, size_t scratchSize, OnFrame&& onFrame, bool* full);
     /// Sends what the queue holds as far as the peer takes it.
@@ -82,6 +85,8 @@ public:
     bool overflowed() const { return overflowed_.load(std::memory_order_acquire); }
     bool sendFailed() const { return sendFailed_.load(std::memory_order_acquire); }
     uint32_t tooLongClaim() const { return tooLongClaim_; }
+    /// Whether bytes received are kept for the next step.
+    bool hasUnread() const { return unreadHead_ < unread_.size(); }
     /// When the frame being assembled started; meaningful while inFrame().
     bool inFrame() const { return assembler_.inFrame(); }
     Clock::time_point frameStart() const { return frameStart_; }
@@ -110,6 +115,9 @@ private:
     bool closed_ = false;
 
     vexal::FrameAssembler assembler_;
+    /// Bytes received after a frame that stopped a step, from unreadHead_ on.
+    std::vector<uint8_t> unread_;
+    size_t unreadHead_ = 0;
     Clock::time_point frameStart_;
     uint32_t tooLongClaim_ = 0;
 };
@@ -118,30 +126,49 @@ template <typename OnFrame>
 TCPIPConnection::Step TCPIPConnection::receiveStep(uint8_t* scratch, size_t scratchSize, OnFrame&& onFrame, bool* full)
 {
     *full = false;
+    uint8_t const* bytes = scratch;
     size_t received = 0;
-    os_socket_status status = os_socket_interrupted;
-    while (status == os_socket_interrupted)
-        status = os_socket_receive(handle_, scratch, scratchSize, &received);
-    if (status == os_socket_would_block)
-        return Step::ok;
-    if (status != os_socket_ok)
-        return Step::failed;
-    if (received == 0)
-        return Step::closed;
-    *full = received == scratchSize;
+    bool const fromUnread = hasUnread();
+    if (fromUnread) {
+        bytes = unread_.data() + unreadHead_;
+        received = unread_.size() - unreadHead_;
+        *full = true;
+    } else {
+        os_socket_status status = os_socket_interrupted;
+        while (status == os_socket_interrupted)
+            status = os_socket_receive(handle_, scratch, scratchSize, &received);
+        if (status == os_socket_would_block)
+            return Step::ok;
+        if (status != os_socket_ok)
+            return Step::failed;
+        if (received == 0)
+            return Step::closed;
+        *full = received == scratchSize;
+    }
     bool const wasInFrame = assembler_.inFrame();
     uint64_t const framesBefore = assembler_.framesCompleted();
     bool stopped = false;
+    size_t used = received;
     vexal::FrameAssembler::Result const result = assembler_.feed(
-        scratch, received,
+        bytes, received,
         [&](uint8_t const* payload, uint32_t size) {
             if (!onFrame(payload, size))
                 stopped = true;
             return !stopped;
         },
-        &tooLongClaim_);
+        &tooLongClaim_, &used);
     if (result == vexal::FrameAssembler::Result::tooLong)
         return Step::tooLong;
+    if (fromUnread) {
+        unreadHead_ += used;
+        if (!hasUnread()) {
+            unread_.clear();
+            unreadHead_ = 0;
+        }
+    } else if (used < received) {
+        unread_.assign(bytes + used, bytes + received);
+        unreadHead_ = 0;
+    }
     // The clock of a frame runs from its first byte.
     if (assembler_.inFrame() && (!wasInFrame || assembler_.framesCompleted() != framesBefore))
         frameStart_ = Clock::now();

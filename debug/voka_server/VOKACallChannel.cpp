@@ -141,8 +141,8 @@ uint32_t VOKACallSender::sequenceNumber() const
 }
 
 VOKAConnectionCB::VOKAConnectionCB(ICallSender* sender, IRequestServer* requestReceiver,
-                                   VOKAMarshaller const* marshaller)
-    : sender_(sender), requestReceiver_(requestReceiver), marshaller_(marshaller)
+                                   VOKAMarshaller const* /*marshaller*/)
+    : sender_(sender), requestReceiver_(requestReceiver)
 {
     if (VLMEnvironmentVariables::is_env_present("VOKA_CALL_DEBUG"))
         callDebug = true;

@@ -127,7 +127,9 @@ private:
 class VOKAConnectionCB : public IConnectionCB
 {
 public:
-    /// Neither is owned; both outlive the callback.
+    /// Neither is owned; both outlive the callback. The marshaller is taken
+    /// for the channel set-up's uniform signature and not used: packets are
+    /// sorted by their kind word alone.
     VOKAConnectionCB(ICallSender* sender, IRequestServer* requestReceiver, VOKAMarshaller const* marshaller);
 
     void handlePacket(Packet const& packet, IChannel* channel) override;
@@ -136,7 +138,6 @@ public:
 private:
     ICallSender* sender_;
     IRequestServer* requestReceiver_;
-    VOKAMarshaller const* marshaller_;
     bool serverSide_ = true;
 };
 

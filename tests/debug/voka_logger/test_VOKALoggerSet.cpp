@@ -66,4 +66,52 @@ TEST(VOKALoggerSet, EveryLookupOfATargetGetsItsOneLogger)
     std::filesystem::current_path(previous);
 }
 
+// The engine names its targets before any lookup; the remote server's
+// plug-in may then reach a target before or after the engine's own lookup,
+// by its short name, directly or through what the engine handed it. In each
+// order the target has one log, under the engine's name, holding every call.
+TEST(VOKALoggerSet, ANamedTargetHasOneLogWhicheverPathComesFirst)
+{
+    struct Order
+    {
+        char const* what;
+        bool engineFirst;
+        bool pluginThroughEngine;
+    };
+    Order const orders[] = {
+        {"the engine first, the plug-in through the engine's logger", true, true},
+        {"the engine first, the plug-in on the target itself", true, false},
+        {"the plug-in first", false, false},
+    };
+    for (Order const& order : orders) {
+        SCOPED_TRACE(order.what);
+        zg_test::TempDir dir("voka_logger_set_order");
+        std::string const previous = std::filesystem::current_path().string();
+        std::filesystem::current_path(dir.path());
+        RecordingVOKA core;
+        {
+            VOKALoggerSet set;
+            set.name(&core, "Top.cluster.cpu0");
+            vexal::VOKA* engine = nullptr;
+            if (order.engineFirst)
+                engine = set.logged(&core, "Top.cluster.cpu0");
+            vexal::VOKA* const handed = order.pluginThroughEngine ? engine : &core;
+            vexal::VOKA* const plugin = set.logged(handed, "cluster.cpu0");
+            if (!order.engineFirst)
+                engine = set.logged(&core, "Top.cluster.cpu0");
+            EXPECT_EQ(engine, plugin);
+            EXPECT_NE(static_cast<vexal::VOKA*>(&core), plugin);
+            EXPECT_EQ(1u, set.size());
+            uint64_t count = 0;
+            plugin->VOKAGetInstructionCount(&count);
+            engine->VOKAGetInstructionCount(&count);
+        }
+        std::string const pid = std::to_string(getpid());
+        EXPECT_EQ(
+            2u, countCalls(readFile(dir.file("VOKAlog-Top.cluster.cpu0-" + pid + ".xml")), "VOKAGetInstructionCount"));
+        EXPECT_FALSE(std::filesystem::exists(dir.file("VOKAlog-cluster.cpu0-" + pid + ".xml")));
+        std::filesystem::current_path(previous);
+    }
+}
+
 }  // namespace

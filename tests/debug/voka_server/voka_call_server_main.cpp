@@ -14,7 +14,13 @@
 //                               shutdown, killed); prints "ok"
 //   released                    prints "released N" (simulation releases)
 //   destroy broker              deletes the broker server
-//   stop                        stops, prints "stopped MS" and ends
+//   background TARGET WHAT ARGS a target notification on a thread of its own
+//                               (as the simulation thread makes them); prints
+//                               "ok", and "result ..." when it is done
+//   stop                        shuts down as the registry does (every target
+//                               server killed, the transport stopped, the
+//                               notifications' threads joined, the servers
+//                               deleted), prints "stopped MS" and ends
 // Options: --start P --end P, --call-timeout-ms MS (the sender's, 1000).
 #include "debug/voka_server/ConnServer.h"
 #include "debug/voka_server/IPCReceiver.h"
@@ -35,6 +41,7 @@
 #include <mutex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -356,6 +363,7 @@ int main(int argc, char** argv)
     server.setAccepting(true);
     std::printf("port %d\n", server.port());
     std::fflush(stdout);
+    std::vector<std::thread> background;
     std::string line;
     while (std::getline(std::cin, line)) {
         std::istringstream in(line);
@@ -400,9 +408,27 @@ int main(int argc, char** argv)
             server.registerService("_BROKER_CHANNEL_", nullptr);
             brokerServer.reset();
             std::printf("ok\n");
+        } else if (command == "background") {
+            std::string name;
+            in >> name;
+            VOKAServer* target = name == "core" ? coreServer.get() : plainServer.get();
+            std::string rest;
+            std::getline(in, rest);
+            background.emplace_back([target, rest] {
+                std::istringstream args(rest);
+                std::string const result =
+                    notify(static_cast<VOKACallbackObj*>(target), static_cast<VOKAProfilingCallbacks*>(target), args);
+                std::printf("result %s\n", result.c_str());
+                std::fflush(stdout);
+            });
+            std::printf("ok\n");
         } else if (command == "stop") {
             auto const before = std::chrono::steady_clock::now();
+            coreServer->killInterface();
+            plainServer->killInterface();
             server.stop();
+            for (std::thread& thread : background)
+                thread.join();
             coreServer->disconnectFromTarget();
             plainServer->disconnectFromTarget();
             coreServer.reset();
@@ -416,6 +442,10 @@ int main(int argc, char** argv)
         }
         std::fflush(stdout);
     }
+    coreServer->killInterface();
+    plainServer->killInterface();
     server.stop();
+    for (std::thread& thread : background)
+        thread.join();
     return 0;
 }

@@ -4,6 +4,7 @@ client (Python standard library and the codec of voka_wire.py): per-target
 servers over scripted targets and a broker server over a broker double, at
 each protocol version that changes the encoding."""
 
+import socket
 import struct
 import sys
 import time
@@ -787,6 +788,56 @@ class Callbacks(ServerCase):
         for what in ("error x", "message y", "shutdown", "killed"):
             self.server.ask("broker " + what)
         self.server.stop()
+
+
+class Shutdown(ServerCase):
+    """The stop ends within 2 s whatever the clients do: one in the middle of
+    a call, one that sends a thousand reads of 1 MiB and never reads an answer,
+    a console-input wait; a callback awaiting its answer holds it no longer
+    than the call time-out and then 2 s."""
+
+    callbacks = Callbacks.callbacks
+    callback = Callbacks.callback
+    answer = Callbacks.answer
+
+    def busy_clients(self):
+        """On the other target: a callback awaiting its answer holds its own
+        server while it waits."""
+        in_call = self.target(b"plain", 0x70000)
+        in_call.client.sock.sendall(struct.pack("<I", 1000) + words(0, 25) + bytes(20))
+        flooder = self.target(b"plain", 0x70000)
+        flooder.client.sock.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
+        read = words(0, 25) + record("fulladdress", 0x70000, overlay=0, space=0, addr=0) + words(1 << 20, 1) + b"\0"
+        flooder.client.sock.sendall((struct.pack("<I", len(read)) + read) * 1000)
+        # The others are still served.
+        started = time.monotonic()
+        other = self.target(b"plain", 0x70000)
+        other.call(113)
+        self.assertLess(time.monotonic() - started, 2)
+
+    def test_stop_with_busy_clients_and_a_console_wait(self):
+        t = self.target(version=0x70001)
+        command = b"AcceptsAppliInput:Probe"
+        t.call(6, words(len(command)) + command + words(2))
+        self.callbacks(t)
+        self.assertEqual("ok", self.server.ask("background core input 0 8"))
+        c, seq = self.callback(t)
+        self.assertEqual((1, 1, 0, 8), (c.u32(), c.u32(), c.u32(), c.u32()))
+        # Nothing typed yet: the target waits for the notice.
+        self.answer(t, 1, words(0), seq)
+        self.busy_clients()
+        self.assertLess(self.server.stop(), 2000)
+
+    def test_stop_with_a_callback_awaiting_its_answer(self):
+        self.server.kill()
+        self.server = Server("--call-timeout-ms", "1500")
+        t = self.target(version=0x70000)
+        self.callbacks(t, 0)
+        self.assertEqual("ok", self.server.ask("background core open f.txt rb"))
+        c, _ = self.callback(t)
+        self.assertEqual((1, 0), (c.u32(), c.u32()))
+        self.busy_clients()
+        self.assertLess(self.server.stop(), 1500 + 2000)
 
 
 if __name__ == "__main__":

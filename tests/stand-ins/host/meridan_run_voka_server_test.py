@@ -156,8 +156,6 @@ class VokaServerEndToEnd(unittest.TestCase):
         self.assertIn("Error: VOKAServer: failed to bind to specified port (%d)\n" % port, err)
         self.assertIn("RegisterSimulation() call of plugin instance", out + err)
 
-    @unittest.skip("the remote calls sometimes miss their target's log: the plug-in and the engine can "
-                   "reach one target through different pointers, and the log set keeps the first")
     def test_call_logs_one_per_target(self):
         import xml.etree.ElementTree as ElementTree
         run = Run("--voka-server", env={"ZG_ENABLE_VOKA_LOG": "1"})
@@ -176,12 +174,40 @@ class VokaServerEndToEnd(unittest.TestCase):
         code, _, err = run.finish(timeout=30)
         self.assertEqual(0, code, err)
         logs = sorted(f for f in os.listdir(run.dir.name) if f.startswith("VOKAlog-"))
-        self.assertIn("cluster.cpu0", " ".join(logs))
         self.assertEqual(len(logs), len(set(name.rsplit("-", 1)[0] for name in logs)))
+        # One log of the core, under the engine's instance name, whichever of
+        # the engine and the plug-in reached the core first.
+        core_logs = [name for name in logs if "cluster.cpu0-" in name]
+        self.assertEqual(["VOKAlog-Meridan.cluster.cpu0-%d.xml" % run.proc.pid], core_logs)
         for name in logs:
             tree = ElementTree.parse(os.path.join(run.dir.name, name))
-            if "cluster.cpu0" in name:
+            if name in core_logs:
                 self.assertIn("VOKAExecGetMode", ElementTree.tostring(tree.getroot(), encoding="unicode"))
+
+    def test_shutdown_with_a_client_in_a_call_and_one_not_reading(self):
+        run = Run("--voka-server")
+        self.addCleanup(run.kill)
+
+        class Port:
+            port = run.port
+
+        in_call = Target(Port, b"cluster.cpu0", 0x70000)
+        in_call.client.sock.sendall(struct.pack("<I", 1000) + words(0, 25) + bytes(20))
+        flooder = Target(Port, b"cluster.cpu0", 0x70000)
+        flooder.client.sock.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
+        address = record("fulladdress", 0x70000, overlay=0, space=0, addr=0x1000)
+        read = words(0, 25) + address + words(1 << 20, 1) + b"\0"
+        flooder.client.sock.sendall((struct.pack("<I", len(read)) + read) * 4000)
+        # A debugger that comes now is served (its welcome and its answer
+        # each within the client's 5 s; the reads held the receiver longer),
+        # and its shutdown ends the run within 2 s.
+        broker = Target(Port, b"_BROKER_CHANNEL_", 0x70000)
+        broker.call(163, words(0) + word(0x70000, 1) + word(0x70000, 2) + b"\0\0\0")
+        broker.send(161, words(1))
+        started = time.monotonic()
+        code, _, err = run.finish(timeout=30)
+        self.assertLess(time.monotonic() - started, 2)
+        self.assertEqual(0, code, err)
 
     def test_without_option_no_port_opens(self):
         run = Run("--timelimit", "0.2")
