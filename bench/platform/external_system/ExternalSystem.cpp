@@ -1,10 +1,11 @@
 // One simulated second of the external system's test top, idle, run through
 // the engine as a host runs the platform, beside its floor in this binary:
-//   BM_QuantumTimerAloneOneSimulatedSecond: the test top's clocks and 1 us
-//     quantum timer alone (the same expiries);
+//   BM_ClockTimerAloneOneSimulatedSecond: one clock timer re-armed every 100
+//     cycles at the external system's core rate (the same expiries as the
+//     core's own timer);
 //   BM_IdleExternalSystemOneSimulatedSecond: the whole test top, the
-//     external system and its harness idle beside the quantum timer (goal:
-//     at most 1.2 times the floor).
+//     external system and its harness idle (goal: at most 1.2 times the
+//     floor).
 //
 // Each side runs in a child process of its own (bench/support/EngineSlices.h);
 // the test top's sc_main comes with its engine support.
@@ -17,21 +18,21 @@
 
 namespace extsys_bench {
 
-/// The test top, or its clocks and quantum timer alone, stopped.
+/// The test top, or its floor, stopped.
 vexal::VOKA* openTop(bool floor, double* listed)
 {
-    extsys_engine::useQuantumOnlyTop(floor);
+    extsys_engine::useClockTimerOnlyTop(floor);
     // Lives until the child exits.
     auto* session = new extsys_engine::Session;
     *listed = static_cast<double>(session->targets.size());
     return session->ready() ? session->target(session->targets.front().instanceName) : nullptr;
 }
 
-void BM_QuantumTimerAloneOneSimulatedSecond(benchmark::State& state)
+void BM_ClockTimerAloneOneSimulatedSecond(benchmark::State& state)
 {
     engine_slices::runSide(state, true, &openTop);
 }
-BENCHMARK(BM_QuantumTimerAloneOneSimulatedSecond)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ClockTimerAloneOneSimulatedSecond)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 
 void BM_IdleExternalSystemOneSimulatedSecond(benchmark::State& state)
 {

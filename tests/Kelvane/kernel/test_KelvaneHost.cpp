@@ -78,13 +78,24 @@ TEST_F(KelvaneHost, PlatformRunsStopsAndShutsDownThroughTheBroker)
     uint32_t count = 0;
     ASSERT_EQ(vexal::VOKA_STATUS_OK, broker->GetSimulationFactories(0, 1, &factory, &count));
     EXPECT_EQ(broker, factory->ObtainInterface("vexal.VOKABroker2", 0, nullptr));
-    std::vector<vexal::VOKAParameterInfo_t> infos(256);
-    ASSERT_EQ(vexal::VOKA_STATUS_OK, factory->GetParameterInfos(0, 256, infos.data(), &count));
-    uint32_t diagnostics = count;
-    for (uint32_t i = 0; i < count; ++i)
-        if (std::strcmp(infos[i].name, "diagnostics") == 0)
-            diagnostics = infos[i].id;
-    ASSERT_LT(diagnostics, count);
+    // The platform lists more parameters than a page holds: read page by
+    // page to the end.
+    std::vector<vexal::VOKAParameterInfo_t> infos;
+    for (;;) {
+        std::size_t const first = infos.size();
+        infos.resize(first + 256);
+        ASSERT_EQ(vexal::VOKA_STATUS_OK,
+                  factory->GetParameterInfos(static_cast<uint32_t>(first), 256, infos.data() + first, &count));
+        infos.resize(first + count);
+        if (count < 256)
+            break;
+    }
+    EXPECT_GT(infos.size(), 256u);
+    uint32_t diagnostics = 0xFFFFFFFFu;
+    for (vexal::VOKAParameterInfo_t const& info : infos)
+        if (std::strcmp(info.name, "diagnostics") == 0)
+            diagnostics = info.id;
+    ASSERT_NE(diagnostics, 0xFFFFFFFFu);
 
     vexal::VOKAParameterValue_t values[] = {
         {diagnostics, vexal::VOKA_PARAM_INT, 3, ""},
@@ -93,14 +104,27 @@ TEST_F(KelvaneHost, PlatformRunsStopsAndShutsDownThroughTheBroker)
     vexal::VOKASimulation* simulation = factory->Instantiate(values, nullptr, nullptr, nullptr);
     ASSERT_NE(nullptr, simulation);
 
-    // The placeholder: the top, its clock, the four models (the cluster with
-    // its four cores) and three memories.
-    vexal::VOKATargetInfo_t targets[16];
-    ASSERT_EQ(vexal::VOKA_STATUS_OK, simulation->GetTargetInfos(0, 16, targets, &count));
-    ASSERT_EQ(13u, count);
-    EXPECT_STREQ("enclaveCore", targets[8].instanceName);
+    // The whole platform: the top first, then every descendant, pages of 100
+    // of them; the three processor models' cores among them.
+    std::vector<vexal::VOKATargetInfo_t> targets;
+    for (;;) {
+        std::size_t const first = targets.size();
+        targets.resize(first + 100);
+        ASSERT_EQ(vexal::VOKA_STATUS_OK,
+                  simulation->GetTargetInfos(static_cast<uint32_t>(first), 100, targets.data() + first, &count));
+        targets.resize(first + count);
+        if (count < 100)
+            break;
+    }
+    ASSERT_GT(targets.size(), 200u);
     EXPECT_STREQ("Meridan", targets[0].instanceName);
     EXPECT_STREQ("Meridan", targets[0].targetName);
+    std::vector<std::string> cores;
+    for (vexal::VOKATargetInfo_t const& target : targets)
+        if (target.executesSoftware != 0)
+            cores.emplace_back(target.instanceName);
+    EXPECT_EQ(cores, (std::vector<std::string>{"host.cluster0.cpu0", "host.cluster0.cpu1", "host.cluster0.cpu2",
+                                               "host.cluster0.cpu3", "se.cpu", "extsys0.cpu"}));
     vexal::VOKA* top = simulation->GetTarget(targets[0].id);
     ASSERT_NE(nullptr, top);
 

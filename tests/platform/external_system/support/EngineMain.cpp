@@ -6,21 +6,21 @@ namespace extsys_engine {
 
 namespace {
 
-bool quantumOnly = false;
+bool clockTimerOnly = false;
 
 /// The test top's factory, owned by the module that Kelvane's entry makes.
 zg::ComponentFactory* makeTopFactory()
 {
-    if (quantumOnly)
-        return new extsys_test::QuantumOnlyTop_ComponentFactoryClass;
+    if (clockTimerOnly)
+        return new extsys_test::ClockTimerOnlyTop_ComponentFactoryClass;
     return new extsys_test::ExtsysTestTop_ComponentFactoryClass;
 }
 
 }  // namespace
 
-void useQuantumOnlyTop(bool value)
+void useClockTimerOnlyTop(bool value)
 {
-    quantumOnly = value;
+    clockTimerOnly = value;
 }
 
 Session::Session(vexal::VOKAParameterValue_t* values)

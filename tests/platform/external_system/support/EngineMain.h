@@ -15,8 +15,9 @@
 
 namespace extsys_engine {
 
-/// Before the session: the top without the external system and harness.
-void useQuantumOnlyTop(bool value);
+/// Before the session: the benchmarks' floor (a clock timer at the core's
+/// rate) instead of the external system and harness.
+void useClockTimerOnlyTop(bool value);
 
 class Session
 {
