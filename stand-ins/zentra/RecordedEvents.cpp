@@ -32,18 +32,48 @@ State& state()
     return *made;
 }
 
-// The cores and traced components of the live models, by path.
+// The model's path from the platform's root, as a debugger lists it
+// ("Meridan.host.cluster0"): the local names up to the root's child, then
+// the root's hierarchical name. A model without a parent answers its own.
+std::string pathFromRoot(ZentraModel const& model)
+{
+    zg::Node const* node = model.getParent();
+    if (node == nullptr)
+        return model.getHierarchicalName();
+    std::vector<std::string> names = {model.getName()};
+    for (; node->getParent() != nullptr; node = node->getParent())
+        names.push_back(node->getName());
+    std::string path = node->getHierarchicalName();
+    for (auto name = names.rbegin(); name != names.rend(); ++name)
+        path.append(".").append(*name);
+    return path;
+}
+
+// `name` (the model's local name, maybe followed by more) with the model's
+// local name replaced by its path from the root.
+std::string fromRoot(std::string const& name, std::string const& local, std::string const& root)
+{
+    return name.compare(0, local.size(), local) == 0 ? root + name.substr(local.size()) : name;
+}
+
+// The cores and traced components of the live models, by their paths from
+// the platform's root.
 class LiveTargets final : public ScriptTargets
 {
 public:
     explicit LiveTargets(std::vector<ZentraModel*> const& models)
     {
         for (ZentraModel* model : models) {
+            std::string const& local = model->getName();
+            std::string const root = pathFromRoot(*model);
             for (std::unique_ptr<ZentraCore> const& core : model->cores()) {
-                coreIndex_[core->getInstanceName()] = static_cast<int>(cores_.size());
+                coreIndex_[fromRoot(core->getInstanceName(), local, root)] = static_cast<int>(cores_.size());
                 cores_.push_back(core.get());
             }
-            model->listTracedComponents(&components_);
+            std::map<std::string, ComponentSources const*> components;
+            model->listTracedComponents(&components);
+            for (auto const& [name, sources] : components)
+                components_[fromRoot(name, local, root)] = sources;
         }
     }
     int coreIndex(std::string const& path) override

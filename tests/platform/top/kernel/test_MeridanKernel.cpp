@@ -15,7 +15,7 @@
 #include "platform/top/Meridan.h"
 #include "platform/visualisation/Visualisation_sdl2.h"
 
-#include "tests/platform/host_blocks/kernel/KernelBlockRig.h"
+#include "tests/platform/top/kernel/PlatformKernelRig.h"
 #include "tests/support/FactoryEntries.h"
 #include "tests/support/ParameterRefusals.h"
 #include "tests/support/PortInspection.h"
@@ -33,47 +33,10 @@
 namespace test_meridan_kernel {
 
 using namespace host_blocks_kernel_test;
+using meridan_kernel_test::PlatformOnKernel;
 using Top = Meridan_NMS::Component__Meridan;
 using Dashboard = Meridan_NMS::Component__Visualisation_sdl2;
 using Messages = std::vector<std::pair<std::string, int>>;
-
-/// The parameters with every terminal quiet and without its telnet server,
-/// the enclave's OTP image and both cards' image files in `dir`.
-zg::Params quietPlatform(zg::Params params, std::string const& dir)
-{
-    auto unlessSet = [&params](std::string const& name, std::string const& value) {
-        if (params.find(name) == params.end())
-            zg::Params::Entry(params, name).setCString(value.c_str());
-    };
-    for (char const* terminal :
-         {"host.host_terminal_0", "host.host_terminal_1", "se.secenc_terminal", "extsys0.extsys_terminal"}) {
-        unlessSet(std::string(terminal) + ".start_telnet", "false");
-        unlessSet(std::string(terminal) + ".quiet", "true");
-    }
-    unlessSet("se.nvm.raw_image", dir + "/nvm_image.bin");
-    for (char const* card : {"board.msd_mmc", "board.msd_mmc_2"})
-        unlessSet(std::string(card) + ".p_mmc_file", dir + "/no-card");
-    return params;
-}
-
-/// The platform elaborated as "Meridan" with `params`.
-class PlatformOnKernel
-{
-public:
-    explicit PlatformOnKernel(zg::Params const& params = zg::Params())
-        : instance(harness, "Meridan", quietPlatform(params, dir.path())), top(static_cast<Top&>(instance.component()))
-    {
-        instance.elaborate();
-        harness.run(picoseconds(kUs));
-    }
-
-    Dashboard& dashboard() { return dynamic_cast<Dashboard&>(*top.child(Top::kVisDashboard)); }
-
-    zg_test::TempDir dir{"meridan_top"};
-    kernel_test::KernelHarness harness;
-    Instance<Meridan_ComponentFactoryClass> instance;
-    Top& top;
-};
 
 TEST(MeridanKernel, MakesItsEightChildrenInOrder)
 {
