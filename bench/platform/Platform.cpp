@@ -6,7 +6,10 @@
 //     cluster, the enclave's and the external system's cores) at their
 //     rates, 50 MHz: the expiries the models' own timers make;
 //   BM_IdlePlatformOneSimulatedSecond: the whole platform, idle, its
-//     dashboard without a window (goal: at most 1.5 times the floor).
+//     dashboard without a window (goal: at most 1.5 times the floor);
+//   BM_IdlePlatformPeriodicConsumedOneSimulatedSecond: the same with a
+//     consumer on every core's PERIODIC source only, as a tracer counting
+//     instructions has (goal: at most 1.1 times the idle platform).
 //
 // Each side runs in a child process of its own (bench/support/EngineSlices.h).
 
@@ -18,6 +21,7 @@
 #include "Framework/scheduler/clocks/ClockTimer.h"
 #include "Framework/scheduler/clocks/MasterClock.h"
 #include "Framework/scheduler/clocks/SchedulerComponentFactory0.h"
+#include "Framework/trace/sources/RuvoTrace.h"
 #include "Framework/zg/interfaces/VOKASimulation.h"
 #include "platform/top/Meridan.h"
 
@@ -122,6 +126,35 @@ class ClockFloor_ComponentFactoryClass final : public GeneratedComponentFactory<
 {};
 
 bool floorTop = false;
+bool periodicConsumers = false;
+
+/// Counts PERIODIC events of every core (the platform's six).
+std::uint64_t periodicEvents = 0;
+void countPeriodic(void* /*userData*/, RUVO::v1::EventClass* /*eventClass*/, void const* /*record*/)
+{
+    ++periodicEvents;
+}
+
+/// A consumer on the PERIODIC source of each core among `targets`; false
+/// when a core has none (the side then measures nothing).
+bool consumePeriodic(vexal::VOKASimulation* simulation, std::vector<vexal::VOKATargetInfo_t> const& targets)
+{
+    int consumers = 0;
+    for (vexal::VOKATargetInfo_t const& target : targets) {
+        if (target.executesSoftware == 0)
+            continue;
+        vexal::VOKA* const core = simulation->GetTarget(target.id);
+        auto* const trace = core == nullptr ? nullptr
+                                            : static_cast<RUVO::v1::ComponentTraceInterface*>(
+                                                  core->ObtainInterface("ComponentTraceInterface1", 0, nullptr));
+        RUVO::v1::TraceSource* const source = trace == nullptr ? nullptr : trace->GetTraceSource("PERIODIC");
+        if (source == nullptr ||
+            source->CreateEventClass(1)->RegisterCallback(&countPeriodic, nullptr) != vexal::VOKA_STATUS_OK)
+            return false;
+        ++consumers;
+    }
+    return consumers == 6;
+}
 
 /// The platform's module as Kelvane makes it, on the chosen top factory.
 class PlatformModule : public sc_core::sc_module, public qor::qor_kiv_base
@@ -210,6 +243,11 @@ vexal::VOKA* openPlatform(bool floor, double* listed)
         targetCount > 0)
         top = simulation->GetTarget(targets[0].id);
     *listed = targetCount;
+    if (top != nullptr && periodicConsumers) {
+        targets.resize(targetCount);
+        if (!consumePeriodic(simulation, targets))
+            return nullptr;
+    }
     return top;
 }
 
@@ -224,6 +262,17 @@ void BM_IdlePlatformOneSimulatedSecond(benchmark::State& state)
     engine_slices::runSide(state, false, &openPlatform);
 }
 BENCHMARK(BM_IdlePlatformOneSimulatedSecond)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+
+void BM_IdlePlatformPeriodicConsumedOneSimulatedSecond(benchmark::State& state)
+{
+    periodicConsumers = true;
+    engine_slices::runSide(state, false, &openPlatform);
+    periodicConsumers = false;
+}
+BENCHMARK(BM_IdlePlatformPeriodicConsumedOneSimulatedSecond)
+    ->UseManualTime()
+    ->Iterations(10)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace platform_bench
 

@@ -1,5 +1,6 @@
 #include "stand-ins/zentra/RecordedEvents.h"
 
+#include "Framework/zg/objects/ComponentBase.h"
 #include "stand-ins/zentra/EventScript.h"
 #include "stand-ins/zentra/Messages.h"
 #include "stand-ins/zentra/ZentraModel.h"
@@ -32,23 +33,6 @@ State& state()
     return *made;
 }
 
-// The model's path from the platform's root, as a debugger lists it
-// ("Meridan.host.cluster0"): the local names up to the root's child, then
-// the root's hierarchical name. A model without a parent answers its own.
-std::string pathFromRoot(ZentraModel const& model)
-{
-    zg::Node const* node = model.getParent();
-    if (node == nullptr)
-        return model.getHierarchicalName();
-    std::vector<std::string> names = {model.getName()};
-    for (; node->getParent() != nullptr; node = node->getParent())
-        names.push_back(node->getName());
-    std::string path = node->getHierarchicalName();
-    for (auto name = names.rbegin(); name != names.rend(); ++name)
-        path.append(".").append(*name);
-    return path;
-}
-
 // `name` (the model's local name, maybe followed by more) with the model's
 // local name replaced by its path from the root.
 std::string fromRoot(std::string const& name, std::string const& local, std::string const& root)
@@ -65,7 +49,7 @@ public:
     {
         for (ZentraModel* model : models) {
             std::string const& local = model->getName();
-            std::string const root = pathFromRoot(*model);
+            std::string const root = zg::pathFromRoot(*model);
             for (std::unique_ptr<ZentraCore> const& core : model->cores()) {
                 coreIndex_[fromRoot(core->getInstanceName(), local, root)] = static_cast<int>(cores_.size());
                 cores_.push_back(core.get());
