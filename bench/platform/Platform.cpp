@@ -15,7 +15,6 @@
 
 #include "Framework/components/generated/CompositionChildren.h"
 #include "Framework/components/generated/GeneratedComponent.h"
-#include "Framework/engine/ModuleBase.h"
 #include "Framework/engine/StartHandshake.h"
 #include "Framework/scheduler/clocks/ClockDividerFactory.h"
 #include "Framework/scheduler/clocks/ClockTimer.h"
@@ -26,6 +25,7 @@
 #include "platform/top/Meridan.h"
 
 #include "bench/support/EngineSlices.h"
+#include "tests/support/kernel/PlatformFactoryModule.h"
 
 #include <array>
 #include <benchmark/benchmark.h>
@@ -34,7 +34,6 @@
 #include <cstring>
 #include <iterator>
 #include <string>
-#include <systemc>
 #include <vector>
 
 namespace platform_bench {
@@ -156,30 +155,12 @@ bool consumePeriodic(vexal::VOKASimulation* simulation, std::vector<vexal::VOKAT
     return consumers == 6;
 }
 
-/// The platform's module as Kelvane makes it, on the chosen top factory.
-class PlatformModule : public sc_core::sc_module, public qor::qor_kiv_base
+/// The top's factory for the platform's module, as Kelvane makes it.
+zg::ComponentFactory* makeTopFactory()
 {
-public:
-    // NOLINTNEXTLINE(performance-unnecessary-value-param): SystemC takes module names by value.
-    explicit PlatformModule(sc_core::sc_module_name name)
-        : sc_core::sc_module(name), qor::qor_kiv_base(std::string(sc_core::sc_module::name()),
-                                                      floorTop ? static_cast<zg::ComponentFactory*>(
-                                                                     new ClockFloor_ComponentFactoryClass)
-                                                               : Meridan_ComponentFactoryClass::create())
-    {
-    }
-    char const* kind() const override { return "platform_bench_module"; }
-
-protected:
-    void before_end_of_elaboration() override { qor::qor_kiv_base::before_end_of_elaboration(); }
-    void end_of_elaboration() override { qor::qor_module_base::end_of_elaboration(); }
-    void start_of_simulation() override { qor::qor_kiv_base::start_of_simulation(); }
-    void end_of_simulation() override { qor::qor_module_base::end_of_simulation(); }
-};
-
-sc_core::sc_module* makeModule(char const* name)
-{
-    return new qor::HostEntryModule<PlatformModule>(name);
+    if (floorTop)
+        return new ClockFloor_ComponentFactoryClass;
+    return Meridan_ComponentFactoryClass::create();
 }
 
 /// The platform's settings for an unattended run: no telnet servers, no
@@ -279,7 +260,7 @@ BENCHMARK(BM_IdlePlatformPeriodicConsumedOneSimulatedSecond)
 // The kernel's entry on the child's SystemC thread, as Kelvane's.
 extern "C" __attribute__((visibility("default"))) int sc_main(int, char**)
 {
-    return qor::run_exported_platform("Meridan", &platform_bench::makeModule);
+    return qor::run_exported_platform("Meridan", &kernel_test::makePlatformModule<&platform_bench::makeTopFactory>);
 }
 
 int main(int argc, char** argv)

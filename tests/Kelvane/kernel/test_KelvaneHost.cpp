@@ -5,6 +5,7 @@
 
 #include "tests/support/WaitForExecMode.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -62,6 +63,23 @@ std::string envOf(char const* name)
     return value != nullptr ? value : "<absent>";
 }
 
+/// Records read `page` at a time until a page comes back short; a failed
+/// read fails the test and ends the list.
+template <class Record, class Read>
+std::vector<Record> readPages(uint32_t page, Read read)
+{
+    std::vector<Record> records;
+    for (;;) {
+        std::size_t const first = records.size();
+        records.resize(first + page);
+        uint32_t count = 0;
+        EXPECT_EQ(vexal::VOKA_STATUS_OK, read(static_cast<uint32_t>(first), page, records.data() + first, &count));
+        records.resize(first + std::min(count, page));
+        if (count < page)
+            return records;
+    }
+}
+
 TEST_F(KelvaneHost, PlatformRunsStopsAndShutsDownThroughTheBroker)
 {
     setenv("TOVARO_VALIDATION", "0", 1);
@@ -80,16 +98,10 @@ TEST_F(KelvaneHost, PlatformRunsStopsAndShutsDownThroughTheBroker)
     EXPECT_EQ(broker, factory->ObtainInterface("vexal.VOKABroker2", 0, nullptr));
     // The platform lists more parameters than a page holds: read page by
     // page to the end.
-    std::vector<vexal::VOKAParameterInfo_t> infos;
-    for (;;) {
-        std::size_t const first = infos.size();
-        infos.resize(first + 256);
-        ASSERT_EQ(vexal::VOKA_STATUS_OK,
-                  factory->GetParameterInfos(static_cast<uint32_t>(first), 256, infos.data() + first, &count));
-        infos.resize(first + count);
-        if (count < 256)
-            break;
-    }
+    std::vector<vexal::VOKAParameterInfo_t> const infos = readPages<vexal::VOKAParameterInfo_t>(
+        256, [factory](uint32_t first, uint32_t size, vexal::VOKAParameterInfo_t* out, uint32_t* read) {
+            return factory->GetParameterInfos(first, size, out, read);
+        });
     EXPECT_GT(infos.size(), 256u);
     uint32_t diagnostics = 0xFFFFFFFFu;
     for (vexal::VOKAParameterInfo_t const& info : infos)
@@ -106,16 +118,10 @@ TEST_F(KelvaneHost, PlatformRunsStopsAndShutsDownThroughTheBroker)
 
     // The whole platform: the top first, then every descendant, pages of 100
     // of them; the three processor models' cores among them.
-    std::vector<vexal::VOKATargetInfo_t> targets;
-    for (;;) {
-        std::size_t const first = targets.size();
-        targets.resize(first + 100);
-        ASSERT_EQ(vexal::VOKA_STATUS_OK,
-                  simulation->GetTargetInfos(static_cast<uint32_t>(first), 100, targets.data() + first, &count));
-        targets.resize(first + count);
-        if (count < 100)
-            break;
-    }
+    std::vector<vexal::VOKATargetInfo_t> const targets = readPages<vexal::VOKATargetInfo_t>(
+        100, [simulation](uint32_t first, uint32_t size, vexal::VOKATargetInfo_t* out, uint32_t* read) {
+            return simulation->GetTargetInfos(first, size, out, read);
+        });
     ASSERT_GT(targets.size(), 200u);
     EXPECT_STREQ("Meridan", targets[0].instanceName);
     EXPECT_STREQ("Meridan", targets[0].targetName);

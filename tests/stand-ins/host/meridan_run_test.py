@@ -115,7 +115,26 @@ class Runs(unittest.TestCase):
     def test_parameters_are_listed(self):
         code, out, err, _ = run(["--list-params"])
         self.assertEqual(code, 0, err)
-        self.assertIn("diagnostics", out)
+        names = [line.split()[0] for line in out.splitlines() if line.strip()]
+        for shown in ("diagnostics", "disable_visualisation", "board.xnvm_size", "vis_dashboard.trap_key",
+                      "vis_dashboard.platform_name", "host.diagnostics"):
+            self.assertIn(shown, names)
+        # What the platform sets on its dashboard, and what the board forces
+        # on its children, is not the user's to set.
+        for hidden in ("vis_dashboard.num_cps", "vis_dashboard.torv_spec", "vis_dashboard.disable_visualisation",
+                       "vis_dashboard.display_object", "board.flash0.size", "board.clockRef.mul"):
+            self.assertNotIn(hidden, names)
+
+    def test_the_platform_lists_each_instance_once(self):
+        code, out, err, _ = run(["--list-instances"])
+        self.assertEqual(code, 0, err)
+        listed = re.findall(r"^# Instance +([0-9]+): (\S+) ", out, re.M)
+        self.assertEqual([int(number) for number, _ in listed], list(range(len(listed))))
+        paths = [path for _, path in listed]
+        self.assertEqual(len(paths), len(set(paths)))
+        children = [path for path in paths if path.count(".") == 1]
+        self.assertEqual(children, ["Meridan.host", "Meridan.se", "Meridan.extsys0", "Meridan.soc", "Meridan.board",
+                                    "Meridan.resetOrGate", "Meridan.vis_dashboard", "Meridan.extsys_harness0"])
 
     def test_help_and_version(self):
         code, out, _, _ = run(["--help"])
