@@ -543,6 +543,37 @@ class HostOptions(unittest.TestCase):
         self.assertEqual(code, 0, output)
         self.assertNotIn("set start PC error", output)
 
+    # A debugger reaches the platform's devices by address through the
+    # cluster's first core, 4-byte units, and sees what the devices hold.
+    def test_a_debugger_reaches_the_devices_through_the_cluster(self):
+        debugger = Debugger(["--tavi-server"])
+        try:
+            debugger.wait_until_running()
+            cpu = debugger.instance("component.Meridan.host.cluster0.cpu0")
+
+            def read(target, address):
+                return debugger.result(target, "memory_read", {"spaceId": 0, "address": address, "byteWidth": 4,
+                                                               "count": 1})
+
+            def register(path, name):
+                target = debugger.instance("component.Meridan." + path)
+                ids = {entry["name"]: entry["rscId"] for entry in debugger.result(target, "resource_getList")}
+                return debugger.result(target, "resource_read", {"rscIds": [ids[name]]})["data"][0]
+
+            self.assertEqual(read(cpu, 0x1A000040)["data"], [register("host.HostSysId", "SOC_ID")])
+            self.assertEqual(read(cpu, 0x40000FFC)["data"], [register("soc.SCCRegs", "SCC_ID")])
+            debugger.result(cpu, "memory_write", {"spaceId": 0, "address": 0x1A600004, "byteWidth": 4, "count": 1,
+                                                  "data": [0x12345678]})
+            self.assertEqual(register("host.rtc", "RTCMR"), 0x12345678)
+            debugger.result(cpu, "memory_write", {"spaceId": 0, "address": 0x80001000, "byteWidth": 4, "count": 1,
+                                                  "data": [0xC0DE1234]})
+            self.assertEqual(read(debugger.instance("component.Meridan.board.dram"), 0x1000)["data"], [0xC0DE1234])
+            self.assertIn("error", read(cpu, 0x00001000))
+            debugger.result(debugger.engine, "simulation_requestShutdown")
+        finally:
+            code, output = debugger.finish()
+        self.assertEqual(code, 0, output)
+
     # Each core shows its PC and instruction count in the register group
     # "Core", in the register listing and to a debugger.
     def test_each_core_lists_its_core_register_group(self):
