@@ -104,6 +104,26 @@ class Runs(unittest.TestCase):
             self.assertEqual(code, 0, err)
             self.assertNotIn("restore command failed", out + err)
 
+    def test_a_checkpoint_holds_what_was_loaded_into_the_boards_dram(self):
+        payload = bytes((i * 31 + 7) & 0xFF for i in range(4096))
+        with tempfile.TemporaryDirectory() as directory:
+            with open(os.path.join(directory, "p.bin"), "wb") as out:
+                out.write(payload)
+            os.mkdir(os.path.join(directory, "A"))
+            code, out, err, _ = run(["--data", "host.cluster0.cpu0=p.bin@0x80001000", "--cyclelimit", "1000",
+                                     "--save", "A"], cwd=directory)
+            self.assertEqual(code, 0, out + err)
+            code, out, err, _ = run(["--restore", "A", "--cyclelimit", "9", "--dump", "board.dram=o.bin@0x1000,4096"],
+                                    cwd=directory)
+            self.assertEqual(code, 0, out + err)
+            self.assertNotIn("restore command failed", out + err)
+            with open(os.path.join(directory, "o.bin"), "rb") as dumped:
+                self.assertEqual(dumped.read(), payload)
+            # The checkpoint holds the bytes touched, not the 2 GiB memory.
+            size = sum(os.path.getsize(os.path.join(directory, "A", name)) for name in os.listdir(
+                os.path.join(directory, "A")))
+            self.assertLess(size, 4096 + 16 * 1024 * 1024)
+
     def test_listings_go_into_the_output_file(self):
         with tempfile.TemporaryDirectory() as directory:
             path = os.path.join(directory, "listing.txt")
