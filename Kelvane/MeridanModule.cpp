@@ -1,6 +1,6 @@
 #include "Kelvane/MeridanModule.h"
 
-#include "platform/placeholder/Meridan.h"
+#include "platform/top/Meridan.h"
 
 namespace Meridan_NMS {
 

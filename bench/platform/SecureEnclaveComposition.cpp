@@ -1,10 +1,10 @@
 // The secure enclave composition beside its floors in this binary, each side
 // in a child process of its own (bench/support/ChildSide.h):
-//   BM_QuantumTimerAloneOneSimulatedMillisecond: the enclave's test top
-//     without the enclave, its clocks and 1 us quantum timer alone, run
-//     through the engine (1,000 expiries per simulated millisecond);
+//   BM_ClockTimerAloneOneSimulatedMillisecond: one clock timer re-armed
+//     every 100 cycles at the enclave core's 50 MHz (the same expiries as the
+//     core's own timer), run through the engine;
 //   BM_IdleEnclaveOneSimulatedMillisecond: the whole test top, the enclave
-//     idle beside the same quantum timer (goal: at most 1.2 times the floor);
+//     idle (goal: at most 1.2 times the floor);
 //   BM_EnclaveChildrenAlone: the enclave's 36 children, each made from its
 //     factory with the parameter set the enclave gives it, then deleted;
 //   BM_EnclaveElaborationToTeardown: the enclave from its factory, with the
@@ -39,10 +39,10 @@ using Meridan_NMS::Component__Halvo_SE;
 /// parent process) owns and removes.
 std::string imageFile;
 
-/// The test top, or its clocks and quantum timer alone, stopped.
+/// The test top, or its floor, stopped.
 vexal::VOKA* openTop(bool floor, double* listed)
 {
-    se_engine::useQuantumOnlyTop(floor);
+    se_engine::useClockTimerOnlyTop(floor);
     // Lives until the child exits.
     auto* session = new se_engine::Session({{"se.secenc_terminal.start_telnet", "false"},
                                             {"se.secenc_terminal.quiet", "true"},
@@ -58,11 +58,11 @@ void runIdle(benchmark::State& state, bool floor)
     engine_slices::runSide(state, floor, &openTop, 1e-3);
 }
 
-void BM_QuantumTimerAloneOneSimulatedMillisecond(benchmark::State& state)
+void BM_ClockTimerAloneOneSimulatedMillisecond(benchmark::State& state)
 {
     runIdle(state, true);
 }
-BENCHMARK(BM_QuantumTimerAloneOneSimulatedMillisecond)->UseManualTime()->Iterations(10)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ClockTimerAloneOneSimulatedMillisecond)->UseManualTime()->Iterations(10)->Unit(benchmark::kMicrosecond);
 
 void BM_IdleEnclaveOneSimulatedMillisecond(benchmark::State& state)
 {

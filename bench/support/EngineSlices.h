@@ -21,7 +21,8 @@
 
 namespace engine_slices {
 
-// Host time per slice: about a simulated second at the placeholder's speed.
+// Host time per slice: a third of a simulated second or more at the idle
+// platform's speed.
 constexpr std::chrono::milliseconds kSlice(100);
 
 /// Opens the platform in the child, stopped: the floor or the platform

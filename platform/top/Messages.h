@@ -19,6 +19,9 @@ constexpr char const kUnsupportedSeFlashSize[] = "%s: Unsupported SE Flash size 
 /// the new flag, 1 or 0.
 constexpr char const kMmcPresent[] = "%s: mmc_present set to %u\n";
 constexpr char const kMmc2Present[] = "%s: mmc_2_present set to %u\n";
+/// A press or release of the dashboard's power-on reset button reaching the
+/// platform at diagnostics above 0 (info); the argument: "Set" or "Clear".
+constexpr char const kPoresetButton[] = "Power-On Reset button %s\n";
 
 }  // namespace msg
 }  // namespace top

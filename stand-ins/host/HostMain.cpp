@@ -5,7 +5,8 @@
 // simulation stopping (while no debug server runs), a debugger's shutdown
 // request, a fatal error, Ctrl-C or SIGTERM. Exit status: 0 after an end, 1
 // when the platform could not start or the run ended as failed, 2 for usage
-// errors, 130 or 143 after SIGINT or SIGTERM at any stage up to the exit.
+// errors, 130 or 143 after SIGINT or SIGTERM at any stage up to the exit; 1
+// when a fatal component message nobody received aborted the process.
 
 #include "Framework/engine/QorApi.h"
 #include "Framework/engine/StartupOptions.h"
@@ -15,6 +16,7 @@
 #include "stand-ins/host/CommandLine.h"
 #include "stand-ins/host/Messages.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -44,6 +46,17 @@ extern "C" void onSignal(int signal)
     // at length (memory dumps) is cut short, also when the signal comes while
     // the end is already under way.
     qor_interrupt();
+}
+
+// A fatal component message nobody received ends the process with abort()
+// after noting it: that end is a failed run (status 1, no core dump). Any
+// other abort keeps its signal.
+extern "C" void onAbort(int signal)
+{
+    if (qor_run_failed() != 0)
+        _exit(1);
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
 }
 
 class SimulationCallback final : public vexal::VOKASimulationCallback
@@ -97,15 +110,32 @@ meridan_run::OptionTables kelvaneTables()
             qor_startup_options_second_count};
 }
 
+// Records read page by page until a page comes back short: no list is cut
+// at a size of ours. `read` (first, count, records, count read) answers true
+// when the call succeeded.
+template <class Record, class Read>
+std::vector<Record> readAllPages(Read read)
+{
+    constexpr std::uint32_t kPage = 256;
+    std::vector<Record> records;
+    for (;;) {
+        std::size_t const first = records.size();
+        records.resize(first + kPage);
+        std::uint32_t count = 0;
+        if (!read(static_cast<std::uint32_t>(first), kPage, records.data() + first, &count))
+            count = 0;
+        records.resize(first + std::min(count, kPage));
+        if (count < kPage)
+            return records;
+    }
+}
+
 std::vector<vexal::VOKAParameterInfo_t> parameterInfos(vexal::VOKASimulationFactory* factory)
 {
-    std::vector<vexal::VOKAParameterInfo_t> infos(4096);
-    std::uint32_t count = 0;
-    if (factory->GetParameterInfos(0, static_cast<std::uint32_t>(infos.size()), infos.data(), &count) !=
-        vexal::VOKA_STATUS_OK)
-        count = 0;
-    infos.resize(count);
-    return infos;
+    return readAllPages<vexal::VOKAParameterInfo_t>(
+        [factory](std::uint32_t first, std::uint32_t count, vexal::VOKAParameterInfo_t* infos, std::uint32_t* read) {
+            return factory->GetParameterInfos(first, count, infos, read) == vexal::VOKA_STATUS_OK;
+        });
 }
 
 // The description of the parameter `name` names, as the factory lists it or
@@ -156,17 +186,16 @@ std::string parameterValues(meridan_run::RunRequest const& request,
 // The software targets whose stop ends a run without a debug server.
 std::vector<vexal::VOKA*> softwareTargets(vexal::VOKASimulation* simulation)
 {
-    std::vector<vexal::VOKATargetInfo_t> targets(256);
-    std::uint32_t count = 0;
+    std::vector<vexal::VOKATargetInfo_t> const targets = readAllPages<vexal::VOKATargetInfo_t>(
+        [simulation](std::uint32_t first, std::uint32_t count, vexal::VOKATargetInfo_t* infos, std::uint32_t* read) {
+            return simulation->GetTargetInfos(first, count, infos, read) == vexal::VOKA_STATUS_OK;
+        });
     std::vector<vexal::VOKA*> result;
-    if (simulation->GetTargetInfos(0, static_cast<std::uint32_t>(targets.size()), targets.data(), &count) !=
-        vexal::VOKA_STATUS_OK)
-        return result;
-    for (std::uint32_t i = 0; i < count; ++i) {
-        if (targets[i].executesSoftware == 0)
+    for (vexal::VOKATargetInfo_t const& target : targets) {
+        if (target.executesSoftware == 0)
             continue;
-        if (vexal::VOKA* const target = simulation->GetTarget(targets[i].id))
-            result.push_back(target);
+        if (vexal::VOKA* const model = simulation->GetTarget(target.id))
+            result.push_back(model);
     }
     return result;
 }
@@ -243,7 +272,7 @@ int run(meridan_run::RunRequest const& request)
         return signalStatus();
     }
 
-    std::fputs(msg::kPlaceholder, stderr);
+    std::fputs(msg::kRunning, stderr);
     SimulationCallback simulationCallback;
     ErrorCallback errorCallback;
     vexal::VOKASimulation* const simulation =
@@ -291,5 +320,9 @@ int main(int argc, char** argv)
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
+    struct sigaction abortAction = {};
+    abortAction.sa_handler = onAbort;
+    sigemptyset(&abortAction.sa_mask);
+    sigaction(SIGABRT, &abortAction, nullptr);
     return run(request);
 }

@@ -9,7 +9,7 @@ namespace run_msg {
 constexpr char const kPrefix[] = "meridan-run: ";
 constexpr char const kSeeHelp[] = "Try 'meridan-run --help' for more information.\n";
 constexpr char const kUsage[] = "Usage: meridan-run [OPTION]...\n"
-                                "Runs the Meridan platform (a placeholder until the platform exists).\n"
+                                "Runs the Meridan platform.\n"
                                 "\n"
                                 "Options:\n";
 constexpr char const kUnknownOption[] = "unknown option '%s'";
@@ -22,7 +22,7 @@ constexpr char const kUnknownParameter[] = "unknown parameter '%s' (see --list-p
 constexpr char const kParameterOption[] = "-C ";
 constexpr char const kNoBroker[] = "the platform could not be started\n";
 constexpr char const kNoSimulation[] = "the platform could not be instantiated\n";
-constexpr char const kPlaceholder[] = "meridan-run: running the placeholder platform\n";
+constexpr char const kRunning[] = "meridan-run: running the Meridan platform\n";
 
 }  // namespace run_msg
 

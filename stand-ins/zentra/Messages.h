@@ -7,6 +7,10 @@ namespace zentra_msg {
 
 constexpr char const kUnknownModel[] = "Zentra has no model named \"%s\"\n";
 constexpr char const kVersion[] = "11.23.25";
+// What the stand-in is, said once by libZentra.so on its first model with
+// cores.
+constexpr char const kStandIn[] = "Zentra stand-in: the processor models execute no instructions; each core counts "
+                                  "one instruction per cycle of its clock\n";
 
 constexpr char const kElfNotElf[] = "not an ELF file";
 constexpr char const kElfNotLittleEndian[] = "not a little-endian ELF file";

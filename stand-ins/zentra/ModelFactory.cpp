@@ -8,6 +8,25 @@
 
 namespace zentra_standin {
 
+namespace {
+
+enum class Announcement
+{
+    Off,
+    Due,
+    Made
+};
+
+Announcement announcement = Announcement::Off;
+
+}  // namespace
+
+void announceStandIn()
+{
+    if (announcement == Announcement::Off)
+        announcement = Announcement::Due;
+}
+
 std::uint32_t ModelFactory::getNumberOfTargetInfos()
 {
     return static_cast<std::uint32_t>(ModelTargetInfo::of(model_).entries().size());
@@ -25,6 +44,10 @@ int ModelFactory::instantiate(zg::ComponentBase** result, std::string const& ins
     // No exception crosses into the platform: it gets the text instead.
     try {
         *result = new ZentraModel(instanceName, context, params, model_);
+        if (model_.cores != 0 && announcement == Announcement::Due) {
+            announcement = Announcement::Made;
+            std::fputs(zentra_msg::kStandIn, stderr);
+        }
         return 0;
     } catch (std::exception const& e) {
         *error = e.what();

@@ -25,6 +25,12 @@ private:
     ModelDescription const& model_;
 };
 
+/// From now on, the first model with cores that any factory makes prints
+/// once on standard error what the stand-in is (libZentra.so's entry calls
+/// it; test programs that link the models directly stay silent).
+/// Elaborating thread.
+void announceStandIn();
+
 /// makeCpuFactory's work: 0 with a new factory of the named model, else 1
 /// with the error text.
 int makeModelFactory(char const* modelName, zentra::CpuFactory** factory, std::string* error);

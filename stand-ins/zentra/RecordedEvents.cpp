@@ -1,5 +1,6 @@
 #include "stand-ins/zentra/RecordedEvents.h"
 
+#include "Framework/zg/objects/ComponentBase.h"
 #include "stand-ins/zentra/EventScript.h"
 #include "stand-ins/zentra/Messages.h"
 #include "stand-ins/zentra/ZentraModel.h"
@@ -32,18 +33,31 @@ State& state()
     return *made;
 }
 
-// The cores and traced components of the live models, by path.
+// `name` (the model's local name, maybe followed by more) with the model's
+// local name replaced by its path from the root.
+std::string fromRoot(std::string const& name, std::string const& local, std::string const& root)
+{
+    return name.compare(0, local.size(), local) == 0 ? root + name.substr(local.size()) : name;
+}
+
+// The cores and traced components of the live models, by their paths from
+// the platform's root.
 class LiveTargets final : public ScriptTargets
 {
 public:
     explicit LiveTargets(std::vector<ZentraModel*> const& models)
     {
         for (ZentraModel* model : models) {
+            std::string const& local = model->getName();
+            std::string const root = zg::pathFromRoot(*model);
             for (std::unique_ptr<ZentraCore> const& core : model->cores()) {
-                coreIndex_[core->getInstanceName()] = static_cast<int>(cores_.size());
+                coreIndex_[fromRoot(core->getInstanceName(), local, root)] = static_cast<int>(cores_.size());
                 cores_.push_back(core.get());
             }
-            model->listTracedComponents(&components_);
+            std::map<std::string, ComponentSources const*> components;
+            model->listTracedComponents(&components);
+            for (auto const& [name, sources] : components)
+                components_[fromRoot(name, local, root)] = sources;
         }
     }
     int coreIndex(std::string const& path) override

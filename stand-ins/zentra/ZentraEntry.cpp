@@ -21,5 +21,6 @@ ZENTRA_EXPORT int makeCpuFactory(char const* modelName, zentra::CpuFactory** fac
     // Recorded events are the library's alone: test programs that link the
     // models directly never read the variable.
     zentra_standin::RecordedEvents::enable();
+    zentra_standin::announceStandIn();
     return zentra_standin::makeModelFactory(modelName, factory, error);
 }

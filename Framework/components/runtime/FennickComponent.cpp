@@ -14,7 +14,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <vector>
 
 namespace fennick_component_detail {
 
@@ -30,27 +29,6 @@ bool readUnsigned(std::string const& text, std::uint64_t& out)
         return false;
     out = value;
     return true;
-}
-
-/// The component's path from the root of the tree, for its debug-protocol
-/// instance: the hierarchical name holds only the parent's local name, so two
-/// children of the same name under two parents of the same name (the
-/// "timer.thread" inside every clock timer thread) would share it. Above the
-/// parents it takes the root's hierarchical name; a component without a
-/// parent answers its hierarchical name, as before it is adopted.
-std::string pathFromRoot(FennickComponent const& component)
-{
-    zg::Node const* node = component.getParent();
-    if (node == nullptr)
-        return component.getHierarchicalName();
-    // The names from the component up to the root's child, then the root's.
-    std::vector<std::string> names = {component.getName()};
-    for (; node->getParent() != nullptr; node = node->getParent())
-        names.push_back(node->getName());
-    std::string path = node->getHierarchicalName();
-    for (auto name = names.rbegin(); name != names.rend(); ++name)
-        path.append(".").append(*name);
-    return path;
 }
 
 }  // namespace fennick_component_detail
@@ -132,9 +110,8 @@ void FennickComponent::setupVOKA(zg::VOKARegisterTableEntry const* registers, st
     tavi::q0lyn::TaviConnectionInterface* connection = zg::getTaviConnectionInterface(global);
     // The old instance goes first, so that its name is free for the new one.
     taviInstance_.reset();
-    taviInstance_ = std::make_unique<tavi::q0lyn::TaviInstance>(
-        connection, "component." + fennick_component_detail::pathFromRoot(*this),
-        tavi::q0lyn::TaviInstance::THROW_ON_ERROR);
+    taviInstance_ = std::make_unique<tavi::q0lyn::TaviInstance>(connection, "component." + zg::pathFromRoot(*this),
+                                                                tavi::q0lyn::TaviInstance::THROW_ON_ERROR);
 
     if (scheduler_ == nullptr && global != nullptr)
         scheduler_ = static_cast<zg::v1_scheduler::SchedulerInterfaceForComponents*>(zg::obtainComponentInterface(

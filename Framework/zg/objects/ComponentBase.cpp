@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <mutex>
 #include <new>
+#include <string>
+#include <vector>
 
 namespace zg {
 
@@ -126,6 +128,21 @@ std::string hierarchicalNameFromPath(std::string path)
     std::size_t const colon = path.rfind(':');
     if (colon != std::string::npos)
         path[colon] = '.';
+    return path;
+}
+
+std::string pathFromRoot(Node const& node)
+{
+    Node const* parent = node.getParent();
+    if (parent == nullptr)
+        return node.getHierarchicalName();
+    // The names from the node up to the root's child, then the root's.
+    std::vector<std::string> names = {node.getName()};
+    for (; parent->getParent() != nullptr; parent = parent->getParent())
+        names.push_back(parent->getName());
+    std::string path = parent->getHierarchicalName();
+    for (auto name = names.rbegin(); name != names.rend(); ++name)
+        path.append(".").append(*name);
     return path;
 }
 

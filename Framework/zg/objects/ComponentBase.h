@@ -86,6 +86,14 @@ std::string instanceNameFromPath(std::string const& path);
 /// The hierarchical name: the last ":" becomes ".".
 std::string hierarchicalNameFromPath(std::string path);
 
+/// The node's path from the root of its tree ("Meridan.host.cluster0"): the
+/// hierarchical name holds only the parent's local name, so two children of
+/// the same name under two parents of the same name (the "timer.thread"
+/// inside every clock timer thread) would share it. Above the parents it
+/// takes the root's hierarchical name; a node without a parent answers its
+/// hierarchical name, as before it is adopted.
+std::string pathFromRoot(Node const& node);
+
 /// The component's hierarchical name without everything up to and including
 /// its first "."; the whole name when it has none. Components prefix their
 /// messages with it.

@@ -1,10 +1,11 @@
 // The external system beside its floors in this binary, each side in a child
 // process of its own:
-//   BM_QuantumTimerAloneOneSimulatedSecond: the test top's clocks and 1 us
-//     quantum timer alone (the same expiries);
+//   BM_ClockTimerAloneOneSimulatedSecond: one clock timer re-armed every 100
+//     cycles at the external system's core rate (the same expiries as the
+//     core's own timer);
 //   BM_IdleExternalSystemOneSimulatedSecond: the whole test top, the
-//     external system and its harness idle beside the quantum timer (goal:
-//     at most 1.2 times the floor);
+//     external system and its harness idle (goal: at most 1.2 times the
+//     floor);
 //   BM_TwoClockTimersEveryMicrosecondOneSimulatedSecond: the whole test top,
 //     its Tobral timers idle, with two bare clock timers (the counter
 //     module's kind) expiring every microsecond, 2,000 expiries per
@@ -65,10 +66,10 @@ vexal::VOKA* topTarget(extsys_engine::Session& session)
     return session.ready() ? session.target(session.targets.front().instanceName) : nullptr;
 }
 
-/// The test top, or its clocks and quantum timer alone.
+/// The test top, or its floor.
 vexal::VOKA* openIdle(bool floor, double* listed)
 {
-    return topTarget(*openSession(floor ? extsys_engine::Top::QuantumOnly : extsys_engine::Top::Extsys, listed));
+    return topTarget(*openSession(floor ? extsys_engine::Top::ClockTimerOnly : extsys_engine::Top::Extsys, listed));
 }
 
 /// A 4-byte write through the core's memory space, as its software makes it.
@@ -103,11 +104,11 @@ vexal::VOKA* openTimers(bool floor, double* listed)
     return top;
 }
 
-void BM_QuantumTimerAloneOneSimulatedSecond(benchmark::State& state)
+void BM_ClockTimerAloneOneSimulatedSecond(benchmark::State& state)
 {
     engine_slices::runSide(state, true, &openIdle);
 }
-BENCHMARK(BM_QuantumTimerAloneOneSimulatedSecond)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ClockTimerAloneOneSimulatedSecond)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 
 void BM_IdleExternalSystemOneSimulatedSecond(benchmark::State& state)
 {

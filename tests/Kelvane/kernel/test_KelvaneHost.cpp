@@ -5,6 +5,7 @@
 
 #include "tests/support/WaitForExecMode.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -62,6 +63,23 @@ std::string envOf(char const* name)
     return value != nullptr ? value : "<absent>";
 }
 
+/// Records read `page` at a time until a page comes back short; a failed
+/// read fails the test and ends the list.
+template <class Record, class Read>
+std::vector<Record> readPages(uint32_t page, Read read)
+{
+    std::vector<Record> records;
+    for (;;) {
+        std::size_t const first = records.size();
+        records.resize(first + page);
+        uint32_t count = 0;
+        EXPECT_EQ(vexal::VOKA_STATUS_OK, read(static_cast<uint32_t>(first), page, records.data() + first, &count));
+        records.resize(first + std::min(count, page));
+        if (count < page)
+            return records;
+    }
+}
+
 TEST_F(KelvaneHost, PlatformRunsStopsAndShutsDownThroughTheBroker)
 {
     setenv("TOVARO_VALIDATION", "0", 1);
@@ -78,13 +96,18 @@ TEST_F(KelvaneHost, PlatformRunsStopsAndShutsDownThroughTheBroker)
     uint32_t count = 0;
     ASSERT_EQ(vexal::VOKA_STATUS_OK, broker->GetSimulationFactories(0, 1, &factory, &count));
     EXPECT_EQ(broker, factory->ObtainInterface("vexal.VOKABroker2", 0, nullptr));
-    std::vector<vexal::VOKAParameterInfo_t> infos(256);
-    ASSERT_EQ(vexal::VOKA_STATUS_OK, factory->GetParameterInfos(0, 256, infos.data(), &count));
-    uint32_t diagnostics = count;
-    for (uint32_t i = 0; i < count; ++i)
-        if (std::strcmp(infos[i].name, "diagnostics") == 0)
-            diagnostics = infos[i].id;
-    ASSERT_LT(diagnostics, count);
+    // The platform lists more parameters than a page holds: read page by
+    // page to the end.
+    std::vector<vexal::VOKAParameterInfo_t> const infos = readPages<vexal::VOKAParameterInfo_t>(
+        256, [factory](uint32_t first, uint32_t size, vexal::VOKAParameterInfo_t* out, uint32_t* read) {
+            return factory->GetParameterInfos(first, size, out, read);
+        });
+    EXPECT_GT(infos.size(), 256u);
+    uint32_t diagnostics = 0xFFFFFFFFu;
+    for (vexal::VOKAParameterInfo_t const& info : infos)
+        if (std::strcmp(info.name, "diagnostics") == 0)
+            diagnostics = info.id;
+    ASSERT_NE(diagnostics, 0xFFFFFFFFu);
 
     vexal::VOKAParameterValue_t values[] = {
         {diagnostics, vexal::VOKA_PARAM_INT, 3, ""},
@@ -93,14 +116,21 @@ TEST_F(KelvaneHost, PlatformRunsStopsAndShutsDownThroughTheBroker)
     vexal::VOKASimulation* simulation = factory->Instantiate(values, nullptr, nullptr, nullptr);
     ASSERT_NE(nullptr, simulation);
 
-    // The placeholder: the top, its clock, the four models (the cluster with
-    // its four cores) and three memories.
-    vexal::VOKATargetInfo_t targets[16];
-    ASSERT_EQ(vexal::VOKA_STATUS_OK, simulation->GetTargetInfos(0, 16, targets, &count));
-    ASSERT_EQ(13u, count);
-    EXPECT_STREQ("enclaveCore", targets[8].instanceName);
+    // The whole platform: the top first, then every descendant, pages of 100
+    // of them; the three processor models' cores among them.
+    std::vector<vexal::VOKATargetInfo_t> const targets = readPages<vexal::VOKATargetInfo_t>(
+        100, [simulation](uint32_t first, uint32_t size, vexal::VOKATargetInfo_t* out, uint32_t* read) {
+            return simulation->GetTargetInfos(first, size, out, read);
+        });
+    ASSERT_GT(targets.size(), 200u);
     EXPECT_STREQ("Meridan", targets[0].instanceName);
     EXPECT_STREQ("Meridan", targets[0].targetName);
+    std::vector<std::string> cores;
+    for (vexal::VOKATargetInfo_t const& target : targets)
+        if (target.executesSoftware != 0)
+            cores.emplace_back(target.instanceName);
+    EXPECT_EQ(cores, (std::vector<std::string>{"host.cluster0.cpu0", "host.cluster0.cpu1", "host.cluster0.cpu2",
+                                               "host.cluster0.cpu3", "se.cpu", "extsys0.cpu"}));
     vexal::VOKA* top = simulation->GetTarget(targets[0].id);
     ASSERT_NE(nullptr, top);
 

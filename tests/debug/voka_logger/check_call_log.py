@@ -229,8 +229,8 @@ class TaviDrivenCalls(unittest.TestCase):
                                                                             "uniquify": True})["instId"]
                 ids = {entry["instName"]: entry["instId"] for entry in call(0, "instanceRegistry_getList")}
                 engine = ids["framework.SimulationEngine"]
-                ram = ids["component.Meridan.enclaveRam"]
-                core = ids["component.Meridan.enclaveCore"]
+                ram = ids["component.Meridan.se.trustedSRAM"]
+                core = ids["component.Meridan.se.cpu"]
                 call(engine, "simulationTime_stop")
                 call(ram, "memory_write", {"spaceId": 0, "address": 256, "byteWidth": 4, "count": 1,
                                            "data": [0x12345678]})
@@ -249,8 +249,8 @@ class TaviDrivenCalls(unittest.TestCase):
                     process.kill()
                     process.wait()
                 process.stdout.close()
-            expected = {"Meridan.enclaveRam": ["VOKAMemWrite", "VOKAMemRead"],
-                        "Meridan.enclaveCore": ["VOKAMemRead", "VOKAGetParameterValues"]}
+            expected = {"Meridan.se.trustedSRAM": ["VOKAMemWrite", "VOKAMemRead"],
+                        "Meridan.se.cpu": ["VOKAMemRead", "VOKAGetParameterValues"]}
             for name, calls in expected.items():
                 with self.subTest(target=name):
                     base = "VOKAlog-%s-%d" % (name, process.pid)

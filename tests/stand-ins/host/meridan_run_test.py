@@ -20,9 +20,16 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from tavi_wire import CONNECT, OK_REPLY, Connection, decode_message, read_port, request, u64_frame  # noqa: E402
 
 PROGRAM = None
+STAND_IN = ("Zentra stand-in: the processor models execute no instructions; each core counts one instruction per "
+            "cycle of its clock\n")
 
 
 def run(args, timeout=60, cwd=None):
+    """Runs the program in `cwd`, or in a temporary directory of its own (the
+    platform writes its enclave's OTP image into the working folder)."""
+    if cwd is None:
+        with tempfile.TemporaryDirectory() as directory:
+            return run(args, timeout, directory)
     started = time.monotonic()
     done = subprocess.run([PROGRAM] + args, capture_output=True, text=True, timeout=timeout, cwd=cwd)
     return done.returncode, done.stdout, done.stderr, time.monotonic() - started
@@ -39,50 +46,47 @@ class Runs(unittest.TestCase):
         self.assertIn("Wall time", out)
         self.assertNotIn("ERROR: Simulation was not successful", out + err)
         # Simulated time moved on its own, and every core counted one
-        # instruction per cycle of its 100 MHz clock over it.
+        # instruction per cycle of its 50 MHz clock over it, as the stand-in
+        # says first.
         seconds = float(re.search(r"^Simulated time +: ([0-9.]+)s$", out, re.M).group(1))
         self.assertGreater(seconds, 0.001)
         cores = re.findall(r"^(\S+) +: +[0-9.]+ MIPS \( *([0-9]+) Inst\)$", out, re.M)
-        self.assertEqual([name for name, _ in cores], ["cluster.cpu0", "cluster.cpu1", "cluster.cpu2", "cluster.cpu3",
-                                                       "enclaveCore", "externalCore", "Total"])
+        self.assertEqual([name for name, _ in cores], ["extsys0.cpu", "host.cluster0.cpu0", "host.cluster0.cpu1",
+                                                       "host.cluster0.cpu2", "host.cluster0.cpu3", "se.cpu", "Total"])
         for name, count in cores[:-1]:
-            self.assertAlmostEqual(int(count) / 1e8, seconds, delta=2e-6, msg=name)
+            self.assertAlmostEqual(int(count) / 5e7, seconds, delta=4e-6, msg=name)
+        self.assertIn("meridan-run: running the Meridan platform\n", err)
+        self.assertEqual(err.count(STAND_IN), 1, err)
         self.assertEqual(int(cores[-1][1]), sum(int(count) for _, count in cores[:-1]))
 
     def test_a_cycle_limit_ends_the_run_at_that_many_instructions(self):
         code, out, err, _ = run(["--cyclelimit", "1000", "--stat"])
         self.assertEqual(code, 0, err)
-        self.assertIn("Simulated time                          : 0.000010s", out)
-        self.assertIn("enclaveCore                             :", out)
+        self.assertIn("Simulated time                          : 0.000020s", out)
+        self.assertIn("se.cpu                                  :", out)
         self.assertIn("(        1000 Inst)", out)
         self.assertNotIn("ERROR: Simulation was not successful", out + err)
+        # 10^8 cycles of the first processor's 50 MHz clock: two seconds.
+        code, out, err, _ = run(["--cyclelimit", "100000000", "--stat"])
+        self.assertEqual(code, 0, err)
+        self.assertIn("Simulated time                          : 2.000000s", out)
 
-    def test_a_cycle_limit_the_processor_cannot_apply_ends_the_run_with_status_1(self):
-        # With its clock divided by 0 the first processor cannot step, by a
-        # 32-bit count nor by the 64-bit command.
-        cases = [
-            ("10", "Fatal Error: VOKAExecSingleStep(..) returned error.\n"),
-            ("4294967296", "Fatal Error: VOKAXfaceBypass(..) returned error.\n"),
-        ]
-        for limit, failure in cases:
-            with self.subTest(limit=limit):
-                code, out, err, _ = run(["-C", "clock.div=0", "--cyclelimit", limit])
-                self.assertEqual(code, 1, out + err)
-                self.assertTrue(err.endswith(failure), err)
+    # No setting stops the platform's clocks, so a cycle limit the first
+    # processor refuses is the engine's tests' (test_EngineLimits.cpp).
 
     def test_a_listing_ends_the_run(self):
         code, out, err, _ = run(["--list-instances"])
         self.assertEqual(code, 0, err)
-        for instance in ("Meridan.cluster.cpu0", "Meridan.cluster.cpu3", "Meridan.gic", "Meridan.enclaveCore",
-                         "Meridan.externalCore"):
+        for instance in ("Meridan.host.cluster0.cpu0", "Meridan.host.cluster0.cpu3", "Meridan.host.gic",
+                         "Meridan.se.cpu", "Meridan.extsys0.cpu"):
             self.assertIn("Instance", out)
             self.assertIn(instance + " ", out)
-        self.assertIn("# Instance  8: Meridan.enclaveCore              (SW: yes,ORVAN_Vantel-L11,Core,11.23.25) : "
+        self.assertIn("# Instance 111: Meridan.se.cpu                   (SW: yes,ORVAN_Vantel-L11,Core,11.23.25) : "
                       "Microcontroller core\n", out)
 
     def test_a_dump_writes_its_file(self):
         with tempfile.TemporaryDirectory() as directory:
-            code, out, err, _ = run(["--cyclelimit", "10", "--dump", "enclaveCore=ram.bin@0x0,16"], cwd=directory)
+            code, out, err, _ = run(["--cyclelimit", "10", "--dump", "se.cpu=ram.bin@0x0,16"], cwd=directory)
             self.assertEqual(code, 0, err)
             with open(os.path.join(directory, "ram.bin"), "rb") as dump:
                 self.assertEqual(len(dump.read()), 16)
@@ -95,10 +99,30 @@ class Runs(unittest.TestCase):
             self.assertEqual(code, 0, err)
             self.assertNotIn("save command failed", out + err)
             self.assertIn("SIMULATIONENGINE-root", os.listdir(checkpoint))
-            self.assertIn("Meridan.enclaveRam-data", os.listdir(checkpoint))
+            self.assertIn("Meridan.board.dram-data", os.listdir(checkpoint))
             code, out, err, _ = run(["--cyclelimit", "10", "--restore", checkpoint])
             self.assertEqual(code, 0, err)
             self.assertNotIn("restore command failed", out + err)
+
+    def test_a_checkpoint_holds_what_was_loaded_into_the_boards_dram(self):
+        payload = bytes((i * 31 + 7) & 0xFF for i in range(4096))
+        with tempfile.TemporaryDirectory() as directory:
+            with open(os.path.join(directory, "p.bin"), "wb") as out:
+                out.write(payload)
+            os.mkdir(os.path.join(directory, "A"))
+            code, out, err, _ = run(["--data", "host.cluster0.cpu0=p.bin@0x80001000", "--cyclelimit", "1000",
+                                     "--save", "A"], cwd=directory)
+            self.assertEqual(code, 0, out + err)
+            code, out, err, _ = run(["--restore", "A", "--cyclelimit", "9", "--dump", "board.dram=o.bin@0x1000,4096"],
+                                    cwd=directory)
+            self.assertEqual(code, 0, out + err)
+            self.assertNotIn("restore command failed", out + err)
+            with open(os.path.join(directory, "o.bin"), "rb") as dumped:
+                self.assertEqual(dumped.read(), payload)
+            # The checkpoint holds the bytes touched, not the 2 GiB memory.
+            size = sum(os.path.getsize(os.path.join(directory, "A", name)) for name in os.listdir(
+                os.path.join(directory, "A")))
+            self.assertLess(size, 4096 + 16 * 1024 * 1024)
 
     def test_listings_go_into_the_output_file(self):
         with tempfile.TemporaryDirectory() as directory:
@@ -111,7 +135,26 @@ class Runs(unittest.TestCase):
     def test_parameters_are_listed(self):
         code, out, err, _ = run(["--list-params"])
         self.assertEqual(code, 0, err)
-        self.assertIn("diagnostics", out)
+        names = [line.split()[0] for line in out.splitlines() if line.strip()]
+        for shown in ("diagnostics", "disable_visualisation", "board.xnvm_size", "vis_dashboard.trap_key",
+                      "vis_dashboard.platform_name", "host.diagnostics"):
+            self.assertIn(shown, names)
+        # What the platform sets on its dashboard, and what the board forces
+        # on its children, is not the user's to set.
+        for hidden in ("vis_dashboard.num_cps", "vis_dashboard.torv_spec", "vis_dashboard.disable_visualisation",
+                       "vis_dashboard.display_object", "board.flash0.size", "board.clockRef.mul"):
+            self.assertNotIn(hidden, names)
+
+    def test_the_platform_lists_each_instance_once(self):
+        code, out, err, _ = run(["--list-instances"])
+        self.assertEqual(code, 0, err)
+        listed = re.findall(r"^# Instance +([0-9]+): (\S+) ", out, re.M)
+        self.assertEqual([int(number) for number, _ in listed], list(range(len(listed))))
+        paths = [path for _, path in listed]
+        self.assertEqual(len(paths), len(set(paths)))
+        children = [path for path in paths if path.count(".") == 1]
+        self.assertEqual(children, ["Meridan.host", "Meridan.se", "Meridan.extsys0", "Meridan.soc", "Meridan.board",
+                                    "Meridan.resetOrGate", "Meridan.vis_dashboard", "Meridan.extsys_harness0"])
 
     def test_help_and_version(self):
         code, out, _, _ = run(["--help"])
@@ -183,7 +226,7 @@ class Runs(unittest.TestCase):
         def act(engine, call, _):
             names = [entry["instName"] for entry in call(0, "instanceRegistry_getList")]
             self.assertIn("framework.SimulationEngine", names)
-            self.assertIn("component.Meridan.enclaveCore", names)
+            self.assertIn("component.Meridan.se.cpu", names)
             call(engine, "simulation_requestShutdown")
 
         code, output = self.debugger_session(act)
@@ -215,7 +258,7 @@ class Runs(unittest.TestCase):
                 # The program says when the platform is about to run.
                 seen = ""
                 deadline = time.monotonic() + 30
-                while "running the placeholder platform" not in seen and time.monotonic() < deadline:
+                while "running the Meridan platform" not in seen and time.monotonic() < deadline:
                     line = process.stderr.readline()
                     if not line:
                         break
@@ -225,6 +268,23 @@ class Runs(unittest.TestCase):
                 out, err = process.communicate(timeout=30)
                 self.assertEqual(process.returncode, status, seen + err)
                 self.assertNotIn("ERROR: Simulation was not successful", out + seen + err)
+
+    def test_an_abort_that_no_fatal_message_announced_keeps_its_signal(self):
+        # Only a fatal component message nobody received turns the abort that
+        # follows it into status 1; any other abort is a crash and shows as
+        # one.
+        process = subprocess.Popen([PROGRAM], stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        seen = ""
+        deadline = time.monotonic() + 30
+        while "running the Meridan platform" not in seen and time.monotonic() < deadline:
+            line = process.stderr.readline()
+            if not line:
+                break
+            seen += line
+        time.sleep(0.5)
+        process.send_signal(signal.SIGABRT)
+        _, err = process.communicate(timeout=30)
+        self.assertEqual(process.returncode, -signal.SIGABRT, seen + err)
 
 
 # ---- Start-up loads, cycle limits past the end of time (engine) ----
@@ -254,7 +314,7 @@ PAYLOAD = bytes((i * 7 + 3) & 0xFF for i in range(200))
 DATA = bytes((i * 13 + 1) & 0xFF for i in range(1025))
 FILES = {
     "app32.elf": elf_image(32, 0x1004, 0x1000, PAYLOAD),
-    "app64.elf": elf_image(64, 0x2008, 0x2000, PAYLOAD, 256),
+    "app64.elf": elf_image(64, 0x80002008, 0x80002000, PAYLOAD, 256),
     "data.bin": DATA,
     "notelf.bin": b"just some text, not an image\n",
 }
@@ -271,16 +331,16 @@ class StartupLoads(unittest.TestCase):
         # Instance names as --list-instances gives them and without the
         # top's name; read back through --dump after a short run.
         cases = [
-            (["--application", "Meridan.enclaveCore=app32.elf", "--dump", "enclaveCore=out.bin@0x1000,200"],
-             PAYLOAD),
-            (["--application", "cluster.cpu0=app64.elf", "--dump", "cluster.cpu0=out.bin@0x2000,256"],
+            (["--application", "Meridan.se.cpu=app32.elf", "--dump", "se.cpu=out.bin@0x1000,200"], PAYLOAD),
+            (["--application", "host.cluster0.cpu0=app64.elf", "--dump", "host.cluster0.cpu0=out.bin@0x80002000,256"],
              PAYLOAD + bytes(56)),
             # The image goes into the first core matched; the others start at
             # its program counter and share its memory.
-            (["--application", "cluster.cpu*=app64.elf", "--dump", "cluster.cpu2=out.bin@0x2000,200"], PAYLOAD),
-            (["--data", "enclaveCore=data.bin@0x3000", "--dump", "enclaveCore=out.bin@0x3000,1025"], DATA),
-            (["--data", "Meridan.externalCore=data.bin@Memory:0x10", "--dump", "externalCore=out.bin@0x10,1025"],
-             DATA),
+            (["--application", "host.cluster0.cpu*=app64.elf", "--dump",
+              "host.cluster0.cpu2=out.bin@0x80002000,200"], PAYLOAD),
+            (["--data", "se.cpu=data.bin@0x30003000", "--dump", "se.cpu=out.bin@0x30003000,1025"], DATA),
+            (["--data", "Meridan.extsys0.cpu=data.bin@Memory:0x20000010", "--dump",
+              "extsys0.cpu=out.bin@0x20000010,1025"], DATA),
         ]
         for args, expected in cases:
             with self.subTest(args=args), tempfile.TemporaryDirectory() as directory:
@@ -293,7 +353,7 @@ class StartupLoads(unittest.TestCase):
     def test_an_application_sets_the_pc_from_its_entry(self):
         # The stand-in cores execute nothing, so the PC a debugger reads once
         # the simulation runs is the one the image's entry set at reset.
-        loads = [("enclaveCore", "app32.elf", 0x1004), ("Meridan.cluster.cpu0", "app64.elf", 0x2008)]
+        loads = [("se.cpu", "app32.elf", 0x1004), ("Meridan.host.cluster0.cpu0", "app64.elf", 0x80002008)]
         with tempfile.TemporaryDirectory() as directory:
             for name, content in FILES.items():
                 with open(os.path.join(directory, name), "wb") as out:
@@ -324,17 +384,17 @@ class StartupLoads(unittest.TestCase):
              "Warning: target instance not found: 'Meridan.nosuch' (application: 'app32.elf')\n"),
             (["--application", "Meridan.nosuch=app32.elf"],
              "Warning: target instance not found: 'Meridan.nosuch' (application: 'app32.elf')\n"),
-            (["--application", "enclaveCore=missing.elf"],
-             "Warning: load application failed: 'missing.elf' (instance 'Meridan.enclaveCore'):\n"
+            (["--application", "se.cpu=missing.elf"],
+             "Warning: load application failed: 'missing.elf' (instance 'Meridan.se.cpu'):\n"
              "Error in VOKA: missing.elf: cannot load: cannot read the file\n"),
-            (["--application", "enclaveCore=notelf.bin"],
-             "Warning: load application failed: 'notelf.bin' (instance 'Meridan.enclaveCore'):\n"
+            (["--application", "se.cpu=notelf.bin"],
+             "Warning: load application failed: 'notelf.bin' (instance 'Meridan.se.cpu'):\n"
              "Error in VOKA: notelf.bin: cannot load: not an ELF file\n"),
             (["--data", "nosuch=data.bin@0"],
              "Warning: target instance not found: 'Meridan.nosuch' (data: 'data.bin')\n"),
-            (["--data", "enclaveCore=missing.bin@0"], "Warning: load data failed: 'missing.bin': cannot open file\n"),
-            (["--data", "enclaveCore=data.bin@nosuch:0"],
-             "Warning: load data failed: 'data.bin': instance 'Meridan.enclaveCore': memory space not found: "
+            (["--data", "se.cpu=missing.bin@0"], "Warning: load data failed: 'missing.bin': cannot open file\n"),
+            (["--data", "se.cpu=data.bin@nosuch:0"],
+             "Warning: load data failed: 'data.bin': instance 'Meridan.se.cpu': memory space not found: "
              "'nosuch'\n"),
         ]
         for args, warning in cases:
@@ -350,9 +410,9 @@ class StartupLoads(unittest.TestCase):
                 self.assertLess(wall, 60)
 
     def test_a_cycle_limit_past_the_end_of_time_lets_time_pass(self):
-        # 2^64 ps at 100 MHz are 1,844,674,407,370,955.16 cycles; the run
-        # goes on until the time limit ends it.
-        for limit in ("1844674407370956", "18446744073709551615"):
+        # 2^64 ps at 50 MHz are 922,337,203,685,477.58 cycles; the run goes
+        # on until the time limit ends it.
+        for limit in ("922337203685478", "18446744073709551615"):
             with self.subTest(limit=limit):
                 code, out, err, _ = run(["--cyclelimit", limit, "--timelimit", "1", "--stat"])
                 self.assertEqual(code, 0, out + err)
@@ -444,8 +504,8 @@ class HostOptions(unittest.TestCase):
     # "diagnostics" takes 1 to 4 here ... see the rows.
     def test_hostile_parameter_values_are_refused_with_the_checks_reason(self):
         cases = [
-            ("gic.NUM_CPUS", "0", "value is out of range"),
-            ("gic.NUM_CPUS", "-1", "value is out of range"),
+            ("board.xnvm_size", "0", "value is out of range"),
+            ("board.xnvm_size", "-1", "value is out of range"),
             ("diagnostics", "18446744073709551616", "invalid integer value"),
             ("diagnostics", "18446744073709551617", "invalid integer value"),
             ("diagnostics", "12345678901234567890123", "invalid integer value"),
@@ -462,10 +522,10 @@ class HostOptions(unittest.TestCase):
                 self.assertEqual(code, 2, out + err)
                 self.assertIn("meridan-run: -C " + name + "=" + value + ": " + reason + "\n"
                               "Try 'meridan-run --help' for more information.\n", err)
-                self.assertNotIn("running the placeholder platform", err)
+                self.assertNotIn("running the Meridan platform", err)
 
     def test_valid_parameter_values_run(self):
-        for argument in ("diagnostics=4", "diagnostics=0b11", "Meridan.diagnostics=0x2", "Meridan.enclaveCore.VTOR=no"):
+        for argument in ("diagnostics=4", "diagnostics=0b11", "Meridan.diagnostics=0x2", "Meridan.se.cpu.VTOR=no"):
             with self.subTest(argument=argument):
                 code, out, err, _, _ = run_in_fresh_directory(["-C", argument, "--cyclelimit", "10"])
                 self.assertEqual(code, 0, out + err)
@@ -474,15 +534,15 @@ class HostOptions(unittest.TestCase):
     # Every option that names an instance takes it as --list-instances shows
     # it and without the platform's name.
     def test_instances_are_named_as_listed_or_without_the_platform(self):
-        for instance in ("enclaveCore", "Meridan.enclaveCore"):
+        for instance in ("se.cpu", "Meridan.se.cpu"):
             with self.subTest(instance=instance):
                 code, out, err, _, files = run_in_fresh_directory(
                     ["--cyclelimit", "10", "-b", instance + "=0x2000", "--dump", instance + "=ram.bin@0x0,16"])
                 self.assertEqual(code, 0, out + err)
                 self.assertNotIn("error", (out + err).lower())
                 self.assertEqual(len(files.get("ram.bin", b"")), 16, out + err)
-        start = [("cluster.cpu1", 0x80400000), ("Meridan.cluster.cpu2", 0x80800000),
-                 ("enclaveCore", 0x1000), ("Meridan.externalCore", 0x2000)]
+        start = [("host.cluster0.cpu1", 0x80400000), ("Meridan.host.cluster0.cpu2", 0x80800000),
+                 ("se.cpu", 0x1000), ("Meridan.extsys0.cpu", 0x2000)]
         arguments = ["--tavi-server"]
         for instance, address in start:
             arguments += ["--start", "%s=0x%x" % (instance, address)]
@@ -503,6 +563,37 @@ class HostOptions(unittest.TestCase):
         self.assertEqual(code, 0, output)
         self.assertNotIn("set start PC error", output)
 
+    # A debugger reaches the platform's devices by address through the
+    # cluster's first core, 4-byte units, and sees what the devices hold.
+    def test_a_debugger_reaches_the_devices_through_the_cluster(self):
+        debugger = Debugger(["--tavi-server"])
+        try:
+            debugger.wait_until_running()
+            cpu = debugger.instance("component.Meridan.host.cluster0.cpu0")
+
+            def read(target, address):
+                return debugger.result(target, "memory_read", {"spaceId": 0, "address": address, "byteWidth": 4,
+                                                               "count": 1})
+
+            def register(path, name):
+                target = debugger.instance("component.Meridan." + path)
+                ids = {entry["name"]: entry["rscId"] for entry in debugger.result(target, "resource_getList")}
+                return debugger.result(target, "resource_read", {"rscIds": [ids[name]]})["data"][0]
+
+            self.assertEqual(read(cpu, 0x1A000040)["data"], [register("host.HostSysId", "SOC_ID")])
+            self.assertEqual(read(cpu, 0x40000FFC)["data"], [register("soc.SCCRegs", "SCC_ID")])
+            debugger.result(cpu, "memory_write", {"spaceId": 0, "address": 0x1A600004, "byteWidth": 4, "count": 1,
+                                                  "data": [0x12345678]})
+            self.assertEqual(register("host.rtc", "RTCMR"), 0x12345678)
+            debugger.result(cpu, "memory_write", {"spaceId": 0, "address": 0x80001000, "byteWidth": 4, "count": 1,
+                                                  "data": [0xC0DE1234]})
+            self.assertEqual(read(debugger.instance("component.Meridan.board.dram"), 0x1000)["data"], [0xC0DE1234])
+            self.assertIn("error", read(cpu, 0x00001000))
+            debugger.result(debugger.engine, "simulation_requestShutdown")
+        finally:
+            code, output = debugger.finish()
+        self.assertEqual(code, 0, output)
+
     # Each core shows its PC and instruction count in the register group
     # "Core", in the register listing and to a debugger.
     def test_each_core_lists_its_core_register_group(self):
@@ -513,8 +604,8 @@ class HostOptions(unittest.TestCase):
         code, out, err, _, _ = run_in_fresh_directory(["--list-regs"])
         self.assertEqual(code, 0, out + err)
         blocks = re.split(r"^(?=# Instance )", out, flags=re.M)
-        cores = [("Meridan.cluster.cpu%d" % n, 64) for n in range(4)] + [("Meridan.enclaveCore", 32),
-                                                                        ("Meridan.externalCore", 32)]
+        cores = [("Meridan.host.cluster0.cpu%d" % n, 64) for n in range(4)] + [("Meridan.se.cpu", 32),
+                                                                              ("Meridan.extsys0.cpu", 32)]
         for instance, bits in cores:
             with self.subTest(instance=instance):
                 block = [b for b in blocks if b.startswith("# Instance " + instance + " (")]
@@ -531,7 +622,7 @@ class HostOptions(unittest.TestCase):
 
         debugger = Debugger(["--tavi-server", "--cyclelimit", "1000"])
         try:
-            target = debugger.instance("component.Meridan.enclaveCore")
+            target = debugger.instance("component.Meridan.se.cpu")
             groups = debugger.result(target, "resource_getListOfResourceGroups")
             self.assertIn("Core", [group["name"] for group in groups])
             listed = debugger.result(target, "resource_getList", {"group": "Core"})
@@ -579,8 +670,8 @@ class HostOptions(unittest.TestCase):
             with self.subTest(signal=sent), tempfile.TemporaryDirectory() as directory:
                 dump = os.path.join(directory, "big.bin")
                 process = subprocess.Popen([PROGRAM, "--cyclelimit", "10", "--dump",
-                                            "enclaveCore=big.bin@0x0,0x10000000000"], stdout=subprocess.PIPE,
-                                           stderr=subprocess.PIPE, text=True, cwd=directory)
+                                            "host.cluster0.cpu0=big.bin@0x80000000,0x10000000000"],
+                                           stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, cwd=directory)
                 try:
                     deadline = time.monotonic() + 60
                     while (not os.path.exists(dump) or os.path.getsize(dump) < 4096) and time.monotonic() < deadline:
@@ -600,10 +691,12 @@ class HostOptions(unittest.TestCase):
     def test_timeout_ends_a_terabyte_dump_with_143(self):
         with tempfile.TemporaryDirectory() as directory:
             started = time.monotonic()
-            done = subprocess.run(["timeout", "--preserve-status", "5", PROGRAM, "--cyclelimit", "10", "--dump",
-                                   "enclaveCore=big.bin@0x0,0x10000000000"], capture_output=True, text=True,
-                                  cwd=directory, timeout=60)
-            self.assertLess(time.monotonic() - started, 10)
+            # The platform takes seconds to build: the dump of the board's
+            # DRAM (minutes long) is under way when the signal comes.
+            done = subprocess.run(["timeout", "--preserve-status", "10", PROGRAM, "--cyclelimit", "10", "--dump",
+                                   "host.cluster0.cpu0=big.bin@0x80000000,0x10000000000"], capture_output=True,
+                                  text=True, cwd=directory, timeout=60)
+            self.assertLess(time.monotonic() - started, 20)
             self.assertEqual(done.returncode, 143, done.stdout + done.stderr)
 
     # A listing that cannot be written fails the run.
@@ -698,5 +791,8 @@ class DebugServerPeers(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    PROGRAM = sys.argv.pop(1)
-    unittest.main()
+    PROGRAM = os.path.abspath(sys.argv.pop(1))
+    # What the platform leaves in its working folder stays out of the build.
+    with tempfile.TemporaryDirectory() as scratch:
+        os.chdir(scratch)
+        unittest.main()

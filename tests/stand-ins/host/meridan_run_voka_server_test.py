@@ -67,12 +67,12 @@ class VokaServerEndToEnd(unittest.TestCase):
             self.assertEqual(6666, r.u32())
         self.assertEqual(0, r.u32())
         r.done()
-        self.assertIn("cluster.cpu0", names)
+        self.assertIn("host.cluster0.cpu0", names)
 
         class Port:
             port = run.port
 
-        core = Target(Port, b"cluster.cpu0", 0x70000)
+        core = Target(Port, b"host.cluster0.cpu0", 0x70000)
         r = core.call(2)
         self.assertEqual("ORVAN_Vantel-H52x4_core", r.record("features")["targetName"])
         self.assertEqual(0, r.u32())
@@ -82,7 +82,7 @@ class VokaServerEndToEnd(unittest.TestCase):
         self.assertIn("PC", [r.record("reginfo")["name"] for _ in range(count)])
         core.call(115).word()
         data = bytes(range(1, 33))
-        address = record("fulladdress", 0x70000, overlay=0, space=0, addr=0x1000)
+        address = record("fulladdress", 0x70000, overlay=0, space=0, addr=0x80001000)
         r = core.call(24, address + words(32, 1) + data + b"\0")
         self.assertEqual((32, 0), (r.u32(), r.u32()))
         r = core.call(25, address + words(32, 1) + b"\0")
@@ -126,7 +126,7 @@ class VokaServerEndToEnd(unittest.TestCase):
         r = broker.call(164, word(0x70000, 1) + words(0, 64))
         rc, count = r.u32(), r.u32()
         self.assertEqual(0, rc)
-        self.assertIn("cluster.cpu0", [r.record("targetinfo")["instanceName"] for _ in range(count)])
+        self.assertIn("host.cluster0.cpu0", [r.record("targetinfo")["instanceName"] for _ in range(count)])
         broker.send(161, words(1))
         started = time.monotonic()
         code, out, err = run.finish(timeout=10)
@@ -164,7 +164,7 @@ class VokaServerEndToEnd(unittest.TestCase):
         class Port:
             port = run.port
 
-        core = Target(Port, b"cluster.cpu0", 0x70000)
+        core = Target(Port, b"host.cluster0.cpu0", 0x70000)
         r = core.call(14)
         r.u32()
         self.assertEqual(0, r.u32())
@@ -177,8 +177,8 @@ class VokaServerEndToEnd(unittest.TestCase):
         self.assertEqual(len(logs), len(set(name.rsplit("-", 1)[0] for name in logs)))
         # One log of the core, under the engine's instance name, whichever of
         # the engine and the plug-in reached the core first.
-        core_logs = [name for name in logs if "cluster.cpu0-" in name]
-        self.assertEqual(["VOKAlog-Meridan.cluster.cpu0-%d.xml" % run.proc.pid], core_logs)
+        core_logs = [name for name in logs if "host.cluster0.cpu0-" in name]
+        self.assertEqual(["VOKAlog-Meridan.host.cluster0.cpu0-%d.xml" % run.proc.pid], core_logs)
         for name in logs:
             tree = ElementTree.parse(os.path.join(run.dir.name, name))
             if name in core_logs:
@@ -191,9 +191,9 @@ class VokaServerEndToEnd(unittest.TestCase):
         class Port:
             port = run.port
 
-        in_call = Target(Port, b"cluster.cpu0", 0x70000)
+        in_call = Target(Port, b"host.cluster0.cpu0", 0x70000)
         in_call.client.sock.sendall(struct.pack("<I", 1000) + words(0, 25) + bytes(20))
-        flooder = Target(Port, b"cluster.cpu0", 0x70000)
+        flooder = Target(Port, b"host.cluster0.cpu0", 0x70000)
         flooder.client.sock.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
         address = record("fulladdress", 0x70000, overlay=0, space=0, addr=0x1000)
         read = words(0, 25) + address + words(1 << 20, 1) + b"\0"

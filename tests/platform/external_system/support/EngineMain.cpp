@@ -12,8 +12,8 @@ Top chosen = Top::Extsys;
 zg::ComponentFactory* makeTopFactory()
 {
     switch (chosen) {
-    case Top::QuantumOnly:
-        return new extsys_test::QuantumOnlyTop_ComponentFactoryClass;
+    case Top::ClockTimerOnly:
+        return new kernel_test::ClockTimerOnlyTop_ComponentFactoryClass;
     case Top::TimerFloor:
         return new extsys_test::TimerFloorTop_ComponentFactoryClass;
     case Top::Extsys:

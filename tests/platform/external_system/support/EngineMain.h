@@ -19,8 +19,9 @@ enum class Top
 {
     /// The external system and its harness (the default).
     Extsys,
-    /// The clocks and quantum timer alone.
-    QuantumOnly,
+    /// The floor of the idle top: one clock timer re-armed every 100 cycles
+    /// at the external system's core rate.
+    ClockTimerOnly,
     /// The external system's top with two clock timers expiring every
     /// microsecond beside it.
     TimerFloor,

@@ -1,11 +1,11 @@
 #include "tests/platform/external_system/support/ExtsysTestTop.h"
 
+#include "Framework/scheduler/clocks/ClockDividerFactory.h"
 #include "Framework/scheduler/clocks/ClockTimer.h"
+#include "Framework/scheduler/clocks/MasterClock.h"
 #include "Framework/scheduler/clocks/SchedulerComponentFactory0.h"
 #include "platform/external_system/Halvo_External_System.h"
 #include "platform/external_system/Halvo_External_System_Harness_0.h"
-
-#include "tests/support/kernel/QuantumTopRows.h"
 
 #include <iterator>
 #include <vector>
@@ -16,24 +16,25 @@ namespace {
 
 using namespace Meridan_NMS;
 
-// The placeholder's clocks and quantum timer, then the external system and
-// its harness.
 CompositionChildRow const kChildren[] = {
-    kernel_test::kMasterClockRow,
-    kernel_test::kProcessorClockRow,
-    kernel_test::kQuantumTimerRow,
     {"extsys", &Halvo_External_System_ComponentFactoryClass::create, nullptr, nullptr, nullptr},
     {"harness", &Halvo_External_System_Harness_0_ComponentFactoryClass::create, nullptr, nullptr, nullptr},
 };
+
 CompositionChildRow const kTickerChildren[] = {
     {"timer", &makeFactory<zg::SchedulerComponentFactory0<zg::ClockTimer>>, nullptr, nullptr, nullptr},
 };
 
-// The test top's rows and the two tickers.
+// The floor of the timer benchmark: the test top's rows, a 100 MHz clock
+// and two tickers on it.
+ForcedParameter const kTickerClockForced[] = {{"mul", "100000000"}, {nullptr, nullptr}};
+
 std::vector<CompositionChildRow> const& timerFloorChildren()
 {
     static std::vector<CompositionChildRow> const rows = [] {
         std::vector<CompositionChildRow> made(std::begin(kChildren), std::end(kChildren));
+        made.push_back(kernel_test::kMasterClockRow);
+        made.push_back({"clock", &makeFactory<zg::ClockDividerFactory>, nullptr, nullptr, kTickerClockForced});
         for (char const* name : {"ticker0", "ticker1"})
             made.push_back({name, &makeFactory<MicrosecondTicker_ComponentFactoryClass>, nullptr, nullptr, nullptr});
         return made;
@@ -45,9 +46,7 @@ ExtsysTestTop* lastTop = nullptr;
 
 }  // namespace
 
-GeneratedTypeDescription const ExtsysTestTop::kType = kernel_test::quantumTopType(kChildren, std::size(kChildren));
-GeneratedTypeDescription const QuantumOnlyTop::kType =
-    kernel_test::quantumTopType(kChildren, kernel_test::kQuantumTopRows);
+GeneratedTypeDescription const ExtsysTestTop::kType = kernel_test::testTopType(kChildren, std::size(kChildren));
 
 ExtsysTestTop::ExtsysTestTop(std::string const& instanceName, zg::SimulationContext* context, zg::Params const& params)
     : ExtsysTestTop(instanceName, context, params, kType)
@@ -56,10 +55,11 @@ ExtsysTestTop::ExtsysTestTop(std::string const& instanceName, zg::SimulationCont
 
 ExtsysTestTop::ExtsysTestTop(std::string const& instanceName, zg::SimulationContext* context, zg::Params const& params,
                              GeneratedTypeDescription const& type)
-    : Component__Meridan(instanceName, context, params, type),
+    : TestTopBase(instanceName, context, params, type),
       hostMaster_(std::make_unique<pv::BusMasterImpl>("top:hostMaster", nullptr)),
       enclaveMaster_(std::make_unique<pv::BusMasterImpl>("top:enclaveMaster", nullptr))
 {
+    children().bindLifecycle();
     zg::ComponentBase* const extsys = child("extsys");
     zg::ComponentBase* const harness = child("harness");
     zg::Port::connectToWithResult(extsys->getPort("extsys_wendra_m"), harness->getPort("extsys_wendra_s"));
@@ -69,6 +69,7 @@ ExtsysTestTop::ExtsysTestTop(std::string const& instanceName, zg::SimulationCont
     zg::Port::connectToWithResult(&enclaveMaster_->wendra_m, harness->getPort("se_to_extsys_wendra_s"));
     fromHost = hostMaster_->control.createTransactionGenerator();
     fromEnclave = enclaveMaster_->control.createTransactionGenerator();
+    bindGeneratedBehaviours(this);
     lastTop = this;
 }
 
@@ -76,6 +77,11 @@ ExtsysTestTop::~ExtsysTestTop()
 {
     if (lastTop == this)
         lastTop = nullptr;
+}
+
+ExtsysTestTop* ExtsysTestTop::last()
+{
+    return lastTop;
 }
 
 GeneratedTypeDescription const MicrosecondTicker::kType = {
@@ -116,19 +122,14 @@ unsigned MicrosecondTicker::expired()
     return kTicks;
 }
 
-GeneratedTypeDescription const TimerFloorTop::kType =
-    kernel_test::quantumTopType(timerFloorChildren().data(), timerFloorChildren().size());
+GeneratedTypeDescription const TimerFloorTop::kType = kernel_test::testTopType(timerFloorChildren().data(), timerFloorChildren().size());
 
 TimerFloorTop::TimerFloorTop(std::string const& instanceName, zg::SimulationContext* context, zg::Params const& params)
     : ExtsysTestTop(instanceName, context, params, kType)
 {
+    zg::Port::connectToWithResult(child("masterClock")->getPort("clk_out"), child("clock")->getPort("clk_in"));
     for (char const* ticker : {"ticker0", "ticker1"})
         zg::Port::connectToWithResult(child("clock")->getPort("clk_out"), child(ticker)->getPort("clk_in"));
-}
-
-ExtsysTestTop* ExtsysTestTop::last()
-{
-    return lastTop;
 }
 
 }  // namespace extsys_test

@@ -2,8 +2,8 @@
 #define TESTS_PLATFORM_EXTERNAL_SYSTEM_SUPPORT_EXTSYSTESTTOP_H
 
 // The top the external system's engine tests and benchmarks run: the
-// placeholder's clocks and 1 us quantum timer, the external system "extsys"
-// and its harness "harness" joined extsys_wendra_m to extsys_wendra_s,
+// external system "extsys" (whose core moves simulated time on its own clock
+// timer) and its harness "harness" joined extsys_wendra_m to extsys_wendra_s,
 // recording slaves on the harness's two outgoing bus ports and bus masters
 // on its two incoming ones. Beside it the benchmarks' floors: its clocks and
 // quantum timer alone, and the whole top with two bare clock timers expiring
@@ -14,9 +14,9 @@
 #include "Framework/components/ports/GeneratedPorts.h"
 #include "Framework/components/runtime/FennickComponent.h"
 #include "Framework/pv/masters/TransactionGeneratorFactory.h"
-#include "platform/placeholder/Meridan.h"
 
 #include "tests/platform/external_system/support/RecordingSlave.h"
+#include "tests/support/kernel/TestTops.h"
 
 #include <cstdint>
 #include <memory>
@@ -24,7 +24,9 @@
 
 namespace extsys_test {
 
-class ExtsysTestTop : public Meridan_NMS::Component__Meridan
+using kernel_test::TestTopBase;
+
+class ExtsysTestTop : public TestTopBase
 {
 public:
     static Meridan_NMS::GeneratedTypeDescription const kType;
@@ -55,21 +57,6 @@ private:
 class ExtsysTestTop_ComponentFactoryClass final : public Meridan_NMS::GeneratedComponentFactory<ExtsysTestTop>
 {};
 
-/// The test top without the external system and its harness: the clocks and
-/// the quantum timer alone, the floor of the benchmarks.
-class QuantumOnlyTop : public Meridan_NMS::Component__Meridan
-{
-public:
-    static Meridan_NMS::GeneratedTypeDescription const kType;
-    QuantumOnlyTop(std::string const& instanceName, zg::SimulationContext* context, zg::Params const& params)
-        : Component__Meridan(instanceName, context, params, kType)
-    {
-    }
-};
-
-class QuantumOnlyTop_ComponentFactoryClass final : public Meridan_NMS::GeneratedComponentFactory<QuantumOnlyTop>
-{};
-
 /// A clock timer (the counter module's kind) armed at reset for `kTicks`
 /// ticks of "clk_in" and re-armed for as many at every expiry; counts the
 /// expiries.
@@ -77,7 +64,7 @@ class MicrosecondTicker : public FennickComponent
 {
 public:
     static Meridan_NMS::GeneratedTypeDescription const kType;
-    /// One microsecond of the placeholder's 100 MHz processor clock.
+    /// One microsecond of the floor's 100 MHz clock.
     static constexpr unsigned kTicks = 100;
 
     MicrosecondTicker(std::string const& instanceName, zg::SimulationContext* context, zg::Params const& params);

@@ -2,26 +2,27 @@
 
 #include "tests/platform/secure_enclave/support/SeTestTop.h"
 #include "tests/support/kernel/PlatformFactoryModule.h"
+#include "tests/support/kernel/TestTops.h"
 
 namespace se_engine {
 
 namespace {
 
-bool quantumOnly = false;
+bool clockTimerOnly = false;
 
 /// The test top's factory, owned by the module that Kelvane's entry makes.
 zg::ComponentFactory* makeTopFactory()
 {
-    if (quantumOnly)
-        return new se_test::SeQuantumOnlyTop_ComponentFactoryClass;
+    if (clockTimerOnly)
+        return new kernel_test::ClockTimerOnlyTop_ComponentFactoryClass;
     return new se_test::SeTestTop_ComponentFactoryClass;
 }
 
 }  // namespace
 
-void useQuantumOnlyTop(bool value)
+void useClockTimerOnlyTop(bool value)
 {
-    quantumOnly = value;
+    clockTimerOnly = value;
 }
 
 }  // namespace se_engine

@@ -9,8 +9,9 @@
 
 namespace se_engine {
 
-/// Before the session: the top without the enclave.
-void useQuantumOnlyTop(bool value);
+/// Before the session: the benchmark's floor (kernel_test::ClockTimerOnlyTop)
+/// instead of the enclave's top.
+void useClockTimerOnlyTop(bool value);
 
 using Session = kernel_test::EngineSession;
 

@@ -3,7 +3,6 @@
 #include "Framework/scheduler/clocks/ClockDividerFactory.h"
 #include "platform/secure_enclave/Halvo_SE.h"
 
-#include "tests/support/kernel/QuantumTopRows.h"
 
 #include <iterator>
 
@@ -16,12 +15,9 @@ using namespace Meridan_NMS;
 ForcedParameter const kRefClockForced[] = {{"mul", "50000000"}, {nullptr, nullptr}};
 ForcedParameter const kClock32kForced[] = {{"mul", "32768"}, {nullptr, nullptr}};
 
-// The placeholder's clocks and quantum timer, then the board's two enclave
-// clocks and the enclave.
+// The master clock, the board's two enclave clocks and the enclave.
 CompositionChildRow const kChildren[] = {
     kernel_test::kMasterClockRow,
-    kernel_test::kProcessorClockRow,
-    kernel_test::kQuantumTimerRow,
     {"refclk", &makeFactory<zg::ClockDividerFactory>, nullptr, nullptr, kRefClockForced},
     {"clk32k", &makeFactory<zg::ClockDividerFactory>, nullptr, nullptr, kClock32kForced},
     {"se", &Halvo_SE_ComponentFactoryClass::create, nullptr, nullptr, nullptr},
@@ -41,12 +37,10 @@ char const* const kOutgoingLines[] = {
 
 }  // namespace
 
-GeneratedTypeDescription const SeTestTop::kType = kernel_test::quantumTopType(kChildren, std::size(kChildren));
-GeneratedTypeDescription const SeQuantumOnlyTop::kType =
-    kernel_test::quantumTopType(kChildren, kernel_test::kQuantumTopRows);
+GeneratedTypeDescription const SeTestTop::kType = kernel_test::testTopType(kChildren, std::size(kChildren));
 
 SeTestTop::SeTestTop(std::string const& instanceName, zg::SimulationContext* context, zg::Params const& params)
-    : Component__Meridan(instanceName, context, params, kType),
+    : TestTopBase(instanceName, context, params, kType),
       hostMaster_(std::make_unique<pv::BusMasterImpl>("top:hostMaster", nullptr)),
       extsysMaster_(std::make_unique<pv::BusMasterImpl>("top:extsysMaster", nullptr))
 {
@@ -66,6 +60,8 @@ SeTestTop::SeTestTop(std::string const& instanceName, zg::SimulationContext* con
     fromExtsys = extsysMaster_->control.createTransactionGenerator();
     for (char const* line : kOutgoingLines)
         outside.signal(se->getPort(line), line);
+    children().bindLifecycle();
+    bindGeneratedBehaviours(this);
 }
 
 SeTestTop::~SeTestTop() = default;

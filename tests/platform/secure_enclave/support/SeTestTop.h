@@ -11,17 +11,17 @@
 // ("se.nvm.raw_image").
 
 #include "Framework/pv/masters/TransactionGeneratorFactory.h"
-#include "platform/placeholder/Meridan.h"
 
 #include "tests/platform/external_system/support/RecordingSlave.h"
 #include "tests/platform/host_blocks/HostBlockRig.h"
+#include "tests/support/kernel/TestTops.h"
 
 #include <memory>
 #include <string>
 
 namespace se_test {
 
-class SeTestTop : public Meridan_NMS::Component__Meridan
+class SeTestTop : public kernel_test::TestTopBase
 {
 public:
     static Meridan_NMS::GeneratedTypeDescription const kType;
@@ -45,21 +45,6 @@ private:
 };
 
 class SeTestTop_ComponentFactoryClass final : public Meridan_NMS::GeneratedComponentFactory<SeTestTop>
-{};
-
-/// The test top without the enclave: the clocks and the quantum timer alone,
-/// the floor of the benchmark.
-class SeQuantumOnlyTop : public Meridan_NMS::Component__Meridan
-{
-public:
-    static Meridan_NMS::GeneratedTypeDescription const kType;
-    SeQuantumOnlyTop(std::string const& instanceName, zg::SimulationContext* context, zg::Params const& params)
-        : Component__Meridan(instanceName, context, params, kType)
-    {
-    }
-};
-
-class SeQuantumOnlyTop_ComponentFactoryClass final : public Meridan_NMS::GeneratedComponentFactory<SeQuantumOnlyTop>
 {};
 
 }  // namespace se_test

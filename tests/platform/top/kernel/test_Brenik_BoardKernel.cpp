@@ -293,42 +293,8 @@ INSTANTIATE_TEST_SUITE_P(
                     ClockCase{"DividerHalvesS32KCLK", {{"clock32k.div", "2"}}, 1, 16384, 50e6, 50}),
     [](testing::TestParamInfo<ClockCase> const& info) { return info.param.name; });
 
-/// Whether `from` is connected to `to`: its first behaviour that `to` also
-/// has is linked to that behaviour of `to` (a directed one as source, a peer
-/// one in one group).
-bool joined(zg::Port* from, zg::Port* to)
-{
-    if (from == nullptr || to == nullptr)
-        return false;
-    for (zg::Port::Behaviour const& behaviour : from->getBehaviours()) {
-        zg::Connectable* const other = to->findBehaviour(behaviour.name);
-        if (other == nullptr)
-            continue;
-        if (auto* const peer = behaviour.connector->asPeerConnector()) {
-            auto const& peers = peer->getPeers();
-            return std::find(peers.begin(), peers.end(), other->asPeerConnector()) != peers.end();
-        }
-        if (auto* const directed = behaviour.connector->asDirectedConnector()) {
-            auto const& targets = directed->getTargets();
-            return std::find(targets.begin(), targets.end(), other->asDirectedConnector()) != targets.end();
-        }
-        return false;
-    }
-    return false;
-}
-
-/// Whether any behaviour of the port is linked to anything.
-bool linked(zg::Port* port)
-{
-    for (zg::Port::Behaviour const& behaviour : port->getBehaviours()) {
-        if (auto* const peer = behaviour.connector->asPeerConnector(); peer != nullptr && !peer->getPeers().empty())
-            return true;
-        if (auto* const directed = behaviour.connector->asDirectedConnector();
-            directed != nullptr && (!directed->getTargets().empty() || !directed->getSources().empty()))
-            return true;
-    }
-    return false;
-}
+using zg_test::joined;
+using zg_test::linked;
 
 constexpr std::size_t kSelf = Board::kChildCount;
 

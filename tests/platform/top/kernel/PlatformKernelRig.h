@@ -1,0 +1,73 @@
+#ifndef TESTS_PLATFORM_TOP_KERNEL_PLATFORMKERNELRIG_H
+#define TESTS_PLATFORM_TOP_KERNEL_PLATFORMKERNELRIG_H
+
+// The whole platform on the real scheduler mapping, made through its factory
+// as a host instantiates it, quiet (no telnet servers, its files in a
+// folder of the test's), its Zentra models from libZentra.so.
+
+#include "Framework/zg/objects/ComponentBase.h"
+#include "platform/top/Meridan.h"
+#include "platform/visualisation/Visualisation_sdl2.h"
+
+#include "tests/platform/host_blocks/kernel/KernelBlockRig.h"
+#include "tests/support/TempDir.h"
+
+#include <string>
+
+namespace meridan_kernel_test {
+
+using Top = Meridan_NMS::Component__Meridan;
+
+/// The parameters with every terminal quiet and without its telnet server,
+/// the enclave's OTP image and both cards' image files in `dir`.
+inline zg::Params quietPlatform(zg::Params params, std::string const& dir)
+{
+    auto unlessSet = [&params](std::string const& name, std::string const& value) {
+        if (params.find(name) == params.end())
+            zg::Params::Entry(params, name).setCString(value.c_str());
+    };
+    for (char const* terminal :
+         {"host.host_terminal_0", "host.host_terminal_1", "se.secenc_terminal", "extsys0.extsys_terminal"}) {
+        unlessSet(std::string(terminal) + ".start_telnet", "false");
+        unlessSet(std::string(terminal) + ".quiet", "true");
+    }
+    unlessSet("se.nvm.raw_image", dir + "/nvm_image.bin");
+    for (char const* card : {"board.msd_mmc", "board.msd_mmc_2"})
+        unlessSet(std::string(card) + ".p_mmc_file", dir + "/no-card");
+    return params;
+}
+
+/// The platform elaborated as "Meridan" with `params`.
+class PlatformOnKernel
+{
+public:
+    explicit PlatformOnKernel(zg::Params const& params = zg::Params())
+        : instance(harness, "Meridan", quietPlatform(params, dir.path())), top(static_cast<Top&>(instance.component()))
+    {
+        instance.elaborate();
+        harness.run(host_blocks_kernel_test::picoseconds(host_blocks_kernel_test::kUs));
+    }
+
+    Meridan_NMS::Component__Visualisation_sdl2& dashboard()
+    {
+        return dynamic_cast<Meridan_NMS::Component__Visualisation_sdl2&>(*top.child(Top::kVisDashboard));
+    }
+
+    /// The debug views of the platform by dotted path ("Meridan.host.gic"),
+    /// as the engine collects them.
+    zg::ComponentBase::VOKAMap views()
+    {
+        zg::ComponentBase::VOKAMap map;
+        instance.parent().populateVOKAMap(map, "");
+        return map;
+    }
+
+    zg_test::TempDir dir{"meridan_top"};
+    kernel_test::KernelHarness harness;
+    host_blocks_kernel_test::Instance<Meridan_ComponentFactoryClass> instance;
+    Top& top;
+};
+
+}  // namespace meridan_kernel_test
+
+#endif
