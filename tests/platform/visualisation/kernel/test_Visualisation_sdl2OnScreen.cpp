@@ -46,7 +46,7 @@ protected:
     {
         MERIDAN_REQUIRE_DISPLAY(xvfb);
         display.reset(new zg_test::ScopedEnv("DISPLAY", xvfb.name().c_str()));
-        rig.reset(new WindowRig(harness, parameters({})));
+        rig.reset(new WindowRig(harness, parameters({{"display_object", displayObject()}})));
         unsigned const states[4] = {1, 2, 3, 8};
         for (unsigned i = 0; i < 4; ++i) {
             rig->core[i].state = states[i];
@@ -55,6 +55,22 @@ protected:
         rig->window.elaborate();
         ASSERT_TRUE(rig->component().windowInUse());
         rig->refresh();
+    }
+    virtual char const* displayObject() const { return "0"; }
+    /// Writes a 4 x 2 block of red at (10, 20) of the LCD, as a display
+    /// controller does; false when the LCD is not shown.
+    bool drawLcdPattern()
+    {
+        VisRasterLayout const* layout = rig->lcd.lock();
+        if (layout == nullptr || layout->noDisplay || layout->bytesPerPixel != 4)
+            return false;
+        std::uint32_t const red = 0xFFu << layout->redShift;
+        for (int y = 20; y < 22; ++y)
+            for (int x = 10; x < 14; ++x)
+                std::memcpy(static_cast<char*>(layout->pixels) + y * layout->pitch + x * 4, &red, 4);
+        rig->lcd.unlock();
+        rig->lcd.update(10, 20, 4, 2);
+        return true;
     }
     XPicture pictureWhen(std::function<bool(XPicture const&)> const& done)
     {
@@ -75,18 +91,7 @@ protected:
 
 TEST_F(OnScreen, TheDashboardShowsTheTreeButtonsGlyphsAndTheLcd)
 {
-    // A pattern the display controller writes into the LCD: a 4 x 2 block
-    // of red at (10, 20) of the LCD.
-    VisRasterLayout const* layout = rig->lcd.lock();
-    ASSERT_NE(layout, nullptr);
-    ASSERT_FALSE(layout->noDisplay);
-    ASSERT_EQ(layout->bytesPerPixel, 4);
-    std::uint32_t const red = 0xFFu << layout->redShift;
-    for (int y = 20; y < 22; ++y)
-        for (int x = 10; x < 14; ++x)
-            std::memcpy(static_cast<char*>(layout->pixels) + y * layout->pitch + x * 4, &red, 4);
-    rig->lcd.unlock();
-    rig->lcd.update(10, 20, 4, 2);
+    ASSERT_TRUE(drawLcdPattern());
     EXPECT_EQ(rig->board.only("layout"), (Log{"layout 10 20 4 2"}));
 
     XPicture const shot = pictureWhen([](XPicture const& p) { return p.at(456 + 10, 3 + 20) == 0xFF0000u; });
@@ -147,5 +152,41 @@ TEST_F(OnScreen, AClickOnTheRateButtonAndTypedKeysReachTheComponent)
     EXPECT_EQ(rig->board.only("down"), (Log{"down 49"}));
     EXPECT_EQ(rig->board.only("up"), (Log{"up 49"}));
 }
+
+/// The other two modes: the LCD alone at (0, 3) in a window of its size, or
+/// the panels alone with no LCD to draw into.
+class OnScreenModes : public OnScreen, public testing::WithParamInterface<char const*>
+{
+protected:
+    char const* displayObject() const override { return GetParam(); }
+};
+
+TEST_P(OnScreenModes, TheWindowShowsWhatTheModeChooses)
+{
+    bool const lcdOnly = std::string(GetParam()) == "1";
+    EXPECT_EQ(drawLcdPattern(), lcdOnly);
+    XPicture const shot = pictureWhen([lcdOnly](XPicture const& p) {
+        return lcdOnly ? p.at(10, 23) == 0xFF0000u : p.at(334, 384) == 0x00FF00u;
+    });
+    if (lcdOnly) {
+        EXPECT_EQ(shot.width, 800);
+        EXPECT_EQ(shot.height, 600);
+        EXPECT_EQ(shot.at(13, 24), 0xFF0000u);
+        EXPECT_EQ(shot.at(14, 24), 0u);
+        EXPECT_EQ(shot.at(430, 10), 0u) << "no panels";
+    } else {
+        EXPECT_EQ(shot.width, 456);
+        EXPECT_EQ(shot.height, 603);
+        EXPECT_EQ(shot.at(254, 100), 0xFFFFFFu);
+        EXPECT_EQ(shot.at(255, 100), 0xFFFFFFu);
+        EXPECT_EQ(shot.at(430, 10), 0x3F0000u);
+        EXPECT_EQ(shot.at(334, 384), 0x00FF00u) << "core 0's glyph, running";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(, OnScreenModes, testing::Values("1", "2"),
+                         [](testing::TestParamInfo<char const*> const& info) {
+                             return std::string("display_object_") + info.param;
+                         });
 
 }  // namespace test_visualisation_sdl2_on_screen
