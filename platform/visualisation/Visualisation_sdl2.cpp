@@ -164,8 +164,7 @@ void Component__Visualisation_sdl2::bindCoreFrequencies(std::index_sequence<Clus
 Component__Visualisation_sdl2::Component__Visualisation_sdl2(std::string const& instancePath,
                                                              zg::SimulationContext* context, zg::Params const& params)
     : FennickComponent(instancePath.c_str(), context, params, kType.properties),
-      children_(*this, kType.children, kType.childCount),
-      dash_(new Dashboard)
+      children_(*this, kType.children, kType.childCount), dash_(new Dashboard)
 {
     namespace detail = visualisation_sdl2_detail;
     MTDomainSettings domains;

@@ -28,8 +28,8 @@ constexpr std::uint32_t kRefreshMs = 500;
 /// Fills the part of the rectangle that lies inside the region black and
 /// marks it for presentation. (The back end's fill is not clipped to the
 /// region: a panel's clearing would otherwise reach into its neighbour.)
-void clearRect(VisRenderRegion* region, DashboardRect const& bounds, std::int32_t x, std::int32_t y,
-               std::int32_t width, std::int32_t height)
+void clearRect(VisRenderRegion* region, DashboardRect const& bounds, std::int32_t x, std::int32_t y, std::int32_t width,
+               std::int32_t height)
 {
     std::int32_t const right = std::min(x + width, bounds.width);
     std::int32_t const bottom = std::min(y + height, bounds.height);
@@ -246,8 +246,7 @@ void W::buildTreePanel()
     }
     for (std::uint32_t i = 0; i < d.clustersShown && i < kClusters; ++i) {
         for (std::uint32_t j = 0; j < d.coresPerCluster[i]; ++j) {
-            std::uint32_t const n =
-                is_heterogeneous_cluster && i > 0 ? j + i * d.coresPerCluster[i - 1] : j;
+            std::uint32_t const n = is_heterogeneous_cluster && i > 0 ? j + i * d.coresPerCluster[i - 1] : j;
             std::string const text = "Core" + std::to_string(n);
             d.treeCoreLabels[i][j] = d.treeView->createChildLabel(d.treeClusterLabels[i], text.c_str());
         }
@@ -577,7 +576,8 @@ void W::mcpFrequency(std::uint32_t hertz)
 void W::temperature(std::int32_t index, std::uint32_t value)
 {
     Dashboard& d = *dash_;
-    if (index >= 0 && static_cast<std::uint32_t>(index) < d.clustersShown && static_cast<std::size_t>(index) < kClusters)
+    if (index >= 0 && static_cast<std::uint32_t>(index) < d.clustersShown &&
+        static_cast<std::size_t>(index) < kClusters)
         d.temperatures[static_cast<std::size_t>(index)] = value;
 }
 

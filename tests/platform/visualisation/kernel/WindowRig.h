@@ -15,6 +15,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -107,12 +108,22 @@ inline zg::Params parameters(std::vector<std::pair<char const*, std::string>> co
 
 struct WindowRig
 {
-    WindowRig(kernel_test::KernelHarness& harness, zg::Params const& params, unsigned cores = 4)
+    /// `cores` ports of cluster0_ticks from `core`; `others` gives the core
+    /// counts of clusters 1, 2 ... (cores in `more`).
+    WindowRig(kernel_test::KernelHarness& harness, zg::Params const& params, unsigned cores = 4,
+              std::vector<unsigned> const& others = {})
         : window(harness, "top:vis_dashboard", params)
     {
         component().setHostTicks(ticks);
         for (unsigned i = 0; i < cores; ++i)
             zg::Port::connectToWithResult(&core[i].port, component().getIndexedPort("cluster0_ticks", i));
+        for (std::size_t n = 0; n < others.size(); ++n) {
+            std::string const name = "cluster" + std::to_string(n + 1) + "_ticks";
+            for (unsigned i = 0; i < others[n]; ++i) {
+                more.emplace_back(new FakeCore);
+                zg::Port::connectToWithResult(&more.back()->port, component().getIndexedPort(name, i));
+            }
+        }
         zg::Port::connectToWithResult(&scp.port, window.port("scp_ticks"));
         zg::Port::connectToWithResult(window.port("keyboard"), &board.keyboard);
         zg::Port::connectToWithResult(window.port("mouse"), &board.mouse);
@@ -135,6 +146,7 @@ struct WindowRig
 
     TestTicks ticks;
     std::array<FakeCore, 16> core;
+    std::vector<std::unique_ptr<FakeCore>> more;
     FakeCore scp;
     Board board;
     Meridan_NMS::LCD_63 lcd;

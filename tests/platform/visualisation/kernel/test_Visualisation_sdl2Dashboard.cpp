@@ -73,8 +73,7 @@ void PrintTo(ModeCase const& c, std::ostream* out)
 }
 
 class DashboardModes : public Dashboard, public testing::WithParamInterface<ModeCase>
-{
-};
+{};
 
 TEST_P(DashboardModes, EachModeMakesItsRegionsAndWindow)
 {
@@ -87,8 +86,9 @@ TEST_P(DashboardModes, EachModeMakesItsRegionsAndWindow)
     EXPECT_EQ(d.treeRegion != nullptr, c.panels);
     EXPECT_EQ(d.treeView != nullptr, c.panels);
     EXPECT_EQ(d.lcdRegion != nullptr, c.lcd);
-    if (c.lcd)
+    if (c.lcd) {
         EXPECT_EQ(d.layout.lcd.x, c.panels ? 456 : 0);
+    }
     VisRasterLayout const* layout = rig.lcd.lock();
     ASSERT_NE(layout, nullptr);
     EXPECT_EQ(layout->noDisplay, !c.lcd) << "without an LCD region the LCD acts as without a window";
@@ -106,8 +106,7 @@ TEST_P(DashboardModes, EachModeMakesItsRegionsAndWindow)
 
 INSTANTIATE_TEST_SUITE_P(, DashboardModes,
                          testing::Values(ModeCase{"0", 1256, 603, true, true}, ModeCase{"1", 800, 600, false, true},
-                                         ModeCase{"2", 456, 603, true, false},
-                                         ModeCase{"7", 456, 603, true, false}),
+                                         ModeCase{"2", 456, 603, true, false}, ModeCase{"7", 456, 603, true, false}),
                          [](testing::TestParamInfo<ModeCase> const& info) {
                              return std::string("display_object_") + info.param.displayObject;
                          });
@@ -251,8 +250,7 @@ TEST_F(Replay, InLcdOnlyModeTheGrabWorksWithoutLabels)
 TEST_F(Replay, ThePowerOnResetButtonPulsesPoresetOnRelease)
 {
     // Pressed inside, released on its corner (edges count).
-    play({"MOUSEBUTTONDOWN,0,0,0,175,23,1,render_generalpanel",
-          "MOUSEBUTTONUP,0,0,0,181,29,1,render_generalpanel"},
+    play({"MOUSEBUTTONDOWN,0,0,0,175,23,1,render_generalpanel", "MOUSEBUTTONUP,0,0,0,181,29,1,render_generalpanel"},
          {{"display_poreset_button", "true"}});
     ASSERT_NE(rig->dash().porButton, nullptr);
     EXPECT_EQ(text(rig->dash().porLabel.get()), "Power-On Reset");
@@ -272,8 +270,7 @@ TEST_F(Replay, PressingThePowerOnResetButtonOnlyLightsIt)
 TEST_F(Replay, ButtonsSwitchTheRateLimiterTimeLineAndCounters)
 {
     play({"MOUSEBUTTONDOWN,0,0,0,175,8,1,render_generalpanel", "MOUSEBUTTONUP,0,0,0,175,8,1,render_generalpanel",
-          "MOUSEBUTTONDOWN,0,0,0,10,53,1,render_generalpanel",
-          "MOUSEBUTTONDOWN,0,0,0,20,35,1,render_clusterstatus"});
+          "MOUSEBUTTONDOWN,0,0,0,10,53,1,render_generalpanel", "MOUSEBUTTONDOWN,0,0,0,20,35,1,render_clusterstatus"});
     auto const& d = rig->dash();
     EXPECT_TRUE(rig->component().rateLimiter().on());
     EXPECT_TRUE(d.rateButton->state);
@@ -315,6 +312,71 @@ TEST_F(Replay, QuitReachesTheControlPortAndHandlingGoesOn)
     play({"QUIT,0,0,0,0,0,0,NULL", "KEYDOWN,49,0,0,0,0,0,NULL"});
     EXPECT_EQ(quits, 1);
     EXPECT_EQ(rig->board.only("down"), (Log{"down 49"}));
+}
+
+TEST_F(Dashboard, HeterogeneousClustersNumberTheirCoresAcross)
+{
+    WindowRig rig(
+        harness,
+        parameters({{"is_heterogeneous_cluster", "true"}, {"cluster0_name", "LITTLE"}, {"cluster1_name", "big"}}), 4,
+        {4});
+    rig.window.elaborate();
+    auto const& d = rig.dash();
+    EXPECT_EQ(text(d.treeClusterLabels[0]), "+ LITTLE");
+    EXPECT_EQ(text(d.treeClusterLabels[1]), "+ big");
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(text(d.treeCoreLabels[0][i]), ". Core" + std::to_string(i));
+        EXPECT_EQ(text(d.treeCoreLabels[1][i]), ". Core" + std::to_string(i + 4));
+    }
+}
+
+TEST_F(Dashboard, ClustersWithAGapAreNumberedByCount)
+{
+    // Clusters 0 and 2 connected, cluster 1 not: the dashboard shows
+    // clusters 0 and 1, the second without cores.
+    WindowRig rig(harness, parameters({{"cluster0_name", "a"}, {"cluster2_name", "c"}}), 4, {0, 2});
+    rig.window.elaborate();
+    auto const& d = rig.dash();
+    EXPECT_EQ(d.clustersShown, 2u);
+    EXPECT_EQ(text(d.treeClusterLabels[1]), ". Cluster1: a");
+    EXPECT_EQ(d.treeClusterLabels[2], nullptr);
+    EXPECT_FALSE(d.clusters[1].widgets_created);
+}
+
+TEST_F(Replay, TheSelectedClusterTakesItsClocksAndTheTemperatureIsTheAverage)
+{
+    // Open the root (its marker), then select cluster 3 on the tree's fifth row.
+    std::vector<std::string> const events = {
+        "MOUSEBUTTONDOWN,0,0,0,10,5,1,render_torvtreeview", "MOUSEBUTTONUP,0,0,0,10,5,1,render_torvtreeview",
+        "MOUSEBUTTONDOWN,0,0,0,80,62,1,render_torvtreeview", "MOUSEBUTTONUP,0,0,0,80,62,1,render_torvtreeview"};
+    std::string specs;
+    for (std::string const& event : events)
+        specs += " 1000,0," + event;
+    ASSERT_EQ(visrec_test::runScript("events " + visrec_test::quoted(file) + specs).status, 0);
+    WindowRig rig(harness, parameters({{"recorder.playbackFileName", file}}), 1, {1, 1, 1});
+    Meridan_NMS::ValueState_63 coreClock;
+    Meridan_NMS::ValueState_63 clusterClock;
+    ASSERT_TRUE(zg::Port::connectToWithResult(&coreClock, rig.component().getIndexedPort("c3_core_freq", 5)));
+    ASSERT_TRUE(zg::Port::connectToWithResult(&clusterClock, rig.component().getIndexedPort("cluster_freq", 3)));
+    std::array<Meridan_NMS::ValueState_63, 5> temperatures;
+    for (int i = 0; i < 5; ++i)
+        ASSERT_TRUE(
+            zg::Port::connectToWithResult(&temperatures[i], rig.component().getIndexedPort("sys_temperature", i)));
+    rig.window.elaborate();
+    harness.run(sc_core::sc_time(10, sc_core::SC_MS));
+    auto const& d = rig.dash();
+    ASSERT_EQ(d.selectedCluster, 3);
+
+    clusterClock.setValue(1000000000u);
+    coreClock.setValue(800000000u);
+    EXPECT_EQ(d.clusters[3].core_frequency[5], 800000000u);
+    EXPECT_EQ(text(d.clusters[3].freq_value.get()), "1000MHz") << "the cluster's clock, not the core's";
+
+    for (int i = 0; i < 5; ++i)
+        temperatures[i].setValue(i % 2 == 0 ? 40 : 50);
+    temperatures[4].setValue(1000);
+    rig.refresh();
+    EXPECT_EQ(text(d.temperatureValue.get()), "45") << "index 4 is not a shown cluster";
 }
 
 TEST_F(Dashboard, WithoutAVideoDriverTheSetupFailsOnceAndTheRunGoesOn)

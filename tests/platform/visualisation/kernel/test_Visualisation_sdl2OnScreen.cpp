@@ -165,9 +165,8 @@ TEST_P(OnScreenModes, TheWindowShowsWhatTheModeChooses)
 {
     bool const lcdOnly = std::string(GetParam()) == "1";
     EXPECT_EQ(drawLcdPattern(), lcdOnly);
-    XPicture const shot = pictureWhen([lcdOnly](XPicture const& p) {
-        return lcdOnly ? p.at(10, 23) == 0xFF0000u : p.at(334, 384) == 0x00FF00u;
-    });
+    XPicture const shot = pictureWhen(
+        [lcdOnly](XPicture const& p) { return lcdOnly ? p.at(10, 23) == 0xFF0000u : p.at(335, 384) == 0x00FF00u; });
     if (lcdOnly) {
         EXPECT_EQ(shot.width, 800);
         EXPECT_EQ(shot.height, 600);
@@ -180,7 +179,7 @@ TEST_P(OnScreenModes, TheWindowShowsWhatTheModeChooses)
         EXPECT_EQ(shot.at(254, 100), 0xFFFFFFu);
         EXPECT_EQ(shot.at(255, 100), 0xFFFFFFu);
         EXPECT_EQ(shot.at(430, 10), 0x3F0000u);
-        EXPECT_EQ(shot.at(334, 384), 0x00FF00u) << "core 0's glyph, running";
+        EXPECT_EQ(shot.at(335, 384), 0x00FF00u) << "core 0's glyph, running: its tip";
     }
 }
 
