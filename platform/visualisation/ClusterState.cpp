@@ -52,6 +52,13 @@ void ClusterState::init(std::uint32_t index_, std::uint32_t numCores, char const
         std::printf("ClusterState::init(index=%u, name=%s, num_cores=%u)\n", index, name.c_str(), num_cores);
         std::fflush(stdout);
     }
+    release_widgets();
+    show_core_clock = false;
+    reset();
+}
+
+void ClusterState::release_widgets()
+{
     name_label.reset();
     counter_caption.reset();
     total_counter.reset();
@@ -63,8 +70,6 @@ void ClusterState::init(std::uint32_t index_, std::uint32_t numCores, char const
         core_displays[i].reset();
     }
     widgets_created = false;
-    show_core_clock = false;
-    reset();
 }
 
 void ClusterState::reset()

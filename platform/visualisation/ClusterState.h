@@ -43,6 +43,9 @@ public:
     /// Moves the core rows so that first_visible_core takes the first place.
     void scroll_cores();
     void redraw_frequency();
+    /// Deletes the widgets (before the region they draw in goes); the
+    /// values stay.
+    void release_widgets();
 
     std::uint32_t index = 0;
     std::string name;

@@ -6,6 +6,7 @@
 #include "Framework/scheduler/components/ClockDividerRateFilter.h"
 #include "Framework/zg/objects/IndexedPortBehaviour.h"
 #include "platform/display/VisEvent.h"
+#include "platform/visualisation/Dashboard.h"
 #include "platform/visualisation/VisEventRecorder.h"
 #include "platform/visualisation/VisualisationProperties.h"
 
@@ -163,7 +164,7 @@ void Component__Visualisation_sdl2::bindCoreFrequencies(std::index_sequence<Clus
 Component__Visualisation_sdl2::Component__Visualisation_sdl2(std::string const& instancePath,
                                                              zg::SimulationContext* context, zg::Params const& params)
     : FennickComponent(instancePath.c_str(), context, params, kType.properties),
-      children_(*this, kType.children, kType.childCount)
+      children_(*this, kType.children, kType.childCount), dash_(new Dashboard)
 {
     namespace detail = visualisation_sdl2_detail;
     MTDomainSettings domains;
@@ -171,6 +172,9 @@ Component__Visualisation_sdl2::Component__Visualisation_sdl2(std::string const& 
     noDisplay_.noDisplay = true;
 
     controlPort().configure.bindMember<&W::configure>(this);
+    controlPort().init.bindMember<&W::init>(this);
+    controlPort().reset.bindMember<&W::reset>(this);
+    controlPort().terminate.bindMember<&W::terminate>(this);
     children_.bindLifecycle();
 
     timer_callback_in.signal.bindMember<&W::limiterCallback>(this);
@@ -182,12 +186,12 @@ Component__Visualisation_sdl2::Component__Visualisation_sdl2(std::string const& 
     for (std::size_t i = 0; i < kClusters; ++i)
         zg::bindIndexedPortBehaviour<&W::clusterFrequency>(cluster_freq[i].setValue, static_cast<std::int32_t>(i),
                                                            this);
-    scp_freq.setValue.bindMember<&W::controlFrequency>(this);
-    mcp_freq.setValue.bindMember<&W::controlFrequency>(this);
+    scp_freq.setValue.bindMember<&W::scpFrequency>(this);
+    mcp_freq.setValue.bindMember<&W::mcpFrequency>(this);
     for (std::size_t i = 0; i < sys_temperature.size(); ++i)
         zg::bindIndexedPortBehaviour<&W::temperature>(sys_temperature[i].setValue, static_cast<std::int32_t>(i), this);
     bindCoreFrequencies(std::make_index_sequence<kClusters>{});
-    recorder_control.processEvents.bindMember<&W::processEvents>(this);
+    recorder_control.processEvents.bindMember<&W::processRecordedEvents>(this);
 
     publishPorts(
         *this,
@@ -248,30 +252,34 @@ void Component__Visualisation_sdl2::configure(zg::Params const& params)
     configureGeneratedView(this, kType);
 }
 
+void Component__Visualisation_sdl2::init()
+{
+    children_.init();
+    startDashboard();
+}
+
+void Component__Visualisation_sdl2::reset(int level)
+{
+    children_.reset(level);
+    resetWindowState();
+}
+
+void Component__Visualisation_sdl2::terminate()
+{
+    dash_->destroyWidgets();
+    dash_->backEnd.reset();
+    children_.terminate();
+}
+
+bool Component__Visualisation_sdl2::windowInUse() const
+{
+    return dash_->windowOpen();
+}
+
 std::uint32_t Component__Visualisation_sdl2::limiterCallback()
 {
     limiter_.signal(*ticks_);
     return kLimiterTicks;
-}
-
-VisRasterLayout const* Component__Visualisation_sdl2::lcdLock()
-{
-    return &noDisplay_;
-}
-
-void Component__Visualisation_sdl2::processEvents()
-{
-    if (recorder_control.getEvent.isUnbound())
-        return;
-    VisEvent event{};
-    while (recorder_control.getEvent(&event)) {
-        if (event.eventType == VisEventKeyDown && !keyboard.keyDown.isUnbound())
-            keyboard.keyDown(static_cast<ATKeyCode>(event.keysym));
-        else if (event.eventType == VisEventKeyUp && !keyboard.keyUp.isUnbound())
-            keyboard.keyUp(static_cast<ATKeyCode>(event.keysym));
-        if (!recorder_control.putEvent.isUnbound())
-            recorder_control.putEvent(&event);
-    }
 }
 
 }  // namespace Meridan_NMS

@@ -13,12 +13,16 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
+
+class VisRenderRegion;
 
 namespace Meridan_NMS {
 
 class Component__VisEventRecorder;
+struct Dashboard;
 
 /// The platform's display window component "Visualisation_sdl2": its
 /// parameters, its ports toward the board (LCD, keyboard, mouse, touch
@@ -28,13 +32,16 @@ class Component__VisEventRecorder;
 /// clock_50Hz) and `recorder` (the event recorder, reading core 0 of cluster
 /// 0 through cluster0_ticks[0]).
 ///
-/// This frame runs the platform without a window: the LCD's lock answers a
-/// layout marked noDisplay and the other LCD behaviours, the GUI callback,
-/// the frequency and temperature inputs do nothing; events the recorder
-/// plays back still reach the board (keys on `keyboard`) and go back to the
-/// recorder through putEvent. The dashboard that opens the window and draws
-/// the status panel plugs in at init, the GUI callback and the rate-limiter
-/// timer.
+/// At init the dashboard opens the window (unless disable_visualisation is
+/// set or no window can open: the component then runs on without one): a
+/// tree of clusters and cores, a general panel (rate limiter and power-on
+/// reset buttons, time or performance index, temperature, control
+/// processors), the selected cluster's status and the board's LCD, as
+/// display_object chooses. Host input goes to the board's keyboard, mouse
+/// and touch screen and through the recorder. Without a window the LCD's
+/// lock answers a layout marked noDisplay, the other LCD behaviours and the
+/// GUI callback do nothing, and events the recorder plays back still reach
+/// the board (keys on `keyboard`) and go back to the recorder.
 ///
 /// Every behaviour runs on the simulation thread.
 class Component__Visualisation_sdl2 : public FennickComponent
@@ -97,8 +104,11 @@ public:
     zg::ComponentBase* timer() const;
     Component__VisEventRecorder* recorder() const;
 
-    /// Whether the window is open and drawing (false in this frame).
-    bool windowInUse() const { return false; }
+    /// Whether the window is open and drawing.
+    bool windowInUse() const;
+    /// The window's state as last drawn; for tests and tools that read what
+    /// the user sees.
+    Dashboard const& dashboard() const { return *dash_; }
 
     /// The mode the dashboard runs in: display_object, a value above 2 (which
     /// only a debugger's write can store) taken as 2.
@@ -112,29 +122,66 @@ public:
 
 private:
     void configure(zg::Params const& params);
+    void init();
+    void reset(int level);
+    void terminate();
 
     VisRasterLayout const* lcdLock();
-    void lcdUnlock() {}
-    void lcdUpdate(int /*x*/, int /*y*/, unsigned /*width*/, unsigned /*height*/) {}
-    void lcdSetPreferredLayout(unsigned /*width*/, unsigned /*height*/, unsigned /*depth*/) {}
-    void guiCallback() {}
+    void lcdUnlock();
+    void lcdUpdate(int x, int y, unsigned width, unsigned height);
+    void lcdSetPreferredLayout(unsigned width, unsigned height, unsigned depth);
+    void guiCallback();
     std::uint32_t limiterCallback();
-    void clusterFrequency(std::int32_t /*index*/, std::uint32_t /*hertz*/) {}
-    void controlFrequency(std::uint32_t /*hertz*/) {}
-    void temperature(std::int32_t /*index*/, std::uint32_t /*value*/) {}
+    void clusterFrequency(std::int32_t index, std::uint32_t hertz);
+    void scpFrequency(std::uint32_t hertz);
+    void mcpFrequency(std::uint32_t hertz);
+    void temperature(std::int32_t index, std::uint32_t value);
     template <std::size_t Cluster>
-    void coreFrequency(std::int32_t /*index*/, std::uint32_t /*hertz*/)
+    void coreFrequency(std::int32_t index, std::uint32_t hertz)
     {
+        coreFrequencyOf(Cluster, index, hertz);
     }
+    void coreFrequencyOf(std::size_t cluster, std::int32_t index, std::uint32_t hertz);
     template <std::size_t... Cluster>
     void bindCoreFrequencies(std::index_sequence<Cluster...> /*clusters*/);
-    /// Takes every event the recorder plays back now: keys to `keyboard`,
-    /// each event back to the recorder.
-    void processEvents();
+    /// The recorder's call: the events it plays back now.
+    void processRecordedEvents() { processEvents(true); }
+
+    // The dashboard (Visualisation_sdl2Dashboard.cpp).
+    void startDashboard();
+    bool setupVisualisation();
+    void initLayout();
+    void createRegions();
+    void reconfigureWindow();
+    void buildTreePanel();
+    void buildGeneralPanel();
+    void buildClusterPanel();
+    void updateStatus(bool force);
+    void updateTimeAndTemperature(std::uint32_t now);
+    void updateLabels();
+    void clearClusterPanel();
+    void clearTreeArea();
+    void redrawTree();
+    void resetWindowState();
+    /// The LCD region when the window shows one.
+    VisRenderRegion* lcdRegion() const;
+
+    // The event loop (Visualisation_sdl2Events.cpp).
+    /// Takes every event available from the back end (or, fromRecorder,
+    /// from the recorder), hands each to the recorder, then acts on it.
+    void processEvents(bool fromRecorder);
+    void handleEvent(VisEvent const& event);
+    void handleKey(VisEvent const& event, bool down);
+    void handleButton(VisEvent const& event, bool pressed);
+    void handleGeneralPanelPress(VisEvent const& event);
+    void handleTreeRelease(VisEvent const& event);
+    void handleMotion(VisEvent const& event);
+    void forwardPointerMotion(VisEvent const& event);
 
     CompositionChildren children_;
     /// What lock gives without a window.
     VisRasterLayout noDisplay_{};
+    std::unique_ptr<Dashboard> dash_;
     HostTicks* ticks_ = &HostTicks::system();
     RateLimiter limiter_;
 };
