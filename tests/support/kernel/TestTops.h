@@ -48,7 +48,7 @@ private:
     void configure(zg::Params const& params)
     {
         children_.configure(params);
-        configureGeneratedView(this, type_);
+        Meridan_NMS::configureGeneratedView(this, type_);
     }
 
     Meridan_NMS::CompositionChildren children_;
@@ -111,7 +111,7 @@ public:
         zg::Port::connectToWithResult(&callback_, child("clockTimer")->getPort("timer_callback"));
         zg::Port::connectToWithResult(&control_, child("clockTimer")->getPort("timer_control"));
         callback_.signal.bindMember<&ClockTimerOnlyTop::expired>(this);
-        bindGeneratedBehaviours(this);
+        Meridan_NMS::bindGeneratedBehaviours(this);
     }
 
 private:
