@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <mutex>
 
 namespace qor {
 
@@ -133,6 +134,7 @@ VOKASimulation* VOKASimulationFactory::setSimulation(SimulationEngine* engine)
 {
     kCallTrace.report(text::kClassFactory, text::kSourceFactory, __LINE__, text::kTraceFactorySetSimulation,
                       static_cast<void*>(engine));
+    std::lock_guard<std::mutex> guard(simulationMutex_);
     if (!simulation_) {
         try {
             simulation_ = std::make_unique<VOKASimulation>(engine, start_);

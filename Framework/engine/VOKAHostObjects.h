@@ -10,6 +10,7 @@
 #include "Framework/zg/interfaces/VOKASimulation.h"
 
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -46,7 +47,10 @@ public:
                                        vexal::VOKASimulationCallback* simulationCallback,
                                        uint8_t const* enable) override;
     /// The simulation object, made (and the simulation started) on the first
-    /// call; null when the start failed.
+    /// call; null when the start failed. A call from another thread while the
+    /// first is starting the simulation (a debugger's select reaching a
+    /// server that the start has opened) waits for it and gets the same
+    /// object.
     VOKASimulation* setSimulation(SimulationEngine* engine);
 
 private:
@@ -54,6 +58,7 @@ private:
     HandshakeCallback start_;
     std::string name_;
     std::vector<vexal::VOKAParameterInfo_t> parameterInfos_;
+    std::mutex simulationMutex_;
     std::unique_ptr<VOKASimulation> simulation_;
 };
 

@@ -64,16 +64,8 @@ inline Meridan_NMS::GeneratedParameterRow const kTestTopParameters[] = {
 constexpr Meridan_NMS::GeneratedTypeDescription testTopType(Meridan_NMS::CompositionChildRow const* children,
                                                             std::size_t count)
 {
-    return {Meridan_NMS::ComponentType::Meridan,
-            "1.0",
-            "",
-            "",
-            nullptr,
-            kTestTopParameters,
-            std::size(kTestTopParameters),
-            children,
-            count,
-            nullptr};
+    return {Meridan_NMS::ComponentType::Meridan, "1.0",    "",    "",     nullptr, kTestTopParameters,
+            std::size(kTestTopParameters),       children, count, nullptr};
 }
 
 /// The master clock every test top's clocks divide.

@@ -3,10 +3,12 @@
 #include "tests/Framework/engine/EngineTestSupport.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -22,10 +24,14 @@ std::atomic<int> starts{0};
 std::atomic<int> shutdowns{0};
 Subsystem* started = nullptr;
 bool failStart = false;
+// A start that takes a while, as a whole platform's elaboration does.
+bool slowStart = false;
 
 void startCallback()
 {
     ++starts;
+    if (slowStart)
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
     if (failStart)
         throw std::runtime_error("Simulation failed to start.");
     if (started != nullptr)
@@ -160,6 +166,27 @@ TEST_F(BrokerObjects, InstantiateAppliesTheValuesAndStartsOnce)
 
     EXPECT_EQ(simulation, factory->Instantiate(values, nullptr, nullptr, nullptr));
     EXPECT_EQ(1, starts.load());
+}
+
+// The start opens the debug servers: a debugger's select can come while the
+// host's Instantiate is still starting the simulation.
+TEST_F(BrokerObjects, ASelectDuringTheStartWaitsForTheOneSimulation)
+{
+    slowStart = true;
+    // Nothing elaborated: the rig's elaboration must run on this thread.
+    started = nullptr;
+    vexal::VOKASimulation* instantiated = nullptr;
+    std::thread host([this, &instantiated] {
+        vexal::VOKAParameterValue_t end;
+        instantiated = factory->Instantiate(&end, nullptr, nullptr, nullptr);
+    });
+    while (starts.load() == 0)
+        std::this_thread::yield();
+    vexal::VOKASimulation* const selected = broker->SelectSimulation(0, nullptr, nullptr, nullptr);
+    host.join();
+    EXPECT_EQ(1, starts.load());
+    ASSERT_NE(nullptr, selected);
+    EXPECT_EQ(instantiated, selected);
 }
 
 TEST_F(BrokerObjects, TerminatorFirstStillStarts)

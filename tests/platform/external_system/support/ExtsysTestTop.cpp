@@ -122,7 +122,8 @@ unsigned MicrosecondTicker::expired()
     return kTicks;
 }
 
-GeneratedTypeDescription const TimerFloorTop::kType = kernel_test::testTopType(timerFloorChildren().data(), timerFloorChildren().size());
+GeneratedTypeDescription const TimerFloorTop::kType =
+    kernel_test::testTopType(timerFloorChildren().data(), timerFloorChildren().size());
 
 TimerFloorTop::TimerFloorTop(std::string const& instanceName, zg::SimulationContext* context, zg::Params const& params)
     : ExtsysTestTop(instanceName, context, params, kType)

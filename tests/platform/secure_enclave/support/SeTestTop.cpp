@@ -3,7 +3,6 @@
 #include "Framework/scheduler/clocks/ClockDividerFactory.h"
 #include "platform/secure_enclave/Halvo_SE.h"
 
-
 #include <iterator>
 
 namespace se_test {
