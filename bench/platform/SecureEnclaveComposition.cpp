@@ -43,10 +43,14 @@ std::string imageFile;
 vexal::VOKA* openTop(bool floor, double* listed)
 {
     se_engine::useClockTimerOnlyTop(floor);
-    // Lives until the child exits.
-    auto* session = new se_engine::Session({{"se.secenc_terminal.start_telnet", "false"},
-                                            {"se.secenc_terminal.quiet", "true"},
-                                            {"se.nvm.raw_image", imageFile}});
+    // The enclave's settings; the floor publishes none of them. Lives until
+    // the child exits.
+    se_engine::Session::Named settings;
+    if (!floor)
+        settings = {{"se.secenc_terminal.start_telnet", "false"},
+                    {"se.secenc_terminal.quiet", "true"},
+                    {"se.nvm.raw_image", imageFile}};
+    auto* session = new se_engine::Session(settings);
     *listed = static_cast<double>(session->targets.size());
     return session->ready() ? session->target(session->targets.front().instanceName) : nullptr;
 }
