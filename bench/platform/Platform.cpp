@@ -263,12 +263,4 @@ extern "C" __attribute__((visibility("default"))) int sc_main(int, char**)
     return qor::run_exported_platform("Meridan", &kernel_test::makePlatformModule<&platform_bench::makeTopFactory>);
 }
 
-int main(int argc, char** argv)
-{
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+BENCHMARK_MAIN();

@@ -148,12 +148,4 @@ BENCHMARK(BM_EnclaveElaborationToTeardown)->UseManualTime()->Iterations(50)->Uni
 
 }  // namespace secure_enclave_composition_bench
 
-int main(int argc, char** argv)
-{
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+BENCHMARK_MAIN();

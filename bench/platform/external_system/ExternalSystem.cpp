@@ -271,12 +271,4 @@ BENCHMARK(BM_ExternalSystemElaborationToTeardown)
 
 }  // namespace extsys_bench
 
-int main(int argc, char** argv)
-{
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+BENCHMARK_MAIN();
