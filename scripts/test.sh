@@ -9,7 +9,7 @@
 #   3. the normal build: what ships (libKelvane.so, meridan-run, the trace
 #      plug-in) with its tests, seed replays of the fuzz targets, benchmarks
 #      built, link checks, layering check; the unit tests ran in 1 (here
-#      too with SKIP_SANITIZE=1),
+#      only with SKIP_SANITIZE=1),
 #   4. clang-tidy's bug and performance checks over the product sources.
 # Any failure stops the script with a non-zero status; the time of each stage
 # is printed at the end, and after it the failed stage with what failed (the
@@ -190,14 +190,14 @@ stage "normal build"
 # programs' own code not at all (a third cheaper to compile than at -O1; the
 # code under test is the libraries'). Each test program is one ctest test,
 # all its cases in one process (kernel tests: one process per case).
-# When the unit tests ran under the sanitizers, only those of the libraries
-# that read guest, file or network input run again here
-# (MERIDAN_UNIT_TESTS=INPUT), against the libraries as g++ builds them to
-# ship: a fault only g++'s code shows (an argument order clang evaluates
-# otherwise) is found where it matters most. Compiling all unit tests a second
-# time was a third of the run. The rest tested here is what ships, as a host
-# and a user meet it.
-unit_tests=INPUT
+# When the unit tests ran under the sanitizers they are not compiled again
+# here (MERIDAN_UNIT_TESTS=OFF): what runs is what ships, as a host and a
+# user meet it, and the seed replays of the fuzz targets, which drive every
+# reader of guest, file or network input as g++ compiles it to ship (a fault
+# only g++'s code shows, an argument order clang evaluates otherwise, is
+# found where it matters most). Compiling the input readers' unit tests a
+# second time with g++ was the largest part of this build.
+unit_tests=OFF
 if [ "${SKIP_SANITIZE:-0}" = 1 ]; then unit_tests=ON; fi
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" -DMERIDAN_TEST_OPTIMIZE=-O0 -DMERIDAN_TEST_PER_CASE=OFF \
