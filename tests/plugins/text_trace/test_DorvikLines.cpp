@@ -643,6 +643,42 @@ TEST(DorvikLines, StepOrderAndPrefixes)
                               "1 clk cpu1 R r1 00000007\n");
 }
 
+// The time and unit text is kept between lines: a line written after a
+// change of either carries the new text, also when the unit changes in place
+// (the instance's unit string keeps its storage at a new registration).
+TEST(DorvikLines, LinePrefixFollowsTimeAndUnit)
+{
+    struct Case
+    {
+        uint64_t time;
+        char const* unit;
+        char const* expected;
+    };
+    std::string const longUnit(40, 'u');
+    Case const cases[] = {
+        {0, "clk", "0 clk "},
+        {0, "clk", "0 clk "},
+        {7, "clk", "7 clk "},
+        {7, "ps", "7 ps "},
+        {7, "ns", "7 ns "},
+        {UINT64_MAX, "ns", "18446744073709551615 ns "},
+        {10, "ns", "10 ns "},
+        // Too long to keep: written as it is, every time.
+        {10, longUnit.c_str(), nullptr},
+        {10, "ns", "10 ns "},
+    };
+    dorvik::LinePrefix prefix;
+    std::string unit;
+    for (Case const& line : cases) {
+        unit.assign(line.unit);
+        std::string const expected = line.expected != nullptr ? line.expected : "10 " + unit + " ";
+        SCOPED_TRACE(expected);
+        zg::TextBuffer text(1);
+        prefix.append(text, line.time, unit);
+        EXPECT_EQ(text.view(), expected);
+    }
+}
+
 TEST(DorvikLines, LineListGrowsAndKeepsItsRoom)
 {
     dorvik::FBL lines;
