@@ -750,6 +750,41 @@ TEST(DorvikLines, TraceWindow)
     EXPECT_EQ(std::count(trace.begin(), trace.end(), '\n'), 1001);
 }
 
+// An untraced step costs one byte test per source it fires: while the trace
+// waits for its start count, and once it is toggled off, no source of a step
+// is armed.
+TEST(DorvikLines, AWaitingOrDisabledTraceArmsNoSourceOfAStep)
+{
+    TestCore core;
+    PellamSimulation simulation({{"sys.cpu0", &core}});
+    uint64_t const start = uint64_t{1} << 50;
+    Instance instance = instantiate({text(0, "/dev/null"), value(14, static_cast<int64_t>(start))});
+    CaptureStdout();
+    ASSERT_EQ(instance->RegisterSimulation(&simulation.registry), vexal::VOKA_STATUS_OK);
+    (void)GetCapturedStdout();
+    char const* const stepSources[] = {"INST_START", "INST", "INST_END", "CORE_REGS", "CORE_LOADS", "CORE_STORES"};
+    // A source is armed until its first event decides whether it has a
+    // bypass consumer: each fires once while the trace waits.
+    for (char const* name : stepSources) {
+        ASSERT_NE(core.source(name), nullptr) << name;
+        core.fire(name);
+    }
+    auto armed = [&]() {
+        std::vector<std::string> names;
+        for (char const* name : stepSources) {
+            if (core.source(name)->isArmed())
+                names.emplace_back(name);
+        }
+        return names;
+    };
+    EXPECT_EQ(armed(), std::vector<std::string>{});
+    core.fire("PERIODIC", {{"INST_COUNT", start}});
+    ASSERT_TRUE(instance->perComponents().front()->enabled());
+    EXPECT_EQ(armed(), std::vector<std::string>(std::begin(stepSources), std::end(stepSources)));
+    instance->Disable();
+    EXPECT_EQ(armed(), std::vector<std::string>{});
+}
+
 TEST(DorvikLines, WithoutAnEndCountTracingNeverStops)
 {
     CoreShape shape;
