@@ -48,7 +48,7 @@ struct HexPairs
 
     constexpr HexPairs()
     {
-        for (unsigned byte = 0; byte < 256; ++byte) {
+        for (std::size_t byte = 0; byte < 256; ++byte) {
             digits[2 * byte] = kHexDigits[byte >> 4];
             digits[2 * byte + 1] = kHexDigits[byte & 0xf];
         }
@@ -56,12 +56,18 @@ struct HexPairs
 };
 constexpr HexPairs kHexPairs;
 
+/// The two digits of `byte`.
+char const* hexPair(uint64_t byte)
+{
+    return kHexPairs.digits + 2 * static_cast<std::size_t>(byte & 0xff);
+}
+
 /// Writes the low `digits` nibbles of `value` (an even count), most
 /// significant first, a byte at a time.
 void writeHex(char* out, uint64_t value, unsigned digits)
 {
     for (unsigned i = digits; i >= 2; i -= 2) {
-        char const* const pair = kHexPairs.digits + 2 * (value & 0xff);
+        char const* const pair = hexPair(value);
         out[i - 2] = pair[0];
         out[i - 1] = pair[1];
         value >>= 8;
@@ -158,7 +164,7 @@ void TextBuffer::appendHexBytes(unsigned char const* bytes, std::size_t count, b
     for (std::size_t i = 0; i < count; ++i) {
         if (i != 0 && i % 4 == 0)
             *out++ = '_';
-        char const* const pair = kHexPairs.digits + 2 * bytes[storageOrder ? i : count - 1 - i];
+        char const* const pair = hexPair(bytes[storageOrder ? i : count - 1 - i]);
         *out++ = pair[0];
         *out++ = pair[1];
     }
@@ -170,7 +176,7 @@ void TextBuffer::appendHexReversed(unsigned char const* bytes, std::size_t count
         return;
     char* out = grow(count * 2);
     for (std::size_t i = count; i-- > 0;) {
-        char const* const pair = kHexPairs.digits + 2 * bytes[i];
+        char const* const pair = hexPair(bytes[i]);
         *out++ = pair[0];
         *out++ = pair[1];
     }
