@@ -10,6 +10,10 @@
 //   BM_IdlePlatformPeriodicConsumedOneSimulatedSecond: the same with a
 //     consumer on every core's PERIODIC source only, as a tracer counting
 //     instructions has (goal: at most 1.1 times the idle platform).
+//   BM_IdlePlatformTraceWaitingOneSimulatedSecond: the idle platform with
+//     the Pellam text trace (libDorvik.so, beside this program) loaded from
+//     the engine's plug-in list and waiting for a start count beyond the run
+//     (goal: at most 1.1 times the idle platform).
 //
 // Each side runs in a child process of its own (bench/support/EngineSlices.h).
 
@@ -32,6 +36,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -251,6 +256,37 @@ void BM_IdlePlatformPeriodicConsumedOneSimulatedSecond(benchmark::State& state)
     periodicConsumers = false;
 }
 BENCHMARK(BM_IdlePlatformPeriodicConsumedOneSimulatedSecond)
+    ->UseManualTime()
+    ->Iterations(10)
+    ->Unit(benchmark::kMillisecond);
+
+/// True when libDorvik.so is mapped into this process: the engine loaded the
+/// listed plug-in.
+bool dorvikLoaded()
+{
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    while (std::getline(maps, line))
+        if (line.find("/libDorvik.so") != std::string::npos)
+            return true;
+    return false;
+}
+
+vexal::VOKA* openTracedPlatform(bool floor, double* listed)
+{
+    vexal::VOKA* const top = openPlatform(floor, listed);
+    return top != nullptr && dorvikLoaded() ? top : nullptr;
+}
+
+void BM_IdlePlatformTraceWaitingOneSimulatedSecond(benchmark::State& state)
+{
+    // The child inherits the list; the trace's lines would go to /dev/null.
+    setenv("VLM_TRACE_PLUGINS",
+           "|trace-file=/dev/null||start-instruction-count=1000000000000000000|<<exec_path>>Dorvik.dll", 1);
+    engine_slices::runSide(state, false, &openTracedPlatform);
+    unsetenv("VLM_TRACE_PLUGINS");
+}
+BENCHMARK(BM_IdlePlatformTraceWaitingOneSimulatedSecond)
     ->UseManualTime()
     ->Iterations(10)
     ->Unit(benchmark::kMillisecond);

@@ -188,6 +188,8 @@ public:
     std::vector<TracedCore> const& cores() const { return cores_; }
     /// The unit written after each timestamp; empty until registration ends.
     std::string const& timeUnit() const { return timeUnit_; }
+    /// The time and unit text the line parts begin their lines with.
+    dorvik::LinePrefix& linePrefix() { return linePrefix_; }
     /// The single-file stream; null in per-core mode or after a failed open.
     std::shared_ptr<dorvik::TraceStream> const& stream() const { return stream_; }
 
@@ -226,6 +228,7 @@ private:
     zg::v1_scheduler::SchedulerInterfaceForComponents* scheduler_ = nullptr;
     std::vector<TracedCore> cores_;
     std::string timeUnit_;
+    dorvik::LinePrefix linePrefix_;
     std::shared_ptr<dorvik::TraceStream> stream_;
     // Shared by every traced core (their handlers read and write them).
     uint64_t instructionCounter_ = 0;

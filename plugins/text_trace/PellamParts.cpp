@@ -90,12 +90,30 @@ PellamPart::PellamPart(Dorvik& plugin, std::string const& shortName)
 {
 }
 
+bool LinePrefix::format(uint64_t timestamp, std::string const& unit)
+{
+    char digits[zg::TextBuffer::kMaxDecimalDigits];
+    char* const end = digits + sizeof digits;
+    char const* const begin = zg::TextBuffer::formatDecimal(end, timestamp);
+    auto const count = static_cast<std::size_t>(end - begin);
+    std::size_t const length = count + 1 + unit.size() + 1;
+    if (length > sizeof text_) {
+        length_ = 0;
+        return false;
+    }
+    std::memcpy(text_, begin, count);
+    text_[count] = ' ';
+    std::memcpy(text_ + count + 1, unit.data(), unit.size());
+    text_[length - 1] = ' ';
+    time_ = timestamp;
+    unitLength_ = unit.size();
+    length_ = length;
+    return true;
+}
+
 void PellamPart::writeLinePrefix(zg::TextBuffer& text, uint64_t timestamp, std::string const& unit) const
 {
-    text.appendDecimal64(timestamp);
-    text.appendChar(' ');
-    text.append(unit);
-    text.appendChar(' ');
+    plugin_.linePrefix().append(text, timestamp, unit);
     text.append(label_);
 }
 

@@ -49,15 +49,39 @@ struct EnumNames
 
 /// The value of an integer field, at most `width` bytes of it (fewer when
 /// the field is smaller): a value is cut to its own size. 0 for a missing
-/// field.
-inline uint64_t readUnsigned(void const* record, FieldSlot const& slot, unsigned width = 8)
+/// field. Always inlined: a step reads a dozen fields, each a load once the
+/// copy below is inlined.
+[[gnu::always_inline]] inline uint64_t readUnsigned(void const* record, FieldSlot const& slot, unsigned width = 8)
 {
     if (!slot.present())
         return 0;
     unsigned const size = slot.size != 0 && slot.size < width ? slot.size : width;
-    uint64_t value = 0;
-    std::memcpy(&value, static_cast<unsigned char const*>(record) + slot.offset, size);
-    return value;
+    unsigned char const* const at = static_cast<unsigned char const*>(record) + slot.offset;
+    // The usual sizes are copied with a copy of known size: one load.
+    switch (size) {
+    case 8: {
+        uint64_t value = 0;
+        std::memcpy(&value, at, 8);
+        return value;
+    }
+    case 4: {
+        uint32_t value = 0;
+        std::memcpy(&value, at, 4);
+        return value;
+    }
+    case 2: {
+        uint16_t value = 0;
+        std::memcpy(&value, at, 2);
+        return value;
+    }
+    case 1:
+        return *at;
+    default: {
+        uint64_t value = 0;
+        std::memcpy(&value, at, size);
+        return value;
+    }
+    }
 }
 
 /// A variable-size field: its bytes and their count (bounded by the room).
@@ -81,6 +105,47 @@ inline char const* readText(void const* record, FieldSlot const& slot, std::size
         *count = strnlen(bytes, *count - 1);
     return bytes;
 }
+
+/// The text "<time> <unit> " that begins every line written at one time,
+/// formatted once for all the lines of a step and all the cores written at
+/// that time: the time is formatted again only when it or the unit changes.
+/// One per instance, on the simulation thread.
+class LinePrefix
+{
+public:
+    void append(zg::TextBuffer& text, uint64_t timestamp, std::string const& unit)
+    {
+        if (!matches(timestamp, unit) && !format(timestamp, unit)) {
+            // A unit too long to keep: formatted on each line.
+            text.appendDecimal64(timestamp);
+            text.appendChar(' ');
+            text.append(unit);
+            text.appendChar(' ');
+            return;
+        }
+        text.append(text_, length_);
+    }
+
+private:
+    bool matches(uint64_t timestamp, std::string const& unit) const
+    {
+        if (length_ == 0 || timestamp != time_ || unit.size() != unitLength_)
+            return false;
+        char const* const kept = text_ + length_ - 1 - unitLength_;
+        for (std::size_t i = 0; i < unitLength_; ++i) {
+            if (kept[i] != unit[i])
+                return false;
+        }
+        return true;
+    }
+    /// Keeps the text of `timestamp` and `unit`; false when it does not fit.
+    bool format(uint64_t timestamp, std::string const& unit);
+
+    uint64_t time_ = 0;
+    std::size_t unitLength_ = 0;
+    std::size_t length_ = 0;  // 0: nothing kept
+    char text_[48] = {};
+};
 
 /// The label of a part's owner and the plug-in it reads its parameters of.
 /// Every line a part writes begins with the line prefix.

@@ -37,37 +37,74 @@ char* TextBuffer::growBlock(std::size_t count)
     return at;
 }
 
-void TextBuffer::append(char const* bytes, std::size_t count)
-{
-    if (count == 0)
-        return;
-    std::memcpy(grow(count), bytes, count);
-}
-
 namespace {
 
 constexpr char kHexDigits[] = "0123456789abcdef";
 
-/// Writes the low `digits` nibbles of `value`, most significant first.
+/// The two digits of each byte value, "00" to "ff".
+struct HexPairs
+{
+    char digits[512] = {};
+
+    constexpr HexPairs()
+    {
+        for (std::size_t byte = 0; byte < 256; ++byte) {
+            digits[2 * byte] = kHexDigits[byte >> 4];
+            digits[2 * byte + 1] = kHexDigits[byte & 0xf];
+        }
+    }
+};
+constexpr HexPairs kHexPairs;
+
+/// The two digits of `byte`.
+char const* hexPair(uint64_t byte)
+{
+    return kHexPairs.digits + 2 * static_cast<std::size_t>(byte & 0xff);
+}
+
+/// Writes the low `digits` nibbles of `value` (an even count), most
+/// significant first, a byte at a time.
 void writeHex(char* out, uint64_t value, unsigned digits)
 {
-    for (unsigned i = digits; i-- > 0;) {
-        out[i] = kHexDigits[value & 0xf];
-        value >>= 4;
+    for (unsigned i = digits; i >= 2; i -= 2) {
+        char const* const pair = hexPair(value);
+        out[i - 2] = pair[0];
+        out[i - 1] = pair[1];
+        value >>= 8;
     }
 }
 
 }  // namespace
 
+char* TextBuffer::formatDecimal(char* end, uint64_t value)
+{
+    // Two digits a division: "00" to "99".
+    static constexpr char kPairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+                                     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+                                     "8081828384858687888990919293949596979899";
+    char* at = end;
+    while (value >= 100) {
+        unsigned const pair = static_cast<unsigned>(value % 100) * 2;
+        value /= 100;
+        *--at = kPairs[pair + 1];
+        *--at = kPairs[pair];
+    }
+    if (value >= 10) {
+        unsigned const pair = static_cast<unsigned>(value) * 2;
+        *--at = kPairs[pair + 1];
+        *--at = kPairs[pair];
+    } else {
+        *--at = static_cast<char>('0' + value);
+    }
+    return at;
+}
+
 void TextBuffer::appendDecimal64(uint64_t value)
 {
-    char digits[20];
-    std::size_t count = 0;
-    do {
-        digits[sizeof digits - ++count] = static_cast<char>('0' + value % 10);
-        value /= 10;
-    } while (value != 0);
-    append(digits + sizeof digits - count, count);
+    char digits[kMaxDecimalDigits];
+    char* const end = digits + sizeof digits;
+    char const* const begin = formatDecimal(end, value);
+    append(begin, static_cast<std::size_t>(end - begin));
 }
 
 void TextBuffer::appendSignedDecimal8(int8_t value)
@@ -127,9 +164,9 @@ void TextBuffer::appendHexBytes(unsigned char const* bytes, std::size_t count, b
     for (std::size_t i = 0; i < count; ++i) {
         if (i != 0 && i % 4 == 0)
             *out++ = '_';
-        unsigned char const byte = bytes[storageOrder ? i : count - 1 - i];
-        *out++ = kHexDigits[byte >> 4];
-        *out++ = kHexDigits[byte & 0xf];
+        char const* const pair = hexPair(bytes[storageOrder ? i : count - 1 - i]);
+        *out++ = pair[0];
+        *out++ = pair[1];
     }
 }
 
@@ -139,8 +176,9 @@ void TextBuffer::appendHexReversed(unsigned char const* bytes, std::size_t count
         return;
     char* out = grow(count * 2);
     for (std::size_t i = count; i-- > 0;) {
-        *out++ = kHexDigits[bytes[i] >> 4];
-        *out++ = kHexDigits[bytes[i] & 0xf];
+        char const* const pair = hexPair(bytes[i]);
+        *out++ = pair[0];
+        *out++ = pair[1];
     }
 }
 

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 namespace zg {
@@ -19,7 +20,11 @@ public:
     TextBuffer(TextBuffer const&) = delete;
     TextBuffer& operator=(TextBuffer const&) = delete;
 
-    void append(char const* bytes, std::size_t count);
+    void append(char const* bytes, std::size_t count)
+    {
+        if (count != 0)
+            std::memcpy(grow(count), bytes, count);
+    }
     void append(std::string_view text) { append(text.data(), text.size()); }
     /// Appends `count` bytes as two lowercase hexadecimal digits each, last
     /// byte first.
@@ -27,6 +32,12 @@ public:
     void appendChar(char c) { *grow(1) = c; }
     /// Decimal digits without leading zeros ("0" for zero).
     void appendDecimal64(uint64_t value);
+    /// The most decimal digits a 64-bit value has.
+    static constexpr std::size_t kMaxDecimalDigits = 20;
+    /// Writes the decimal digits of `value` (as appendDecimal64) so that they
+    /// end just before `end`, and returns where they begin: for callers that
+    /// keep the text of a number.
+    static char* formatDecimal(char* end, uint64_t value);
     void appendDecimal32(uint32_t value) { appendDecimal64(value); }
     void appendDecimal8(uint8_t value) { appendDecimal64(value); }
     /// Decimal with "-" before a negative value.

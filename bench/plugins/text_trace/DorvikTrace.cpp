@@ -227,11 +227,20 @@ void BM_StepToAConsumerDoingNothing(benchmark::State& state)
 }
 BENCHMARK(BM_StepToAConsumerDoingNothing);
 
+/// The loop of the three untraced sides: one copy of the machine code, so
+/// that the sides differ only in what the sources find armed, not in where
+/// the compiler placed each side's loop (a few tenths of a nanosecond a step
+/// either way).
+[[gnu::noinline]] void runUntracedSteps(benchmark::State& state, Core& core)
+{
+    for (auto _ : state)
+        core.step();
+}
+
 void BM_StepWithoutPlugin(benchmark::State& state)
 {
     Core core;
-    for (auto _ : state)
-        core.step();
+    runUntracedSteps(state, core);
 }
 BENCHMARK(BM_StepWithoutPlugin);
 
@@ -242,8 +251,7 @@ void BM_StepWithTraceWaiting(benchmark::State& state)
         state.SkipWithError("registration failed");
         return;
     }
-    for (auto _ : state)
-        core.step();
+    runUntracedSteps(state, core);
 }
 BENCHMARK(BM_StepWithTraceWaiting);
 
@@ -255,8 +263,7 @@ void BM_StepWithTraceToggledOff(benchmark::State& state)
         return;
     }
     core.instance()->Disable();
-    for (auto _ : state)
-        core.step();
+    runUntracedSteps(state, core);
 }
 BENCHMARK(BM_StepWithTraceToggledOff);
 

@@ -643,6 +643,42 @@ TEST(DorvikLines, StepOrderAndPrefixes)
                               "1 clk cpu1 R r1 00000007\n");
 }
 
+// The time and unit text is kept between lines: a line written after a
+// change of either carries the new text, also when the unit changes in place
+// (the instance's unit string keeps its storage at a new registration).
+TEST(DorvikLines, LinePrefixFollowsTimeAndUnit)
+{
+    struct Case
+    {
+        uint64_t time;
+        char const* unit;
+        char const* expected;
+    };
+    std::string const longUnit(40, 'u');
+    Case const cases[] = {
+        {0, "clk", "0 clk "},
+        {0, "clk", "0 clk "},
+        {7, "clk", "7 clk "},
+        {7, "ps", "7 ps "},
+        {7, "ns", "7 ns "},
+        {UINT64_MAX, "ns", "18446744073709551615 ns "},
+        {10, "ns", "10 ns "},
+        // Too long to keep: written as it is, every time.
+        {10, longUnit.c_str(), nullptr},
+        {10, "ns", "10 ns "},
+    };
+    dorvik::LinePrefix prefix;
+    std::string unit;
+    for (Case const& line : cases) {
+        unit.assign(line.unit);
+        std::string const expected = line.expected != nullptr ? line.expected : "10 " + unit + " ";
+        SCOPED_TRACE(expected);
+        zg::TextBuffer text(1);
+        prefix.append(text, line.time, unit);
+        EXPECT_EQ(text.view(), expected);
+    }
+}
+
 TEST(DorvikLines, LineListGrowsAndKeepsItsRoom)
 {
     dorvik::FBL lines;
@@ -712,6 +748,41 @@ TEST(DorvikLines, TraceWindow)
     EXPECT_NE(trace.find("2000 clk IT (2000) "), std::string::npos);
     EXPECT_EQ(trace.find("(2001)"), std::string::npos);
     EXPECT_EQ(std::count(trace.begin(), trace.end(), '\n'), 1001);
+}
+
+// An untraced step costs one byte test per source it fires: while the trace
+// waits for its start count, and once it is toggled off, no source of a step
+// is armed.
+TEST(DorvikLines, AWaitingOrDisabledTraceArmsNoSourceOfAStep)
+{
+    TestCore core;
+    PellamSimulation simulation({{"sys.cpu0", &core}});
+    uint64_t const start = uint64_t{1} << 50;
+    Instance instance = instantiate({text(0, "/dev/null"), value(14, static_cast<int64_t>(start))});
+    CaptureStdout();
+    ASSERT_EQ(instance->RegisterSimulation(&simulation.registry), vexal::VOKA_STATUS_OK);
+    (void)GetCapturedStdout();
+    char const* const stepSources[] = {"INST_START", "INST", "INST_END", "CORE_REGS", "CORE_LOADS", "CORE_STORES"};
+    // A source is armed until its first event decides whether it has a
+    // bypass consumer: each fires once while the trace waits.
+    for (char const* name : stepSources) {
+        ASSERT_NE(core.source(name), nullptr) << name;
+        core.fire(name);
+    }
+    auto armed = [&]() {
+        std::vector<std::string> names;
+        for (char const* name : stepSources) {
+            if (core.source(name)->isArmed())
+                names.emplace_back(name);
+        }
+        return names;
+    };
+    EXPECT_EQ(armed(), std::vector<std::string>{});
+    core.fire("PERIODIC", {{"INST_COUNT", start}});
+    ASSERT_TRUE(instance->perComponents().front()->enabled());
+    EXPECT_EQ(armed(), std::vector<std::string>(std::begin(stepSources), std::end(stepSources)));
+    instance->Disable();
+    EXPECT_EQ(armed(), std::vector<std::string>{});
 }
 
 TEST(DorvikLines, WithoutAnEndCountTracingNeverStops)

@@ -1,0 +1,126 @@
+#!/usr/bin/env python3
+"""meridan-run tracing the Meridan platform through libDorvik.so, end to end.
+
+The plug-in is named in VLM_TRACE_PLUGINS as users name it
+(<<exec_path>>Dorvik.dll); the stand-in cores fire the events of a
+ZENTRA_STANDIN_EVENTS script written here. The trace is read twice, sharing no
+code with the plug-in: here, for one IT line per instruction per core and each
+scripted event's line in its instruction's step, and by pellam_reader.py for
+the form of every line. Standard library only.
+
+Usage: meridan_run_trace_test.py PATH_TO_MERIDAN_RUN PATH_TO_PELLAM_READER
+"""
+
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+
+MERIDAN_RUN = None
+PELLAM_READER = None
+
+# Each core's path and the label its lines carry: the shortest path ending
+# that tells the cores apart.
+CORES = {"Meridan.extsys0.cpu": "extsys0.cpu", "Meridan.host.cluster0.cpu0": "cluster0.cpu0",
+         "Meridan.host.cluster0.cpu1": "cluster0.cpu1", "Meridan.host.cluster0.cpu2": "cluster0.cpu2",
+         "Meridan.host.cluster0.cpu3": "cluster0.cpu3", "Meridan.se.cpu": "se.cpu"}
+CYCLES = 2000
+
+# Each scripted event: its core, its instruction, the script's fields, and
+# the line the trace shows for it (after the line prefix). The cluster's
+# cores are A64 cores (16 address digits), the microcontrollers M-profile
+# cores.
+SCRIPTED = [
+    ("Meridan.host.cluster0.cpu0", 5, "CORE_REGS PHYS_ID=R0_usr VALUE=3", "R r0 00000003"),
+    ("Meridan.host.cluster0.cpu0", 5, "CORE_LOADS VADDR=0x2000 RESPONSE=1 SIZE=4 ELEMENT_SIZE=4 DATA=#78563412",
+     "MR4 0000000000002000 12345678"),
+    ("Meridan.host.cluster0.cpu1", 7, "EXCEPTION PC=0x8004 VECTOR=SupervisorCall",
+     "E 0000000000008004 00000002 CoreEvent_SupervisorCall"),
+    ("Meridan.host.cluster0.cpu2", 11, "BRA_DIR PC=0x8008 TARGET_PC=0x8100 TARGET_ISET=1 INST_COUNT=11",
+     "FD (11) 0000000000008008 0000000000008100 T"),
+    # In the second slice of the run.
+    ("Meridan.host.cluster0.cpu3", 1999, "EVENT MESSAGE=\"late\"", "EV late"),
+    ("Meridan.se.cpu", 3, "EVENT MESSAGE=\"hello\"", "EV hello"),
+    ("Meridan.se.cpu", 9, "MODE_CHANGE MODE=svc", "E 00000000 svc 00000019 CoreEvent_ModeChange"),
+    ("Meridan.extsys0.cpu", 150, "XPSR VALUE=0x01000000", "R cpsr 01000000"),
+]
+
+
+def split(text):
+    """A line's time, unit, core label and the text after them."""
+    return (text.split(" ", 3) + ["", "", "", ""])[:4]
+
+
+class TracedRun(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.directory = tempfile.TemporaryDirectory()
+        folder = cls.directory.name
+        script = os.path.join(folder, "events.txt")
+        with open(script, "w", encoding="ascii") as events:
+            for core, count, fields, _ in SCRIPTED:
+                events.write("%s %d %s %s\n" % (core, count, core, fields))
+        cls.trace = os.path.join(folder, "trace.log")
+        env = dict(os.environ, ZENTRA_STANDIN_EVENTS=script, SDL_VIDEODRIVER="dummy",
+                   VLM_TRACE_PLUGINS="|trace-file=%s||trace_generic_events=1||trace_branches=1|"
+                                     "<<exec_path>>Dorvik.dll" % cls.trace)
+        done = subprocess.run([MERIDAN_RUN, "--cyclelimit", str(CYCLES)], capture_output=True, text=True,
+                              timeout=240, cwd=folder, env=env)
+        cls.code, cls.out, cls.err = done.returncode, done.stdout, done.stderr
+        with open(cls.trace, "r", encoding="ascii") as trace:
+            cls.lines = trace.read().split("\n")
+        cls.lines.pop()  # after the last line end
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.directory.cleanup()
+
+    def test_the_run_attaches_the_trace_to_every_core(self):
+        self.assertEqual(0, self.code, self.err)
+        attached = [line for line in self.out.splitlines() if line.startswith("Attaching the Pellam trace")]
+        self.assertEqual(sorted("Attaching the Pellam trace to component %s." % core for core in CORES),
+                         sorted(attached))
+        self.assertNotIn("When loading plugin", self.out + self.err)
+        self.assertNotIn("ZENTRA_STANDIN_EVENTS", self.err)
+
+    def test_one_instruction_line_per_instruction_per_core_in_picoseconds(self):
+        last = {}
+        for text in self.lines:
+            time, unit, label, body = split(text)
+            self.assertEqual("ps", unit, text)
+            self.assertTrue(time.isdigit(), text)
+            self.assertIn(label, CORES.values(), text)
+            if body.startswith("IT ("):
+                count = int(body[4:body.index(")")])
+                self.assertEqual(last.get(label, 0) + 1, count, text)
+                last[label] = count
+        self.assertEqual({label: CYCLES for label in CORES.values()}, last)
+
+    def test_each_scripted_event_stands_in_its_instructions_step(self):
+        # Every other line, with the step it stands in: the core's last IT
+        # line before it, whose prefix (time, unit, label) it repeats.
+        in_steps = set()
+        step = {}
+        for text in self.lines:
+            time, unit, label, body = split(text)
+            if body.startswith("IT ("):
+                step[label] = (int(body[4:body.index(")")]), text[:len(text) - len(body)])
+            elif label in step and text.startswith(step[label][1]):
+                in_steps.add((label, step[label][0], body))
+        for core, count, _, line in SCRIPTED:
+            with self.subTest(core=core, line=line):
+                self.assertIn((CORES[core], count, line), in_steps)
+        self.assertEqual(len(SCRIPTED), len(self.lines) - CYCLES * len(CORES))
+
+    def test_an_independent_reader_accepts_every_line(self):
+        done = subprocess.run([sys.executable, PELLAM_READER, "--expect-unit", "ps", self.trace],
+                              capture_output=True, text=True, timeout=120)
+        self.assertEqual(0, done.returncode, done.stderr)
+        self.assertIn("IT %d\n" % (CYCLES * len(CORES)), done.stdout)
+        self.assertIn("EV 2\n", done.stdout)
+
+
+if __name__ == "__main__":
+    MERIDAN_RUN, PELLAM_READER = (os.path.abspath(path) for path in sys.argv[1:3])
+    unittest.main(argv=sys.argv[:1])
