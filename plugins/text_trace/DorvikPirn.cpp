@@ -1,6 +1,7 @@
 #include "plugins/text_trace/DorvikPirn.h"
 
 #include "plugins/text_trace/PerComponent.h"
+#include "plugins/text_trace/PirnCore.h"
 
 #include <cstring>
 #include <memory>
@@ -115,7 +116,7 @@ std::unique_ptr<Dorvik::PerComponent> DorvikPirn::createPerCore(RUVO::v1::Compon
                                                                 std::string const& shortName,
                                                                 std::shared_ptr<dorvik::TraceStream> stream)
 {
-    return Dorvik::createPerCore(trace, shortName, std::move(stream));
+    return std::make_unique<PerComponentPirn>(*this, trace, shortName, std::move(stream));
 }
 
 std::unique_ptr<Dorvik::PerComponent> DorvikPirn::createPerComponent(RUVO::v1::ComponentTraceInterface* trace,
@@ -133,9 +134,56 @@ std::unique_ptr<Dorvik::PerComponent> DorvikPirn::createPerComponent(RUVO::v1::C
     return operations.make(*this, ComponentSite{trace, coreShortName, componentShortName, stream});
 }
 
-bool DorvikPirn::attachCore(PerComponent& core)
+bool DorvikPirn::attachCore(PerComponent& object)
 {
-    return Dorvik::attachCore(core);
+    if (!Dorvik::attachCore(object))
+        return false;
+    auto& core = static_cast<PerComponentPirn&>(object);
+    core.setMProfile(core.profile() == 1);
+    bool const vmsa = core.memoryArchitecture() == 0;
+    if (options_.traceMmu && vmsa) {
+        (void)core.attachMmuUpdateControlBits();
+        if (!core.attachMmuTtbRead() || !core.attachMmuD128TtbRead() || !core.attachMmuTrans())
+            return false;
+        core.copyRmeToMmu();
+        (void)core.attachMmuTtbWrite();
+        (void)core.attachMmuD128TtbWrite();
+    }
+    if (options_.traceCache && vmsa && !core.attachCacheMaintenanceOp())
+        return false;
+    Parameters const& base = parameters();
+    if (base.traceCp15) {
+        if (!core.mProfile() && !core.attachCp15Write64())
+            return false;
+        if (!core.attachSysregUpdate())
+            return false;
+    }
+    if (base.traceEvents) {
+        if (!core.attachDebugEvent())
+            return false;
+        if (!core.mProfile()) {
+            (void)core.attachPmuCounterOverflow();
+            (void)core.attachPmuSnapshot();
+        }
+        if (!core.attachWfiEnd() || !core.attachWfeEnd())
+            return false;
+    }
+    if (options_.traceMemory && (!core.attachMemoryReads() || !core.attachMemoryWrites()))
+        return false;
+    // Optional sources: a core without them is traced all the same.
+    if (options_.traceSpe) {
+        (void)core.attachSpeSampleRecorded();
+        (void)core.attachSpeSampleDiscarded();
+    }
+    if (options_.traceBte)
+        (void)core.attachBte();
+    if (options_.traceEte)
+        (void)core.attachEtePackets();
+    if (options_.traceGpt && core.rme())
+        (void)core.attachGptLookup();
+    if (options_.traceHdbss)
+        (void)core.attachHdbss();
+    return true;
 }
 
 bool DorvikPirn::attachComponent(PerComponent& component, char const* type, bool atomicsOnly)
