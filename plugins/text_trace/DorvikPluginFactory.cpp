@@ -1,8 +1,8 @@
 #include "plugins/text_trace/DorvikPluginFactory.h"
 
 #include "plugins/text_trace/Dorvik.h"
-#include "plugins/text_trace/DorvikPirn.h"
 #include "plugins/text_trace/DorvikParameters.h"
+#include "plugins/text_trace/DorvikPirn.h"
 #include "plugins/text_trace/Messages.h"
 
 #include <cstring>

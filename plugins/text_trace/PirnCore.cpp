@@ -321,30 +321,7 @@ void DorvikPirn::PerComponentPirn::formatAddress(zg::TextBuffer& text, uint64_t 
         return;
     }
     appendValue(text, address);
-    std::vector<dorvik::Translation> const& list =
-        dataAccess ? mmu_->dataTranslations() : mmu_->instructionTranslations();
-    uint64_t mask = 0;
-    dorvik::Translation const* const record = dorvik::findTranslation(list, address, &mask);
-    if (record == nullptr)
-        return;
-    text.appendChar(':');
-    text.appendHexAddress((record->physicalBase & ~mask) | (address & mask));
-    mmu_->appendState(text, *record);
-    if (dataAccess && pirn_.options().traceLoadsStoreMemtype) {
-        text.appendChar(' ');
-        mmu_->attributeNames.append(text, record->attributes);
-    }
-    if (accessSize == 0)
-        return;
-    uint64_t const last = address + accessSize - 1;
-    if ((last & ~mask) == (address & ~mask))
-        return;
-    uint64_t lastMask = 0;
-    if (dorvik::Translation const* const next = dorvik::findTranslation(list, last, &lastMask)) {
-        text.appendChar(',');
-        text.appendHexAddress((next->physicalBase & ~lastMask) | (last & lastMask));
-        mmu_->appendState(text, *next);
-    }
+    mmu_->annotate(text, address, dataAccess, accessSize, pirn_.options().traceLoadsStoreMemtype);
 }
 
 void DorvikPirn::PerComponentPirn::formatProgramCounter(zg::TextBuffer& text, uint64_t pc,

@@ -371,6 +371,34 @@ void PellamMmuPart::appendState(zg::TextBuffer& text, Translation const& record)
     appendSecurityState(text, fourState ? record.pas : (record.nonSecure != 0 ? 1 : 0), fourState);
 }
 
+void PellamMmuPart::annotate(zg::TextBuffer& text, uint64_t address, bool dataAccess, unsigned accessSize,
+                             bool memoryType) const
+{
+    std::vector<Translation> const& list = dataAccess ? dataTranslations() : instructionTranslations();
+    uint64_t mask = 0;
+    Translation const* const record = findTranslation(list, address, &mask);
+    if (record == nullptr)
+        return;
+    text.appendChar(':');
+    text.appendHexAddress((record->physicalBase & ~mask) | (address & mask));
+    appendState(text, *record);
+    if (dataAccess && memoryType) {
+        text.appendChar(' ');
+        attributeNames.append(text, record->attributes);
+    }
+    if (accessSize == 0)
+        return;
+    uint64_t const last = address + accessSize - 1;
+    if ((last & ~mask) == (address & ~mask))
+        return;
+    uint64_t lastMask = 0;
+    if (Translation const* const next = findTranslation(list, last, &lastMask)) {
+        text.appendChar(',');
+        text.appendHexAddress((next->physicalBase & ~lastMask) | (last & lastMask));
+        appendState(text, *next);
+    }
+}
+
 void PellamMmuPart::formatMaintenance(zg::TextBuffer& text, uint64_t timestamp, std::string const& unit) const
 {
     auto name = [&](EnumNames const* names, uint8_t value) {

@@ -116,6 +116,14 @@ public:
         return instruction_.empty() ? keptInstruction_ : instruction_;
     }
 
+    /// What follows a memory or fetch address (`dataAccess` false for an
+    /// instruction address) when a translation covers it: ":", the physical
+    /// address and its state; with `memoryType` for a data access, a blank
+    /// and the memory attributes; when the access of `accessSize` bytes ends
+    /// in another page that a translation covers, "," and that physical
+    /// address and its state. Nothing when no translation covers it.
+    void annotate(zg::TextBuffer& text, uint64_t address, bool dataAccess, unsigned accessSize, bool memoryType) const;
+
     /// The security-state suffix of a record: its address space with four
     /// states, else "_NS" for a non-secure descriptor.
     void appendState(zg::TextBuffer& text, Translation const& record) const;

@@ -14,6 +14,7 @@
 #include "tests/support/TempDir.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -913,6 +914,47 @@ TEST(PirnCoreLines, StepOrder)
                      "5 clk GPTW ISIDE L0 000000000000 0000000000000000 : 0000000000000000 \n"
                      "5 clk HDBSS ENTRY_INDEX=0 ENTRY_ADDR=0x0000000000000000 ENTRY_DATA=0x0000000000000000 "
                      "IPA=0x0000000000000000 NSIPA=0 TTWL=0 VALID=0\n");
+}
+
+// A reader sharing no code with the plug-in reads every line kind of the
+// level's core: walks, granule lookups, maintenance, events, registers,
+// profiling, packets, HDBSS and annotated addresses.
+TEST(PirnCoreLines, AnIndependentReaderReadsTheLevelsLines)
+{
+    CoreSetup setup;
+    setup.rme = true;
+    PirnTraced traced(setup);
+    ASSERT_EQ(traced.result, vexal::VOKA_STATUS_OK) << traced.messages;
+    std::vector<uint8_t> const data = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+    traced.begin(5);
+    traced.core.instruction(
+        {{"INST_COUNT", 5}, {"ISET", 4}, {"PC", 0xffe}, {"PADDR", 0x80000ffe}, {"PADDR2", 0x1000}}, [&] {
+            traced.fire("MMU_TRANS",
+                        {{"SIDE", 1}, {"PAGESIZE", 12}, {"VADDR", 0x1000}, {"PADDR", 0x80001000}, {"PAS", 2}});
+            traced.fire("MMU_TTB_READ",
+                        {{"SIDE", 1}, {"DESC_KIND", 1}, {"STAGE", 1}, {"LEVEL", 3}, {"DATA", 0x0060000080002743}});
+            traced.fire("MMU_D128_TTB_WRITE", {{"SIDE", 1}, {"STAGE", 2}, {"LEVEL", 0xff}, {"DATA_LOW", 3}});
+            traced.fire("GPT_LOOKUP", {{"LEVEL", 1}, {"DATA", 0xf1}, {"PAGEBITS", 25}});
+            traced.fire("CACHE_MAINTENANCE_OP", {{"SIDE", 1}, {"DATA", 0x1040}});
+            traced.fire("CORE_LOADS", {{"VADDR", 0x1ffe}, {"SIZE", 4}, {"ELEMENT_SIZE", 4}, {"DATA", data}});
+            traced.fire("CP15_WRITE64", {{"CRm", 3}, {"opc", 3}});
+            traced.fire("SYSREG_UPDATE64", {{"REG", 0x4600}, {"VALUE", 1}});
+            traced.fire("SYSREG_UPDATE128", {{"REG", 0x4000}, {"VALUE", 1, 2}});
+            traced.fire("SBP_SAMPLE_RECORDED", {{"SIZE", 9}, {"DATA", data}});
+            traced.fire("PMU_COUNTER_OVERFLOW", {{"COUNTER_GROUP", 1}});
+            traced.fire("DEBUG_EVENT", {{"EVENT", 77}});
+            traced.fire("Ravlen.Why.why_branch_target_exception", {{"BTYPE", 2}});
+            traced.fire("ETE_PACKETS", {{"TYPE", 1}, {"PACKET", std::string_view("A 1", 4)}});
+            traced.fire("HDBSS", {{"WAS_ABORTED", 1}});
+            traced.fire("WFI_END");
+        });
+    (void)traced.finish();
+    std::string const output = traced.dir.path() + "/reader.txt";
+    int const status = std::system(("python3 " PELLAM_READER " '" + traced.path + "' > '" + output + "' 2>&1").c_str());
+    EXPECT_EQ(status, 0) << readFile(output) << readFile(traced.path);
+    EXPECT_EQ(readFile(output), "BTE 1\nCACHE MAINTENANCE 1\nE 3\nETE 1\nGPTW 1\nHDBSS 1\nIT 1\nM 1\nR 3\nSPE 1\n"
+                                "TTW 2\n")
+        << readFile(traced.path);
 }
 
 // A debug target for the simulation event lines, which this level writes.
