@@ -82,6 +82,7 @@ struct CoreSetup
     std::set<std::string> without;  // memory-system sources left out
     bool rme = false;
     std::vector<vexal::VOKAParameterValue_t> values;
+    std::vector<TraceSourceRow> extra;  // sources of the test's own, in place of those left out
 };
 
 // One core traced to a file from instruction 1 on (start count 1, quantum 0:
@@ -100,6 +101,10 @@ struct PirnTraced
                     core.trace.addTraceSource(added.back().get());
                 }
             }
+        }
+        for (TraceSourceRow const& row : setup.extra) {
+            added.push_back(std::make_unique<TableSource>(row));
+            core.trace.addTraceSource(added.back().get());
         }
         coreInfo = {TraceValue{setup.shape.profile}, TraceValue{setup.shape.memArch}, TraceValue{setup.shape.quantum},
                     TraceValue{setup.rme ? zentra_standin::kFeatureHasRme : 0}};
@@ -197,6 +202,38 @@ std::vector<std::string> linesWith(std::string const& trace, std::string const& 
     return found;
 }
 
+// A 64-bit CP15 source with VALUE only, and one without any optional field.
+constexpr TraceFieldRow kValueOnly[] = {zentra_standin::rows::u64("VALUE"), zentra_standin::rows::text("REG_NAME")};
+constexpr TraceFieldRow kUpdatedOnly[] = {zentra_standin::rows::u64("UPDATED_VALUE"),
+                                          zentra_standin::rows::text("REG_NAME")};
+
+TEST(PirnCoreRegistration, TheCp15ValueFieldFollowsUpdatedRegisters)
+{
+    struct Case
+    {
+        char const* what;
+        TraceFieldRow const* fields;
+        bool updatedRegisters;
+        bool registers;
+    };
+    Case const cases[] = {
+        {"VALUE without updated-registers", kValueOnly, false, true},
+        {"VALUE with updated-registers", kValueOnly, true, false},
+        {"UPDATED_VALUE with updated-registers", kUpdatedOnly, true, true},
+        {"UPDATED_VALUE without updated-registers", kUpdatedOnly, false, false},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        CoreSetup setup = lacking({"CP15_WRITE64"}, {value(18, c.updatedRegisters ? 1 : 0)});
+        setup.extra = {{"CP15_WRITE64", 0, c.fields, 2}};
+        PirnTraced traced(setup);
+        EXPECT_EQ(traced.result == vexal::VOKA_STATUS_OK, c.registers) << traced.messages;
+        if (!c.registers) {
+            EXPECT_NE(traced.messages.find("CP15_WRITE64"), std::string::npos) << traced.messages;
+        }
+    }
+}
+
 TEST(PirnCoreRegistration, RequiredSourcesAndOptions)
 {
     struct Case
@@ -241,10 +278,11 @@ TEST(PirnCoreRegistration, RequiredSourcesAndOptions)
         SCOPED_TRACE(c.what);
         PirnTraced traced(c.setup);
         EXPECT_EQ(traced.result == vexal::VOKA_STATUS_OK, c.registers) << traced.messages;
-        if (c.message != nullptr)
+        if (c.message != nullptr) {
             EXPECT_NE(traced.messages.find(c.message), std::string::npos) << traced.messages;
-        else
+        } else {
             EXPECT_EQ(traced.messages.find("Could not find"), std::string::npos) << traced.messages;
+        }
     }
 }
 
