@@ -33,6 +33,12 @@ void appendOutAddress(zg::TextBuffer& text, uint64_t outaddr)
     text.appendHex0x64(outaddr);
 }
 
+/// LEVEL, a signed byte: 0xff is level -1.
+int signedLevel(uint64_t byte)
+{
+    return byte >= 0x80 ? static_cast<int>(byte) - 0x100 : static_cast<int>(byte);
+}
+
 /// The permission-indirection index of a descriptor: bit 6, bit 51 and bits
 /// 54:53 as its four bits.
 uint64_t permissionIndex(uint64_t data)
@@ -103,13 +109,10 @@ Translation const* findTranslation(std::vector<Translation> const& list, uint64_
 {
     for (std::size_t index = 0; index < list.size(); ++index) {
         Translation const& record = list[index];
-        uint64_t mask = 0;
-        if (record.pageBits >= 64)
-            mask = ~uint64_t{0};
-        else if (record.pageBits != 0)
-            mask = (uint64_t{1} << record.pageBits) - 1;
-        else if (index + 1 == list.size())
-            mask = ~uint64_t{0};
+        // Page bits 0 take no bit of the address, unless the record is the
+        // last: then every bit (the catch-all that maps an address to itself).
+        bool const everyBit = record.pageBits >= 64 || (record.pageBits == 0 && index + 1 == list.size());
+        uint64_t const mask = everyBit ? ~uint64_t{0} : (uint64_t{1} << record.pageBits) - 1;
         if ((address & ~mask) == (record.virtualBase & ~mask)) {
             *offsetMask = mask;
             return &record;
@@ -137,7 +140,7 @@ void PellamMmuPart::fillWalk(void const* record, WalkSlots const& walk, bool upd
     zg::TextBuffer& text = lines.text();
     unsigned const descKind = static_cast<unsigned>(readUnsigned(record, walk.descKind, 1));
     unsigned const stage = static_cast<unsigned>(readUnsigned(record, walk.stage, 1));
-    int const level = static_cast<int8_t>(readUnsigned(record, walk.level, 1));
+    int const level = signedLevel(readUnsigned(record, walk.level, 1));
     text.append(update ? "TTU " : "TTW ");
     text.appendChar(dataSide ? 'D' : 'I');
     text.append("TLB ");
@@ -167,7 +170,7 @@ void PellamMmuPart::fillWalk128(void const* record, Walk128Slots const& walk128,
     FBL& lines = walkLines(dataSide);
     zg::TextBuffer& text = lines.text();
     unsigned const stage = static_cast<unsigned>(readUnsigned(record, walk128.stage, 1));
-    int const level = static_cast<int8_t>(readUnsigned(record, walk128.level, 1));
+    int const level = signedLevel(readUnsigned(record, walk128.level, 1));
     text.append(update ? "TTU " : "TTW ");
     text.appendChar(dataSide ? 'D' : 'I');
     text.append("TLB D128 ");

@@ -168,6 +168,13 @@ struct PirnTraced
     std::string messages;
 };
 
+/// A text field's bytes with their final zero, as a model sends them.
+template <std::size_t N>
+std::string_view withZero(char const (&chars)[N])
+{
+    return {static_cast<char const*>(chars), N};
+}
+
 CoreShape shapeOf(uint8_t profile, uint8_t memArch = 0)
 {
     CoreShape shape;
@@ -844,10 +851,10 @@ TEST(PirnCoreLines, EventAndRegisterLines)
          "SPE_DISCARDED 4000 000090000000 0c0b0a0908070605_04030201"},
         {"trace-extension packet",
          "ETE_PACKETS",
-         {{"TYPE", 2}, {"PACKET", std::string_view("E N E", 6)}},
+         {{"TYPE", 2}, {"PACKET", withZero("E N E")}},
          "ETE",
          "ETE  E N E # Atom"},
-        {"unnamed packet type", "ETE_PACKETS", {{"TYPE", 9}, {"PACKET", std::string_view("X", 2)}}, "ETE", "ETE  X # "},
+        {"unnamed packet type", "ETE_PACKETS", {{"TYPE", 9}, {"PACKET", withZero("X")}}, "ETE", "ETE  X # "},
         {"HDBSS",
          "HDBSS",
          {{"ENTRY_INDEX", 7},
@@ -982,7 +989,7 @@ TEST(PirnCoreLines, AnIndependentReaderReadsTheLevelsLines)
             traced.fire("PMU_COUNTER_OVERFLOW", {{"COUNTER_GROUP", 1}});
             traced.fire("DEBUG_EVENT", {{"EVENT", 77}});
             traced.fire("Ravlen.Why.why_branch_target_exception", {{"BTYPE", 2}});
-            traced.fire("ETE_PACKETS", {{"TYPE", 1}, {"PACKET", std::string_view("A 1", 4)}});
+            traced.fire("ETE_PACKETS", {{"TYPE", 1}, {"PACKET", withZero("A 1")}});
             traced.fire("HDBSS", {{"WAS_ABORTED", 1}});
             traced.fire("WFI_END");
         });
