@@ -1002,6 +1002,28 @@ TEST(PirnCoreLines, AnIndependentReaderReadsTheLevelsLines)
         << readFile(traced.path);
 }
 
+// Unbuffered, each line of the level is in the file directly after its
+// event, with its prefix.
+TEST(PirnCoreLines, UnbufferedLinesAreWrittenAtOnce)
+{
+    CoreSetup setup;
+    setup.values = {value(20, 1)};
+    PirnTraced traced(setup);
+    ASSERT_EQ(traced.result, vexal::VOKA_STATUS_OK) << traced.messages;
+    traced.begin(5);
+    std::vector<std::string> seen;
+    traced.core.instruction({{"INST_COUNT", 5}}, [&] {
+        traced.fire("MMU_TTB_READ", {{"SIDE", 1}, {"ABORTED", 1}});
+        seen.push_back(readFile(traced.path));
+        traced.fire("WFI_END");
+        seen.push_back(readFile(traced.path));
+    });
+    ASSERT_EQ(seen.size(), 2U);
+    EXPECT_NE(seen[0].find("5 clk TTW DTLB VMSA 0:0 000000000000 (ABORTED)\n"), std::string::npos) << seen[0];
+    EXPECT_EQ(seen[0].find("E WFI_END"), std::string::npos) << seen[0];
+    EXPECT_NE(seen[1].find("5 clk E WFI_END\n"), std::string::npos) << seen[1];
+}
+
 // A debug target for the simulation event lines, which this level writes.
 struct StoppingVOKA : FakeVOKA
 {
