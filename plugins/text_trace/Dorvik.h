@@ -239,9 +239,10 @@ protected:
     virtual void noteComponentKind(PerComponent& /*component*/, PerComponent& /*core*/, char const* /*type*/) {}
 
 private:
-    /// Makes and attaches the objects of the components placed under
-    /// `core`; false when one cannot be attached.
-    bool attachComponents(TracedCore& core);
+    /// Makes and attaches the objects of the components at `paths` under
+    /// `core` (`atomicsOnly`: atomic filters below no core, added to a
+    /// further core); false when one cannot be attached.
+    bool attachComponents(TracedCore& core, std::vector<std::string> const& paths, bool atomicsOnly);
 
     std::string name_;
     Parameters params_;
