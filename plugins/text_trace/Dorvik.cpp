@@ -99,6 +99,9 @@ vexal::VOKAReturn_t Dorvik::RegisterSimulation(vexal::Plexon* simulationRegistry
     // other component goes under the first core listed before it whose path
     // begins its own, or else under the first core.
     std::vector<std::string> unassigned;
+    // Atomic filters below no core: every core but the first gets its own
+    // object of each, for its atomic sources alone.
+    std::vector<std::string> atomicFilters;
     uint32_t const count = systemTrace != nullptr ? systemTrace->GetNumOfTraceComponents() : 0;
     for (uint32_t index = 0; index < count; ++index) {
         RUVO::v1::ComponentTraceInterface* const listed = systemTrace->GetComponentTrace(index);
@@ -124,10 +127,13 @@ vexal::VOKAReturn_t Dorvik::RegisterSimulation(vexal::Plexon* simulationRegistry
         auto const owner = std::find_if(cores_.begin(), cores_.end(), [&path](TracedCore const& core) {
             return path.compare(0, core.path.size(), core.path) == 0;
         });
-        if (owner != cores_.end())
+        if (owner != cores_.end()) {
             owner->components.push_back(path);
-        else
+        } else {
             unassigned.push_back(path);
+            if (hasSource(trace, msg::kAtomicSlaveAccessSource))
+                atomicFilters.push_back(path);
+        }
     }
     if (cores_.empty()) {
         std::printf(msg::kNoComponentsFound, params_.traceInstStem.c_str());
@@ -156,7 +162,9 @@ vexal::VOKAReturn_t Dorvik::RegisterSimulation(vexal::Plexon* simulationRegistry
             return vexal::VOKA_STATUS_GeneralError;
         if (params_.startInstructionCount <= perCore.quantumSize())
             (void)perCore.enable();
-        if (!attachComponents(core))
+        if (!attachComponents(core, core.components, false))
+            return vexal::VOKA_STATUS_GeneralError;
+        if (&core != &cores_.front() && !attachComponents(core, atomicFilters, true))
             return vexal::VOKA_STATUS_GeneralError;
     }
     timeUnit_ = simulationTime_ ? timeUnitSuffix(scheduler_) : msg::kInstructionCountUnit;
@@ -190,10 +198,10 @@ void Dorvik::addDebugCallback(RUVO::v1::SystemTraceInterface* systemTrace)
         debugTarget_ = target;
 }
 
-bool Dorvik::attachComponents(TracedCore& core)
+bool Dorvik::attachComponents(TracedCore& core, std::vector<std::string> const& paths, bool atomicsOnly)
 {
-    int const depth = uniqueSuffixDepth(core.components);
-    for (std::string const& path : core.components) {
+    int const depth = uniqueSuffixDepth(paths);
+    for (std::string const& path : paths) {
         RUVO::v1::ComponentTraceInterface* const trace = componentTraces_[path];
         char const* const type = trace->GetComponentType();
         std::unique_ptr<PerComponent> made =
@@ -202,9 +210,11 @@ bool Dorvik::attachComponents(TracedCore& core)
             continue;
         perComponents_.push_back(std::move(made));
         PerComponent& object = *perComponents_.back();
-        if (!attachComponent(object, type, false))
+        if (!attachComponent(object, type, atomicsOnly))
             return false;
         core.perCore->addChild(&object);
+        if (!atomicsOnly)
+            noteComponentKind(object, *core.perCore, type);
     }
     return true;
 }

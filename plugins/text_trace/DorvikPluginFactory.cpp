@@ -2,6 +2,7 @@
 
 #include "plugins/text_trace/Dorvik.h"
 #include "plugins/text_trace/DorvikParameters.h"
+#include "plugins/text_trace/DorvikPirn.h"
 #include "plugins/text_trace/Messages.h"
 
 #include <cstring>
@@ -46,9 +47,9 @@ vexal::VOKAReturn_t DorvikPluginFactory::GetParameterInfos(vexal::VOKAParameterI
 vexal::Plexon* DorvikPluginFactory::Instantiate(char const* instanceName, uint32_t count,
                                                 vexal::VOKAParameterValue_t const* values)
 {
-    // The deepest level built so far: the memory-system and 64-bit instance
-    // levels take the values of their own ids when they exist.
-    auto* const instance = new (std::nothrow) Dorvik(instanceName, values != nullptr ? count : 0, values);
+    // The deepest level built so far: the 64-bit instance level takes the
+    // values of its own ids when it exists.
+    auto* const instance = new (std::nothrow) DorvikPirn(instanceName, values != nullptr ? count : 0, values);
     return instance != nullptr ? static_cast<RUVO::v1::PluginInstance*>(instance) : nullptr;
 }
 

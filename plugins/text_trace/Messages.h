@@ -25,6 +25,7 @@ constexpr char const kSystemTraceInterface[] = "SystemTraceInterface1";
 constexpr char const kComponentTraceInterface[] = "ComponentTraceInterface1";
 constexpr char const kToggleComponentName[] = "ToggleRUVOInterfaceDorvik";
 constexpr char const kInstSource[] = "INST";
+constexpr char const kAtomicSlaveAccessSource[] = "ATOMIC_SLAVE_ACCESS";
 constexpr char const kDebugInterface[] = "vexal.VOKA2";
 constexpr char const kNullRegistry[] = "Trace plugin received Plexon NULL pointer.";
 constexpr char const kNoComponentRegistry[] = "Couldn't find component registry";

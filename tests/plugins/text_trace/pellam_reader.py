@@ -19,15 +19,27 @@ ISET = r"[ATJX?]"
 ATOMICS = ("ADD", "BIC", "EOR", "ORR", "SMAX", "SMIN", "UMAX", "UMIN", "SWP", "CASc", "CASd", "ACC", "RCWCLR",
            "RCWSWP", "RCWSET", "RCWSCLR", "RCWSSWP", "RCWSSET", "RCWCASc", "RCWCASd", "RCWSCASc", "RCWSCASd")
 
+# The memory-system level: a physical address (12 or 16 digits), its
+# security-state suffix, and the annotation a translation adds to an
+# instruction or memory address (":" and the physical address, a memory type
+# on data addresses, "," and the physical address of the access's last byte
+# in another page).
+PHYSICAL = r"(?:[0-9a-f]{12}|[0-9a-f]{16})"
+STATE = r"(?:_(?:NS|S|RT|RL|\(Error\)))?"
+MEMORY_TYPE = r"(?: [A-Za-z(][\w()-]*(?: \S+ Inner=\S+ Outer=\S+)?)?"
+ANNOTATED = ADDRESS + r"(?::" + PHYSICAL + STATE + MEMORY_TYPE + r"(?:," + PHYSICAL + STATE + r")?)?"
+DESCRIPTOR = (r"(?:FAULT|TABLE|BLOCK|PAGETABLE|SECTION|SUPERSECTION|LARGEPAGE|SMALLPAGE|\?\?\?)"
+              r"(?: [A-Za-z0-9]+=(?:0x)?[0-9a-f]+)*(?:\?\?\?)?")
+
 # Each kind: its name in the summary and the pattern of the text after the
 # prefix.
 KINDS = [
-    ("IT", re.compile(r"IT \((\d+)\) " + ADDRESS + r" (?:[0-9a-f]{4}|[0-9a-f]{8}|\?) " + ISET +
+    ("IT", re.compile(r"IT \((\d+)\) " + ANNOTATED + r" (?:[0-9a-f]{4}|[0-9a-f]{8}|\?) " + ISET +
                       r" (?:\S+ )?: (.*)")),
-    ("IS", re.compile(r"IS \((\d+)\) " + ADDRESS + r" (?:[0-9a-f]{4}|[0-9a-f]{8}|\?) " + ISET +
+    ("IS", re.compile(r"IS \((\d+)\) " + ANNOTATED + r" (?:[0-9a-f]{4}|[0-9a-f]{8}|\?) " + ISET +
                       r" (?:\S+ )?: (.*)")),
     ("MT", re.compile(r"MT " + ADDRESS + r" [0-9a-f]")),
-    ("M", re.compile(r"M([RW])(?:_GCS)?(\d+)(X|L|T|\?|_[A-Za-z]+)? " + ADDRESS +
+    ("M", re.compile(r"M([RW])(?:_GCS)?(\d+)(X|L|T|\?|_[A-Za-z]+)? " + ANNOTATED +
                      r"( [0-9a-f]{2}(?:_?[0-9a-f]{2})*)?(?: \((?:ABORTED|FAILED|UNSUPPORTED)\))?")),
     ("TW1", re.compile(r"TW1 " + ADDRESS + r" 0x[0-9a-f]{2}(?: \(ABORTED\))?")),
     ("T", re.compile(r"T([RW])(\d+) " + ADDRESS + r" ([0-9a-f_]*)(?: \(ABORTED\))?")),
@@ -36,7 +48,22 @@ KINDS = [
     ("F", re.compile(r"F[DIR] \(\d+\) " + ADDRESS + " " + ADDRESS + " " + ISET)),
     ("EV", re.compile(r"EV (.+)")),
     ("R", re.compile(r"R (?:\S* [0-9a-f]{8}|cpsr [0-9a-f]{8,16}|s\d+ [0-9a-f-]{8}|[dq]\d+ [0-9a-f]{16,32}"
-                     r"|(?:memmap|ext)_debug_0x[0-9a-f]+|<unknown CP15 system register> [0-9a-f]{8})")),
+                     r"|(?:memmap|ext)_debug_0x[0-9a-f]+|<unknown CP15 system register> [0-9a-f]{8}"
+                     r"|(?:\S+|<unknown CP15 system register>) [0-9a-f]{8}:[0-9a-f]{8}|\S+ (?:[0-9a-f]{16}){1,2})")),
+    ("TTW", re.compile(r"TT[WU] [ID]TLB (?:LPAE|VMSA|D128) \d+:-?\d+ " + PHYSICAL +
+                       r" (?:\(ABORTED\)|[0-9a-f]{16} : (?:[0-9a-f]{16} : )?" + DESCRIPTOR + ")")),
+    ("GPTW", re.compile(r"GPTW [ID]SIDE L\d+ " + PHYSICAL + r" [0-9a-f]{16} : [0-9a-f]{16} "
+                        r"(?:FAULT|(?:BLOCK|TABLE|CONTIGUOUS|GRANULE) TYPE=0x[0-9a-f]{2}"
+                        r"(?: (?:GPI|ADDR)=0x[0-9a-f]+)*(?: PGS=\d+KB| CRS=\d+MB)?)?")),
+    ("CACHE MAINTENANCE", re.compile(r"CACHE MAINTENANCE \S+ cache \S+ \S+ " + ADDRESS +
+                                     r"(?::" + PHYSICAL + STATE + r" (?:\d+[BKMGTP]|\?\?)" + MEMORY_TYPE + ")?")),
+    ("E", re.compile(r"E (?:DebugEvent_\S+ [0-9a-f]{8}|PMUOverflow_(?:INSTRUCTION_COUNTER|COUNTER\d+_EVENT\d+)"
+                     r"|PMU_Snapshot|WFI_END|WFE_END|simulation_stopped|simulation_breakpoint_hit)")),
+    ("SPE", re.compile(r"SPE(?:_DISCARDED)? (\d+) " + PHYSICAL + r" ([0-9a-f_]*)")),
+    ("BTE", re.compile(r"BTE " + PHYSICAL + r" [0-9a-f]{8} [01]{2}")),
+    ("ETE", re.compile(r"ETE  .* # .*")),
+    ("HDBSS", re.compile(r"HDBSS(?: ABORTED\(structure full\)| ENTRY_INDEX=\d+ ENTRY_ADDR=0x[0-9a-f]{16})"
+                         r" ENTRY_DATA=0x[0-9a-f]{16} IPA=0x[0-9a-f]{16} NSIPA=[01] TTWL=\d+(?: VALID=[01])?")),
 ]
 
 
@@ -62,6 +89,17 @@ def check_memory(match):
         raise FormError("data not in groups of four bytes")
 
 
+def check_sample(match):
+    """A profiling sample shows at most its size in bytes, in groups of
+    eight."""
+    groups = match.group(2).split("_") if match.group(2) else []
+    shown = sum(len(group) // 2 for group in groups)
+    if shown > int(match.group(1)):
+        raise FormError("%d sample bytes for a size of %s" % (shown, match.group(1)))
+    if any(len(group) != 16 for group in groups[:-1]):
+        raise FormError("sample not in groups of eight bytes")
+
+
 def check_tags(match):
     count = int(match.group(2))
     digits = match.group(3).replace("_", "")
@@ -78,6 +116,8 @@ def read_body(body):
             check_memory(match)
         elif name == "T":
             check_tags(match)
+        elif name == "SPE":
+            check_sample(match)
         return "TW" if name == "TW1" else ("T" + match.group(1) if name == "T" else name)
     return None
 
@@ -92,9 +132,10 @@ def read_line(text, units):
     rest = fields[2]
     kind = read_body(rest)
     if kind is None and " " in rest:
-        # A core label stands before the line's own text.
+        # A core label stands before the line's own text; the simulation
+        # event line of a single core's own file has an empty one.
         label, body = rest.split(" ", 1)
-        if label:
+        if label or body.startswith("E simulation_"):
             kind = read_body(body)
     if kind is None:
         raise FormError("no line kind")

@@ -103,9 +103,11 @@ TEST(DorvikZentraKernel, TracesEveryCoreWithItsScriptedEvents)
     zentra_standin::RecordedEvents::enable();
     Scripted const scripted[] = {
         {"cpu0", 5, "R r0 00000003"},
-        {"cpu0", 5, "MR4 0000000000002000 12345678"},
-        {"cpu1", 7, "E 0000000000008004 00000002 CoreEvent_SupervisorCall"},
-        {"cpu2", 11, "FD (11) 0000000000008008 0000000000008100 T"},
+        // A core with a memory-management unit writes an address of 32 bits
+        // in 8 digits, A64 code or not; no translation covers these.
+        {"cpu0", 5, "MR4 00002000 12345678"},
+        {"cpu1", 7, "E 00008004 00000002 CoreEvent_SupervisorCall"},
+        {"cpu2", 11, "FD (11) 00008008 00008100 T"},
         {"mcu", 3, "EV hello"},
         {"mcu", 9, "E 00000000 svc 00000019 CoreEvent_ModeChange"},
         {"mcu", 150, "R cpsr 01000000"},
