@@ -161,6 +161,26 @@ struct Field
     TraceValue value;
 };
 
+/// Fires `source` (nothing when null) with the given fields; the others are
+/// 0 or empty.
+inline void fireSource(TableSource* source, std::vector<Field> const& fields)
+{
+    if (source == nullptr)
+        return;
+    TraceSourceRow const& row = source->row();
+    // On the stack: firing allocates nothing of the test's own.
+    std::array<TraceValue, 32> values{};
+    if (row.fieldCount > values.size())
+        return;
+    for (Field const& field : fields) {
+        for (std::size_t i = 0; i < row.fieldCount; ++i) {
+            if (std::strcmp(row.fields[i].name, field.name) == 0)
+                values[i] = field.value;
+        }
+    }
+    source->fire(values.data());
+}
+
 /// One core: its component trace with a source per row.
 class TestCore
 {
@@ -196,24 +216,7 @@ public:
     }
 
     /// Fires `name` with the given fields; the others are 0 or empty.
-    void fire(char const* name, std::vector<Field> const& fields = {})
-    {
-        TableSource* const found = source(name);
-        if (found == nullptr)
-            return;
-        TraceSourceRow const& row = found->row();
-        // On the stack: firing allocates nothing of the test's own.
-        std::array<TraceValue, 32> values{};
-        if (row.fieldCount > values.size())
-            return;
-        for (Field const& field : fields) {
-            for (std::size_t i = 0; i < row.fieldCount; ++i) {
-                if (std::strcmp(row.fields[i].name, field.name) == 0)
-                    values[i] = field.value;
-            }
-        }
-        found->fire(values.data());
-    }
+    void fire(char const* name, std::vector<Field> const& fields = {}) { fireSource(source(name), fields); }
 
     /// One instruction as the stand-in's cores report it: INST_START, INST,
     /// what `during` fires, INST_END.

@@ -1,0 +1,780 @@
+// The lines of the memory-system components that are not cores (TLBs, walk
+// caches, caches, bus loggers, atomic filters) and of a core's accesses just
+// outside itself, each to the byte, with the attach rules of each class.
+// Components are component traces of our own whose sources are table rows,
+// as the stand-in's models declare theirs; an object writes its step to a
+// file under the label of the core it was found below ("cpu0 ").
+#include "plugins/text_trace/PirnComponentParts.h"
+#include "plugins/text_trace/PirnComponents.h"
+#include "plugins/text_trace/TraceStream.h"
+
+#include "DorvikTestSupport.h"
+#include "PellamCore.h"
+#include "tests/support/TempDir.h"
+
+#include <cstdint>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace test_pirn_components {
+
+using namespace dorvik_test;
+using namespace pellam_test;
+using dorvik::TraceStream;
+using testing::internal::CaptureStderr;
+using testing::internal::GetCapturedStderr;
+
+constexpr TraceEnumElement kSides[] = {{0, "Instruction"}, {1, "Data"}};
+constexpr TraceEnumElement kMemTypes[] = {{0, "Normal"}, {1, "Device-nGnRnE"}};
+constexpr TraceEnumElement kCacheTypes[] = {{0, "NonCacheable"}, {1, "WriteThrough"}, {2, "WriteBack"}};
+constexpr TraceEnumElement kShareability[] = {{0, "NonShareable"}, {2, "OuterShareable"}, {3, "InnerShareable"}};
+constexpr TraceEnumElement kCacheInfoTypes[] = {{0, "DataCache"}, {1, "InstructionCache"}, {2, "UnifiedCache"}};
+// The bus operations a logger's ACE field names (value 9 is left out).
+constexpr TraceEnumElement kAce[] = {{0, "Default"}, {1, "ReadNoSnoop"}, {2, "CleanShared"}, {3, "WriteNoSnoop"}};
+
+// ASID and VMID are 32 bits wide here, so an ASID of -2 can be reported.
+constexpr TraceFieldRow kTlbFill[] = {named("SIDE", 1, kSides),
+                                      u8("PAGESIZE"),
+                                      u64("VBASE"),
+                                      u64("PBASE"),
+                                      u32("ASID"),
+                                      u32("VMID"),
+                                      flag("NS"),
+                                      flag("Hyp"),
+                                      u8("REGIME_EL"),
+                                      flag("nG"),
+                                      flag("NSDesc"),
+                                      named("MEMTYPE", 1, kMemTypes),
+                                      named("OUTERCACHE_TYPE", 1, kCacheTypes),
+                                      flag("OUTERCACHE_RA"),
+                                      flag("OUTERCACHE_WA"),
+                                      named("INNERCACHE_TYPE", 1, kCacheTypes),
+                                      flag("INNERCACHE_RA"),
+                                      flag("INNERCACHE_WA"),
+                                      named("SH", 1, kShareability),
+                                      flag("XN"),
+                                      flag("PXN"),
+                                      flag("X16HINT"),
+                                      flag("XS"),
+                                      u8("PAS"),
+                                      u8("SECURITY_STATE"),
+                                      flag("ASSURED"),
+                                      flag("AMEC")};
+constexpr TraceFieldRow kTlbEvict[] = {u8("PAGESIZE"), u64("VBASE"), u64("PBASE"),         u32("ASID"),
+                                       u32("VMID"),    flag("NS"),   flag("Hyp"),          u8("REGIME_EL"),
+                                       flag("nG"),     u8("PAS"),    u8("SECURITY_STATE"), flag("AMEC")};
+constexpr TraceFieldRow kWalkCacheFill[] = {
+    u8("PAGESIZE"),  u64("VBASE"), s8("LEVEL"),     u64("PADDR"),  u32("ASID"),     u32("VMID"),      flag("NS"),
+    u8("REGIME_EL"), flag("Hyp"),  flag("NSTable"), u8("APTable"), flag("XNTable"), flag("PXNTable"), flag("ASSURED")};
+constexpr TraceFieldRow kWalkCacheEvict[] = {u8("PAGESIZE"), u64("VBASE"), s8("LEVEL"), u64("PADDR"),   u32("ASID"),
+                                             u32("VMID"),    flag("NS"),   flag("Hyp"), u8("REGIME_EL")};
+constexpr TraceFieldRow kCacheInfo[] = {named("CACHE_TYPE", 1, kCacheInfoTypes)};
+constexpr TraceFieldRow kCacheLine[] = {u64("PADDR"), flag("NS"), u32("SET"), u32("WAY")};
+constexpr TraceFieldRow kAlloc[] = {u64("NS_ADDR"), u32("ENTRY_INDEX"), u16("MEMORY_ATTRIBUTES"), u8("PAS")};
+constexpr TraceFieldRow kInvalid[] = {u32("ENTRY_INDEX")};
+constexpr TraceFieldRow kDirty[] = {u32("ENTRY_INDEX"), u8("STATUS")};
+// STORE_VALUE as a byte array, `data` as a number: both forms are read.
+constexpr TraceFieldRow kSlaveAtomic[] = {u32("MASTER"),        u64("PADDR"),        flag("NS"),
+                                          u32("OPERATION"),     u8("ACCESS_RESULT"), u64("OPERAND_VALUE"),
+                                          u64("COMPARE_VALUE"), u64("LOAD_VALUE"),   bytes("STORE_VALUE", 16)};
+constexpr TraceFieldRow kFarAtomic[] = {
+    u32("master_id"),     u64("trans_begin_address"), flag("ns"), u8("atomic_operation"),
+    u64("incoming_data"), u64("prior_data"),          u64("data")};
+// ACE as a plain number with elements, as the bus logger declares it.
+constexpr TraceFieldRow kBusAccess[] = {
+    u64("PADDR"),     u8("ACCESS_SIZE"), u16("NUMBER_OF_BEATS"),
+    u32("MASTER_ID"), u32("ATTR"),       {"ACE", kUnsigned, 1, 1, kAce, sizeof kAce / sizeof kAce[0]},
+    u8("RESPONSE"),   u32("USER_FLAGS"), bytes("DATA")};
+constexpr TraceFieldRow kMemoryAccess[] = {u8("CORE"), u8("SIZE"),  u64("ADDR"), flag("NSDESC"), bytes("DATA"),
+                                           u8("LOCK"), u8("TRANS"), u8("PRIV"),  u8("RESPONSE")};
+
+template <std::size_t N>
+constexpr TraceSourceRow row(char const* name, TraceFieldRow const (&fields)[N])
+{
+    return {name, 0, fields, N};
+}
+
+TraceSourceRow const kTlbRows[] = {row("MMU_TLB_FILL", kTlbFill), row("MMU_TLB_EVICT", kTlbEvict)};
+TraceSourceRow const kWalkCacheRows[] = {row("WALK_CACHE_FILL", kWalkCacheFill),
+                                         row("WALK_CACHE_EVICT", kWalkCacheEvict)};
+TraceSourceRow const kCacheRows[] = {row("CACHE_INFO", kCacheInfo), row("CACHE_LINE_FILL", kCacheLine),
+                                     row("CACHE_LINE_EVICTION", kCacheLine), row("CACHE_LINE_CLEAN", kCacheLine),
+                                     row("CACHE_LINE_INVALIDATE", kCacheLine)};
+TraceSourceRow const kPVCacheRows[] = {row("ALLOC_LINEFILL", kAlloc),
+                                       row("ALLOC_WRITE", kAlloc),
+                                       row("ENTRY_BECOMES_INVALID", kInvalid),
+                                       row("ENTRY_SET_DIRTY", kDirty),
+                                       row("ATOMIC_SLAVE_ACCESS", kSlaveAtomic),
+                                       row("entry_after_far_atomic", kFarAtomic)};
+TraceSourceRow const kLoggerRows[] = {row("READ_ACCESS", kBusAccess),
+                                      row("WRITE_ACCESS", kBusAccess),
+                                      {"READ_ACCESS_START", 0, nullptr, 0},
+                                      {"WRITE_ACCESS_START", 0, nullptr, 0}};
+TraceSourceRow const kFilterRows[] = {row("ATOMIC_SLAVE_ACCESS", kSlaveAtomic)};
+TraceSourceRow const kMemoryAccessRows[] = {row("MEMORY_READ_ACCESS", kMemoryAccess),
+                                            row("MEMORY_WRITE_ACCESS", kMemoryAccess)};
+
+/// A traced component that is no core: a source per row (less the ones
+/// left out) and its kind as its type.
+class TestComponent final : public zg::ComponentTrace
+{
+public:
+    template <std::size_t N>
+    TestComponent(char const* type, TraceSourceRow const (&rows)[N], std::set<std::string> const& without = {})
+        : type_(type)
+    {
+        for (TraceSourceRow const& source : rows) {
+            if (without.count(source.name) != 0)
+                continue;
+            sources_.push_back(std::make_unique<TableSource>(source));
+            addTraceSource(sources_.back().get());
+        }
+    }
+    ~TestComponent() override
+    {
+        for (auto& made : sources_)
+            removeTraceSource(made.get());
+    }
+    TestComponent(TestComponent const&) = delete;
+    TestComponent& operator=(TestComponent const&) = delete;
+
+    char const* GetComponentType() override { return type_; }
+
+    TableSource* source(char const* name)
+    {
+        for (auto& made : sources_) {
+            if (std::strcmp(made->row().name, name) == 0)
+                return made.get();
+        }
+        return nullptr;
+    }
+    void fire(char const* name, std::vector<Field> const& fields = {}) { fireSource(source(name), fields); }
+
+private:
+    char const* type_;
+    std::vector<std::unique_ptr<TableSource>> sources_;
+};
+
+std::string readFile(std::string const& path)
+{
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+/// The objects of the tests write to one file; each step is written at time
+/// 1234 in "clk".
+struct Output
+{
+    /// Writes and resets `object`'s step and returns the file so far.
+    std::string step(Dorvik::PerComponent& object)
+    {
+        object.writeStep(1234, "clk");
+        object.resetParts();
+        stream->flush();
+        return readFile(path);
+    }
+
+    zg_test::TempDir dir;
+    std::string path = dir.path() + "/components.log";
+    Instance plugin = instantiate({text(0, dir.path() + "/plugin.log")});
+    std::shared_ptr<TraceStream> stream = TraceStream::openFile(path);
+};
+
+/// An object of class `Object` for `component`, below core "cpu0", enabled.
+template <class Object>
+std::unique_ptr<Object> made(Output& output, TestComponent& component, std::string const& name,
+                             std::string const& core = "cpu0")
+{
+    auto object = std::make_unique<Object>(*output.plugin, &component, core, name, output.stream);
+    return object;
+}
+
+// TLB and walk-cache lines.
+
+struct TlbCase
+{
+    char const* what;
+    bool evict;
+    bool fourState;
+    std::vector<Field> fields;
+    char const* expected;
+};
+
+std::vector<Field> withFill(std::vector<Field> fields)
+{
+    std::vector<Field> all = {{"PAGESIZE", 12},
+                              {"VBASE", 0x400000},
+                              {"PBASE", 0x80400000},
+                              {"ASID", 0x1f},
+                              {"NS", 1},
+                              {"REGIME_EL", 1},
+                              {"nG", 1},
+                              {"NSDesc", 1},
+                              {"SECURITY_STATE", 1},
+                              {"PAS", 1},
+                              {"OUTERCACHE_TYPE", 2},
+                              {"OUTERCACHE_RA", 1},
+                              {"OUTERCACHE_WA", 1},
+                              {"INNERCACHE_TYPE", 2},
+                              {"INNERCACHE_RA", 1},
+                              {"INNERCACHE_WA", 1},
+                              {"SH", 3}};
+    all.insert(all.end(), fields.begin(), fields.end());
+    return all;
+}
+
+TEST(PirnComponents, TlbLines)
+{
+    // Later fields of the same name win (fireSource takes the last).
+    TlbCase const cases[] = {
+        {"the fill of the example", false, false, withFill({}),
+         "1234 clk cpu0 TLB FILL tlb 4K 0x00400000_NS EL1_ns vmid=0, nG asid=1f:0x0080400000_NS Normal "
+         "InnerShareable Inner=WriteBackWriteAllocate Outer=WriteBackWriteAllocate xn=0 pxn=0 ContiguousHint=0 "
+         "xs=0 Assured=0 AMEC=0\n"},
+        {"device memory, flags set, no allocation", false, false,
+         withFill({{"MEMTYPE", 1}, {"XN", 1}, {"PXN", 1}, {"X16HINT", 1}, {"XS", 1}, {"ASSURED", 1}, {"AMEC", 1}}),
+         "1234 clk cpu0 TLB FILL tlb 4K 0x00400000_NS EL1_ns vmid=0, nG asid=1f:0x0080400000_NS Device-nGnRnE "
+         "xn=1 pxn=1 ContiguousHint=1 xs=1 Assured=1 AMEC=1\n"},
+        {"inner without read allocation, outer without write allocation", false, false,
+         withFill({{"INNERCACHE_RA", 0}, {"OUTERCACHE_WA", 0}, {"OUTERCACHE_TYPE", 1}}),
+         "1234 clk cpu0 TLB FILL tlb 4K 0x00400000_NS EL1_ns vmid=0, nG asid=1f:0x0080400000_NS Normal "
+         "InnerShareable Inner=WriteBackNonReadAllocateWriteAllocate Outer=WriteThroughNonWriteAllocate xn=0 pxn=0 "
+         "ContiguousHint=0 xs=0 Assured=0 AMEC=0\n"},
+        {"four states: the address space names the state", false, true,
+         withFill({{"PAS", 3}, {"SECURITY_STATE", 3}, {"REGIME_EL", 2}}),
+         "1234 clk cpu0 TLB FILL tlb 4K 0x00400000_RL EL2_rl, nG asid=1f:0x0080400000_RL Normal InnerShareable "
+         "Inner=WriteBackWriteAllocate Outer=WriteBackWriteAllocate xn=0 pxn=0 ContiguousHint=0 xs=0 Assured=0 "
+         "AMEC=0\n"},
+        {"an ASID of -2 prints none",
+         true,
+         false,
+         {{"PAGESIZE", 12}, {"VBASE", 0x400000}, {"ASID", 0xfffffffe}, {"nG", 1}, {"REGIME_EL", 1}},
+         "1234 clk cpu0 TLB EVICT tlb 4K 0x00400000 EL1_s vmid=0\n"},
+        {"an ASID of 0 prints",
+         true,
+         false,
+         {{"PAGESIZE", 12}, {"VBASE", 0x400000}, {"nG", 1}, {"REGIME_EL", 3}},
+         "1234 clk cpu0 TLB EVICT tlb 4K 0x00400000 EL3_s, nG asid=0\n"},
+        {"regime 5 is an error",
+         true,
+         false,
+         {{"PAGESIZE", 12}, {"VBASE", 0x400000}, {"REGIME_EL", 5}, {"SECURITY_STATE", 1}, {"NS", 1}},
+         "1234 clk cpu0 TLB EVICT tlb 4K 0x00400000_NS EL5_ns error\n"},
+        {"state 4",
+         true,
+         false,
+         {{"PAGESIZE", 12}, {"VBASE", 0x400000}, {"REGIME_EL", 1}, {"SECURITY_STATE", 4}, {"VMID", 0xab}},
+         "1234 clk cpu0 TLB EVICT tlb 4K 0x00400000 EL1_(Error) vmid=ab\n"},
+        {"page size 53",
+         true,
+         false,
+         {{"PAGESIZE", 53}, {"VBASE", 0x400000}},
+         "1234 clk cpu0 TLB EVICT tlb ?? 0x00400000\n"},
+        {"regime 0, non-secure, hypervisor",
+         true,
+         false,
+         {{"PAGESIZE", 21}, {"VBASE", 0x400000}, {"NS", 1}, {"Hyp", 1}},
+         "1234 clk cpu0 TLB EVICT tlb 2M 0x00400000_NS hyp\n"},
+        {"regime 0, non-secure guest",
+         true,
+         false,
+         {{"PAGESIZE", 30}, {"VBASE", 0x40000000}, {"NS", 1}, {"VMID", 7}},
+         "1234 clk cpu0 TLB EVICT tlb 1G 0x40000000_NS vmid=7\n"},
+        {"an eviction above 4 GB shows the low 32 bits",
+         true,
+         false,
+         {{"PAGESIZE", 12}, {"VBASE", 0x123400400000}},
+         "1234 clk cpu0 TLB EVICT tlb 4K 0x00400000\n"},
+        {"a fill above 4 GB shows every digit", false, false, withFill({{"VBASE", 0x123400400000}, {"MEMTYPE", 1}}),
+         "1234 clk cpu0 TLB FILL tlb 4K 0x123400400000_NS EL1_ns vmid=0, nG asid=1f:0x0080400000_NS Device-nGnRnE "
+         "xn=0 pxn=0 ContiguousHint=0 xs=0 Assured=0 AMEC=0\n"},
+    };
+    for (TlbCase const& testCase : cases) {
+        SCOPED_TRACE(testCase.what);
+        Output output;
+        TestComponent tlb("TLB", kTlbRows);
+        auto object = made<DorvikPirn::PerComponentTLB>(output, tlb, "tlb");
+        ASSERT_TRUE(object->attachTlbFill());
+        ASSERT_TRUE(object->attachTlbEvict());
+        object->setFourState(testCase.fourState);
+        ASSERT_TRUE(object->enable());
+        tlb.fire(testCase.evict ? "MMU_TLB_EVICT" : "MMU_TLB_FILL", testCase.fields);
+        EXPECT_EQ(output.step(*object), testCase.expected);
+    }
+}
+
+TEST(PirnComponents, ALongComponentNameIsWrittenWhole)
+{
+    Output output;
+    TestComponent tlb("TLB", kTlbRows);
+    std::string const name(300, 'n');
+    auto object = made<DorvikPirn::PerComponentTLB>(output, tlb, name);
+    ASSERT_TRUE(object->attachTlbFill());
+    ASSERT_TRUE(object->enable());
+    tlb.fire("MMU_TLB_FILL", withFill({{"MEMTYPE", 1}}));
+    EXPECT_EQ(output.step(*object), "1234 clk cpu0 TLB FILL " + name +
+                                        " 4K 0x00400000_NS EL1_ns vmid=0, nG asid=1f:0x0080400000_NS Device-nGnRnE "
+                                        "xn=0 pxn=0 ContiguousHint=0 xs=0 Assured=0 AMEC=0\n");
+}
+
+TEST(PirnComponents, WalkCacheLines)
+{
+    struct Case
+    {
+        char const* what;
+        char const* source;
+        std::vector<Field> fields;
+        char const* expected;
+    };
+    Case const cases[] = {
+        {"the fill of the example",
+         "WALK_CACHE_FILL",
+         {{"PAGESIZE", 12},
+          {"VBASE", 0x400000},
+          {"LEVEL", 3},
+          {"PADDR", 0x80010000},
+          {"ASID", 0x1f},
+          {"NS", 1},
+          {"NSTable", 1}},
+         "1234 clk cpu0 WALKCACHE FILL wc 4K 0x00400000_NS vmid=0, asid=1f:0x0080010000_NS  aptable=0 xntable=0 "
+         "pxntable=0 assured=0\n"},
+        {"table flags; assured prints 1 for any value",
+         "WALK_CACHE_FILL",
+         {{"PAGESIZE", 12},
+          {"VBASE", 0x400000},
+          {"PADDR", 0x80010000},
+          {"APTable", 2},
+          {"XNTable", 1},
+          {"PXNTable", 1},
+          {"ASSURED", 1},
+          {"NS", 1},
+          {"Hyp", 1}},
+         "1234 clk cpu0 WALKCACHE FILL wc 4K 0x00400000_NS hyp, asid=0:0x0080010000  aptable=2 xntable=1 "
+         "pxntable=1 assured=1\n"},
+        {"a secure entry shows neither _NS nor a VMID, but its ASID",
+         "WALK_CACHE_EVICT",
+         {{"PAGESIZE", 12}, {"VBASE", 0x400000}, {"ASID", 5}, {"VMID", 9}, {"REGIME_EL", 1}},
+         "1234 clk cpu0 WALKCACHE EVICT wc 4K 0x00400000, asid=5\n"},
+    };
+    for (Case const& testCase : cases) {
+        SCOPED_TRACE(testCase.what);
+        Output output;
+        TestComponent walkCache("WALKCACHE", kWalkCacheRows);
+        auto object = made<DorvikPirn::PerComponentWalkCache>(output, walkCache, "wc");
+        ASSERT_TRUE(object->attachWalkCacheFill());
+        ASSERT_TRUE(object->attachWalkCacheEvict());
+        ASSERT_TRUE(object->enable());
+        walkCache.fire(testCase.source, testCase.fields);
+        EXPECT_EQ(output.step(*object), testCase.expected);
+    }
+}
+
+// Cache lines.
+
+TEST(PirnComponents, CacheLines)
+{
+    Output output;
+    TestComponent cache("PIPTCache", kCacheRows);
+    auto object = made<DorvikPirn::PerComponentCache>(output, cache, "l2");
+    ASSERT_TRUE(object->attachCacheLineFill());
+    ASSERT_TRUE(object->attachCacheLineEviction());
+    ASSERT_TRUE(object->attachCacheLineClean());
+    ASSERT_TRUE(object->attachCacheLineInvalidate());
+    ASSERT_TRUE(object->enable());
+    EXPECT_FALSE(object->instructionCache()) << "without a state dump the type is unknown: a data cache";
+    cache.fire("CACHE_LINE_FILL", {{"PADDR", 0x80001040}, {"NS", 1}, {"SET", 0x3f}, {"WAY", 7}});
+    // Only the low 8 bits of the set show.
+    cache.fire("CACHE_LINE_EVICTION", {{"PADDR", 0x80001040}, {"SET", 0x1ff}, {"WAY", 0xa}});
+    cache.fire("CACHE_LINE_CLEAN", {{"PADDR", 0x1000000000000}, {"SET", 1}});
+    cache.fire("CACHE_LINE_INVALIDATE", {{"PADDR", 0xffffffffffff}, {"NS", 1}});
+    EXPECT_EQ(output.step(*object), "1234 clk cpu0 CACHE l2 LINE 3f.07 FILL 0x000080001040_NS\n"
+                                    "1234 clk cpu0 CACHE l2 LINE ff.0a EVICT 0x000080001040\n"
+                                    "1234 clk cpu0 CACHE l2 LINE 01.00 CLEAN 0x0001000000000000\n"
+                                    "1234 clk cpu0 CACHE l2 LINE 00.00 INVAL 0xffffffffffff_NS\n");
+}
+
+TEST(PirnComponents, AnInstructionCacheIsKnownByItsDumpedType)
+{
+    struct Case
+    {
+        char const* what;
+        uint64_t dumped;
+        bool instruction;
+    };
+    Case const cases[] = {{"an instruction cache", 1, true}, {"a data cache", 0, false}, {"a unified cache", 2, false}};
+    for (Case const& testCase : cases) {
+        SCOPED_TRACE(testCase.what);
+        Output output;
+        TestComponent cache("PIPTCache", kCacheRows);
+        TraceValue const state[] = {TraceValue{testCase.dumped}};
+        cache.source("CACHE_INFO")->setState(state);
+        auto object = made<DorvikPirn::PerComponentCache>(output, cache, "l1icache");
+        ASSERT_TRUE(object->attachCacheLineFill());
+        EXPECT_EQ(object->instructionCache(), testCase.instruction);
+    }
+}
+
+TEST(PirnComponents, EntryTableLines)
+{
+    struct Case
+    {
+        char const* what;
+        bool fourState;
+        std::vector<std::pair<char const*, std::vector<Field>>> events;
+        char const* expected;
+    };
+    Case const cases[] = {
+        {"the allocation of the example",
+         false,
+         {{"ALLOC_LINEFILL", {{"NS_ADDR", 0x80001040}, {"ENTRY_INDEX", 5}, {"PAS", 1}}}},
+         "1234 clk cpu0 CACHE llram LINE 0005 ALLOC 0x000080001040_NS\n"},
+        {"an entry never allocated invalidates as address 0",
+         false,
+         {{"ENTRY_BECOMES_INVALID", {{"ENTRY_INDEX", 9}}}},
+         "1234 clk cpu0 CACHE llram LINE 0009 INVAL 0x000000000000\n"},
+        {"invalid, then dirty: address 0",
+         false,
+         {{"ALLOC_WRITE", {{"NS_ADDR", 0x80002000}, {"ENTRY_INDEX", 0x1234}, {"PAS", 1}}},
+          {"ENTRY_SET_DIRTY", {{"ENTRY_INDEX", 0x1234}, {"STATUS", 1}}},
+          {"ENTRY_BECOMES_INVALID", {{"ENTRY_INDEX", 0x1234}}},
+          {"ENTRY_SET_DIRTY", {{"ENTRY_INDEX", 0x1234}, {"STATUS", 1}}},
+          {"ENTRY_SET_DIRTY", {{"ENTRY_INDEX", 0x1234}}}},
+         "1234 clk cpu0 CACHE llram LINE 1234 ALLOC 0x000080002000_NS\n"
+         "1234 clk cpu0 CACHE llram LINE 1234 DIRTY 0x000080002000_NS\n"
+         "1234 clk cpu0 CACHE llram LINE 1234 INVAL 0x000080002000_NS\n"
+         "1234 clk cpu0 CACHE llram LINE 1234 DIRTY 0x000000000000\n"
+         "1234 clk cpu0 CACHE llram LINE 1234 CLEAN 0x000000000000\n"},
+        {"four states; bit 63 repeats bit 62",
+         true,
+         {{"ALLOC_LINEFILL", {{"NS_ADDR", 0x4000000080001040}, {"ENTRY_INDEX", 1}, {"PAS", 3}}},
+          {"ALLOC_LINEFILL", {{"NS_ADDR", 0x8000000080001040}, {"ENTRY_INDEX", 2}}},
+          {"ALLOC_LINEFILL", {{"NS_ADDR", 0x80001040}, {"ENTRY_INDEX", 3}, {"PAS", 4}}},
+          {"ENTRY_SET_DIRTY", {{"ENTRY_INDEX", 7}}}},
+         "1234 clk cpu0 CACHE llram LINE 0001 ALLOC 0xc000000080001040_RL\n"
+         "1234 clk cpu0 CACHE llram LINE 0002 ALLOC 0x000080001040_S\n"
+         "1234 clk cpu0 CACHE llram LINE 0003 ALLOC 0x000080001040_(Error)\n"
+         "1234 clk cpu0 CACHE llram LINE 0007 CLEAN 0x000000000000_S\n"},
+        {"two states: any address space but 0 is non-secure",
+         false,
+         {{"ALLOC_LINEFILL", {{"NS_ADDR", 0x80001040}, {"ENTRY_INDEX", 1}, {"PAS", 3}}}},
+         "1234 clk cpu0 CACHE llram LINE 0001 ALLOC 0x000080001040_NS\n"},
+        {"the largest index takes one entry and shows its low 16 bits",
+         false,
+         {{"ALLOC_LINEFILL", {{"NS_ADDR", 0x80001040}, {"ENTRY_INDEX", 0xffffffff}}},
+          {"ENTRY_SET_DIRTY", {{"ENTRY_INDEX", 0xffffffff}, {"STATUS", 2}}},
+          {"ENTRY_SET_DIRTY", {{"ENTRY_INDEX", 0xfffeffff}, {"STATUS", 2}}}},
+         "1234 clk cpu0 CACHE llram LINE ffff ALLOC 0x000080001040\n"
+         "1234 clk cpu0 CACHE llram LINE ffff DIRTY 0x000080001040\n"
+         "1234 clk cpu0 CACHE llram LINE ffff DIRTY 0x000000000000\n"},
+    };
+    for (Case const& testCase : cases) {
+        SCOPED_TRACE(testCase.what);
+        Output output;
+        TestComponent cache("PVCache", kPVCacheRows);
+        auto object = made<DorvikPirn::PerComponentPVCache>(output, cache, "llram");
+        ASSERT_TRUE(object->attachPVCacheEntries());
+        object->setFourState(testCase.fourState);
+        ASSERT_TRUE(object->enable());
+        for (auto const& [source, fields] : testCase.events)
+            cache.fire(source, fields);
+        EXPECT_EQ(output.step(*object), testCase.expected);
+    }
+}
+
+TEST(PirnComponents, AMissingEntrySourceFailsTheAttachButLeavesTheOthers)
+{
+    Output output;
+    TestComponent cache("PVCache", kPVCacheRows, {"ENTRY_SET_DIRTY"});
+    auto object = made<DorvikPirn::PerComponentPVCache>(output, cache, "llram");
+    CaptureStderr();
+    EXPECT_FALSE(object->attachPVCacheEntries());
+    EXPECT_EQ(GetCapturedStderr(), "Warning: Could not find ENTRY_SET_DIRTY source\n");
+    EXPECT_EQ(object->registrationCount(), 3U);
+    ASSERT_TRUE(object->enable());
+    cache.fire("ALLOC_WRITE", {{"NS_ADDR", 0x80001040}, {"ENTRY_INDEX", 5}});
+    EXPECT_EQ(output.step(*object), "1234 clk cpu0 CACHE llram LINE 0005 ALLOC 0x000080001040\n");
+}
+
+// Bus-logger lines.
+
+TEST(PirnComponents, BusLoggerLines)
+{
+    std::vector<uint8_t> const data = {0x78, 0x56, 0x34, 0x12};
+    std::vector<uint8_t> const eight = {1, 2, 3, 4, 5, 6, 7, 8};
+    struct Case
+    {
+        char const* what;
+        char const* name;
+        char const* source;
+        std::vector<Field> fields;
+        char const* expected;
+    };
+    Case const cases[] = {
+        {"the write of the example",
+         "ext_bus",
+         "WRITE_ACCESS",
+         {{"PADDR", 0x80000010}, {"ATTR", 0xcff}, {"MASTER_ID", 3}, {"DATA", data}},
+         "1234 clk cpu0 BW4D_PN  OWRCB_ IWRCB_ 03 000080000010 OK 12345678\n"},
+        {"a named logger, instruction, exclusive, realm, shareable",
+         "cluster0.bus",
+         "READ_ACCESS",
+         {{"PADDR", 0x80000010},
+          {"ATTR", (1U << 12) | (1U << 17) | (1U << 26) | (1U << 11) | (3U << 8)},
+          {"ACE", 1},
+          {"RESPONSE", 1},
+          {"MASTER_ID", 0x1ff},
+          {"DATA", eight}},
+         "1234 clk cpu0 cluster0.bus R8IX_RL(ReadNoSnoop)  O____S I____S ff 000080000010 EXOKAY "
+         "08070605_04030201\n"},
+        {"locked, root, outer-only shareable",
+         "sys.ext_bus",
+         "READ_ACCESS",
+         {{"ATTR", (1U << 20) | (1U << 26) | (1U << 8)}, {"DATA", data}},
+         "1234 clk cpu0 BR4DL_RT  O_____ I____S 00 000000000000 OK 12345678\n"},
+        {"a read answered SLVERR shows no data",
+         "ext_bus",
+         "READ_ACCESS",
+         {{"PADDR", 0x80000010}, {"RESPONSE", 2}, {"DATA", data}},
+         "1234 clk cpu0 BR4D__S  O_____ I_____ 00 000080000010 SLVERR \n"},
+        {"a write shows its data whatever the answer",
+         "ext_bus",
+         "WRITE_ACCESS",
+         {{"RESPONSE", 3}, {"ACE", 2}, {"DATA", data}},
+         "1234 clk cpu0 BW4D__S(CleanShared)  O_____ I_____ 00 000000000000 DECERR 12345678\n"},
+        {"a read of an operation without data",
+         "ext_bus",
+         "READ_ACCESS",
+         {{"ACE", 2}, {"DATA", data}},
+         "1234 clk cpu0 BR4D__S(CleanShared)  O_____ I_____ 00 000000000000 OK \n"},
+        {"an ACE value the enumeration lacks",
+         "ext_bus",
+         "READ_ACCESS",
+         {{"ACE", 9}, {"DATA", data}},
+         "1234 clk cpu0 BR4D__S()  O_____ I_____ 00 000000000000 OK \n"},
+        {"RESPONSE 7",
+         "ext_bus",
+         "WRITE_ACCESS",
+         {{"RESPONSE", 7}, {"DATA", data}},
+         "1234 clk cpu0 BW4D__S  O_____ I_____ 00 000000000000 ?7?12345678\n"},
+        {"a name that merely ends in ext_bus is no external bus",
+         "myext_bus",
+         "WRITE_ACCESS",
+         {},
+         "1234 clk cpu0 myext_bus W0D__S  O_____ I_____ 00 000000000000 OK \n"},
+    };
+    for (Case const& testCase : cases) {
+        SCOPED_TRACE(testCase.what);
+        Output output;
+        TestComponent logger("WendraLogger", kLoggerRows);
+        auto object = made<DorvikPirn::PerComponentWendraLogger>(output, logger, testCase.name);
+        ASSERT_TRUE(object->attachBusAccesses());
+        ASSERT_TRUE(object->enable());
+        logger.fire(testCase.source, testCase.fields);
+        EXPECT_EQ(output.step(*object), testCase.expected);
+    }
+}
+
+TEST(PirnComponents, OnlyTheDebugAccessPortWatchesAccessStarts)
+{
+    struct Case
+    {
+        char const* name;
+        std::size_t registrations;
+    };
+    Case const cases[] = {{"DAP", 4}, {"cluster0.DAP", 4}, {"cluster0.MYDAP", 2}, {"DAPX", 2}, {"ext_bus", 2}};
+    for (Case const& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        Output output;
+        TestComponent logger("WendraLogger", kLoggerRows);
+        auto object = made<DorvikPirn::PerComponentWendraLogger>(output, logger, testCase.name);
+        ASSERT_TRUE(object->attachBusAccesses());
+        EXPECT_EQ(object->registrationCount(), testCase.registrations);
+    }
+}
+
+// Atomic-operation lines.
+
+TEST(PirnComponents, AtomicLines)
+{
+    std::vector<uint8_t> const one = {1, 0, 0, 0, 0, 0, 0, 0};
+    std::vector<uint8_t> const four = {0xef, 0xbe, 0xad, 0xde};
+    struct Case
+    {
+        char const* what;
+        char const* core;
+        std::vector<Field> fields;
+        char const* expected;
+    };
+    Case const cases[] = {
+        {"the compare-and-swap of the example",
+         "cpu0",
+         {{"PADDR", 0x80001000}, {"NS", 1}, {"OPERATION", 9}, {"STORE_VALUE", one}},
+         "1234 clk cpu0 MU8_CAS 000080001000_NS 00000000_00000001\n"},
+        {"CASd keeps its name",
+         "cpu0",
+         {{"OPERATION", 10}, {"STORE_VALUE", four}},
+         "1234 clk cpu0 MU4_CASd 000000000000 deadbeef\n"},
+        {"RCWCASc keeps its name",
+         "cpu0",
+         {{"OPERATION", 18}, {"STORE_VALUE", four}},
+         "1234 clk cpu0 MU4_RCWCASc 000000000000 deadbeef\n"},
+        {"the last name",
+         "cpu0",
+         {{"OPERATION", 21}, {"STORE_VALUE", four}},
+         "1234 clk cpu0 MU4_RCWSCASd 000000000000 deadbeef\n"},
+        {"an operation without a name",
+         "cpu0",
+         {{"OPERATION", 22}, {"STORE_VALUE", four}},
+         "1234 clk cpu0 MU4_?22? 000000000000 deadbeef\n"},
+        {"cpu1 keeps master 1",
+         "cpu1",
+         {{"MASTER", 0x301}, {"OPERATION", 0}, {"STORE_VALUE", four}},
+         "1234 clk cpu1 MU4_ADD 000000000000 deadbeef\n"},
+        {"cpu1 drops master 2", "cpu1", {{"MASTER", 2}, {"STORE_VALUE", four}}, ""},
+        {"cpu12 keeps master 12 only",
+         "cpu12",
+         {{"MASTER", 12}, {"OPERATION", 8}, {"STORE_VALUE", four}},
+         "1234 clk cpu12 MU4_SWP 000000000000 deadbeef\n"},
+        {"a label of another form drops every master", "core0", {{"MASTER", 0}, {"STORE_VALUE", four}}, ""},
+        {"an empty label keeps every master",
+         "",
+         {{"MASTER", 7}, {"OPERATION", 3}, {"STORE_VALUE", four}},
+         "1234 clk MU4_ORR 000000000000 deadbeef\n"},
+    };
+    for (Case const& testCase : cases) {
+        SCOPED_TRACE(testCase.what);
+        Output output;
+        TestComponent filter("AtomicOpBusFilter", kFilterRows);
+        auto object = made<DorvikPirn::PerComponentAtomicOpBusFilter>(output, filter, "filter", testCase.core);
+        ASSERT_TRUE(object->attachAtomicAccesses());
+        ASSERT_TRUE(object->enable());
+        filter.fire("ATOMIC_SLAVE_ACCESS", testCase.fields);
+        EXPECT_EQ(output.step(*object), testCase.expected);
+    }
+}
+
+TEST(PirnComponents, ACacheFarAtomicsAreNotFilteredItsSlaveAccessesAre)
+{
+    Output output;
+    TestComponent cache("PVCache", kPVCacheRows);
+    auto object = made<DorvikPirn::PerComponentPVCache>(output, cache, "llram", "cpu1");
+    ASSERT_TRUE(object->attachPVCacheAtomics());
+    ASSERT_TRUE(object->enable());
+    std::vector<uint8_t> const four = {4, 3, 2, 1};
+    cache.fire("ATOMIC_SLAVE_ACCESS", {{"MASTER", 2}, {"STORE_VALUE", four}});
+    cache.fire("ATOMIC_SLAVE_ACCESS", {{"MASTER", 1}, {"OPERATION", 1}, {"STORE_VALUE", four}});
+    cache.fire(
+        "entry_after_far_atomic",
+        {{"master_id", 2}, {"trans_begin_address", 0x80001000}, {"ns", 1}, {"atomic_operation", 9}, {"data", 5}});
+    EXPECT_EQ(output.step(*object), "1234 clk cpu1 MU4_BIC 000000000000 01020304\n"
+                                    "1234 clk cpu1 MU8_CAS 000080001000_NS 00000000_00000005\n");
+}
+
+// Memory-access lines.
+
+/// Addresses as 8 digits, as a core without an MMU part writes them.
+class EightDigitOwner final : public dorvik::LineOwner
+{
+public:
+    void formatAddress(zg::TextBuffer& text, uint64_t address, bool /*dataAccess*/, unsigned /*accessSize*/) override
+    {
+        text.appendHex32(static_cast<uint32_t>(address));
+    }
+    void formatValue(zg::TextBuffer& text, uint64_t value) override { text.appendHex64(value); }
+    uint32_t lastCpsr() const override { return 0; }
+};
+
+/// A memory-access part bound to one source of `component`.
+class BoundAccessPart
+{
+public:
+    BoundAccessPart(Dorvik& plugin, TestComponent& component, bool write)
+        : part(plugin, owner, "cpu0", write), bindings(dorvik::memoryAccessBindings(part))
+    {
+        char const* const name = write ? "MEMORY_WRITE_ACCESS" : "MEMORY_READ_ACCESS";
+        EXPECT_TRUE(Dorvik::attachSource(&component, name, bindings.data(), false, &eventClass, nullptr));
+        EXPECT_EQ(eventClass->RegisterCallback(&onRecord, &part), vexal::VOKA_STATUS_OK);
+    }
+    ~BoundAccessPart() { (void)eventClass->UnregisterCallback(&onRecord, &part); }
+    BoundAccessPart(BoundAccessPart const&) = delete;
+    BoundAccessPart& operator=(BoundAccessPart const&) = delete;
+
+    std::string lines()
+    {
+        zg::TextBuffer text(100);
+        part.format(text, 1234, "clk");
+        part.reset();
+        return std::string(text.view());
+    }
+
+    EightDigitOwner owner;
+    dorvik::MemoryAccessPart part;
+    std::array<Dorvik::FieldBinding, 10> bindings;
+    RUVO::v1::EventClass* eventClass = nullptr;
+
+private:
+    static void onRecord(void* user, RUVO::v1::EventClass* /*eventClass*/, void const* record)
+    {
+        static_cast<dorvik::MemoryAccessPart*>(user)->fill(record);
+    }
+};
+
+TEST(PirnComponents, MemoryAccessLines)
+{
+    std::vector<uint8_t> const data = {0x78, 0x56, 0x34, 0x12};
+    struct Case
+    {
+        char const* what;
+        bool write;
+        std::vector<Field> fields;
+        char const* expected;
+    };
+    Case const cases[] = {
+        {"the read of the example",
+         false,
+         {{"SIZE", 4}, {"ADDR", 0x80000010}, {"LOCK", 1}, {"RESPONSE", 1}, {"DATA", data}},
+         "1234 clk cpu0 MR4X 80000010 12345678\n"},
+        {"an aborted read shows no data",
+         false,
+         {{"SIZE", 4}, {"ADDR", 0x80000010}, {"DATA", data}},
+         "1234 clk cpu0 MR4 80000010 (ABORTED)\n"},
+        {"an aborted write shows its data",
+         true,
+         {{"SIZE", 4}, {"ADDR", 0x80000010}, {"LOCK", 2}, {"DATA", data}},
+         "1234 clk cpu0 MW4L 80000010 12345678 (ABORTED)\n"},
+        {"a failed translated write",
+         true,
+         {{"SIZE", 2}, {"ADDR", 0x80000010}, {"TRANS", 1}, {"RESPONSE", 2}, {"DATA", data}},
+         "1234 clk cpu0 MW2T 80000010 5678 (FAILED)\n"},
+        {"lock 3 and an unknown answer",
+         true,
+         {{"SIZE", 4}, {"LOCK", 3}, {"TRANS", 1}, {"RESPONSE", 5}, {"DATA", data}},
+         "1234 clk cpu0 MW4? 00000000 12345678 (UNKNOWN)\n"},
+        {"an address above 4 GB shows its low 32 bits",
+         false,
+         {{"SIZE", 4}, {"ADDR", 0x1280000010}, {"RESPONSE", 1}, {"DATA", data}},
+         "1234 clk cpu0 MR4 80000010 12345678\n"},
+        {"SIZE beyond the record's bytes shows the bytes it holds",
+         true,
+         {{"SIZE", 200}, {"ADDR", 0x80000010}, {"RESPONSE", 1}, {"DATA", data}},
+         "1234 clk cpu0 MW200 80000010 12345678\n"},
+        {"no bytes at all", false, {{"SIZE", 8}, {"RESPONSE", 1}}, "1234 clk cpu0 MR8 00000000 \n"},
+    };
+    for (Case const& testCase : cases) {
+        SCOPED_TRACE(testCase.what);
+        Output output;
+        TestComponent core("core", kMemoryAccessRows);
+        BoundAccessPart bound(*output.plugin, core, testCase.write);
+        core.fire(testCase.write ? "MEMORY_WRITE_ACCESS" : "MEMORY_READ_ACCESS", testCase.fields);
+        EXPECT_EQ(bound.lines(), testCase.expected);
+    }
+}
+
+}  // namespace test_pirn_components
