@@ -205,6 +205,7 @@ bool Dorvik::attachComponents(TracedCore& core)
         if (!attachComponent(object, type, false))
             return false;
         core.perCore->addChild(&object);
+        noteComponentKind(object, *core.perCore, type);
     }
     return true;
 }

@@ -174,7 +174,17 @@ public:
     /// Writes the pending step of every traced object (inside the window).
     void emitPendingSteps();
     /// Writes the pending steps and counts one more instruction.
-    void flushAll();
+    virtual void flushAll();
+    /// Writes the pending steps unless they were written already since the
+    /// last step: the flush before a line that must follow every pending
+    /// step (an instruction-side walk, an instruction-cache line).
+    void flushOnce()
+    {
+        if (writtenOnce_)
+            return;
+        emitPendingSteps();
+        writtenOnce_ = true;
+    }
 
     Parameters const& parameters() const { return params_; }
     std::vector<std::unique_ptr<PerComponent>> const& perComponents() const { return perComponents_; }
@@ -203,6 +213,15 @@ private:
     /// Opens the per-core file of `core` (per-core mode); false when it
     /// cannot be opened.
     bool openCoreFile(TracedCore& core, std::size_t coreCount);
+
+protected:
+    /// True while `flushAll` writes the pending steps.
+    bool inFlush() const { return inFlush_; }
+
+    // The hooks a deeper level overrides; registration calls them in this
+    // order for each core: createPerCore, attachCore, then for each component
+    // placed under it createPerComponent, attachComponent and, once the
+    // object is linked to the core, noteComponentKind.
     /// Makes the trace object of a core and of another traced component
     /// (none at this level).
     virtual std::unique_ptr<PerComponent> createPerCore(RUVO::v1::ComponentTraceInterface* trace,
@@ -216,6 +235,10 @@ private:
     /// Runs the attach operations of a core in their order.
     virtual bool attachCore(PerComponent& core);
     virtual bool attachComponent(PerComponent& component, char const* type, bool atomicsOnly);
+    /// Called once `component` is linked to `core`; nothing at this level.
+    virtual void noteComponentKind(PerComponent& /*component*/, PerComponent& /*core*/, char const* /*type*/) {}
+
+private:
     /// Makes and attaches the objects of the components placed under
     /// `core`; false when one cannot be attached.
     bool attachComponents(TracedCore& core);

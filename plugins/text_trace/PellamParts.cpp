@@ -177,6 +177,8 @@ void PellamInstPart::fill(void const* record)
     size_ = static_cast<uint32_t>(readUnsigned(record, slots.size, 1));
     mode_ = slots.mode.present() ? static_cast<uint8_t>(readUnsigned(record, slots.mode, 1)) : 255;
     ns_ = !slots.ns.present() ? '\0' : (readUnsigned(record, slots.ns, 1) == 0 ? 's' : 'n');
+    addresses_ = {readUnsigned(record, slots.paddr), readUnsigned(record, slots.nsdesc, 1) != 0,
+                  readUnsigned(record, slots.paddr2), readUnsigned(record, slots.nsdesc2, 1) != 0, ns_};
     if (slots.securityState.present())
         securityState_ = static_cast<uint8_t>(readUnsigned(record, slots.securityState, 1));
     std::size_t length = 0;
@@ -271,7 +273,7 @@ void PellamInstPart::format(zg::TextBuffer& text, uint64_t timestamp, std::strin
     text.append(" (");
     text.appendDecimal64(instCount_);
     text.append(") ");
-    owner_.formatValue(text, pc_);
+    owner_.formatProgramCounter(text, pc_, addresses_);
     text.appendChar(' ');
     text.append(opcodeText_, std::strlen(opcodeText_));
     text.appendChar(' ');

@@ -149,6 +149,17 @@ private:
     std::size_t capacity_ = 0;
 };
 
+/// Where an instruction's first and last byte lie, as its INST record gives
+/// them, and its security-state letter ('s', 'n', or 0 without one).
+struct InstructionAddresses
+{
+    uint64_t physical = 0;
+    bool nonSecure = false;
+    uint64_t physicalLast = 0;
+    bool nonSecureLast = false;
+    char letter = 0;
+};
+
 /// Formats addresses and values for the parts; the per-core object.
 class LineOwner
 {
@@ -156,6 +167,12 @@ public:
     virtual ~LineOwner() = default;
     virtual void formatAddress(zg::TextBuffer& text, uint64_t address, bool dataAccess, unsigned accessSize) = 0;
     virtual void formatValue(zg::TextBuffer& text, uint64_t value) = 0;
+    /// The program counter of an instruction line; a core that translates
+    /// addresses adds where the instruction lies.
+    virtual void formatProgramCounter(zg::TextBuffer& text, uint64_t pc, InstructionAddresses const& /*addresses*/)
+    {
+        formatValue(text, pc);
+    }
     virtual uint32_t lastCpsr() const = 0;
 };
 
@@ -197,6 +214,7 @@ private:
     uint32_t opcode_ = 0;
     char opcodeText_[9] = {};
     char ns_ = 's';
+    InstructionAddresses addresses_;
     uint8_t mode_ = 255;
     uint32_t size_ = 0;
     uint8_t securityState_ = 0;

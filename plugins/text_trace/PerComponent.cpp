@@ -137,6 +137,17 @@ bool Dorvik::PerComponent::attachHandler(char const* sourceName, FieldBinding co
     return attached;
 }
 
+bool Dorvik::PerComponent::attachRequired(char const* sourceName, FieldBinding const* bindings,
+                                          RUVO::v1::EventCallback handler, EventClass** eventClass)
+{
+    if (!hasSource(sourceName)) {
+        std::string const text = std::string(msg::kCouldNotFind) + sourceName + msg::kSourceSuffix;
+        std::fprintf(stderr, msg::kWarningFormat, text.c_str());
+        return false;
+    }
+    return attachHandler(sourceName, bindings, handler, false, eventClass);
+}
+
 bool Dorvik::PerComponent::registerNow(EventClass* eventClass, RUVO::v1::EventCallback handler)
 {
     if (eventClass->RegisterCallback(handler, this) != vexal::VOKA_STATUS_OK) {
@@ -551,6 +562,11 @@ void Dorvik::PerComponent::formatAddress(zg::TextBuffer& text, uint64_t address,
 
 void Dorvik::PerComponent::formatValue(zg::TextBuffer& text, uint64_t value)
 {
+    appendValue(text, value);
+}
+
+void Dorvik::PerComponent::appendValue(zg::TextBuffer& text, uint64_t value)
+{
     if ((value >> 32) == 0)
         text.appendHex32(static_cast<uint32_t>(value));
     else
@@ -559,18 +575,43 @@ void Dorvik::PerComponent::formatValue(zg::TextBuffer& text, uint64_t value)
 
 void Dorvik::PerComponent::emitStep(zg::TextBuffer& text, uint64_t timestamp, std::string const& unit)
 {
+    emitInstructionPart(text, timestamp, unit);
+    emitEventParts(text, timestamp, unit);
+    emitFlowPart(text, timestamp, unit);
+    emitMemoryParts(text, timestamp, unit);
+    emitRegisterParts(text, timestamp, unit);
+}
+
+void Dorvik::PerComponent::emitInstructionPart(zg::TextBuffer& text, uint64_t timestamp, std::string const& unit)
+{
     if (inst_)
         inst_->format(text, timestamp, unit);
+}
+
+void Dorvik::PerComponent::emitEventParts(zg::TextBuffer& text, uint64_t timestamp, std::string const& unit)
+{
     if (generic_)
         generic_->format(text, timestamp, unit);
     if (event_)
         event_->format(text, timestamp, unit);
+}
+
+void Dorvik::PerComponent::emitFlowPart(zg::TextBuffer& text, uint64_t timestamp, std::string const& unit)
+{
     if (flow_)
         flow_->format(text, timestamp, unit);
+}
+
+void Dorvik::PerComponent::emitMemoryParts(zg::TextBuffer& text, uint64_t timestamp, std::string const& unit)
+{
     if (mem_)
         mem_->format(text, timestamp, unit);
     if (tmem_)
         tmem_->format(text, timestamp, unit);
+}
+
+void Dorvik::PerComponent::emitRegisterParts(zg::TextBuffer& text, uint64_t timestamp, std::string const& unit)
+{
     emitExtraParts(text, timestamp, unit);
     if (fp_)
         fp_->format(text, timestamp, unit);
@@ -691,6 +732,12 @@ void Dorvik::PerComponent::addChild(PerComponent* child)
     children_.push_back(child);
     if (enabled_)
         (void)child->enable();
+}
+
+void Dorvik::PerComponent::dumpInstState()
+{
+    if (instClass_ != nullptr)
+        (void)instClass_->DumpState(nullptr, nullptr);
 }
 
 void Dorvik::PerComponent::readCoreInfo(void const* record)

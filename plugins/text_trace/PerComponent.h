@@ -95,6 +95,8 @@ public:
     bool enable();
     /// Removes them again; the registration list stays for a later enable.
     bool disable();
+    /// Asks the core's INST class to dump its state (nothing without one).
+    void dumpInstState();
     /// Decodes a CORE_INFO state record.
     void readCoreInfo(void const* record);
 
@@ -115,6 +117,23 @@ public:
     std::size_t registrationCount() const { return registrations_.size(); }
 
 protected:
+    // The base parts' lines in step order, for a deeper level that places
+    // its own parts between them: the instruction line; the generic events
+    // and events; the branches; the loads and stores with their tags; the
+    // core registers, the extra register parts, floating point and CP15.
+    void emitInstructionPart(zg::TextBuffer& text, uint64_t timestamp, std::string const& unit);
+    void emitEventParts(zg::TextBuffer& text, uint64_t timestamp, std::string const& unit);
+    void emitFlowPart(zg::TextBuffer& text, uint64_t timestamp, std::string const& unit);
+    void emitMemoryParts(zg::TextBuffer& text, uint64_t timestamp, std::string const& unit);
+    void emitRegisterParts(zg::TextBuffer& text, uint64_t timestamp, std::string const& unit);
+
+    /// `attachHandler` for a source this level requires: a missing source
+    /// prints "Warning: Could not find <source> source" and fails the attach.
+    bool attachRequired(char const* sourceName, FieldBinding const* bindings, RUVO::v1::EventCallback handler,
+                        RUVO::v1::EventClass** eventClass = nullptr);
+    /// 8 hexadecimal digits for a value that fits in 32 bits, else 16.
+    static void appendValue(zg::TextBuffer& text, uint64_t value);
+
     /// `Dorvik::attachSource` on this core, recording `handler` with this
     /// object as its user value when a class results.
     bool attachHandler(char const* sourceName, FieldBinding const* bindings, RUVO::v1::EventCallback handler,
