@@ -1,10 +1,6 @@
 #include "plugins/text_trace/PirnComponents.h"
 
-#include "plugins/text_trace/Messages.h"
-
 #include <array>
-#include <cstdio>
-#include <cstring>
 #include <string>
 
 using namespace dorvik;
@@ -29,16 +25,6 @@ void forEachElement(RUVO::v1::ComponentTraceInterface* trace, char const* source
         if (field->GetEnumElement(element, &value, &name) == vexal::VOKA_STATUS_OK && name != nullptr)
             visit(value, name);
     }
-}
-
-/// False, with the warning, when the component lacks a required source.
-bool sourceOrWarning(RUVO::v1::ComponentTraceInterface* trace, char const* sourceName)
-{
-    if (trace->GetTraceSource(sourceName) != nullptr)
-        return true;
-    std::string const text = std::string(msg::kCouldNotFind) + sourceName + msg::kSourceSuffix;
-    std::fprintf(stderr, msg::kWarningFormat, text.c_str());
-    return false;
 }
 
 /// The fields of an atomic part: ATOMIC_SLAVE_ACCESS's, or with `far`
@@ -67,11 +53,6 @@ std::array<Dorvik::FieldBinding, 10> atomicBindings(PellamAtomicPart& part, bool
 }
 
 }  // namespace
-
-// A required source: missing, it is reported as a warning and the attach
-// fails, which fails registration.
-#define PIRN_ATTACH_REQUIRED(sourceName, bindings, handler)                                                            \
-    (sourceOrWarning(trace_, sourceName) && attachHandler(sourceName, bindings, handler, false))
 
 // Each handler below but the atomic filter's takes a record only inside the
 // trace window, fills its part and, unbuffered, writes the step at once.
@@ -155,7 +136,7 @@ bool DorvikPirn::PerComponentTLB::attachTlbFill()
                                      {"ASSURED", &s.assured, false, nullptr},
                                      {"AMEC", &s.amec, false, nullptr},
                                      kEnd};
-    bool const attached = PIRN_ATTACH_REQUIRED("MMU_TLB_FILL", bindings, &onFill);
+    bool const attached = attachRequired("MMU_TLB_FILL", bindings, &onFill);
     tlb_->names = MemoryAttributeNames(memType, outerType, innerType, shareability);
     return attached;
 }
@@ -176,7 +157,7 @@ bool DorvikPirn::PerComponentTLB::attachTlbEvict()
                                      {"SECURITY_STATE", &s.securityState, false, nullptr},
                                      {"AMEC", &s.amec, false, nullptr},
                                      kEnd};
-    return PIRN_ATTACH_REQUIRED("MMU_TLB_EVICT", bindings, &onEvict);
+    return attachRequired("MMU_TLB_EVICT", bindings, &onEvict);
 }
 
 PIRN_FILL_HANDLER(PerComponentTLB, onFill, object.tlb_->fillFill(record))
@@ -219,7 +200,7 @@ bool DorvikPirn::PerComponentWalkCache::attachWalkCacheFill()
                                      {"PXNTable", &s.pxnTable, false, nullptr},
                                      {"ASSURED", &s.assured, false, nullptr},
                                      kEnd};
-    return PIRN_ATTACH_REQUIRED("WALK_CACHE_FILL", bindings, &onFill);
+    return attachRequired("WALK_CACHE_FILL", bindings, &onFill);
 }
 
 bool DorvikPirn::PerComponentWalkCache::attachWalkCacheEvict()
@@ -235,7 +216,7 @@ bool DorvikPirn::PerComponentWalkCache::attachWalkCacheEvict()
                                      {"Hyp", &s.hyp, false, nullptr},
                                      {"REGIME_EL", &s.regime, true, nullptr},
                                      kEnd};
-    return PIRN_ATTACH_REQUIRED("WALK_CACHE_EVICT", bindings, &onEvict);
+    return attachRequired("WALK_CACHE_EVICT", bindings, &onEvict);
 }
 
 PIRN_FILL_HANDLER(PerComponentWalkCache, onFill, object.walkCache_->fillFill(record))
@@ -290,7 +271,7 @@ bool DorvikPirn::PerComponentCache::attachLine(char const* sourceName, PellamCac
                                      {"SET", &s.set, false, nullptr},
                                      {"WAY", &s.way, false, nullptr},
                                      kEnd};
-    return PIRN_ATTACH_REQUIRED(sourceName, bindings, handler);
+    return attachRequired(sourceName, bindings, handler);
 }
 
 bool DorvikPirn::PerComponentCache::attachCacheLineFill()
@@ -353,10 +334,10 @@ bool DorvikPirn::PerComponentPVCache::attachPVCacheEntries()
     FieldBinding const dirty[] = {
         {"ENTRY_INDEX", &part.dirtyIndex, false, nullptr}, {"STATUS", &part.dirtyStatus, false, nullptr}, kEnd};
     // Every source is tried, so one missing source leaves the others traced.
-    bool attached = PIRN_ATTACH_REQUIRED("ALLOC_LINEFILL", lineFill.data(), &onLineFill);
-    attached = PIRN_ATTACH_REQUIRED("ALLOC_WRITE", write.data(), &onWrite) && attached;
-    attached = PIRN_ATTACH_REQUIRED("ENTRY_BECOMES_INVALID", invalid, &onInvalid) && attached;
-    return PIRN_ATTACH_REQUIRED("ENTRY_SET_DIRTY", dirty, &onDirty) && attached;
+    bool attached = attachRequired("ALLOC_LINEFILL", lineFill.data(), &onLineFill);
+    attached = attachRequired("ALLOC_WRITE", write.data(), &onWrite) && attached;
+    attached = attachRequired("ENTRY_BECOMES_INVALID", invalid, &onInvalid) && attached;
+    return attachRequired("ENTRY_SET_DIRTY", dirty, &onDirty) && attached;
 }
 
 bool DorvikPirn::PerComponentPVCache::attachPVCacheAtomics()
@@ -366,9 +347,8 @@ bool DorvikPirn::PerComponentPVCache::attachPVCacheAtomics()
     if (!farAtomics_)
         farAtomics_ = std::make_unique<PellamAtomicPart>(plugin_, shortName_, false);
     bool const slave =
-        PIRN_ATTACH_REQUIRED("ATOMIC_SLAVE_ACCESS", atomicBindings(*slaveAtomics_, false).data(), &onSlaveAtomic);
-    return PIRN_ATTACH_REQUIRED("entry_after_far_atomic", atomicBindings(*farAtomics_, true).data(), &onFarAtomic) &&
-           slave;
+        attachRequired("ATOMIC_SLAVE_ACCESS", atomicBindings(*slaveAtomics_, false).data(), &onSlaveAtomic);
+    return attachRequired("entry_after_far_atomic", atomicBindings(*farAtomics_, true).data(), &onFarAtomic) && slave;
 }
 
 PIRN_FILL_HANDLER(PerComponentPVCache, onLineFill, object.entries_->fillAlloc(object.entries_->lineFill, record))
@@ -435,13 +415,13 @@ bool DorvikPirn::PerComponentWendraLogger::attachBusAccesses()
                                              {"DATA", &s.data, false, nullptr},
                                              kEnd}};
     };
-    bool attached = PIRN_ATTACH_REQUIRED("READ_ACCESS", bindings(logger_->read).data(), &onRead);
-    attached = PIRN_ATTACH_REQUIRED("WRITE_ACCESS", bindings(logger_->write).data(), &onWrite) && attached;
+    bool attached = attachRequired("READ_ACCESS", bindings(logger_->read).data(), &onRead);
+    attached = attachRequired("WRITE_ACCESS", bindings(logger_->write).data(), &onWrite) && attached;
     if (!DorvikPirn::isDapName(componentName_))
         return attached;
     FieldBinding const none[] = {kEnd};
-    attached = PIRN_ATTACH_REQUIRED("READ_ACCESS_START", none, &onAccessStart) && attached;
-    return PIRN_ATTACH_REQUIRED("WRITE_ACCESS_START", none, &onAccessStart) && attached;
+    attached = attachRequired("READ_ACCESS_START", none, &onAccessStart) && attached;
+    return attachRequired("WRITE_ACCESS_START", none, &onAccessStart) && attached;
 }
 
 PIRN_FILL_HANDLER(PerComponentWendraLogger, onRead, object.logger_->fillRead(record))
@@ -472,7 +452,7 @@ bool DorvikPirn::PerComponentAtomicOpBusFilter::attachAtomicAccesses()
 {
     if (!atomics_)
         atomics_ = std::make_unique<PellamAtomicPart>(plugin_, shortName_, true);
-    return PIRN_ATTACH_REQUIRED("ATOMIC_SLAVE_ACCESS", atomicBindings(*atomics_, false).data(), &onAtomic);
+    return attachRequired("ATOMIC_SLAVE_ACCESS", atomicBindings(*atomics_, false).data(), &onAtomic);
 }
 
 void DorvikPirn::PerComponentAtomicOpBusFilter::onAtomic(void* user, EventClass* /*eventClass*/, void const* record)
@@ -485,7 +465,6 @@ void DorvikPirn::PerComponentAtomicOpBusFilter::onAtomic(void* user, EventClass*
 
 PIRN_ONE_PART_STEP(PerComponentAtomicOpBusFilter, atomics_)
 
-#undef PIRN_ATTACH_REQUIRED
 #undef PIRN_FILL_HANDLER
 #undef PIRN_ONE_PART_STEP
 

@@ -247,13 +247,14 @@ private:
 };
 
 /// The simulation's interface registry at the last registration phase over
-/// the given cores (by path).
+/// the given cores and other traced components (by path).
 class PellamSimulation
 {
 public:
-    explicit PellamSimulation(std::vector<std::pair<std::string, TestCore*>> const& cores)
+    explicit PellamSimulation(std::vector<std::pair<std::string, TestCore*>> const& cores,
+                              std::vector<std::pair<std::string, vexal::Plexon*>> const& components = {})
     {
-        std::map<std::string, vexal::Plexon*> byPath;
+        std::map<std::string, vexal::Plexon*> byPath(components.begin(), components.end());
         for (auto const& [path, core] : cores)
             byPath[path] = &core->trace;
         traceManager = std::make_unique<ZGTraceManager>(byPath);

@@ -4,6 +4,7 @@
 // Components are component traces of our own whose sources are table rows,
 // as the stand-in's models declare theirs; an object writes its step to a
 // file under the label of the core it was found below ("cpu0 ").
+#include "plugins/text_trace/DorvikPirn.h"
 #include "plugins/text_trace/PirnComponentParts.h"
 #include "plugins/text_trace/PirnComponents.h"
 #include "plugins/text_trace/TraceStream.h"
@@ -16,6 +17,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -775,6 +777,268 @@ TEST(PirnComponents, MemoryAccessLines)
         core.fire(testCase.write ? "MEMORY_WRITE_ACCESS" : "MEMORY_READ_ACCESS", testCase.fields);
         EXPECT_EQ(bound.lines(), testCase.expected);
     }
+}
+
+// The kind table's attach rules.
+
+struct DeletePirn
+{
+    void operator()(DorvikPirn* instance) const { instance->Release(); }
+};
+using PirnInstance = std::unique_ptr<DorvikPirn, DeletePirn>;
+
+/// The objects of the level made by its kind table, writing to one file.
+struct KindOutput
+{
+    explicit KindOutput(std::vector<vexal::VOKAParameterValue_t> values)
+    {
+        values.push_back(text(0, dir.path() + "/plugin.log"));
+        plugin.reset(new DorvikPirn("TRACE.test", static_cast<uint32_t>(values.size()), values.data()));
+    }
+
+    std::unique_ptr<Dorvik::PerComponent> make(DorvikPirn::Kind kind, TestComponent& component, std::string const& name)
+    {
+        return dorvik::pirnComponentOperations(kind).make(*plugin,
+                                                          DorvikPirn::ComponentSite{&component, core, name, stream});
+    }
+    bool attach(DorvikPirn::Kind kind, Dorvik::PerComponent& object, bool atomicsOnly)
+    {
+        return dorvik::pirnComponentOperations(kind).attach(*plugin, object, atomicsOnly);
+    }
+
+    zg_test::TempDir dir;
+    std::string const core = "cpu0";
+    PirnInstance plugin;
+    std::shared_ptr<TraceStream> stream = TraceStream::openFile(dir.path() + "/components.log");
+};
+
+TEST(PirnComponents, EachKindAttachesItsSourcesUnderTheOptions)
+{
+    using Kind = DorvikPirn::Kind;
+    struct Case
+    {
+        char const* what;
+        Kind kind;
+        char const* type;
+        std::vector<vexal::VOKAParameterValue_t> values;
+        bool atomicsOnly;
+        bool attached;
+        std::size_t subscriptions;
+    };
+    Case const cases[] = {
+        {"a TLB", Kind::TLB, "TLB", {}, false, true, 2},
+        {"a TLB without trace_mmu", Kind::TLB, "TLB", {value(101, 0)}, false, true, 0},
+        {"a walk cache", Kind::WalkCache, "WALKCACHE", {}, false, true, 2},
+        {"a cache", Kind::PIPTCache, "PIPTCache", {}, false, true, 4},
+        {"a cache without trace_cache", Kind::PIPTCache, "PIPTCache", {value(102, 0)}, false, true, 0},
+        {"a PVCache", Kind::PVCache, "PVCache", {}, false, true, 6},
+        {"a PVCache on a further core", Kind::PVCache, "PVCache", {}, true, true, 2},
+        {"a PVCache without trace_cache", Kind::PVCache, "PVCache", {value(102, 0)}, false, true, 2},
+        {"a PVCache without trace_atomic", Kind::PVCache, "PVCache", {value(107, 0)}, false, true, 4},
+        {"a bus logger", Kind::WendraLogger, "WendraLogger", {}, false, true, 2},
+        {"an atomic filter", Kind::AtomicOpBusFilter, "AtomicOpBusFilter", {}, false, true, 1},
+    };
+    for (Case const& testCase : cases) {
+        SCOPED_TRACE(testCase.what);
+        KindOutput output(testCase.values);
+        TestComponent* component = nullptr;
+        TestComponent tlb("TLB", kTlbRows);
+        TestComponent walkCache("WALKCACHE", kWalkCacheRows);
+        TestComponent cache("PIPTCache", kCacheRows);
+        TestComponent pvCache("PVCache", kPVCacheRows);
+        TestComponent logger("WendraLogger", kLoggerRows);
+        TestComponent filter("AtomicOpBusFilter", kFilterRows);
+        for (TestComponent* candidate : {&tlb, &walkCache, &cache, &pvCache, &logger, &filter}) {
+            if (std::strcmp(candidate->GetComponentType(), testCase.type) == 0)
+                component = candidate;
+        }
+        ASSERT_NE(component, nullptr);
+        std::unique_ptr<Dorvik::PerComponent> object = output.make(testCase.kind, *component, "unit");
+        ASSERT_NE(object, nullptr);
+        EXPECT_EQ(output.attach(testCase.kind, *object, testCase.atomicsOnly), testCase.attached);
+        EXPECT_EQ(object->registrationCount(), testCase.subscriptions);
+    }
+}
+
+TEST(PirnComponents, AMissingRequiredSourceFailsTheAttachWithAWarning)
+{
+    using Kind = DorvikPirn::Kind;
+    struct Case
+    {
+        Kind kind;
+        char const* missing;
+    };
+    Case const cases[] = {{Kind::TLB, "MMU_TLB_EVICT"},          {Kind::WalkCache, "WALK_CACHE_FILL"},
+                          {Kind::PIPTCache, "CACHE_LINE_CLEAN"}, {Kind::PVCache, "entry_after_far_atomic"},
+                          {Kind::WendraLogger, "WRITE_ACCESS"},  {Kind::AtomicOpBusFilter, "ATOMIC_SLAVE_ACCESS"}};
+    for (Case const& testCase : cases) {
+        SCOPED_TRACE(testCase.missing);
+        KindOutput output({});
+        std::set<std::string> const without = {testCase.missing};
+        TestComponent tlb("TLB", kTlbRows, without);
+        TestComponent walkCache("WALKCACHE", kWalkCacheRows, without);
+        TestComponent cache("PIPTCache", kCacheRows, without);
+        TestComponent pvCache("PVCache", kPVCacheRows, without);
+        TestComponent logger("WendraLogger", kLoggerRows, without);
+        TestComponent filter("AtomicOpBusFilter", kFilterRows, without);
+        TestComponent* const byKind[] = {nullptr, &tlb, &walkCache, &cache, &pvCache, &logger, &filter};
+        std::unique_ptr<Dorvik::PerComponent> object =
+            output.make(testCase.kind, *byKind[static_cast<int>(testCase.kind)], "unit");
+        CaptureStderr();
+        EXPECT_FALSE(output.attach(testCase.kind, *object, false));
+        EXPECT_EQ(GetCapturedStderr(), std::string("Warning: Could not find ") + testCase.missing + " source\n");
+    }
+}
+
+// Registration: the objects below a core, written with its steps.
+
+/// DorvikPirn with this unit's kinds in its kind table.
+class PirnWithComponents final : public DorvikPirn
+{
+public:
+    using DorvikPirn::DorvikPirn;
+
+private:
+    std::unique_ptr<PerComponent> createPerComponent(RUVO::v1::ComponentTraceInterface* trace,
+                                                     std::string const& coreShortName,
+                                                     std::string const& componentShortName,
+                                                     std::shared_ptr<TraceStream> const& stream,
+                                                     char const* type) override
+    {
+        Kind const kind = kindOf(type);
+        KindOperations const& operations = dorvik::pirnComponentOperations(kind);
+        if (!admits(kind, componentShortName) || operations.make == nullptr)
+            return nullptr;
+        return operations.make(*this, ComponentSite{trace, coreShortName, componentShortName, stream});
+    }
+    bool attachComponent(PerComponent& component, char const* type, bool atomicsOnly) override
+    {
+        KindOperations const& operations = dorvik::pirnComponentOperations(kindOf(type));
+        return operations.attach != nullptr && operations.attach(*this, component, atomicsOnly);
+    }
+    void noteComponentKind(PerComponent& component, PerComponent& core, char const* type) override
+    {
+        KindOperations const& operations = dorvik::pirnComponentOperations(kindOf(type));
+        if (operations.noteRme != nullptr)
+            operations.noteRme(component, core.rme());
+    }
+};
+
+/// One core without MMU ("sys.cpu0") and the given components, traced to a
+/// file; the core's own memory-system sources are not asked for.
+struct Registered
+{
+    Registered(std::vector<std::pair<std::string, vexal::Plexon*>> const& components,
+               std::vector<vexal::VOKAParameterValue_t> values = {})
+        : simulation({{"sys.cpu0", &core}}, components)
+    {
+        values.push_back(text(0, path));
+        values.push_back(value(7, 0));   // trace_cp15
+        values.push_back(value(11, 0));  // trace_events
+        plugin.reset(new PirnWithComponents("TRACE.test", static_cast<uint32_t>(values.size()), values.data()));
+        testing::internal::CaptureStdout();
+        result = plugin->RegisterSimulation(&simulation.registry);
+        (void)testing::internal::GetCapturedStdout();
+    }
+
+    /// The file as written so far.
+    std::string written()
+    {
+        plugin->stream()->flush();
+        return readFile(path);
+    }
+    std::string finish()
+    {
+        plugin.reset();
+        return readFile(path);
+    }
+
+    zg_test::TempDir dir;
+    std::string path = dir.path() + "/trace.log";
+    TestCore core{CoreShape{0, true, false, false, 0, 1, {}}};
+    PellamSimulation simulation;
+    PirnInstance plugin;
+    vexal::VOKAReturn_t result = vexal::VOKA_STATUS_GeneralError;
+};
+
+std::vector<Field> const kInstruction = {{"PC", 0x8000}, {"OPCODE", 0xe3a00001}, {"DISASS", "MOV r0,#1"}};
+
+TEST(PirnComponents, TheDebugAccessPortWritesEveryPendingStepWhenAnAccessStarts)
+{
+    struct Case
+    {
+        char const* what;
+        char const* path;
+        std::vector<vexal::VOKAParameterValue_t> values;
+        bool flushed;
+    };
+    Case const cases[] = {
+        {"the debug access port", "sys.cpu0.DAP", {}, true},
+        {"another logger", "sys.cpu0.ext_bus", {value(10, 1)}, false},
+    };
+    for (Case const& testCase : cases) {
+        SCOPED_TRACE(testCase.what);
+        TestComponent logger("WendraLogger", kLoggerRows);
+        Registered traced({{testCase.path, &logger}}, testCase.values);
+        ASSERT_EQ(traced.result, vexal::VOKA_STATUS_OK);
+        traced.core.fire("INST_START");
+        traced.core.fire("INST", kInstruction);
+        uint64_t const counted = traced.plugin->instructionCounter();
+        logger.fire("READ_ACCESS_START");
+        EXPECT_EQ(traced.written().empty(), !testCase.flushed);
+        // The flush counts one instruction, as every flush does.
+        EXPECT_EQ(traced.plugin->instructionCounter(), counted + (testCase.flushed ? 1 : 0));
+        std::vector<uint8_t> const data = {0x78, 0x56, 0x34, 0x12};
+        logger.fire("READ_ACCESS", {{"PADDR", 0x80000010}, {"DATA", data}});
+        traced.core.fire("INST_END");
+        std::string const lines = traced.finish();
+        std::string const access = "R4D__S  O_____ I_____ 00 000080000010 OK 12345678\n";
+        EXPECT_NE(lines.find(" clk IT "), std::string::npos) << lines;
+        EXPECT_NE(lines.find(testCase.flushed ? " clk DAP " + access : " clk B" + access), std::string::npos) << lines;
+        EXPECT_LT(lines.find(" clk IT "),
+                  lines.find(" clk D") < lines.size() ? lines.find(" clk D") : lines.find(" clk B"));
+    }
+}
+
+TEST(PirnComponents, AnInstructionCacheLineFollowsEveryPendingStep)
+{
+    struct Case
+    {
+        char const* what;
+        uint64_t cacheType;
+        bool flushed;
+    };
+    Case const cases[] = {{"an instruction cache", 1, true}, {"a data cache", 0, false}};
+    for (Case const& testCase : cases) {
+        SCOPED_TRACE(testCase.what);
+        TestComponent cache("PIPTCache", kCacheRows);
+        TraceValue const state[] = {TraceValue{testCase.cacheType}};
+        cache.source("CACHE_INFO")->setState(state);
+        Registered traced({{"sys.cpu0.l1cache", &cache}});
+        ASSERT_EQ(traced.result, vexal::VOKA_STATUS_OK);
+        traced.core.fire("INST_START");
+        traced.core.fire("INST", kInstruction);
+        cache.fire("CACHE_LINE_FILL", {{"PADDR", 0x8000}, {"SET", 2}, {"WAY", 1}});
+        std::string const early = traced.written();
+        EXPECT_EQ(early.find(" clk IT ") != std::string::npos, testCase.flushed) << early;
+        EXPECT_EQ(early.find("CACHE"), std::string::npos) << early;
+        cache.fire("CACHE_LINE_FILL", {{"PADDR", 0x8040}, {"SET", 3}, {"WAY", 1}});
+        traced.core.fire("INST_END");
+        std::string const lines = traced.finish();
+        std::size_t const first = lines.find("CACHE l1cache LINE 02.01 FILL 0x000000008000\n");
+        ASSERT_NE(first, std::string::npos) << lines;
+        EXPECT_NE(lines.find("CACHE l1cache LINE 03.01 FILL 0x000000008040\n", first), std::string::npos) << lines;
+        EXPECT_LT(lines.find(" clk IT "), first);
+    }
+}
+
+TEST(PirnComponents, RegistrationFailsOnAComponentMissingARequiredSource)
+{
+    TestComponent cache("PVCache", kPVCacheRows, {"ENTRY_SET_DIRTY"});
+    CaptureStderr();
+    Registered traced({{"sys.cpu0.llram", &cache}});
+    EXPECT_EQ(GetCapturedStderr(), "Warning: Could not find ENTRY_SET_DIRTY source\n");
+    EXPECT_NE(traced.result, vexal::VOKA_STATUS_OK);
 }
 
 }  // namespace test_pirn_components
