@@ -14,12 +14,16 @@
 #include "tests/support/TempDir.h"
 
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <initializer_list>
 #include <memory>
 #include <set>
 #include <sstream>
 #include <string>
+#include <sys/wait.h>
 #include <utility>
 #include <vector>
 
@@ -776,6 +780,60 @@ TEST(PirnComponents, MemoryAccessLines)
         BoundAccessPart bound(*output.plugin, core, testCase.write);
         core.fire(testCase.write ? "MEMORY_WRITE_ACCESS" : "MEMORY_READ_ACCESS", testCase.fields);
         EXPECT_EQ(bound.lines(), testCase.expected);
+    }
+}
+
+// A reader sharing no code with the plug-in reads every line kind of the
+// components, with and without core labels.
+TEST(PirnComponents, AnIndependentReaderReadsEveryComponentLine)
+{
+    for (char const* core : {"cpu0", ""}) {
+        SCOPED_TRACE(core);
+        Output output;
+        TestComponent tlb("TLB", kTlbRows);
+        TestComponent walkCache("WALKCACHE", kWalkCacheRows);
+        TestComponent cache("PIPTCache", kCacheRows);
+        TestComponent pvCache("PVCache", kPVCacheRows);
+        TestComponent external("WendraLogger", kLoggerRows);
+        TestComponent named("WendraLogger", kLoggerRows);
+        auto tlbObject = made<DorvikPirn::PerComponentTLB>(output, tlb, "tlb", core);
+        auto walkCacheObject = made<DorvikPirn::PerComponentWalkCache>(output, walkCache, "wc", core);
+        auto cacheObject = made<DorvikPirn::PerComponentCache>(output, cache, "l2", core);
+        auto pvCacheObject = made<DorvikPirn::PerComponentPVCache>(output, pvCache, "llram", core);
+        auto externalObject = made<DorvikPirn::PerComponentWendraLogger>(output, external, "ext_bus", core);
+        auto namedObject = made<DorvikPirn::PerComponentWendraLogger>(output, named, "cluster0.bus", core);
+        ASSERT_TRUE(tlbObject->attachTlbFill() && tlbObject->attachTlbEvict() && tlbObject->enable());
+        ASSERT_TRUE(walkCacheObject->attachWalkCacheFill() && walkCacheObject->attachWalkCacheEvict() &&
+                    walkCacheObject->enable());
+        ASSERT_TRUE(cacheObject->attachCacheLineFill() && cacheObject->enable());
+        ASSERT_TRUE(pvCacheObject->attachPVCacheEntries() && pvCacheObject->attachPVCacheAtomics() &&
+                    pvCacheObject->enable());
+        ASSERT_TRUE(externalObject->attachBusAccesses() && externalObject->enable());
+        ASSERT_TRUE(namedObject->attachBusAccesses() && namedObject->enable());
+        std::vector<uint8_t> const data = {0x78, 0x56, 0x34, 0x12, 1, 2, 3, 4, 5};
+        tlb.fire("MMU_TLB_FILL", withFill({}));
+        tlb.fire("MMU_TLB_EVICT", {{"PAGESIZE", 53}, {"VBASE", 0x400000}, {"REGIME_EL", 5}, {"SECURITY_STATE", 4}});
+        walkCache.fire("WALK_CACHE_FILL", {{"PAGESIZE", 12}, {"NS", 1}, {"NSTable", 1}});
+        walkCache.fire("WALK_CACHE_EVICT", {{"PAGESIZE", 21}, {"NS", 1}, {"Hyp", 1}});
+        cache.fire("CACHE_LINE_FILL", {{"PADDR", 0x1000000000000}, {"NS", 1}, {"SET", 0x1ff}});
+        pvCache.fire("ALLOC_WRITE", {{"NS_ADDR", 0x80001040}, {"ENTRY_INDEX", 0xffffffff}, {"PAS", 1}});
+        pvCache.fire("entry_after_far_atomic", {{"atomic_operation", 9}, {"data", 1}});
+        external.fire("WRITE_ACCESS", {{"ATTR", 0xcff}, {"RESPONSE", 7}, {"DATA", data}});
+        named.fire("READ_ACCESS", {{"ACE", 9}, {"DATA", data}});
+        for (Dorvik::PerComponent* object :
+             std::initializer_list<Dorvik::PerComponent*>{tlbObject.get(), walkCacheObject.get(), cacheObject.get(),
+                                                          pvCacheObject.get(), externalObject.get(), namedObject.get()})
+            (void)output.step(*object);
+        std::string const command = "python3 " PELLAM_READER " '" + output.path + "' 2>&1";
+        FILE* const pipe = popen(command.c_str(), "r");
+        ASSERT_NE(pipe, nullptr);
+        std::string said;
+        char buffer[256];
+        while (std::fgets(buffer, sizeof buffer, pipe) != nullptr)
+            said += buffer;
+        int const status = pclose(pipe);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << said;
+        EXPECT_EQ(said, "BUS 2\nCACHE 2\nMU 1\nTLB 2\nWALKCACHE 2\n") << readFile(output.path);
     }
 }
 
