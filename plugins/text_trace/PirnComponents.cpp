@@ -54,6 +54,9 @@ std::array<Dorvik::FieldBinding, 10> atomicBindings(PellamAtomicPart& part, bool
 
 }  // namespace
 
+// The two macros name a class and a member where no parentheses can stand.
+// NOLINTBEGIN(bugprone-macro-parentheses)
+
 // Each handler below but the atomic filter's takes a record only inside the
 // trace window, fills its part and, unbuffered, writes the step at once.
 #define PIRN_FILL_HANDLER(Class, handler, fillCall)                                                                    \
@@ -82,6 +85,8 @@ std::array<Dorvik::FieldBinding, 10> atomicBindings(PellamAtomicPart& part, bool
     {                                                                                                                  \
         return member && member->pending();                                                                            \
     }
+
+// NOLINTEND(bugprone-macro-parentheses)
 
 // TLB.
 
