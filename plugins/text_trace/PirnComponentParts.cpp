@@ -14,16 +14,11 @@ char const* const kStateNames[] = {"s", "ns", "rt", "rl"};
 /// Lower-case hexadecimal, at least `width` digits with leading zeros.
 void appendHexAtLeast(zg::TextBuffer& text, uint64_t value, int width)
 {
-    char digits[16];
-    int count = 0;
-    do {
-        digits[count++] = "0123456789abcdef"[value & 0xf];
-        value >>= 4;
-    } while (value != 0);
-    for (int pad = count; pad < width; ++pad)
-        text.appendChar('0');
-    while (count > 0)
-        text.appendChar(digits[--count]);
+    int digits = 1;
+    while (digits < 16 && (value >> (4 * digits)) != 0)
+        ++digits;
+    for (int shift = 4 * (digits > width ? digits : width) - 4; shift >= 0; shift -= 4)
+        text.appendChar(shift >= 64 ? '0' : "0123456789abcdef"[(value >> shift) & 0xf]);
 }
 
 void appendName(zg::TextBuffer& text, std::string const& name)
@@ -49,30 +44,35 @@ PellamTlbPart::PellamTlbPart(Dorvik& plugin, std::string const& shortName, std::
 {
 }
 
-void PellamTlbPart::appendContext(zg::TextBuffer& text, Context const& context) const
+void PellamTlbPart::appendContext(zg::TextBuffer& text, Slots const& slots, void const* record,
+                                  unsigned vaddrBytes) const
 {
-    appendSizeText(text, context.pageSize);
+    auto byte = [record](FieldSlot const& slot) { return static_cast<uint8_t>(readUnsigned(record, slot, 1)); };
+    uint8_t const ns = byte(slots.ns);
+    uint8_t const regime = byte(slots.regime);
+    uint8_t const securityState = byte(slots.securityState);
+    appendSizeText(text, byte(slots.pageSize));
     text.append(" 0x", 3);
-    appendHexAtLeast(text, context.vaddr, 8);
-    appendSecurityState(text, fourState ? context.pas : (context.ns != 0 ? 1 : 0), fourState);
-    if (context.regime != 0) {
+    appendHexAtLeast(text, readUnsigned(record, slots.vbase, vaddrBytes), 8);
+    appendSecurityState(text, fourState ? byte(slots.pas) : (ns != 0 ? 1 : 0), fourState);
+    if (regime != 0) {
         text.append(" EL", 3);
-        text.appendDecimal8(context.regime);
+        text.appendDecimal8(regime);
         text.appendChar('_');
-        text.append(context.securityState < 4 ? kStateNames[context.securityState] : "(Error)");
+        text.append(securityState < 4 ? kStateNames[securityState] : "(Error)");
     }
-    switch (context.regime) {
+    switch (regime) {
     case 0:
-        if (context.ns == 0)
+        if (ns == 0)
             break;
-        if (context.hyp != 0) {
+        if (byte(slots.hyp) != 0) {
             text.append(" hyp", 4);
             break;
         }
         [[fallthrough]];
     case 1:
         text.append(" vmid=", 6);
-        appendHexAtLeast(text, context.vmid, 1);
+        appendHexAtLeast(text, readUnsigned(record, slots.vmid, 4), 1);
         break;
     case 2:
     case 3:
@@ -81,34 +81,25 @@ void PellamTlbPart::appendContext(zg::TextBuffer& text, Context const& context) 
         text.append(" error", 6);
         break;
     }
-    if (context.nG != 0 && context.asid != 0xfffffffeU) {
+    auto const asid = static_cast<uint32_t>(readUnsigned(record, slots.asid, 4));
+    if (byte(slots.nG) != 0 && asid != 0xfffffffeU) {
         text.append(", nG asid=", 10);
-        appendHexAtLeast(text, context.asid, 1);
+        appendHexAtLeast(text, asid, 1);
     }
 }
 
 void PellamTlbPart::fillFill(void const* record)
 {
-    FillSlots const& s = fillSlots;
+    Slots const& s = fillSlots;
     auto byte = [record](FieldSlot const& slot) { return static_cast<uint8_t>(readUnsigned(record, slot, 1)); };
-    Context const context{readUnsigned(record, s.vbase),
-                          static_cast<uint32_t>(readUnsigned(record, s.asid, 4)),
-                          static_cast<uint32_t>(readUnsigned(record, s.vmid, 4)),
-                          byte(s.pageSize),
-                          byte(s.ns),
-                          byte(s.hyp),
-                          byte(s.regime),
-                          byte(s.nG),
-                          byte(s.pas),
-                          byte(s.securityState)};
     zg::TextBuffer& text = lines_.text();
     text.append("TLB FILL ", 9);
     appendName(text, name_);
     text.appendChar(' ');
-    appendContext(text, context);
+    appendContext(text, s, record, 8);
     text.append(":0x", 3);
     appendHexAtLeast(text, readUnsigned(record, s.pbase), 10);
-    appendSecurityState(text, fourState ? context.pas : (byte(s.nsDesc) != 0 ? 1 : 0), fourState);
+    appendSecurityState(text, fourState ? byte(s.pas) : (byte(s.nsDesc) != 0 ? 1 : 0), fourState);
     text.appendChar(' ');
     MemoryAttributes const attributes{byte(s.memType),   byte(s.outerType), byte(s.outerRa), byte(s.outerWa),
                                       byte(s.innerType), byte(s.innerRa),   byte(s.innerWa), byte(s.shareability)};
@@ -129,24 +120,12 @@ void PellamTlbPart::fillFill(void const* record)
 
 void PellamTlbPart::fillEvict(void const* record)
 {
-    EvictSlots const& s = evictSlots;
-    auto byte = [record](FieldSlot const& slot) { return static_cast<uint8_t>(readUnsigned(record, slot, 1)); };
-    // An eviction's VBASE is read as 32 bits.
-    Context const context{readUnsigned(record, s.vbase, 4),
-                          static_cast<uint32_t>(readUnsigned(record, s.asid, 4)),
-                          static_cast<uint32_t>(readUnsigned(record, s.vmid, 4)),
-                          byte(s.pageSize),
-                          byte(s.ns),
-                          byte(s.hyp),
-                          byte(s.regime),
-                          byte(s.nG),
-                          byte(s.pas),
-                          byte(s.securityState)};
     zg::TextBuffer& text = lines_.text();
     text.append("TLB EVICT ", 10);
     appendName(text, name_);
     text.appendChar(' ');
-    appendContext(text, context);
+    // An eviction's VBASE is read as 32 bits.
+    appendContext(text, evictSlots, record, 4);
     endLine();
 }
 

@@ -51,16 +51,13 @@ class PellamTlbPart : public PellamLinePart
 public:
     PellamTlbPart(Dorvik& plugin, std::string const& shortName, std::string const& name);
 
-    struct FillSlots
+    /// The fields of both sources; an eviction binds the ones it has.
+    struct Slots
     {
         FieldSlot side, pageSize, vbase, pbase, asid, vmid, ns, hyp, regime, nG, nsDesc, memType, outerType, outerRa,
             outerWa, innerType, innerRa, innerWa, shareability, xn, pxn, contiguousHint, xs, pas, securityState,
             assured, amec;
-    } fillSlots;
-    struct EvictSlots
-    {
-        FieldSlot pageSize, vbase, pbase, asid, vmid, ns, hyp, regime, nG, pas, securityState, amec;
-    } evictSlots;
+    } fillSlots, evictSlots;
     /// The names of MMU_TLB_FILL's attribute fields, replaced at each attach.
     MemoryAttributeNames names;
     /// Four security states (the core has the realm extension).
@@ -70,13 +67,9 @@ public:
     void fillEvict(void const* record);
 
 private:
-    struct Context
-    {
-        uint64_t vaddr;
-        uint32_t asid, vmid;
-        uint8_t pageSize, ns, hyp, regime, nG, pas, securityState;
-    };
-    void appendContext(zg::TextBuffer& text, Context const& context) const;
+    /// The page size, virtual address (`vaddrBytes` of it), security state,
+    /// regime, VMID and ASID of an entry.
+    void appendContext(zg::TextBuffer& text, Slots const& slots, void const* record, unsigned vaddrBytes) const;
 
     std::string name_;
 };

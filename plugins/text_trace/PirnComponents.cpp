@@ -27,6 +27,82 @@ void forEachElement(RUVO::v1::ComponentTraceInterface* trace, char const* source
     }
 }
 
+/// A list of field bindings ended by a null name.
+template <std::size_t N>
+class Bindings
+{
+public:
+    void add(char const* name, FieldSlot& slot, bool optional = false, EnumNames const** names = nullptr)
+    {
+        list_.at(count_++) = {name, &slot, optional, names};
+    }
+    Dorvik::FieldBinding const* data() const { return list_.data(); }
+
+private:
+    std::array<Dorvik::FieldBinding, N + 1> list_{};
+    std::size_t count_ = 0;
+};
+
+/// MMU_TLB_EVICT's fields, and with `attributeNames` (where the names of
+/// MEMTYPE, OUTERCACHE_TYPE, INNERCACHE_TYPE and SH go) MMU_TLB_FILL's.
+Bindings<27> tlbBindings(PellamTlbPart::Slots& s, EnumNames const** attributeNames)
+{
+    Bindings<27> list;
+    list.add("PAGESIZE", s.pageSize);
+    list.add("VBASE", s.vbase);
+    list.add("PBASE", s.pbase);
+    list.add("ASID", s.asid);
+    list.add("VMID", s.vmid);
+    list.add("NS", s.ns);
+    list.add("Hyp", s.hyp);
+    list.add("REGIME_EL", s.regime, true);
+    list.add("nG", s.nG);
+    list.add("PAS", s.pas);
+    list.add("SECURITY_STATE", s.securityState);
+    list.add("AMEC", s.amec);
+    if (attributeNames == nullptr)
+        return list;
+    list.add("SIDE", s.side);
+    list.add("NSDesc", s.nsDesc);
+    list.add("MEMTYPE", s.memType, false, &attributeNames[0]);
+    list.add("OUTERCACHE_TYPE", s.outerType, false, &attributeNames[1]);
+    list.add("OUTERCACHE_RA", s.outerRa);
+    list.add("OUTERCACHE_WA", s.outerWa);
+    list.add("INNERCACHE_TYPE", s.innerType, false, &attributeNames[2]);
+    list.add("INNERCACHE_RA", s.innerRa);
+    list.add("INNERCACHE_WA", s.innerWa);
+    list.add("SH", s.shareability, false, &attributeNames[3]);
+    list.add("XN", s.xn);
+    list.add("PXN", s.pxn);
+    list.add("X16HINT", s.contiguousHint);
+    list.add("XS", s.xs);
+    list.add("ASSURED", s.assured);
+    return list;
+}
+
+/// WALK_CACHE_EVICT's fields, and with `fill` WALK_CACHE_FILL's.
+Bindings<14> walkCacheBindings(PellamWalkCachePart::Slots& s, bool fill)
+{
+    Bindings<14> list;
+    list.add("PAGESIZE", s.pageSize);
+    list.add("VBASE", s.vbase);
+    list.add("LEVEL", s.level);
+    list.add("PADDR", s.paddr);
+    list.add("ASID", s.asid);
+    list.add("VMID", s.vmid);
+    list.add("NS", s.ns);
+    list.add("REGIME_EL", s.regime, true);
+    list.add("Hyp", s.hyp);
+    if (!fill)
+        return list;
+    list.add("NSTable", s.nsTable);
+    list.add("APTable", s.apTable);
+    list.add("XNTable", s.xnTable);
+    list.add("PXNTable", s.pxnTable);
+    list.add("ASSURED", s.assured);
+    return list;
+}
+
 /// The fields of an atomic part: ATOMIC_SLAVE_ACCESS's, or with `far`
 /// entry_after_far_atomic's in the same roles (no result, no compare value).
 std::array<Dorvik::FieldBinding, 10> atomicBindings(PellamAtomicPart& part, bool far)
@@ -108,61 +184,15 @@ PellamTlbPart& DorvikPirn::PerComponentTLB::tlbPart()
 
 bool DorvikPirn::PerComponentTLB::attachTlbFill()
 {
-    PellamTlbPart::FillSlots& s = tlbPart().fillSlots;
-    EnumNames const* memType = nullptr;
-    EnumNames const* outerType = nullptr;
-    EnumNames const* innerType = nullptr;
-    EnumNames const* shareability = nullptr;
-    FieldBinding const bindings[] = {{"SIDE", &s.side, false, nullptr},
-                                     {"PAGESIZE", &s.pageSize, false, nullptr},
-                                     {"VBASE", &s.vbase, false, nullptr},
-                                     {"PBASE", &s.pbase, false, nullptr},
-                                     {"ASID", &s.asid, false, nullptr},
-                                     {"VMID", &s.vmid, false, nullptr},
-                                     {"NS", &s.ns, false, nullptr},
-                                     {"Hyp", &s.hyp, false, nullptr},
-                                     {"REGIME_EL", &s.regime, true, nullptr},
-                                     {"nG", &s.nG, false, nullptr},
-                                     {"NSDesc", &s.nsDesc, false, nullptr},
-                                     {"MEMTYPE", &s.memType, false, &memType},
-                                     {"OUTERCACHE_TYPE", &s.outerType, false, &outerType},
-                                     {"OUTERCACHE_RA", &s.outerRa, false, nullptr},
-                                     {"OUTERCACHE_WA", &s.outerWa, false, nullptr},
-                                     {"INNERCACHE_TYPE", &s.innerType, false, &innerType},
-                                     {"INNERCACHE_RA", &s.innerRa, false, nullptr},
-                                     {"INNERCACHE_WA", &s.innerWa, false, nullptr},
-                                     {"SH", &s.shareability, false, &shareability},
-                                     {"XN", &s.xn, false, nullptr},
-                                     {"PXN", &s.pxn, false, nullptr},
-                                     {"X16HINT", &s.contiguousHint, false, nullptr},
-                                     {"XS", &s.xs, false, nullptr},
-                                     {"PAS", &s.pas, false, nullptr},
-                                     {"SECURITY_STATE", &s.securityState, false, nullptr},
-                                     {"ASSURED", &s.assured, false, nullptr},
-                                     {"AMEC", &s.amec, false, nullptr},
-                                     kEnd};
-    bool const attached = attachRequired("MMU_TLB_FILL", bindings, &onFill);
-    tlb_->names = MemoryAttributeNames(memType, outerType, innerType, shareability);
+    EnumNames const* names[4] = {};
+    bool const attached = attachRequired("MMU_TLB_FILL", tlbBindings(tlbPart().fillSlots, names).data(), &onFill);
+    tlb_->names = MemoryAttributeNames(names[0], names[1], names[2], names[3]);
     return attached;
 }
 
 bool DorvikPirn::PerComponentTLB::attachTlbEvict()
 {
-    PellamTlbPart::EvictSlots& s = tlbPart().evictSlots;
-    FieldBinding const bindings[] = {{"PAGESIZE", &s.pageSize, false, nullptr},
-                                     {"VBASE", &s.vbase, false, nullptr},
-                                     {"PBASE", &s.pbase, false, nullptr},
-                                     {"ASID", &s.asid, false, nullptr},
-                                     {"VMID", &s.vmid, false, nullptr},
-                                     {"NS", &s.ns, false, nullptr},
-                                     {"Hyp", &s.hyp, false, nullptr},
-                                     {"REGIME_EL", &s.regime, true, nullptr},
-                                     {"nG", &s.nG, false, nullptr},
-                                     {"PAS", &s.pas, false, nullptr},
-                                     {"SECURITY_STATE", &s.securityState, false, nullptr},
-                                     {"AMEC", &s.amec, false, nullptr},
-                                     kEnd};
-    return attachRequired("MMU_TLB_EVICT", bindings, &onEvict);
+    return attachRequired("MMU_TLB_EVICT", tlbBindings(tlbPart().evictSlots, nullptr).data(), &onEvict);
 }
 
 PIRN_FILL_HANDLER(PerComponentTLB, onFill, object.tlb_->fillFill(record))
@@ -189,39 +219,12 @@ PellamWalkCachePart& DorvikPirn::PerComponentWalkCache::walkCachePart()
 
 bool DorvikPirn::PerComponentWalkCache::attachWalkCacheFill()
 {
-    PellamWalkCachePart::Slots& s = walkCachePart().fillSlots;
-    FieldBinding const bindings[] = {{"PAGESIZE", &s.pageSize, false, nullptr},
-                                     {"VBASE", &s.vbase, false, nullptr},
-                                     {"LEVEL", &s.level, false, nullptr},
-                                     {"PADDR", &s.paddr, false, nullptr},
-                                     {"ASID", &s.asid, false, nullptr},
-                                     {"VMID", &s.vmid, false, nullptr},
-                                     {"NS", &s.ns, false, nullptr},
-                                     {"REGIME_EL", &s.regime, true, nullptr},
-                                     {"Hyp", &s.hyp, false, nullptr},
-                                     {"NSTable", &s.nsTable, false, nullptr},
-                                     {"APTable", &s.apTable, false, nullptr},
-                                     {"XNTable", &s.xnTable, false, nullptr},
-                                     {"PXNTable", &s.pxnTable, false, nullptr},
-                                     {"ASSURED", &s.assured, false, nullptr},
-                                     kEnd};
-    return attachRequired("WALK_CACHE_FILL", bindings, &onFill);
+    return attachRequired("WALK_CACHE_FILL", walkCacheBindings(walkCachePart().fillSlots, true).data(), &onFill);
 }
 
 bool DorvikPirn::PerComponentWalkCache::attachWalkCacheEvict()
 {
-    PellamWalkCachePart::Slots& s = walkCachePart().evictSlots;
-    FieldBinding const bindings[] = {{"PAGESIZE", &s.pageSize, false, nullptr},
-                                     {"VBASE", &s.vbase, false, nullptr},
-                                     {"LEVEL", &s.level, false, nullptr},
-                                     {"PADDR", &s.paddr, false, nullptr},
-                                     {"ASID", &s.asid, false, nullptr},
-                                     {"VMID", &s.vmid, false, nullptr},
-                                     {"NS", &s.ns, false, nullptr},
-                                     {"Hyp", &s.hyp, false, nullptr},
-                                     {"REGIME_EL", &s.regime, true, nullptr},
-                                     kEnd};
-    return attachRequired("WALK_CACHE_EVICT", bindings, &onEvict);
+    return attachRequired("WALK_CACHE_EVICT", walkCacheBindings(walkCachePart().evictSlots, false).data(), &onEvict);
 }
 
 PIRN_FILL_HANDLER(PerComponentWalkCache, onFill, object.walkCache_->fillFill(record))
@@ -551,34 +554,18 @@ std::array<Dorvik::FieldBinding, 10> memoryAccessBindings(MemoryAccessPart& part
 
 DorvikPirn::KindOperations const& pirnComponentOperations(DorvikPirn::Kind kind)
 {
-    using Kind = DorvikPirn::Kind;
-    static DorvikPirn::KindOperations const kNone{nullptr, nullptr, nullptr};
-    static DorvikPirn::KindOperations const kTlb{&make<DorvikPirn::PerComponentTLB>, &attachTlb, &noteTlbRme};
-    static DorvikPirn::KindOperations const kWalkCache{&make<DorvikPirn::PerComponentWalkCache>, &attachWalkCache,
-                                                       nullptr};
-    static DorvikPirn::KindOperations const kCache{&make<DorvikPirn::PerComponentCache>, &attachCache, nullptr};
-    static DorvikPirn::KindOperations const kPVCache{&make<DorvikPirn::PerComponentPVCache>, &attachPVCache,
-                                                     &notePVCacheRme};
-    static DorvikPirn::KindOperations const kLogger{&make<DorvikPirn::PerComponentWendraLogger>, &attachLogger,
-                                                    nullptr};
-    static DorvikPirn::KindOperations const kFilter{&make<DorvikPirn::PerComponentAtomicOpBusFilter>, &attachFilter,
-                                                    nullptr};
-    switch (kind) {
-    case Kind::TLB:
-        return kTlb;
-    case Kind::WalkCache:
-        return kWalkCache;
-    case Kind::PIPTCache:
-        return kCache;
-    case Kind::PVCache:
-        return kPVCache;
-    case Kind::WendraLogger:
-        return kLogger;
-    case Kind::AtomicOpBusFilter:
-        return kFilter;
-    default:
-        return kNone;
-    }
+    // By the order of DorvikPirn::Kind.
+    static DorvikPirn::KindOperations const kRows[] = {
+        {nullptr, nullptr, nullptr},
+        {&make<DorvikPirn::PerComponentTLB>, &attachTlb, &noteTlbRme},
+        {&make<DorvikPirn::PerComponentWalkCache>, &attachWalkCache, nullptr},
+        {&make<DorvikPirn::PerComponentCache>, &attachCache, nullptr},
+        {&make<DorvikPirn::PerComponentPVCache>, &attachPVCache, &notePVCacheRme},
+        {&make<DorvikPirn::PerComponentWendraLogger>, &attachLogger, nullptr},
+        {&make<DorvikPirn::PerComponentAtomicOpBusFilter>, &attachFilter, nullptr},
+    };
+    auto const row = static_cast<std::size_t>(kind);
+    return row < sizeof kRows / sizeof kRows[0] ? kRows[row] : kRows[0];
 }
 
 }  // namespace dorvik

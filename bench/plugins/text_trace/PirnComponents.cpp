@@ -16,14 +16,14 @@
 #include "stand-ins/zentra/TraceSources.h"
 #include "stand-ins/zentra/TraceTables.h"
 
+#include "StepBytes.h"
+
 #include <array>
 #include <benchmark/benchmark.h>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
-#include <unistd.h>
 
 namespace dorvik_components_bench {
 
@@ -165,42 +165,19 @@ private:
 /// The bytes one step writes, as the objects wrote them to a file.
 std::string stepBytes()
 {
-    char path[] = "/tmp/dorvik-components-bench.XXXXXX";
-    int const descriptor = mkstemp(path);
-    if (descriptor < 0)
-        return {};
-    close(descriptor);
-    {
+    return dorvik_bench::bytesWritten([](char const* path) {
         Components components(path);
         if (!components.ready())
-            return {};
+            return false;
         components.step();
         components.flush();
-    }
-    std::string bytes;
-    if (std::FILE* const file = std::fopen(path, "r")) {
-        char buffer[512];
-        std::size_t read = 0;
-        while ((read = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-            bytes.append(buffer, read);
-        std::fclose(file);
-    }
-    std::remove(path);
-    return bytes;
+        return true;
+    });
 }
 
 void BM_FwriteOfTheComponentLines(benchmark::State& state)
 {
-    std::string const bytes = stepBytes();
-    std::FILE* const sink = std::fopen("/dev/null", "w");
-    if (bytes.empty() || sink == nullptr) {
-        state.SkipWithError("no step written");
-        return;
-    }
-    for (auto _ : state)
-        std::fwrite(bytes.data(), 1, bytes.size(), sink);
-    std::fclose(sink);
-    state.SetLabel(std::to_string(bytes.size()) + " bytes a step");
+    dorvik_bench::fwriteFloor(state, stepBytes());
 }
 BENCHMARK(BM_FwriteOfTheComponentLines);
 

@@ -8,6 +8,7 @@
 #include "plugins/text_trace/PirnComponentParts.h"
 #include "plugins/text_trace/PirnComponents.h"
 #include "plugins/text_trace/TraceStream.h"
+#include "stand-ins/zentra/TraceTables.h"
 
 #include "DorvikTestSupport.h"
 #include "PellamCore.h"
@@ -35,50 +36,33 @@ using dorvik::TraceStream;
 using testing::internal::CaptureStderr;
 using testing::internal::GetCapturedStderr;
 
-constexpr TraceEnumElement kSides[] = {{0, "Instruction"}, {1, "Data"}};
-constexpr TraceEnumElement kMemTypes[] = {{0, "Normal"}, {1, "Device-nGnRnE"}};
-constexpr TraceEnumElement kCacheTypes[] = {{0, "NonCacheable"}, {1, "WriteThrough"}, {2, "WriteBack"}};
-constexpr TraceEnumElement kShareability[] = {{0, "NonShareable"}, {2, "OuterShareable"}, {3, "InnerShareable"}};
 constexpr TraceEnumElement kCacheInfoTypes[] = {{0, "DataCache"}, {1, "InstructionCache"}, {2, "UnifiedCache"}};
 // The bus operations a logger's ACE field names (value 9 is left out).
 constexpr TraceEnumElement kAce[] = {{0, "Default"}, {1, "ReadNoSnoop"}, {2, "CleanShared"}, {3, "WriteNoSnoop"}};
 
-// ASID and VMID are 32 bits wide here, so an ASID of -2 can be reported.
-constexpr TraceFieldRow kTlbFill[] = {named("SIDE", 1, kSides),
-                                      u8("PAGESIZE"),
-                                      u64("VBASE"),
-                                      u64("PBASE"),
-                                      u32("ASID"),
-                                      u32("VMID"),
-                                      flag("NS"),
-                                      flag("Hyp"),
-                                      u8("REGIME_EL"),
-                                      flag("nG"),
-                                      flag("NSDesc"),
-                                      named("MEMTYPE", 1, kMemTypes),
-                                      named("OUTERCACHE_TYPE", 1, kCacheTypes),
-                                      flag("OUTERCACHE_RA"),
-                                      flag("OUTERCACHE_WA"),
-                                      named("INNERCACHE_TYPE", 1, kCacheTypes),
-                                      flag("INNERCACHE_RA"),
-                                      flag("INNERCACHE_WA"),
-                                      named("SH", 1, kShareability),
-                                      flag("XN"),
-                                      flag("PXN"),
-                                      flag("X16HINT"),
-                                      flag("XS"),
-                                      u8("PAS"),
-                                      u8("SECURITY_STATE"),
-                                      flag("ASSURED"),
-                                      flag("AMEC")};
-constexpr TraceFieldRow kTlbEvict[] = {u8("PAGESIZE"), u64("VBASE"), u64("PBASE"),         u32("ASID"),
-                                       u32("VMID"),    flag("NS"),   flag("Hyp"),          u8("REGIME_EL"),
-                                       flag("nG"),     u8("PAS"),    u8("SECURITY_STATE"), flag("AMEC")};
-constexpr TraceFieldRow kWalkCacheFill[] = {
-    u8("PAGESIZE"),  u64("VBASE"), s8("LEVEL"),     u64("PADDR"),  u32("ASID"),     u32("VMID"),      flag("NS"),
-    u8("REGIME_EL"), flag("Hyp"),  flag("NSTable"), u8("APTable"), flag("XNTable"), flag("PXNTable"), flag("ASSURED")};
-constexpr TraceFieldRow kWalkCacheEvict[] = {u8("PAGESIZE"), u64("VBASE"), s8("LEVEL"), u64("PADDR"),   u32("ASID"),
-                                             u32("VMID"),    flag("NS"),   flag("Hyp"), u8("REGIME_EL")};
+/// The fields of the stand-in's source `name`, with ASID and VMID 32 bits
+/// wide, so that an ASID of -2 can be reported.
+std::vector<TraceFieldRow> widened(char const* name)
+{
+    std::vector<TraceFieldRow> fields;
+    for (std::size_t index = 0; index < zentra_standin::traceSourceCount(); ++index) {
+        TraceSourceRow const& row = zentra_standin::traceSources()[index];
+        if (std::strcmp(row.name, name) != 0)
+            continue;
+        fields.assign(row.fields, row.fields + row.fieldCount);
+        for (TraceFieldRow& field : fields) {
+            if (std::strcmp(field.name, "ASID") == 0 || std::strcmp(field.name, "VMID") == 0)
+                field = u32(field.name);
+        }
+        break;
+    }
+    return fields;
+}
+
+std::vector<TraceFieldRow> const kTlbFill = widened("MMU_TLB_FILL");
+std::vector<TraceFieldRow> const kTlbEvict = widened("MMU_TLB_EVICT");
+std::vector<TraceFieldRow> const kWalkCacheFill = widened("WALK_CACHE_FILL");
+std::vector<TraceFieldRow> const kWalkCacheEvict = widened("WALK_CACHE_EVICT");
 constexpr TraceFieldRow kCacheInfo[] = {named("CACHE_TYPE", 1, kCacheInfoTypes)};
 constexpr TraceFieldRow kCacheLine[] = {u64("PADDR"), flag("NS"), u32("SET"), u32("WAY")};
 constexpr TraceFieldRow kAlloc[] = {u64("NS_ADDR"), u32("ENTRY_INDEX"), u16("MEMORY_ATTRIBUTES"), u8("PAS")};
@@ -103,6 +87,11 @@ template <std::size_t N>
 constexpr TraceSourceRow row(char const* name, TraceFieldRow const (&fields)[N])
 {
     return {name, 0, fields, N};
+}
+
+TraceSourceRow row(char const* name, std::vector<TraceFieldRow> const& fields)
+{
+    return {name, 0, fields.data(), fields.size()};
 }
 
 TraceSourceRow const kTlbRows[] = {row("MMU_TLB_FILL", kTlbFill), row("MMU_TLB_EVICT", kTlbEvict)};
@@ -151,14 +140,7 @@ public:
 
     char const* GetComponentType() override { return type_; }
 
-    TableSource* source(char const* name)
-    {
-        for (auto& made : sources_) {
-            if (std::strcmp(made->row().name, name) == 0)
-                return made.get();
-        }
-        return nullptr;
-    }
+    TableSource* source(char const* name) { return findSource(sources_, name); }
     void fire(char const* name, std::vector<Field> const& fields = {}) { fireSource(source(name), fields); }
 
 private:
