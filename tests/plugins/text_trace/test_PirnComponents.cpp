@@ -1072,6 +1072,18 @@ TEST(PirnComponents, AnInstructionCacheLineFollowsEveryPendingStep)
     }
 }
 
+TEST(PirnComponents, UnbufferedEachLineIsWrittenAfterItsEvent)
+{
+    TestComponent cache("PIPTCache", kCacheRows);
+    Registered traced({{"sys.cpu0.l2", &cache}}, {value(20, 1)});
+    ASSERT_EQ(traced.result, vexal::VOKA_STATUS_OK);
+    cache.fire("CACHE_LINE_FILL", {{"PADDR", 0x80001040}, {"NS", 1}, {"SET", 0x3f}, {"WAY", 7}});
+    EXPECT_EQ(traced.written(), "0 clk CACHE l2 LINE 3f.07 FILL 0x000080001040_NS\n");
+    cache.fire("CACHE_LINE_EVICTION", {{"PADDR", 0x80001040}, {"SET", 0x3f}, {"WAY", 7}});
+    EXPECT_EQ(traced.written(), "0 clk CACHE l2 LINE 3f.07 FILL 0x000080001040_NS\n"
+                                "0 clk CACHE l2 LINE 3f.07 EVICT 0x000080001040\n");
+}
+
 TEST(PirnComponents, RegistrationFailsOnAComponentMissingARequiredSource)
 {
     TestComponent cache("PVCache", kPVCacheRows, {"ENTRY_SET_DIRTY"});
