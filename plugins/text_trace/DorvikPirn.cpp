@@ -1,6 +1,7 @@
 #include "plugins/text_trace/DorvikPirn.h"
 
 #include "plugins/text_trace/PerComponent.h"
+#include "plugins/text_trace/PirnComponents.h"
 #include "plugins/text_trace/PirnCore.h"
 
 #include <cstring>
@@ -73,32 +74,8 @@ bool DorvikPirn::admits(Kind kind, std::string const& componentName) const
 DorvikPirn::KindOperations const& DorvikPirn::operationsOf(Kind kind)
 {
     // The six non-core classes are defined with their parts in a unit of
-    // their own; each row names its class's make, attach and noteRme. A row
-    // whose make is null makes no object.
-    static KindOperations const kNone{nullptr, nullptr, nullptr};
-    static KindOperations const kTLB{nullptr, nullptr, nullptr};
-    static KindOperations const kWalkCache{nullptr, nullptr, nullptr};
-    static KindOperations const kCache{nullptr, nullptr, nullptr};
-    static KindOperations const kPVCache{nullptr, nullptr, nullptr};
-    static KindOperations const kWendraLogger{nullptr, nullptr, nullptr};
-    static KindOperations const kAtomicOpBusFilter{nullptr, nullptr, nullptr};
-    switch (kind) {
-    case Kind::TLB:
-        return kTLB;
-    case Kind::WalkCache:
-        return kWalkCache;
-    case Kind::PIPTCache:
-        return kCache;
-    case Kind::PVCache:
-        return kPVCache;
-    case Kind::WendraLogger:
-        return kWendraLogger;
-    case Kind::AtomicOpBusFilter:
-        return kAtomicOpBusFilter;
-    case Kind::None:
-        break;
-    }
-    return kNone;
+    // their own, which gives each kind's make, attach and noteRme.
+    return dorvik::pirnComponentOperations(kind);
 }
 
 void DorvikPirn::flushAll()

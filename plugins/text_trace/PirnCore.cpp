@@ -298,17 +298,26 @@ bool DorvikPirn::PerComponentPirn::attachEtePackets()
     return attachRequired("ETE_PACKETS", bindings, &onRecord<&PerComponentPirn::fillEte>);
 }
 
-// The memory-access parts, which subscribe themselves, are made in the unit
-// of the non-core components' parts; until that unit is built in, the
-// accesses just outside the core cannot be traced.
+// Memory reads and writes just outside the core.
+bool DorvikPirn::PerComponentPirn::attachMemoryAccesses(std::unique_ptr<dorvik::MemoryAccessPart>& slot,
+                                                        char const* source, bool write,
+                                                        void (*handler)(void*, EventClass*, void const*))
+{
+    dorvik::MemoryAccessPart& part = make(slot, plugin_, *this, shortName_, write);
+    auto const bindings = dorvik::memoryAccessBindings(part);
+    return attachRequired(source, bindings.data(), handler);
+}
+
 bool DorvikPirn::PerComponentPirn::attachMemoryReads()
 {
-    return false;
+    return attachMemoryAccesses(memoryReads_, "MEMORY_READ_ACCESS", false,
+                                &onRecord<&PerComponentPirn::fillMemoryRead>);
 }
 
 bool DorvikPirn::PerComponentPirn::attachMemoryWrites()
 {
-    return false;
+    return attachMemoryAccesses(memoryWrites_, "MEMORY_WRITE_ACCESS", true,
+                                &onRecord<&PerComponentPirn::fillMemoryWrite>);
 }
 
 // Addresses.
@@ -366,7 +375,10 @@ void DorvikPirn::PerComponentPirn::emitStep(zg::TextBuffer& text, uint64_t times
         mmu_->formatMaintenance(text, timestamp, unit);
     }
     emitMemoryParts(text, timestamp, unit);
-    // The memory-access read and write parts go here.
+    for (dorvik::MemoryAccessPart const* const accesses : {memoryReads_.get(), memoryWrites_.get()}) {
+        if (accesses != nullptr)
+            accesses->format(text, timestamp, unit);
+    }
     emitRegisterParts(text, timestamp, unit);
     if (cp15_64_)
         cp15_64_->format(text, timestamp, unit);
@@ -404,6 +416,10 @@ void DorvikPirn::PerComponentPirn::resetParts()
         sysreg_->reset();
     if (debugEvent_)
         debugEvent_->reset();
+    for (dorvik::MemoryAccessPart* const accesses : {memoryReads_.get(), memoryWrites_.get()}) {
+        if (accesses != nullptr)
+            accesses->reset();
+    }
     if (pmuOverflow_)
         pmuOverflow_->reset();
 }
@@ -414,6 +430,10 @@ bool DorvikPirn::PerComponentPirn::hasPending() const
         return true;
     for (dorvik::PirnLinePart const* const lines : lineParts()) {
         if (lines != nullptr && lines->pending())
+            return true;
+    }
+    for (dorvik::MemoryAccessPart const* const accesses : {memoryReads_.get(), memoryWrites_.get()}) {
+        if (accesses != nullptr && accesses->pending())
             return true;
     }
     return (mmu_ && mmu_->pending()) || (gpt_ && gpt_->pending()) || (sysreg_ && sysreg_->pending()) ||

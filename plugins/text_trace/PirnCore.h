@@ -4,6 +4,7 @@
 #include "Framework/trace/sources/RuvoTrace.h"
 #include "plugins/text_trace/DorvikPirn.h"
 #include "plugins/text_trace/PerComponent.h"
+#include "plugins/text_trace/PirnComponentParts.h"
 #include "plugins/text_trace/PirnCoreEvents.h"
 #include "plugins/text_trace/PirnCoreParts.h"
 
@@ -102,6 +103,10 @@ private:
     void fillSpeDiscarded(void const* record) { speDiscarded_->fill(record); }
     void fillBte(void const* record) { bte_->fill(record); }
     void fillEte(void const* record) { ete_->fill(record); }
+    void fillMemoryRead(void const* record) { memoryReads_->fill(record); }
+    void fillMemoryWrite(void const* record) { memoryWrites_->fill(record); }
+    bool attachMemoryAccesses(std::unique_ptr<dorvik::MemoryAccessPart>& slot, char const* source, bool write,
+                              void (*handler)(void*, EventClass*, void const*));
 
     dorvik::PellamMmuPart& mmuPart();
     /// The parts that hold finished lines only (null where not made).
@@ -126,6 +131,8 @@ private:
     std::unique_ptr<dorvik::PellamSPEEventPart> speDiscarded_;
     std::unique_ptr<dorvik::PellamBTEEventPart> bte_;
     std::unique_ptr<dorvik::PellamETEEventPart> ete_;
+    std::unique_ptr<dorvik::MemoryAccessPart> memoryReads_;
+    std::unique_ptr<dorvik::MemoryAccessPart> memoryWrites_;
 };
 
 #endif

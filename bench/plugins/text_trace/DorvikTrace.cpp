@@ -21,16 +21,15 @@
 #include "plugins/text_trace/Dorvik.h"
 #include "stand-ins/zentra/TraceSources.h"
 
+#include "StepBytes.h"
 #include "tests/support/ManualScheduler.h"
 
 #include <array>
 #include <benchmark/benchmark.h>
 #include <cstdint>
-#include <cstdio>
 #include <map>
 #include <memory>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace dorvik_bench {
@@ -168,41 +167,18 @@ vexal::VOKAParameterValue_t number(uint32_t id, int64_t value)
 /// The bytes one traced step writes, as the plug-in wrote them to a file.
 std::string stepBytes()
 {
-    char path[] = "/tmp/dorvik-bench.XXXXXX";
-    int const descriptor = mkstemp(path);
-    if (descriptor < 0)
-        return {};
-    close(descriptor);
-    {
+    return bytesWritten([](char const* path) {
         Core core;
         if (!core.trace({text(0, path), number(19, 1)}))
-            return {};
+            return false;
         core.step();
-    }
-    std::string bytes;
-    if (std::FILE* const file = std::fopen(path, "r")) {
-        char buffer[512];
-        std::size_t read = 0;
-        while ((read = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-            bytes.append(buffer, read);
-        std::fclose(file);
-    }
-    std::remove(path);
-    return bytes;
+        return true;
+    });
 }
 
 void BM_FwriteOfTheStepsBytes(benchmark::State& state)
 {
-    std::string const bytes = stepBytes();
-    std::FILE* const sink = std::fopen("/dev/null", "w");
-    if (bytes.empty() || sink == nullptr) {
-        state.SkipWithError("no step written");
-        return;
-    }
-    for (auto _ : state)
-        std::fwrite(bytes.data(), 1, bytes.size(), sink);
-    std::fclose(sink);
-    state.SetLabel(std::to_string(bytes.size()) + " bytes a step");
+    fwriteFloor(state, stepBytes());
 }
 BENCHMARK(BM_FwriteOfTheStepsBytes);
 

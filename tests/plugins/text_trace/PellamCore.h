@@ -161,6 +161,16 @@ struct Field
     TraceValue value;
 };
 
+/// The source of that name among `sources`, or null.
+inline TableSource* findSource(std::vector<std::unique_ptr<TableSource>> const& sources, char const* name)
+{
+    for (auto const& made : sources) {
+        if (std::strcmp(made->row().name, name) == 0)
+            return made.get();
+    }
+    return nullptr;
+}
+
 /// Fires `source` (nothing when null) with the given fields; the others are
 /// 0 or empty.
 inline void fireSource(TableSource* source, std::vector<Field> const& fields)
@@ -206,14 +216,7 @@ public:
     TestCore(TestCore const&) = delete;
     TestCore& operator=(TestCore const&) = delete;
 
-    TableSource* source(char const* name)
-    {
-        for (auto& made : sources_) {
-            if (std::strcmp(made->row().name, name) == 0)
-                return made.get();
-        }
-        return nullptr;
-    }
+    TableSource* source(char const* name) { return findSource(sources_, name); }
 
     /// Fires `name` with the given fields; the others are 0 or empty.
     void fire(char const* name, std::vector<Field> const& fields = {}) { fireSource(source(name), fields); }
@@ -247,13 +250,14 @@ private:
 };
 
 /// The simulation's interface registry at the last registration phase over
-/// the given cores (by path).
+/// the given cores and other traced components (by path).
 class PellamSimulation
 {
 public:
-    explicit PellamSimulation(std::vector<std::pair<std::string, TestCore*>> const& cores)
+    explicit PellamSimulation(std::vector<std::pair<std::string, TestCore*>> const& cores,
+                              std::vector<std::pair<std::string, vexal::Plexon*>> const& components = {})
     {
-        std::map<std::string, vexal::Plexon*> byPath;
+        std::map<std::string, vexal::Plexon*> byPath(components.begin(), components.end());
         for (auto const& [path, core] : cores)
             byPath[path] = &core->trace;
         traceManager = std::make_unique<ZGTraceManager>(byPath);

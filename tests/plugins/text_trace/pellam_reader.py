@@ -71,6 +71,58 @@ class FormError(Exception):
     pass
 
 
+# Lines of the memory-system components that are not cores, named by their
+# component ("tlb", "cluster0.bus"); addresses of 12 or 16 digits.
+WIDE_ADDRESS = r"(?:[0-9a-f]{12}|[0-9a-f]{16})"
+STATE = r"(?:_NS|_S|_RT|_RL|_\(Error\))?"
+SIZE_TEXT = r"(?:\d+[BKMGTP]|\?\?)"
+RESPONSES = r"(?:OK |EXOKAY |SLVERR |DECERR |\?\d+\?)"
+COMPONENT_KINDS = [
+    ("TLB", re.compile(r"TLB (FILL|EVICT) \S+ " + SIZE_TEXT + r" 0x[0-9a-f]{8,16}" + STATE +
+                       r"(?: EL\d+_(?:s|ns|rt|rl|\(Error\)))?(?: vmid=[0-9a-f]+| hyp| error)?(?:, nG asid=[0-9a-f]+)?"
+                       r"(:0x[0-9a-f]{10,16}" + STATE + r" .+ xn=[0-9a-f]+ pxn=[0-9a-f]+ ContiguousHint=[0-9a-f]+"
+                       r" xs=[0-9a-f]+ Assured=[0-9a-f]+ AMEC=[0-9a-f]+)?")),
+    ("WALKCACHE", re.compile(r"WALKCACHE (FILL|EVICT) \S+ " + SIZE_TEXT + r" 0x[0-9a-f]{8,16}"
+                             r"(?:_NS(?: hyp| vmid=[0-9a-f]+))?, asid=[0-9a-f]+"
+                             r"(:0x[0-9a-f]{10,16}(?:_NS)?  aptable=[0-9a-f]+ xntable=[0-9a-f]+ pxntable=[0-9a-f]+"
+                             r" assured=[01])?")),
+    ("CACHE", re.compile(r"CACHE \S+ LINE (?:[0-9a-f]{2}\.[0-9a-f]{2} (?:FILL|EVICT|CLEAN|INVAL)|"
+                         r"[0-9a-f]{4} (?:ALLOC|INVAL|DIRTY|CLEAN)) 0x" + WIDE_ADDRESS + STATE)),
+    ("BUS", re.compile(r"(?:B|\S+ )([RW])(\d+)[DI][XL_][P_](?:RL|RT|N|S)(?:\([^)]*\))?"
+                       r"  O[W_][R_][C_][B_][S_] I[W_][R_][C_][B_][S_] [0-9a-f]{2} " + WIDE_ADDRESS + " " + RESPONSES +
+                       r"([0-9a-f_]*)")),
+    ("MU", re.compile(r"MU(\d+)_(\S+) " + WIDE_ADDRESS + r"(?:_NS)? ([0-9a-f_]*)")),
+]
+
+
+def count_bytes(data):
+    """The bytes of a data text: two digits each, in groups of four."""
+    if not data:
+        return 0
+    groups = data.split("_")
+    if any(len(group) != 8 for group in groups[:-1]) or any(len(group) % 2 for group in groups):
+        raise FormError("data not in groups of four bytes")
+    return sum(len(group) // 2 for group in groups)
+
+
+def check_component(name, match):
+    """A fill carries its physical side, an eviction none; a bus write and an
+    atomic update show as many bytes as their length says."""
+    if name in ("TLB", "WALKCACHE") and (match.group(1) == "FILL") != (match.group(2) is not None):
+        raise FormError("physical side of a %s line" % match.group(1).lower())
+    if name == "BUS":
+        shown = count_bytes(match.group(3))
+        if shown not in (0, int(match.group(2))) or (match.group(1) == "W" and shown != int(match.group(2))):
+            raise FormError("%d data bytes for a length of %s" % (shown, match.group(2)))
+    if name == "MU":
+        if match.group(2) not in ATOMICS + ("CAS",) and re.fullmatch(r"\?\d+\?", match.group(2)) is None:
+            raise FormError("unknown atomic operation " + match.group(2))
+        if match.group(2) == "CASc":
+            raise FormError("CASc is written CAS")
+        if count_bytes(match.group(3)) != int(match.group(1)):
+            raise FormError("%d bytes for a length of %s" % (count_bytes(match.group(3)), match.group(1)))
+
+
 def check_memory(match):
     """The data of an M line holds as many bytes as its size says (when
     shown), in groups of four."""
@@ -108,7 +160,7 @@ def check_tags(match):
 
 
 def read_body(body):
-    for name, pattern in KINDS:
+    for name, pattern in KINDS + COMPONENT_KINDS:
         match = pattern.fullmatch(body)
         if match is None:
             continue
@@ -118,6 +170,8 @@ def read_body(body):
             check_tags(match)
         elif name == "SPE":
             check_sample(match)
+        elif name in dict(COMPONENT_KINDS):
+            check_component(name, match)
         return "TW" if name == "TW1" else ("T" + match.group(1) if name == "T" else name)
     return None
 
