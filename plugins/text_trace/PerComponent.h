@@ -22,6 +22,11 @@ struct Dorvik::FieldBinding
     dorvik::EnumNames const** names;
 };
 
+namespace dorvik {
+/// The entry that ends a list of field bindings.
+inline constexpr Dorvik::FieldBinding kBindingsEnd{nullptr, nullptr, false, nullptr};
+}  // namespace dorvik
+
 /// The trace of one processor core: binds the core's sources to its line
 /// parts, registers and removes their handlers, and writes the core's steps
 /// to its stream. Simulation thread only; allocates nothing per event once

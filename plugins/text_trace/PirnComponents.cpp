@@ -8,8 +8,6 @@ using RUVO::v1::EventClass;
 
 namespace {
 
-constexpr Dorvik::FieldBinding kEnd{nullptr, nullptr, false, nullptr};
-
 /// The element names of an enumerated field, whatever its type code says
 /// (a bus logger declares ACE as a plain number with elements).
 template <class Visit>
@@ -115,7 +113,7 @@ std::array<Dorvik::FieldBinding, 10> atomicBindings(PellamAtomicPart& part, bool
                  {"incoming_data", &part.operandValue, false, nullptr},
                  {"prior_data", &part.loadValue, false, nullptr},
                  {"data", &part.storeValue, false, nullptr},
-                 kEnd}};
+                 dorvik::kBindingsEnd}};
     return {{{"MASTER", &part.master, false, nullptr},
              {"PADDR", &part.paddr, false, nullptr},
              {"NS", &part.ns, false, nullptr},
@@ -125,7 +123,7 @@ std::array<Dorvik::FieldBinding, 10> atomicBindings(PellamAtomicPart& part, bool
              {"COMPARE_VALUE", &part.compareValue, false, nullptr},
              {"LOAD_VALUE", &part.loadValue, false, nullptr},
              {"STORE_VALUE", &part.storeValue, false, nullptr},
-             kEnd}};
+             dorvik::kBindingsEnd}};
 }
 
 }  // namespace
@@ -256,7 +254,7 @@ PellamCachePart& DorvikPirn::PerComponentCache::cachePart()
         if (name[0] == 'I')
             cache_->instructionType = value;
     });
-    FieldBinding const bindings[] = {{"CACHE_TYPE", &cacheType_, true, nullptr}, kEnd};
+    FieldBinding const bindings[] = {{"CACHE_TYPE", &cacheType_, true, nullptr}, dorvik::kBindingsEnd};
     EventClass* eventClass = nullptr;
     if (Dorvik::attachSource(trace_, "CACHE_INFO", bindings, true, &eventClass, nullptr) && eventClass != nullptr &&
         cacheType_.present())
@@ -278,7 +276,7 @@ bool DorvikPirn::PerComponentCache::attachLine(char const* sourceName, PellamCac
                                      {"NS", &s.ns, false, nullptr},
                                      {"SET", &s.set, false, nullptr},
                                      {"WAY", &s.way, false, nullptr},
-                                     kEnd};
+                                     dorvik::kBindingsEnd};
     return attachRequired(sourceName, bindings, handler);
 }
 
@@ -334,13 +332,14 @@ bool DorvikPirn::PerComponentPVCache::attachPVCacheEntries()
                                             {"ENTRY_INDEX", &s.entryIndex, false, nullptr},
                                             {"MEMORY_ATTRIBUTES", &s.memoryAttributes, false, nullptr},
                                             {"PAS", &s.pas, false, nullptr},
-                                            kEnd}};
+                                            dorvik::kBindingsEnd}};
     };
     auto const lineFill = allocBindings(part.lineFill);
     auto const write = allocBindings(part.write);
-    FieldBinding const invalid[] = {{"ENTRY_INDEX", &part.invalidIndex, false, nullptr}, kEnd};
-    FieldBinding const dirty[] = {
-        {"ENTRY_INDEX", &part.dirtyIndex, false, nullptr}, {"STATUS", &part.dirtyStatus, false, nullptr}, kEnd};
+    FieldBinding const invalid[] = {{"ENTRY_INDEX", &part.invalidIndex, false, nullptr}, dorvik::kBindingsEnd};
+    FieldBinding const dirty[] = {{"ENTRY_INDEX", &part.dirtyIndex, false, nullptr},
+                                  {"STATUS", &part.dirtyStatus, false, nullptr},
+                                  dorvik::kBindingsEnd};
     // Every source is tried, so one missing source leaves the others traced.
     bool attached = attachRequired("ALLOC_LINEFILL", lineFill.data(), &onLineFill);
     attached = attachRequired("ALLOC_WRITE", write.data(), &onWrite) && attached;
@@ -421,13 +420,13 @@ bool DorvikPirn::PerComponentWendraLogger::attachBusAccesses()
                                              {"RESPONSE", &s.response, false, nullptr},
                                              {"USER_FLAGS", &s.userFlags, false, nullptr},
                                              {"DATA", &s.data, false, nullptr},
-                                             kEnd}};
+                                             dorvik::kBindingsEnd}};
     };
     bool attached = attachRequired("READ_ACCESS", bindings(logger_->read).data(), &onRead);
     attached = attachRequired("WRITE_ACCESS", bindings(logger_->write).data(), &onWrite) && attached;
     if (!DorvikPirn::isDapName(componentName_))
         return attached;
-    FieldBinding const none[] = {kEnd};
+    FieldBinding const none[] = {dorvik::kBindingsEnd};
     attached = attachRequired("READ_ACCESS_START", none, &onAccessStart) && attached;
     return attachRequired("WRITE_ACCESS_START", none, &onAccessStart) && attached;
 }
@@ -549,7 +548,7 @@ std::array<Dorvik::FieldBinding, 10> memoryAccessBindings(MemoryAccessPart& part
              {"TRANS", &part.trans, false, nullptr},
              {"PRIV", &part.priv, false, nullptr},
              {"RESPONSE", &part.response, false, nullptr},
-             kEnd}};
+             dorvik::kBindingsEnd}};
 }
 
 DorvikPirn::KindOperations const& pirnComponentOperations(DorvikPirn::Kind kind)

@@ -12,8 +12,6 @@ using RUVO::v1::EventClass;
 
 namespace {
 
-constexpr Dorvik::FieldBinding kEnd{nullptr, nullptr, false, nullptr};
-
 Dorvik::FieldBinding required(char const* name, FieldSlot& slot, dorvik::EnumNames const** names = nullptr)
 {
     return {name, &slot, false, names};
@@ -76,7 +74,7 @@ bool DorvikPirn::PerComponentPirn::attachMmuTtbRead()
                                              required("STAGE", s.stage),      required("LEVEL", s.level),
                                              required("PADDR", s.paddr),      required("DATA", s.data),
                                              required("ABORTED", s.aborted),  required("OUTADDR", s.outaddr),
-                                             required("REGIME_EL", s.regime), kEnd};
+                                             required("REGIME_EL", s.regime), dorvik::kBindingsEnd};
     return attachRequired("MMU_TTB_READ", bindings, &onRecord<&PerComponentPirn::fillWalkRead>);
 }
 
@@ -86,7 +84,7 @@ bool DorvikPirn::PerComponentPirn::attachMmuTtbWrite()
     Dorvik::FieldBinding const bindings[] = {
         required("SIDE", s.side),       required("DESC_KIND", s.descKind), required("STAGE", s.stage),
         required("LEVEL", s.level),     required("PADDR", s.paddr),        required("DATA", s.data),
-        required("OUTADDR", s.outaddr), required("REGIME_EL", s.regime),   kEnd};
+        required("OUTADDR", s.outaddr), required("REGIME_EL", s.regime),   dorvik::kBindingsEnd};
     return attachRequired("MMU_TTB_WRITE", bindings, &onRecord<&PerComponentPirn::fillWalkWrite>);
 }
 
@@ -97,14 +95,14 @@ bool DorvikPirn::PerComponentPirn::attachMmuD128TtbRead()
                                              required("LEVEL", s.level),        required("PADDR", s.paddr),
                                              required("DATA_HIGH", s.dataHigh), required("DATA_LOW", s.dataLow),
                                              required("ABORTED", s.aborted),    required("OUTADDR", s.outaddr),
-                                             required("REGIME_EL", s.regime),   kEnd};
+                                             required("REGIME_EL", s.regime),   dorvik::kBindingsEnd};
     return attachRequired("MMU_D128_TTB_READ", bindings, &onRecord<&PerComponentPirn::fillWalk128Read>);
 }
 
 bool DorvikPirn::PerComponentPirn::attachMmuUpdateControlBits()
 {
     dorvik::PellamMmuPart& mmu = mmuPart();
-    Dorvik::FieldBinding const bindings[] = {required("AIE_ENABLED", mmu.aieEnabled), kEnd};
+    Dorvik::FieldBinding const bindings[] = {required("AIE_ENABLED", mmu.aieEnabled), dorvik::kBindingsEnd};
     return attachRequired("MMU_UPDATE_CONTROL_BITS", bindings, &onRecord<&PerComponentPirn::fillControlBits>);
 }
 
@@ -114,7 +112,7 @@ bool DorvikPirn::PerComponentPirn::attachMmuD128TtbWrite()
     Dorvik::FieldBinding const bindings[] = {
         required("SIDE", s.side),       required("STAGE", s.stage),        required("LEVEL", s.level),
         required("PADDR", s.paddr),     required("DATA_HIGH", s.dataHigh), required("DATA_LOW", s.dataLow),
-        required("OUTADDR", s.outaddr), required("REGIME_EL", s.regime),   kEnd};
+        required("OUTADDR", s.outaddr), required("REGIME_EL", s.regime),   dorvik::kBindingsEnd};
     return attachRequired("MMU_D128_TTB_WRITE", bindings, &onRecord<&PerComponentPirn::fillWalk128Write>);
 }
 
@@ -144,11 +142,11 @@ bool DorvikPirn::PerComponentPirn::attachMmuTrans()
                                              required("INNERCACHE_WA", s.innerWa),
                                              required("SH", s.shareability, &shareability),
                                              optional("PAS", s.pas),
-                                             kEnd};
+                                             dorvik::kBindingsEnd};
     if (!attachRequired("MMU_TRANS", bindings, &onRecord<&PerComponentPirn::fillTranslation>))
         return false;
     mmu.attributeNames = dorvik::MemoryAttributeNames(memType, outerType, innerType, shareability);
-    return attachRequired("FLUSHALLMAPPINGS_END", &kEnd, &onFlushAllMappings);
+    return attachRequired("FLUSHALLMAPPINGS_END", &dorvik::kBindingsEnd, &onFlushAllMappings);
 }
 
 bool DorvikPirn::PerComponentPirn::attachCacheMaintenanceOp()
@@ -157,7 +155,7 @@ bool DorvikPirn::PerComponentPirn::attachCacheMaintenanceOp()
     dorvik::PellamMmuPart::MaintenanceSlots& s = mmu.maintenance;
     Dorvik::FieldBinding const bindings[] = {
         required("SIDE", s.side, &mmu.maintenanceSides), required("FUNCTION", s.function, &mmu.maintenanceFunctions),
-        required("SCOPE", s.scope, &mmu.maintenanceScopes), required("DATA", s.data), kEnd};
+        required("SCOPE", s.scope, &mmu.maintenanceScopes), required("DATA", s.data), dorvik::kBindingsEnd};
     return attachRequired("CACHE_MAINTENANCE_OP", bindings, &onRecord<&PerComponentPirn::fillMaintenance>);
 }
 
@@ -167,7 +165,7 @@ bool DorvikPirn::PerComponentPirn::attachGptLookup()
     Dorvik::FieldBinding const bindings[] = {
         required("SIDE", gpt.side),         required("LEVEL", gpt.level),     required("PADDR", gpt.paddr),
         required("DESTADDR", gpt.destaddr), required("DATA", gpt.data),       required("GPI", gpt.gpi),
-        required("PAGEBITS", gpt.pageBits), required("ABORTED", gpt.aborted), kEnd};
+        required("PAGEBITS", gpt.pageBits), required("ABORTED", gpt.aborted), dorvik::kBindingsEnd};
     return attachRequired("GPT_LOOKUP", bindings, &onRecord<&PerComponentPirn::fillGpt>);
 }
 
@@ -184,7 +182,7 @@ bool DorvikPirn::PerComponentPirn::attachHdbss()
                                              required("TTWL", hdbss.ttwl),
                                              required("VALID", hdbss.valid),
                                              required("WAS_ABORTED", hdbss.wasAborted),
-                                             kEnd};
+                                             dorvik::kBindingsEnd};
     return attachRequired("HDBSS", bindings, &onRecord<&PerComponentPirn::fillHdbss>);
 }
 
@@ -198,7 +196,7 @@ bool DorvikPirn::PerComponentPirn::attachCp15Write64()
         required(plugin_.parameters().updatedRegisters ? "UPDATED_VALUE" : "VALUE", cp15.value),
         optional("UNDEF", cp15.undef),
         required("REG_NAME", cp15.regName),
-        kEnd};
+        dorvik::kBindingsEnd};
     return attachRequired("CP15_WRITE64", bindings, &onRecord<&PerComponentPirn::fillCp15_64>);
 }
 
@@ -206,18 +204,18 @@ bool DorvikPirn::PerComponentPirn::attachSysregUpdate()
 {
     dorvik::PellamSystemUpdatePart& sysreg = make(sysreg_, plugin_, shortName_);
     Dorvik::FieldBinding const bindings32[] = {required("REG", sysreg.reg32, &sysreg.names32),
-                                               required("VALUE", sysreg.value32), kEnd};
+                                               required("VALUE", sysreg.value32), dorvik::kBindingsEnd};
     if (!attachRequired("SYSREG_UPDATE32", bindings32, &onRecord<&PerComponentPirn::fillSysreg32>))
         return false;
     if (hasSource("SYSREG_UPDATE64")) {
         Dorvik::FieldBinding const bindings64[] = {required("REG", sysreg.reg64, &sysreg.names64),
-                                                   required("VALUE", sysreg.value64), kEnd};
+                                                   required("VALUE", sysreg.value64), dorvik::kBindingsEnd};
         if (!attachRequired("SYSREG_UPDATE64", bindings64, &onRecord<&PerComponentPirn::fillSysreg64>))
             return false;
     }
     if (hasSource("SYSREG_UPDATE128")) {
         Dorvik::FieldBinding const bindings128[] = {required("REG", sysreg.reg128, &sysreg.names128),
-                                                    required("VALUE", sysreg.value128), kEnd};
+                                                    required("VALUE", sysreg.value128), dorvik::kBindingsEnd};
         if (!attachRequired("SYSREG_UPDATE128", bindings128, &onRecord<&PerComponentPirn::fillSysreg128>))
             return false;
     }
@@ -227,7 +225,8 @@ bool DorvikPirn::PerComponentPirn::attachSysregUpdate()
 bool DorvikPirn::PerComponentPirn::attachDebugEvent()
 {
     dorvik::PellamDebugEventPart& debug = make(debugEvent_, plugin_, shortName_, enumNamesOf("DEBUG_EVENT", "EVENT"));
-    Dorvik::FieldBinding const bindings[] = {required("EVENT", debug.event), required("VALUE", debug.value), kEnd};
+    Dorvik::FieldBinding const bindings[] = {required("EVENT", debug.event), required("VALUE", debug.value),
+                                             dorvik::kBindingsEnd};
     return attachRequired("DEBUG_EVENT", bindings, &onRecord<&PerComponentPirn::fillDebugEvent>);
 }
 
@@ -236,26 +235,26 @@ bool DorvikPirn::PerComponentPirn::attachPmuCounterOverflow()
     dorvik::PellamPMUOverflowEventPart& pmu =
         make(pmuOverflow_, plugin_, shortName_, enumNamesOf("PMU_COUNTER_OVERFLOW", "COUNTER_GROUP"));
     Dorvik::FieldBinding const bindings[] = {required("INDEX", pmu.index), required("EVENT_ID", pmu.eventId),
-                                             required("COUNTER_GROUP", pmu.counterGroup), kEnd};
+                                             required("COUNTER_GROUP", pmu.counterGroup), dorvik::kBindingsEnd};
     return attachRequired("PMU_COUNTER_OVERFLOW", bindings, &onRecord<&PerComponentPirn::fillPmuOverflow>);
 }
 
 bool DorvikPirn::PerComponentPirn::attachPmuSnapshot()
 {
     make(pmuSnapshot_, plugin_, shortName_);
-    return attachRequired("PMU_SNAPSHOT", &kEnd, &onRecord<&PerComponentPirn::fillPmuSnapshot>);
+    return attachRequired("PMU_SNAPSHOT", &dorvik::kBindingsEnd, &onRecord<&PerComponentPirn::fillPmuSnapshot>);
 }
 
 bool DorvikPirn::PerComponentPirn::attachWfiEnd()
 {
     make(wfiEnd_, plugin_, shortName_);
-    return attachRequired("WFI_END", &kEnd, &onRecord<&PerComponentPirn::fillWfiEnd>);
+    return attachRequired("WFI_END", &dorvik::kBindingsEnd, &onRecord<&PerComponentPirn::fillWfiEnd>);
 }
 
 bool DorvikPirn::PerComponentPirn::attachWfeEnd()
 {
     make(wfeEnd_, plugin_, shortName_);
-    return attachRequired("WFE_END", &kEnd, &onRecord<&PerComponentPirn::fillWfeEnd>);
+    return attachRequired("WFE_END", &dorvik::kBindingsEnd, &onRecord<&PerComponentPirn::fillWfeEnd>);
 }
 
 bool DorvikPirn::PerComponentPirn::attachSpeSampleRecorded()
@@ -264,7 +263,7 @@ bool DorvikPirn::PerComponentPirn::attachSpeSampleRecorded()
     if (!hasSource("SBP_SAMPLE_RECORDED"))
         return false;
     Dorvik::FieldBinding const bindings[] = {required("BUFFER_ADDRESS", spe.bufferAddress), required("SIZE", spe.size),
-                                             required("DATA", spe.data), kEnd};
+                                             required("DATA", spe.data), dorvik::kBindingsEnd};
     return attachRequired("SBP_SAMPLE_RECORDED", bindings, &onRecord<&PerComponentPirn::fillSpeRecorded>);
 }
 
@@ -274,7 +273,7 @@ bool DorvikPirn::PerComponentPirn::attachSpeSampleDiscarded()
     if (!hasSource("SBP_SAMPLE_DISCARDED"))
         return false;
     Dorvik::FieldBinding const bindings[] = {required("BUFFER_POINTER", spe.bufferAddress), required("SIZE", spe.size),
-                                             required("DATA", spe.data), kEnd};
+                                             required("DATA", spe.data), dorvik::kBindingsEnd};
     return attachRequired("SBP_SAMPLE_DISCARDED", bindings, &onRecord<&PerComponentPirn::fillSpeDiscarded>);
 }
 
@@ -285,7 +284,7 @@ bool DorvikPirn::PerComponentPirn::attachBte()
     if (!hasSource(kSource))
         return false;
     Dorvik::FieldBinding const bindings[] = {required("PC", bte.pc), required("OPCODE", bte.opcode),
-                                             required("BTYPE", bte.btype), kEnd};
+                                             required("BTYPE", bte.btype), dorvik::kBindingsEnd};
     return attachRequired(kSource, bindings, &onRecord<&PerComponentPirn::fillBte>);
 }
 
@@ -294,14 +293,14 @@ bool DorvikPirn::PerComponentPirn::attachEtePackets()
     dorvik::PellamETEEventPart& ete = make(ete_, plugin_, shortName_, enumNamesOf("ETE_PACKETS", "TYPE"));
     if (!hasSource("ETE_PACKETS"))
         return false;
-    Dorvik::FieldBinding const bindings[] = {required("TYPE", ete.type), required("PACKET", ete.packet), kEnd};
+    Dorvik::FieldBinding const bindings[] = {required("TYPE", ete.type), required("PACKET", ete.packet),
+                                             dorvik::kBindingsEnd};
     return attachRequired("ETE_PACKETS", bindings, &onRecord<&PerComponentPirn::fillEte>);
 }
 
 // Memory reads and writes just outside the core.
 bool DorvikPirn::PerComponentPirn::attachMemoryAccesses(std::unique_ptr<dorvik::MemoryAccessPart>& slot,
-                                                        char const* source, bool write,
-                                                        void (*handler)(void*, EventClass*, void const*))
+                                                        char const* source, bool write, RUVO::v1::EventCallback handler)
 {
     dorvik::MemoryAccessPart& part = make(slot, plugin_, *this, shortName_, write);
     auto const bindings = dorvik::memoryAccessBindings(part);

@@ -106,7 +106,7 @@ private:
     void fillMemoryRead(void const* record) { memoryReads_->fill(record); }
     void fillMemoryWrite(void const* record) { memoryWrites_->fill(record); }
     bool attachMemoryAccesses(std::unique_ptr<dorvik::MemoryAccessPart>& slot, char const* source, bool write,
-                              void (*handler)(void*, EventClass*, void const*));
+                              RUVO::v1::EventCallback handler);
 
     dorvik::PellamMmuPart& mmuPart();
     /// The parts that hold finished lines only (null where not made).

@@ -280,6 +280,13 @@ TEST(PirnCoreRegistration, RequiredSourcesAndOptions)
         {"no GPT_LOOKUP with it: warned, not failed", lacking({"GPT_LOOKUP"}, {}, true), true,
          "Warning: Could not find GPT_LOOKUP source\n"},
         {"updated-registers asks for UPDATED_VALUE", lacking({}, {value(18, 1)}), true, nullptr},
+        {"trace_memory with both access sources", lacking({}, {value(105, 1)}), true, nullptr},
+        {"trace_memory without MEMORY_READ_ACCESS", lacking({"MEMORY_READ_ACCESS"}, {value(105, 1)}), false,
+         "Warning: Could not find MEMORY_READ_ACCESS source\n"},
+        {"trace_memory without MEMORY_WRITE_ACCESS", lacking({"MEMORY_WRITE_ACCESS"}, {value(105, 1)}), false,
+         "Warning: Could not find MEMORY_WRITE_ACCESS source\n"},
+        {"no memory access sources without trace_memory", lacking({"MEMORY_READ_ACCESS", "MEMORY_WRITE_ACCESS"}), true,
+         nullptr},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.what);
@@ -959,6 +966,30 @@ TEST(PirnCoreLines, StepOrder)
                      "5 clk GPTW ISIDE L0 000000000000 0000000000000000 : 0000000000000000 \n"
                      "5 clk HDBSS ENTRY_INDEX=0 ENTRY_ADDR=0x0000000000000000 ENTRY_DATA=0x0000000000000000 "
                      "IPA=0x0000000000000000 NSIPA=0 TTWL=0 VALID=0\n");
+}
+
+// With trace_memory the accesses just outside the core come after the core's
+// own loads and stores and before its registers; a reset leaves none behind.
+TEST(PirnCoreLines, MemoryAccessesOutsideTheCoreFollowItsLoadsAndStores)
+{
+    PirnTraced traced(lacking({}, {value(105, 1)}));
+    ASSERT_EQ(traced.result, vexal::VOKA_STATUS_OK) << traced.messages;
+    std::vector<uint8_t> const data = {1, 2, 3, 4};
+    traced.begin(5);
+    traced.core.instruction({{"INST_COUNT", 5}, {"ISET", 4}}, [&] {
+        traced.fire("CORE_REGS", {{"PHYS_ID", 1}, {"VALUE", 2}});
+        traced.fire("MEMORY_WRITE_ACCESS", {{"SIZE", 4}, {"ADDR", 0x80000020}, {"RESPONSE", 1}, {"DATA", data}});
+        traced.fire("MEMORY_READ_ACCESS", {{"SIZE", 4}, {"ADDR", 0x80000010}, {"RESPONSE", 1}, {"DATA", data}});
+        traced.fire("CORE_LOADS", {{"VADDR", 0x100}, {"SIZE", 4}, {"ELEMENT_SIZE", 4}, {"DATA", data}});
+    });
+    traced.core.instruction({{"INST_COUNT", 6}, {"ISET", 4}}, [] {});
+    std::string const trace = traced.finish();
+    EXPECT_EQ(trace, "5 clk IT (5) 00000000 00000000 ? : \n"
+                     "5 clk MR4 00000100 04030201 (ABORTED)\n"
+                     "5 clk MR4 80000010 04030201\n"
+                     "5 clk MW4 80000020 04030201\n"
+                     "5 clk R r1 00000002\n"
+                     "6 clk IT (6) 00000000 00000000 ? : \n");
 }
 
 // A reader sharing no code with the plug-in reads every line kind of the
