@@ -6,11 +6,15 @@
 #include "stand-ins/zentra/TraceTables.h"
 
 #include "GICv3TestComponent.h"
+#include "PellamReader.h"
+#include "tests/support/TempDir.h"
 
 #include <cstdint>
 #include <cstring>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -222,62 +226,71 @@ constexpr char kWrite64[] = "GICv3_Distributor.MemoryMapped_Write64";
 constexpr char kUpdate32[] = "GICv3_RegUpdated32";
 constexpr char kUpdate64[] = "GICv3_RegUpdated64";
 
+bool bindRegisters(GICv3Component& component)
+{
+    return component.bind(kRead, PellamGICv3Part::kRegisterRead32) &&
+           component.bind(kRead64, PellamGICv3Part::kRegisterRead64) &&
+           component.bind(kWrite, PellamGICv3Part::kRegisterWrite32) &&
+           component.bind(kWrite64, PellamGICv3Part::kRegisterWrite64) &&
+           component.bind(kUpdate32, PellamGICv3Part::kRegisterUpdate32) &&
+           component.bind(kUpdate64, PellamGICv3Part::kRegisterUpdate64);
+}
+
 class GICv3RegisterLines : public testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(component.bind(kRead, PellamGICv3Part::kRegisterRead32));
-        ASSERT_TRUE(component.bind(kRead64, PellamGICv3Part::kRegisterRead64));
-        ASSERT_TRUE(component.bind(kWrite, PellamGICv3Part::kRegisterWrite32));
-        ASSERT_TRUE(component.bind(kWrite64, PellamGICv3Part::kRegisterWrite64));
-        ASSERT_TRUE(component.bind(kUpdate32, PellamGICv3Part::kRegisterUpdate32));
-        ASSERT_TRUE(component.bind(kUpdate64, PellamGICv3Part::kRegisterUpdate64));
-    }
+    void SetUp() override { ASSERT_TRUE(bindRegisters(component)); }
 
     GICv3Component component{zentra_standin::kTraceGicDistributor};
 };
 
+std::vector<LineCase> workedRegisterLines()
+{
+    return {
+        {kRead, {{"VALUE", 0x12}, {"REG_NAME", "GICD_CTLR"}}, "RR GICD_CTLR 00000012"},
+        {kRead,
+         {{"VALUE", 6}, {"REG_NAME", "GICR_WAKER"}, {"BANKED", 1}, {"A1", 1}, {"A0", 3}},
+         "RR rd_0_0_1_3.GICR_WAKER 00000006"},
+        {kWrite, {{"VALUE", 1}, {"REG_NAME", "GICR_CTLR"}, {"BANKED", 1}}, "R rd_0_0_0_0.GICR_CTLR 00000001"},
+        {kRead64, {{"VALUE", 0x80000801}, {"REG_NAME", "GITS_BASER0"}}, "RR GITS_BASER0 00000000:80000801"},
+        {kWrite64, {{"VALUE", 0xb80000004000f403}, {"REG_NAME", "GITS_CBASER"}}, "R GITS_CBASER b8000000:4000f403"},
+        {kUpdate64, {{"VALUE", 0x4000000000000027}, {"REG_NAME", "ICH_LR0_EL2"}}, "R ICH_LR0_EL2 4000000000000027"},
+    };
+}
+
 TEST_F(GICv3RegisterLines, WorkedLines)
 {
-    expectLines(
-        component,
-        {
-            {kRead, {{"VALUE", 0x12}, {"REG_NAME", "GICD_CTLR"}}, "RR GICD_CTLR 00000012"},
-            {kRead,
-             {{"VALUE", 6}, {"REG_NAME", "GICR_WAKER"}, {"BANKED", 1}, {"A1", 1}, {"A0", 3}},
-             "RR rd_0_0_1_3.GICR_WAKER 00000006"},
-            {kWrite, {{"VALUE", 1}, {"REG_NAME", "GICR_CTLR"}, {"BANKED", 1}}, "R rd_0_0_0_0.GICR_CTLR 00000001"},
-            {kRead64, {{"VALUE", 0x80000801}, {"REG_NAME", "GITS_BASER0"}}, "RR GITS_BASER0 00000000:80000801"},
-            {kWrite64, {{"VALUE", 0xb80000004000f403}, {"REG_NAME", "GITS_CBASER"}}, "R GITS_CBASER b8000000:4000f403"},
-            {kUpdate64, {{"VALUE", 0x4000000000000027}, {"REG_NAME", "ICH_LR0_EL2"}}, "R ICH_LR0_EL2 4000000000000027"},
-        });
+    expectLines(component, workedRegisterLines());
+}
+
+std::vector<LineCase> registerEdgeLines()
+{
+    return {
+        // Affinities in decimal without leading zeros.
+        {kRead,
+         {{"REG_NAME", "X"}, {"BANKED", 1}, {"A3", 0}, {"A2", 9}, {"A1", 10}, {"A0", 99}},
+         "RR rd_0_9_10_99.X 00000000"},
+        {kWrite,
+         {{"REG_NAME", "X"}, {"BANKED", 0x80}, {"A3", 100}, {"A2", 255}, {"A1", 0}, {"A0", 1}},
+         "R rd_100_255_0_1.X 00000000"},
+        // BANKED zero: the affinities are not shown, whatever they hold.
+        {kRead, {{"REG_NAME", "X"}, {"A3", 1}, {"A2", 2}, {"A1", 3}, {"A0", 4}}, "RR X 00000000"},
+        // An empty name, unbanked and banked.
+        {kRead, {}, "RR  00000000"},
+        {kRead, {{"BANKED", 1}}, "RR rd_0_0_0_0. 00000000"},
+        // 64 bits of 1: split on reads and writes, whole on updates.
+        {kRead64, {{"VALUE", 1}, {"REG_NAME", "X"}}, "RR X 00000000:00000001"},
+        {kWrite64, {{"VALUE", 1}, {"REG_NAME", "X"}}, "R X 00000000:00000001"},
+        {kUpdate64, {{"VALUE", 1}, {"REG_NAME", "X"}}, "R X 0000000000000001"},
+        {kUpdate32, {{"VALUE", 0xffffffff}, {"REG_NAME", "GICD_ISENABLER1"}}, "R GICD_ISENABLER1 ffffffff"},
+        // The write's own value, not the register's value after it.
+        {kWrite, {{"VALUE", 3}, {"UPDATED_VALUE", 7}, {"REG_NAME", "X"}}, "R X 00000003"},
+    };
 }
 
 TEST_F(GICv3RegisterLines, EdgeValues)
 {
-    expectLines(component,
-                {
-                    // Affinities in decimal without leading zeros.
-                    {kRead,
-                     {{"REG_NAME", "X"}, {"BANKED", 1}, {"A3", 0}, {"A2", 9}, {"A1", 10}, {"A0", 99}},
-                     "RR rd_0_9_10_99.X 00000000"},
-                    {kWrite,
-                     {{"REG_NAME", "X"}, {"BANKED", 0x80}, {"A3", 100}, {"A2", 255}, {"A1", 0}, {"A0", 1}},
-                     "R rd_100_255_0_1.X 00000000"},
-                    // BANKED zero: the affinities are not shown, whatever they hold.
-                    {kRead, {{"REG_NAME", "X"}, {"A3", 1}, {"A2", 2}, {"A1", 3}, {"A0", 4}}, "RR X 00000000"},
-                    // An empty name, unbanked and banked.
-                    {kRead, {}, "RR  00000000"},
-                    {kRead, {{"BANKED", 1}}, "RR rd_0_0_0_0. 00000000"},
-                    // 64 bits of 1: split on reads and writes, whole on updates.
-                    {kRead64, {{"VALUE", 1}, {"REG_NAME", "X"}}, "RR X 00000000:00000001"},
-                    {kWrite64, {{"VALUE", 1}, {"REG_NAME", "X"}}, "R X 00000000:00000001"},
-                    {kUpdate64, {{"VALUE", 1}, {"REG_NAME", "X"}}, "R X 0000000000000001"},
-                    {kUpdate32, {{"VALUE", 0xffffffff}, {"REG_NAME", "GICD_ISENABLER1"}}, "R GICD_ISENABLER1 ffffffff"},
-                    // The write's own value, not the register's value after it.
-                    {kWrite, {{"VALUE", 3}, {"UPDATED_VALUE", 7}, {"REG_NAME", "X"}}, "R X 00000003"},
-                });
+    expectLines(component, registerEdgeLines());
 }
 
 // With updated-registers the write lines show UPDATED_VALUE.
@@ -335,230 +348,256 @@ constexpr TraceFieldRow kCommandComplete[] = {named("COMMAND_TYPE", 4, kCommandT
 // DEVICE stored wider than the line reads it.
 constexpr TraceFieldRow kWideVmapi[] = {u32("DEVICE"), u16("VCPU"), u32("ID"), u32("PHYSICAL_ID")};
 
+std::vector<TraceSourceRow> itsRows()
+{
+    return {{"GICv3_CommandComplete", 0, kCommandComplete, 3}, {"GICv3_CommandStart_VMAPI", 0, kWideVmapi, 4}};
+}
+
 class GICv3ItsLines : public testing::Test
 {
 protected:
     void SetUp() override { component.bindEveryFieldSet(); }
 
-    GICv3Component component{
-        zentra_standin::kTraceGicv3Its,
-        {{"GICv3_CommandComplete", 0, kCommandComplete, 3}, {"GICv3_CommandStart_VMAPI", 0, kWideVmapi, 4}}};
+    GICv3Component component{zentra_standin::kTraceGicv3Its, itsRows()};
 };
+
+std::vector<LineCase> workedCommandLines()
+{
+    return {
+        {"GICv3_CommandDecode",
+         {{"OFFSET", 0x40},
+          {"DATA_0", 0x0000000200000008},
+          {"DATA_1", 4},
+          {"DATA_2", 0x8000000080010000},
+          {"DATA_3", 0},
+          {"VALID", 1},
+          {"COMMAND_NAME", "MAPD"}},
+         "DECODE 0x00000040 0000000200000008:0000000000000004:8000000080010000:0000000000000000 MAPD SUCCESS"},
+        {"GICv3_CommandStart_MAPD",
+         {{"VALID", 1}, {"DEVICE", 2}, {"ITT_ADDRESS", 0x80010000}, {"SIZE", 4}},
+         "EXEC MAPD VALID:1 DEVICE:0x00000002 ITT_ADDRESS:0x0000000080010000 SIZE:0x04"},
+        {"GICv3_CommandComplete", {{"COMMAND_TYPE", 8}, {"SUCCESS", 1}}, "EXEC_END MAPD SUCCESS"},
+        {"GICv3_CommandStart_MAPC",
+         {{"VALID", 1}, {"COLLECTION", 1}, {"TARGET", 0x10000}},
+         "EXEC MAPC VALID:1 COLLECTION:0x0001 TARGET:0x0000000000010000"},
+        {"GICv3_CommandStart_INT", {{"DEVICE", 2}, {"ID", 5}}, "EXEC INT DEVICE:0x00000002 ID:0x00000005"},
+        {"GICv3_CommandComplete",
+         {{"COMMAND_TYPE", 3}, {"ERROR", 1}, {"SUCCESS", 0}},
+         "EXEC_END INT ERROR DEVICE_OUT_OF_RANGE"},
+        {"GICv3_CommandStart_VMOVP",
+         {{"VCPU", 3}, {"TARGET_ADDRESS", 0x20000}, {"SEQUENCE_NUM", 1}, {"ITS_LIST", 1}},
+         "EXEC VMOVP VCPU:0x0003 TARGET_ADDRESS:0x0000000000020000 SEQUENCE_NUM:0x0001 ITS_LIST:0x0001"},
+        {"GICv3_CommandStart_VSYNC", {{"VCPU", 3}}, "EXEC VSYNC VCPU:0x0003"},
+    };
+}
 
 TEST_F(GICv3ItsLines, WorkedCommandLines)
 {
-    expectLines(
-        component,
-        {
-            {"GICv3_CommandDecode",
-             {{"OFFSET", 0x40},
-              {"DATA_0", 0x0000000200000008},
-              {"DATA_1", 4},
-              {"DATA_2", 0x8000000080010000},
-              {"DATA_3", 0},
-              {"VALID", 1},
-              {"COMMAND_NAME", "MAPD"}},
-             "DECODE 0x00000040 0000000200000008:0000000000000004:8000000080010000:0000000000000000 MAPD SUCCESS"},
-            {"GICv3_CommandStart_MAPD",
-             {{"VALID", 1}, {"DEVICE", 2}, {"ITT_ADDRESS", 0x80010000}, {"SIZE", 4}},
-             "EXEC MAPD VALID:1 DEVICE:0x00000002 ITT_ADDRESS:0x0000000080010000 SIZE:0x04"},
-            {"GICv3_CommandComplete", {{"COMMAND_TYPE", 8}, {"SUCCESS", 1}}, "EXEC_END MAPD SUCCESS"},
-            {"GICv3_CommandStart_MAPC",
-             {{"VALID", 1}, {"COLLECTION", 1}, {"TARGET", 0x10000}},
-             "EXEC MAPC VALID:1 COLLECTION:0x0001 TARGET:0x0000000000010000"},
-            {"GICv3_CommandStart_INT", {{"DEVICE", 2}, {"ID", 5}}, "EXEC INT DEVICE:0x00000002 ID:0x00000005"},
-            {"GICv3_CommandComplete",
-             {{"COMMAND_TYPE", 3}, {"ERROR", 1}, {"SUCCESS", 0}},
-             "EXEC_END INT ERROR DEVICE_OUT_OF_RANGE"},
-            {"GICv3_CommandStart_VMOVP",
-             {{"VCPU", 3}, {"TARGET_ADDRESS", 0x20000}, {"SEQUENCE_NUM", 1}, {"ITS_LIST", 1}},
-             "EXEC VMOVP VCPU:0x0003 TARGET_ADDRESS:0x0000000000020000 SEQUENCE_NUM:0x0001 ITS_LIST:0x0001"},
-            {"GICv3_CommandStart_VSYNC", {{"VCPU", 3}}, "EXEC VSYNC VCPU:0x0003"},
-        });
+    expectLines(component, workedCommandLines());
+}
+
+std::vector<LineCase> commandEdgeLines()
+{
+    return {
+        // Zeros with all their digits.
+        {"GICv3_CommandStart_MAPD", {}, "EXEC MAPD VALID:0 DEVICE:0x00000000 ITT_ADDRESS:0x0000000000000000 SIZE:0x00"},
+        {"GICv3_CommandStart_MAPC", {}, "EXEC MAPC VALID:0 COLLECTION:0x0000 TARGET:0x0000000000000000"},
+        {"GICv3_CommandStart_MOVALL", {}, "EXEC MOVALL SOURCE:0x0000000000000000 TARGET:0x0000000000000000"},
+        // DEVICE of 32 bits, and of 16 on the virtual mappings.
+        {"GICv3_CommandStart_INT", {{"DEVICE", 0x12345}}, "EXEC INT DEVICE:0x00012345 ID:0x00000000"},
+        {"GICv3_CommandStart_VMAPI",
+         {{"DEVICE", 0x12345}},
+         "EXEC VMAPI DEVICE:0x2345 VCPU:0x0000 ID:0x00000000 PHYSICAL_ID:0x00000000"},
+        // A decode that failed still shows its words; an empty name leaves
+        // two blanks.
+        {"GICv3_CommandDecode",
+         {{"DATA_3", 0xffffffffffffffff}, {"COMMAND_NAME", "MAPD"}},
+         "DECODE 0x00000000 0000000000000000:0000000000000000:0000000000000000:ffffffffffffffff MAPD ERROR"},
+        {"GICv3_CommandDecode",
+         {{"VALID", 1}},
+         "DECODE 0x00000000 0000000000000000:0000000000000000:0000000000000000:0000000000000000  SUCCESS"},
+        // Codes without a name.
+        {"GICv3_CommandComplete", {{"COMMAND_TYPE", 0x1f}, {"SUCCESS", 1}}, "EXEC_END UNKNOWN_0x1f SUCCESS"},
+        {"GICv3_CommandComplete", {{"COMMAND_TYPE", 9}, {"ERROR", 7}}, "EXEC_END MAPC ERROR UNKNOWN_0x7"},
+    };
 }
 
 TEST_F(GICv3ItsLines, CommandEdgeValues)
 {
-    expectLines(
-        component,
-        {
-            // Zeros with all their digits.
-            {"GICv3_CommandStart_MAPD",
-             {},
-             "EXEC MAPD VALID:0 DEVICE:0x00000000 ITT_ADDRESS:0x0000000000000000 SIZE:0x00"},
-            {"GICv3_CommandStart_MAPC", {}, "EXEC MAPC VALID:0 COLLECTION:0x0000 TARGET:0x0000000000000000"},
-            {"GICv3_CommandStart_MOVALL", {}, "EXEC MOVALL SOURCE:0x0000000000000000 TARGET:0x0000000000000000"},
-            // DEVICE of 32 bits, and of 16 on the virtual mappings.
-            {"GICv3_CommandStart_INT", {{"DEVICE", 0x12345}}, "EXEC INT DEVICE:0x00012345 ID:0x00000000"},
-            {"GICv3_CommandStart_VMAPI",
-             {{"DEVICE", 0x12345}},
-             "EXEC VMAPI DEVICE:0x2345 VCPU:0x0000 ID:0x00000000 PHYSICAL_ID:0x00000000"},
-            // A decode that failed still shows its words; an empty name leaves
-            // two blanks.
-            {"GICv3_CommandDecode",
-             {{"DATA_3", 0xffffffffffffffff}, {"COMMAND_NAME", "MAPD"}},
-             "DECODE 0x00000000 0000000000000000:0000000000000000:0000000000000000:ffffffffffffffff MAPD ERROR"},
-            {"GICv3_CommandDecode",
-             {{"VALID", 1}},
-             "DECODE 0x00000000 0000000000000000:0000000000000000:0000000000000000:0000000000000000  SUCCESS"},
-            // Codes without a name.
-            {"GICv3_CommandComplete", {{"COMMAND_TYPE", 0x1f}, {"SUCCESS", 1}}, "EXEC_END UNKNOWN_0x1f SUCCESS"},
-            {"GICv3_CommandComplete", {{"COMMAND_TYPE", 9}, {"ERROR", 7}}, "EXEC_END MAPC ERROR UNKNOWN_0x7"},
-        });
+    expectLines(component, commandEdgeLines());
 }
 
 // Table walks, table writes, translations --------------------------------------
 
+std::vector<LineCase> workedTableLines()
+{
+    return {
+        {"GICv3_TableWalk_Device",
+         {{"DEVICE_ID", 2}, {"ITT_ADDRESS", 0x80010000}, {"INTERRUPT_BITS", 4}},
+         "TABLE_RD DEVICE DEVICE_ID:0x00000002 ITT_ADDRESS:0x0000000080010000 INTERRUPT_BITS:0x04"},
+        {"GICv3_TableWalk_ITT",
+         {{"ITT_ADDRESS", 0x80010000}, {"ID", 5}, {"PHYSICAL_ID", 0x2005}, {"COLLECTION_ID", 1}},
+         "TABLE_RD ITT ITT_ADDRESS:0x0000000080010000 ID:0x00000005 PHYSICAL_ID:0x00002005 COLLECTION_ID:0x0001"},
+        {"GICv3_TableWalk_Collection",
+         {{"ID", 1}, {"TARGET", 0x10000}},
+         "TABLE_RD COLLECTION ID:0x0000000000000001 TARGET:0x0000000000010000"},
+        {"GICv3_TableWalk_DeviceInvalid", {{"DEVICE_ID", 7}}, "TABLE_RD DEVICE_ID:0x00000007 FAULT"},
+        {"GICv3_TableWalk_CollectionInvalid", {{"ID", 9}}, "TABLE_RD COLLECTION ID:0x0009 FAULT"},
+        {"Ravlen.Warning.GICv3_InvalidTargetAddress",
+         {{"PROCESSOR_NUM", 0x11}},
+         "INVALID PROCESSOR_NUM:0x0000000000000011"},
+        {"GICv3_MAPDMap",
+         {{"DEVICE_ID", 2}, {"ITT_ADDRESS", 0x80010000}, {"INTERRUPT_BITS", 4}},
+         "TABLE_WR DEVICE_MAP DEVICE_ID:0x00000002 ITT_ADDRESS:0x0000000080010000 INTERRUPT_BITS:0x04"},
+        {"GICv3_MOVI",
+         {{"DEVICE_ID", 2},
+          {"ITT_ADDRESS", 0x80010000},
+          {"ID", 5},
+          {"PHYSICAL_ID", 0x2005},
+          {"OLD_COLLECTION_ID", 1},
+          {"NEW_COLLECTION_ID", 2},
+          {"MOVE_REQUIRED", 1}},
+         "TABLE_WR ITT_REMAP DEVICE_ID:0x00000002 ITT_ADDRESS:0x0000000080010000 ID:0x00000005 "
+         "PHYSICAL_ID:0x00002005 OLD_COLLECTION_ID:0x0001 NEW_COLLECTION_ID:0x0002 MOVE_REQUIRED:1"},
+        {"GICv3_MAPCMap",
+         {{"COLLECTION_ID", 1}, {"ADDRESS", 0x10000}},
+         "TABLE_WR COLLECTION_MAP ID:0x0001 TARGET:0x0000000000010000"},
+        {"GICv3_MAPCMapMonolithic",
+         {{"COLLECTION_ID", 2}, {"PROC_NUM", 3}},
+         "TABLE_WR COLLECTION_MAP ID:0x0002 TARGET:0x0000000000000003"},
+        {"GICv3_MAPCUnmap", {{"COLLECTION_ID", 2}}, "TABLE_WR COLLECTION_UNMAP ID:0x0002"},
+        {"GICv3_ITS_TranslationStart",
+         {{"DEVICE_ID", 2}, {"EVENT_ID", 5}, {"START", 1}},
+         "TRANSLATE DeviceID:0x00000002 EventID:0x00000005 START"},
+        {"GICv3_ITS_TranslationStatus",
+         {{"DEVICE_ID", 2}, {"EVENT_ID", 5}, {"SUCCESS", 1}},
+         "TRANSLATE DeviceID:0x00000002 EventID:0x00000005 SUCCESS"},
+    };
+}
+
 TEST_F(GICv3ItsLines, WorkedTableLines)
 {
-    expectLines(
-        component,
-        {
-            {"GICv3_TableWalk_Device",
-             {{"DEVICE_ID", 2}, {"ITT_ADDRESS", 0x80010000}, {"INTERRUPT_BITS", 4}},
-             "TABLE_RD DEVICE DEVICE_ID:0x00000002 ITT_ADDRESS:0x0000000080010000 INTERRUPT_BITS:0x04"},
-            {"GICv3_TableWalk_ITT",
-             {{"ITT_ADDRESS", 0x80010000}, {"ID", 5}, {"PHYSICAL_ID", 0x2005}, {"COLLECTION_ID", 1}},
-             "TABLE_RD ITT ITT_ADDRESS:0x0000000080010000 ID:0x00000005 PHYSICAL_ID:0x00002005 COLLECTION_ID:0x0001"},
-            {"GICv3_TableWalk_Collection",
-             {{"ID", 1}, {"TARGET", 0x10000}},
-             "TABLE_RD COLLECTION ID:0x0000000000000001 TARGET:0x0000000000010000"},
-            {"GICv3_TableWalk_DeviceInvalid", {{"DEVICE_ID", 7}}, "TABLE_RD DEVICE_ID:0x00000007 FAULT"},
-            {"GICv3_TableWalk_CollectionInvalid", {{"ID", 9}}, "TABLE_RD COLLECTION ID:0x0009 FAULT"},
-            {"Ravlen.Warning.GICv3_InvalidTargetAddress",
-             {{"PROCESSOR_NUM", 0x11}},
-             "INVALID PROCESSOR_NUM:0x0000000000000011"},
-            {"GICv3_MAPDMap",
-             {{"DEVICE_ID", 2}, {"ITT_ADDRESS", 0x80010000}, {"INTERRUPT_BITS", 4}},
-             "TABLE_WR DEVICE_MAP DEVICE_ID:0x00000002 ITT_ADDRESS:0x0000000080010000 INTERRUPT_BITS:0x04"},
-            {"GICv3_MOVI",
-             {{"DEVICE_ID", 2},
-              {"ITT_ADDRESS", 0x80010000},
-              {"ID", 5},
-              {"PHYSICAL_ID", 0x2005},
-              {"OLD_COLLECTION_ID", 1},
-              {"NEW_COLLECTION_ID", 2},
-              {"MOVE_REQUIRED", 1}},
-             "TABLE_WR ITT_REMAP DEVICE_ID:0x00000002 ITT_ADDRESS:0x0000000080010000 ID:0x00000005 "
-             "PHYSICAL_ID:0x00002005 OLD_COLLECTION_ID:0x0001 NEW_COLLECTION_ID:0x0002 MOVE_REQUIRED:1"},
-            {"GICv3_MAPCMap",
-             {{"COLLECTION_ID", 1}, {"ADDRESS", 0x10000}},
-             "TABLE_WR COLLECTION_MAP ID:0x0001 TARGET:0x0000000000010000"},
-            {"GICv3_MAPCMapMonolithic",
-             {{"COLLECTION_ID", 2}, {"PROC_NUM", 3}},
-             "TABLE_WR COLLECTION_MAP ID:0x0002 TARGET:0x0000000000000003"},
-            {"GICv3_MAPCUnmap", {{"COLLECTION_ID", 2}}, "TABLE_WR COLLECTION_UNMAP ID:0x0002"},
-            {"GICv3_ITS_TranslationStart",
-             {{"DEVICE_ID", 2}, {"EVENT_ID", 5}, {"START", 1}},
-             "TRANSLATE DeviceID:0x00000002 EventID:0x00000005 START"},
-            {"GICv3_ITS_TranslationStatus",
-             {{"DEVICE_ID", 2}, {"EVENT_ID", 5}, {"SUCCESS", 1}},
-             "TRANSLATE DeviceID:0x00000002 EventID:0x00000005 SUCCESS"},
-        });
+    expectLines(component, workedTableLines());
+}
+
+std::vector<LineCase> tableEdgeLines()
+{
+    return {
+        {"GICv3_TableWalk_VCPU",
+         {},
+         "TABLE_RD VCPU VCPU:0x0000 TARGET:0x0000000000000000 VPT_ADDRESS:0x0000000000000000 VINTERRUPT_BITS:0x00"},
+        {"GICv3_TableWalk_ITT_VLPI",
+         {{"VCPU", 0xffff}},
+         "TABLE_RD ITT_VLPI ITT_ADDRESS:0x0000000000000000 ID:0x00000000 PHYSICAL_ID:0x00000000 VCPU:0xffff"},
+        {"GICv3_TableWalk_ITTInvalid",
+         {{"ITT_ADDRESS", 0x80010000}, {"ID", 5}},
+         "TABLE_RD ITT ITT_ADDRESS:0x0000000080010000 ID:0x00000005 FAULT"},
+        {"GICv3_VMAPP_Map",
+         {{"VCPU", 1}, {"TARGET_ADDRESS", 0x20000}, {"VPT_ADDRESS", 0x81000000}},
+         "TABLE_WR VCPU_MAP VCPU:0x0001 TARGET_ADDRESS:0x0000000000020000 VPT_ADDRESS:0x0000000081000000"},
+        {"GICv3_VMAPP_Unmap", {}, "TABLE_WR VCPU_UNMAP VCPU:0x0000"},
+        {"GICv3_MAPDUnmap", {{"DEVICE_ID", 2}}, "TABLE_WR DEVICE_UNMAP DEVICE_ID:0x00000002"},
+        {"GICv3_MAPI",
+         {{"DEVICE_ID", 2}, {"COLLECTION_ID", 1}},
+         "TABLE_WR ITT_MAP DEVICE_ID:0x00000002 ITT_ADDRESS:0x0000000000000000 ID:0x00000000 "
+         "PHYSICAL_ID:0x00000000 COLLECTION_ID:0x0001"},
+        {"GICv3_DISCARD",
+         {{"ID", 5}},
+         "TABLE_WR ITT_UNMAP DEVICE_ID:0x00000000 ITT_ADDRESS:0x0000000000000000 ID:0x00000005"},
+        {"GICv3_VMAPI",
+         {{"VIRTUAL_ID", 0x20}, {"VCPU", 3}},
+         "TABLE_WR ITT_VMAP DEVICE_ID:0x00000000 ITT_ADDRESS:0x0000000000000000 ID:0x00000000 "
+         "PHYSICAL_ID:0x00000000 VIRTUAL_ID:0x00000020 VCPU:0x0003"},
+        {"GICv3_VMOVI",
+         {{"OLD_VCPU", 1}, {"NEW_VCPU", 2}},
+         "TABLE_WR ITT_VREMAP DEVICE_ID:0x00000000 ID:0x00000000 VIRTUAL_ID:0x00000000 PHYSICAL_ID:0x00000000 "
+         "OLD_VCPU:0x0001 NEW_VCPU:0x0002 MOVE_REQUIRED:0"},
+        {"GICv3_MAPCMapMonolithic",
+         {{"PROC_NUM", 0xffffffff}},
+         "TABLE_WR COLLECTION_MAP ID:0x0000 TARGET:0x00000000ffffffff"},
+        {"GICv3_ITS_TranslationStart", {}, "TRANSLATE DeviceID:0x00000000 EventID:0x00000000 IGNORED"},
+        {"GICv3_ITS_TranslationStatus", {}, "TRANSLATE DeviceID:0x00000000 EventID:0x00000000 IGNORED"},
+    };
 }
 
 TEST_F(GICv3ItsLines, TableEdgeValues)
 {
-    expectLines(
-        component,
-        {
-            {"GICv3_TableWalk_VCPU",
-             {},
-             "TABLE_RD VCPU VCPU:0x0000 TARGET:0x0000000000000000 VPT_ADDRESS:0x0000000000000000 VINTERRUPT_BITS:0x00"},
-            {"GICv3_TableWalk_ITT_VLPI",
-             {{"VCPU", 0xffff}},
-             "TABLE_RD ITT_VLPI ITT_ADDRESS:0x0000000000000000 ID:0x00000000 PHYSICAL_ID:0x00000000 VCPU:0xffff"},
-            {"GICv3_TableWalk_ITTInvalid",
-             {{"ITT_ADDRESS", 0x80010000}, {"ID", 5}},
-             "TABLE_RD ITT ITT_ADDRESS:0x0000000080010000 ID:0x00000005 FAULT"},
-            {"GICv3_VMAPP_Map",
-             {{"VCPU", 1}, {"TARGET_ADDRESS", 0x20000}, {"VPT_ADDRESS", 0x81000000}},
-             "TABLE_WR VCPU_MAP VCPU:0x0001 TARGET_ADDRESS:0x0000000000020000 VPT_ADDRESS:0x0000000081000000"},
-            {"GICv3_VMAPP_Unmap", {}, "TABLE_WR VCPU_UNMAP VCPU:0x0000"},
-            {"GICv3_MAPDUnmap", {{"DEVICE_ID", 2}}, "TABLE_WR DEVICE_UNMAP DEVICE_ID:0x00000002"},
-            {"GICv3_MAPI",
-             {{"DEVICE_ID", 2}, {"COLLECTION_ID", 1}},
-             "TABLE_WR ITT_MAP DEVICE_ID:0x00000002 ITT_ADDRESS:0x0000000000000000 ID:0x00000000 "
-             "PHYSICAL_ID:0x00000000 COLLECTION_ID:0x0001"},
-            {"GICv3_DISCARD",
-             {{"ID", 5}},
-             "TABLE_WR ITT_UNMAP DEVICE_ID:0x00000000 ITT_ADDRESS:0x0000000000000000 ID:0x00000005"},
-            {"GICv3_VMAPI",
-             {{"VIRTUAL_ID", 0x20}, {"VCPU", 3}},
-             "TABLE_WR ITT_VMAP DEVICE_ID:0x00000000 ITT_ADDRESS:0x0000000000000000 ID:0x00000000 "
-             "PHYSICAL_ID:0x00000000 VIRTUAL_ID:0x00000020 VCPU:0x0003"},
-            {"GICv3_VMOVI",
-             {{"OLD_VCPU", 1}, {"NEW_VCPU", 2}},
-             "TABLE_WR ITT_VREMAP DEVICE_ID:0x00000000 ID:0x00000000 VIRTUAL_ID:0x00000000 PHYSICAL_ID:0x00000000 "
-             "OLD_VCPU:0x0001 NEW_VCPU:0x0002 MOVE_REQUIRED:0"},
-            {"GICv3_MAPCMapMonolithic",
-             {{"PROC_NUM", 0xffffffff}},
-             "TABLE_WR COLLECTION_MAP ID:0x0000 TARGET:0x00000000ffffffff"},
-            {"GICv3_ITS_TranslationStart", {}, "TRANSLATE DeviceID:0x00000000 EventID:0x00000000 IGNORED"},
-            {"GICv3_ITS_TranslationStatus", {}, "TRANSLATE DeviceID:0x00000000 EventID:0x00000000 IGNORED"},
-        });
+    expectLines(component, tableEdgeLines());
 }
 
 // LPI pending changes and messages ----------------------------------------------
 
+/// The redistributor's field sets and both components' messages.
+bool bindMessages(GICv3Component& redistributor, GICv3Component& cpuInterface)
+{
+    redistributor.bindEveryFieldSet();
+    return redistributor.bind("GICv3_Redistributor_Comms_SendBelow", PellamGICv3Part::kRedistributorSendBelow) &&
+           redistributor.bind("GICv3_Redistributor_Comms_ReceiveBelow", PellamGICv3Part::kRedistributorReceiveBelow) &&
+           cpuInterface.bind("GICv3_CPUInterface_Comms_Send", PellamGICv3Part::kCpuInterfaceSend) &&
+           cpuInterface.bind("GICv3_CPUInterface_Comms_Receive", PellamGICv3Part::kCpuInterfaceReceive);
+}
+
 class GICv3RedistributorLines : public testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        redistributor.bindEveryFieldSet();
-        ASSERT_TRUE(
-            redistributor.bind("GICv3_Redistributor_Comms_SendBelow", PellamGICv3Part::kRedistributorSendBelow));
-        ASSERT_TRUE(
-            redistributor.bind("GICv3_Redistributor_Comms_ReceiveBelow", PellamGICv3Part::kRedistributorReceiveBelow));
-        ASSERT_TRUE(cpuInterface.bind("GICv3_CPUInterface_Comms_Send", PellamGICv3Part::kCpuInterfaceSend));
-        ASSERT_TRUE(cpuInterface.bind("GICv3_CPUInterface_Comms_Receive", PellamGICv3Part::kCpuInterfaceReceive));
-    }
+    void SetUp() override { ASSERT_TRUE(bindMessages(redistributor, cpuInterface)); }
 
     GICv3Component redistributor{zentra_standin::kTraceGicv3Redistributor};
     GICv3Component cpuInterface{zentra_standin::kTraceGicCpuInterface};
 };
 
+std::vector<LineCase> workedRedistributorLines()
+{
+    static std::vector<uint8_t> const data = {0x20, 0x05, 0x00};
+    return {
+        {"GICv3_LPI_PendingUpdate", {{"INTERRUPT_ID", 0x2005}, {"SETnCLEAR", 1}}, "SETPEND 0x00002005"},
+        {"GICv3_VLPI_PendingUpdate",
+         {{"INTERRUPT_ID", 0x20}, {"VPTADDR", 0x81000000}},
+         "VCLRPEND 0x00000020 VPT_ADDR 0x0000000081000000"},
+        {"GICv3_Redistributor_Comms_SendBelow",
+         {{"COMMAND", 2}, {"DATA_LENGTH", 3}, {"DATA", data}},
+         "SEND 3 ACTIVATE 20:05:00"},
+        {"GICv3_Redistributor_Comms_ReceiveBelow", {{"COMMAND", 0x1f}}, "RECV 0 UNKNOWN_COMMAND_0x1f "},
+    };
+}
+
 TEST_F(GICv3RedistributorLines, WorkedLines)
 {
-    std::vector<uint8_t> const data = {0x20, 0x05, 0x00};
-    expectLines(redistributor,
-                {
-                    {"GICv3_LPI_PendingUpdate", {{"INTERRUPT_ID", 0x2005}, {"SETnCLEAR", 1}}, "SETPEND 0x00002005"},
-                    {"GICv3_VLPI_PendingUpdate",
-                     {{"INTERRUPT_ID", 0x20}, {"VPTADDR", 0x81000000}},
-                     "VCLRPEND 0x00000020 VPT_ADDR 0x0000000081000000"},
-                    {"GICv3_Redistributor_Comms_SendBelow",
-                     {{"COMMAND", 2}, {"DATA_LENGTH", 3}, {"DATA", data}},
-                     "SEND 3 ACTIVATE 20:05:00"},
-                    {"GICv3_Redistributor_Comms_ReceiveBelow", {{"COMMAND", 0x1f}}, "RECV 0 UNKNOWN_COMMAND_0x1f "},
-                });
+    expectLines(redistributor, workedRedistributorLines());
+}
+
+std::vector<LineCase> redistributorEdgeLines()
+{
+    static std::vector<uint8_t> const two = {0x20, 0x05};
+    static std::vector<uint8_t> const one = {0xff};
+    return {
+        {"GICv3_LPI_PendingUpdate", {{"INTERRUPT_ID", 8192}, {"SETnCLEAR", 1}}, "SETPEND 0x00002000"},
+        {"GICv3_LPI_PendingUpdate", {}, "CLRPEND 0x00000000"},
+        {"GICv3_VLPI_PendingUpdate", {{"SETnCLEAR", 1}}, "VSETPEND 0x00000000 VPT_ADDR 0x0000000000000000"},
+        // The array's count decides the bytes, not DATA_LENGTH.
+        {"GICv3_Redistributor_Comms_SendBelow",
+         {{"COMMAND", 2}, {"DATA_LENGTH", 3}, {"DATA", two}},
+         "SEND 3 ACTIVATE 20:05"},
+        {"GICv3_Redistributor_Comms_SendBelow", {{"COMMAND", 0}, {"DATA_LENGTH", 255}}, "SEND 255 SET "},
+        {"GICv3_Redistributor_Comms_ReceiveBelow", {{"COMMAND", 0xb}, {"DATA", one}}, "RECV 0 UNKNOWN_COMMAND_0xb ff"},
+    };
+}
+
+std::vector<LineCase> cpuInterfaceEdgeLines()
+{
+    static std::vector<uint8_t> const one = {0xff};
+    return {
+        {"GICv3_CPUInterface_Comms_Send", {{"COMMAND", 9}}, "SEND 0 QUIESCE_ACK "},
+        {"GICv3_CPUInterface_Comms_Receive",
+         {{"COMMAND", 7}, {"DATA_LENGTH", 1}, {"DATA", one}},
+         "RECV 1 GENERATE_SGI ff"},
+    };
 }
 
 TEST_F(GICv3RedistributorLines, EdgeValues)
 {
-    std::vector<uint8_t> const two = {0x20, 0x05};
-    std::vector<uint8_t> const one = {0xff};
-    expectLines(redistributor,
-                {
-                    {"GICv3_LPI_PendingUpdate", {{"INTERRUPT_ID", 8192}, {"SETnCLEAR", 1}}, "SETPEND 0x00002000"},
-                    {"GICv3_LPI_PendingUpdate", {}, "CLRPEND 0x00000000"},
-                    {"GICv3_VLPI_PendingUpdate", {{"SETnCLEAR", 1}}, "VSETPEND 0x00000000 VPT_ADDR 0x0000000000000000"},
-                    // The array's count decides the bytes, not DATA_LENGTH.
-                    {"GICv3_Redistributor_Comms_SendBelow",
-                     {{"COMMAND", 2}, {"DATA_LENGTH", 3}, {"DATA", two}},
-                     "SEND 3 ACTIVATE 20:05"},
-                    {"GICv3_Redistributor_Comms_SendBelow", {{"COMMAND", 0}, {"DATA_LENGTH", 255}}, "SEND 255 SET "},
-                    {"GICv3_Redistributor_Comms_ReceiveBelow",
-                     {{"COMMAND", 0xb}, {"DATA", one}},
-                     "RECV 0 UNKNOWN_COMMAND_0xb ff"},
-                });
-    expectLines(cpuInterface, {
-                                  {"GICv3_CPUInterface_Comms_Send", {{"COMMAND", 9}}, "SEND 0 QUIESCE_ACK "},
-                                  {"GICv3_CPUInterface_Comms_Receive",
-                                   {{"COMMAND", 7}, {"DATA_LENGTH", 1}, {"DATA", one}},
-                                   "RECV 1 GENERATE_SGI ff"},
-                              });
+    expectLines(redistributor, redistributorEdgeLines());
+    expectLines(cpuInterface, cpuInterfaceEdgeLines());
 }
 
 // Command names are kept by their low 8 bits, a later element replacing an
@@ -589,6 +628,55 @@ TEST(GICv3FieldSets, EveryStandInSourceBinds)
         EXPECT_TRUE(component.bindFieldSet(source));
     }
     EXPECT_EQ(PellamGICv3Part::fieldSetIndex("GICv3_MemoryMapped_Read"), -1);
+}
+
+// A reader sharing no code with the plug-in reads every line kind above,
+// with the prefix, and refuses a line whose values are out of form.
+TEST(GICv3Reader, AnIndependentReaderReadsEveryLineKind)
+{
+    GICv3Component registers(zentra_standin::kTraceGicDistributor);
+    ASSERT_TRUE(bindRegisters(registers));
+    GICv3Component its(zentra_standin::kTraceGicv3Its, itsRows());
+    its.bindEveryFieldSet();
+    GICv3Component redistributor(zentra_standin::kTraceGicv3Redistributor);
+    GICv3Component cpuInterface(zentra_standin::kTraceGicCpuInterface);
+    ASSERT_TRUE(bindMessages(redistributor, cpuInterface));
+    zg::TextBuffer trace(1);
+    std::size_t lines = 0;
+    auto write = [&](GICv3Component& component, std::vector<LineCase> const& cases) {
+        for (LineCase const& c : cases)
+            component.fire(c.source, c.values);
+        component.part.emitStep(trace, 1250, "ns");
+        component.part.reset();
+        lines += cases.size();
+    };
+    write(registers, workedRegisterLines());
+    write(registers, registerEdgeLines());
+    write(its, workedCommandLines());
+    write(its, commandEdgeLines());
+    write(its, workedTableLines());
+    write(its, tableEdgeLines());
+    write(redistributor, workedRedistributorLines());
+    write(redistributor, redistributorEdgeLines());
+    write(cpuInterface, cpuInterfaceEdgeLines());
+    zg_test::TempDir dir;
+    std::string const path = dir.path() + "/trace.log";
+    std::ofstream(path, std::ios::binary) << trace.view();
+    auto const [status, output] = pellam_test::readWithReader(path);
+    ASSERT_EQ(status, 0) << output;
+    // "KIND COUNT" per line kind.
+    std::istringstream counts(output);
+    std::string kind;
+    std::size_t count = 0;
+    std::size_t read = 0;
+    while (counts >> kind >> count)
+        read += count;
+    EXPECT_EQ(read, lines) << output;
+
+    // A value of three digits (one reader run costs seconds on a loaded
+    // machine: one refused line stands for the rest).
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << "1250 ns gicd EXEC MAPD SIZE:0x004\n";
+    EXPECT_EQ(pellam_test::readWithReader(path).first, 1);
 }
 
 }  // namespace test_gicv3_lines
