@@ -6,20 +6,8 @@ namespace dorvik {
 
 namespace {
 
-/// How a source's line is built from its field set.
-enum class Shape : uint8_t
-{
-    /// keyword, " LABEL:value" per field, suffix
-    Fields,
-    CommandComplete,
-    CommandDecode,
-    /// collection-table writes: " ID:" and " TARGET:" with 16 digits
-    TableWrite,
-    /// suffix: the word of a set flag
-    Translation,
-    /// keyword: the word of a set flag, suffix: of a clear one
-    Pending,
-};
+/// The formatter of a source's line: from its row and field set.
+using Formatter = void (PellamGICv3Part::*)(unsigned set, void const* record);
 
 enum class Kind : uint8_t
 {
@@ -42,11 +30,14 @@ struct FieldRow
 constexpr std::size_t kMostFields = 7;
 
 /// One interrupt-controller source with a field set: its fields in record
-/// order and its line.
+/// order, its formatter, the line's first words and the text after its last
+/// value. A pending-change line begins with the keyword when its flag is set
+/// and with the suffix when not; a translation ends with the suffix when its
+/// flag is set.
 struct SourceRow
 {
     char const* source;
-    Shape shape;
+    Formatter format;
     char const* keyword;
     char const* suffix;
     FieldRow fields[kMostFields];
@@ -59,7 +50,7 @@ constexpr Kind k64 = Kind::U64;
 constexpr Kind kFlag = Kind::Flag;
 constexpr Kind kEnum = Kind::Enum;
 constexpr Kind kText = Kind::Text;
-constexpr Shape kFields = Shape::Fields;
+constexpr Formatter kFields = &PellamGICv3Part::formatFieldLine;
 
 // The sources in the order they are attached: the 44 of an interrupt
 // translation service, then the two of a redistributor. Like fields do not
@@ -114,7 +105,7 @@ constexpr SourceRow kSourceRows[] = {
     {"GICv3_CommandStart_VINVALL", kFields, "EXEC VINVALL", "", {{"VCPU", k16}}},
     {"GICv3_CommandStart_VSYNC", kFields, "EXEC VSYNC", "", {{"VCPU", k16}}},
     {"GICv3_CommandComplete",
-     Shape::CommandComplete,
+     &PellamGICv3Part::formatCommandComplete,
      "EXEC_END ",
      "",
      {{"COMMAND_TYPE", kEnum}, {"ERROR", kEnum}, {"SUCCESS", kFlag}}},
@@ -144,7 +135,7 @@ constexpr SourceRow kSourceRows[] = {
     {"GICv3_TableWalk_ITTInvalid", kFields, "TABLE_RD ITT", " FAULT", {{"ITT_ADDRESS", k64}, {"ID", k32}}},
     {"GICv3_TableWalk_CollectionInvalid", kFields, "TABLE_RD COLLECTION", " FAULT", {{"ID", k16}}},
     {"GICv3_CommandDecode",
-     Shape::CommandDecode,
+     &PellamGICv3Part::formatCommandDecode,
      "DECODE 0x",
      "",
      {{"OFFSET", k32},
@@ -166,13 +157,17 @@ constexpr SourceRow kSourceRows[] = {
      {{"VCPU", k16}, {"TARGET_ADDRESS", k64}, {"VPT_ADDRESS", k64}}},
     {"GICv3_VMAPP_Unmap", kFields, "TABLE_WR VCPU_UNMAP", "", {{"VCPU", k16}}},
     {"GICv3_MAPDUnmap", kFields, "TABLE_WR DEVICE_UNMAP", "", {{"DEVICE_ID", k32}}},
-    {"GICv3_MAPCMap", Shape::TableWrite, "TABLE_WR COLLECTION_MAP", "", {{"COLLECTION_ID", k16}, {"ADDRESS", k64}}},
+    {"GICv3_MAPCMap",
+     &PellamGICv3Part::formatTableWrite,
+     "TABLE_WR COLLECTION_MAP",
+     "",
+     {{"COLLECTION_ID", k16}, {"ADDRESS", k64}}},
     {"GICv3_MAPCMapMonolithic",
-     Shape::TableWrite,
+     &PellamGICv3Part::formatTableWrite,
      "TABLE_WR COLLECTION_MAP",
      "",
      {{"COLLECTION_ID", k16}, {"PROC_NUM", k32}}},
-    {"GICv3_MAPCUnmap", Shape::TableWrite, "TABLE_WR COLLECTION_UNMAP", "", {{"COLLECTION_ID", k16}}},
+    {"GICv3_MAPCUnmap", &PellamGICv3Part::formatTableWrite, "TABLE_WR COLLECTION_UNMAP", "", {{"COLLECTION_ID", k16}}},
     {"GICv3_VMAPI",
      kFields,
      "TABLE_WR ITT_VMAP",
@@ -207,18 +202,22 @@ constexpr SourceRow kSourceRows[] = {
       {"NEW_COLLECTION_ID", k16},
       {"MOVE_REQUIRED", kFlag}}},
     {"GICv3_ITS_TranslationStart",
-     Shape::Translation,
+     &PellamGICv3Part::formatTranslation,
      "TRANSLATE",
      "START",
      {{"DEVICE_ID", k32}, {"EVENT_ID", k32}, {"START", kFlag}}},
     {"GICv3_ITS_TranslationStatus",
-     Shape::Translation,
+     &PellamGICv3Part::formatTranslation,
      "TRANSLATE",
      "SUCCESS",
      {{"DEVICE_ID", k32}, {"EVENT_ID", k32}, {"SUCCESS", kFlag}}},
-    {"GICv3_LPI_PendingUpdate", Shape::Pending, "SETPEND", "CLRPEND", {{"INTERRUPT_ID", k32}, {"SETnCLEAR", kFlag}}},
+    {"GICv3_LPI_PendingUpdate",
+     &PellamGICv3Part::formatPendingUpdate,
+     "SETPEND",
+     "CLRPEND",
+     {{"INTERRUPT_ID", k32}, {"SETnCLEAR", kFlag}}},
     {"GICv3_VLPI_PendingUpdate",
-     Shape::Pending,
+     &PellamGICv3Part::formatPendingUpdate,
      "VSETPEND",
      "VCLRPEND",
      {{"INTERRUPT_ID", k32}, {"VPTADDR", k64}, {"SETnCLEAR", kFlag}}},
@@ -432,26 +431,7 @@ void PellamGICv3Part::format(unsigned kind, void const* record)
     unsigned const set = kind - kFirstFieldSet;
     if (set >= kFieldSetCount)
         return;
-    switch (kSourceRows[set].shape) {
-    case Shape::Fields:
-        formatFieldLine(set, record);
-        break;
-    case Shape::CommandComplete:
-        formatCommandComplete(set, record);
-        break;
-    case Shape::CommandDecode:
-        formatCommandDecode(set, record);
-        break;
-    case Shape::TableWrite:
-        formatTableWrite(set, record);
-        break;
-    case Shape::Translation:
-        formatTranslation(set, record);
-        break;
-    case Shape::Pending:
-        formatPendingUpdate(set, record);
-        break;
-    }
+    (this->*kSourceRows[set].format)(set, record);
 }
 
 void PellamGICv3Part::endLine()
