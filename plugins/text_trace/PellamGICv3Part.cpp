@@ -336,8 +336,11 @@ PellamGICv3Part::PellamGICv3Part(Dorvik& plugin, std::string const& label) : Pel
                 break;
             fields.fields.push_back(makeField(row.kind));
         }
-        for (std::size_t i = 0; i < fields.fields.size(); ++i)
-            fields.bindings.push_back({kSourceRows[set].fields[i].name, &fields.fields[i]->slot, false, nullptr});
+        for (std::size_t i = 0; i < fields.fields.size(); ++i) {
+            char const* const name = kSourceRows[set].fields[i].name;
+            fields.bindings.push_back({name, &fields.fields[i]->slot, false, nullptr});
+            fields.labels.push_back(std::string(" ") + name + ":");
+        }
         fields.bindings.push_back({nullptr, nullptr, false, nullptr});
     }
     for (unsigned kind = 0; kind < kRegisterRecordCount; ++kind) {
@@ -537,9 +540,7 @@ void PellamGICv3Part::formatFieldLine(unsigned set, void const* record)
     zg::TextBuffer& text = line();
     text.append(row.keyword);
     for (std::size_t i = 0; i < fields.fields.size(); ++i) {
-        text.appendChar(' ');
-        text.append(row.fields[i].name);
-        text.appendChar(':');
+        text.append(fields.labels[i]);
         fields.fields[i]->print(text, record);
     }
     text.append(row.suffix);

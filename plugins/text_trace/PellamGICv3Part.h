@@ -131,6 +131,8 @@ struct GICv3FieldSet
 {
     std::vector<std::unique_ptr<SimpleTraceFieldBase>> fields;
     std::vector<Dorvik::FieldBinding> bindings;
+    /// " NAME:" per field, made once: what a line shows before a value.
+    std::vector<std::string> labels;
 
     /// `SimpleTraceFieldBase::bindToSource` on every descriptor, in order;
     /// called after the source was registered successfully.

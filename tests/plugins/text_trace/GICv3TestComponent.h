@@ -104,23 +104,29 @@ public:
         }
     }
 
-    /// Fires `source` with the named values; the others are 0 or empty.
-    void fire(char const* source, std::vector<Value> const& values = {})
+    /// One value per field of `source`'s row: the named values, the others 0
+    /// or empty (all 0 for a source the component lacks).
+    std::array<TraceValue, 16> values(char const* source, std::vector<Value> const& named) const
     {
-        TableSource* const found = find(source);
-        if (found == nullptr)
-            return;
-        TraceSourceRow const& row = found->row();
         std::array<TraceValue, 16> record{};
-        if (row.fieldCount > record.size())
-            return;
-        for (Value const& value : values) {
+        TableSource const* const found = find(source);
+        if (found == nullptr || found->row().fieldCount > record.size())
+            return record;
+        TraceSourceRow const& row = found->row();
+        for (Value const& value : named) {
             for (std::size_t i = 0; i < row.fieldCount; ++i) {
                 if (std::strcmp(row.fields[i].name, value.name) == 0)
                     record[i] = value.value;
             }
         }
-        found->fire(record.data());
+        return record;
+    }
+
+    /// Fires `source` with the named values; the others are 0 or empty.
+    void fire(char const* source, std::vector<Value> const& named = {})
+    {
+        if (TableSource* const found = find(source))
+            found->fire(values(source, named).data());
     }
 
     /// The pending lines (without prefix), then none.
