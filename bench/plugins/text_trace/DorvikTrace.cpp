@@ -300,7 +300,7 @@ public:
         if (source_ == nullptr)
             return {};
         format();
-        std::string const text(step_.view());
+        std::string text(step_.view());
         step_.reset();
         return text;
     }
