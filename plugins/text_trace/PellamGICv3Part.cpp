@@ -158,16 +158,20 @@ constexpr SourceRow kSourceRows[] = {
     {"GICv3_VMAPP_Unmap", kFields, "TABLE_WR VCPU_UNMAP", "", {{"VCPU", k16}}},
     {"GICv3_MAPDUnmap", kFields, "TABLE_WR DEVICE_UNMAP", "", {{"DEVICE_ID", k32}}},
     {"GICv3_MAPCMap",
-     &PellamGICv3Part::formatTableWrite,
+     &PellamGICv3Part::formatCollectionWrite,
      "TABLE_WR COLLECTION_MAP",
      "",
      {{"COLLECTION_ID", k16}, {"ADDRESS", k64}}},
     {"GICv3_MAPCMapMonolithic",
-     &PellamGICv3Part::formatTableWrite,
+     &PellamGICv3Part::formatCollectionWrite,
      "TABLE_WR COLLECTION_MAP",
      "",
      {{"COLLECTION_ID", k16}, {"PROC_NUM", k32}}},
-    {"GICv3_MAPCUnmap", &PellamGICv3Part::formatTableWrite, "TABLE_WR COLLECTION_UNMAP", "", {{"COLLECTION_ID", k16}}},
+    {"GICv3_MAPCUnmap",
+     &PellamGICv3Part::formatCollectionWrite,
+     "TABLE_WR COLLECTION_UNMAP",
+     "",
+     {{"COLLECTION_ID", k16}}},
     {"GICv3_VMAPI",
      kFields,
      "TABLE_WR ITT_VMAP",
@@ -583,7 +587,7 @@ void PellamGICv3Part::formatCommandDecode(unsigned set, void const* record)
     endLine();
 }
 
-void PellamGICv3Part::formatTableWrite(unsigned set, void const* record)
+void PellamGICv3Part::formatCollectionWrite(unsigned set, void const* record)
 {
     // COLLECTION_ID, then the target (an address, or a processor number
     // widened to an address's 16 digits) when the write maps.

@@ -221,7 +221,7 @@ public:
     void formatCommandComplete(unsigned set, void const* record);
     void formatCommandDecode(unsigned set, void const* record);
     /// The collection-table writes, labelled ID and TARGET.
-    void formatTableWrite(unsigned set, void const* record);
+    void formatCollectionWrite(unsigned set, void const* record);
     void formatTranslation(unsigned set, void const* record);
     void formatPendingUpdate(unsigned set, void const* record);
 
