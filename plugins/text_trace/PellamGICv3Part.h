@@ -9,9 +9,11 @@
 //
 // The component's per-component object binds the sources with the binding
 // lists held here and hands every record to `PellamGICv3Part::format` with
-// the source's line kind; nothing else of a line is decided outside. Simulation
-// thread only; once the step's text has grown to its working size, an event
-// allocates nothing.
+// the source's line kind; nothing else of a line is decided outside. What
+// decides whether an event makes a line at all (the trace window), the
+// unbuffered write and the flush after a completed ITS command belong to that
+// object's event callback. Simulation thread only; once the step's text has
+// grown to its working size, an event allocates nothing.
 
 #include "Framework/trace/format/TextBuffer.h"
 #include "Framework/trace/sources/RuvoTrace.h"
