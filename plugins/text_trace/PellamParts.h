@@ -177,6 +177,7 @@ public:
     FBL& operator=(FBL const&) = delete;
 
     zg::TextBuffer& text() { return text_; }
+    zg::TextBuffer const& text() const { return text_; }
     /// Ends the line appended to the text since the last end.
     void endLine();
     void clear();

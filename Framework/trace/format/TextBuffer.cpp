@@ -122,6 +122,11 @@ void TextBuffer::appendHex8(uint8_t value)
     writeHex(grow(2), value, 2);
 }
 
+void TextBuffer::appendHex16(uint16_t value)
+{
+    writeHex(grow(4), value, 4);
+}
+
 void TextBuffer::appendHex32(uint32_t value)
 {
     writeHex(grow(8), value, 8);

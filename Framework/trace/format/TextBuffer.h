@@ -44,8 +44,9 @@ public:
     void appendSignedDecimal8(int8_t value);
     /// One character, '0' plus `value` (for 0 and 1).
     void appendDigit(unsigned value) { appendChar(static_cast<char>('0' + value)); }
-    /// Exactly 2, 8 or 16 lowercase zero-padded hexadecimal digits.
+    /// Exactly 2, 4, 8 or 16 lowercase zero-padded hexadecimal digits.
     void appendHex8(uint8_t value);
+    void appendHex16(uint16_t value);
     void appendHex32(uint32_t value);
     void appendHex64(uint64_t value);
     /// 12 hexadecimal digits for a value below 2^48, else 16.

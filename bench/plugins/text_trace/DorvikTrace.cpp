@@ -11,7 +11,12 @@
 //   BM_StepWithTraceWaiting: the plug-in registered but waiting for a start
 //     count beyond the run (goal: at most 1.1 times);
 //   BM_StepWithTraceToggledOff: the plug-in toggled off (goal: at most 1.1
-//     times).
+//     times);
+//   BM_FwriteOfARegisterWriteLine, BM_TracedRegisterWrite: one
+//     interrupt-controller register write, its line formatted with its
+//     prefix and written, beside fwrite of the same bytes (goal: at most 4
+//     times); BM_FwriteOfAnItsCommandLine, BM_TracedItsCommand: the same for
+//     the start of an ITS command.
 // The sink is /dev/null, so the file system's cost stays out of both sides.
 
 #include "Framework/trace/sources/ComponentTrace.h"
@@ -22,6 +27,7 @@
 #include "stand-ins/zentra/TraceSources.h"
 
 #include "StepBytes.h"
+#include "tests/plugins/text_trace/GICv3TestComponent.h"
 #include "tests/support/ManualScheduler.h"
 
 #include <array>
@@ -30,6 +36,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace dorvik_bench {
@@ -242,5 +250,126 @@ void BM_StepWithTraceToggledOff(benchmark::State& state)
     runUntracedSteps(state, core);
 }
 BENCHMARK(BM_StepWithTraceToggledOff);
+
+/// One interrupt-controller event a round, as the plug-in handles it: the
+/// source builds its record, the part formats the line, the step is written
+/// with the line prefix and the part emptied.
+class GicEvent
+{
+public:
+    GicEvent(zentra_standin::TraceKind kind, char const* source, std::vector<gicv3_test::Value> const& values)
+        : component_(kind), source_(component_.find(source)), values_(component_.values(source, values))
+    {
+        component_.bindEveryFieldSet();
+        component_.bind("GICv3_Distributor.MemoryMapped_Write", dorvik::PellamGICv3Part::kRegisterWrite32);
+    }
+    ~GicEvent()
+    {
+        if (sink_ != nullptr)
+            std::fclose(sink_);
+    }
+    GicEvent(GicEvent const&) = delete;
+    GicEvent& operator=(GicEvent const&) = delete;
+
+    bool open()
+    {
+        if (source_ == nullptr)
+            return false;
+        sink_ = std::fopen("/dev/null", "w");
+        return sink_ != nullptr;
+    }
+    /// The bytes one event writes (none without the source).
+    std::string bytes()
+    {
+        if (source_ == nullptr)
+            return {};
+        format();
+        std::string text(step_.view());
+        step_.reset();
+        return text;
+    }
+    void once()
+    {
+        format();
+        std::fwrite(step_.data(), 1, step_.size(), sink_);
+        step_.reset();
+    }
+
+private:
+    void format()
+    {
+        source_->fire(values_.data());
+        component_.part.emitStep(step_, 1250, unit_);
+        component_.part.reset();
+    }
+
+    gicv3_test::GICv3Component component_;
+    TableSource* source_;
+    std::array<TraceValue, 16> values_;
+    std::string const unit_ = "ns";
+    zg::TextBuffer step_{256};
+    std::FILE* sink_ = nullptr;
+};
+
+GicEvent registerWrite()
+{
+    return GicEvent(zentra_standin::kTraceGicDistributor, "GICv3_Distributor.MemoryMapped_Write",
+                    {{"VALUE", 0x12}, {"REG_NAME", "GICR_CTLR"}, {"BANKED", 1}, {"A1", 1}, {"A0", 3}});
+}
+
+GicEvent itsCommand()
+{
+    return GicEvent(zentra_standin::kTraceGicv3Its, "GICv3_CommandStart_MAPD",
+                    {{"VALID", 1}, {"DEVICE", 2}, {"ITT_ADDRESS", 0x80010000}, {"SIZE", 4}});
+}
+
+void fwriteOf(benchmark::State& state, std::string const& bytes)
+{
+    std::FILE* const sink = std::fopen("/dev/null", "w");
+    if (bytes.empty() || sink == nullptr) {
+        state.SkipWithError("no line written");
+        return;
+    }
+    for (auto _ : state)
+        std::fwrite(bytes.data(), 1, bytes.size(), sink);
+    std::fclose(sink);
+    state.SetLabel(std::to_string(bytes.size()) + " bytes a line");
+}
+
+void traced(benchmark::State& state, GicEvent& event)
+{
+    if (!event.open()) {
+        state.SkipWithError("no sink");
+        return;
+    }
+    for (auto _ : state)
+        event.once();
+}
+
+void BM_FwriteOfARegisterWriteLine(benchmark::State& state)
+{
+    fwriteOf(state, registerWrite().bytes());
+}
+BENCHMARK(BM_FwriteOfARegisterWriteLine);
+
+void BM_TracedRegisterWrite(benchmark::State& state)
+{
+    GicEvent event = registerWrite();
+    traced(state, event);
+}
+BENCHMARK(BM_TracedRegisterWrite);
+
+void BM_FwriteOfAnItsCommandLine(benchmark::State& state)
+{
+    fwriteOf(state, itsCommand().bytes());
+}
+BENCHMARK(BM_FwriteOfAnItsCommandLine);
+
+void BM_TracedItsCommand(benchmark::State& state)
+{
+    GicEvent event = itsCommand();
+    traced(state, event);
+}
+BENCHMARK(BM_TracedItsCommand);
 
 }  // namespace dorvik_bench

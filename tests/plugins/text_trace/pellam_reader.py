@@ -67,6 +67,34 @@ KINDS = [
 ]
 
 
+# The interrupt-controller lines: register accesses, ITS commands, table
+# walks and writes, translations, LPI pending changes and messages. A field
+# value is "0x" and 2, 4, 8 or 16 digits, or a flag 0 or 1.
+GIC_VALUE = r"(?:0x(?:[0-9a-f]{16}|[0-9a-f]{8}|[0-9a-f]{4}|[0-9a-f]{2})|[01])"
+GIC_FIELDS = r"(?: [A-Z0-9_]+:" + GIC_VALUE + r")"
+GIC_BANK = r"(?:rd_\d{1,3}_\d{1,3}_\d{1,3}_\d{1,3}\.)?"
+GIC_KINDS = [
+    ("RR", re.compile(r"RR " + GIC_BANK + r"\S* [0-9a-f]{8}(?::[0-9a-f]{8})?")),
+    ("GIC_R", re.compile(r"R " + GIC_BANK + r"\S* (?:[0-9a-f]{8}:[0-9a-f]{8}|[0-9a-f]{16})")),
+    ("EXEC", re.compile(r"EXEC [A-Z]+" + GIC_FIELDS + "*")),
+    ("EXEC_END", re.compile(r"EXEC_END \S* (?:SUCCESS|ERROR \S*)")),
+    ("DECODE", re.compile(r"DECODE 0x[0-9a-f]{8} [0-9a-f]{16}(?::[0-9a-f]{16}){3} .* (?:SUCCESS|ERROR)")),
+    ("TABLE_RD", re.compile(r"TABLE_RD(?: [A-Z_]+)?" + GIC_FIELDS + r"+(?: FAULT)?")),
+    ("TABLE_WR", re.compile(r"TABLE_WR [A-Z_]+" + GIC_FIELDS + "+")),
+    ("INVALID", re.compile(r"INVALID" + GIC_FIELDS)),
+    ("TRANSLATE", re.compile(r"TRANSLATE DeviceID:0x[0-9a-f]{8} EventID:0x[0-9a-f]{8} (?:START|SUCCESS|IGNORED)")),
+    ("PEND", re.compile(r"(?:SET|CLR)PEND 0x[0-9a-f]{8}")),
+    ("VPEND", re.compile(r"V(?:SET|CLR)PEND 0x[0-9a-f]{8} VPT_ADDR 0x[0-9a-f]{16}")),
+    # A length of one byte in decimal; an unnamed command's code in one or
+    # two digits without leading zeros.
+    ("MESSAGE", re.compile(r"(?:SEND|RECV) (?:25[0-5]|2[0-4]\d|1\d\d|[1-9]?\d) "
+                           r"(?:UNKNOWN_COMMAND_0x(?:[1-9a-f][0-9a-f]?|0)|(?!UNKNOWN_COMMAND_0x)\S*) "
+                           r"(?:[0-9a-f]{2}(?::[0-9a-f]{2})*)?")),
+]
+
+
+KINDS.extend(GIC_KINDS)
+
 class FormError(Exception):
     pass
 

@@ -10,6 +10,7 @@
 
 #include "DorvikTestSupport.h"
 #include "PellamCore.h"
+#include "PellamReader.h"
 #include "tests/support/FakeVOKA.h"
 #include "tests/support/TempDir.h"
 
@@ -22,7 +23,6 @@
 #include <set>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
 #include <utility>
 #include <vector>
 
@@ -912,21 +912,7 @@ TEST(DorvikLines, AFailedWriteResetsTheStep)
 
 namespace test_dorvik_lines {
 
-// Runs the independent reader on `path`: its exit status and what it
-// printed on either stream.
-std::pair<int, std::string> readWithReader(std::string const& path)
-{
-    std::string const command = "python3 " PELLAM_READER " '" + path + "' 2>&1";
-    FILE* const pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return {-1, ""};
-    std::string output;
-    char buffer[256];
-    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr)
-        output += buffer;
-    int const status = pclose(pipe);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
-}
+using pellam_test::readWithReader;
 
 // A reader sharing no code with the plug-in reads a trace holding every line
 // kind of a core, with and without core labels.
