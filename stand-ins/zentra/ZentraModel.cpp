@@ -24,7 +24,7 @@ constexpr std::uint32_t kRmeCore = 1;
 }  // namespace
 
 /// The model's one clock timer: re-armed for kSliceCycles at each expiry
-/// while a core wants slices.
+/// while a core wants slices, for kRestingSliceCycles otherwise.
 class ZentraModel::SliceTimer final : public zg::ClockTimer64_Impl
 {
 public:
@@ -35,7 +35,9 @@ public:
 
     std::uint64_t signalOwner() override
     {
-        return model_.reportSlices() ? kSliceCycles : 0;
+        bool const wanted = model_.reportSlices();
+        model_.resting_ = !wanted;
+        return wanted ? kSliceCycles : kRestingSliceCycles;
     }
 
 private:
@@ -183,14 +185,16 @@ void ZentraModel::setClock(zg::v1_scheduler::FrequencySource* source)
 {
     sliceTimer_->setClock(source);
     clocked_ = source != nullptr;
-    if (clocked_ && !sliceTimer_->isSet())
+    if (clocked_ && !sliceTimer_->isSet()) {
         sliceTimer_->set(kSliceCycles);
+        resting_ = false;
+    }
 }
 
 void ZentraModel::sliceConsumersChanged()
 {
     // Inside a slice the timer re-arms itself from what reportSlices answers.
-    if (!sliceTimer_ || !clocked_ || inSlice_ || sliceTimer_->isSet())
+    if (!sliceTimer_ || !clocked_ || inSlice_ || !resting_)
         return;
     bool wanted = false;
     for (std::unique_ptr<ZentraCore> const& core : cores_)
@@ -205,11 +209,7 @@ void ZentraModel::sliceConsumersChanged()
     for (std::unique_ptr<ZentraCore> const& core : cores_)
         core->skipSlicesTo(skipped);
     sliceTimer_->set(skipped + kSliceCycles - now);
-}
-
-bool ZentraModel::slicesRunning()
-{
-    return sliceTimer_ && sliceTimer_->isSet();
+    resting_ = false;
 }
 
 void ZentraModel::listTracedComponents(std::map<std::string, ComponentSources const*>* components) const
