@@ -62,9 +62,7 @@ public:
 /// Its trace sources are those of its kind (TraceTables.cpp) on the view's
 /// component trace. It reports its own instructions in slices: each
 /// reportSlice reports the instructions counted since the last one.
-class ZentraCore final : public tq::VOKAInterface,
-                         private zg::v1_scheduler::TimerCallback,
-                         private zg::ValueListener
+class ZentraCore final : public tq::VOKAInterface, private zg::v1_scheduler::TimerCallback, private zg::ValueListener
 {
 public:
     /// scheduler may be null: steps are then refused. addressBits: the width
