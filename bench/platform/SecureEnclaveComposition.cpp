@@ -2,9 +2,11 @@
 // in a child process of its own (bench/support/ChildSide.h):
 //   BM_ClockTimerAloneOneSimulatedMillisecond: one clock timer re-armed
 //     every 100 cycles at the enclave core's 50 MHz (the same expiries as the
-//     core's own timer), run through the engine;
+//     core's own timer while something consumes its slices), run through the
+//     engine;
 //   BM_IdleEnclaveOneSimulatedMillisecond: the whole test top, the enclave
-//     idle (goal: at most 1.2 times the floor);
+//     idle, nothing consuming the core's slices (goal: at most 1.2 times the
+//     floor);
 //   BM_EnclaveChildrenAlone: the enclave's 36 children, each made from its
 //     factory with the parameter set the enclave gives it, then deleted;
 //   BM_EnclaveElaborationToTeardown: the enclave from its factory, with the

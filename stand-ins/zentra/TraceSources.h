@@ -46,6 +46,10 @@ public:
         emitArmed(values);
     }
 
+    /// Decides bypass output now if it is still undecided (as the first
+    /// event would), so that isArmed() tells whether anybody would get one.
+    void settleBypass() { bypassOn(); }
+
     /// The values a state dump of this source reports (one per field, kept
     /// by the caller for the source's life); without them a dump is refused.
     void setState(TraceValue const* values) { state_ = values; }

@@ -130,12 +130,22 @@ ZentraCore::ZentraCore(std::string const& instanceName, zg::ComponentBase* engin
                    vexal::VOKA_MEM_ReadWrite, multiples, 0, 0, 0);
     if (scheduler_ != nullptr)
         stepTimer_.reset(scheduler_->createTimer(timerName_.c_str(), this));
+    for (TableSource* slice : {&inst_, &instStart_, &instEnd_, &periodic_, &sync_})
+        slice->enabledListeners().add(this);
 }
 
 ZentraCore::~ZentraCore()
 {
+    for (TableSource* slice : {&inst_, &instStart_, &instEnd_, &periodic_, &sync_})
+        slice->enabledListeners().remove(this);
     if (stepTimer_)
         stepTimer_->cancel();
+}
+
+void ZentraCore::valueChanged(uint8_t enabled)
+{
+    if (enabled != 0)
+        host_.sliceConsumersChanged();
 }
 
 TableSource& ZentraCore::source(char const* name) const
@@ -162,6 +172,9 @@ void ZentraCore::reportSlice()
     std::uint64_t const first = now >= reported_ ? reported_ + 1 : now + 1;
     reported_ = now;
     sync_.fire(nullptr);
+    // PERIODIC may not fire for many slices: its bypass output is decided
+    // here, so that wantsSlices() knows whether it would reach anybody.
+    periodic_.settleBypass();
     if (first > now)
         return;
     if (inst_.isArmed() || instStart_.isArmed() || instEnd_.isArmed()) {
@@ -178,6 +191,8 @@ void ZentraCore::setScriptedEvents(std::vector<ScriptEvent const*> events)
 {
     scripted_ = std::move(events);
     nextScripted_ = 0;
+    if (!scripted_.empty())
+        host_.sliceConsumersChanged();
 }
 
 void ZentraCore::reportPeriodic(std::uint64_t first, std::uint64_t now)

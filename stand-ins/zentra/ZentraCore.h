@@ -42,6 +42,10 @@ public:
     virtual double rateInHz() = 0;
     /// Debug accesses of the core's bus master; null without one.
     virtual pv::TransactionGenerator* bus() = 0;
+    /// What the core's slices report may have become wanted: a consumer came
+    /// to one of its sources, or recorded events were handed to it
+    /// (ZentraCore::wantsSlices). Simulation thread, or while it is stopped.
+    virtual void sliceConsumersChanged() {}
 };
 
 /// The debug view of a core that executes nothing: a program counter, memory
@@ -58,7 +62,7 @@ public:
 /// Its trace sources are those of its kind (TraceTables.cpp) on the view's
 /// component trace. It reports its own instructions in slices: each
 /// reportSlice reports the instructions counted since the last one.
-class ZentraCore final : public tq::VOKAInterface, private zg::v1_scheduler::TimerCallback
+class ZentraCore final : public tq::VOKAInterface, private zg::v1_scheduler::TimerCallback, private zg::ValueListener
 {
 public:
     /// scheduler may be null: steps are then refused. addressBits: the width
@@ -79,6 +83,20 @@ public:
     /// kPeriodicInstructions. With nobody listening it tests the sources'
     /// flags and allocates nothing. Simulation thread.
     void reportSlice();
+    /// Whether a slice would report anything: one of the sources a slice
+    /// fires has a consumer (or bypass output not yet off), or a recorded
+    /// event is still to come. A model may leave its slices off while no
+    /// core wants them.
+    bool wantsSlices() const
+    {
+        return inst_.isArmed() || instStart_.isArmed() || instEnd_.isArmed() || periodic_.isArmed() ||
+               sync_.isArmed() || nextScripted_ < scripted_.size();
+    }
+    /// Takes the slices up to `count` as run while nothing wanted them: the
+    /// next slice reports from `count` + 1.
+    void skipSlicesTo(std::uint64_t count) { reported_ = count; }
+    /// The instruction count the last slice reported up to.
+    std::uint64_t reported() const { return reported_; }
     /// The recorded events this core fires, in file order (not owned; they
     /// must outlive their use or be replaced by an empty list). Each fires
     /// during its instruction, between INST and INST_END, or at the end of
@@ -135,6 +153,10 @@ private:
     std::uint64_t instructionCount() const;
     void setPc(std::uint64_t value) { pc_ = value; }
     std::uint64_t signal() override;
+    /// A slice source's consumers changed: tells the host when the source
+    /// now has one.
+    void valueChanged(uint8_t enabled) override;
+    void ownerGoingAway() override {}
     /// Moves bytes through the bus master, one byte per access; the count moved.
     std::uint64_t transfer(bool write, std::uint64_t address, std::uint8_t* bytes, std::uint64_t count);
     /// Moves `units` units of `unitBytes` bytes each through the bus master: a

@@ -23,7 +23,8 @@ constexpr std::uint32_t kRmeCore = 1;
 
 }  // namespace
 
-/// The model's one clock timer: re-armed for kSliceCycles at each expiry.
+/// The model's one clock timer: re-armed for kSliceCycles at each expiry
+/// while a core wants slices, for kRestingSliceCycles otherwise.
 class ZentraModel::SliceTimer final : public zg::ClockTimer64_Impl
 {
 public:
@@ -34,8 +35,9 @@ public:
 
     std::uint64_t signalOwner() override
     {
-        model_.reportSlices();
-        return kSliceCycles;
+        bool const wanted = model_.reportSlices();
+        model_.resting_ = !wanted;
+        return wanted ? kSliceCycles : kRestingSliceCycles;
     }
 
 private:
@@ -182,8 +184,32 @@ void ZentraModel::addSubComponent(std::string const& path, TraceComponentRow con
 void ZentraModel::setClock(zg::v1_scheduler::FrequencySource* source)
 {
     sliceTimer_->setClock(source);
-    if (source != nullptr && !sliceTimer_->isSet())
+    clocked_ = source != nullptr;
+    if (clocked_ && !sliceTimer_->isSet()) {
         sliceTimer_->set(kSliceCycles);
+        resting_ = false;
+    }
+}
+
+void ZentraModel::sliceConsumersChanged()
+{
+    // Inside a slice the timer re-arms itself from what reportSlices answers.
+    if (!sliceTimer_ || !clocked_ || inSlice_ || !resting_)
+        return;
+    bool wanted = false;
+    for (std::unique_ptr<ZentraCore> const& core : cores_)
+        wanted = wanted || core->wantsSlices();
+    if (!wanted)
+        return;
+    // Every slice reports to every core: the first core's last slice is the
+    // model's, a point of the grid.
+    std::uint64_t const now = cycles();
+    std::uint64_t const last = cores_.front()->reported();
+    std::uint64_t const skipped = now >= last ? last + (now - last) / kSliceCycles * kSliceCycles : now;
+    for (std::unique_ptr<ZentraCore> const& core : cores_)
+        core->skipSlicesTo(skipped);
+    sliceTimer_->set(skipped + kSliceCycles - now);
+    resting_ = false;
 }
 
 void ZentraModel::listTracedComponents(std::map<std::string, ComponentSources const*>* components) const
@@ -196,11 +222,17 @@ void ZentraModel::listTracedComponents(std::map<std::string, ComponentSources co
         (*components)[prefix + traceList_.pathAt(i + 1)] = &subTraces_[i]->sources();
 }
 
-void ZentraModel::reportSlices()
+bool ZentraModel::reportSlices()
 {
+    inSlice_ = true;
     RecordedEvents::loadOnce();
-    for (std::unique_ptr<ZentraCore> const& core : cores_)
+    bool wanted = false;
+    for (std::unique_ptr<ZentraCore> const& core : cores_) {
         core->reportSlice();
+        wanted = wanted || core->wantsSlices();
+    }
+    inSlice_ = false;
+    return wanted;
 }
 
 ZentraModel::~ZentraModel()

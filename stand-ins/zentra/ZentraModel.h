@@ -57,7 +57,16 @@ private:
 /// Time: a model with cores runs one clock timer on "clk_in" that expires
 /// every kSliceCycles cycles while that clock runs (the point where a
 /// running model yields to the others); each expiry reports the slice of
-/// every core (ZentraCore::reportSlice).
+/// every core (ZentraCore::reportSlice). Slices lie on the grid of
+/// kSliceCycles from the cycle the clock came. After a slice that leaves no
+/// core wanting slices (ZentraCore::wantsSlices: no consumer, no recorded
+/// event to come) the model rests: its timer next expires after
+/// kRestingSliceCycles, still on the grid, so that time goes on for a
+/// platform with nothing else to wake the kernel while an idle model costs
+/// a hundredth of the expiries. When a core wants slices again, the timer is
+/// armed for the next slice of the grid and the slices left out meanwhile
+/// count as run (they would have reported nothing), so a consumer sees what
+/// it sees with a slice every kSliceCycles.
 ///
 /// Tracing: the view answers "SystemTraceInterface1" with its own component
 /// trace under the empty path and the traced components below it (a
@@ -78,14 +87,23 @@ public:
     std::uint64_t cycles() override;
     double rateInHz() override;
     pv::TransactionGenerator* bus() override { return generator_; }
+    /// Arms the slice timer again at the next slice of the grid when it is
+    /// off, the clock is there and a core wants slices.
+    void sliceConsumersChanged() override;
+    /// Whether the model rests (tests).
+    bool slicesResting() const { return resting_; }
 
     /// Cycles of "clk_in" between two slices.
     static constexpr std::uint64_t kSliceCycles = 100;
+    /// Cycles between two slices while no core wants them: a multiple of
+    /// kSliceCycles (the grid), the PERIODIC interval.
+    static constexpr std::uint64_t kRestingSliceCycles = 10000;
 
     /// The traced components below the view, by their paths below it.
     ModelTraceList& traceList() { return traceList_; }
-    /// Reports the slice of every core; the clock timer calls it.
-    void reportSlices();
+    /// Reports the slice of every core; the clock timer calls it. Whether a
+    /// core still wants slices afterwards.
+    bool reportSlices();
     /// Adds every traced component with sources under its full path: the
     /// cores under their instance names, those below the view under the
     /// model's name, ".", and their paths.
@@ -122,6 +140,12 @@ private:
     std::vector<std::unique_ptr<TraceValue>> cacheTypes_;
     ModelTraceList traceList_;
     std::unique_ptr<SliceTimer> sliceTimer_;
+    /// "clk_in" has a clock: the slice timer can run.
+    bool clocked_ = false;
+    /// Set while reportSlices runs.
+    bool inSlice_ = false;
+    /// The timer runs kRestingSliceCycles intervals.
+    bool resting_ = false;
 };
 
 }  // namespace zentra_standin

@@ -7,19 +7,22 @@ namespace pv {
 using DecisionGroupImpl = RemapDecisionGroup::RemapDecisionGroup_Impl;
 
 /// One channel whose route was decided under the group. Holds a reference
-/// to the group's implementation while it exists. Observes its channel while
-/// active; while waiting it listens for the channel being destroyed or
-/// emptied.
+/// to the group's implementation while it is in use (from attach until it
+/// is recycled). Observes its channel while active; while waiting it listens
+/// for the channel being destroyed or emptied.
 template <class Access>
 class DecisionGroupImpl::DecisionList<Access>::Decision : public Channel<Access>::Observer,
                                                           public Channel<Access>::DestroyedAndEmptyObserver
 {
 public:
-    explicit Decision(DecisionList& list) : list_(&list) { list.impl_->retain(); }
-    ~Decision() override { list_->impl_->release(); }
+    /// Spare: no reference until attach takes it.
+    explicit Decision(DecisionList& list) : list_(&list) {}
+    ~Decision() override = default;
+    Decision(Decision const&) = delete;
+    Decision& operator=(Decision const&) = delete;
 
     /// Takes the decision out of its list, resets its channel (every other
-    /// observer told) and then deletes it, or leaves it waiting while a
+    /// observer told) and then recycles it, or leaves it waiting while a
     /// dispatch runs on the channel.
     void resolve()
     {
@@ -28,7 +31,7 @@ public:
         list_->unlink(*this);
         channel->retain();
         channel->invalidate(this);
-        waitOrDelete(*channel);
+        waitOrRecycle(*channel);
         channel->release();
     }
 
@@ -38,7 +41,7 @@ public:
     {
         channel_ = nullptr;
         list_->unlink(*this);
-        waitOrDelete(channel);
+        waitOrRecycle(channel);
     }
 
     void channelDestroyed(Channel<Access>& channel) override
@@ -55,7 +58,7 @@ public:
     Channel<Access>* waitingOn_ = nullptr;
 
 private:
-    void waitOrDelete(Channel<Access>& channel)
+    void waitOrRecycle(Channel<Access>& channel)
     {
         if (!channel.dispatchInProgress()) {
             finish();
@@ -66,14 +69,14 @@ private:
         list_->link(*this, true);
     }
 
-    /// Leaves the lists and goes; the group may become idle (checked while
-    /// this decision's reference still keeps the implementation alive).
+    /// Leaves the lists and goes to the spare list; the group may become
+    /// idle (checked while a temporary reference keeps the implementation
+    /// alive).
     void finish()
     {
-        list_->unlink(*this);
         DecisionGroupImpl* const impl = list_->impl_;
         impl->retain();
-        delete this;
+        list_->recycle(*this);
         impl->checkIdle();
         impl->release();
     }
@@ -84,9 +87,13 @@ private:
 template <class Access>
 DecisionGroupImpl::DecisionList<Access>::~DecisionList()
 {
-    // Every decision holds a reference to the implementation, so none is
-    // left once the implementation goes.
+    // Every decision in use holds a reference to the implementation, so none
+    // is left once the implementation goes.
     assert(active_ == nullptr && waiting_ == nullptr);
+    while (Decision* decision = spare_) {
+        spare_ = decision->next;
+        delete decision;
+    }
 }
 
 template <class Access>
@@ -124,11 +131,28 @@ template <class Access>
 typename DecisionGroupImpl::DecisionList<Access>::Decision*
 DecisionGroupImpl::DecisionList<Access>::attach(Channel<Access>& channel)
 {
-    auto* decision = new Decision(*this);
+    Decision* decision = spare_;
+    if (decision != nullptr)
+        spare_ = decision->next;
+    else
+        decision = new Decision(*this);
+    impl_->retain();
     decision->channel_ = &channel;
     channel.addObserver(decision);
     link(*decision, false);
     return decision;
+}
+
+template <class Access>
+void DecisionGroupImpl::DecisionList<Access>::recycle(Decision& decision)
+{
+    unlink(decision);
+    decision.channel_ = nullptr;
+    decision.waitingOn_ = nullptr;
+    decision.waiting = false;
+    decision.next = spare_;
+    spare_ = &decision;
+    impl_->release();
 }
 
 template <class Access>

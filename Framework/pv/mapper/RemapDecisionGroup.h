@@ -75,7 +75,10 @@ public:
     /// The decisions of one access direction: an active list (channels that
     /// hold a route) and a waiting list (channels that lost their route
     /// while a dispatch was running on them, kept until the channel is
-    /// destroyed or empty). Intrusive, doubly linked.
+    /// destroyed or empty). Intrusive, doubly linked. A decision that goes is
+    /// kept on a spare list for the next one, so that routing an access
+    /// allocates only while the number of decisions alive at once grows (a
+    /// master that routes every access allocates nothing after its first).
     template <class Access>
     class DecisionList
     {
@@ -83,7 +86,8 @@ public:
         class Decision;
 
         explicit DecisionList(RemapDecisionGroup_Impl& impl) : impl_(&impl) {}
-        /// Empty by then: every decision holds a reference to the group.
+        /// Empty by then (every live decision holds a reference to the
+        /// group); frees the spare decisions.
         ~DecisionList();
         DecisionList(DecisionList const&) = delete;
         DecisionList& operator=(DecisionList const&) = delete;
@@ -100,14 +104,20 @@ public:
     private:
         friend class RemapDecisionGroup_Impl;
 
-        /// A new active decision for `channel`, observing it.
+        /// A new active decision for `channel`, observing it: a spare one
+        /// when there is one.
         Decision* attach(Channel<Access>& channel);
+        /// `decision`, out of both lists and every channel list, goes to the
+        /// spare list and gives back its reference to the implementation.
+        void recycle(Decision& decision);
         void link(Decision& decision, bool waiting);
         void unlink(Decision& decision);
 
         RemapDecisionGroup_Impl* impl_;
         Decision* active_ = nullptr;
         Decision* waiting_ = nullptr;
+        /// Singly linked through `next`; holds no reference.
+        Decision* spare_ = nullptr;
         std::size_t activeCount_ = 0;
         std::size_t waitingCount_ = 0;
     };

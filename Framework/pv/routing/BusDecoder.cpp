@@ -90,12 +90,21 @@ BusDecoder::~BusDecoder()
 
 BusDecoder::BusMapping* BusDecoder::lookup(std::uint64_t address)
 {
-    for (std::size_t i = ranges_.size(); i-- > 0;) {
-        BusMapping* const output = ranges_.at(i);
-        if (output != nullptr && output->base_ <= address && address < output->end_)
-            return output;
+    for (std::size_t i = spans_.size(); i-- > 0;) {
+        Span const& span = spans_[i];
+        if (span.base <= address && address < span.end)
+            return span.output;
     }
     return default_;
+}
+
+void BusDecoder::rebuildSpans()
+{
+    spans_.clear();
+    for (std::size_t i = 0; i < ranges_.size(); ++i) {
+        if (BusMapping* const output = ranges_.at(i))
+            spans_.push_back(Span{output->base_, output->end_, output});
+    }
 }
 
 zg::Port* BusDecoder::mapRange(std::uint64_t base, std::uint64_t top, std::uint64_t targetBase, std::uint64_t targetTop)
@@ -123,6 +132,7 @@ zg::Port* BusDecoder::mapRange(std::uint64_t base, std::uint64_t top, std::uint6
     auto* output = new BusMapping(this, base, end, targetBase, targetSize);
     output->setName(outputName(base, top, targetBase, targetTop));
     ranges_.add(output);
+    rebuildSpans();
     announce(base, end - base);
     return output;
 }
@@ -153,6 +163,7 @@ void BusDecoder::unmapRange(zg::Port* port)
         if (output == nullptr)
             return;
         ranges_.remove(output);
+        rebuildSpans();
     }
     announce(output->base_, output->end_ - output->base_);
     delete output;

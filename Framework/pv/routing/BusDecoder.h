@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace pv {
 
@@ -96,6 +97,17 @@ private:
     void discoverOutputs();
     /// "busMapChanged" on "wendra_s" when anybody listens.
     void announce(std::uint64_t base, std::uint64_t size);
+    /// Makes spans_ the ranges of ranges_ again, after a range came or went.
+    void rebuildSpans();
+
+    /// A range as lookup reads it: held side by side, so that finding the
+    /// output of an access touches no output.
+    struct Span
+    {
+        std::uint64_t base;
+        std::uint64_t end;
+        BusMapping* output;
+    };
 
     DecoderBusNode node_;
     AddressMapControl mapControl_;
@@ -103,6 +115,8 @@ private:
     LegacyAccessAdapter legacy_;
     /// The outputs of "mapRange" in creation order; a later one wins.
     zg::WalkSafeList<BusMapping, 4> ranges_;
+    /// The ranges of ranges_ in the same order, without holes.
+    std::vector<Span> spans_;
     BusMapping* default_ = nullptr;
     AbortingDownStreamRequestEndpoint<AccessRead> abortRead_;
     AbortingDownStreamRequestEndpoint<AccessWrite> abortWrite_;

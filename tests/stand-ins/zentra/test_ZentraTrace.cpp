@@ -830,4 +830,59 @@ TEST(ZentraSliceTimer, TheModelsClockTimerReportsEveryHundredCyclesWhileTheClock
     model.component.reset();
 }
 
+// Nobody consumes what the slices report: after the first slice the model
+// rests, one expiry per 10,000 cycles. A consumer that comes later sees the
+// slices of the same grid, each reporting what it reports with a slice every
+// 100 cycles; when the consumer goes, the model rests again.
+TEST(ZentraSliceTimer, TheTimerRestsWhileNobodyConsumesAndConsumersSeeTheSameSlices)
+{
+    zg_test::TestSimulationContext context;
+    zg_test::ManualScheduler scheduler;
+    context.components().registerComponent("scheduler", &scheduler);
+    zg_test::TestClock clock(1e6);
+    Model model("ORVAN_Vantel-L11", "Meridan.se.cpu", &context);
+    zg::ClockSignal producer;
+    producer.currentTicks.bind(&scheduler, [](void* s) -> unsigned long long {
+        return static_cast<zg_test::ManualScheduler*>(s)->now() / 1000000;
+    });
+    producer.rateInHz.bind(&clock, [](void* c) { return static_cast<zg_test::TestClock*>(c)->getFrequency(); });
+    ASSERT_TRUE(zg::Port::connectToWithResult(&producer, model.component->getPort("clk_in")));
+    producer.setClock(&clock);
+    constexpr std::uint64_t kCycle = 1000000;
+
+    // The first slice settles whether anybody consumes; the next expiry is
+    // at 10,100 cycles, then one per 10,000.
+    scheduler.advanceTo(150 * kCycle);
+    std::uint64_t const fired = scheduler.timersFired();
+    EXPECT_TRUE(model.model().slicesResting());
+    scheduler.advanceTo(10050 * kCycle);
+    EXPECT_EQ(scheduler.timersFired(), fired);
+    scheduler.advanceTo(30050 * kCycle);
+    EXPECT_EQ(scheduler.timersFired(), fired + 2);
+    // Time went on for a debugger all the same.
+    std::uint64_t count = 0;
+    ASSERT_EQ(model.model().cores().front()->VOKAGetInstructionCount(&count), vexal::VOKA_STATUS_OK);
+    EXPECT_EQ(count, 30050u);
+
+    {
+        // Between two slices of the grid (30000 and 30100): the next one
+        // reports instructions 30001 to 30100.
+        zg_test::TraceEventRecorder recorder(model.model().view().getComponentTrace());
+        ASSERT_TRUE(recorder.attach("SYNC"));
+        ASSERT_TRUE(recorder.attach("INST"));
+        EXPECT_FALSE(model.model().slicesResting());
+        scheduler.advanceTo(30250 * kCycle);
+        ASSERT_EQ(recorder.events.size(), 202u);
+        EXPECT_EQ(recorder.events[0], "SYNC");
+        EXPECT_NE(recorder.events[1].find(" INST_COUNT=0x7531 "), std::string::npos) << recorder.events[1];
+        EXPECT_NE(recorder.events[100].find(" INST_COUNT=0x7594 "), std::string::npos) << recorder.events[100];
+        EXPECT_EQ(recorder.events[101], "SYNC");
+        EXPECT_NE(recorder.events[201].find(" INST_COUNT=0x75f8 "), std::string::npos) << recorder.events[201];
+    }
+    // The consumer went: one more slice finds nobody, then the model rests.
+    scheduler.advanceTo(30350 * kCycle);
+    EXPECT_TRUE(model.model().slicesResting());
+    model.component.reset();
+}
+
 }  // namespace

@@ -1,7 +1,8 @@
 // A program of its own: it counts heap allocations (see AllocationCount.h).
-// The mapper's routing step builds its remap request on the stack: a request
-// that records no decision group, handler or intermediary allocates nothing,
-// with or without a controller.
+// The mapper's routing step builds its remap request on the stack and files
+// its routes in decision groups whose decisions are reused: routing allocates
+// nothing, with or without a controller, and also when every route is filed in
+// the mapper's decision group (after a reset) and dropped again by the master.
 
 #include "Framework/pv/core/BusPortHandler.h"
 #include "Framework/pv/core/Channel.h"
@@ -20,9 +21,23 @@ namespace mapper_allocations_test {
 
 TEST(WendraMapperAllocations, TheRoutingStepAllocatesNothing)
 {
-    for (bool const controlled : {false, true}) {
-        SCOPED_TRACE(controlled ? "controller answers 1" : "no controller");
+    struct Case
+    {
+        char const* name;
+        bool controlled;
+        /// A reset before the traffic: the mapper files every route in its
+        /// decision group.
+        bool reset;
+    };
+    for (Case const& c : {Case{"no controller", false, false}, Case{"controller answers 1", true, false},
+                          Case{"controller answers 1, routes filed in the group", true, true}}) {
+        SCOPED_TRACE(c.name);
+        bool const controlled = c.controlled;
         pv::WendraMapper<1, 64> mapper("top:mapper", nullptr, zg::Params());
+        if (c.reset) {
+            mapper.setReset(true);
+            mapper.setReset(false);
+        }
         pv::WendraMapperControl controller;
         int remaps = 0;
         controller.remap.bind(&remaps, [](void* self, pv::RemapRequest&) -> unsigned {
@@ -63,6 +78,8 @@ TEST(WendraMapperAllocations, TheRoutingStepAllocatesNothing)
             handler.handle(request);
         }
         EXPECT_EQ(0u, count.stop());
+        // The last route is still filed (only the route of the last access).
+        EXPECT_EQ(c.reset ? 1u : 0u, mapper.getDecisionGroup().impl().readDecisions().activeCount());
         EXPECT_EQ(51, arrivals);
         EXPECT_EQ(controlled ? 51 : 0, remaps);
         channel->release();
