@@ -7,6 +7,7 @@
 
 #include "platform/display/SDLVisualisation.h"
 
+#include "fuzz/InputFields.h"
 #include "tests/platform/display/FakeSDL.h"
 
 #include <SDL2/SDL.h>
@@ -19,20 +20,12 @@
 
 namespace fuzz_sdl_drawing {
 
-class Input
+/// The input's fields, and coordinates: small values mostly, any 32-bit
+/// value after a 0xFF byte.
+class Input : public fuzz_input::InputFields
 {
 public:
-    Input(std::uint8_t const* data, std::size_t size) : data_(data), size_(size) {}
-    bool empty() const { return at_ >= size_; }
-    std::uint8_t u8() { return at_ < size_ ? data_[at_++] : 0; }
-    std::int32_t i32()
-    {
-        std::uint32_t value = 0;
-        for (int i = 0; i < 4; ++i)
-            value |= static_cast<std::uint32_t>(u8()) << (8 * i);
-        return static_cast<std::int32_t>(value);
-    }
-    /// Small values mostly, any 32-bit value when the first byte says so.
+    using InputFields::InputFields;
     std::int32_t coordinate()
     {
         std::uint8_t const head = u8();
@@ -40,11 +33,20 @@ public:
             return i32();
         return static_cast<std::int8_t>(head) * 3;
     }
-
-private:
-    std::uint8_t const* data_;
-    std::size_t size_;
-    std::size_t at_ = 0;
+    /// Four coordinates: x, y, width, height.
+    struct Box
+    {
+        std::int32_t x, y, width, height;
+    };
+    Box box()
+    {
+        Box b{};
+        b.x = coordinate();
+        b.y = coordinate();
+        b.width = coordinate();
+        b.height = coordinate();
+        return b;
+    }
 };
 
 constexpr std::size_t kGuardBytes = 256;
@@ -145,18 +147,14 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
             VisImage*& slot = images[(op >> 4) & 3];
             switch (op % 13) {
             case 0: {
-                std::int32_t const x = in.coordinate();
-                std::int32_t const y = in.coordinate();
-                std::int32_t const w = in.coordinate();
-                region->place(x, y, w, in.coordinate());
+                Input::Box const b = in.box();
+                region->place(b.x, b.y, b.width, b.height);
                 break;
             }
             case 1: {
                 std::uint32_t const colour = static_cast<std::uint32_t>(in.i32());
-                std::int32_t const x = in.coordinate();
-                std::int32_t const y = in.coordinate();
-                std::int32_t const w = in.coordinate();
-                region->fill(colour, x, y, w, in.coordinate());
+                Input::Box const b = in.box();
+                region->fill(colour, b.x, b.y, b.width, b.height);
                 break;
             }
             case 2: {
@@ -170,10 +168,8 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
                 break;
             }
             case 3: {
-                std::int32_t const x = in.coordinate();
-                std::int32_t const y = in.coordinate();
-                std::int32_t const w = in.coordinate();
-                region->markDirty(x, y, w, in.coordinate());
+                Input::Box const b = in.box();
+                region->markDirty(b.x, b.y, b.width, b.height);
                 break;
             }
             case 4:
@@ -195,10 +191,8 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
                 break;
             }
             case 6: {
-                std::int32_t const x = in.coordinate();
-                std::int32_t const y = in.coordinate();
-                std::int32_t const w = in.coordinate();
-                VisImage* cut = back.cutImage(slot, x, y, w, in.coordinate());
+                Input::Box const b = in.box();
+                VisImage* cut = back.cutImage(slot, b.x, b.y, b.width, b.height);
                 VisImage*& target = images[(op >> 6) & 3];
                 back.dropImage(target);
                 target = cut;
@@ -230,10 +224,8 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
                 break;
             }
             default: {
-                std::int32_t const x = in.coordinate();
-                std::int32_t const y = in.coordinate();
-                std::int32_t const w = in.coordinate();
-                button->place(x, y, w, in.coordinate());
+                Input::Box const b = in.box();
+                button->place(b.x, b.y, b.width, b.height);
                 button->setNormalImage(slot);
                 break;
             }

@@ -6,6 +6,7 @@
 
 #include "platform/display/SDLVisualisation.h"
 
+#include "fuzz/InputFields.h"
 #include "tests/platform/display/FakeSDL.h"
 
 #include <SDL2/SDL.h>
@@ -16,20 +17,7 @@
 
 namespace fuzz_sdl_events {
 
-/// The input as a stream of fields; zeros once it is used up.
-class Input
-{
-public:
-    Input(std::uint8_t const* data, std::size_t size) : data_(data), size_(size) {}
-    bool empty() const { return at_ >= size_; }
-    std::uint8_t u8() { return at_ < size_ ? data_[at_++] : 0; }
-    std::uint16_t u16() { return static_cast<std::uint16_t>(u8() | u8() << 8); }
-
-private:
-    std::uint8_t const* data_;
-    std::size_t size_;
-    std::size_t at_ = 0;
-};
+using Input = fuzz_input::InputFields;
 
 /// The types a window meets, in the seeds' numbering (index into this table;
 /// the last index reads a raw 16-bit type).
