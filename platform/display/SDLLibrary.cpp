@@ -12,7 +12,14 @@ char const kModuleAnchor = 0;
 
 }  // namespace
 
-SDLLibrary::SDLLibrary(std::string const& fileName) : functions(), handle_(nullptr)
+SDLLibrary::SDLLibrary(Withheld) : functions(), currentVideoDriver(nullptr), withheld_(true), handle_(nullptr) {}
+
+std::unique_ptr<SDLLibrary> SDLLibrary::withheld()
+{
+    return std::unique_ptr<SDLLibrary>(new SDLLibrary(Withheld()));
+}
+
+SDLLibrary::SDLLibrary(std::string const& fileName) : functions(), currentVideoDriver(nullptr), handle_(nullptr)
 {
     std::ostringstream diagnostics;
     handle_ = os_load_library(&kModuleAnchor, fileName, diagnostics, false);
@@ -32,6 +39,8 @@ SDLLibrary::SDLLibrary(std::string const& fileName) : functions(), handle_(nullp
     }
     SDL_LIBRARY_FUNCTIONS(SDL_LIBRARY_LOOKUP)
 #undef SDL_LIBRARY_LOOKUP
+    currentVideoDriver =
+        reinterpret_cast<decltype(currentVideoDriver)>(os_get_proc_address(handle_, "SDL_GetCurrentVideoDriver"));
 }
 
 SDLLibrary::~SDLLibrary()

@@ -7,6 +7,7 @@
 #include "Framework/zg/support/OSLibrary.h"
 
 #include <SDL2/SDL.h>
+#include <memory>
 #include <string>
 
 /// SDL's window-manager record as far as the back end reads it: the version
@@ -115,18 +116,32 @@ public:
     /// own file name, so that a machine without the development files still
     /// gets a window. Missing pieces are reported on stderr.
     explicit SDLLibrary(std::string const& fileName = "SDL2.dll");
+    /// A library left unloaded on purpose (no host display to open a window
+    /// on): every function null, nothing reported.
+    static std::unique_ptr<SDLLibrary> withheld();
     ~SDLLibrary();
     SDLLibrary(SDLLibrary const&) = delete;
     SDLLibrary& operator=(SDLLibrary const&) = delete;
 
     os_library_t handle() const { return handle_; }
+    /// True for a library made by withheld().
+    bool isWithheld() const { return withheld_; }
     /// Ends with "/"; empty when the library did not load.
     std::string const& folder() const { return folder_; }
 
     /// Public so that a test may replace entries before the back end starts.
     SDLFunctions functions;
+    /// SDL_GetCurrentVideoDriver, outside the table: looked up without a
+    /// report, since the back end only uses it to tell SDL's windowless
+    /// drivers from a real window. Null when missing.
+    char const*(SDLCALL* currentVideoDriver)();
 
 private:
+    struct Withheld
+    {};
+    explicit SDLLibrary(Withheld);
+
+    bool withheld_ = false;
     os_library_t handle_;
     std::string folder_;
 };

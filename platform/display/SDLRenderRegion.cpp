@@ -70,14 +70,16 @@ void SDLRenderRegion::markDirty(std::int32_t x, std::int32_t y, std::int32_t wid
     std::int64_t const bottom = std::min<std::int64_t>(std::int64_t{y} + height, height_);
     if (right <= left || bottom <= top)
         return;
-    owner_.addDirty(static_cast<std::int32_t>(left + x_), static_cast<std::int32_t>(top + y_),
-                    static_cast<std::int32_t>(right - left), static_cast<std::int32_t>(bottom - top));
+    owner_.addDirty(clampCoordinate(left + x_), clampCoordinate(top + y_), static_cast<std::int32_t>(right - left),
+                    static_cast<std::int32_t>(bottom - top));
 }
 
 std::int32_t SDLRenderRegion::drawText(std::uint32_t ink, std::uint32_t paper, char const* text, std::int32_t x,
                                        std::int32_t y)
 {
-    return owner_.drawTextAt(ink, paper, text, x + x_, y + y_) - x_;
+    std::int32_t const end = owner_.drawTextAt(ink, paper, text, clampCoordinate(std::int64_t{x} + x_),
+                                               clampCoordinate(std::int64_t{y} + y_));
+    return clampCoordinate(std::int64_t{end} - x_);
 }
 
 std::int32_t SDLRenderRegion::textWidth(char const* text)
@@ -89,11 +91,15 @@ void SDLRenderRegion::drawImage(VisImage* image, std::int32_t x, std::int32_t y)
 {
     if (image == nullptr || x > width_ || y > height_)
         return;
-    std::int32_t const width = std::int64_t{x} + image->width > width_ ? width_ - x : image->width;
-    std::int32_t const height = std::int64_t{y} + image->height > height_ ? height_ - y : image->height;
+    std::int32_t const width =
+        clampCoordinate(std::int64_t{x} + image->width > width_ ? std::int64_t{width_} - x : image->width);
+    std::int32_t const height =
+        clampCoordinate(std::int64_t{y} + image->height > height_ ? std::int64_t{height_} - y : image->height);
     VisImage part{image->body, image->x, image->y, width, height};
-    owner_.blitImage(&part, x + x_, y + y_);
-    owner_.addDirty(x + x_, y + y_, width, height);
+    std::int32_t const left = clampCoordinate(std::int64_t{x} + x_);
+    std::int32_t const top = clampCoordinate(std::int64_t{y} + y_);
+    owner_.blitImage(&part, left, top);
+    owner_.addDirty(left, top, width, height);
 }
 
 std::uint32_t SDLRenderRegion::colour(std::uint8_t red, std::uint8_t green, std::uint8_t blue)
@@ -112,7 +118,8 @@ void SDLRenderRegion::fill(std::uint32_t colour, std::int32_t x, std::int32_t y,
     SDLFunctions const& fn = owner_.library().functions;
     if (!owner_.isOpen() || surface == nullptr || fn.SDL_FillRect == nullptr)
         return;
-    SDL_Rect const area = {static_cast<std::int16_t>(x + x_), static_cast<std::int16_t>(y + y_),
+    SDL_Rect const area = {static_cast<std::int16_t>(clampCoordinate(std::int64_t{x} + x_)),
+                           static_cast<std::int16_t>(clampCoordinate(std::int64_t{y} + y_)),
                            static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(height)};
     fn.SDL_FillRect(surface, &area, colour);
 }

@@ -31,7 +31,7 @@ public:
 
     bool contains(std::int32_t px, std::int32_t py) const
     {
-        return x_ <= px && px < x_ + width_ && y_ <= py && py < y_ + height_;
+        return x_ <= px && px < std::int64_t{x_} + width_ && y_ <= py && py < std::int64_t{y_} + height_;
     }
     std::int32_t x() const { return x_; }
     std::int32_t y() const { return y_; }

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -61,6 +62,25 @@ bool waitsForInputFocus(Uint32 type)
     return type == 0x100 || (type >= 0x300 && type <= 0x303);
 }
 
+/// True for a variable that is set and not empty.
+bool isSet(char const* name)
+{
+    char const* value = std::getenv(name);
+    return value != nullptr && *value != '\0';
+}
+
+/// SDL settled on one of its drivers that draw into memory (no window a user
+/// sees) by itself, as it does when no display answers. A driver the user
+/// named in SDL_VIDEODRIVER is theirs to keep: tests and benchmarks draw into
+/// memory on purpose.
+bool fellBackToNoWindow(SDLLibrary const& library)
+{
+    if (library.currentVideoDriver == nullptr || isSet("SDL_VIDEODRIVER"))
+        return false;
+    char const* driver = library.currentVideoDriver();
+    return driver != nullptr && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+}
+
 }  // namespace
 
 std::uint32_t sdlScancodeToKeyCode(std::int32_t scancode)
@@ -91,7 +111,7 @@ SDLVisualisation::SDLVisualisation(std::unique_ptr<SDLLibrary> library, std::str
 
     SDLFunctions const& fn = library_->functions;
 #define SDL_VISUALISATION_CHECK(name, checked)                                                                         \
-    if ((checked) && fn.name == nullptr) {                                                                             \
+    if ((checked) && fn.name == nullptr && !library_->isWithheld()) {                                                  \
         std::fprintf(stderr, display::msg::kMissingFunction, #name);                                                   \
         std::fflush(stderr);                                                                                           \
     }
@@ -99,7 +119,7 @@ SDLVisualisation::SDLVisualisation(std::unique_ptr<SDLLibrary> library, std::str
 #undef SDL_VISUALISATION_CHECK
 
     if (fn.SDL_Init != nullptr) {
-        if (fn.SDL_Init(kInitVideo) == 0) {
+        if (fn.SDL_Init(kInitVideo) == 0 && !fellBackToNoWindow(*library_)) {
             open_ = createWindowObjects(title_.c_str(), 1, 1, false);
             destroyWindowObjects();
         }
@@ -425,10 +445,13 @@ void SDLVisualisation::dispatchMouse(SDL_Event const& sdlEvent, VisEvent* event)
         return;
     }
     auto* region = static_cast<SDLRenderRegion*>(target);
-    auto clamp = [](std::int32_t value, std::int32_t size) { return std::max(0, std::min(value, size - 1)); };
+    auto clamp = [](std::int32_t value, std::int32_t size) {
+        return static_cast<std::int32_t>(
+            std::max<std::int64_t>(0, std::min<std::int64_t>(value, std::int64_t{size} - 1)));
+    };
     event->region = region;
-    event->abs_x = clamp(px - region->x(), region->width());
-    event->abs_y = clamp(py - region->y(), region->height());
+    event->abs_x = clamp(clampCoordinate(std::int64_t{px} - region->x()), region->width());
+    event->abs_y = clamp(clampCoordinate(std::int64_t{py} - region->y()), region->height());
     if (motion) {
         event->rel_x = sdlEvent.motion.xrel;
         event->rel_y = sdlEvent.motion.yrel;
@@ -528,5 +551,11 @@ SDLVisualisation* createSDLVisualisation(char const* cpu, char const* titleTempl
     std::string::size_type const at = title.find("%cpu%");
     if (at != std::string::npos)
         title.replace(at, 5, cpu != nullptr ? cpu : "");
+    // Without a display named and without a driver chosen by the user, SDL
+    // would probe its drivers (printing what some of them fail on) and then
+    // draw into memory: the back end stays closed and silent instead, SDL
+    // unloaded, and the caller runs without a window.
+    if (!isSet("SDL_VIDEODRIVER") && !isSet("DISPLAY") && !isSet("WAYLAND_DISPLAY"))
+        return new SDLVisualisation(SDLLibrary::withheld(), title);
     return new SDLVisualisation(std::unique_ptr<SDLLibrary>(new SDLLibrary()), title);
 }

@@ -9,6 +9,7 @@
 #include "platform/display/Visualisation.h"
 
 #include <SDL2/SDL.h>
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -115,6 +116,13 @@ private:
     VisRasterLayout layout_{};
     std::string title_;
 };
+
+/// A sum of coordinates within 32 bits. Callers may pass any coordinate; one
+/// beyond the range lies as far off the window as the limit does.
+inline std::int32_t clampCoordinate(std::int64_t value)
+{
+    return static_cast<std::int32_t>(std::min<std::int64_t>(std::max<std::int64_t>(value, INT32_MIN), INT32_MAX));
+}
 
 /// The back end of the window component: the title is the template with its
 /// first "%cpu%" replaced by the CPU text. The caller asks isOpen and deletes

@@ -99,7 +99,8 @@ VisImage* SDLVisualisation::cutImage(VisImage* image, std::int32_t x, std::int32
     if (image == nullptr)
         return nullptr;
     ++image->body->count;
-    return new VisImage{image->body, image->x + x, image->y + y, width, height};
+    return new VisImage{image->body, clampCoordinate(std::int64_t{image->x} + x),
+                        clampCoordinate(std::int64_t{image->y} + y), width, height};
 }
 
 VisImage* SDLVisualisation::copyImage(VisImage const* image)
@@ -138,7 +139,8 @@ void SDLVisualisation::setBackdrop(VisImage* image, std::int32_t x, std::int32_t
 void SDLVisualisation::paintBackdrop(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height)
 {
     if (backdrop_ != nullptr && open_) {
-        VisImage part{backdrop_->body, backdrop_->x + x - backdropX_, backdrop_->y + y - backdropY_, width, height};
+        VisImage part{backdrop_->body, clampCoordinate(std::int64_t{backdrop_->x} + x - backdropX_),
+                      clampCoordinate(std::int64_t{backdrop_->y} + y - backdropY_), width, height};
         blitImage(&part, x, y);
     }
     addDirty(x, y, width, height);
@@ -163,8 +165,8 @@ std::int32_t SDLVisualisation::drawTextAt(std::uint32_t ink, std::uint32_t paper
     if (!slot)
         slot.reset(new SDLGlyphSet(*library_, surface_->format, ink, paper));
     SDLFunctions const& fn = library_->functions;
-    std::int32_t pen = x;
-    std::uint16_t const top = static_cast<std::uint16_t>(y + 1);
+    std::int64_t pen = x;
+    std::uint16_t const top = static_cast<std::uint16_t>(std::int64_t{y} + 1);
     for (char const* at = text; *at != '\0'; ++at) {
         unsigned const code = static_cast<unsigned char>(*at);
         if (code >= 0x21 && code <= 0x7E && slot->surface != nullptr && fn.SDL_UpperBlit != nullptr) {
@@ -178,7 +180,7 @@ std::int32_t SDLVisualisation::drawTextAt(std::uint32_t ink, std::uint32_t paper
         }
         pen += SDLGlyphSet::kAdvance;
     }
-    return pen;
+    return clampCoordinate(pen);
 }
 
 std::int32_t SDLVisualisation::textWidth(char const* text) const

@@ -81,16 +81,36 @@ def read_xwd(data):
     return width, height, rows
 
 
+def xwd_to_rgb(data):
+    """(width, height, RGB bytes) of an XWD file; the common 32-bit
+    little-endian 0xRRGGBB layout by slices, anything else through read_xwd."""
+    fields = struct.unpack(">25I", data[:100])
+    header_size, width, height = fields[0], fields[4], fields[5]
+    byte_order, bits_per_pixel, bytes_per_line = fields[7], fields[11], fields[12]
+    masks, ncolors = fields[14:17], fields[19]
+    if (fields[1], fields[2], byte_order, bits_per_pixel) == (7, 2, 0, 32) and masks == (0xFF0000, 0xFF00, 0xFF):
+        offset = header_size + ncolors * 12
+        out = bytearray(width * height * 3)
+        for y in range(height):
+            line = data[offset + y * bytes_per_line: offset + y * bytes_per_line + width * 4]
+            row = out[y * width * 3: (y + 1) * width * 3]
+            row[0::3], row[1::3], row[2::3] = line[2::4], line[1::4], line[0::4]
+            out[y * width * 3: (y + 1) * width * 3] = row
+        return width, height, bytes(out)
+    width, height, rows = read_xwd(data)
+    return width, height, bytes(channel for row in rows for pixel in row for channel in pixel)
+
+
 def picture(display, title):
     env = dict(os.environ, DISPLAY=display)
     shot = subprocess.run(["xwd", "-silent", "-name", title], env=env, capture_output=True)
     if shot.returncode != 0 or len(shot.stdout) < 100:
         sys.stderr.write(shot.stderr.decode(errors="replace"))
         return 1
-    width, height, rows = read_xwd(shot.stdout)
+    width, height, rgb = xwd_to_rgb(shot.stdout)
     out = sys.stdout.buffer
     out.write(b"P6\n%d %d\n255\n" % (width, height))
-    out.write(bytes(channel for row in rows for pixel in row for channel in pixel))
+    out.write(rgb)
     out.flush()
     return 0
 

@@ -71,6 +71,16 @@ public:
         return library;
     }
 
+    /// Frees the window surfaces made so far (SDL frees a window's surface
+    /// with the window; the fake frees them here or when it goes). For a fake
+    /// that serves many back ends in turn, once each is gone.
+    void releaseWindowSurfaces()
+    {
+        for (SDL_Surface* surface : windowSurfaces)
+            real.SDL_FreeSurface(surface);
+        windowSurfaces.clear();
+    }
+
     /// Calls recorded since the last take, then forgotten.
     std::vector<std::string> take()
     {
@@ -227,7 +237,7 @@ private:
     static int SDLCALL UpdateTexture(SDL_Texture*, SDL_Rect const* rect, void const* pixels, int pitch)
     {
         record("SDL_UpdateTexture(%s, %s, %d)", rect == nullptr ? "all" : "part",
-               pixels == self().surface()->pixels ? "surface" : "other", pitch);
+               self().surface() != nullptr && pixels == self().surface()->pixels ? "surface" : "other", pitch);
         return 0;
     }
     static void SDLCALL RenderPresent(SDL_Renderer*) { record("SDL_RenderPresent()"); }

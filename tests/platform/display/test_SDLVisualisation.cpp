@@ -4,12 +4,15 @@
 #include "platform/display/SDLVisualisation.h"
 
 #include "FakeSDL.h"
+#include "tests/support/ProcessMaps.h"
 #include "tests/support/ScopedEnv.h"
 
 #include <csignal>
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 using display_test::FakeSDL;
@@ -173,6 +176,47 @@ TEST(SDLVisualisationClosed, VideoDriverNoneClosesSilentlyAndKeepsSignalHandlers
     EXPECT_TRUE(signalState(SIGINT) == intBefore);
     EXPECT_TRUE(signalState(SIGTERM) == termBefore);
     sigaction(SIGTERM, &before, nullptr);
+}
+
+// Without a display the back end stays closed and silent rather than let SDL
+// settle on a driver that draws into memory; a driver the user names is
+// kept. Each case runs in a fresh process (SDL's state and what the process
+// mapped are process-wide) that leaves with _exit: the memory drivers' own
+// allocations are not this program's to check.
+TEST(SDLVisualisationNoDisplay, ClosesSilentlyUnlessTheUserChoseTheDriver)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    struct Case
+    {
+        char const* what;
+        char const* display;
+        char const* driver;
+        bool open;
+        bool mapped;
+        char const* stderrPattern;
+    } const cases[] = {
+        {"no display, no driver chosen", nullptr, nullptr, false, false, "^$"},
+        {"a display nobody serves", ":1987", nullptr, false, true, ""},
+        {"the user's memory driver", nullptr, "offscreen", true, true, "^$"},
+        {"the user's choice of none", nullptr, "none", false, true, "^$"},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        zg_test::ScopedEnv display("DISPLAY", c.display);
+        zg_test::ScopedEnv wayland("WAYLAND_DISPLAY", nullptr);
+        zg_test::ScopedEnv driver("SDL_VIDEODRIVER", c.driver);
+        EXPECT_EXIT(
+            {
+                bool const before = zg_test::mapsLibrary("libSDL2");
+                std::unique_ptr<SDLVisualisation> back(createSDLVisualisation("cpu", "No display"));
+                bool const open = back->isOpen();
+                bool const mapped = zg_test::mapsLibrary("libSDL2");
+                back.reset();
+                std::fflush(stderr);
+                _exit(!before && open == c.open && mapped == c.mapped ? 0 : 1);
+            },
+            testing::ExitedWithCode(0), c.stderrPattern);
+    }
 }
 
 TEST(SDLVisualisationTitle, FirstCpuPlaceholderIsReplaced)

@@ -5,21 +5,64 @@
 #include "platform/display/Widgets.h"
 
 #include "tests/support/ScopedEnv.h"
+#include "tests/support/TempDir.h"
 #include "tests/support/XvfbDisplay.h"
 
 #include <chrono>
+#include <climits>
 #include <cstddef>
+#include <cstdlib>
 #include <functional>
 #include <gtest/gtest.h>
 #include <initializer_list>
 #include <memory>
 #include <string>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 using zg_test::XPicture;
 
 namespace {
+
+/// Writes a BMP file of vertical stripes through bmp.py (beside the program).
+void writeBmp(std::string const& path, int width, int height, std::initializer_list<char const*> colours)
+{
+    std::string command = "python3 ./bmp.py " + zg_test::XvfbDisplay::quote(path) + " " + std::to_string(width) + " " +
+                          std::to_string(height);
+    for (char const* colour : colours)
+        command += std::string(" ") + colour;
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+}
+
+/// Makes the directory and its missing parents.
+void makeDirectories(std::string const& path)
+{
+    ASSERT_EQ(std::system(("mkdir -p " + zg_test::XvfbDisplay::quote(path)).c_str()), 0) << path;
+}
+
+/// The current directory for a scope.
+class ScopedCurrentDirectory
+{
+public:
+    explicit ScopedCurrentDirectory(std::string const& path)
+    {
+        char here[PATH_MAX];
+        if (getcwd(here, sizeof here) != nullptr)
+            previous_ = here;
+        EXPECT_EQ(chdir(path.c_str()), 0) << path;
+    }
+    ~ScopedCurrentDirectory()
+    {
+        if (!previous_.empty() && chdir(previous_.c_str()) != 0)
+            ADD_FAILURE() << "cannot return to " << previous_;
+    }
+    ScopedCurrentDirectory(ScopedCurrentDirectory const&) = delete;
+    ScopedCurrentDirectory& operator=(ScopedCurrentDirectory const&) = delete;
+
+private:
+    std::string previous_;
+};
 
 class SDLWindow : public testing::Test
 {
@@ -288,6 +331,137 @@ TEST_F(SDLWindow, WidgetPanelShowsItsColoursAsDrawn)
     };
     for (Pixel const& p : pixels)
         EXPECT_EQ(shot.at(p.x, p.y), p.rgb) << p.what << " at " << p.x << "," << p.y;
+}
+
+TEST_F(SDLWindow, PushButtonShowsTheImageOfEachStateFromItsOwnCopies)
+{
+    MERIDAN_REQUIRE_DISPLAY(xvfb);
+    open("Meridan push button test", 240, 160);
+    // One sheet, red, green and blue squares; each state's image is a cut of it.
+    std::uint32_t const colours[3] = {region->colour(255, 0, 0), region->colour(0, 255, 0), region->colour(0, 0, 255)};
+    std::vector<std::uint32_t> sheet(std::size_t{60} * 20);
+    for (std::size_t i = 0; i < sheet.size(); ++i)
+        sheet[i] = colours[i % 60 / 20];
+    VisImage* whole = back->createImage(60, 20, sheet.data());
+    ASSERT_NE(whole, nullptr);
+    // A cut dropped first leaves its parent whole.
+    back->dropImage(back->cutImage(whole, 0, 0, 60, 20));
+    region->drawImage(whole, 100, 130);
+
+    VisPushButtonRegion* button = back->newPushButtonRegion();
+    button->show(true);
+    button->place(200, 100, 20, 20);
+    button->setKeyCode(60);
+    VisImage* states[3] = {back->cutImage(whole, 0, 0, 20, 20), back->cutImage(whole, 20, 0, 20, 20),
+                           back->cutImage(whole, 40, 0, 20, 20)};
+    button->setNormalImage(states[0]);
+    button->setHoverImage(states[1]);
+    button->setPressedImage(states[2]);
+    // The parent first, then its cuts: the button's copies keep the surface.
+    back->dropImage(whole);
+    for (VisImage* image : states)
+        back->dropImage(image);
+
+    XPicture shot = pictureWhen([](XPicture const& p) { return p.at(210, 110) == 0xFF0000; });
+    EXPECT_EQ(shot.at(210, 110), 0xFF0000u) << "normal";
+    EXPECT_EQ(shot.at(100, 130), 0xFF0000u);
+    EXPECT_EQ(shot.at(125, 140), 0x00FF00u);
+    EXPECT_EQ(shot.at(159, 149), 0x0000FFu);
+    EXPECT_EQ(shot.at(220, 110), 0u);
+
+    struct Step
+    {
+        char const* input;
+        std::uint32_t rgb;
+        char const* state;
+    } const steps[] = {
+        {"mousemove --window %w 210 110", 0x00FF00, "hover"},
+        {"mousedown 1", 0x0000FF, "pressed"},
+        {"mouseup 1", 0x00FF00, "hover again"},
+        {"mousemove --window %w 50 50", 0xFF0000, "normal again"},
+    };
+    for (Step const& step : steps) {
+        SCOPED_TRACE(step.state);
+        std::string input = step.input;
+        std::string::size_type const at = input.find("%w");
+        if (at != std::string::npos)
+            input.replace(at, 2, windowId());
+        ASSERT_EQ(xvfb.xdotool(input), 0) << input;
+        std::uint32_t const rgb = step.rgb;
+        shot = pictureWhen([rgb](XPicture const& p) { return p.at(210, 110) == rgb; });
+        EXPECT_EQ(shot.at(210, 110), rgb);
+        EXPECT_EQ(shot.at(219, 119), rgb);
+        EXPECT_EQ(shot.at(220, 110), 0u);
+    }
+    delete button;
+}
+
+TEST_F(SDLWindow, BitmapFilesShowAsDrawnKeyedAndARelativePathIsFoundBesideTheLibraryFirst)
+{
+    MERIDAN_REQUIRE_DISPLAY(xvfb);
+    open("Meridan bitmap test", 100, 40);
+    zg_test::TempDir files("bmp");
+    writeBmp(files.file("beside.bmp"), 8, 8, {"FF0000"});
+    writeBmp(files.file("keyed.bmp"), 8, 8, {"0A141E", "00FF00"});
+
+    // A relative path from the library's folder up to the root and down to
+    // the file. From a current directory as deep below another scratch
+    // folder the same path names a blue file there, which must lose.
+    char folder[PATH_MAX];
+    ASSERT_NE(realpath(back->library().folder().c_str(), folder), nullptr) << back->library().folder();
+    std::string relative;
+    std::string deep;
+    for (char const* c = folder; *c != '\0'; ++c) {
+        if (*c == '/' && c[1] != '\0') {
+            relative += "../";
+            deep += "/d";
+        }
+    }
+    relative += files.file("beside.bmp").substr(1);
+    zg_test::TempDir elsewhere("bmp");
+    makeDirectories(elsewhere.path() + deep);
+    makeDirectories(elsewhere.path() + files.path());
+    writeBmp(elsewhere.path() + files.file("beside.bmp"), 8, 8, {"0000FF"});
+    writeBmp(elsewhere.path() + deep + "/here.bmp", 8, 8, {"FFFF00"});
+
+    VisImage* beside = nullptr;
+    VisImage* here = nullptr;
+    {
+        ScopedCurrentDirectory cwd(elsewhere.path() + deep);
+        beside = back->readBitmapFile(relative.c_str());
+        here = back->readBitmapFile("here.bmp");  // not beside the library: the current directory's
+        EXPECT_EQ(back->readBitmapFile("missing.bmp"), nullptr);
+    }
+    ASSERT_NE(beside, nullptr);
+    ASSERT_NE(here, nullptr);
+    EXPECT_EQ(beside->width, 8);
+    EXPECT_EQ(beside->height, 8);
+    region->drawImage(beside, 10, 10);
+    region->drawImage(here, 30, 10);
+    back->dropImage(beside);
+    back->dropImage(here);
+
+    // Keyed: the key colour (the left half) leaves what was there.
+    VisImage* keyed = back->readBitmapFileKeyed(files.file("keyed.bmp").c_str(), 10, 20, 30);
+    ASSERT_NE(keyed, nullptr);
+    region->fill(region->colour(255, 255, 255), 50, 10, 8, 8);
+    region->markDirty(50, 10, 8, 8);
+    region->drawImage(keyed, 50, 10);
+    back->dropImage(keyed);
+    VisImage* plain = back->readBitmapFile(files.file("keyed.bmp").c_str());
+    region->drawImage(plain, 70, 10);
+    back->dropImage(plain);
+
+    XPicture const shot = pictureWhen([](XPicture const& p) { return p.at(77, 17) == 0x00FF00; });
+    EXPECT_EQ(shot.at(10, 10), 0xFF0000u) << "beside the library";
+    EXPECT_EQ(shot.at(17, 17), 0xFF0000u);
+    EXPECT_EQ(shot.at(18, 10), 0u);
+    EXPECT_EQ(shot.at(30, 10), 0xFFFF00u) << "current directory";
+    EXPECT_EQ(shot.at(50, 10), 0xFFFFFFu) << "key colour transparent";
+    EXPECT_EQ(shot.at(53, 17), 0xFFFFFFu);
+    EXPECT_EQ(shot.at(54, 10), 0x00FF00u);
+    EXPECT_EQ(shot.at(70, 10), 0x0A141Eu) << "unkeyed";
+    EXPECT_EQ(shot.at(77, 17), 0x00FF00u);
 }
 
 }  // namespace

@@ -24,12 +24,19 @@ namespace window_test {
 
 using Window = Meridan_NMS::Component__Visualisation_sdl2;
 
-/// A host clock that moves only when the test says; sleeps are recorded.
+/// A host clock that moves only when the test says, or by what is slept
+/// when sleepMoves; sleeps are recorded.
 struct TestTicks final : Meridan_NMS::HostTicks
 {
     std::uint32_t nowMs() override { return now; }
-    void sleepMs(std::uint32_t ms) override { slept.push_back(ms); }
+    void sleepMs(std::uint32_t ms) override
+    {
+        slept.push_back(ms);
+        if (sleepMoves)
+            now += ms;
+    }
     std::uint32_t now = 1000;
+    bool sleepMoves = false;
     std::vector<std::uint32_t> slept;
 };
 

@@ -379,6 +379,42 @@ TEST_F(Replay, TheSelectedClusterTakesItsClocksAndTheTemperatureIsTheAverage)
     EXPECT_EQ(text(d.temperatureValue.get()), "45") << "index 4 is not a shown cluster";
 }
 
+TEST_F(Dashboard, DiagnosticsReportEachWindowRebuildWithTheLcdSize)
+{
+    WindowRig rig(harness, parameters({{"diagnostics", "4"}}));
+    rig.window.elaborate();
+    rig.poll();
+    rig.lcd.setPreferredLayout(640, 480, 16);
+    rig.poll();
+    std::vector<std::pair<std::string, int>> rebuilds;
+    for (auto const& entry : rig.window.messages)
+        if (entry.first.find("reconfigureWindow(") != std::string::npos)
+            rebuilds.push_back(entry);
+    std::vector<std::pair<std::string, int>> const expected = {
+        {"vis_dashboard::reconfigureWindow( width=800, height=600)\n", 1},
+        {"vis_dashboard::reconfigureWindow( width=640, height=480)\n", 1}};
+    EXPECT_EQ(rebuilds, expected);
+    EXPECT_EQ(rig.dash().layout.windowWidth, 456 + 640);
+}
+
+// The limiter on the running kernel, called by the timer on a 50 Hz clock
+// every fifth tick (100 ms simulated). Host time here passes only in the
+// limiter's sleeps, so each call finds simulated time 100 ms ahead and sleeps
+// exactly that: a second simulated takes a second on the host.
+TEST_F(Dashboard, TheLimiterOnA50HzClockHoldsSimulatedTimeToHostTime)
+{
+    WindowRig rig(harness, parameters({{"rate_limit-enable", "true"}}));
+    components_kernel_test::ClockSource clock(50.0);
+    clock.drive(rig.window.port("clock_50Hz"), true);
+    rig.ticks.sleepMoves = true;
+    rig.window.elaborate();
+    std::uint32_t const start = rig.ticks.now;
+    harness.run(sc_core::sc_time(1050, sc_core::SC_MS));
+    EXPECT_EQ(rig.ticks.slept, std::vector<std::uint32_t>(10, 100));
+    EXPECT_EQ(rig.ticks.now - start, 1000u);
+    EXPECT_EQ(rig.component().rateLimiter().slackMs(), 100);
+}
+
 TEST_F(Dashboard, WithoutAVideoDriverTheSetupFailsOnceAndTheRunGoesOn)
 {
     zg_test::ScopedEnv none("SDL_VIDEODRIVER", "none");

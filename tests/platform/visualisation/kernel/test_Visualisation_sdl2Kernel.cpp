@@ -11,6 +11,8 @@
 
 #include "tests/Framework/scheduler/components/kernel/ComponentKernelSupport.h"
 #include "tests/platform/visualisation/VisrecScript.h"
+#include "tests/support/ProcessMaps.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/TempDir.h"
 
 #include <chrono>
@@ -29,17 +31,7 @@ using components_kernel_test::Instance;
 using Window = Meridan_NMS::Component__Visualisation_sdl2;
 using visrec_test::quoted;
 using visrec_test::runScript;
-
-/// Whether the process maps a library whose path contains `part`.
-bool mapsLibrary(char const* part)
-{
-    std::ifstream maps("/proc/self/maps");
-    std::string line;
-    while (std::getline(maps, line))
-        if (line.find(part) != std::string::npos)
-            return true;
-    return false;
-}
+using zg_test::mapsLibrary;
 
 /// Whether a thread of the process has that name.
 bool hasThread(std::string const& name)
@@ -178,6 +170,31 @@ TEST(Visualisation_sdl2Kernel, WithoutAWindowTheLcdHasNoDisplayAndResetDrivesNot
     EXPECT_EQ(driven, 0);
     EXPECT_FALSE(mapsLibrary("libSDL2")) << "no SDL library is loaded";
     EXPECT_FALSE(hasThread("VLM GUI")) << "the idler polls only for a window";
+}
+
+// No display named and no SDL driver chosen (a run on a machine without a
+// desktop): the window is off with the setup warning alone, SDL never loaded
+// (so it cannot probe its drivers aloud or draw into memory unseen). What the
+// framework itself prints about its libraries may stand.
+TEST(Visualisation_sdl2Kernel, WithoutADisplayTheSetupWarnsOnceAndSdlStaysUnloaded)
+{
+    zg_test::ScopedEnv display("DISPLAY", nullptr);
+    zg_test::ScopedEnv wayland("WAYLAND_DISPLAY", nullptr);
+    zg_test::ScopedEnv driver("SDL_VIDEODRIVER", nullptr);
+    kernel_test::KernelHarness harness;
+    testing::internal::CaptureStderr();
+    Rig rig(harness, zg::Params());
+    rig.window.elaborate();
+    harness.run(sc_core::sc_time(10, sc_core::SC_MS));
+    std::string const err = testing::internal::GetCapturedStderr();
+    for (char const* text : {"error", "XDG_RUNTIME_DIR", "SDL"})
+        EXPECT_EQ(err.find(text), std::string::npos) << text << " in:\n" << err;
+    EXPECT_FALSE(rig.component().windowInUse());
+    std::vector<std::pair<std::string, int>> const expected = {
+        {"vis_dashboard:: Visualisation setup failed - the model will run with the Visualisation window disabled\n",
+         0}};
+    EXPECT_EQ(rig.window.messages, expected);
+    EXPECT_FALSE(mapsLibrary("libSDL2"));
 }
 
 TEST(Visualisation_sdl2Kernel, WithTheWindowAllowedTheIdlerPolls)
