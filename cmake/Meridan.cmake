@@ -192,9 +192,10 @@ endfunction()
 # FIXTURE names a ctest fixture (FIXTURES_SETUP of a test of the directory,
 # for example one that writes the input files the tests read) that every
 # test of the directory requires.
-# KERNEL marks a directory whose tests run the SystemC kernel: its user-level
-# threads and AddressSanitizer do not mix, so the address build leaves these
-# tests out and the undefined-behaviour-only build runs just them.
+# KERNEL marks a directory whose tests run the SystemC kernel: one process per
+# test case in every build (a process elaborates once). The address build runs
+# them too: the kernel's user-level threads tell AddressSanitizer of each
+# switch of stacks; the undefined-behaviour-only build builds just them.
 # PER_CASE keeps one process per test case in the sanitizer builds too, for
 # tests whose subject exists once per process (the simulation engine) but
 # that do not run the kernel.
@@ -213,12 +214,7 @@ function(meridan_tests)
   if(ARG_TAVI_ROUTER)
     list(APPEND ARG_EXTRA_SOURCES ${router_dir}/support/TaviTestRouter.cpp ${router_dir}/support/TaviTestMessages.cpp)
   endif()
-  if(ARG_KERNEL)
-    set_property(GLOBAL APPEND PROPERTY MERIDAN_KERNEL_TESTS ${CMAKE_CURRENT_SOURCE_DIR})
-    if(MERIDAN_SANITIZE_MODE STREQUAL "address")
-      return()
-    endif()
-  elseif(MERIDAN_SANITIZE_MODE STREQUAL "undefined")
+  if(NOT ARG_KERNEL AND MERIDAN_SANITIZE_MODE STREQUAL "undefined")
     return()
   endif()
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/test_*.cpp)

@@ -2,9 +2,10 @@
 # Sets up the machine, builds everything and runs the whole test suite:
 #   0. the format check: every C++ source as clang-format (.clang-format) writes it,
 #   1. the tests built with AddressSanitizer and UndefinedBehaviorSanitizer
-#      (tests that run the SystemC kernel: UndefinedBehaviorSanitizer only),
-#      and in the same build every fuzz target, run under libFuzzer for a
-#      short fixed time, JOBS at a time,
+#      (those that run the SystemC kernel too: the kernel tells
+#      AddressSanitizer of each switch between its threads' stacks), and in
+#      the same build every fuzz target, run under libFuzzer for a short
+#      fixed time, JOBS at a time,
 #   2. the tests labelled "threads" built with ThreadSanitizer,
 #   3. the normal build: what ships (libKelvane.so, meridan-run, the trace
 #      plug-in) with its tests, seed replays of the fuzz targets, benchmarks
@@ -41,8 +42,6 @@ jobs=${JOBS:-$(nproc)}
 fuzz_seconds=${FUZZ_SECONDS:-5}
 unity_batch=${UNITY_BATCH:-16}
 unity=(-DCMAKE_UNITY_BUILD=ON "-DCMAKE_UNITY_BUILD_BATCH_SIZE=$unity_batch")
-# The libraries in batches, the tests' sources each on its own.
-tests_alone=("${unity[@]}" -DMERIDAN_TESTS_ALONE=ON)
 # Every source on its own.
 alone=(-DCMAKE_UNITY_BUILD=OFF)
 clang=(env CC=clang-14 CXX=clang++-14)
@@ -148,15 +147,6 @@ if [ "${SKIP_SANITIZE:-0}" != 1 ]; then
     run_fuzzers build-sanitize
   fi
   done_with build-sanitize
-
-  stage "SystemC kernel tests under the undefined-behaviour sanitizer"
-  # The address build leaves them out; their sources compile on their own here.
-  "${clang[@]}" cmake -S . -B build-ubsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
-    -DMERIDAN_SANITIZE=undefined -DMERIDAN_BENCH=OFF "${tests_alone[@]}" >/dev/null
-  cmake --build build-ubsan -j "$jobs"
-  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    ctest --test-dir build-ubsan -j "$jobs" --output-on-failure --timeout 600
-  done_with build-ubsan
 fi
 
 if [ "${SKIP_TSAN:-0}" != 1 ]; then
