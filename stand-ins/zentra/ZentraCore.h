@@ -72,13 +72,14 @@ public:
     /// Instructions between two PERIODIC events.
     static constexpr std::uint64_t kPeriodicInstructions = 10000;
 
-    /// Reports the instructions counted since the last slice (the core's
-    /// count is its clock's cycles): SYNC first; then, while INST,
-    /// INST_START or INST_END has a consumer, each instruction as
-    /// INST_START, INST, INST_END; PERIODIC at every multiple of
+    /// Reports the instructions counted since the last slice up to `now`,
+    /// the core's count (its model's clock cycles, CoreHost::cycles, which
+    /// the model reads once per slice for all its cores): SYNC first; then,
+    /// while INST, INST_START or INST_END has a consumer, each instruction
+    /// as INST_START, INST, INST_END; PERIODIC at every multiple of
     /// kPeriodicInstructions. With nobody listening it tests the sources'
     /// flags and allocates nothing. Simulation thread.
-    void reportSlice();
+    void reportSlice(std::uint64_t now);
     /// The recorded events this core fires, in file order (not owned; they
     /// must outlive their use or be replaced by an empty list). Each fires
     /// during its instruction, between INST and INST_END, or at the end of

@@ -199,8 +199,11 @@ void ZentraModel::listTracedComponents(std::map<std::string, ComponentSources co
 void ZentraModel::reportSlices()
 {
     RecordedEvents::loadOnce();
+    // The cores share the model's clock: its count, a conversion of the
+    // scheduler's time through the clock tree, is read once per slice.
+    std::uint64_t const now = cycles();
     for (std::unique_ptr<ZentraCore> const& core : cores_)
-        core->reportSlice();
+        core->reportSlice(now);
 }
 
 ZentraModel::~ZentraModel()
