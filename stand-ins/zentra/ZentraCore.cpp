@@ -165,9 +165,8 @@ std::size_t ZentraCore::fieldIndex(TableSource const& source, char const* name)
     return index;
 }
 
-void ZentraCore::reportSlice()
+void ZentraCore::reportSlice(std::uint64_t now)
 {
-    std::uint64_t const now = host_.cycles();
     // A count that went back (a restored checkpoint) starts the slices again.
     std::uint64_t const first = now >= reported_ ? reported_ + 1 : now + 1;
     reported_ = now;

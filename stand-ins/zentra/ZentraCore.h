@@ -76,13 +76,14 @@ public:
     /// Instructions between two PERIODIC events.
     static constexpr std::uint64_t kPeriodicInstructions = 10000;
 
-    /// Reports the instructions counted since the last slice (the core's
-    /// count is its clock's cycles): SYNC first; then, while INST,
-    /// INST_START or INST_END has a consumer, each instruction as
-    /// INST_START, INST, INST_END; PERIODIC at every multiple of
+    /// Reports the instructions counted since the last slice up to `now`,
+    /// the core's count (its model's clock cycles, CoreHost::cycles, which
+    /// the model reads once per slice for all its cores): SYNC first; then,
+    /// while INST, INST_START or INST_END has a consumer, each instruction
+    /// as INST_START, INST, INST_END; PERIODIC at every multiple of
     /// kPeriodicInstructions. With nobody listening it tests the sources'
     /// flags and allocates nothing. Simulation thread.
-    void reportSlice();
+    void reportSlice(std::uint64_t now);
     /// Whether a slice would report anything: one of the sources a slice
     /// fires has a consumer (or bypass output not yet off), or a recorded
     /// event is still to come. A model may leave its slices off while no

@@ -226,9 +226,12 @@ bool ZentraModel::reportSlices()
 {
     inSlice_ = true;
     RecordedEvents::loadOnce();
+    // The cores share the model's clock: its count, a conversion of the
+    // scheduler's time through the clock tree, is read once per slice.
+    std::uint64_t const now = cycles();
     bool wanted = false;
     for (std::unique_ptr<ZentraCore> const& core : cores_) {
-        core->reportSlice();
+        core->reportSlice(now);
         wanted = wanted || core->wantsSlices();
     }
     inSlice_ = false;

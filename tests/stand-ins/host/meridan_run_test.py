@@ -59,6 +59,20 @@ class Runs(unittest.TestCase):
         self.assertEqual(err.count(STAND_IN), 1, err)
         self.assertEqual(int(cores[-1][1]), sum(int(count) for _, count in cores[:-1]))
 
+    # The board's reference clock paces the host's cluster and the enclave;
+    # the external system keeps its own 50 MHz reference.
+    def test_the_boards_reference_clock_paces_the_host_and_the_enclave(self):
+        code, out, err, _ = run(["-C", "disable_visualisation=true", "-C", "board.ref_clk_frequency=25000000",
+                                 "--timelimit", "1", "--stat"])
+        self.assertEqual(code, 0, err)
+        seconds = float(re.search(r"^Simulated time +: ([0-9.]+)s$", out, re.M).group(1))
+        self.assertGreater(seconds, 0.001)
+        counts = dict(re.findall(r"^(\S+) +: +[0-9.]+ MIPS \( *([0-9]+) Inst\)$", out, re.M))
+        rates = {"host.cluster0.cpu0": 25e6, "host.cluster0.cpu1": 25e6, "host.cluster0.cpu2": 25e6,
+                 "host.cluster0.cpu3": 25e6, "se.cpu": 25e6, "extsys0.cpu": 50e6}
+        for name, rate in rates.items():
+            self.assertAlmostEqual(int(counts[name]) / rate, seconds, delta=4e-6, msg=name)
+
     def test_a_cycle_limit_ends_the_run_at_that_many_instructions(self):
         code, out, err, _ = run(["--cyclelimit", "1000", "--stat"])
         self.assertEqual(code, 0, err)
@@ -124,6 +138,47 @@ class Runs(unittest.TestCase):
                 os.path.join(directory, "A")))
             self.assertLess(size, 4096 + 16 * 1024 * 1024)
 
+    # A checkpoint restored and saved again holds the same memories: every
+    # RAM, flash and OTP stream of the second equals the first's byte for
+    # byte (the cores execute nothing, so no run in between changes them).
+    def test_a_restored_checkpoint_saves_the_same_memory_streams(self):
+        payload = bytes((i * 29 + 5) & 0xFF for i in range(4096))
+        with tempfile.TemporaryDirectory() as directory:
+            with open(os.path.join(directory, "p.bin"), "wb") as out:
+                out.write(payload)
+            for name in ("A", "B"):
+                os.mkdir(os.path.join(directory, name))
+            quiet = ["-C", "disable_visualisation=true"]
+            code, out, err, _ = run(quiet + ["--data", "host.cluster0.cpu0=p.bin@0x80001000", "--cyclelimit", "1000",
+                                             "--save", "A"], cwd=directory)
+            self.assertEqual(code, 0, out + err)
+            code, out, err, _ = run(quiet + ["--restore", "A", "--cyclelimit", "9", "--save", "B"], cwd=directory)
+            self.assertEqual(code, 0, out + err)
+            self.assertNotIn("command failed", out + err)
+
+            def memories(name):
+                # A memory saves its contents in "<instance>-data" beside its
+                # state in "<instance>-root".
+                folder = os.path.join(directory, name)
+                listed = os.listdir(folder)
+                memories = {stream[:-len("-data")] for stream in listed if stream.endswith("-data")}
+                streams = {}
+                for stream in sorted(listed):
+                    if stream.rpartition("-")[0] in memories:
+                        with open(os.path.join(folder, stream), "rb") as data:
+                            streams[stream] = data.read()
+                return streams
+
+            saved, again = memories("A"), memories("B")
+            self.assertEqual(sorted(saved), sorted(again))
+            for memory in ("Meridan.board.dram", "Meridan.board.sram", "Meridan.se.nvm", "Meridan.se.trustedSRAM",
+                           "Meridan.extsys0.SRAM0"):
+                self.assertIn(memory + "-data", saved)
+            self.assertIn(payload, saved["Meridan.board.dram-data"])
+            for stream in saved:
+                with self.subTest(stream=stream):
+                    self.assertEqual(saved[stream], again[stream])
+
     def test_listings_go_into_the_output_file(self):
         with tempfile.TemporaryDirectory() as directory:
             path = os.path.join(directory, "listing.txt")
@@ -155,6 +210,7 @@ class Runs(unittest.TestCase):
         children = [path for path in paths if path.count(".") == 1]
         self.assertEqual(children, ["Meridan.host", "Meridan.se", "Meridan.extsys0", "Meridan.soc", "Meridan.board",
                                     "Meridan.resetOrGate", "Meridan.vis_dashboard", "Meridan.extsys_harness0"])
+
 
     def test_help_and_version(self):
         code, out, _, _ = run(["--help"])
@@ -252,9 +308,14 @@ class Runs(unittest.TestCase):
         self.assertIn("meridan-run: FATAL ERROR: the model gave up\n", output)
 
     def test_signals_end_the_run_cleanly(self):
-        for sent, status in ((signal.SIGINT, 130), (signal.SIGTERM, 143)):
-            with self.subTest(signal=sent):
-                process = subprocess.Popen([PROGRAM], stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        # With the dashboard (drawing without a window here) and without it.
+        cases = [(sent, status, dashboard) for sent, status in ((signal.SIGINT, 130), (signal.SIGTERM, 143))
+                 for dashboard in (True, False)]
+        for sent, status, dashboard in cases:
+            with self.subTest(signal=sent, dashboard=dashboard):
+                args = [] if dashboard else ["-C", "disable_visualisation=true"]
+                process = subprocess.Popen([PROGRAM] + args, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                           text=True)
                 # The program says when the platform is about to run.
                 seen = ""
                 deadline = time.monotonic() + 30
@@ -265,8 +326,10 @@ class Runs(unittest.TestCase):
                     seen += line
                 time.sleep(0.5)
                 process.send_signal(sent)
+                signalled = time.monotonic()
                 out, err = process.communicate(timeout=30)
                 self.assertEqual(process.returncode, status, seen + err)
+                self.assertLess(time.monotonic() - signalled, 10)
                 self.assertNotIn("ERROR: Simulation was not successful", out + seen + err)
 
     def test_an_abort_that_no_fatal_message_announced_keeps_its_signal(self):
@@ -436,6 +499,32 @@ def run_in_fresh_directory(args, env=None, timeout=120):
         return done.returncode, done.stdout, done.stderr, time.monotonic() - started, files
 
 
+def published_parameters():
+    """The platform's parameters as --list-params shows them: name to (kind,
+    default text). The kind is read from the default: "true"/"false" a flag,
+    a decimal or hexadecimal number an integer, other text a text; without a
+    default text it is "unknown". Lines continuing a description are left."""
+    code, out, err, _, _ = run_in_fresh_directory(["--list-params"])
+    if code != 0:
+        raise AssertionError(err)
+    parameters = {}
+    for line in out.splitlines():
+        name = line.split(" ", 1)[0]
+        # A name fills its 40 columns; a description's later lines do not.
+        if not re.fullmatch(r"[A-Za-z_][A-Za-z0-9_]*(\.[A-Za-z0-9_]+)*", name) or line[len(name):40].strip():
+            continue
+        rest = line[max(41, len(name) + 1):]
+        default = "" if rest.startswith(" ") or not rest else rest.split(" ", 1)[0]
+        if default in ("true", "false"):
+            kind = "flag"
+        elif re.fullmatch(r"-?(0[xX][0-9a-fA-F]+|[0-9]+)", default):
+            kind = "integer"
+        else:
+            kind = "text" if default else "unknown"
+        parameters[name] = (kind, default)
+    return parameters
+
+
 class Debugger:
     """A meridan-run process whose debug server a client of ours reached: the
     client is registered, and call() waits for the answer to each request."""
@@ -523,6 +612,43 @@ class HostOptions(unittest.TestCase):
                 self.assertIn("meridan-run: -C " + name + "=" + value + ": " + reason + "\n"
                               "Try 'meridan-run --help' for more information.\n", err)
                 self.assertNotIn("running the Meridan platform", err)
+
+    # Published parameters given one hostile value at once: the run refuses
+    # a value with the check's reason (status 2; that parameter leaves the
+    # set and the rest runs again), or ends with the components' messages
+    # (status 1), or runs (status 0); never a signal or a hang. The listing
+    # shows no type, so a parameter's kind is read from its default text;
+    # every parameter takes the integers' zero, which is also a text and a
+    # flag. Terminals stay closed and the dashboard off throughout.
+    def test_hostile_values_for_the_parameters_of_each_kind(self):
+        listed = published_parameters()
+        kept = {name for name in listed if name == "disable_visualisation" or name.endswith(".start_telnet")}
+        quiet = ["-C", "disable_visualisation=true"] + [arg for name in sorted(kept - {"disable_visualisation"})
+                                                        for arg in ("-C", name + "=false")]
+        swept = [name for name in listed if name not in kept]
+        of_kind = {kind: [name for name in swept if listed[name][0] == kind] for kind in ("integer", "text", "flag")}
+        cases = [("every", "0", swept)]
+        cases += [("integer", value, of_kind["integer"]) for value in ("-1", str(2 ** 63 - 1))]
+        cases += [("text", value, of_kind["text"])
+                  for value in ("", "A" * 4096, os.path.join("no-such-folder", "deeper", "file.bin"))]
+        cases += [("flag", value, of_kind["flag"]) for value in ("0", "1")]
+        for kind, value, names in cases:
+            with self.subTest(kind=kind, value=value[:20]):
+                self.assertTrue(names)
+                remaining = list(names)
+                while remaining:
+                    args = quiet + [arg for name in remaining for arg in ("-C", name + "=" + value)]
+                    code, out, err, _, _ = run_in_fresh_directory(args + ["--cyclelimit", "1000"], timeout=60)
+                    self.assertIn(code, (0, 1, 2), out[-2000:] + err[-2000:])
+                    if code != 2:
+                        break
+                    refused = re.search(r"^meridan-run: -C ([^=\n]+)=.*: (\S.*)\n", err, re.M)
+                    self.assertIsNotNone(refused, err[-2000:])
+                    self.assertIn(refused.group(1), remaining, err[-2000:])
+                    self.assertNotIn("running the Meridan platform", err)
+                    remaining.remove(refused.group(1))
+                if code == 1:
+                    self.assertRegex(out + err, r"meridan-run: (FATAL )?ERROR: \S", out[-2000:] + err[-2000:])
 
     def test_valid_parameter_values_run(self):
         for argument in ("diagnostics=4", "diagnostics=0b11", "Meridan.diagnostics=0x2", "Meridan.se.cpu.VTOR=no"):

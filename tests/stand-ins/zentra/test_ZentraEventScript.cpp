@@ -68,8 +68,8 @@ public:
     {
         while (host_.cycles_ < cycles) {
             host_.cycles_ = std::min(cycles, host_.cycles_ + 100);
-            cpu0_.reportSlice();
-            se_.reportSlice();
+            cpu0_.reportSlice(host_.cycles_);
+            se_.reportSlice(host_.cycles_);
         }
     }
 

@@ -668,7 +668,7 @@ protected:
     {
         while (host_.cycles_ < cycles) {
             host_.cycles_ = std::min(cycles, host_.cycles_ + step);
-            core_.reportSlice();
+            core_.reportSlice(host_.cycles_);
         }
     }
     RUVO::v1::ComponentTraceInterface& trace() { return core_.getComponentTrace(); }
@@ -716,7 +716,7 @@ TEST_F(ZentraSlices, PeriodicComesEveryTenThousandInstructionsWithOrWithoutInst)
         SCOPED_TRACE(withInst ? "with INST" : "PERIODIC alone");
         // A count that goes back starts the slices again from there.
         host_.cycles_ = 0;
-        core_.reportSlice();
+        core_.reportSlice(host_.cycles_);
         zg_test::TraceEventRecorder recorder(trace());
         ASSERT_TRUE(recorder.attach("PERIODIC"));
         if (withInst) {
