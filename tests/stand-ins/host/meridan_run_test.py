@@ -613,43 +613,6 @@ class HostOptions(unittest.TestCase):
                               "Try 'meridan-run --help' for more information.\n", err)
                 self.assertNotIn("running the Meridan platform", err)
 
-    # Published parameters given one hostile value at once: the run refuses
-    # a value with the check's reason (status 2; that parameter leaves the
-    # set and the rest runs again), or ends with the components' messages
-    # (status 1), or runs (status 0); never a signal or a hang. The listing
-    # shows no type, so a parameter's kind is read from its default text;
-    # every parameter takes the integers' zero, which is also a text and a
-    # flag. Terminals stay closed and the dashboard off throughout.
-    def test_hostile_values_for_the_parameters_of_each_kind(self):
-        listed = published_parameters()
-        kept = {name for name in listed if name == "disable_visualisation" or name.endswith(".start_telnet")}
-        quiet = ["-C", "disable_visualisation=true"] + [arg for name in sorted(kept - {"disable_visualisation"})
-                                                        for arg in ("-C", name + "=false")]
-        swept = [name for name in listed if name not in kept]
-        of_kind = {kind: [name for name in swept if listed[name][0] == kind] for kind in ("integer", "text", "flag")}
-        cases = [("every", "0", swept)]
-        cases += [("integer", value, of_kind["integer"]) for value in ("-1", str(2 ** 63 - 1))]
-        cases += [("text", value, of_kind["text"])
-                  for value in ("", "A" * 4096, os.path.join("no-such-folder", "deeper", "file.bin"))]
-        cases += [("flag", value, of_kind["flag"]) for value in ("0", "1")]
-        for kind, value, names in cases:
-            with self.subTest(kind=kind, value=value[:20]):
-                self.assertTrue(names)
-                remaining = list(names)
-                while remaining:
-                    args = quiet + [arg for name in remaining for arg in ("-C", name + "=" + value)]
-                    code, out, err, _, _ = run_in_fresh_directory(args + ["--cyclelimit", "1000"], timeout=60)
-                    self.assertIn(code, (0, 1, 2), out[-2000:] + err[-2000:])
-                    if code != 2:
-                        break
-                    refused = re.search(r"^meridan-run: -C ([^=\n]+)=.*: (\S.*)\n", err, re.M)
-                    self.assertIsNotNone(refused, err[-2000:])
-                    self.assertIn(refused.group(1), remaining, err[-2000:])
-                    self.assertNotIn("running the Meridan platform", err)
-                    remaining.remove(refused.group(1))
-                if code == 1:
-                    self.assertRegex(out + err, r"meridan-run: (FATAL )?ERROR: \S", out[-2000:] + err[-2000:])
-
     def test_valid_parameter_values_run(self):
         for argument in ("diagnostics=4", "diagnostics=0b11", "Meridan.diagnostics=0x2", "Meridan.se.cpu.VTOR=no"):
             with self.subTest(argument=argument):
@@ -914,6 +877,48 @@ class DebugServerPeers(unittest.TestCase):
             if process.poll() is None:
                 process.kill()
                 process.wait()
+
+
+# Some two hundred runs: a test of its own in CTest (meridan_run_hostile_values),
+# run beside the others rather than after them.
+@unittest.skipUnless(os.environ.get("MERIDAN_RUN_HOSTILE_SWEEP") == "1", "run as meridan_run_hostile_values")
+class HostileParameterSweep(unittest.TestCase):
+    # Published parameters given one hostile value at once: the run refuses
+    # a value with the check's reason (status 2; that parameter leaves the
+    # set and the rest runs again), or ends with the components' messages
+    # (status 1), or runs (status 0); never a signal or a hang. The listing
+    # shows no type, so a parameter's kind is read from its default text;
+    # every parameter takes the integers' zero, which is also a text and a
+    # flag. Terminals stay closed and the dashboard off throughout.
+    def test_hostile_values_for_the_parameters_of_each_kind(self):
+        listed = published_parameters()
+        kept = {name for name in listed if name == "disable_visualisation" or name.endswith(".start_telnet")}
+        quiet = ["-C", "disable_visualisation=true"] + [arg for name in sorted(kept - {"disable_visualisation"})
+                                                        for arg in ("-C", name + "=false")]
+        swept = [name for name in listed if name not in kept]
+        of_kind = {kind: [name for name in swept if listed[name][0] == kind] for kind in ("integer", "text", "flag")}
+        cases = [("every", "0", swept)]
+        cases += [("integer", value, of_kind["integer"]) for value in ("-1", str(2 ** 63 - 1))]
+        cases += [("text", value, of_kind["text"])
+                  for value in ("", "A" * 4096, os.path.join("no-such-folder", "deeper", "file.bin"))]
+        cases += [("flag", value, of_kind["flag"]) for value in ("0", "1")]
+        for kind, value, names in cases:
+            with self.subTest(kind=kind, value=value[:20]):
+                self.assertTrue(names)
+                remaining = list(names)
+                while remaining:
+                    args = quiet + [arg for name in remaining for arg in ("-C", name + "=" + value)]
+                    code, out, err, _, _ = run_in_fresh_directory(args + ["--cyclelimit", "1000"], timeout=60)
+                    self.assertIn(code, (0, 1, 2), out[-2000:] + err[-2000:])
+                    if code != 2:
+                        break
+                    refused = re.search(r"^meridan-run: -C ([^=\n]+)=.*: (\S.*)\n", err, re.M)
+                    self.assertIsNotNone(refused, err[-2000:])
+                    self.assertIn(refused.group(1), remaining, err[-2000:])
+                    self.assertNotIn("running the Meridan platform", err)
+                    remaining.remove(refused.group(1))
+                if code == 1:
+                    self.assertRegex(out + err, r"meridan-run: (FATAL )?ERROR: \S", out[-2000:] + err[-2000:])
 
 
 if __name__ == "__main__":
