@@ -29,22 +29,26 @@ CYCLES = 2000
 
 # Each scripted event: its core, its instruction, the script's fields, and
 # the line the trace shows for it (after the line prefix). The cluster's
-# cores are A64 cores (16 address digits), the microcontrollers M-profile
-# cores.
+# cores have a memory-management part, which writes an address that fits in
+# 32 bits with 8 digits; the microcontrollers are M-profile cores.
 SCRIPTED = [
     ("Meridan.host.cluster0.cpu0", 5, "CORE_REGS PHYS_ID=R0_usr VALUE=3", "R r0 00000003"),
     ("Meridan.host.cluster0.cpu0", 5, "CORE_LOADS VADDR=0x2000 RESPONSE=1 SIZE=4 ELEMENT_SIZE=4 DATA=#78563412",
-     "MR4 0000000000002000 12345678"),
+     "MR4 00002000 12345678"),
     ("Meridan.host.cluster0.cpu1", 7, "EXCEPTION PC=0x8004 VECTOR=SupervisorCall",
-     "E 0000000000008004 00000002 CoreEvent_SupervisorCall"),
+     "E 00008004 00000002 CoreEvent_SupervisorCall"),
     ("Meridan.host.cluster0.cpu2", 11, "BRA_DIR PC=0x8008 TARGET_PC=0x8100 TARGET_ISET=1 INST_COUNT=11",
-     "FD (11) 0000000000008008 0000000000008100 T"),
+     "FD (11) 00008008 00008100 T"),
     # In the second slice of the run.
     ("Meridan.host.cluster0.cpu3", 1999, "EVENT MESSAGE=\"late\"", "EV late"),
     ("Meridan.se.cpu", 3, "EVENT MESSAGE=\"hello\"", "EV hello"),
     ("Meridan.se.cpu", 9, "MODE_CHANGE MODE=svc", "E 00000000 svc 00000019 CoreEvent_ModeChange"),
     ("Meridan.extsys0.cpu", 150, "XPSR VALUE=0x01000000", "R cpsr 01000000"),
 ]
+
+
+# The line the simulation's stop writes last, after the line prefix.
+STOPPED = "VOKA E simulation_stopped"
 
 
 def split(text):
@@ -71,6 +75,7 @@ class TracedRun(unittest.TestCase):
         with open(cls.trace, "r", encoding="ascii") as trace:
             cls.lines = trace.read().split("\n")
         cls.lines.pop()  # after the last line end
+        cls.stopped = cls.lines.pop() if cls.lines and cls.lines[-1].endswith(" " + STOPPED) else None
 
     @classmethod
     def tearDownClass(cls):
@@ -83,6 +88,13 @@ class TracedRun(unittest.TestCase):
                          sorted(attached))
         self.assertNotIn("When loading plugin", self.out + self.err)
         self.assertNotIn("ZENTRA_STANDIN_EVENTS", self.err)
+
+    def test_the_trace_ends_with_the_simulations_stop_at_the_runs_last_time(self):
+        self.assertIsNotNone(self.stopped, self.lines[-1:])
+        time, unit, _, _ = split(self.stopped)
+        self.assertEqual("ps", unit)
+        self.assertGreaterEqual(int(time), max(int(split(text)[0]) for text in self.lines))
+        self.assertNotIn(STOPPED, "\n".join(self.lines))
 
     def test_one_instruction_line_per_instruction_per_core_in_picoseconds(self):
         last = {}
