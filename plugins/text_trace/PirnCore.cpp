@@ -1,5 +1,6 @@
 #include "plugins/text_trace/PirnCore.h"
 
+#include "plugins/text_trace/PirnComponents.h"
 #include "plugins/text_trace/PirnText.h"
 
 #include <array>
