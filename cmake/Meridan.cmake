@@ -175,7 +175,8 @@ function(meridan_layer name)
 endfunction()
 
 # meridan_tests(LIBS <lib>... [OWN_PROCESS <test_name>...] [THREADS <test_name>...]
-#               [LOAD_TIME <test_name>...] [EXTRA_SOURCES ...] [FIXTURE <name>] [KERNEL] [PER_CASE])
+#               [LOAD_TIME <test_name>...] [EXTRA_SOURCES ...] [FIXTURE <name>] [KERNEL] [PER_CASE]
+#               [ENVIRONMENT <VAR=value>])
 # The test_*.cpp files of the current directory, which tests one library, make
 # one test executable, <dir>_tests. A file named in OWN_PROCESS becomes an
 # executable of its own, <dir>_<file>: tests that depend on what their process
@@ -189,6 +190,7 @@ endfunction()
 # THREADS names the files whose tests run several threads: an executable
 # holding one of them gets the label "threads", and the ThreadSanitizer build
 # (MERIDAN_SANITIZE=thread) builds and runs just those executables.
+# ENVIRONMENT sets one variable for every test of the directory.
 # FIXTURE names a ctest fixture (FIXTURES_SETUP of a test of the directory,
 # for example one that writes the input files the tests read) that every
 # test of the directory requires.
@@ -200,10 +202,11 @@ endfunction()
 # tests whose subject exists once per process (the simulation engine) but
 # that do not run the kernel.
 function(meridan_tests)
-  cmake_parse_arguments(ARG "KERNEL;TAVI_ROUTER;PER_CASE" "FIXTURE" "LIBS;OWN_PROCESS;THREADS;LOAD_TIME;EXTRA_SOURCES"
+  cmake_parse_arguments(ARG "KERNEL;TAVI_ROUTER;PER_CASE" "FIXTURE;ENVIRONMENT" "LIBS;OWN_PROCESS;THREADS;LOAD_TIME;EXTRA_SOURCES"
                         ${ARGN})
   # Seen by meridan_test_executable, called from here.
   set(test_fixture ${ARG_FIXTURE})
+  set(test_environment ${ARG_ENVIRONMENT})
   set(per_case ${ARG_KERNEL})
   if(ARG_PER_CASE)
     set(per_case ON)
@@ -277,6 +280,9 @@ function(meridan_test_executable target sources libs extra labels per_case)
     # tests keep one process per case: one elaboration per process.
     add_test(NAME ${target} COMMAND ${target} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
     set_tests_properties(${target} PROPERTIES LABELS "${labels}")
+    if(test_environment)
+      set_tests_properties(${target} PROPERTIES ENVIRONMENT "${test_environment}")
+    endif()
     if(test_fixture)
       set_tests_properties(${target} PROPERTIES FIXTURES_REQUIRED ${test_fixture})
     endif()
@@ -291,7 +297,11 @@ function(meridan_test_executable target sources libs extra labels per_case)
     # file after the one that lists them): passed through the discovery's
     # properties, a second label would be taken for a property name.
     set(labels_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_labels.cmake)
-    file(WRITE ${labels_file} "if(${target}_TESTS)\n  set_tests_properties(\${${target}_TESTS} PROPERTIES LABELS \"${labels}\")\nendif()\n")
+    set(environment_property)
+    if(test_environment)
+      set(environment_property " ENVIRONMENT \"${test_environment}\"")
+    endif()
+    file(WRITE ${labels_file} "if(${target}_TESTS)\n  set_tests_properties(\${${target}_TESTS} PROPERTIES LABELS \"${labels}\"${environment_property})\nendif()\n")
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${labels_file})
   endif()
 endfunction()
