@@ -250,18 +250,6 @@ std::unique_ptr<SimpleTraceFieldBase> makeField(Kind kind)
     return std::make_unique<SimpleTraceField<char const*>>();
 }
 
-/// Hexadecimal digits of `value` without leading zeros ("0" for zero).
-void appendHexShort(zg::TextBuffer& text, uint32_t value)
-{
-    char digits[8];
-    std::size_t count = 0;
-    do {
-        digits[sizeof digits - ++count] = "0123456789abcdef"[value & 0xf];
-        value >>= 4;
-    } while (value != 0);
-    text.append(digits + sizeof digits - count, count);
-}
-
 // The register-access kinds in record order: the keyword of their lines.
 constexpr char const* kRegisterKeywords[PellamGICv3Part::kRegisterRecordCount] = {"R", "R", "R", "R", "RR", "RR"};
 
@@ -289,7 +277,7 @@ void SimpleTraceField<EnumField>::print(zg::TextBuffer& text, void const* record
         return;
     }
     text.append("UNKNOWN_0x", 10);
-    appendHexShort(text, code);
+    text.appendHexAtLeast(code, 1);
 }
 
 void SimpleTraceField<EnumField>::bindToSource(RUVO::v1::TraceSource* source, char const* fieldName)
@@ -523,7 +511,7 @@ void PellamGICv3Part::formatMessage(unsigned kind, void const* record)
         text.append(name->second);
     } else {
         text.append("UNKNOWN_COMMAND_0x", 18);
-        appendHexShort(text, command);
+        text.appendHexAtLeast(command, 1);
     }
     text.appendChar(' ');
     // As many bytes as the array holds, whatever DATA_LENGTH claims.

@@ -24,34 +24,6 @@ void appendText(zg::TextBuffer& text, char const* chars)
     text.append(chars, std::strlen(chars));
 }
 
-/// At least 8 hexadecimal digits, more when the value needs them.
-void appendHexAtLeast8(zg::TextBuffer& text, uint64_t value)
-{
-    if ((value >> 32) == 0) {
-        text.appendHex32(static_cast<uint32_t>(value));
-        return;
-    }
-    char digits[16];
-    int count = 0;
-    for (uint64_t rest = value; rest != 0; rest >>= 4)
-        digits[count++] = "0123456789abcdef"[rest & 0xf];
-    while (count > 0)
-        text.appendChar(digits[--count]);
-}
-
-/// Lower-case hexadecimal without leading zeros ("0" for zero).
-void appendHexPlain(zg::TextBuffer& text, uint64_t value)
-{
-    char digits[16];
-    int count = 0;
-    do {
-        digits[count++] = "0123456789abcdef"[value & 0xf];
-        value >>= 4;
-    } while (value != 0);
-    while (count > 0)
-        text.appendChar(digits[--count]);
-}
-
 void appendHex16Bits(zg::TextBuffer& text, uint32_t value)
 {
     text.appendHex8(static_cast<uint8_t>(value >> 8));
@@ -377,7 +349,7 @@ uint32_t PellamRegPart::fillCpsr(void const* record)
     if ((v & 0x10) != 0)
         cpsr_.appendHex32(static_cast<uint32_t>(v));
     else
-        appendHexAtLeast8(cpsr_, v);
+        cpsr_.appendHexAtLeast(v, 8);
     return static_cast<uint32_t>(v);
 }
 
@@ -390,7 +362,7 @@ void PellamRegPart::fillSpsr(void const* record)
     if (char const* const name = spsrModeNames_.find(mode))
         appendText(spsr_, name);
     else
-        appendHexPlain(spsr_, mode);
+        spsr_.appendHexAtLeast(mode, 1);
     spsr_.appendChar(' ');
     spsr_.appendHex32(v);
 }
@@ -710,7 +682,7 @@ void PellamCp15Part::fillDebugWrite(void const* record)
         text.append("R ");
         text.append(readUnsigned(record, debugExt, 1) != 0 ? "ext" : "memmap");
         text.append("_debug_0x");
-        appendHexPlain(text, readUnsigned(record, debugAddr));
+        text.appendHexAtLeast(readUnsigned(record, debugAddr), 1);
     }
     text.appendChar('\n');
     lines_.endLine();

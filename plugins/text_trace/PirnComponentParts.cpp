@@ -11,16 +11,6 @@ namespace {
 
 char const* const kStateNames[] = {"s", "ns", "rt", "rl"};
 
-/// Lower-case hexadecimal, at least `width` digits with leading zeros.
-void appendHexAtLeast(zg::TextBuffer& text, uint64_t value, int width)
-{
-    int digits = 1;
-    while (digits < 16 && (value >> (4 * digits)) != 0)
-        ++digits;
-    for (int shift = 4 * (digits > width ? digits : width) - 4; shift >= 0; shift -= 4)
-        text.appendChar(shift >= 64 ? '0' : "0123456789abcdef"[(value >> shift) & 0xf]);
-}
-
 void appendName(zg::TextBuffer& text, std::string const& name)
 {
     text.append(name.data(), name.size());
@@ -53,7 +43,7 @@ void PellamTlbPart::appendContext(zg::TextBuffer& text, Slots const& slots, void
     uint8_t const securityState = byte(slots.securityState);
     appendSizeText(text, byte(slots.pageSize));
     text.append(" 0x", 3);
-    appendHexAtLeast(text, readUnsigned(record, slots.vbase, vaddrBytes), 8);
+    text.appendHexAtLeast(readUnsigned(record, slots.vbase, vaddrBytes), 8);
     appendSecurityState(text, fourState ? byte(slots.pas) : (ns != 0 ? 1 : 0), fourState);
     if (regime != 0) {
         text.append(" EL", 3);
@@ -72,7 +62,7 @@ void PellamTlbPart::appendContext(zg::TextBuffer& text, Slots const& slots, void
         [[fallthrough]];
     case 1:
         text.append(" vmid=", 6);
-        appendHexAtLeast(text, readUnsigned(record, slots.vmid, 4), 1);
+        text.appendHexAtLeast(readUnsigned(record, slots.vmid, 4), 1);
         break;
     case 2:
     case 3:
@@ -84,7 +74,7 @@ void PellamTlbPart::appendContext(zg::TextBuffer& text, Slots const& slots, void
     auto const asid = static_cast<uint32_t>(readUnsigned(record, slots.asid, 4));
     if (byte(slots.nG) != 0 && asid != 0xfffffffeU) {
         text.append(", nG asid=", 10);
-        appendHexAtLeast(text, asid, 1);
+        text.appendHexAtLeast(asid, 1);
     }
 }
 
@@ -98,7 +88,7 @@ void PellamTlbPart::fillFill(void const* record)
     text.appendChar(' ');
     appendContext(text, s, record, 8);
     text.append(":0x", 3);
-    appendHexAtLeast(text, readUnsigned(record, s.pbase), 10);
+    text.appendHexAtLeast(readUnsigned(record, s.pbase), 10);
     appendSecurityState(text, fourState ? byte(s.pas) : (byte(s.nsDesc) != 0 ? 1 : 0), fourState);
     text.appendChar(' ');
     MemoryAttributes const attributes{byte(s.memType),   byte(s.outerType), byte(s.outerRa), byte(s.outerWa),
@@ -113,7 +103,7 @@ void PellamTlbPart::fillFill(void const* record)
                           {" xs=", s.xs}, {" Assured=", s.assured}, {" AMEC=", s.amec}};
     for (Flag const& flag : flags) {
         text.append(flag.label);
-        appendHexAtLeast(text, readUnsigned(record, flag.slot, 4), 1);
+        text.appendHexAtLeast(readUnsigned(record, flag.slot, 4), 1);
     }
     endLine();
 }
@@ -140,18 +130,18 @@ void PellamWalkCachePart::appendContext(zg::TextBuffer& text, Slots const& slots
 {
     appendSizeText(text, static_cast<unsigned>(readUnsigned(record, slots.pageSize, 1)));
     text.append(" 0x", 3);
-    appendHexAtLeast(text, readUnsigned(record, slots.vbase), 8);
+    text.appendHexAtLeast(readUnsigned(record, slots.vbase), 8);
     if (readUnsigned(record, slots.ns, 1) != 0) {
         text.append("_NS", 3);
         if (readUnsigned(record, slots.hyp, 1) != 0) {
             text.append(" hyp", 4);
         } else {
             text.append(" vmid=", 6);
-            appendHexAtLeast(text, readUnsigned(record, slots.vmid, 4), 1);
+            text.appendHexAtLeast(readUnsigned(record, slots.vmid, 4), 1);
         }
     }
     text.append(", asid=", 7);
-    appendHexAtLeast(text, readUnsigned(record, slots.asid, 4), 1);
+    text.appendHexAtLeast(readUnsigned(record, slots.asid, 4), 1);
 }
 
 void PellamWalkCachePart::fillFill(void const* record)
@@ -163,15 +153,15 @@ void PellamWalkCachePart::fillFill(void const* record)
     text.appendChar(' ');
     appendContext(text, s, record);
     text.append(":0x", 3);
-    appendHexAtLeast(text, readUnsigned(record, s.paddr), 10);
+    text.appendHexAtLeast(readUnsigned(record, s.paddr), 10);
     if (readUnsigned(record, s.nsTable, 1) != 0)
         text.append("_NS", 3);
     text.append("  aptable=", 10);
-    appendHexAtLeast(text, readUnsigned(record, s.apTable, 4), 1);
+    text.appendHexAtLeast(readUnsigned(record, s.apTable, 4), 1);
     text.append(" xntable=", 9);
-    appendHexAtLeast(text, readUnsigned(record, s.xnTable, 4), 1);
+    text.appendHexAtLeast(readUnsigned(record, s.xnTable, 4), 1);
     text.append(" pxntable=", 10);
-    appendHexAtLeast(text, readUnsigned(record, s.pxnTable, 4), 1);
+    text.appendHexAtLeast(readUnsigned(record, s.pxnTable, 4), 1);
     text.append(" assured=", 9);
     text.appendDigit(readUnsigned(record, s.assured, 4) != 0 ? 1 : 0);
     endLine();

@@ -143,6 +143,20 @@ void TextBuffer::appendHexAddress(uint64_t value)
     writeHex(grow(digits), value, digits);
 }
 
+void TextBuffer::appendHexAtLeast(uint64_t value, unsigned minDigits)
+{
+    unsigned digits = 1;
+    while (digits < 16 && (value >> (4 * digits)) != 0)
+        ++digits;
+    if (minDigits > digits) {
+        std::size_t const zeros = minDigits - digits;
+        std::memset(grow(zeros), '0', zeros);
+    }
+    char* const out = grow(digits);
+    for (unsigned i = digits; i-- > 0; value >>= 4)
+        out[i] = kHexDigits[value & 0xf];
+}
+
 void TextBuffer::appendHex0x8(uint8_t value)
 {
     append("0x", 2);

@@ -51,6 +51,9 @@ public:
     void appendHex64(uint64_t value);
     /// 12 hexadecimal digits for a value below 2^48, else 16.
     void appendHexAddress(uint64_t value);
+    /// Lowercase hexadecimal without leading zeros, zero-padded to at least
+    /// `minDigits` digits ("0" for zero with 1).
+    void appendHexAtLeast(uint64_t value, unsigned minDigits);
     /// "0x" and exactly 2, 8 or 16 hexadecimal digits.
     void appendHex0x8(uint8_t value);
     void appendHex0x32(uint32_t value);
