@@ -12,10 +12,10 @@
 
 #include "DorvikTestSupport.h"
 #include "PellamCore.h"
+#include "PellamReader.h"
 #include "tests/support/TempDir.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -24,7 +24,6 @@
 #include <set>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
 #include <utility>
 #include <vector>
 
@@ -806,15 +805,8 @@ TEST(PirnComponents, AnIndependentReaderReadsEveryComponentLine)
              std::initializer_list<Dorvik::PerComponent*>{tlbObject.get(), walkCacheObject.get(), cacheObject.get(),
                                                           pvCacheObject.get(), externalObject.get(), namedObject.get()})
             (void)output.step(*object);
-        std::string const command = "python3 " PELLAM_READER " '" + output.path + "' 2>&1";
-        FILE* const pipe = popen(command.c_str(), "r");
-        ASSERT_NE(pipe, nullptr);
-        std::string said;
-        char buffer[256];
-        while (std::fgets(buffer, sizeof buffer, pipe) != nullptr)
-            said += buffer;
-        int const status = pclose(pipe);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << said;
+        auto const [status, said] = pellam_test::readWithReader(output.path);
+        EXPECT_EQ(status, 0) << said;
         EXPECT_EQ(said, "BUS 2\nCACHE 2\nMU 1\nTLB 2\nWALKCACHE 2\n") << readFile(output.path);
     }
 }

@@ -10,11 +10,11 @@
 
 #include "DorvikTestSupport.h"
 #include "PellamCore.h"
+#include "PellamReader.h"
 #include "tests/support/FakeVOKA.h"
 #include "tests/support/TempDir.h"
 
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -1025,11 +1025,10 @@ TEST(PirnCoreLines, AnIndependentReaderReadsTheLevelsLines)
             traced.fire("WFI_END");
         });
     (void)traced.finish();
-    std::string const output = traced.dir.path() + "/reader.txt";
-    int const status = std::system(("python3 " PELLAM_READER " '" + traced.path + "' > '" + output + "' 2>&1").c_str());
-    EXPECT_EQ(status, 0) << readFile(output) << readFile(traced.path);
-    EXPECT_EQ(readFile(output), "BTE 1\nCACHE MAINTENANCE 1\nE 3\nETE 1\nGPTW 1\nHDBSS 1\nIT 1\nM 1\nR 3\nSPE 1\n"
-                                "TTW 2\n")
+    auto const [status, said] = pellam_test::readWithReader(traced.path);
+    EXPECT_EQ(status, 0) << said << readFile(traced.path);
+    EXPECT_EQ(said, "BTE 1\nCACHE MAINTENANCE 1\nE 3\nETE 1\nGPTW 1\nHDBSS 1\nIT 1\nM 1\nR 3\nSPE 1\n"
+                    "TTW 2\n")
         << readFile(traced.path);
 }
 
