@@ -4,7 +4,9 @@
 #include "plugins/text_trace/Dorvik.h"
 
 #include <cstdint>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -31,6 +33,15 @@ using Instance = std::unique_ptr<Dorvik, Release>;
 inline Instance instantiate(std::vector<vexal::VOKAParameterValue_t> const& values)
 {
     return Instance(new Dorvik("TRACE.test", static_cast<uint32_t>(values.size()), values.data()));
+}
+
+/// The whole content of the file at `path` (empty when it cannot be read).
+inline std::string readFile(std::string const& path)
+{
+    std::ifstream in(path);
+    std::stringstream content;
+    content << in.rdbuf();
+    return content.str();
 }
 
 }  // namespace dorvik_test

@@ -35,14 +35,6 @@ using testing::internal::CaptureStdout;
 using testing::internal::GetCapturedStderr;
 using testing::internal::GetCapturedStdout;
 
-std::string readFile(std::string const& path)
-{
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // One core traced to a file. The core waits for a start count of 1 with a
 // quantum of 0, so `begin` sets the instruction counter through a PERIODIC
 // event: the next instruction is then counted `count`.

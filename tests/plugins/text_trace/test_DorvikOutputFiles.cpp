@@ -8,9 +8,7 @@
 #include "tests/support/TempDir.h"
 
 #include <cstdio>
-#include <fstream>
 #include <gtest/gtest.h>
-#include <sstream>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -23,14 +21,6 @@ using testing::internal::CaptureStderr;
 using testing::internal::GetCapturedStderr;
 using zg_test::ScopedEnv;
 using zg_test::TempDir;
-
-std::string readFile(std::string const& path)
-{
-    std::ifstream file(path);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
 
 TEST(DorvikOutputFiles, SplitsTraceFileNames)
 {

@@ -17,12 +17,10 @@
 
 #include <cstdint>
 #include <cstring>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <initializer_list>
 #include <memory>
 #include <set>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -146,14 +144,6 @@ private:
     char const* type_;
     std::vector<std::unique_ptr<TableSource>> sources_;
 };
-
-std::string readFile(std::string const& path)
-{
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 /// The objects of the tests write to one file; each step is written at time
 /// 1234 in "clk".

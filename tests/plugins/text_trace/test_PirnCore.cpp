@@ -28,6 +28,7 @@
 
 namespace test_pirn_core {
 
+using namespace dorvik_test;
 using namespace pellam_test;
 using dorvik_test::text;
 using dorvik_test::value;
@@ -61,14 +62,6 @@ constexpr char const* kMemorySystemSources[] = {"MMU_TTB_READ",
                                                 "ETE_PACKETS",
                                                 "MEMORY_READ_ACCESS",
                                                 "MEMORY_WRITE_ACCESS"};
-
-std::string readFile(std::string const& path)
-{
-    std::ifstream in(path);
-    std::stringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
 
 struct DeletePirn
 {
