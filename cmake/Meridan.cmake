@@ -376,9 +376,10 @@ set(MERIDAN_UNITY_SOLO
 )
 
 # meridan_unity_solo()
-# Marks MERIDAN_UNITY_SOLO in every directory of the project (source file
-# properties belong to a directory), so that every target holding one of them
-# compiles it outside its batches.
+# Marks MERIDAN_UNITY_SOLO and the sources MERIDAN_ALONE_SOURCES_FILE names in
+# every directory of the project (source file properties belong to a
+# directory), so that every target holding one of them compiles it outside its
+# batches.
 # Call once, after every directory has been added.
 function(meridan_unity_solo)
   set(dirs ${PROJECT_SOURCE_DIR})
@@ -389,7 +390,13 @@ function(meridan_unity_solo)
     get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
     list(APPEND dirs ${subdirs})
   endwhile()
-  list(TRANSFORM MERIDAN_UNITY_SOLO PREPEND ${PROJECT_SOURCE_DIR}/ OUTPUT_VARIABLE files)
+  set(solo ${MERIDAN_UNITY_SOLO})
+  if(MERIDAN_ALONE_SOURCES_FILE)
+    file(STRINGS ${MERIDAN_ALONE_SOURCES_FILE} named)
+    set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${MERIDAN_ALONE_SOURCES_FILE})
+    list(APPEND solo ${named})
+  endif()
+  list(TRANSFORM solo PREPEND ${PROJECT_SOURCE_DIR}/ OUTPUT_VARIABLE files)
   if(files)
     set_source_files_properties(${files} DIRECTORY ${all} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
   endif()
