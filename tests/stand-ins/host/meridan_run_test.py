@@ -650,12 +650,20 @@ class Debugger:
 
 class HostOptions(unittest.TestCase):
     # The -C values a user may type by mistake: none is ever changed into
-    # another value; each is refused with the parameter check's reason.
-    # "diagnostics" takes 1 to 4 here ... see the rows.
+    # another value; each is refused with the parameter check's reason. A
+    # value outside the range its parameter declares never reaches the
+    # component, even where the component would clamp it when built directly
+    # (the board's reference clock, its memory sizes, the top's diagnostics).
     def test_hostile_parameter_values_are_refused_with_the_checks_reason(self):
         cases = [
             ("board.xnvm_size", "0", "value is out of range"),
             ("board.xnvm_size", "-1", "value is out of range"),
+            ("board.xnvm_size", "100", "value is out of range"),
+            ("board.cvm_size", "1", "value is out of range"),
+            ("board.se_flash_size", "10000", "value is out of range"),
+            ("board.ref_clk_frequency", "24000000", "value is out of range"),
+            ("board.ref_clk_frequency", "1000000001", "value is out of range"),
+            ("board.diagnostics", "9", "value is out of range"),
             ("diagnostics", "18446744073709551616", "invalid integer value"),
             ("diagnostics", "18446744073709551617", "invalid integer value"),
             ("diagnostics", "12345678901234567890123", "invalid integer value"),
@@ -680,6 +688,15 @@ class HostOptions(unittest.TestCase):
                 code, out, err, _, _ = run_in_fresh_directory(["-C", argument, "--cyclelimit", "10"])
                 self.assertEqual(code, 0, out + err)
                 self.assertNotIn("parameter not set", out + err)
+
+    # A size inside the declared range that the board does not support is
+    # taken, and the board says at init what it uses instead; the run goes on.
+    def test_an_unsupported_enclave_flash_size_runs_with_the_boards_message(self):
+        code, out, err, _, _ = run_in_fresh_directory(["-C", "disable_visualisation=true", "-C",
+                                                       "board.se_flash_size=100", "--cyclelimit", "1000"])
+        self.assertEqual(code, 0, out + err)
+        self.assertIn("Info: Meridan: board: Unsupported SE Flash size 100KB. Defaulting to 64KB.\n", out + err)
+        self.assertNotIn("ERROR", out + err)
 
     # Every option that names an instance takes it as --list-instances shows
     # it and without the platform's name.
