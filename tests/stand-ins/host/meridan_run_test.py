@@ -247,14 +247,22 @@ class Runs(unittest.TestCase):
         code, out, err, _ = run(["--list-params"])
         self.assertEqual(code, 0, err)
         names = [line.split()[0] for line in out.splitlines() if line.strip()]
+        # The dividers' own div stays the user's, except the reference
+        # clock's.
         for shown in ("diagnostics", "disable_visualisation", "board.xnvm_size", "vis_dashboard.trap_key",
-                      "vis_dashboard.platform_name", "host.diagnostics"):
+                      "vis_dashboard.platform_name", "host.diagnostics", "board.clock32k.div",
+                      "board.clock24MHz.div", "vis_dashboard.idler.delay_ms"):
             self.assertIn(shown, names)
         # What the platform sets on its dashboard, and what the board forces
         # on its children, is not the user's to set.
-        for hidden in ("vis_dashboard.num_cps", "vis_dashboard.torv_spec", "vis_dashboard.disable_visualisation",
-                       "vis_dashboard.display_object", "board.flash0.size", "board.clockRef.mul"):
-            self.assertNotIn(hidden, names)
+        hidden = ["vis_dashboard." + name for name in (
+            "disable_visualisation", "torv_spec", "num_cps", "scp_name", "mcp_name", "cluster0_name",
+            "display_poreset_button", "per_core_clock", "display_object", "idler.has_gui")]
+        hidden += ["board." + name for name in (
+            "flash0.size", "flash0.enable_read_status_logic", "se_flash.size", "se_flash.enable_read_status_logic",
+            "sram.size", "dram.size", "clock32k.mul", "clock1MHz.mul", "clock32MHz.mul", "clock100Hz.mul",
+            "clock50Hz.mul", "clock24MHz.mul", "clockRef.mul", "clockRef.div")]
+        self.assertEqual([name for name in hidden if name in names], [])
 
     def test_the_platform_lists_each_instance_once(self):
         code, out, err, _ = run(["-C", "disable_visualisation=true", "--list-instances"])
