@@ -10,6 +10,7 @@ window tests of the display do.
 
 import os
 import shutil
+import signal
 import socket
 import struct
 import subprocess
@@ -168,6 +169,23 @@ class DashboardWindow(unittest.TestCase):
         self.assertLess(time.monotonic() - closed, 10, output)
         self.assertEqual(code, 0, output)
         self.assertNotIn("ERROR", output)
+
+    # SDL answers SIGINT and SIGTERM with a quit of its own unless told
+    # otherwise; with the window shown, each still ends the run with its
+    # status.
+    def test_signals_end_the_run_with_the_window_open(self):
+        for sent, status in ((signal.SIGINT, 130), (signal.SIGTERM, 143)):
+            with self.subTest(signal=sent):
+                self.start([])
+                self.assertIsNotNone(self.window(), "no window titled " + TITLE)
+                self.process.send_signal(sent)
+                signalled = time.monotonic()
+                code, output = self.finish(30)
+                self.assertLess(time.monotonic() - signalled, 10, output)
+                self.assertEqual(code, status, output)
+                self.assertNotIn("ERROR: Simulation was not successful", output)
+                self.process.stdout.close()
+                self.process = None
 
 
 if __name__ == "__main__":
