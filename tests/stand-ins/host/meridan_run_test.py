@@ -35,6 +35,62 @@ def run(args, timeout=60, cwd=None):
     return done.returncode, done.stdout, done.stderr, time.monotonic() - started
 
 
+# The children of each composition in the order of its table of children,
+# and those of them the instance listing leaves out, each with its reason.
+# The listing shows the targets the platform's factory describes that also
+# have a debug view: at the end of elaboration the engine drops every
+# described target without one.
+#
+# An address decoder publishes no target information and has no debug view.
+DECODER = "decoder"
+# A bus mapper publishes no target information; it has trace sources but no
+# debug view.
+MAPPER = "mapper"
+# The master clock and the clock timer publish no target information.
+NO_TARGET_INFORMATION = "no target information"
+# The interrupt router, the warning memory and the GUI poller describe
+# themselves (their parameters are listed) but have no debug view.
+NO_DEBUG_VIEW = "no debug view"
+
+COMPOSITION_CHILDREN = [
+    ("", ["host", "se", "extsys0", "soc", "board", "resetOrGate", "vis_dashboard", "extsys_harness0"], {}),
+    # The last child, the real-time clock's 1 Hz divider, is the host's own
+    # addition after the forty-one of its table.
+    ("host", ["cluster0", "cluster0_label", "gic", "gic_adaptor", "HostSysCtrlRegs", "HostSysId", "c0ClkCtrl",
+              "uartClkCtrl", "ap_refclk", "c0_clockWatcher", "clock32Mhz", "generic_watchdog", "trusted_watchdog",
+              "resetOrGate", "PPUIntrOrGate", "rtc", "uart0", "uart1", "host_terminal_0", "host_terminal_1", "bir",
+              "busdecoder", "common_decoder", "exclusive_monitor", "ap2secenc_mhu_s", "ap2secenc_mhu_ns",
+              "host_to_extsys0_mhu_s", "host_to_extsys0_mhu_ns", "refcounter", "Counter32k", "GenericTimer32k",
+              "HostIntrRouter", "firewall", "clustop_ppu", "core0_ppu", "core1_ppu", "core2_ppu", "core3_ppu",
+              "ppu_pchannel_listener", "fc2_decoder", "fc1_decoder", "clock1Hz"],
+     {"busdecoder": DECODER, "common_decoder": DECODER, "HostIntrRouter": NO_DEBUG_VIEW, "fc2_decoder": DECODER,
+      "fc1_decoder": DECODER}),
+    ("se", ["ClkCtrl", "cpu", "cpu_labeller", "clk32Mhz", "clk25khz", "ahbdecoder", "mhubus_decoder", "SysCtrlRegs",
+            "ChassisCtrlRegs", "secenc_terminal", "uart0", "trustedBootROM", "trustedBootROMloader", "trustedSRAM",
+            "s32k_watchdog", "watchdog", "wdresetOrGate", "timer0", "timer1", "clockWatcher", "resetOrGate", "ppu",
+            "ppu_pchannel_listener", "secenc2ap_mhu_s", "secenc2ap_mhu_ns", "se_to_extsys0_mhu_s",
+            "se_to_extsys0_mhu_ns", "firewall", "interrupt_collator", "sarnic", "sarnic_labeller", "crypto_decoder",
+            "nvm", "exclusive_monitor_to_fc1", "exclusive_monitor_to_SE_RAM", "exclusive_monitor_to_SE_ROM"],
+     {"ahbdecoder": DECODER, "mhubus_decoder": DECODER, "crypto_decoder": DECODER}),
+    ("extsys0", ["clock", "clkctrl", "cpu", "cpu_labeller", "clk32Mhz", "clk25khz", "clkRef", "ahbdecoder",
+                 "extsys_terminal", "uart0", "SRAM0", "excl_mon", "timer0", "timer1", "watchdog", "clockWatcher"],
+     {"clock": NO_TARGET_INFORMATION, "ahbdecoder": DECODER}),
+    ("soc", ["busdecoder", "stub_i2c", "stub_i2s", "SCCRegs", "IORegs", "reservedMem"],
+     {"busdecoder": DECODER, "reservedMem": NO_DEBUG_VIEW}),
+    ("board", ["busdecoder", "flash0", "flashloader0", "flash0_busmapper", "se_flash", "se_flashloader",
+               "se_flash_busmapper", "sram", "sram_busmapper", "dram", "clock", "clock32k", "clock1MHz", "clock32MHz",
+               "clock100Hz", "clock50Hz", "clock24MHz", "clockRef", "qd70_watchdog", "ps2keyboard", "qd66_kmi0",
+               "msd_config", "msd_mmc", "msd_config_2", "msd_mmc_2", "smsc_91c111", "hostbridge", "virtio_net"],
+     {"busdecoder": DECODER, "flash0_busmapper": MAPPER, "se_flash_busmapper": MAPPER, "sram_busmapper": MAPPER,
+      "clock": NO_TARGET_INFORMATION}),
+    ("resetOrGate", [], {}),
+    ("vis_dashboard", ["idler", "timer", "recorder"], {"idler": NO_DEBUG_VIEW, "timer": NO_TARGET_INFORMATION}),
+    ("extsys_harness0", ["extsys_flash", "extsys_flashloader", "common_decoder", "mhu_busdecoder",
+                         "extsys_to_host_mhu_s", "extsys_to_host_mhu_ns", "extsys_to_se_mhu_s", "extsys_to_se_mhu_ns"],
+     {"common_decoder": DECODER, "mhu_busdecoder": DECODER}),
+]
+
+
 class Runs(unittest.TestCase):
     def test_a_time_limit_ends_the_run_with_statistics(self):
         code, out, err, elapsed = run(["--timelimit", "1", "--stat"])
@@ -191,25 +247,38 @@ class Runs(unittest.TestCase):
         code, out, err, _ = run(["--list-params"])
         self.assertEqual(code, 0, err)
         names = [line.split()[0] for line in out.splitlines() if line.strip()]
+        # The dividers' own div stays the user's, except the reference
+        # clock's.
         for shown in ("diagnostics", "disable_visualisation", "board.xnvm_size", "vis_dashboard.trap_key",
-                      "vis_dashboard.platform_name", "host.diagnostics"):
+                      "vis_dashboard.platform_name", "host.diagnostics", "board.clock32k.div",
+                      "board.clock24MHz.div", "vis_dashboard.idler.delay_ms"):
             self.assertIn(shown, names)
         # What the platform sets on its dashboard, and what the board forces
         # on its children, is not the user's to set.
-        for hidden in ("vis_dashboard.num_cps", "vis_dashboard.torv_spec", "vis_dashboard.disable_visualisation",
-                       "vis_dashboard.display_object", "board.flash0.size", "board.clockRef.mul"):
-            self.assertNotIn(hidden, names)
+        hidden = ["vis_dashboard." + name for name in (
+            "disable_visualisation", "torv_spec", "num_cps", "scp_name", "mcp_name", "cluster0_name",
+            "display_poreset_button", "per_core_clock", "display_object", "idler.has_gui")]
+        hidden += ["board." + name for name in (
+            "flash0.size", "flash0.enable_read_status_logic", "se_flash.size", "se_flash.enable_read_status_logic",
+            "sram.size", "dram.size", "clock32k.mul", "clock1MHz.mul", "clock32MHz.mul", "clock100Hz.mul",
+            "clock50Hz.mul", "clock24MHz.mul", "clockRef.mul", "clockRef.div")]
+        self.assertEqual([name for name in hidden if name in names], [])
 
     def test_the_platform_lists_each_instance_once(self):
-        code, out, err, _ = run(["--list-instances"])
+        code, out, err, _ = run(["-C", "disable_visualisation=true", "--list-instances"])
         self.assertEqual(code, 0, err)
         listed = re.findall(r"^# Instance +([0-9]+): (\S+) ", out, re.M)
         self.assertEqual([int(number) for number, _ in listed], list(range(len(listed))))
         paths = [path for _, path in listed]
         self.assertEqual(len(paths), len(set(paths)))
-        children = [path for path in paths if path.count(".") == 1]
-        self.assertEqual(children, ["Meridan.host", "Meridan.se", "Meridan.extsys0", "Meridan.soc", "Meridan.board",
-                                    "Meridan.resetOrGate", "Meridan.vis_dashboard", "Meridan.extsys_harness0"])
+        self.assertEqual(paths[0], "Meridan")
+        for parent, children, absent in COMPOSITION_CHILDREN:
+            with self.subTest(composition=parent or "Meridan"):
+                self.assertLessEqual(set(absent), set(children))
+                prefix = "Meridan." + (parent + "." if parent else "")
+                shown = [path[len(prefix):] for path in paths
+                         if path.startswith(prefix) and "." not in path[len(prefix):]]
+                self.assertEqual(shown, [child for child in children if child not in absent])
 
 
     def test_help_and_version(self):
@@ -589,12 +658,20 @@ class Debugger:
 
 class HostOptions(unittest.TestCase):
     # The -C values a user may type by mistake: none is ever changed into
-    # another value; each is refused with the parameter check's reason.
-    # "diagnostics" takes 1 to 4 here ... see the rows.
+    # another value; each is refused with the parameter check's reason. A
+    # value outside the range its parameter declares never reaches the
+    # component, even where the component would clamp it when built directly
+    # (the board's reference clock, its memory sizes, the top's diagnostics).
     def test_hostile_parameter_values_are_refused_with_the_checks_reason(self):
         cases = [
             ("board.xnvm_size", "0", "value is out of range"),
             ("board.xnvm_size", "-1", "value is out of range"),
+            ("board.xnvm_size", "100", "value is out of range"),
+            ("board.cvm_size", "1", "value is out of range"),
+            ("board.se_flash_size", "10000", "value is out of range"),
+            ("board.ref_clk_frequency", "24000000", "value is out of range"),
+            ("board.ref_clk_frequency", "1000000001", "value is out of range"),
+            ("board.diagnostics", "9", "value is out of range"),
             ("diagnostics", "18446744073709551616", "invalid integer value"),
             ("diagnostics", "18446744073709551617", "invalid integer value"),
             ("diagnostics", "12345678901234567890123", "invalid integer value"),
@@ -619,6 +696,15 @@ class HostOptions(unittest.TestCase):
                 code, out, err, _, _ = run_in_fresh_directory(["-C", argument, "--cyclelimit", "10"])
                 self.assertEqual(code, 0, out + err)
                 self.assertNotIn("parameter not set", out + err)
+
+    # A size inside the declared range that the board does not support is
+    # taken, and the board says at init what it uses instead; the run goes on.
+    def test_an_unsupported_enclave_flash_size_runs_with_the_boards_message(self):
+        code, out, err, _, _ = run_in_fresh_directory(["-C", "disable_visualisation=true", "-C",
+                                                       "board.se_flash_size=100", "--cyclelimit", "1000"])
+        self.assertEqual(code, 0, out + err)
+        self.assertIn("Info: Meridan: board: Unsupported SE Flash size 100KB. Defaulting to 64KB.\n", out + err)
+        self.assertNotIn("ERROR", out + err)
 
     # Every option that names an instance takes it as --list-instances shows
     # it and without the platform's name.
