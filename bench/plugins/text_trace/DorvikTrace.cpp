@@ -17,7 +17,10 @@
 //     object, its line formatted with its prefix and written, beside fwrite
 //     of the same bytes (goal: at most 4
 //     times); BM_FwriteOfAnItsCommandLine, BM_TracedItsCommand: the same for
-//     the start of an ITS command.
+//     the start of an ITS command; BM_RegisterWriteToAConsumerDoingNothing,
+//     BM_ItsCommandToAConsumerDoingNothing: the same events built into
+//     records for a consumer that ignores them (the model's share of the
+//     traced side).
 // The sink is /dev/null, so the file system's cost stays out of both sides.
 
 #include "Framework/trace/sources/ComponentTrace.h"
@@ -270,16 +273,27 @@ public:
         object_ = dorvik::PerComponentGICv3::create(*component_.plugin, &component_.trace, "cpu0", "gicd",
                                                     dorvik::TraceStream::openFile("/dev/null"), type, options);
         auto* const gic = static_cast<dorvik::PerComponentGICv3*>(object_.get());
-        attached_ = gic != nullptr && gic->attach(options) && gic->enable();
+        attached_ = gic != nullptr && gic->attach(options);
     }
     GicEvent(GicEvent const&) = delete;
     GicEvent& operator=(GicEvent const&) = delete;
 
-    bool ready() const { return source_ != nullptr && attached_; }
-    /// The bytes one event writes (none when not ready).
+    /// Enables the object (false when it could not be attached).
+    bool trace() { return source_ != nullptr && attached_ && object_->enable(); }
+    /// Registers, instead of the object, a consumer that ignores every field
+    /// of the source (the source's own share of a traced event).
+    bool ignore()
+    {
+        if (source_ == nullptr)
+            return false;
+        RUVO::v1::EventClass* const eventClass = source_->CreateEventClass((1u << source_->row().fieldCount) - 1);
+        return eventClass != nullptr && eventClass->RegisterCallback([](void*, RUVO::v1::EventClass*, void const*) {},
+                                                                     nullptr) == vexal::VOKA_STATUS_OK;
+    }
+    /// The bytes one event writes (none when it cannot be traced).
     std::string bytes()
     {
-        if (!ready())
+        if (!trace())
             return {};
         source_->fire(values_.data());
         zg::TextBuffer step(256);
@@ -289,10 +303,11 @@ public:
     }
     void once()
     {
-        source_->fire(values_.data());
+        fire();
         object_->writeStep(1250, unit_);
         object_->resetParts();
     }
+    void fire() { source_->fire(values_.data()); }
 
 private:
     gicv3_test::GICv3Component component_;
@@ -330,12 +345,22 @@ void fwriteOf(benchmark::State& state, std::string const& bytes)
 
 void traced(benchmark::State& state, GicEvent& event)
 {
-    if (!event.ready()) {
+    if (!event.trace()) {
         state.SkipWithError("not attached");
         return;
     }
     for (auto _ : state)
         event.once();
+}
+
+void ignored(benchmark::State& state, GicEvent& event)
+{
+    if (!event.ignore()) {
+        state.SkipWithError("no source");
+        return;
+    }
+    for (auto _ : state)
+        event.fire();
 }
 
 void BM_FwriteOfARegisterWriteLine(benchmark::State& state)
@@ -351,6 +376,13 @@ void BM_TracedRegisterWrite(benchmark::State& state)
 }
 BENCHMARK(BM_TracedRegisterWrite);
 
+void BM_RegisterWriteToAConsumerDoingNothing(benchmark::State& state)
+{
+    GicEvent event = registerWrite();
+    ignored(state, event);
+}
+BENCHMARK(BM_RegisterWriteToAConsumerDoingNothing);
+
 void BM_FwriteOfAnItsCommandLine(benchmark::State& state)
 {
     fwriteOf(state, itsCommand().bytes());
@@ -363,5 +395,12 @@ void BM_TracedItsCommand(benchmark::State& state)
     traced(state, event);
 }
 BENCHMARK(BM_TracedItsCommand);
+
+void BM_ItsCommandToAConsumerDoingNothing(benchmark::State& state)
+{
+    GicEvent event = itsCommand();
+    ignored(state, event);
+}
+BENCHMARK(BM_ItsCommandToAConsumerDoingNothing);
 
 }  // namespace dorvik_bench
