@@ -27,11 +27,11 @@ using namespace gicv3_test;
 using dorvik::GICv3Options;
 using dorvik::PerComponentGICv3;
 using dorvik::TraceStream;
-using zg_test::TempDir;
 using testing::internal::CaptureStderr;
 using testing::internal::GetCapturedStderr;
 using zentra_standin::TraceEnumElement;
 using zentra_standin::TraceFieldRow;
+using zg_test::TempDir;
 using namespace zentra_standin::rows;
 
 /// The object `create` makes for `type` on `component`'s sources, its lines
