@@ -121,6 +121,11 @@ char* TextBuffer::formatDecimal(char* end, uint64_t value)
 
 void TextBuffer::appendDecimal64(uint64_t value)
 {
+    // Sizes and counts of one digit are the common case.
+    if (value < 10) {
+        appendChar(static_cast<char>('0' + value));
+        return;
+    }
     char digits[kMaxDecimalDigits];
     char* const end = digits + sizeof digits;
     char const* const begin = formatDecimal(end, value);
