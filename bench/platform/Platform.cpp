@@ -14,6 +14,11 @@
 //     the Pellam text trace (libDorvik.so, beside this program) loaded from
 //     the engine's plug-in list and waiting for a start count beyond the run
 //     (goal: at most 1.1 times the idle platform).
+//   BM_IdlePlatformTraceToggledOffOneSimulatedSecond: the same plug-in
+//     tracing from the start, toggled off at reset through its toggle
+//     interface by the external system's serial port (its toggle_ruvo
+//     profile waits for a start token never printed) (goal: at most 1.1
+//     times the idle platform).
 //
 // Each side runs in a child process of its own (bench/support/EngineSlices.h).
 
@@ -34,11 +39,14 @@
 #include <array>
 #include <benchmark/benchmark.h>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace platform_bench {
@@ -131,6 +139,11 @@ class ClockFloor_ComponentFactoryClass final : public GeneratedComponentFactory<
 
 bool floorTop = false;
 bool periodicConsumers = false;
+// The serial port's toggle profile of the traced side toggled off: its start
+// token is never printed, so the port switches every trace unit off at reset
+// and never on.
+char const kNeverStarting[] = "{\"start\": \"bench_Platform: never printed\", \"stop\": \"bench_Platform: never\"}";
+bool toggledOff = false;
 
 /// Counts PERIODIC events of every core (the platform's six).
 std::uint64_t periodicEvents = 0;
@@ -185,6 +198,7 @@ std::vector<vexal::VOKAParameterValue_t> quietSettings(vexal::VOKASimulationFact
         {"se.secenc_terminal.start_telnet", 0, ""},
         {"extsys0.extsys_terminal.start_telnet", 0, ""},
         {"se.nvm.raw_image", 0, ""},
+        {"extsys0.uart0.toggle_ruvo", 0, toggledOff ? kNeverStarting : ""},
     };
     // The image lies in a folder of this child's own, left for the system's
     // cleaning of /tmp.
@@ -287,6 +301,32 @@ void BM_IdlePlatformTraceWaitingOneSimulatedSecond(benchmark::State& state)
     unsetenv("VLM_TRACE_PLUGINS");
 }
 BENCHMARK(BM_IdlePlatformTraceWaitingOneSimulatedSecond)
+    ->UseManualTime()
+    ->Iterations(10)
+    ->Unit(benchmark::kMillisecond);
+
+void BM_IdlePlatformTraceToggledOffOneSimulatedSecond(benchmark::State& state)
+{
+    // The trace writes to a scratch file, which must stay empty: a side that
+    // traced after all would measure the trace, not the switch.
+    char path[] = "/tmp/bench_Platform_trace_XXXXXX";
+    int const descriptor = mkstemp(path);
+    if (descriptor < 0) {
+        state.SkipWithError("no scratch file");
+        return;
+    }
+    close(descriptor);
+    setenv("VLM_TRACE_PLUGINS", (std::string("|trace-file=") + path + "|<<exec_path>>Dorvik.dll").c_str(), 1);
+    toggledOff = true;
+    engine_slices::runSide(state, false, &openTracedPlatform);
+    toggledOff = false;
+    unsetenv("VLM_TRACE_PLUGINS");
+    struct stat status = {};
+    if (stat(path, &status) != 0 || status.st_size != 0)
+        state.SkipWithError("the trace was not toggled off");
+    std::remove(path);
+}
+BENCHMARK(BM_IdlePlatformTraceToggledOffOneSimulatedSecond)
     ->UseManualTime()
     ->Iterations(10)
     ->Unit(benchmark::kMillisecond);

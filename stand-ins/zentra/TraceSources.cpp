@@ -4,6 +4,8 @@
 #include "Framework/trace/sources/ZGEventClass.h"
 #include "stand-ins/zentra/Messages.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 namespace zentra_standin {
@@ -23,6 +25,12 @@ bool isByteArray(TraceFieldRow const& field)
 // What a value without data points at: an empty text, an empty array.
 constexpr char kEmpty[1] = "";
 
+bool isPlannedInteger(TraceFieldRow const& field)
+{
+    return !isText(field) &&
+           (field.size == 1 || field.size == 2 || field.size == 4 || field.size == 8 || field.size == 16);
+}
+
 }  // namespace
 
 TableSource::TableSource(TraceSourceRow const& row) : zg::EventSourceBase(row.name, ""), row_(row)
@@ -32,6 +40,8 @@ TableSource::TableSource(TraceSourceRow const& row) : zg::EventSourceBase(row.na
         std::uint32_t const index = addField(field.name, "", field.type, field.size, field.maxSize);
         for (std::size_t e = 0; e < field.elementCount; ++e)
             addEnumElement(index, field.elements[e].value, field.elements[e].name);
+        if (field.size != 0 && !isPlannedInteger(field))
+            planned_ = false;
     }
 }
 
@@ -42,14 +52,77 @@ void TableSource::emitArmed(TraceValue const* values)
         // Classes created by a callback meanwhile get this event too.
         for (std::size_t i = 0; i < eventClassCount(); ++i) {
             zg::ZGEventClass* const eventClass = eventClassAt(i);
-            beginRecord(eventClass);
-            writeValues(values);
-            dispatchRecord(eventClass);
+            if (planned_) {
+                if (i == plans_.size())
+                    planClasses();
+                writePlanned(plans_[i], values, beginWholeRecord(eventClass));
+                dispatchWholeRecord(eventClass);
+            } else {
+                beginRecord(eventClass);
+                writeValues(values);
+                dispatchRecord(eventClass);
+            }
         }
         updateCounters();
     }
     if (bypassOn())
         bypassValues(values);
+}
+
+void TableSource::planClasses()
+{
+    for (std::size_t c = plans_.size(); c < eventClassCount(); ++c) {
+        zg::ZGEventClass const& eventClass = *eventClassAt(c);
+        Plan plan;
+        for (std::size_t i = 0; i < row_.fieldCount; ++i) {
+            int64_t const offset = eventClass.recordOffsetOf(static_cast<std::uint32_t>(i));
+            if (offset < 0)
+                continue;
+            TraceFieldRow const& field = row_.fields[i];
+            auto const at = static_cast<std::uint32_t>(offset);
+            auto const value = static_cast<std::uint32_t>(i * sizeof(TraceValue));
+            if (field.size == 0) {
+                Plan::Area const area{static_cast<std::uint32_t>(i), at - 2, field.maxSize};
+                (isText(field) ? plan.texts : plan.arrays).push_back(area);
+                continue;
+            }
+            plan.words.push_back({value + static_cast<std::uint32_t>(offsetof(TraceValue, integer)), at});
+            if (field.size == 16)
+                plan.words.push_back({value + static_cast<std::uint32_t>(offsetof(TraceValue, high)), at + 8});
+        }
+        plans_.push_back(std::move(plan));
+    }
+}
+
+void TableSource::writePlanned(Plan const& plan, TraceValue const* values, std::uint8_t* record)
+{
+    auto const* const from = reinterpret_cast<std::uint8_t const*>(values);
+    for (Plan::Word const& word : plan.words)
+        std::memcpy(record + word.at, from + word.value, 8);
+    // Each area is written whole: the buffer is shared by every event and
+    // class, and what a value leaves of its area would otherwise carry an
+    // earlier record's bytes.
+    for (Plan::Area const& area : plan.texts) {
+        auto const* const text = static_cast<char const*>(values[area.value].data);
+        std::uint16_t length = 0;
+        if (area.capacity != 0) {
+            length = static_cast<std::uint16_t>(text != nullptr ? strnlen(text, area.capacity - 1U) + 1U : 1U);
+            if (length > 1)
+                std::memcpy(record + area.at + 2, text, length - 1U);
+        }
+        std::memset(record + area.at + 2 + (length != 0 ? length - 1U : 0U), 0,
+                    area.capacity - (length != 0 ? length - 1U : 0U));
+        std::memcpy(record + area.at, &length, sizeof length);
+    }
+    for (Plan::Area const& area : plan.arrays) {
+        TraceValue const& value = values[area.value];
+        std::uint16_t const length =
+            value.data != nullptr ? std::min<std::uint16_t>(value.length, area.capacity) : std::uint16_t{0};
+        if (length != 0)
+            std::memcpy(record + area.at + 2, value.data, length);
+        std::memset(record + area.at + 2 + length, 0, area.capacity - length);
+        std::memcpy(record + area.at, &length, sizeof length);
+    }
 }
 
 void TableSource::writeValues(TraceValue const* values)

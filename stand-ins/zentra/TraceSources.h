@@ -57,12 +57,45 @@ public:
                                   void* userData) override;
 
 private:
+    /// Where the values of one class's record go, worked out once per class:
+    /// the integers as 8-byte words in record order, then the texts and byte
+    /// arrays, each of which fills its whole area. A word of a narrower
+    /// field runs over into the next field's bytes (or the buffer's spare
+    /// bytes behind the record), which that field's own write then replaces.
+    struct Plan
+    {
+        struct Word
+        {
+            std::uint32_t value;  // byte offset of the 8 bytes in the values
+            std::uint32_t at;     // record offset
+        };
+        struct Area
+        {
+            std::uint32_t value;  // index of the value
+            std::uint32_t at;     // record offset of the 2-byte length
+            std::uint16_t capacity;
+        };
+        std::vector<Word> words;
+        std::vector<Area> texts;
+        std::vector<Area> arrays;
+    };
+
     __attribute__((noinline)) void emitArmed(TraceValue const* values);
+    /// The generic writer: one value at a time through the base's field
+    /// writers (rows with fields the plans do not cover, state dumps).
     void writeValues(TraceValue const* values);
+    /// Plans the classes created since the last call.
+    void planClasses();
+    static void writePlanned(Plan const& plan, TraceValue const* values, std::uint8_t* record);
     void bypassValues(TraceValue const* values);
 
     TraceSourceRow const& row_;
     TraceValue const* state_ = nullptr;
+    // Whether every field of the row is an integer of 1, 2, 4, 8 or 16
+    // bytes, a variable-size text or a byte array: then records are written
+    // through the plans, one per class in class order.
+    bool planned_ = true;
+    std::vector<Plan> plans_;
 };
 
 /// Every source of one kind, listed on a component trace in table order.

@@ -62,15 +62,35 @@ char const* hexPair(uint64_t byte)
     return kHexPairs.digits + 2 * static_cast<std::size_t>(byte & 0xff);
 }
 
-/// Writes the low `digits` nibbles of `value` (an even count), most
-/// significant first, a byte at a time.
-void writeHex(char* out, uint64_t value, unsigned digits)
+/// The eight hexadecimal digits of `value`, most significant first, as the
+/// bytes of a word in memory order: the nibbles are spread to a byte each
+/// and turned into characters all at once.
+[[gnu::always_inline]] inline uint64_t hexWord(uint32_t value)
 {
-    for (unsigned i = digits; i >= 2; i -= 2) {
-        char const* const pair = hexPair(value);
-        out[i - 2] = pair[0];
-        out[i - 1] = pair[1];
-        value >>= 8;
+    uint64_t x = value;
+    x = (x | (x << 16)) & 0x0000ffff0000ffffULL;
+    x = (x | (x << 8)) & 0x00ff00ff00ff00ffULL;
+    x = (x | (x << 4)) & 0x0f0f0f0f0f0f0f0fULL;
+    // 1 in each byte whose nibble is 10 or more: those take 'a' - '0' - 10
+    // more.
+    uint64_t const letters = ((x + 0x0606060606060606ULL) >> 4) & 0x0101010101010101ULL;
+    x += 0x3030303030303030ULL + letters * ('a' - '0' - 10);
+    return __builtin_bswap64(x);
+}
+
+/// Writes the low `digits` nibbles of `value` (an even count up to 16),
+/// most significant first. Inlined, so that a constant count leaves no loop.
+[[gnu::always_inline]] inline void writeHex(char* out, uint64_t value, unsigned digits)
+{
+    char* end = out + digits;
+    for (; digits >= 8; digits -= 8, value >>= 32) {
+        end -= 8;
+        uint64_t const word = hexWord(static_cast<uint32_t>(value));
+        std::memcpy(end, &word, 8);
+    }
+    if (digits != 0) {
+        uint64_t const word = hexWord(static_cast<uint32_t>(value));
+        std::memcpy(out, reinterpret_cast<char const*>(&word) + 8 - digits, digits);
     }
 }
 
@@ -101,6 +121,11 @@ char* TextBuffer::formatDecimal(char* end, uint64_t value)
 
 void TextBuffer::appendDecimal64(uint64_t value)
 {
+    // Sizes and counts of one digit are the common case.
+    if (value < 10) {
+        appendChar(static_cast<char>('0' + value));
+        return;
+    }
     char digits[kMaxDecimalDigits];
     char* const end = digits + sizeof digits;
     char const* const begin = formatDecimal(end, value);
@@ -180,12 +205,27 @@ void TextBuffer::appendHexBytes(unsigned char const* bytes, std::size_t count, b
     if (count == 0)
         return;
     char* out = grow(count * 2 + (count - 1) / 4);
-    for (std::size_t i = 0; i < count; ++i) {
-        if (i != 0 && i % 4 == 0)
+    // A group of up to four bytes at a time, as one value: the bytes in
+    // storage order read big-endian, the others little-endian from the far
+    // end.
+    for (std::size_t i = 0; i < count; i += 4) {
+        if (i != 0)
             *out++ = '_';
-        char const* const pair = hexPair(bytes[storageOrder ? i : count - 1 - i]);
-        *out++ = pair[0];
-        *out++ = pair[1];
+        std::size_t const n = count - i < 4 ? count - i : 4;
+        unsigned char const* const from = storageOrder ? bytes + i : bytes + count - i - n;
+        uint32_t group = 0;
+        if (n == 4) {
+            std::memcpy(&group, from, 4);
+            writeHex(out, storageOrder ? __builtin_bswap32(group) : group, 8);
+            out += 8;
+            continue;
+        }
+        for (std::size_t k = 0; k < n; ++k)
+            group |= static_cast<uint32_t>(from[k]) << (8 * k);
+        if (storageOrder)
+            group = __builtin_bswap32(group) >> (8 * (4 - n));
+        writeHex(out, group, static_cast<unsigned>(2 * n));
+        out += 2 * n;
     }
 }
 

@@ -277,6 +277,20 @@ void EventSourceBase::dispatchRecord(ZGEventClass* eventClass)
     eventClass->dispatch(record_.get());
 }
 
+uint8_t* EventSourceBase::beginWholeRecord(ZGEventClass* eventClass)
+{
+    if (record_ == nullptr)
+        allocateRecord();
+    uint16_t const id = eventClass->id();
+    std::memcpy(record_.get(), &id, sizeof id);
+    return record_.get();
+}
+
+void EventSourceBase::dispatchWholeRecord(ZGEventClass* eventClass)
+{
+    eventClass->dispatch(record_.get());
+}
+
 void EventSourceBase::updateCounters()
 {
     uint32_t const current = counter_.current();

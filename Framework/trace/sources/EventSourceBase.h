@@ -134,6 +134,14 @@ public:
     void dispatchRecord(ZGEventClass* eventClass);
     /// Fires the counter watchers whose count was reached.
     void updateCounters();
+    /// For an emitter that writes every field `eventClass` selects itself, at
+    /// the offsets of the class's layout (ZGEventClass::recordOffsetOf): the
+    /// record with its class id written. The buffer holds the largest record
+    /// of the source and 8 spare bytes behind it.
+    uint8_t* beginWholeRecord(ZGEventClass* eventClass);
+    /// Calls the class's callbacks with the record begun by
+    /// beginWholeRecord, as it stands.
+    void dispatchWholeRecord(ZGEventClass* eventClass);
 
     // Field writers: each takes the value of the field at the current index.
     // A selected field gets exactly its slot; a value the field cannot take

@@ -42,6 +42,15 @@ public:
     uint32_t mask() const { return mask_; }
     /// Whether bit `field` of the mask is set (fields from 32 on never are).
     bool selects(uint32_t field) const { return field < kMaxFields && ((mask_ >> field) & 1U) != 0; }
+    /// The offset in the record of the value of source field `field` (after
+    /// the 2-byte length of a variable-size field); -1 when the class does
+    /// not select the field.
+    int64_t recordOffsetOf(uint32_t field) const
+    {
+        if (!selects(field))
+            return -1;
+        return offsets_[__builtin_popcount(mask_ & ((1U << field) - 1U))];
+    }
     /// Callbacks registered and not removed.
     bool hasCallbacks() const { return callbacks_.liveCount() != 0; }
 

@@ -10,6 +10,8 @@
 #include "Framework/zg/parameters/Params.h"
 #include "Framework/zg/ports/ClockSignal.h"
 #include "stand-ins/zentra/ModelFactory.h"
+#include "stand-ins/zentra/TraceSources.h"
+#include "stand-ins/zentra/TraceTables.h"
 #include "stand-ins/zentra/ZentraCore.h"
 #include "stand-ins/zentra/ZentraModel.h"
 
@@ -22,6 +24,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
@@ -656,6 +659,127 @@ TEST(ZentraTraceSources, StateDumpsReadBackFieldByField)
     StateDump const inst(platform.trace("Meridan.host.cluster0.cpu0"), "INST");
     EXPECT_NE(inst.result(), vexal::VOKA_STATUS_OK);
     EXPECT_EQ(inst.calls(), 0u);
+}
+
+// Records of every source row as fire builds them, class by class, beside
+// the state dump of the same values, which writes them value by value
+// through the base's field writers: the two must agree byte for byte over
+// the whole record, for any selection of fields.
+class RecordsOfOneSource
+{
+public:
+    using Records = std::map<RUVO::v1::EventClass*, std::vector<std::uint8_t>>;
+
+    explicit RecordsOfOneSource(zentra_standin::TraceSourceRow const& row) : source_(row) {}
+
+    // Selects `mask`, unless a class of the same fields is listed already.
+    void select(std::uint32_t mask)
+    {
+        RUVO::v1::EventClass* const eventClass = source_.CreateEventClass(mask);
+        ASSERT_NE(eventClass, nullptr);
+        if (std::find(classes_.begin(), classes_.end(), eventClass) != classes_.end())
+            return;
+        classes_.push_back(eventClass);
+        ASSERT_EQ(eventClass->RegisterCallback(&RecordsOfOneSource::keep, this), vexal::VOKA_STATUS_OK);
+    }
+    // Fires `values` and compares each class's record with its dump.
+    void check(std::vector<zentra_standin::TraceValue> const& values)
+    {
+        fired_.clear();
+        into_ = &fired_;
+        source_.fire(values.data());
+        ASSERT_EQ(fired_.size(), classes_.size());
+        Records dumped;
+        into_ = &dumped;
+        source_.setState(values.data());
+        for (RUVO::v1::EventClass* eventClass : classes_) {
+            SCOPED_TRACE(testing::Message() << "mask " << std::hex << eventClass->GetMask());
+            ASSERT_EQ(eventClass->DumpState(&RecordsOfOneSource::keep, this), vexal::VOKA_STATUS_OK);
+            EXPECT_EQ(fired_.at(eventClass), dumped.at(eventClass));
+        }
+        source_.setState(nullptr);
+    }
+    std::vector<RUVO::v1::EventClass*> const& classes() const { return classes_; }
+    std::vector<std::uint8_t> const& fired(RUVO::v1::EventClass* eventClass) const { return fired_.at(eventClass); }
+
+    // Called once per record fired, after it was kept.
+    std::function<void()> onFired;
+
+private:
+    static void keep(void* self, RUVO::v1::EventClass* eventClass, void const* record)
+    {
+        auto* const records = static_cast<RecordsOfOneSource*>(self);
+        auto const* const bytes = static_cast<std::uint8_t const*>(record);
+        (*records->into_)[eventClass].assign(bytes, bytes + eventClass->GetRecordSize());
+        if (records->into_ == &records->fired_ && records->onFired)
+            records->onFired();
+    }
+
+    zentra_standin::TableSource source_;
+    std::vector<RUVO::v1::EventClass*> classes_;
+    Records fired_;
+    Records* into_ = &fired_;
+};
+
+// One value per field of `row`: distinct integers in both halves, `text`
+// as every text and byte array.
+std::vector<zentra_standin::TraceValue> valuesFor(zentra_standin::TraceSourceRow const& row, std::string const& text)
+{
+    std::vector<zentra_standin::TraceValue> values(row.fieldCount);
+    for (std::size_t i = 0; i < row.fieldCount; ++i) {
+        values[i].integer = 0x0807060504030201ull * (i + 1) + text.size();
+        values[i].high = ~values[i].integer;
+        values[i].data = text.c_str();
+        values[i].length = static_cast<std::uint16_t>(text.size());
+    }
+    return values;
+}
+
+TEST(ZentraTraceSources, FiredRecordsEqualTheStateDumpOfTheSameValuesForEverySourceAndSelection)
+{
+    // Longer than any field's room, then short.
+    std::string const longText(300, 'x');
+    std::string const shortText = "ab";
+    for (std::size_t r = 0; r < zentra_standin::traceSourceCount(); ++r) {
+        zentra_standin::TraceSourceRow const& row = zentra_standin::traceSources()[r];
+        if (row.fieldCount == 0)
+            continue;
+        SCOPED_TRACE(row.name);
+        RecordsOfOneSource records(row);
+        std::size_t const fields = std::min<std::size_t>(row.fieldCount, 32);
+        std::uint32_t const all = fields == 32 ? ~0u : (1u << fields) - 1;
+        std::uint32_t const last = 1u << (fields - 1);
+        for (std::uint32_t mask : {all, 0x55555555u, 0xaaaaaaaau, last, 0u})
+            records.select(mask);
+        // Nothing of the long value may show in the short one's records.
+        for (std::string const* text : {&longText, &shortText, &longText})
+            records.check(valuesFor(row, *text));
+    }
+}
+
+TEST(ZentraTraceSources, AClassMadeByACallbackGetsTheSameEventWithItsOwnSelection)
+{
+    zentra_standin::TraceSourceRow const* row = nullptr;
+    // The first row of that name: the A64 cores' (an 8-byte VADDR).
+    for (std::size_t r = 0; r < zentra_standin::traceSourceCount() && row == nullptr; ++r)
+        if (std::strcmp(zentra_standin::traceSources()[r].name, "CORE_LOADS") == 0)
+            row = &zentra_standin::traceSources()[r];
+    ASSERT_NE(row, nullptr);
+    RecordsOfOneSource records(*row);
+    records.select(0x1);
+    // VADDR and DATA, selected while the first class's record is dispatched.
+    records.onFired = [&records] {
+        records.onFired = nullptr;
+        records.select(0x41);
+    };
+    records.check(valuesFor(*row, "abcdefgh"));
+    ASSERT_EQ(records.classes().size(), 2u);
+    std::vector<std::uint8_t> const& record = records.fired(records.classes()[1]);
+    ASSERT_EQ(record.size(), 2u + 8u + 2u + 256u);
+    std::vector<std::uint8_t> const head(record.begin() + 2, record.begin() + 20);
+    EXPECT_EQ(head, (std::vector<std::uint8_t>{0x09, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 8, 0, 'a', 'b', 'c', 'd',
+                                               'e', 'f', 'g', 'h'}));
+    EXPECT_TRUE(std::all_of(record.begin() + 20, record.end(), [](std::uint8_t byte) { return byte == 0; }));
 }
 
 class ZentraSlices : public testing::Test

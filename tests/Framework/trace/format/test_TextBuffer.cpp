@@ -55,6 +55,7 @@ TEST(TextBuffer, AppendersWriteTheirFixedForms)
         Append append;
     };
     static unsigned char const bytes[] = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+    static unsigned char const high[] = {0xab, 0xcd, 0xef, 0x9a, 0xf0, 0x0f};
     Case const cases[] = {
         {"0", [](zg::TextBuffer& b) { b.appendDecimal64(0); }},
         {"18446744073709551615", [](zg::TextBuffer& b) { b.appendDecimal64(UINT64_MAX); }},
@@ -93,6 +94,9 @@ TEST(TextBuffer, AppendersWriteTheirFixedForms)
         {"01020304_05060708", [](zg::TextBuffer& b) { b.appendHexBytes(bytes, 8, true); }},
         {"09080706_05040302_01", [](zg::TextBuffer& b) { b.appendHexBytes(bytes, 9, false); }},
         {"0201", [](zg::TextBuffer& b) { b.appendHexBytes(bytes, 2, false); }},
+        {"01020304_050607", [](zg::TextBuffer& b) { b.appendHexBytes(bytes, 7, true); }},
+        {"0ff09aef_cdab", [](zg::TextBuffer& b) { b.appendHexBytes(high, 6, false); }},
+        {"abcdef9a_f00f", [](zg::TextBuffer& b) { b.appendHexBytes(high, 6, true); }},
         {"", [](zg::TextBuffer& b) { b.appendHexBytes(bytes, 0, false); }},
     };
     for (Case const& c : cases) {
