@@ -1,0 +1,514 @@
+// A core traced at the 64-bit level: which sources registration attaches and
+// when it fails, the 64-bit instruction, 64-bit register, wide register,
+// system-register write and generic lines to the byte, and their place in a
+// step. The core is the line tests' own, with the stand-in's sources of a
+// 64-bit core added and some replaced by rows naming what the lines show.
+#include "plugins/text_trace/DorvikV8.h"
+#include "plugins/text_trace/V8Core.h"
+#include "stand-ins/zentra/TraceTables.h"
+
+#include "DorvikTestSupport.h"
+#include "PellamCore.h"
+#include "PellamReader.h"
+#include "tests/support/TempDir.h"
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace test_v8_core {
+
+using namespace dorvik_test;
+using namespace pellam_test;
+using dorvik_test::text;
+using dorvik_test::value;
+using testing::internal::CaptureStderr;
+using testing::internal::CaptureStdout;
+using testing::internal::GetCapturedStderr;
+using testing::internal::GetCapturedStdout;
+
+struct DeleteV8
+{
+    void operator()(DorvikV8* instance) const { instance->Release(); }
+};
+
+// Rows of the test's own for the 64-bit sources, naming what the lines show.
+constexpr char kLongName[] = "ABCDEFGHIJABCDEFGHIJABCDEFGHIJABCDEFGHIJABCDEFGHIJABCDEFGHIJABCDEFGHIJ";
+// 0x11e is keyed by its low 8 bits, 30.
+constexpr TraceEnumElement kRegs64[] = {{0, "X0"}, {0x11e, "SP_EL1"}, {31, kLongName}};
+constexpr TraceEnumElement kVectors[] = {{0, "Z0"}, {1, "Z1"}, {0x10000, "P0"}};
+constexpr TraceEnumElement kAltVectors[] = {{0, "ALT0"}};
+constexpr TraceEnumElement kMatrix[] = {{5, "ZA5"}};
+// 0x123 has an empty name: it prints as a number.
+constexpr TraceEnumElement kSysregs[] = {{0x5a8, "TTBR0_EL1"}, {0x123, ""}};
+constexpr TraceEnumElement kSignals[] = {{0, "nIRQ"}, {1, "nFIQ"}};
+
+constexpr TraceFieldRow kCoreRegs64[] = {named("ID", 1, kRegs64), u64("VALUE")};
+constexpr TraceFieldRow kCoreRegs64NoValue[] = {named("ID", 1, kRegs64)};
+constexpr TraceFieldRow kVectorRegs[] = {named("ID", 4, kVectors), bytes("VALUE")};
+constexpr TraceFieldRow kAltVectorRegs[] = {named("ID", 4, kAltVectors), bytes("VALUE")};
+constexpr TraceFieldRow kMatrixRegs[] = {named("ID", 2, kMatrix), bytes("VALUE")};
+constexpr TraceFieldRow kSysreg64[] = {named("REGNUM", 4, kSysregs), u64("VALUE"), u64("UPDATED_VALUE")};
+constexpr TraceFieldRow kSysreg128[] = {named("REGNUM", 4, kSysregs), u128("VALUE"), u128("UPDATED_VALUE")};
+constexpr TraceFieldRow kSysreg64Numbered[] = {u32("REGNUM"), u64("VALUE"), u64("UPDATED_VALUE")};
+constexpr TraceFieldRow kSignal[] = {u32("NUMBER"), flag("ASSERTED"), named("SIGNAL", 1, kSignals),
+                                     text("DESCRIPTION")};
+constexpr TraceFieldRow kReason[] = {u8("CODE")};
+constexpr TraceFieldRow kNoFields[] = {u8("UNUSED")};
+
+template <std::size_t N>
+TraceSourceRow row(char const* name, TraceFieldRow const (&fields)[N])
+{
+    return {name, 0, fields, N};
+}
+
+/// The 64-bit sources of these tests, by name.
+std::vector<TraceSourceRow> v8Rows()
+{
+    return {row("CORE_REGS64", kCoreRegs64),        row("SVE_REG_WRITE", kVectorRegs),
+            row("SVE_REG_UPDATE", kVectorRegs),     row("RUSKO_REG_WRITE", kAltVectorRegs),
+            row("SME_REG_WRITE", kMatrixRegs),      row("SYSREG_WRITE64", kSysreg64),
+            row("SYSREG_WRITE128", kSysreg128),     row("SIGNAL", kSignal),
+            row("INFO_EXCEPTION_REASON", kReason)};
+}
+
+/// What the traced core has and how the level is set.
+struct V8Setup
+{
+    uint8_t profile = 2;
+    std::set<std::string> without;  // sources left out, of the test's rows or the stand-in's
+    std::vector<vexal::VOKAParameterValue_t> values;
+    std::vector<TraceSourceRow> replaced;  // rows in place of the test's rows of the same name
+};
+
+V8Setup lacking(std::set<std::string> without, std::vector<vexal::VOKAParameterValue_t> values = {},
+                uint8_t profile = 2)
+{
+    V8Setup setup;
+    setup.profile = profile;
+    setup.without = std::move(without);
+    setup.values = std::move(values);
+    return setup;
+}
+
+// One core traced to a file from instruction 1 on.
+struct V8Traced
+{
+    explicit V8Traced(V8Setup const& setup = {}) : core(shapeOf(setup)), simulation({{"sys.cpu0", &core}})
+    {
+        std::vector<TraceSourceRow> rows = v8Rows();
+        for (TraceSourceRow const& replacement : setup.replaced) {
+            for (TraceSourceRow& kept : rows) {
+                if (std::strcmp(kept.name, replacement.name) == 0)
+                    kept = replacement;
+            }
+        }
+        for (TraceSourceRow const& made : rows)
+            add(made, setup);
+        for (std::size_t i = 0; i < zentra_standin::traceSourceCount(); ++i) {
+            TraceSourceRow const& made = zentra_standin::traceSources()[i];
+            if ((made.kinds & (1U << zentra_standin::kTraceCoreA64)) != 0 && core.source(made.name) == nullptr &&
+                find(made.name) == nullptr)
+                add(made, setup);
+        }
+        std::vector<vexal::VOKAParameterValue_t> values = {text(0, path), value(14, 1)};
+        values.insert(values.end(), setup.values.begin(), setup.values.end());
+        instance.reset(new DorvikV8("TRACE.test", static_cast<uint32_t>(values.size()), values.data()));
+        CaptureStdout();
+        CaptureStderr();
+        result = instance->RegisterSimulation(&simulation.registry);
+        (void)GetCapturedStdout();
+        messages = GetCapturedStderr();
+    }
+    ~V8Traced()
+    {
+        instance.reset();
+        for (auto& source : added)
+            core.trace.removeTraceSource(source.get());
+    }
+    V8Traced(V8Traced const&) = delete;
+    V8Traced& operator=(V8Traced const&) = delete;
+
+    static CoreShape shapeOf(V8Setup const& setup)
+    {
+        CoreShape shape;
+        shape.profile = setup.profile;
+        return shape;
+    }
+    void add(TraceSourceRow const& made, V8Setup const& setup)
+    {
+        if (setup.without.count(made.name) != 0)
+            return;
+        added.push_back(std::make_unique<TableSource>(made));
+        core.trace.addTraceSource(added.back().get());
+    }
+    TableSource* find(char const* name) { return findSource(added, name); }
+
+    DorvikV8::PerComponentV8& perCore() { return static_cast<DorvikV8::PerComponentV8&>(*instance->cores()[0].perCore); }
+    void begin(uint64_t count) { core.fire("PERIODIC", {{"INST_COUNT", count - 1}}); }
+    /// An A64 instruction at `pc`, located at the same physical address,
+    /// during which `during` fires.
+    template <class During>
+    void instruction(uint64_t pc, uint64_t count, During during)
+    {
+        core.instruction({{"PC", pc},
+                          {"OPCODE", 0xd503201f},
+                          {"ISET", 4},
+                          {"PADDR", pc},
+                          {"PADDR2", pc},
+                          {"INST_COUNT", count},
+                          {"DISASS", "NOP"}},
+                         during);
+    }
+    /// Fires a source of the core or one of the added ones.
+    void fire(char const* name, std::vector<Field> const& fields = {})
+    {
+        if (TableSource* source = find(name))
+            fireSource(source, fields);
+        else
+            core.fire(name, fields);
+    }
+    /// The trace of one instruction during which `during` fires.
+    template <class During>
+    std::string oneStep(During during)
+    {
+        begin(1);
+        instruction(0x8000, 1, during);
+        return finish();
+    }
+    std::string finish()
+    {
+        instance.reset();
+        return readFile(path);
+    }
+
+    zg_test::TempDir dir;
+    std::string path = dir.path() + "/trace.log";
+    TestCore core;
+    std::vector<std::unique_ptr<TableSource>> added;
+    PellamSimulation simulation;
+    std::unique_ptr<DorvikV8, DeleteV8> instance;
+    vexal::VOKAReturn_t result = vexal::VOKA_STATUS_GeneralError;
+    std::string messages;
+};
+
+/// The lines of `trace` after their prefix "<n> clk " that begin with
+/// `keyword`.
+std::vector<std::string> linesWith(std::string const& trace, std::string const& keyword)
+{
+    std::vector<std::string> found;
+    std::istringstream in(trace);
+    for (std::string line; std::getline(in, line);) {
+        std::size_t const after = line.find(" clk ");
+        if (after != std::string::npos && line.compare(after + 5, keyword.size(), keyword) == 0)
+            found.push_back(line.substr(after + 5));
+    }
+    return found;
+}
+
+/// A text field's bytes with their final zero, as a model sends them.
+template <std::size_t N>
+std::string_view withZero(char const (&chars)[N])
+{
+    return {static_cast<char const*>(chars), N};
+}
+
+TEST(V8CoreRegistration, RequiredSourcesByProfileAndOptions)
+{
+    struct Case
+    {
+        char const* what;
+        V8Setup setup;
+        bool registers;
+        char const* message;  // a text stderr must hold, or null for none
+    };
+    Case const cases[] = {
+        {"every source", lacking({}), true, nullptr},
+        {"A64 without SYSREG_WRITE128", lacking({"SYSREG_WRITE128"}), false,
+         "Warning: Could not find SYSREG_WRITE128 source\n"},
+        {"A64 without SYSREG_WRITE64", lacking({"SYSREG_WRITE64"}), false,
+         "Warning: Could not find SYSREG_WRITE64 source\n"},
+        {"A64 without either, trace_cp15 off", lacking({"SYSREG_WRITE64", "SYSREG_WRITE128"}, {value(7, 0)}), true,
+         nullptr},
+        {"A/R profile needs neither", lacking({"SYSREG_WRITE64", "SYSREG_WRITE128"}, {}, 0), true, nullptr},
+        {"M profile needs neither", lacking({"SYSREG_WRITE64", "SYSREG_WRITE128", "CP15_WRITE64"}, {}, 1), true,
+         nullptr},
+        {"no 64-bit, vector or matrix registers",
+         lacking({"CORE_REGS64", "SVE_REG_WRITE", "SVE_REG_UPDATE", "RUSKO_REG_WRITE", "SME_REG_WRITE"}), true,
+         nullptr},
+        {"no generic sources", lacking({"SIGNAL", "INFO_EXCEPTION_REASON"}), true, nullptr},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        V8Traced traced(c.setup);
+        EXPECT_EQ(traced.result == vexal::VOKA_STATUS_OK, c.registers) << traced.messages;
+        if (c.message != nullptr) {
+            EXPECT_NE(traced.messages.find(c.message), std::string::npos) << traced.messages;
+        }
+    }
+}
+
+TEST(V8CoreRegistration, Core64SourceWithoutValueFailsRegistration)
+{
+    V8Setup setup;
+    setup.replaced = {row("CORE_REGS64", kCoreRegs64NoValue)};
+    V8Traced traced(setup);
+    EXPECT_NE(traced.result, vexal::VOKA_STATUS_OK);
+    EXPECT_NE(traced.messages.find("VALUE"), std::string::npos) << traced.messages;
+}
+
+TEST(V8CoreRegistration, GenericPartsFollowTheSourceList)
+{
+    struct Case
+    {
+        char const* what;
+        V8Setup setup;
+        std::vector<std::string> chain;  // the generic parts, the one made last first
+    };
+    Case const cases[] = {
+        {"both sources", lacking({}), {"SIGNAL", "INFO_EXCEPTION_REASON"}},
+        {"SIGNAL only", lacking({"INFO_EXCEPTION_REASON"}), {"SIGNAL"}},
+        {"trace_exception_reasons off", lacking({}, {value(205, 0)}), {}},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        V8Traced traced(c.setup);
+        ASSERT_EQ(traced.result, vexal::VOKA_STATUS_OK) << traced.messages;
+        EXPECT_EQ(traced.instance->genericSources(),
+                  c.chain.empty() ? std::string() : std::string("INFO_EXCEPTION_REASON,SIGNAL"));
+        std::size_t parts = 0;
+        for (dorvik::PellamGenericPart const* part = traced.perCore().lastGenericPart(); part != nullptr;
+             part = part->previous())
+            ++parts;
+        EXPECT_EQ(parts, c.chain.size());
+        // Each part prints its own source's lines.
+        std::string const trace = traced.oneStep([&] {
+            traced.fire("SIGNAL", {{"NUMBER", 1}});
+            traced.fire("INFO_EXCEPTION_REASON", {{"CODE", 2}});
+        });
+        std::vector<std::string> printed;
+        for (std::string const& line : linesWith(trace, "")) {
+            for (std::string const& name : {std::string("SIGNAL:"), std::string("INFO_EXCEPTION_REASON:")}) {
+                if (line.compare(0, name.size(), name) == 0)
+                    printed.push_back(name.substr(0, name.size() - 1));
+            }
+        }
+        EXPECT_EQ(printed, c.chain) << trace;
+    }
+}
+
+// Lines, each in a step of its own instruction: the instruction line, then
+// the one line of the event.
+TEST(V8CoreLines, RegisterAndSystemRegisterLines)
+{
+    std::vector<uint8_t> const four = {0x04, 0x03, 0x02, 0x01};
+    std::vector<uint8_t> const eight = {0x08, 0x07, 0x06, 0x05, 0x04, 0x03, 0x02, 0x01};
+    std::vector<uint8_t> const sixteen = {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07,
+                                          0x08, 0x09, 0x0a, 0x0b, 0x0c, 0x0d, 0x0e, 0x0f};
+    std::vector<uint8_t> const three = {0x01, 0x02, 0x03};
+    std::vector<uint8_t> const none;
+    struct Case
+    {
+        char const* what;
+        char const* source;
+        std::vector<Field> fields;
+        std::vector<vexal::VOKAParameterValue_t> values;
+        char const* line;
+    };
+    Case const cases[] = {
+        {"named 64-bit register", "CORE_REGS64", {{"ID", 0}, {"VALUE", 0x0123456789abcdef}}, {},
+         "R X0 0123456789ABCDEF"},
+        {"unlisted 64-bit register", "CORE_REGS64", {{"ID", 5}, {"VALUE", 0xfedcba9876543210}}, {},
+         "R regid5 FEDCBA9876543210"},
+        {"named by the low 8 bits", "CORE_REGS64", {{"ID", 30}, {"VALUE", 1}}, {}, "R SP_EL1 0000000000000001"},
+        {"name cut to 63 characters", "CORE_REGS64", {{"ID", 31}, {"VALUE", 0}}, {},
+         "R ABCDEFGHIJABCDEFGHIJABCDEFGHIJABCDEFGHIJABCDEFGHIJABCDEFGHIJABC 0000000000000000"},
+        {"4-byte vector value", "SVE_REG_WRITE", {{"ID", 0}, {"VALUE", four}}, {}, "R Z0 01020304"},
+        {"8-byte vector value", "SVE_REG_WRITE", {{"ID", 1}, {"VALUE", eight}}, {}, "R Z1 01020304_05060708"},
+        {"16-byte value of an unnamed register", "SVE_REG_WRITE", {{"ID", 7}, {"VALUE", sixteen}}, {},
+         "R regid7 0f0e0d0c_0b0a0908_07060504_03020100"},
+        {"empty value, full 32-bit ID", "SVE_REG_UPDATE", {{"ID", 0x10000}, {"VALUE", none}}, {}, "R P0 "},
+        {"2-byte matrix ID read as 2 bytes", "SME_REG_WRITE", {{"ID", 5}, {"VALUE", three}}, {}, "R ZA5 030201"},
+        {"unnamed SYSREG_WRITE64", "SYSREG_WRITE64", {{"REGNUM", 0x480}, {"VALUE", 0x1234567890}}, {},
+         "R c1_0_c2_0 00000012:34567890"},
+        {"named SYSREG_WRITE64", "SYSREG_WRITE64", {{"REGNUM", 0x5a8}, {"VALUE", 0xdeadbeef00000001}}, {},
+         "R TTBR0_EL1 deadbeef:00000001"},
+        {"empty name counts as none", "SYSREG_WRITE64", {{"REGNUM", 0x123}, {"VALUE", 0}}, {},
+         "R c0_3_c4_4 00000000:00000000"},
+        {"named SYSREG_WRITE128", "SYSREG_WRITE128", {{"REGNUM", 0x5a8}, {"VALUE", 0x1, 0xabcdef}}, {},
+         "R TTBR0_EL1 0000000000abcdef:0000000000000001"},
+        {"unnamed SYSREG_WRITE128", "SYSREG_WRITE128", {{"REGNUM", 0x480}, {"VALUE", 0x2, 0x3}}, {},
+         "R c1_0_c2_0 0000000000000003:0000000000000002"},
+        {"updated-registers prints UPDATED_VALUE", "SYSREG_WRITE64",
+         {{"REGNUM", 0x5a8}, {"VALUE", 1}, {"UPDATED_VALUE", 2}}, {value(18, 1)}, "R TTBR0_EL1 00000000:00000002"},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        V8Setup setup;
+        setup.values = c.values;
+        V8Traced traced(setup);
+        ASSERT_EQ(traced.result, vexal::VOKA_STATUS_OK) << traced.messages;
+        std::string const trace = traced.oneStep([&] { traced.fire(c.source, c.fields); });
+        EXPECT_EQ(trace, std::string("1 clk IT (1) 00008000 d503201f O : NOP\n1 clk ") + c.line + "\n");
+    }
+}
+
+TEST(V8CoreLines, SystemRegisterNumberWithoutEnumerationPrintsItsEncodedForm)
+{
+    V8Setup setup;
+    setup.replaced = {row("SYSREG_WRITE64", kSysreg64Numbered)};
+    V8Traced traced(setup);
+    ASSERT_EQ(traced.result, vexal::VOKA_STATUS_OK) << traced.messages;
+    std::string const trace = traced.oneStep([&] { traced.fire("SYSREG_WRITE64", {{"REGNUM", 0x5a8}, {"VALUE", 7}}); });
+    EXPECT_EQ(linesWith(trace, "R"), std::vector<std::string>{"R c1_0_c6_5 00000000:00000007"});
+}
+
+TEST(V8CoreLines, VectorWritesComeFromTheFirstSourceTheCoreHas)
+{
+    std::vector<uint8_t> const one = {0xaa};
+    V8Traced both;
+    ASSERT_EQ(both.result, vexal::VOKA_STATUS_OK) << both.messages;
+    std::string const trace = both.oneStep([&] {
+        both.fire("RUSKO_REG_WRITE", {{"ID", 0}, {"VALUE", one}});
+        both.fire("SVE_REG_WRITE", {{"ID", 0}, {"VALUE", one}});
+    });
+    EXPECT_EQ(linesWith(trace, "R"), std::vector<std::string>{"R Z0 aa"});
+
+    V8Traced alternative(lacking({"SVE_REG_WRITE"}));
+    ASSERT_EQ(alternative.result, vexal::VOKA_STATUS_OK) << alternative.messages;
+    std::string const alone =
+        alternative.oneStep([&] { alternative.fire("RUSKO_REG_WRITE", {{"ID", 0}, {"VALUE", one}}); });
+    EXPECT_EQ(linesWith(alone, "R"), std::vector<std::string>{"R ALT0 aa"});
+}
+
+TEST(V8CoreLines, ProfilesOtherThanA64PrintNoSystemRegisterWrites)
+{
+    for (uint8_t const profile : {0, 1}) {
+        SCOPED_TRACE(profile);
+        V8Traced traced(lacking({}, {}, profile));
+        ASSERT_EQ(traced.result, vexal::VOKA_STATUS_OK) << traced.messages;
+        std::string const trace =
+            traced.oneStep([&] { traced.fire("SYSREG_WRITE64", {{"REGNUM", 0x5a8}, {"VALUE", 1}}); });
+        EXPECT_TRUE(linesWith(trace, "R").empty()) << trace;
+    }
+}
+
+TEST(V8CoreLines, GenericLinesPrintEveryFieldByItsType)
+{
+    V8Traced traced;
+    ASSERT_EQ(traced.result, vexal::VOKA_STATUS_OK) << traced.messages;
+    std::string const trace = traced.oneStep([&] {
+        traced.fire("SIGNAL", {{"NUMBER", 7}, {"ASSERTED", 1}, {"SIGNAL", 1}, {"DESCRIPTION", withZero("edge")}});
+        traced.fire("SIGNAL", {{"NUMBER", 8}, {"ASSERTED", 0}, {"SIGNAL", 9}, {"DESCRIPTION", withZero("")}});
+    });
+    EXPECT_EQ(linesWith(trace, "SIGNAL"),
+              (std::vector<std::string>{"SIGNAL: NUMBER=0x00000007 ASSERTED=Y SIGNAL=nFIQ DESCRIPTION=\"edge\"",
+                                        "SIGNAL: NUMBER=0x00000008 ASSERTED=N SIGNAL=?9 DESCRIPTION=\"\""}));
+}
+
+TEST(V8CoreLines, GenericSourceOfMoreThan32FieldsPrintsItsFirst32)
+{
+    static std::array<std::string, 34> const names = [] {
+        std::array<std::string, 34> made;
+        for (std::size_t i = 0; i < made.size(); ++i)
+            made[i] = "F" + std::to_string(i);
+        return made;
+    }();
+    static std::array<TraceFieldRow, 34> const fields = [] {
+        std::array<TraceFieldRow, 34> made{};
+        for (std::size_t i = 0; i < made.size(); ++i)
+            made[i] = u8(names[i].c_str());
+        return made;
+    }();
+    V8Setup setup;
+    setup.replaced = {{"SIGNAL", 0, fields.data(), fields.size()}};
+    V8Traced traced(setup);
+    ASSERT_EQ(traced.result, vexal::VOKA_STATUS_OK) << traced.messages;
+    std::array<TraceValue, 34> values{};
+    for (std::size_t i = 0; i < values.size(); ++i)
+        values[i].integer = i;
+    std::string const trace = traced.oneStep([&] { traced.find("SIGNAL")->fire(values.data()); });
+    std::string expected = "SIGNAL:";
+    static char const kDigits[] = "0123456789abcdef";
+    for (std::size_t i = 0; i < 32; ++i)
+        expected += " F" + std::to_string(i) + "=0x" + kDigits[i / 16] + kDigits[i % 16];
+    EXPECT_EQ(linesWith(trace, "SIGNAL"), std::vector<std::string>{expected});
+}
+
+TEST(V8CoreLines, AStepPrintsRegistersThenSystemRegistersThenTheLatestGenericSourceFirst)
+{
+    V8Traced traced;
+    ASSERT_EQ(traced.result, vexal::VOKA_STATUS_OK) << traced.messages;
+    std::vector<uint8_t> const one = {0x01};
+    std::string const trace = traced.oneStep([&] {
+        traced.fire("INFO_EXCEPTION_REASON", {{"CODE", 3}});
+        traced.fire("SIGNAL", {{"NUMBER", 1}, {"DESCRIPTION", withZero("x")}});
+        traced.fire("SYSREG_WRITE128", {{"REGNUM", 0x5a8}, {"VALUE", 1, 0}});
+        traced.fire("SYSREG_WRITE64", {{"REGNUM", 0x5a8}, {"VALUE", 2}});
+        traced.fire("SME_REG_WRITE", {{"ID", 5}, {"VALUE", one}});
+        traced.fire("SVE_REG_WRITE", {{"ID", 0}, {"VALUE", one}});
+        traced.fire("CORE_REGS64", {{"ID", 0}, {"VALUE", 3}});
+        traced.fire("CORE_REGS", {{"PHYS_ID", 0}, {"VALUE", 4}});
+    });
+    EXPECT_EQ(trace, "1 clk IT (1) 00008000 d503201f O : NOP\n"
+                     "1 clk R R0_usr 00000004\n"
+                     "1 clk R X0 0000000000000003\n"
+                     "1 clk R Z0 01\n"
+                     "1 clk R ZA5 01\n"
+                     "1 clk R TTBR0_EL1 0000000000000000:0000000000000001\n"
+                     "1 clk R TTBR0_EL1 00000000:00000002\n"
+                     "1 clk SIGNAL: NUMBER=0x00000001 ASSERTED=N SIGNAL=nIRQ DESCRIPTION=\"x\"\n"
+                     "1 clk INFO_EXCEPTION_REASON: CODE=0x03\n");
+}
+
+TEST(V8CoreLines, OutsideTheWindowNothingIsPrinted)
+{
+    V8Traced traced(lacking({}, {value(14, 5)}));
+    ASSERT_EQ(traced.result, vexal::VOKA_STATUS_OK) << traced.messages;
+    std::string const trace = traced.oneStep([&] {
+        traced.fire("SIGNAL", {{"NUMBER", 1}});
+        traced.fire("CORE_REGS64", {{"ID", 0}, {"VALUE", 3}});
+        traced.fire("SYSREG_WRITE64", {{"REGNUM", 0x5a8}, {"VALUE", 2}});
+    });
+    EXPECT_EQ(trace, "");
+}
+
+TEST(V8CoreLines, UnbufferedLinesAreWrittenAsTheyCome)
+{
+    V8Traced traced(lacking({}, {value(20, 1)}));
+    ASSERT_EQ(traced.result, vexal::VOKA_STATUS_OK) << traced.messages;
+    traced.begin(1);
+    traced.instruction(0x8000, 1, [&] {
+        traced.fire("SIGNAL", {{"NUMBER", 1}});
+        EXPECT_NE(readFile(traced.path).find("SIGNAL: NUMBER=0x00000001"), std::string::npos);
+        traced.fire("SYSREG_WRITE64", {{"REGNUM", 0x5a8}, {"VALUE", 2}});
+        EXPECT_NE(readFile(traced.path).find("R TTBR0_EL1 00000000:00000002"), std::string::npos);
+    });
+}
+
+TEST(V8CoreLines, TheIndependentReaderParsesTheLines)
+{
+    V8Traced traced;
+    ASSERT_EQ(traced.result, vexal::VOKA_STATUS_OK) << traced.messages;
+    std::vector<uint8_t> const sixteen(16, 0x5a);
+    traced.oneStep([&] {
+        traced.fire("INFO_EXCEPTION_REASON", {{"CODE", 3}});
+        traced.fire("SIGNAL", {{"NUMBER", 1}, {"DESCRIPTION", withZero("a b=c")}});
+        traced.fire("SYSREG_WRITE128", {{"REGNUM", 0x480}, {"VALUE", 1, 0}});
+        traced.fire("SYSREG_WRITE64", {{"REGNUM", 0x5a8}, {"VALUE", 2}});
+        traced.fire("SVE_REG_WRITE", {{"ID", 7}, {"VALUE", sixteen}});
+        traced.fire("CORE_REGS64", {{"ID", 5}, {"VALUE", 3}});
+    });
+    auto const [status, output] = readWithReader(traced.path);
+    EXPECT_EQ(status, 0) << output;
+}
+
+}  // namespace test_v8_core
