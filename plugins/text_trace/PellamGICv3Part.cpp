@@ -228,6 +228,17 @@ constexpr SourceRow kSourceRows[] = {
 };
 static_assert(sizeof kSourceRows / sizeof kSourceRows[0] == PellamGICv3Part::kFieldSetCount, "one row per field set");
 
+constexpr bool sameText(char const* a, char const* b)
+{
+    while (*a != 0 && *a == *b) {
+        ++a;
+        ++b;
+    }
+    return *a == *b;
+}
+static_assert(sameText(kSourceRows[PellamGICv3Part::kCommandCompleteSet].source, "GICv3_CommandComplete"),
+              "the completion's set");
+
 std::unique_ptr<SimpleTraceFieldBase> makeField(Kind kind)
 {
     switch (kind) {

@@ -181,6 +181,8 @@ public:
     /// pending-change sources of a redistributor.
     static constexpr unsigned kFieldSetCount = 46;
     static constexpr unsigned kItsFieldSetCount = 44;
+    /// The field set of "GICv3_CommandComplete", whose event also flushes.
+    static constexpr unsigned kCommandCompleteSet = 19;
     static constexpr unsigned kLineKindCount = kFirstFieldSet + kFieldSetCount;
 
     /// `label`: the component's short name, which every line prefix shows.
