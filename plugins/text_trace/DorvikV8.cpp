@@ -10,6 +10,7 @@
 DorvikV8::DorvikV8(char const* instanceName, uint32_t count, vexal::VOKAParameterValue_t const* values)
     : DorvikPirn(instanceName, count, values)
 {
+    bool exceptionReasons = true;
     for (uint32_t index = 0; values != nullptr && index < count; ++index) {
         int64_t const value = values[index].intValue;
         switch (values[index].parameterID) {
@@ -26,59 +27,17 @@ DorvikV8::DorvikV8(char const* instanceName, uint32_t count, vexal::VOKAParamete
             gicOptions_.traceGicv3Its = value != 0;
             break;
         case 205:
-            gicOptions_.traceExceptionReasons = value != 0;
+            exceptionReasons = value != 0;
             break;
         default:
             break;
         }
     }
-    if (gicOptions_.traceExceptionReasons)
+    if (exceptionReasons)
         genericSources_ = "INFO_EXCEPTION_REASON,SIGNAL";
 }
 
 DorvikV8::~DorvikV8() = default;
-
-DorvikV8::GicKind DorvikV8::gicKindOf(char const* type)
-{
-    if (type == nullptr)
-        return GicKind::None;
-    static std::pair<char const*, GicKind> const kKinds[] = {
-        {"GICv3Distributor", GicKind::Distributor},
-        {"GICv3Redistributor", GicKind::Redistributor},
-        {"GICv4Redistributor", GicKind::Redistributor},
-        {"GICv3RedistributorInternal", GicKind::RedistributorInternal},
-        {"GICv4RedistributorInternal", GicKind::RedistributorInternal},
-        {"GICv3CPUInterface", GicKind::CpuInterface},
-        {"GICv3InterruptTranslationService", GicKind::Its},
-        {"GICv4InterruptTranslationService", GicKind::Its},
-    };
-    for (auto const& [text, kind] : kKinds) {
-        if (std::strcmp(text, type) == 0)
-            return kind;
-    }
-    return GicKind::None;
-}
-
-unsigned DorvikV8::gicAttachments(GicOptions const& options, GicKind kind)
-{
-    if (!options.traceGicv3 || kind == GicKind::None)
-        return 0;
-    unsigned selected = kRegisterWrites;
-    if (kind == GicKind::Redistributor)
-        selected |= kLpiPending;
-    if (options.traceGicv3Reads)
-        selected |= kRegisterReads;
-    uint32_t const comms = options.traceGicv3Comms;
-    if ((comms & 1) != 0 && kind == GicKind::CpuInterface)
-        selected |= kCpuInterfaceComms;
-    if ((comms & 2) != 0 && kind == GicKind::Redistributor)
-        selected |= kRedistributorComms;
-    if ((comms & 4) != 0 && (kind == GicKind::RedistributorInternal || kind == GicKind::Distributor))
-        selected |= kRedistributorComms;
-    if (options.traceGicv3Its && kind == GicKind::Its)
-        selected |= kItsCommands;
-    return selected;
-}
 
 std::unique_ptr<Dorvik::PerComponent> DorvikV8::createPerCore(RUVO::v1::ComponentTraceInterface* trace,
                                                               std::string const& shortName,
@@ -93,10 +52,9 @@ std::unique_ptr<Dorvik::PerComponent> DorvikV8::createPerComponent(RUVO::v1::Com
                                                                    std::shared_ptr<dorvik::TraceStream> const& stream,
                                                                    char const* type)
 {
-    if (gicKindOf(type) == GicKind::None)
+    if (PerComponentGICv3::kindOf(type) == PerComponentGICv3::Kind::None)
         return DorvikPirn::createPerComponent(trace, coreShortName, componentShortName, stream, type);
-    // The interrupt-controller objects are not built into this library yet.
-    return nullptr;
+    return PerComponentGICv3::create(*this, trace, coreShortName, componentShortName, stream, type, gicOptions_);
 }
 
 bool DorvikV8::attachCore(PerComponent& object)
@@ -111,7 +69,7 @@ bool DorvikV8::attachCore(PerComponent& object)
 
 bool DorvikV8::attachComponent(PerComponent& component, char const* type, bool atomicsOnly)
 {
-    if (gicKindOf(type) == GicKind::None)
+    if (PerComponentGICv3::kindOf(type) == PerComponentGICv3::Kind::None)
         return DorvikPirn::attachComponent(component, type, atomicsOnly);
-    return false;
+    return static_cast<PerComponentGICv3&>(component).attach(gicOptions_);
 }

@@ -58,7 +58,9 @@ TEST(GenericLine, EachFieldTypeAndSizePrintsItsValueText)
         {"1 byte", {"F", kFieldUnsigned, 1, 8, {}}, {0xab}, "S: F=0xab\n"},
         {"2 bytes", {"F", kFieldUnsigned, 2, 8, {}}, {0x34, 0x12}, "S: F=0x1234\n"},
         {"4 bytes", {"F", kFieldUnsigned, 4, 8, {}}, {0xef, 0xcd, 0xab, 0x89}, "S: F=0x89abcdef\n"},
-        {"8 bytes", {"F", kFieldUnsigned, 8, 8, {}}, {0xef, 0xcd, 0xab, 0x89, 0x67, 0x45, 0x23, 0x01},
+        {"8 bytes",
+         {"F", kFieldUnsigned, 8, 8, {}},
+         {0xef, 0xcd, 0xab, 0x89, 0x67, 0x45, 0x23, 0x01},
          "S: F=0x0123456789abcdef\n"},
         {"signed", {"F", kFieldSigned, 1, 8, {}}, {0xff}, "S: F=0xff\n"},
         {"variable", {"F", kFieldUnsigned, 0, 10, {}}, {3, 0, 0x01, 0x02, 0x03}, "S: F=0x030201:3\n"},
@@ -69,8 +71,7 @@ TEST(GenericLine, EachFieldTypeAndSizePrintsItsValueText)
         {"boolean 2", {"F", kFieldBool, 1, 8, {}}, {2}, "S: F=?2\n"},
         {"enumeration, named", {"F", kFieldEnum, 1, 8, named}, {1}, "S: F=ONE\n"},
         {"enumeration, unnamed", {"F", kFieldEnum, 1, 8, named}, {2}, "S: F=?2\n"},
-        {"2-byte enumeration, read no wider", {"F", kFieldEnum, 2, 8, named}, {0x01, 0x00, 0x01, 0x00},
-         "S: F=ONE\n"},
+        {"2-byte enumeration, read no wider", {"F", kFieldEnum, 2, 8, named}, {0x01, 0x00, 0x01, 0x00}, "S: F=ONE\n"},
         {"4-byte enumeration", {"F", kFieldEnum, 4, 8, named}, {0x01, 0x00, 0x01, 0x00}, "S: F=WIDE\n"},
         {"variable text", {"F", kFieldString, 0, 10, {}}, {4, 0, 'a', 'b', 'c', 0}, "S: F=\"abc\"\n"},
         {"variable text without its zero", {"F", kFieldString, 0, 10, {}}, {3, 0, 'a', 'b', 'c'}, "S: F=\"ab\"\n"},
@@ -89,11 +90,12 @@ TEST(GenericLine, FieldsFollowInClassOrderAndASourceWithoutFieldsPrintsItsName)
 {
     using namespace RUVO::v1;
     EXPECT_EQ(render("SIGNAL", {}, Record({})), "SIGNAL\n");
-    EXPECT_EQ(render("INFO_EXCEPTION_REASON",
-                     {{"CODE", kFieldUnsigned, 4, 8, {}}, {"TAKEN", kFieldBool, 1, 12, {}},
-                      {"REASON", kFieldString, 0, 15, {}}},
-                     Record({0x2a, 0, 0, 0, 1, 3, 0, 'o', 'k', 0})),
-              "INFO_EXCEPTION_REASON: CODE=0x0000002a TAKEN=Y REASON=\"ok\"\n");
+    EXPECT_EQ(
+        render(
+            "INFO_EXCEPTION_REASON",
+            {{"CODE", kFieldUnsigned, 4, 8, {}}, {"TAKEN", kFieldBool, 1, 12, {}}, {"REASON", kFieldString, 0, 15, {}}},
+            Record({0x2a, 0, 0, 0, 1, 3, 0, 'o', 'k', 0})),
+        "INFO_EXCEPTION_REASON: CODE=0x0000002a TAKEN=Y REASON=\"ok\"\n");
 }
 
 }  // namespace test_pellam_v8_parts

@@ -73,10 +73,10 @@ TraceSourceRow row(char const* name, TraceFieldRow const (&fields)[N])
 /// The 64-bit sources of these tests, by name.
 std::vector<TraceSourceRow> v8Rows()
 {
-    return {row("CORE_REGS64", kCoreRegs64),        row("SVE_REG_WRITE", kVectorRegs),
-            row("SVE_REG_UPDATE", kVectorRegs),     row("RUSKO_REG_WRITE", kAltVectorRegs),
-            row("SME_REG_WRITE", kMatrixRegs),      row("SYSREG_WRITE64", kSysreg64),
-            row("SYSREG_WRITE128", kSysreg128),     row("SIGNAL", kSignal),
+    return {row("CORE_REGS64", kCoreRegs64),      row("SVE_REG_WRITE", kVectorRegs),
+            row("SVE_REG_UPDATE", kVectorRegs),   row("RUSKO_REG_WRITE", kAltVectorRegs),
+            row("SME_REG_WRITE", kMatrixRegs),    row("SYSREG_WRITE64", kSysreg64),
+            row("SYSREG_WRITE128", kSysreg128),   row("SIGNAL", kSignal),
             row("INFO_EXCEPTION_REASON", kReason)};
 }
 
@@ -152,7 +152,10 @@ struct V8Traced
     }
     TableSource* find(char const* name) { return findSource(added, name); }
 
-    DorvikV8::PerComponentV8& perCore() { return static_cast<DorvikV8::PerComponentV8&>(*instance->cores()[0].perCore); }
+    DorvikV8::PerComponentV8& perCore()
+    {
+        return static_cast<DorvikV8::PerComponentV8&>(*instance->cores()[0].perCore);
+    }
     void begin(uint64_t count) { core.fire("PERIODIC", {{"INST_COUNT", count - 1}}); }
     /// An A64 instruction at `pc`, located at the same physical address,
     /// during which `during` fires.
@@ -324,31 +327,61 @@ TEST(V8CoreLines, RegisterAndSystemRegisterLines)
         char const* line;
     };
     Case const cases[] = {
-        {"named 64-bit register", "CORE_REGS64", {{"ID", 0}, {"VALUE", 0x0123456789abcdef}}, {},
+        {"named 64-bit register",
+         "CORE_REGS64",
+         {{"ID", 0}, {"VALUE", 0x0123456789abcdef}},
+         {},
          "R X0 0123456789ABCDEF"},
-        {"unlisted 64-bit register", "CORE_REGS64", {{"ID", 5}, {"VALUE", 0xfedcba9876543210}}, {},
+        {"unlisted 64-bit register",
+         "CORE_REGS64",
+         {{"ID", 5}, {"VALUE", 0xfedcba9876543210}},
+         {},
          "R regid5 FEDCBA9876543210"},
         {"named by the low 8 bits", "CORE_REGS64", {{"ID", 30}, {"VALUE", 1}}, {}, "R SP_EL1 0000000000000001"},
-        {"name cut to 63 characters", "CORE_REGS64", {{"ID", 31}, {"VALUE", 0}}, {},
+        {"name cut to 63 characters",
+         "CORE_REGS64",
+         {{"ID", 31}, {"VALUE", 0}},
+         {},
          "R ABCDEFGHIJABCDEFGHIJABCDEFGHIJABCDEFGHIJABCDEFGHIJABCDEFGHIJABC 0000000000000000"},
         {"4-byte vector value", "SVE_REG_WRITE", {{"ID", 0}, {"VALUE", four}}, {}, "R Z0 01020304"},
         {"8-byte vector value", "SVE_REG_WRITE", {{"ID", 1}, {"VALUE", eight}}, {}, "R Z1 01020304_05060708"},
-        {"16-byte value of an unnamed register", "SVE_REG_WRITE", {{"ID", 7}, {"VALUE", sixteen}}, {},
+        {"16-byte value of an unnamed register",
+         "SVE_REG_WRITE",
+         {{"ID", 7}, {"VALUE", sixteen}},
+         {},
          "R regid7 0f0e0d0c_0b0a0908_07060504_03020100"},
         {"empty value, full 32-bit ID", "SVE_REG_UPDATE", {{"ID", 0x10000}, {"VALUE", none}}, {}, "R P0 "},
         {"2-byte matrix ID read as 2 bytes", "SME_REG_WRITE", {{"ID", 5}, {"VALUE", three}}, {}, "R ZA5 030201"},
-        {"unnamed SYSREG_WRITE64", "SYSREG_WRITE64", {{"REGNUM", 0x480}, {"VALUE", 0x1234567890}}, {},
+        {"unnamed SYSREG_WRITE64",
+         "SYSREG_WRITE64",
+         {{"REGNUM", 0x480}, {"VALUE", 0x1234567890}},
+         {},
          "R c1_0_c2_0 00000012:34567890"},
-        {"named SYSREG_WRITE64", "SYSREG_WRITE64", {{"REGNUM", 0x5a8}, {"VALUE", 0xdeadbeef00000001}}, {},
+        {"named SYSREG_WRITE64",
+         "SYSREG_WRITE64",
+         {{"REGNUM", 0x5a8}, {"VALUE", 0xdeadbeef00000001}},
+         {},
          "R TTBR0_EL1 deadbeef:00000001"},
-        {"empty name counts as none", "SYSREG_WRITE64", {{"REGNUM", 0x123}, {"VALUE", 0}}, {},
+        {"empty name counts as none",
+         "SYSREG_WRITE64",
+         {{"REGNUM", 0x123}, {"VALUE", 0}},
+         {},
          "R c0_3_c4_4 00000000:00000000"},
-        {"named SYSREG_WRITE128", "SYSREG_WRITE128", {{"REGNUM", 0x5a8}, {"VALUE", 0x1, 0xabcdef}}, {},
+        {"named SYSREG_WRITE128",
+         "SYSREG_WRITE128",
+         {{"REGNUM", 0x5a8}, {"VALUE", 0x1, 0xabcdef}},
+         {},
          "R TTBR0_EL1 0000000000abcdef:0000000000000001"},
-        {"unnamed SYSREG_WRITE128", "SYSREG_WRITE128", {{"REGNUM", 0x480}, {"VALUE", 0x2, 0x3}}, {},
+        {"unnamed SYSREG_WRITE128",
+         "SYSREG_WRITE128",
+         {{"REGNUM", 0x480}, {"VALUE", 0x2, 0x3}},
+         {},
          "R c1_0_c2_0 0000000000000003:0000000000000002"},
-        {"updated-registers prints UPDATED_VALUE", "SYSREG_WRITE64",
-         {{"REGNUM", 0x5a8}, {"VALUE", 1}, {"UPDATED_VALUE", 2}}, {value(18, 1)}, "R TTBR0_EL1 00000000:00000002"},
+        {"updated-registers prints UPDATED_VALUE",
+         "SYSREG_WRITE64",
+         {{"REGNUM", 0x5a8}, {"VALUE", 1}, {"UPDATED_VALUE", 2}},
+         {value(18, 1)},
+         "R TTBR0_EL1 00000000:00000002"},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.what);
@@ -384,8 +417,9 @@ TEST(V8CoreLines, VectorWritesComeFromTheFirstSourceTheCoreHas)
 
     V8Traced alternative(lacking({"SVE_REG_WRITE"}));
     ASSERT_EQ(alternative.result, vexal::VOKA_STATUS_OK) << alternative.messages;
-    std::string const alone =
-        alternative.oneStep([&] { alternative.fire("RUSKO_REG_WRITE", {{"ID", 0}, {"VALUE", one}}); });
+    std::string const alone = alternative.oneStep([&] {
+        alternative.fire("RUSKO_REG_WRITE", {{"ID", 0}, {"VALUE", one}});
+    });
     EXPECT_EQ(linesWith(alone, "R"), std::vector<std::string>{"R ALT0 aa"});
 }
 
@@ -395,8 +429,9 @@ TEST(V8CoreLines, ProfilesOtherThanA64PrintNoSystemRegisterWrites)
         SCOPED_TRACE(profile);
         V8Traced traced(lacking({}, {}, profile));
         ASSERT_EQ(traced.result, vexal::VOKA_STATUS_OK) << traced.messages;
-        std::string const trace =
-            traced.oneStep([&] { traced.fire("SYSREG_WRITE64", {{"REGNUM", 0x5a8}, {"VALUE", 1}}); });
+        std::string const trace = traced.oneStep([&] {
+            traced.fire("SYSREG_WRITE64", {{"REGNUM", 0x5a8}, {"VALUE", 1}});
+        });
         EXPECT_TRUE(linesWith(trace, "R").empty()) << trace;
     }
 }
