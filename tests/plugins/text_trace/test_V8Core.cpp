@@ -60,7 +60,7 @@ constexpr TraceFieldRow kSysreg64[] = {named("REGNUM", 4, kSysregs), u64("VALUE"
 constexpr TraceFieldRow kSysreg128[] = {named("REGNUM", 4, kSysregs), u128("VALUE"), u128("UPDATED_VALUE")};
 constexpr TraceFieldRow kSysreg64Numbered[] = {u32("REGNUM"), u64("VALUE"), u64("UPDATED_VALUE")};
 constexpr TraceFieldRow kSignal[] = {u32("NUMBER"), flag("ASSERTED"), named("SIGNAL", 1, kSignals),
-                                     text("DESCRIPTION")};
+                                     zentra_standin::rows::text("DESCRIPTION")};
 constexpr TraceFieldRow kReason[] = {u8("CODE")};
 constexpr TraceFieldRow kNoFields[] = {u8("UNUSED")};
 
@@ -99,12 +99,14 @@ V8Setup lacking(std::set<std::string> without, std::vector<vexal::VOKAParameterV
     return setup;
 }
 
-// One core traced to a file from instruction 1 on.
+// One core traced to a file from instruction 1 on (start count 1, quantum
+// 0: `begin` sets the counter through PERIODIC).
 struct V8Traced
 {
     explicit V8Traced(V8Setup const& setup = {}) : core(shapeOf(setup)), simulation({{"sys.cpu0", &core}})
     {
-        std::vector<TraceSourceRow> rows = v8Rows();
+        // The sources keep a reference to their rows.
+        rows = v8Rows();
         for (TraceSourceRow const& replacement : setup.replaced) {
             for (TraceSourceRow& kept : rows) {
                 if (std::strcmp(kept.name, replacement.name) == 0)
@@ -179,12 +181,12 @@ struct V8Traced
         else
             core.fire(name, fields);
     }
-    /// The trace of one instruction during which `during` fires.
+    /// The trace of one instruction, the fifth, during which `during` fires.
     template <class During>
     std::string oneStep(During during)
     {
-        begin(1);
-        instruction(0x8000, 1, during);
+        begin(5);
+        instruction(0x8000, 5, during);
         return finish();
     }
     std::string finish()
@@ -196,6 +198,7 @@ struct V8Traced
     zg_test::TempDir dir;
     std::string path = dir.path() + "/trace.log";
     TestCore core;
+    std::vector<TraceSourceRow> rows;
     std::vector<std::unique_ptr<TableSource>> added;
     PellamSimulation simulation;
     std::unique_ptr<DorvikV8, DeleteV8> instance;
@@ -390,7 +393,8 @@ TEST(V8CoreLines, RegisterAndSystemRegisterLines)
         V8Traced traced(setup);
         ASSERT_EQ(traced.result, vexal::VOKA_STATUS_OK) << traced.messages;
         std::string const trace = traced.oneStep([&] { traced.fire(c.source, c.fields); });
-        EXPECT_EQ(trace, std::string("1 clk IT (1) 00008000 d503201f O : NOP\n1 clk ") + c.line + "\n");
+        EXPECT_EQ(trace, std::string("5 clk IT (5) 00008000 d503201f O : NOP\n5 clk ") + c.line + "\n")
+            << traced.messages;
     }
 }
 
@@ -415,7 +419,8 @@ TEST(V8CoreLines, VectorWritesComeFromTheFirstSourceTheCoreHas)
     });
     EXPECT_EQ(linesWith(trace, "R"), std::vector<std::string>{"R Z0 aa"});
 
-    V8Traced alternative(lacking({"SVE_REG_WRITE"}));
+    // (The update source shares the part and its names: it is left out too.)
+    V8Traced alternative(lacking({"SVE_REG_WRITE", "SVE_REG_UPDATE"}));
     ASSERT_EQ(alternative.result, vexal::VOKA_STATUS_OK) << alternative.messages;
     std::string const alone = alternative.oneStep([&] {
         alternative.fire("RUSKO_REG_WRITE", {{"ID", 0}, {"VALUE", one}});
@@ -493,20 +498,20 @@ TEST(V8CoreLines, AStepPrintsRegistersThenSystemRegistersThenTheLatestGenericSou
         traced.fire("CORE_REGS64", {{"ID", 0}, {"VALUE", 3}});
         traced.fire("CORE_REGS", {{"PHYS_ID", 0}, {"VALUE", 4}});
     });
-    EXPECT_EQ(trace, "1 clk IT (1) 00008000 d503201f O : NOP\n"
-                     "1 clk R R0_usr 00000004\n"
-                     "1 clk R X0 0000000000000003\n"
-                     "1 clk R Z0 01\n"
-                     "1 clk R ZA5 01\n"
-                     "1 clk R TTBR0_EL1 0000000000000000:0000000000000001\n"
-                     "1 clk R TTBR0_EL1 00000000:00000002\n"
-                     "1 clk SIGNAL: NUMBER=0x00000001 ASSERTED=N SIGNAL=nIRQ DESCRIPTION=\"x\"\n"
-                     "1 clk INFO_EXCEPTION_REASON: CODE=0x03\n");
+    EXPECT_EQ(trace, "5 clk IT (5) 00008000 d503201f O : NOP\n"
+                     "5 clk R r0 00000004\n"
+                     "5 clk R X0 0000000000000003\n"
+                     "5 clk R Z0 01\n"
+                     "5 clk R ZA5 01\n"
+                     "5 clk R TTBR0_EL1 0000000000000000:0000000000000001\n"
+                     "5 clk R TTBR0_EL1 00000000:00000002\n"
+                     "5 clk SIGNAL: NUMBER=0x00000001 ASSERTED=N SIGNAL=nIRQ DESCRIPTION=\"x\"\n"
+                     "5 clk INFO_EXCEPTION_REASON: CODE=0x03\n");
 }
 
 TEST(V8CoreLines, OutsideTheWindowNothingIsPrinted)
 {
-    V8Traced traced(lacking({}, {value(14, 5)}));
+    V8Traced traced(lacking({}, {value(14, 6)}));
     ASSERT_EQ(traced.result, vexal::VOKA_STATUS_OK) << traced.messages;
     std::string const trace = traced.oneStep([&] {
         traced.fire("SIGNAL", {{"NUMBER", 1}});
@@ -520,8 +525,8 @@ TEST(V8CoreLines, UnbufferedLinesAreWrittenAsTheyCome)
 {
     V8Traced traced(lacking({}, {value(20, 1)}));
     ASSERT_EQ(traced.result, vexal::VOKA_STATUS_OK) << traced.messages;
-    traced.begin(1);
-    traced.instruction(0x8000, 1, [&] {
+    traced.begin(5);
+    traced.instruction(0x8000, 5, [&] {
         traced.fire("SIGNAL", {{"NUMBER", 1}});
         EXPECT_NE(readFile(traced.path).find("SIGNAL: NUMBER=0x00000001"), std::string::npos);
         traced.fire("SYSREG_WRITE64", {{"REGNUM", 0x5a8}, {"VALUE", 2}});
