@@ -1,6 +1,8 @@
 #include "plugins/text_trace/PellamGICv3Part.h"
 
+#include <cstddef>
 #include <cstring>
+#include <initializer_list>
 
 namespace dorvik {
 
@@ -459,16 +461,19 @@ void PellamGICv3Part::formatRegisterAccess(char const* keyword, GICv3RegisterRec
     text.append(keyword);
     text.appendChar(' ');
     if (readUnsigned(record, slots.banked, 1) != 0) {
-        // The bank's owner by affinity, level 3 first.
-        text.append("rd_", 3);
-        text.appendDecimal8(static_cast<uint8_t>(readUnsigned(record, slots.a3, 1)));
-        text.appendChar('_');
-        text.appendDecimal8(static_cast<uint8_t>(readUnsigned(record, slots.a2, 1)));
-        text.appendChar('_');
-        text.appendDecimal8(static_cast<uint8_t>(readUnsigned(record, slots.a1, 1)));
-        text.appendChar('_');
-        text.appendDecimal8(static_cast<uint8_t>(readUnsigned(record, slots.a0, 1)));
-        text.appendChar('.');
+        // The bank's owner by affinity, level 3 first ("rd_0_0_1_3."), made
+        // from its end in one piece and appended at once.
+        char owner[sizeof "rd_255_255_255_255."];
+        char* const end = owner + sizeof owner;
+        char* at = end;
+        *--at = '.';
+        for (FieldSlot const* level : {&slots.a0, &slots.a1, &slots.a2, &slots.a3}) {
+            at = zg::TextBuffer::formatDecimal(at, static_cast<uint8_t>(readUnsigned(record, *level, 1)));
+            *--at = '_';
+        }
+        *--at = 'd';
+        *--at = 'r';
+        text.append(at, static_cast<std::size_t>(end - at));
     }
     text.append(boundedText(record, slots.regName));
     text.appendChar(' ');

@@ -10,11 +10,11 @@ namespace dorvik {
 
 namespace {
 
-using Part = PellamGICv3Part;
+using GICv3Part = PellamGICv3Part;
 
 /// The component types, by the order of `PerComponentGICv3::Kind` after
 /// `None`.
-constexpr char const* kKindNames[] = {
+constexpr char const* kGICv3KindNames[] = {
     "GICv3Distributor",
     "GICv3Redistributor",
     "GICv4Redistributor",
@@ -27,7 +27,7 @@ constexpr char const* kKindNames[] = {
 
 /// The register-access sources of one group are these blocks followed by
 /// the group's ending ("MemoryMapped_Write", "MemoryMapped_Read64", ...).
-constexpr char const* kRegisterBlocks[] = {
+constexpr char const* kGICv3RegisterBlocks[] = {
     "GICv3_Distributor.",
     "GICv3_Redistributor.",
     "GICv3_CPUInterface.cpu.",
@@ -38,7 +38,7 @@ constexpr char const* kRegisterBlocks[] = {
 };
 
 /// The line kind whose event runs the plug-in's flush after its line.
-constexpr unsigned kCommandCompleteKind = Part::kFirstFieldSet + Part::kCommandCompleteSet;
+constexpr unsigned kCommandCompleteKind = GICv3Part::kFirstFieldSet + GICv3Part::kCommandCompleteSet;
 
 }  // namespace
 
@@ -53,8 +53,8 @@ struct GICv3Callbacks
 };
 
 namespace {
-constexpr std::array<RUVO::v1::EventCallback, Part::kLineKindCount> kCallbacks =
-    GICv3Callbacks::make(std::make_index_sequence<Part::kLineKindCount>{});
+constexpr std::array<RUVO::v1::EventCallback, GICv3Part::kLineKindCount> kGICv3Callbacks =
+    GICv3Callbacks::make(std::make_index_sequence<GICv3Part::kLineKindCount>{});
 }  // namespace
 
 template <unsigned LineKind>
@@ -76,8 +76,8 @@ PerComponentGICv3::Kind PerComponentGICv3::kindOf(char const* type)
 {
     if (type == nullptr)
         return Kind::None;
-    for (std::size_t i = 0; i < sizeof kKindNames / sizeof kKindNames[0]; ++i) {
-        if (std::strcmp(kKindNames[i], type) == 0)
+    for (std::size_t i = 0; i < sizeof kGICv3KindNames / sizeof kGICv3KindNames[0]; ++i) {
+        if (std::strcmp(kGICv3KindNames[i], type) == 0)
             return static_cast<Kind>(i + 1);
     }
     return Kind::None;
@@ -141,7 +141,7 @@ bool PerComponentGICv3::attachLineKind(char const* sourceName, unsigned lineKind
 {
     if (!hasSource(sourceName))
         return true;
-    return attachHandler(sourceName, bindings, kCallbacks[lineKind], true);
+    return attachHandler(sourceName, bindings, kGICv3Callbacks[lineKind], true);
 }
 
 bool PerComponentGICv3::attachRegisterGroup(char const* const* endings, unsigned lineKind, bool updatedValue)
@@ -151,7 +151,7 @@ bool PerComponentGICv3::attachRegisterGroup(char const* const* endings, unsigned
     bool attached = true;
     for (unsigned wide = 0; wide < 2; ++wide) {
         Dorvik::FieldBinding const* const bindings = part.registerBindings(lineKind + wide, updatedValue);
-        for (char const* block : kRegisterBlocks)
+        for (char const* block : kGICv3RegisterBlocks)
             attached =
                 attachLineKind((std::string(block) + endings[wide]).c_str(), lineKind + wide, bindings) && attached;
     }
@@ -161,12 +161,12 @@ bool PerComponentGICv3::attachRegisterGroup(char const* const* endings, unsigned
 bool PerComponentGICv3::attachRegisterWrites()
 {
     static constexpr char const* kEndings[] = {"MemoryMapped_Write", "MemoryMapped_Write64"};
-    bool attached = attachRegisterGroup(kEndings, Part::kRegisterWrite32, plugin_.parameters().updatedRegisters);
-    attached = attachLineKind("GICv3_RegUpdated32", Part::kRegisterUpdate32,
-                              part_->registerBindings(Part::kRegisterUpdate32, false)) &&
+    bool attached = attachRegisterGroup(kEndings, GICv3Part::kRegisterWrite32, plugin_.parameters().updatedRegisters);
+    attached = attachLineKind("GICv3_RegUpdated32", GICv3Part::kRegisterUpdate32,
+                              part_->registerBindings(GICv3Part::kRegisterUpdate32, false)) &&
                attached;
-    attached = attachLineKind("GICv3_RegUpdated64", Part::kRegisterUpdate64,
-                              part_->registerBindings(Part::kRegisterUpdate64, false)) &&
+    attached = attachLineKind("GICv3_RegUpdated64", GICv3Part::kRegisterUpdate64,
+                              part_->registerBindings(GICv3Part::kRegisterUpdate64, false)) &&
                attached;
     return attached;
 }
@@ -174,7 +174,7 @@ bool PerComponentGICv3::attachRegisterWrites()
 bool PerComponentGICv3::attachRegisterReads()
 {
     static constexpr char const* kEndings[] = {"MemoryMapped_Read", "MemoryMapped_Read64"};
-    return attachRegisterGroup(kEndings, Part::kRegisterRead32, false);
+    return attachRegisterGroup(kEndings, GICv3Part::kRegisterRead32, false);
 }
 
 bool PerComponentGICv3::attachMessages(char const* send, char const* receive, unsigned firstKind)
@@ -196,13 +196,14 @@ bool PerComponentGICv3::attachMessages(char const* send, char const* receive, un
 
 bool PerComponentGICv3::attachCpuInterfaceComms()
 {
-    return attachMessages("GICv3_CPUInterface_Comms_Send", "GICv3_CPUInterface_Comms_Receive", Part::kCpuInterfaceSend);
+    return attachMessages("GICv3_CPUInterface_Comms_Send", "GICv3_CPUInterface_Comms_Receive",
+                          GICv3Part::kCpuInterfaceSend);
 }
 
 bool PerComponentGICv3::attachRedistributorComms()
 {
     return attachMessages("GICv3_Redistributor_Comms_SendBelow", "GICv3_Redistributor_Comms_ReceiveBelow",
-                          Part::kRedistributorSendBelow);
+                          GICv3Part::kRedistributorSendBelow);
 }
 
 bool PerComponentGICv3::attachFieldSets(unsigned first, unsigned last)
@@ -210,12 +211,12 @@ bool PerComponentGICv3::attachFieldSets(unsigned first, unsigned last)
     PellamGICv3Part& part = ensurePart();
     bool attached = true;
     for (unsigned set = first; set < last; ++set) {
-        char const* const name = Part::fieldSetSource(set);
+        char const* const name = GICv3Part::fieldSetSource(set);
         RUVO::v1::TraceSource* const source = trace_->GetTraceSource(name);
         if (source == nullptr)
             continue;
         GICv3FieldSet const& fields = part.fieldSet(set);
-        if (attachLineKind(name, Part::kFirstFieldSet + set, fields.bindings.data()))
+        if (attachLineKind(name, GICv3Part::kFirstFieldSet + set, fields.bindings.data()))
             fields.bindToSource(source);
         else
             attached = false;
@@ -225,12 +226,12 @@ bool PerComponentGICv3::attachFieldSets(unsigned first, unsigned last)
 
 bool PerComponentGICv3::attachLpiPending()
 {
-    return attachFieldSets(Part::kItsFieldSetCount, Part::kFieldSetCount);
+    return attachFieldSets(GICv3Part::kItsFieldSetCount, GICv3Part::kFieldSetCount);
 }
 
 bool PerComponentGICv3::attachItsCommands()
 {
-    return attachFieldSets(0, Part::kItsFieldSetCount);
+    return attachFieldSets(0, GICv3Part::kItsFieldSetCount);
 }
 
 void PerComponentGICv3::emitStep(zg::TextBuffer& text, uint64_t timestamp, std::string const& unit)

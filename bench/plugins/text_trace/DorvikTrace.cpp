@@ -13,10 +13,14 @@
 //   BM_StepWithTraceToggledOff: the plug-in toggled off (goal: at most 1.1
 //     times);
 //   BM_FwriteOfARegisterWriteLine, BM_TracedRegisterWrite: one
-//     interrupt-controller register write, its line formatted with its
-//     prefix and written, beside fwrite of the same bytes (goal: at most 4
+//     interrupt-controller register write through the component's trace
+//     object, its line formatted with its prefix and written, beside fwrite
+//     of the same bytes (goal: at most 4
 //     times); BM_FwriteOfAnItsCommandLine, BM_TracedItsCommand: the same for
-//     the start of an ITS command.
+//     the start of an ITS command; BM_RegisterWriteToAConsumerDoingNothing,
+//     BM_ItsCommandToAConsumerDoingNothing: the same events built into
+//     records for a consumer that ignores them (the model's share of the
+//     traced side).
 // The sink is /dev/null, so the file system's cost stays out of both sides.
 
 #include "Framework/trace/sources/ComponentTrace.h"
@@ -24,6 +28,8 @@
 #include "Framework/zg/interfaces/PlexonRegistry.h"
 #include "Framework/zg/interfaces/SimpleComponentRegistry.h"
 #include "plugins/text_trace/Dorvik.h"
+#include "plugins/text_trace/PerComponentGICv3.h"
+#include "plugins/text_trace/TraceStream.h"
 #include "stand-ins/zentra/TraceSources.h"
 
 #include "StepBytes.h"
@@ -252,74 +258,75 @@ void BM_StepWithTraceToggledOff(benchmark::State& state)
 BENCHMARK(BM_StepWithTraceToggledOff);
 
 /// One interrupt-controller event a round, as the plug-in handles it: the
-/// source builds its record, the part formats the line, the step is written
-/// with the line prefix and the part emptied.
+/// source builds its record, the component's trace object takes it (trace
+/// window, line formatted by its part), the step is written with the line
+/// prefix to the object's stream and the part emptied.
 class GicEvent
 {
 public:
-    GicEvent(zentra_standin::TraceKind kind, char const* source, std::vector<gicv3_test::Value> const& values)
+    GicEvent(zentra_standin::TraceKind kind, char const* type, char const* source,
+             std::vector<gicv3_test::Value> const& values)
         : component_(kind), source_(component_.find(source)), values_(component_.values(source, values))
     {
-        component_.bindEveryFieldSet();
-        component_.bind("GICv3_Distributor.MemoryMapped_Write", dorvik::PellamGICv3Part::kRegisterWrite32);
-    }
-    ~GicEvent()
-    {
-        if (sink_ != nullptr)
-            std::fclose(sink_);
+        dorvik::GICv3Options options;
+        options.traceGicv3Its = true;
+        object_ = dorvik::PerComponentGICv3::create(*component_.plugin, &component_.trace, "cpu0", "gicd",
+                                                    dorvik::TraceStream::openFile("/dev/null"), type, options);
+        auto* const gic = static_cast<dorvik::PerComponentGICv3*>(object_.get());
+        attached_ = gic != nullptr && gic->attach(options);
     }
     GicEvent(GicEvent const&) = delete;
     GicEvent& operator=(GicEvent const&) = delete;
 
-    bool open()
+    /// Enables the object (false when it could not be attached).
+    bool trace() { return source_ != nullptr && attached_ && object_->enable(); }
+    /// Registers, instead of the object, a consumer that ignores every field
+    /// of the source (the source's own share of a traced event).
+    bool ignore()
     {
         if (source_ == nullptr)
             return false;
-        sink_ = std::fopen("/dev/null", "w");
-        return sink_ != nullptr;
+        RUVO::v1::EventClass* const eventClass = source_->CreateEventClass((1u << source_->row().fieldCount) - 1);
+        return eventClass != nullptr && eventClass->RegisterCallback([](void*, RUVO::v1::EventClass*, void const*) {},
+                                                                     nullptr) == vexal::VOKA_STATUS_OK;
     }
-    /// The bytes one event writes (none without the source).
+    /// The bytes one event writes (none when it cannot be traced).
     std::string bytes()
     {
-        if (source_ == nullptr)
+        if (!trace())
             return {};
-        format();
-        std::string text(step_.view());
-        step_.reset();
-        return text;
+        source_->fire(values_.data());
+        zg::TextBuffer step(256);
+        object_->emitStep(step, 1250, unit_);
+        object_->resetParts();
+        return std::string(step.view());
     }
     void once()
     {
-        format();
-        std::fwrite(step_.data(), 1, step_.size(), sink_);
-        step_.reset();
+        fire();
+        object_->writeStep(1250, unit_);
+        object_->resetParts();
     }
+    void fire() { source_->fire(values_.data()); }
 
 private:
-    void format()
-    {
-        source_->fire(values_.data());
-        component_.part.emitStep(step_, 1250, unit_);
-        component_.part.reset();
-    }
-
     gicv3_test::GICv3Component component_;
     TableSource* source_;
     std::array<TraceValue, 16> values_;
     std::string const unit_ = "ns";
-    zg::TextBuffer step_{256};
-    std::FILE* sink_ = nullptr;
+    std::unique_ptr<Dorvik::PerComponent> object_;
+    bool attached_ = false;
 };
 
 GicEvent registerWrite()
 {
-    return GicEvent(zentra_standin::kTraceGicDistributor, "GICv3_Distributor.MemoryMapped_Write",
+    return GicEvent(zentra_standin::kTraceGicDistributor, "GICv3Distributor", "GICv3_Distributor.MemoryMapped_Write",
                     {{"VALUE", 0x12}, {"REG_NAME", "GICR_CTLR"}, {"BANKED", 1}, {"A1", 1}, {"A0", 3}});
 }
 
 GicEvent itsCommand()
 {
-    return GicEvent(zentra_standin::kTraceGicv3Its, "GICv3_CommandStart_MAPD",
+    return GicEvent(zentra_standin::kTraceGicv3Its, "GICv3InterruptTranslationService", "GICv3_CommandStart_MAPD",
                     {{"VALID", 1}, {"DEVICE", 2}, {"ITT_ADDRESS", 0x80010000}, {"SIZE", 4}});
 }
 
@@ -338,12 +345,22 @@ void fwriteOf(benchmark::State& state, std::string const& bytes)
 
 void traced(benchmark::State& state, GicEvent& event)
 {
-    if (!event.open()) {
-        state.SkipWithError("no sink");
+    if (!event.trace()) {
+        state.SkipWithError("not attached");
         return;
     }
     for (auto _ : state)
         event.once();
+}
+
+void ignored(benchmark::State& state, GicEvent& event)
+{
+    if (!event.ignore()) {
+        state.SkipWithError("no source");
+        return;
+    }
+    for (auto _ : state)
+        event.fire();
 }
 
 void BM_FwriteOfARegisterWriteLine(benchmark::State& state)
@@ -359,6 +376,13 @@ void BM_TracedRegisterWrite(benchmark::State& state)
 }
 BENCHMARK(BM_TracedRegisterWrite);
 
+void BM_RegisterWriteToAConsumerDoingNothing(benchmark::State& state)
+{
+    GicEvent event = registerWrite();
+    ignored(state, event);
+}
+BENCHMARK(BM_RegisterWriteToAConsumerDoingNothing);
+
 void BM_FwriteOfAnItsCommandLine(benchmark::State& state)
 {
     fwriteOf(state, itsCommand().bytes());
@@ -371,5 +395,12 @@ void BM_TracedItsCommand(benchmark::State& state)
     traced(state, event);
 }
 BENCHMARK(BM_TracedItsCommand);
+
+void BM_ItsCommandToAConsumerDoingNothing(benchmark::State& state)
+{
+    GicEvent event = itsCommand();
+    ignored(state, event);
+}
+BENCHMARK(BM_ItsCommandToAConsumerDoingNothing);
 
 }  // namespace dorvik_bench

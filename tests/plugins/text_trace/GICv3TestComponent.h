@@ -55,18 +55,18 @@ public:
     /// component).
     explicit GICv3Component(TraceKind kind, std::vector<TraceSourceRow> replaced = {}) : replaced_(std::move(replaced))
     {
-        TraceSourceRow const* const rows = zentra_standin::traceSources();
-        for (std::size_t i = 0; i < zentra_standin::traceSourceCount(); ++i) {
-            if ((rows[i].kinds & (1u << kind)) == 0)
-                continue;
-            TraceSourceRow const* row = &rows[i];
-            for (TraceSourceRow const& replacement : replaced_) {
-                if (std::strcmp(replacement.name, row->name) == 0)
-                    row = &replacement;
-            }
-            sources_.push_back(std::make_unique<TableSource>(*row));
-            trace.addTraceSource(sources_.back().get());
-        }
+        addSources(1u << kind);
+    }
+    /// The sources of every interrupt-controller kind, each once.
+    struct EveryKind
+    {};
+    explicit GICv3Component(EveryKind /*every*/, std::vector<TraceSourceRow> replaced = {})
+        : replaced_(std::move(replaced))
+    {
+        uint32_t kinds = 0;
+        for (unsigned kind = zentra_standin::kTraceGicDistributor; kind <= zentra_standin::kTraceGicv4Its; ++kind)
+            kinds |= 1u << kind;
+        addSources(kinds);
     }
     GICv3Component(GICv3Component const&) = delete;
     GICv3Component& operator=(GICv3Component const&) = delete;
@@ -137,6 +137,15 @@ public:
         return text;
     }
 
+    /// The names of the component's sources, in table order.
+    std::vector<std::string> sourceNames() const
+    {
+        std::vector<std::string> names;
+        for (auto const& source : sources_)
+            names.emplace_back(source->row().name);
+        return names;
+    }
+
     TableSource* find(char const* name) const
     {
         for (auto const& source : sources_) {
@@ -160,6 +169,21 @@ private:
     {
         auto* const hook = static_cast<Hook*>(user);
         hook->part->format(hook->kind, record);
+    }
+    void addSources(uint32_t kinds)
+    {
+        TraceSourceRow const* const rows = zentra_standin::traceSources();
+        for (std::size_t i = 0; i < zentra_standin::traceSourceCount(); ++i) {
+            if ((rows[i].kinds & kinds) == 0 || find(rows[i].name) != nullptr)
+                continue;
+            TraceSourceRow const* row = &rows[i];
+            for (TraceSourceRow const& replacement : replaced_) {
+                if (std::strcmp(replacement.name, row->name) == 0)
+                    row = &replacement;
+            }
+            sources_.push_back(std::make_unique<TableSource>(*row));
+            trace.addTraceSource(sources_.back().get());
+        }
     }
     bool attach(char const* source, unsigned kind, Dorvik::FieldBinding const* bindings)
     {
