@@ -81,6 +81,7 @@ struct V8Setup
     std::set<std::string> without;  // sources left out, of the test's rows or the stand-in's
     std::vector<vexal::VOKAParameterValue_t> values;
     std::vector<TraceSourceRow> replaced;  // rows in place of the test's rows of the same name
+    std::vector<std::pair<std::string, vexal::Plexon*>> components;  // other traced components, by path
 };
 
 inline V8Setup lacking(std::set<std::string> without, std::vector<vexal::VOKAParameterValue_t> values = {},
@@ -97,7 +98,8 @@ inline V8Setup lacking(std::set<std::string> without, std::vector<vexal::VOKAPar
 // 0: `begin` sets the counter through PERIODIC).
 struct V8Traced
 {
-    explicit V8Traced(V8Setup const& setup = {}) : core(shapeOf(setup)), simulation({{"sys.cpu0", &core}})
+    explicit V8Traced(V8Setup const& setup = {})
+        : core(shapeOf(setup)), simulation({{"sys.cpu0", &core}}, setup.components)
     {
         // The sources keep a reference to their rows.
         rows = v8Rows();
