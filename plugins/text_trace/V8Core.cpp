@@ -21,7 +21,7 @@ Dorvik::FieldBinding required(char const* name, FieldSlot& slot, dorvik::EnumNam
 
 DorvikV8::PerComponentV8::PerComponentV8(DorvikV8& plugin, RUVO::v1::ComponentTraceInterface* trace,
                                          std::string shortName, std::shared_ptr<dorvik::TraceStream> stream)
-    : PerComponentPirn(plugin, trace, std::move(shortName), std::move(stream)), v8_(plugin)
+    : PerComponentPirn(plugin, trace, std::move(shortName), std::move(stream))
 {
 }
 

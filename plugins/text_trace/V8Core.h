@@ -63,7 +63,6 @@ private:
     void fillSysreg64(void const* record) { sysregWrite_->fill64(record); }
     void fillSysreg128(void const* record) { sysregWrite_->fill128(record); }
 
-    DorvikV8& v8_;
     std::unique_ptr<dorvik::PellamReg64Part> reg64_;
     std::unique_ptr<dorvik::PellamPelkinSysregPart> sysregWrite_;
     /// In the order made; the last is the head of the chain.
