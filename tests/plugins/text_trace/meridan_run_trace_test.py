@@ -145,6 +145,7 @@ class TracedRun(unittest.TestCase):
         self.assertEqual(0, done.returncode, done.stderr)
         self.assertIn("IT %d\n" % (CYCLES * len(CORES)), done.stdout)
         self.assertIn("EV 2\n", done.stdout)
+        self.assertIn("GENERIC 2\n", done.stdout)
 
 
 if __name__ == "__main__":
