@@ -56,7 +56,6 @@ constexpr TraceFieldRow kSysreg64Numbered[] = {u32("REGNUM"), u64("VALUE"), u64(
 constexpr TraceFieldRow kSignal[] = {u32("NUMBER"), flag("ASSERTED"), named("SIGNAL", 1, kSignals),
                                      zentra_standin::rows::text("DESCRIPTION")};
 constexpr TraceFieldRow kReason[] = {u8("CODE")};
-constexpr TraceFieldRow kNoFields[] = {u8("UNUSED")};
 
 template <std::size_t N>
 TraceSourceRow row(char const* name, TraceFieldRow const (&fields)[N])

@@ -284,6 +284,16 @@ TEST(V8CoreLines, GenericLinesPrintEveryFieldByItsType)
                                         "SIGNAL: NUMBER=0x00000008 ASSERTED=N SIGNAL=?9 DESCRIPTION=\"\""}));
 }
 
+TEST(V8CoreLines, AGenericSourceWithoutFieldsPrintsItsNameAlone)
+{
+    V8Setup setup;
+    setup.replaced = {{"INFO_EXCEPTION_REASON", 0, nullptr, 0}};
+    V8Traced traced(setup);
+    ASSERT_EQ(traced.result, vexal::VOKA_STATUS_OK) << traced.messages;
+    std::string const trace = traced.oneStep([&] { traced.fire("INFO_EXCEPTION_REASON"); });
+    EXPECT_EQ(trace, "5 clk IT (5) 00008000 d503201f O : NOP\n5 clk INFO_EXCEPTION_REASON\n");
+}
+
 TEST(V8CoreLines, GenericSourceOfMoreThan32FieldsPrintsItsFirst32)
 {
     static std::array<std::string, 34> const names = [] {
