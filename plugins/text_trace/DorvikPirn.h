@@ -116,7 +116,7 @@ public:
     /// to dump its state when "trace_core_registers" is on.
     void flushAll() override;
 
-private:
+protected:
     std::unique_ptr<PerComponent> createPerCore(RUVO::v1::ComponentTraceInterface* trace, std::string const& shortName,
                                                 std::shared_ptr<dorvik::TraceStream> stream) override;
     std::unique_ptr<PerComponent> createPerComponent(RUVO::v1::ComponentTraceInterface* trace,
@@ -128,6 +128,7 @@ private:
     bool attachComponent(PerComponent& component, char const* type, bool atomicsOnly) override;
     void noteComponentKind(PerComponent& component, PerComponent& core, char const* type) override;
 
+private:
     Options options_;
 };
 

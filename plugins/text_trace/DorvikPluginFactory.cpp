@@ -2,7 +2,7 @@
 
 #include "plugins/text_trace/Dorvik.h"
 #include "plugins/text_trace/DorvikParameters.h"
-#include "plugins/text_trace/DorvikPirn.h"
+#include "plugins/text_trace/DorvikV8.h"
 #include "plugins/text_trace/Messages.h"
 
 #include <cstring>
@@ -47,9 +47,9 @@ vexal::VOKAReturn_t DorvikPluginFactory::GetParameterInfos(vexal::VOKAParameterI
 vexal::Plexon* DorvikPluginFactory::Instantiate(char const* instanceName, uint32_t count,
                                                 vexal::VOKAParameterValue_t const* values)
 {
-    // The deepest level built so far: the 64-bit instance level takes the
-    // values of its own ids when it exists.
-    auto* const instance = new (std::nothrow) DorvikPirn(instanceName, values != nullptr ? count : 0, values);
+    // Every level's factory makes the deepest level, which reads the values
+    // of all three levels' ids.
+    auto* const instance = new (std::nothrow) DorvikV8(instanceName, values != nullptr ? count : 0, values);
     return instance != nullptr ? static_cast<RUVO::v1::PluginInstance*>(instance) : nullptr;
 }
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 /// The factory of the base level: its 25 parameters. Every level's factory
-/// makes instances of the deepest instance level built (`DorvikPirn`).
+/// makes instances of the deepest level, `DorvikV8`.
 /// It answers "PluginFactory0" revision 1 through its registry, named
 /// "DorvikPluginFactory" at every level. The plug-in manager calls it on the
 /// simulation thread.

@@ -57,6 +57,24 @@ char isetLetter(uint64_t code)
     return code < 4 ? "ATJX"[code] : '?';
 }
 
+void appendEncoding(zg::TextBuffer& text, char const* prefix, uint64_t crn, uint64_t opc1, uint64_t crm, uint64_t opc2)
+{
+    appendText(text, prefix);
+    text.appendDecimal64(crn);
+    text.appendChar('_');
+    text.appendDecimal64(opc1);
+    text.append("_c");
+    text.appendDecimal64(crm);
+    text.appendChar('_');
+    text.appendDecimal64(opc2);
+}
+
+void appendRegisterName(zg::TextBuffer& text, char const* name, std::size_t length)
+{
+    text.append("R ");
+    text.append(name, std::min<std::size_t>(length, 63));
+}
+
 PellamPart::PellamPart(Dorvik& plugin, std::string const& shortName)
     : plugin_(plugin), label_(shortName.empty() ? shortName : shortName + " ")
 {
@@ -175,8 +193,13 @@ void PellamInstPart::fill(void const* record)
     char const* const text = readText(record, slots.disass, &length);
     disassembly_.assign(text, length);
     pending_ = true;
-    isetLetter_ = isetLetter(iset);
+    isetLetter_ = letterOf(iset);
     formatOpcode(iset);
+}
+
+char PellamInstPart::letterOf(unsigned iset) const
+{
+    return isetLetter(iset);
 }
 
 void PellamInstPart::formatOpcode(unsigned iset)
@@ -586,29 +609,12 @@ static_assert(std::size(kCp15Vmsa) == 81, "81 entries for memory architecture 0"
 static_assert(std::size(kCp15Pmsa) == 53, "53 entries for memory architecture 1");
 
 /// "c%d_%d_c%d_%d" or "p14c%d_%d_c%d_%d".
-void appendEncoding(zg::TextBuffer& text, char const* prefix, uint64_t crn, uint64_t opc1, uint64_t crm, uint64_t opc2)
-{
-    appendText(text, prefix);
-    text.appendDecimal64(crn);
-    text.appendChar('_');
-    text.appendDecimal64(opc1);
-    text.append("_c");
-    text.appendDecimal64(crm);
-    text.appendChar('_');
-    text.appendDecimal64(opc2);
-}
 
 }  // namespace
 
 PellamCp15Part::PellamCp15Part(Dorvik& plugin, std::string const& shortName, int memoryArchitecture)
     : PellamPart(plugin, shortName), memoryArchitecture_(memoryArchitecture)
 {
-}
-
-void PellamCp15Part::appendName(zg::TextBuffer& text, char const* name, std::size_t length)
-{
-    text.append("R ");
-    text.append(name, std::min<std::size_t>(length, 63));
 }
 
 void PellamCp15Part::fillCp15(void const* record)
@@ -634,11 +640,11 @@ void PellamCp15Part::fillCp15(void const* record)
     std::size_t nameLength = 0;
     char const* const name = readText(record, cp15.regName, &nameLength);
     if (entry != nullptr) {
-        appendName(text, entry->name, std::strlen(entry->name));
+        appendRegisterName(text, entry->name, std::strlen(entry->name));
         if (entry->banked)
             text.append(ns != 0 ? "_ns" : "_s");
     } else if (nameLength != 0) {
-        appendName(text, name, nameLength);
+        appendRegisterName(text, name, nameLength);
     } else if (encoded) {
         text.append("R ");
         appendEncoding(text, "c", crn, opc1, crm, opc2);
@@ -657,7 +663,7 @@ void PellamCp15Part::fillCp14(void const* record)
     std::size_t nameLength = 0;
     char const* const name = readText(record, cp14.regName, &nameLength);
     if (nameLength != 0) {
-        appendName(text, name, nameLength);
+        appendRegisterName(text, name, nameLength);
     } else {
         text.append("R ");
         appendEncoding(text, "p14c", readUnsigned(record, cp14.crn, 1), readUnsigned(record, cp14.opc1, 1),
@@ -675,7 +681,7 @@ void PellamCp15Part::fillDebugWrite(void const* record)
     std::size_t nameLength = 0;
     char const* const name = readText(record, debugRegName, &nameLength);
     if (nameLength != 0) {
-        appendName(text, name, nameLength);
+        appendRegisterName(text, name, nameLength);
         text.appendChar(' ');
         text.appendHex32(static_cast<uint32_t>(readUnsigned(record, debugValue, 4)));
     } else {

@@ -267,6 +267,10 @@ public:
     /// to mark: true when the instruction's condition holds on `cpsr`.
     bool conditionPasses(uint32_t cpsr) const;
 
+protected:
+    /// The instruction-set letter of an ISET value.
+    virtual char letterOf(unsigned iset) const;
+
 private:
     virtual void formatOpcode(unsigned iset);
 
@@ -376,8 +380,6 @@ public:
     void reset() { lines_.clear(); }
 
 private:
-    /// Appends "R " and at most 63 characters of the name.
-    void appendName(zg::TextBuffer& text, char const* name, std::size_t length);
     int memoryArchitecture_;
     FBL lines_;
 };
@@ -544,6 +546,11 @@ private:
 
 /// "ATJX" by instruction-set code, '?' from 4 on.
 char isetLetter(uint64_t code);
+
+/// A register number in its encoded form: the prefix, then "<crn>_<opc1>_c<crm>_<opc2>" in decimal.
+void appendEncoding(zg::TextBuffer& text, char const* prefix, uint64_t crn, uint64_t opc1, uint64_t crm, uint64_t opc2);
+/// "R " and at most the first 63 characters of a register's name.
+void appendRegisterName(zg::TextBuffer& text, char const* name, std::size_t length);
 
 }  // namespace dorvik
 

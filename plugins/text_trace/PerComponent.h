@@ -152,6 +152,32 @@ protected:
     dorvik::EnumNames const* enumNamesOf(char const* sourceName, char const* fieldName);
     /// Unbuffered mode: writes this core's step now.
     void writeNowIfUnbuffered();
+    /// The handler of a part's source: inside the trace window, `Fill` of
+    /// the object (the user value) builds the line, written at once when
+    /// unbuffered.
+    template <class Self, void (Self::*Fill)(void const*)>
+    static void fillPartAndWrite(void* user, RUVO::v1::EventClass* /*eventClass*/, void const* record)
+    {
+        auto& self = *static_cast<Self*>(user);
+        if (!self.plugin_.insideWindow())
+            return;
+        (self.*Fill)(record);
+        self.writeNowIfUnbuffered();
+    }
+    /// Records `handler` for `eventClass` with `user` as its user value,
+    /// registered and removed with the others.
+    void addRegistration(RUVO::v1::EventClass* eventClass, RUVO::v1::EventCallback handler, void* user)
+    {
+        registrations_.push_back({eventClass, handler, user});
+    }
+    /// Puts `inst` in place as the instruction part when there is none yet
+    /// (a deeper level's own kind of instruction line).
+    void placeInstPart(std::unique_ptr<dorvik::PellamInstPart> inst)
+    {
+        if (!inst_)
+            inst_ = std::move(inst);
+    }
+    bool hasInstPart() const { return inst_ != nullptr; }
 
     Dorvik& plugin_;
     RUVO::v1::ComponentTraceInterface* trace_;

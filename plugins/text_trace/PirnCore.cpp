@@ -33,24 +33,6 @@ DorvikPirn::PerComponentPirn::PerComponentPirn(DorvikPirn& plugin, RUVO::v1::Com
 
 DorvikPirn::PerComponentPirn::~PerComponentPirn() = default;
 
-template <class Part, class... Args>
-Part& DorvikPirn::PerComponentPirn::make(std::unique_ptr<Part>& slot, Args&&... args)
-{
-    if (!slot)
-        slot = std::make_unique<Part>(std::forward<Args>(args)...);
-    return *slot;
-}
-
-template <void (DorvikPirn::PerComponentPirn::*Fill)(void const*)>
-void DorvikPirn::PerComponentPirn::onRecord(void* user, EventClass* /*eventClass*/, void const* record)
-{
-    auto& self = *static_cast<PerComponentPirn*>(user);
-    if (!self.plugin_.insideWindow())
-        return;
-    (self.*Fill)(record);
-    self.writeNowIfUnbuffered();
-}
-
 void DorvikPirn::PerComponentPirn::onFlushAllMappings(void* user, EventClass* /*eventClass*/, void const* /*record*/)
 {
     static_cast<PerComponentPirn*>(user)->mmu_->flushAllMappings();
@@ -76,7 +58,7 @@ bool DorvikPirn::PerComponentPirn::attachMmuTtbRead()
                                              required("PADDR", s.paddr),      required("DATA", s.data),
                                              required("ABORTED", s.aborted),  required("OUTADDR", s.outaddr),
                                              required("REGIME_EL", s.regime), dorvik::kBindingsEnd};
-    return attachRequired("MMU_TTB_READ", bindings, &onRecord<&PerComponentPirn::fillWalkRead>);
+    return attachRequired("MMU_TTB_READ", bindings, onRecord<&PerComponentPirn::fillWalkRead>);
 }
 
 bool DorvikPirn::PerComponentPirn::attachMmuTtbWrite()
@@ -86,7 +68,7 @@ bool DorvikPirn::PerComponentPirn::attachMmuTtbWrite()
         required("SIDE", s.side),       required("DESC_KIND", s.descKind), required("STAGE", s.stage),
         required("LEVEL", s.level),     required("PADDR", s.paddr),        required("DATA", s.data),
         required("OUTADDR", s.outaddr), required("REGIME_EL", s.regime),   dorvik::kBindingsEnd};
-    return attachRequired("MMU_TTB_WRITE", bindings, &onRecord<&PerComponentPirn::fillWalkWrite>);
+    return attachRequired("MMU_TTB_WRITE", bindings, onRecord<&PerComponentPirn::fillWalkWrite>);
 }
 
 bool DorvikPirn::PerComponentPirn::attachMmuD128TtbRead()
@@ -97,14 +79,14 @@ bool DorvikPirn::PerComponentPirn::attachMmuD128TtbRead()
                                              required("DATA_HIGH", s.dataHigh), required("DATA_LOW", s.dataLow),
                                              required("ABORTED", s.aborted),    required("OUTADDR", s.outaddr),
                                              required("REGIME_EL", s.regime),   dorvik::kBindingsEnd};
-    return attachRequired("MMU_D128_TTB_READ", bindings, &onRecord<&PerComponentPirn::fillWalk128Read>);
+    return attachRequired("MMU_D128_TTB_READ", bindings, onRecord<&PerComponentPirn::fillWalk128Read>);
 }
 
 bool DorvikPirn::PerComponentPirn::attachMmuUpdateControlBits()
 {
     dorvik::PellamMmuPart& mmu = mmuPart();
     Dorvik::FieldBinding const bindings[] = {required("AIE_ENABLED", mmu.aieEnabled), dorvik::kBindingsEnd};
-    return attachRequired("MMU_UPDATE_CONTROL_BITS", bindings, &onRecord<&PerComponentPirn::fillControlBits>);
+    return attachRequired("MMU_UPDATE_CONTROL_BITS", bindings, onRecord<&PerComponentPirn::fillControlBits>);
 }
 
 bool DorvikPirn::PerComponentPirn::attachMmuD128TtbWrite()
@@ -114,7 +96,7 @@ bool DorvikPirn::PerComponentPirn::attachMmuD128TtbWrite()
         required("SIDE", s.side),       required("STAGE", s.stage),        required("LEVEL", s.level),
         required("PADDR", s.paddr),     required("DATA_HIGH", s.dataHigh), required("DATA_LOW", s.dataLow),
         required("OUTADDR", s.outaddr), required("REGIME_EL", s.regime),   dorvik::kBindingsEnd};
-    return attachRequired("MMU_D128_TTB_WRITE", bindings, &onRecord<&PerComponentPirn::fillWalk128Write>);
+    return attachRequired("MMU_D128_TTB_WRITE", bindings, onRecord<&PerComponentPirn::fillWalk128Write>);
 }
 
 bool DorvikPirn::PerComponentPirn::attachMmuTrans()
@@ -144,7 +126,7 @@ bool DorvikPirn::PerComponentPirn::attachMmuTrans()
                                              required("SH", s.shareability, &shareability),
                                              optional("PAS", s.pas),
                                              dorvik::kBindingsEnd};
-    if (!attachRequired("MMU_TRANS", bindings, &onRecord<&PerComponentPirn::fillTranslation>))
+    if (!attachRequired("MMU_TRANS", bindings, onRecord<&PerComponentPirn::fillTranslation>))
         return false;
     mmu.attributeNames = dorvik::MemoryAttributeNames(memType, outerType, innerType, shareability);
     return attachRequired("FLUSHALLMAPPINGS_END", &dorvik::kBindingsEnd, &onFlushAllMappings);
@@ -157,7 +139,7 @@ bool DorvikPirn::PerComponentPirn::attachCacheMaintenanceOp()
     Dorvik::FieldBinding const bindings[] = {
         required("SIDE", s.side, &mmu.maintenanceSides), required("FUNCTION", s.function, &mmu.maintenanceFunctions),
         required("SCOPE", s.scope, &mmu.maintenanceScopes), required("DATA", s.data), dorvik::kBindingsEnd};
-    return attachRequired("CACHE_MAINTENANCE_OP", bindings, &onRecord<&PerComponentPirn::fillMaintenance>);
+    return attachRequired("CACHE_MAINTENANCE_OP", bindings, onRecord<&PerComponentPirn::fillMaintenance>);
 }
 
 bool DorvikPirn::PerComponentPirn::attachGptLookup()
@@ -167,7 +149,7 @@ bool DorvikPirn::PerComponentPirn::attachGptLookup()
         required("SIDE", gpt.side),         required("LEVEL", gpt.level),     required("PADDR", gpt.paddr),
         required("DESTADDR", gpt.destaddr), required("DATA", gpt.data),       required("GPI", gpt.gpi),
         required("PAGEBITS", gpt.pageBits), required("ABORTED", gpt.aborted), dorvik::kBindingsEnd};
-    return attachRequired("GPT_LOOKUP", bindings, &onRecord<&PerComponentPirn::fillGpt>);
+    return attachRequired("GPT_LOOKUP", bindings, onRecord<&PerComponentPirn::fillGpt>);
 }
 
 bool DorvikPirn::PerComponentPirn::attachHdbss()
@@ -184,7 +166,7 @@ bool DorvikPirn::PerComponentPirn::attachHdbss()
                                              required("VALID", hdbss.valid),
                                              required("WAS_ABORTED", hdbss.wasAborted),
                                              dorvik::kBindingsEnd};
-    return attachRequired("HDBSS", bindings, &onRecord<&PerComponentPirn::fillHdbss>);
+    return attachRequired("HDBSS", bindings, onRecord<&PerComponentPirn::fillHdbss>);
 }
 
 bool DorvikPirn::PerComponentPirn::attachCp15Write64()
@@ -198,7 +180,7 @@ bool DorvikPirn::PerComponentPirn::attachCp15Write64()
         optional("UNDEF", cp15.undef),
         required("REG_NAME", cp15.regName),
         dorvik::kBindingsEnd};
-    return attachRequired("CP15_WRITE64", bindings, &onRecord<&PerComponentPirn::fillCp15_64>);
+    return attachRequired("CP15_WRITE64", bindings, onRecord<&PerComponentPirn::fillCp15_64>);
 }
 
 bool DorvikPirn::PerComponentPirn::attachSysregUpdate()
@@ -206,18 +188,18 @@ bool DorvikPirn::PerComponentPirn::attachSysregUpdate()
     dorvik::PellamSystemUpdatePart& sysreg = make(sysreg_, plugin_, shortName_);
     Dorvik::FieldBinding const bindings32[] = {required("REG", sysreg.reg32, &sysreg.names32),
                                                required("VALUE", sysreg.value32), dorvik::kBindingsEnd};
-    if (!attachRequired("SYSREG_UPDATE32", bindings32, &onRecord<&PerComponentPirn::fillSysreg32>))
+    if (!attachRequired("SYSREG_UPDATE32", bindings32, onRecord<&PerComponentPirn::fillSysreg32>))
         return false;
     if (hasSource("SYSREG_UPDATE64")) {
         Dorvik::FieldBinding const bindings64[] = {required("REG", sysreg.reg64, &sysreg.names64),
                                                    required("VALUE", sysreg.value64), dorvik::kBindingsEnd};
-        if (!attachRequired("SYSREG_UPDATE64", bindings64, &onRecord<&PerComponentPirn::fillSysreg64>))
+        if (!attachRequired("SYSREG_UPDATE64", bindings64, onRecord<&PerComponentPirn::fillSysreg64>))
             return false;
     }
     if (hasSource("SYSREG_UPDATE128")) {
         Dorvik::FieldBinding const bindings128[] = {required("REG", sysreg.reg128, &sysreg.names128),
                                                     required("VALUE", sysreg.value128), dorvik::kBindingsEnd};
-        if (!attachRequired("SYSREG_UPDATE128", bindings128, &onRecord<&PerComponentPirn::fillSysreg128>))
+        if (!attachRequired("SYSREG_UPDATE128", bindings128, onRecord<&PerComponentPirn::fillSysreg128>))
             return false;
     }
     return true;
@@ -228,7 +210,7 @@ bool DorvikPirn::PerComponentPirn::attachDebugEvent()
     dorvik::PellamDebugEventPart& debug = make(debugEvent_, plugin_, shortName_, enumNamesOf("DEBUG_EVENT", "EVENT"));
     Dorvik::FieldBinding const bindings[] = {required("EVENT", debug.event), required("VALUE", debug.value),
                                              dorvik::kBindingsEnd};
-    return attachRequired("DEBUG_EVENT", bindings, &onRecord<&PerComponentPirn::fillDebugEvent>);
+    return attachRequired("DEBUG_EVENT", bindings, onRecord<&PerComponentPirn::fillDebugEvent>);
 }
 
 bool DorvikPirn::PerComponentPirn::attachPmuCounterOverflow()
@@ -237,25 +219,25 @@ bool DorvikPirn::PerComponentPirn::attachPmuCounterOverflow()
         make(pmuOverflow_, plugin_, shortName_, enumNamesOf("PMU_COUNTER_OVERFLOW", "COUNTER_GROUP"));
     Dorvik::FieldBinding const bindings[] = {required("INDEX", pmu.index), required("EVENT_ID", pmu.eventId),
                                              required("COUNTER_GROUP", pmu.counterGroup), dorvik::kBindingsEnd};
-    return attachRequired("PMU_COUNTER_OVERFLOW", bindings, &onRecord<&PerComponentPirn::fillPmuOverflow>);
+    return attachRequired("PMU_COUNTER_OVERFLOW", bindings, onRecord<&PerComponentPirn::fillPmuOverflow>);
 }
 
 bool DorvikPirn::PerComponentPirn::attachPmuSnapshot()
 {
     make(pmuSnapshot_, plugin_, shortName_);
-    return attachRequired("PMU_SNAPSHOT", &dorvik::kBindingsEnd, &onRecord<&PerComponentPirn::fillPmuSnapshot>);
+    return attachRequired("PMU_SNAPSHOT", &dorvik::kBindingsEnd, onRecord<&PerComponentPirn::fillPmuSnapshot>);
 }
 
 bool DorvikPirn::PerComponentPirn::attachWfiEnd()
 {
     make(wfiEnd_, plugin_, shortName_);
-    return attachRequired("WFI_END", &dorvik::kBindingsEnd, &onRecord<&PerComponentPirn::fillWfiEnd>);
+    return attachRequired("WFI_END", &dorvik::kBindingsEnd, onRecord<&PerComponentPirn::fillWfiEnd>);
 }
 
 bool DorvikPirn::PerComponentPirn::attachWfeEnd()
 {
     make(wfeEnd_, plugin_, shortName_);
-    return attachRequired("WFE_END", &dorvik::kBindingsEnd, &onRecord<&PerComponentPirn::fillWfeEnd>);
+    return attachRequired("WFE_END", &dorvik::kBindingsEnd, onRecord<&PerComponentPirn::fillWfeEnd>);
 }
 
 bool DorvikPirn::PerComponentPirn::attachSpeSampleRecorded()
@@ -265,7 +247,7 @@ bool DorvikPirn::PerComponentPirn::attachSpeSampleRecorded()
         return false;
     Dorvik::FieldBinding const bindings[] = {required("BUFFER_ADDRESS", spe.bufferAddress), required("SIZE", spe.size),
                                              required("DATA", spe.data), dorvik::kBindingsEnd};
-    return attachRequired("SBP_SAMPLE_RECORDED", bindings, &onRecord<&PerComponentPirn::fillSpeRecorded>);
+    return attachRequired("SBP_SAMPLE_RECORDED", bindings, onRecord<&PerComponentPirn::fillSpeRecorded>);
 }
 
 bool DorvikPirn::PerComponentPirn::attachSpeSampleDiscarded()
@@ -275,7 +257,7 @@ bool DorvikPirn::PerComponentPirn::attachSpeSampleDiscarded()
         return false;
     Dorvik::FieldBinding const bindings[] = {required("BUFFER_POINTER", spe.bufferAddress), required("SIZE", spe.size),
                                              required("DATA", spe.data), dorvik::kBindingsEnd};
-    return attachRequired("SBP_SAMPLE_DISCARDED", bindings, &onRecord<&PerComponentPirn::fillSpeDiscarded>);
+    return attachRequired("SBP_SAMPLE_DISCARDED", bindings, onRecord<&PerComponentPirn::fillSpeDiscarded>);
 }
 
 bool DorvikPirn::PerComponentPirn::attachBte()
@@ -286,7 +268,7 @@ bool DorvikPirn::PerComponentPirn::attachBte()
         return false;
     Dorvik::FieldBinding const bindings[] = {required("PC", bte.pc), required("OPCODE", bte.opcode),
                                              required("BTYPE", bte.btype), dorvik::kBindingsEnd};
-    return attachRequired(kSource, bindings, &onRecord<&PerComponentPirn::fillBte>);
+    return attachRequired(kSource, bindings, onRecord<&PerComponentPirn::fillBte>);
 }
 
 bool DorvikPirn::PerComponentPirn::attachEtePackets()
@@ -296,7 +278,7 @@ bool DorvikPirn::PerComponentPirn::attachEtePackets()
         return false;
     Dorvik::FieldBinding const bindings[] = {required("TYPE", ete.type), required("PACKET", ete.packet),
                                              dorvik::kBindingsEnd};
-    return attachRequired("ETE_PACKETS", bindings, &onRecord<&PerComponentPirn::fillEte>);
+    return attachRequired("ETE_PACKETS", bindings, onRecord<&PerComponentPirn::fillEte>);
 }
 
 // Memory reads and writes just outside the core.
@@ -310,14 +292,13 @@ bool DorvikPirn::PerComponentPirn::attachMemoryAccesses(std::unique_ptr<dorvik::
 
 bool DorvikPirn::PerComponentPirn::attachMemoryReads()
 {
-    return attachMemoryAccesses(memoryReads_, "MEMORY_READ_ACCESS", false,
-                                &onRecord<&PerComponentPirn::fillMemoryRead>);
+    return attachMemoryAccesses(memoryReads_, "MEMORY_READ_ACCESS", false, onRecord<&PerComponentPirn::fillMemoryRead>);
 }
 
 bool DorvikPirn::PerComponentPirn::attachMemoryWrites()
 {
     return attachMemoryAccesses(memoryWrites_, "MEMORY_WRITE_ACCESS", true,
-                                &onRecord<&PerComponentPirn::fillMemoryWrite>);
+                                onRecord<&PerComponentPirn::fillMemoryWrite>);
 }
 
 // Addresses.

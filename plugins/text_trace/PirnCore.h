@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 
 /// The trace of one core at the memory-system level: the base sources, and
 /// its walks, translations, cache maintenance, granule-protection lookups,
@@ -76,9 +77,19 @@ public:
 
     dorvik::PellamMmuPart const* mmu() const { return mmu_.get(); }
 
+protected:
+    /// The part of that kind, made on first use.
+    template <class Part, class... Args>
+    Part& make(std::unique_ptr<Part>& slot, Args&&... args)
+    {
+        if (!slot)
+            slot = std::make_unique<Part>(std::forward<Args>(args)...);
+        return *slot;
+    }
+
 private:
     template <void (PerComponentPirn::*Fill)(void const*)>
-    static void onRecord(void* user, RUVO::v1::EventClass* eventClass, void const* record);
+    static constexpr RUVO::v1::EventCallback onRecord = &fillPartAndWrite<PerComponentPirn, Fill>;
     static void onFlushAllMappings(void* user, RUVO::v1::EventClass* eventClass, void const* record);
 
     void fillWalkRead(void const* record) { mmu_->fillWalkRead(record); }
@@ -111,9 +122,6 @@ private:
     dorvik::PellamMmuPart& mmuPart();
     /// The parts that hold finished lines only (null where not made).
     std::array<dorvik::PirnLinePart*, 9> lineParts() const;
-    /// The part of that kind, made on first use.
-    template <class Part, class... Args>
-    Part& make(std::unique_ptr<Part>& slot, Args&&... args);
 
     DorvikPirn& pirn_;
     bool mProfile_ = false;

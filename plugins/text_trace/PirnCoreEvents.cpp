@@ -7,10 +7,7 @@
 #include <cstring>
 
 namespace dorvik {
-namespace {
 
-/// The element names of an enumeration by their value's low 8 bits; a later
-/// element with the same key replaces an earlier one.
 std::map<uint8_t, std::string> lowByteNames(EnumNames const* names)
 {
     std::map<uint8_t, std::string> made;
@@ -20,6 +17,25 @@ std::map<uint8_t, std::string> lowByteNames(EnumNames const* names)
     }
     return made;
 }
+
+void readUnsigned128(void const* record, FieldSlot const& slot, uint64_t* low, uint64_t* high)
+{
+    *low = 0;
+    *high = 0;
+    std::size_t held = 0;
+    if (unsigned char const* const bytes = readBytes(record, slot, &held); bytes != nullptr && slot.size == 0) {
+        std::memcpy(low, bytes, std::min<std::size_t>(held, 8));
+        if (held > 8)
+            std::memcpy(high, bytes + 8, std::min<std::size_t>(held - 8, 8));
+    } else if (slot.present()) {
+        auto const* const at = static_cast<unsigned char const*>(record) + slot.offset;
+        std::memcpy(low, at, std::min<std::size_t>(slot.size, 8));
+        if (slot.size > 8)
+            std::memcpy(high, at + 8, std::min<std::size_t>(slot.size - 8u, 8));
+    }
+}
+
+namespace {
 
 struct KnownCp15
 {
@@ -220,17 +236,7 @@ void PellamSystemUpdatePart::fill128(void const* record)
     auto const regValue = static_cast<uint32_t>(readUnsigned(record, reg128, 4));
     uint64_t low = 0;
     uint64_t high = 0;
-    std::size_t held = 0;
-    if (unsigned char const* const bytes = readBytes(record, value128, &held); bytes != nullptr && value128.size == 0) {
-        std::memcpy(&low, bytes, std::min<std::size_t>(held, 8));
-        if (held > 8)
-            std::memcpy(&high, bytes + 8, std::min<std::size_t>(held - 8, 8));
-    } else if (value128.present()) {
-        auto const* const at = static_cast<unsigned char const*>(record) + value128.offset;
-        std::memcpy(&low, at, std::min<std::size_t>(value128.size, 8));
-        if (value128.size > 8)
-            std::memcpy(&high, at + 8, std::min<std::size_t>(value128.size - 8u, 8));
-    }
+    readUnsigned128(record, value128, &low, &high);
     zg::TextBuffer& text = lines_.text();
     char const* const name = names128 != nullptr ? names128->find(regValue) : nullptr;
     auto const h = static_cast<unsigned long long>(high);

@@ -22,6 +22,14 @@ class Dorvik;
 
 namespace dorvik {
 
+/// The element names of an enumeration by their value's low 8 bits; a later
+/// element with the same key replaces an earlier one.
+std::map<uint8_t, std::string> lowByteNames(EnumNames const* names);
+
+/// A value of up to 16 bytes, lower word first: a fixed field's own bytes,
+/// or as many of a variable field's bytes as it holds; 0 for a missing one.
+void readUnsigned128(void const* record, FieldSlot const& slot, uint64_t* low, uint64_t* high);
+
 /// A part whose pending step is a list of finished lines, each stored with
 /// its line end.
 class PirnLinePart : public PellamPart

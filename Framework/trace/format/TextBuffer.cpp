@@ -162,6 +162,13 @@ void TextBuffer::appendHex64(uint64_t value)
     writeHex(grow(16), value, 16);
 }
 
+void TextBuffer::appendUpperHex64(uint64_t value)
+{
+    char* const out = grow(16);
+    for (unsigned i = 16; i-- > 0; value >>= 4)
+        out[i] = "0123456789ABCDEF"[value & 0xf];
+}
+
 void TextBuffer::appendHexAddress(uint64_t value)
 {
     unsigned const digits = value < (uint64_t{1} << 48) ? 12 : 16;

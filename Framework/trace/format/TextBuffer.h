@@ -49,6 +49,8 @@ public:
     void appendHex16(uint16_t value);
     void appendHex32(uint32_t value);
     void appendHex64(uint64_t value);
+    /// Exactly 16 uppercase zero-padded hexadecimal digits.
+    void appendUpperHex64(uint64_t value);
     /// 12 hexadecimal digits for a value below 2^48, else 16.
     void appendHexAddress(uint64_t value);
     /// Lowercase hexadecimal without leading zeros, zero-padded to at least

@@ -249,6 +249,52 @@ private:
     std::vector<TraceValue> endian_;
 };
 
+/// A traced component that is no core: a source per row (less the ones
+/// left out) and its kind as its type.
+class TestComponent final : public zg::ComponentTrace
+{
+public:
+    template <std::size_t N>
+    TestComponent(char const* type, TraceSourceRow const (&rows)[N], std::set<std::string> const& without = {})
+        : TestComponent(type, std::vector<TraceSourceRow const*>(), without)
+    {
+        for (TraceSourceRow const& source : rows)
+            add(source, without);
+    }
+    /// The rows must outlive the component.
+    TestComponent(char const* type, std::vector<TraceSourceRow const*> const& rows,
+                  std::set<std::string> const& without = {})
+        : type_(type)
+    {
+        for (TraceSourceRow const* source : rows)
+            add(*source, without);
+    }
+    ~TestComponent() override
+    {
+        for (auto& made : sources_)
+            removeTraceSource(made.get());
+    }
+    TestComponent(TestComponent const&) = delete;
+    TestComponent& operator=(TestComponent const&) = delete;
+
+    char const* GetComponentType() override { return type_; }
+
+    TableSource* source(char const* name) { return findSource(sources_, name); }
+    void fire(char const* name, std::vector<Field> const& fields = {}) { fireSource(source(name), fields); }
+
+private:
+    void add(TraceSourceRow const& source, std::set<std::string> const& without)
+    {
+        if (without.count(source.name) != 0)
+            return;
+        sources_.push_back(std::make_unique<TableSource>(source));
+        addTraceSource(sources_.back().get());
+    }
+
+    char const* type_;
+    std::vector<std::unique_ptr<TableSource>> sources_;
+};
+
 /// The simulation's interface registry at the last registration phase over
 /// the given cores and other traced components (by path).
 class PellamSimulation

@@ -44,6 +44,20 @@ SCRIPTED = [
     ("Meridan.se.cpu", 3, "EVENT MESSAGE=\"hello\"", "EV hello"),
     ("Meridan.se.cpu", 9, "MODE_CHANGE MODE=svc", "E 00000000 svc 00000019 CoreEvent_ModeChange"),
     ("Meridan.extsys0.cpu", 150, "XPSR VALUE=0x01000000", "R cpsr 01000000"),
+    # The 64-bit level's sources of a cluster core: 64-bit and wide
+    # registers, system-register writes and the two generic sources.
+    ("Meridan.host.cluster0.cpu0", 13, "CORE_REGS64 ID=X1 VALUE=0x1122334455667788", "R X1 1122334455667788"),
+    ("Meridan.host.cluster0.cpu0", 13, "SVE_REG_WRITE ID=Z1 VALUE=#0102030405060708", "R Z1 08070605_04030201"),
+    ("Meridan.host.cluster0.cpu0", 13, "SME_REG_WRITE ID=ZA1V VALUE=#aabb", "R ZA1V bbaa"),
+    ("Meridan.host.cluster0.cpu0", 17, "SYSREG_WRITE64 REGNUM=TTBR0_EL1 VALUE=0x1234567890abcdef",
+     "R TTBR0_EL1 12345678:90abcdef"),
+    ("Meridan.host.cluster0.cpu0", 17, "SYSREG_WRITE128 REGNUM=0x480 VALUE=0x000000000000000a000000000000000b",
+     "R c1_0_c2_0 000000000000000a:000000000000000b"),
+    ("Meridan.host.cluster0.cpu0", 19,
+     "INFO_EXCEPTION_REASON CODE=0x15 TAKEN=1 KIND=IRQ REASON=\"svc call\" SYNDROME=#0102",
+     "INFO_EXCEPTION_REASON: CODE=0x00000015 TAKEN=Y KIND=IRQ REASON=\"svc call\" SYNDROME=0x0201:2"),
+    ("Meridan.host.cluster0.cpu0", 19, "SIGNAL NUMBER=3 SIGNAL=nVIRQ DESCRIPTION=\"low\"",
+     "SIGNAL: NUMBER=0x00000003 ASSERTED=N SIGNAL=nVIRQ DESCRIPTION=\"low\" PAYLOAD=0x:0"),
 ]
 
 
@@ -131,6 +145,7 @@ class TracedRun(unittest.TestCase):
         self.assertEqual(0, done.returncode, done.stderr)
         self.assertIn("IT %d\n" % (CYCLES * len(CORES)), done.stdout)
         self.assertIn("EV 2\n", done.stdout)
+        self.assertIn("GENERIC 2\n", done.stdout)
 
 
 if __name__ == "__main__":

@@ -15,7 +15,7 @@ import sys
 
 UNITS = ("clk", "fs", "ps", "ns", "us", "ms", "s", "tic")
 ADDRESS = r"(?:[0-9a-f]{8}|[0-9a-f]{16})"
-ISET = r"[ATJX?]"
+ISET = r"[ATJXO?]"
 ATOMICS = ("ADD", "BIC", "EOR", "ORR", "SMAX", "SMIN", "UMAX", "UMIN", "SWP", "CASc", "CASd", "ACC", "RCWCLR",
            "RCWSWP", "RCWSET", "RCWSCLR", "RCWSSWP", "RCWSSET", "RCWCASc", "RCWCASd", "RCWSCASc", "RCWSCASd")
 
@@ -94,6 +94,23 @@ GIC_KINDS = [
 
 
 KINDS.extend(GIC_KINDS)
+
+# The 64-bit level's register lines: a 64-bit core register in 16 uppercase
+# digits; a wide register's bytes, last first, "_" before every fourth; a
+# 128-bit system register as two 16-digit halves.
+V8_KINDS = [
+    ("R64", re.compile(r"R \S+ [0-9A-F]{16}")),
+    ("RWIDE", re.compile(r"R \S+ ((?:[0-9a-f]{8}_)*[0-9a-f]{2,8}|)")),
+    ("R128", re.compile(r"R \S+ [0-9a-f]{16}:[0-9a-f]{16}")),
+]
+
+# A generic source's line: its name, then ":" and " <field>=<value>" per
+# field. A value is "0x" and hexadecimal digits (with ":" and the byte count
+# for other sizes than 1, 2, 4 and 8), Y or N, "?" and a number, a quoted
+# text, the unsupported-type words or an enumeration name.
+GENERIC_VALUE = r'(?:0x[0-9a-f]*(?::\d+)?|\?\d+|"[^"\n]*"|Yet unsupported type\.|[^\s=]+)'
+GENERIC = re.compile(r"([A-Za-z][A-Za-z0-9_.]*)(?::((?: [A-Za-z0-9_]+=" + GENERIC_VALUE + r")+))?")
+GENERIC_FIELD = re.compile(r" ([A-Za-z0-9_]+)=(" + GENERIC_VALUE + r")")
 
 class FormError(Exception):
     pass
@@ -187,11 +204,36 @@ def check_tags(match):
         raise FormError("%d tags for %d granules" % (len(digits), count))
 
 
+def check_generic(match):
+    """Each integer shows its bytes as two digits each: 1, 2, 4 or 8 bytes,
+    or as many as the count after it says."""
+    for field in GENERIC_FIELD.finditer(match.group(2) or ""):
+        value = field.group(2)
+        if not value.startswith("0x"):
+            continue
+        digits, _, count = value[2:].partition(":")
+        if count:
+            if len(digits) != 2 * int(count):
+                raise FormError("%d digits for %s bytes in %s" % (len(digits), count, field.group(1)))
+        elif len(digits) not in (2, 4, 8, 16):
+            raise FormError("%d digits in %s" % (len(digits), field.group(1)))
+
+
+# Keywords of the other kinds: a line beginning with one is never a generic
+# source's.
+KEYWORDS = {"IT", "IS", "MT", "TW1", "TR", "TW", "E", "FD", "FI", "FR", "EV", "R", "TTW", "TTU", "GPTW", "CACHE",
+            "SPE", "SPE_DISCARDED", "BTE", "ETE", "HDBSS", "RR", "EXEC", "EXEC_END", "DECODE", "TABLE_RD",
+            "TABLE_WR", "INVALID", "TRANSLATE", "SETPEND", "CLRPEND", "VSETPEND", "VCLRPEND", "SEND", "RECV",
+            "TLB", "WALKCACHE", "B"}
+
+
 def read_body(body):
-    for name, pattern in KINDS + COMPONENT_KINDS:
+    for name, pattern in KINDS + V8_KINDS + COMPONENT_KINDS:
         match = pattern.fullmatch(body)
         if match is None:
             continue
+        if name == "RWIDE":
+            count_bytes(match.group(1))
         if name == "M":
             check_memory(match)
         elif name == "T":
@@ -201,6 +243,10 @@ def read_body(body):
         elif name in dict(COMPONENT_KINDS):
             check_component(name, match)
         return "TW" if name == "TW1" else ("T" + match.group(1) if name == "T" else name)
+    match = GENERIC.fullmatch(body)
+    if match is not None and match.group(1) not in KEYWORDS and not re.match(r"M[RW]", match.group(1)):
+        check_generic(match)
+        return "GENERIC"
     return None
 
 

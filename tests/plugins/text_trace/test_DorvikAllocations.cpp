@@ -5,10 +5,12 @@
 
 #include "DorvikTestSupport.h"
 #include "PellamCore.h"
+#include "V8TestCore.h"
 #include "tests/support/AllocationCount.h"
 
 #include <cstdint>
 #include <gtest/gtest.h>
+#include <string>
 #include <vector>
 
 namespace test_dorvik_allocations {
@@ -64,6 +66,41 @@ TEST(DorvikAllocations, ASteadyTraceAllocatesNothingPerEvent)
     for (int i = 0; i < 100; ++i)
         step();
     EXPECT_EQ(count.stop(), 0u);
+}
+
+TEST(DorvikAllocations, The64BitLinesAllocateNothingPerEventOnceWarm)
+{
+    v8_test::V8Traced traced;
+    ASSERT_EQ(traced.result, vexal::VOKA_STATUS_OK) << traced.messages;
+    std::vector<uint8_t> const wide(16, 0x5a);
+    std::vector<Field> const inst = {{"PC", 0x8000}, {"OPCODE", 0xd503201f}, {"ISET", 4}, {"DISASS", "NOP"}};
+    std::vector<Field> const reg64 = {{"ID", 0}, {"VALUE", 1}};
+    std::vector<Field> const vector = {{"ID", 1}, {"VALUE", wide}};
+    std::vector<Field> const matrix = {{"ID", 5}, {"VALUE", wide}};
+    std::vector<Field> const sysreg64 = {{"REGNUM", 0x5a8}, {"VALUE", 2}};
+    std::vector<Field> const sysreg128 = {{"REGNUM", 0x480}, {"VALUE", 1, 2}};
+    std::vector<Field> const signal = {{"NUMBER", 1}, {"ASSERTED", 1}, {"DESCRIPTION", "edge"}};
+    std::vector<Field> const reason = {{"CODE", 3}};
+    traced.begin(5);
+    auto step = [&] {
+        traced.core.instruction(inst, [&] {
+            traced.fire("CORE_REGS64", reg64);
+            traced.fire("SVE_REG_WRITE", vector);
+            traced.fire("SVE_REG_UPDATE", vector);
+            traced.fire("SME_REG_WRITE", matrix);
+            traced.fire("SYSREG_WRITE64", sysreg64);
+            traced.fire("SYSREG_WRITE128", sysreg128);
+            traced.fire("SIGNAL", signal);
+            traced.fire("INFO_EXCEPTION_REASON", reason);
+        });
+    };
+    step();
+    step();
+    AllocationCount count;
+    for (int i = 0; i < 100; ++i)
+        step();
+    EXPECT_EQ(count.stop(), 0u);
+    EXPECT_NE(traced.finish().find("SIGNAL: NUMBER=0x00000001"), std::string::npos);
 }
 
 }  // namespace test_dorvik_allocations

@@ -2,6 +2,7 @@
 // in libDorvik.so loaded from its file.
 #include "plugins/text_trace/Dorvik.h"
 #include "plugins/text_trace/DorvikPluginFactory.h"
+#include "plugins/text_trace/DorvikV8.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -155,6 +156,8 @@ TEST(DorvikFactory, InstantiatesAnInstanceAnsweringItsThreeFaces)
     ASSERT_NE(instance, nullptr);
     EXPECT_EQ(revision, 1u);
     EXPECT_STREQ(instance->GetName(), "TRACE.pellam");
+    // The deepest level, whatever level's factory the manager holds.
+    EXPECT_NE(dynamic_cast<DorvikV8*>(instance), nullptr);
     EXPECT_NE(plexon->ObtainInterface("ParameterInterface0", 0, nullptr), nullptr);
     EXPECT_NE(plexon->ObtainInterface("ToggleRUVOInterface", 0, nullptr), nullptr);
     auto* registry =

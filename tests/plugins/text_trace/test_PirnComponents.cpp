@@ -111,40 +111,6 @@ TraceSourceRow const kFilterRows[] = {row("ATOMIC_SLAVE_ACCESS", kSlaveAtomic)};
 TraceSourceRow const kMemoryAccessRows[] = {row("MEMORY_READ_ACCESS", kMemoryAccess),
                                             row("MEMORY_WRITE_ACCESS", kMemoryAccess)};
 
-/// A traced component that is no core: a source per row (less the ones
-/// left out) and its kind as its type.
-class TestComponent final : public zg::ComponentTrace
-{
-public:
-    template <std::size_t N>
-    TestComponent(char const* type, TraceSourceRow const (&rows)[N], std::set<std::string> const& without = {})
-        : type_(type)
-    {
-        for (TraceSourceRow const& source : rows) {
-            if (without.count(source.name) != 0)
-                continue;
-            sources_.push_back(std::make_unique<TableSource>(source));
-            addTraceSource(sources_.back().get());
-        }
-    }
-    ~TestComponent() override
-    {
-        for (auto& made : sources_)
-            removeTraceSource(made.get());
-    }
-    TestComponent(TestComponent const&) = delete;
-    TestComponent& operator=(TestComponent const&) = delete;
-
-    char const* GetComponentType() override { return type_; }
-
-    TableSource* source(char const* name) { return findSource(sources_, name); }
-    void fire(char const* name, std::vector<Field> const& fields = {}) { fireSource(source(name), fields); }
-
-private:
-    char const* type_;
-    std::vector<std::unique_ptr<TableSource>> sources_;
-};
-
 /// The objects of the tests write to one file; each step is written at time
 /// 1234 in "clk".
 struct Output

@@ -78,6 +78,7 @@ TEST(TextBuffer, AppendersWriteTheirFixedForms)
         {"0000001200000003", [](zg::TextBuffer& b) { b.appendHex64(0x1200000003); }},
         {"0123456789abcdef", [](zg::TextBuffer& b) { b.appendHex64(0x0123456789abcdef); }},
         {"fedcba9876543210", [](zg::TextBuffer& b) { b.appendHex64(0xfedcba9876543210); }},
+        {"0000001200ABCDEF", [](zg::TextBuffer& b) { b.appendUpperHex64(0x1200abcdef); }},
         {"000000008000", [](zg::TextBuffer& b) { b.appendHexAddress(0x8000); }},
         {"ffffffffffff", [](zg::TextBuffer& b) { b.appendHexAddress(0xffffffffffff); }},
         {"0001000000000000", [](zg::TextBuffer& b) { b.appendHexAddress(uint64_t{1} << 48); }},

@@ -187,9 +187,9 @@ TEST(DorvikZentraKernel, TracesEveryCoreWithItsScriptedEvents)
         EXPECT_EQ(count, lastCount[line.core] + 1) << written[i];
         lastCount[line.core] = count;
         itLine[line.core + " " + std::to_string(count)] = i;
-        // A cluster core runs A64 code: '?' and eight opcode digits.
+        // A cluster core runs A64 code: 'O' and eight opcode digits.
         if (line.core != "mcu") {
-            EXPECT_EQ(line.body, "IT (" + std::to_string(count) + ") 00000000 00000000 ? mode_00_s : ") << written[i];
+            EXPECT_EQ(line.body, "IT (" + std::to_string(count) + ") 00000000 00000000 O mode_00_s : ") << written[i];
         }
     }
     EXPECT_EQ(lastCount, (std::map<std::string, uint64_t>{
