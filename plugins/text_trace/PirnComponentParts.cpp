@@ -4,12 +4,13 @@
 #include "plugins/text_trace/PirnText.h"
 
 #include <cstring>
+#include <string_view>
 
 namespace dorvik {
 
 namespace {
 
-char const* const kStateNames[] = {"s", "ns", "rt", "rl"};
+std::string_view const kStateNames[] = {"s", "ns", "rt", "rl"};
 
 void appendName(zg::TextBuffer& text, std::string const& name)
 {
@@ -96,7 +97,7 @@ void PellamTlbPart::fillFill(void const* record)
     names.append(text, attributes);
     struct Flag
     {
-        char const* label;
+        std::string_view label;
         FieldSlot const& slot;
     };
     Flag const flags[] = {{" xn=", s.xn}, {" pxn=", s.pxn},         {" ContiguousHint=", s.contiguousHint},

@@ -9,8 +9,15 @@ char const kHexDigits[] = "0123456789abcdef";
 
 void appendName(zg::TextBuffer& text, EnumNames const* names, uint32_t value)
 {
-    char const* const name = names != nullptr ? names->find(value) : nullptr;
-    text.append(name != nullptr ? name : "(UNK)");
+    // The name's own length: no count of its characters per line.
+    if (names != nullptr) {
+        auto const found = names->names.find(value);
+        if (found != names->names.end()) {
+            text.append(found->second);
+            return;
+        }
+    }
+    text.append("(UNK)", 5);
 }
 
 void appendCacheType(zg::TextBuffer& text, EnumNames const* names, uint8_t type, uint8_t readAllocate,

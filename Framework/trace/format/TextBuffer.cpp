@@ -177,15 +177,12 @@ void TextBuffer::appendHexAddress(uint64_t value)
 
 void TextBuffer::appendHexAtLeast(uint64_t value, unsigned minDigits)
 {
-    unsigned digits = 1;
-    while (digits < 16 && (value >> (4 * digits)) != 0)
-        ++digits;
-    if (minDigits > digits) {
-        std::size_t const zeros = minDigits - digits;
-        std::memset(grow(zeros), '0', zeros);
-    }
-    char* const out = grow(digits);
-    for (unsigned i = digits; i-- > 0; value >>= 4)
+    // One digit per started group of four significant bits, at least one.
+    unsigned const digits = value == 0 ? 1 : (64 - static_cast<unsigned>(__builtin_clzll(value)) + 3) / 4;
+    // The zeros and digits in one reservation, filled from the right.
+    unsigned const width = minDigits > digits ? minDigits : digits;
+    char* const out = grow(width);
+    for (unsigned i = width; i-- > 0; value >>= 4)
         out[i] = kHexDigits[value & 0xf];
 }
 

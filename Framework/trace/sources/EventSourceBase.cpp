@@ -332,7 +332,8 @@ void EventSourceBase::removeCounterWatcher(CounterWatcher* watcher)
     UpdateEnabledState();
 }
 
-bool EventSourceBase::selected() const
+// Inline here, where every field value passes.
+inline bool EventSourceBase::selected() const
 {
     return fieldIndex_ < ZGEventClass::kMaxFields && ((mask_ >> fieldIndex_) & 1U) != 0;
 }
@@ -348,22 +349,37 @@ void EventSourceBase::skipField(uint32_t bytes)
     ++fieldIndex_;
 }
 
+template <unsigned Size>
+void EventSourceBase::storeSelected(uint64_t bits)
+{
+    if (selected()) {
+        std::memcpy(cursor_, &bits, Size);
+        cursor_ += Size;
+    }
+    ++fieldIndex_;
+}
+
 void EventSourceBase::writeInteger(uint64_t bits)
 {
     if (fieldIndex_ >= fields_.size())
         return;
     ZGEventFieldType const& field = *fields_[fieldIndex_];
     uint32_t const size = field.size();
+    // A store of constant size per width: this runs for every integer of
+    // every event, where a call to memcpy of a variable size would cost
+    // more than the rest.
     switch (size) {
     case 1:
+        storeSelected<1>(bits);
+        return;
     case 2:
+        storeSelected<2>(bits);
+        return;
     case 4:
+        storeSelected<4>(bits);
+        return;
     case 8:
-        if (selected()) {
-            std::memcpy(cursor_, &bits, size);
-            cursor_ += size;
-        }
-        ++fieldIndex_;
+        storeSelected<8>(bits);
         return;
     case 16:
         if (pending_ <= 0)

@@ -249,6 +249,10 @@ private:
     /// field is selected, then moves to the next field.
     void skipField(uint32_t bytes);
     bool selected() const;
+    /// Writes the low `Size` bytes of `bits` when the current field is
+    /// selected, then moves to the next field.
+    template <unsigned Size>
+    void storeSelected(uint64_t bits);
     void allocateRecord();
     void updateArmed();
     void recomputeNextTarget(uint32_t current);

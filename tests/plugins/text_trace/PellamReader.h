@@ -12,11 +12,11 @@
 
 namespace pellam_test {
 
-/// Runs the reader on `path`: its exit status and what it printed on either
-/// stream.
-inline std::pair<int, std::string> readWithReader(std::string const& path)
+/// Runs the reader on `path` with `options` (words of its command line):
+/// its exit status and what it printed on either stream.
+inline std::pair<int, std::string> readWithReader(std::string const& path, std::string const& options = "")
 {
-    std::string const command = "python3 " PELLAM_READER " '" + path + "' 2>&1";
+    std::string const command = "python3 " PELLAM_READER " " + options + " '" + path + "' 2>&1";
     FILE* const pipe = popen(command.c_str(), "r");
     if (pipe == nullptr)
         return {-1, ""};

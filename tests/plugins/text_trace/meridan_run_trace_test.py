@@ -61,6 +61,48 @@ SCRIPTED = [
 ]
 
 
+# The memory system's events: the firing core and its instruction, the
+# instance that fires (a path below the platform's "Meridan."), the script's
+# fields, the label of the core the instance is traced under and the line
+# (None for a translation, which writes none). A core's translations annotate
+# the addresses of its loads in the same step: the load's last byte lies in
+# the next page, translated elsewhere. The cluster's shared cache is below no
+# core: it is traced under the first core listed.
+MEMORY_SYSTEM = [
+    ("Meridan.host.cluster0.cpu0", 20, "host.cluster0.cpu0",
+     "MMU_TTB_READ SIDE=Data DESC_KIND=1 STAGE=1 LEVEL=3 PADDR=0x80001018 DATA=0x60000080002743 OUTADDR=0x80002000",
+     "cluster0.cpu0", "TTW DTLB LPAE 1:3 000080001018 0060000080002743 : BLOCK ATTRIDX=0 NS=0 AP=1 SH=3 AF=1 nT=0 "
+                      "nG=0 16E=0 PXN=1 XN=1 ADDR=0x0000000080002000"),
+    ("Meridan.host.cluster0.cpu0", 20, "host.cluster0.cpu0",
+     "MMU_TRANS SIDE=Data PAGESIZE=12 VADDR=0x2000 PADDR=0x80002000 NSDESC=1", "cluster0.cpu0", None),
+    ("Meridan.host.cluster0.cpu0", 20, "host.cluster0.cpu0",
+     "MMU_TRANS SIDE=Data PAGESIZE=12 VADDR=0x3000 PADDR=0x90005000", "cluster0.cpu0", None),
+    ("Meridan.host.cluster0.cpu0", 20, "host.cluster0.cpu0",
+     "CORE_LOADS VADDR=0x2ffe RESPONSE=1 SIZE=4 ELEMENT_SIZE=4 DATA=#78563412",
+     "cluster0.cpu0", "MR4 00002ffe:000080002ffe_NS,000090005001 12345678"),
+    ("Meridan.host.cluster0.cpu1", 25, "host.cluster0.cpu1",
+     "GPT_LOOKUP SIDE=Data LEVEL=1 PADDR=0x80000000 DESTADDR=0x80ff0008 DATA=0xf1 PAGEBITS=25",
+     "cluster0.cpu1", "GPTW DSIDE L1 000080000000 0000000080ff0008 : 00000000000000f1 CONTIGUOUS TYPE=0x01 GPI=0x0f"
+                      " CRS=32MB"),
+    ("Meridan.host.cluster0.cpu0", 30, "host.cluster0.cpu0.tlb",
+     "MMU_TLB_FILL SIDE=Data PAGESIZE=12 VBASE=0x400000 PBASE=0x80400000 ASID=0x1f NS=1 REGIME_EL=1 nG=1 NSDesc=1 "
+     "MEMTYPE=Normal OUTERCACHE_TYPE=WriteBack OUTERCACHE_RA=1 INNERCACHE_TYPE=WriteBack INNERCACHE_RA=1 "
+     "INNERCACHE_WA=1 SH=InnerShareable XN=1 SECURITY_STATE=1",
+     "cluster0.cpu0", "TLB FILL tlb 4K 0x00400000_NS EL1_ns vmid=0, nG asid=1f:0x0080400000_NS Normal "
+                      "InnerShareable Inner=WriteBackWriteAllocate Outer=WriteBackNonWriteAllocate xn=1 pxn=0 "
+                      "ContiguousHint=0 xs=0 Assured=0 AMEC=0"),
+    ("Meridan.host.cluster0.cpu0", 30, "host.cluster0.cpu0.walkcache",
+     "WALK_CACHE_FILL PAGESIZE=12 VBASE=0x400000 LEVEL=3 PADDR=0x80010000 ASID=0x1f NS=1 NSTable=1",
+     "cluster0.cpu0", "WALKCACHE FILL walkcache 4K 0x00400000_NS vmid=0, asid=1f:0x0080010000_NS  aptable=0 "
+                      "xntable=0 pxntable=0 assured=0"),
+    ("Meridan.host.cluster0.cpu0", 30, "host.cluster0.cpu0.l1dcache",
+     "CACHE_LINE_FILL PADDR=0x80001040 NS=1 SET=0x3f WAY=7",
+     "cluster0.cpu0", "CACHE l1dcache LINE 3f.07 FILL 0x000080001040_NS"),
+    ("Meridan.host.cluster0.cpu0", 40, "host.cluster0.l2", "ALLOC_WRITE NS_ADDR=0x80001040 ENTRY_INDEX=5 PAS=1",
+     "extsys0.cpu", "CACHE Meridan.host.cluster0.l2 LINE 0005 ALLOC 0x000080001040_NS"),
+]
+
+
 # The line the simulation's stop writes last, after the line prefix.
 STOPPED = "VOKA E simulation_stopped"
 
@@ -79,6 +121,8 @@ class TracedRun(unittest.TestCase):
         with open(script, "w", encoding="ascii") as events:
             for core, count, fields, _ in SCRIPTED:
                 events.write("%s %d %s %s\n" % (core, count, core, fields))
+            for core, count, instance, fields, _, _ in MEMORY_SYSTEM:
+                events.write("%s %d Meridan.%s %s\n" % (core, count, instance, fields))
         cls.trace = os.path.join(folder, "trace.log")
         env = dict(os.environ, ZENTRA_STANDIN_EVENTS=script, SDL_VIDEODRIVER="dummy",
                    VLM_TRACE_PLUGINS="|trace-file=%s||trace_generic_events=1||trace_branches=1|"
@@ -134,10 +178,28 @@ class TracedRun(unittest.TestCase):
                 step[label] = (int(body[4:body.index(")")]), text[:len(text) - len(body)])
             elif label in step and text.startswith(step[label][1]):
                 in_steps.add((label, step[label][0], body))
-        for core, count, _, line in SCRIPTED:
+        # A core's own events and those of the components below it.
+        below = [(core, count, None, line) for core, count, _, _, label, line in MEMORY_SYSTEM
+                 if line is not None and label == CORES[core]]
+        for core, count, _, line in SCRIPTED + below:
             with self.subTest(core=core, line=line):
                 self.assertIn((CORES[core], count, line), in_steps)
-        self.assertEqual(len(SCRIPTED), len(self.lines) - CYCLES * len(CORES))
+        written = [event for event in MEMORY_SYSTEM if event[5] is not None]
+        self.assertEqual(len(SCRIPTED) + len(written), len(self.lines) - CYCLES * len(CORES))
+
+    def test_each_memory_system_event_writes_its_line_under_its_core_at_its_instructions_time(self):
+        # The time of each core's instructions, by label and count.
+        times = {}
+        for text in self.lines:
+            time, _, label, body = split(text)
+            if body.startswith("IT ("):
+                times[(label, int(body[4:body.index(")")]))] = time
+        written = {tuple(split(text)[:1] + split(text)[2:]) for text in self.lines}
+        for core, count, _, _, label, line in MEMORY_SYSTEM:
+            if line is None:
+                continue
+            with self.subTest(line=line):
+                self.assertIn((times[(CORES[core], count)], label, line), written)
 
     def test_an_independent_reader_accepts_every_line(self):
         done = subprocess.run([sys.executable, PELLAM_READER, "--expect-unit", "ps", self.trace],
@@ -146,6 +208,8 @@ class TracedRun(unittest.TestCase):
         self.assertIn("IT %d\n" % (CYCLES * len(CORES)), done.stdout)
         self.assertIn("EV 2\n", done.stdout)
         self.assertIn("GENERIC 2\n", done.stdout)
+        for kind, count in (("TTW", 1), ("GPTW", 1), ("M", 2), ("TLB", 1), ("WALKCACHE", 1), ("CACHE", 2)):
+            self.assertIn("%s %d\n" % (kind, count), done.stdout)
 
 
 if __name__ == "__main__":

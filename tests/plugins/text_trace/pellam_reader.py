@@ -6,7 +6,7 @@ line is "<time> <unit> [<core> ]<kind> ...". Prints the number of lines of
 each kind ("IT 12") and exits 0, or prints "line N: <reason>: <text>" and
 exits 1 at the first line it cannot read. Standard library only.
 
-Usage: pellam_reader.py TRACE [--expect-unit UNIT]
+Usage: pellam_reader.py TRACE [--expect-unit UNIT] [--memory-accesses]
 """
 
 import argparse
@@ -111,6 +111,12 @@ V8_KINDS = [
 GENERIC_VALUE = r'(?:0x[0-9a-f]*(?::\d+)?|\?\d+|"[^"\n]*"|Yet unsupported type\.|[^\s=]+)'
 GENERIC = re.compile(r"([A-Za-z][A-Za-z0-9_.]*)(?::((?: [A-Za-z0-9_]+=" + GENERIC_VALUE + r")+))?")
 GENERIC_FIELD = re.compile(r" ([A-Za-z0-9_]+)=(" + GENERIC_VALUE + r")")
+
+# A memory access just outside a core, in a trace that holds them: its data,
+# cut to the bytes its record held, stands after a blank for a write or an
+# answered read. Tried before a core's memory line, which reads alike.
+MEMORY_ACCESS = ("MEMORY", re.compile(r"M([RW])(\d+)[?XLT]? " + ANNOTATED + r"( [0-9a-f_]*)?"
+                                      r"( \((?:ABORTED|FAILED|UNKNOWN)\))?"))
 
 class FormError(Exception):
     pass
@@ -227,22 +233,43 @@ KEYWORDS = {"IT", "IS", "MT", "TW1", "TR", "TW", "E", "FD", "FI", "FR", "EV", "R
             "TLB", "WALKCACHE", "B"}
 
 
-def read_body(body):
-    for name, pattern in KINDS + V8_KINDS + COMPONENT_KINDS:
+def check_memory_access(match):
+    """A memory access shows its data for a write or an answered read (never
+    more bytes than its size), and none for an aborted read."""
+    data = match.group(3)
+    aborted = match.group(4) == " (ABORTED)"
+    if (data is None) != (match.group(1) == "R" and aborted):
+        raise FormError("data of a %s access" % ("aborted read" if aborted else "completed"))
+    shown = count_bytes(data[1:]) if data else 0
+    if shown > int(match.group(2)):
+        raise FormError("%d data bytes for a size of %s" % (shown, match.group(2)))
+
+
+CHECKS = {"M": check_memory, "MEMORY": check_memory_access, "T": check_tags, "SPE": check_sample,
+          "RWIDE": lambda match: count_bytes(match.group(1))}
+CHECKS.update((name, lambda match, name=name: check_component(name, match)) for name, _ in COMPONENT_KINDS)
+# Kinds counted under another's name: a memory access reads as a core's
+# memory line.
+COUNTED_AS = {"TW1": "TW", "MEMORY": "M"}
+
+
+def read_body(body, kinds):
+    """The kind of the first pattern that reads the line and whose checks
+    pass; the first check's complaint when patterns read it but none passes;
+    None when no pattern reads it."""
+    complaint = None
+    for name, pattern in kinds:
         match = pattern.fullmatch(body)
         if match is None:
             continue
-        if name == "RWIDE":
-            count_bytes(match.group(1))
-        if name == "M":
-            check_memory(match)
-        elif name == "T":
-            check_tags(match)
-        elif name == "SPE":
-            check_sample(match)
-        elif name in dict(COMPONENT_KINDS):
-            check_component(name, match)
-        return "TW" if name == "TW1" else ("T" + match.group(1) if name == "T" else name)
+        try:
+            CHECKS.get(name, lambda match: None)(match)
+        except FormError as error:
+            complaint = complaint or error
+            continue
+        return "T" + match.group(1) if name == "T" else COUNTED_AS.get(name, name)
+    if complaint is not None:
+        raise complaint
     match = GENERIC.fullmatch(body)
     if match is not None and match.group(1) not in KEYWORDS and not re.match(r"M[RW]", match.group(1)):
         check_generic(match)
@@ -250,7 +277,7 @@ def read_body(body):
     return None
 
 
-def read_line(text, units):
+def read_line(text, units, kinds):
     fields = text.split(" ", 2)
     if len(fields) < 3 or not fields[0].isdigit():
         raise FormError("no time")
@@ -258,24 +285,25 @@ def read_line(text, units):
         raise FormError("unknown unit " + fields[1])
     units.add(fields[1])
     rest = fields[2]
-    kind = read_body(rest)
+    kind = read_body(rest, kinds)
     if kind is None and " " in rest:
         # A core label stands before the line's own text; the simulation
         # event line of a single core's own file has an empty one.
         label, body = rest.split(" ", 1)
         if label or body.startswith("E simulation_"):
-            kind = read_body(body)
+            kind = read_body(body, kinds)
     if kind is None:
         raise FormError("no line kind")
     return kind
 
 
-def read_trace(lines):
+def read_trace(lines, memory_accesses=False):
+    kinds = ([MEMORY_ACCESS] if memory_accesses else []) + KINDS + V8_KINDS + COMPONENT_KINDS
     counts = {}
     units = set()
     for number, text in enumerate(lines, 1):
         try:
-            kind = read_line(text, units)
+            kind = read_line(text, units, kinds)
         except FormError as error:
             raise FormError("line %d: %s: %s" % (number, error, text)) from None
         counts[kind] = counts.get(kind, 0) + 1
@@ -288,6 +316,9 @@ def main(argv):
     parser = argparse.ArgumentParser(description="Checks the form of a Pellam text trace.")
     parser.add_argument("trace")
     parser.add_argument("--expect-unit", choices=UNITS)
+    parser.add_argument("--memory-accesses", action="store_true",
+                        help="the trace holds the memory accesses just outside the cores (MR and MW lines whose "
+                             "data may be cut)")
     arguments = parser.parse_args(argv[1:])
     expect_unit = arguments.expect_unit
     with open(arguments.trace, "r", encoding="ascii", newline="") as trace:
@@ -296,7 +327,7 @@ def main(argv):
         print("the last line has no line end", file=sys.stderr)
         return 1
     try:
-        counts, units = read_trace(text.split("\n")[:-1] if text else [])
+        counts, units = read_trace(text.split("\n")[:-1] if text else [], arguments.memory_accesses)
     except FormError as error:
         print(error, file=sys.stderr)
         return 1

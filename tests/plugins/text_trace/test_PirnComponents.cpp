@@ -19,6 +19,7 @@
 #include <cstring>
 #include <gtest/gtest.h>
 #include <initializer_list>
+#include <iterator>
 #include <memory>
 #include <set>
 #include <string>
@@ -710,14 +711,24 @@ TEST(PirnComponents, MemoryAccessLines)
          "1234 clk cpu0 MW200 80000010 12345678\n"},
         {"no bytes at all", false, {{"SIZE", 8}, {"RESPONSE", 1}}, "1234 clk cpu0 MR8 00000000 \n"},
     };
+    std::string written;
     for (Case const& testCase : cases) {
         SCOPED_TRACE(testCase.what);
         Output output;
         TestComponent core("core", kMemoryAccessRows);
         BoundAccessPart bound(*output.plugin, core, testCase.write);
         core.fire(testCase.write ? "MEMORY_WRITE_ACCESS" : "MEMORY_READ_ACCESS", testCase.fields);
-        EXPECT_EQ(bound.lines(), testCase.expected);
+        std::string const lines = bound.lines();
+        EXPECT_EQ(lines, testCase.expected);
+        written += lines;
     }
+    // Every form, cut data and unknown answers included, read by a reader
+    // sharing no code with the plug-in, told that the trace holds memory
+    // accesses.
+    zg_test::TempDir dir;
+    auto const [status, said] = pellam_test::readWithReader(dir.write("access.log", written), "--memory-accesses");
+    EXPECT_EQ(status, 0) << said << written;
+    EXPECT_EQ(said, "M " + std::to_string(std::size(cases)) + "\n") << written;
 }
 
 // A reader sharing no code with the plug-in reads every line kind of the
