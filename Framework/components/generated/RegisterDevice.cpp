@@ -31,13 +31,4 @@ void RegisterDevice::returnWide(pv::ReadTransaction const& access, std::uint64_t
         access.data[i] = i < 8 ? static_cast<std::uint8_t>(value >> (8 * i)) : 0;
 }
 
-std::uint32_t RegisterDevice::writtenWord(pv::WriteTransaction const& access)
-{
-    std::uint32_t value = 0;
-    std::uint32_t const bytes = access.widthLog2 >= 2 ? 4 : 1u << access.widthLog2;
-    for (std::uint32_t i = 0; access.data != nullptr && i < bytes; ++i)
-        value |= static_cast<std::uint32_t>(access.data[i]) << (8 * i);
-    return value;
-}
-
 }  // namespace Meridan_NMS

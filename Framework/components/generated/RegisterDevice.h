@@ -111,7 +111,15 @@ private:
     /// zeros after them.
     static void returnWide(pv::ReadTransaction const& access, std::uint64_t value);
     /// The first four data bytes of a write, fewer for a narrower access.
-    static std::uint32_t writtenWord(pv::WriteTransaction const& access);
+    static std::uint32_t writtenWord(pv::WriteTransaction const& access)
+    {
+        std::uint8_t const* const data = access.data;
+        std::uint32_t value = 0;
+        std::uint32_t const bytes = access.widthLog2 >= 2 ? 4 : 1u << access.widthLog2;
+        for (std::uint32_t i = 0; data != nullptr && i < bytes; ++i)
+            value |= static_cast<std::uint32_t>(data[i]) << (8 * i);
+        return value;
+    }
 
     FennickComponent& owner_;
     RegisterDevicePolicy policy_;
