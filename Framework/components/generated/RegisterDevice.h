@@ -42,9 +42,10 @@ struct RegisterDevicePolicy
 /// thread; the block and `diagnostics` outlive it.
 ///
 /// The block (a FennickComponent) handles what the policy takes with two
-/// member functions, which the port's behaviours call directly (they are
-/// bound for the block's own type at construction); a block that keeps them
-/// private names RegisterDevice its friend:
+/// member functions, which the port's behaviours call directly: they are
+/// bound for the block's own type at construction, so an access pays no
+/// virtual call and the block's functions can be inlined into the port's. A
+/// block that keeps them private names RegisterDevice its friend:
 ///
 ///     // A read of 2^widthLog2 bytes at `offset`: the value to return (for
 ///     // accesses of up to 4 bytes the word whose byte lanes the offset
