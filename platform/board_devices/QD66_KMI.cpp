@@ -105,7 +105,7 @@ GeneratedTypeDescription const Component__QD66_KMI::kType = {
 Component__QD66_KMI::Component__QD66_KMI(std::string const& instancePath, zg::SimulationContext* context,
                                          zg::Params const& params)
     : FennickComponent(instancePath.c_str(), context, params, kType.properties),
-      children_(*this, qd66_kmi_detail::kChildren), device_(*this, *this, qd66_kmi_detail::kPolicy, kNoDiagnostics)
+      children_(*this, qd66_kmi_detail::kChildren), device_(*this, qd66_kmi_detail::kPolicy, kNoDiagnostics)
 {
     MTDomainSettings domains;
     parseMTDomains(domains);

@@ -24,7 +24,7 @@ namespace Meridan_NMS {
 ///
 /// Built on the elaborating thread; accesses, device calls and the lifecycle
 /// run on the simulation thread.
-class Component__QD66_KMI : public FennickComponent, private RegisterDeviceClient
+class Component__QD66_KMI : public FennickComponent
 {
 public:
     static GeneratedTypeDescription const kType;
@@ -54,9 +54,10 @@ public:
     void putData(std::uint8_t byte);
 
 private:
-    pv::Tx_Result readAccess(std::uint64_t offset, std::uint32_t widthLog2, std::uint64_t& value, bool debug) override;
+    friend class RegisterDevice;
+    pv::Tx_Result readAccess(std::uint64_t offset, std::uint32_t widthLog2, std::uint64_t& value, bool debug);
     pv::Tx_Result writeAccess(std::uint64_t offset, std::uint32_t value, pv::WriteTransaction const& access,
-                              bool debug) override;
+                              bool debug);
 
     void configure(zg::Params const& params);
     void init();

@@ -131,7 +131,7 @@ GeneratedTypeDescription const Component__QD68_MCI::kType = {
 Component__QD68_MCI::Component__QD68_MCI(std::string const& instancePath, zg::SimulationContext* context,
                                          zg::Params const& params)
     : FennickComponent(instancePath.c_str(), context, params, kType.properties),
-      children_(*this, mci_detail::kChildren), device_(*this, *this, mci_detail::kPolicy, kNoDiagnostics)
+      children_(*this, mci_detail::kChildren), device_(*this, mci_detail::kPolicy, kNoDiagnostics)
 {
     MTDomainSettings domains;
     parseMTDomains(domains);

@@ -31,7 +31,7 @@ namespace Meridan_NMS {
 ///
 /// Built on the elaborating thread; bus and debugger accesses, card calls and
 /// the lifecycle run on the simulation thread.
-class Component__QD68_MCI : public FennickComponent, private RegisterDeviceClient
+class Component__QD68_MCI : public FennickComponent
 {
 public:
     static GeneratedTypeDescription const kType;
@@ -60,9 +60,10 @@ public:
     bool onTx(unsigned char* data, unsigned length);
 
 private:
-    pv::Tx_Result readAccess(std::uint64_t offset, std::uint32_t widthLog2, std::uint64_t& value, bool debug) override;
+    friend class RegisterDevice;
+    pv::Tx_Result readAccess(std::uint64_t offset, std::uint32_t widthLog2, std::uint64_t& value, bool debug);
     pv::Tx_Result writeAccess(std::uint64_t offset, std::uint32_t value, pv::WriteTransaction const& access,
-                              bool debug) override;
+                              bool debug);
 
     void configure(zg::Params const& params);
     void init();

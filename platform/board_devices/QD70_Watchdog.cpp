@@ -81,8 +81,7 @@ GeneratedTypeDescription const Component__QD70_Watchdog::kType = {
 Component__QD70_Watchdog::Component__QD70_Watchdog(std::string const& instancePath, zg::SimulationContext* context,
                                                    zg::Params const& params)
     : FennickComponent(instancePath.c_str(), context, params, kType.properties),
-      children_(*this, qd70_watchdog_detail::kChildren),
-      device_(*this, *this, qd70_watchdog_detail::kPolicy, kNoDiagnostics),
+      children_(*this, qd70_watchdog_detail::kChildren), device_(*this, qd70_watchdog_detail::kPolicy, kNoDiagnostics),
       core_(*this, irq_out, reset_out, timerControl_, simhalt)
 {
     MTDomainSettings domains;

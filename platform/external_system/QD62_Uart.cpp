@@ -163,7 +163,7 @@ GeneratedTypeDescription const Component__QD62_Uart::kType = {
 Component__QD62_Uart::Component__QD62_Uart(std::string const& instancePath, zg::SimulationContext* context,
                                            zg::Params const& params)
     : FennickComponent(instancePath.c_str(), context, params, kType.properties),
-      children_(*this, qd62_uart_detail::kChildren), device_(*this, *this, qd62_uart_detail::kPolicy, kNoDiagnostics),
+      children_(*this, qd62_uart_detail::kChildren), device_(*this, qd62_uart_detail::kPolicy, kNoDiagnostics),
       commands_(*this)
 {
     using namespace qd62_uart_detail;

@@ -78,7 +78,7 @@ struct UartFifo
 /// Built on the elaborating thread; accesses, timer calls, the terminal's
 /// answers and the lifecycle run on the simulation thread. File input and
 /// output are blocking host calls on that thread.
-class Component__QD62_Uart : public FennickComponent, private RegisterDeviceClient, private UartCommandSink
+class Component__QD62_Uart : public FennickComponent, private UartCommandSink
 {
 public:
     class QD62_UartCP;
@@ -147,9 +147,10 @@ public:
     UartInputFile const& inputFile() const { return input_; }
 
 private:
-    pv::Tx_Result readAccess(std::uint64_t offset, std::uint32_t widthLog2, std::uint64_t& value, bool debug) override;
+    friend class RegisterDevice;
+    pv::Tx_Result readAccess(std::uint64_t offset, std::uint32_t widthLog2, std::uint64_t& value, bool debug);
     pv::Tx_Result writeAccess(std::uint64_t offset, std::uint32_t value, pv::WriteTransaction const& access,
-                              bool debug) override;
+                              bool debug);
     void commandInfo(std::string const& text) override;
     void commandToTerminal(unsigned short word) override;
     void commandHalt() override;

@@ -70,7 +70,7 @@ GeneratedTypeDescription const Component__Tobral_Timer::kType = {
 Component__Tobral_Timer::Component__Tobral_Timer(std::string const& instancePath, zg::SimulationContext* context,
                                                  zg::Params const& params)
     : FennickComponent(instancePath.c_str(), context, params, kType.properties),
-      children_(*this, tobral_timer_detail::kChildren), device_(*this, *this, tobral::kRegisterPolicy, kNoDiagnostics),
+      children_(*this, tobral_timer_detail::kChildren), device_(*this, tobral::kRegisterPolicy, kNoDiagnostics),
       counter_(dynamic_cast<Component__CounterModule*>(children_.child(2)))
 {
     MTDomainSettings domains;

@@ -30,7 +30,7 @@ using ParameterFilter_busslave_of_WendraSlave_to_Tobral_Timer = RowTableFilter<k
 ///
 /// Built on the elaborating thread; accesses, expiries and the lifecycle run
 /// on the simulation thread.
-class Component__Tobral_Timer : public FennickComponent, private RegisterDeviceClient
+class Component__Tobral_Timer : public FennickComponent
 {
 public:
     static GeneratedTypeDescription const kType;
@@ -50,9 +50,10 @@ public:
     void debugWriteRegister(std::uint32_t offset, std::uint32_t value) { writeRegister(offset, value); }
 
 private:
-    pv::Tx_Result readAccess(std::uint64_t offset, std::uint32_t widthLog2, std::uint64_t& value, bool debug) override;
+    friend class RegisterDevice;
+    pv::Tx_Result readAccess(std::uint64_t offset, std::uint32_t widthLog2, std::uint64_t& value, bool debug);
     pv::Tx_Result writeAccess(std::uint64_t offset, std::uint32_t value, pv::WriteTransaction const& access,
-                              bool debug) override;
+                              bool debug);
 
     void configure(zg::Params const& params);
     void reset(int level);

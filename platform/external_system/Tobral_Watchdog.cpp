@@ -79,8 +79,7 @@ GeneratedTypeDescription const Component__Tobral_Watchdog::kType = {
 Component__Tobral_Watchdog::Component__Tobral_Watchdog(std::string const& instancePath, zg::SimulationContext* context,
                                                        zg::Params const& params)
     : FennickComponent(instancePath.c_str(), context, params, kType.properties),
-      children_(*this, tobral_watchdog_detail::kChildren),
-      device_(*this, *this, tobral::kRegisterPolicy, kNoDiagnostics),
+      children_(*this, tobral_watchdog_detail::kChildren), device_(*this, tobral::kRegisterPolicy, kNoDiagnostics),
       core_(*this, irq_out, reset_out, timerControl_, simhalt)
 {
     MTDomainSettings domains;

@@ -27,7 +27,7 @@ using ParameterFilter_busslave_of_WendraSlave_to_Tobral_Watchdog = RowTableFilte
 ///
 /// Built on the elaborating thread; accesses, expiries, "reset_in" and the
 /// lifecycle run on the simulation thread.
-class Component__Tobral_Watchdog : public FennickComponent, private RegisterDeviceClient
+class Component__Tobral_Watchdog : public FennickComponent
 {
 public:
     static GeneratedTypeDescription const kType;
@@ -55,9 +55,10 @@ public:
     std::uint32_t expire() { return core_.expire(); }
 
 private:
-    pv::Tx_Result readAccess(std::uint64_t offset, std::uint32_t widthLog2, std::uint64_t& value, bool debug) override;
+    friend class RegisterDevice;
+    pv::Tx_Result readAccess(std::uint64_t offset, std::uint32_t widthLog2, std::uint64_t& value, bool debug);
     pv::Tx_Result writeAccess(std::uint64_t offset, std::uint32_t value, pv::WriteTransaction const& access,
-                              bool debug) override;
+                              bool debug);
 
     void configure(zg::Params const& params);
     void init();

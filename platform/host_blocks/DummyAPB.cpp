@@ -113,7 +113,7 @@ GeneratedTypeDescription const Component__DummyAPB::kType = {
 Component__DummyAPB::Component__DummyAPB(std::string const& instancePath, zg::SimulationContext* context,
                                          zg::Params const& params)
     : FennickComponent(instancePath.c_str(), context, params, kType.properties),
-      children_(*this, dummy_apb_detail::kChildren), device_(*this, *this, dummy_apb_detail::kPolicy, diagnostics_)
+      children_(*this, dummy_apb_detail::kChildren), device_(*this, dummy_apb_detail::kPolicy, diagnostics_)
 {
     MTDomainSettings domains;
     parseMTDomains(domains);

@@ -41,7 +41,7 @@ void parseGenericAddresses(std::string const& text, std::vector<DummyAPBWord>& o
 /// silently. The configuration is read at init, whose errors are fatal
 /// messages. Built on the elaborating thread, driven on the simulation
 /// thread.
-class Component__DummyAPB : public FennickComponent, private RegisterDeviceClient
+class Component__DummyAPB : public FennickComponent
 {
 public:
     static GeneratedTypeDescription const kType;
@@ -68,9 +68,10 @@ public:
     void writeDefinedInterface(std::uint32_t address, std::uint32_t data);
 
 private:
-    pv::Tx_Result readAccess(std::uint64_t offset, std::uint32_t widthLog2, std::uint64_t& value, bool debug) override;
+    friend class RegisterDevice;
+    pv::Tx_Result readAccess(std::uint64_t offset, std::uint32_t widthLog2, std::uint64_t& value, bool debug);
     pv::Tx_Result writeAccess(std::uint64_t offset, std::uint32_t value, pv::WriteTransaction const& access,
-                              bool debug) override;
+                              bool debug);
 
     void configure(zg::Params const& params);
     void init();

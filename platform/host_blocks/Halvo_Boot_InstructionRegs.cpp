@@ -88,7 +88,7 @@ Component__Halvo_Boot_InstructionRegs::Component__Halvo_Boot_InstructionRegs(std
                                                                              zg::Params const& params)
     : FennickComponent(instancePath.c_str(), context, params, kType.properties),
       children_(*this, host_blocks::kRegisterWindowChildren),
-      device_(*this, *this, boot_registers_detail::kPolicy, diagnostics)
+      device_(*this, boot_registers_detail::kPolicy, diagnostics)
 {
     MTDomainSettings domains;
     parseMTDomains(domains);

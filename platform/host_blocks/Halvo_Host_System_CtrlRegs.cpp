@@ -143,8 +143,7 @@ Component__Halvo_Host_System_CtrlRegs::Component__Halvo_Host_System_CtrlRegs(std
                                                                              zg::SimulationContext* context,
                                                                              zg::Params const& params)
     : FennickComponent(instancePath.c_str(), context, params, kType.properties),
-      children_(*this, host_blocks::kRegisterWindowChildren),
-      device_(*this, *this, ctrl_regs_detail::kPolicy, diagnostics)
+      children_(*this, host_blocks::kRegisterWindowChildren), device_(*this, ctrl_regs_detail::kPolicy, diagnostics)
 {
     MTDomainSettings domains;
     parseMTDomains(domains);

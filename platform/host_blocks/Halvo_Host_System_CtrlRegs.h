@@ -29,7 +29,7 @@ namespace Meridan_NMS {
 ///
 /// Built on the elaborating thread; accesses, inputs and the lifecycle run on
 /// the simulation thread. Accesses allocate nothing unless they report.
-class Component__Halvo_Host_System_CtrlRegs : public FennickComponent, private RegisterDeviceClient
+class Component__Halvo_Host_System_CtrlRegs : public FennickComponent
 {
 public:
     static GeneratedTypeDescription const kType;
@@ -97,9 +97,10 @@ public:
     void clearRegisterState();
 
 private:
-    pv::Tx_Result readAccess(std::uint64_t offset, std::uint32_t widthLog2, std::uint64_t& value, bool debug) override;
+    friend class RegisterDevice;
+    pv::Tx_Result readAccess(std::uint64_t offset, std::uint32_t widthLog2, std::uint64_t& value, bool debug);
     pv::Tx_Result writeAccess(std::uint64_t offset, std::uint32_t value, pv::WriteTransaction const& access,
-                              bool debug) override;
+                              bool debug);
 
     void configure(zg::Params const& params);
     void init();

@@ -100,8 +100,7 @@ Component__Halvo_Host_System_Id::Component__Halvo_Host_System_Id(std::string con
                                                                  zg::SimulationContext* context,
                                                                  zg::Params const& params)
     : FennickComponent(instancePath.c_str(), context, params, kType.properties),
-      children_(*this, host_blocks::kRegisterWindowChildren),
-      device_(*this, *this, system_id_detail::kPolicy, diagnostics)
+      children_(*this, host_blocks::kRegisterWindowChildren), device_(*this, system_id_detail::kPolicy, diagnostics)
 {
     MTDomainSettings domains;
     parseMTDomains(domains);

@@ -21,7 +21,7 @@ namespace Meridan_NMS {
 /// refused with the zero status, which neither succeeds nor aborts. Built on
 /// the elaborating thread; accesses and the lifecycle run on the simulation
 /// thread.
-class Component__Halvo_Host_System_Id : public FennickComponent, private RegisterDeviceClient
+class Component__Halvo_Host_System_Id : public FennickComponent
 {
 public:
     static GeneratedTypeDescription const kType;
@@ -53,9 +53,10 @@ public:
     void debugWriteRegister(std::uint32_t /*offset*/, std::uint32_t /*value*/) {}
 
 private:
-    pv::Tx_Result readAccess(std::uint64_t offset, std::uint32_t widthLog2, std::uint64_t& value, bool debug) override;
+    friend class RegisterDevice;
+    pv::Tx_Result readAccess(std::uint64_t offset, std::uint32_t widthLog2, std::uint64_t& value, bool debug);
     pv::Tx_Result writeAccess(std::uint64_t offset, std::uint32_t value, pv::WriteTransaction const& access,
-                              bool debug) override;
+                              bool debug);
 
     void configure(zg::Params const& params);
     void reset(int level);

@@ -74,7 +74,7 @@ GeneratedTypeDescription const Component__QD64_RTC::kType = {
 Component__QD64_RTC::Component__QD64_RTC(std::string const& instancePath, zg::SimulationContext* context,
                                          zg::Params const& params)
     : FennickComponent(instancePath.c_str(), context, params, kType.properties),
-      children_(*this, rtc_detail::kChildren), device_(*this, *this, rtc_detail::kPolicy, kNoDiagnostics)
+      children_(*this, rtc_detail::kChildren), device_(*this, rtc_detail::kPolicy, kNoDiagnostics)
 {
     MTDomainSettings domains;
     parseMTDomains(domains);

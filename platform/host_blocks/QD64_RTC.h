@@ -25,7 +25,7 @@ namespace Meridan_NMS {
 ///
 /// Built on the elaborating thread; accesses, ticks and the lifecycle run on
 /// the simulation thread.
-class Component__QD64_RTC : public FennickComponent, private RegisterDeviceClient
+class Component__QD64_RTC : public FennickComponent
 {
 public:
     static GeneratedTypeDescription const kType;
@@ -59,9 +59,10 @@ public:
     std::uint32_t tick();
 
 private:
-    pv::Tx_Result readAccess(std::uint64_t offset, std::uint32_t widthLog2, std::uint64_t& value, bool debug) override;
+    friend class RegisterDevice;
+    pv::Tx_Result readAccess(std::uint64_t offset, std::uint32_t widthLog2, std::uint64_t& value, bool debug);
     pv::Tx_Result writeAccess(std::uint64_t offset, std::uint32_t value, pv::WriteTransaction const& access,
-                              bool debug) override;
+                              bool debug);
 
     void configure(zg::Params const& params);
     void init();

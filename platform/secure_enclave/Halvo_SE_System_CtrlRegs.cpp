@@ -81,7 +81,7 @@ Component__Halvo_SE_System_CtrlRegs::Component__Halvo_SE_System_CtrlRegs(std::st
       children_(
           *this,
           secure_enclave::kWindowChildren<ParameterFilter_wendraslave_of_WendraSlave_to_Halvo_SE_System_CtrlRegs>),
-      device_(*this, *this, secure_enclave::kRegisterBlockPolicy, diagnostics)
+      device_(*this, secure_enclave::kRegisterBlockPolicy, diagnostics)
 {
     MTDomainSettings domains;
     parseMTDomains(domains);

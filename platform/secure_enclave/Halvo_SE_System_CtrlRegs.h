@@ -78,6 +78,7 @@ public:
     void onSecencWatchdogReset(zg::Signal::State state);
 
 private:
+    friend class RegisterDevice;
     friend class secure_enclave::WordRegisterAccess<Component__Halvo_SE_System_CtrlRegs>;
 
     void configure(zg::Params const& params);

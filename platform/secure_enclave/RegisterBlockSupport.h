@@ -28,22 +28,22 @@ inline Meridan_NMS::CompositionChildRow const kWindowChildren[2] = {
      host_blocks::kWindowSize},
 };
 
-/// The device-port side of a block whose registers are 32-bit words: a read
-/// gets the word at the offset rounded down to a multiple of 4
-/// (Block::readRegister), a write goes to Block::writeRegister; both answer
-/// OK, invalid offsets included. Simulation thread.
+/// The device-port side of a block whose registers are 32-bit words, the
+/// two functions its RegisterDevice calls: a read gets the word at the offset
+/// rounded down to a multiple of 4 (Block::readRegister), a write goes to
+/// Block::writeRegister; both answer OK, invalid offsets included.
+/// Simulation thread.
 template <class Block>
-class WordRegisterAccess : public Meridan_NMS::RegisterDeviceClient
+class WordRegisterAccess
 {
 protected:
-    pv::Tx_Result readAccess(std::uint64_t offset, std::uint32_t /*widthLog2*/, std::uint64_t& value,
-                             bool /*debug*/) override
+    pv::Tx_Result readAccess(std::uint64_t offset, std::uint32_t /*widthLog2*/, std::uint64_t& value, bool /*debug*/)
     {
         value = static_cast<Block*>(this)->readRegister(static_cast<std::uint32_t>(offset & ~std::uint64_t{3}));
         return pv::Tx_Result(1);
     }
     pv::Tx_Result writeAccess(std::uint64_t offset, std::uint32_t value, pv::WriteTransaction const& /*access*/,
-                              bool /*debug*/) override
+                              bool /*debug*/)
     {
         static_cast<Block*>(this)->writeRegister(static_cast<std::uint32_t>(offset), value);
         return pv::Tx_Result(1);

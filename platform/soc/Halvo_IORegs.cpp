@@ -62,8 +62,7 @@ GeneratedTypeDescription const Component__Halvo_IORegs::kType = {
 Component__Halvo_IORegs::Component__Halvo_IORegs(std::string const& instancePath, zg::SimulationContext* context,
                                                  zg::Params const& params)
     : FennickComponent(instancePath.c_str(), context, params, kType.properties),
-      children_(*this, host_blocks::kRegisterWindowChildren),
-      device_(*this, *this, io_regs_detail::kPolicy, diagnostics)
+      children_(*this, host_blocks::kRegisterWindowChildren), device_(*this, io_regs_detail::kPolicy, diagnostics)
 {
     MTDomainSettings domains;
     parseMTDomains(domains);

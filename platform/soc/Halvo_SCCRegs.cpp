@@ -91,8 +91,7 @@ GeneratedTypeDescription const Component__Halvo_SCCRegs::kType = {
 Component__Halvo_SCCRegs::Component__Halvo_SCCRegs(std::string const& instancePath, zg::SimulationContext* context,
                                                    zg::Params const& params)
     : FennickComponent(instancePath.c_str(), context, params, kType.properties),
-      children_(*this, host_blocks::kRegisterWindowChildren),
-      device_(*this, *this, scc_regs_detail::kPolicy, diagnostics)
+      children_(*this, host_blocks::kRegisterWindowChildren), device_(*this, scc_regs_detail::kPolicy, diagnostics)
 {
     MTDomainSettings domains;
     parseMTDomains(domains);

@@ -34,7 +34,7 @@ namespace Meridan_NMS {
 /// Built on the elaborating thread; accesses, the reset input and the
 /// lifecycle run on the simulation thread. Accesses allocate nothing unless
 /// they warn.
-class Component__Halvo_SCCRegs : public FennickComponent, private RegisterDeviceClient
+class Component__Halvo_SCCRegs : public FennickComponent
 {
 public:
     static GeneratedTypeDescription const kType;
@@ -85,9 +85,10 @@ public:
     static std::uint32_t lookupParameterId(std::string const& name);
 
 private:
-    pv::Tx_Result readAccess(std::uint64_t offset, std::uint32_t widthLog2, std::uint64_t& value, bool debug) override;
+    friend class RegisterDevice;
+    pv::Tx_Result readAccess(std::uint64_t offset, std::uint32_t widthLog2, std::uint64_t& value, bool debug);
     pv::Tx_Result writeAccess(std::uint64_t offset, std::uint32_t value, pv::WriteTransaction const& access,
-                              bool debug) override;
+                              bool debug);
 
     void configure(zg::Params const& params);
     void init();

@@ -173,15 +173,19 @@ struct WriteTransaction
 
 inline Tx_Result ReadTransaction::setReturnData32(std::uint32_t value) const
 {
-    if (data != nullptr) {
+    // Through a local copy of the pointer: a byte store could alias this
+    // record, so storing through `data` itself reloads it for every byte and
+    // keeps the four stores of a word from merging into one.
+    std::uint8_t* const out = data;
+    if (out != nullptr) {
         if (widthLog2 >= 2 && widthLog2 != 0xFFFFFFFFu) {
             for (unsigned i = 0; i < 4; ++i)
-                data[i] = static_cast<std::uint8_t>(value >> (8 * i));
+                out[i] = static_cast<std::uint8_t>(value >> (8 * i));
         } else {
             unsigned const width = widthLog2 == 1 ? 2 : (widthLog2 == 0 ? 1 : 0);
             unsigned const lane = static_cast<unsigned>(address & 3);
             for (unsigned i = 0; i < width && lane + i < 4; ++i)
-                data[i] = static_cast<std::uint8_t>(value >> (8 * (lane + i)));
+                out[i] = static_cast<std::uint8_t>(value >> (8 * (lane + i)));
         }
     }
     return Tx_Result(1);
