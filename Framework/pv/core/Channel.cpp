@@ -34,24 +34,6 @@ void Channel<Access>::reopen(Handler& first, TransactionAttributes const& attrib
 }
 
 template <class Access>
-void Channel<Access>::narrowValidRange(AddressRange const& source, std::uint64_t targetLow)
-{
-    if (pv::isEmpty(valid_))
-        return;
-    ChannelRanges const before{valid_, current_};
-    AddressRange const meet = intersect(current_, source);
-    if (pv::isEmpty(meet)) {
-        valid_ = kEmptyRange;
-        current_ = kEmptyRange;
-    } else {
-        valid_ = AddressRange{before.valid.first - before.current.first + meet.first,
-                              before.valid.first - before.current.first + meet.last};
-        current_ = AddressRange{meet.first + (targetLow - source.first), meet.last + (targetLow - source.first)};
-    }
-    notifyRangesChanged(before);
-}
-
-template <class Access>
 void Channel<Access>::notifyRangesChanged(ChannelRanges const& before)
 {
     observers_.walk([&](Observer* observer) { observer->rangesChanged(*this, before); });

@@ -161,8 +161,25 @@ public:
     /// Narrows the windows to the part of the current window inside `source`
     /// and moves the current window so that `source.first` lands on
     /// `targetLow`; observers hear rangesChanged with the old windows.
-    /// Nothing happens while the valid window is empty.
-    void narrowValidRange(AddressRange const& source, std::uint64_t targetLow);
+    /// Nothing happens while the valid window is empty. Every router on a
+    /// path calls this for every access it routes: inline.
+    void narrowValidRange(AddressRange const& source, std::uint64_t targetLow)
+    {
+        if (pv::isEmpty(valid_))
+            return;
+        ChannelRanges const before{valid_, current_};
+        AddressRange const meet = intersect(current_, source);
+        if (pv::isEmpty(meet)) {
+            valid_ = kEmptyRange;
+            current_ = kEmptyRange;
+        } else {
+            valid_ = AddressRange{before.valid.first - before.current.first + meet.first,
+                                  before.valid.first - before.current.first + meet.last};
+            current_ = AddressRange{meet.first + (targetLow - source.first), meet.last + (targetLow - source.first)};
+        }
+        if (!observers_.empty())
+            notifyRangesChanged(before);
+    }
     /// Tells every observer rangesChanged(before).
     void notifyRangesChanged(ChannelRanges const& before);
 
