@@ -197,12 +197,16 @@ Tx_Result Channel<Access>::dispatchAt(std::uint64_t address, pv::Request& record
 template <class Access>
 void Channel<Access>::detachAll(Observer* skipObserver, DestroyedAndEmptyObserver* skipListener)
 {
-    if (skipObserver != nullptr)
+    if (skipObserver != nullptr) {
         observers_.removeAll(skipObserver);
+        windowBlind_.removeAll(skipObserver);
+    }
     if (skipListener != nullptr)
         destroyedObservers_.remove(skipListener);
-    while (Observer* observer = observers_.takeLast())
+    while (Observer* observer = observers_.takeLast()) {
+        windowBlind_.remove(observer);
         observer->channelInvalidated(*this);
+    }
     if (dispatchInProgress())
         return;
     while (DestroyedAndEmptyObserver* listener = destroyedObservers_.takeLast())
@@ -270,6 +274,7 @@ void Channel<Access>::clear()
     busMasterObservers_.clear();
     destroyedObservers_.clear();
     observers_.clear();
+    windowBlind_.clear();
 }
 
 template <class Access>

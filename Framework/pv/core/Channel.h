@@ -177,7 +177,7 @@ public:
                                   before.valid.first - before.current.first + meet.last};
             current_ = AddressRange{meet.first + (targetLow - source.first), meet.last + (targetLow - source.first)};
         }
-        if (!observers_.empty())
+        if (observers_.size() != windowBlind_.size())
             notifyRangesChanged(before);
     }
     /// Tells every observer rangesChanged(before).
@@ -265,8 +265,22 @@ public:
 
     // --- observers --------------------------------------------------------
     void addObserver(Observer* observer) { observers_.add(observer); }
+    /// Adds an observer that ignores the windows: it is told
+    /// channelInvalidated as every observer is, and rangesChanged only while
+    /// some other observer is present. Routers narrow on every access they
+    /// route; the decision groups and slave pages that file a channel on
+    /// that path use this so that narrowing walks nobody.
+    void addInvalidationObserver(Observer* observer)
+    {
+        observers_.add(observer);
+        windowBlind_.add(observer);
+    }
     /// Removes every occurrence.
-    void removeObserver(Observer* observer) { observers_.removeAll(observer); }
+    void removeObserver(Observer* observer)
+    {
+        observers_.removeAll(observer);
+        windowBlind_.removeAll(observer);
+    }
     bool hasObserver(Observer const* observer) const { return observers_.contains(observer); }
     std::size_t observerCount() const { return observers_.size(); }
     void addDestroyedObserver(DestroyedAndEmptyObserver* observer) { destroyedObservers_.add(observer); }
@@ -391,6 +405,10 @@ private:
     std::uint32_t stackSize_ = 0;
     std::uint32_t stackState_ = StackOpen;
     zg::WalkSafeList<Observer, 8> observers_;
+    /// The entries of observers_ added by addInvalidationObserver (never
+    /// walked, so without holes): while it is as long as observers_, no
+    /// observer wants rangesChanged.
+    zg::WalkSafeList<Observer, 4> windowBlind_;
     zg::WalkSafeList<DestroyedAndEmptyObserver, 2> destroyedObservers_;
     zg::WalkSafeList<BusMasterObserver, 2> busMasterObservers_;
     TransactionAttributes attributes_;
