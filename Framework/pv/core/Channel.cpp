@@ -204,7 +204,12 @@ void Channel<Access>::detachAll(Observer* skipObserver, DestroyedAndEmptyObserve
     if (skipListener != nullptr)
         destroyedObservers_.remove(skipListener);
     while (Observer* observer = observers_.takeLast()) {
-        windowBlind_.remove(observer);
+        // Observers mostly leave last first, as they are taken here: a blind
+        // one is then the last of its own list too.
+        if (!windowBlind_.empty() && windowBlind_.lastSlot() == observer)
+            windowBlind_.takeLast();
+        else
+            windowBlind_.remove(observer);
         observer->channelInvalidated(*this);
     }
     if (dispatchInProgress())
