@@ -34,24 +34,6 @@ void Channel<Access>::reopen(Handler& first, TransactionAttributes const& attrib
 }
 
 template <class Access>
-void Channel<Access>::narrowValidRange(AddressRange const& source, std::uint64_t targetLow)
-{
-    if (pv::isEmpty(valid_))
-        return;
-    ChannelRanges const before{valid_, current_};
-    AddressRange const meet = intersect(current_, source);
-    if (pv::isEmpty(meet)) {
-        valid_ = kEmptyRange;
-        current_ = kEmptyRange;
-    } else {
-        valid_ = AddressRange{before.valid.first - before.current.first + meet.first,
-                              before.valid.first - before.current.first + meet.last};
-        current_ = AddressRange{meet.first + (targetLow - source.first), meet.last + (targetLow - source.first)};
-    }
-    notifyRangesChanged(before);
-}
-
-template <class Access>
 void Channel<Access>::notifyRangesChanged(ChannelRanges const& before)
 {
     observers_.walk([&](Observer* observer) { observer->rangesChanged(*this, before); });
@@ -215,12 +197,21 @@ Tx_Result Channel<Access>::dispatchAt(std::uint64_t address, pv::Request& record
 template <class Access>
 void Channel<Access>::detachAll(Observer* skipObserver, DestroyedAndEmptyObserver* skipListener)
 {
-    if (skipObserver != nullptr)
+    if (skipObserver != nullptr) {
         observers_.removeAll(skipObserver);
+        windowBlind_.removeAll(skipObserver);
+    }
     if (skipListener != nullptr)
         destroyedObservers_.remove(skipListener);
-    while (Observer* observer = observers_.takeLast())
+    while (Observer* observer = observers_.takeLast()) {
+        // Observers mostly leave last first, as they are taken here: a blind
+        // one is then the last of its own list too.
+        if (!windowBlind_.empty() && windowBlind_.lastSlot() == observer)
+            windowBlind_.takeLast();
+        else
+            windowBlind_.remove(observer);
         observer->channelInvalidated(*this);
+    }
     if (dispatchInProgress())
         return;
     while (DestroyedAndEmptyObserver* listener = destroyedObservers_.takeLast())
@@ -288,6 +279,7 @@ void Channel<Access>::clear()
     busMasterObservers_.clear();
     destroyedObservers_.clear();
     observers_.clear();
+    windowBlind_.clear();
 }
 
 template <class Access>

@@ -161,8 +161,25 @@ public:
     /// Narrows the windows to the part of the current window inside `source`
     /// and moves the current window so that `source.first` lands on
     /// `targetLow`; observers hear rangesChanged with the old windows.
-    /// Nothing happens while the valid window is empty.
-    void narrowValidRange(AddressRange const& source, std::uint64_t targetLow);
+    /// Nothing happens while the valid window is empty. Every router on a
+    /// path calls this for every access it routes: inline.
+    void narrowValidRange(AddressRange const& source, std::uint64_t targetLow)
+    {
+        if (pv::isEmpty(valid_))
+            return;
+        ChannelRanges const before{valid_, current_};
+        AddressRange const meet = intersect(current_, source);
+        if (pv::isEmpty(meet)) {
+            valid_ = kEmptyRange;
+            current_ = kEmptyRange;
+        } else {
+            valid_ = AddressRange{before.valid.first - before.current.first + meet.first,
+                                  before.valid.first - before.current.first + meet.last};
+            current_ = AddressRange{meet.first + (targetLow - source.first), meet.last + (targetLow - source.first)};
+        }
+        if (observers_.size() != windowBlind_.size())
+            notifyRangesChanged(before);
+    }
     /// Tells every observer rangesChanged(before).
     void notifyRangesChanged(ChannelRanges const& before);
 
@@ -248,8 +265,22 @@ public:
 
     // --- observers --------------------------------------------------------
     void addObserver(Observer* observer) { observers_.add(observer); }
+    /// Adds an observer that ignores the windows: it is told
+    /// channelInvalidated as every observer is, and rangesChanged only while
+    /// some other observer is present. Routers narrow on every access they
+    /// route; the decision groups and slave pages that file a channel on
+    /// that path use this so that narrowing walks nobody.
+    void addInvalidationObserver(Observer* observer)
+    {
+        observers_.add(observer);
+        windowBlind_.add(observer);
+    }
     /// Removes every occurrence.
-    void removeObserver(Observer* observer) { observers_.removeAll(observer); }
+    void removeObserver(Observer* observer)
+    {
+        observers_.removeAll(observer);
+        windowBlind_.removeAll(observer);
+    }
     bool hasObserver(Observer const* observer) const { return observers_.contains(observer); }
     std::size_t observerCount() const { return observers_.size(); }
     void addDestroyedObserver(DestroyedAndEmptyObserver* observer) { destroyedObservers_.add(observer); }
@@ -374,6 +405,10 @@ private:
     std::uint32_t stackSize_ = 0;
     std::uint32_t stackState_ = StackOpen;
     zg::WalkSafeList<Observer, 8> observers_;
+    /// The entries of observers_ added by addInvalidationObserver (never
+    /// walked, so without holes): while it is as long as observers_, no
+    /// observer wants rangesChanged.
+    zg::WalkSafeList<Observer, 4> windowBlind_;
     zg::WalkSafeList<DestroyedAndEmptyObserver, 2> destroyedObservers_;
     zg::WalkSafeList<BusMasterObserver, 2> busMasterObservers_;
     TransactionAttributes attributes_;

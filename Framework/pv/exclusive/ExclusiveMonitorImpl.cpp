@@ -360,10 +360,14 @@ Impl::Watch Impl::decide(TransactionAttributes& live, bool isRead)
 Impl::Snooper& Impl::snooperFor(std::uint32_t masterId, std::uint8_t secureState)
 {
     std::uint64_t const key = (std::uint64_t(secureState) << 32) | masterId;
+    if (lastSnooper_ != nullptr && lastSnooperKey_ == key)
+        return *lastSnooper_;
     auto found = snoopers_.find(key);
     if (found == snoopers_.end())
         found = snoopers_.emplace(key, std::make_unique<Snooper>(this, masterId, secureState)).first;
-    return *found->second;
+    lastSnooper_ = found->second.get();
+    lastSnooperKey_ = key;
+    return *lastSnooper_;
 }
 
 // --- handlers ---------------------------------------------------------------

@@ -207,6 +207,10 @@ private:
     std::uint32_t nextEvictId_ = 0;
     std::uint32_t used_ = 0;
     std::unordered_map<std::uint64_t, std::unique_ptr<Snooper>> snoopers_;
+    /// The snooper found last and its key: a master's accesses come in runs.
+    /// Snoopers live as long as the engine, so the pointer stays good.
+    Snooper* lastSnooper_ = nullptr;
+    std::uint64_t lastSnooperKey_ = 0;
     GlobalMonitorSource* globalMonitor_ = nullptr;
     MonitorTransactionSource* monitorTransaction_ = nullptr;
     std::unique_ptr<ExclusiveMonitorCheckpointInterface> checkpoint_;

@@ -138,7 +138,8 @@ DecisionGroupImpl::DecisionList<Access>::attach(Channel<Access>& channel)
         decision = new Decision(*this);
     impl_->retain();
     decision->channel_ = &channel;
-    channel.addObserver(decision);
+    // A decision only drops its route; the windows are not its concern.
+    channel.addInvalidationObserver(decision);
     link(*decision, false);
     return decision;
 }
@@ -249,14 +250,16 @@ void DecisionGroupImpl::commitKey(RemapDecisionKey const& key, Channel<Access>& 
         channel.countInterconnectReset();
     DecisionList<Access>& list = listOf<Access>();
     if (!pv::isEmpty(channel.validRange()) && !stale) {
+        // The group now holds a decision, so it cannot have become idle.
         list.attach(channel);
-    } else {
-        channel.retain();
-        if (channel.dispatchInProgress())
-            list.attach(channel)->resolve();
-        channel.invalidate(nullptr);
-        channel.release();
+        release();
+        return;
     }
+    channel.retain();
+    if (channel.dispatchInProgress())
+        list.attach(channel)->resolve();
+    channel.invalidate(nullptr);
+    channel.release();
     checkIdle();
     release();
 }

@@ -37,28 +37,7 @@ std::uint8_t const kRemapIdentityTable[kBusOperationCount] = {
     remapTableEntry(20, 3), remapTableEntry(21, 3), remapTableEntry(22, 3), remapTableEntry(23, 3),
 };
 
-bool isCoherent(TransactionAttributes const& attributes)
-{
-    std::uint32_t const shareability = attributes.shareability();
-    return (shareability == 1 || shareability == 2) && (attributes.attributes & 0xCC) != 0;
-}
-
-std::uint8_t const* chooseTranslationTable(RemapRequestAttributes const& request, std::uint8_t const* current)
-{
-    if (request.identityTable != 0)
-        return kRemapIdentityTable;
-    bool const before = isCoherent(request.attributes);
-    bool const after = isCoherent(request.liveAttributes != nullptr ? *request.liveAttributes : request.attributes);
-    if (before && !after)
-        return kRemapToNonCoherentTable;
-    if (!before && after)
-        return kRemapToCoherentTable;
-    if (before && after && request.forceCoherentTable != 0)
-        return kRemapToCoherentTable;
-    return current;
-}
-
-RemapRequest::~RemapRequest()
+void RemapRequest::dropDecisionKeys()
 {
     DecisionKeyEntry entry;
     while (popDecisionKey(entry))
@@ -115,49 +94,6 @@ void RemapRequest::clearObservers()
 {
     observerCount_ = 0;
     moreObservers_.clear();
-}
-
-template <class Access>
-SoleTransactionTrackerAndRemapRequest<DownstreamRequest<Access>>::SoleTransactionTrackerAndRemapRequest(
-    DownstreamRequest<Access>& request, std::uint32_t incomingIndexValue, bool& forwarded)
-    : transaction(&request), forwardedFlag(&forwarded)
-{
-    Channel<Access>& channel = *request.channel;
-    attributes = channel.attributes();
-    liveAttributes = &channel.liveAttributes();
-    address = request.address;
-    pageBase = request.address & ~std::uint64_t(0xFFF);
-    incomingIndex = incomingIndexValue;
-    isRead = Access::isRead ? 1 : 0;
-    zeroLength = request.record->beats == 0 ? 1 : 0;
-    addressOffset_ = channel.currentRange().first - channel.validRange().first;
-}
-
-template <class Access>
-SoleTransactionTrackerAndRemapRequest<DownstreamRequest<Access>>::~SoleTransactionTrackerAndRemapRequest() = default;
-
-template <class Access>
-void SoleTransactionTrackerAndRemapRequest<DownstreamRequest<Access>>::applyChannelFlags()
-{
-    Channel<Access>& channel = *transaction->channel;
-    if (resetChannel != 0)
-        channel.reset(nullptr);
-    if (keepBothDirections == 0)
-        channel.setBothDirections(false);
-}
-
-template <class Access>
-void SoleTransactionTrackerAndRemapRequest<DownstreamRequest<Access>>::forwardCommit()
-{
-    Channel<Access>& channel = *transaction->channel;
-    channel.setTranslationTable(chooseTranslationTable(*this, channel.translationTable()));
-    if (noTranslation != 0)
-        return;
-    std::uint64_t const oldPage = address & ~std::uint64_t(0xFFF);
-    std::uint64_t const newPage = pageBase & ~std::uint64_t(0xFFF);
-    *forwardedFlag = true;
-    transaction->address += newPage - oldPage;
-    channel.narrowValidRange(AddressRange{oldPage, oldPage | 0xFFF}, newPage);
 }
 
 template <class Access>

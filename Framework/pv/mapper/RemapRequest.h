@@ -22,13 +22,31 @@ extern std::uint8_t const kRemapIdentityTable[kBusOperationCount];
 
 /// Shareable (inner or outer) and allocating (any of attribute bits 2, 3,
 /// 6, 7).
-bool isCoherent(TransactionAttributes const& attributes);
+inline bool isCoherent(TransactionAttributes const& attributes)
+{
+    std::uint32_t const shareability = attributes.shareability();
+    return (shareability == 1 || shareability == 2) && (attributes.attributes & 0xCC) != 0;
+}
 
 /// The table a channel gets after a remap: the identity table when asked
 /// for, to-non-coherent when the owner made a coherent transaction
 /// non-coherent, to-coherent for the opposite change or when asked for on a
-/// transaction coherent on both sides, else `current` (unchanged).
-std::uint8_t const* chooseTranslationTable(RemapRequestAttributes const& request, std::uint8_t const* current);
+/// transaction coherent on both sides, else `current` (unchanged). Every
+/// routed access asks: inline.
+inline std::uint8_t const* chooseTranslationTable(RemapRequestAttributes const& request, std::uint8_t const* current)
+{
+    if (request.identityTable != 0)
+        return kRemapIdentityTable;
+    bool const before = isCoherent(request.attributes);
+    bool const after = isCoherent(request.liveAttributes != nullptr ? *request.liveAttributes : request.attributes);
+    if (before && !after)
+        return kRemapToNonCoherentTable;
+    if (!before && after)
+        return kRemapToCoherentTable;
+    if (before && after && request.forceCoherentTable != 0)
+        return kRemapToCoherentTable;
+    return current;
+}
 
 /// The transaction as a remap owner sees it after captureTransaction: its
 /// address, record and a copy of its attribute block at that point.
@@ -83,7 +101,11 @@ public:
     RemapRequest(RemapRequest const&) = delete;
     RemapRequest& operator=(RemapRequest const&) = delete;
     /// Gives back the keys not committed.
-    virtual ~RemapRequest();
+    virtual ~RemapRequest()
+    {
+        if (keyCount_ != 0)
+            dropDecisionKeys();
+    }
 
     /// Runs the forward commit and the transaction up to here, and returns
     /// what the transaction looks like at this point; the state becomes
@@ -131,11 +153,14 @@ protected:
 
 private:
     void recordObserver(void* observer, void* data);
+    void dropDecisionKeys();
 
-    DecisionKeyEntry inlineKeys_[kInlineKeys] = {};
+    // Only the first keyCount_ (observerCount_) entries are ever read: a
+    // request is built on every routed access, so the slots stay unset.
+    DecisionKeyEntry inlineKeys_[kInlineKeys];
     std::vector<DecisionKeyEntry> moreKeys_;
     std::size_t keyCount_ = 0;
-    ObserverEntry inlineObservers_[kInlineObservers] = {};
+    ObserverEntry inlineObservers_[kInlineObservers];
     std::vector<ObserverEntry> moreObservers_;
     std::size_t observerCount_ = 0;
 };
@@ -158,14 +183,26 @@ class SoleTransactionTrackerAndRemapRequest<DownstreamRequest<Access>> : public 
                                                                          public Channel<Access>::Handler
 {
 public:
-    /// A request for `transaction` (which outlives it) that arrived on input
-    /// `incomingIndex`; `forwardedFlag` is the mapper's
+    /// A request for `request` (which outlives it) that arrived on input
+    /// `incomingIndexValue`; `forwarded` is the mapper's
     /// forwarded-since-bus-map-change flag, set by a forward commit that
     /// moves the address. Notes the channel's address offset for
     /// attachObservers.
-    SoleTransactionTrackerAndRemapRequest(DownstreamRequest<Access>& transaction, std::uint32_t incomingIndex,
-                                          bool& forwardedFlag);
-    ~SoleTransactionTrackerAndRemapRequest() override;
+    SoleTransactionTrackerAndRemapRequest(DownstreamRequest<Access>& request, std::uint32_t incomingIndexValue,
+                                          bool& forwarded)
+        : transaction(&request), forwardedFlag(&forwarded)
+    {
+        Channel<Access>& channel = *request.channel;
+        attributes = channel.attributes();
+        liveAttributes = &channel.liveAttributes();
+        address = request.address;
+        pageBase = request.address & ~std::uint64_t(0xFFF);
+        incomingIndex = incomingIndexValue;
+        isRead = Access::isRead ? 1 : 0;
+        zeroLength = request.record->beats == 0 ? 1 : 0;
+        addressOffset_ = channel.currentRange().first - channel.validRange().first;
+    }
+    ~SoleTransactionTrackerAndRemapRequest() override = default;
 
     CapturedTransaction& captureTransaction() override;
     void complete(std::uint32_t status) override;
@@ -176,11 +213,29 @@ public:
 
     /// resetChannel set: resets the transaction's channel; keepBothDirections
     /// clear: clears the channel's both-directions mark.
-    void applyChannelFlags();
+    void applyChannelFlags()
+    {
+        Channel<Access>& channel = *transaction->channel;
+        if (resetChannel != 0)
+            channel.reset(nullptr);
+        if (keepBothDirections == 0)
+            channel.setBothDirections(false);
+    }
     /// Chooses the channel's translation table and, unless noTranslation is
     /// set, moves the transaction to `pageBase` (address and windows) and sets
     /// the forwarded flag.
-    void forwardCommit();
+    void forwardCommit()
+    {
+        Channel<Access>& channel = *transaction->channel;
+        channel.setTranslationTable(chooseTranslationTable(*this, channel.translationTable()));
+        if (noTranslation != 0)
+            return;
+        std::uint64_t const oldPage = address & ~std::uint64_t(0xFFF);
+        std::uint64_t const newPage = pageBase & ~std::uint64_t(0xFFF);
+        *forwardedFlag = true;
+        transaction->address += newPage - oldPage;
+        channel.narrowValidRange(AddressRange{oldPage, oldPage | 0xFFF}, newPage);
+    }
     /// After a capture or a completion: the record's operation back to
     /// savedOperation, its permission bits ANDed with savedPermissions.
     void putBack();

@@ -234,7 +234,9 @@ Tx_Result WendraMapperBase::route(DownstreamRequest<Access>& request)
 
     SoleTransactionTrackerAndRemapRequest<DownstreamRequest<Access>> remap(request, 0, forwardedSinceBusMapChange_);
     Bus* target = &outputs_[0];
-    if (!control_.remap.isUnbound()) {
+    // Once the thunk is chosen this is one load; gathering the binding set
+    // again on every access cost more than the rest of the decision.
+    if (control_.remap.reachesImplementation()) {
         if (resetSeen_ != 0 || modes().upstreamBusMapChangedHandling == MapperBusMapChangedUseRemapDecisionGroup)
             remap.addDecisionGroup(decisionGroup_);
         std::uint32_t const answer = control_.remap(remap);
@@ -251,11 +253,13 @@ Tx_Result WendraMapperBase::route(DownstreamRequest<Access>& request)
         remap.forwardCommit();
     else
         remap.putBack();
-    remap.commitDecisionKeys();
+    if (remap.decisionKeyCount() != 0)
+        remap.commitDecisionKeys();
     if (remap.state == RemapRequest::StateCompleted)
         return Tx_Result(remap.status);
 
-    remap.attachObservers();
+    if (remap.observerCount() != 0)
+        remap.attachObservers();
     // A chosen output that nothing is connected to ends at the aborting
     // slave, whether or not an intermediary sees the access first.
     if (!accessOf(*target, request).reachesImplementation())

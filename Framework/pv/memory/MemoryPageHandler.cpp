@@ -19,7 +19,7 @@ Tx_Result MemoryPageHandler<Access>::attach(DownstreamRequest<Access>& request)
 {
     Channel<Access>* const channel = request.channel;
     if (channel != nullptr && !channel->hasObserver(this)) {
-        channel->addObserver(this);
+        channel->addInvalidationObserver(this);
         channels_.add(channel);
     }
     return this->complete(request);

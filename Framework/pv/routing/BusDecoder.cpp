@@ -90,10 +90,17 @@ BusDecoder::~BusDecoder()
 
 BusDecoder::BusMapping* BusDecoder::lookup(std::uint64_t address)
 {
-    for (std::size_t i = spans_.size(); i-- > 0;) {
-        Span const& span = spans_[i];
+    if (disjoint_ && lastHit_ < spans_.size()) {
+        Span const& span = spans_[lastHit_];
         if (span.base <= address && address < span.end)
             return span.output;
+    }
+    for (std::size_t i = spans_.size(); i-- > 0;) {
+        Span const& span = spans_[i];
+        if (span.base <= address && address < span.end) {
+            lastHit_ = i;
+            return span.output;
+        }
     }
     return default_;
 }
@@ -105,6 +112,16 @@ void BusDecoder::rebuildSpans()
         if (BusMapping* const output = ranges_.at(i))
             spans_.push_back(Span{output->base_, output->end_, output});
     }
+    std::vector<Span> byBase;
+    for (Span const& span : spans_) {
+        if (span.base < span.end)
+            byBase.push_back(span);
+    }
+    std::sort(byBase.begin(), byBase.end(), [](Span const& a, Span const& b) { return a.base < b.base; });
+    disjoint_ = true;
+    for (std::size_t i = 1; i < byBase.size(); ++i)
+        disjoint_ = disjoint_ && byBase[i - 1].end <= byBase[i].base;
+    lastHit_ = 0;
 }
 
 zg::Port* BusDecoder::mapRange(std::uint64_t base, std::uint64_t top, std::uint64_t targetBase, std::uint64_t targetTop)

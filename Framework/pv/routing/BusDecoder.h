@@ -117,6 +117,11 @@ private:
     zg::WalkSafeList<BusMapping, 4> ranges_;
     /// The ranges of ranges_ in the same order, without holes.
     std::vector<Span> spans_;
+    /// No address lies in two of spans_: then the span that answered the
+    /// last lookup is the only one that can hold an address it holds, and is
+    /// tried first (a run of accesses mostly stays in one range).
+    bool disjoint_ = true;
+    std::size_t lastHit_ = 0;
     BusMapping* default_ = nullptr;
     AbortingDownStreamRequestEndpoint<AccessRead> abortRead_;
     AbortingDownStreamRequestEndpoint<AccessWrite> abortWrite_;

@@ -557,4 +557,58 @@ TEST(ChannelLifetime, ObserversMayLeaveWhileBeingTold)
     channel->invalidate(nullptr);
 }
 
+TEST(ChannelObservers, NarrowingTellsEveryObserverOnlyWhileOneWatchesTheWindows)
+{
+    RecordingObserver<AccessRead> blind, watcher, later;
+    ChannelHolder channel;
+    channel->setRanges(pv::kWholeRange, pv::kWholeRange);
+    channel->addInvalidationObserver(&blind);
+    channel->narrowValidRange({0, 0xFFFF}, 0x10000);
+    EXPECT_TRUE(blind.changes.empty());
+    EXPECT_EQ(channel->validRange(), (pv::AddressRange{0, 0xFFFF}));
+    EXPECT_EQ(channel->currentRange(), (pv::AddressRange{0x10000, 0x1FFFF}));
+
+    channel->addObserver(&watcher);
+    channel->narrowValidRange({0x10000, 0x17FFF}, 0x10000);
+    EXPECT_EQ(watcher.changes.size(), 1u);
+    EXPECT_EQ(blind.changes.size(), 1u);
+
+    // A watcher that comes after another one left is told all the same.
+    channel->removeObserver(&watcher);
+    channel->addObserver(&later);
+    channel->narrowValidRange({0x10000, 0x13FFF}, 0x10000);
+    EXPECT_EQ(later.changes.size(), 1u);
+    EXPECT_EQ(watcher.changes.size(), 1u);
+
+    channel->invalidate(nullptr);
+    EXPECT_EQ(blind.invalidated, 1);
+    EXPECT_EQ(later.invalidated, 1);
+    EXPECT_EQ(watcher.invalidated, 0);
+}
+
+TEST(ChannelObservers, AWatcherAfterTheBlindOnesLeftIsTold)
+{
+    // However the blind observers leave (skipped, told, removed), a watcher
+    // added afterwards hears the next narrowing.
+    for (int way = 0; way < 3; ++way) {
+        SCOPED_TRACE(way);
+        RecordingObserver<AccessRead> blind, watcher;
+        ChannelHolder channel;
+        channel->addInvalidationObserver(&blind);
+        if (way == 0)
+            channel->invalidate(&blind);
+        else if (way == 1)
+            channel->invalidate(nullptr);
+        else
+            channel->removeObserver(&blind);
+        EXPECT_EQ(blind.invalidated, way == 1 ? 1 : 0);
+        channel->setRanges(pv::kWholeRange, pv::kWholeRange);
+        channel->addObserver(&watcher);
+        channel->narrowValidRange({0, 0xFFF}, 0);
+        EXPECT_EQ(watcher.changes.size(), 1u);
+        EXPECT_TRUE(blind.changes.empty());
+        channel->invalidate(nullptr);
+    }
+}
+
 }  // namespace

@@ -354,6 +354,11 @@ TEST(ExclusiveMonitorDecision, SnoopersAreKeptPerMasterAndSecureState)
     live.masterId = 2;
     engine.decide(live, true);
     EXPECT_EQ(engine.snooperCount(), 4u);
+    // Back to the first master after others: its own snooper again.
+    live.masterId = 1;
+    live.attributes = 0;
+    EXPECT_EQ(engine.decide(live, false).write, first);
+    EXPECT_EQ(engine.snooperCount(), 4u);
 }
 
 TEST(ExclusiveMonitorHandlers, DenyTheDirectPathOnlyForAccessesTheyActOn)

@@ -173,6 +173,29 @@ TEST_F(BusDecoderTest, ALaterRangeWinsAndUnmappingMovesTheLastIntoTheGap)
     EXPECT_TRUE(first.reads.empty());
 }
 
+TEST_F(BusDecoderTest, ARangeMappedOverTheOneThatAnsweredLastWinsAtOnce)
+{
+    TestEndpoint& low = map(0x0, 0xfff);
+    TestEndpoint& high = map(0x1000, 0x2fff);
+    master.read(0x2000);
+    master.read(0x0);
+    master.read(0x1000);
+    EXPECT_EQ(1u, low.reads.size());
+    EXPECT_EQ(2u, high.reads.size());
+    // high answered last and holds 0x2000, but over now hides that page.
+    TestEndpoint& over = map(0x2000, 0x2fff);
+    master.read(0x1000);
+    master.read(0x2000);
+    EXPECT_EQ(3u, high.reads.size());
+    EXPECT_EQ(1u, over.reads.size());
+    master.read(0x2000);
+    EXPECT_EQ(2u, over.reads.size());
+    control.unmapRange(outputs[2]);
+    master.read(0x2000);
+    EXPECT_EQ(4u, high.reads.size());
+    EXPECT_EQ(pv::Tx_Result(2), master.read(0x3000));
+}
+
 TEST_F(BusDecoderTest, APortThatIsNotAnOutputIsNotUnmapped)
 {
     TestEndpoint& range = map(0x1000, 0x1fff);
