@@ -223,8 +223,8 @@ GIC_SCRIPTED = [
      "RECV 1 QUIESCE_ACK ff"),
 ]
 
-# The first core's instructions around the two completions above.
-GIC_COMPLETIONS = (30, 40)
+# The first core's instructions during which an ITS command completes.
+GIC_COMPLETIONS = [count for count, _, fields, _ in GIC_SCRIPTED if fields.startswith("GICv3_CommandComplete ")]
 
 
 class TracedInterruptController(unittest.TestCase):
