@@ -212,6 +212,161 @@ class TracedRun(unittest.TestCase):
             self.assertIn("%s %d\n" % (kind, count), done.stdout)
 
 
+
+# The interrupt controller's components lie below no core, so they are
+# traced under the first core and share its file; each line carries the
+# component's short name among the first core's components, on this platform
+# its whole path.
+GIC = "Meridan.host.gic."
+GIC_CORE = "Meridan.extsys0.cpu"
+
+# Each event the first core fires on a component during one of its
+# instructions: the count, the component below GIC, the source and its
+# fields, and the line. The model's ITS enumerations share the beginnings
+# "KIND_" and "ERR_", which the lines leave out; the messages' commands keep
+# their names whole.
+GIC_SCRIPTED = [
+    (20, "gicd", "GICv3_Distributor.MemoryMapped_Read VALUE=0x12 REG_NAME=\"GICD_CTLR\"", "RR GICD_CTLR 00000012"),
+    (20, "gicr0", "GICv3_Redistributor.MemoryMapped_Read VALUE=6 REG_NAME=\"GICR_WAKER\" BANKED=1 A1=1 A0=3",
+     "RR rd_0_0_1_3.GICR_WAKER 00000006"),
+    (20, "gicr0", "GICv3_Redistributor.MemoryMapped_Write VALUE=1 UPDATED_VALUE=7 REG_NAME=\"GICR_CTLR\" "
+     "BANKED=2 A3=255 A2=100 A1=99 A0=10", "R rd_255_100_99_10.GICR_CTLR 00000001"),
+    (21, "gicr1.internal", "GICv3_MemoryMapped_Write64 VALUE=0x1 REG_NAME=\"GICR_PROPBASER\"",
+     "R GICR_PROPBASER 00000000:00000001"),
+    (21, "its", "GICv3_ITS.MemoryMapped_Read64 VALUE=0x80000801 REG_NAME=\"GITS_BASER0\"",
+     "RR GITS_BASER0 00000000:80000801"),
+    (21, "its", "GICv3_ITS.MemoryMapped_Write64 VALUE=0xb80000004000f403 REG_NAME=\"GITS_CBASER\"",
+     "R GITS_CBASER b8000000:4000f403"),
+    (22, "gicc0", "GICv3_RegUpdated64 VALUE=0x4000000000000027 REG_NAME=\"ICH_LR0_EL2\"",
+     "R ICH_LR0_EL2 4000000000000027"),
+    (22, "gicc0", "GICv3_CPUInterface.virtual.MemoryMapped_Read REG_NAME=\"\"", "RR  00000000"),
+    # One ITS command from decode to completion, with its table write.
+    (30, "its", "GICv3_CommandDecode OFFSET=0x40 DATA_0=0x0000000200000008 DATA_1=4 DATA_2=0x8000000080010000 "
+     "VALID=1 COMMAND_NAME=\"MAPD\"",
+     "DECODE 0x00000040 0000000200000008:0000000000000004:8000000080010000:0000000000000000 MAPD SUCCESS"),
+    (30, "its", "GICv3_CommandStart_MAPD VALID=1 DEVICE=2 ITT_ADDRESS=0x80010000 SIZE=4",
+     "EXEC MAPD VALID:1 DEVICE:0x00000002 ITT_ADDRESS:0x0000000080010000 SIZE:0x04"),
+    (30, "its", "GICv3_MAPDMap DEVICE_ID=2 ITT_ADDRESS=0x80010000 INTERRUPT_BITS=4",
+     "TABLE_WR DEVICE_MAP DEVICE_ID:0x00000002 ITT_ADDRESS:0x0000000080010000 INTERRUPT_BITS:0x04"),
+    (30, "its", "GICv3_CommandComplete COMMAND_TYPE=KIND_MAPD ERROR=ERR_NONE SUCCESS=1", "EXEC_END MAPD SUCCESS"),
+    # A command that fails, on the GICv4 ITS; its DEVICE has 16 bits.
+    (40, "its4", "GICv3_CommandStart_VMOVP VCPU=3 TARGET_ADDRESS=0x20000 SEQUENCE_NUM=1 ITS_LIST=1",
+     "EXEC VMOVP VCPU:0x0003 TARGET_ADDRESS:0x0000000000020000 SEQUENCE_NUM:0x0001 ITS_LIST:0x0001"),
+    (40, "its4", "GICv3_CommandStart_VMAPI DEVICE=0x2345 VCPU=0 ID=0 PHYSICAL_ID=0x2005",
+     "EXEC VMAPI DEVICE:0x2345 VCPU:0x0000 ID:0x00000000 PHYSICAL_ID:0x00002005"),
+    (40, "its4", "GICv3_CommandComplete COMMAND_TYPE=KIND_VMAPI ERROR=ERR_DEVICE_OOR SUCCESS=0",
+     "EXEC_END VMAPI ERROR DEVICE_OOR"),
+    # Table reads, their faults, the invalid target, a table write and a
+    # translation.
+    (50, "its", "GICv3_TableWalk_ITT ITT_ADDRESS=0x80010000 ID=5 PHYSICAL_ID=0x2005 COLLECTION_ID=1",
+     "TABLE_RD ITT ITT_ADDRESS:0x0000000080010000 ID:0x00000005 PHYSICAL_ID:0x00002005 COLLECTION_ID:0x0001"),
+    (50, "its", "GICv3_TableWalk_DeviceInvalid DEVICE_ID=7", "TABLE_RD DEVICE_ID:0x00000007 FAULT"),
+    (50, "its", "GICv3_TableWalk_CollectionInvalid ID=9", "TABLE_RD COLLECTION ID:0x0009 FAULT"),
+    (50, "its", "Ravlen.Warning.GICv3_InvalidTargetAddress PROCESSOR_NUM=0x11",
+     "INVALID PROCESSOR_NUM:0x0000000000000011"),
+    (50, "its", "GICv3_MAPCMapMonolithic COLLECTION_ID=2 PROC_NUM=3",
+     "TABLE_WR COLLECTION_MAP ID:0x0002 TARGET:0x0000000000000003"),
+    (50, "its", "GICv3_ITS_TranslationStart DEVICE_ID=2 EVENT_ID=5 START=1",
+     "TRANSLATE DeviceID:0x00000002 EventID:0x00000005 START"),
+    (50, "its", "GICv3_ITS_TranslationStatus DEVICE_ID=2 EVENT_ID=5",
+     "TRANSLATE DeviceID:0x00000002 EventID:0x00000005 IGNORED"),
+    # LPI pending changes on the two redistributors.
+    (60, "gicr0", "GICv3_LPI_PendingUpdate INTERRUPT_ID=8192 SETnCLEAR=1", "SETPEND 0x00002000"),
+    (60, "gicr1", "GICv3_VLPI_PendingUpdate INTERRUPT_ID=0x20 VPTADDR=0x81000000",
+     "VCLRPEND 0x00000020 VPT_ADDR 0x0000000081000000"),
+    # Messages of each bit of trace_gicv3_comms: the CPU interface (1), a
+    # redistributor (2), an internal redistributor and the distributor (4).
+    # A length need not match the bytes; an unnamed command without bytes
+    # ends in a space.
+    (70, "gicc0", "GICv3_CPUInterface_Comms_Send COMMAND=ACTIVATE DATA_LENGTH=3 DATA=#200500",
+     "SEND 3 ACTIVATE 20:05:00"),
+    (70, "gicr0", "GICv3_Redistributor_Comms_ReceiveBelow COMMAND=0x1f", "RECV 0 UNKNOWN_COMMAND_0x1f "),
+    (70, "gicr0.internal", "GICv3_Redistributor_Comms_SendBelow COMMAND=GENERATE_SGI DATA_LENGTH=255 DATA=#0102",
+     "SEND 255 GENERATE_SGI 01:02"),
+    (70, "gicd", "GICv3_Redistributor_Comms_ReceiveBelow COMMAND=QUIESCE_ACK DATA_LENGTH=1 DATA=#ff",
+     "RECV 1 QUIESCE_ACK ff"),
+]
+
+# The first core's instructions during which an ITS command completes.
+GIC_COMPLETIONS = [count for count, _, fields, _ in GIC_SCRIPTED if fields.startswith("GICv3_CommandComplete ")]
+
+
+class TracedInterruptController(unittest.TestCase):
+    """The interrupt controller traced with its reads, every message and the
+    ITS, the instruction count serving as the time."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.directory = tempfile.TemporaryDirectory()
+        folder = cls.directory.name
+        script = os.path.join(folder, "events.txt")
+        with open(script, "w", encoding="ascii") as events:
+            for count, component, fields, _ in GIC_SCRIPTED:
+                events.write("%s %d %s%s %s\n" % (GIC_CORE, count, GIC, component, fields))
+        cls.trace = os.path.join(folder, "trace.log")
+        env = dict(os.environ, ZENTRA_STANDIN_EVENTS=script, SDL_VIDEODRIVER="dummy",
+                   VLM_TRACE_PLUGINS="|trace-file=%s||trace_gicv3_reads=1||trace_gicv3_comms=7|"
+                                     "|trace_gicv3_its=1||use_instr_cnt_as_timestamp=1|"
+                                     "<<exec_path>>Dorvik.dll" % cls.trace)
+        done = subprocess.run([MERIDAN_RUN, "--cyclelimit", str(CYCLES)], capture_output=True, text=True,
+                              timeout=240, cwd=folder, env=env)
+        cls.code, cls.err = done.returncode, done.stderr
+        with open(cls.trace, "r", encoding="ascii") as trace:
+            cls.lines = trace.read().split("\n")[:-1]
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.directory.cleanup()
+
+    def instruction_times(self):
+        """The time of each of the first core's instruction lines, by count."""
+        times = {}
+        for text in self.lines:
+            time, _, label, body = split(text)
+            if label == CORES[GIC_CORE] and body.startswith("IT ("):
+                times[int(body[4:body.index(")")])] = int(time)
+        return times
+
+    def test_each_event_is_one_line_of_its_component_in_arrival_order(self):
+        # A component's lines go out together, where its step is written.
+        self.assertEqual(0, self.code, self.err)
+        expected, shown = {}, {}
+        for _, component, _, line in GIC_SCRIPTED:
+            expected.setdefault(GIC + component, []).append(line)
+        for _, _, label, body in map(split, self.lines):
+            if label.startswith(GIC):
+                shown.setdefault(label, []).append(body)
+        self.assertEqual(expected, shown)
+
+    def test_each_line_carries_the_time_of_its_instructions_step(self):
+        times = self.instruction_times()
+        written = {(int(time), label, body) for time, _, label, body in map(split, self.lines)}
+        for count, component, _, line in GIC_SCRIPTED:
+            with self.subTest(line=line):
+                self.assertIn((times[count], GIC + component, line), written)
+
+    def test_each_completion_adds_one_to_the_instruction_count(self):
+        # The time is the count of every core's instructions so far; within
+        # the first core's run, an instruction line's time less its own count
+        # stays the same, and rises by one past each completion.
+        offsets = {count: time - count for count, time in self.instruction_times().items()}
+        first, second = GIC_COMPLETIONS
+        before = offsets[1]
+        self.assertEqual([before] * 3, [offsets[count] for count in (10, first - 1, first)])
+        self.assertEqual([before + 1] * 3, [offsets[count] for count in (first + 1, first + 5, second)])
+        self.assertEqual([before + 2] * 2, [offsets[count] for count in (second + 1, second + 50)])
+
+    def test_an_independent_reader_accepts_every_line(self):
+        done = subprocess.run([sys.executable, PELLAM_READER, self.trace], capture_output=True, text=True,
+                              timeout=120)
+        self.assertEqual(0, done.returncode, done.stderr)
+        for kind, count in (("RR", 4), ("DECODE", 1), ("EXEC", 3), ("EXEC_END", 2), ("TABLE_RD", 3),
+                            ("TABLE_WR", 2), ("INVALID", 1), ("TRANSLATE", 2), ("PEND", 1), ("VPEND", 1),
+                            ("MESSAGE", 4)):
+            with self.subTest(kind=kind):
+                self.assertIn("%s %d\n" % (kind, count), done.stdout)
+
+
 if __name__ == "__main__":
     MERIDAN_RUN, PELLAM_READER = (os.path.abspath(path) for path in sys.argv[1:3])
     unittest.main(argv=sys.argv[:1])
