@@ -1,0 +1,77 @@
+#include "bench/platform/PlatformRun.h"
+
+#include "Framework/engine/StartHandshake.h"
+#include "platform/top/Meridan.h"
+
+#include "tests/support/WaitForExecMode.h"
+#include "tests/support/kernel/PlatformFactoryModule.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+namespace platform_bench {
+
+namespace {
+
+Top chosenTop = Top::Platform;
+
+/// The platform's settings for an unattended run. The floors publish none
+/// of these names and take none.
+kernel_test::EngineSession::Named quietSettings(Top top, bool window)
+{
+    if (top != Top::Platform)
+        return {};
+    // The image lies in a folder of this child's own, left for the system's
+    // cleaning of /tmp.
+    char folder[] = "/tmp/bench_Platform_XXXXXX";
+    std::string const image = mkdtemp(folder) != nullptr ? std::string(folder) + "/nvm_image.bin" : std::string();
+    return {
+        {"disable_visualisation", window ? "false" : "true"}, {"host.host_terminal_0.start_telnet", "false"},
+        {"host.host_terminal_1.start_telnet", "false"},       {"se.secenc_terminal.start_telnet", "false"},
+        {"extsys0.extsys_terminal.start_telnet", "false"},    {"se.nvm.raw_image", image},
+    };
+}
+
+}  // namespace
+
+zg::ComponentFactory* makeChosenTopFactory()
+{
+    switch (chosenTop) {
+    case Top::ClockFloor:
+        return makeClockFloorFactory();
+    case Top::RamDevices:
+        return makeRamDevicesFactory();
+    case Top::Platform:
+        break;
+    }
+    return Meridan_ComponentFactoryClass::create();
+}
+
+vexal::VOKA* openTop(Top top, kernel_test::EngineSession** session, bool window)
+{
+    chosenTop = top;
+    *session = new kernel_test::EngineSession(quietSettings(top, window));
+    vexal::VOKA* const first =
+        (*session)->ready() ? (*session)->target((*session)->targets.front().instanceName) : nullptr;
+    return first != nullptr && zg_test::waitForExecMode(first, vexal::VOKA_EXECMODE_Stop) ? first : nullptr;
+}
+
+std::uint64_t residentBytes()
+{
+    std::ifstream statm("/proc/self/statm");
+    std::uint64_t size = 0;
+    std::uint64_t resident = 0;
+    statm >> size >> resident;
+    return resident * static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
+}
+
+}  // namespace platform_bench
+
+// The kernel's entry on the child's SystemC thread, as Kelvane's.
+extern "C" __attribute__((visibility("default"))) int sc_main(int, char**)
+{
+    return qor::run_exported_platform("Meridan",
+                                      &kernel_test::makePlatformModule<&platform_bench::makeChosenTopFactory>);
+}
