@@ -3,10 +3,10 @@
 #include "Framework/engine/StartHandshake.h"
 #include "platform/top/Meridan.h"
 
+#include "tests/support/TempDir.h"
 #include "tests/support/WaitForExecMode.h"
 #include "tests/support/kernel/PlatformFactoryModule.h"
 
-#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <unistd.h>
@@ -17,16 +17,17 @@ namespace {
 
 Top chosenTop = Top::Platform;
 
+/// Made by the benchmark before any child, and removed by it when it ends.
+zg_test::TempDir const imageFolder("bench_Platform");
+
 /// The platform's settings for an unattended run. The floors publish none
 /// of these names and take none.
 kernel_test::EngineSession::Named quietSettings(Top top, bool window)
 {
     if (top != Top::Platform)
         return {};
-    // The image lies in a folder of this child's own, left for the system's
-    // cleaning of /tmp.
-    char folder[] = "/tmp/bench_Platform_XXXXXX";
-    std::string const image = mkdtemp(folder) != nullptr ? std::string(folder) + "/nvm_image.bin" : std::string();
+    // A fresh image per child, in the benchmark's folder.
+    std::string const image = imageFolder.file("nvm_image_" + std::to_string(getpid()) + ".bin");
     return {
         {"disable_visualisation", window ? "false" : "true"}, {"host.host_terminal_0.start_telnet", "false"},
         {"host.host_terminal_1.start_telnet", "false"},       {"se.secenc_terminal.start_telnet", "false"},
