@@ -7,9 +7,12 @@
 //     rates, 50 MHz: the expiries the models' own timers make;
 //   BM_IdlePlatformOneSimulatedSecond: the whole platform, idle, its
 //     dashboard without a window (goal: at most 1.5 times the floor);
-//   BM_IdlePlatformPeriodicConsumedOneSimulatedSecond: the same with a
-//     consumer on every core's PERIODIC source only, as a tracer counting
-//     instructions has (goal: at most 1.1 times the idle platform).
+//   BM_IdlePlatformDashboardOffscreenOneSimulatedSecond: the same with the
+//     dashboard's window open on SDL's offscreen driver, polled every 50 ms
+//     of host time and drawing (goal: at most 1.2 times the idle platform);
+//   BM_IdlePlatformPeriodicConsumedOneSimulatedSecond: the idle platform
+//     with a consumer on every core's PERIODIC source only, as a tracer
+//     counting instructions has (goal: at most 1.1 times the idle platform).
 //   BM_IdlePlatformTraceWaitingOneSimulatedSecond: the idle platform with
 //     the Pellam text trace (libDorvik.so, beside this program) loaded from
 //     the engine's plug-in list and waiting for a start count beyond the run
@@ -21,28 +24,26 @@
 //     times the idle platform).
 //
 // Each side runs in a child process of its own (bench/support/EngineSlices.h).
+// PlatformElaboration.cpp holds the elaboration and memory sides.
 
 #include "Framework/components/generated/CompositionChildren.h"
 #include "Framework/components/generated/GeneratedComponent.h"
-#include "Framework/engine/StartHandshake.h"
 #include "Framework/scheduler/clocks/ClockDividerFactory.h"
 #include "Framework/scheduler/clocks/ClockTimer.h"
 #include "Framework/scheduler/clocks/MasterClock.h"
 #include "Framework/scheduler/clocks/SchedulerComponentFactory0.h"
 #include "Framework/trace/sources/RuvoTrace.h"
-#include "Framework/zg/interfaces/VOKASimulation.h"
-#include "platform/top/Meridan.h"
 
+#include "bench/platform/PlatformRun.h"
+#include "bench/platform/SdlWindows.h"
 #include "bench/support/EngineSlices.h"
-#include "tests/support/kernel/PlatformFactoryModule.h"
+#include "tests/support/ProcessMaps.h"
 
 #include <array>
 #include <benchmark/benchmark.h>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <fstream>
 #include <iterator>
 #include <string>
 #include <sys/stat.h>
@@ -137,7 +138,11 @@ GeneratedTypeDescription const ClockFloor::kType = {
 class ClockFloor_ComponentFactoryClass final : public GeneratedComponentFactory<ClockFloor>
 {};
 
-bool floorTop = false;
+zg::ComponentFactory* makeClockFloorFactory()
+{
+    return new ClockFloor_ComponentFactoryClass;
+}
+
 bool periodicConsumers = false;
 // The serial port's toggle profile of the traced side toggled off: its start
 // token is never printed, so the port switches every trace unit off at reset
@@ -152,15 +157,15 @@ void countPeriodic(void* /*userData*/, RUVO::v1::EventClass* /*eventClass*/, voi
     ++periodicEvents;
 }
 
-/// A consumer on the PERIODIC source of each core among `targets`; false
+/// A consumer on the PERIODIC source of each core the session lists; false
 /// when a core has none (the side then measures nothing).
-bool consumePeriodic(vexal::VOKASimulation* simulation, std::vector<vexal::VOKATargetInfo_t> const& targets)
+bool consumePeriodic(kernel_test::EngineSession& session)
 {
     int consumers = 0;
-    for (vexal::VOKATargetInfo_t const& target : targets) {
+    for (vexal::VOKATargetInfo_t const& target : session.targets) {
         if (target.executesSoftware == 0)
             continue;
-        vexal::VOKA* const core = simulation->GetTarget(target.id);
+        vexal::VOKA* const core = session.target(target.instanceName);
         auto* const trace = core == nullptr ? nullptr
                                             : static_cast<RUVO::v1::ComponentTraceInterface*>(
                                                   core->ObtainInterface("ComponentTraceInterface1", 0, nullptr));
@@ -173,82 +178,14 @@ bool consumePeriodic(vexal::VOKASimulation* simulation, std::vector<vexal::VOKAT
     return consumers == 6;
 }
 
-/// The top's factory for the platform's module, as Kelvane makes it.
-zg::ComponentFactory* makeTopFactory()
-{
-    if (floorTop)
-        return new ClockFloor_ComponentFactoryClass;
-    return Meridan_ComponentFactoryClass::create();
-}
-
-/// The platform's settings for an unattended run: no telnet servers, no
-/// window, the enclave's OTP image in the temporary folder.
-std::vector<vexal::VOKAParameterValue_t> quietSettings(vexal::VOKASimulationFactory* factory)
-{
-    struct Setting
-    {
-        char const* name;
-        std::int64_t value;
-        char const* text;
-    };
-    Setting const settings[] = {
-        {"disable_visualisation", 1, ""},
-        {"host.host_terminal_0.start_telnet", 0, ""},
-        {"host.host_terminal_1.start_telnet", 0, ""},
-        {"se.secenc_terminal.start_telnet", 0, ""},
-        {"extsys0.extsys_terminal.start_telnet", 0, ""},
-        {"se.nvm.raw_image", 0, ""},
-        {"extsys0.uart0.toggle_ruvo", 0, toggledOff ? kNeverStarting : ""},
-    };
-    // The image lies in a folder of this child's own, left for the system's
-    // cleaning of /tmp.
-    static std::string image = [] {
-        char folder[] = "/tmp/bench_Platform_XXXXXX";
-        return mkdtemp(folder) != nullptr ? std::string(folder) + "/nvm_image.bin" : std::string();
-    }();
-    std::vector<vexal::VOKAParameterValue_t> values;
-    std::vector<vexal::VOKAParameterInfo_t> infos(8192);
-    std::uint32_t count = 0;
-    if (factory->GetParameterInfos(0, static_cast<std::uint32_t>(infos.size()), infos.data(), &count) !=
-        vexal::VOKA_STATUS_OK)
-        count = 0;
-    for (Setting const& setting : settings)
-        for (std::uint32_t i = 0; i < count; ++i)
-            if (std::strcmp(infos[i].name, setting.name) == 0)
-                values.emplace_back(infos[i].id, infos[i].dataType, setting.value,
-                                    std::strcmp(setting.name, "se.nvm.raw_image") == 0 ? image.c_str() : setting.text);
-    values.emplace_back();
-    return values;
-}
-
-/// The platform made through the broker, stopped.
+/// The platform, or its clock floor, stopped.
 vexal::VOKA* openPlatform(bool floor, double* listed)
 {
-    floorTop = floor;
-    vexal::VOKABroker* const broker = qor::create_host_broker("Meridan");
-    vexal::VOKASimulationFactory* factory = nullptr;
-    vexal::VOKASimulation* simulation = nullptr;
-    vexal::VOKA* top = nullptr;
-    std::uint32_t count = 0;
-    if (broker != nullptr && broker->GetSimulationFactories(0, 1, &factory, &count) == vexal::VOKA_STATUS_OK &&
-        count == 1) {
-        std::vector<vexal::VOKAParameterValue_t> values = quietSettings(factory);
-        simulation = factory->Instantiate(values.data(), nullptr, nullptr, nullptr);
-    }
-    std::vector<vexal::VOKATargetInfo_t> targets(1024);
-    std::uint32_t targetCount = 0;
-    if (simulation != nullptr &&
-        simulation->GetTargetInfos(0, static_cast<std::uint32_t>(targets.size()), targets.data(), &targetCount) ==
-            vexal::VOKA_STATUS_OK &&
-        targetCount > 0)
-        top = simulation->GetTarget(targets[0].id);
-    *listed = targetCount;
-    if (top != nullptr && periodicConsumers) {
-        targets.resize(targetCount);
-        if (!consumePeriodic(simulation, targets))
-            return nullptr;
-    }
-    return top;
+    kernel_test::EngineSession* session = nullptr;
+    vexal::VOKA* const top =
+        openTop(floor ? Top::ClockFloor : Top::Platform, &session, false, toggledOff ? kNeverStarting : nullptr);
+    *listed = static_cast<double>(session->targets.size());
+    return top != nullptr && (!periodicConsumers || consumePeriodic(*session)) ? top : nullptr;
 }
 
 void BM_ClockFloorOneSimulatedSecond(benchmark::State& state)
@@ -263,6 +200,27 @@ void BM_IdlePlatformOneSimulatedSecond(benchmark::State& state)
 }
 BENCHMARK(BM_IdlePlatformOneSimulatedSecond)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 
+/// The platform with its dashboard's window open, stopped.
+vexal::VOKA* openPlatformWithWindow(bool /*floor*/, double* listed)
+{
+    kernel_test::EngineSession* session = nullptr;
+    vexal::VOKA* const top = openTop(Top::Platform, &session, true);
+    *listed = static_cast<double>(session->targets.size());
+    return top != nullptr && sdlHoldsWindow() ? top : nullptr;
+}
+
+void BM_IdlePlatformDashboardOffscreenOneSimulatedSecond(benchmark::State& state)
+{
+    // The child inherits the driver: SDL draws into memory, no display needed.
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    engine_slices::runSide(state, false, &openPlatformWithWindow);
+    unsetenv("SDL_VIDEODRIVER");
+}
+BENCHMARK(BM_IdlePlatformDashboardOffscreenOneSimulatedSecond)
+    ->UseManualTime()
+    ->Iterations(10)
+    ->Unit(benchmark::kMillisecond);
+
 void BM_IdlePlatformPeriodicConsumedOneSimulatedSecond(benchmark::State& state)
 {
     periodicConsumers = true;
@@ -274,22 +232,11 @@ BENCHMARK(BM_IdlePlatformPeriodicConsumedOneSimulatedSecond)
     ->Iterations(10)
     ->Unit(benchmark::kMillisecond);
 
-/// True when libDorvik.so is mapped into this process: the engine loaded the
-/// listed plug-in.
-bool dorvikLoaded()
-{
-    std::ifstream maps("/proc/self/maps");
-    std::string line;
-    while (std::getline(maps, line))
-        if (line.find("/libDorvik.so") != std::string::npos)
-            return true;
-    return false;
-}
-
 vexal::VOKA* openTracedPlatform(bool floor, double* listed)
 {
     vexal::VOKA* const top = openPlatform(floor, listed);
-    return top != nullptr && dorvikLoaded() ? top : nullptr;
+    // The engine loaded the listed plug-in.
+    return top != nullptr && zg_test::mapsLibrary("/libDorvik.so") ? top : nullptr;
 }
 
 void BM_IdlePlatformTraceWaitingOneSimulatedSecond(benchmark::State& state)
@@ -332,11 +279,5 @@ BENCHMARK(BM_IdlePlatformTraceToggledOffOneSimulatedSecond)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace platform_bench
-
-// The kernel's entry on the child's SystemC thread, as Kelvane's.
-extern "C" __attribute__((visibility("default"))) int sc_main(int, char**)
-{
-    return qor::run_exported_platform("Meridan", &kernel_test::makePlatformModule<&platform_bench::makeTopFactory>);
-}
 
 BENCHMARK_MAIN();

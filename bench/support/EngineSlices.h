@@ -24,6 +24,8 @@ namespace engine_slices {
 // Host time per slice: a third of a simulated second or more at the idle
 // platform's speed.
 constexpr std::chrono::milliseconds kSlice(100);
+/// Slices a side may take to start running.
+constexpr int kWarmUpSlices = 20;
 
 /// Opens the platform in the child, stopped: the floor or the platform
 /// itself; returns its top target (null on failure) and sets the number of
@@ -74,9 +76,13 @@ inline void runSide(benchmark::State& state, bool floor, OpenTop openTop, double
 {
     child_side::ChildSide<Answer> side(
         [floor, openTop](int commands, int answers) { serve(commands, answers, floor, openTop); });
-    // The first run after the start pays for what the platform sets up on
-    // first use.
-    if (side.ask().cpuPerSimulatedSecond < 0)
+    // The first runs after the start pay for what the platform sets up on
+    // first use (a window's first drawing may hold simulated time for a
+    // slice or more).
+    bool warm = false;
+    for (int i = 0; i < kWarmUpSlices && !warm; ++i)
+        warm = side.ask().cpuPerSimulatedSecond >= 0;
+    if (!warm)
         state.SkipWithError("the platform did not run");
     Answer last;
     double simulatedInAll = 0;

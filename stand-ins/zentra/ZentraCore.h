@@ -77,8 +77,8 @@ public:
     static constexpr std::uint64_t kPeriodicInstructions = 10000;
 
     /// Reports the instructions counted since the last slice up to `now`,
-    /// the core's count (its model's clock cycles, CoreHost::cycles, which
-    /// the model reads once per slice for all its cores): SYNC first; then,
+    /// the core's count (its model's clock cycles, which the model counts
+    /// once per slice for all its cores): SYNC first; then,
     /// while INST, INST_START or INST_END has a consumer, each instruction
     /// as INST_START, INST, INST_END; PERIODIC at every multiple of
     /// kPeriodicInstructions. With nobody listening it tests the sources'

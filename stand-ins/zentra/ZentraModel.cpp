@@ -24,7 +24,9 @@ constexpr std::uint32_t kRmeCore = 1;
 }  // namespace
 
 /// The model's one clock timer: re-armed for kSliceCycles at each expiry
-/// while a core wants slices, for kRestingSliceCycles otherwise.
+/// while a core wants slices, for kRestingSliceCycles otherwise. It expires
+/// after exactly the cycles it was armed with while the clock keeps its
+/// rate.
 class ZentraModel::SliceTimer final : public zg::ClockTimer64_Impl
 {
 public:
@@ -37,7 +39,17 @@ public:
     {
         bool const wanted = model_.reportSlices();
         model_.resting_ = !wanted;
-        return wanted ? kSliceCycles : kRestingSliceCycles;
+        model_.sliceInterval_ = wanted ? kSliceCycles : kRestingSliceCycles;
+        return model_.sliceInterval_;
+    }
+
+    /// Another clock counts from elsewhere, and at a new rate the timer
+    /// carries the cycles still to come over in scheduler time, which may
+    /// round: the next slice reads the clock.
+    void notifyFrequencyChanged(zg::v1_scheduler::FrequencySource* source) override
+    {
+        zg::ClockTimer64_Impl::notifyFrequencyChanged(source);
+        model_.sliceCountKnown_ = false;
     }
 
 private:
@@ -209,6 +221,9 @@ void ZentraModel::sliceConsumersChanged()
     for (std::unique_ptr<ZentraCore> const& core : cores_)
         core->skipSlicesTo(skipped);
     sliceTimer_->set(skipped + kSliceCycles - now);
+    sliceCount_ = now;
+    sliceInterval_ = skipped + kSliceCycles - now;
+    sliceCountKnown_ = true;
     resting_ = false;
 }
 
@@ -226,9 +241,13 @@ bool ZentraModel::reportSlices()
 {
     inSlice_ = true;
     RecordedEvents::loadOnce();
-    // The cores share the model's clock: its count, a conversion of the
-    // scheduler's time through the clock tree, is read once per slice.
-    std::uint64_t const now = cycles();
+    // The cores share the model's clock. Its count, a conversion of the
+    // scheduler's time through the clock tree, is read only where the timer
+    // began counting (the clock came or changed its rate); from there each
+    // slice counts forward by the cycles the timer was armed with.
+    std::uint64_t const now = sliceCountKnown_ ? sliceCount_ + sliceInterval_ : cycles();
+    sliceCount_ = now;
+    sliceCountKnown_ = true;
     bool wanted = false;
     for (std::unique_ptr<ZentraCore> const& core : cores_) {
         core->reportSlice(now);

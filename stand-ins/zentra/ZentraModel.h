@@ -58,7 +58,10 @@ private:
 /// every kSliceCycles cycles while that clock runs (the point where a
 /// running model yields to the others); each expiry reports the slice of
 /// every core (ZentraCore::reportSlice). Slices lie on the grid of
-/// kSliceCycles from the cycle the clock came. After a slice that leaves no
+/// kSliceCycles from the cycle the clock came. A slice's count is the
+/// previous slice's plus the cycles the timer counted in between; the clock
+/// itself is read for the first slice after the clock came or changed its
+/// rate. After a slice that leaves no
 /// core wanting slices (ZentraCore::wantsSlices: no consumer, no recorded
 /// event to come) the model rests: its timer next expires after
 /// kRestingSliceCycles, still on the grid, so that time goes on for a
@@ -146,6 +149,13 @@ private:
     bool inSlice_ = false;
     /// The timer runs kRestingSliceCycles intervals.
     bool resting_ = false;
+    /// The clock's count at the last slice (or where the timer was last armed
+    /// by sliceConsumersChanged), and the cycles the timer was armed with
+    /// from there: the next slice's count is their sum while
+    /// sliceCountKnown_; otherwise the next slice reads the clock.
+    std::uint64_t sliceCount_ = 0;
+    std::uint64_t sliceInterval_ = kSliceCycles;
+    bool sliceCountKnown_ = false;
 };
 
 }  // namespace zentra_standin

@@ -915,86 +915,88 @@ TEST_F(ZentraSlices, RemovingEveryConsumerStopsTheReportsNotTime)
     EXPECT_NE(recorder.events[100].find(" INST_COUNT=0x12c "), std::string::npos) << recorder.events[100];
 }
 
-// A model on the manual scheduler with a clock the test drives: its one
-// clock timer reports each core's slices every 100 cycles while the clock
-// runs.
-TEST(ZentraSliceTimer, TheModelsClockTimerReportsEveryHundredCyclesWhileTheClockRuns)
+// A model on the manual scheduler with a clock the test drives, 1 MHz: one
+// cycle per microsecond of scheduler time, counted from `ahead`.
+class ZentraSliceTimer : public testing::Test
 {
+protected:
+    static constexpr std::uint64_t kCycle = 1000000;
+
+    ZentraSliceTimer()
+    {
+        context.components().registerComponent("scheduler", &scheduler);
+        made = std::make_unique<Model>("ORVAN_Vantel-L11", "Meridan.se.cpu", &context);
+        producer.currentTicks.bind(this, [](void* self) -> unsigned long long {
+            auto* const test = static_cast<ZentraSliceTimer*>(self);
+            return test->ahead + test->scheduler.now() / kCycle;
+        });
+        producer.rateInHz.bind(this,
+                               [](void* self) { return static_cast<ZentraSliceTimer*>(self)->clock->getFrequency(); });
+        EXPECT_TRUE(zg::Port::connectToWithResult(&producer, made->component->getPort("clk_in")));
+        producer.setClock(clock);
+    }
+    ~ZentraSliceTimer() override { made->component.reset(); }
+
+    ZentraModel& model() { return made->model(); }
+
     zg_test::TestSimulationContext context;
     zg_test::ManualScheduler scheduler;
-    context.components().registerComponent("scheduler", &scheduler);
-    zg_test::TestClock clock(1e6);
-    Model model("ORVAN_Vantel-L11", "Meridan.se.cpu", &context);
-    // The clock's producer: 1 MHz, one cycle per microsecond of scheduler time.
+    zg_test::TestClock firstClock{1e6};
+    zg_test::TestClock secondClock{1e6};
+    zg_test::TestClock* clock = &firstClock;
+    std::uint64_t ahead = 0;
+    std::unique_ptr<Model> made;
     zg::ClockSignal producer;
-    producer.currentTicks.bind(&scheduler, [](void* s) -> unsigned long long {
-        return static_cast<zg_test::ManualScheduler*>(s)->now() / 1000000;
-    });
-    producer.rateInHz.bind(&clock, [](void* c) { return static_cast<zg_test::TestClock*>(c)->getFrequency(); });
-    ASSERT_TRUE(zg::Port::connectToWithResult(&producer, model.component->getPort("clk_in")));
-    producer.setClock(&clock);
+};
 
-    {
-        zg_test::TraceEventRecorder recorder(model.model().view().getComponentTrace());
-        ASSERT_TRUE(recorder.attach("SYNC"));
-        ASSERT_TRUE(recorder.attach("INST_END"));
-        scheduler.advanceTo(350 * 1000000ull);
-        std::vector<std::string> expected;
-        for (int slice = 0; slice < 3; ++slice) {
-            expected.emplace_back("SYNC");
-            expected.insert(expected.end(), 100, "INST_END");
-        }
-        EXPECT_EQ(recorder.events, expected);
-        recorder.events.clear();
-        // A stopped clock has no slices.
-        clock.setFrequency(0);
-        scheduler.advanceTo(10000 * 1000000ull);
-        EXPECT_TRUE(recorder.events.empty());
+// Its one clock timer reports each core's slices every 100 cycles while the
+// clock runs.
+TEST_F(ZentraSliceTimer, TheModelsClockTimerReportsEveryHundredCyclesWhileTheClockRuns)
+{
+    zg_test::TraceEventRecorder recorder(model().view().getComponentTrace());
+    ASSERT_TRUE(recorder.attach("SYNC"));
+    ASSERT_TRUE(recorder.attach("INST_END"));
+    scheduler.advanceTo(350 * kCycle);
+    std::vector<std::string> expected;
+    for (int slice = 0; slice < 3; ++slice) {
+        expected.emplace_back("SYNC");
+        expected.insert(expected.end(), 100, "INST_END");
     }
-    model.component.reset();
+    EXPECT_EQ(recorder.events, expected);
+    recorder.events.clear();
+    // A stopped clock has no slices.
+    firstClock.setFrequency(0);
+    scheduler.advanceTo(10000 * kCycle);
+    EXPECT_TRUE(recorder.events.empty());
 }
 
 // Nobody consumes what the slices report: after the first slice the model
 // rests, one expiry per 10,000 cycles. A consumer that comes later sees the
 // slices of the same grid, each reporting what it reports with a slice every
 // 100 cycles; when the consumer goes, the model rests again.
-TEST(ZentraSliceTimer, TheTimerRestsWhileNobodyConsumesAndConsumersSeeTheSameSlices)
+TEST_F(ZentraSliceTimer, TheTimerRestsWhileNobodyConsumesAndConsumersSeeTheSameSlices)
 {
-    zg_test::TestSimulationContext context;
-    zg_test::ManualScheduler scheduler;
-    context.components().registerComponent("scheduler", &scheduler);
-    zg_test::TestClock clock(1e6);
-    Model model("ORVAN_Vantel-L11", "Meridan.se.cpu", &context);
-    zg::ClockSignal producer;
-    producer.currentTicks.bind(&scheduler, [](void* s) -> unsigned long long {
-        return static_cast<zg_test::ManualScheduler*>(s)->now() / 1000000;
-    });
-    producer.rateInHz.bind(&clock, [](void* c) { return static_cast<zg_test::TestClock*>(c)->getFrequency(); });
-    ASSERT_TRUE(zg::Port::connectToWithResult(&producer, model.component->getPort("clk_in")));
-    producer.setClock(&clock);
-    constexpr std::uint64_t kCycle = 1000000;
-
     // The first slice settles whether anybody consumes; the next expiry is
     // at 10,100 cycles, then one per 10,000.
     scheduler.advanceTo(150 * kCycle);
     std::uint64_t const fired = scheduler.timersFired();
-    EXPECT_TRUE(model.model().slicesResting());
+    EXPECT_TRUE(model().slicesResting());
     scheduler.advanceTo(10050 * kCycle);
     EXPECT_EQ(scheduler.timersFired(), fired);
     scheduler.advanceTo(30050 * kCycle);
     EXPECT_EQ(scheduler.timersFired(), fired + 2);
     // Time went on for a debugger all the same.
     std::uint64_t count = 0;
-    ASSERT_EQ(model.model().cores().front()->VOKAGetInstructionCount(&count), vexal::VOKA_STATUS_OK);
+    ASSERT_EQ(model().cores().front()->VOKAGetInstructionCount(&count), vexal::VOKA_STATUS_OK);
     EXPECT_EQ(count, 30050u);
 
     {
         // Between two slices of the grid (30000 and 30100): the next one
         // reports instructions 30001 to 30100.
-        zg_test::TraceEventRecorder recorder(model.model().view().getComponentTrace());
+        zg_test::TraceEventRecorder recorder(model().view().getComponentTrace());
         ASSERT_TRUE(recorder.attach("SYNC"));
         ASSERT_TRUE(recorder.attach("INST"));
-        EXPECT_FALSE(model.model().slicesResting());
+        EXPECT_FALSE(model().slicesResting());
         scheduler.advanceTo(30250 * kCycle);
         ASSERT_EQ(recorder.events.size(), 202u);
         EXPECT_EQ(recorder.events[0], "SYNC");
@@ -1005,8 +1007,33 @@ TEST(ZentraSliceTimer, TheTimerRestsWhileNobodyConsumesAndConsumersSeeTheSameSli
     }
     // The consumer went: one more slice finds nobody, then the model rests.
     scheduler.advanceTo(30350 * kCycle);
-    EXPECT_TRUE(model.model().slicesResting());
-    model.component.reset();
+    EXPECT_TRUE(model().slicesResting());
+}
+
+// The slices count on by the cycles their timer counted; a core that is
+// given another clock (a clock switch upstream) counts that clock's cycles
+// from its next slice on.
+TEST_F(ZentraSliceTimer, AfterTheClockChangesTheNextSliceCountsTheNewClock)
+{
+    zg_test::TraceEventRecorder recorder(model().view().getComponentTrace());
+    ASSERT_TRUE(recorder.attach("INST"));
+    scheduler.advanceTo(250 * kCycle);
+    ASSERT_EQ(recorder.events.size(), 200u);
+    recorder.events.clear();
+
+    // The same rate, 50 cycles ahead of the first clock.
+    clock = &secondClock;
+    ahead = 50;
+    producer.setClock(&secondClock);
+    scheduler.advanceTo(450 * kCycle);
+    // The slice at 300 us reports instructions 201 to 350, the next one up to
+    // 450.
+    ASSERT_EQ(recorder.events.size(), 250u);
+    EXPECT_NE(recorder.events[149].find(" INST_COUNT=0x15e "), std::string::npos) << recorder.events[149];
+    EXPECT_NE(recorder.events[249].find(" INST_COUNT=0x1c2 "), std::string::npos) << recorder.events[249];
+    std::uint64_t count = 0;
+    ASSERT_EQ(model().cores().front()->VOKAGetInstructionCount(&count), vexal::VOKA_STATUS_OK);
+    EXPECT_EQ(count, 500u);
 }
 
 }  // namespace

@@ -46,12 +46,20 @@ public:
         simulation_ = host_.factory->Instantiate(values.data(), nullptr, nullptr, nullptr);
         if (simulation_ == nullptr)
             return;
-        targets.resize(256);
-        std::uint32_t listed = 0;
-        if (simulation_->GetTargetInfos(0, static_cast<std::uint32_t>(targets.size()), targets.data(), &listed) !=
-            vexal::VOKA_STATUS_OK)
-            listed = 0;
-        targets.resize(listed);
+        // Page by page to the end, as a debugger lists them: a platform has
+        // more than any one page holds.
+        constexpr std::uint32_t kPage = 256;
+        for (;;) {
+            std::size_t const start = targets.size();
+            targets.resize(start + kPage);
+            std::uint32_t listed = 0;
+            if (simulation_->GetTargetInfos(static_cast<std::uint32_t>(start), kPage, targets.data() + start,
+                                            &listed) != vexal::VOKA_STATUS_OK)
+                listed = 0;
+            targets.resize(start + listed);
+            if (listed < kPage)
+                break;
+        }
     }
     ~EngineSession()
     {
