@@ -172,7 +172,7 @@ void ZentraCore::reportSlice(std::uint64_t now)
     reported_ = now;
     sync_.fire(nullptr);
     // PERIODIC may not fire for many slices: its bypass output is decided
-    // here, so that wantsSlices() knows whether it would reach anybody.
+    // here, as for the sources fired every slice.
     periodic_.settleBypass();
     if (first > now)
         return;

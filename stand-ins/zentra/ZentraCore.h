@@ -84,14 +84,14 @@ public:
     /// kPeriodicInstructions. With nobody listening it tests the sources'
     /// flags and allocates nothing. Simulation thread.
     void reportSlice(std::uint64_t now);
-    /// Whether a slice would report anything: one of the sources a slice
-    /// fires has a consumer (or bypass output not yet off), or a recorded
-    /// event is still to come. A model may leave its slices off while no
-    /// core wants them.
+    /// Whether the core wants a slice every kSliceCycles: a source that
+    /// reports each instruction has a consumer (or bypass output not yet
+    /// off), or a recorded event is still to come. PERIODIC and SYNC alone
+    /// are served by the resting slices, which end on every multiple of
+    /// kPeriodicInstructions. A model may rest while no core wants them.
     bool wantsSlices() const
     {
-        return inst_.isArmed() || instStart_.isArmed() || instEnd_.isArmed() || periodic_.isArmed() ||
-               sync_.isArmed() || nextScripted_ < scripted_.size();
+        return inst_.isArmed() || instStart_.isArmed() || instEnd_.isArmed() || nextScripted_ < scripted_.size();
     }
     /// Takes the slices up to `count` as run while nothing wanted them: the
     /// next slice reports from `count` + 1.

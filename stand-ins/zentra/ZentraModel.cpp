@@ -24,7 +24,8 @@ constexpr std::uint32_t kRmeCore = 1;
 }  // namespace
 
 /// The model's one clock timer: re-armed for kSliceCycles at each expiry
-/// while a core wants slices, for kRestingSliceCycles otherwise. It expires
+/// while a core wants slices, otherwise up to the next multiple of
+/// kRestingSliceCycles of the count. It expires
 /// after exactly the cycles it was armed with while the clock keeps its
 /// rate.
 class ZentraModel::SliceTimer final : public zg::ClockTimer64_Impl
@@ -39,7 +40,7 @@ public:
     {
         bool const wanted = model_.reportSlices();
         model_.resting_ = !wanted;
-        model_.sliceInterval_ = wanted ? kSliceCycles : kRestingSliceCycles;
+        model_.sliceInterval_ = wanted ? kSliceCycles : kRestingSliceCycles - model_.sliceCount_ % kRestingSliceCycles;
         return model_.sliceInterval_;
     }
 

@@ -62,11 +62,13 @@ private:
 /// previous slice's plus the cycles the timer counted in between; the clock
 /// itself is read for the first slice after the clock came or changed its
 /// rate. After a slice that leaves no
-/// core wanting slices (ZentraCore::wantsSlices: no consumer, no recorded
-/// event to come) the model rests: its timer next expires after
-/// kRestingSliceCycles, still on the grid, so that time goes on for a
-/// platform with nothing else to wake the kernel while an idle model costs
-/// a hundredth of the expiries. When a core wants slices again, the timer is
+/// core wanting slices (ZentraCore::wantsSlices: no consumer of a source
+/// reported per instruction, no recorded event to come) the model rests: its
+/// timer next expires at the next multiple of kRestingSliceCycles of the
+/// count, so that time goes on for a platform with nothing else to wake the
+/// kernel while an idle model costs a hundredth of the expiries, and PERIODIC
+/// (at those multiples) and SYNC (at each slice) still reach their
+/// consumers, PERIODIC at the same cycle. When a core wants slices again, the timer is
 /// armed for the next slice of the grid and the slices left out meanwhile
 /// count as run (they would have reported nothing), so a consumer sees what
 /// it sees with a slice every kSliceCycles.
@@ -98,9 +100,10 @@ public:
 
     /// Cycles of "clk_in" between two slices.
     static constexpr std::uint64_t kSliceCycles = 100;
-    /// Cycles between two slices while no core wants them: a multiple of
-    /// kSliceCycles (the grid), the PERIODIC interval.
-    static constexpr std::uint64_t kRestingSliceCycles = 10000;
+    /// Cycles between two slices while no core wants them, whose multiples
+    /// end the resting slices: the PERIODIC interval, a multiple of
+    /// kSliceCycles.
+    static constexpr std::uint64_t kRestingSliceCycles = ZentraCore::kPeriodicInstructions;
 
     /// The traced components below the view, by their paths below it.
     ModelTraceList& traceList() { return traceList_; }

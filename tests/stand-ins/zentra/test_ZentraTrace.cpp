@@ -971,20 +971,20 @@ TEST_F(ZentraSliceTimer, TheModelsClockTimerReportsEveryHundredCyclesWhileTheClo
 }
 
 // Nobody consumes what the slices report: after the first slice the model
-// rests, one expiry per 10,000 cycles. A consumer that comes later sees the
-// slices of the same grid, each reporting what it reports with a slice every
-// 100 cycles; when the consumer goes, the model rests again.
+// rests, one expiry at each multiple of 10,000 cycles. A consumer that comes
+// later sees the slices of the same grid, each reporting what it reports with
+// a slice every 100 cycles; when the consumer goes, the model rests again.
 TEST_F(ZentraSliceTimer, TheTimerRestsWhileNobodyConsumesAndConsumersSeeTheSameSlices)
 {
-    // The first slice settles whether anybody consumes; the next expiry is
-    // at 10,100 cycles, then one per 10,000.
+    // The first slice settles whether anybody consumes; the next expiries
+    // are at 10,000, 20,000 and 30,000 cycles.
     scheduler.advanceTo(150 * kCycle);
     std::uint64_t const fired = scheduler.timersFired();
     EXPECT_TRUE(model().slicesResting());
-    scheduler.advanceTo(10050 * kCycle);
+    scheduler.advanceTo(9950 * kCycle);
     EXPECT_EQ(scheduler.timersFired(), fired);
     scheduler.advanceTo(30050 * kCycle);
-    EXPECT_EQ(scheduler.timersFired(), fired + 2);
+    EXPECT_EQ(scheduler.timersFired(), fired + 3);
     // Time went on for a debugger all the same.
     std::uint64_t count = 0;
     ASSERT_EQ(model().cores().front()->VOKAGetInstructionCount(&count), vexal::VOKA_STATUS_OK);
@@ -1008,6 +1008,39 @@ TEST_F(ZentraSliceTimer, TheTimerRestsWhileNobodyConsumesAndConsumersSeeTheSameS
     // The consumer went: one more slice finds nobody, then the model rests.
     scheduler.advanceTo(30350 * kCycle);
     EXPECT_TRUE(model().slicesResting());
+}
+
+// PERIODIC and SYNC alone leave the model resting: PERIODIC comes at the same
+// cycle as with a slice every 100 cycles (at each multiple of 10,000
+// instructions), SYNC with each resting slice.
+TEST_F(ZentraSliceTimer, PeriodicAndSyncAloneComeOnTheRestingSlices)
+{
+    zg_test::TraceEventRecorder recorder(model().view().getComponentTrace());
+    ASSERT_TRUE(recorder.attach("PERIODIC"));
+    ASSERT_TRUE(recorder.attach("SYNC"));
+    scheduler.advanceTo(150 * kCycle);
+    EXPECT_TRUE(model().slicesResting());
+    std::uint64_t const fired = scheduler.timersFired();
+    // What each stretch of time brings: nothing before a multiple of 10,000.
+    struct Stretch
+    {
+        std::uint64_t to;
+        std::vector<std::string> events;
+    };
+    Stretch const stretches[] = {
+        {9999, {}},  {10000, {"SYNC", "PERIODIC INST_COUNT=0x2710"}},
+        {19999, {}}, {20000, {"SYNC", "PERIODIC INST_COUNT=0x4e20"}},
+        {25000, {}},
+    };
+    recorder.events.clear();
+    for (Stretch const& stretch : stretches) {
+        SCOPED_TRACE(stretch.to);
+        scheduler.advanceTo(stretch.to * kCycle);
+        EXPECT_EQ(recorder.events, stretch.events);
+        recorder.events.clear();
+    }
+    EXPECT_TRUE(model().slicesResting());
+    EXPECT_EQ(scheduler.timersFired(), fired + 2);
 }
 
 // The slices count on by the cycles their timer counted; a core that is
