@@ -3,6 +3,7 @@
 
 #include "plugins/text_trace/Dorvik.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <fstream>
 #include <memory>
@@ -42,6 +43,20 @@ inline std::string readFile(std::string const& path)
     std::stringstream content;
     content << in.rdbuf();
     return content.str();
+}
+
+/// The lines of `trace` that begin with `keyword` after the line prefix
+/// "<n> clk ", without that prefix.
+inline std::vector<std::string> linesWith(std::string const& trace, std::string const& keyword)
+{
+    std::vector<std::string> found;
+    std::istringstream in(trace);
+    for (std::string line; std::getline(in, line);) {
+        std::size_t const after = line.find(" clk ");
+        if (after != std::string::npos && line.compare(after + 5, keyword.size(), keyword) == 0)
+            found.push_back(line.substr(after + 5));
+    }
+    return found;
 }
 
 }  // namespace dorvik_test

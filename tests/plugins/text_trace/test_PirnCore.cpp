@@ -188,20 +188,6 @@ CoreSetup lacking(std::set<std::string> without, std::vector<vexal::VOKAParamete
     return setup;
 }
 
-/// The lines of `trace` that begin with `prefix` after the line prefix
-/// "<n> clk ".
-std::vector<std::string> linesWith(std::string const& trace, std::string const& keyword)
-{
-    std::vector<std::string> found;
-    std::istringstream in(trace);
-    for (std::string line; std::getline(in, line);) {
-        std::size_t const after = line.find(" clk ");
-        if (after != std::string::npos && line.compare(after + 5, keyword.size(), keyword) == 0)
-            found.push_back(line.substr(after + 5));
-    }
-    return found;
-}
-
 // A 64-bit CP15 source with VALUE only, and one without any optional field.
 constexpr TraceFieldRow kValueOnly[] = {zentra_standin::rows::u64("VALUE"), zentra_standin::rows::text("REG_NAME")};
 constexpr TraceFieldRow kUpdatedOnly[] = {zentra_standin::rows::u64("UPDATED_VALUE"),

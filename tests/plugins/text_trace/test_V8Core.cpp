@@ -36,20 +36,6 @@ using testing::internal::CaptureStdout;
 using testing::internal::GetCapturedStderr;
 using testing::internal::GetCapturedStdout;
 
-/// The lines of `trace` after their prefix "<n> clk " that begin with
-/// `keyword`.
-std::vector<std::string> linesWith(std::string const& trace, std::string const& keyword)
-{
-    std::vector<std::string> found;
-    std::istringstream in(trace);
-    for (std::string line; std::getline(in, line);) {
-        std::size_t const after = line.find(" clk ");
-        if (after != std::string::npos && line.compare(after + 5, keyword.size(), keyword) == 0)
-            found.push_back(line.substr(after + 5));
-    }
-    return found;
-}
-
 /// A text field's bytes with their final zero, as a model sends them.
 template <std::size_t N>
 std::string_view withZero(char const (&chars)[N])
