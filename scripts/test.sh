@@ -16,11 +16,11 @@
 # is printed at the end, and after it the failed stage with what failed (the
 # clang-tidy findings), so that the end of the log shows it. Each build
 # directory builds only what its stage runs, compiled in unity batches
-# (UNITY_BATCH sources to a compilation), except in the address build (1),
-# which compiles every library source on its own, and every test or fuzz source
-# changed since the last landing (.ci/alone-base, see recent_test_sources), so
-# that a build without batches (a plain `cmake --build`) keeps working: each
-# source must include what it uses.
+# (UNITY_BATCH sources to a compilation); the address build (1) compiles on
+# their own the sources changed since the last landing and those including a
+# header changed since (.ci/alone-base, see recent_sources), so that a build
+# without batches (a plain `cmake --build`) keeps working: each source must
+# include what it uses.
 # clang-tidy (4) parses the product's batches. The sanitizer builds use clang,
 # which compiles them in about half the time that g++ takes.
 #
@@ -44,8 +44,6 @@ jobs=${JOBS:-$(nproc)}
 fuzz_seconds=${FUZZ_SECONDS:-5}
 unity_batch=${UNITY_BATCH:-16}
 unity=(-DCMAKE_UNITY_BUILD=ON "-DCMAKE_UNITY_BUILD_BATCH_SIZE=$unity_batch")
-# Every source on its own.
-alone=(-DCMAKE_UNITY_BUILD=OFF)
 clang=(env CC=clang-14 CXX=clang++-14)
 
 timings=()
@@ -127,23 +125,23 @@ if [ "${SKIP_FORMAT:-0}" != 1 ]; then
     xargs -0 clang-format-14 --dry-run --Werror
 fi
 
-# Writes to $1 the test and fuzz sources (paths from the source root) that the
-# address build compiles on their own, the rest of them going in unity batches:
-# those that the commits since .ci/alone-base changed, and those that directly
-# include a header those commits changed. .ci/alone-base names the commit of
-# the last landing whose run passed; every test source of that tree had been
-# compiled on its own by then. Without that commit in the history (a shallow
-# clone), every test source compiles on its own.
-recent_test_sources() {
-  local out=$1 base changed paths names
+# Writes to $1 the sources (paths from the source root) that the address build
+# compiles on their own, all others going in unity batches: those that the
+# commits since .ci/alone-base changed, and those that directly include a
+# header those commits changed. .ci/alone-base names the commit of the last
+# landing whose run passed; every source of that tree had been compiled on its
+# own by then. Without that commit in the history (a shallow clone), every
+# source compiles on its own.
+recent_sources() {
+  local out=$1 base changed paths names dirs=(Framework debug models platform plugins stand-ins Kelvane tests fuzz)
   base=$(cat .ci/alone-base 2>/dev/null || true)
   if [ -z "$base" ] || ! git cat-file -e "$base^{commit}" 2>/dev/null; then
-    find tests fuzz -name '*.cpp' | sort > "$out"
+    find "${dirs[@]}" -name '*.cpp' | sort > "$out"
     return 0
   fi
   : > "$out"
   changed=$(git log "$base..HEAD" --name-only --format= | sort -u)
-  printf '%s\n' "$changed" | grep -E '^(tests|fuzz)/.*\.cpp$' | while read -r file; do
+  printf '%s\n' "$changed" | grep -E '\.cpp$' | while read -r file; do
     [ -f "$file" ] && printf '%s\n' "$file"
   done >> "$out" || true
   # Headers are included by their path from the source root; the tests' own
@@ -152,7 +150,7 @@ recent_test_sources() {
   names=$(printf '%s\n' "$changed" | grep -E '^(tests|fuzz)/.*\.h$' | xargs -r -n1 basename | sort -u |
     sed 's/[.]/\\./g' | paste -sd'|' || true)
   if [ -n "$paths" ]; then
-    grep -rlE --include='*.cpp' "^#include \"($paths)\"" tests fuzz >> "$out" || true
+    grep -rlE --include='*.cpp' "^#include \"($paths)\"" "${dirs[@]}" >> "$out" || true
   fi
   if [ -n "$names" ]; then
     grep -rlE --include='*.cpp' "^#include \"([^\"]*/)?($names)\"" tests fuzz >> "$out" || true
@@ -164,20 +162,18 @@ if [ "${SKIP_SANITIZE:-0}" != 1 ]; then
   stage "sanitizer build (address, undefined)"
   # Unoptimised with assertions on: the tests run fast, and -O0 halves the build.
   # The test programs link the libraries as shared objects (MERIDAN_SANITIZE_SHARED).
-  # No unity batches for the libraries: every product source compiles on its
-  # own here; of the tests' and fuzz targets' sources, those the commits since
-  # the last landing changed (or whose headers they changed), the rest in
-  # batches: most of the tests' cost is the headers every source parses again.
+  # The sources that the commits since the last landing changed, or whose
+  # headers they changed, compile on their own here, the others in unity
+  # batches: most of a source's cost is the headers it parses again.
   # The fuzz targets come with it (coverage instrumentation costs the tests
   # little), unless SKIP_FUZZ=1.
   fuzz_here=ON
   if [ "${SKIP_FUZZ:-0}" = 1 ]; then fuzz_here=OFF; fi
   mkdir -p build-sanitize
-  recent_test_sources build-sanitize/alone-sources.txt
-  echo "test and fuzz sources compiled on their own (changed since the last landing): $(wc -l < build-sanitize/alone-sources.txt)"
+  recent_sources build-sanitize/alone-sources.txt
+  echo "sources compiled on their own (changed since the last landing): $(wc -l < build-sanitize/alone-sources.txt)"
   "${clang[@]}" cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
-    -DMERIDAN_SANITIZE=ON "-DMERIDAN_FUZZ=$fuzz_here" -DMERIDAN_BENCH=OFF "${alone[@]}" \
-    -DMERIDAN_TESTS_BATCHED=ON "-DCMAKE_UNITY_BUILD_BATCH_SIZE=$unity_batch" \
+    -DMERIDAN_SANITIZE=ON "-DMERIDAN_FUZZ=$fuzz_here" -DMERIDAN_BENCH=OFF "${unity[@]}" \
     "-DMERIDAN_ALONE_SOURCES_FILE=$root/build-sanitize/alone-sources.txt" >/dev/null
   cmake --build build-sanitize -j "$jobs"
   stage "tests under sanitizers"
