@@ -8,6 +8,7 @@
 
 #include "tests/support/FakeEventClass.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -28,7 +29,7 @@ struct Record
     explicit Record(std::vector<uint8_t> const& bytes)
     {
         std::memset(data.data(), 0xee, data.size());
-        std::memcpy(data.data() + 8, bytes.data(), bytes.size());
+        std::copy(bytes.begin(), bytes.end(), data.begin() + 8);
     }
     std::array<uint8_t, 64> data{};
 };
