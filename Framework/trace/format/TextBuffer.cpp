@@ -41,26 +41,8 @@ namespace {
 
 constexpr char kHexDigits[] = "0123456789abcdef";
 
-/// The two digits of each byte value, "00" to "ff".
-struct HexPairs
-{
-    char digits[512] = {};
-
-    constexpr HexPairs()
-    {
-        for (std::size_t byte = 0; byte < 256; ++byte) {
-            digits[2 * byte] = kHexDigits[byte >> 4];
-            digits[2 * byte + 1] = kHexDigits[byte & 0xf];
-        }
-    }
-};
-constexpr HexPairs kHexPairs;
-
-/// The two digits of `byte`.
-char const* hexPair(uint64_t byte)
-{
-    return kHexPairs.digits + 2 * static_cast<std::size_t>(byte & 0xff);
-}
+// hexWord reads a word's bytes in memory order as the digits' order.
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the digit words assume a little-endian host");
 
 /// The eight hexadecimal digits of `value`, most significant first, as the
 /// bytes of a word in memory order: the nibbles are spread to a byte each
@@ -238,11 +220,8 @@ void TextBuffer::appendHexReversed(unsigned char const* bytes, std::size_t count
     if (count == 0)
         return;
     char* out = grow(count * 2);
-    for (std::size_t i = count; i-- > 0;) {
-        char const* const pair = hexPair(bytes[i]);
-        *out++ = pair[0];
-        *out++ = pair[1];
-    }
+    for (std::size_t i = count; i-- > 0; out += 2)
+        writeHex(out, bytes[i], 2);
 }
 
 }  // namespace zg
