@@ -11,7 +11,8 @@
 #      plug-in) with its tests, seed replays of the fuzz targets, benchmarks
 #      built, link checks, layering check; the unit tests ran in 1 (here
 #      only with SKIP_SANITIZE=1),
-#   4. clang-tidy's bug and performance checks over the product sources.
+#   4. clang-tidy's bug and performance checks over the product sources changed
+#      since the last landing (all of them without it in the history).
 # Any failure stops the script with a non-zero status; the time of each stage
 # is printed at the end, and after it the failed stage with what failed (the
 # clang-tidy findings), so that the end of the log shows it. Each build
@@ -21,8 +22,9 @@
 # header changed since (.ci/alone-base, see recent_sources), so that a build
 # without batches (a plain `cmake --build`) keeps working: each source must
 # include what it uses.
-# clang-tidy (4) parses the product's batches. The sanitizer builds use clang,
-# which compiles them in about half the time that g++ takes.
+# clang-tidy (4) parses the product's batches when it checks them all. The
+# sanitizer builds use clang, which compiles them in about half the time that
+# g++ takes.
 #
 # Once its stage has passed, each build directory but build/ is removed, so that
 # the run holds one of them at a time on disk; a failing stage keeps its
@@ -132,8 +134,9 @@ fi
 # landing whose run passed; every source of that tree had been compiled on its
 # own by then. Without that commit in the history (a shallow clone), every
 # source compiles on its own.
+source_dirs=(Framework debug models platform plugins stand-ins Kelvane tests fuzz)
 recent_sources() {
-  local out=$1 base changed paths names dirs=(Framework debug models platform plugins stand-ins Kelvane tests fuzz)
+  local out=$1 base changed paths names dirs=("${source_dirs[@]}")
   base=$(cat .ci/alone-base 2>/dev/null || true)
   if [ -z "$base" ] || ! git cat-file -e "$base^{commit}" 2>/dev/null; then
     find "${dirs[@]}" -name '*.cpp' | sort > "$out"
@@ -238,16 +241,37 @@ if [ "${SKIP_TIDY:-0}" != 1 ]; then
   stage "clang-tidy over the product sources"
   # A configuration of its own: clang's flags and one entry per unity batch
   # (and per source kept out of the batches) in compile_commands.json; nothing
-  # is built. A batch parses the headers its sources share once: a quarter of
-  # the time of parsing each source on its own, which the address build does.
-  # The checks are in .clang-tidy; any finding fails the stage.
+  # is built. The checks are in .clang-tidy; any finding fails the stage.
   # Printed: the findings, without colours, the command lines of the files
   # checked or clang-tidy's counts of what it suppressed.
-  "${clang[@]}" cmake -S . -B build-tidy -G Ninja -DMERIDAN_TESTS=OFF -DMERIDAN_BENCH=OFF "${unity[@]}" >/dev/null
+  # Like the address build, it checks on their own the product sources that
+  # changed since the last landing or whose headers changed (recent_sources):
+  # the others passed at that landing, and a finding in a header shows
+  # through the sources that include it. Without the last landing in the
+  # history it checks every batch (a batch parses the headers its sources
+  # share once: a quarter of the time of parsing each source on its own).
+  mkdir -p build-tidy
+  recent_sources build-tidy/recent.txt
+  product='(Framework|debug|models|platform|plugins|Kelvane|stand-ins)/'
+  grep -E "^$product" build-tidy/recent.txt > build-tidy/alone-sources.txt || true
   escaped_root=$(printf '%s' "$root" | sed 's/[][\.*^$+?(){}|]/\\&/g')
+  if [ "$(wc -l < build-tidy/recent.txt)" -lt "$(find "${source_dirs[@]}" -name '*.cpp' | wc -l)" ]; then
+    echo "product sources changed since the last landing: $(wc -l < build-tidy/alone-sources.txt)"
+    tidy_files="^$escaped_root/($(sed 's/[][\.*^$+?(){}|]/\\&/g' build-tidy/alone-sources.txt | paste -sd'|'))\$"
+    alone=("-DMERIDAN_ALONE_SOURCES_FILE=$root/build-tidy/alone-sources.txt")
+  else
+    tidy_files="^$escaped_root/(build-tidy/)?$product"
+    alone=()
+  fi
+  "${clang[@]}" cmake -S . -B build-tidy -G Ninja -DMERIDAN_TESTS=OFF -DMERIDAN_BENCH=OFF "${unity[@]}" \
+    "${alone[@]}" >/dev/null
   tidy_status=0
-  run-clang-tidy-14 -p build-tidy -j "$jobs" -quiet "^$escaped_root/(build-tidy/)?(Framework|debug|models|platform|plugins|Kelvane|stand-ins)/" 2>&1 |
-    sed 's/\x1b\[[0-9;]*m//g' > build-tidy/tidy.log || tidy_status=$?
+  if [ -s build-tidy/alone-sources.txt ] || [ ${#alone[@]} -eq 0 ]; then
+    run-clang-tidy-14 -p build-tidy -j "$jobs" -quiet "$tidy_files" 2>&1 |
+      sed 's/\x1b\[[0-9;]*m//g' > build-tidy/tidy.log || tidy_status=$?
+  else
+    : > build-tidy/tidy.log
+  fi
   grep -avE '^(clang-tidy-14 |[0-9]+ (warnings?|errors?)( and [0-9]+ errors?)? generated\.$|Suppressed [0-9]+ warnings|Use -header-filter)' \
     build-tidy/tidy.log || true
   if [ "$tidy_status" -ne 0 ]; then
