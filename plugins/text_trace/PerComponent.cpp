@@ -907,7 +907,11 @@ void Dorvik::PerComponent::onPeriodic(void* user, EventClass* /*eventClass*/, vo
     if (!core.periodicControl_)
         return;
     Dorvik& plugin = core.plugin_;
-    uint64_t const count = readUnsigned(record, core.periodicCount_);
+    // INST_COUNT is a required 64-bit field: its offset is always valid, and
+    // every core reports PERIODIC while the trace waits, so it is read
+    // without readUnsigned's size and presence tests.
+    uint64_t count = 0;
+    std::memcpy(&count, static_cast<unsigned char const*>(record) + core.periodicCount_.offset, sizeof count);
     core.coreInstructionCount_ = count;
     uint64_t reported = count;
     if (!plugin.params_.instructionCountIsPerTarget) {
