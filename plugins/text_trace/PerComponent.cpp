@@ -523,7 +523,12 @@ bool Dorvik::PerComponent::attachInstCountPeriodic()
     EventClass* eventClass = nullptr;
     if (!attachSource(trace_, "PERIODIC", bindings, false, &eventClass, &enumNames_))
         return false;
-    return eventClass == nullptr || registerNow(eventClass, &onPeriodic);
+    if (eventClass == nullptr || !registerNow(eventClass, &onPeriodic))
+        return eventClass == nullptr;
+    periodicClass_ = eventClass;
+    if (!periodicControl_)
+        (void)eventClass->UnregisterCallback(&onPeriodic, this);
+    return true;
 }
 
 bool Dorvik::PerComponent::attachSync()
@@ -725,6 +730,21 @@ bool Dorvik::PerComponent::disable()
     }
     enabled_ = false;
     return result;
+}
+
+void Dorvik::PerComponent::setPeriodicControl(bool on)
+{
+    if (on == periodicControl_)
+        return;
+    periodicControl_ = on;
+    if (periodicClass_ == nullptr)
+        return;
+    if (!on) {
+        (void)periodicClass_->UnregisterCallback(&onPeriodic, this);
+        return;
+    }
+    if (periodicClass_->RegisterCallback(&onPeriodic, this) != vexal::VOKA_STATUS_OK)
+        printError(std::string(msg::kRegistrationOf) + sourceName(periodicClass_) + msg::kCallbackFailed);
 }
 
 void Dorvik::PerComponent::addChild(PerComponent* child)
