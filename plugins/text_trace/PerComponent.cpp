@@ -523,7 +523,12 @@ bool Dorvik::PerComponent::attachInstCountPeriodic()
     EventClass* eventClass = nullptr;
     if (!attachSource(trace_, "PERIODIC", bindings, false, &eventClass, &enumNames_))
         return false;
-    return eventClass == nullptr || registerNow(eventClass, &onPeriodic);
+    if (eventClass == nullptr || !registerNow(eventClass, &onPeriodic))
+        return eventClass == nullptr;
+    periodicClass_ = eventClass;
+    if (!periodicControl_)
+        (void)eventClass->UnregisterCallback(&onPeriodic, this);
+    return true;
 }
 
 bool Dorvik::PerComponent::attachSync()
@@ -727,6 +732,21 @@ bool Dorvik::PerComponent::disable()
     return result;
 }
 
+void Dorvik::PerComponent::setPeriodicControl(bool on)
+{
+    if (on == periodicControl_)
+        return;
+    periodicControl_ = on;
+    if (periodicClass_ == nullptr)
+        return;
+    if (!on) {
+        (void)periodicClass_->UnregisterCallback(&onPeriodic, this);
+        return;
+    }
+    if (periodicClass_->RegisterCallback(&onPeriodic, this) != vexal::VOKA_STATUS_OK)
+        printError(std::string(msg::kRegistrationOf) + sourceName(periodicClass_) + msg::kCallbackFailed);
+}
+
 void Dorvik::PerComponent::addChild(PerComponent* child)
 {
     children_.push_back(child);
@@ -907,7 +927,11 @@ void Dorvik::PerComponent::onPeriodic(void* user, EventClass* /*eventClass*/, vo
     if (!core.periodicControl_)
         return;
     Dorvik& plugin = core.plugin_;
-    uint64_t const count = readUnsigned(record, core.periodicCount_);
+    // INST_COUNT is a required 64-bit field: its offset is always valid, and
+    // every core reports PERIODIC while the trace waits, so it is read
+    // without readUnsigned's size and presence tests.
+    uint64_t count = 0;
+    std::memcpy(&count, static_cast<unsigned char const*>(record) + core.periodicCount_.offset, sizeof count);
     core.coreInstructionCount_ = count;
     uint64_t reported = count;
     if (!plugin.params_.instructionCountIsPerTarget) {

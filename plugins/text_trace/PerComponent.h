@@ -117,8 +117,10 @@ public:
     std::shared_ptr<dorvik::TraceStream> const& stream() const { return stream_; }
     void setStream(std::shared_ptr<dorvik::TraceStream> stream) { stream_ = std::move(stream); }
     /// Clear while tracing is toggled off: the periodic count then neither
-    /// starts nor stops this object.
-    void setPeriodicControl(bool on) { periodicControl_ = on; }
+    /// starts nor stops this object. The PERIODIC handler, which does
+    /// nothing then, leaves its source meanwhile, so that a trace toggled off
+    /// costs the cores no event; it returns when the control is set again.
+    void setPeriodicControl(bool on);
     std::size_t registrationCount() const { return registrations_.size(); }
 
 protected:
@@ -242,6 +244,7 @@ private:
     std::shared_ptr<dorvik::TraceStream> stream_;
     RUVO::v1::EventClass* instClass_ = nullptr;
     RUVO::v1::EventClass* coreEndianClass_ = nullptr;
+    RUVO::v1::EventClass* periodicClass_ = nullptr;
     uint64_t coreInstructionCount_ = 0;
     std::vector<Registration> registrations_;
     std::vector<Registration> atOnce_;

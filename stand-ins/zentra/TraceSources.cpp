@@ -90,15 +90,13 @@ void TableSource::planClasses()
             if (field.size == 16)
                 plan.words.push_back({value + static_cast<std::uint32_t>(offsetof(TraceValue, high)), at + 8});
         }
+        plan.hasAreas = !plan.texts.empty() || !plan.arrays.empty();
         plans_.push_back(std::move(plan));
     }
 }
 
-void TableSource::writePlanned(Plan const& plan, TraceValue const* values, std::uint8_t* record)
+void TableSource::writeAreas(Plan const& plan, TraceValue const* values, std::uint8_t* record)
 {
-    auto const* const from = reinterpret_cast<std::uint8_t const*>(values);
-    for (Plan::Word const& word : plan.words)
-        std::memcpy(record + word.at, from + word.value, 8);
     // Each area is written whole: the buffer is shared by every event and
     // class, and what a value leaves of its area would otherwise carry an
     // earlier record's bytes.

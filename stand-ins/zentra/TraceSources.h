@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <utility>
@@ -78,6 +79,8 @@ private:
         std::vector<Word> words;
         std::vector<Area> texts;
         std::vector<Area> arrays;
+        /// Texts or byte arrays to write: most sources have integers only.
+        bool hasAreas = false;
     };
 
     __attribute__((noinline)) void emitArmed(TraceValue const* values);
@@ -86,7 +89,15 @@ private:
     void writeValues(TraceValue const* values);
     /// Plans the classes created since the last call.
     void planClasses();
-    static void writePlanned(Plan const& plan, TraceValue const* values, std::uint8_t* record);
+    static void writePlanned(Plan const& plan, TraceValue const* values, std::uint8_t* record)
+    {
+        auto const* const from = reinterpret_cast<std::uint8_t const*>(values);
+        for (Plan::Word const& word : plan.words)
+            std::memcpy(record + word.at, from + word.value, 8);
+        if (plan.hasAreas)
+            writeAreas(plan, values, record);
+    }
+    static void writeAreas(Plan const& plan, TraceValue const* values, std::uint8_t* record);
     void bypassValues(TraceValue const* values);
 
     TraceSourceRow const& row_;

@@ -209,6 +209,7 @@ void EventSourceBase::UpdateEnabledState()
     if (record_ == nullptr)
         allocateRecord();
     bool flag = !secondaryHolders_.empty() || !primaryHolders_.empty() || watchers_.liveCount() != 0;
+    holdersOrWatchers_ = flag ? 1 : 0;
     if (!flag) {
         flag = std::any_of(classes_.begin(), classes_.end(),
                            [](std::unique_ptr<ZGEventClass> const& eventClass) { return eventClass->hasCallbacks(); });
@@ -244,14 +245,12 @@ bool EventSourceBase::isActive()
     return bypassOn();
 }
 
-void EventSourceBase::beginEvent()
+void EventSourceBase::countInHolders()
 {
     for (uint64_t* counter : secondaryHolders_)
         ++*counter;
     for (uint32_t* counter : primaryHolders_)
         ++*counter;
-    if (counter_.countingOn_ != 0)
-        ++counter_.count_;
 }
 
 void EventSourceBase::beginRecord(ZGEventClass* eventClass)
@@ -277,21 +276,7 @@ void EventSourceBase::dispatchRecord(ZGEventClass* eventClass)
     eventClass->dispatch(record_.get());
 }
 
-uint8_t* EventSourceBase::beginWholeRecord(ZGEventClass* eventClass)
-{
-    if (record_ == nullptr)
-        allocateRecord();
-    uint16_t const id = eventClass->id();
-    std::memcpy(record_.get(), &id, sizeof id);
-    return record_.get();
-}
-
-void EventSourceBase::dispatchWholeRecord(ZGEventClass* eventClass)
-{
-    eventClass->dispatch(record_.get());
-}
-
-void EventSourceBase::updateCounters()
+void EventSourceBase::fireReachedWatchers()
 {
     uint32_t const current = counter_.current();
     if (current != counter_.nextTarget_)

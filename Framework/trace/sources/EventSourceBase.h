@@ -5,9 +5,11 @@
 #include "Framework/trace/sources/ListenerList.h"
 #include "Framework/trace/sources/RuvoTrace.h"
 #include "Framework/trace/sources/WalkSafeVector.h"
+#include "Framework/trace/sources/ZGEventClass.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <set>
 #include <string>
@@ -25,7 +27,6 @@ namespace zg {
 
 class BypassTraceConsumer;
 class ComponentTrace;
-class ZGEventClass;
 class ZGEventFieldType;
 
 /// A named trace source with an ordered list of typed fields. Consumers pick
@@ -126,22 +127,39 @@ public:
     ListenerList& enabledListeners() { return enabled_.listeners(); }
 
     /// Counts the event in every holder and in the source's counter.
-    void beginEvent();
+    void beginEvent()
+    {
+        if (holdersOrWatchers_ != 0)
+            countInHolders();
+        if (counter_.countingOn_ != 0)
+            ++counter_.count_;
+    }
     /// Starts the record of `eventClass`: class id at offset 0, fields after.
     void beginRecord(ZGEventClass* eventClass);
     /// Zero-fills what the writers left unwritten and calls the class's
     /// callbacks with the record.
     void dispatchRecord(ZGEventClass* eventClass);
     /// Fires the counter watchers whose count was reached.
-    void updateCounters();
+    void updateCounters()
+    {
+        if (holdersOrWatchers_ != 0)
+            fireReachedWatchers();
+    }
     /// For an emitter that writes every field `eventClass` selects itself, at
     /// the offsets of the class's layout (ZGEventClass::recordOffsetOf): the
     /// record with its class id written. The buffer holds the largest record
     /// of the source and 8 spare bytes behind it.
-    uint8_t* beginWholeRecord(ZGEventClass* eventClass);
+    uint8_t* beginWholeRecord(ZGEventClass* eventClass)
+    {
+        if (record_ == nullptr)
+            allocateRecord();
+        uint16_t const id = eventClass->id();
+        std::memcpy(record_.get(), &id, sizeof id);
+        return record_.get();
+    }
     /// Calls the class's callbacks with the record begun by
     /// beginWholeRecord, as it stands.
-    void dispatchWholeRecord(ZGEventClass* eventClass);
+    void dispatchWholeRecord(ZGEventClass* eventClass) { eventClass->dispatch(record_.get()); }
 
     // Field writers: each takes the value of the field at the current index.
     // A selected field gets exactly its slot; a value the field cannot take
@@ -244,6 +262,8 @@ private:
     void exportEnumElement(tavi::q0lyn::TaviEventSourceRecord& exported, ZGEventFieldType const& field, uint32_t value,
                            char const* name);
 
+    void countInHolders();
+    void fireReachedWatchers();
     void writeInteger(uint64_t bits);
     /// Drops the value for the current field: zero-fills `bytes` when the
     /// field is selected, then moves to the next field.
@@ -269,6 +289,10 @@ private:
     std::vector<uint32_t*> primaryHolders_;
     uint8_t holdersChanged_ = 0;
     uint8_t callbacksChanged_ = 0;
+    // Whether an enable holder or a counter watcher was registered at the
+    // last UpdateEnabledState: without either, an event only counts in the
+    // source's counter and reaches the classes.
+    uint8_t holdersOrWatchers_ = 0;
 
     // Record-build state.
     uint8_t* cursor_ = nullptr;

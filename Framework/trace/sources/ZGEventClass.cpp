@@ -85,9 +85,4 @@ vexal::VOKAReturn_t ZGEventClass::DumpState(RUVO::v1::EventCallback callback, vo
     return source_->DumpState(this, callback, userData);
 }
 
-void ZGEventClass::dispatch(void const* record)
-{
-    callbacks_.walk([this, record](Callback const& entry) { entry.function(entry.userData, this, record); });
-}
-
 }  // namespace zg

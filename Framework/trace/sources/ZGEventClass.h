@@ -56,7 +56,10 @@ public:
 
     /// Calls every callback with `record`, in registration order; callbacks
     /// may (un)register on this or other classes meanwhile.
-    void dispatch(void const* record);
+    void dispatch(void const* record)
+    {
+        callbacks_.walk([this, record](Callback const& entry) { entry.function(entry.userData, this, record); });
+    }
     /// Drops every callback without re-evaluating the source's enabled state.
     void unregisterAll() { callbacks_.clear(); }
 

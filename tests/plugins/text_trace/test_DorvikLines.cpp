@@ -744,7 +744,8 @@ TEST(DorvikLines, TraceWindow)
 
 // An untraced step costs one byte test per source it fires: while the trace
 // waits for its start count, and once it is toggled off, no source of a step
-// is armed.
+// is armed; toggled off, not even PERIODIC, whose count starts nothing then,
+// until the trace is toggled on again.
 TEST(DorvikLines, AWaitingOrDisabledTraceArmsNoSourceOfAStep)
 {
     TestCore core;
@@ -775,6 +776,13 @@ TEST(DorvikLines, AWaitingOrDisabledTraceArmsNoSourceOfAStep)
     EXPECT_EQ(armed(), std::vector<std::string>(std::begin(stepSources), std::end(stepSources)));
     instance->Disable();
     EXPECT_EQ(armed(), std::vector<std::string>{});
+    EXPECT_FALSE(core.source("PERIODIC")->isArmed());
+    instance->Disable();
+    instance->Enable();
+    EXPECT_TRUE(core.source("PERIODIC")->isArmed());
+    EXPECT_EQ(armed(), std::vector<std::string>(std::begin(stepSources), std::end(stepSources)));
+    instance->Disable();
+    EXPECT_FALSE(core.source("PERIODIC")->isArmed());
 }
 
 TEST(DorvikLines, WithoutAnEndCountTracingNeverStops)

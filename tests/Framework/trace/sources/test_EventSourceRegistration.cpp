@@ -446,6 +446,27 @@ TEST(EventSourceCounting, WatchersFireWhenTheirCountIsReached)
     EXPECT_EQ(nullptr, late.source());
 }
 
+// Events that reach only callbacks still count, so that a watcher added
+// later fires at the count it names.
+TEST(EventSourceCounting, EventsWithoutHoldersOrWatchersCount)
+{
+    zg::EventSource<> source("S", "");
+    ASSERT_EQ(VOKA_STATUS_OK, source.CreateEventClass(0)->RegisterCallback(&ignore, nullptr));
+    for (int i = 0; i < 3; ++i)
+        source.fire();
+    EXPECT_EQ(3U, source.counter().current());
+    std::string log;
+    Watcher watcher(log, 'w', 5);
+    source.addCounterWatcher(&watcher);
+    for (int i = 0; i < 3; ++i)
+        source.fire();
+    EXPECT_EQ("w5 ", log);
+    source.removeCounterWatcher(&watcher);
+    source.fire();
+    EXPECT_EQ(7U, source.counter().current());
+    EXPECT_EQ("w5 ", log);
+}
+
 TEST(EventSourceCounting, CounterFollowsItsParentFromWhereItWas)
 {
     zg::EventSource<> parent("P", "");
