@@ -139,7 +139,11 @@ private:
 
 void PrintTo(Line const& line, std::ostream* out)
 {
-    *out << (line.child == kOwn ? "own " : "") << line.port;
+    if (line.child == kOwn)
+        *out << "own ";
+    else
+        *out << Host::kType.children[line.child].name << ".";
+    *out << line.port;
     if (line.index != kPlain)
         *out << "[" << line.index << "]";
 }
