@@ -309,8 +309,9 @@ std::vector<ModelRow> modelRows()
 
 using ModelLines = Wiring;
 
-// A line is set (a value written), then released: cleared, the value it
-// held restored.
+// A line is set (a value written), then given back the level (value) its
+// model input held before; a line that nothing had reached is cleared (a
+// value is left: there is none to give back).
 TEST_F(ModelLines, ReachTheirModelInputsOnly)
 {
     for (ModelRow const& row : modelRows()) {
@@ -318,21 +319,23 @@ TEST_F(ModelLines, ReachTheirModelInputsOnly)
         std::map<std::string, std::uint64_t> const before = inputCounts(row.model);
         ASSERT_FALSE(before.empty()) << row.model;
         zg::Port* const port = childPort(row.child, row.port.c_str(), row.index);
+        std::uint64_t const held = input(row.model, *row.reached.begin());
         if (row.wide) {
             auto* const value = dynamic_cast<Meridan_NMS::Value_64_63*>(port);
             ASSERT_NE(value, nullptr);
-            std::uint64_t const held = input(row.model, *row.reached.begin());
             value->setValue(0x80001000);
             for (std::string const& name : row.reached)
                 EXPECT_EQ(input(row.model, name), 0x80001000u) << name;
             EXPECT_EQ(changedInputs(row.model, before), row.reached);
-            value->setValue(held);
+            if (held != ~std::uint64_t{0})
+                value->setValue(held);
         } else {
             driveChild(row.child, row.port.c_str(), row.index, zg::Signal::Set);
             for (std::string const& name : row.reached)
                 EXPECT_EQ(input(row.model, name), zg::Signal::Set) << name;
             EXPECT_EQ(changedInputs(row.model, before), row.reached);
-            driveChild(row.child, row.port.c_str(), row.index, zg::Signal::Clear);
+            driveChild(row.child, row.port.c_str(), row.index,
+                       held == zg::Signal::Set ? zg::Signal::Set : zg::Signal::Clear);
         }
     }
 }
