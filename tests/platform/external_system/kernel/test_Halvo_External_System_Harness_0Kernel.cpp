@@ -11,8 +11,10 @@
 #include "tests/platform/host_blocks/kernel/KernelBlockRig.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -194,42 +196,48 @@ void PrintTo(ResetInput const& input, std::ostream* out)
     *out << input.port;
 }
 
-class HarnessResetKernel : public testing::TestWithParam<ResetInput>
-{};
+ResetInput const kResetInputs[] = {
+    {"extsys_harness_reset", 'S'},
+    {"host_mhu_reset", 'H'},
+    {"se_mhu_reset", 'E'},
+};
 
-TEST_P(HarnessResetKernel, ReachesItsMailboxSides)
+// The inputs on one harness: each row sets the mailboxes up again and
+// releases its input before the next.
+TEST(HarnessResetKernel, ReachesItsMailboxSides)
 {
-    ResetInput const input = GetParam();
     Harness rig;
-    for (Mailbox const& mailbox : kMailboxes) {
-        EXPECT_EQ(rig.write("extsys_wendra_s", mailbox.sender + kAccessRequest, 1), 1) << mailbox.name;
-        EXPECT_EQ(rig.write("extsys_wendra_s", mailbox.sender + kSenderSet, 3), 1) << mailbox.name;
-        EXPECT_EQ(rig.write("host_to_extsys_wendra_s", mailbox.receiver + kMaskSet, 5), 1) << mailbox.name;
-    }
-    Meridan_NMS::Signal_63 reset;
-    zg::Port::connectToWithResult(&reset, rig.instance.port(input.port));
-    // Clear leaves both sides alone; Set resets.
-    for (zg::Signal::State const state : {zg::Signal::Clear, zg::Signal::Set}) {
-        SCOPED_TRACE(state == zg::Signal::Set ? "Set" : "Clear");
-        reset.setValue(state);
-        bool const set = state == zg::Signal::Set;
+    // Joined for the whole test: a port stays joined to its driver.
+    std::vector<Meridan_NMS::Signal_63> resets(std::size(kResetInputs));
+    for (std::size_t row = 0; row < std::size(kResetInputs); ++row) {
+        ResetInput const& input = kResetInputs[row];
+        SCOPED_TRACE(testing::PrintToString(input));
         for (Mailbox const& mailbox : kMailboxes) {
-            SCOPED_TRACE(mailbox.name);
-            // A receiver reset withdraws the sender's access: ask again.
-            EXPECT_EQ(rig.write("extsys_wendra_s", mailbox.sender + kAccessRequest, 1), 1);
-            std::uint64_t value = 9;
-            EXPECT_EQ(rig.read("extsys_wendra_s", mailbox.sender + kSenderStatus, value), 1);
-            EXPECT_EQ(value, set && input.resets == 'S' ? 0u : 3u);
-            EXPECT_EQ(rig.read("host_to_extsys_wendra_s", mailbox.receiver + kMaskStatus, value), 1);
-            EXPECT_EQ(value, set && input.resets == mailbox.receiverReset ? 0u : 5u);
+            EXPECT_EQ(rig.write("extsys_wendra_s", mailbox.sender + kAccessRequest, 1), 1) << mailbox.name;
+            EXPECT_EQ(rig.write("extsys_wendra_s", mailbox.sender + kSenderSet, 3), 1) << mailbox.name;
+            EXPECT_EQ(rig.write("host_to_extsys_wendra_s", mailbox.receiver + kMaskSet, 5), 1) << mailbox.name;
         }
+        Meridan_NMS::Signal_63& reset = resets[row];
+        zg::Port::connectToWithResult(&reset, rig.instance.port(input.port));
+        // Clear leaves both sides alone; Set resets.
+        for (zg::Signal::State const state : {zg::Signal::Clear, zg::Signal::Set}) {
+            SCOPED_TRACE(state == zg::Signal::Set ? "Set" : "Clear");
+            reset.setValue(state);
+            bool const set = state == zg::Signal::Set;
+            for (Mailbox const& mailbox : kMailboxes) {
+                SCOPED_TRACE(mailbox.name);
+                // A receiver reset withdraws the sender's access: ask again.
+                EXPECT_EQ(rig.write("extsys_wendra_s", mailbox.sender + kAccessRequest, 1), 1);
+                std::uint64_t value = 9;
+                EXPECT_EQ(rig.read("extsys_wendra_s", mailbox.sender + kSenderStatus, value), 1);
+                EXPECT_EQ(value, set && input.resets == 'S' ? 0u : 3u);
+                EXPECT_EQ(rig.read("host_to_extsys_wendra_s", mailbox.receiver + kMaskStatus, value), 1);
+                EXPECT_EQ(value, set && input.resets == mailbox.receiverReset ? 0u : 5u);
+            }
+        }
+        reset.setValue(zg::Signal::Clear);
     }
 }
-
-INSTANTIATE_TEST_SUITE_P(Inputs, HarnessResetKernel,
-                         testing::Values(ResetInput{"extsys_harness_reset", 'S'}, ResetInput{"host_mhu_reset", 'H'},
-                                         ResetInput{"se_mhu_reset", 'E'}),
-                         [](testing::TestParamInfo<ResetInput> const& info) { return std::string(info.param.port); });
 
 TEST(HarnessKernel, DiagnosticsLookup)
 {

@@ -7,6 +7,7 @@
 #include "models/pchannel_listener/PChannelListener.h"
 
 #include "tests/platform/host/kernel/HostKernelRig.h"
+#include "tests/support/NamedRegisters.h"
 #include "tests/support/PortInspection.h"
 #include "tests/support/TempDir.h"
 
@@ -30,6 +31,23 @@ using host_kernel_test::HostKernelRig;
 
 constexpr std::uint32_t kPlain = HostKernelRig::kPlain;
 
+struct Line
+{
+    // A child's output, or (child kOwn) one of the host's own inputs.
+    std::size_t child;
+    char const* port;
+    std::uint32_t index;
+    // The interrupt controller input it reaches; -1: none.
+    int gicInput;
+};
+
+constexpr std::size_t kOwn = Host::kChildCount;
+// An internal line of the host, driven as its behaviours drive it.
+constexpr std::size_t kLine = Host::kChildCount + 1;
+
+// Each table's rows run on one elaborated host, each named in its failures
+// and leaving the host as it found it (lines released, registers restored),
+// so that no row's check can be met by an earlier row's leftovers.
 class Wiring : public testing::Test, public HostKernelRig
 {
 protected:
@@ -55,12 +73,23 @@ protected:
         }
         found->second->setValue(state);
     }
+    /// Drives `line`: a child's output or one of the host's own inputs.
+    void driveLine(Line const& line, zg::Signal::State state)
+    {
+        if (line.child == kOwn)
+            driveOwn(line.port, state);
+        else
+            driveChild(line.child, line.port, line.index, state);
+    }
     /// The count of calls on each of the interrupt controller's 224 inputs.
     std::vector<std::uint64_t> gicCounts()
     {
+        std::map<std::string, std::uint64_t> const inputs = readInputs("host.gic");
         std::vector<std::uint64_t> counts;
-        for (std::size_t k = 0; k < Host::kSharedPeripheralInterrupts; ++k)
-            counts.push_back(input("host.gic", "irqs[" + std::to_string(k) + "].count"));
+        for (std::size_t k = 0; k < Host::kSharedPeripheralInterrupts; ++k) {
+            auto const found = inputs.find("irqs[" + std::to_string(k) + "].count");
+            counts.push_back(found == inputs.end() ? ~std::uint64_t{0} : found->second);
+        }
         return counts;
     }
     /// The inputs whose count changed since `before`.
@@ -78,26 +107,10 @@ protected:
     std::map<std::string, std::uint64_t> inputCounts(std::string const& path)
     {
         std::map<std::string, std::uint64_t> counts;
-        vexal::VOKA* const model = view(path);
-        if (model == nullptr)
-            return counts;
-        std::vector<vexal::VOKARegGroup_t> groups(64);
-        std::uint32_t groupCount = 0;
-        model->VOKARegGetGroups(0, static_cast<std::uint32_t>(groups.size()), &groupCount, groups.data());
-        for (std::uint32_t g = 0; g < groupCount; ++g) {
-            if (std::string(groups[g].name) != "Inputs")
-                continue;
-            std::vector<vexal::VOKARegInfo_t> infos(groups[g].numRegsInGroup);
-            std::uint32_t count = 0;
-            model->VOKARegGetMap(groups[g].groupID, 0, static_cast<std::uint32_t>(infos.size()), &count, infos.data());
-            for (std::uint32_t r = 0; r < count; ++r) {
-                std::string const name = infos[r].name;
-                std::string const suffix = ".count";
-                if (name.size() > suffix.size() &&
-                    name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
-                    counts[name.substr(0, name.size() - suffix.size())] = input(path, name);
-            }
-        }
+        std::string const suffix = ".count";
+        for (auto const& [name, value] : readInputs(path))
+            if (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+                counts[name.substr(0, name.size() - suffix.size())] = value;
         return counts;
     }
     /// The ports of the model at `path` whose count changed since `before`.
@@ -113,26 +126,24 @@ protected:
     }
 
 private:
+    /// The "Inputs" registers of the model at `path`, read at once (a
+    /// register map per register would cost most of a row).
+    std::map<std::string, std::uint64_t> readInputs(std::string const& path)
+    {
+        vexal::VOKA* const model = view(path);
+        return model == nullptr ? std::map<std::string, std::uint64_t>() : zg_test::readGroup(*model, "Inputs");
+    }
+
     std::map<std::string, std::unique_ptr<Meridan_NMS::Signal_63>> drivers_;
 };
 
-struct Line
-{
-    // A child's output, or (child kOwn) one of the host's own inputs.
-    std::size_t child;
-    char const* port;
-    std::uint32_t index;
-    // The interrupt controller input it reaches; -1: none.
-    int gicInput;
-};
-
-constexpr std::size_t kOwn = Host::kChildCount;
-// An internal line of the host, driven as its behaviours drive it.
-constexpr std::size_t kLine = Host::kChildCount + 1;
-
 void PrintTo(Line const& line, std::ostream* out)
 {
-    *out << (line.child == kOwn ? "own " : "") << line.port;
+    if (line.child == kOwn)
+        *out << "own ";
+    else
+        *out << Host::kType.children[line.child].name << ".";
+    *out << line.port;
     if (line.index != kPlain)
         *out << "[" << line.index << "]";
 }
@@ -172,28 +183,25 @@ Line const kDirectLines[] = {
 };
 // clang-format on
 
-class InterruptLines : public Wiring, public testing::WithParamInterface<Line>
-{};
+using InterruptLines = Wiring;
 
-TEST_P(InterruptLines, EachReachesOnlyItsControllerInput)
+// Each line is set, then cleared.
+TEST_F(InterruptLines, EachReachesOnlyItsControllerInput)
 {
-    Line const& line = GetParam();
-    for (zg::Signal::State const state : {zg::Signal::Set, zg::Signal::Clear}) {
-        std::vector<std::uint64_t> const before = gicCounts();
-        if (line.child == kOwn)
-            driveOwn(line.port, state);
-        else
-            driveChild(line.child, line.port, line.index, state);
-        std::set<std::size_t> expected;
-        if (line.gicInput >= 0) {
-            expected.insert(static_cast<std::size_t>(line.gicInput));
-            EXPECT_EQ(input("host.gic", "irqs[" + std::to_string(line.gicInput) + "]"), state);
+    for (Line const& line : kDirectLines) {
+        SCOPED_TRACE(testing::PrintToString(line));
+        for (zg::Signal::State const state : {zg::Signal::Set, zg::Signal::Clear}) {
+            std::vector<std::uint64_t> const before = gicCounts();
+            driveLine(line, state);
+            std::set<std::size_t> expected;
+            if (line.gicInput >= 0) {
+                expected.insert(static_cast<std::size_t>(line.gicInput));
+                EXPECT_EQ(input("host.gic", "irqs[" + std::to_string(line.gicInput) + "]"), state);
+            }
+            EXPECT_EQ(changed(before), expected);
         }
-        EXPECT_EQ(changed(before), expected);
     }
 }
-
-INSTANTIATE_TEST_SUITE_P(Host, InterruptLines, testing::ValuesIn(kDirectLines));
 
 struct RoutedLine
 {
@@ -214,44 +222,39 @@ RoutedLine const kRoutedLines[] = {
     {{kOwn, "mci_2_intr", kPlain, 115}, 62},         {{kOwn, "smsc_91c111_intr", kPlain, 116}, 63},
 };
 
-class RoutedLines : public Wiring, public testing::WithParamInterface<RoutedLine>
-{
-protected:
-    void drive(Line const& line, zg::Signal::State state)
-    {
-        if (line.child == kOwn)
-            driveOwn(line.port, state);
-        else
-            driveChild(line.child, line.port, line.index, state);
-    }
-};
+using RoutedLines = Wiring;
 
-TEST_P(RoutedLines, ReachTheControllerOnlyThroughRouterOutputOne)
+// Each router input's starting route is restored after its row.
+TEST_F(RoutedLines, ReachTheControllerOnlyThroughRouterOutputOne)
 {
-    Line const& line = GetParam().line;
     zg::Port* const router = childPort(Host::kHostIntrRouter, "wendra_s");
-    // SHD_INT_SEL, then SHD_INT_CFG: the input's outputs, each a bit.
-    ASSERT_EQ(masters.write(router, 0x10C, GetParam().routerInput), 1);
-    struct Route
-    {
-        std::uint32_t outputs;
-        std::set<std::size_t> reached;
-    } const routes[] = {
-        {0x0, {}},
-        {0x5, {}},
-        {0x2, {static_cast<std::size_t>(line.gicInput)}},
-    };
-    for (Route const& route : routes) {
-        SCOPED_TRACE(route.outputs);
-        ASSERT_EQ(masters.write(router, 0x104, route.outputs), 1);
-        std::vector<std::uint64_t> const before = gicCounts();
-        drive(line, zg::Signal::Set);
-        drive(line, zg::Signal::Clear);
-        EXPECT_EQ(changed(before), route.reached);
+    for (RoutedLine const& routed : kRoutedLines) {
+        SCOPED_TRACE(testing::PrintToString(routed));
+        Line const& line = routed.line;
+        // SHD_INT_SEL, then SHD_INT_CFG: the input's outputs, each a bit.
+        ASSERT_EQ(masters.write(router, 0x10C, routed.routerInput), 1);
+        std::uint64_t starting = 0;
+        ASSERT_EQ(masters.read(router, 0x104, starting), 1);
+        struct Route
+        {
+            std::uint32_t outputs;
+            std::set<std::size_t> reached;
+        } const routes[] = {
+            {0x0, {}},
+            {0x5, {}},
+            {0x2, {static_cast<std::size_t>(line.gicInput)}},
+        };
+        for (Route const& route : routes) {
+            SCOPED_TRACE(route.outputs);
+            ASSERT_EQ(masters.write(router, 0x104, route.outputs), 1);
+            std::vector<std::uint64_t> const before = gicCounts();
+            driveLine(line, zg::Signal::Set);
+            driveLine(line, zg::Signal::Clear);
+            EXPECT_EQ(changed(before), route.reached);
+        }
+        ASSERT_EQ(masters.write(router, 0x104, starting), 1);
     }
 }
-
-INSTANTIATE_TEST_SUITE_P(Host, RoutedLines, testing::ValuesIn(kRoutedLines));
 
 // What a child drives into the cluster or the interrupt controller, and the
 // model inputs it changes there.
@@ -304,30 +307,38 @@ std::vector<ModelRow> modelRows()
     return rows;
 }
 
-class ModelLines : public Wiring, public testing::WithParamInterface<ModelRow>
-{};
+using ModelLines = Wiring;
 
-TEST_P(ModelLines, ReachTheirModelInputsOnly)
+// A line is set (a value written), then given back the level (value) its
+// model input held before; a line that nothing had reached is cleared (a
+// value is left: there is none to give back).
+TEST_F(ModelLines, ReachTheirModelInputsOnly)
 {
-    ModelRow const& row = GetParam();
-    std::map<std::string, std::uint64_t> const before = inputCounts(row.model);
-    ASSERT_FALSE(before.empty()) << row.model;
-    zg::Port* const port = childPort(row.child, row.port.c_str(), row.index);
-    if (row.wide) {
-        auto* const value = dynamic_cast<Meridan_NMS::Value_64_63*>(port);
-        ASSERT_NE(value, nullptr);
-        value->setValue(0x80001000);
-        for (std::string const& name : row.reached)
-            EXPECT_EQ(input(row.model, name), 0x80001000u) << name;
-    } else {
-        driveChild(row.child, row.port.c_str(), row.index, zg::Signal::Set);
-        for (std::string const& name : row.reached)
-            EXPECT_EQ(input(row.model, name), zg::Signal::Set) << name;
+    for (ModelRow const& row : modelRows()) {
+        SCOPED_TRACE(testing::PrintToString(row));
+        std::map<std::string, std::uint64_t> const before = inputCounts(row.model);
+        ASSERT_FALSE(before.empty()) << row.model;
+        zg::Port* const port = childPort(row.child, row.port.c_str(), row.index);
+        std::uint64_t const held = input(row.model, *row.reached.begin());
+        if (row.wide) {
+            auto* const value = dynamic_cast<Meridan_NMS::Value_64_63*>(port);
+            ASSERT_NE(value, nullptr);
+            value->setValue(0x80001000);
+            for (std::string const& name : row.reached)
+                EXPECT_EQ(input(row.model, name), 0x80001000u) << name;
+            EXPECT_EQ(changedInputs(row.model, before), row.reached);
+            if (held != ~std::uint64_t{0})
+                value->setValue(held);
+        } else {
+            driveChild(row.child, row.port.c_str(), row.index, zg::Signal::Set);
+            for (std::string const& name : row.reached)
+                EXPECT_EQ(input(row.model, name), zg::Signal::Set) << name;
+            EXPECT_EQ(changedInputs(row.model, before), row.reached);
+            driveChild(row.child, row.port.c_str(), row.index,
+                       held == zg::Signal::Set ? zg::Signal::Set : zg::Signal::Clear);
+        }
     }
-    EXPECT_EQ(changedInputs(row.model, before), row.reached);
 }
-
-INSTANTIATE_TEST_SUITE_P(Host, ModelLines, testing::ValuesIn(modelRows()));
 
 // A child's output that leaves the host on its own port.
 struct OutwardRow
@@ -360,21 +371,22 @@ std::vector<OutwardRow> outwardRows()
     return rows;
 }
 
-class OutwardLines : public Wiring, public testing::WithParamInterface<OutwardRow>
-{};
+using OutwardLines = Wiring;
 
-TEST_P(OutwardLines, LeaveOnTheirOwnPortOnly)
+// Each line is set, then cleared.
+TEST_F(OutwardLines, LeaveOnTheirOwnPortOnly)
 {
-    OutwardRow const& row = GetParam();
+    std::vector<OutwardRow> const rows = outwardRows();
     host_blocks_test::OutputRecorder recorder;
-    for (OutwardRow const& other : outwardRows())
-        recorder.signal(host.getPort(other.own), other.own);
-    driveChild(row.child, row.port.c_str(), row.index, zg::Signal::Set);
-    driveChild(row.child, row.port.c_str(), row.index, zg::Signal::Clear);
-    EXPECT_EQ(recorder.take(), (host_blocks_test::Log{row.own + "=Set", row.own + "=Clear"}));
+    for (OutwardRow const& row : rows)
+        recorder.signal(host.getPort(row.own), row.own);
+    for (OutwardRow const& row : rows) {
+        SCOPED_TRACE(testing::PrintToString(row));
+        driveChild(row.child, row.port.c_str(), row.index, zg::Signal::Set);
+        driveChild(row.child, row.port.c_str(), row.index, zg::Signal::Clear);
+        EXPECT_EQ(recorder.take(), (host_blocks_test::Log{row.own + "=Set", row.own + "=Clear"}));
+    }
 }
-
-INSTANTIATE_TEST_SUITE_P(Host, OutwardLines, testing::ValuesIn(outwardRows()));
 
 // The real-time clock counts seconds: started on the host's 32 kHz clock it
 // advances once per simulated second.
@@ -504,12 +516,11 @@ ResetRow const kResetRows[] = {
      {}},
 };
 
-class ResetLines : public Wiring, public testing::WithParamInterface<ResetRow>
-{};
+using ResetLines = Wiring;
 
-TEST_P(ResetLines, ReachEveryTargetAndNothingElse)
+// Each source is set, then cleared again before the next.
+TEST_F(ResetLines, ReachEveryTargetAndNothingElse)
 {
-    ResetRow const& row = GetParam();
     host_blocks_test::OutputRecorder recorder;
     // Every reset input of the host's wiring, and its reset outputs.
     std::vector<std::pair<std::size_t, char const*>> const inputs = {{Host::kTrustedWatchdog, "reset_in"},
@@ -534,26 +545,32 @@ TEST_P(ResetLines, ReachEveryTargetAndNothingElse)
         recorder.signal(childPort(target.first, target.second), name(target));
     for (char const* own : {"systop_reset_out", "host_mhu_reset"})
         recorder.signal(host.getPort(own), own);
-    if (row.child == kLine)
-        host.host_peripherals_reset.setValue(zg::Signal::Set);
-    else if (row.child == kOwn)
-        driveOwn(row.port, zg::Signal::Set);
-    else
-        driveChild(row.child, row.port, kPlain, zg::Signal::Set);
-    // The targets reached (a watchdog's own reset clears its WS1 again, and
-    // with it the gate, while the first drive is still on its way).
-    std::set<std::string> expected;
-    for (auto const& target : row.childTargets)
-        expected.insert(name(target));
-    for (char const* own : row.ownTargets)
-        expected.insert(own);
-    std::set<std::string> reached;
-    for (std::string const& entry : recorder.take())
-        reached.insert(entry.substr(0, entry.find('=')));
-    EXPECT_EQ(reached, expected);
+    auto drive = [&](ResetRow const& row, zg::Signal::State state) {
+        if (row.child == kLine)
+            host.host_peripherals_reset.setValue(state);
+        else if (row.child == kOwn)
+            driveOwn(row.port, state);
+        else
+            driveChild(row.child, row.port, kPlain, state);
+    };
+    for (ResetRow const& row : kResetRows) {
+        SCOPED_TRACE(testing::PrintToString(row));
+        drive(row, zg::Signal::Set);
+        // The targets reached (a watchdog's own reset clears its WS1 again,
+        // and with it the gate, while the first drive is still on its way).
+        std::set<std::string> expected;
+        for (auto const& target : row.childTargets)
+            expected.insert(name(target));
+        for (char const* own : row.ownTargets)
+            expected.insert(own);
+        std::set<std::string> reached;
+        for (std::string const& entry : recorder.take())
+            reached.insert(entry.substr(0, entry.find('=')));
+        EXPECT_EQ(reached, expected);
+        drive(row, zg::Signal::Clear);
+        recorder.take();
+    }
 }
-
-INSTANTIATE_TEST_SUITE_P(Host, ResetLines, testing::ValuesIn(kResetRows));
 
 // The frequency in hertz of the clock that reaches a child's clock input,
 // asked from the input itself (its peers answer); -1 when the port is no
@@ -699,48 +716,54 @@ PolicyUnit const kPolicyUnits[] = {
     {Host::kClustopPpu, 0}, {Host::kCore0Ppu, 1}, {Host::kCore1Ppu, 2}, {Host::kCore2Ppu, 3}, {Host::kCore3Ppu, 4},
 };
 
-class PolicyUnits : public Wiring, public testing::WithParamInterface<PolicyUnit>
-{};
+using PolicyUnits = Wiring;
 
 // Each unit's interrupt reaches element n of PPUIntrOrGate's inputs and of
 // HostSysCtrlRegs' host_ppu_intr_input, which shows it in HOST_PPU_INT_ST
-// bit n + 3; no other element.
-TEST_P(PolicyUnits, InterruptReachesItsOrGateInputAndTheControlRegisters)
+// bit n + 3; no other element. Each interrupt is set, then cleared.
+TEST_F(PolicyUnits, InterruptReachesItsOrGateInputAndTheControlRegisters)
 {
-    PolicyUnit const& unit = GetParam();
     host_blocks_test::OutputRecorder recorder;
     for (std::uint32_t n = 0; n < 5; ++n) {
         recorder.signal(childPort(Host::kPPUIntrOrGate, "input", n), at("input", n));
         recorder.signal(childPort(Host::kHostSysCtrlRegs, "host_ppu_intr_input", n), at("host_ppu_intr_input", n));
     }
-    driveChild(unit.child, "irq", kPlain, zg::Signal::Set);
-    EXPECT_EQ(coreRead(kSysCtrl + 0xB00).value, 1u << (unit.n + 3));
-    driveChild(unit.child, "irq", kPlain, zg::Signal::Clear);
-    EXPECT_EQ(coreRead(kSysCtrl + 0xB00).value, 0u);
-    std::set<std::string> reached;
-    for (std::string const& entry : recorder.take())
-        reached.insert(entry);
-    EXPECT_EQ(reached, (std::set<std::string>{at("input", unit.n) + "=Set", at("input", unit.n) + "=Clear",
-                                              at("host_ppu_intr_input", unit.n) + "=Set",
-                                              at("host_ppu_intr_input", unit.n) + "=Clear"}));
-}
-
-// Each unit's power channel reaches the one listener, which accepts and
-// takes the requested state.
-TEST_P(PolicyUnits, PowerChannelReachesTheListener)
-{
-    auto* const channel = dynamic_cast<zg::PChannel*>(childPort(GetParam().child, "devpactive"));
-    auto* const listener =
-        dynamic_cast<PChannelListener_Component::PChannelListener*>(host.child(Host::kPpuPChannelListener));
-    ASSERT_NE(channel, nullptr);
-    ASSERT_NE(listener, nullptr);
-    for (std::uint32_t const state : {0x8u, 0x2u, 0x8u}) {
-        EXPECT_EQ(channel->prequest(state), zg::PChannel::Accept);
-        EXPECT_EQ(listener->powerState(), state);
+    for (PolicyUnit const& unit : kPolicyUnits) {
+        SCOPED_TRACE(testing::PrintToString(unit));
+        driveChild(unit.child, "irq", kPlain, zg::Signal::Set);
+        EXPECT_EQ(coreRead(kSysCtrl + 0xB00).value, 1u << (unit.n + 3));
+        driveChild(unit.child, "irq", kPlain, zg::Signal::Clear);
+        EXPECT_EQ(coreRead(kSysCtrl + 0xB00).value, 0u);
+        std::set<std::string> reached;
+        for (std::string const& entry : recorder.take())
+            reached.insert(entry);
+        EXPECT_EQ(reached, (std::set<std::string>{at("input", unit.n) + "=Set", at("input", unit.n) + "=Clear",
+                                                  at("host_ppu_intr_input", unit.n) + "=Set",
+                                                  at("host_ppu_intr_input", unit.n) + "=Clear"}));
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Host, PolicyUnits, testing::ValuesIn(kPolicyUnits));
+// Each unit's power channel reaches the one listener, which accepts and
+// takes the requested state. Each unit returns the listener to the state it
+// starts in, 0.
+TEST_F(PolicyUnits, PowerChannelReachesTheListener)
+{
+    auto* const listener =
+        dynamic_cast<PChannelListener_Component::PChannelListener*>(host.child(Host::kPpuPChannelListener));
+    ASSERT_NE(listener, nullptr);
+    ASSERT_EQ(listener->powerState(), 0u);
+    for (PolicyUnit const& unit : kPolicyUnits) {
+        SCOPED_TRACE(testing::PrintToString(unit));
+        auto* const channel = dynamic_cast<zg::PChannel*>(childPort(unit.child, "devpactive"));
+        ASSERT_NE(channel, nullptr);
+        for (std::uint32_t const state : {0x8u, 0x2u, 0x8u}) {
+            EXPECT_EQ(channel->prequest(state), zg::PChannel::Accept);
+            EXPECT_EQ(listener->powerState(), state);
+        }
+        channel->prequest(0);
+        ASSERT_EQ(listener->powerState(), 0u);
+    }
+}
 
 // HOST_SYS_LCTRL_SET and the lock each bit drives: bit 1 the interrupt
 // router's lockdown, bit 0 the firewall's.
@@ -761,21 +784,25 @@ LockRow const kLockRows[] = {
     {"firewall_lock", 0x1, {"HostIntrRouter.lockdown=Clear", "firewall.lockdown=Set"}},
 };
 
-class Locks : public Wiring, public testing::WithParamInterface<LockRow>
-{};
+using Locks = Wiring;
 
-TEST_P(Locks, ReachTheirTargetsLockdown)
+// Each lock is taken off again through HOST_SYS_LCTRL_CLR before the next.
+TEST_F(Locks, ReachTheirTargetsLockdown)
 {
     host_blocks_test::OutputRecorder recorder;
     recorder.signal(childPort(Host::kHostIntrRouter, "lockdown"), "HostIntrRouter.lockdown");
     recorder.signal(childPort(Host::kFirewall, "lockdown"), "firewall.lockdown");
-    ASSERT_TRUE(coreWrite(kSysCtrl + 0x504, GetParam().bits));
-    host_blocks_test::Log log = recorder.take();
-    std::sort(log.begin(), log.end());
-    EXPECT_EQ(log, GetParam().reached);
+    for (LockRow const& row : kLockRows) {
+        SCOPED_TRACE(testing::PrintToString(row));
+        ASSERT_TRUE(coreWrite(kSysCtrl + 0x504, row.bits));
+        host_blocks_test::Log log = recorder.take();
+        std::sort(log.begin(), log.end());
+        EXPECT_EQ(log, row.reached);
+        ASSERT_TRUE(coreWrite(kSysCtrl + 0x508, row.bits));
+        ASSERT_EQ(coreRead(kSysCtrl + 0x500).value, 0u);
+        recorder.take();
+    }
 }
-
-INSTANTIATE_TEST_SUITE_P(Host, Locks, testing::ValuesIn(kLockRows));
 
 // A system reset request on own reset_requested reaches HostSysCtrlRegs'
 // sysresetreq besides the host's own behaviour: HOST_RST_SYN bit 3.
