@@ -142,6 +142,15 @@ public:
     /// `context`), or null. Not owned.
     RemapTransactionIntermediary* intermediary = nullptr;
     std::uint32_t state = StateNew;
+    /// Set by an owner whose answer, with what it set in this request, is
+    /// the same for every access whatever its address and attributes, until
+    /// the one decision group it recorded for it (if any) is invalidated or
+    /// reset, or until it tells the mapper "allBusMapChanging". The mapper
+    /// may then route later accesses the same way without calling `remap`
+    /// (still filing each in that group). An answer that edits the
+    /// attributes, names an intermediary, attaches observers, moves the page,
+    /// captures or completes is never reused.
+    std::uint8_t sameForEveryAccess = 0;
 
 protected:
     static constexpr std::size_t kInlineKeys = 2;

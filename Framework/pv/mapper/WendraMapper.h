@@ -120,6 +120,38 @@ private:
     template <class Access>
     Tx_Result route(DownstreamRequest<Access>& request);
 
+    /// An answer its owner declared the same for every access
+    /// (RemapRequest::sameForEveryAccess), given again without asking the
+    /// owner while its group keeps the generation and reset count noted in
+    /// `key`. `target` null: nothing held.
+    struct HeldAnswer
+    {
+        Bus* target = nullptr;
+        /// The owner's group, with a reference held; null when it recorded
+        /// none.
+        RemapDecisionGroup::RemapDecisionGroup_Impl* group = nullptr;
+        RemapDecisionKey key;
+        std::uint8_t noTranslation = 0;
+        std::uint8_t keepBothDirections = 0;
+    };
+    /// After the owner's `remap`: holds its answer when it declared it the
+    /// same for every access and it can be given again as it stands (the
+    /// mapper's own key, when `ownGroup`, is the first recorded); otherwise
+    /// holds nothing.
+    void holdAnswer(RemapRequest const& request, Bus* target, bool ownGroup);
+    void dropHeldAnswer();
+    bool heldAnswerCurrent()
+    {
+        return held_.target != nullptr && control_.remap.reachesImplementation() &&
+               (held_.group == nullptr || (held_.group->generation() == held_.key.generation &&
+                                           held_.group->resetCount() == held_.key.resetCount));
+    }
+    /// Routes `request` as the held answer routed the access it was given
+    /// for: the same flags, window narrowing and target, each group filing
+    /// the channel.
+    template <class Access>
+    Tx_Result routeHeld(DownstreamRequest<Access>& request, bool ownGroup);
+
     // "control" behaviours.
     void allBusMapChanging();
     void sendAllBusMapChangingToUpstreamPort(unsigned port);
@@ -141,6 +173,7 @@ private:
     WendraMapperControl control_;
     zg::Signal reset_;
     RemapDecisionGroup decisionGroup_;
+    HeldAnswer held_;
     /// The fallback slaves and the private ports that reach them.
     SingleValueSlave abortSlave_;
     SingleValueSlave ignoreSlave_;

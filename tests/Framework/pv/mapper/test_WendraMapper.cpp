@@ -11,6 +11,7 @@
 #include "Framework/pv/routing/BusMapSingleton.h"
 
 #include "MapperTestSupport.h"
+#include "RemapTestSupport.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TestSimulationContext.h"
 
@@ -102,6 +103,132 @@ TEST(WendraMapperRoute, WithoutAControllerEveryTransactionGoesToTheFirstOutput)
     TestEndpoint& only = modifier.attach(0);
     EXPECT_EQ(pv::TxStatusOK, modifier.master.read(0x10).status);
     EXPECT_EQ(1u, only.reads.size());
+}
+
+// A controller whose answer holds for every access is asked once; the held
+// answer routes later accesses as its own did (output, windows, filing in
+// its group) until its group is invalidated or reset, the controller
+// announces a whole change, or the mapper is reset. An answer that cannot
+// be given again as it stands is asked for on every access.
+TEST(WendraMapperRoute, AnAnswerHeldForEveryAccessIsAskedAgainOnlyWhenItMayHaveChanged)
+{
+    enum class Twist
+    {
+        None,
+        NoTranslation,
+        NoGroup,
+        Intermediary,
+        EditsAttributes,
+        MovesThePage,
+        TwoGroups,
+        Completes,
+    };
+    struct Case
+    {
+        char const* label;
+        Twist twist;
+        bool held;
+    };
+    Case const cases[] = {
+        {"output 5, narrowing to the page", Twist::None, true},
+        {"output 5, no translation", Twist::NoTranslation, true},
+        {"output 5, no group", Twist::NoGroup, true},
+        {"through an intermediary", Twist::Intermediary, false},
+        {"editing the attributes", Twist::EditsAttributes, false},
+        {"moving the page", Twist::MovesThePage, false},
+        {"recording two groups", Twist::TwoGroups, false},
+        {"completing", Twist::Completes, false},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.label);
+        MapperRig<64> rig;
+        MessageRecorder recorder(rig.mapper);
+        TestEndpoint& endpoint = rig.attach(5);
+        pv_test::CountingGroup group;
+        pv_test::CountingGroup other;
+        CountingIntermediary intermediary;
+        rig.controller.answerWith([&](pv::RemapRequest& request) -> unsigned {
+            request.sameForEveryAccess = 1;
+            if (c.twist != Twist::NoGroup)
+                request.addDecisionGroup(group);
+            switch (c.twist) {
+            case Twist::NoTranslation:
+                request.noTranslation = 1;
+                break;
+            case Twist::Intermediary:
+                request.intermediary = &intermediary;
+                break;
+            case Twist::EditsAttributes:
+                request.liveAttributes->setMasterId16(7);
+                break;
+            case Twist::MovesThePage:
+                request.pageBase = 0x9000;
+                break;
+            case Twist::TwoGroups:
+                request.addDecisionGroup(other);
+                break;
+            case Twist::Completes:
+                request.complete(pv::TxStatusOK);
+                break;
+            default:
+                break;
+            }
+            return 5;
+        });
+        int expectedRemaps = 0;
+        auto access = [&](std::uint64_t address, bool write) {
+            expectedRemaps += c.held && expectedRemaps != 0 ? 0 : 1;
+            pv::Tx_Result const result = write ? rig.master.write(address) : rig.master.read(address);
+            EXPECT_EQ(pv::TxStatusOK, result.status);
+            EXPECT_EQ(expectedRemaps, rig.controller.remaps);
+        };
+        access(0x1234, false);
+        access(0x7FF8, true);
+        access(0x2468, false);
+        if (c.twist == Twist::Completes) {
+            EXPECT_EQ(0u, rig.arrivals());
+            continue;
+        }
+        ASSERT_EQ(2u, endpoint.reads.size());
+        ASSERT_EQ(1u, endpoint.writes.size());
+        if (c.twist == Twist::None) {
+            EXPECT_EQ(0x2468u, endpoint.reads[1].address);
+            EXPECT_EQ((pv::AddressRange{0x2000, 0x2FFF}), endpoint.reads[1].valid);
+            EXPECT_EQ((pv::AddressRange{0x7000, 0x7FFF}), endpoint.writes[0].valid);
+            EXPECT_TRUE(rig.mapper.forwardedSinceBusMapChange());
+        }
+        if (c.twist == Twist::NoTranslation)
+            EXPECT_EQ(pv::kWholeRange, endpoint.reads[1].valid);
+        // Every access was filed in the group: it became idle as each
+        // access's channel went.
+        if (c.twist == Twist::None || c.twist == Twist::NoTranslation)
+            EXPECT_EQ(3, group.idles);
+        if (!c.held)
+            continue;
+
+        // Each of these makes the next access ask the controller again.
+        // After the mapper's reset its own group is filed too.
+        std::vector<std::pair<char const*, std::function<void()>>> const changes = {
+            {"mapper reset",
+             [&] {
+                 rig.mapper.setReset(true);
+                 rig.mapper.setReset(false);
+             }},
+            {"group invalidated", [&] { group.invalidate(); }},
+            {"group reset", [&] { group.reset(); }},
+            {"whole change announced", [&] { rig.controller.port.allBusMapChanging(); }},
+        };
+        for (auto const& change : changes) {
+            SCOPED_TRACE(change.first);
+            change.second();
+            bool const asks = c.twist != Twist::NoGroup || (std::strcmp(change.first, "group invalidated") != 0 &&
+                                                            std::strcmp(change.first, "group reset") != 0);
+            int const before = rig.controller.remaps;
+            EXPECT_EQ(pv::TxStatusOK, rig.master.read(0x3000).status);
+            EXPECT_EQ(pv::TxStatusOK, rig.master.read(0x4000).status);
+            EXPECT_EQ(before + (asks ? 1 : 0), rig.controller.remaps);
+        }
+    }
 }
 
 // The four factories each make the mapper of their size, with its ports
