@@ -237,7 +237,14 @@ Tx_Result WendraMapperBase::route(DownstreamRequest<Access>& request)
         resetSeen_ != 0 || modes().upstreamBusMapChangedHandling == MapperBusMapChangedUseRemapDecisionGroup;
     if (heldAnswerCurrent())
         return routeHeld(request, ownGroup);
+    return routeAsking(request, ownGroup);
+}
 
+template <class Access>
+Tx_Result WendraMapperBase::routeAsking(DownstreamRequest<Access>& request, bool ownGroup)
+{
+    using namespace WendraMapper_cpp;
+    Channel<Access>& channel = *request.channel;
     SoleTransactionTrackerAndRemapRequest<DownstreamRequest<Access>> remap(request, 0, forwardedSinceBusMapChange_);
     Bus* target = &outputs_[0];
     // Once the thunk is chosen this is one load; gathering the binding set

@@ -119,6 +119,9 @@ private:
     Tx_Result doWriteAccess(DownstreamRequest<AccessWrite>* request);
     template <class Access>
     Tx_Result route(DownstreamRequest<Access>& request);
+    /// The route of an access that the owner decides (its `remap` is asked).
+    template <class Access>
+    Tx_Result routeAsking(DownstreamRequest<Access>& request, bool ownGroup);
 
     /// An answer its owner declared the same for every access
     /// (RemapRequest::sameForEveryAccess), given again without asking the
