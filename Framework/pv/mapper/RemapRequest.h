@@ -151,6 +151,11 @@ public:
     /// attributes, names an intermediary, attaches observers, moves the page,
     /// captures or completes is never reused.
     std::uint8_t sameForEveryAccess = 0;
+    /// As sameForEveryAccess, for the accesses of this one's direction whose
+    /// attribute block reaches the mapper equal to this one's, whatever their
+    /// address: the answer may then also edit the attributes (the edit is
+    /// made again), but not change their coherence.
+    std::uint8_t sameForEqualAttributes = 0;
 
 protected:
     static constexpr std::size_t kInlineKeys = 2;

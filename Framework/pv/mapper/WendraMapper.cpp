@@ -235,7 +235,7 @@ Tx_Result WendraMapperBase::route(DownstreamRequest<Access>& request)
 
     bool const ownGroup =
         resetSeen_ != 0 || modes().upstreamBusMapChangedHandling == MapperBusMapChangedUseRemapDecisionGroup;
-    if (heldAnswerCurrent())
+    if (heldAnswerFor(request))
         return routeHeld(request, ownGroup);
     return routeAsking(request, ownGroup);
 }
@@ -259,7 +259,7 @@ Tx_Result WendraMapperBase::routeAsking(DownstreamRequest<Access>& request, bool
             target = &ignorePort_;
         else
             target = &abortPort_;
-        if (remap.sameForEveryAccess != 0 || held_.target != nullptr)
+        if (remap.sameForEveryAccess != 0 || remap.sameForEqualAttributes != 0 || held_.target != nullptr)
             holdAnswer(remap, target, ownGroup);
     }
 
@@ -309,10 +309,13 @@ Tx_Result WendraMapperBase::routeHeld(DownstreamRequest<Access>& request, bool o
     RemapDecisionKey ownerKey;
     if (group != nullptr)
         ownerKey = group->takeKey();
+    if (held_.forEqualAttributes != 0)
+        channel.liveAttributes() = held_.edited;
     if (held_.keepBothDirections == 0)
         channel.setBothDirections(false);
-    // The held answer left the attributes and the page as they were, so the
-    // translation table stays and the window narrows to the page in place.
+    // The held answer left the page and the attributes' coherence as they
+    // were, so the translation table stays and the window narrows to the
+    // page in place.
     if (held_.noTranslation == 0) {
         std::uint64_t const page = request.address & ~std::uint64_t(0xFFF);
         forwardedSinceBusMapChange_ = true;
@@ -330,13 +333,22 @@ Tx_Result WendraMapperBase::routeHeld(DownstreamRequest<Access>& request, bool o
 
 void WendraMapperBase::holdAnswer(RemapRequest const& request, Bus* target, bool ownGroup)
 {
-    dropHeldAnswer();
     std::size_t const ownKeys = ownGroup ? 1 : 0;
-    if (request.sameForEveryAccess == 0 || request.state != RemapRequest::StateNew || request.intermediary != nullptr ||
-        request.observerCount() != 0 || request.resetChannel != 0 || request.identityTable != 0 ||
-        request.forceCoherentTable != 0 || request.pageBase != (request.address & ~std::uint64_t(0xFFF)) ||
-        request.decisionKeyCount() < ownKeys || request.decisionKeyCount() > ownKeys + 1 ||
-        (request.liveAttributes != nullptr && *request.liveAttributes != request.attributes))
+    bool const forEqualAttributes = request.sameForEveryAccess == 0;
+    TransactionAttributes const edited =
+        request.liveAttributes != nullptr ? *request.liveAttributes : request.attributes;
+    bool const holdable =
+        (request.sameForEveryAccess != 0 || request.sameForEqualAttributes != 0) &&
+        request.state == RemapRequest::StateNew && request.intermediary == nullptr && request.observerCount() == 0 &&
+        request.resetChannel == 0 && request.identityTable == 0 && request.forceCoherentTable == 0 &&
+        request.pageBase == (request.address & ~std::uint64_t(0xFFF)) && request.decisionKeyCount() >= ownKeys &&
+        request.decisionKeyCount() <= ownKeys + 1 &&
+        (forEqualAttributes ? isCoherent(edited) == isCoherent(request.attributes) : edited == request.attributes);
+    // An answer for other attributes leaves one held for equal ones.
+    if (!holdable && held_.forEqualAttributes != 0 && heldAnswerValid())
+        return;
+    dropHeldAnswer();
+    if (!holdable)
         return;
     if (request.decisionKeyCount() > ownKeys) {
         RemapRequest::DecisionKeyEntry const& owners = request.decisionKeyAt(ownKeys);
@@ -347,6 +359,10 @@ void WendraMapperBase::holdAnswer(RemapRequest const& request, Bus* target, bool
     held_.target = target;
     held_.noTranslation = request.noTranslation;
     held_.keepBothDirections = request.keepBothDirections;
+    held_.forEqualAttributes = forEqualAttributes ? 1 : 0;
+    held_.isRead = request.isRead;
+    held_.given = request.attributes;
+    held_.edited = edited;
 }
 
 void WendraMapperBase::dropHeldAnswer()

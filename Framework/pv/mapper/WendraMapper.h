@@ -136,6 +136,12 @@ private:
         RemapDecisionKey key;
         std::uint8_t noTranslation = 0;
         std::uint8_t keepBothDirections = 0;
+        /// Held for the accesses of direction `isRead` whose attributes
+        /// equal `given` only; they leave with `edited`.
+        std::uint8_t forEqualAttributes = 0;
+        std::uint8_t isRead = 0;
+        TransactionAttributes given;
+        TransactionAttributes edited;
     };
     /// After the owner's `remap`: holds its answer when it declared it the
     /// same for every access and it can be given again as it stands (the
@@ -143,11 +149,19 @@ private:
     /// holds nothing.
     void holdAnswer(RemapRequest const& request, Bus* target, bool ownGroup);
     void dropHeldAnswer();
-    bool heldAnswerCurrent()
+    /// Nothing the held answer depends on changed since.
+    bool heldAnswerValid()
     {
         return held_.target != nullptr && control_.remap.reachesImplementation() &&
                (held_.group == nullptr || (held_.group->generation() == held_.key.generation &&
                                            held_.group->resetCount() == held_.key.resetCount));
+    }
+    /// The held answer is valid and is the owner's answer for `request`.
+    template <class Access>
+    bool heldAnswerFor(DownstreamRequest<Access> const& request)
+    {
+        return heldAnswerValid() && (held_.forEqualAttributes == 0 || (held_.isRead == (Access::isRead ? 1 : 0) &&
+                                                                       request.channel->attributes() == held_.given));
     }
     /// Routes `request` as the held answer routed the access it was given
     /// for: the same flags, window narrowing and target, each group filing

@@ -231,6 +231,78 @@ TEST(WendraMapperRoute, AnAnswerHeldForEveryAccessIsAskedAgainOnlyWhenItMayHaveC
     }
 }
 
+// A controller whose answer holds for accesses with equal attributes is
+// asked again for another direction or other attributes; its attribute edit
+// is made again on every access it is not asked for. An answer that is not
+// held for those other accesses leaves the held one in place; one that
+// changes the attributes' coherence is never held.
+TEST(WendraMapperRoute, AnAnswerHeldForEqualAttributesIsGivenAgainOnlyToThem)
+{
+    constexpr std::uint32_t kPlain = 0;
+    constexpr std::uint32_t kPrivileged = 1u << 10;
+    struct Step
+    {
+        bool write;
+        std::uint32_t attributeWord;
+        int remaps;  // after the step
+    };
+    struct Case
+    {
+        char const* label;
+        bool privilegedThroughAnIntermediary;
+        bool makesCoherent;
+        std::vector<Step> steps;
+    };
+    Case const cases[] = {
+        {"held per direction and attributes",
+         false,
+         false,
+         {{false, kPlain, 1},
+          {false, kPlain, 1},
+          {true, kPlain, 2},
+          {true, kPlain, 2},
+          {false, kPlain, 3},
+          {false, kPrivileged, 4},
+          {false, kPrivileged, 4}}},
+        {"an answer not held leaves the held one",
+         true,
+         false,
+         {{false, kPlain, 1}, {false, kPrivileged, 2}, {false, kPlain, 2}, {false, kPrivileged, 3}}},
+        {"a change of coherence is never held", false, true, {{false, kPlain, 1}, {false, kPlain, 2}}},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.label);
+        MapperRig<64> rig;
+        TestEndpoint& endpoint = rig.attach(5);
+        CountingIntermediary intermediary;
+        rig.controller.answerWith([&](pv::RemapRequest& request) -> unsigned {
+            request.sameForEqualAttributes = 1;
+            request.liveAttributes->setMasterId16(0x2A);
+            if (c.makesCoherent)
+                request.liveAttributes->attributes |= 0x1CC;
+            if (c.privilegedThroughAnIntermediary && (request.attributes.attributes & kPrivileged) != 0)
+                request.intermediary = &intermediary;
+            return 5;
+        });
+        std::uint64_t address = 0x1000;
+        for (Step const& step : c.steps) {
+            address += 0x1004;
+            pv::Tx_Result const result = step.write ? rig.master.send<pv::AccessWrite>(address, 1, step.attributeWord)
+                                                    : rig.master.send<pv::AccessRead>(address, 1, step.attributeWord);
+            EXPECT_EQ(pv::TxStatusOK, result.status);
+            EXPECT_EQ(step.remaps, rig.controller.remaps);
+            std::vector<routing_test::Arrival> const& arrivals = step.write ? endpoint.writes : endpoint.reads;
+            ASSERT_FALSE(arrivals.empty());
+            EXPECT_EQ(address, arrivals.back().address);
+            EXPECT_EQ(0x2Au, arrivals.back().attributes.masterId16());
+            EXPECT_EQ(step.attributeWord, arrivals.back().attributes.attributes & kPrivileged);
+            // An intermediary's accesses arrive on a channel of their own.
+            if (!c.privilegedThroughAnIntermediary || step.attributeWord != kPrivileged)
+                EXPECT_EQ((pv::AddressRange{address & ~0xFFFull, address | 0xFFF}), arrivals.back().valid);
+        }
+    }
+}
+
 // The four factories each make the mapper of their size, with its ports
 // published under the names a platform connects.
 TEST(WendraMapperFactories, EachMakesItsMapperWithItsPorts)
