@@ -8,10 +8,10 @@ using DecisionGroupImpl = RemapDecisionGroup::RemapDecisionGroup_Impl;
 
 /// One channel whose route was decided under the group. Holds a reference
 /// to the group's implementation while it is in use (from attach until it
-/// is recycled). Observes its channel while active; while waiting it listens
+/// is recycled). Filed on its channel while active; while waiting it listens
 /// for the channel being destroyed or emptied.
 template <class Access>
-class DecisionGroupImpl::DecisionList<Access>::Decision : public Channel<Access>::Observer,
+class DecisionGroupImpl::DecisionList<Access>::Decision : public Channel<Access>::FiledDecision,
                                                           public Channel<Access>::DestroyedAndEmptyObserver
 {
 public:
@@ -30,20 +30,29 @@ public:
         channel_ = nullptr;
         list_->unlink(*this);
         channel->retain();
-        channel->invalidate(this);
+        channel->withdrawDecision(this);
+        channel->invalidate(nullptr);
         waitOrRecycle(*channel);
         channel->release();
     }
 
-    /// Someone else discarded the channel: this decision is already out of
-    /// the channel's observer list. Every filed channel of a master that
+    /// Someone else discarded the channel: this decision is already off it. Every filed channel of a master that
     /// keeps none goes this way once per access: the common case (active,
     /// no dispatch running) touches the list once and keeps the decision's
     /// reference as the temporary one of the idle check.
     void channelInvalidated(Channel<Access>& channel) override
     {
         channel_ = nullptr;
-        list_->unlink(*this);
+        // Filed means active and linked.
+        if (previous != nullptr)
+            previous->next = next;
+        else
+            list_->active_ = next;
+        if (next != nullptr)
+            next->previous = previous;
+        previous = nullptr;
+        next = nullptr;
+        --list_->activeCount_;
         if (channel.dispatchInProgress()) {
             waitOnto(channel);
             return;
@@ -149,8 +158,7 @@ DecisionGroupImpl::DecisionList<Access>::attach(Channel<Access>& channel)
     else
         decision = new Decision(*this);
     decision->channel_ = &channel;
-    // A decision only drops its route; the windows are not its concern.
-    channel.addInvalidationObserver(decision);
+    channel.fileDecision(decision);
     link(*decision, false);
     return decision;
 }

@@ -197,12 +197,14 @@ TEST(WendraMapperRoute, AnAnswerHeldForEveryAccessIsAskedAgainOnlyWhenItMayHaveC
             EXPECT_EQ((pv::AddressRange{0x7000, 0x7FFF}), endpoint.writes[0].valid);
             EXPECT_TRUE(rig.mapper.forwardedSinceBusMapChange());
         }
-        if (c.twist == Twist::NoTranslation)
+        if (c.twist == Twist::NoTranslation) {
             EXPECT_EQ(pv::kWholeRange, endpoint.reads[1].valid);
+        }
         // Every access was filed in the group: it became idle as each
         // access's channel went.
-        if (c.twist == Twist::None || c.twist == Twist::NoTranslation)
+        if (c.twist == Twist::None || c.twist == Twist::NoTranslation) {
             EXPECT_EQ(3, group.idles);
+        }
         if (!c.held)
             continue;
 
@@ -297,8 +299,9 @@ TEST(WendraMapperRoute, AnAnswerHeldForEqualAttributesIsGivenAgainOnlyToThem)
             EXPECT_EQ(0x2Au, arrivals.back().attributes.masterId16());
             EXPECT_EQ(step.attributeWord, arrivals.back().attributes.attributes & kPrivileged);
             // An intermediary's accesses arrive on a channel of their own.
-            if (!c.privilegedThroughAnIntermediary || step.attributeWord != kPrivileged)
+            if (!c.privilegedThroughAnIntermediary || step.attributeWord != kPrivileged) {
                 EXPECT_EQ((pv::AddressRange{address & ~0xFFFull, address | 0xFFF}), arrivals.back().valid);
+            }
         }
     }
 }
