@@ -278,8 +278,8 @@ public:
     /// Adds an observer that ignores the windows: it is told
     /// channelInvalidated as every observer is, and rangesChanged only while
     /// some other observer is present. Routers narrow on every access they
-    /// route; the slave pages that file a channel on
-    /// that path use this so that narrowing walks nobody.
+    /// route; the slave pages that file a channel on that path use this so
+    /// that narrowing walks nobody.
     void addInvalidationObserver(Observer* observer)
     {
         observers_.add(observer);

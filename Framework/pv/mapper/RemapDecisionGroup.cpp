@@ -36,10 +36,10 @@ public:
         channel->release();
     }
 
-    /// Someone else discarded the channel: this decision is already off it. Every filed channel of a master that
-    /// keeps none goes this way once per access: the common case (active,
-    /// no dispatch running) touches the list once and keeps the decision's
-    /// reference as the temporary one of the idle check.
+    /// Someone else discarded the channel: this decision is already off
+    /// it. A master that keeps no channel brings every filed decision here
+    /// once per access: the common case (no dispatch running) unlinks it
+    /// once and lets its reference serve the idle check.
     void channelInvalidated(Channel<Access>& channel) override
     {
         channel_ = nullptr;

@@ -123,10 +123,11 @@ private:
     template <class Access>
     Tx_Result routeAsking(DownstreamRequest<Access>& request, bool ownGroup);
 
-    /// An answer its owner declared the same for every access
-    /// (RemapRequest::sameForEveryAccess), given again without asking the
-    /// owner while its group keeps the generation and reset count noted in
-    /// `key`. `target` null: nothing held.
+    /// An answer its owner declared the same for every access, or for every
+    /// access with equal attributes (RemapRequest::sameForEveryAccess,
+    /// sameForEqualAttributes), given again without asking the owner while
+    /// its group keeps the generation and reset count noted in `key`.
+    /// `target` null: nothing held.
     struct HeldAnswer
     {
         Bus* target = nullptr;
@@ -143,10 +144,10 @@ private:
         TransactionAttributes given;
         TransactionAttributes edited;
     };
-    /// After the owner's `remap`: holds its answer when it declared it the
-    /// same for every access and it can be given again as it stands (the
-    /// mapper's own key, when `ownGroup`, is the first recorded); otherwise
-    /// holds nothing.
+    /// After the owner's `remap`: holds its answer when the owner declared
+    /// it reusable and it can be given again as it stands (the mapper's own
+    /// key, when `ownGroup`, is the first recorded); otherwise holds nothing,
+    /// except that an answer held for equal attributes stays while valid.
     void holdAnswer(RemapRequest const& request, Bus* target, bool ownGroup);
     void dropHeldAnswer();
     /// Nothing the held answer depends on changed since.
