@@ -104,6 +104,9 @@ unsigned FirewallComponent::remap(pv::RemapRequest& request)
 {
     request.addDecisionGroup(group_);
     if (!peActive()) {
+        // Neither address nor attributes matter here; every register write
+        // that changes what does invalidates the group.
+        request.sameForEveryAccess = 1;
         if (!bypassActive_)
             return kNoOutput;
         if (meActive())

@@ -72,6 +72,8 @@ unsigned Component__Labeller::remap(pv::RemapRequest& request)
 {
     if (request.liveAttributes != nullptr)
         request.liveAttributes->setMasterId16(label);
+    // The label is set before the simulation starts.
+    request.sameForEqualAttributes = 1;
     return 0;
 }
 

@@ -34,6 +34,35 @@ void Channel<Access>::reopen(Handler& first, TransactionAttributes const& attrib
 }
 
 template <class Access>
+void Channel<Access>::narrowAndTell(AddressRange const& source, std::uint64_t targetLow)
+{
+    ChannelRanges const before{valid_, current_};
+    narrowWindows(source, targetLow);
+    notifyRangesChanged(before);
+}
+
+template <class Access>
+void Channel<Access>::withdrawDecision(FiledDecision* decision)
+{
+    for (FiledDecision** link = &decisions_; *link != nullptr; link = &(*link)->nextFiled_) {
+        if (*link == decision) {
+            *link = decision->nextFiled_;
+            decision->nextFiled_ = nullptr;
+            return;
+        }
+    }
+}
+
+template <class Access>
+std::size_t Channel<Access>::filedDecisionCount() const
+{
+    std::size_t count = 0;
+    for (FiledDecision const* filed = decisions_; filed != nullptr; filed = filed->nextFiled_)
+        ++count;
+    return count;
+}
+
+template <class Access>
 void Channel<Access>::notifyRangesChanged(ChannelRanges const& before)
 {
     observers_.walk([&](Observer* observer) { observer->rangesChanged(*this, before); });
@@ -211,6 +240,11 @@ void Channel<Access>::detachAll(Observer* skipObserver, DestroyedAndEmptyObserve
         else
             windowBlind_.remove(observer);
         observer->channelInvalidated(*this);
+    }
+    while (FiledDecision* filed = decisions_) {
+        decisions_ = filed->nextFiled_;
+        filed->nextFiled_ = nullptr;
+        filed->channelInvalidated(*this);
     }
     if (dispatchInProgress())
         return;

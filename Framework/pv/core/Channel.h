@@ -87,6 +87,24 @@ public:
         virtual void channelDestroyed(Channel& channel) = 0;
     };
 
+    /// A route decision filed on the channel by a router's owner (a remap
+    /// decision group): told once, when the channel is invalidated or freed,
+    /// after every observer, newest first. The channel only links it (an
+    /// intrusive list), so that filing one for every routed access and
+    /// telling it cost no walk of the observer lists. Virtual slot order:
+    /// destructor, channelInvalidated.
+    class FiledDecision
+    {
+    public:
+        virtual ~FiledDecision() = default;
+        /// Already taken off the channel when called.
+        virtual void channelInvalidated(Channel& channel) = 0;
+
+    private:
+        friend class Channel;
+        FiledDecision* nextFiled_ = nullptr;
+    };
+
     /// Runs a request that has reached its endpoint. Virtual slot order:
     /// destructor, run. The default runs the handler stack from its first
     /// entry.
@@ -167,18 +185,10 @@ public:
     {
         if (pv::isEmpty(valid_))
             return;
-        ChannelRanges const before{valid_, current_};
-        AddressRange const meet = intersect(current_, source);
-        if (pv::isEmpty(meet)) {
-            valid_ = kEmptyRange;
-            current_ = kEmptyRange;
-        } else {
-            valid_ = AddressRange{before.valid.first - before.current.first + meet.first,
-                                  before.valid.first - before.current.first + meet.last};
-            current_ = AddressRange{meet.first + (targetLow - source.first), meet.last + (targetLow - source.first)};
-        }
         if (observers_.size() != windowBlind_.size())
-            notifyRangesChanged(before);
+            narrowAndTell(source, targetLow);
+        else
+            narrowWindows(source, targetLow);
     }
     /// Tells every observer rangesChanged(before).
     void notifyRangesChanged(ChannelRanges const& before);
@@ -268,8 +278,8 @@ public:
     /// Adds an observer that ignores the windows: it is told
     /// channelInvalidated as every observer is, and rangesChanged only while
     /// some other observer is present. Routers narrow on every access they
-    /// route; the decision groups and slave pages that file a channel on
-    /// that path use this so that narrowing walks nobody.
+    /// route; the slave pages that file a channel on that path use this so
+    /// that narrowing walks nobody.
     void addInvalidationObserver(Observer* observer)
     {
         observers_.add(observer);
@@ -284,6 +294,16 @@ public:
     bool hasObserver(Observer const* observer) const { return observers_.contains(observer); }
     std::size_t observerCount() const { return observers_.size(); }
     void addDestroyedObserver(DestroyedAndEmptyObserver* observer) { destroyedObservers_.add(observer); }
+    /// Files `decision` (not filed elsewhere) on the channel.
+    void fileDecision(FiledDecision* decision)
+    {
+        decision->nextFiled_ = decisions_;
+        decisions_ = decision;
+    }
+    /// Takes `decision` off the channel without telling it; nothing when it
+    /// is not filed here.
+    void withdrawDecision(FiledDecision* decision);
+    std::size_t filedDecisionCount() const;
     /// Removes the first occurrence.
     void removeDestroyedObserver(DestroyedAndEmptyObserver* observer) { destroyedObservers_.remove(observer); }
     void addBusMasterObserver(BusMasterObserver* observer) { busMasterObservers_.add(observer); }
@@ -295,8 +315,9 @@ public:
 
     /// Removes `skipObserver` (every occurrence) and `skipListener` (first)
     /// silently, then takes out every other observer (last first) and tells
-    /// it channelInvalidated; then, unless a dispatch is in progress, takes
-    /// out every destroyed-and-empty observer and tells it channelDestroyed.
+    /// it channelInvalidated, then every filed decision (newest first); then,
+    /// unless a dispatch is in progress, takes out every destroyed-and-empty
+    /// observer and tells it channelDestroyed.
     void detachAll(Observer* skipObserver, DestroyedAndEmptyObserver* skipListener);
     /// Invalidates the channel (also called reset): every observer but
     /// `skip` is told and dropped, the handler stack is emptied, both windows
@@ -385,6 +406,22 @@ private:
         return index < kInlineHandlers ? inlineHandlers_[index] : overflowHandlers_[index - kInlineHandlers];
     }
     void appendHandler(HandlerEntry const& entry);
+    /// The windows part of narrowValidRange (valid window not empty).
+    void narrowWindows(AddressRange const& source, std::uint64_t targetLow)
+    {
+        AddressRange const meet = intersect(current_, source);
+        if (pv::isEmpty(meet)) {
+            valid_ = kEmptyRange;
+            current_ = kEmptyRange;
+            return;
+        }
+        std::uint64_t const upstream = valid_.first - current_.first;
+        std::uint64_t const shift = targetLow - source.first;
+        valid_ = AddressRange{upstream + meet.first, upstream + meet.last};
+        current_ = AddressRange{meet.first + shift, meet.last + shift};
+    }
+    /// narrowWindows, then rangesChanged to every observer.
+    void narrowAndTell(AddressRange const& source, std::uint64_t targetLow);
     void bump(unsigned shift)
     {
         std::uint64_t const mask = std::uint64_t(0xFFFF) << shift;
@@ -411,6 +448,8 @@ private:
     zg::WalkSafeList<Observer, 4> windowBlind_;
     zg::WalkSafeList<DestroyedAndEmptyObserver, 2> destroyedObservers_;
     zg::WalkSafeList<BusMasterObserver, 2> busMasterObservers_;
+    /// Newest first, linked through FiledDecision::nextFiled_.
+    FiledDecision* decisions_ = nullptr;
     TransactionAttributes attributes_;
     std::uint64_t referenceWord_ = 1;
     std::uint64_t resetGeneration_ = 0;

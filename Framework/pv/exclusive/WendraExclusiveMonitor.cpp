@@ -168,6 +168,10 @@ unsigned WendraExclusiveMonitor::remap(RemapRequest& request)
 {
     if (request.passThroughHint != 0)
         request.noTranslation = 1;
+    // The settings are fixed at construction: what an access gets depends on
+    // its attributes and direction only (a watched one gets its observers
+    // attached, so it is never answered without asking).
+    request.sameForEqualAttributes = 1;
     if (enabled_ != 0)
         engine_->remap(request);
     return 0;

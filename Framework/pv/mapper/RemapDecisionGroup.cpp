@@ -8,10 +8,10 @@ using DecisionGroupImpl = RemapDecisionGroup::RemapDecisionGroup_Impl;
 
 /// One channel whose route was decided under the group. Holds a reference
 /// to the group's implementation while it is in use (from attach until it
-/// is recycled). Observes its channel while active; while waiting it listens
+/// is recycled). Filed on its channel while active; while waiting it listens
 /// for the channel being destroyed or emptied.
 template <class Access>
-class DecisionGroupImpl::DecisionList<Access>::Decision : public Channel<Access>::Observer,
+class DecisionGroupImpl::DecisionList<Access>::Decision : public Channel<Access>::FiledDecision,
                                                           public Channel<Access>::DestroyedAndEmptyObserver
 {
 public:
@@ -30,18 +30,36 @@ public:
         channel_ = nullptr;
         list_->unlink(*this);
         channel->retain();
-        channel->invalidate(this);
+        channel->withdrawDecision(this);
+        channel->invalidate(nullptr);
         waitOrRecycle(*channel);
         channel->release();
     }
 
-    /// Someone else discarded the channel: this decision is already out of
-    /// the channel's observer list.
+    /// Someone else discarded the channel: this decision is already off
+    /// it. A master that keeps no channel brings every filed decision here
+    /// once per access: the common case (no dispatch running) unlinks it
+    /// once and lets its reference serve the idle check.
     void channelInvalidated(Channel<Access>& channel) override
     {
         channel_ = nullptr;
-        list_->unlink(*this);
-        waitOrRecycle(channel);
+        // Filed means active and linked.
+        if (previous != nullptr)
+            previous->next = next;
+        else
+            list_->active_ = next;
+        if (next != nullptr)
+            next->previous = previous;
+        previous = nullptr;
+        next = nullptr;
+        --list_->activeCount_;
+        if (channel.dispatchInProgress()) {
+            waitOnto(channel);
+            return;
+        }
+        DecisionGroupImpl* const impl = list_->impl_;
+        list_->toSpare(*this);
+        impl->releaseAfterDecision();
     }
 
     void channelDestroyed(Channel<Access>& channel) override
@@ -64,21 +82,24 @@ private:
             finish();
             return;
         }
+        waitOnto(channel);
+    }
+
+    void waitOnto(Channel<Access>& channel)
+    {
         waitingOn_ = &channel;
         channel.addDestroyedObserver(this);
         list_->link(*this, true);
     }
 
     /// Leaves the lists and goes to the spare list; the group may become
-    /// idle (checked while a temporary reference keeps the implementation
-    /// alive).
+    /// idle (checked while the decision's reference keeps the
+    /// implementation alive).
     void finish()
     {
         DecisionGroupImpl* const impl = list_->impl_;
-        impl->retain();
         list_->recycle(*this);
-        impl->checkIdle();
-        impl->release();
+        impl->releaseAfterDecision();
     }
 
     DecisionList* list_;
@@ -136,10 +157,8 @@ DecisionGroupImpl::DecisionList<Access>::attach(Channel<Access>& channel)
         spare_ = decision->next;
     else
         decision = new Decision(*this);
-    impl_->retain();
     decision->channel_ = &channel;
-    // A decision only drops its route; the windows are not its concern.
-    channel.addInvalidationObserver(decision);
+    channel.fileDecision(decision);
     link(*decision, false);
     return decision;
 }
@@ -148,12 +167,17 @@ template <class Access>
 void DecisionGroupImpl::DecisionList<Access>::recycle(Decision& decision)
 {
     unlink(decision);
-    decision.channel_ = nullptr;
     decision.waitingOn_ = nullptr;
     decision.waiting = false;
+    toSpare(decision);
+}
+
+template <class Access>
+void DecisionGroupImpl::DecisionList<Access>::toSpare(Decision& decision)
+{
+    decision.channel_ = nullptr;
     decision.next = spare_;
     spare_ = &decision;
-    impl_->release();
 }
 
 template <class Access>
@@ -250,14 +274,16 @@ void DecisionGroupImpl::commitKey(RemapDecisionKey const& key, Channel<Access>& 
         channel.countInterconnectReset();
     DecisionList<Access>& list = listOf<Access>();
     if (!pv::isEmpty(channel.validRange()) && !stale) {
-        // The group now holds a decision, so it cannot have become idle.
+        // The key's reference becomes the decision's. The group now holds a
+        // decision, so it cannot have become idle.
         list.attach(channel);
-        release();
         return;
     }
     channel.retain();
-    if (channel.dispatchInProgress())
+    if (channel.dispatchInProgress()) {
+        retain();
         list.attach(channel)->resolve();
+    }
     channel.invalidate(nullptr);
     channel.release();
     checkIdle();
@@ -299,6 +325,12 @@ void DecisionGroupImpl::checkIdle()
 {
     if (owner_ != nullptr && outstandingKeys_ == 0 && noDecisions())
         owner_->idle();
+}
+
+void DecisionGroupImpl::releaseAfterDecision()
+{
+    checkIdle();
+    release();
 }
 
 template class DecisionGroupImpl::DecisionList<AccessRead>;

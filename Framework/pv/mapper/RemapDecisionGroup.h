@@ -105,11 +105,16 @@ public:
         friend class RemapDecisionGroup_Impl;
 
         /// A new active decision for `channel`, observing it: a spare one
-        /// when there is one.
+        /// when there is one. It takes over a reference to the
+        /// implementation that the caller holds for it.
         Decision* attach(Channel<Access>& channel);
         /// `decision`, out of both lists and every channel list, goes to the
-        /// spare list and gives back its reference to the implementation.
+        /// spare list; its reference to the implementation is the caller's
+        /// to give back.
         void recycle(Decision& decision);
+        /// `decision`, already out of both lists and every channel list,
+        /// goes to the spare list (reference as for recycle).
+        void toSpare(Decision& decision);
         void link(Decision& decision, bool waiting);
         void unlink(Decision& decision);
 
@@ -173,6 +178,9 @@ private:
     DecisionList<Access>& listOf();
     /// Calls the owner's idle hook when the group is empty.
     void checkIdle();
+    /// A decision went: checkIdle, then gives back the reference it held
+    /// (which kept the implementation alive meanwhile).
+    void releaseAfterDecision();
 
     std::uint32_t references_ = 1;
     RemapDecisionGroup* owner_;

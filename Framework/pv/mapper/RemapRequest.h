@@ -142,6 +142,20 @@ public:
     /// `context`), or null. Not owned.
     RemapTransactionIntermediary* intermediary = nullptr;
     std::uint32_t state = StateNew;
+    /// Set by an owner whose answer, with what it set in this request, is
+    /// the same for every access whatever its address and attributes, until
+    /// the one decision group it recorded for it (if any) is invalidated or
+    /// reset, or until it tells the mapper "allBusMapChanging". The mapper
+    /// may then route later accesses the same way without calling `remap`
+    /// (still filing each in that group). An answer that edits the
+    /// attributes, names an intermediary, attaches observers, moves the page,
+    /// captures or completes is never reused.
+    std::uint8_t sameForEveryAccess = 0;
+    /// As sameForEveryAccess, for the accesses of this one's direction whose
+    /// attribute block reaches the mapper equal to this one's, whatever their
+    /// address: the answer may then also edit the attributes (the edit is
+    /// made again), but not change their coherence.
+    std::uint8_t sameForEqualAttributes = 0;
 
 protected:
     static constexpr std::size_t kInlineKeys = 2;

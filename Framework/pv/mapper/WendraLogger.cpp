@@ -274,6 +274,10 @@ unsigned WendraLogger::remap(RemapRequest& request)
     if (tracingActive_ != 0 && (traceDebug_ != 0 || !request.attributes.isDebug())) {
         request.context = 0;
         request.intermediary = this;
+    } else if (tracingActive_ == 0) {
+        // Untraced, every access passes alike until tracing starts, which
+        // tells the mapper "allBusMapChanging".
+        request.sameForEveryAccess = 1;
     }
     // The logger never moves a transaction to another page.
     if (request.passThroughHint != 0)

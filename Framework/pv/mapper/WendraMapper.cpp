@@ -149,6 +149,7 @@ WendraMapperBase::WendraMapperBase(std::string const& instanceName, zg::Simulati
 
 WendraMapperBase::~WendraMapperBase()
 {
+    dropHeldAnswer();
     traceStub_.reset();
     // The outputs belong to the derived part and outlive this one.
     for (std::uint32_t i = 0; i < outputCount_; ++i)
@@ -232,12 +233,24 @@ Tx_Result WendraMapperBase::route(DownstreamRequest<Access>& request)
             busActiveDuringResetTrace_.fire();
     }
 
+    bool const ownGroup =
+        resetSeen_ != 0 || modes().upstreamBusMapChangedHandling == MapperBusMapChangedUseRemapDecisionGroup;
+    if (heldAnswerFor(request))
+        return routeHeld(request, ownGroup);
+    return routeAsking(request, ownGroup);
+}
+
+template <class Access>
+Tx_Result WendraMapperBase::routeAsking(DownstreamRequest<Access>& request, bool ownGroup)
+{
+    using namespace WendraMapper_cpp;
+    Channel<Access>& channel = *request.channel;
     SoleTransactionTrackerAndRemapRequest<DownstreamRequest<Access>> remap(request, 0, forwardedSinceBusMapChange_);
     Bus* target = &outputs_[0];
     // Once the thunk is chosen this is one load; gathering the binding set
     // again on every access cost more than the rest of the decision.
     if (control_.remap.reachesImplementation()) {
-        if (resetSeen_ != 0 || modes().upstreamBusMapChangedHandling == MapperBusMapChangedUseRemapDecisionGroup)
+        if (ownGroup)
             remap.addDecisionGroup(decisionGroup_);
         std::uint32_t const answer = control_.remap(remap);
         if (answer < outputCount_)
@@ -246,6 +259,8 @@ Tx_Result WendraMapperBase::route(DownstreamRequest<Access>& request)
             target = &ignorePort_;
         else
             target = &abortPort_;
+        if (remap.sameForEveryAccess != 0 || remap.sameForEqualAttributes != 0 || held_.target != nullptr)
+            holdAnswer(remap, target, ownGroup);
     }
 
     remap.applyChannelFlags();
@@ -280,9 +295,87 @@ Tx_Result WendraMapperBase::route(DownstreamRequest<Access>& request)
     return accessOf(*target, request)(&request);
 }
 
+template <class Access>
+Tx_Result WendraMapperBase::routeHeld(DownstreamRequest<Access>& request, bool ownGroup)
+{
+    using namespace WendraMapper_cpp;
+    Channel<Access>& channel = *request.channel;
+    // Keys are taken as a request takes them (the mapper's own first) and
+    // committed newest first.
+    RemapDecisionKey ownKey;
+    if (ownGroup)
+        ownKey = decisionGroup_.getKey();
+    RemapDecisionGroup::RemapDecisionGroup_Impl* const group = held_.group;
+    RemapDecisionKey ownerKey;
+    if (group != nullptr)
+        ownerKey = group->takeKey();
+    if (held_.forEqualAttributes != 0)
+        channel.liveAttributes() = held_.edited;
+    if (held_.keepBothDirections == 0)
+        channel.setBothDirections(false);
+    // The held answer left the page and the attributes' coherence as they
+    // were, so the translation table stays and the window narrows to the
+    // page in place.
+    if (held_.noTranslation == 0) {
+        std::uint64_t const page = request.address & ~std::uint64_t(0xFFF);
+        forwardedSinceBusMapChange_ = true;
+        channel.narrowValidRange(AddressRange{page, page | 0xFFF}, page);
+    }
+    Bus* target = held_.target;
+    if (group != nullptr)
+        group->commitKey(ownerKey, channel);
+    if (ownGroup)
+        decisionGroup_.impl().commitKey(ownKey, channel);
+    if (!accessOf(*target, request).reachesImplementation())
+        target = &abortPort_;
+    return accessOf(*target, request)(&request);
+}
+
+void WendraMapperBase::holdAnswer(RemapRequest const& request, Bus* target, bool ownGroup)
+{
+    std::size_t const ownKeys = ownGroup ? 1 : 0;
+    bool const forEqualAttributes = request.sameForEveryAccess == 0;
+    TransactionAttributes const edited =
+        request.liveAttributes != nullptr ? *request.liveAttributes : request.attributes;
+    bool const holdable =
+        (request.sameForEveryAccess != 0 || request.sameForEqualAttributes != 0) &&
+        request.state == RemapRequest::StateNew && request.intermediary == nullptr && request.observerCount() == 0 &&
+        request.resetChannel == 0 && request.identityTable == 0 && request.forceCoherentTable == 0 &&
+        request.pageBase == (request.address & ~std::uint64_t(0xFFF)) && request.decisionKeyCount() >= ownKeys &&
+        request.decisionKeyCount() <= ownKeys + 1 &&
+        (forEqualAttributes ? isCoherent(edited) == isCoherent(request.attributes) : edited == request.attributes);
+    // An answer for other attributes leaves one held for equal ones.
+    if (!holdable && held_.forEqualAttributes != 0 && heldAnswerValid())
+        return;
+    dropHeldAnswer();
+    if (!holdable)
+        return;
+    if (request.decisionKeyCount() > ownKeys) {
+        RemapRequest::DecisionKeyEntry const& owners = request.decisionKeyAt(ownKeys);
+        held_.group = owners.group;
+        held_.group->retain();
+        held_.key = owners.key;
+    }
+    held_.target = target;
+    held_.noTranslation = request.noTranslation;
+    held_.keepBothDirections = request.keepBothDirections;
+    held_.forEqualAttributes = forEqualAttributes ? 1 : 0;
+    held_.isRead = request.isRead;
+    held_.given = request.attributes;
+    held_.edited = edited;
+}
+
+void WendraMapperBase::dropHeldAnswer()
+{
+    if (held_.group != nullptr)
+        held_.group->release();
+    held_ = HeldAnswer{};
+}
+
 void WendraMapperBase::busMapChangedFromDownstream(std::uint64_t address, std::uint64_t size)
 {
     using namespace WendraMapper_cpp;
+    dropHeldAnswer();
     busMapChangedAll(address, size);
     if (modes().upstreamBusMapChangedHandling == MapperBusMapChangedUseRemapDecisionGroup) {
         decisionGroup_.invalidate();
@@ -313,6 +406,7 @@ void WendraMapperBase::setReset(bool asserted)
     if (resetSeen_ == 0 && transactionsObserved_ != 0)
         message(getHierarchicalName() + msg::mapper::kInitialResetAfterTraffic, kSeverityFatal);
     if (asserted && inReset_ == 0) {
+        dropHeldAnswer();
         decisionGroup_.reset();
         resetAll();
     }

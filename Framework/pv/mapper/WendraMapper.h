@@ -119,6 +119,56 @@ private:
     Tx_Result doWriteAccess(DownstreamRequest<AccessWrite>* request);
     template <class Access>
     Tx_Result route(DownstreamRequest<Access>& request);
+    /// The route of an access that the owner decides (its `remap` is asked).
+    template <class Access>
+    Tx_Result routeAsking(DownstreamRequest<Access>& request, bool ownGroup);
+
+    /// An answer its owner declared the same for every access, or for every
+    /// access with equal attributes (RemapRequest::sameForEveryAccess,
+    /// sameForEqualAttributes), given again without asking the owner while
+    /// its group keeps the generation and reset count noted in `key`.
+    /// `target` null: nothing held.
+    struct HeldAnswer
+    {
+        Bus* target = nullptr;
+        /// The owner's group, with a reference held; null when it recorded
+        /// none.
+        RemapDecisionGroup::RemapDecisionGroup_Impl* group = nullptr;
+        RemapDecisionKey key;
+        std::uint8_t noTranslation = 0;
+        std::uint8_t keepBothDirections = 0;
+        /// Held for the accesses of direction `isRead` whose attributes
+        /// equal `given` only; they leave with `edited`.
+        std::uint8_t forEqualAttributes = 0;
+        std::uint8_t isRead = 0;
+        TransactionAttributes given;
+        TransactionAttributes edited;
+    };
+    /// After the owner's `remap`: holds its answer when the owner declared
+    /// it reusable and it can be given again as it stands (the mapper's own
+    /// key, when `ownGroup`, is the first recorded); otherwise holds nothing,
+    /// except that an answer held for equal attributes stays while valid.
+    void holdAnswer(RemapRequest const& request, Bus* target, bool ownGroup);
+    void dropHeldAnswer();
+    /// Nothing the held answer depends on changed since.
+    bool heldAnswerValid()
+    {
+        return held_.target != nullptr && control_.remap.reachesImplementation() &&
+               (held_.group == nullptr || (held_.group->generation() == held_.key.generation &&
+                                           held_.group->resetCount() == held_.key.resetCount));
+    }
+    /// The held answer is valid and is the owner's answer for `request`.
+    template <class Access>
+    bool heldAnswerFor(DownstreamRequest<Access> const& request)
+    {
+        return heldAnswerValid() && (held_.forEqualAttributes == 0 || (held_.isRead == (Access::isRead ? 1 : 0) &&
+                                                                       request.channel->attributes() == held_.given));
+    }
+    /// Routes `request` as the held answer routed the access it was given
+    /// for: the same flags, window narrowing and target, each group filing
+    /// the channel.
+    template <class Access>
+    Tx_Result routeHeld(DownstreamRequest<Access>& request, bool ownGroup);
 
     // "control" behaviours.
     void allBusMapChanging();
@@ -141,6 +191,7 @@ private:
     WendraMapperControl control_;
     zg::Signal reset_;
     RemapDecisionGroup decisionGroup_;
+    HeldAnswer held_;
     /// The fallback slaves and the private ports that reach them.
     SingleValueSlave abortSlave_;
     SingleValueSlave ignoreSlave_;

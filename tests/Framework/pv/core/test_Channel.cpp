@@ -522,6 +522,63 @@ TEST(ChannelLifetime, DetachAllSkipsTheNamedObserver)
     EXPECT_EQ(channel->validRange(), pv::kEmptyRange);
 }
 
+/// A filed decision that notes the order it was told in.
+class OrderedDecision : public ReadChannel::FiledDecision
+{
+public:
+    OrderedDecision(std::vector<int>& order, int id) : order_(order), id_(id) {}
+    void channelInvalidated(ReadChannel&) override { order_.push_back(id_); }
+
+private:
+    std::vector<int>& order_;
+    int id_;
+};
+
+/// An observer that notes when it was told among the decisions.
+class OrderedObserver : public RecordingObserver<AccessRead>
+{
+public:
+    OrderedObserver(std::vector<int>& order, int id) : order_(order), id_(id) {}
+    void channelInvalidated(ReadChannel& channel) override
+    {
+        RecordingObserver::channelInvalidated(channel);
+        order_.push_back(id_);
+    }
+
+private:
+    std::vector<int>& order_;
+    int id_;
+};
+
+// Filed decisions are told once, after the observers, newest first, whether
+// the channel is invalidated or freed; a withdrawn one is not told.
+TEST(ChannelLifetime, FiledDecisionsAreToldOnceAfterTheObservers)
+{
+    for (bool freed : {false, true}) {
+        SCOPED_TRACE(freed ? "freed" : "invalidated");
+        std::vector<int> order;
+        OrderedDecision first(order, 1), withdrawn(order, 2), last(order, 3);
+        OrderedObserver observer(order, 0);
+        auto* channel = new ReadChannel;
+        channel->fileDecision(&first);
+        channel->fileDecision(&withdrawn);
+        channel->addObserver(&observer);
+        channel->fileDecision(&last);
+        channel->withdrawDecision(&withdrawn);
+        channel->withdrawDecision(&withdrawn);
+        EXPECT_EQ(2u, channel->filedDecisionCount());
+        if (freed) {
+            EXPECT_TRUE(channel->release());
+        } else {
+            channel->invalidate(nullptr);
+            EXPECT_EQ(0u, channel->filedDecisionCount());
+            channel->invalidate(nullptr);
+            EXPECT_TRUE(channel->release());
+        }
+        EXPECT_EQ((std::vector<int>{0, 3, 1}), order);
+    }
+}
+
 /// An observer that removes another one while the list is walked.
 class RemovingObserver : public RecordingObserver<AccessRead>
 {

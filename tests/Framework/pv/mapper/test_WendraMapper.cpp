@@ -11,6 +11,7 @@
 #include "Framework/pv/routing/BusMapSingleton.h"
 
 #include "MapperTestSupport.h"
+#include "RemapTestSupport.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TestSimulationContext.h"
 
@@ -102,6 +103,207 @@ TEST(WendraMapperRoute, WithoutAControllerEveryTransactionGoesToTheFirstOutput)
     TestEndpoint& only = modifier.attach(0);
     EXPECT_EQ(pv::TxStatusOK, modifier.master.read(0x10).status);
     EXPECT_EQ(1u, only.reads.size());
+}
+
+// A controller whose answer holds for every access is asked once; the held
+// answer routes later accesses as its own did (output, windows, filing in
+// its group) until its group is invalidated or reset, the controller
+// announces a whole change, or the mapper is reset. An answer that cannot
+// be given again as it stands is asked for on every access.
+TEST(WendraMapperRoute, AnAnswerHeldForEveryAccessIsAskedAgainOnlyWhenItMayHaveChanged)
+{
+    enum class Twist
+    {
+        None,
+        NoTranslation,
+        NoGroup,
+        Intermediary,
+        EditsAttributes,
+        MovesThePage,
+        TwoGroups,
+        Completes,
+    };
+    struct Case
+    {
+        char const* label;
+        Twist twist;
+        bool held;
+    };
+    Case const cases[] = {
+        {"output 5, narrowing to the page", Twist::None, true},
+        {"output 5, no translation", Twist::NoTranslation, true},
+        {"output 5, no group", Twist::NoGroup, true},
+        {"through an intermediary", Twist::Intermediary, false},
+        {"editing the attributes", Twist::EditsAttributes, false},
+        {"moving the page", Twist::MovesThePage, false},
+        {"recording two groups", Twist::TwoGroups, false},
+        {"completing", Twist::Completes, false},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.label);
+        MapperRig<64> rig;
+        MessageRecorder recorder(rig.mapper);
+        TestEndpoint& endpoint = rig.attach(5);
+        pv_test::CountingGroup group;
+        pv_test::CountingGroup other;
+        CountingIntermediary intermediary;
+        rig.controller.answerWith([&](pv::RemapRequest& request) -> unsigned {
+            request.sameForEveryAccess = 1;
+            if (c.twist != Twist::NoGroup)
+                request.addDecisionGroup(group);
+            switch (c.twist) {
+            case Twist::NoTranslation:
+                request.noTranslation = 1;
+                break;
+            case Twist::Intermediary:
+                request.intermediary = &intermediary;
+                break;
+            case Twist::EditsAttributes:
+                request.liveAttributes->setMasterId16(7);
+                break;
+            case Twist::MovesThePage:
+                request.pageBase = 0x9000;
+                break;
+            case Twist::TwoGroups:
+                request.addDecisionGroup(other);
+                break;
+            case Twist::Completes:
+                request.complete(pv::TxStatusOK);
+                break;
+            default:
+                break;
+            }
+            return 5;
+        });
+        int expectedRemaps = 0;
+        auto access = [&](std::uint64_t address, bool write) {
+            expectedRemaps += c.held && expectedRemaps != 0 ? 0 : 1;
+            pv::Tx_Result const result = write ? rig.master.write(address) : rig.master.read(address);
+            EXPECT_EQ(pv::TxStatusOK, result.status);
+            EXPECT_EQ(expectedRemaps, rig.controller.remaps);
+        };
+        access(0x1234, false);
+        access(0x7FF8, true);
+        access(0x2468, false);
+        if (c.twist == Twist::Completes) {
+            EXPECT_EQ(0u, rig.arrivals());
+            continue;
+        }
+        ASSERT_EQ(2u, endpoint.reads.size());
+        ASSERT_EQ(1u, endpoint.writes.size());
+        if (c.twist == Twist::None) {
+            EXPECT_EQ(0x2468u, endpoint.reads[1].address);
+            EXPECT_EQ((pv::AddressRange{0x2000, 0x2FFF}), endpoint.reads[1].valid);
+            EXPECT_EQ((pv::AddressRange{0x7000, 0x7FFF}), endpoint.writes[0].valid);
+            EXPECT_TRUE(rig.mapper.forwardedSinceBusMapChange());
+        }
+        if (c.twist == Twist::NoTranslation) {
+            EXPECT_EQ(pv::kWholeRange, endpoint.reads[1].valid);
+        }
+        // Every access was filed in the group: it became idle as each
+        // access's channel went.
+        if (c.twist == Twist::None || c.twist == Twist::NoTranslation) {
+            EXPECT_EQ(3, group.idles);
+        }
+        if (!c.held)
+            continue;
+
+        // Each of these makes the next access ask the controller again.
+        // After the mapper's reset its own group is filed too.
+        std::vector<std::pair<char const*, std::function<void()>>> const changes = {
+            {"mapper reset",
+             [&] {
+                 rig.mapper.setReset(true);
+                 rig.mapper.setReset(false);
+             }},
+            {"group invalidated", [&] { group.invalidate(); }},
+            {"group reset", [&] { group.reset(); }},
+            {"whole change announced", [&] { rig.controller.port.allBusMapChanging(); }},
+        };
+        for (auto const& change : changes) {
+            SCOPED_TRACE(change.first);
+            change.second();
+            bool const asks = c.twist != Twist::NoGroup || (std::strcmp(change.first, "group invalidated") != 0 &&
+                                                            std::strcmp(change.first, "group reset") != 0);
+            int const before = rig.controller.remaps;
+            EXPECT_EQ(pv::TxStatusOK, rig.master.read(0x3000).status);
+            EXPECT_EQ(pv::TxStatusOK, rig.master.read(0x4000).status);
+            EXPECT_EQ(before + (asks ? 1 : 0), rig.controller.remaps);
+        }
+    }
+}
+
+// A controller whose answer holds for accesses with equal attributes is
+// asked again for another direction or other attributes; its attribute edit
+// is made again on every access it is not asked for. An answer that is not
+// held for those other accesses leaves the held one in place; one that
+// changes the attributes' coherence is never held.
+TEST(WendraMapperRoute, AnAnswerHeldForEqualAttributesIsGivenAgainOnlyToThem)
+{
+    constexpr std::uint32_t kPlain = 0;
+    constexpr std::uint32_t kPrivileged = 1u << 10;
+    struct Step
+    {
+        bool write;
+        std::uint32_t attributeWord;
+        int remaps;  // after the step
+    };
+    struct Case
+    {
+        char const* label;
+        bool privilegedThroughAnIntermediary;
+        bool makesCoherent;
+        std::vector<Step> steps;
+    };
+    Case const cases[] = {
+        {"held per direction and attributes",
+         false,
+         false,
+         {{false, kPlain, 1},
+          {false, kPlain, 1},
+          {true, kPlain, 2},
+          {true, kPlain, 2},
+          {false, kPlain, 3},
+          {false, kPrivileged, 4},
+          {false, kPrivileged, 4}}},
+        {"an answer not held leaves the held one",
+         true,
+         false,
+         {{false, kPlain, 1}, {false, kPrivileged, 2}, {false, kPlain, 2}, {false, kPrivileged, 3}}},
+        {"a change of coherence is never held", false, true, {{false, kPlain, 1}, {false, kPlain, 2}}},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.label);
+        MapperRig<64> rig;
+        TestEndpoint& endpoint = rig.attach(5);
+        CountingIntermediary intermediary;
+        rig.controller.answerWith([&](pv::RemapRequest& request) -> unsigned {
+            request.sameForEqualAttributes = 1;
+            request.liveAttributes->setMasterId16(0x2A);
+            if (c.makesCoherent)
+                request.liveAttributes->attributes |= 0x1CC;
+            if (c.privilegedThroughAnIntermediary && (request.attributes.attributes & kPrivileged) != 0)
+                request.intermediary = &intermediary;
+            return 5;
+        });
+        std::uint64_t address = 0x1000;
+        for (Step const& step : c.steps) {
+            address += 0x1004;
+            pv::Tx_Result const result = step.write ? rig.master.send<pv::AccessWrite>(address, 1, step.attributeWord)
+                                                    : rig.master.send<pv::AccessRead>(address, 1, step.attributeWord);
+            EXPECT_EQ(pv::TxStatusOK, result.status);
+            EXPECT_EQ(step.remaps, rig.controller.remaps);
+            std::vector<routing_test::Arrival> const& arrivals = step.write ? endpoint.writes : endpoint.reads;
+            ASSERT_FALSE(arrivals.empty());
+            EXPECT_EQ(address, arrivals.back().address);
+            EXPECT_EQ(0x2Au, arrivals.back().attributes.masterId16());
+            EXPECT_EQ(step.attributeWord, arrivals.back().attributes.attributes & kPrivileged);
+            // An intermediary's accesses arrive on a channel of their own.
+            if (!c.privilegedThroughAnIntermediary || step.attributeWord != kPrivileged) {
+                EXPECT_EQ((pv::AddressRange{address & ~0xFFFull, address | 0xFFF}), arrivals.back().valid);
+            }
+        }
+    }
 }
 
 // The four factories each make the mapper of their size, with its ports

@@ -27,6 +27,7 @@ struct Arrival
     std::uint64_t address;
     pv::AddressRange valid;
     pv::AddressRange current;
+    pv::TransactionAttributes attributes;
 };
 
 class TestEndpoint
@@ -51,13 +52,15 @@ private:
             node.setName(name_, true);
             return pv::Tx_Result(1);
         }
-        reads.push_back({request->address, request->channel->validRange(), request->channel->currentRange()});
+        reads.push_back({request->address, request->channel->validRange(), request->channel->currentRange(),
+                         request->channel->attributes()});
         return pv::Tx_Result(1);
     }
 
     pv::Tx_Result doWriteAccess(pv::DownstreamRequest<pv::AccessWrite>* request)
     {
-        writes.push_back({request->address, request->channel->validRange(), request->channel->currentRange()});
+        writes.push_back({request->address, request->channel->validRange(), request->channel->currentRange(),
+                          request->channel->attributes()});
         return pv::Tx_Result(1);
     }
 
