@@ -101,13 +101,8 @@ char* TextBuffer::formatDecimal(char* end, uint64_t value)
     return at;
 }
 
-void TextBuffer::appendDecimal64(uint64_t value)
+void TextBuffer::appendDecimalDigits(uint64_t value)
 {
-    // Sizes and counts of one digit are the common case.
-    if (value < 10) {
-        appendChar(static_cast<char>('0' + value));
-        return;
-    }
     char digits[kMaxDecimalDigits];
     char* const end = digits + sizeof digits;
     char const* const begin = formatDecimal(end, value);
@@ -153,8 +148,11 @@ void TextBuffer::appendUpperHex64(uint64_t value)
 
 void TextBuffer::appendHexAddress(uint64_t value)
 {
-    unsigned const digits = value < (uint64_t{1} << 48) ? 12 : 16;
-    writeHex(grow(digits), value, digits);
+    // Each width with its own constant count, so that neither loops.
+    if (value < (uint64_t{1} << 48))
+        writeHex(grow(12), value, 12);
+    else
+        writeHex(grow(16), value, 16);
 }
 
 void TextBuffer::appendHexAtLeast(uint64_t value, unsigned minDigits)
@@ -168,22 +166,31 @@ void TextBuffer::appendHexAtLeast(uint64_t value, unsigned minDigits)
         out[i] = kHexDigits[value & 0xf];
 }
 
+namespace {
+
+/// "0x" and `digits` digits of `value` at `out`.
+[[gnu::always_inline]] inline void writeHex0x(char* out, uint64_t value, unsigned digits)
+{
+    out[0] = '0';
+    out[1] = 'x';
+    writeHex(out + 2, value, digits);
+}
+
+}  // namespace
+
 void TextBuffer::appendHex0x8(uint8_t value)
 {
-    append("0x", 2);
-    appendHex8(value);
+    writeHex0x(grow(4), value, 2);
 }
 
 void TextBuffer::appendHex0x32(uint32_t value)
 {
-    append("0x", 2);
-    appendHex32(value);
+    writeHex0x(grow(10), value, 8);
 }
 
 void TextBuffer::appendHex0x64(uint64_t value)
 {
-    append("0x", 2);
-    appendHex64(value);
+    writeHex0x(grow(18), value, 16);
 }
 
 void TextBuffer::appendHexBytes(unsigned char const* bytes, std::size_t count, bool storageOrder)
