@@ -244,16 +244,6 @@ bool EventSourceBase::isActive()
     return bypassOn();
 }
 
-void EventSourceBase::beginEvent()
-{
-    for (uint64_t* counter : secondaryHolders_)
-        ++*counter;
-    for (uint32_t* counter : primaryHolders_)
-        ++*counter;
-    if (counter_.countingOn_ != 0)
-        ++counter_.count_;
-}
-
 void EventSourceBase::beginRecord(ZGEventClass* eventClass)
 {
     if (record_ == nullptr)
@@ -291,11 +281,8 @@ void EventSourceBase::dispatchWholeRecord(ZGEventClass* eventClass)
     eventClass->dispatch(record_.get());
 }
 
-void EventSourceBase::updateCounters()
+void EventSourceBase::fireCounterWatchers(uint32_t current)
 {
-    uint32_t const current = counter_.current();
-    if (current != counter_.nextTarget_)
-        return;
     watchers_.walk([current](CounterWatcher* watcher) {
         if (watcher->isActive() && watcher->target_ - watcher->base_ == current)
             watcher->fire(current);

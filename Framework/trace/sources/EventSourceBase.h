@@ -125,15 +125,30 @@ public:
     /// Told about every change of the enabled flag.
     ListenerList& enabledListeners() { return enabled_.listeners(); }
 
-    /// Counts the event in every holder and in the source's counter.
-    void beginEvent();
+    /// Counts the event in every holder and in the source's counter. Inline,
+    /// as updateCounters: both run on every event of every source.
+    void beginEvent()
+    {
+        for (uint64_t* counter : secondaryHolders_)
+            ++*counter;
+        for (uint32_t* counter : primaryHolders_)
+            ++*counter;
+        if (counter_.countingOn_ != 0)
+            ++counter_.count_;
+    }
     /// Starts the record of `eventClass`: class id at offset 0, fields after.
     void beginRecord(ZGEventClass* eventClass);
     /// Zero-fills what the writers left unwritten and calls the class's
     /// callbacks with the record.
     void dispatchRecord(ZGEventClass* eventClass);
     /// Fires the counter watchers whose count was reached.
-    void updateCounters();
+    void updateCounters()
+    {
+        uint32_t const current = counter_.current();
+        if (current != counter_.nextTarget_)
+            return;
+        fireCounterWatchers(current);
+    }
     /// For an emitter that writes every field `eventClass` selects itself, at
     /// the offsets of the class's layout (ZGEventClass::recordOffsetOf): the
     /// record with its class id written. The buffer holds the largest record
@@ -256,6 +271,8 @@ private:
     void allocateRecord();
     void updateArmed();
     void recomputeNextTarget(uint32_t current);
+    /// updateCounters once the next target is reached.
+    void fireCounterWatchers(uint32_t current);
 
     BypassTraceConsumer* bypassConsumer_ = nullptr;
     void* bypassRecord_ = nullptr;
