@@ -127,7 +127,8 @@ public:
 
     /// The composition of one step of one object at `timestamp` in `unit`,
     /// which stays unchanged meanwhile (the caller's string, on the
-    /// simulation thread). Scopes do not nest.
+    /// simulation thread). A scope inside another ends the shortcut for the
+    /// rest of the outer one, whose lines then compare the unit again.
     class StepScope
     {
     public:
