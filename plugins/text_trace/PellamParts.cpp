@@ -76,12 +76,14 @@ void appendRegisterName(zg::TextBuffer& text, char const* name, std::size_t leng
 }
 
 PellamPart::PellamPart(Dorvik& plugin, std::string const& shortName)
-    : plugin_(plugin), label_(shortName.empty() ? shortName : shortName + " ")
+    : plugin_(plugin), label_(shortName.empty() ? shortName : shortName + " "), prefix_(plugin.linePrefix())
 {
 }
 
 bool LinePrefix::format(uint64_t timestamp, std::string const& unit)
 {
+    // Another time or unit inside a step: the step's lines compare again.
+    stepUnit_ = nullptr;
     char digits[zg::TextBuffer::kMaxDecimalDigits];
     char* const end = digits + sizeof digits;
     char const* const begin = zg::TextBuffer::formatDecimal(end, timestamp);
@@ -99,12 +101,6 @@ bool LinePrefix::format(uint64_t timestamp, std::string const& unit)
     unitLength_ = unit.size();
     length_ = length;
     return true;
-}
-
-void PellamPart::writeLinePrefix(zg::TextBuffer& text, uint64_t timestamp, std::string const& unit) const
-{
-    plugin_.linePrefix().append(text, timestamp, unit);
-    text.append(label_);
 }
 
 FBL::FBL() : ends_(static_cast<uint64_t*>(std::malloc(capacity_ * sizeof(uint64_t))))
@@ -136,7 +132,7 @@ void FBL::clear()
     text_.reset();
 }
 
-void FBL::writeLines(PellamPart const& part, zg::TextBuffer& step, uint64_t timestamp, std::string const& unit) const
+void FBL::writeEachLine(PellamPart const& part, zg::TextBuffer& step, uint64_t timestamp, std::string const& unit) const
 {
     uint64_t begin = 0;
     for (uint64_t line = 0; line < count_; ++line) {
@@ -193,8 +189,12 @@ void PellamInstPart::fill(void const* record)
     char const* const text = readText(record, slots.disass, &length);
     disassembly_.assign(text, length);
     pending_ = true;
+    iset_ = iset;
     isetLetter_ = letterOf(iset);
-    formatOpcode(iset);
+    if (iset == 1 || iset == 3)
+        opcodeWidth_ = size_ == 4 ? 4 : 2;
+    else
+        opcodeWidth_ = iset == 2 ? 0 : 4;
 }
 
 char PellamInstPart::letterOf(unsigned iset) const
@@ -202,31 +202,26 @@ char PellamInstPart::letterOf(unsigned iset) const
     return isetLetter(iset);
 }
 
-void PellamInstPart::formatOpcode(unsigned iset)
+void PellamInstPart::appendOpcode(zg::TextBuffer& text) const
 {
-    auto hex = [](char* out, uint32_t value, int digits) {
-        for (int i = digits - 1; i >= 0; --i, value >>= 4)
-            out[i] = hexDigit(value);
-    };
-    if (iset == 1 || iset == 3) {
-        hex(opcodeText_, opcode_ & 0xffff, 4);
-        if (size_ == 4) {
-            hex(opcodeText_ + 4, opcode_ >> 16, 4);
-            opcodeText_[8] = '\0';
-            opcodeWidth_ = 4;
-        } else {
-            opcodeText_[4] = '\0';
-            opcodeWidth_ = 2;
-        }
-    } else if (iset == 2) {
-        opcodeText_[0] = '?';
-        opcodeText_[1] = '\0';
-        opcodeWidth_ = 0;
+    if (iset_ == 1 || iset_ == 3) {
+        text.appendHex16(static_cast<uint16_t>(opcode_));
+        if (opcodeWidth_ == 4)
+            text.appendHex16(static_cast<uint16_t>(opcode_ >> 16));
+    } else if (iset_ == 2) {
+        text.appendChar('?');
     } else {
-        hex(opcodeText_, opcode_, 8);
-        opcodeText_[8] = '\0';
-        opcodeWidth_ = 4;
+        text.appendHex32(opcode_);
     }
+}
+
+char const* PellamInstPart::modeName()
+{
+    if (namedMode_ != mode_) {
+        namedMode_ = mode_;
+        modeName_ = modeNames_.find(mode_);
+    }
+    return modeName_;
 }
 
 bool PellamInstPart::conditionPasses(uint32_t cpsr) const
@@ -288,12 +283,12 @@ void PellamInstPart::format(zg::TextBuffer& text, uint64_t timestamp, std::strin
     text.append(") ");
     owner_.formatProgramCounter(text, pc_, addresses_);
     text.appendChar(' ');
-    text.append(opcodeText_, std::strlen(opcodeText_));
+    appendOpcode(text);
     text.appendChar(' ');
     text.appendChar(isetLetter_);
     text.appendChar(' ');
     if (mode_ != 255) {
-        if (char const* const name = modeNames_.find(mode_)) {
+        if (char const* const name = modeName()) {
             appendText(text, name);
         } else {
             text.append("mode_");

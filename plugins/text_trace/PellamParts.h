@@ -113,7 +113,40 @@ inline char const* readText(void const* record, FieldSlot const& slot, std::size
 class LinePrefix
 {
 public:
-    void append(zg::TextBuffer& text, uint64_t timestamp, std::string const& unit)
+    /// Always inlined: every line of a step begins here. Inside a step
+    /// (`StepScope`) a line of the step's own time and unit string takes the
+    /// kept text without comparing the unit again.
+    [[gnu::always_inline]] void append(zg::TextBuffer& text, uint64_t timestamp, std::string const& unit)
+    {
+        if (&unit == stepUnit_ && timestamp == time_) {
+            text.append(text_, length_);
+            return;
+        }
+        appendChecked(text, timestamp, unit);
+    }
+
+    /// The composition of one step of one object at `timestamp` in `unit`,
+    /// which stays unchanged meanwhile (the caller's string, on the
+    /// simulation thread). A scope inside another ends the shortcut for the
+    /// rest of the outer one, whose lines then compare the unit again.
+    class StepScope
+    {
+    public:
+        StepScope(LinePrefix& prefix, uint64_t timestamp, std::string const& unit) : prefix_(prefix)
+        {
+            if (prefix.matches(timestamp, unit) || prefix.format(timestamp, unit))
+                prefix.stepUnit_ = &unit;
+        }
+        ~StepScope() { prefix_.stepUnit_ = nullptr; }
+        StepScope(StepScope const&) = delete;
+        StepScope& operator=(StepScope const&) = delete;
+
+    private:
+        LinePrefix& prefix_;
+    };
+
+private:
+    void appendChecked(zg::TextBuffer& text, uint64_t timestamp, std::string const& unit)
     {
         if (!matches(timestamp, unit) && !format(timestamp, unit)) {
             // A unit too long to keep: formatted on each line.
@@ -145,6 +178,9 @@ private:
     std::size_t unitLength_ = 0;
     std::size_t length_ = 0;  // 0: nothing kept
     char text_[48] = {};
+    /// The unit of the step being composed, whose text is kept; null
+    /// outside a step.
+    std::string const* stepUnit_ = nullptr;
 };
 
 /// The label of a part's owner and the plug-in it reads its parameters of.
@@ -158,11 +194,20 @@ public:
     PellamPart& operator=(PellamPart const&) = delete;
 
     /// Timestamp in decimal, a blank, the unit, a blank and the label.
-    void writeLinePrefix(zg::TextBuffer& text, uint64_t timestamp, std::string const& unit) const;
+    /// Inline: every line of a step begins here.
+    [[gnu::always_inline]] void writeLinePrefix(zg::TextBuffer& text, uint64_t timestamp, std::string const& unit) const
+    {
+        prefix_.append(text, timestamp, unit);
+        text.append(label_);
+    }
 
 protected:
     Dorvik& plugin_;
     std::string label_;
+
+private:
+    /// The plug-in's time and unit text.
+    LinePrefix& prefix_;
 };
 
 /// Finished lines of a step, one after the other in one text; the line ends
@@ -181,11 +226,19 @@ public:
     /// Ends the line appended to the text since the last end.
     void endLine();
     void clear();
-    void writeLines(PellamPart const& part, zg::TextBuffer& step, uint64_t timestamp, std::string const& unit) const;
+    /// Appends the lines, each after the part's line prefix. Inline for the
+    /// usual empty list: a step asks every part of its core.
+    void writeLines(PellamPart const& part, zg::TextBuffer& step, uint64_t timestamp, std::string const& unit) const
+    {
+        if (count_ != 0)
+            writeEachLine(part, step, timestamp, unit);
+    }
     uint64_t lineCount() const { return count_; }
     uint64_t capacity() const { return capacity_; }
 
 private:
+    void writeEachLine(PellamPart const& part, zg::TextBuffer& step, uint64_t timestamp, std::string const& unit) const;
+
     uint64_t count_ = 0;
     uint64_t capacity_ = 10;
     uint64_t* ends_;
@@ -272,17 +325,23 @@ protected:
     virtual char letterOf(unsigned iset) const;
 
 private:
-    virtual void formatOpcode(unsigned iset);
+    /// The opcode's digits as the instruction set shows them: two halfwords
+    /// of T32 low first, "?" for ISET 2.
+    void appendOpcode(zg::TextBuffer& text) const;
+    /// The mode's name, looked up again only when the mode changes.
+    char const* modeName();
 
     LineOwner& owner_;
     bool pending_ = false;
     char condition_ = 'T';
     char isetLetter_ = '?';
     int opcodeWidth_ = 0;
+    unsigned iset_ = 0;
     uint64_t instCount_ = 0;
     uint64_t pc_ = 0;
     uint32_t opcode_ = 0;
-    char opcodeText_[9] = {};
+    int namedMode_ = -1;
+    char const* modeName_ = nullptr;
     char ns_ = 's';
     InstructionAddresses addresses_;
     uint8_t mode_ = 255;

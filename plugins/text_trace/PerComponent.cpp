@@ -662,7 +662,10 @@ bool Dorvik::PerComponent::hasPending() const
 void Dorvik::PerComponent::writeStep(uint64_t timestamp, std::string const& unit)
 {
     step_.reset();
-    emitStep(step_, timestamp, unit);
+    {
+        LinePrefix::StepScope const scope(plugin_.linePrefix(), timestamp, unit);
+        emitStep(step_, timestamp, unit);
+    }
     // Without a stream (a failed switch of trace-file) the step is dropped.
     if (stream_ && step_.size() != 0)
         stream_->write(step_.data(), static_cast<std::size_t>(step_.size()));

@@ -15,19 +15,21 @@ uint64_t bits(uint64_t value, unsigned high, unsigned low)
     return (value >> low) & ((uint64_t{1} << (high - low + 1)) - 1);
 }
 
-void appendFlag(zg::TextBuffer& text, char const* label, unsigned value)
+// Always inlined, so that each label's length is a constant and its copy a
+// few stores: a walk line holds a dozen labelled fields.
+[[gnu::always_inline]] inline void appendFlag(zg::TextBuffer& text, char const* label, unsigned value)
 {
     text.append(label);
     text.appendDigit(value);
 }
 
-void appendNumber(zg::TextBuffer& text, char const* label, uint64_t value)
+[[gnu::always_inline]] inline void appendNumber(zg::TextBuffer& text, char const* label, uint64_t value)
 {
     text.append(label);
     text.appendDecimal64(value);
 }
 
-void appendOutAddress(zg::TextBuffer& text, uint64_t outaddr)
+[[gnu::always_inline]] inline void appendOutAddress(zg::TextBuffer& text, uint64_t outaddr)
 {
     text.append(" ADDR=");
     text.appendHex0x64(outaddr);

@@ -43,7 +43,15 @@ std::shared_ptr<TraceStream> TraceStream::openFile(std::string const& path)
         ::close(fd);
         return nullptr;
     }
-    return std::shared_ptr<TraceStream>(new TraceStream(file, path, false));
+    std::shared_ptr<TraceStream> stream(new TraceStream(file, path, false));
+    // A traced step writes a few hundred bytes: a larger block than stdio's
+    // default takes one system call for hundreds of steps rather than for
+    // a few dozen. The block is the stream's, freed after the file is
+    // closed; stdio keeps its own block if it refuses this one.
+    stream->block_.reset(new char[kFileBlock]);
+    if (std::setvbuf(file, stream->block_.get(), _IOFBF, kFileBlock) != 0)
+        stream->block_.reset();
+    return stream;
 }
 
 std::shared_ptr<TraceStream> TraceStream::standardOutput()

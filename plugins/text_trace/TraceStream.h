@@ -29,6 +29,10 @@ public:
     TraceStream(TraceStream const&) = delete;
     TraceStream& operator=(TraceStream const&) = delete;
 
+    /// The stdio block of a file stream, in bytes (the standard streams keep
+    /// theirs).
+    static constexpr std::size_t kFileBlock = std::size_t{1} << 16;
+
     /// Writes `count` bytes with one buffered write. The first write or flush
     /// of the stream that fails prints "Failed to write trace-file '<name>'";
     /// later ones stay quiet so that a full disk does not flood standard
@@ -45,6 +49,9 @@ private:
     void reportFailure();
 
     std::FILE* file_;
+    /// The stdio block of a file stream, freed only after the destructor has
+    /// closed the file; null for a standard stream.
+    std::unique_ptr<char[]> block_;
     std::string name_;
     bool standard_;
     bool failureReported_ = false;

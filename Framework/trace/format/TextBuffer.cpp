@@ -3,6 +3,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace zg {
 
 TextBuffer::TextBuffer(uint64_t initialCapacity) : capacity_(initialCapacity)
@@ -41,8 +45,40 @@ namespace {
 
 constexpr char kHexDigits[] = "0123456789abcdef";
 
-// hexWord reads a word's bytes in memory order as the digits' order.
+// hexWord reads a word's bytes in memory order as the digits' order, and
+// appendHexBytes a group of bytes as a little-endian value.
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the digit words assume a little-endian host");
+
+#if defined(__SSE2__)
+/// The sixteen hexadecimal digits of `value`, most significant first, in one
+/// vector: each byte's two nibbles spread to a byte each, then turned into
+/// characters all at once.
+[[gnu::always_inline]] inline __m128i hexDigits16(uint64_t value)
+{
+    __m128i const bytes = _mm_cvtsi64_si128(static_cast<long long>(__builtin_bswap64(value)));
+    __m128i const nibble = _mm_set1_epi8(0x0f);
+    __m128i const high = _mm_and_si128(_mm_srli_epi16(bytes, 4), nibble);
+    __m128i const digits = _mm_unpacklo_epi8(high, _mm_and_si128(bytes, nibble));
+    __m128i const letters = _mm_and_si128(_mm_cmpgt_epi8(digits, _mm_set1_epi8(9)), _mm_set1_epi8('a' - '0' - 10));
+    return _mm_add_epi8(_mm_add_epi8(digits, _mm_set1_epi8('0')), letters);
+}
+
+/// Writes the low `digits` nibbles of `value` (an even count up to 16),
+/// most significant first. Inlined, so that a constant count is a constant
+/// store.
+[[gnu::always_inline]] inline void writeHex(char* out, uint64_t value, unsigned digits)
+{
+    // The digits moved to the top, so that they come first.
+    __m128i const text = hexDigits16(value << (64 - 4 * digits));
+    if (digits == 16) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), text);
+        return;
+    }
+    alignas(16) char all[16];
+    _mm_store_si128(reinterpret_cast<__m128i*>(all), text);
+    std::memcpy(out, all, digits);
+}
+#else
 
 /// The eight hexadecimal digits of `value`, most significant first, as the
 /// bytes of a word in memory order: the nibbles are spread to a byte each
@@ -75,6 +111,7 @@ static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the digit words assume
         std::memcpy(out, reinterpret_cast<char const*>(&word) + 8 - digits, digits);
     }
 }
+#endif
 
 }  // namespace
 
@@ -101,13 +138,8 @@ char* TextBuffer::formatDecimal(char* end, uint64_t value)
     return at;
 }
 
-void TextBuffer::appendDecimal64(uint64_t value)
+void TextBuffer::appendDecimalDigits(uint64_t value)
 {
-    // Sizes and counts of one digit are the common case.
-    if (value < 10) {
-        appendChar(static_cast<char>('0' + value));
-        return;
-    }
     char digits[kMaxDecimalDigits];
     char* const end = digits + sizeof digits;
     char const* const begin = formatDecimal(end, value);
@@ -153,8 +185,11 @@ void TextBuffer::appendUpperHex64(uint64_t value)
 
 void TextBuffer::appendHexAddress(uint64_t value)
 {
-    unsigned const digits = value < (uint64_t{1} << 48) ? 12 : 16;
-    writeHex(grow(digits), value, digits);
+    // Each width with its own constant count, so that neither loops.
+    if (value < (uint64_t{1} << 48))
+        writeHex(grow(12), value, 12);
+    else
+        writeHex(grow(16), value, 16);
 }
 
 void TextBuffer::appendHexAtLeast(uint64_t value, unsigned minDigits)
@@ -168,22 +203,31 @@ void TextBuffer::appendHexAtLeast(uint64_t value, unsigned minDigits)
         out[i] = kHexDigits[value & 0xf];
 }
 
+namespace {
+
+/// "0x" and `digits` digits of `value` at `out`.
+[[gnu::always_inline]] inline void writeHex0x(char* out, uint64_t value, unsigned digits)
+{
+    out[0] = '0';
+    out[1] = 'x';
+    writeHex(out + 2, value, digits);
+}
+
+}  // namespace
+
 void TextBuffer::appendHex0x8(uint8_t value)
 {
-    append("0x", 2);
-    appendHex8(value);
+    writeHex0x(grow(4), value, 2);
 }
 
 void TextBuffer::appendHex0x32(uint32_t value)
 {
-    append("0x", 2);
-    appendHex32(value);
+    writeHex0x(grow(10), value, 8);
 }
 
 void TextBuffer::appendHex0x64(uint64_t value)
 {
-    append("0x", 2);
-    appendHex64(value);
+    writeHex0x(grow(18), value, 16);
 }
 
 void TextBuffer::appendHexBytes(unsigned char const* bytes, std::size_t count, bool storageOrder)

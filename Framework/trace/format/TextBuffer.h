@@ -20,18 +20,27 @@ public:
     TextBuffer(TextBuffer const&) = delete;
     TextBuffer& operator=(TextBuffer const&) = delete;
 
-    void append(char const* bytes, std::size_t count)
+    /// Always inlined, so that the copy of a literal is a few stores rather
+    /// than a call.
+    [[gnu::always_inline]] void append(char const* bytes, std::size_t count)
     {
         if (count != 0)
             std::memcpy(grow(count), bytes, count);
     }
-    void append(std::string_view text) { append(text.data(), text.size()); }
+    [[gnu::always_inline]] void append(std::string_view text) { append(text.data(), text.size()); }
     /// Appends `count` bytes as two lowercase hexadecimal digits each, last
     /// byte first.
     void appendHexReversed(unsigned char const* bytes, std::size_t count);
     void appendChar(char c) { *grow(1) = c; }
-    /// Decimal digits without leading zeros ("0" for zero).
-    void appendDecimal64(uint64_t value);
+    /// Decimal digits without leading zeros ("0" for zero). A digit alone,
+    /// the usual size or count, takes the inline path.
+    void appendDecimal64(uint64_t value)
+    {
+        if (value < 10)
+            appendChar(static_cast<char>('0' + value));
+        else
+            appendDecimalDigits(value);
+    }
     /// The most decimal digits a 64-bit value has.
     static constexpr std::size_t kMaxDecimalDigits = 20;
     /// Writes the decimal digits of `value` (as appendDecimal64) so that they
@@ -72,6 +81,8 @@ public:
     std::string_view view() const { return {bytes_, static_cast<std::size_t>(length_)}; }
 
 private:
+    /// appendDecimal64 for a value of two digits or more.
+    void appendDecimalDigits(uint64_t value);
     /// Makes room for `count` more bytes and returns where they go. Inline:
     /// every appended character passes here, and the room is almost always
     /// there already.

@@ -4,13 +4,6 @@ namespace zg {
 
 EventCounter::~EventCounter() = default;
 
-uint32_t EventCounter::current() const
-{
-    if (parent_ == nullptr)
-        return count_;
-    return parent_->current() + ownBase_ - parentBase_;
-}
-
 void EventCounter::setParent(EventCounter* parent)
 {
     uint32_t const now = current();

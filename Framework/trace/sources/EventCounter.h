@@ -21,7 +21,7 @@ public:
     virtual void counterHook() {}
 
     /// The events counted so far (32-bit, wrapping).
-    uint32_t current() const;
+    uint32_t current() const { return parent_ == nullptr ? count_ : parent_->current() + ownBase_ - parentBase_; }
     /// Follows `parent` from now on (null: counts on its own again, from the
     /// current count). `parent` must outlive this counter or be unset first.
     void setParent(EventCounter* parent);

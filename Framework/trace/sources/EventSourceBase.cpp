@@ -276,11 +276,8 @@ void EventSourceBase::dispatchRecord(ZGEventClass* eventClass)
     eventClass->dispatch(record_.get());
 }
 
-void EventSourceBase::fireReachedWatchers()
+void EventSourceBase::fireCounterWatchers(uint32_t current)
 {
-    uint32_t const current = counter_.current();
-    if (current != counter_.nextTarget_)
-        return;
     watchers_.walk([current](CounterWatcher* watcher) {
         if (watcher->isActive() && watcher->target_ - watcher->base_ == current)
             watcher->fire(current);

@@ -126,7 +126,8 @@ public:
     /// Told about every change of the enabled flag.
     ListenerList& enabledListeners() { return enabled_.listeners(); }
 
-    /// Counts the event in every holder and in the source's counter.
+    /// Counts the event in every holder and in the source's counter. Inline,
+    /// as updateCounters: both run on every event of every source.
     void beginEvent()
     {
         if (holdersOrWatchers_ != 0)
@@ -142,8 +143,12 @@ public:
     /// Fires the counter watchers whose count was reached.
     void updateCounters()
     {
-        if (holdersOrWatchers_ != 0)
-            fireReachedWatchers();
+        if (holdersOrWatchers_ == 0)
+            return;
+        uint32_t const current = counter_.current();
+        if (current != counter_.nextTarget_)
+            return;
+        fireCounterWatchers(current);
     }
     /// For an emitter that writes every field `eventClass` selects itself, at
     /// the offsets of the class's layout (ZGEventClass::recordOffsetOf): the
@@ -263,7 +268,6 @@ private:
                            char const* name);
 
     void countInHolders();
-    void fireReachedWatchers();
     void writeInteger(uint64_t bits);
     /// Drops the value for the current field: zero-fills `bytes` when the
     /// field is selected, then moves to the next field.
@@ -276,6 +280,8 @@ private:
     void allocateRecord();
     void updateArmed();
     void recomputeNextTarget(uint32_t current);
+    /// updateCounters once the next target is reached.
+    void fireCounterWatchers(uint32_t current);
 
     BypassTraceConsumer* bypassConsumer_ = nullptr;
     void* bypassRecord_ = nullptr;

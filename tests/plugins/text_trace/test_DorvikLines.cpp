@@ -671,6 +671,28 @@ TEST(DorvikLines, LinePrefixFollowsTimeAndUnit)
     }
 }
 
+// Inside a step the lines of the step's unit string skip the comparison of
+// the unit: a line of another time or unit meanwhile, and a change of the
+// string once the step is over, still give their own text.
+TEST(DorvikLines, LinePrefixOfAStepFollowsOtherLines)
+{
+    dorvik::LinePrefix prefix;
+    std::string unit = "ps";
+    std::string const other = "ns";
+    zg::TextBuffer text(1);
+    {
+        dorvik::LinePrefix::StepScope const scope(prefix, 5, unit);
+        prefix.append(text, 5, unit);
+        prefix.append(text, 5, other);
+        prefix.append(text, 5, unit);
+        prefix.append(text, 6, unit);
+        prefix.append(text, 5, unit);
+    }
+    unit.assign("us");
+    prefix.append(text, 5, unit);
+    EXPECT_EQ(text.view(), "5 ps 5 ns 5 ps 6 ps 5 ps 5 us ");
+}
+
 TEST(DorvikLines, LineListGrowsAndKeepsItsRoom)
 {
     dorvik::FBL lines;
