@@ -1,13 +1,34 @@
 #include "plugins/text_trace/TraceStream.h"
 
+#include "Framework/zg/support/OSFile.h"
 #include "plugins/text_trace/Messages.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace dorvik {
+
+namespace {
+
+// A file stream's stdio writes go through os_write_file, so that a pipe whose
+// reader has gone fails the write (reported once, the run goes on) instead of
+// ending the process by SIGPIPE. The cookie is the descriptor.
+ssize_t writeDescriptor(void* cookie, char const* bytes, std::size_t count)
+{
+    int const fd = static_cast<int>(reinterpret_cast<std::intptr_t>(cookie));
+    // stdio takes a short count as an error on the stream.
+    return os_write_file(fd, bytes, count) ? static_cast<ssize_t>(count) : 0;
+}
+
+int closeDescriptor(void* cookie)
+{
+    return ::close(static_cast<int>(reinterpret_cast<std::intptr_t>(cookie)));
+}
+
+}  // namespace
 
 TraceStream::TraceStream(std::FILE* file, std::string name, bool standard)
     : file_(file), name_(std::move(name)), standard_(standard)
@@ -38,7 +59,9 @@ std::shared_ptr<TraceStream> TraceStream::openFile(std::string const& path)
     {};
     bool const usable = ::fstat(fd, &status) == 0 && (S_ISFIFO(status.st_mode) || S_ISCHR(status.st_mode) ||
                                                       (S_ISREG(status.st_mode) && ::ftruncate(fd, 0) == 0));
-    std::FILE* const file = usable ? ::fdopen(fd, "w") : nullptr;
+    cookie_io_functions_t const functions{nullptr, &writeDescriptor, nullptr, &closeDescriptor};
+    std::FILE* const file =
+        usable ? ::fopencookie(reinterpret_cast<void*>(static_cast<std::intptr_t>(fd)), "w", functions) : nullptr;
     if (file == nullptr) {
         ::close(fd);
         return nullptr;

@@ -1,7 +1,10 @@
 #include "Framework/zg/support/OSFile.h"
 
 #include <cerrno>
+#include <csignal>
+#include <ctime>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -58,17 +61,44 @@ int os_open_private_file_append(std::string const& path, int* fd)
 
 bool os_write_file(int fd, void const* data, std::size_t size)
 {
+    // A pipe whose reader has gone raises SIGPIPE, whose default action ends
+    // the process: the writes run with the signal held back on this thread,
+    // and one they raised is taken back before the mask is restored, so the
+    // caller sees a failed write (EPIPE) instead. A SIGPIPE pending from
+    // before stays pending.
+    sigset_t pipeSignal;
+    sigemptyset(&pipeSignal);
+    sigaddset(&pipeSignal, SIGPIPE);
+    sigset_t previousMask;
+    bool const held = pthread_sigmask(SIG_BLOCK, &pipeSignal, &previousMask) == 0;
+    sigset_t pending;
+    bool const pendingBefore = held && sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1;
+
     auto const* bytes = static_cast<char const*>(data);
     std::size_t done = 0;
+    bool brokenPipe = false;
     while (done < size) {
         ssize_t const n = ::write(fd, bytes + done, size - done);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n <= 0)
-            return false;
+        if (n <= 0) {
+            brokenPipe = n < 0 && errno == EPIPE;
+            break;
+        }
         done += static_cast<std::size_t>(n);
     }
-    return true;
+
+    if (held) {
+        int const error = errno;
+        if (brokenPipe && !pendingBefore) {
+            timespec const now{0, 0};
+            while (sigtimedwait(&pipeSignal, nullptr, &now) < 0 && errno == EINTR) {
+            }
+        }
+        pthread_sigmask(SIG_SETMASK, &previousMask, nullptr);
+        errno = error;
+    }
+    return done == size;
 }
 
 bool os_write_file_at(int fd, void const* data, std::size_t size, std::uint64_t offset, std::size_t* written)

@@ -22,7 +22,8 @@ int os_open_private_file(std::string const& path, int* fd);
 int os_open_private_file_append(std::string const& path, int* fd);
 /// Writes all size bytes at the descriptor's position (the end, for one from
 /// os_open_private_file_append), retrying interrupted and short writes; false
-/// when the file took fewer.
+/// when the file took fewer. A pipe or socket whose reader has gone fails the
+/// write with errno EPIPE and raises no SIGPIPE.
 bool os_write_file(int fd, void const* data, std::size_t size);
 /// Writes all size bytes at offset, retrying interrupted and short writes.
 /// False when the file took fewer; *written says how many it took.

@@ -8,6 +8,8 @@
 #include "tests/support/TempDir.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/stat.h>
@@ -173,6 +175,37 @@ TEST(DorvikOutputFiles, AFailedWriteIsReportedOncePerStream)
     full->write("E 1\n", 4);
     full->flush();
     EXPECT_EQ(GetCapturedStderr(), "Error: Failed to write trace-file '/dev/full'\n");
+}
+
+// A trace streamed into a pipe whose reader goes away fails like a full disk:
+// reported once, the run going on. Run in a child, which SIGPIPE would end.
+void writeAfterTheReaderLeft(std::string const& fifo)
+{
+    int const readEnd = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    if (readEnd < 0)
+        std::exit(2);
+    std::shared_ptr<dorvik::TraceStream> stream = dorvik::TraceStream::openFile(fifo);
+    if (stream == nullptr)
+        std::exit(3);
+    stream->write("read\n", 5);
+    stream->flush();
+    close(readEnd);
+    std::string const block(1 << 17, 'x');
+    stream->write(block.data(), block.size());
+    stream->write(block.data(), block.size());
+    stream->flush();
+    stream.reset();
+    std::fprintf(stderr, "run goes on\n");
+    std::exit(0);
+}
+
+TEST(DorvikOutputFiles, APipeWhoseReaderLeftFailsLikeAFullDisk)
+{
+    TempDir dir("dorvik");
+    std::string const fifo = dir.file("trace.fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_EXIT(writeAfterTheReaderLeft(fifo), testing::ExitedWithCode(0),
+                "^Error: Failed to write trace-file '" + fifo + "'\nrun goes on\n$");
 }
 
 }  // namespace test_dorvik_output_files

@@ -3,9 +3,14 @@
 #include "tests/support/TempDir.h"
 
 #include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
@@ -125,6 +130,46 @@ TEST(OSFile, AppendsEachWriteAtTheEnd)
         os_close_file(fd);
     }
     EXPECT_EQ(contents(path), "first\nsecond\nthird\n");
+}
+
+// The checks run in a child: without the signal held back, the first write
+// ends it by SIGPIPE, which the exit expectation names.
+int writeIntoAPipeWithoutReader()
+{
+    auto fail = [](char const* what) {
+        std::fprintf(stderr, "%s\n", what);
+        return 1;
+    };
+    int ends[2];
+    if (pipe(ends) != 0)
+        return fail("pipe");
+    close(ends[0]);
+    if (os_write_file(ends[1], "lost", 4) || errno != EPIPE)
+        return fail("the write did not fail with EPIPE");
+    sigset_t pipeSignal;
+    sigemptyset(&pipeSignal);
+    sigaddset(&pipeSignal, SIGPIPE);
+    sigset_t pending;
+    sigpending(&pending);
+    if (sigismember(&pending, SIGPIPE) == 1)
+        return fail("a SIGPIPE was left pending");
+    // A SIGPIPE the caller already held back stays pending, once.
+    pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);
+    raise(SIGPIPE);
+    if (os_write_file(ends[1], "lost", 4))
+        return fail("the second write succeeded");
+    timespec const now{0, 0};
+    if (sigtimedwait(&pipeSignal, nullptr, &now) != SIGPIPE)
+        return fail("the earlier SIGPIPE was taken");
+    if (sigtimedwait(&pipeSignal, nullptr, &now) == SIGPIPE)
+        return fail("the write left a SIGPIPE of its own");
+    std::fprintf(stderr, "done\n");
+    return 0;
+}
+
+TEST(OSFile, APipeWithoutReaderFailsTheWriteAndLeavesNoSignal)
+{
+    EXPECT_EXIT(std::exit(writeIntoAPipeWithoutReader()), testing::ExitedWithCode(0), "done");
 }
 
 }  // namespace

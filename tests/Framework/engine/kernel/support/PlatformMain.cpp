@@ -25,7 +25,7 @@ public:
             throw std::runtime_error("broken construction");
         madeKind = kind();
         if (scenario == Scenario::ThrowInProcess || scenario == Scenario::StopInProcess) {
-            SC_METHOD(misbehave);
+            SC_THREAD(misbehave);
         }
     }
     SC_HAS_PROCESS(FakeModule);
@@ -43,9 +43,13 @@ protected:
     void end_of_simulation() override { qor::qor_module_base::end_of_simulation(); }
 
 private:
-    // A model that ends the simulation on its own.
+    // A model that ends the simulation on its own, once simulated time has
+    // begun: the host has let the run go by then. At time 0 it would race the
+    // host's look at the stopped start (the kernel's initialisation runs
+    // every process once).
     void misbehave()
     {
+        sc_core::wait(sc_core::sc_time(1, sc_core::SC_NS));
         if (scenario == Scenario::ThrowInProcess)
             throw std::runtime_error("broken process");
         sc_core::sc_stop();
