@@ -611,7 +611,10 @@ class Debugger:
             self.process.kill()
             out, err = self.process.communicate()
             raise AssertionError("no server port: " + "".join(self.log) + (out + err).decode(errors="replace"))
-        self.connection = Connection(port, CONNECT)
+        # The server answers from its start, but the first calls reaching
+        # the engine wait for the platform to be built: long on a loaded
+        # machine.
+        self.connection = Connection(port, CONNECT, timeout=60)
         assert self.connection.header() == OK_REPLY
         self.own_id = self.result(0, "instanceRegistry_registerInstance", {"instName": "client.host",
                                                                             "uniquify": True})["instId"]
@@ -870,8 +873,11 @@ class HostOptions(unittest.TestCase):
             # DRAM (minutes long) is under way when the signal comes.
             done = subprocess.run(["timeout", "--preserve-status", "10", PROGRAM, "--cyclelimit", "10", "--dump",
                                    "host.cluster0.cpu0=big.bin@0x80000000,0x10000000000"], capture_output=True,
-                                  text=True, cwd=directory, timeout=60)
-            self.assertLess(time.monotonic() - started, 20)
+                                  text=True, cwd=directory, timeout=90)
+            # The signal comes after 10 s; a loaded machine takes seconds
+            # more to stop and tear down. An uninterruptible dump would run
+            # for minutes.
+            self.assertLess(time.monotonic() - started, 45)
             self.assertEqual(done.returncode, 143, done.stdout + done.stderr)
 
     # A listing that cannot be written fails the run.

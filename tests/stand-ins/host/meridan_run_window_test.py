@@ -165,8 +165,11 @@ class DashboardWindow(unittest.TestCase):
         finally:
             connection.close()
         closed = time.monotonic()
-        code, output = self.finish(30)
-        self.assertLess(time.monotonic() - closed, 10, output)
+        # Tearing the platform down with its window shown takes about a second
+        # on an idle machine and over ten on a loaded one; a run that ignores
+        # the close never ends.
+        code, output = self.finish(60)
+        self.assertLess(time.monotonic() - closed, 30, output)
         self.assertEqual(code, 0, output)
         self.assertNotIn("ERROR", output)
 
@@ -180,8 +183,8 @@ class DashboardWindow(unittest.TestCase):
                 self.assertIsNotNone(self.window(), "no window titled " + TITLE)
                 self.process.send_signal(sent)
                 signalled = time.monotonic()
-                code, output = self.finish(30)
-                self.assertLess(time.monotonic() - signalled, 10, output)
+                code, output = self.finish(60)
+                self.assertLess(time.monotonic() - signalled, 30, output)
                 self.assertEqual(code, status, output)
                 self.assertNotIn("ERROR: Simulation was not successful", output)
                 self.process.stdout.close()

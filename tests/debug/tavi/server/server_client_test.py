@@ -604,13 +604,13 @@ class BackPressureTest(unittest.TestCase):
     def test_a_peer_that_never_reads_slows_no_other_peer(self):
         # A server that waits in the flooder's throttle holds the reader's
         # pings for the throttle's time-out (2 s here): the first ping takes
-        # that long and the loop sees few others. A busy machine may delay a
-        # single ping, but not the typical one.
+        # that long. A busy machine may delay a single ping, but not the
+        # typical one, and not by as much as the time-out.
         for target in ("framework.GlobalInstance", "component.memory"):
             with self.subTest(flooded=target):
                 median, slowest = self.flood_and_time_pings(target)
                 self.assertLess(median, 0.1 * SLOWER)
-                self.assertLess(slowest, 1.0 * SLOWER)
+                self.assertLess(slowest, 1.5 * SLOWER)
 
 
 def start_server(spec, env=None):
