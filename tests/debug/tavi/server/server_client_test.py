@@ -258,14 +258,19 @@ class ServerTest(unittest.TestCase):
             return [(m["params"]["fields"]["EVENT"], m["params"]["fields"]["INST_ID"])
                     for m in watcher.incoming if m.get("method") == "ec_registry"]
 
+        def holder_changes():
+            # An earlier client holding the id (another test's) may leave
+            # while the watcher listens: the holder's own changes begin with
+            # the id's last addition.
+            changes = registry_changes()
+            added = [i for i, change in enumerate(changes) if change == ("added", holder.id)]
+            return changes[added[-1]:] if added else []
+
         # Other tests' clients may be leaving meanwhile: wait for the holder's
         # own removal.
-        while ("removed", holder.id) not in registry_changes():
+        while ("removed", holder.id) not in holder_changes():
             watcher.incoming.append(watcher.next_message())
-        changes = registry_changes()
-        # An earlier holder of the id may still be leaving when the holder comes.
-        changes = changes[changes.index(("added", holder.id)):]
-        self.assertEqual([("added", holder.id), ("removed", holder.id)], changes)
+        self.assertEqual([("added", holder.id), ("removed", holder.id)], holder_changes())
         watcher.close()
 
 
