@@ -167,6 +167,12 @@ bool SocketIO::dropOldestIfFull()
     return true;
 }
 
+std::uint64_t SocketIO::lostCount() const
+{
+    std::lock_guard<std::mutex> const lock(transmitReadLock_);
+    return dropped_ - sentWhileDropped_;
+}
+
 void SocketIO::sendWaiting(os_socket_t connection)
 {
     // The copy is made under the lock so that a drop, which frees the slot
@@ -186,6 +192,8 @@ void SocketIO::sendWaiting(os_socket_t connection)
     std::lock_guard<std::mutex> const lock(transmitReadLock_);
     std::uint64_t const droppedSince = dropped_ - droppedBefore;
     std::uint64_t const consumed = std::min<std::uint64_t>(sent, count);
+    // The drops took the ring's oldest bytes, the first ones this send took.
+    sentWhileDropped_ += std::min(consumed, droppedSince);
     if (consumed > droppedSince)
         transmit_.advanceRead(static_cast<std::int32_t>(consumed - droppedSince));
 }

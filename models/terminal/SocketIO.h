@@ -110,6 +110,9 @@ public:
     /// whether it did; the worker's advance of the read index takes the same
     /// lock. Simulation thread.
     bool dropOldestIfFull();
+    /// Bytes dropped from the transmit ring that the client never got (a
+    /// byte dropped while a send carried it counts as sent). Any thread.
+    std::uint64_t lostCount() const;
 
     /// The receive step after a receive call: the handler's filter, then as
     /// many of the kept bytes as fit into the receive ring. Returns how many
@@ -137,9 +140,12 @@ private:
     bool quiet_ = false;
     RingBuffer receive_;
     RingBuffer transmit_;
-    std::mutex transmitReadLock_;
+    mutable std::mutex transmitReadLock_;
     /// Bytes dropped from the transmit ring; under transmitReadLock_.
     std::uint64_t dropped_ = 0;
+    /// Of those, bytes that a send under way carried all the same; under
+    /// transmitReadLock_.
+    std::uint64_t sentWhileDropped_ = 0;
     os_socket_poller_t poller_ = nullptr;
     std::uint8_t block_[kBlockSize];
 };

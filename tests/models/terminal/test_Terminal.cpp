@@ -197,7 +197,10 @@ TEST(TerminalSerial, FullRingDropsOldestAndFlowControlWarnsOnce)
 
 // A UART that runs free while a slow client reads: the oldest bytes are
 // dropped as the worker sends, and the client still sees the bytes in the
-// order sent, none twice (a counter never repeats from one byte to the next).
+// order sent, none twice. The bytes count up modulo 255, so a byte alone
+// cannot tell a repeat from 254 dropped ones: every byte sent is either
+// received or dropped, and the gaps between the bytes received add up to
+// the bytes dropped.
 TEST(TerminalSerial, DropsWhileSendingKeepOrderWithoutRepeats)
 {
     TerminalRig rig(Entries{{"mode", "raw"}});
@@ -209,8 +212,9 @@ TEST(TerminalSerial, DropsWhileSendingKeepOrderWithoutRepeats)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     // Flow control off again: the handler enabled it on connection.
     rig.terminal->setCTSFlowControl(false);
+    constexpr unsigned kCounted = 400000;
     std::thread uart([&rig] {
-        for (unsigned i = 1; i <= 400000; ++i)
+        for (unsigned i = 1; i <= kCounted; ++i)
             rig.uart.dataTransmit(static_cast<unsigned short>(1 + i % 255));
         rig.uart.dataTransmit(0);
     });
@@ -227,8 +231,19 @@ TEST(TerminalSerial, DropsWhileSendingKeepOrderWithoutRepeats)
     }
     uart.join();
     os_socket_close(client);
-    for (std::size_t i = 1; i < received.size(); ++i)
-        ASSERT_NE(received[i - 1], received[i]) << "at " << i;
+    std::uint64_t const dropped = rig.terminal->socketIO().lostCount();
+    EXPECT_EQ(kCounted + 1, received.size() + dropped);
+    // The fewest bytes each gap can hold, from the counter's step; the
+    // counter's values before the first byte and after the last one bound
+    // the gaps at either end.
+    std::vector<int> counted{1};
+    counted.insert(counted.end(), received.begin(), received.end() - 1);
+    counted.push_back(1 + (kCounted + 1) % 255);
+    std::uint64_t leastDropped = 0;
+    for (std::size_t i = 1; i < counted.size(); ++i)
+        leastDropped += static_cast<std::uint64_t>((counted[i] - counted[i - 1] + 255 - 1) % 255);
+    EXPECT_LE(leastDropped, dropped);
+    EXPECT_EQ(0u, (dropped - leastDropped) % 255);
 }
 
 TEST(TelnetClientCommand, BuildsTheArgumentList)
