@@ -4,7 +4,6 @@
 #include "plugins/text_trace/Messages.h"
 
 #include <cerrno>
-#include <cstdint>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,17 +14,17 @@ namespace {
 
 // A file stream's stdio writes go through os_write_file, so that a pipe whose
 // reader has gone fails the write (reported once, the run goes on) instead of
-// ending the process by SIGPIPE. The cookie is the descriptor.
+// ending the process by SIGPIPE. The cookie points at the stream's
+// descriptor.
 ssize_t writeDescriptor(void* cookie, char const* bytes, std::size_t count)
 {
-    int const fd = static_cast<int>(reinterpret_cast<std::intptr_t>(cookie));
     // stdio takes a short count as an error on the stream.
-    return os_write_file(fd, bytes, count) ? static_cast<ssize_t>(count) : 0;
+    return os_write_file(*static_cast<int const*>(cookie), bytes, count) ? static_cast<ssize_t>(count) : 0;
 }
 
 int closeDescriptor(void* cookie)
 {
-    return ::close(static_cast<int>(reinterpret_cast<std::intptr_t>(cookie)));
+    return ::close(*static_cast<int const*>(cookie));
 }
 
 }  // namespace
@@ -37,6 +36,8 @@ TraceStream::TraceStream(std::FILE* file, std::string name, bool standard)
 
 TraceStream::~TraceStream()
 {
+    if (file_ == nullptr)
+        return;
     // Buffered bytes that cannot be written fail here at the latest.
     if (std::fflush(file_) != 0)
         reportFailure();
@@ -59,14 +60,19 @@ std::shared_ptr<TraceStream> TraceStream::openFile(std::string const& path)
     {};
     bool const usable = ::fstat(fd, &status) == 0 && (S_ISFIFO(status.st_mode) || S_ISCHR(status.st_mode) ||
                                                       (S_ISREG(status.st_mode) && ::ftruncate(fd, 0) == 0));
+    if (!usable) {
+        ::close(fd);
+        return nullptr;
+    }
+    std::shared_ptr<TraceStream> stream(new TraceStream(nullptr, path, false));
+    stream->descriptor_ = fd;
     cookie_io_functions_t const functions{nullptr, &writeDescriptor, nullptr, &closeDescriptor};
-    std::FILE* const file =
-        usable ? ::fopencookie(reinterpret_cast<void*>(static_cast<std::intptr_t>(fd)), "w", functions) : nullptr;
+    std::FILE* const file = ::fopencookie(&stream->descriptor_, "w", functions);
     if (file == nullptr) {
         ::close(fd);
         return nullptr;
     }
-    std::shared_ptr<TraceStream> stream(new TraceStream(file, path, false));
+    stream->file_ = file;
     // A traced step writes a few hundred bytes: a larger block than stdio's
     // default takes one system call for hundreds of steps rather than for
     // a few dozen. The block is the stream's, freed after the file is

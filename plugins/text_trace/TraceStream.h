@@ -49,6 +49,9 @@ private:
     void reportFailure();
 
     std::FILE* file_;
+    /// A file stream's descriptor, written through by its stdio stream (the
+    /// stream's cookie points here); -1 for a standard stream.
+    int descriptor_ = -1;
     /// The stdio block of a file stream, freed only after the destructor has
     /// closed the file; null for a standard stream.
     std::unique_ptr<char[]> block_;
