@@ -180,9 +180,18 @@ void ZentraCore::reportSlice(std::uint64_t now)
         reportInstructions(first, now);
         return;
     }
-    if (periodic_.isArmed())
+    bool const scripted = nextScripted_ < scripted_.size();
+    // Recorded events are handed over before the first slice and only taken
+    // away later, so none can be due after PERIODIC's consumers ran unless
+    // some were due before: without them PERIODIC ends the slice.
+    if (periodic_.isArmed()) {
+        if (!scripted) {
+            reportPeriodic(first, now);
+            return;
+        }
         reportPeriodic(first, now);
-    if (nextScripted_ < scripted_.size())
+    }
+    if (scripted)
         fireScripted(now);
 }
 
@@ -196,8 +205,24 @@ void ZentraCore::setScriptedEvents(std::vector<ScriptEvent const*> events)
 
 void ZentraCore::reportPeriodic(std::uint64_t first, std::uint64_t now)
 {
-    for (std::uint64_t count = (first + kPeriodicInstructions - 1) / kPeriodicInstructions * kPeriodicInstructions;
-         count <= now && count >= first; count += kPeriodicInstructions) {
+    // The multiples of kPeriodicInstructions in [first, now], the last one
+    // on its own: a slice holds one at most, unless it reports more than
+    // kPeriodicInstructions instructions.
+    std::uint64_t const last = now - now % kPeriodicInstructions;
+    // Past kPeriodicInstructions, or wrapped when there is none.
+    if (last - first >= kPeriodicInstructions) {
+        if (last < first)
+            return;
+        reportPeriodicBefore(first, last);
+    }
+    periodicValue_.integer = last;
+    periodic_.fireInline(&periodicValue_);
+}
+
+void ZentraCore::reportPeriodicBefore(std::uint64_t first, std::uint64_t last)
+{
+    for (std::uint64_t count = last - (last - first) / kPeriodicInstructions * kPeriodicInstructions; count < last;
+         count += kPeriodicInstructions) {
         periodicValue_.integer = count;
         periodic_.fire(&periodicValue_);
     }
