@@ -760,7 +760,8 @@ void Dorvik::PerComponent::updateQuietBelow()
     // quantum < start), so a disabled object stays as it is.
     Parameters const& params = plugin_.params_;
     bool const waiting = !enabled_ && periodicControl_ && params.instructionCountIsPerTarget;
-    quietBelow_ = waiting && params.startInstructionCount > quantumSize_ ? params.startInstructionCount - quantumSize_ : 0;
+    quietBelow_ =
+        waiting && params.startInstructionCount > quantumSize_ ? params.startInstructionCount - quantumSize_ : 0;
 }
 
 void Dorvik::PerComponent::addChild(PerComponent* child)

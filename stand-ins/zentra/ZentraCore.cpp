@@ -205,26 +205,31 @@ void ZentraCore::setScriptedEvents(std::vector<ScriptEvent const*> events)
 
 void ZentraCore::reportPeriodic(std::uint64_t first, std::uint64_t now)
 {
-    // The multiples of kPeriodicInstructions in [first, now], the last one
-    // on its own: a slice holds one at most, unless it reports more than
-    // kPeriodicInstructions instructions.
+    // The multiples of kPeriodicInstructions in [first, now]: a slice holds
+    // one at most unless it reports more than kPeriodicInstructions
+    // instructions, so the common case is the last one alone.
     std::uint64_t const last = now - now % kPeriodicInstructions;
-    // Past kPeriodicInstructions, or wrapped when there is none.
     if (last - first >= kPeriodicInstructions) {
-        if (last < first)
-            return;
-        reportPeriodicBefore(first, last);
+        // More than one, or none (the difference wrapped).
+        if (last >= first)
+            reportPeriodics(first, last);
+        return;
     }
     periodicValue_.integer = last;
     periodic_.fireInline(&periodicValue_);
 }
 
-void ZentraCore::reportPeriodicBefore(std::uint64_t first, std::uint64_t last)
+void ZentraCore::reportPeriodics(std::uint64_t first, std::uint64_t last)
 {
-    for (std::uint64_t count = last - (last - first) / kPeriodicInstructions * kPeriodicInstructions; count < last;
-         count += kPeriodicInstructions) {
+    // Counted up to `last`, not past it: the last multiple may lie within
+    // kPeriodicInstructions of the largest count.
+    std::uint64_t count = last - (last - first) / kPeriodicInstructions * kPeriodicInstructions;
+    for (;;) {
         periodicValue_.integer = count;
         periodic_.fire(&periodicValue_);
+        if (count == last)
+            return;
+        count += kPeriodicInstructions;
     }
 }
 

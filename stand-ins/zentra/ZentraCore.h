@@ -176,9 +176,9 @@ private:
     /// Apart from reportSlice, so that the slices of a core nobody listens
     /// to keep their short path.
     __attribute__((noinline)) void reportPeriodic(std::uint64_t first, std::uint64_t now);
-    /// PERIODIC at the multiples of kPeriodicInstructions from `first` on
-    /// that lie before `last`, itself one.
-    __attribute__((noinline)) void reportPeriodicBefore(std::uint64_t first, std::uint64_t last);
+    /// PERIODIC at the multiples of kPeriodicInstructions from `first` to
+    /// `last`, itself one.
+    __attribute__((noinline)) void reportPeriodics(std::uint64_t first, std::uint64_t last);
     /// Fires the recorded events whose count is at most `count`.
     void fireScripted(std::uint64_t count)
     {

@@ -369,10 +369,11 @@ private:
         ZGEventClass* eventClass = nullptr;
     };
     DirectCall direct_;
+    // Beside what an event reads first: the direct dispatch counts in it.
+    EventCounter counter_;
     ListenerListOwner enabled_;
     std::set<bool*> streamFlags_;
     WalkSafeVector<CounterWatcher*> watchers_;
-    EventCounter counter_;
     ComponentTrace* componentTrace_ = nullptr;
     // Set when the source is exported to the debug protocol.
     tavi::q0lyn::TaviInstance* taviInstance_ = nullptr;

@@ -84,7 +84,8 @@ public:
     /// first call), as dispatch does, and ends the hold.
     void finishDispatch(void const* record)
     {
-        callbacks_.visitFrom(1, [this, record](Callback const& entry) { entry.function(entry.userData, this, record); });
+        callbacks_.visitFrom(1,
+                             [this, record](Callback const& entry) { entry.function(entry.userData, this, record); });
         callbacks_.release();
     }
 
