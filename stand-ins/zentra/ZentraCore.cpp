@@ -180,19 +180,17 @@ void ZentraCore::reportSlice(std::uint64_t now)
         reportInstructions(first, now);
         return;
     }
-    bool const scripted = nextScripted_ < scripted_.size();
     // Recorded events are handed over before the first slice and only taken
-    // away later, so none can be due after PERIODIC's consumers ran unless
-    // some were due before: without them PERIODIC ends the slice.
-    if (periodic_.isArmed()) {
-        if (!scripted) {
+    // away later: when none is due before PERIODIC's consumers run, none is
+    // after, and PERIODIC ends the slice.
+    if (nextScripted_ >= scripted_.size()) {
+        if (periodic_.isArmed())
             reportPeriodic(first, now);
-            return;
-        }
-        reportPeriodic(first, now);
+        return;
     }
-    if (scripted)
-        fireScripted(now);
+    if (periodic_.isArmed())
+        reportPeriodic(first, now);
+    fireScripted(now);
 }
 
 void ZentraCore::setScriptedEvents(std::vector<ScriptEvent const*> events)
