@@ -614,7 +614,11 @@ vexal::VOKAReturn_t Dorvik::SetParameterValues(uint32_t parameterCount, vexal::V
 {
     if (parameters == nullptr)
         return vexal::VOKA_STATUS_IllegalArgument;
-    return applyParameterValues(parameterCount, parameters, ApplyMode::RunTime);
+    vexal::VOKAReturn_t const status = applyParameterValues(parameterCount, parameters, ApplyMode::RunTime);
+    // The values before a refused one are applied too.
+    for (std::unique_ptr<PerComponent>& object : perComponents_)
+        object->updateQuietBelow();
+    return status;
 }
 
 void Dorvik::Enable()

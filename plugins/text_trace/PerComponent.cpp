@@ -107,6 +107,7 @@ Dorvik::PerComponent::PerComponent(Dorvik& plugin, RUVO::v1::ComponentTraceInter
     : plugin_(plugin), trace_(trace), shortName_(std::move(shortName)), quantumSize_(plugin.parameters().quantumSize),
       stream_(std::move(stream))
 {
+    updateQuietBelow();
 }
 
 Dorvik::PerComponent::~PerComponent()
@@ -705,6 +706,7 @@ bool Dorvik::PerComponent::enable()
         }
     }
     enabled_ = true;
+    updateQuietBelow();
     for (PerComponent* child : children_)
         (void)child->enable();
     if (coreEndianClass_ != nullptr)
@@ -732,6 +734,7 @@ bool Dorvik::PerComponent::disable()
                        msg::kCallbackFailed);
     }
     enabled_ = false;
+    updateQuietBelow();
     return result;
 }
 
@@ -740,6 +743,7 @@ void Dorvik::PerComponent::setPeriodicControl(bool on)
     if (on == periodicControl_)
         return;
     periodicControl_ = on;
+    updateQuietBelow();
     if (periodicClass_ == nullptr)
         return;
     if (!on) {
@@ -748,6 +752,16 @@ void Dorvik::PerComponent::setPeriodicControl(bool on)
     }
     if (periodicClass_->RegisterCallback(&onPeriodic, this) != vexal::VOKA_STATUS_OK)
         printError(std::string(msg::kRegistrationOf) + sourceName(periodicClass_) + msg::kCallbackFailed);
+}
+
+void Dorvik::PerComponent::updateQuietBelow()
+{
+    // Below start - quantum a per-target count is not active (count +
+    // quantum < start), so a disabled object stays as it is.
+    Parameters const& params = plugin_.params_;
+    bool const waiting = !enabled_ && periodicControl_ && params.instructionCountIsPerTarget;
+    quietBelow_ =
+        waiting && params.startInstructionCount > quantumSize_ ? params.startInstructionCount - quantumSize_ : 0;
 }
 
 void Dorvik::PerComponent::addChild(PerComponent* child)
@@ -789,8 +803,10 @@ void Dorvik::PerComponent::readCoreInfo(void const* record)
         memoryArchitecture_ = 0;
         std::fprintf(stderr, msg::kMemoryArchitecture, memArch);
     }
-    if (coreQuantumSize_.present())
+    if (coreQuantumSize_.present()) {
         quantumSize_ = readUnsigned(record, coreQuantumSize_);
+        updateQuietBelow();
+    }
     if (detailedFeatures_.present()) {
         detailedCoreFeatures_ = static_cast<uint32_t>(readUnsigned(record, detailedFeatures_, 4));
         RUVO::v1::TraceSource* const source = trace_->GetTraceSource("CORE_INFO");
@@ -927,14 +943,18 @@ void Dorvik::PerComponent::onExceptionEnd(void* user, EventClass* /*eventClass*/
 void Dorvik::PerComponent::onPeriodic(void* user, EventClass* /*eventClass*/, void const* record)
 {
     PerComponent& core = self(user);
-    if (!core.periodicControl_)
-        return;
-    Dorvik& plugin = core.plugin_;
     // INST_COUNT is a required 64-bit field: its offset is always valid, and
     // every core reports PERIODIC while the trace waits, so it is read
     // without readUnsigned's size and presence tests.
     uint64_t count = 0;
     std::memcpy(&count, static_cast<unsigned char const*>(record) + core.periodicCount_.offset, sizeof count);
+    if (count < core.quietBelow_) {
+        core.coreInstructionCount_ = count;
+        return;
+    }
+    if (!core.periodicControl_)
+        return;
+    Dorvik& plugin = core.plugin_;
     core.coreInstructionCount_ = count;
     uint64_t reported = count;
     if (!plugin.params_.instructionCountIsPerTarget) {

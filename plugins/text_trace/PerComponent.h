@@ -227,6 +227,8 @@ private:
     static void onGenericEvent(void* user, RUVO::v1::EventClass* eventClass, void const* record);
     static void onCoreInfoState(void* user, RUVO::v1::EventClass* eventClass, void const* record);
 
+    /// Recomputes quietBelow_; called on every change it follows.
+    void updateQuietBelow();
     /// The source the instruction counter is registered with.
     RUVO::v1::TraceSource* counterSource() const;
     /// The part of that kind, made on first use.
@@ -250,6 +252,11 @@ private:
     std::vector<Registration> atOnce_;
     bool enabled_ = false;
     bool periodicControl_ = true;
+    /// While the object waits for the start count with per-target counts:
+    /// start - quantum, below which a PERIODIC count changes nothing but
+    /// coreInstructionCount_; 0 otherwise. Follows enabled_,
+    /// periodicControl_, quantumSize_ and the parameters (updateQuietBelow).
+    uint64_t quietBelow_ = 0;
     std::vector<PerComponent*> children_;
     dorvik::FieldSlot memArch_, archProfile_, coreQuantumSize_, detailedFeatures_, periodicCount_, localTime_,
         cp15Undef_, cp14Undef_, debugUndef_;

@@ -47,26 +47,64 @@ TableSource::TableSource(TraceSourceRow const& row) : zg::EventSourceBase(row.na
 
 void TableSource::emitArmed(TraceValue const* values)
 {
-    if (isEnabled()) {
+    if (zg::ZGEventClass* const only = directClass()) {
+        countDirect();
+        writeRecord(0, only, values);
+        if (deliverDirect(only, directRecord()))
+            return;
+        emitToClasses(1, values);
+    } else if (isEnabled()) {
         beginEvent();
-        // Classes created by a callback meanwhile get this event too.
-        for (std::size_t i = 0; i < eventClassCount(); ++i) {
-            zg::ZGEventClass* const eventClass = eventClassAt(i);
-            if (planned_) {
-                if (i == plans_.size())
-                    planClasses();
-                writePlanned(plans_[i], values, beginWholeRecord(eventClass));
-                dispatchWholeRecord(eventClass);
-            } else {
-                beginRecord(eventClass);
-                writeValues(values);
-                dispatchRecord(eventClass);
-            }
-        }
-        updateCounters();
+        emitToClasses(0, values);
     }
     if (bypassOn())
         bypassValues(values);
+}
+
+void TableSource::OnDirectChanged()
+{
+    directWordClass_ = nullptr;
+    zg::ZGEventClass* const only = directClass();
+    if (only == nullptr || !planned_)
+        return;
+    if (plans_.empty())
+        planClasses();
+    Plan const& plan = plans_.front();
+    if (plan.words.size() != 1 || plan.hasAreas)
+        return;
+    directWordClass_ = only;
+    directWord_ = plan.words.front();
+}
+
+void TableSource::endDirect(TraceValue const* values)
+{
+    emitToClasses(1, values);
+    if (bypassOn())
+        bypassValues(values);
+}
+
+void TableSource::writeRecord(std::size_t index, zg::ZGEventClass* eventClass, TraceValue const* values)
+{
+    if (planned_) {
+        if (index >= plans_.size())
+            planClasses();
+        writePlanned(plans_[index], values, beginWholeRecord(eventClass));
+        return;
+    }
+    beginRecord(eventClass);
+    writeValues(values);
+    completeRecord(eventClass);
+}
+
+void TableSource::emitToClasses(std::size_t first, TraceValue const* values)
+{
+    // Classes created by a callback meanwhile get this event too.
+    for (std::size_t i = first; i < eventClassCount(); ++i) {
+        zg::ZGEventClass* const eventClass = eventClassAt(i);
+        writeRecord(i, eventClass, values);
+        dispatchWholeRecord(eventClass);
+    }
+    updateCounters();
 }
 
 void TableSource::planClasses()

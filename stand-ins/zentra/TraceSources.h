@@ -47,6 +47,24 @@ public:
         emitArmed(values);
     }
 
+    /// fire, with the direct dispatch (EventSourceBase::directClass) inline
+    /// while the direct class's record holds one integer word, as PERIODIC's
+    /// does: for a source fired at every slice, whose one consumer then
+    /// costs a word's copy and the callback's call.
+    void fireInline(TraceValue const* values)
+    {
+        zg::ZGEventClass* const only = directWordClass_;
+        if (only == nullptr) {
+            fire(values);
+            return;
+        }
+        countDirect();
+        std::uint8_t* const record = directRecord();
+        std::memcpy(record + directWord_.at, reinterpret_cast<std::uint8_t const*>(values) + directWord_.value, 8);
+        if (!deliverDirect(only, record))
+            endDirect(values);
+    }
+
     /// Decides bypass output now if it is still undecided (as the first
     /// event would), so that isArmed() tells whether anybody would get one.
     void settleBypass() { bypassOn(); }
@@ -84,6 +102,14 @@ private:
     };
 
     __attribute__((noinline)) void emitArmed(TraceValue const* values);
+    /// Keeps the direct class's plan for fireInline when it is one word.
+    void OnDirectChanged() override;
+    /// The end of an event whose direct callback changed the registrations.
+    __attribute__((noinline)) void endDirect(TraceValue const* values);
+    /// The record of the class at `index` of the source's classes.
+    void writeRecord(std::size_t index, zg::ZGEventClass* eventClass, TraceValue const* values);
+    /// The classes from `first` on get the event, then the counter watchers.
+    void emitToClasses(std::size_t first, TraceValue const* values);
     /// The generic writer: one value at a time through the base's field
     /// writers (rows with fields the plans do not cover, state dumps).
     void writeValues(TraceValue const* values);
@@ -107,6 +133,10 @@ private:
     // through the plans, one per class in class order.
     bool planned_ = true;
     std::vector<Plan> plans_;
+    /// The direct class while its plan (the first) is one word,
+    /// directWord_, and no area; null otherwise.
+    zg::ZGEventClass* directWordClass_ = nullptr;
+    Plan::Word directWord_ = {};
 };
 
 /// Every source of one kind, listed on a component trace in table order.

@@ -180,10 +180,17 @@ void ZentraCore::reportSlice(std::uint64_t now)
         reportInstructions(first, now);
         return;
     }
+    // Recorded events are handed over before the first slice and only taken
+    // away later: when none is due before PERIODIC's consumers run, none is
+    // after, and PERIODIC ends the slice.
+    if (nextScripted_ >= scripted_.size()) {
+        if (periodic_.isArmed())
+            reportPeriodic(first, now);
+        return;
+    }
     if (periodic_.isArmed())
         reportPeriodic(first, now);
-    if (nextScripted_ < scripted_.size())
-        fireScripted(now);
+    fireScripted(now);
 }
 
 void ZentraCore::setScriptedEvents(std::vector<ScriptEvent const*> events)
@@ -196,10 +203,31 @@ void ZentraCore::setScriptedEvents(std::vector<ScriptEvent const*> events)
 
 void ZentraCore::reportPeriodic(std::uint64_t first, std::uint64_t now)
 {
-    for (std::uint64_t count = (first + kPeriodicInstructions - 1) / kPeriodicInstructions * kPeriodicInstructions;
-         count <= now && count >= first; count += kPeriodicInstructions) {
+    // The multiples of kPeriodicInstructions in [first, now]: a slice holds
+    // one at most unless it reports more than kPeriodicInstructions
+    // instructions, so the common case is the last one alone.
+    std::uint64_t const last = now - now % kPeriodicInstructions;
+    if (last - first >= kPeriodicInstructions) {
+        // More than one, or none (the difference wrapped).
+        if (last >= first)
+            reportPeriodics(first, last);
+        return;
+    }
+    periodicValue_.integer = last;
+    periodic_.fireInline(&periodicValue_);
+}
+
+void ZentraCore::reportPeriodics(std::uint64_t first, std::uint64_t last)
+{
+    // Counted up to `last`, not past it: the last multiple may lie within
+    // kPeriodicInstructions of the largest count.
+    std::uint64_t count = last - (last - first) / kPeriodicInstructions * kPeriodicInstructions;
+    for (;;) {
         periodicValue_.integer = count;
         periodic_.fire(&periodicValue_);
+        if (count == last)
+            return;
+        count += kPeriodicInstructions;
     }
 }
 

@@ -173,7 +173,12 @@ private:
     /// The index of a field the source always has.
     static std::size_t fieldIndex(TableSource const& source, char const* name);
     void reportInstructions(std::uint64_t first, std::uint64_t last);
-    void reportPeriodic(std::uint64_t first, std::uint64_t now);
+    /// Apart from reportSlice, so that the slices of a core nobody listens
+    /// to keep their short path.
+    __attribute__((noinline)) void reportPeriodic(std::uint64_t first, std::uint64_t now);
+    /// PERIODIC at the multiples of kPeriodicInstructions from `first` to
+    /// `last`, itself one.
+    __attribute__((noinline)) void reportPeriodics(std::uint64_t first, std::uint64_t last);
     /// Fires the recorded events whose count is at most `count`.
     void fireScripted(std::uint64_t count)
     {

@@ -31,16 +31,15 @@ public:
 private:
     __attribute__((noinline)) void emitArmed(T... values)
     {
-        if (isEnabled()) {
+        if (ZGEventClass* const only = directClass()) {
+            countDirect();
+            writeRecord(only, values...);
+            if (deliverDirect(only, directRecord()))
+                return;
+            emitToClasses(1, values...);
+        } else if (isEnabled()) {
             beginEvent();
-            // Classes created by a callback meanwhile get this event too.
-            for (std::size_t i = 0; i < eventClassCount(); ++i) {
-                ZGEventClass* const eventClass = eventClassAt(i);
-                beginRecord(eventClass);
-                (EventValue<T>::write(*this, values), ...);
-                dispatchRecord(eventClass);
-            }
-            updateCounters();
+            emitToClasses(0, values...);
         }
         if (bypassOn()) {
             BypassTraceConsumer& consumer = *bypassConsumer();
@@ -52,6 +51,25 @@ private:
             static_cast<void>(fieldCount);
             consumer.endEvent(record);
         }
+    }
+
+    void writeRecord(ZGEventClass* eventClass, T... values)
+    {
+        beginRecord(eventClass);
+        (EventValue<T>::write(*this, values), ...);
+        completeRecord(eventClass);
+    }
+
+    /// The classes from `first` on get the event, then the counter watchers.
+    void emitToClasses(std::size_t first, T... values)
+    {
+        // Classes created by a callback meanwhile get this event too.
+        for (std::size_t i = first; i < eventClassCount(); ++i) {
+            ZGEventClass* const eventClass = eventClassAt(i);
+            writeRecord(eventClass, values...);
+            dispatchWholeRecord(eventClass);
+        }
+        updateCounters();
     }
 };
 

@@ -149,6 +149,7 @@ RUVO::v1::EventClass* EventSourceBase::CreateEventClass(uint32_t mask)
     if (id == 0)
         return nullptr;
     classes_.push_back(std::make_unique<ZGEventClass>(this, id, effective));
+    updateDirect();
     return classes_.back().get();
 }
 
@@ -202,6 +203,7 @@ void EventSourceBase::UnregisterAll()
     watchers_.clear();
     primaryHolders_.clear();
     secondaryHolders_.clear();
+    updateDirect();
 }
 
 void EventSourceBase::UpdateEnabledState()
@@ -216,6 +218,7 @@ void EventSourceBase::UpdateEnabledState()
     }
     bool const changed = flag != isEnabled();
     armed_ = (flag || bypassState_ != kBypassOff) ? 1 : 0;
+    updateDirect();
     enabled_.set(flag ? 1 : 0);
     bool const holders = holdersChanged_ != 0;
     bool const callbacks = callbacksChanged_ != 0;
@@ -237,6 +240,8 @@ vexal::VOKAReturn_t EventSourceBase::DumpState(ZGEventClass*, RUVO::v1::EventCal
 void EventSourceBase::OnEnabledChanged(bool) {}
 
 void EventSourceBase::OnRegistrationChanged(bool, bool) {}
+
+void EventSourceBase::OnDirectChanged() {}
 
 bool EventSourceBase::isActive()
 {
@@ -266,14 +271,11 @@ void EventSourceBase::beginRecord(ZGEventClass* eventClass)
     pendingGiven_ = 0;
 }
 
-void EventSourceBase::dispatchRecord(ZGEventClass* eventClass)
+void EventSourceBase::completeRecord(ZGEventClass* eventClass)
 {
-    // Fields the event gave no value for read as zero, never as an earlier
-    // event's bytes.
     uint8_t* const end = record_.get() + eventClass->GetRecordSize();
     if (cursor_ < end)
         std::memset(cursor_, 0, static_cast<std::size_t>(end - cursor_));
-    eventClass->dispatch(record_.get());
 }
 
 void EventSourceBase::fireCounterWatchers(uint32_t current)
@@ -462,6 +464,24 @@ void EventSourceBase::allocateRecord()
 void EventSourceBase::updateArmed()
 {
     armed_ = (isEnabled() || bypassState_ != kBypassOff) ? 1 : 0;
+    updateDirect();
+}
+
+void EventSourceBase::finishDirect(ZGEventClass* eventClass)
+{
+    eventClass->finishDispatch(record_.get());
+}
+
+void EventSourceBase::updateDirect()
+{
+    direct_ = DirectCall{};
+    ZGEventClass* const eventClass = classes_.size() == 1 ? classes_.front().get() : nullptr;
+    if (eventClass != nullptr && holdersOrWatchers_ == 0 && bypassState_ == kBypassOff &&
+        eventClass->soleCallback(&direct_.function, &direct_.userData)) {
+        direct_.eventClass = eventClass;
+        beginWholeRecord(eventClass);
+    }
+    OnDirectChanged();
 }
 
 void EventSourceBase::attachEventStream(bool* flag)

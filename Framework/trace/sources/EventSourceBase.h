@@ -114,6 +114,9 @@ public:
     virtual void OnEnabledChanged(bool enabled);
     /// Called by every UpdateEnabledState with what changed since the last.
     virtual void OnRegistrationChanged(bool holdersChanged, bool callbacksChanged);
+    /// Called after every re-evaluation of the direct dispatch (directClass
+    /// may be what it was), for an emitter that prepares its records for it.
+    virtual void OnDirectChanged();
 
     // Emitting, by the owning component.
 
@@ -139,7 +142,15 @@ public:
     void beginRecord(ZGEventClass* eventClass);
     /// Zero-fills what the writers left unwritten and calls the class's
     /// callbacks with the record.
-    void dispatchRecord(ZGEventClass* eventClass);
+    void dispatchRecord(ZGEventClass* eventClass)
+    {
+        completeRecord(eventClass);
+        eventClass->dispatch(record_.get());
+    }
+    /// Zero-fills what the writers left unwritten of the record begun by
+    /// beginRecord: fields the event gave no value for read as zero, never
+    /// as an earlier event's bytes.
+    void completeRecord(ZGEventClass* eventClass);
     /// Fires the counter watchers whose count was reached.
     void updateCounters()
     {
@@ -165,6 +176,43 @@ public:
     /// Calls the class's callbacks with the record begun by
     /// beginWholeRecord, as it stands.
     void dispatchWholeRecord(ZGEventClass* eventClass) { eventClass->dispatch(record_.get()); }
+
+    // The direct dispatch. While the source has exactly one event class,
+    // that class exactly one callback, and an event does nothing else (no
+    // enable holder, no counter watcher, bypass output off), an emitter may
+    // serve an event by: countDirect(); the record of directClass() (begun
+    // by beginWholeRecord or beginRecord, or written into directRecord(),
+    // and completed as for a dispatch); deliverDirect(). When that returns
+    // false, the registrations changed during the callback and the emitter
+    // ends the event as the general path does from the second class on: the
+    // classes made meanwhile get it, then updateCounters and bypass output.
+    // Kept up to date by every registration, class and bypass change.
+
+    /// The class of the direct dispatch, or null.
+    ZGEventClass* directClass() const { return direct_.eventClass; }
+    /// beginEvent without holders or watchers.
+    void countDirect() { counter_.count_ += counter_.countingOn_; }
+    /// The record buffer, its class id in place: while the dispatch is
+    /// direct, only the direct class's records are built in it.
+    uint8_t* directRecord() const { return record_.get(); }
+    /// Calls the callback with the record, as dispatchWholeRecord would;
+    /// false when the registrations changed meanwhile (the class's callbacks
+    /// registered during the call have been called too). `eventClass` and
+    /// `record` are directClass() and directRecord() as the emitter read
+    /// them.
+    bool deliverDirect(ZGEventClass* eventClass, uint8_t const* record)
+    {
+        eventClass->holdCallbacks();
+        direct_.function(direct_.userData, eventClass, record);
+        // Still direct to the same class: its callbacks are that one alone,
+        // as before the call, and nothing else was registered.
+        if (direct_.eventClass == eventClass) {
+            eventClass->releaseCallbacks();
+            return true;
+        }
+        finishDirect(eventClass);
+        return false;
+    }
 
     // Field writers: each takes the value of the field at the current index.
     // A selected field gets exactly its slot; a value the field cannot take
@@ -279,6 +327,10 @@ private:
     void storeSelected(uint64_t bits);
     void allocateRecord();
     void updateArmed();
+    /// Re-evaluates the direct dispatch.
+    void updateDirect();
+    /// The callbacks registered on `eventClass` during its direct call.
+    __attribute__((noinline)) void finishDirect(ZGEventClass* eventClass);
     void recomputeNextTarget(uint32_t current);
     /// updateCounters once the next target is reached.
     void fireCounterWatchers(uint32_t current);
@@ -310,10 +362,18 @@ private:
     std::size_t recordSize_ = 0;
 
     uint8_t armed_ = 1;
+    struct DirectCall
+    {
+        RUVO::v1::EventCallback function = nullptr;
+        void* userData = nullptr;
+        ZGEventClass* eventClass = nullptr;
+    };
+    DirectCall direct_;
+    // Beside what an event reads first: the direct dispatch counts in it.
+    EventCounter counter_;
     ListenerListOwner enabled_;
     std::set<bool*> streamFlags_;
     WalkSafeVector<CounterWatcher*> watchers_;
-    EventCounter counter_;
     ComponentTrace* componentTrace_ = nullptr;
     // Set when the source is exported to the debug protocol.
     tavi::q0lyn::TaviInstance* taviInstance_ = nullptr;

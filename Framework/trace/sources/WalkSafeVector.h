@@ -52,18 +52,38 @@ public:
     template <class Visit>
     void walk(Visit&& visit)
     {
-        ++nesting_;
-        for (std::size_t i = 0; i < items_.size(); ++i) {
+        hold();
+        visitFrom(0, visit);
+        release();
+    }
+
+    // A walk in pieces, for a caller that makes the first call itself:
+    // hold(), the caller's call of the entry it knows to be first, then
+    // visitFrom(1, visit) and release(). Between hold and release the vector
+    // behaves as during a walk.
+
+    void hold() { ++nesting_; }
+    /// Visits the entries from `start` on, as walk does.
+    template <class Visit>
+    void visitFrom(std::size_t start, Visit&& visit)
+    {
+        for (std::size_t i = start; i < items_.size(); ++i) {
             T const entry = items_[i];
             if (!(entry == T{}))
                 visit(entry);
         }
+    }
+    /// Ends what hold began; the outermost end drops the null entries.
+    void release()
+    {
         if (nesting_ == 1 && removed_ != 0) {
             items_.erase(std::remove(items_.begin(), items_.end(), T{}), items_.end());
             removed_ = 0;
         }
         --nesting_;
     }
+    /// release() after a hold during which no entry was removed.
+    void releaseNothingRemoved() { --nesting_; }
 
 private:
     std::vector<T> items_;

@@ -63,6 +63,32 @@ public:
     /// Drops every callback without re-evaluating the source's enabled state.
     void unregisterAll() { callbacks_.clear(); }
 
+    /// The class's only callback, when it has exactly one and no removed
+    /// entry waits to be dropped; false otherwise.
+    bool soleCallback(RUVO::v1::EventCallback* function, void** userData) const
+    {
+        if (callbacks_.size() != 1 || callbacks_.liveCount() != 1)
+            return false;
+        *function = callbacks_[0].function;
+        *userData = callbacks_[0].userData;
+        return true;
+    }
+
+    // dispatch() in pieces, for a source that calls the first callback
+    // itself: holdCallbacks(), the call, then either releaseCallbacks() when
+    // the callbacks are still that one alone, or finishDispatch().
+
+    void holdCallbacks() { callbacks_.hold(); }
+    void releaseCallbacks() { callbacks_.releaseNothingRemoved(); }
+    /// Calls the callbacks from the second on (those registered during the
+    /// first call), as dispatch does, and ends the hold.
+    void finishDispatch(void const* record)
+    {
+        callbacks_.visitFrom(1,
+                             [this, record](Callback const& entry) { entry.function(entry.userData, this, record); });
+        callbacks_.release();
+    }
+
 private:
     struct Callback
     {

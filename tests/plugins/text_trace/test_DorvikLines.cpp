@@ -764,6 +764,57 @@ TEST(DorvikLines, TraceWindow)
     EXPECT_EQ(std::count(trace.begin(), trace.end(), '\n'), 1001);
 }
 
+// A core waiting for its start count is enabled by the first PERIODIC at or
+// past start - quantum, with the core's own quantum and the start count as
+// they are then, and one toggled on early is disabled again by the next
+// PERIODIC before it.
+TEST(DorvikLines, WaitingForTheStartCount)
+{
+    struct Case
+    {
+        char const* title;
+        uint64_t quantum;
+        int64_t start;
+        std::function<void(Dorvik&)> change;
+        uint64_t count;
+        bool enabled;
+    };
+    auto setStart = [](int64_t start) {
+        return [start](Dorvik& instance) {
+            vexal::VOKAParameterValue_t record = value(14, start);
+            ASSERT_EQ(instance.SetParameterValues(1, &record, nullptr), vexal::VOKA_STATUS_OK);
+        };
+    };
+    Case const cases[] = {
+        {"before start - quantum", 100, 1000, nullptr, 899, false},
+        {"at start - quantum", 100, 1000, nullptr, 900, true},
+        {"the core's quantum, larger than the parameter's", 20000, 50000, nullptr, 30000, true},
+        {"start count lowered at run time", 100, int64_t{1} << 50, setStart(1000), 900, true},
+        {"toggled on", 100, 1000, [](Dorvik& instance) { instance.Enable(); }, 20, false},
+        {"toggled off and on", 100, 1000,
+         [](Dorvik& instance) {
+             instance.Disable();
+             instance.Enable();
+         },
+         20, false},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.title);
+        CoreShape shape;
+        shape.quantum = c.quantum;
+        TestCore core(shape);
+        PellamSimulation simulation({{"sys.cpu0", &core}});
+        Instance instance = instantiate({text(0, "/dev/null"), value(14, c.start)});
+        CaptureStdout();
+        ASSERT_EQ(instance->RegisterSimulation(&simulation.registry), vexal::VOKA_STATUS_OK);
+        (void)GetCapturedStdout();
+        if (c.change)
+            c.change(*instance);
+        core.fire("PERIODIC", {{"INST_COUNT", c.count}});
+        EXPECT_EQ(instance->perComponents().front()->enabled(), c.enabled);
+    }
+}
+
 // An untraced step costs one byte test per source it fires: while the trace
 // waits for its start count, and once it is toggled off, no source of a step
 // is armed; toggled off, not even PERIODIC, whose count starts nothing then,

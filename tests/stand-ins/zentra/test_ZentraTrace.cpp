@@ -836,17 +836,28 @@ TEST_F(ZentraSlices, EachCycleIsOneInstructionReportedInOrderAfterTheSlicesSync)
 
 TEST_F(ZentraSlices, PeriodicComesEveryTenThousandInstructionsWithOrWithoutInst)
 {
-    for (bool withInst : {false, true}) {
-        SCOPED_TRACE(withInst ? "with INST" : "PERIODIC alone");
+    struct Case
+    {
+        char const* title;
+        bool withInst;
+        std::uint64_t step;
+    };
+    Case const cases[] = {
+        {"with INST", true, 100},
+        {"PERIODIC alone", false, 7000},
+        {"PERIODIC alone, one slice over both", false, 25000},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.title);
         // A count that goes back starts the slices again from there.
         host_.cycles_ = 0;
         core_.reportSlice(host_.cycles_);
         zg_test::TraceEventRecorder recorder(trace());
         ASSERT_TRUE(recorder.attach("PERIODIC"));
-        if (withInst) {
+        if (c.withInst) {
             ASSERT_TRUE(recorder.attach("INST_END"));
         }
-        runTo(25000, withInst ? 100 : 7000);
+        runTo(25000, c.step);
         // Each PERIODIC with the number of instructions ended before it.
         std::vector<std::string> periodic;
         std::size_t ends = 0;
@@ -854,14 +865,97 @@ TEST_F(ZentraSlices, PeriodicComesEveryTenThousandInstructionsWithOrWithoutInst)
             if (event == "INST_END")
                 ++ends;
             else
-                periodic.push_back(event + (withInst ? " after " + std::to_string(ends) : ""));
+                periodic.push_back(event + (c.withInst ? " after " + std::to_string(ends) : ""));
         }
-        if (withInst) {
+        if (c.withInst) {
             EXPECT_EQ(periodic, (std::vector<std::string>{"PERIODIC INST_COUNT=0x2710 after 10000",
                                                           "PERIODIC INST_COUNT=0x4e20 after 20000"}));
         } else {
             EXPECT_EQ(periodic, (std::vector<std::string>{"PERIODIC INST_COUNT=0x2710", "PERIODIC INST_COUNT=0x4e20"}));
         }
+    }
+}
+
+// PERIODIC's one consumer is called directly; what it changes during the
+// call takes effect as for any source: a callback or class it adds gets the
+// same event, one it removes no further event.
+TEST_F(ZentraSlices, PeriodicReachesItsConsumersAsTheirRegistrationsChange)
+{
+    // Logs "<name><count>", or "<name>-" for a record without INST_COUNT.
+    struct Consumers
+    {
+        struct Entry
+        {
+            Consumers* owner;
+            char name;
+        };
+        RUVO::v1::TraceSource* source = nullptr;
+        std::string log;
+        std::function<void(Consumers&, char)> onCall;
+        Entry entries[2] = {{this, 'A'}, {this, 'B'}};
+
+        static void callback(void* user, RUVO::v1::EventClass* eventClass, void const* record)
+        {
+            Entry& entry = *static_cast<Entry*>(user);
+            std::string& log = entry.owner->log;
+            log += entry.name;
+            if (eventClass->GetRecordSize() >= 10) {
+                std::uint64_t count = 0;
+                std::memcpy(&count, static_cast<std::uint8_t const*>(record) + 2, sizeof count);
+                log += std::to_string(count);
+            } else {
+                log += "-";
+            }
+            log += ' ';
+            if (entry.owner->onCall)
+                entry.owner->onCall(*entry.owner, entry.name);
+        }
+        void add(std::uint32_t mask, char name)
+        {
+            ASSERT_EQ(source->CreateEventClass(mask)->RegisterCallback(&callback, &entries[name - 'A']),
+                      vexal::VOKA_STATUS_OK);
+        }
+        void remove(std::uint32_t mask, char name)
+        {
+            ASSERT_EQ(source->CreateEventClass(mask)->UnregisterCallback(&callback, &entries[name - 'A']),
+                      vexal::VOKA_STATUS_OK);
+        }
+    };
+    struct Case
+    {
+        char const* title;
+        std::uint32_t mask;
+        std::function<void(Consumers&, char)> onCall;
+        char const* log;
+    };
+    Case const cases[] = {
+        {"alone", 1, nullptr, "A10000 A20000 "},
+        {"a class without fields", 0, nullptr, "A- A- "},
+        {"a second callback on its class", 1,
+         [](Consumers& c, char) {
+             if (c.log == "A10000 ")
+                 c.add(1, 'B');
+         },
+         "A10000 B10000 A20000 B20000 "},
+        {"a class without fields made", 1,
+         [](Consumers& c, char) {
+             if (c.log == "A10000 ")
+                 c.add(0, 'B');
+         },
+         "A10000 B- A20000 B- "},
+        {"gone", 1, [](Consumers& c, char) { c.remove(1, 'A'); }, "A10000 "},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.title);
+        ZentraCore core("top.cpu", nullptr, host_, "TestCore", 64, nullptr);
+        Consumers consumers;
+        consumers.source = core.getComponentTrace().GetTraceSource("PERIODIC");
+        ASSERT_NE(consumers.source, nullptr);
+        consumers.add(c.mask, 'A');
+        consumers.onCall = c.onCall;
+        for (std::uint64_t count = 5000; count <= 25000; count += 5000)
+            core.reportSlice(count);
+        EXPECT_EQ(consumers.log, c.log);
     }
 }
 

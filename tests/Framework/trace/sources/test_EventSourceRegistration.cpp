@@ -4,8 +4,10 @@
 #include "Framework/trace/sources/ZGEventFieldType.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -216,10 +218,37 @@ TEST(EventSourceDispatch, CallbacksMayChangeTheListWhileCalled)
          },
          "XYZW XYZW"},
         {"registered twice", "XX", [](Dispatch&, char, int) {}, "XX XX"},
+        // A callback alone on its source, which an event calls directly.
+        {"sole one unregisters itself", "X", [](Dispatch& d, char, int) { d.remove('X'); }, "X "},
+        {"sole one registers another", "X",
+         [](Dispatch& d, char, int pass) {
+             if (pass == 0 && d.calls == "X")
+                 d.add('W');
+         },
+         "XW XW"},
+        {"sole one replaced", "X",
+         [](Dispatch& d, char who, int pass) {
+             if (pass == 0 && who == 'X') {
+                 d.remove('X');
+                 d.add('Y');
+             }
+         },
+         "XY Y"},
+        {"sole one leaves and comes back", "X",
+         [](Dispatch& d, char, int pass) {
+             if (pass == 0 && d.calls == "X") {
+                 d.remove('X');
+                 d.add('X');
+             }
+         },
+         "XX X"},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.title);
         zg::EventSource<> source("S", "");
+        // Bypass output decided (off), as after a first event: a callback
+        // alone is then called directly.
+        source.setBypass(nullptr, nullptr, false);
         Dispatch dispatch;
         dispatch.eventClass = source.CreateEventClass(0);
         for (char const* name = c.registered; *name != '\0'; ++name)
@@ -486,6 +515,77 @@ TEST(EventSourceCounting, CounterFollowsItsParentFromWhereItWas)
     child.counter().setParent(nullptr);
     child.fire();
     EXPECT_EQ(8U, child.counter().current());
+}
+
+// A callback alone on its source is called directly; whatever it changes
+// during the call, the event and the next one go where the lists say.
+TEST(EventSourceDispatch, ChangesMadeByASoleCallbackTakeEffectAsDuringAWalk)
+{
+    struct Rig
+    {
+        // The consumer outlives the source, which leaves it when destroyed.
+        FakeConsumer consumer;
+        std::string log;
+        uint32_t holder = 0;
+        std::unique_ptr<zg::CounterWatcher> watcher;
+        zg::EventSource<uint32_t> source{"S", ""};
+
+        static void callFirst(void* self, EventClass*, void const* record)
+        {
+            auto& rig = *static_cast<Rig*>(self);
+            uint32_t value = 0;
+            std::memcpy(&value, static_cast<uint8_t const*>(record) + 2, sizeof value);
+            rig.log += "A" + std::to_string(value) + " ";
+            if (value == 1 && rig.onFirst)
+                rig.onFirst(rig);
+        }
+        static void callOther(void* self, EventClass*, void const*) { static_cast<Rig*>(self)->log += "B "; }
+        std::function<void(Rig&)> onFirst;
+    };
+    struct Case
+    {
+        char const* title;
+        std::function<void(Rig&)> change;
+        char const* log;
+        uint32_t holder;
+        uint32_t count;
+        char const* bypass;
+    };
+    Case const cases[] = {
+        {"nothing", [](Rig&) {}, "A1 A2 ", 0, 2, ""},
+        {"a class made and given a callback",
+         [](Rig& rig) { rig.source.CreateEventClass(0)->RegisterCallback(&Rig::callOther, &rig); }, "A1 B A2 B ", 0, 2,
+         ""},
+        {"a holder added", [](Rig& rig) { rig.source.AddEnableHolder(&rig.holder); }, "A1 A2 ", 1, 2, ""},
+        {"counting stopped", [](Rig& rig) { rig.source.counter().setCounting(false); }, "A1 A2 ", 0, 1, ""},
+        {"a watcher added",
+         [](Rig& rig) {
+             rig.watcher = std::make_unique<Watcher>(rig.log, 'w', 2);
+             rig.source.addCounterWatcher(rig.watcher.get());
+         },
+         "A1 A2 w2 ", 0, 2, ""},
+        {"bypass output switched on",
+         [](Rig& rig) { rig.source.setBypass(&rig.consumer, rig.consumer.record(), true); }, "A1 A2 ", 0, 2,
+         "uint 0 1; end; uint 0 2; end; "},
+        {"everything unregistered", [](Rig& rig) { rig.source.UnregisterAll(); }, "A1 ", 0, 2, ""},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.title);
+        Rig rig;
+        rig.source.addField("v", "", kUint, 4, 0);
+        rig.source.setBypass(&rig.consumer, rig.consumer.record(), false);
+        ASSERT_EQ(VOKA_STATUS_OK, rig.source.CreateEventClass(1)->RegisterCallback(&Rig::callFirst, &rig));
+        rig.consumer.take();
+        rig.onFirst = c.change;
+        rig.source.fire(1);
+        rig.source.fire(2);
+        EXPECT_EQ(c.log, rig.log);
+        EXPECT_EQ(c.holder, rig.holder);
+        EXPECT_EQ(c.count, rig.source.counter().current());
+        EXPECT_EQ(c.bypass, rig.consumer.take());
+        if (rig.watcher)
+            rig.source.removeCounterWatcher(rig.watcher.get());
+    }
 }
 
 }  // namespace event_source_registration_test
