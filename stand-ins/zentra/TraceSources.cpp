@@ -72,16 +72,6 @@ TableSource::TableSource(TraceSourceRow const& row) : zg::EventSourceBase(row.na
 
 void TableSource::emitArmed(TraceValue const* values)
 {
-    if (directPlanned_) {
-        // The buffer holds the direct class's id already.
-        zg::ZGEventClass* const only = directClass();
-        std::uint8_t* const record = directRecord();
-        countDirect();
-        writePlanned(0, values, record);
-        if (!deliverDirect(only, record))
-            endDirect(values);
-        return;
-    }
     if (zg::ZGEventClass* const only = directClass()) {
         countDirect();
         writeRecord(0, only, values);
@@ -199,7 +189,9 @@ void TableSource::writeAreas(Plan& plan, TraceValue const* values, std::uint8_t*
         // leaves of its room is zeroed, or it would carry an earlier
         // record's bytes. After a record of the same plan, only what that
         // record wrote (and what a word ran over) can be left.
-        std::uint16_t const end = again ? std::min(area.capacity, std::max(area.written, kRunOver)) : area.capacity;
+        std::uint16_t end = area.capacity;
+        if (again && area.written < end)
+            end = area.written > kRunOver ? area.written : kRunOver < end ? kRunOver : end;
         if (end > written)
             std::memset(room + written, 0, end - written);
         area.written = written;

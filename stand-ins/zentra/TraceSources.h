@@ -44,13 +44,24 @@ public:
     {
         if (!isArmed())
             return;
-        emitArmed(values);
+        if (!directPlanned_) {
+            emitArmed(values);
+            return;
+        }
+        // The direct dispatch of a planned class, inline: the buffer holds
+        // the class's id already.
+        zg::ZGEventClass* const only = directClass();
+        std::uint8_t* const record = directRecord();
+        countDirect();
+        writePlanned(0, values, record);
+        if (!deliverDirect(only, record))
+            endDirect(values);
     }
 
-    /// fire, with the direct dispatch (EventSourceBase::directClass) inline
-    /// while the direct class's record holds one integer word, as PERIODIC's
-    /// does: for a source fired at every slice, whose one consumer then
-    /// costs a word's copy and the callback's call.
+    /// fire, with the direct dispatch's record written without its plan
+    /// while it holds one integer word, as PERIODIC's does: for a source
+    /// fired at every slice, whose one consumer then costs a word's copy and
+    /// the callback's call.
     void fireInline(TraceValue const* values)
     {
         zg::ZGEventClass* const only = directWordClass_;
