@@ -107,9 +107,9 @@ private:
             std::uint16_t capacity;
             bool text;
             /// The bytes of the area's room after its length that the
-            /// plan's last record wrote; beyond them, up to the capacity,
-            /// the room holds zeros while the buffer's last record is this
-            /// plan's (lastPlan_).
+            /// plan's last record wrote. While the buffer's last record is
+            /// this plan's (lastPlan_), the room holds zeros beyond them,
+            /// but for what a word of the next record runs over.
             std::uint16_t written;
         };
         /// Copied two a round: an odd count ends with its last word twice.
