@@ -31,6 +31,31 @@ bool isPlannedInteger(TraceFieldRow const& field)
            (field.size == 1 || field.size == 2 || field.size == 4 || field.size == 8 || field.size == 16);
 }
 
+/// memcpy without a call for the few bytes most texts and byte arrays
+/// carry: two overlapping copies of the widest power of two not above
+/// `size`, reading and writing the `size` bytes only.
+void copyBytes(std::uint8_t* to, void const* from, std::size_t size)
+{
+    auto const* const bytes = static_cast<std::uint8_t const*>(from);
+    auto const both = [to, bytes, size](auto word) {
+        constexpr std::size_t width = sizeof word;
+        std::memcpy(&word, bytes, width);
+        std::memcpy(to, &word, width);
+        std::memcpy(&word, bytes + size - width, width);
+        std::memcpy(to + size - width, &word, width);
+    };
+    if (size > 16)
+        std::memcpy(to, bytes, size);
+    else if (size >= 8)
+        both(std::uint64_t{});
+    else if (size >= 4)
+        both(std::uint32_t{});
+    else if (size >= 2)
+        both(std::uint16_t{});
+    else if (size == 1)
+        *to = *bytes;
+}
+
 }  // namespace
 
 TableSource::TableSource(TraceSourceRow const& row) : zg::EventSourceBase(row.name, ""), row_(row)
@@ -63,14 +88,16 @@ void TableSource::emitArmed(TraceValue const* values)
 
 void TableSource::OnDirectChanged()
 {
+    directPlanned_ = false;
     directWordClass_ = nullptr;
     zg::ZGEventClass* const only = directClass();
     if (only == nullptr || !planned_)
         return;
     if (plans_.empty())
         planClasses();
+    directPlanned_ = true;
     Plan const& plan = plans_.front();
-    if (plan.words.size() != 1 || plan.hasAreas)
+    if (!plan.oneWord)
         return;
     directWordClass_ = only;
     directWord_ = plan.words.front();
@@ -88,7 +115,7 @@ void TableSource::writeRecord(std::size_t index, zg::ZGEventClass* eventClass, T
     if (planned_) {
         if (index >= plans_.size())
             planClasses();
-        writePlanned(plans_[index], values, beginWholeRecord(eventClass));
+        writePlanned(index, values, beginWholeRecord(eventClass));
         return;
     }
     beginRecord(eventClass);
@@ -120,43 +147,54 @@ void TableSource::planClasses()
             auto const at = static_cast<std::uint32_t>(offset);
             auto const value = static_cast<std::uint32_t>(i * sizeof(TraceValue));
             if (field.size == 0) {
-                Plan::Area const area{static_cast<std::uint32_t>(i), at - 2, field.maxSize};
-                (isText(field) ? plan.texts : plan.arrays).push_back(area);
+                plan.areas.push_back({static_cast<std::uint32_t>(i), at - 2, field.maxSize, isText(field), 0});
                 continue;
             }
             plan.words.push_back({value + static_cast<std::uint32_t>(offsetof(TraceValue, integer)), at});
             if (field.size == 16)
                 plan.words.push_back({value + static_cast<std::uint32_t>(offsetof(TraceValue, high)), at + 8});
         }
-        plan.hasAreas = !plan.texts.empty() || !plan.arrays.empty();
+        plan.oneWord = plan.words.size() == 1 && plan.areas.empty();
+        // Writing the last word again changes nothing.
+        if (plan.words.size() % 2 != 0)
+            plan.words.push_back(plan.words.back());
         plans_.push_back(std::move(plan));
     }
 }
 
-void TableSource::writeAreas(Plan const& plan, TraceValue const* values, std::uint8_t* record)
+void TableSource::writeAreas(Plan& plan, TraceValue const* values, std::uint8_t* record, bool again)
 {
-    // Each area is written whole: the buffer is shared by every event and
-    // class, and what a value leaves of its area would otherwise carry an
-    // earlier record's bytes.
-    for (Plan::Area const& area : plan.texts) {
-        auto const* const text = static_cast<char const*>(values[area.value].data);
-        std::uint16_t length = 0;
-        if (area.capacity != 0) {
-            length = static_cast<std::uint16_t>(text != nullptr ? strnlen(text, area.capacity - 1U) + 1U : 1U);
-            if (length > 1)
-                std::memcpy(record + area.at + 2, text, length - 1U);
-        }
-        std::memset(record + area.at + 2 + (length != 0 ? length - 1U : 0U), 0,
-                    area.capacity - (length != 0 ? length - 1U : 0U));
-        std::memcpy(record + area.at, &length, sizeof length);
-    }
-    for (Plan::Area const& area : plan.arrays) {
+    // A word of a field narrower than 8 bytes reaches at most this far into
+    // the room of an area behind it (past the area's length), before the
+    // area is written.
+    constexpr std::uint16_t kRunOver = 5;
+    for (Plan::Area& area : plan.areas) {
         TraceValue const& value = values[area.value];
-        std::uint16_t const length =
-            value.data != nullptr ? std::min<std::uint16_t>(value.length, area.capacity) : std::uint16_t{0};
-        if (length != 0)
-            std::memcpy(record + area.at + 2, value.data, length);
-        std::memset(record + area.at + 2 + length, 0, area.capacity - length);
+        std::uint16_t written = 0;
+        std::uint16_t length = 0;
+        if (area.text) {
+            if (area.capacity != 0) {
+                if (value.data != nullptr)
+                    written =
+                        static_cast<std::uint16_t>(strnlen(static_cast<char const*>(value.data), area.capacity - 1U));
+                length = static_cast<std::uint16_t>(written + 1U);
+            }
+        } else {
+            written = value.data != nullptr ? std::min(value.length, area.capacity) : std::uint16_t{0};
+            length = written;
+        }
+        std::uint8_t* const room = record + area.at + 2;
+        copyBytes(room, value.data, written);
+        // The buffer is shared by every event and class: what the value
+        // leaves of its room is zeroed, or it would carry an earlier
+        // record's bytes. After a record of the same plan, only what that
+        // record wrote (and what a word ran over) can be left.
+        std::uint16_t end = area.capacity;
+        if (again && area.written < end)
+            end = area.written > kRunOver ? area.written : kRunOver < end ? kRunOver : end;
+        if (end > written)
+            std::memset(room + written, 0, end - written);
+        area.written = written;
         std::memcpy(record + area.at, &length, sizeof length);
     }
 }
@@ -214,6 +252,7 @@ vexal::VOKAReturn_t TableSource::DumpState(zg::ZGEventClass* eventClass, RUVO::v
         return vexal::VOKA_STATUS_OK;
     // Every field gets its value, so the record is complete without the
     // zero fill of a dispatch.
+    lastPlan_ = kNoPlan;
     beginRecord(eventClass);
     writeValues(state_);
     callback(userData, eventClass, recordBuffer());

@@ -44,13 +44,24 @@ public:
     {
         if (!isArmed())
             return;
-        emitArmed(values);
+        if (!directPlanned_) {
+            emitArmed(values);
+            return;
+        }
+        // The direct dispatch of a planned class, inline: the buffer holds
+        // the class's id already.
+        zg::ZGEventClass* const only = directClass();
+        std::uint8_t* const record = directRecord();
+        countDirect();
+        writePlanned(0, values, record);
+        if (!deliverDirect(only, record))
+            endDirect(values);
     }
 
-    /// fire, with the direct dispatch (EventSourceBase::directClass) inline
-    /// while the direct class's record holds one integer word, as PERIODIC's
-    /// does: for a source fired at every slice, whose one consumer then
-    /// costs a word's copy and the callback's call.
+    /// fire, with the direct dispatch's record written without its plan
+    /// while it holds one integer word, as PERIODIC's does: for a source
+    /// fired at every slice, whose one consumer then costs a word's copy and
+    /// the callback's call.
     void fireInline(TraceValue const* values)
     {
         zg::ZGEventClass* const only = directWordClass_;
@@ -61,6 +72,7 @@ public:
         countDirect();
         std::uint8_t* const record = directRecord();
         std::memcpy(record + directWord_.at, reinterpret_cast<std::uint8_t const*>(values) + directWord_.value, 8);
+        lastPlan_ = 0;
         if (!deliverDirect(only, record))
             endDirect(values);
     }
@@ -93,16 +105,24 @@ private:
             std::uint32_t value;  // index of the value
             std::uint32_t at;     // record offset of the 2-byte length
             std::uint16_t capacity;
+            bool text;
+            /// The bytes of the area's room after its length that the
+            /// plan's last record wrote. While the buffer's last record is
+            /// this plan's (lastPlan_), the room holds zeros beyond them,
+            /// but for what a word of the next record runs over.
+            std::uint16_t written;
         };
+        /// Copied two a round: an odd count ends with its last word twice.
         std::vector<Word> words;
-        std::vector<Area> texts;
-        std::vector<Area> arrays;
-        /// Texts or byte arrays to write: most sources have integers only.
-        bool hasAreas = false;
+        /// Whether the record holds one word and no area.
+        bool oneWord = false;
+        /// Texts and byte arrays in record order.
+        std::vector<Area> areas;
     };
+    static constexpr std::size_t kNoPlan = ~std::size_t{0};
 
     __attribute__((noinline)) void emitArmed(TraceValue const* values);
-    /// Keeps the direct class's plan for fireInline when it is one word.
+    /// Keeps the direct class's plan for the direct path and fireInline.
     void OnDirectChanged() override;
     /// The end of an event whose direct callback changed the registrations.
     __attribute__((noinline)) void endDirect(TraceValue const* values);
@@ -115,15 +135,23 @@ private:
     void writeValues(TraceValue const* values);
     /// Plans the classes created since the last call.
     void planClasses();
-    static void writePlanned(Plan const& plan, TraceValue const* values, std::uint8_t* record)
+    /// The record of plan `index` into `record`, the class id aside.
+    void writePlanned(std::size_t index, TraceValue const* values, std::uint8_t* record)
     {
+        Plan& plan = plans_[index];
         auto const* const from = reinterpret_cast<std::uint8_t const*>(values);
-        for (Plan::Word const& word : plan.words)
-            std::memcpy(record + word.at, from + word.value, 8);
-        if (plan.hasAreas)
-            writeAreas(plan, values, record);
+        Plan::Word const* const end = plan.words.data() + plan.words.size();
+        for (Plan::Word const* word = plan.words.data(); word != end; word += 2) {
+            std::memcpy(record + word[0].at, from + word[0].value, 8);
+            std::memcpy(record + word[1].at, from + word[1].value, 8);
+        }
+        if (!plan.areas.empty())
+            writeAreas(plan, values, record, lastPlan_ == index);
+        lastPlan_ = index;
     }
-    static void writeAreas(Plan const& plan, TraceValue const* values, std::uint8_t* record);
+    /// `again`: the buffer's last record was this plan's, so each area is
+    /// zeroed only as far as the last record wrote it.
+    static void writeAreas(Plan& plan, TraceValue const* values, std::uint8_t* record, bool again);
     void bypassValues(TraceValue const* values);
 
     TraceSourceRow const& row_;
@@ -133,6 +161,12 @@ private:
     // through the plans, one per class in class order.
     bool planned_ = true;
     std::vector<Plan> plans_;
+    /// The plan whose record the buffer holds last, or kNoPlan after a
+    /// record written otherwise (a state dump).
+    std::size_t lastPlan_ = kNoPlan;
+    /// Whether the direct class (the first) is planned: the direct path
+    /// writes its record through plans_.front().
+    bool directPlanned_ = false;
     /// The direct class while its plan (the first) is one word,
     /// directWord_, and no area; null otherwise.
     zg::ZGEventClass* directWordClass_ = nullptr;

@@ -476,7 +476,7 @@ void EventSourceBase::updateDirect()
 {
     direct_ = DirectCall{};
     ZGEventClass* const eventClass = classes_.size() == 1 ? classes_.front().get() : nullptr;
-    if (eventClass != nullptr && holdersOrWatchers_ == 0 && bypassState_ == kBypassOff &&
+    if (eventClass != nullptr && watchers_.liveCount() == 0 && bypassState_ == kBypassOff &&
         eventClass->soleCallback(&direct_.function, &direct_.userData)) {
         direct_.eventClass = eventClass;
         beginWholeRecord(eventClass);

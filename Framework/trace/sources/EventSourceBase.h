@@ -178,8 +178,8 @@ public:
     void dispatchWholeRecord(ZGEventClass* eventClass) { eventClass->dispatch(record_.get()); }
 
     // The direct dispatch. While the source has exactly one event class,
-    // that class exactly one callback, and an event does nothing else (no
-    // enable holder, no counter watcher, bypass output off), an emitter may
+    // that class exactly one callback, and an event does nothing else but
+    // count (no counter watcher, bypass output off), an emitter may
     // serve an event by: countDirect(); the record of directClass() (begun
     // by beginWholeRecord or beginRecord, or written into directRecord(),
     // and completed as for a dispatch); deliverDirect(). When that returns
@@ -190,8 +190,13 @@ public:
 
     /// The class of the direct dispatch, or null.
     ZGEventClass* directClass() const { return direct_.eventClass; }
-    /// beginEvent without holders or watchers.
-    void countDirect() { counter_.count_ += counter_.countingOn_; }
+    /// beginEvent without watchers: the holders and the source's counter.
+    void countDirect()
+    {
+        if (holdersOrWatchers_ != 0)
+            countInHolders();
+        counter_.count_ += counter_.countingOn_;
+    }
     /// The record buffer, its class id in place: while the dispatch is
     /// direct, only the direct class's records are built in it.
     uint8_t* directRecord() const { return record_.get(); }

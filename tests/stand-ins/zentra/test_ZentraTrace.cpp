@@ -782,6 +782,76 @@ TEST(ZentraTraceSources, AClassMadeByACallbackGetsTheSameEventWithItsOwnSelectio
     EXPECT_TRUE(std::all_of(record.begin() + 20, record.end(), [](std::uint8_t byte) { return byte == 0; }));
 }
 
+// A consumer alone on its source is called directly with records built
+// over and over in the same buffer. Each must equal the state dump of the
+// same values on another source of the row, whatever the records before it
+// left there: a longer text or byte array, a word of a narrow field that
+// runs into the area behind it, a state dump of other values.
+TEST(ZentraTraceSources, ALoneConsumersRecordsKeepNothingOfTheRecordsBefore)
+{
+    std::string const longText(300, 'x');
+    std::string const shortText = "ab";
+    std::string const empty;
+    struct Step
+    {
+        bool dump;                // a state dump on the consumer's source instead
+        std::string const* text;  // null: values without data
+    };
+    Step const steps[] = {{false, &longText},  {false, &shortText}, {false, &shortText}, {false, nullptr},
+                          {false, &shortText}, {true, &longText},   {false, &shortText}, {false, &empty}};
+    struct Kept
+    {
+        std::vector<std::uint8_t> bytes;
+        static void keep(void* self, RUVO::v1::EventClass* eventClass, void const* record)
+        {
+            auto const* const from = static_cast<std::uint8_t const*>(record);
+            static_cast<Kept*>(self)->bytes.assign(from, from + eventClass->GetRecordSize());
+        }
+    };
+    for (std::size_t r = 0; r < zentra_standin::traceSourceCount(); ++r) {
+        zentra_standin::TraceSourceRow const& row = zentra_standin::traceSources()[r];
+        if (row.fieldCount == 0)
+            continue;
+        SCOPED_TRACE(row.name);
+        for (std::uint32_t const mask : {~0u, 0x55555555u, 0xaaaaaaaau}) {
+            SCOPED_TRACE(testing::Message() << "mask " << std::hex << mask);
+            zentra_standin::TableSource fired(row);
+            zentra_standin::TableSource reference(row);
+            fired.settleBypass();
+            RUVO::v1::EventClass* const firedClass = fired.CreateEventClass(mask);
+            RUVO::v1::EventClass* const referenceClass = reference.CreateEventClass(mask);
+            ASSERT_NE(firedClass, nullptr);
+            ASSERT_NE(referenceClass, nullptr);
+            Kept record;
+            ASSERT_EQ(firedClass->RegisterCallback(&Kept::keep, &record), vexal::VOKA_STATUS_OK);
+            for (std::size_t s = 0; s < sizeof steps / sizeof steps[0]; ++s) {
+                SCOPED_TRACE(testing::Message() << "step " << s);
+                std::vector<zentra_standin::TraceValue> values = valuesFor(row, steps[s].text ? *steps[s].text : empty);
+                if (steps[s].text == nullptr) {
+                    for (zentra_standin::TraceValue& value : values)
+                        value.data = nullptr;
+                }
+                if (steps[s].dump) {
+                    Kept dumped;
+                    fired.setState(values.data());
+                    ASSERT_EQ(firedClass->DumpState(&Kept::keep, &dumped), vexal::VOKA_STATUS_OK);
+                    fired.setState(nullptr);
+                    continue;
+                }
+                record.bytes.clear();
+                fired.fire(values.data());
+                Kept expected;
+                reference.setState(values.data());
+                ASSERT_EQ(referenceClass->DumpState(&Kept::keep, &expected), vexal::VOKA_STATUS_OK);
+                reference.setState(nullptr);
+                // The class ids differ.
+                ASSERT_EQ(record.bytes.size(), expected.bytes.size());
+                EXPECT_TRUE(std::equal(record.bytes.begin() + 2, record.bytes.end(), expected.bytes.begin() + 2));
+            }
+        }
+    }
+}
+
 class ZentraSlices : public testing::Test
 {
 protected:

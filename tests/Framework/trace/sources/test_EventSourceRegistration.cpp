@@ -136,26 +136,49 @@ TEST(EventSourceRegistration, UnregisterAllLeavesTheFlagUntilTheNextChange)
     EXPECT_FALSE(source.isEnabled());
 }
 
+// Alone on its source, a callback is called directly: the holders count
+// the event all the same, before the callback sees it.
 TEST(EventSourceRegistration, EveryEventCountsInEveryHolder)
 {
-    zg::EventSource<uint32_t> source("S", "");
-    uint32_t twice = 0;
-    uint32_t once = 0;
-    uint64_t wide = 0;
-    source.AddEnableHolder(&twice);
-    source.AddEnableHolder(&twice);
-    source.AddEnableHolder(&once);
-    source.AddSecondaryEnableHolder(&wide);
-    for (int i = 0; i < 3; ++i)
+    for (bool const withCallback : {false, true}) {
+        SCOPED_TRACE(withCallback ? "a callback alone" : "holders only");
+        zg::EventSource<uint32_t> source("S", "");
+        source.setBypass(nullptr, nullptr, false);
+        uint32_t twice = 0;
+        uint32_t once = 0;
+        uint64_t wide = 0;
+        source.AddEnableHolder(&twice);
+        source.AddEnableHolder(&twice);
+        source.AddEnableHolder(&once);
+        source.AddSecondaryEnableHolder(&wide);
+        // `wide` as each callback found it.
+        struct Probe
+        {
+            uint64_t const& wide;
+            std::vector<uint64_t> seen;
+            static void see(void* self, EventClass*, void const*)
+            {
+                auto& probe = *static_cast<Probe*>(self);
+                probe.seen.push_back(probe.wide);
+            }
+        } probe{wide, {}};
+        if (withCallback) {
+            ASSERT_EQ(VOKA_STATUS_OK, source.CreateEventClass(1)->RegisterCallback(&Probe::see, &probe));
+        }
+        for (int i = 0; i < 3; ++i)
+            source.fire(0);
+        EXPECT_EQ(6U, twice);
+        EXPECT_EQ(3U, once);
+        EXPECT_EQ(3U, wide);
+        EXPECT_EQ(3U, source.counter().current());
+        EXPECT_EQ(VOKA_STATUS_OK, source.RemoveEnableHolder(&twice));
         source.fire(0);
-    EXPECT_EQ(6U, twice);
-    EXPECT_EQ(3U, once);
-    EXPECT_EQ(3U, wide);
-    EXPECT_EQ(3U, source.counter().current());
-    EXPECT_EQ(VOKA_STATUS_OK, source.RemoveEnableHolder(&twice));
-    source.fire(0);
-    EXPECT_EQ(7U, twice);
-    EXPECT_TRUE(source.isEnabled());
+        EXPECT_EQ(7U, twice);
+        EXPECT_EQ(4U, once);
+        EXPECT_TRUE(source.isEnabled());
+        std::vector<uint64_t> const seen = withCallback ? std::vector<uint64_t>{1, 2, 3, 4} : std::vector<uint64_t>{};
+        EXPECT_EQ(seen, probe.seen);
+    }
 }
 
 // Callbacks that change the callback list of their class while called.
