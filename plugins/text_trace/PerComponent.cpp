@@ -662,14 +662,17 @@ bool Dorvik::PerComponent::hasPending() const
 
 void Dorvik::PerComponent::writeStep(uint64_t timestamp, std::string const& unit)
 {
-    step_.reset();
+    // The step is composed in the stream's own block. Without a stream (a
+    // failed switch of trace-file) it is composed aside and dropped.
+    zg::TextBuffer& text = stream_ ? stream_->text() : step_;
     {
         LinePrefix::StepScope const scope(plugin_.linePrefix(), timestamp, unit);
-        emitStep(step_, timestamp, unit);
+        emitStep(text, timestamp, unit);
     }
-    // Without a stream (a failed switch of trace-file) the step is dropped.
-    if (stream_ && step_.size() != 0)
-        stream_->write(step_.data(), static_cast<std::size_t>(step_.size()));
+    if (stream_)
+        stream_->commit();
+    else
+        step_.reset();
 }
 
 void Dorvik::PerComponent::writeStepNow(uint64_t timestamp, std::string const& unit)

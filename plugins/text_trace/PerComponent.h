@@ -88,8 +88,8 @@ public:
     /// True when a part holds something for the next step.
     virtual bool hasPending() const;
 
-    /// Composes the pending step and writes it with one write (nothing
-    /// without a stream or with nothing pending).
+    /// Composes the pending step in its stream's block and commits it (the
+    /// step is dropped without a stream).
     void writeStep(uint64_t timestamp, std::string const& unit);
     /// Writes and resets this core's step at once, flushing: the unbuffered
     /// mode's write after each event.
@@ -273,6 +273,7 @@ private:
     std::unique_ptr<dorvik::PellamFlowPart> flow_;
     std::unique_ptr<dorvik::PellamSyscallPart> syscall_;
     std::unique_ptr<dorvik::PellamGenericEventPart> generic_;
+    /// Where a step without a stream is composed and dropped.
     zg::TextBuffer step_{500};
 
     friend class Dorvik;
