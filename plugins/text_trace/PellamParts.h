@@ -113,8 +113,9 @@ inline char const* readText(void const* record, FieldSlot const& slot, std::size
 class LinePrefix
 {
 public:
-    /// The most bytes `put` writes with `unit`: the kept text, or a time
-    /// and unit formatted on the line (at most 22 bytes beside the unit).
+    /// The room `put` needs with `unit`: it copies its whole kept block, or
+    /// formats a time and unit on the line (at most 22 bytes beside the
+    /// unit).
     static std::size_t room(std::string const& unit) { return sizeof text_ + unit.size(); }
 
     /// Appends the text `put` writes.
@@ -131,7 +132,7 @@ public:
     [[gnu::always_inline]] void put(zg::TextCursor& line, uint64_t timestamp, std::string const& unit)
     {
         if (&unit == stepUnit_ && timestamp == time_) {
-            line.put(text_, length_);
+            line.putFrom(text_, length_);
             return;
         }
         putChecked(line, timestamp, unit);
@@ -168,7 +169,7 @@ private:
             line.put(' ');
             return;
         }
-        line.put(text_, length_);
+        line.putFrom(text_, length_);
     }
 
 private:

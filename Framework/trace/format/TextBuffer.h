@@ -276,6 +276,14 @@ public:
         at_ += count;
     }
     [[gnu::always_inline]] void put(std::string_view text) { put(text.data(), text.size()); }
+    /// Puts the first `count` bytes of `block` (at most N) by copying all N
+    /// of them, a copy of known size: the room left must hold N bytes.
+    template <std::size_t N>
+    [[gnu::always_inline]] void putFrom(char const (&block)[N], std::size_t count)
+    {
+        std::memcpy(at_, block, N);
+        at_ += count;
+    }
     /// As the TextBuffer appenders of the same names.
     void putHex8(uint8_t value) { putHex(value, 2); }
     void putHex16(uint16_t value) { putHex(value, 4); }
