@@ -687,12 +687,6 @@ void Dorvik::PerComponent::writeStepNow(uint64_t timestamp, std::string const& u
         stream_->flush();
 }
 
-void Dorvik::PerComponent::writeNowIfUnbuffered()
-{
-    if (plugin_.params_.unbuffered)
-        writeStepNow(plugin_.currentTimestamp(), plugin_.timeUnit_);
-}
-
 // Enabling.
 
 bool Dorvik::PerComponent::enable()

@@ -152,8 +152,15 @@ protected:
     /// The element names of an enumerated field of a source, kept by this
     /// object; null when the field is missing or no enumeration.
     dorvik::EnumNames const* enumNamesOf(char const* sourceName, char const* fieldName);
-    /// Unbuffered mode: writes this core's step now.
-    void writeNowIfUnbuffered();
+    /// Called by every handler right after it filled a part: notes that a
+    /// step is pending (see Dorvik::emitPendingSteps) and, unbuffered,
+    /// writes this core's step now.
+    void writeNowIfUnbuffered()
+    {
+        plugin_.stepsPending_ = true;
+        if (plugin_.params_.unbuffered)
+            writeStepNow(plugin_.currentTimestamp(), plugin_.timeUnit_);
+    }
     /// The handler of a part's source: inside the trace window, `Fill` of
     /// the object (the user value) builds the line, written at once when
     /// unbuffered.
