@@ -3,12 +3,28 @@
 #include "Framework/zg/support/OSFile.h"
 #include "plugins/text_trace/Messages.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace dorvik {
+
+namespace {
+
+/// The file streams open, drained when the process ends by exit() as stdio
+/// drains its own streams then: a run ended by a fatal error keeps the tail
+/// of its trace.
+std::vector<TraceStream*>& openFileStreams()
+{
+    static std::vector<TraceStream*> streams;
+    return streams;
+}
+
+}  // namespace
 
 TraceStream::TraceStream(std::FILE* file, int descriptor, std::string name)
     : file_(file), descriptor_(descriptor), name_(std::move(name)), standard_(file != nullptr),
@@ -23,8 +39,17 @@ TraceStream::~TraceStream()
 {
     // Kept bytes that cannot be written fail here at the latest.
     flush();
-    if (!standard_)
-        ::close(descriptor_);
+    if (standard_)
+        return;
+    std::vector<TraceStream*>& open = openFileStreams();
+    open.erase(std::remove(open.begin(), open.end(), this), open.end());
+    ::close(descriptor_);
+}
+
+void TraceStream::drainOpenStreams()
+{
+    for (TraceStream* stream : openFileStreams())
+        stream->drain();
 }
 
 std::shared_ptr<TraceStream> TraceStream::openFile(std::string const& path)
@@ -49,7 +74,14 @@ std::shared_ptr<TraceStream> TraceStream::openFile(std::string const& path)
     // Writes go through os_write_file, so that a pipe whose reader has gone
     // fails the write (reported once, the run goes on) instead of ending the
     // process by SIGPIPE.
-    return std::shared_ptr<TraceStream>(new TraceStream(nullptr, fd, path));
+    std::shared_ptr<TraceStream> stream(new TraceStream(nullptr, fd, path));
+    // The list is made before the drain is registered, so that it is still
+    // there when the drain runs.
+    std::vector<TraceStream*>& open = openFileStreams();
+    static bool const drainedAtExit = std::atexit(&drainOpenStreams) == 0;
+    (void)drainedAtExit;
+    open.push_back(stream.get());
+    return stream;
 }
 
 std::shared_ptr<TraceStream> TraceStream::standardOutput()

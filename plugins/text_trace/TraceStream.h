@@ -21,7 +21,8 @@ namespace dorvik {
 /// through os_write_file when it is full: a step is composed right in that
 /// block (`text`, then `commit`), so that a traced step costs no stdio call.
 /// A standard stream passes each commit on to stdio at once, so that its
-/// lines keep their place among the process's other output.
+/// lines keep their place among the process's other output. As stdio does
+/// with its streams, exit() writes what the file streams still keep.
 class TraceStream
 {
 public:
@@ -74,6 +75,9 @@ private:
     TraceStream(std::FILE* file, int descriptor, std::string name);
     /// Writes the bytes kept and empties the block.
     void drain();
+    /// Drains every file stream open: run by exit(). The simulation thread
+    /// must not be writing then.
+    static void drainOpenStreams();
     /// Prints the write failure once per stream.
     void reportFailure();
 

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -188,6 +189,31 @@ TEST(DorvikOutputFiles, AStreamWritesItsFullBlocksAndTheRestWhenFlushed)
     out->write("0 ps R r0 12345678\n", 19);
     out->flush();
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "0 ps IT (1) 00008000\nbetween\n0 ps R r0 12345678\n");
+}
+
+// A run ended by exit() (a fatal error) with the trace never released keeps
+// the trace's last bytes, as a stdio stream would. Run in a child.
+void exitWithTheStreamOpen(std::string const& path)
+{
+    // Never released, as a plug-in the run did not get to release.
+    auto* const kept = new std::shared_ptr<dorvik::TraceStream>(dorvik::TraceStream::openFile(path));
+    if (*kept == nullptr)
+        std::exit(3);
+    std::shared_ptr<dorvik::TraceStream> gone = dorvik::TraceStream::openFile(path + ".gone");
+    gone->write("released\n", 9);
+    gone.reset();
+    (*kept)->text().append("0 ps IT (1) 00008000\n");
+    (*kept)->commit();
+    std::exit(0);
+}
+
+TEST(DorvikOutputFiles, ExitWritesWhatAFileStreamStillKeeps)
+{
+    TempDir dir("dorvik");
+    std::string const path = dir.file("exit.log");
+    EXPECT_EXIT(exitWithTheStreamOpen(path), testing::ExitedWithCode(0), "");
+    EXPECT_EQ(readFile(path), "0 ps IT (1) 00008000\n");
+    EXPECT_EQ(readFile(path + ".gone"), "released\n");
 }
 
 TEST(DorvikOutputFiles, AFailedWriteIsReportedOncePerStream)
