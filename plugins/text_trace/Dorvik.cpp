@@ -304,6 +304,9 @@ void Dorvik::emitPendingSteps()
     if (!insideWindow())
         return;
     writtenOnce_ = false;
+    if (!stepsPending_)
+        return;
+    stepsPending_ = false;
     // An object with nothing pending writes nothing, so it needs no time:
     // the first line after a SYNC thus carries the time just read.
     for (std::unique_ptr<PerComponent>& object : perComponents_) {

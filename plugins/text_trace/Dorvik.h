@@ -264,6 +264,11 @@ private:
     uint64_t highestInstructionCount_ = 0;
     bool writtenOnce_ = false;
     bool inFlush_ = false;
+    /// Set by every handler that filled a part of a traced object
+    /// (PerComponent::writeNowIfUnbuffered); cleared once emitPendingSteps
+    /// has written every pending step. While clear no object has anything
+    /// pending, and the instruction boundaries skip asking each object.
+    bool stepsPending_ = false;
     std::vector<std::unique_ptr<PerComponent>> perComponents_;
     std::map<std::string, RUVO::v1::ComponentTraceInterface*> componentTraces_;
 

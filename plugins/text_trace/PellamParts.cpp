@@ -134,10 +134,13 @@ void FBL::clear()
 
 void FBL::writeEachLine(PellamPart const& part, zg::TextBuffer& step, uint64_t timestamp, std::string const& unit) const
 {
+    std::size_t const prefixRoom = part.linePrefixRoom(unit);
     uint64_t begin = 0;
     for (uint64_t line = 0; line < count_; ++line) {
-        part.writeLinePrefix(step, timestamp, unit);
-        step.append(text_.data() + begin, static_cast<std::size_t>(ends_[line] - begin));
+        auto const length = static_cast<std::size_t>(ends_[line] - begin);
+        zg::TextCursor cursor(step, prefixRoom + length);
+        part.writeLinePrefix(cursor, timestamp, unit);
+        cursor.put(text_.data() + begin, length);
         begin = ends_[line];
     }
 }
@@ -202,16 +205,16 @@ char PellamInstPart::letterOf(unsigned iset) const
     return isetLetter(iset);
 }
 
-void PellamInstPart::appendOpcode(zg::TextBuffer& text) const
+void PellamInstPart::putOpcode(zg::TextCursor& line) const
 {
     if (iset_ == 1 || iset_ == 3) {
-        text.appendHex16(static_cast<uint16_t>(opcode_));
+        line.putHex16(static_cast<uint16_t>(opcode_));
         if (opcodeWidth_ == 4)
-            text.appendHex16(static_cast<uint16_t>(opcode_ >> 16));
+            line.putHex16(static_cast<uint16_t>(opcode_ >> 16));
     } else if (iset_ == 2) {
-        text.appendChar('?');
+        line.put('?');
     } else {
-        text.appendHex32(opcode_);
+        line.putHex32(opcode_);
     }
 }
 
@@ -275,38 +278,47 @@ void PellamInstPart::format(zg::TextBuffer& text, uint64_t timestamp, std::strin
         return;
     if (plugin_.parameters().unbuffered && !conditionPasses(owner_.lastCpsr()))
         condition_ = 'S';
-    writeLinePrefix(text, timestamp, unit);
-    text.appendChar('I');
-    text.appendChar(condition_);
-    text.append(" (");
-    text.appendDecimal64(instCount_);
-    text.append(") ");
-    owner_.formatProgramCounter(text, pc_, addresses_);
-    text.appendChar(' ');
-    appendOpcode(text);
-    text.appendChar(' ');
-    text.appendChar(isetLetter_);
-    text.appendChar(' ');
-    if (mode_ != 255) {
-        if (char const* const name = modeName()) {
-            appendText(text, name);
-        } else {
-            text.append("mode_");
-            text.appendHex8(mode_);
-        }
-        if (securityState_ == 2)
-            text.append("_rt");
-        else if (securityState_ == 3)
-            text.append("_rl");
-        else if (ns_ != '\0') {
-            text.appendChar('_');
-            text.appendChar(ns_);
-        }
-        text.appendChar(' ');
+    {
+        // Up to the program counter: "I<c> (<count>) ".
+        zg::TextCursor line(text, linePrefixRoom(unit) + 6 + zg::TextBuffer::kMaxDecimalDigits);
+        writeLinePrefix(line, timestamp, unit);
+        line.put('I');
+        line.put(condition_);
+        line.put(" (", 2);
+        line.putDecimal64(instCount_);
+        line.put(") ", 2);
     }
-    text.append(": ");
-    text.append(disassembly_.data(), disassembly_.size());
-    text.appendChar('\n');
+    owner_.formatProgramCounter(text, pc_, addresses_);
+    char const* const name = mode_ != 255 ? modeName() : nullptr;
+    std::size_t const nameLength = name != nullptr ? std::strlen(name) : 0;
+    // The rest: " <opcode> <iset> ", the mode (its name or "mode_<xx>",
+    // then "_rt", "_rl" or "_<ns>", and a blank), ": " and the disassembly.
+    zg::TextCursor line(text, 32 + nameLength + disassembly_.size());
+    line.put(' ');
+    putOpcode(line);
+    line.put(' ');
+    line.put(isetLetter_);
+    line.put(' ');
+    if (mode_ != 255) {
+        if (name != nullptr) {
+            line.put(name, nameLength);
+        } else {
+            line.put("mode_", 5);
+            line.putHex8(mode_);
+        }
+        if (securityState_ == 2) {
+            line.put("_rt", 3);
+        } else if (securityState_ == 3) {
+            line.put("_rl", 3);
+        } else if (ns_ != '\0') {
+            line.put('_');
+            line.put(ns_);
+        }
+        line.put(' ');
+    }
+    line.put(": ", 2);
+    line.put(disassembly_.data(), disassembly_.size());
+    line.put('\n');
 }
 
 // Register lines.
@@ -387,20 +399,25 @@ void PellamRegPart::fillSpsr(void const* record)
 
 void PellamRegPart::format(zg::TextBuffer& text, uint64_t timestamp, std::string const& unit) const
 {
+    std::size_t const prefixRoom = linePrefixRoom(unit);
     for (std::size_t i = 0; i < pendingCount_; ++i) {
-        writeLinePrefix(text, timestamp, unit);
-        text.append("R ");
-        text.append(names_[pending_[i].index]);
-        text.appendChar(' ');
-        text.appendHex32(pending_[i].value);
-        text.appendChar('\n');
+        std::string const& name = names_[pending_[i].index];
+        // "R <name> <8 digits>\n".
+        zg::TextCursor line(text, prefixRoom + name.size() + 12);
+        writeLinePrefix(line, timestamp, unit);
+        line.put("R ", 2);
+        line.put(name);
+        line.put(' ');
+        line.putHex32(pending_[i].value);
+        line.put('\n');
     }
-    for (zg::TextBuffer const* line : {&cpsr_, &spsr_}) {
-        if (line->size() == 0)
+    for (zg::TextBuffer const* kept : {&cpsr_, &spsr_}) {
+        if (kept->size() == 0)
             continue;
-        writeLinePrefix(text, timestamp, unit);
-        text.append(line->view());
-        text.appendChar('\n');
+        zg::TextCursor line(text, prefixRoom + kept->size() + 1);
+        writeLinePrefix(line, timestamp, unit);
+        line.put(kept->view());
+        line.put('\n');
     }
 }
 
@@ -739,18 +756,23 @@ void PellamCMemPart::fillAccess(char direction, Slots const& slots, void const* 
         for (uint64_t d = 0; d < element; d += piece) {
             uint64_t const b = std::min(piece, element - d);
             uint64_t const p = s + (be8_ ? element - d - b : d);
-            text.appendChar('M');
-            text.appendChar(direction);
-            if (accessType == 5)
-                text.append("_GCS");
-            text.appendDecimal64(b);
-            if (lockMark != '\0')
-                text.appendChar(lockMark);
-            if (atomic != nullptr) {
-                text.appendChar('_');
-                appendText(text, atomic);
+            {
+                // "M<direction>[_GCS]<bytes>[<lock>][_<atomic>] ": the
+                // atomic names have at most 8 characters.
+                zg::TextCursor line(text, 17 + zg::TextBuffer::kMaxDecimalDigits);
+                line.put('M');
+                line.put(direction);
+                if (accessType == 5)
+                    line.put("_GCS", 4);
+                line.putDecimal64(b);
+                if (lockMark != '\0')
+                    line.put(lockMark);
+                if (atomic != nullptr) {
+                    line.put('_');
+                    line.put(atomic, std::strlen(atomic));
+                }
+                line.put(' ');
             }
-            text.appendChar(' ');
             owner_.formatAddress(text, vaddr + s + d, true, static_cast<unsigned>(b));
             if (p + b <= n) {
                 text.appendChar(' ');

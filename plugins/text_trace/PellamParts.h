@@ -113,16 +113,29 @@ inline char const* readText(void const* record, FieldSlot const& slot, std::size
 class LinePrefix
 {
 public:
+    /// The room `put` needs with `unit`: it copies its whole kept block, or
+    /// formats a time and unit on the line (at most 22 bytes beside the
+    /// unit).
+    static std::size_t room(std::string const& unit) { return sizeof text_ + unit.size(); }
+
+    /// Appends the text `put` writes.
+    void append(zg::TextBuffer& text, uint64_t timestamp, std::string const& unit)
+    {
+        zg::TextCursor line(text, room(unit));
+        put(line, timestamp, unit);
+    }
+
     /// Always inlined: every line of a step begins here. Inside a step
     /// (`StepScope`) a line of the step's own time and unit string takes the
-    /// kept text without comparing the unit again.
-    [[gnu::always_inline]] void append(zg::TextBuffer& text, uint64_t timestamp, std::string const& unit)
+    /// kept text without comparing the unit again. `line` has `room(unit)`
+    /// bytes left for it.
+    [[gnu::always_inline]] void put(zg::TextCursor& line, uint64_t timestamp, std::string const& unit)
     {
         if (&unit == stepUnit_ && timestamp == time_) {
-            text.append(text_, length_);
+            line.putFrom(text_, length_);
             return;
         }
-        appendChecked(text, timestamp, unit);
+        putChecked(line, timestamp, unit);
     }
 
     /// The composition of one step of one object at `timestamp` in `unit`,
@@ -146,17 +159,17 @@ public:
     };
 
 private:
-    void appendChecked(zg::TextBuffer& text, uint64_t timestamp, std::string const& unit)
+    void putChecked(zg::TextCursor& line, uint64_t timestamp, std::string const& unit)
     {
         if (!matches(timestamp, unit) && !format(timestamp, unit)) {
             // A unit too long to keep: formatted on each line.
-            text.appendDecimal64(timestamp);
-            text.appendChar(' ');
-            text.append(unit);
-            text.appendChar(' ');
+            line.putDecimal64(timestamp);
+            line.put(' ');
+            line.put(unit);
+            line.put(' ');
             return;
         }
-        text.append(text_, length_);
+        line.putFrom(text_, length_);
     }
 
 private:
@@ -194,12 +207,21 @@ public:
     PellamPart& operator=(PellamPart const&) = delete;
 
     /// Timestamp in decimal, a blank, the unit, a blank and the label.
-    /// Inline: every line of a step begins here.
-    [[gnu::always_inline]] void writeLinePrefix(zg::TextBuffer& text, uint64_t timestamp, std::string const& unit) const
+    void writeLinePrefix(zg::TextBuffer& text, uint64_t timestamp, std::string const& unit) const
     {
-        prefix_.append(text, timestamp, unit);
-        text.append(label_);
+        zg::TextCursor line(text, linePrefixRoom(unit));
+        writeLinePrefix(line, timestamp, unit);
     }
+    /// The same through a cursor with `linePrefixRoom(unit)` bytes left for
+    /// it: a line composed through one cursor checks its room once. Inline:
+    /// every line of a step begins here.
+    [[gnu::always_inline]] void writeLinePrefix(zg::TextCursor& line, uint64_t timestamp, std::string const& unit) const
+    {
+        prefix_.put(line, timestamp, unit);
+        line.put(label_);
+    }
+    /// The most bytes the line prefix takes with `unit`.
+    std::size_t linePrefixRoom(std::string const& unit) const { return LinePrefix::room(unit) + label_.size(); }
 
 protected:
     Dorvik& plugin_;
@@ -326,8 +348,8 @@ protected:
 
 private:
     /// The opcode's digits as the instruction set shows them: two halfwords
-    /// of T32 low first, "?" for ISET 2.
-    void appendOpcode(zg::TextBuffer& text) const;
+    /// of T32 low first, "?" for ISET 2 (at most 8 bytes).
+    void putOpcode(zg::TextCursor& line) const;
     /// The mode's name, looked up again only when the mode changes.
     char const* modeName();
 

@@ -588,47 +588,51 @@ void Dorvik::PerComponent::emitStep(zg::TextBuffer& text, uint64_t timestamp, st
     emitRegisterParts(text, timestamp, unit);
 }
 
+namespace {
+
+/// `part`'s lines, if it is there and holds any: most parts of a step hold
+/// nothing, and asking is cheaper than the call.
+template <class Part>
+void emitIfPending(std::unique_ptr<Part> const& part, zg::TextBuffer& text, uint64_t timestamp, std::string const& unit)
+{
+    if (part && part->pending())
+        part->format(text, timestamp, unit);
+}
+
+}  // namespace
+
 void Dorvik::PerComponent::emitInstructionPart(zg::TextBuffer& text, uint64_t timestamp, std::string const& unit)
 {
-    if (inst_)
-        inst_->format(text, timestamp, unit);
+    emitIfPending(inst_, text, timestamp, unit);
 }
 
 void Dorvik::PerComponent::emitEventParts(zg::TextBuffer& text, uint64_t timestamp, std::string const& unit)
 {
-    if (generic_)
-        generic_->format(text, timestamp, unit);
-    if (event_)
-        event_->format(text, timestamp, unit);
+    emitIfPending(generic_, text, timestamp, unit);
+    emitIfPending(event_, text, timestamp, unit);
 }
 
 void Dorvik::PerComponent::emitFlowPart(zg::TextBuffer& text, uint64_t timestamp, std::string const& unit)
 {
-    if (flow_)
-        flow_->format(text, timestamp, unit);
+    emitIfPending(flow_, text, timestamp, unit);
 }
 
 void Dorvik::PerComponent::emitMemoryParts(zg::TextBuffer& text, uint64_t timestamp, std::string const& unit)
 {
-    if (mem_)
-        mem_->format(text, timestamp, unit);
-    if (tmem_)
-        tmem_->format(text, timestamp, unit);
+    emitIfPending(mem_, text, timestamp, unit);
+    emitIfPending(tmem_, text, timestamp, unit);
 }
 
 void Dorvik::PerComponent::emitRegisterParts(zg::TextBuffer& text, uint64_t timestamp, std::string const& unit)
 {
     emitExtraParts(text, timestamp, unit);
-    if (fp_)
-        fp_->format(text, timestamp, unit);
-    if (cp15_)
-        cp15_->format(text, timestamp, unit);
+    emitIfPending(fp_, text, timestamp, unit);
+    emitIfPending(cp15_, text, timestamp, unit);
 }
 
 void Dorvik::PerComponent::emitExtraParts(zg::TextBuffer& text, uint64_t timestamp, std::string const& unit)
 {
-    if (reg_)
-        reg_->format(text, timestamp, unit);
+    emitIfPending(reg_, text, timestamp, unit);
 }
 
 void Dorvik::PerComponent::resetParts()
@@ -662,14 +666,17 @@ bool Dorvik::PerComponent::hasPending() const
 
 void Dorvik::PerComponent::writeStep(uint64_t timestamp, std::string const& unit)
 {
-    step_.reset();
+    // The step is composed in the stream's own block. Without a stream (a
+    // failed switch of trace-file) it is composed aside and dropped.
+    zg::TextBuffer& text = stream_ ? stream_->text() : step_;
     {
         LinePrefix::StepScope const scope(plugin_.linePrefix(), timestamp, unit);
-        emitStep(step_, timestamp, unit);
+        emitStep(text, timestamp, unit);
     }
-    // Without a stream (a failed switch of trace-file) the step is dropped.
-    if (stream_ && step_.size() != 0)
-        stream_->write(step_.data(), static_cast<std::size_t>(step_.size()));
+    if (stream_)
+        stream_->commit();
+    else
+        step_.reset();
 }
 
 void Dorvik::PerComponent::writeStepNow(uint64_t timestamp, std::string const& unit)
@@ -682,12 +689,6 @@ void Dorvik::PerComponent::writeStepNow(uint64_t timestamp, std::string const& u
     resetParts();
     if (stream_)
         stream_->flush();
-}
-
-void Dorvik::PerComponent::writeNowIfUnbuffered()
-{
-    if (plugin_.params_.unbuffered)
-        writeStepNow(plugin_.currentTimestamp(), plugin_.timeUnit_);
 }
 
 // Enabling.

@@ -88,8 +88,8 @@ public:
     /// True when a part holds something for the next step.
     virtual bool hasPending() const;
 
-    /// Composes the pending step and writes it with one write (nothing
-    /// without a stream or with nothing pending).
+    /// Composes the pending step in its stream's block and commits it (the
+    /// step is dropped without a stream).
     void writeStep(uint64_t timestamp, std::string const& unit);
     /// Writes and resets this core's step at once, flushing: the unbuffered
     /// mode's write after each event.
@@ -152,8 +152,15 @@ protected:
     /// The element names of an enumerated field of a source, kept by this
     /// object; null when the field is missing or no enumeration.
     dorvik::EnumNames const* enumNamesOf(char const* sourceName, char const* fieldName);
-    /// Unbuffered mode: writes this core's step now.
-    void writeNowIfUnbuffered();
+    /// Called by every handler right after it filled a part: notes that a
+    /// step is pending (see Dorvik::emitPendingSteps) and, unbuffered,
+    /// writes this core's step now.
+    void writeNowIfUnbuffered()
+    {
+        plugin_.stepsPending_ = true;
+        if (plugin_.params_.unbuffered)
+            writeStepNow(plugin_.currentTimestamp(), plugin_.timeUnit_);
+    }
     /// The handler of a part's source: inside the trace window, `Fill` of
     /// the object (the user value) builds the line, written at once when
     /// unbuffered.
@@ -273,6 +280,7 @@ private:
     std::unique_ptr<dorvik::PellamFlowPart> flow_;
     std::unique_ptr<dorvik::PellamSyscallPart> syscall_;
     std::unique_ptr<dorvik::PellamGenericEventPart> generic_;
+    /// Where a step without a stream is composed and dropped.
     zg::TextBuffer step_{500};
 
     friend class Dorvik;

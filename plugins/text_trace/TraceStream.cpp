@@ -3,46 +3,53 @@
 #include "Framework/zg/support/OSFile.h"
 #include "plugins/text_trace/Messages.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace dorvik {
 
 namespace {
 
-// A file stream's stdio writes go through os_write_file, so that a pipe whose
-// reader has gone fails the write (reported once, the run goes on) instead of
-// ending the process by SIGPIPE. The cookie points at the stream's
-// descriptor.
-ssize_t writeDescriptor(void* cookie, char const* bytes, std::size_t count)
+/// The file streams open, drained when the process ends by exit() as stdio
+/// drains its own streams then: a run ended by a fatal error keeps the tail
+/// of its trace.
+std::vector<TraceStream*>& openFileStreams()
 {
-    // stdio takes a short count as an error on the stream.
-    return os_write_file(*static_cast<int const*>(cookie), bytes, count) ? static_cast<ssize_t>(count) : 0;
-}
-
-int closeDescriptor(void* cookie)
-{
-    return ::close(*static_cast<int const*>(cookie));
+    static std::vector<TraceStream*> streams;
+    return streams;
 }
 
 }  // namespace
 
-TraceStream::TraceStream(std::FILE* file, std::string name, bool standard)
-    : file_(file), name_(std::move(name)), standard_(standard)
+TraceStream::TraceStream(std::FILE* file, int descriptor, std::string name)
+    : file_(file), descriptor_(descriptor), name_(std::move(name)), standard_(file != nullptr),
+      limit_(file != nullptr ? 1 : kFileBlock),
+      // A file stream's block with room for a step beyond its limit; a
+      // standard stream's holds a step at a time.
+      pending_(file != nullptr ? 512 : kFileBlock + 4096)
 {
 }
 
 TraceStream::~TraceStream()
 {
-    if (file_ == nullptr)
+    // Kept bytes that cannot be written fail here at the latest.
+    flush();
+    if (standard_)
         return;
-    // Buffered bytes that cannot be written fail here at the latest.
-    if (std::fflush(file_) != 0)
-        reportFailure();
-    if (!standard_)
-        std::fclose(file_);
+    std::vector<TraceStream*>& open = openFileStreams();
+    open.erase(std::remove(open.begin(), open.end(), this), open.end());
+    ::close(descriptor_);
+}
+
+void TraceStream::drainOpenStreams()
+{
+    for (TraceStream* stream : openFileStreams())
+        stream->drain();
 }
 
 std::shared_ptr<TraceStream> TraceStream::openFile(std::string const& path)
@@ -64,50 +71,52 @@ std::shared_ptr<TraceStream> TraceStream::openFile(std::string const& path)
         ::close(fd);
         return nullptr;
     }
-    std::shared_ptr<TraceStream> stream(new TraceStream(nullptr, path, false));
-    stream->descriptor_ = fd;
-    cookie_io_functions_t const functions{nullptr, &writeDescriptor, nullptr, &closeDescriptor};
-    std::FILE* const file = ::fopencookie(&stream->descriptor_, "w", functions);
-    if (file == nullptr) {
-        ::close(fd);
-        return nullptr;
-    }
-    stream->file_ = file;
-    // A traced step writes a few hundred bytes: a larger block than stdio's
-    // default takes one system call for hundreds of steps rather than for
-    // a few dozen. The block is the stream's, freed after the file is
-    // closed; stdio keeps its own block if it refuses this one.
-    stream->block_.reset(new char[kFileBlock]);
-    if (std::setvbuf(file, stream->block_.get(), _IOFBF, kFileBlock) != 0)
-        stream->block_.reset();
+    // Writes go through os_write_file, so that a pipe whose reader has gone
+    // fails the write (reported once, the run goes on) instead of ending the
+    // process by SIGPIPE.
+    std::shared_ptr<TraceStream> stream(new TraceStream(nullptr, fd, path));
+    // The list is made before the drain is registered, so that it is still
+    // there when the drain runs.
+    std::vector<TraceStream*>& open = openFileStreams();
+    static bool const drainedAtExit = std::atexit(&drainOpenStreams) == 0;
+    (void)drainedAtExit;
+    open.push_back(stream.get());
     return stream;
 }
 
 std::shared_ptr<TraceStream> TraceStream::standardOutput()
 {
-    return std::shared_ptr<TraceStream>(new TraceStream(stdout, "STDOUT", true));
+    return std::shared_ptr<TraceStream>(new TraceStream(stdout, -1, "STDOUT"));
 }
 
 std::shared_ptr<TraceStream> TraceStream::standardError()
 {
-    return std::shared_ptr<TraceStream>(new TraceStream(stderr, "STDERR", true));
+    return std::shared_ptr<TraceStream>(new TraceStream(stderr, -1, "STDERR"));
 }
 
-void TraceStream::write(char const* bytes, std::size_t count)
+void TraceStream::drain()
 {
-    if (count != 0 && std::fwrite(bytes, 1, count, file_) != count)
-        reportFailure();
+    std::size_t const count = static_cast<std::size_t>(pending_.size());
+    if (count != 0) {
+        bool const written = standard_ ? std::fwrite(pending_.data(), 1, count, file_) == count
+                                       : os_write_file(descriptor_, pending_.data(), count);
+        if (!written)
+            reportFailure();
+    }
+    pending_.reset();
 }
 
 void TraceStream::flush()
 {
-    if (std::fflush(file_) != 0)
+    drain();
+    if (standard_ && std::fflush(file_) != 0)
         reportFailure();
 }
 
 void TraceStream::reportFailure()
 {
-    std::clearerr(file_);
+    if (standard_)
+        std::clearerr(file_);
     if (failureReported_)
         return;
     failureReported_ = true;

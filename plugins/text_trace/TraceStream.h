@@ -1,7 +1,10 @@
 #ifndef PLUGINS_TEXT_TRACE_TRACESTREAM_H
 #define PLUGINS_TEXT_TRACE_TRACESTREAM_H
 
+#include "Framework/trace/format/TextBuffer.h"
+
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -13,6 +16,13 @@ namespace dorvik {
 /// instance and every per-component object writing to it; the last owner
 /// flushes it and closes it unless it is a standard stream. Written on the
 /// simulation thread only.
+///
+/// A file stream keeps its bytes in its own block and writes the block
+/// through os_write_file when it is full: a step is composed right in that
+/// block (`text`, then `commit`), so that a traced step costs no stdio call.
+/// A standard stream passes each commit on to stdio at once, so that its
+/// lines keep their place among the process's other output. As stdio does
+/// with its streams, exit() writes what the file streams still keep.
 class TraceStream
 {
 public:
@@ -29,35 +39,58 @@ public:
     TraceStream(TraceStream const&) = delete;
     TraceStream& operator=(TraceStream const&) = delete;
 
-    /// The stdio block of a file stream, in bytes (the standard streams keep
-    /// theirs).
+    /// The block of a file stream, in bytes: a larger block than stdio's
+    /// default takes one system call for hundreds of steps rather than for
+    /// a few dozen.
     static constexpr std::size_t kFileBlock = std::size_t{1} << 16;
 
-    /// Writes `count` bytes with one buffered write. The first write or flush
-    /// of the stream that fails prints "Failed to write trace-file '<name>'";
-    /// later ones stay quiet so that a full disk does not flood standard
-    /// error. The bytes of a failed write are lost.
-    void write(char const* bytes, std::size_t count);
+    /// Where the stream's next bytes are appended; they are the stream's once
+    /// `commit` is called. Nothing else may be done with the stream between
+    /// appending and the commit.
+    zg::TextBuffer& text() { return pending_; }
+    /// Takes the bytes appended to `text`: a file stream writes its block
+    /// once it is full, a standard stream writes them to stdio at once. The
+    /// first write or flush of the stream that fails prints "Failed to write
+    /// trace-file '<name>'"; later ones stay quiet so that a full disk does
+    /// not flood standard error. The bytes of a failed write are lost.
+    void commit()
+    {
+        if (pending_.size() >= limit_)
+            drain();
+    }
+    /// Appends `count` bytes and commits them.
+    void write(char const* bytes, std::size_t count)
+    {
+        pending_.append(bytes, count);
+        commit();
+    }
+    /// Writes the bytes kept and flushes stdio's buffer of a standard stream.
     void flush();
     bool isStandardStream() const { return standard_; }
+    /// The stdio stream of a standard stream; null for a file stream.
     std::FILE* file() const { return file_; }
     std::string const& name() const { return name_; }
 
 private:
-    TraceStream(std::FILE* file, std::string name, bool standard);
+    TraceStream(std::FILE* file, int descriptor, std::string name);
+    /// Writes the bytes kept and empties the block.
+    void drain();
+    /// Drains every file stream open: run by exit(). The simulation thread
+    /// must not be writing then.
+    static void drainOpenStreams();
     /// Prints the write failure once per stream.
     void reportFailure();
 
+    /// A standard stream's stdio stream; null for a file stream.
     std::FILE* file_;
-    /// A file stream's descriptor, written through by its stdio stream (the
-    /// stream's cookie points here); -1 for a standard stream.
-    int descriptor_ = -1;
-    /// The stdio block of a file stream, freed only after the destructor has
-    /// closed the file; null for a standard stream.
-    std::unique_ptr<char[]> block_;
+    /// A file stream's descriptor; -1 for a standard stream.
+    int descriptor_;
     std::string name_;
     bool standard_;
     bool failureReported_ = false;
+    /// The size from which a commit writes the bytes kept.
+    uint64_t limit_;
+    zg::TextBuffer pending_;
 };
 
 }  // namespace dorvik

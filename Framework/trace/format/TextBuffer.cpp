@@ -3,10 +3,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace zg {
 
 TextBuffer::TextBuffer(uint64_t initialCapacity) : capacity_(initialCapacity)
@@ -26,92 +22,28 @@ TextBuffer::~TextBuffer()
 char* TextBuffer::growBlock(std::size_t count)
 {
     uint64_t const needed = length_ + count;
-    if (needed >= capacity_) {
-        uint64_t capacity = capacity_ == 0 ? 1 : capacity_;
-        while (capacity < needed)
-            capacity *= 2;
-        char* const bytes = static_cast<char*>(std::realloc(bytes_, capacity));
-        if (bytes == nullptr)
-            std::abort();
-        bytes_ = bytes;
-        capacity_ = capacity;
-    }
+    if (needed >= capacity_)
+        enlarge(needed);
     char* const at = bytes_ + length_;
     length_ = needed;
     return at;
 }
 
+void TextBuffer::enlarge(uint64_t needed)
+{
+    uint64_t capacity = capacity_ == 0 ? 1 : capacity_;
+    while (capacity < needed)
+        capacity *= 2;
+    char* const bytes = static_cast<char*>(std::realloc(bytes_, capacity));
+    if (bytes == nullptr)
+        std::abort();
+    bytes_ = bytes;
+    capacity_ = capacity;
+}
+
 namespace {
 
 constexpr char kHexDigits[] = "0123456789abcdef";
-
-// hexWord reads a word's bytes in memory order as the digits' order, and
-// appendHexBytes a group of bytes as a little-endian value.
-static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the digit words assume a little-endian host");
-
-#if defined(__SSE2__)
-/// The sixteen hexadecimal digits of `value`, most significant first, in one
-/// vector: each byte's two nibbles spread to a byte each, then turned into
-/// characters all at once.
-[[gnu::always_inline]] inline __m128i hexDigits16(uint64_t value)
-{
-    __m128i const bytes = _mm_cvtsi64_si128(static_cast<long long>(__builtin_bswap64(value)));
-    __m128i const nibble = _mm_set1_epi8(0x0f);
-    __m128i const high = _mm_and_si128(_mm_srli_epi16(bytes, 4), nibble);
-    __m128i const digits = _mm_unpacklo_epi8(high, _mm_and_si128(bytes, nibble));
-    __m128i const letters = _mm_and_si128(_mm_cmpgt_epi8(digits, _mm_set1_epi8(9)), _mm_set1_epi8('a' - '0' - 10));
-    return _mm_add_epi8(_mm_add_epi8(digits, _mm_set1_epi8('0')), letters);
-}
-
-/// Writes the low `digits` nibbles of `value` (an even count up to 16),
-/// most significant first. Inlined, so that a constant count is a constant
-/// store.
-[[gnu::always_inline]] inline void writeHex(char* out, uint64_t value, unsigned digits)
-{
-    // The digits moved to the top, so that they come first.
-    __m128i const text = hexDigits16(value << (64 - 4 * digits));
-    if (digits == 16) {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), text);
-        return;
-    }
-    alignas(16) char all[16];
-    _mm_store_si128(reinterpret_cast<__m128i*>(all), text);
-    std::memcpy(out, all, digits);
-}
-#else
-
-/// The eight hexadecimal digits of `value`, most significant first, as the
-/// bytes of a word in memory order: the nibbles are spread to a byte each
-/// and turned into characters all at once.
-[[gnu::always_inline]] inline uint64_t hexWord(uint32_t value)
-{
-    uint64_t x = value;
-    x = (x | (x << 16)) & 0x0000ffff0000ffffULL;
-    x = (x | (x << 8)) & 0x00ff00ff00ff00ffULL;
-    x = (x | (x << 4)) & 0x0f0f0f0f0f0f0f0fULL;
-    // 1 in each byte whose nibble is 10 or more: those take 'a' - '0' - 10
-    // more.
-    uint64_t const letters = ((x + 0x0606060606060606ULL) >> 4) & 0x0101010101010101ULL;
-    x += 0x3030303030303030ULL + letters * ('a' - '0' - 10);
-    return __builtin_bswap64(x);
-}
-
-/// Writes the low `digits` nibbles of `value` (an even count up to 16),
-/// most significant first. Inlined, so that a constant count leaves no loop.
-[[gnu::always_inline]] inline void writeHex(char* out, uint64_t value, unsigned digits)
-{
-    char* end = out + digits;
-    for (; digits >= 8; digits -= 8, value >>= 32) {
-        end -= 8;
-        uint64_t const word = hexWord(static_cast<uint32_t>(value));
-        std::memcpy(end, &word, 8);
-    }
-    if (digits != 0) {
-        uint64_t const word = hexWord(static_cast<uint32_t>(value));
-        std::memcpy(out, reinterpret_cast<char const*>(&word) + 8 - digits, digits);
-    }
-}
-#endif
 
 }  // namespace
 
@@ -156,26 +88,6 @@ void TextBuffer::appendSignedDecimal8(int8_t value)
     appendDecimal64(negative ? 256u - bits : bits);
 }
 
-void TextBuffer::appendHex8(uint8_t value)
-{
-    writeHex(grow(2), value, 2);
-}
-
-void TextBuffer::appendHex16(uint16_t value)
-{
-    writeHex(grow(4), value, 4);
-}
-
-void TextBuffer::appendHex32(uint32_t value)
-{
-    writeHex(grow(8), value, 8);
-}
-
-void TextBuffer::appendHex64(uint64_t value)
-{
-    writeHex(grow(16), value, 16);
-}
-
 void TextBuffer::appendUpperHex64(uint64_t value)
 {
     char* const out = grow(16);
@@ -210,7 +122,7 @@ namespace {
 {
     out[0] = '0';
     out[1] = 'x';
-    writeHex(out + 2, value, digits);
+    TextBuffer::writeHex(out + 2, value, digits);
 }
 
 }  // namespace
@@ -232,6 +144,13 @@ void TextBuffer::appendHex0x64(uint64_t value)
 
 void TextBuffer::appendHexBytes(unsigned char const* bytes, std::size_t count, bool storageOrder)
 {
+    if (count == 4 && !storageOrder) {
+        // The usual word of a load or store line: one value.
+        uint32_t word = 0;
+        std::memcpy(&word, bytes, 4);
+        writeHex(grow(8), word, 8);
+        return;
+    }
     if (count == 0)
         return;
     char* out = grow(count * 2 + (count - 1) / 4);

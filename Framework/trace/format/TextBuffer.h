@@ -6,6 +6,10 @@
 #include <cstring>
 #include <string_view>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace zg {
 
 /// Growable byte buffer receiving rendered trace text. The block comes from
@@ -21,10 +25,19 @@ public:
     TextBuffer& operator=(TextBuffer const&) = delete;
 
     /// Always inlined, so that the copy of a literal is a few stores rather
-    /// than a call.
+    /// than a call. A short text of a length known only at run time (a
+    /// line prefix, a register name) is copied inline too: a call of the C
+    /// library's copy costs more than the bytes.
     [[gnu::always_inline]] void append(char const* bytes, std::size_t count)
     {
-        if (count != 0)
+        if (__builtin_constant_p(count)) {
+            if (count != 0)
+                std::memcpy(grow(count), bytes, count);
+            return;
+        }
+        if (count <= kShortCopy)
+            copyShort(grow(count), bytes, count);
+        else
             std::memcpy(grow(count), bytes, count);
     }
     [[gnu::always_inline]] void append(std::string_view text) { append(text.data(), text.size()); }
@@ -54,10 +67,11 @@ public:
     /// One character, '0' plus `value` (for 0 and 1).
     void appendDigit(unsigned value) { appendChar(static_cast<char>('0' + value)); }
     /// Exactly 2, 4, 8 or 16 lowercase zero-padded hexadecimal digits.
-    void appendHex8(uint8_t value);
-    void appendHex16(uint16_t value);
-    void appendHex32(uint32_t value);
-    void appendHex64(uint64_t value);
+    /// Inline: a traced step writes a dozen of them.
+    void appendHex8(uint8_t value) { writeHex(grow(2), value, 2); }
+    void appendHex16(uint16_t value) { writeHex(grow(4), value, 4); }
+    void appendHex32(uint32_t value) { writeHex(grow(8), value, 8); }
+    void appendHex64(uint64_t value) { writeHex(grow(16), value, 16); }
     /// Exactly 16 uppercase zero-padded hexadecimal digits.
     void appendUpperHex64(uint64_t value);
     /// 12 hexadecimal digits for a value below 2^48, else 16.
@@ -75,12 +89,146 @@ public:
     void appendHexBytes(unsigned char const* bytes, std::size_t count, bool storageOrder);
     void reset() { length_ = 0; }
 
+    /// Makes room for `count` more bytes and returns where they go, without
+    /// taking them yet: a TextCursor writes there and `endAt` takes them.
+    char* reserve(std::size_t count)
+    {
+        if (length_ + count >= capacity_)
+            enlarge(length_ + count);
+        return bytes_ + length_;
+    }
+    /// Takes the bytes written up to `end` into room from `reserve`.
+    void endAt(char const* end) { length_ = static_cast<uint64_t>(end - bytes_); }
+
     char const* data() const { return bytes_; }
     uint64_t size() const { return length_; }
     uint64_t capacity() const { return capacity_; }
     std::string_view view() const { return {bytes_, static_cast<std::size_t>(length_)}; }
 
 private:
+    // writeHex reads a word's bytes in memory order as the digits' order.
+    static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the digit words assume a little-endian host");
+
+#if defined(__SSE2__)
+    /// The sixteen hexadecimal digits of `value`, most significant first, in
+    /// one vector: each byte's two nibbles spread to a byte each, then turned
+    /// into characters all at once.
+    [[gnu::always_inline]] static __m128i hexDigits16(uint64_t value)
+    {
+        __m128i const bytes = _mm_cvtsi64_si128(static_cast<long long>(__builtin_bswap64(value)));
+        __m128i const nibble = _mm_set1_epi8(0x0f);
+        __m128i const high = _mm_and_si128(_mm_srli_epi16(bytes, 4), nibble);
+        __m128i const digits = _mm_unpacklo_epi8(high, _mm_and_si128(bytes, nibble));
+        __m128i const letters = _mm_and_si128(_mm_cmpgt_epi8(digits, _mm_set1_epi8(9)), _mm_set1_epi8('a' - '0' - 10));
+        return _mm_add_epi8(_mm_add_epi8(digits, _mm_set1_epi8('0')), letters);
+    }
+
+public:
+    /// Writes the low `digits` nibbles of `value` (an even count up to 16),
+    /// most significant first, at `out`. Inlined, so that a constant count
+    /// is a constant store.
+    [[gnu::always_inline]] static void writeHex(char* out, uint64_t value, unsigned digits)
+    {
+        // The digits moved to the top, so that they come first.
+        __m128i const text = hexDigits16(value << (64 - 4 * digits));
+        if (digits == 16) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), text);
+            return;
+        }
+        if (digits == 8) {
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(out), text);
+            return;
+        }
+        alignas(16) char all[16];
+        _mm_store_si128(reinterpret_cast<__m128i*>(all), text);
+        std::memcpy(out, all, digits);
+    }
+#else
+    /// The eight hexadecimal digits of `value`, most significant first, as
+    /// the bytes of a word in memory order: the nibbles are spread to a byte
+    /// each and turned into characters all at once.
+    [[gnu::always_inline]] static uint64_t hexWord(uint32_t value)
+    {
+        uint64_t x = value;
+        x = (x | (x << 16)) & 0x0000ffff0000ffffULL;
+        x = (x | (x << 8)) & 0x00ff00ff00ff00ffULL;
+        x = (x | (x << 4)) & 0x0f0f0f0f0f0f0f0fULL;
+        // 1 in each byte whose nibble is 10 or more: those take 'a' - '0' -
+        // 10 more.
+        uint64_t const letters = ((x + 0x0606060606060606ULL) >> 4) & 0x0101010101010101ULL;
+        x += 0x3030303030303030ULL + letters * ('a' - '0' - 10);
+        return __builtin_bswap64(x);
+    }
+
+public:
+    /// Writes the low `digits` nibbles of `value` (an even count up to 16),
+    /// most significant first, at `out`. Inlined, so that a constant count
+    /// leaves no loop.
+    [[gnu::always_inline]] static void writeHex(char* out, uint64_t value, unsigned digits)
+    {
+        char* end = out + digits;
+        for (; digits >= 8; digits -= 8, value >>= 32) {
+            end -= 8;
+            uint64_t const word = hexWord(static_cast<uint32_t>(value));
+            std::memcpy(end, &word, 8);
+        }
+        if (digits != 0) {
+            uint64_t const word = hexWord(static_cast<uint32_t>(value));
+            std::memcpy(out, reinterpret_cast<char const*>(&word) + 8 - digits, digits);
+        }
+    }
+#endif
+
+private:
+    /// Copies `count` bytes (from one to two words) as the first and the
+    /// last word.
+    template <class Word>
+    [[gnu::always_inline]] static void copyHeadAndTail(char* to, char const* from, std::size_t count)
+    {
+        Word head = 0;
+        Word tail = 0;
+        std::memcpy(&head, from, sizeof head);
+        std::memcpy(&tail, from + count - sizeof tail, sizeof tail);
+        std::memcpy(to, &head, sizeof head);
+        std::memcpy(to + count - sizeof tail, &tail, sizeof tail);
+    }
+    /// The longest text `append` copies inline.
+    static constexpr std::size_t kShortCopy = 32;
+    /// Copies `count` bytes (at most kShortCopy) with two copies of a fixed
+    /// size that overlap in the middle, reading and writing only those bytes.
+    [[gnu::always_inline]] static void copyShort(char* to, char const* from, std::size_t count)
+    {
+#if defined(__SSE2__)
+        if (count >= 16) {
+            __m128i const head = _mm_loadu_si128(reinterpret_cast<__m128i const*>(from));
+            __m128i const tail = _mm_loadu_si128(reinterpret_cast<__m128i const*>(from + count - 16));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to), head);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + count - 16), tail);
+            return;
+        }
+#else
+        if (count > 16) {
+            std::memcpy(to, from, count);
+            return;
+        }
+#endif
+        if (count >= 8) {
+            copyHeadAndTail<uint64_t>(to, from, count);
+        } else if (count >= 4) {
+            copyHeadAndTail<uint32_t>(to, from, count);
+        } else if (count != 0) {
+            // 1 to 3 bytes: the first, the middle and the last (some the same).
+            char const first = from[0];
+            char const middle = from[count / 2];
+            char const last = from[count - 1];
+            to[0] = first;
+            to[count / 2] = middle;
+            to[count - 1] = last;
+        }
+    }
+
+    friend class TextCursor;
+
     /// appendDecimal64 for a value of two digits or more.
     void appendDecimalDigits(uint64_t value);
     /// Makes room for `count` more bytes and returns where they go. Inline:
@@ -97,10 +245,71 @@ private:
     }
     /// The same after enlarging the block.
     char* growBlock(std::size_t count);
+    /// Enlarges the block to at least `needed` bytes.
+    void enlarge(uint64_t needed);
 
     uint64_t length_ = 0;
     uint64_t capacity_ = 0;
     char* bytes_ = nullptr;
+};
+
+/// Appends a line of many small pieces to a TextBuffer through room reserved
+/// at once: each piece is a store or two, with no room check of its own.
+/// The caller reserves at least the bytes it appends; the buffer takes them
+/// when the cursor ends, and nothing else may append to it meanwhile.
+class TextCursor
+{
+public:
+    TextCursor(TextBuffer& text, std::size_t room) : text_(text), at_(text.reserve(room)) {}
+    ~TextCursor() { text_.endAt(at_); }
+    TextCursor(TextCursor const&) = delete;
+    TextCursor& operator=(TextCursor const&) = delete;
+
+    void put(char c) { *at_++ = c; }
+    /// Inline, as TextBuffer::append.
+    [[gnu::always_inline]] void put(char const* bytes, std::size_t count)
+    {
+        if (__builtin_constant_p(count) || count > TextBuffer::kShortCopy)
+            std::memcpy(at_, bytes, count);
+        else
+            TextBuffer::copyShort(at_, bytes, count);
+        at_ += count;
+    }
+    [[gnu::always_inline]] void put(std::string_view text) { put(text.data(), text.size()); }
+    /// Puts the first `count` bytes of `block` (at most N) by copying all N
+    /// of them, a copy of known size: the room left must hold N bytes.
+    template <std::size_t N>
+    [[gnu::always_inline]] void putFrom(char const (&block)[N], std::size_t count)
+    {
+        std::memcpy(at_, block, N);
+        at_ += count;
+    }
+    /// As the TextBuffer appenders of the same names.
+    void putHex8(uint8_t value) { putHex(value, 2); }
+    void putHex16(uint16_t value) { putHex(value, 4); }
+    void putHex32(uint32_t value) { putHex(value, 8); }
+    void putHex64(uint64_t value) { putHex(value, 16); }
+    void putDecimal64(uint64_t value)
+    {
+        if (value < 10) {
+            put(static_cast<char>('0' + value));
+            return;
+        }
+        char digits[TextBuffer::kMaxDecimalDigits];
+        char* const end = digits + sizeof digits;
+        char const* const begin = TextBuffer::formatDecimal(end, value);
+        put(begin, static_cast<std::size_t>(end - begin));
+    }
+
+private:
+    [[gnu::always_inline]] void putHex(uint64_t value, unsigned digits)
+    {
+        TextBuffer::writeHex(at_, value, digits);
+        at_ += digits;
+    }
+
+    TextBuffer& text_;
+    char* at_;
 };
 
 }  // namespace zg

@@ -635,6 +635,40 @@ TEST(DorvikLines, StepOrderAndPrefixes)
                               "1 clk cpu1 R r1 00000007\n");
 }
 
+// Every instruction boundary writes what was filled since the last one, and
+// only that: a register written between INST_START and INST is a step of its
+// own before the instruction's, and a boundary with nothing filled since
+// writes nothing, also for a core whose events fill nothing in between.
+TEST(DorvikLines, EachBoundaryWritesWhatWasFilledSinceTheLast)
+{
+    zg_test::TempDir dir;
+    std::string const path = dir.path() + "/trace.log";
+    TestCore cpu0;
+    TestCore cpu1;
+    PellamSimulation simulation({{"sys.cluster.cpu0", &cpu0}, {"sys.cluster.cpu1", &cpu1}});
+    Instance instance = instantiate({text(0, path)});
+    CaptureStdout();
+    ASSERT_EQ(instance->RegisterSimulation(&simulation.registry), vexal::VOKA_STATUS_OK);
+    (void)GetCapturedStdout();
+    cpu0.fire("INST_START");
+    cpu0.fire("CORE_REGS", {{"PHYS_ID", 0}, {"VALUE", 1}});
+    cpu0.fire("INST", {{"PC", 0x100}, {"INST_COUNT", 1}, {"DISASS", "one"}});
+    cpu0.fire("INST_END");
+    cpu1.fire("INST_START");
+    cpu1.fire("INST_END");
+    cpu1.fire("INST_START");
+    cpu1.fire("INST", {{"PC", 0x200}, {"INST_COUNT", 1}, {"DISASS", "two"}});
+    cpu0.fire("CORE_REGS", {{"PHYS_ID", 1}, {"VALUE", 2}});
+    cpu1.fire("INST_END");
+    cpu0.fire("INST_START");
+    cpu0.fire("INST_END");
+    instance.reset();
+    EXPECT_EQ(readFile(path), "1 clk cpu0 R r0 00000001\n"
+                              "1 clk cpu0 IT (1) 00000100 00000000 A : one\n"
+                              "2 clk cpu0 R r1 00000002\n"
+                              "2 clk cpu1 IT (1) 00000200 00000000 A : two\n");
+}
+
 // The time and unit text is kept between lines: a line written after a
 // change of either carries the new text, also when the unit changes in place
 // (the instance's unit string keeps its storage at a new registration).

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -155,6 +156,64 @@ TEST(DorvikOutputFiles, WritesDevicesAndPipesAsTheyAre)
     std::size_t const count = std::fread(received, 1, sizeof received - 1, reader);
     EXPECT_EQ(pclose(reader), 0);
     EXPECT_EQ(std::string(received, count), "STREAMED LINE\n");
+}
+
+// Steps composed in a file stream's own block: each full block reaches the
+// file while the run goes on, the rest when the stream is flushed, every
+// byte once and in order. A standard stream hands each commit to stdio at
+// once, so its lines keep their place among other output.
+TEST(DorvikOutputFiles, AStreamWritesItsFullBlocksAndTheRestWhenFlushed)
+{
+    TempDir dir("dorvik");
+    std::string const path = dir.file("blocks.log");
+    std::shared_ptr<dorvik::TraceStream> stream = dorvik::TraceStream::openFile(path);
+    ASSERT_NE(stream, nullptr);
+    std::string expected;
+    std::string const line = "0 ps MR4 0000000000002000 04030201\n";
+    while (expected.size() < 2 * dorvik::TraceStream::kFileBlock + 100) {
+        stream->text().append(line);
+        stream->commit();
+        expected += line;
+    }
+    std::size_t const written = readFile(path).size();
+    EXPECT_GE(written, 2 * dorvik::TraceStream::kFileBlock);
+    EXPECT_LT(written, expected.size());
+    stream->flush();
+    EXPECT_EQ(readFile(path), expected);
+
+    std::shared_ptr<dorvik::TraceStream> const out = dorvik::TraceStream::standardOutput();
+    testing::internal::CaptureStdout();
+    out->text().append("0 ps IT (1) 00008000\n");
+    out->commit();
+    std::printf("between\n");
+    out->write("0 ps R r0 12345678\n", 19);
+    out->flush();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "0 ps IT (1) 00008000\nbetween\n0 ps R r0 12345678\n");
+}
+
+// A run ended by exit() (a fatal error) with the trace never released keeps
+// the trace's last bytes, as a stdio stream would. Run in a child.
+void exitWithTheStreamOpen(std::string const& path)
+{
+    // Never released, as a plug-in the run did not get to release.
+    auto* const kept = new std::shared_ptr<dorvik::TraceStream>(dorvik::TraceStream::openFile(path));
+    if (*kept == nullptr)
+        std::exit(3);
+    std::shared_ptr<dorvik::TraceStream> gone = dorvik::TraceStream::openFile(path + ".gone");
+    gone->write("released\n", 9);
+    gone.reset();
+    (*kept)->text().append("0 ps IT (1) 00008000\n");
+    (*kept)->commit();
+    std::exit(0);
+}
+
+TEST(DorvikOutputFiles, ExitWritesWhatAFileStreamStillKeeps)
+{
+    TempDir dir("dorvik");
+    std::string const path = dir.file("exit.log");
+    EXPECT_EXIT(exitWithTheStreamOpen(path), testing::ExitedWithCode(0), "");
+    EXPECT_EQ(readFile(path), "0 ps IT (1) 00008000\n");
+    EXPECT_EQ(readFile(path + ".gone"), "released\n");
 }
 
 TEST(DorvikOutputFiles, AFailedWriteIsReportedOncePerStream)

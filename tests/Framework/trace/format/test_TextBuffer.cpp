@@ -97,6 +97,8 @@ TEST(TextBuffer, AppendersWriteTheirFixedForms)
         {"01020304_05060708", [](zg::TextBuffer& b) { b.appendHexBytes(bytes, 8, true); }},
         {"09080706_05040302_01", [](zg::TextBuffer& b) { b.appendHexBytes(bytes, 9, false); }},
         {"0201", [](zg::TextBuffer& b) { b.appendHexBytes(bytes, 2, false); }},
+        {"9aefcdab", [](zg::TextBuffer& b) { b.appendHexBytes(high, 4, false); }},
+        {"abcdef9a", [](zg::TextBuffer& b) { b.appendHexBytes(high, 4, true); }},
         {"01020304_050607", [](zg::TextBuffer& b) { b.appendHexBytes(bytes, 7, true); }},
         {"0ff09aef_cdab", [](zg::TextBuffer& b) { b.appendHexBytes(high, 6, false); }},
         {"abcdef9a_f00f", [](zg::TextBuffer& b) { b.appendHexBytes(high, 6, true); }},
@@ -110,6 +112,67 @@ TEST(TextBuffer, AppendersWriteTheirFixedForms)
         c.append(buffer);
         EXPECT_EQ(buffer.view(), std::string("<") + c.expected);
     }
+}
+
+// A text of a length known only at run time is copied in pieces of fixed
+// size that overlap: every length from none to past the inline copies lands
+// whole, at its place, and leaves the bytes after it alone.
+TEST(TextBuffer, AppendAndCursorCopyEveryLengthExactly)
+{
+    std::string const source = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJ";
+    std::string const filler(64, '.');
+    for (std::size_t length = 0; length <= 40; ++length) {
+        SCOPED_TRACE(length);
+        std::string const expected = "<" + source.substr(0, length);
+        for (bool cursor : {false, true}) {
+            zg::TextBuffer buffer(128);
+            buffer.append(filler);
+            buffer.reset();
+            buffer.append("<", 1);
+            if (cursor) {
+                zg::TextCursor line(buffer, length);
+                line.put(source.data(), length);
+            } else {
+                buffer.append(source.data(), length);
+            }
+            EXPECT_EQ(buffer.view(), expected);
+            EXPECT_EQ(std::string(buffer.data() + expected.size(), filler.size() - expected.size()),
+                      filler.substr(expected.size()));
+        }
+    }
+}
+
+// A line composed through a cursor: its room reserved once (growing a small
+// buffer), its pieces in order, the buffer's size ending after the last.
+TEST(TextBuffer, CursorWritesItsPiecesInsideTheRoomItReserved)
+{
+    zg::TextBuffer buffer(1);
+    buffer.append("<", 1);
+    {
+        zg::TextCursor line(buffer, 96);
+        line.put('I');
+        line.put(std::string_view(" ("));
+        line.putDecimal64(0);
+        line.put(' ');
+        line.putDecimal64(9);
+        line.put(' ');
+        line.putDecimal64(10);
+        line.put(' ');
+        line.putDecimal64(UINT64_MAX);
+        line.put(") ", 2);
+        line.putHex8(0xa);
+        line.put(' ');
+        line.putHex16(0xab);
+        line.put(' ');
+        line.putHex32(0xc50878);
+        line.put(' ');
+        line.putHex64(0xfedcba9876543210);
+    }
+    EXPECT_EQ(buffer.view(), "<I (0 9 10 18446744073709551615) 0a 00ab 00c50878 fedcba9876543210");
+    EXPECT_GE(buffer.capacity(), 97u);
+    buffer.append(">", 1);
+    EXPECT_EQ(buffer.view().back(), '>');
+    EXPECT_EQ(buffer.size(), 67u);
 }
 
 }  // namespace test_text_buffer_appenders
