@@ -190,6 +190,16 @@ public:
         else
             narrowWindows(source, targetLow);
     }
+    /// No observer wants to hear of the windows: narrowValidRange tells
+    /// nobody.
+    bool windowsUnobserved() const { return observers_.size() == windowBlind_.size(); }
+    /// narrowValidRange for a router that found windowsUnobserved() and has
+    /// not changed the observers since: it makes no call.
+    [[gnu::always_inline]] void narrowUnobserved(AddressRange source, std::uint64_t targetLow)
+    {
+        if (!pv::isEmpty(valid_))
+            narrowWindows(source, targetLow);
+    }
     /// Tells every observer rangesChanged(before).
     void notifyRangesChanged(ChannelRanges const& before);
 
@@ -407,8 +417,13 @@ private:
     }
     void appendHandler(HandlerEntry const& entry);
     /// The windows part of narrowValidRange (valid window not empty).
-    void narrowWindows(AddressRange const& source, std::uint64_t targetLow)
+    [[gnu::always_inline]] void narrowWindows(AddressRange source, std::uint64_t targetLow)
     {
+        // A range kept in place that holds the whole current window changes
+        // nothing: every router after the first on a path narrows to the
+        // page the first one chose.
+        if (targetLow == source.first && source.first <= current_.first && current_.last <= source.last)
+            return;
         AddressRange const meet = intersect(current_, source);
         if (pv::isEmpty(meet)) {
             valid_ = kEmptyRange;

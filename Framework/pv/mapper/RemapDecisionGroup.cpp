@@ -152,11 +152,17 @@ template <class Access>
 typename DecisionGroupImpl::DecisionList<Access>::Decision*
 DecisionGroupImpl::DecisionList<Access>::attach(Channel<Access>& channel)
 {
-    Decision* decision = spare_;
-    if (decision != nullptr)
-        spare_ = decision->next;
-    else
-        decision = new Decision(*this);
+    if (spare_ == nullptr)
+        spare_ = new Decision(*this);
+    return attachSpare(channel);
+}
+
+template <class Access>
+inline typename DecisionGroupImpl::DecisionList<Access>::Decision*
+DecisionGroupImpl::DecisionList<Access>::attachSpare(Channel<Access>& channel)
+{
+    Decision* const decision = spare_;
+    spare_ = decision->next;
     decision->channel_ = &channel;
     channel.fileDecision(decision);
     link(*decision, false);
@@ -290,6 +296,27 @@ void DecisionGroupImpl::commitKey(RemapDecisionKey const& key, Channel<Access>& 
     release();
 }
 
+template <class Access>
+void DecisionGroupImpl::fileChannel(RemapDecisionKey key, Channel<Access>& channel)
+{
+    DecisionList<Access>& list = listOf<Access>();
+    if (key.generation == generation_ && key.resetCount == resetCount_ && !pv::isEmpty(channel.validRange()) &&
+        list.spare_ != nullptr) {
+        // The reference a taken key would hold becomes the decision's.
+        retain();
+        list.attachSpare(channel);
+        return;
+    }
+    commitUntakenKey(key, channel);
+}
+
+template <class Access>
+void DecisionGroupImpl::commitUntakenKey(RemapDecisionKey key, Channel<Access>& channel)
+{
+    takeKey();
+    commitKey(key, channel);
+}
+
 void DecisionGroupImpl::invalidate()
 {
     retain();
@@ -321,12 +348,6 @@ void DecisionGroupImpl::ownerGone()
     release();
 }
 
-void DecisionGroupImpl::checkIdle()
-{
-    if (owner_ != nullptr && outstandingKeys_ == 0 && noDecisions())
-        owner_->idle();
-}
-
 void DecisionGroupImpl::releaseAfterDecision()
 {
     checkIdle();
@@ -337,5 +358,7 @@ template class DecisionGroupImpl::DecisionList<AccessRead>;
 template class DecisionGroupImpl::DecisionList<AccessWrite>;
 template void DecisionGroupImpl::commitKey<AccessRead>(RemapDecisionKey const&, Channel<AccessRead>&);
 template void DecisionGroupImpl::commitKey<AccessWrite>(RemapDecisionKey const&, Channel<AccessWrite>&);
+template void DecisionGroupImpl::fileChannel<AccessRead>(RemapDecisionKey, Channel<AccessRead>&);
+template void DecisionGroupImpl::fileChannel<AccessWrite>(RemapDecisionKey, Channel<AccessWrite>&);
 
 }  // namespace pv

@@ -108,6 +108,8 @@ public:
         /// when there is one. It takes over a reference to the
         /// implementation that the caller holds for it.
         Decision* attach(Channel<Access>& channel);
+        /// attach when a spare decision is at hand (it is taken).
+        [[gnu::always_inline]] inline Decision* attachSpare(Channel<Access>& channel);
         /// `decision`, out of both lists and every channel list, goes to the
         /// spare list; its reference to the implementation is the caller's
         /// to give back.
@@ -148,6 +150,14 @@ public:
     /// Gives back a key that will never be committed (the request went
     /// without committing it).
     void dropKey();
+    /// The key takeKey would give, without taking one.
+    RemapDecisionKey currentKey() const { return RemapDecisionKey{resetCount_, generation_}; }
+    /// takeKey and commitKey at once, for a router that decided the route
+    /// under `key` (noted with currentKey, or kept with a held answer) and
+    /// files the channel without handing a key out meanwhile: what
+    /// commitKey(key, channel) does after takeKey.
+    template <class Access>
+    void fileChannel(RemapDecisionKey key, Channel<Access>& channel);
 
     void invalidate();
     void reset();
@@ -176,8 +186,17 @@ protected:
 private:
     template <class Access>
     DecisionList<Access>& listOf();
-    /// Calls the owner's idle hook when the group is empty.
-    void checkIdle();
+    /// fileChannel's way when it files no decision right away: takes a key
+    /// (its reference and count) and commits `key`.
+    template <class Access>
+    [[gnu::noinline]] void commitUntakenKey(RemapDecisionKey key, Channel<Access>& channel);
+    /// Calls the owner's idle hook when the group is empty. Every decision
+    /// that goes asks: inline.
+    void checkIdle()
+    {
+        if (owner_ != nullptr && outstandingKeys_ == 0 && noDecisions())
+            owner_->idle();
+    }
     /// A decision went: checkIdle, then gives back the reference it held
     /// (which kept the implementation alive meanwhile).
     void releaseAfterDecision();

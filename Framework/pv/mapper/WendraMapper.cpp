@@ -129,6 +129,7 @@ WendraMapperBase::WendraMapperBase(std::string const& instanceName, zg::Simulati
     reset_.setValue.bindMember<&WendraMapperBase::resetSignal>(this);
 
     bindBehaviours(readParameters(params));
+    ownGroup_ = modes().upstreamBusMapChangedHandling == MapperBusMapChangedUseRemapDecisionGroup ? 1 : 0;
     if (modes().upstreamBusMapChangedHandling != MapperBusMapChangedError) {
         for (std::uint32_t i = 0; i < outputCount_; ++i) {
             outputs_[i].busMapChanged.bind(this, [](void* self, unsigned long long address, unsigned long long size) {
@@ -206,35 +207,78 @@ void WendraMapperBase::discoverOutputs()
 
 Tx_Result WendraMapperBase::doReadAccess(DownstreamRequest<AccessRead>* request)
 {
-    if (BusMapSingleton::instance().linkTarget(&node_)) {
-        discoverOutputs();
-        return Tx_Result(TxStatusOK);
-    }
-    return route(*request);
+    return access(*request, &Bus::doReadAccess);
 }
 
 Tx_Result WendraMapperBase::doWriteAccess(DownstreamRequest<AccessWrite>* request)
 {
-    return route(*request);
+    return access(*request, &Bus::doWriteAccess);
+}
+
+template <class Access>
+inline Tx_Result WendraMapperBase::access(DownstreamRequest<Access>& request,
+                                          zg::SlaveConnector<Tx_Result(DownstreamRequest<Access>*)> Bus::*behaviour)
+{
+    HeldWay const way = heldWay(request);
+    if (way == HeldWay::Pass)
+        return (held_.target->*behaviour).callOrElse(abortPort_.*behaviour, &request);
+    if (way == HeldWay::FileAndPass)
+        return fileAndPass(request);
+    if (way == HeldWay::File)
+        return routeHeld(request, ownGroup_ != 0);
+    return route(request);
+}
+
+template <class Access>
+inline WendraMapperBase::HeldWay WendraMapperBase::heldWay(DownstreamRequest<Access>& request)
+{
+    if (Access::isRead && BusMapSingleton::mayLinkTarget())
+        return HeldWay::Route;
+    Channel<Access>& channel = *request.channel;
+    if (!channel.attributes().isDebug()) {
+        // Counted here; reported by route.
+        transactionsObserved_ = 1;
+        if (inReset_ != 0)
+            return HeldWay::Route;
+    }
+    if (!heldAnswerFor(request))
+        return HeldWay::Route;
+    if (ownGroup_ != 0 || !channel.windowsUnobserved())
+        return HeldWay::File;
+    repeatHeldEdits(request);
+    if (held_.noTranslation == 0) {
+        std::uint64_t const page = request.address & ~std::uint64_t(0xFFF);
+        channel.narrowUnobserved(AddressRange{page, page | 0xFFF}, page);
+    }
+    return held_.group != nullptr ? HeldWay::FileAndPass : HeldWay::Pass;
+}
+
+template <class Access>
+Tx_Result WendraMapperBase::fileAndPass(DownstreamRequest<Access>& request)
+{
+    // As routeHeld files it: the held key is the group's key still.
+    Bus* const target = held_.target;
+    held_.group->fileChannel(held_.key, *request.channel);
+    return WendraMapper_cpp::accessOf(*target, request)
+        .callOrElse(WendraMapper_cpp::accessOf(abortPort_, request), &request);
 }
 
 template <class Access>
 Tx_Result WendraMapperBase::route(DownstreamRequest<Access>& request)
 {
-    using namespace WendraMapper_cpp;
-    Channel<Access>& channel = *request.channel;
-
+    if (Access::isRead && BusMapSingleton::instance().linkTarget(&node_)) {
+        discoverOutputs();
+        return Tx_Result(TxStatusOK);
+    }
     // A debugger's access changes nothing the platform does: it neither
     // counts as traffic before the first reset nor reports activity during
     // reset.
-    if (!channel.attributes().isDebug()) {
+    if (!request.channel->attributes().isDebug()) {
         transactionsObserved_ = 1;
         if (inReset_ != 0)
             busActiveDuringResetTrace_.fire();
     }
-
-    bool const ownGroup =
-        resetSeen_ != 0 || modes().upstreamBusMapChangedHandling == MapperBusMapChangedUseRemapDecisionGroup;
+    bool const ownGroup = ownGroup_ != 0;
     if (heldAnswerFor(request))
         return routeHeld(request, ownGroup);
     return routeAsking(request, ownGroup);
@@ -296,19 +340,9 @@ Tx_Result WendraMapperBase::routeAsking(DownstreamRequest<Access>& request, bool
 }
 
 template <class Access>
-Tx_Result WendraMapperBase::routeHeld(DownstreamRequest<Access>& request, bool ownGroup)
+inline void WendraMapperBase::repeatHeldEdits(DownstreamRequest<Access>& request)
 {
-    using namespace WendraMapper_cpp;
     Channel<Access>& channel = *request.channel;
-    // Keys are taken as a request takes them (the mapper's own first) and
-    // committed newest first.
-    RemapDecisionKey ownKey;
-    if (ownGroup)
-        ownKey = decisionGroup_.getKey();
-    RemapDecisionGroup::RemapDecisionGroup_Impl* const group = held_.group;
-    RemapDecisionKey ownerKey;
-    if (group != nullptr)
-        ownerKey = group->takeKey();
     if (held_.forEqualAttributes != 0)
         channel.liveAttributes() = held_.edited;
     if (held_.keepBothDirections == 0)
@@ -316,19 +350,35 @@ Tx_Result WendraMapperBase::routeHeld(DownstreamRequest<Access>& request, bool o
     // The held answer left the page and the attributes' coherence as they
     // were, so the translation table stays and the window narrows to the
     // page in place.
+    if (held_.noTranslation == 0)
+        forwardedSinceBusMapChange_ = true;
+}
+
+template <class Access>
+Tx_Result WendraMapperBase::routeHeld(DownstreamRequest<Access>& request, bool ownGroup)
+{
+    Channel<Access>& channel = *request.channel;
+    // The route is decided under the owner's held key (still its group's
+    // key: heldAnswerFor checked) and the mapper's own current one; each
+    // group files the channel after the narrowing as a key taken here would,
+    // the owner's first.
+    RemapDecisionKey ownKey;
+    if (ownGroup)
+        ownKey = decisionGroup_.impl().currentKey();
+    RemapDecisionGroup::RemapDecisionGroup_Impl* const group = held_.group;
+    RemapDecisionKey const ownerKey = held_.key;
+    repeatHeldEdits(request);
     if (held_.noTranslation == 0) {
         std::uint64_t const page = request.address & ~std::uint64_t(0xFFF);
-        forwardedSinceBusMapChange_ = true;
         channel.narrowValidRange(AddressRange{page, page | 0xFFF}, page);
     }
-    Bus* target = held_.target;
+    Bus* const target = held_.target;
     if (group != nullptr)
-        group->commitKey(ownerKey, channel);
+        group->fileChannel(ownerKey, channel);
     if (ownGroup)
-        decisionGroup_.impl().commitKey(ownKey, channel);
-    if (!accessOf(*target, request).reachesImplementation())
-        target = &abortPort_;
-    return accessOf(*target, request)(&request);
+        decisionGroup_.impl().fileChannel(ownKey, channel);
+    return WendraMapper_cpp::accessOf(*target, request)
+        .callOrElse(WendraMapper_cpp::accessOf(abortPort_, request), &request);
 }
 
 void WendraMapperBase::holdAnswer(RemapRequest const& request, Bus* target, bool ownGroup)
@@ -412,6 +462,7 @@ void WendraMapperBase::setReset(bool asserted)
     }
     inReset_ = asserted ? 1 : 0;
     resetSeen_ = 1;
+    ownGroup_ = 1;
 }
 
 void WendraMapperBase::resetPulse()

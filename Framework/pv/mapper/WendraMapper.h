@@ -117,11 +117,42 @@ private:
     // "wendra_s" behaviours.
     Tx_Result doReadAccess(DownstreamRequest<AccessRead>* request);
     Tx_Result doWriteAccess(DownstreamRequest<AccessWrite>* request);
+    /// Both behaviours: `behaviour` is the output's of the request's
+    /// direction.
     template <class Access>
-    Tx_Result route(DownstreamRequest<Access>& request);
+    [[gnu::always_inline]] Tx_Result access(DownstreamRequest<Access>& request,
+                                            zg::SlaveConnector<Tx_Result(DownstreamRequest<Access>*)> Bus::*behaviour);
+    /// How a behaviour goes on with an access.
+    enum class HeldWay : std::uint8_t
+    {
+        /// route decides: a discovery walk or a reset report may wait, or
+        /// no held answer is valid for the access.
+        Route,
+        /// routeHeld gives the held answer: it files the channel in the
+        /// mapper's own group, or somebody observes the windows.
+        File,
+        /// Given already, edits and narrowing made: the request goes on to
+        /// the held target.
+        Pass,
+        /// As Pass, once fileAndPass has filed the channel in the owner's
+        /// group.
+        FileAndPass,
+    };
+    /// The way of `request`; only Pass and FileAndPass change anything. So
+    /// the behaviours make no call but their last, and on the Pass way need
+    /// no frame of their own.
+    template <class Access>
+    [[gnu::always_inline]] HeldWay heldWay(DownstreamRequest<Access>& request);
+    /// The FileAndPass way after heldWay.
+    template <class Access>
+    [[gnu::noinline]] Tx_Result fileAndPass(DownstreamRequest<Access>& request);
+    /// The routing of both directions: the discovery probe, the traffic
+    /// report, then the held answer or the owner's.
+    template <class Access>
+    [[gnu::noinline]] Tx_Result route(DownstreamRequest<Access>& request);
     /// The route of an access that the owner decides (its `remap` is asked).
     template <class Access>
-    Tx_Result routeAsking(DownstreamRequest<Access>& request, bool ownGroup);
+    [[gnu::noinline]] Tx_Result routeAsking(DownstreamRequest<Access>& request, bool ownGroup);
 
     /// An answer its owner declared the same for every access, or for every
     /// access with equal attributes (RemapRequest::sameForEveryAccess,
@@ -150,10 +181,11 @@ private:
     /// except that an answer held for equal attributes stays while valid.
     void holdAnswer(RemapRequest const& request, Bus* target, bool ownGroup);
     void dropHeldAnswer();
-    /// Nothing the held answer depends on changed since.
+    /// Nothing the held answer depends on changed since (a remap thunk not
+    /// chosen yet counts as a change: asking the owner chooses it).
     bool heldAnswerValid()
     {
-        return held_.target != nullptr && control_.remap.reachesImplementation() &&
+        return held_.target != nullptr && control_.remap.reachesOnceChosen() &&
                (held_.group == nullptr || (held_.group->generation() == held_.key.generation &&
                                            held_.group->resetCount() == held_.key.resetCount));
     }
@@ -168,7 +200,11 @@ private:
     /// for: the same flags, window narrowing and target, each group filing
     /// the channel.
     template <class Access>
-    Tx_Result routeHeld(DownstreamRequest<Access>& request, bool ownGroup);
+    [[gnu::noinline]] Tx_Result routeHeld(DownstreamRequest<Access>& request, bool ownGroup);
+    /// The attribute edit and channel marks of the held answer, made again
+    /// on the channel of `request`.
+    template <class Access>
+    [[gnu::always_inline]] void repeatHeldEdits(DownstreamRequest<Access>& request);
 
     // "control" behaviours.
     void allBusMapChanging();
@@ -201,6 +237,9 @@ private:
     std::uint8_t inReset_ = 0;
     std::uint8_t transactionsObserved_ = 0;
     std::uint8_t resetSeen_ = 0;
+    /// Routes are filed in the mapper's own decision group too: once reset,
+    /// or from the start in use_remapdecisiongroup mode.
+    std::uint8_t ownGroup_ = 0;
     bus_deadlock_trace_t busDeadlockTrace_;
     bus_active_during_reset_t busActiveDuringResetTrace_;
     std::unique_ptr<tq::VOKATraceStub> traceStub_;

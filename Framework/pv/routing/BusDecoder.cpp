@@ -88,17 +88,13 @@ BusDecoder::~BusDecoder()
     delete default_;
 }
 
-BusDecoder::BusMapping* BusDecoder::lookup(std::uint64_t address)
+BusDecoder::BusMapping* BusDecoder::lookupInRanges(std::uint64_t address)
 {
-    if (disjoint_ && lastHit_ < spans_.size()) {
-        Span const& span = spans_[lastHit_];
-        if (span.base <= address && address < span.end)
-            return span.output;
-    }
     for (std::size_t i = spans_.size(); i-- > 0;) {
         Span const& span = spans_[i];
         if (span.base <= address && address < span.end) {
-            lastHit_ = i;
+            if (disjoint_)
+                lastHit_ = &span;
             return span.output;
         }
     }
@@ -121,7 +117,7 @@ void BusDecoder::rebuildSpans()
     disjoint_ = true;
     for (std::size_t i = 1; i < byBase.size(); ++i)
         disjoint_ = disjoint_ && byBase[i - 1].end <= byBase[i].base;
-    lastHit_ = 0;
+    lastHit_ = nullptr;
 }
 
 zg::Port* BusDecoder::mapRange(std::uint64_t base, std::uint64_t top, std::uint64_t targetBase, std::uint64_t targetTop)
@@ -192,28 +188,57 @@ void BusDecoder::announce(std::uint64_t base, std::uint64_t size)
         input_.busMapChanged(base, size);
 }
 
+template <bool Unobserved, class Access>
+inline void BusDecoder::moveToOutput(DownstreamRequest<Access>& request, BusMapping const& output)
+{
+    using namespace BusDecoder_cpp;
+    std::uint64_t const address = request.address;
+    std::uint64_t const page = address & ~kPageBits;
+    std::uint64_t offset = page - output.base_;
+    if (offset >= output.targetSize_)
+        offset %= output.targetSize_;
+    std::uint64_t const targetPage = offset + output.targetBase_;
+    bool const fits = targetPage <= kLastAddress - kPageBits;
+    request.address = address + (targetPage - page);
+    // The target high is implied by the source range; an empty target (low
+    // 1) empties the narrowed windows.
+    AddressRange const source{page, page + kPageBits};
+    if constexpr (Unobserved)
+        request.channel->narrowUnobserved(source, fits ? targetPage : 1);
+    else
+        request.channel->narrowValidRange(source, fits ? targetPage : 1);
+}
+
+template <class Access>
+inline BusDecoder::BusMapping* BusDecoder::passDecoded(DownstreamRequest<Access>& request)
+{
+    if (Access::isRead && BusMapSingleton::mayLinkTarget())
+        return nullptr;
+    Channel<Access> const& channel = *request.channel;
+    Span const* const span = lastHitHolding(request.address);
+    if (channel.notRoutedByAddress() || span == nullptr || !channel.windowsUnobserved())
+        return nullptr;
+    moveToOutput<true>(request, *span->output);
+    return span->output;
+}
+
 template <class Access>
 Tx_Result BusDecoder::route(DownstreamRequest<Access>& request,
                             zg::SlaveConnector<Tx_Result(DownstreamRequest<Access>*)> Bus::*behaviour,
                             AbortingDownStreamRequestEndpoint<Access>& abort)
 {
     using namespace BusDecoder_cpp;
+    if (Access::isRead && BusMapSingleton::instance().linkTarget(&node_)) {
+        discoverOutputs();
+        return Tx_Result(1);
+    }
     Channel<Access>& channel = *request.channel;
     if (!channel.notRoutedByAddress()) {
-        std::uint64_t const address = request.address;
-        std::uint64_t const page = address & ~kPageBits;
-        if (BusMapping* output = lookup(address)) {
-            std::uint64_t offset = page - output->base_;
-            if (offset >= output->targetSize_)
-                offset %= output->targetSize_;
-            std::uint64_t const targetPage = offset + output->targetBase_;
-            bool const fits = targetPage <= kLastAddress - kPageBits;
-            request.address = address + (targetPage - page);
-            // The target high is implied by the source range; an empty target
-            // (low 1) empties the narrowed windows.
-            channel.narrowValidRange(AddressRange{page, page + kPageBits}, fits ? targetPage : 1);
+        if (BusMapping* output = lookup(request.address)) {
+            moveToOutput<false>(request, *output);
             return (output->*behaviour)(&request);
         }
+        std::uint64_t const page = request.address & ~kPageBits;
         channel.narrowValidRange(AddressRange{page, page + kPageBits}, page);
     } else if (channel.kind() == 0) {
         fatalStream() << getHierarchicalName() << msg::routing::kNotRoutedByAddress << std::flush;
@@ -223,15 +248,15 @@ Tx_Result BusDecoder::route(DownstreamRequest<Access>& request,
 
 Tx_Result BusDecoder::doReadAccess(DownstreamRequest<AccessRead>* request)
 {
-    if (BusMapSingleton::instance().linkTarget(&node_)) {
-        discoverOutputs();
-        return Tx_Result(1);
-    }
+    if (BusMapping* const output = passDecoded(*request))
+        return output->doReadAccess(request);
     return route(*request, &Bus::doReadAccess, abortRead_);
 }
 
 Tx_Result BusDecoder::doWriteAccess(DownstreamRequest<AccessWrite>* request)
 {
+    if (BusMapping* const output = passDecoded(*request))
+        return output->doWriteAccess(request);
     return route(*request, &Bus::doWriteAccess, abortWrite_);
 }
 

@@ -64,8 +64,14 @@ public:
     ~BusDecoder() override;
 
     /// The output whose range holds the address (the last such range in the
-    /// list), else the default output; null when neither exists.
-    BusMapping* lookup(std::uint64_t address);
+    /// list), else the default output; null when neither exists. Every routed
+    /// access asks: the range that answered last is tried inline.
+    BusMapping* lookup(std::uint64_t address)
+    {
+        if (Span const* const span = lastHitHolding(address))
+            return span->output;
+        return lookupInRanges(address);
+    }
 
     DecoderBusNode& getNode() { return node_; }
     AddressMapControl& getMapControl() { return mapControl_; }
@@ -86,13 +92,26 @@ private:
 
     /// "busMapChanged" from an output, reported upstream per visible segment.
     void outputMapChanged(BusMapping* output, std::uint64_t base, std::uint64_t size);
-    /// The routing of both directions: translation into the output's window,
-    /// or the abort for an unmapped address or a request not routed by
-    /// address.
+    /// The output of `request` when finding it makes no call: the range
+    /// that answered last holds the address and nobody observes the windows
+    /// (nor does a discovery walk wait). The request is then moved into the
+    /// output's window; null, with nothing changed, when route must decide.
+    /// So the behaviours make no call but their last on that way, and need
+    /// no frame of their own.
     template <class Access>
-    Tx_Result route(DownstreamRequest<Access>& request,
-                    zg::SlaveConnector<Tx_Result(DownstreamRequest<Access>*)> Bus::*behaviour,
-                    AbortingDownStreamRequestEndpoint<Access>& abort);
+    [[gnu::always_inline]] BusMapping* passDecoded(DownstreamRequest<Access>& request);
+    /// Moves `request` into the target window of `output`, address and
+    /// channel windows (narrowed to the page). `Unobserved`: the caller found
+    /// Channel::windowsUnobserved().
+    template <bool Unobserved, class Access>
+    [[gnu::always_inline]] static void moveToOutput(DownstreamRequest<Access>& request, BusMapping const& output);
+    /// The routing of both directions after the discovery probe:
+    /// translation into the output's window, or the abort for an unmapped
+    /// address or a request not routed by address.
+    template <class Access>
+    [[gnu::noinline]] Tx_Result route(DownstreamRequest<Access>& request,
+                                      zg::SlaveConnector<Tx_Result(DownstreamRequest<Access>*)> Bus::*behaviour,
+                                      AbortingDownStreamRequestEndpoint<Access>& abort);
     /// The discovery step: probes through every range output.
     void discoverOutputs();
     /// "busMapChanged" on "wendra_s" when anybody listens.
@@ -109,6 +128,16 @@ private:
         BusMapping* output;
     };
 
+    /// The span that answered the last lookup, when it holds `address` and
+    /// no ranges overlap; else null.
+    Span const* lastHitHolding(std::uint64_t address) const
+    {
+        Span const* const span = lastHit_;
+        return span != nullptr && span->base <= address && address < span->end ? span : nullptr;
+    }
+    /// lookup past the range that answered last.
+    BusMapping* lookupInRanges(std::uint64_t address);
+
     DecoderBusNode node_;
     AddressMapControl mapControl_;
     Bus input_;
@@ -121,7 +150,9 @@ private:
     /// last lookup is the only one that can hold an address it holds, and is
     /// tried first (a run of accesses mostly stays in one range).
     bool disjoint_ = true;
-    std::size_t lastHit_ = 0;
+    /// The span of spans_ that answered the last lookup while disjoint_;
+    /// null otherwise and after every rebuild.
+    Span const* lastHit_ = nullptr;
     BusMapping* default_ = nullptr;
     AbortingDownStreamRequestEndpoint<AccessRead> abortRead_;
     AbortingDownStreamRequestEndpoint<AccessWrite> abortWrite_;

@@ -47,6 +47,15 @@ public:
         BusMapSingleton* registry = cached_.load(std::memory_order_acquire);
         return registry != nullptr ? *registry : attach();
     }
+    /// False only when this copy is attached and no discovery walk is under
+    /// way: linkTarget is then false for every node, so a read handler may
+    /// skip instance() and linkTarget and make no call on its hot path but
+    /// its last. Any thread, as instance().
+    static bool mayLinkTarget()
+    {
+        BusMapSingleton const* registry = cached_.load(std::memory_order_acquire);
+        return registry == nullptr || !registry->walkStack.empty();
+    }
     /// Drops this copy's reference at unload; the registry stays for the
     /// other copies (and for nodes that outlive the unload step).
     static void detach();

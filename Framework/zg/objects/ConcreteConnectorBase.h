@@ -94,14 +94,30 @@ public:
     template <class Result = R>
     Result callOr(Result unreached, Args... args)
     {
-        Thunk const* thunk = thunk_.load(std::memory_order_acquire);
-        if (__builtin_expect(!thunk->reaches, 0)) {
-            // The unchosen record never reaches: choose, then ask again.
-            if (thunk != &unresolved_ || !(thunk = resolveOnce())->reaches)
-                return unreached;
-        }
+        Thunk const* thunk = reachingThunk();
+        if (__builtin_expect(thunk == nullptr, 0))
+            return unreached;
         return thunk->function(thunk->context, std::forward<Args>(args)...);
     }
+
+    /// Calls the behaviour when the call reaches an implementation or a
+    /// default binding, `fallback` (as its operator() would) otherwise: a
+    /// router's "this output, else the one that aborts" in one acquire load
+    /// once the thunk is chosen. Any thread, under the rules above.
+    /// Both calls are the caller's last (tail) calls, so a caller that makes
+    /// no other call needs no frame of its own.
+    R callOrElse(ConcreteConnectorBase& fallback, Args... args)
+    {
+        Thunk const* thunk = thunk_.load(std::memory_order_acquire);
+        if (__builtin_expect(thunk->reaches, 1))
+            return thunk->function(thunk->context, std::forward<Args>(args)...);
+        return callChosenOrElse(fallback, std::forward<Args>(args)...);
+    }
+
+    /// True when the thunk is chosen and reaches an implementation or a
+    /// default binding; false while nothing is chosen (nothing is chosen
+    /// here). For a caller that has a correct way for the unchosen case too.
+    bool reachesOnceChosen() const { return thunk_.load(std::memory_order_acquire)->reaches; }
 
     void resetInvokeThunk() override
     {
@@ -201,6 +217,29 @@ private:
     };
 
     static ConcreteConnectorBase* self(void* context) { return static_cast<ConcreteConnectorBase*>(context); }
+
+    /// callOrElse once the published thunk was found not to reach (it may
+    /// not be chosen yet).
+    [[gnu::noinline]] R callChosenOrElse(ConcreteConnectorBase& fallback, Args... args)
+    {
+        Thunk const* thunk = reachingThunk();
+        if (thunk == nullptr)
+            return fallback(std::forward<Args>(args)...);
+        return thunk->function(thunk->context, std::forward<Args>(args)...);
+    }
+
+    /// The published thunk when it reaches an implementation or a default
+    /// binding, else null.
+    Thunk const* reachingThunk()
+    {
+        Thunk const* thunk = thunk_.load(std::memory_order_acquire);
+        if (__builtin_expect(!thunk->reaches, 0)) {
+            // The unchosen record never reaches: choose, then ask again.
+            if (thunk != &unresolved_ || !(thunk = resolveOnce())->reaches)
+                return nullptr;
+        }
+        return thunk;
+    }
 
     /// The published thunk, chosen first if no thread has chosen it since the
     /// last change.

@@ -73,6 +73,72 @@ TEST(ChannelNarrowing, TranslatesBothWindowsAndTellsObservers)
     }
 }
 
+// Every router after the first on a path narrows to a page that holds the
+// current window already; only one that keeps the page in place and holds
+// the whole window leaves the windows as they are.
+TEST(ChannelNarrowing, APageThatHoldsTheWindowInPlaceLeavesItAlone)
+{
+    struct
+    {
+        char const* name;
+        AddressRange valid, current, source;
+        std::uint64_t targetLow;
+        AddressRange expectValid, expectCurrent;
+    } const cases[] = {
+        {"HeldInPlace",
+         {0x8000, 0x80FF},
+         {0x5000, 0x50FF},
+         {0x5000, 0x5FFF},
+         0x5000,
+         {0x8000, 0x80FF},
+         {0x5000, 0x50FF}},
+        {"HeldButMoved",
+         {0x8000, 0x80FF},
+         {0x5000, 0x50FF},
+         {0x5000, 0x5FFF},
+         0x9000,
+         {0x8000, 0x80FF},
+         {0x9000, 0x90FF}},
+        {"CrossesThePageEnd",
+         {0x8F00, 0x90FF},
+         {0x5F00, 0x60FF},
+         {0x5000, 0x5FFF},
+         0x5000,
+         {0x8F00, 0x8FFF},
+         {0x5F00, 0x5FFF}},
+        {"StartsBelowThePage",
+         {0x7F00, 0x80FF},
+         {0x4F00, 0x50FF},
+         {0x5000, 0x5FFF},
+         0x5000,
+         {0x8000, 0x80FF},
+         {0x5000, 0x50FF}},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Without observers, through both entries; with one that wants the
+        // windows, which hears of the narrowing even when nothing moved.
+        for (int way = 0; way < 3; ++way) {
+            SCOPED_TRACE(way);
+            ChannelHolder channel;
+            RecordingObserver<AccessRead> observer;
+            channel->setRanges(c.valid, c.current);
+            if (way == 2)
+                channel->addObserver(&observer);
+            if (way == 1) {
+                ASSERT_TRUE(channel->windowsUnobserved());
+                channel->narrowUnobserved(c.source, c.targetLow);
+            } else {
+                channel->narrowValidRange(c.source, c.targetLow);
+            }
+            EXPECT_EQ(channel->validRange(), c.expectValid);
+            EXPECT_EQ(channel->currentRange(), c.expectCurrent);
+            EXPECT_EQ(observer.changes.size(), way == 2 ? 1u : 0u);
+            channel->removeObserver(&observer);
+        }
+    }
+}
+
 TEST(ChannelHandlerStack, PushAndEndpointFollowTheStackState)
 {
     RecordingHandler<AccessRead> port, first, second, third, fourth, endpoint, otherEndpoint;

@@ -142,6 +142,59 @@ INSTANTIATE_TEST_SUITE_P(Cases, RemapDecisionKeyTest,
                                          KeyCase{"key taken before a group reset", false, true, pv::TxStatusPathReset,
                                                  false}));
 
+// A router that files a channel under the key of its decision without
+// taking one files it as a commit of that key would: only a current key on a
+// channel that holds a window files it, with a spare decision at hand or
+// not; any other leaves the channel without its route, and a key from
+// before a group reset counts an interconnect reset on it.
+TEST(RemapDecisionGroup, FilingUnderADecisionsKeyFilesWhatItsCommitWould)
+{
+    struct
+    {
+        char const* name;
+        bool spare, invalidated, reset, emptyWindow, filed;
+    } const cases[] = {
+        {"current key", true, false, false, false, true},
+        {"current key, no spare decision", false, false, false, false, true},
+        {"stale key", true, true, false, false, false},
+        {"key from before a group reset", true, false, true, false, false},
+        {"empty window", true, false, false, true, false},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        CountingGroup group;
+        pv::RemapDecisionGroup::RemapDecisionGroup_Impl& impl = group.impl();
+        if (c.spare) {
+            // A decision that went stays as the spare of the next one.
+            auto* earlier = new pv::Channel<AccessRead>;
+            earlier->setRanges(pv::kWholeRange, pv::kWholeRange);
+            impl.fileChannel(impl.currentKey(), *earlier);
+            earlier->release();
+        }
+        pv::RemapDecisionKey const key = impl.currentKey();
+        if (c.invalidated)
+            group.invalidate();
+        if (c.reset)
+            group.reset();
+        auto* channel = new pv::Channel<AccessRead>;
+        pv::AddressRange const window = c.emptyWindow ? pv::kEmptyRange : pv::AddressRange{0x4000, 0x4FFF};
+        channel->setRanges(window, window);
+        channel->setValidFlag(true);
+        std::uint64_t const generation = channel->resetGeneration();
+        std::uint32_t const references = impl.references();
+        impl.fileChannel(key, *channel);
+        EXPECT_EQ(impl.readDecisions().activeCount(), c.filed ? 1u : 0u);
+        EXPECT_EQ(channel->filedDecisionCount(), c.filed ? 1u : 0u);
+        EXPECT_EQ(channel->validFlag(), c.filed);
+        EXPECT_EQ(channel->resetGeneration() != generation, c.reset);
+        EXPECT_EQ(impl.outstandingKeys(), 0u);
+        EXPECT_EQ(impl.references(), references + (c.filed ? 1u : 0u));
+        channel->release();
+        EXPECT_EQ(impl.readDecisions().activeCount(), 0u);
+        EXPECT_EQ(impl.references(), references);
+    }
+}
+
 TEST(RemapDecisionGroup, ChannelDiscardedElsewhereLeavesTheGroup)
 {
     CountingGroup first, second;

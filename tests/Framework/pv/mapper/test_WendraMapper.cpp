@@ -12,6 +12,7 @@
 
 #include "MapperTestSupport.h"
 #include "RemapTestSupport.h"
+#include "tests/Framework/pv/core/ChannelTestSupport.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TestSimulationContext.h"
 
@@ -191,7 +192,7 @@ TEST(WendraMapperRoute, AnAnswerHeldForEveryAccessIsAskedAgainOnlyWhenItMayHaveC
         }
         ASSERT_EQ(2u, endpoint.reads.size());
         ASSERT_EQ(1u, endpoint.writes.size());
-        if (c.twist == Twist::None) {
+        if (c.twist == Twist::None || c.twist == Twist::NoGroup) {
             EXPECT_EQ(0x2468u, endpoint.reads[1].address);
             EXPECT_EQ((pv::AddressRange{0x2000, 0x2FFF}), endpoint.reads[1].valid);
             EXPECT_EQ((pv::AddressRange{0x7000, 0x7FFF}), endpoint.writes[0].valid);
@@ -230,6 +231,28 @@ TEST(WendraMapperRoute, AnAnswerHeldForEveryAccessIsAskedAgainOnlyWhenItMayHaveC
             EXPECT_EQ(pv::TxStatusOK, rig.master.read(0x4000).status);
             EXPECT_EQ(before + (asks ? 1 : 0), rig.controller.remaps);
         }
+    }
+}
+
+// Someone observing the windows hears of the narrowing of a held answer as
+// of the controller's own.
+TEST(WendraMapperRoute, AWindowObserverHearsOfAHeldAnswer)
+{
+    MapperRig<64> rig;
+    TestEndpoint& endpoint = rig.attach(5);
+    rig.controller.answerWith([](pv::RemapRequest& request) -> unsigned {
+        request.sameForEveryAccess = 1;
+        return 5;
+    });
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        pv_test::RecordingObserver<pv::AccessRead> observer;
+        EXPECT_EQ(pv::TxStatusOK, rig.master.send<pv::AccessRead>(0x2468, 1, 0, 0, &observer).status);
+        EXPECT_EQ(1, rig.controller.remaps);
+        ASSERT_EQ(1u, observer.changes.size());
+        EXPECT_EQ(pv::kWholeRange, observer.changes[0].valid);
+        ASSERT_EQ(static_cast<std::size_t>(round + 1), endpoint.reads.size());
+        EXPECT_EQ((pv::AddressRange{0x2000, 0x2FFF}), endpoint.reads.back().valid);
     }
 }
 

@@ -82,9 +82,11 @@ public:
 
     /// One request of `beats` 4-byte beats with a status array; the attribute
     /// word and payload kind as given; the data in `buffer` (beats words).
+    /// `observer`, when given, observes the channel (windows included) while
+    /// the request runs.
     template <class Access>
     pv::Tx_Result send(std::uint64_t address, std::uint32_t beats = 1, std::uint32_t attributeWord = 0,
-                       std::uint32_t payloadKind = 0)
+                       std::uint32_t payloadKind = 0, typename pv::Channel<Access>::Observer* observer = nullptr)
     {
         pv::Request record;
         buffer.resize(beats);
@@ -98,8 +100,12 @@ public:
         attributes.fourthWord = payloadKind;
         pv::BusPortHandler<Access> handler(&port);
         pv::Channel<Access>* channel = pv::Channel<Access>::open(handler, attributes);
+        if (observer != nullptr)
+            channel->addObserver(observer);
         pv::DownstreamRequest<Access> request(address, &record, channel);
         pv::Tx_Result const result = handler.handle(request);
+        if (observer != nullptr)
+            channel->removeObserver(observer);
         completedBeats = record.completedBeats;
         valid = channel->validRange();
         current = channel->currentRange();

@@ -8,6 +8,7 @@
 
 #include "RegistryReset.h"
 #include "TestBus.h"
+#include "tests/Framework/pv/core/ChannelTestSupport.h"
 #include "tests/support/ChildProcess.h"
 
 #include <cstdint>
@@ -116,6 +117,24 @@ TEST_F(BusDecoderTest, ADecodeNarrowsTheChannelToOnePage)
     EXPECT_EQ(0x12fffu, aliased.reads[0].valid.last);
     EXPECT_EQ(0x0u, aliased.reads[0].current.first);
     EXPECT_EQ(0xfffu, aliased.reads[0].current.last);
+}
+
+// Someone observing the windows hears of every decode's narrowing, also of
+// one whose range answered the decode before.
+TEST_F(BusDecoderTest, AWindowObserverHearsOfEveryDecode)
+{
+    TestEndpoint& moved = map(0x20000, 0x20fff, 0x7000, 0x7fff);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        pv_test::RecordingObserver<pv::AccessRead> observer;
+        EXPECT_EQ(pv::Tx_Result(1), master.send<pv::AccessRead>(0x20ffc, 1, 0, 0, &observer));
+        ASSERT_EQ(1u, observer.changes.size());
+        EXPECT_EQ(pv::kWholeRange, observer.changes[0].valid);
+        ASSERT_EQ(static_cast<std::size_t>(round + 1), moved.reads.size());
+        EXPECT_EQ(0x7ffcu, moved.reads.back().address);
+        EXPECT_EQ((pv::AddressRange{0x20000, 0x20fff}), moved.reads.back().valid);
+        EXPECT_EQ((pv::AddressRange{0x7000, 0x7fff}), moved.reads.back().current);
+    }
 }
 
 TEST_F(BusDecoderTest, TheLastAddressIsOutsideEveryRange)

@@ -204,7 +204,8 @@ TEST_F(ConnectorTest, CallWithNothingReachableReportsAndReturnsZero)
 }
 
 // callOr calls what operator() would call, except the undefined-behaviour
-// report: there it answers its fallback, silently.
+// report: there it answers its fallback, silently; callOrElse calls its
+// fallback connector there. Neither leaves the call unchosen.
 TEST_F(ConnectorTest, CallOrAnswersItsFallbackOnlyWhereTheCallWouldReport)
 {
     struct Case
@@ -233,14 +234,34 @@ TEST_F(ConnectorTest, CallOrAnswersItsFallbackOnlyWhereTheCallWouldReport)
             target.bind(&second, &Impl::call);
         unsigned result = 0;
         // Asked twice: first while the call is still to be chosen, then chosen.
+        EXPECT_FALSE(source.reachesOnceChosen());
         for (int round = 0; round < 2; ++round) {
             zg_test::Output const output = zg_test::captured([&] { result = source.callOr(77u, 5u); });
             EXPECT_EQ(result, c.expected);
             EXPECT_EQ(output.err, "");
             EXPECT_EQ(output.out, "");
         }
+        EXPECT_EQ(source.reachesOnceChosen(), c.expected != 77u);
         std::vector<std::string> expectedLog = c.log;
         expectedLog.insert(expectedLog.end(), c.log.begin(), c.log.end());
+        EXPECT_EQ(log, expectedLog);
+
+        log.clear();
+        ReadConnector fallback;
+        fallback.bind(&third, &Impl::call);
+        ReadConnector again;
+        again.connect(&target);
+        if (c.defaultBinding)
+            again.bindDefault(&first, &Impl::call);
+        for (int round = 0; round < 2; ++round) {
+            zg_test::Output const output = zg_test::captured([&] { result = again.callOrElse(fallback, 5u); });
+            EXPECT_EQ(result, c.expected == 77u ? 33u : c.expected);
+            EXPECT_EQ(output.err, "");
+            EXPECT_EQ(output.out, "");
+        }
+        std::vector<std::string> const once = c.expected == 77u ? std::vector<std::string>{"third:5"} : c.log;
+        expectedLog = once;
+        expectedLog.insert(expectedLog.end(), once.begin(), once.end());
         EXPECT_EQ(log, expectedLog);
     }
 }
