@@ -68,6 +68,34 @@ struct Traced
     vexal::VOKAReturn_t result = vexal::VOKA_STATUS_GeneralError;
 };
 
+// Two cores of a cluster traced to one file, without a start count.
+struct TwoCoresTraced
+{
+    TwoCoresTraced() : simulation({{"sys.cluster.cpu0", &cpu0}, {"sys.cluster.cpu1", &cpu1}})
+    {
+        instance = instantiate({text(0, path)});
+        CaptureStdout();
+        result = instance->RegisterSimulation(&simulation.registry);
+        attached = GetCapturedStdout();
+    }
+
+    /// Releases the instance (its last step written) and reads the file.
+    std::string finish()
+    {
+        instance.reset();
+        return readFile(path);
+    }
+
+    zg_test::TempDir dir;
+    std::string path = dir.path() + "/trace.log";
+    TestCore cpu0;
+    TestCore cpu1;
+    PellamSimulation simulation;
+    Instance instance;
+    vexal::VOKAReturn_t result = vexal::VOKA_STATUS_GeneralError;
+    std::string attached;
+};
+
 TEST(DorvikLines, InstructionLines)
 {
     struct Case
@@ -609,16 +637,12 @@ TEST(DorvikLines, MissingFieldAndUnsupportedMemoryArchitecture)
 // A step writes the instruction, then its memory access, then its register.
 TEST(DorvikLines, StepOrderAndPrefixes)
 {
-    zg_test::TempDir dir;
-    std::string const path = dir.path() + "/trace.log";
-    TestCore cpu0;
-    TestCore cpu1;
-    PellamSimulation simulation({{"sys.cluster.cpu0", &cpu0}, {"sys.cluster.cpu1", &cpu1}});
-    Instance instance = instantiate({text(0, path)});
-    CaptureStdout();
-    ASSERT_EQ(instance->RegisterSimulation(&simulation.registry), vexal::VOKA_STATUS_OK);
-    EXPECT_EQ(GetCapturedStdout(), "Attaching the Pellam trace to component sys.cluster.cpu0.\n"
-                                   "Attaching the Pellam trace to component sys.cluster.cpu1.\n");
+    TwoCoresTraced traced;
+    ASSERT_EQ(traced.result, vexal::VOKA_STATUS_OK);
+    EXPECT_EQ(traced.attached, "Attaching the Pellam trace to component sys.cluster.cpu0.\n"
+                               "Attaching the Pellam trace to component sys.cluster.cpu1.\n");
+    TestCore& cpu0 = traced.cpu0;
+    TestCore& cpu1 = traced.cpu1;
     // Both cores have a step pending when cpu0's instruction ends: cpu0's
     // whole step comes first (the order the cores were made in), although
     // cpu1's event came before cpu0's access and register write.
@@ -628,11 +652,10 @@ TEST(DorvikLines, StepOrderAndPrefixes)
     cpu0.fire("CORE_REGS", {{"PHYS_ID", 0}, {"VALUE", 0x12345678}});
     cpu0.fire("CORE_LOADS", {{"VADDR", 0x2000}, {"RESPONSE", 1}, {"SIZE", 4}, {"ELEMENT_SIZE", 4}, {"DATA", kWord}});
     cpu0.fire("INST_END");
-    instance.reset();
-    EXPECT_EQ(readFile(path), "1 clk cpu0 IT (1) 00000100 00000000 A : LDR r0,[r1]\n"
-                              "1 clk cpu0 MR4 00002000 12345678\n"
-                              "1 clk cpu0 R r0 12345678\n"
-                              "1 clk cpu1 R r1 00000007\n");
+    EXPECT_EQ(traced.finish(), "1 clk cpu0 IT (1) 00000100 00000000 A : LDR r0,[r1]\n"
+                               "1 clk cpu0 MR4 00002000 12345678\n"
+                               "1 clk cpu0 R r0 12345678\n"
+                               "1 clk cpu1 R r1 00000007\n");
 }
 
 // Every instruction boundary writes what was filled since the last one, and
@@ -641,15 +664,10 @@ TEST(DorvikLines, StepOrderAndPrefixes)
 // writes nothing, also for a core whose events fill nothing in between.
 TEST(DorvikLines, EachBoundaryWritesWhatWasFilledSinceTheLast)
 {
-    zg_test::TempDir dir;
-    std::string const path = dir.path() + "/trace.log";
-    TestCore cpu0;
-    TestCore cpu1;
-    PellamSimulation simulation({{"sys.cluster.cpu0", &cpu0}, {"sys.cluster.cpu1", &cpu1}});
-    Instance instance = instantiate({text(0, path)});
-    CaptureStdout();
-    ASSERT_EQ(instance->RegisterSimulation(&simulation.registry), vexal::VOKA_STATUS_OK);
-    (void)GetCapturedStdout();
+    TwoCoresTraced traced;
+    ASSERT_EQ(traced.result, vexal::VOKA_STATUS_OK);
+    TestCore& cpu0 = traced.cpu0;
+    TestCore& cpu1 = traced.cpu1;
     cpu0.fire("INST_START");
     cpu0.fire("CORE_REGS", {{"PHYS_ID", 0}, {"VALUE", 1}});
     cpu0.fire("INST", {{"PC", 0x100}, {"INST_COUNT", 1}, {"DISASS", "one"}});
@@ -662,11 +680,10 @@ TEST(DorvikLines, EachBoundaryWritesWhatWasFilledSinceTheLast)
     cpu1.fire("INST_END");
     cpu0.fire("INST_START");
     cpu0.fire("INST_END");
-    instance.reset();
-    EXPECT_EQ(readFile(path), "1 clk cpu0 R r0 00000001\n"
-                              "1 clk cpu0 IT (1) 00000100 00000000 A : one\n"
-                              "2 clk cpu0 R r1 00000002\n"
-                              "2 clk cpu1 IT (1) 00000200 00000000 A : two\n");
+    EXPECT_EQ(traced.finish(), "1 clk cpu0 R r0 00000001\n"
+                               "1 clk cpu0 IT (1) 00000100 00000000 A : one\n"
+                               "2 clk cpu0 R r1 00000002\n"
+                               "2 clk cpu1 IT (1) 00000200 00000000 A : two\n");
 }
 
 // The time and unit text is kept between lines: a line written after a
