@@ -2,6 +2,7 @@
 
 #include "Framework/trace/sources/BypassTraceConsumer.h"
 #include "Framework/trace/sources/ZGEventClass.h"
+#include "Framework/zg/support/ShortCopy.h"
 #include "stand-ins/zentra/Messages.h"
 
 #include <algorithm>
@@ -29,31 +30,6 @@ bool isPlannedInteger(TraceFieldRow const& field)
 {
     return !isText(field) &&
            (field.size == 1 || field.size == 2 || field.size == 4 || field.size == 8 || field.size == 16);
-}
-
-/// memcpy without a call for the few bytes most texts and byte arrays
-/// carry: two overlapping copies of the widest power of two not above
-/// `size`, reading and writing the `size` bytes only.
-void copyBytes(std::uint8_t* to, void const* from, std::size_t size)
-{
-    auto const* const bytes = static_cast<std::uint8_t const*>(from);
-    auto const both = [to, bytes, size](auto word) {
-        constexpr std::size_t width = sizeof word;
-        std::memcpy(&word, bytes, width);
-        std::memcpy(to, &word, width);
-        std::memcpy(&word, bytes + size - width, width);
-        std::memcpy(to + size - width, &word, width);
-    };
-    if (size > 16)
-        std::memcpy(to, bytes, size);
-    else if (size >= 8)
-        both(std::uint64_t{});
-    else if (size >= 4)
-        both(std::uint32_t{});
-    else if (size >= 2)
-        both(std::uint16_t{});
-    else if (size == 1)
-        *to = *bytes;
 }
 
 }  // namespace
@@ -184,7 +160,7 @@ void TableSource::writeAreas(Plan& plan, TraceValue const* values, std::uint8_t*
             length = written;
         }
         std::uint8_t* const room = record + area.at + 2;
-        copyBytes(room, value.data, written);
+        zg::copyShort(room, value.data, written);
         // The buffer is shared by every event and class: what the value
         // leaves of its room is zeroed, or it would carry an earlier
         // record's bytes. After a record of the same plan, only what that

@@ -1,6 +1,8 @@
 #ifndef FRAMEWORK_TRACE_FORMAT_TEXTBUFFER_H
 #define FRAMEWORK_TRACE_FORMAT_TEXTBUFFER_H
 
+#include "Framework/zg/support/ShortCopy.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -35,10 +37,7 @@ public:
                 std::memcpy(grow(count), bytes, count);
             return;
         }
-        if (count <= kShortCopy)
-            copyShort(grow(count), bytes, count);
-        else
-            std::memcpy(grow(count), bytes, count);
+        copyShort(grow(count), bytes, count);
     }
     [[gnu::always_inline]] void append(std::string_view text) { append(text.data(), text.size()); }
     /// Appends `count` bytes as two lowercase hexadecimal digits each, last
@@ -180,53 +179,6 @@ public:
 #endif
 
 private:
-    /// Copies `count` bytes (from one to two words) as the first and the
-    /// last word.
-    template <class Word>
-    [[gnu::always_inline]] static void copyHeadAndTail(char* to, char const* from, std::size_t count)
-    {
-        Word head = 0;
-        Word tail = 0;
-        std::memcpy(&head, from, sizeof head);
-        std::memcpy(&tail, from + count - sizeof tail, sizeof tail);
-        std::memcpy(to, &head, sizeof head);
-        std::memcpy(to + count - sizeof tail, &tail, sizeof tail);
-    }
-    /// The longest text `append` copies inline.
-    static constexpr std::size_t kShortCopy = 32;
-    /// Copies `count` bytes (at most kShortCopy) with two copies of a fixed
-    /// size that overlap in the middle, reading and writing only those bytes.
-    [[gnu::always_inline]] static void copyShort(char* to, char const* from, std::size_t count)
-    {
-#if defined(__SSE2__)
-        if (count >= 16) {
-            __m128i const head = _mm_loadu_si128(reinterpret_cast<__m128i const*>(from));
-            __m128i const tail = _mm_loadu_si128(reinterpret_cast<__m128i const*>(from + count - 16));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(to), head);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + count - 16), tail);
-            return;
-        }
-#else
-        if (count > 16) {
-            std::memcpy(to, from, count);
-            return;
-        }
-#endif
-        if (count >= 8) {
-            copyHeadAndTail<uint64_t>(to, from, count);
-        } else if (count >= 4) {
-            copyHeadAndTail<uint32_t>(to, from, count);
-        } else if (count != 0) {
-            // 1 to 3 bytes: the first, the middle and the last (some the same).
-            char const first = from[0];
-            char const middle = from[count / 2];
-            char const last = from[count - 1];
-            to[0] = first;
-            to[count / 2] = middle;
-            to[count - 1] = last;
-        }
-    }
-
     friend class TextCursor;
 
     /// appendDecimal64 for a value of two digits or more.
@@ -269,10 +221,10 @@ public:
     /// Inline, as TextBuffer::append.
     [[gnu::always_inline]] void put(char const* bytes, std::size_t count)
     {
-        if (__builtin_constant_p(count) || count > TextBuffer::kShortCopy)
+        if (__builtin_constant_p(count))
             std::memcpy(at_, bytes, count);
         else
-            TextBuffer::copyShort(at_, bytes, count);
+            copyShort(at_, bytes, count);
         at_ += count;
     }
     [[gnu::always_inline]] void put(std::string_view text) { put(text.data(), text.size()); }
