@@ -27,8 +27,7 @@ std::vector<TraceStream*>& openFileStreams()
 }  // namespace
 
 TraceStream::TraceStream(std::FILE* file, int descriptor, std::string name)
-    : file_(file), descriptor_(descriptor), name_(std::move(name)), standard_(file != nullptr),
-      limit_(file != nullptr ? 1 : kFileBlock),
+    : file_(file), descriptor_(descriptor), name_(std::move(name)), limit_(file != nullptr ? 1 : kFileBlock),
       // A file stream's block with room for a step beyond its limit; a
       // standard stream's holds a step at a time.
       pending_(file != nullptr ? 512 : kFileBlock + 4096)
@@ -39,7 +38,7 @@ TraceStream::~TraceStream()
 {
     // Kept bytes that cannot be written fail here at the latest.
     flush();
-    if (standard_)
+    if (isStandardStream())
         return;
     std::vector<TraceStream*>& open = openFileStreams();
     open.erase(std::remove(open.begin(), open.end(), this), open.end());
@@ -98,8 +97,8 @@ void TraceStream::drain()
 {
     std::size_t const count = static_cast<std::size_t>(pending_.size());
     if (count != 0) {
-        bool const written = standard_ ? std::fwrite(pending_.data(), 1, count, file_) == count
-                                       : os_write_file(descriptor_, pending_.data(), count);
+        bool const written = isStandardStream() ? std::fwrite(pending_.data(), 1, count, file_) == count
+                                                : os_write_file(descriptor_, pending_.data(), count);
         if (!written)
             reportFailure();
     }
@@ -109,13 +108,13 @@ void TraceStream::drain()
 void TraceStream::flush()
 {
     drain();
-    if (standard_ && std::fflush(file_) != 0)
+    if (isStandardStream() && std::fflush(file_) != 0)
         reportFailure();
 }
 
 void TraceStream::reportFailure()
 {
-    if (standard_)
+    if (isStandardStream())
         std::clearerr(file_);
     if (failureReported_)
         return;

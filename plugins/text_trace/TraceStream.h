@@ -66,7 +66,7 @@ public:
     }
     /// Writes the bytes kept and flushes stdio's buffer of a standard stream.
     void flush();
-    bool isStandardStream() const { return standard_; }
+    bool isStandardStream() const { return file_ != nullptr; }
     /// The stdio stream of a standard stream; null for a file stream.
     std::FILE* file() const { return file_; }
     std::string const& name() const { return name_; }
@@ -86,7 +86,6 @@ private:
     /// A file stream's descriptor; -1 for a standard stream.
     int descriptor_;
     std::string name_;
-    bool standard_;
     bool failureReported_ = false;
     /// The size from which a commit writes the bytes kept.
     uint64_t limit_;
