@@ -133,7 +133,7 @@ bool SimulationEngine::instantiatePlugins()
         values.push_back(value);
     }
     std::vector<RUVO::v1::PluginInstance*> made;
-    m_pluginManager->instantiatePlugins(made, values);
+    bool const valuesAccepted = m_pluginManager->instantiatePlugins(made, values);
 
     std::vector<RUVO::v1::PluginInstance*> kept;
     bool const verbose = sepd::pluginsVerbose();
@@ -153,6 +153,11 @@ bool SimulationEngine::instantiatePlugins()
         kept.push_back(instance);
     }
     m_pluginInstances = std::make_unique<TracePluginInstancesManager>(kept);
+    // A plug-in list value was refused (reported): the run does not start
+    // without what the user asked of the plug-in. The instances made are
+    // released with the others at the end.
+    if (!valuesAccepted)
+        return false;
 
     if (m_debugEnabled) {
         // A debugger's thread must not change a plug-in's state mid-step (a
