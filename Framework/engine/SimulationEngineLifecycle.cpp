@@ -313,7 +313,9 @@ void SimulationEngine::startSimulation()
     startDebug();
     initCpuTimeLimits();
     initStatistics();
-    if (!loaded || (m_debugEnabled && !m_runSimulation))
+    // A run that already ended (a failed step of its set-up, reported) is
+    // neither started nor announced.
+    if (!loaded || stopRequested() || (m_debugEnabled && !m_runSimulation))
         return;
     if (m_cycleLimit != 0)
         runWithCycleLimit();
