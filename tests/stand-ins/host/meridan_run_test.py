@@ -35,6 +35,20 @@ def run(args, timeout=60, cwd=None):
     return done.returncode, done.stdout, done.stderr, time.monotonic() - started
 
 
+def read_until_running(process, seconds=30):
+    """The standard error of a process started with text pipes, read up to
+    the line with which the program says the platform is about to run (or
+    its end, or `seconds`)."""
+    seen = ""
+    deadline = time.monotonic() + seconds
+    while "running the Meridan platform" not in seen and time.monotonic() < deadline:
+        line = process.stderr.readline()
+        if not line:
+            break
+        seen += line
+    return seen
+
+
 # The children of each composition in the order of its table of children,
 # and those of them the instance listing leaves out, each with its reason.
 # The listing shows the targets the platform's factory describes that also
@@ -385,14 +399,7 @@ class Runs(unittest.TestCase):
                 args = [] if dashboard else ["-C", "disable_visualisation=true"]
                 process = subprocess.Popen([PROGRAM] + args, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                                            text=True)
-                # The program says when the platform is about to run.
-                seen = ""
-                deadline = time.monotonic() + 30
-                while "running the Meridan platform" not in seen and time.monotonic() < deadline:
-                    line = process.stderr.readline()
-                    if not line:
-                        break
-                    seen += line
+                seen = read_until_running(process)
                 time.sleep(0.5)
                 process.send_signal(sent)
                 signalled = time.monotonic()
@@ -406,13 +413,7 @@ class Runs(unittest.TestCase):
         # follows it into status 1; any other abort is a crash and shows as
         # one.
         process = subprocess.Popen([PROGRAM], stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
-        seen = ""
-        deadline = time.monotonic() + 30
-        while "running the Meridan platform" not in seen and time.monotonic() < deadline:
-            line = process.stderr.readline()
-            if not line:
-                break
-            seen += line
+        seen = read_until_running(process)
         time.sleep(0.5)
         process.send_signal(signal.SIGABRT)
         _, err = process.communicate(timeout=30)

@@ -55,13 +55,7 @@ class TracePipeWaits(unittest.TestCase):
                 process = subprocess.Popen([PROGRAM, "--cyclelimit", str(CYCLES)], stdout=subprocess.PIPE,
                                            stderr=subprocess.PIPE, text=True, cwd=directory, env=env)
                 try:
-                    seen = ""
-                    deadline = time.monotonic() + 60
-                    while "running the Meridan platform" not in seen and time.monotonic() < deadline:
-                        line = process.stderr.readline()
-                        if not line:
-                            break
-                        seen += line
+                    seen = host.read_until_running(process, 60)
                     # The platform is built within a second or two; the
                     # plug-in then waits for a reader that never comes.
                     time.sleep(1.0)
