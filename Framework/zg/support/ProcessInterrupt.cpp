@@ -3,6 +3,7 @@
 #include "Framework/zg/support/SingletonTable.h"
 
 #include <atomic>
+#include <string>
 
 namespace zg {
 
