@@ -396,6 +396,9 @@ void SimulationEngine::exitCodeCallback(void* source, RUVO::v1::EventClass* even
 void SimulationEngine::registerPlugins()
 {
     kCallTrace.report(text::kClassEngine, text::kSourceEngine, __LINE__, text::kTraceRegisterPlugins);
+    // A run that already ended (reported) gives its plug-ins nothing to trace.
+    if (stopRequested())
+        return;
     if (m_pluginInstances && m_pluginInstances->RegisterInstances(m_context.getGlobalInterface())) {
         initDebug();
         emitPhase(tavi::q0lyn::TaviInstanceSimulation::TAVI_SIM_PHASE_END_OF_ELABORATION);
