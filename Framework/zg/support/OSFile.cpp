@@ -56,7 +56,7 @@ int os_open_waiting_for_reader(std::string const& path, int flags, unsigned mode
     // A non-blocking open of a named pipe without a reader fails at once with
     // ENXIO: it is tried again every few milliseconds while the interrupt is
     // not requested. Any other file opens as a blocking open opens it.
-    constexpr timespec kRetry{0, 20 * 1000 * 1000};
+    constexpr timespec kRetry{0, 20L * 1000 * 1000};
     for (;;) {
         int const fd = ::open(path.c_str(), flags | O_NONBLOCK, static_cast<mode_t>(mode));
         if (fd >= 0) {

@@ -187,7 +187,7 @@ TEST(OSFile, APipeIsOpenedOnceItsReaderComes)
     std::fflush(nullptr);
     pid_t const reader = fork();
     if (reader == 0) {
-        timespec const later{0, 200 * 1000 * 1000};
+        timespec const later{0, 200L * 1000 * 1000};
         nanosleep(&later, nullptr);
         int const fd = ::open(pipe.c_str(), O_RDONLY);
         char bytes[8] = {};
@@ -229,7 +229,7 @@ int openAPipeThatNoOneReads()
     action.sa_handler = requestInterruptOnAlarm;
     sigemptyset(&action.sa_mask);
     sigaction(SIGALRM, &action, nullptr);
-    itimerval const alarm{{0, 0}, {0, 200 * 1000}};
+    itimerval const alarm{{0, 0}, {0, 200L * 1000}};
     setitimer(ITIMER_REAL, &alarm, nullptr);
     int const fd = os_open_waiting_for_reader(pipe, O_WRONLY | O_CLOEXEC, 0600);
     if (fd >= 0 || errno != EINTR)
