@@ -236,9 +236,13 @@ protected:
     /// input in whole 16-byte blocks.
     bool modePlacesOutput(std::uint32_t mode) const;
     bool modeTakesBlocks(std::uint32_t mode) const;
+    /// The bytes left of the AES message that AES_REMAINING_BYTES marks, when
+    /// `mode` (CRYPTO_CTL) runs AES; 0 when no end is marked.
+    std::uint32_t aesMessageEnd(std::uint32_t mode) const;
     /// Hands what the DIN FIFO holds to the engines, as far as they can take
-    /// it: AES and GHASH whole blocks, engines that place output no more than
-    /// the DOUT destination takes. The rest stays held.
+    /// it: AES and GHASH whole blocks, or the rest of an AES message once the
+    /// FIFO holds it all; engines that place output no more than the DOUT
+    /// destination takes. The rest stays held.
     void drainFifo();
     /// A failed access of the DMA master: AHB_ERR_INT, the interrupt output
     /// and a run-log report.
