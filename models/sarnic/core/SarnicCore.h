@@ -208,7 +208,7 @@ protected:
     /// hardware word, until software writes that key register.
     std::uint32_t hardwareKey_[2][8] = {};
     std::uint32_t hardwareKeyWords_[2] = {};
-    /// A CMAC over several runs has started; no reset clears it.
+    /// A CMAC over several runs has started; every reset ends it.
     bool cmacInProgress_ = false;
     /// The AES engine's private copies of one run: the padded input, the
     /// stage output and the output of the first tunnel stage. A run is at

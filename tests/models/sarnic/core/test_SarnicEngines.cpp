@@ -1191,4 +1191,69 @@ TEST(SarnicAesEngine, TheFifoEndsAMessageWhereTheRemainingBytesSay)
     }
 }
 
+TEST(SarnicAesEngine, EveryResetEndsAnUnfinishedCmac)
+{
+    struct Reset
+    {
+        char const* name;
+        void (*run)(EngineRig<>&);
+    };
+    Reset const resets[] = {
+        {"soft reset", [](EngineRig<>& rig) { rig.write(reg::swReset, 1); }},
+        {"system reset",
+         [](EngineRig<>& rig) {
+             rig.core->onSystemReset(true);
+             rig.core->onSystemReset(false);
+         }},
+        {"power-on reset", [](EngineRig<>& rig) { rig.powerOn(); }},
+    };
+    // RFC 4493's examples 2 to 4.
+    struct Example
+    {
+        std::size_t length;
+        std::string mac;
+    };
+    Example const examples[] = {{16, "070a16b46b4d4144f79bdd9dd04a287c"},
+                                {40, "dfa66747de9ae63030ca32611497c827"},
+                                {64, "51f0bebf7e3b9d92fc49741779363cfe"}};
+    Bytes const plain = hex(kSp800Plain);
+    for (Reset const& reset : resets) {
+        SCOPED_TRACE(reset.name);
+        EngineRig<> rig;
+        auto const setUp = [&rig] {
+            for (std::uint32_t clock : {reg::aesClkEnable, reg::dmaClkEnable})
+                rig.write(clock, 1);
+            rig.put(kAesKey0, hex(kSp800Key));
+            rig.write(kAesControl, mode0(7));
+            rig.write(reg::cryptoCtl, kModeAes);
+        };
+        setUp();
+        // 40 bytes of a 64-byte message.
+        rig.write(kAesRemaining, 64);
+        feedWords(rig, Bytes(plain.begin(), plain.begin() + 40));
+        EXPECT_EQ(32u, rig.read(kAesRemaining));
+        EXPECT_EQ(0u, rig.read(reg::fifoInEmpty));
+        EXPECT_EQ(std::string(32, '0'), rig.stored(kAesIv0, 4));
+        reset.run(rig);
+        EXPECT_EQ(1u, rig.read(reg::fifoInEmpty));
+        setUp();
+        for (Example const& example : examples) {
+            for (bool fifo : {true, false}) {
+                SCOPED_TRACE(testing::Message() << example.length << (fifo ? " bytes by FIFO" : " bytes by DMA"));
+                Bytes const message(plain.begin(), plain.begin() + example.length);
+                rig.write(kAesRemaining, static_cast<std::uint32_t>(example.length));
+                if (fifo) {
+                    feedWords(rig, message);
+                } else {
+                    std::memcpy(rig.memory.bytes.data() + 0x1000, message.data(), message.size());
+                    rig.write(reg::srcLliWord0, 0x1000);
+                    rig.write(reg::srcLliWord1, static_cast<std::uint32_t>(message.size()));
+                }
+                EXPECT_EQ(example.mac, rig.stored(kAesIv0, 4));
+                EXPECT_EQ(0u, rig.read(kAesRemaining));
+            }
+        }
+    }
+}
+
 }  // namespace test_sarnic_engines_detail
