@@ -295,7 +295,8 @@ protected:
 
     /// After every register write by offset: writes of the ChaCha key, nonce,
     /// counter or control restart its keystream; a write of an AES key
-    /// register replaces a hardware-loaded word.
+    /// register replaces a hardware-loaded word; a write that sets up a
+    /// message drops what the DIN FIFO holds.
     void registerWritten(std::uint32_t offset) override;
 
     // The DOUT destination: kept across transfers and resets. The address is

@@ -1256,4 +1256,49 @@ TEST(SarnicAesEngine, EveryResetEndsAnUnfinishedCmac)
     }
 }
 
+TEST(SarnicAesEngine, AHeldBlockGoesOnUnderItsOwnKeyOrNotAtAll)
+{
+    struct Case
+    {
+        char const* name;
+        std::uint32_t offset;  // written between the two destinations
+        std::uint32_t value;
+        std::string second;  // what the second destination receives
+    };
+    std::string const untouched(32, 'e');
+    Case const cases[] = {
+        // The second block under the first key.
+        {"a write that sets up no message", reg::sramAddr, 0, "f5d3d58503b9699de785895a96fdbaaf"},
+        // A new message's setup: the held block is dropped.
+        {"a key word", kAesKey0, 0x12345678, untouched},
+        {"a hardware key", kAesSk, 0, untouched},
+        {"the IV", kAesIv0, 1, untouched},
+        {"the counter", kAesCtr, 1, untouched},
+        {"the message length", kAesRemaining, 32, untouched},
+        {"the AES configuration", kAesControl, mode0(0) | nk0(1), untouched},
+        {"the engine selection", reg::cryptoCtl, kModeAes, untouched},
+        {"a ChaCha key word", kChachaKey, 1, untouched},
+    };
+    Bytes const plain = hex(kSp800Plain);
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        EngineRig<> rig;
+        rig.put(kAesKey0, hex(kSp800Key));
+        rig.write(kAesControl, mode0(0));
+        rig.write(reg::cryptoCtl, kModeAes);
+        rig.write(reg::dstLliWord0, 0x8000);
+        rig.write(reg::dstLliWord1, 16);
+        // Two blocks: the first placed, the second held for want of room.
+        feedWords(rig, Bytes(plain.begin(), plain.begin() + 32));
+        EXPECT_EQ("3ad77bb40d7a3660a89ecaf32466ef97", toHex(rig.memory.bytes.data() + 0x8000, 16));
+        EXPECT_EQ(0u, rig.read(reg::fifoInEmpty));
+        rig.write(c.offset, c.value);
+        std::memset(rig.memory.bytes.data() + 0x9000, 0xEE, 16);
+        rig.write(reg::dstLliWord0, 0x9000);
+        rig.write(reg::dstLliWord1, 16);
+        EXPECT_EQ(c.second, toHex(rig.memory.bytes.data() + 0x9000, 16));
+        EXPECT_EQ(1u, rig.read(reg::fifoInEmpty));
+    }
+}
+
 }  // namespace test_sarnic_engines_detail
