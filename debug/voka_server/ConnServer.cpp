@@ -123,7 +123,7 @@ void ConnServer::onMessage(IChannel* channel, MessageBuffer& message)
     if (word == kConnectionRequest) {
         if (requests_ == nullptr)
             return;
-        std::vector<uint8_t> const reply = requests_->handleConnectionRequest(channel, message.data(), message.size());
+        WireBytes const reply = requests_->handleConnectionRequest(channel, message.data(), message.size());
         if (!reply.empty())
             channel->send(reply.data(), static_cast<uint32_t>(reply.size()));
         return;

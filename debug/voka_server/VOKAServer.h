@@ -239,7 +239,7 @@ private:
     ICallSender* sender_;
     VOKAServerRelay* relay_;
     // Buffers of the request in progress, kept between requests.
-    std::vector<uint8_t> reply_;
+    WireBytes reply_;
     std::vector<uint8_t> scratch_;
     std::vector<char> command_;
     std::vector<VOKAReg_t> regs_;

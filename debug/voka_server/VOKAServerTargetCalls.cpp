@@ -575,7 +575,7 @@ bool VOKAServer::memRead(Call& c)
         return true;
     }
     // The target reads straight into the reply, behind the count.
-    std::vector<uint8_t>& out = c.out.bytes();
+    WireBytes& out = c.out.bytes();
     size_t const countAt = out.size();
     c.out.u32(0);
     size_t const dataAt = out.size();
