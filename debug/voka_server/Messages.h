@@ -57,6 +57,7 @@ constexpr char const kConnServerStarted[] = "ConnServer started successfully";
 constexpr char const kReceiverStopFailed[] = "m_ipcReceiver->stop() failed";
 constexpr char const kConnServerNotRunning[] = "ConnServer wasn't running";
 constexpr char const kConnServerStopped[] = "ConnServer stopped";
+constexpr char const kBindUnknownName[] = "Channel id = %d left unbound: no target named \"%s\"";
 
 // Call channel.
 constexpr char const kCondTimeout[] = "cond timeout\n";
