@@ -61,7 +61,8 @@ class Client:
     def __init__(self, port, expect_welcome=True):
         self.sock = socket.create_connection(("127.0.0.1", port), timeout=5)
         self.sock.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
-        self.buffer = b""
+        # Grown in place: a frame of 64 MiB arrives in thousands of pieces.
+        self.buffer = bytearray()
         self.id = None
         if expect_welcome:
             kind, self.id = struct.unpack("<II", self.read_frame())
@@ -84,7 +85,8 @@ class Client:
             if not data:
                 raise EOFError
             self.buffer += data
-        out, self.buffer = self.buffer[:n], self.buffer[n:]
+        out = bytes(self.buffer[:n])
+        del self.buffer[:n]
         return out
 
     def read_frame(self, timeout=5.0):
