@@ -55,6 +55,15 @@ def free_port_range(count=16):
     raise RuntimeError("no free port range")
 
 
+def resident_kib(pid):
+    """The resident size of process pid in KiB (VmRSS)."""
+    with open("/proc/%d/status" % pid) as status:
+        for line in status:
+            if line.startswith("VmRSS:"):
+                return int(line.split()[1])
+    return 0
+
+
 class Client:
     """One connection: reads whole frames with a time limit."""
 
@@ -157,11 +166,7 @@ class Server:
         return False
 
     def rss_kib(self):
-        with open("/proc/%d/status" % self.proc.pid) as status:
-            for line in status:
-                if line.startswith("VmRSS:"):
-                    return int(line.split()[1])
-        return 0
+        return resident_kib(self.proc.pid)
 
     def cpu_seconds(self):
         with open("/proc/%d/stat" % self.proc.pid) as stat:

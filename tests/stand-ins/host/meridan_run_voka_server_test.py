@@ -15,7 +15,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "debug", "voka_server"))
-from voka_wire import Client, words  # noqa: E402
+from voka_wire import Client, resident_kib, words  # noqa: E402
 from voka_calls import Reply, Target, record, word  # noqa: E402
 
 MERIDAN_RUN = None
@@ -237,14 +237,6 @@ class VokaServerLimits(unittest.TestCase):
         return run, Port
 
     @staticmethod
-    def resident_kib(run):
-        with open("/proc/%d/status" % run.proc.pid) as status:
-            for line in status:
-                if line.startswith("VmRSS:"):
-                    return int(line.split()[1])
-        return 0
-
-    @staticmethod
     def shut_down(port):
         broker = Target(port, b"_BROKER_CHANNEL_", 0x70000)
         broker.call(163, words(0) + word(0x70000, 1) + word(0x70000, 2) + b"\0\0\0")
@@ -257,13 +249,13 @@ class VokaServerLimits(unittest.TestCase):
         for divider in dividers:
             divider.call(25, address + words(16, 1) + b"\0")
         # The largest read on six targets without memory, each refusing it.
-        before = self.resident_kib(run)
+        before = resident_kib(run.proc.pid)
         for divider in dividers:
             r = divider.call(25, address + words(self.FRAME - 16, 1) + b"\0")
             self.assertEqual(0, r.u32())
             self.assertNotEqual(0, r.u32())
             r.done()
-        self.assertLess(self.resident_kib(run) - before, 16 * 1024)
+        self.assertLess(resident_kib(run.proc.pid) - before, 16 * 1024)
         # The largest read a frame holds (in units of 8 bytes) is served; one
         # unit more is refused with rc 3, and the channel goes on.
         core = Target(port, b"host.cluster0.cpu0", 0x70000)
