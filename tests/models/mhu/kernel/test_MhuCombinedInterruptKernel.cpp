@@ -7,6 +7,7 @@
 #include "models/mhu/MHUv2ComponentFactory.h"
 #include "models/mhu/MessageHandlingUnitV2.h"
 
+#include "tests/models/mhu/MhuRig.h"
 #include "tests/support/SignalProbe.h"
 #include "tests/support/TestBusMaster.h"
 #include "tests/support/kernel/KernelHarness.h"
@@ -18,33 +19,7 @@
 
 namespace test_mhu_combined_interrupt_kernel {
 
-// Sender frame: access_request, ch_set of channel k. Receiver frame: ch_st,
-// ch_st_msk, ch_clr, ch_msk_set, ch_msk_clr of channel k.
-constexpr std::uint64_t kAccessRequest = 0xF88;
-constexpr std::uint64_t chSt(std::uint32_t k)
-{
-    return 0x20u * k + 0x00;
-}
-constexpr std::uint64_t chStMsk(std::uint32_t k)
-{
-    return 0x20u * k + 0x04;
-}
-constexpr std::uint64_t chClr(std::uint32_t k)
-{
-    return 0x20u * k + 0x08;
-}
-constexpr std::uint64_t chSet(std::uint32_t k)
-{
-    return 0x20u * k + 0x0C;
-}
-constexpr std::uint64_t chMskSet(std::uint32_t k)
-{
-    return 0x20u * k + 0x14;
-}
-constexpr std::uint64_t chMskClr(std::uint32_t k)
-{
-    return 0x20u * k + 0x18;
-}
+using namespace mhu_test::reg;
 
 class CombinedInterrupt : public testing::TestWithParam<std::uint32_t>
 {
@@ -77,7 +52,7 @@ protected:
 
 TEST_P(CombinedInterrupt, FollowsTheDoorbellsWithoutChannelOutputs)
 {
-    EXPECT_EQ(1, sender.write(kAccessRequest, 1));
+    EXPECT_EQ(1, sender.write(accessRequest, 1));
     EXPECT_EQ(1, sender.write(chSet(2), 0x5));
     EXPECT_EQ(0x5u, receiver.read32(chSt(2)));
     EXPECT_TRUE(combined.asserted());

@@ -52,16 +52,31 @@ public:
     Log times;
 };
 
+/// One port elaborated with `params`, its timed terminal on "serial_out", its
+/// 1.6 MHz reference clock and a bus master on "wendra".
+struct TimedUart
+{
+    explicit TimedUart(zg::Params const& params) : uart(harness, "top:uart", params)
+    {
+        zg::Port::connectToWithResult(&terminal.peer.port, uart.port("serial_out"));
+        clock.drive(uart.port("clk_in_ref"), true);
+        uart.elaborate();
+    }
+
+    kernel_test::KernelHarness harness;
+    Instance<QD62_Uart_ComponentFactoryClass> uart;
+    TimedPeer terminal;
+    ClockSource clock{1600000.0};
+    Masters masters;
+};
+
 TEST(UartKernel, OneCharacterEachWayPerCharacterTime)
 {
-    kernel_test::KernelHarness harness;
-    Instance<QD62_Uart_ComponentFactoryClass> uart(harness, "top:uart", timedParams());
-    TimedPeer terminal;
-    zg::Port::connectToWithResult(&terminal.peer.port, uart.port("serial_out"));
-    ClockSource clock(1600000.0);
-    clock.drive(uart.port("clk_in_ref"), true);
-    Masters masters;
-    uart.elaborate();
+    TimedUart rig(timedParams());
+    kernel_test::KernelHarness& harness = rig.harness;
+    Instance<QD62_Uart_ComponentFactoryClass>& uart = rig.uart;
+    TimedPeer& terminal = rig.terminal;
+    Masters& masters = rig.masters;
     zg::Port* bus = uart.port("wendra");
 
     std::uint64_t value = 0;
@@ -155,16 +170,11 @@ TEST(UartKernel, RefusedCharactersAreRetriedOncePerCharacterTime)
     zg::Params params = timedParams();
     params["uart_enable"] = "false";
     params["untimed_fifos"] = "true";
-    kernel_test::KernelHarness harness;
-    Instance<QD62_Uart_ComponentFactoryClass> uart(harness, "top:uart", params);
-    TimedPeer terminal;
+    TimedUart rig(params);
+    TimedPeer& terminal = rig.terminal;
+    Masters& masters = rig.masters;
+    zg::Port* bus = rig.uart.port("wendra");
     terminal.peer.modem = 0x00;
-    zg::Port::connectToWithResult(&terminal.peer.port, uart.port("serial_out"));
-    ClockSource clock(1600000.0);
-    clock.drive(uart.port("clk_in_ref"), true);
-    Masters masters;
-    uart.elaborate();
-    zg::Port* bus = uart.port("wendra");
 
     // Enabled, then the FIFOs: the line control write cancels the baud
     // timer that enabling started, as IBRD is 0.
@@ -173,7 +183,7 @@ TEST(UartKernel, RefusedCharactersAreRetriedOncePerCharacterTime)
     for (char c : std::string("abc"))
         masters.write(bus, DR, static_cast<unsigned char>(c));
     std::uint64_t value = 0;
-    harness.run(picoseconds(1500 * kUs));
+    rig.harness.run(picoseconds(1500 * kUs));
     EXPECT_TRUE(terminal.times.empty());
     EXPECT_EQ(masters.read(bus, FR, value), 1);
     EXPECT_EQ(value & kTxfe, 0u);
@@ -182,11 +192,11 @@ TEST(UartKernel, RefusedCharactersAreRetriedOncePerCharacterTime)
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(masters.read(bus, FR, value), 1);
     EXPECT_TRUE(terminal.times.empty());
-    harness.run(picoseconds(1000 * kUs));
+    rig.harness.run(picoseconds(1000 * kUs));
     EXPECT_EQ(terminal.times, (Log{"a@2000", "b@2000", "c@2000"}));
     EXPECT_EQ(masters.read(bus, FR, value), 1);
     EXPECT_EQ(value & kTxfe, kTxfe);
-    EXPECT_TRUE(uart.messages.empty());
+    EXPECT_TRUE(rig.uart.messages.empty());
 }
 
 }  // namespace test_qd62_uart_kernel

@@ -108,23 +108,28 @@ TEST(MeridanMailboxes, ADoorbellRaisesExactlyTheReceiversInput)
             return rig.coreRead(box.receiver, box.receiverFrame + offset);
         };
 
+        // The inputs after a step, which must have changed `input` alone,
+        // to `level`.
+        auto const onlyInputTo = [&](std::map<std::string, std::uint64_t> const& before, std::uint64_t level) {
+            std::map<std::string, std::uint64_t> after = allInputs(rig);
+            EXPECT_EQ(changed(before, after), std::set<std::string>{input});
+            EXPECT_EQ(after[input], level);
+            return after;
+        };
+
         // The frames are of revision 2.1: the combined interrupt is enabled.
         EXPECT_EQ(0x4u, received(kIntEn));
         sender(kAccessRequest, 1);
 
         std::map<std::string, std::uint64_t> const idle = allInputs(rig);
         sender(kChSet, 1);
-        std::map<std::string, std::uint64_t> const rung = allInputs(rig);
-        EXPECT_EQ(changed(idle, rung), std::set<std::string>{input});
-        EXPECT_EQ(rung.count(input) != 0 ? rung.at(input) : ~kSet, kSet);
+        std::map<std::string, std::uint64_t> const rung = onlyInputTo(idle, kSet);
         EXPECT_EQ(0x1u, received(kChSt));
         EXPECT_EQ(0x1u, received(kChStMsk));
         EXPECT_EQ(0x4u, received(kIntSt));
 
         receiver(kChClr, 1);
-        std::map<std::string, std::uint64_t> const cleared = allInputs(rig);
-        EXPECT_EQ(changed(rung, cleared), std::set<std::string>{input});
-        EXPECT_EQ(cleared.count(input) != 0 ? cleared.at(input) : ~kClear, kClear);
+        std::map<std::string, std::uint64_t> const cleared = onlyInputTo(rung, kClear);
         EXPECT_EQ(0u, received(kChSt));
         EXPECT_EQ(0u, received(kIntSt));
 
