@@ -70,6 +70,12 @@ class Platform:
             assert time.monotonic() < deadline, "the simulation never ran"
             time.sleep(0.05)
 
+    def run_for(self, seconds):
+        """Lets the stopped simulation run for `seconds` of host time."""
+        self.result(self.engine, "simulationTime_run")
+        time.sleep(seconds)
+        self.stop()
+
     def stop(self):
         """Stops the simulation and waits until it stands still."""
         self.result(self.engine, "simulationTime_stop")
@@ -201,27 +207,29 @@ class SerialConsole(unittest.TestCase):
             uart(UARTFBRD, 0)
             uart(UARTLCR_H, 0x70)
 
-            # A driver's loop: a whole FIFO's worth once it shows empty. The
-            # writes of one burst travel together, each answered in order.
-            # The terminal holds what no client took; once it refuses more,
-            # the client connects and stays silent for 2 s before it reads.
+            # A driver's loop: a whole FIFO's worth once it shows empty, the
+            # writes of a burst and the flags' read after them sent together
+            # and answered in order. The debugger writes while the platform
+            # stands still and lets it run while the FIFO holds characters:
+            # only the platform's own time can move them then. The terminal
+            # keeps what no client took; once it refuses more, the client
+            # connects and stays silent for 2 s before it reads.
+            platform.stop()
             text = console_text(64 * 1024)
             sent = 0
+            flags = uart(UARTFR)
             while sent < len(text):
-                deadline = time.monotonic() + GUARD
-                flags = uart(UARTFR)
-                while not flags & TXFE:
-                    if time.monotonic() > deadline:
-                        self.fail("UARTFR 0x%x: the transmit FIFO never emptied after %d bytes" % (flags, sent))
+                if not flags & TXFE:
                     if reader is None:
                         reader = TelnetReader(port, 2.0, len(text))
                         reader.start()
-                    time.sleep(0.002)
-                    flags = uart(UARTFR)
+                    flags = self.run_until_empty(platform, uart, sent)
                 burst = text[sent:sent + FIFO_DEPTH]
                 requests = [platform.send(core, "memory_write", Platform.word(UART + UARTDR, byte)) for byte in burst]
-                for request_id in requests:
+                requests.append(platform.send(core, "memory_read", Platform.word(UART + UARTFR)))
+                for request_id in requests[:-1]:
                     self.assertEqual({}, platform.answer(request_id))
+                flags = platform.answer(requests[-1])["data"][0]
                 sent += len(burst)
             self.assertIsNotNone(reader, "the terminal never refused a character")
 
@@ -229,17 +237,25 @@ class SerialConsole(unittest.TestCase):
             self.assertIsNone(reader.error)
             self.assertEqual(len(text), len(reader.data))
             self.assertEqual(text, bytes(reader.data))
-            deadline = time.monotonic() + GUARD
-            flags = uart(UARTFR)
-            while not flags & TXFE and time.monotonic() < deadline:
-                time.sleep(0.01)
-                flags = uart(UARTFR)
-            self.assertEqual(TXFE, flags & (TXFE | TXFF), "UARTFR 0x%x" % flags)
+            self.assertEqual(TXFE, self.run_until_empty(platform, uart, sent) & (TXFE | TXFF))
         finally:
             if reader is not None:
                 reader.close()
             code = platform.close()
         self.assertEqual(0, code, "".join(platform.log))
+
+    def run_until_empty(self, platform, uart, sent):
+        """Lets the stopped platform run a few milliseconds at a time until
+        UARTFR shows the transmit FIFO empty (at most GUARD seconds); the
+        flags."""
+        deadline = time.monotonic() + GUARD
+        flags = uart(UARTFR)
+        while not flags & TXFE:
+            if time.monotonic() > deadline:
+                self.fail("UARTFR 0x%x: the transmit FIFO never emptied after %d bytes" % (flags, sent))
+            platform.run_for(0.005)
+            flags = uart(UARTFR)
+        return flags
 
     def test_drains_with_the_divisor_of_reset(self):
         self.drain(0)
