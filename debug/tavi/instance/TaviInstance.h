@@ -190,7 +190,9 @@ public:
     // ---- Calls ----
 
     /// Gives `request` the next request id, sends it and, when it expects a
-    /// response, waits for it without time-out; returns true for a success
+    /// response, waits for it: without time-out, or until the calling
+    /// thread's deadline (TaviCallDeadlineScope), after which the request is
+    /// withdrawn and holds an E_timeout response; returns true for a success
     /// response. An error response throws TaviErrorExceptionRequest with
     /// `throwOnError`, else it is described in lastError and false returned.
     /// A failure of the wait throws TaviErrorException with its code after
@@ -270,6 +272,12 @@ private:
     /// most `timeout` (0: for ever); false, with the request withdrawn, when
     /// the time ran out.
     bool waitForResponse(TaviOutgoingRequest& request, std::chrono::milliseconds timeout);
+    /// The same until `deadline`, also when it has passed already.
+    bool waitForResponseUntil(TaviOutgoingRequest& request, std::chrono::steady_clock::time_point deadline);
+    /// Stores in `request`, withdrawn unanswered after `waited`, the E_timeout
+    /// response of a call given up in the teardown or at the calling thread's
+    /// deadline, with a warning.
+    void giveUp(TaviOutgoingRequest& request, bool inTeardown, std::chrono::steady_clock::duration waited);
     /// Waits for the response of `request` on a thread without a message
     /// queue: for ever, until the connection's teardown begins; from then on
     /// at most the teardown time-out, after which the request is withdrawn
