@@ -186,6 +186,11 @@ bool TaviInstance::getCallbackRegistration(uint64_t instId, std::shared_ptr<Tavi
     return registration != nullptr || registrationSource_ == nullptr;
 }
 
+bool TaviInstance::isInProcess(uint64_t instId) const
+{
+    return registrationSource_ == nullptr || registrationSource_->isInProcess(instId);
+}
+
 TaviInstanceAddOns* TaviInstance::getAddOns()
 {
     if (!addOns_)

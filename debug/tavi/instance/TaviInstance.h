@@ -159,6 +159,13 @@ public:
     /// with a null registration when the connection has no registry to ask
     /// (the callbacks are then not bound to a registration).
     bool getCallbackRegistration(uint64_t instId, std::shared_ptr<TaviRegistration const>& registration);
+    /// Whether instId is registered by code of this process rather than by a
+    /// peer through a connection, as the instance registry knows: calls to it
+    /// are answered without waiting for another process (unless it passes
+    /// them on, see TaviCallDeadlineScope). True for every id when the
+    /// connection has no registry to ask, false for an id it does not know.
+    /// Any thread.
+    bool isInProcess(uint64_t instId) const;
 
     /// The add-on set, created on first use and owned by the instance.
     TaviInstanceAddOns* getAddOns();
