@@ -256,14 +256,7 @@ bool TaviInstance::sendRequest(TaviOutgoingRequest& request, bool throwOnError)
             TaviCallDeadlineScope::Clock::time_point deadline;
             if (currentCallDeadline(deadline)) {
                 auto const sent = std::chrono::steady_clock::now();
-                bool answered;
-                try {
-                    answered = waitForResponseUntil(request, deadline);
-                } catch (...) {
-                    pendingRequests_.withdraw(&request);
-                    throw;
-                }
-                if (!answered)
+                if (!waitForResponseUntil(request, deadline))
                     giveUp(request, false, std::chrono::steady_clock::now() - sent);
             }
             while (!pendingRequests_.hasResponse(request)) {
@@ -375,22 +368,27 @@ bool TaviInstance::waitForResponse(TaviOutgoingRequest& request, std::chrono::mi
 
 bool TaviInstance::waitForResponseUntil(TaviOutgoingRequest& request, std::chrono::steady_clock::time_point deadline)
 {
-    // A response that is there already needs no delivery of the queue:
-    // the queued messages of the calling thread run no earlier than they
-    // would have.
-    while (!pendingRequests_.hasResponse(request)) {
-        auto const now = std::chrono::steady_clock::now();
-        if (now >= deadline)
-            return pendingRequests_.withdraw(&request);
-        if (senderConnection_ == nullptr || senderConnection_->processAsyncMessages(false) != E_ok) {
-            // Any other thread gets the response from whichever thread delivers it.
-            return pendingRequests_.waitForResponseOrWithdraw(&request, deadline);
+    try {
+        // A response that is there already needs no delivery of the queue:
+        // the queued messages of the calling thread run no earlier than they
+        // would have.
+        while (!pendingRequests_.hasResponse(request)) {
+            auto const now = std::chrono::steady_clock::now();
+            if (now >= deadline)
+                return pendingRequests_.withdraw(&request);
+            if (senderConnection_ == nullptr || senderConnection_->processAsyncMessages(false) != E_ok) {
+                // Any other thread gets the response from whichever thread delivers it.
+                return pendingRequests_.waitForResponseOrWithdraw(&request, deadline);
+            }
+            if (pendingRequests_.hasResponse(request))
+                return true;
+            pendingRequests_.waitForResponseUntil(request, std::min(deadline, now + kQueueDeliveryInterval));
         }
-        if (pendingRequests_.hasResponse(request))
-            return true;
-        pendingRequests_.waitForResponseUntil(request, std::min(deadline, now + kQueueDeliveryInterval));
+        return true;
+    } catch (...) {
+        pendingRequests_.withdraw(&request);
+        throw;
     }
-    return true;
 }
 
 TaviErrorCode TaviInstance::teardownCall(char const* method, uint64_t instId, TaviU64JsonKey const& key, uint64_t value,

@@ -279,7 +279,8 @@ private:
     /// most `timeout` (0: for ever); false, with the request withdrawn, when
     /// the time ran out.
     bool waitForResponse(TaviOutgoingRequest& request, std::chrono::milliseconds timeout);
-    /// The same until `deadline`, also when it has passed already.
+    /// The same until `deadline`, also when it has passed already; a failure
+    /// of the wait raises after withdrawing the request.
     bool waitForResponseUntil(TaviOutgoingRequest& request, std::chrono::steady_clock::time_point deadline);
     /// Stores in `request`, withdrawn unanswered after `waited`, the E_timeout
     /// response of a call given up in the teardown or at the calling thread's
