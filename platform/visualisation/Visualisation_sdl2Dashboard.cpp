@@ -550,7 +550,7 @@ void W::coreFrequencyOf(std::size_t cluster, std::int32_t index, std::uint32_t h
     ClusterState& record = d.clusters[cluster];
     if (!record.widgets_created || index < 0 || static_cast<std::uint32_t>(index) >= ClusterState::kMaxCores)
         return;
-    record.core_frequency[static_cast<std::size_t>(index)] = hertz;
+    record.report_core_frequency(static_cast<std::uint32_t>(index), hertz);
     if (static_cast<std::int32_t>(cluster) == d.selectedCluster)
         record.redraw_frequency();
 }
