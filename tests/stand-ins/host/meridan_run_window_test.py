@@ -1,6 +1,7 @@
 """meridan-run with its dashboard window on a private X display (Xvfb through
 tests/support/xvfb.py): the window opens, a time limit ends the run with 0,
-closing the window as a window manager does ends the run with 0, and the
+closing the window as a window manager does ends the run with 0, losing the
+display ends it as failed with everything a run writes at its end, and the
 dashboard's picture shows the cores' clocks.
 
 Usage: meridan_run_window_test.py PATH_TO_MERIDAN_RUN PATH_TO_XVFB_PY
@@ -196,6 +197,33 @@ class DashboardWindow(WindowRun):
                 self.assertNotIn("ERROR: Simulation was not successful", output)
                 self.process.stdout.close()
                 self.process = None
+
+
+class LostDisplay(WindowRun):
+    # The X library ends the process from inside the call that meets a broken
+    # connection unless told otherwise. Losing the display ends the run as a
+    # signal does, writing what a run writes at its end, and as failed.
+    def test_losing_the_display_ends_the_run_as_failed_with_its_end_written(self):
+        self.start(["--timelimit", "20", "--stat", "-C", "board.flashloader0.fnameWrite=flash.img", "-C",
+                    "vis_dashboard.recorder.recordingFileName=rec.txt"])
+        self.assertIsNotNone(self.window(), "no window titled " + TITLE)
+        # xvfb.py ends its X server when told to end.
+        self.server.send_signal(signal.SIGTERM)
+        self.server.wait(timeout=30)
+        lost = time.monotonic()
+        code, output = self.finish(60)
+        self.assertLess(time.monotonic() - lost, 30, output)
+        self.assertEqual(code, 1, output)
+        self.assertEqual(output.count("Lost the connection to the display: the window is gone\n"), 1, output)
+        self.assertNotIn("X connection to", output)
+        self.assertNotIn("Run time has been exceeded", output)
+        self.assertIn("--- Meridan statistics:", output)
+        self.assertRegex(output, r"FlashLoader: Saved [0-9]+MB to file 'flash\.img'")
+        self.assertGreater(os.path.getsize(os.path.join(self.directory, "flash.img")), 0)
+        with open(os.path.join(self.directory, "rec.txt")) as recording:
+            records = recording.read().splitlines()
+        self.assertEqual(records[2].split(", ")[1], "vis_dashboard.recorder", records)
+        self.assertRegex(records[-1], r"^Z +[0-9]+ # simulation terminated$")
 
 
 class Picture:
