@@ -531,7 +531,7 @@ bool SDLVisualisation::quitRequested()
 
 bool SDLVisualisation::isOpen()
 {
-    return open_;
+    return connected();
 }
 
 void SDLVisualisation::restartDisplay()

@@ -7,10 +7,13 @@
 
 namespace x_display_watch_detail {
 
-// The X library's handler types and setters, a `Display*` as an opaque
-// pointer: no X header is needed, and the library is found at run time.
+// The X library's handler types and setters, a `Display*` and an
+// `XErrorEvent*` as opaque pointers: no X header is needed, and the library
+// is found at run time.
+using ErrorHandler = int (*)(void* display, void* error);
 using IOErrorHandler = int (*)(void* display);
 using IOErrorExitHandler = void (*)(void* display, void* data);
+using SetErrorHandler = ErrorHandler (*)(ErrorHandler handler);
 using SetIOErrorHandler = IOErrorHandler (*)(IOErrorHandler handler);
 using SetIOErrorExitHandler = void (*)(void* display, IOErrorExitHandler handler, void* data);
 using UnlockDisplay = int (*)(void* display);
@@ -21,11 +24,14 @@ constexpr char kLibraryName[] = "libX11.so.6";
 struct State
 {
     /// Written once by prepare, before any handler is installed.
-    SetIOErrorHandler setHandler = nullptr;
-    SetIOErrorExitHandler setExitHandler = nullptr;
+    SetErrorHandler setErrorHandler = nullptr;
+    SetIOErrorHandler setIOErrorHandler = nullptr;
+    SetIOErrorExitHandler setIOErrorExitHandler = nullptr;
     UnlockDisplay unlockDisplay = nullptr;
-    /// The handler in place before ours: it answers for displays not watched.
-    std::atomic<IOErrorHandler> previous{nullptr};
+    /// The process-wide handlers in place before ours: they answer for the
+    /// displays not watched.
+    std::atomic<ErrorHandler> previousError{nullptr};
+    std::atomic<IOErrorHandler> previousIOError{nullptr};
     std::atomic<void*> watched{nullptr};
     std::atomic<bool> lost{false};
 };
@@ -36,15 +42,35 @@ State& state()
     return shared;
 }
 
+bool watched(void* display)
+{
+    return display != nullptr && display == state().watched.load();
+}
+
+// Called by the library for every request a server refused. The watched
+// display is of no more use (its server refuses what the window needs, as
+// when it ends): lost; the library goes on as after any handler that
+// returns.
+int onError(void* display, void* error)
+{
+    State& s = state();
+    if (watched(display)) {
+        s.lost.store(true);
+        return 0;
+    }
+    ErrorHandler const previous = s.previousError.load();
+    return previous != nullptr ? previous(display, error) : 0;
+}
+
 // Called by the library for every broken connection, before the display's
 // exit handler. For the watched display it only returns: the exit handler,
-// ours too, comes next. Any other display gets the answer it had before.
+// ours too, comes next.
 int onIOError(void* display)
 {
     State& s = state();
-    if (display != nullptr && display == s.watched.load())
+    if (watched(display))
         return 0;
-    IOErrorHandler const previous = s.previous.load();
+    IOErrorHandler const previous = s.previousIOError.load();
     return previous != nullptr ? previous(display) : 0;
 }
 
@@ -61,6 +87,19 @@ void onIOErrorExit(void* display, void* /*data*/)
     s.unlockDisplay(display);
 }
 
+/// Puts our process-wide handlers in place; whatever replaced one since
+/// (SDL installs its own error handler) answers for the other displays.
+void takeHandlers()
+{
+    State& s = state();
+    ErrorHandler const error = s.setErrorHandler(&onError);
+    if (error != &onError)
+        s.previousError.store(error);
+    IOErrorHandler const io = s.setIOErrorHandler(&onIOError);
+    if (io != &onIOError)
+        s.previousIOError.store(io);
+}
+
 }  // namespace x_display_watch_detail
 
 void XDisplayWatch::prepare()
@@ -73,20 +112,20 @@ void XDisplayWatch::prepare()
         os_library_t const library = os_load_library_by_name(detail::kLibraryName);
         if (library == nullptr)
             return;
-        auto const setHandler =
-            reinterpret_cast<detail::SetIOErrorHandler>(os_get_proc_address(library, "XSetIOErrorHandler"));
-        auto const setExitHandler =
-            reinterpret_cast<detail::SetIOErrorExitHandler>(os_get_proc_address(library, "XSetIOErrorExitHandler"));
-        auto const unlockDisplay =
-            reinterpret_cast<detail::UnlockDisplay>(os_get_proc_address(library, "XUnlockDisplay"));
-        if (setHandler == nullptr || setExitHandler == nullptr || unlockDisplay == nullptr) {
+        auto lookUp = [library](char const* name) { return os_get_proc_address(library, name); };
+        auto const setError = reinterpret_cast<detail::SetErrorHandler>(lookUp("XSetErrorHandler"));
+        auto const setIOError = reinterpret_cast<detail::SetIOErrorHandler>(lookUp("XSetIOErrorHandler"));
+        auto const setIOErrorExit = reinterpret_cast<detail::SetIOErrorExitHandler>(lookUp("XSetIOErrorExitHandler"));
+        auto const unlockDisplay = reinterpret_cast<detail::UnlockDisplay>(lookUp("XUnlockDisplay"));
+        if (setError == nullptr || setIOError == nullptr || setIOErrorExit == nullptr || unlockDisplay == nullptr) {
             os_free_library(library);
             return;
         }
-        s.setHandler = setHandler;
-        s.setExitHandler = setExitHandler;
+        s.setErrorHandler = setError;
+        s.setIOErrorHandler = setIOError;
+        s.setIOErrorExitHandler = setIOErrorExit;
         s.unlockDisplay = unlockDisplay;
-        s.previous.store(setHandler(&detail::onIOError));
+        detail::takeHandlers();
     });
 }
 
@@ -94,15 +133,11 @@ void XDisplayWatch::watch(void* display)
 {
     namespace detail = x_display_watch_detail;
     detail::State& s = detail::state();
-    if (display == nullptr || s.setExitHandler == nullptr)
+    if (display == nullptr || s.setIOErrorExitHandler == nullptr)
         return;
     s.watched.store(display);
-    s.setExitHandler(display, &detail::onIOErrorExit, nullptr);
-    // Whoever replaced the process-wide handler since (SDL may install its
-    // own) keeps answering for the other displays.
-    detail::IOErrorHandler const current = s.setHandler(&detail::onIOError);
-    if (current != &detail::onIOError)
-        s.previous.store(current);
+    s.setIOErrorExitHandler(display, &detail::onIOErrorExit, nullptr);
+    detail::takeHandlers();
 }
 
 bool XDisplayWatch::lost()
