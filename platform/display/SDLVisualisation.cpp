@@ -163,7 +163,10 @@ SDLVisualisation::~SDLVisualisation()
     glyphSets_.reset();
     if (connected()) {
         destroyWindowObjects();
-        if (library_->functions.SDL_Quit != nullptr)
+        // The display may go while the window does: SDL's shutdown would
+        // talk to the ended server again, also over connections the watch
+        // does not know.
+        if (library_->functions.SDL_Quit != nullptr && !XDisplayWatch::lost())
             library_->functions.SDL_Quit();
     }
 }
