@@ -460,8 +460,8 @@ void Component__VisEventRecorder::appendToFile(std::string const& text, bool tru
     }
     bool const written = os_write_file(fd, text.data(), text.size());
     os_close_file(fd);
-    // A full file system or a file size limit: the recording ends at the
-    // last record it took whole, and the run goes on without it.
+    // A full file system or a file size limit: the recording ends with the
+    // record the file took only part of, and the run goes on without it.
     if (!written) {
         printMessage(kSeverityError, visrec::msg::kWriteFailed, path().c_str(), recordingFileName.c_str());
         recording_ = false;
