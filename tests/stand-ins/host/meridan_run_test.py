@@ -6,6 +6,7 @@ Usage: meridan_run_test.py PATH_TO_MERIDAN_RUN
 
 import os
 import re
+import resource
 import signal
 import struct
 import statistics
@@ -1011,6 +1012,113 @@ class HostileParameterSweep(unittest.TestCase):
                     remaining.remove(refused.group(1))
                 if code == 1:
                     self.assertRegex(out + err, r"meridan-run: (FATAL )?ERROR: \S", out[-2000:] + err[-2000:])
+
+
+# ---- The dashboard's event recorder and the files named for it ----
+
+class RecorderFiles(unittest.TestCase):
+    RECORDER = "vis_dashboard.recorder."
+
+    def run_in(self, directory, args, preexec_fn=None):
+        done = subprocess.run([PROGRAM] + args, capture_output=True, text=True, timeout=120, cwd=directory,
+                              preexec_fn=preexec_fn)
+        return done.returncode, done.stdout, done.stderr
+
+    # A playback file must be a regular file, as a recording file must: a
+    # named pipe held the platform's reset for a writer and /dev/zero was read
+    # for ever, both deaf to signals; a folder played nothing without a word.
+    # Each is refused and the run goes on.
+    def test_a_playback_file_that_is_no_regular_file_is_refused(self):
+        cases = [
+            # (name, what is made at the name, whether reading it used to wait)
+            ("pipe", os.mkfifo, True),
+            ("/dev/zero", None, True),
+            ("folder", os.mkdir, False),
+        ]
+        for name, make, waited in cases:
+            with self.subTest(name=name), tempfile.TemporaryDirectory() as directory:
+                if make is not None:
+                    make(os.path.join(directory, name))
+                args = ["-C", self.RECORDER + "playbackFileName=" + name]
+                refused = ("vis_dashboard.recorder: initPlayback(): error while opening file '%s' for reading, "
+                           "disabling playback\n" % name)
+                code, out, err = self.run_in(directory, args + ["--timelimit", "1"])
+                self.assertEqual(code, 0, out + err)
+                self.assertIn("Info: Meridan: vis_dashboard.recorder: playback from file '%s' enabled\n" % name, out)
+                self.assertEqual(out.count("Error: Meridan: " + refused), 1, out)
+                self.assertEqual(err.count("meridan-run: ERROR: " + refused), 1, err)
+                self.assertIn("Info: Simulation is stopping. Reason: Run time has been exceeded.\n", out)
+                if not waited:
+                    continue
+                # Where reading used to wait, a signal ends the run at once.
+                process = subprocess.Popen([PROGRAM] + args, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                                           text=True, cwd=directory)
+                try:
+                    seen = ""
+                    deadline = time.monotonic() + 60
+                    while refused not in seen and time.monotonic() < deadline:
+                        line = process.stderr.readline()
+                        if not line:
+                            break
+                        seen += line
+                    process.send_signal(signal.SIGTERM)
+                    signalled = time.monotonic()
+                    _, rest = process.communicate(timeout=10)
+                    self.assertLess(time.monotonic() - signalled, 10)
+                    self.assertEqual(process.returncode, 143, seen + rest)
+                finally:
+                    if process.poll() is None:
+                        process.kill()
+                        process.communicate()
+
+    # The recorder calls itself by its path below the top component, in its
+    # messages and in the recording's H record, as every other component does.
+    def test_the_recorder_is_named_by_its_path_below_the_top(self):
+        with tempfile.TemporaryDirectory() as directory:
+            code, out, err = self.run_in(directory, ["-C", self.RECORDER + "recordingFileName=rec.txt",
+                                                     "--timelimit", "1"])
+            self.assertEqual(code, 0, out + err)
+            self.assertIn("Info: Meridan: vis_dashboard.recorder: recording to file 'rec.txt' enabled\n", out)
+            with open(os.path.join(directory, "rec.txt")) as recording:
+                records = recording.read().splitlines()
+        self.assertRegex(records[2], r"^H 0x00000000, vis_dashboard\.recorder, [A-Z][a-z]{2} [A-Z][a-z]{2} [ 0-9][0-9] "
+                                     r"[0-9]{2}:[0-9]{2}:[0-9]{2} [0-9]{4}, rec\.txt "
+                                     r"# version, instance, date, original_filename$")
+        self.assertEqual(records[3], "T 100000000 # timebase 1/N seconds for 1Hz master clock")
+        self.assertRegex(records[-1], r"^Z +[0-9]+ # simulation terminated$")
+
+    # A recording the file will not take (a file size limit here, a full file
+    # system alike) ends with one message, at the last record written; the
+    # run goes on and its status stays.
+    def test_a_recording_the_file_will_not_take_ends_with_its_message(self):
+        events = 40
+        limit = 2048
+
+        def limit_file_size():
+            resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
+            signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+
+        with tempfile.TemporaryDirectory() as directory:
+            # Events played back one simulated millisecond apart; each one
+            # played is recorded.
+            with open(os.path.join(directory, "play.txt"), "w") as playback:
+                playback.write("T 1000\n")
+                for stamp in range(1, events + 1):
+                    playback.write("E %d 0 %s 0x1e 0 0 0 0 0 NULL\n" % (stamp, ("KEYDOWN", "KEYUP")[stamp % 2]))
+            code, out, err = self.run_in(directory, [
+                "-C", self.RECORDER + "playbackFileName=play.txt", "-C", self.RECORDER + "checkInstructionCount=false",
+                "-C", self.RECORDER + "recordingFileName=rec.txt", "--timelimit", "2"], limit_file_size)
+            with open(os.path.join(directory, "rec.txt"), "rb") as recording:
+                written = recording.read()
+        failed = "vis_dashboard.recorder: appendToFile(): error while writing file 'rec.txt', disabling recording\n"
+        self.assertEqual(code, 0, out + err)
+        self.assertEqual(out.count("Error: Meridan: " + failed), 1, out)
+        self.assertEqual(err.count("meridan-run: ERROR: " + failed), 1, err)
+        self.assertIn("Info: Simulation is stopping. Reason: Run time has been exceeded.\n", out)
+        self.assertEqual(len(written), limit)
+        records = written.decode().split("\n")
+        self.assertLess(len([record for record in records[4:-1] if record.startswith("E ")]), events)
+        self.assertFalse([record for record in records if record.startswith("Z")], records[-3:])
 
 
 if __name__ == "__main__":
