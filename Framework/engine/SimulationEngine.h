@@ -476,7 +476,12 @@ private:
     void setStartBreakpoints();
     void setStartPC();
     /// The requested memory dumps; at the end, after debugging has ended.
+    /// Every request runs; when any failed, the run ends as failed.
     void dumpMemory();
+    /// One dump, reported; false when it failed. A request refused before
+    /// its file is made leaves any older file of that name as it was; one
+    /// that fails later keeps the bytes read so far.
+    bool dumpMemoryRange(MemoryDumpRequest const& request);
     /// The instance a start-up request names: the target of its own name
     /// (targetNameOf), or the only processor's; false after reporting `none`
     /// or `multiple` as `type`.

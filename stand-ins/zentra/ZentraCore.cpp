@@ -3,6 +3,7 @@
 #include "Framework/pv/masters/TransactionGenerator.h"
 #include "Framework/zg/scheduler/SchedulerInterfaceForComponents.h"
 #include "stand-ins/zentra/ElfImage.h"
+#include "stand-ins/zentra/FileBytes.h"
 #include "stand-ins/zentra/Messages.h"
 
 #include <algorithm>
@@ -11,8 +12,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -324,16 +324,13 @@ vexal::VOKAReturn_t ZentraCore::loadApplication(char const* filename, bool loadD
 vexal::VOKAReturn_t ZentraCore::loadElfFile(std::string const& fileName)
 {
     namespace msg = zentra_msg;
-    std::ifstream in(fileName, std::ios::binary);
-    std::vector<std::uint8_t> bytes;
-    if (in)
-        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (!in && !in.eof()) {
+    std::string bytes;
+    if (!readFileBytes(fileName, &bytes)) {
         reportError(msg::kLoadFailed, fileName.c_str(), msg::kCannotRead);
         return vexal::VOKA_STATUS_GeneralError;
     }
     ElfImage image;
-    std::string const problem = readElfImage(bytes.data(), bytes.size(), &image);
+    std::string const problem = readElfImage(reinterpret_cast<std::uint8_t const*>(bytes.data()), bytes.size(), &image);
     if (!problem.empty()) {
         reportError(msg::kLoadFailed, fileName.c_str(), problem.c_str());
         return vexal::VOKA_STATUS_GeneralError;

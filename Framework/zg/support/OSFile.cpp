@@ -12,6 +12,25 @@
 
 namespace os_file_detail {
 
+/// The status of an open descriptor: 0, fstat's error, or EINVAL when it is
+/// no regular file.
+int regularFileStatus(int opened, struct stat& status)
+{
+    if (fstat(opened, &status) != 0)
+        return errno;
+    return S_ISREG(status.st_mode) ? 0 : EINVAL;
+}
+
+/// Hands out a descriptor opened with O_NONBLOCK (which only kept the open
+/// from waiting on a FIFO) for blocking use.
+void handOutBlocking(int opened, int* fd)
+{
+    int const flags = fcntl(opened, F_GETFL);
+    if (flags >= 0)
+        fcntl(opened, F_SETFL, flags & ~O_NONBLOCK);
+    *fd = opened;
+}
+
 int openPrivate(std::string const& path, int placement, int* fd)
 {
     *fd = -1;
@@ -25,9 +44,7 @@ int openPrivate(std::string const& path, int placement, int* fd)
         return errno;
     struct stat status
     {};
-    int error = fstat(opened, &status) != 0 ? errno : 0;
-    if (error == 0 && !S_ISREG(status.st_mode))
-        error = EINVAL;
+    int error = regularFileStatus(opened, status);
     // A hard link names a file that lives on under another name as well:
     // truncating it, appending to it or changing its rights would reach that
     // file.
@@ -42,10 +59,7 @@ int openPrivate(std::string const& path, int placement, int* fd)
         ::close(opened);
         return error;
     }
-    int const flags = fcntl(opened, F_GETFL);
-    if (flags >= 0)
-        fcntl(opened, F_SETFL, flags & ~O_NONBLOCK);
-    *fd = opened;
+    handOutBlocking(opened, fd);
     return 0;
 }
 
@@ -96,6 +110,24 @@ int os_open_private_file(std::string const& path, int* fd)
 int os_open_private_file_append(std::string const& path, int* fd)
 {
     return os_file_detail::openPrivate(path, O_APPEND, fd);
+}
+
+int os_open_regular_file(std::string const& path, int* fd)
+{
+    *fd = -1;
+    // Non-blocking: a FIFO without a writer would hold the open itself.
+    int const opened = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (opened < 0)
+        return errno;
+    struct stat status
+    {};
+    int const error = os_file_detail::regularFileStatus(opened, status);
+    if (error != 0) {
+        ::close(opened);
+        return error;
+    }
+    os_file_detail::handOutBlocking(opened, fd);
+    return 0;
 }
 
 bool os_write_file(int fd, void const* data, std::size_t size)

@@ -436,3 +436,33 @@ TaviErrorCode VOKATaviComponentAdapter::writeStringRegister(TaviResourceEntry co
         return tavi::q0lyn::E_error_writing_resource;
     return tavi::q0lyn::E_ok;
 }
+
+void VOKATaviComponentAdapter::publishInstructionCounter()
+{
+    using namespace resources;
+    namespace text = tavi::msg::adapter;
+    tavi::q0lyn::TaviInstanceAddOns& addOns = *instance_->getAddOns();
+    addOns.beginResourceGroup(text::kSimulationGroup, text::kSimulationGroupDescription);
+    TaviResourceEntry& entry = addOns.getResourceAddOn()->addResource(std::string(), text::kInstructionCountName,
+                                                                      text::kInstructionCountDescription);
+    entry.bitWidth = 64;
+    entry.rwMode = text::kReadOnly;
+    entry.tags[text::kInstructionCounterTag] = tavi::q0lyn::TaviValue::makeBool(true);
+    entry.readDelegate =
+        ReadDelegate::bind<VOKATaviComponentAdapter, &VOKATaviComponentAdapter::readInstructionCount>(this);
+    entry.writeDelegate = WriteDelegate::bind<VOKATaviComponentAdapter, &VOKATaviComponentAdapter::refuseWrite>(this);
+}
+
+TaviErrorCode VOKATaviComponentAdapter::readInstructionCount(TaviResourceEntry const&, TaviResourceReadResult& result)
+{
+    uint64_t count = 0;
+    if (target_->VOKAGetInstructionCount(&count) != vexal::VOKA_STATUS_OK)
+        return tavi::q0lyn::E_error_reading_resource;
+    result.data.push_back(count);
+    return tavi::q0lyn::E_ok;
+}
+
+TaviErrorCode VOKATaviComponentAdapter::refuseWrite(TaviResourceEntry const&, TaviResourceWriteValue const&)
+{
+    return tavi::q0lyn::E_error_writing_read_only_resource;
+}

@@ -113,6 +113,16 @@ public:
     tavi::q0lyn::TaviErrorCode writeStringRegister(tavi::q0lyn::TaviResourceEntry const& resource,
                                                    tavi::q0lyn::TaviResourceWriteValue const& value);
 
+    /// The read-only resource "InstructionCount" in group "Simulation",
+    /// tagged "isInstructionCounter", through which the instruction-count
+    /// total (readInstructionCounters) finds a target that executes software.
+    void publishInstructionCounter();
+    tavi::q0lyn::TaviErrorCode readInstructionCount(tavi::q0lyn::TaviResourceEntry const& resource,
+                                                    tavi::q0lyn::TaviResourceReadResult& result);
+    /// Refuses the write of a read-only resource.
+    tavi::q0lyn::TaviErrorCode refuseWrite(tavi::q0lyn::TaviResourceEntry const& resource,
+                                           tavi::q0lyn::TaviResourceWriteValue const& value);
+
     // Memory spaces.
     void publishMemorySpaces();
     tavi::q0lyn::TaviErrorCode readMemory(tavi::q0lyn::TaviMemorySpaceInfo const& space, uint64_t address,

@@ -616,6 +616,8 @@ TEST_F(ZentraCoreTest, LoadAppRefusesWhatItCannotLoad)
         char const* error;
     } const cases[] = {
         {"missing", dir.file("missing.elf"), "cannot read the file"},
+        // A folder opens, but its first read fails.
+        {"folder", dir.path(), "cannot read the file"},
         {"text", dir.write("text.elf", "hello"), "not an ELF file"},
         {"truncated", dir.write("truncated.elf", truncated), "ELF file truncated"},
     };

@@ -107,6 +107,61 @@ TEST(OSFile, PrivateFilesAreRegularOwnerOnlyAndNeverReachedThroughALink)
         }
 }
 
+TEST(OSFile, OnlyRegularFilesOpenForReadingAndNoneWaits)
+{
+    struct Case
+    {
+        char const* what;
+        std::function<std::string(zg_test::TempDir const&)> prepare;
+        int error;
+    };
+    Case const cases[] = {
+        {"regular file", [](zg_test::TempDir const& dir) { return dir.write("data", "recorded"); }, 0},
+        {"symbolic link to a regular file",
+         [](zg_test::TempDir const& dir) {
+             std::string const path = dir.file("link");
+             symlink(dir.write("data", "recorded").c_str(), path.c_str());
+             return path;
+         },
+         0},
+        // No writer: a blocking open would wait for one.
+        {"named pipe",
+         [](zg_test::TempDir const& dir) {
+             std::string const path = dir.file("pipe");
+             mkfifo(path.c_str(), 0600);
+             return path;
+         },
+         EINVAL},
+        {"directory",
+         [](zg_test::TempDir const& dir) {
+             std::string const path = dir.file("folder");
+             mkdir(path.c_str(), 0700);
+             return path;
+         },
+         EINVAL},
+        // Never ends.
+        {"device", [](zg_test::TempDir const&) { return std::string("/dev/zero"); }, EINVAL},
+        {"missing file", [](zg_test::TempDir const& dir) { return dir.file("absent"); }, ENOENT},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        zg_test::TempDir dir("osfile");
+        std::string const path = c.prepare(dir);
+        int fd = 42;
+        ASSERT_EQ(os_open_regular_file(path, &fd), c.error);
+        if (c.error != 0) {
+            EXPECT_EQ(fd, -1);
+            continue;
+        }
+        ASSERT_GE(fd, 0);
+        EXPECT_EQ(fcntl(fd, F_GETFL) & (O_NONBLOCK | O_ACCMODE), O_RDONLY) << "a blocking descriptor for reading";
+        char text[16] = {};
+        EXPECT_EQ(read(fd, text, sizeof text), 8);
+        EXPECT_STREQ(text, "recorded");
+        os_close_file(fd);
+    }
+}
+
 TEST(OSFile, WritesAtPositionsAndCuts)
 {
     zg_test::TempDir dir("osfile");
