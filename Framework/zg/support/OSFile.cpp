@@ -72,15 +72,10 @@ int os_open_waiting_for_reader(std::string const& path, int flags, unsigned mode
     // not requested. Any other file opens as a blocking open opens it.
     constexpr timespec kRetry{0, 20L * 1000 * 1000};
     for (;;) {
-        int const fd = ::open(path.c_str(), flags | O_NONBLOCK, static_cast<mode_t>(mode));
-        if (fd >= 0) {
-            int const status = fcntl(fd, F_GETFL);
-            if (status < 0 || fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) {
-                int const error = errno;
-                ::close(fd);
-                errno = error;
-                return -1;
-            }
+        int const opened = ::open(path.c_str(), flags | O_NONBLOCK, static_cast<mode_t>(mode));
+        if (opened >= 0) {
+            int fd = -1;
+            os_file_detail::handOutBlocking(opened, &fd);
             return fd;
         }
         if (errno == EINTR)
