@@ -218,8 +218,13 @@ class TracePluginParametersThroughTavi(unittest.TestCase):
         with tempfile.TemporaryDirectory() as directory:
             debugger, read, write, _ = self.session("|trace-file=cores.log||trace-file-per-comp|", directory)
             try:
+                # Each core's file opens as the plug-in registers, which the
+                # debugger may find it before.
+                deadline = time.monotonic() + 60
+                while len([name for name in os.listdir(directory) if name.startswith("cores_")]) < CORES:
+                    self.assertLess(time.monotonic(), deadline, os.listdir(directory))
+                    time.sleep(0.05)
                 before = sorted(os.listdir(directory))
-                self.assertEqual(CORES, len([name for name in before if name.startswith("cores_")]), before)
                 self.assertEqual(E_UNSUPPORTED_ARGUMENT_VALUE, write("trace-file", "other.log"))
                 self.assertEqual(["cores.log"], read("trace-file"))
                 self.assertEqual(before, sorted(os.listdir(directory)))
