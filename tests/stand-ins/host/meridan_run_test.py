@@ -50,6 +50,22 @@ def read_until_running(process, seconds=30):
     return seen
 
 
+def end_by_signal(process, sent, timeout=30):
+    """Sends `sent` to a process started with pipes and waits for its end:
+    standard output, standard error and the seconds from the signal to the
+    end. A process not ended after `timeout` seconds is killed (the wait
+    then raises)."""
+    process.send_signal(sent)
+    signalled = time.monotonic()
+    try:
+        out, err = process.communicate(timeout=timeout)
+    finally:
+        if process.poll() is None:
+            process.kill()
+            process.wait()
+    return out, err, time.monotonic() - signalled
+
+
 # The children of each composition in the order of its table of children,
 # and those of them the instance listing leaves out, each with its reason.
 # The listing shows the targets the platform's factory describes that also
@@ -857,14 +873,9 @@ class HostOptions(unittest.TestCase):
                     while (not os.path.exists(dump) or os.path.getsize(dump) < 4096) and time.monotonic() < deadline:
                         self.assertIsNone(process.poll())
                         time.sleep(0.05)
-                    process.send_signal(sent)
-                    signalled = time.monotonic()
-                    out, err = process.communicate(timeout=30)
                 finally:
-                    if process.poll() is None:
-                        process.kill()
-                        process.wait()
-                self.assertLess(time.monotonic() - signalled, 10)
+                    out, err, seconds = end_by_signal(process, sent)
+                self.assertLess(seconds, 10)
                 self.assertEqual(process.returncode, status, out + err)
                 self.assertRegex(out + err, r"Memory dump to file 'big\.bin' interrupted after [0-9]+ bytes")
 

@@ -60,14 +60,9 @@ class TracePipeWaits(unittest.TestCase):
                     # plug-in then waits for a reader that never comes.
                     time.sleep(1.0)
                     self.assertIsNone(process.poll(), seen)
-                    process.send_signal(sent)
-                    signalled = time.monotonic()
-                    out, err = process.communicate(timeout=30)
                 finally:
-                    if process.poll() is None:
-                        process.kill()
-                        process.wait()
-                self.assertLess(time.monotonic() - signalled, 10)
+                    out, err, seconds = host.end_by_signal(process, sent)
+                self.assertLess(seconds, 10)
                 self.assertEqual(process.returncode, status, seen + out + err)
                 # The trace it was asked for is not written: said so.
                 self.assertIn("Error: Failed to open trace-file 'P'\n", err)
