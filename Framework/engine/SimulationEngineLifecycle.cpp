@@ -4,6 +4,7 @@
 #include "Framework/engine/Kivhold.h"
 #include "Framework/engine/Messages.h"
 #include "Framework/engine/SimulationEngine.h"
+#include "Framework/engine/StartupOptions.h"
 #include "Framework/scheduler/systemc/Messages.h"
 #include "Framework/scheduler/systemc/ReportHandler.h"
 #include "Framework/scheduler/systemc/RuntimeHooks.h"
@@ -221,7 +222,10 @@ void SimulationEngine::connect_begin()
 {
     kCallTrace.report(text::kClassEngine, text::kSourceEngine, __LINE__, text::kTraceConnectBegin);
     loadPlugins();
-    if (!instantiatePlugins()) {
+    // A plug-in may have waited here for something outside (a trace pipe's
+    // reader) until the host's signal ended the wait: the platform is then
+    // not built, so that the run ends as soon as at any other stage.
+    if (!instantiatePlugins() || interruptRequested()) {
         endRunAsFailed();
         return;
     }
@@ -313,7 +317,9 @@ void SimulationEngine::startSimulation()
     startDebug();
     initCpuTimeLimits();
     initStatistics();
-    if (!loaded || (m_debugEnabled && !m_runSimulation))
+    // A run that already ended (a failed step of its set-up, reported) is
+    // neither started nor announced.
+    if (!loaded || stopRequested() || (m_debugEnabled && !m_runSimulation))
         return;
     if (m_cycleLimit != 0)
         runWithCycleLimit();

@@ -1,5 +1,7 @@
 #include "Framework/zg/support/OSFile.h"
 
+#include "Framework/zg/support/ProcessInterrupt.h"
+
 #include <cerrno>
 #include <csignal>
 #include <ctime>
@@ -62,6 +64,38 @@ int openPrivate(std::string const& path, int placement, int* fd)
 }
 
 }  // namespace os_file_detail
+
+int os_open_waiting_for_reader(std::string const& path, int flags, unsigned mode)
+{
+    // A non-blocking open of a named pipe without a reader fails at once with
+    // ENXIO: it is tried again every few milliseconds while the interrupt is
+    // not requested. Any other file opens as a blocking open opens it.
+    constexpr timespec kRetry{0, 20L * 1000 * 1000};
+    for (;;) {
+        int const opened = ::open(path.c_str(), flags | O_NONBLOCK, static_cast<mode_t>(mode));
+        if (opened >= 0) {
+            int fd = -1;
+            os_file_detail::handOutBlocking(opened, &fd);
+            return fd;
+        }
+        if (errno == EINTR)
+            continue;
+        if (errno != ENXIO)
+            return -1;
+        // ENXIO also means a device file without its device: only a pipe waits.
+        struct stat status
+        {};
+        if (::lstat(path.c_str(), &status) != 0 || !S_ISFIFO(status.st_mode)) {
+            errno = ENXIO;
+            return -1;
+        }
+        if (zg::processInterruptRequested()) {
+            errno = EINTR;
+            return -1;
+        }
+        nanosleep(&kRetry, nullptr);
+    }
+}
 
 int os_open_private_file(std::string const& path, int* fd)
 {

@@ -20,6 +20,13 @@ int os_open_private_file(std::string const& path, int* fd);
 /// The same for appending: the file is created when absent and kept as it is
 /// otherwise (its rights set to 0600), and every write goes to its end.
 int os_open_private_file_append(std::string const& path, int* fd);
+/// Opens path for writing with open(2)'s flags (O_WRONLY among them) and
+/// mode, as open(2) would, except for a named pipe that no one reads: where
+/// open(2) would block the caller until a reader comes, whatever signals
+/// arrive, this waits for the reader only until the process's interrupt is
+/// requested (zg::processInterruptRequested), then fails with EINTR. Returns
+/// the descriptor, in blocking mode, or -1 with errno set.
+int os_open_waiting_for_reader(std::string const& path, int flags, unsigned mode);
 /// Opens path for reading when it names a regular file (a link is followed),
 /// without waiting for a writer of a FIFO found at the name: a FIFO, a
 /// device, a directory or a socket is refused, so that no reader stalls or

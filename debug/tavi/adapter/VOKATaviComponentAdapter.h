@@ -88,7 +88,12 @@ public:
     tavi::q0lyn::TaviErrorCode readStringParameter(tavi::q0lyn::TaviResourceEntry const& resource,
                                                    tavi::q0lyn::TaviResourceReadResult& result);
     /// The parameter writes refuse an init-time parameter (initOnly) with
-    /// E_error_writing_read_only_resource without calling the component.
+    /// E_writing_init_time_parameter without calling the component. A write
+    /// the component refuses answers E_error_opening_file when its error
+    /// record says the file the value names could not be opened,
+    /// E_unsupported_argument_value for VOKA_STATUS_IllegalArgument or
+    /// VOKA_STATUS_ArgNotSupported, else E_error_writing_resource; E_ok only
+    /// when the component took the value.
     tavi::q0lyn::TaviErrorCode writeParameter(tavi::q0lyn::TaviResourceEntry const& resource,
                                               tavi::q0lyn::TaviResourceWriteValue const& value);
     tavi::q0lyn::TaviErrorCode writeStringParameter(tavi::q0lyn::TaviResourceEntry const& resource,

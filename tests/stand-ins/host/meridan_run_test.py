@@ -36,6 +36,36 @@ def run(args, timeout=60, cwd=None):
     return done.returncode, done.stdout, done.stderr, time.monotonic() - started
 
 
+def read_until_running(process, seconds=30):
+    """The standard error of a process started with text pipes, read up to
+    the line with which the program says the platform is about to run (or
+    its end, or `seconds`)."""
+    seen = ""
+    deadline = time.monotonic() + seconds
+    while "running the Meridan platform" not in seen and time.monotonic() < deadline:
+        line = process.stderr.readline()
+        if not line:
+            break
+        seen += line
+    return seen
+
+
+def end_by_signal(process, sent, timeout=30):
+    """Sends `sent` to a process started with pipes and waits for its end:
+    standard output, standard error and the seconds from the signal to the
+    end. A process not ended after `timeout` seconds is killed (the wait
+    then raises)."""
+    process.send_signal(sent)
+    signalled = time.monotonic()
+    try:
+        out, err = process.communicate(timeout=timeout)
+    finally:
+        if process.poll() is None:
+            process.kill()
+            process.wait()
+    return out, err, time.monotonic() - signalled
+
+
 # The children of each composition in the order of its table of children,
 # and those of them the instance listing leaves out, each with its reason.
 # The listing shows the targets the platform's factory describes that also
@@ -386,14 +416,7 @@ class Runs(unittest.TestCase):
                 args = [] if dashboard else ["-C", "disable_visualisation=true"]
                 process = subprocess.Popen([PROGRAM] + args, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                                            text=True)
-                # The program says when the platform is about to run.
-                seen = ""
-                deadline = time.monotonic() + 30
-                while "running the Meridan platform" not in seen and time.monotonic() < deadline:
-                    line = process.stderr.readline()
-                    if not line:
-                        break
-                    seen += line
+                seen = read_until_running(process)
                 time.sleep(0.5)
                 process.send_signal(sent)
                 signalled = time.monotonic()
@@ -407,13 +430,7 @@ class Runs(unittest.TestCase):
         # follows it into status 1; any other abort is a crash and shows as
         # one.
         process = subprocess.Popen([PROGRAM], stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
-        seen = ""
-        deadline = time.monotonic() + 30
-        while "running the Meridan platform" not in seen and time.monotonic() < deadline:
-            line = process.stderr.readline()
-            if not line:
-                break
-            seen += line
+        seen = read_until_running(process)
         time.sleep(0.5)
         process.send_signal(signal.SIGABRT)
         _, err = process.communicate(timeout=30)
@@ -856,14 +873,9 @@ class HostOptions(unittest.TestCase):
                     while (not os.path.exists(dump) or os.path.getsize(dump) < 4096) and time.monotonic() < deadline:
                         self.assertIsNone(process.poll())
                         time.sleep(0.05)
-                    process.send_signal(sent)
-                    signalled = time.monotonic()
-                    out, err = process.communicate(timeout=30)
                 finally:
-                    if process.poll() is None:
-                        process.kill()
-                        process.wait()
-                self.assertLess(time.monotonic() - signalled, 10)
+                    out, err, seconds = end_by_signal(process, sent)
+                self.assertLess(seconds, 10)
                 self.assertEqual(process.returncode, status, out + err)
                 self.assertRegex(out + err, r"Memory dump to file 'big\.bin' interrupted after [0-9]+ bytes")
 
