@@ -10,13 +10,11 @@
 #include "Framework/components/generated/CompositionChildren.h"
 #include "Framework/components/generated/GeneratedComponent.h"
 #include "Framework/components/runtime/TQComponentFactory.h"
-#include "Framework/pv/memory/BusSlave.h"
-#include "Framework/pv/memory/BusSlaveFactory.h"
 #include "Framework/scheduler/clocks/ClockDividerFactory.h"
 #include "Framework/zg/interfaces/VOKA.h"
-#include "Framework/zg/ports/Device.h"
 #include "stand-ins/zentra/ModelFactory.h"
 
+#include "tests/stand-ins/zentra/TestRam.h"
 #include "tests/support/WaitForExecMode.h"
 #include "tests/support/kernel/EngineSession.h"
 #include "tests/support/kernel/PlatformFactoryModule.h"
@@ -28,7 +26,6 @@
 #include <cstring>
 #include <gtest/gtest.h>
 #include <iterator>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -77,47 +74,6 @@ zg::ComponentFactory* makeCoreFactory()
     return new CoreFactory;
 }
 
-/// 64 KiB of memory at 0 on the core's bus; touched by bus accesses only,
-/// so on the simulation thread only.
-class Ram
-{
-public:
-    Ram() : slave_(pv::createBusSlave("Meridan:ram", nullptr, 0, 3)), bytes_(0x10000, 0)
-    {
-        device_.read.bindMember<&Ram::read>(this);
-        device_.debugRead.bindMember<&Ram::read>(this);
-        device_.write.bindMember<&Ram::write>(this);
-        device_.debugWrite.bindMember<&Ram::write>(this);
-        zg::Port::connectToWithResult(&slave_->device, &device_);
-    }
-    Ram(Ram const&) = delete;
-    Ram& operator=(Ram const&) = delete;
-
-    zg::Port* port() { return &slave_->wendra_s; }
-
-private:
-    pv::Tx_Result read(pv::ReadTransaction t)
-    {
-        std::size_t const size = (std::size_t{1} << t.widthLog2) * t.beats;
-        if (t.address > bytes_.size() || size > bytes_.size() - t.address)
-            return pv::Tx_Result(2);
-        std::copy_n(bytes_.begin() + static_cast<std::ptrdiff_t>(t.address), size, t.data);
-        return pv::Tx_Result(1);
-    }
-    pv::Tx_Result write(pv::WriteTransaction t)
-    {
-        std::size_t const size = (std::size_t{1} << t.widthLog2) * t.beats;
-        if (t.address > bytes_.size() || size > bytes_.size() - t.address)
-            return pv::Tx_Result(2);
-        std::copy_n(t.data, size, bytes_.begin() + static_cast<std::ptrdiff_t>(t.address));
-        return pv::Tx_Result(1);
-    }
-
-    std::unique_ptr<pv::BusSlave> slave_;
-    pv::Device device_;
-    std::vector<std::uint8_t> bytes_;
-};
-
 CompositionChildRow const kChildren[] = {
     kernel_test::kMasterClockRow,
     {"clock", &makeFactory<zg::ClockDividerFactory>, nullptr, nullptr, kernel_test::kCoreClockForced},
@@ -141,7 +97,7 @@ public:
     }
 
 private:
-    Ram ram_;
+    zentra_test::TestRam ram_;
 };
 
 class CoreTop_ComponentFactoryClass final : public GeneratedComponentFactory<CoreTop>
