@@ -332,8 +332,6 @@ public:
     DebugTargetController const& debugTargetController() const { return m_debugTargetController; }
     /// The callback objects of the debug set-up, in the order made.
     std::vector<std::unique_ptr<VOKACallbackObj>> const& vokaCallbackObjs() const { return m_vokaCallbackObjs; }
-    /// Whether the instance name is a registered target's.
-    bool isRegisteredTargetName(std::string const& instanceName) const;
 
     // ---- The engine's debug-protocol services and its server ----
     /// Starts the debug protocol's TCP server: an empty connection text takes
