@@ -206,6 +206,8 @@ public:
     /// processes the queue; E_current_thread_does_not_have_a_message_queue
     /// elsewhere.
     int processAsyncMessages(bool waitForMessage) override;
+    /// Takes the departed peer's own requests out of the debug queue.
+    void dropRequestsOfChannel(uint64_t channelId) override;
 
     // qor_simcallback_if (simulation thread).
     void notify_running() override;

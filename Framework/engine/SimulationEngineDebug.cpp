@@ -9,6 +9,7 @@
 #include "Framework/zg/support/AsyncEvent.h"
 #include "Framework/zg/support/OSSync.h"
 #include "Framework/zg/support/VLMEnvironmentVariables.h"
+#include "debug/tavi/TaviU64Json.h"
 #include "debug/tavi/TaviValue.h"
 #include "debug/tavi/adapter/VOKATaviAdapterManager.h"
 #include "debug/tavi/instance/TaviInstance.h"
@@ -21,7 +22,9 @@
 
 #include <cmath>
 #include <cstring>
+#include <deque>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace qor {
@@ -73,6 +76,16 @@ public:
         return true;
     }
     void cancel() override { delete this; }
+    /// Whether this is a request that an instance of the peer on `channelId`
+    /// made itself: delivered by that peer's connection for its caller, not
+    /// made by an instance of this process on the peer's behalf.
+    bool isPeersOwnRequest(std::uint64_t channelId) const
+    {
+        if (origin_ == nullptr || origin_->channelId != channelId || origin_->callerRegistration == nullptr)
+            return false;
+        return words_.size() >= 2 && tavi::q0lyn::u64json::topByte(words_[0]) == 0xE0 &&
+               words_[1] >> 32 == origin_->callerRegistration->getInstId();
+    }
 
 private:
     tavi::q0lyn::TaviGlobalInstance* router_;
@@ -191,6 +204,25 @@ int SimulationEngine::processAsyncMessages(bool waitForMessage)
     }
     processDebug(false);
     return tavi::q0lyn::E_ok;
+}
+
+void SimulationEngine::dropRequestsOfChannel(uint64_t channelId)
+{
+    std::vector<zg::AsyncEvent*> dropped;
+    {
+        std::lock_guard<std::recursive_mutex> guard(m_debugMutex);
+        std::deque<zg::AsyncEvent*> kept;
+        for (zg::AsyncEvent* event : m_debugQueue) {
+            auto const* message = dynamic_cast<sedd::TaviMessageAsyncEvent const*>(event);
+            if (message != nullptr && message->isPeersOwnRequest(channelId))
+                dropped.push_back(event);
+            else
+                kept.push_back(event);
+        }
+        m_debugQueue.swap(kept);
+    }
+    for (zg::AsyncEvent* event : dropped)
+        event->cancel();
 }
 
 void SimulationEngine::enableDebug(bool vokaServer, bool runSimulation, bool debugOnly)
