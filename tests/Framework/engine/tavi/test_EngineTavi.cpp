@@ -600,6 +600,61 @@ TEST_F(QueuedRequests, ADepartedPeersBacklogIsDroppedBeforeItsUnregistrationWait
     EXPECT_EQ(tq::E_ok, replies[0].code);
 }
 
+TEST_F(QueuedRequests, APeerHoldsAtMost4096RequestsOr32MiBInTheQueueAndIsRefusedBeyond)
+{
+    CountingTarget target(global);
+    std::uint64_t const counter = target.instance.getInstId();
+    std::string const payload(1 << 20, 'x');
+    struct Case
+    {
+        char const* name;
+        char const* method;
+        std::string params;
+        int held;
+    } const cases[] = {
+        {"messages", "test_count", std::string(), 4096},
+        // Each a little over 1 MiB: the 32nd would pass 32 MiB.
+        {"bytes", "instance_ping", R"(,"payload":")" + payload + "\"", 31},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        tq::RawPeer flooder(global, &loopback);
+        std::uint64_t const flooding = registerPeer(flooder, "client.flooder");
+        speakAs(flooder, loopback, flooding);
+        tq::RawPeer other(global, &loopback);
+        std::uint64_t const another = registerPeer(other, "client.other");
+        speakAs(other, loopback, another);
+        std::thread host([&] {
+            for (int i = 0; i <= c.held; ++i)
+                flooder.send(request(flooding, counter, c.method, c.params));
+            other.send(request(another, counter, "test_count"));
+        });
+        host.join();
+        // Refused at once, while the others wait for the simulation thread.
+        std::vector<tq::TaviTestReply> replies = responses(flooder);
+        ASSERT_EQ(1u, replies.size());
+        EXPECT_EQ(tq::E_index_out_of_range, replies[0].code);
+        EXPECT_EQ("a connection may have at most 4096 messages (32 MiB) waiting for the simulation thread",
+                  replies[0].message);
+        EXPECT_TRUE(responses(other).empty());
+
+        engine->processDebug(false);
+        replies = responses(flooder);
+        ASSERT_EQ(static_cast<std::size_t>(c.held) + 1, replies.size());
+        for (std::size_t i = 1; i < replies.size(); ++i)
+            EXPECT_EQ(tq::E_ok, replies[i].code) << i;
+        ASSERT_EQ(1u, responses(other).size());
+        EXPECT_EQ(tq::E_ok, responses(other)[0].code);
+
+        // Handled requests make room again.
+        sendFromHostThread(flooder, request(flooding, counter, "test_count"));
+        engine->processDebug(false);
+        replies = responses(flooder);
+        ASSERT_EQ(static_cast<std::size_t>(c.held) + 2, replies.size());
+        EXPECT_EQ(tq::E_ok, replies.back().code);
+    }
+}
+
 TEST_F(QueuedRequests, CheckpointsAreRefusedToPeersOnOtherHosts)
 {
     zg_test::TempDir directory;
