@@ -24,6 +24,7 @@
 #include "debug/tavi/server/TaviRpcAdapterTcp.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <deque>
 #include <memory>
@@ -245,6 +246,8 @@ void SimulationEngine::forwardMessage(tavi::q0lyn::TaviInterface* sink, uint64_t
         std::lock_guard<std::recursive_mutex> guard(m_debugMutex);
         if (event->isPeersOwn()) {
             using Limits = tavi::impl::TaviRpcAdapterTcp;
+            static_assert(Limits::kMaxHeldMessages == 4096 && Limits::kMaxHeldBytes == std::size_t(32) << 20,
+                          "the refusal's text names the bounds");
             PeerBacklog& backlog = m_peerBacklogs[event->peerChannel()];
             std::uint64_t const bytes = event->bytes();
             // As the connection's worker: a message alone may exceed the bytes.
