@@ -125,6 +125,11 @@ constexpr char const kTaviServerHelp[] = "TCP server not started because \"help\
 constexpr char const kTaviServerStartFailed[] = "Starting Tavi TCP server failed";
 constexpr char const kTaviServerListening[] = "Tavi server started listening to port %d\n";
 constexpr char const kTraceStartTaviServer[] = "startTaviServer(%s)";
+// Answer to a peer's request beyond what its connection may have queued.
+constexpr char const kTaviPeerBacklogFull[] =
+    "a connection may have at most 4096 messages (32 MiB) waiting for the simulation thread";
+// The peer's address, then kTaviPeerBacklogFull.
+constexpr char const kTaviPeerNotificationDropped[] = "Dropping notification from peer %s: %s\n";
 
 // Engine call traces.
 constexpr char const kTraceCreate[] = "create('%s', %p)";

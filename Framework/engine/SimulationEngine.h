@@ -72,6 +72,10 @@ class SchedulerInterfaceForComponents;
 
 namespace qor {
 
+namespace simulation_engine_debug_detail {
+class TaviMessageAsyncEvent;
+}
+
 class Kivhold;
 class QORSimulationEngineCP;
 class VOKACallbackObj;
@@ -206,6 +210,8 @@ public:
     /// processes the queue; E_current_thread_does_not_have_a_message_queue
     /// elsewhere.
     int processAsyncMessages(bool waitForMessage) override;
+    /// Takes the departed peer's own requests out of the debug queue.
+    void dropRequestsOfChannel(uint64_t channelId) override;
 
     // qor_simcallback_if (simulation thread).
     void notify_running() override;
@@ -569,6 +575,22 @@ private:
     std::vector<std::unique_ptr<ThreadList const>> m_threadLists;
 
     std::deque<zg::AsyncEvent*> m_debugQueue;
+    /// What one connection's peer sent that waits in m_debugQueue or is being
+    /// handled: its instances' own requests and its notifications. Bounded as
+    /// the connection's worker bounds what it holds (forwardMessage refuses
+    /// beyond), so that a peer that sends faster than the simulation thread
+    /// answers grows neither the queue nor the wait of those queued behind.
+    struct PeerBacklog
+    {
+        std::uint32_t messages = 0;
+        std::uint64_t bytes = 0;
+    };
+    /// By the connection's channel id; under m_debugMutex.
+    std::unordered_map<std::uint64_t, PeerBacklog> m_peerBacklogs;
+    /// Gives back what a message of the peer on channelId held; the message's
+    /// destructor calls it.
+    void releasePeerBacklog(std::uint64_t channelId, std::uint64_t bytes);
+    friend class simulation_engine_debug_detail::TaviMessageAsyncEvent;
     std::recursive_mutex m_debugMutex;
     std::condition_variable_any m_debugCondition;
     SchedulerCallback m_schedulerCallback;

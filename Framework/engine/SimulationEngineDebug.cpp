@@ -9,6 +9,9 @@
 #include "Framework/zg/support/AsyncEvent.h"
 #include "Framework/zg/support/OSSync.h"
 #include "Framework/zg/support/VLMEnvironmentVariables.h"
+#include "debug/tavi/TaviErrorException.h"
+#include "debug/tavi/TaviIncomingRequest.h"
+#include "debug/tavi/TaviU64Json.h"
 #include "debug/tavi/TaviValue.h"
 #include "debug/tavi/adapter/VOKATaviAdapterManager.h"
 #include "debug/tavi/instance/TaviInstance.h"
@@ -18,10 +21,15 @@
 #include "debug/tavi/instance/TaviRegistration.h"
 #include "debug/tavi/instance/TaviRequestOrigin.h"
 #include "debug/tavi/server/TaviGlobalInstance.h"
+#include "debug/tavi/server/TaviRpcAdapterTcp.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstring>
+#include <deque>
 #include <memory>
+#include <mutex>
+#include <string>
 #include <vector>
 
 namespace qor {
@@ -35,13 +43,28 @@ namespace simulation_engine_debug_detail {
 /// it: the proxy delivers it at once instead of queueing it again.
 thread_local std::uint64_t const* t_redelivered = nullptr;
 
+/// Hands a message to the router for delivery at once on the calling thread.
+void routeAtOnce(tavi::q0lyn::TaviGlobalInstance* router, std::uint64_t const* words)
+{
+    std::uint64_t const* const previous = t_redelivered;
+    t_redelivered = words;
+    try {
+        router->taviHandleMessage(words);
+    } catch (...) {
+        t_redelivered = previous;
+        throw;
+    }
+    t_redelivered = previous;
+}
+
 /// A debug-protocol message carried to the simulation thread: a copy of the
 /// message, its destination and where it came from. It keeps no pointer to
 /// the receiver, which may be gone by the time it runs: it hands the copy
 /// back to the router, which finds the destination by id, as the sender's
 /// peer and only while the destination is still the registration the
 /// message was sent to; otherwise the router answers E_unknown_instance_id.
-/// Nobody waits for it; it deletes itself.
+/// Nobody waits for it; it deletes itself. What its peer sent itself counts
+/// in the engine's backlog of that peer while it lives (countIn).
 class TaviMessageAsyncEvent : public zg::AsyncEvent
 {
 public:
@@ -56,25 +79,71 @@ public:
         if (tavi::q0lyn::TaviRequestOrigin const* origin = tavi::q0lyn::currentRequestOrigin())
             origin_ = std::make_unique<tavi::q0lyn::TaviRequestOrigin>(*origin);
     }
+    ~TaviMessageAsyncEvent() override
+    {
+        if (backlogOf_ != nullptr)
+            backlogOf_->releasePeerBacklog(origin_->channelId, bytes());
+    }
+    TaviMessageAsyncEvent(TaviMessageAsyncEvent const&) = delete;
+    TaviMessageAsyncEvent& operator=(TaviMessageAsyncEvent const&) = delete;
     bool execute() override
     {
         std::unique_ptr<TaviMessageAsyncEvent> self(this);
         tavi::q0lyn::TaviRequestOriginScope scope(origin_.get());
         tavi::q0lyn::TaviIntendedRegistrationScope intended(destination_.get());
-        std::uint64_t const* const previous = t_redelivered;
-        t_redelivered = words_.data();
-        try {
-            router_->taviHandleMessage(words_.data());
-        } catch (...) {
-            t_redelivered = previous;
-            throw;
-        }
-        t_redelivered = previous;
+        routeAtOnce(router_, words_.data());
         return true;
     }
     void cancel() override { delete this; }
+    /// Whether this is a request that an instance of the peer on `channelId`
+    /// made itself: delivered by that peer's connection for its caller, not
+    /// made by an instance of this process on the peer's behalf.
+    bool isPeersOwnRequest(std::uint64_t channelId) const
+    {
+        if (origin_ == nullptr || origin_->channelId != channelId || origin_->callerRegistration == nullptr)
+            return false;
+        return words_.size() >= 2 && tavi::q0lyn::u64json::topByte(words_[0]) == 0xE0 &&
+               words_[1] >> 32 == origin_->callerRegistration->getInstId();
+    }
+    /// Whether a connection's peer sent this itself: one of its instances'
+    /// own requests, or a notification.
+    bool isPeersOwn() const
+    {
+        if (origin_ == nullptr || origin_->channelId == ~0ull)
+            return false;
+        if (tavi::q0lyn::u64json::topByte(words_[0]) == 0xE1)
+            return origin_->callerRegistration == nullptr;
+        return isPeersOwnRequest(origin_->channelId);
+    }
+    /// The connection's channel; only for what isPeersOwn.
+    std::uint64_t peerChannel() const { return origin_->channelId; }
+    std::uint64_t bytes() const { return words_.size() * sizeof(std::uint64_t); }
+    /// Counted in `engine`'s backlog of the peer until deleted; under its
+    /// m_debugMutex.
+    void countIn(SimulationEngine& engine) { backlogOf_ = &engine; }
+    /// Answers a request with E_index_out_of_range at once, on the calling
+    /// thread (the peer's connection sends it at once); drops a notification
+    /// with a log line.
+    void refuse()
+    {
+        tavi::q0lyn::TaviRequestOriginScope scope(origin_.get());
+        if (tavi::q0lyn::u64json::topByte(words_[0]) != 0xE0) {
+            router_->getLogger().logError(text::kTaviPeerNotificationDropped, origin_->peerAddress.c_str(),
+                                          text::kTaviPeerBacklogFull);
+            return;
+        }
+        try {
+            tavi::q0lyn::TaviIncomingRequest request(words_.data(), words_.size());
+            request.setErrorResponse(tavi::q0lyn::E_index_out_of_range, text::kTaviPeerBacklogFull, std::string());
+            routeAtOnce(router_, request.getResponse().data());
+        } catch (tavi::q0lyn::TaviErrorException const&) {
+            // A request that cannot be read cannot be answered; its receiver
+            // would have answered what it could.
+        }
+    }
 
 private:
+    SimulationEngine* backlogOf_ = nullptr;
     tavi::q0lyn::TaviGlobalInstance* router_;
     std::shared_ptr<tavi::q0lyn::TaviRegistration const> destination_;
     std::vector<std::uint64_t> words_;
@@ -171,9 +240,31 @@ void SimulationEngine::forwardMessage(tavi::q0lyn::TaviInterface* sink, uint64_t
         sink->taviHandleMessage(message);
         return;
     }
+    auto event = std::make_unique<sedd::TaviMessageAsyncEvent>(m_taviGlobalInstance.get(), destInstId, message);
+    bool refused = false;
     {
         std::lock_guard<std::recursive_mutex> guard(m_debugMutex);
-        m_debugQueue.push_back(new sedd::TaviMessageAsyncEvent(m_taviGlobalInstance.get(), destInstId, message));
+        if (event->isPeersOwn()) {
+            using Limits = tavi::impl::TaviRpcAdapterTcp;
+            static_assert(Limits::kMaxHeldMessages == 4096 && Limits::kMaxHeldBytes == std::size_t(32) << 20,
+                          "the refusal's text names the bounds");
+            PeerBacklog& backlog = m_peerBacklogs[event->peerChannel()];
+            std::uint64_t const bytes = event->bytes();
+            // As the connection's worker: a message alone may exceed the bytes.
+            refused = backlog.messages >= Limits::kMaxHeldMessages ||
+                      (backlog.bytes != 0 && backlog.bytes + bytes > Limits::kMaxHeldBytes);
+            if (!refused) {
+                ++backlog.messages;
+                backlog.bytes += bytes;
+                event->countIn(*this);
+            }
+        }
+        if (!refused)
+            m_debugQueue.push_back(event.release());
+    }
+    if (refused) {
+        event->refuse();
+        return;
     }
     m_debugCondition.notify_all();
     if (m_scheduler != nullptr)
@@ -191,6 +282,37 @@ int SimulationEngine::processAsyncMessages(bool waitForMessage)
     }
     processDebug(false);
     return tavi::q0lyn::E_ok;
+}
+
+void SimulationEngine::releasePeerBacklog(std::uint64_t channelId, std::uint64_t bytes)
+{
+    std::lock_guard<std::recursive_mutex> guard(m_debugMutex);
+    auto const found = m_peerBacklogs.find(channelId);
+    if (found == m_peerBacklogs.end())
+        return;
+    --found->second.messages;
+    found->second.bytes -= bytes;
+    if (found->second.messages == 0)
+        m_peerBacklogs.erase(found);
+}
+
+void SimulationEngine::dropRequestsOfChannel(uint64_t channelId)
+{
+    std::vector<zg::AsyncEvent*> dropped;
+    {
+        std::lock_guard<std::recursive_mutex> guard(m_debugMutex);
+        std::deque<zg::AsyncEvent*> kept;
+        for (zg::AsyncEvent* event : m_debugQueue) {
+            auto const* message = dynamic_cast<sedd::TaviMessageAsyncEvent const*>(event);
+            if (message != nullptr && message->isPeersOwnRequest(channelId))
+                dropped.push_back(event);
+            else
+                kept.push_back(event);
+        }
+        m_debugQueue.swap(kept);
+    }
+    for (zg::AsyncEvent* event : dropped)
+        event->cancel();
 }
 
 void SimulationEngine::enableDebug(bool vokaServer, bool runSimulation, bool debugOnly)

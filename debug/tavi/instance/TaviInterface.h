@@ -54,6 +54,14 @@ public:
     virtual void forwardMessage(TaviInterface* sink, uint64_t destInstId, uint64_t const* message) = 0;
     /// As TaviConnectionInterface::processAsyncMessages.
     virtual int processAsyncMessages(bool waitForMessage) = 0;
+    /// The connection of channel `channelId` is going (its channel is closed
+    /// and its instances are about to be unregistered): the requests its
+    /// peer's instances made that are still kept for later may be dropped
+    /// unanswered, since no one is left to read the answers. Requests made on
+    /// the peer's behalf by this process's instances, and every notification
+    /// and response, are kept: their senders may wait for what follows. Any
+    /// thread; nothing by default.
+    virtual void dropRequestsOfChannel(uint64_t channelId) { (void)channelId; }
     virtual ~TaviProxyInterface();
 };
 

@@ -235,6 +235,10 @@ void TaviGlobalInstance::unregisterChannel(uint64_t channelId)
     // are being removed.
     if (!channels_.closeChannel(channelId))
         throw TaviErrorException(E_index_out_of_range);
+    // Before the removals below ask the simulation engine for the time: that
+    // question would otherwise wait behind every request the departed peer
+    // left queued for it, each answered to no one.
+    proxy_.load(std::memory_order_acquire)->dropRequestsOfChannel(channelId);
     std::vector<uint64_t> bound;
     {
         std::shared_lock<std::shared_mutex> lock(registryMutex_);

@@ -106,9 +106,10 @@ public:
 
     // ---- TaviConnectionInterface ----
     uint64_t registerChannel(TaviInterface* sink) override;
-    /// Unregisters the instances bound to the channel (each with its
-    /// "removed" event), then removes the channel once no other thread
-    /// delivers to it. TaviErrorException E_index_out_of_range for an id
+    /// Closes the channel, lets the proxy drop the requests its peer left
+    /// queued (TaviProxyInterface::dropRequestsOfChannel), unregisters the
+    /// instances bound to it (each with its "removed" event), then removes
+    /// the channel once no other thread delivers to it. TaviErrorException E_index_out_of_range for an id
     /// that names no channel.
     void unregisterChannel(uint64_t channelId) override;
     int processAsyncMessages(bool waitForMessage) override;

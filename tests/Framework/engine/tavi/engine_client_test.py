@@ -13,13 +13,15 @@ import subprocess
 import sys
 import tempfile
 import threading
+import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "debug", "tavi",
                                 "server"))
-from tavi_wire import CONNECT, OK_REPLY, Connection, decode_message, read_port, request  # noqa: E402
+from tavi_wire import CONNECT, OK_REPLY, Connection, decode_message, read_port, request, u64_frame  # noqa: E402
 
 HOST = {}
+E_index_out_of_range = 0xE12A
 E_full_reset_not_supported = 0xE14D
 E_simulation_running = 0xE14E
 E_error_writing_read_only_resource = 0xE138
@@ -97,16 +99,44 @@ class EngineClientTest(unittest.TestCase):
         with tempfile.TemporaryDirectory() as empty:
             self.assertIn("code", client.call(engine, "checkpoint_restore", {"checkpointDir": empty}))
 
+        self.a_flooder_is_refused_beyond_what_the_engine_holds_for_it(engine)
+
         self.assertIsNone(client.result(engine, "simulation_requestShutdown"))
         client.close()
         self.assertEqual(0, HOST["process"].wait(timeout=60))
         HOST["reader"].join(timeout=10)
         self.assertIn("simulation ended\n", HOST["log"])
 
+    def a_flooder_is_refused_beyond_what_the_engine_holds_for_it(self, engine):
+        """While the simulation thread is busy, a peer's requests wait for it
+        up to 4096; those beyond are answered at once."""
+        flooder = Client("client.flooder")
+        HOST["process"].stdin.write(b"hold\n")
+        HOST["process"].stdin.flush()
+        deadline = time.monotonic() + 60
+        while "held\n" not in HOST["log"]:
+            self.assertLess(time.monotonic(), deadline, "the host did not hold its simulation thread")
+            time.sleep(0.01)
+        sent = 4100
+        flooder.conn.sock.sendall(b"".join(
+            u64_frame(request(flooder.id << 32 | n, engine, "instance_ping", {"payload": "p%d" % n}))
+            for n in range(1, sent + 1)))
+        for n in range(4097, sent + 1):
+            reply = decode_message(flooder.conn.read_u64())
+            self.assertEqual((flooder.id << 32 | n, E_index_out_of_range), (reply["id"], reply.get("code")), reply)
+            self.assertEqual("a connection may have at most 4096 messages (32 MiB) waiting for the simulation thread",
+                             reply["message"])
+        HOST["process"].stdin.write(b"release\n")
+        HOST["process"].stdin.flush()
+        for n in range(1, 4097):
+            reply = decode_message(flooder.conn.read_u64())
+            self.assertEqual((flooder.id << 32 | n, "p%d" % n), (reply["id"], reply.get("result")), reply)
+        flooder.close()
+
 
 def main():
     program, spec = sys.argv[1], sys.argv[2]
-    process = subprocess.Popen([program, spec], stdout=subprocess.PIPE)
+    process = subprocess.Popen([program, spec], stdin=subprocess.PIPE, stdout=subprocess.PIPE)
     log = []
     port = read_port(process.stdout, log)
     if port is None:

@@ -8,12 +8,18 @@
 // Usage: engine_tavi_host CONNECTION_SPEC
 // The engine prints "Tavi server started listening to port N" once it serves;
 // the program ends with status 0 after the shutdown, 1 when the server did
-// not start.
+// not start. A line "hold" on standard input keeps the simulation thread busy,
+// as a long step of the models would, until a line "release"; the program
+// prints "held" once it is.
 #include "tests/Framework/engine/SimulationThread.h"
 
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <mutex>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -32,6 +38,46 @@ public:
         running = false;
     }
 };
+
+/// Serves "hold" and "release" from standard input on a thread of its own,
+/// until the input ends; the process may end meanwhile.
+void serveHoldCommands(HostController& controller)
+{
+    struct Hold
+    {
+        std::mutex mutex;
+        std::condition_variable released;
+        bool held = false;
+    };
+    static Hold* const hold = new Hold;
+    std::thread([&controller] {
+        char line[64];
+        while (std::fgets(line, sizeof line, stdin) != nullptr) {
+            if (std::strcmp(line, "hold\n") == 0) {
+                {
+                    std::lock_guard<std::mutex> lock(hold->mutex);
+                    hold->held = true;
+                }
+                // post waits until the work is done: on a thread of its own,
+                // so that "release" is still read.
+                std::thread([&controller] {
+                    controller.post([] {
+                        std::printf("held\n");
+                        std::fflush(stdout);
+                        std::unique_lock<std::mutex> lock(hold->mutex);
+                        hold->released.wait(lock, [] { return !hold->held; });
+                    });
+                }).detach();
+            } else if (std::strcmp(line, "release\n") == 0) {
+                {
+                    std::lock_guard<std::mutex> lock(hold->mutex);
+                    hold->held = false;
+                }
+                hold->released.notify_all();
+            }
+        }
+    }).detach();
+}
 
 }  // namespace
 
@@ -52,6 +98,7 @@ int main(int argc, char** argv)
     engine->startTaviServer(argv[1]);
     if (engine->taviPort() == 0)
         return 1;
+    serveHoldCommands(*controller);
     controller->serve();
     subsystem.base->end_of_simulation();
     engine->end();

@@ -6,6 +6,7 @@
 #include "Framework/engine/VOKACallbackObj.h"
 #include "debug/tavi/TaviErrorCode.h"
 #include "debug/tavi/TaviErrorException.h"
+#include "debug/tavi/TaviIncomingRequest.h"
 #include "debug/tavi/server/TaviServerControl.h"
 #include "debug/voka_logger/VOKALoggerSet.h"
 
@@ -13,6 +14,8 @@
 #include "tests/Framework/engine/EngineTestSupport.h"
 #include "tests/support/TempDir.h"
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -529,6 +532,126 @@ TEST_F(QueuedRequests, ARequestToAnInstanceGoneWhileQueuedIsAnsweredUnknown)
         EXPECT_EQ(tq::E_unknown_instance_id, replies[0].code);
         // Only its own registration's answer.
         EXPECT_EQ(idTakenAgain ? 1u : 0u, successor.received().size());
+    }
+}
+
+/// An instance of this process whose function "test_count" counts its calls
+/// and answers each.
+struct CountingTarget
+{
+    explicit CountingTarget(tq::TaviGlobalInstance& global)
+        : instance(&global, "test.counter", tq::TaviInstance::THROW_ON_ERROR)
+    {
+        instance.registerFunction(
+            "test_count", this, &CountingTarget::count,
+            R"({"description":"Counts.","args":{},"retval":{"type":"Null","description":"Nothing."}})", "Counter");
+    }
+    void count(tq::TaviIncomingRequest& request)
+    {
+        ++calls;
+        request.setVoidResponse();
+        instance.sendResponse(request);
+    }
+    std::atomic<int> calls{0};
+    tq::TaviInstance instance;
+};
+
+TEST_F(QueuedRequests, ADepartedPeersBacklogIsDroppedBeforeItsUnregistrationWaitsForTheEngine)
+{
+    CountingTarget target(global);
+    std::uint64_t const counter = target.instance.getInstId();
+    tq::TaviInstance asker(&global, "test.asker", tq::TaviInstance::THROW_ON_ERROR);
+    tq::RawPeer staying(global, &loopback);
+    std::uint64_t const stayer = registerPeer(staying, "client.staying");
+    speakAs(staying, loopback, stayer);
+    auto flooder = std::make_unique<tq::RawPeer>(global, &loopback);
+    std::uint64_t const flooding = registerPeer(*flooder, "client.flooder");
+    speakAs(*flooder, loopback, flooding);
+    std::thread host([&] {
+        for (int i = 0; i < 64; ++i)
+            flooder->send(request(flooding, counter, "test_count"));
+        // Made by this process on the peer's behalf: its caller may wait.
+        flooder->send(request(asker.getInstId(), counter, "test_count"));
+        staying.send(request(stayer, counter, "test_count"));
+    });
+    host.join();
+    EXPECT_EQ(0, target.calls.load());
+
+    // The departure as a connection's worker makes it: the unregistration
+    // asks the engine for the time and waits for the simulation thread.
+    std::atomic<bool> departed{false};
+    std::thread departure([&] {
+        flooder.reset();
+        departed.store(true);
+    });
+    auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (global.getInstance().getPendingRequests().size() == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    while (!departed.load() && std::chrono::steady_clock::now() < deadline) {
+        engine->processDebug(false);
+        std::this_thread::yield();
+    }
+    ASSERT_TRUE(departed.load());
+    departure.join();
+    EXPECT_FALSE(global.isRegistered(flooding));
+    EXPECT_EQ(2, target.calls.load());
+    std::vector<tq::TaviTestReply> const replies = responses(staying);
+    ASSERT_EQ(1u, replies.size());
+    EXPECT_EQ(tq::E_ok, replies[0].code);
+}
+
+TEST_F(QueuedRequests, APeerHoldsAtMost4096RequestsOr32MiBInTheQueueAndIsRefusedBeyond)
+{
+    CountingTarget target(global);
+    std::uint64_t const counter = target.instance.getInstId();
+    std::string const payload(1 << 20, 'x');
+    struct Case
+    {
+        char const* name;
+        char const* method;
+        std::string params;
+        int held;
+    } const cases[] = {
+        {"messages", "test_count", std::string(), 4096},
+        // Each a little over 1 MiB: the 32nd would pass 32 MiB.
+        {"bytes", "instance_ping", R"(,"payload":")" + payload + "\"", 31},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        tq::RawPeer flooder(global, &loopback);
+        std::uint64_t const flooding = registerPeer(flooder, "client.flooder");
+        speakAs(flooder, loopback, flooding);
+        tq::RawPeer other(global, &loopback);
+        std::uint64_t const another = registerPeer(other, "client.other");
+        speakAs(other, loopback, another);
+        std::thread host([&] {
+            for (int i = 0; i <= c.held; ++i)
+                flooder.send(request(flooding, counter, c.method, c.params));
+            other.send(request(another, counter, "test_count"));
+        });
+        host.join();
+        // Refused at once, while the others wait for the simulation thread.
+        std::vector<tq::TaviTestReply> replies = responses(flooder);
+        ASSERT_EQ(1u, replies.size());
+        EXPECT_EQ(tq::E_index_out_of_range, replies[0].code);
+        EXPECT_EQ("a connection may have at most 4096 messages (32 MiB) waiting for the simulation thread",
+                  replies[0].message);
+        EXPECT_TRUE(responses(other).empty());
+
+        engine->processDebug(false);
+        replies = responses(flooder);
+        ASSERT_EQ(static_cast<std::size_t>(c.held) + 1, replies.size());
+        for (std::size_t i = 1; i < replies.size(); ++i)
+            EXPECT_EQ(tq::E_ok, replies[i].code) << i;
+        ASSERT_EQ(1u, responses(other).size());
+        EXPECT_EQ(tq::E_ok, responses(other)[0].code);
+
+        // Handled requests make room again.
+        sendFromHostThread(flooder, request(flooding, counter, "test_count"));
+        engine->processDebug(false);
+        replies = responses(flooder);
+        ASSERT_EQ(static_cast<std::size_t>(c.held) + 2, replies.size());
+        EXPECT_EQ(tq::E_ok, replies.back().code);
     }
 }
 
