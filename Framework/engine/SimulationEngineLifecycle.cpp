@@ -400,10 +400,7 @@ void SimulationEngine::resetSimulation()
 void SimulationEngine::notify_running()
 {
     kCallTrace.report(text::kClassEngine, text::kSourceEngine, __LINE__, text::kTraceNotifyRunning);
-    {
-        std::lock_guard<std::recursive_mutex> guard(m_debugMutex);
-        m_parked.store(false, std::memory_order_release);
-    }
+    leaveStopped();
     if (!m_vokaExecPort.callbackModeChangeRun.isUnbound())
         m_vokaExecPort.callbackModeChangeRun();
     if (m_taviSimulationTime)
@@ -418,10 +415,11 @@ void SimulationEngine::notify_stopped()
     if (m_taviSimulationTime)
         m_taviSimulationTime->notifyStateChanged(tavi::q0lyn::TaviInstanceSimulationTime::REASON_UNKNOWN);
     {
-        // From here on the simulation thread stands still until it is asked to
-        // run: debuggers' requests may run on their own threads.
+        // The simulation thread stands still until it is asked to run; it
+        // rests between the stop point's callbacks, where debuggers' requests
+        // may run on their own threads (see m_parked).
         std::lock_guard<std::recursive_mutex> guard(m_debugMutex);
-        m_parked.store(true, std::memory_order_release);
+        m_stopped = true;
     }
     if (m_debugEnabled)
         return;

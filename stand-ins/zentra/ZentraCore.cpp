@@ -274,7 +274,7 @@ vexal::VOKAReturn_t ZentraCore::step(std::uint64_t count)
     return vexal::VOKA_STATUS_OK;
 }
 
-vexal::VOKAReturn_t ZentraCore::VOKAExecSingleStep(uint32_t instructionCount, bool, bool stepOver)
+vexal::VOKAReturn_t ZentraCore::singleStep(uint32_t instructionCount, bool, bool stepOver)
 {
     if (stepOver)
         return vexal::VOKA_STATUS_ArgNotSupported;
@@ -286,17 +286,15 @@ std::uint64_t ZentraCore::instructionCount() const
     return host_.cycles();
 }
 
-vexal::VOKAReturn_t ZentraCore::VOKAGetInstructionCount(uint64_t* instructionCount)
+vexal::VOKAReturn_t ZentraCore::readInstructionCount(uint64_t& instructionCount)
 {
-    if (instructionCount == nullptr)
-        return vexal::VOKA_STATUS_IllegalArgument;
-    *instructionCount = this->instructionCount();
+    instructionCount = this->instructionCount();
     return vexal::VOKA_STATUS_OK;
 }
 
-vexal::VOKAReturn_t ZentraCore::VOKAGetCycleCount(uint64_t* cycleCount, bool)
+vexal::VOKAReturn_t ZentraCore::readCycleCount(uint64_t& cycleCount, bool)
 {
-    return VOKAGetInstructionCount(cycleCount);
+    return readInstructionCount(cycleCount);
 }
 
 vexal::VOKAReturn_t ZentraCore::handleBypassCommand(uint32_t commandLength, char const* command,

@@ -3,14 +3,18 @@
 (Python standard library and the codec of voka_wire.py): the port line,
 loopback only, the target list, a core's features, registers, memory,
 breakpoints and execution with its mode-change callbacks, then the broker
-channel's simulation and the shutdown that ends the run."""
+channel's simulation and the shutdown that ends the run. SteppingDebuggers,
+two debuggers stepping and continuing cores at once run after run, runs with
+MERIDAN_RUN_STEPPING_DEBUGGERS=1 (a test of its own)."""
 
+import concurrent.futures
 import os
 import socket
 import struct
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import unittest
 
@@ -317,6 +321,72 @@ class VokaServerLimits(unittest.TestCase):
         self.assertEqual(3, err.count(
             "VOKAServer::handleRequest: cannot allocate data buffer: Cannot allocate memory\n"))
         self.assertEqual(2, err.count("VOKAServer::handleRequest: cannot get cache len size: CmdNotSupported\n"))
+
+
+@unittest.skipUnless(os.environ.get("MERIDAN_RUN_STEPPING_DEBUGGERS") == "1",
+                     "run as meridan_run_voka_server_stepping")
+class SteppingDebuggers(unittest.TestCase):
+    def test_two_debuggers_stepping_and_continuing_back_to_back(self):
+        # Two debuggers, each on a core of its own, step ten instructions and
+        # continue, one call after the other, while the platform runs; every
+        # one of ten fresh runs of the program lives through it and ends at
+        # the shutdown. Two runs at a time: a run's start takes most of its
+        # time.
+        rounds = 300
+
+        def session(attempt):
+            run = Run("--voka-server")
+            self.addCleanup(run.kill)
+            if run.port is None:
+                return {"port": None}
+
+            class Port:
+                port = run.port
+
+            failures = []
+            answered = []
+
+            def debugger(name):
+                try:
+                    core = Target(Port, name, 0x70000)
+                    for _ in range(rounds):
+                        step = core.call(15, words(10) + b"\0\0")
+                        cont = core.call(17)
+                        answered.append((step.u32(), cont.u32()))
+                    core.close()
+                except Exception as error:  # a dead server ends the client's calls
+                    failures.append("%s: %r" % (name.decode(), error))
+
+            threads = [threading.Thread(target=debugger, args=(name,))
+                       for name in (b"host.cluster0.cpu0", b"se.cpu")]
+            for thread in threads:
+                thread.start()
+            for thread in threads:
+                thread.join(120)
+            result = {"failures": failures, "status while debugged": run.proc.poll(), "answered": answered}
+            if not failures:
+                broker = Target(Port, b"_BROKER_CHANNEL_", 0x70000)
+                broker.call(163, words(0) + word(0x70000, 1) + word(0x70000, 2) + b"\0\0\0")
+                broker.send(161, words(1))
+                broker.close()
+            result["exit"] = run.finish(timeout=30)
+            return result
+
+        with concurrent.futures.ThreadPoolExecutor(max_workers=2) as pool:
+            results = list(pool.map(session, range(10)))
+        for attempt, result in enumerate(results):
+            with self.subTest(run=attempt):
+                self.assertIsNotNone(result.get("port", 0))
+                self.assertEqual([], result["failures"], "exit %r" % (result["exit"],))
+                self.assertIsNone(result["status while debugged"])
+                answered = result["answered"]
+                self.assertEqual(2 * rounds, len(answered))
+                # A step is taken (0); a continue finds the core stopped (0)
+                # or still running its step (TargetBusy, 8).
+                self.assertEqual({0}, {step for step, _ in answered})
+                self.assertLessEqual({cont for _, cont in answered}, {0, 8})
+                code, _, err = result["exit"]
+                self.assertEqual(0, code, err)
 
 
 if __name__ == "__main__":
