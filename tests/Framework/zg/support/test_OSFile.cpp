@@ -271,6 +271,18 @@ extern "C" void requestInterruptOnAlarm(int)
     zg::requestProcessInterrupt();
 }
 
+/// Has a signal handler request the interrupt in 200 ms, as a host's SIGTERM
+/// handler does, while the caller waits.
+void requestInterruptSoon()
+{
+    struct sigaction action = {};
+    action.sa_handler = requestInterruptOnAlarm;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGALRM, &action, nullptr);
+    itimerval const alarm{{0, 0}, {0, 200L * 1000}};
+    setitimer(ITIMER_REAL, &alarm, nullptr);
+}
+
 // A signal handler requests the interrupt while no one reads the pipe, as a
 // host's SIGTERM handler does: the wait ends with EINTR. The request stays
 // for the rest of the process, so this runs in a child.
@@ -280,12 +292,7 @@ int openAPipeThatNoOneReads()
     std::string const pipe = dir.file("pipe");
     if (mkfifo(pipe.c_str(), 0600) != 0)
         return 1;
-    struct sigaction action = {};
-    action.sa_handler = requestInterruptOnAlarm;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGALRM, &action, nullptr);
-    itimerval const alarm{{0, 0}, {0, 200L * 1000}};
-    setitimer(ITIMER_REAL, &alarm, nullptr);
+    requestInterruptSoon();
     int const fd = os_open_waiting_for_reader(pipe, O_WRONLY | O_CLOEXEC, 0600);
     if (fd >= 0 || errno != EINTR)
         return 2;
@@ -449,12 +456,7 @@ int readAPipeThatNoOneFeeds(PipeWriter writer, bool whole)
         return 1;
     // Read and write: a writer of the pipe that never writes.
     int const silent = writer == PipeWriter::Silent ? ::open(pipe.c_str(), O_RDWR | O_NONBLOCK) : -1;
-    struct sigaction action = {};
-    action.sa_handler = requestInterruptOnAlarm;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGALRM, &action, nullptr);
-    itimerval const alarm{{0, 0}, {0, 200L * 1000}};
-    setitimer(ITIMER_REAL, &alarm, nullptr);
+    requestInterruptSoon();
     std::string bytes;
     int fd = 42;
     int const error = whole ? os_read_input_file(pipe, &bytes) : os_open_input_file(pipe, &fd);
