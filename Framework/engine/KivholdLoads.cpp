@@ -10,6 +10,7 @@
 #include "Framework/zg/interfaces/VOKA.h"
 #include "Framework/zg/parameters/ParameterValue.h"
 #include "Framework/zg/support/GlobStyleMatch.h"
+#include "Framework/zg/support/OSFile.h"
 
 #include <cstdio>
 #include <memory>
@@ -221,7 +222,10 @@ bool Kivhold::runDataLoad(std::string const& pattern, std::string const& file, s
         }
         space = spaces[static_cast<std::size_t>(index)].memSpaceId;
     }
-    std::unique_ptr<std::FILE, kld::FileCloser> input(std::fopen(file.c_str(), "rb"));
+    // A named pipe is read to its writer's end first; the wait for it ends
+    // when the host asks the run to end, and the load fails as one that did
+    // not open.
+    std::unique_ptr<std::FILE, kld::FileCloser> input(os_open_input_stream(file));
     if (!input) {
         reports->warning(text::kLoadDataFailed, text::kSourceKivhold, __LINE__, text::kDataCannotOpen, file.c_str());
         return false;

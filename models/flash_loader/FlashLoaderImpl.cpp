@@ -3,6 +3,7 @@
 #include "Framework/zg/interfaces/SimulationContext.h"
 #include "Framework/zg/interfaces/VOKA.h"
 #include "Framework/zg/parameters/Params.h"
+#include "Framework/zg/support/OSFile.h"
 #include "models/flash_loader/FlashLoaderComponentFactory.h"
 #include "models/flash_loader/Messages.h"
 
@@ -124,8 +125,10 @@ bool FlashLoaderImpl::load()
     }
     if (fname_ == msg::kNone)
         return true;
-    file_ = gzopen(fname_.c_str(), "rb");
+    int fd = -1;
+    file_ = os_open_input_file(fname_, &fd) == 0 ? gzdopen(fd, "rb") : nullptr;
     if (file_ == nullptr) {
+        os_close_file(fd);
         std::printf(msg::kCouldNotOpen, fname_.c_str());
         std::fflush(stdout);
         printMessage(kSeverityWarning, msg::kReadError, getName().c_str(), fname_.c_str());

@@ -18,11 +18,13 @@ class SimulationContext;
 /// Fills the flashes on "flash_device0" to "flash_device3" (in that order,
 /// unconnected ports skipped) from the image file `fname` at interconnect,
 /// once more at the first reset when that found nothing, and writes them
-/// into `fnameWrite` at terminate. A load reads plain or gzip files; a save
-/// writes gzip into a temporary file beside `fnameWrite` that replaces it
-/// only when every byte and the close succeeded, so a failed save leaves the
-/// previous image whole. The file is open only within one load or save;
-/// everything runs on the simulation thread.
+/// into `fnameWrite` at terminate. A load reads plain or gzip files, a named
+/// pipe to its writer's end first (a wait that the host's request to end the
+/// run cuts short: the file then does not open); a save writes gzip into a
+/// temporary file beside `fnameWrite` that replaces it only when every byte
+/// and the close succeeded, so a failed save leaves the previous image whole.
+/// The file is open only within one load or save; everything runs on the
+/// simulation thread.
 class FlashLoaderImpl : public zg::Component, public FlashLoader
 {
 public:

@@ -1,5 +1,7 @@
 #include "platform/external_system/UartInputFile.h"
 
+#include "Framework/zg/support/OSFile.h"
+
 #include <cstring>
 
 namespace Meridan_NMS {
@@ -13,7 +15,7 @@ constexpr char const kWaitForPrompt[] = " WaitForPrompt %498[^\n]";
 bool UartInputFile::open(std::string const& path)
 {
     close();
-    file_ = std::fopen(path.c_str(), "rb");
+    file_ = os_open_input_stream(path);
     return file_ != nullptr;
 }
 

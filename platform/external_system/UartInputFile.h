@@ -32,7 +32,10 @@ public:
     UartInputFile(UartInputFile const&) = delete;
     UartInputFile& operator=(UartInputFile const&) = delete;
 
-    /// Opens `path` for binary reading; false when it cannot be opened.
+    /// Opens `path` for binary reading; false when it cannot be opened. A
+    /// named pipe is read to its writer's end first, so that it is received
+    /// as the same bytes from a regular file are; the wait for it fails once
+    /// the host asked the run to end (os_open_input_file).
     bool open(std::string const& path);
     /// Reads from `file` (taken over: closed by close()).
     void adopt(std::FILE* file);

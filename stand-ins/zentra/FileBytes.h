@@ -7,7 +7,9 @@ namespace zentra_standin {
 
 /// Every byte of the file `name` into `bytes` (replacing what it held); false
 /// when the file cannot be opened or a read fails part way, as a directory's
-/// first read does. Any thread.
+/// first read does. A named pipe is read until its writer closes it; the wait
+/// for the writer and its bytes fails once the host asked the run to end
+/// (os_read_input_file). Any thread.
 bool readFileBytes(std::string const& name, std::string* bytes);
 
 }  // namespace zentra_standin

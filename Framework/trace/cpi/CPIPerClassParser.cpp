@@ -1,6 +1,7 @@
 #include "Framework/trace/cpi/CPIPerClassParser.h"
 
 #include "Framework/trace/cpi/Messages.h"
+#include "Framework/zg/support/OSFile.h"
 #include "Framework/zg/support/TqPrintfHelper.h"
 #include "Framework/zg/support/VLMEnvironmentVariables.h"
 #include "Framework/zg/support/ValueParsers.h"
@@ -11,6 +12,7 @@
 #include <exception>
 #include <fstream>
 #include <limits.h>
+#include <sstream>
 #include <stdlib.h>
 #include <string_view>
 #include <sys/stat.h>
@@ -169,11 +171,14 @@ int CPIPerClassParser::LoadFile(std::string const& path, Definitions const* pare
 
 int CPIPerClassParser::loadLines(Definitions const* parent)
 {
-    std::ifstream in(fileName);
-    if (!in.is_open()) {
+    // A named pipe is read to its writer's end first; the wait for it ends
+    // when the host asks the run to end, as a file that did not open.
+    std::string text;
+    if (os_read_input_file(fileName, &text) != 0) {
         ReportFileError(msg::kFileNotOpened);
         return -1;
     }
+    std::istringstream in(text);
     openFiles_.push_back(OpenFile{fileName, reader::fileIdentity(fileName)});
 
     std::string line;

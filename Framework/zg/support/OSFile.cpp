@@ -4,10 +4,15 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <ctime>
 #include <fcntl.h>
+#include <new>
+#include <poll.h>
 #include <pthread.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/types.h>
 #include <unistd.h>
 
 namespace os_file_detail {
@@ -61,6 +66,47 @@ int openPrivate(std::string const& path, int placement, int* fd)
     }
     handOutBlocking(opened, fd);
     return 0;
+}
+
+/// Hands every byte the descriptor (opened with O_NONBLOCK) gives to
+/// take(bytes, count), which answers 0 or an error number, until its end;
+/// answers 0, the first error number, or EINTR once the interrupt is
+/// requested. A named pipe whose writer has not come or not written yet polls
+/// as not ready, never as ended: the wait is cut in short polls, between
+/// which the interrupt is checked. It is checked before every read as well,
+/// so that a writer that never stops cannot hold the reader either.
+template <class Take>
+int readToEnd(int opened, Take take)
+{
+    constexpr int kPollMilliseconds = 20;
+    char chunk[65536];
+    for (;;) {
+        if (zg::processInterruptRequested())
+            return EINTR;
+        pollfd ready{opened, POLLIN, 0};
+        int const polled = ::poll(&ready, 1, kPollMilliseconds);
+        if (polled < 0 && errno != EINTR)
+            return errno;
+        if (polled <= 0)
+            continue;
+        ssize_t const count = ::read(opened, chunk, sizeof chunk);
+        if (count == 0)
+            return 0;
+        if (count < 0) {
+            if (errno == EAGAIN || errno == EINTR)
+                continue;
+            return errno;
+        }
+        if (int const refused = take(chunk, static_cast<std::size_t>(count)))
+            return refused;
+    }
+}
+
+/// Opens path for reading without waiting for a named pipe's writer.
+int openForReading(std::string const& path, int* opened)
+{
+    *opened = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    return *opened < 0 ? errno : 0;
 }
 
 }  // namespace os_file_detail
@@ -123,6 +169,83 @@ int os_open_regular_file(std::string const& path, int* fd)
     }
     os_file_detail::handOutBlocking(opened, fd);
     return 0;
+}
+
+int os_open_input_file(std::string const& path, int* fd)
+{
+    *fd = -1;
+    int opened = -1;
+    int error = os_file_detail::openForReading(path, &opened);
+    if (error != 0)
+        return error;
+    struct stat status
+    {};
+    if (fstat(opened, &status) != 0) {
+        error = errno;
+        ::close(opened);
+        return error;
+    }
+    if (!S_ISFIFO(status.st_mode)) {
+        os_file_detail::handOutBlocking(opened, fd);
+        return 0;
+    }
+    int const copy = memfd_create("input", MFD_CLOEXEC);
+    if (copy < 0) {
+        error = errno;
+        ::close(opened);
+        return error;
+    }
+    error = os_file_detail::readToEnd(opened, [copy](char const* bytes, std::size_t count) {
+        errno = 0;
+        if (os_write_file(copy, bytes, count))
+            return 0;
+        return errno != 0 ? errno : EIO;
+    });
+    ::close(opened);
+    if (error == 0 && ::lseek(copy, 0, SEEK_SET) != 0)
+        error = errno;
+    if (error != 0) {
+        ::close(copy);
+        return error;
+    }
+    *fd = copy;
+    return 0;
+}
+
+std::FILE* os_open_input_stream(std::string const& path)
+{
+    int fd = -1;
+    int const error = os_open_input_file(path, &fd);
+    if (error != 0) {
+        errno = error;
+        return nullptr;
+    }
+    std::FILE* const stream = fdopen(fd, "rb");
+    if (stream == nullptr) {
+        int const failed = errno;
+        ::close(fd);
+        errno = failed;
+    }
+    return stream;
+}
+
+int os_read_input_file(std::string const& path, std::string* bytes)
+{
+    bytes->clear();
+    int opened = -1;
+    int error = os_file_detail::openForReading(path, &opened);
+    if (error != 0)
+        return error;
+    error = os_file_detail::readToEnd(opened, [bytes](char const* chunk, std::size_t count) {
+        try {
+            bytes->append(chunk, count);
+        } catch (std::bad_alloc const&) {
+            return ENOMEM;
+        }
+        return 0;
+    });
+    ::close(opened);
+    return error;
 }
 
 bool os_write_file(int fd, void const* data, std::size_t size)

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 // Files written at chosen positions, for logs and images whose writers keep
@@ -34,6 +35,26 @@ int os_open_waiting_for_reader(std::string const& path, int flags, unsigned mode
 /// system's error number (EINVAL for something other than a regular file)
 /// and -1 in *fd.
 int os_open_regular_file(std::string const& path, int* fd);
+/// Opens path for reading as open(2) would, except for a named pipe: where
+/// open(2) and the reads after it would block the caller until a writer comes
+/// and writes, whatever signals arrive, the pipe is read here to its end (its
+/// last writer closing it) into an unnamed file in memory, and that file is
+/// handed out at its start, so that its reads never wait and it seeks like a
+/// regular file. The wait for a writer and its bytes ends once the process's
+/// interrupt is requested (zg::processInterruptRequested), failing with
+/// EINTR. A regular file, a directory or a device is handed out as it is.
+/// Returns 0 and the descriptor (blocking) in *fd, or the system's error
+/// number and -1 in *fd.
+int os_open_input_file(std::string const& path, int* fd);
+/// os_open_input_file's descriptor as a stdio stream for binary reading,
+/// closed by fclose; null with errno set when it cannot be opened.
+std::FILE* os_open_input_stream(std::string const& path);
+/// Every byte of path into *bytes (replacing what it held), waiting for a
+/// named pipe's writer and its bytes as os_open_input_file does; the reading
+/// also ends, with EINTR, once the interrupt is requested. Returns 0, or the
+/// system's error number (EISDIR for a directory) with *bytes holding what was
+/// read before.
+int os_read_input_file(std::string const& path, std::string* bytes);
 /// Writes all size bytes at the descriptor's position (the end, for one from
 /// os_open_private_file_append), retrying interrupted and short writes; false
 /// when the file took fewer. A pipe or socket whose reader has gone fails the
@@ -44,8 +65,8 @@ bool os_write_file(int fd, void const* data, std::size_t size);
 bool os_write_file_at(int fd, void const* data, std::size_t size, std::uint64_t offset, std::size_t* written);
 /// Cuts or extends the file to size bytes; false on failure.
 bool os_truncate_file(int fd, std::uint64_t size);
-/// Closes a descriptor from os_open_private_file or os_open_regular_file; -1
-/// is ignored.
+/// Closes a descriptor from os_open_private_file, os_open_regular_file or
+/// os_open_input_file; -1 is ignored.
 void os_close_file(int fd);
 
 #endif

@@ -14,6 +14,9 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -162,6 +165,49 @@ TEST(UartFiles, LinesThatAreNoEscapeLineAreData)
         uart.write(CR, 0x301);
         uart.write(LCR_H, 0x70);
         EXPECT_EQ(drain(uart), row.received);
+    }
+}
+
+// A named pipe that a writer feeds is received as the same bytes from a
+// regular file are: a line that is no escape line is received whole, which
+// reading back to the line's start requires, and an escape line holds the
+// input back until its prompt.
+TEST(UartFiles, APipeThatAWriterFeedsIsReceivedAsTheFileWouldBe)
+{
+    std::string const text = "first\n##WaitForPrompt login:\r\nroot\n";
+    for (bool const pipe : {false, true}) {
+        SCOPED_TRACE(pipe ? "named pipe" : "regular file");
+        zg_test::TempDir dir("uart");
+        std::string const path = dir.file("in.txt");
+        pid_t writer = 0;
+        if (pipe) {
+            ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+            std::fflush(nullptr);
+            writer = fork();
+            if (writer == 0) {
+                std::FILE* const out = std::fopen(path.c_str(), "wb");
+                bool const written = out != nullptr && std::fputs(text.c_str(), out) >= 0;
+                _exit(out != nullptr && std::fclose(out) == 0 && written ? 0 : 1);
+            }
+        } else {
+            dir.write("in.txt", text);
+        }
+        zg::Params p;
+        p["in_file"] = path;
+        UartRig uart(p);
+        if (pipe) {
+            int status = 0;
+            ASSERT_EQ(waitpid(writer, &status, 0), writer);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        }
+        EXPECT_TRUE(uart.rig.takeMessages().empty());
+        uart.write(CR, 0x301);
+        uart.write(LCR_H, 0x70);
+        EXPECT_EQ(drain(uart), "first\n");
+        EXPECT_EQ(uart.uart().inputFile().state(), Meridan_NMS::UartInputFile::WaitingForPrompt);
+        EXPECT_EQ(uart.uart().inputFile().prompt(), "login:");
+        uart.send("login:");
+        EXPECT_EQ(drain(uart), "root\n");
     }
 }
 

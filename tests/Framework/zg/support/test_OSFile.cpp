@@ -271,6 +271,18 @@ extern "C" void requestInterruptOnAlarm(int)
     zg::requestProcessInterrupt();
 }
 
+/// Has a signal handler request the interrupt in 200 ms, as a host's SIGTERM
+/// handler does, while the caller waits.
+void requestInterruptSoon()
+{
+    struct sigaction action = {};
+    action.sa_handler = requestInterruptOnAlarm;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGALRM, &action, nullptr);
+    itimerval const alarm{{0, 0}, {0, 200L * 1000}};
+    setitimer(ITIMER_REAL, &alarm, nullptr);
+}
+
 // A signal handler requests the interrupt while no one reads the pipe, as a
 // host's SIGTERM handler does: the wait ends with EINTR. The request stays
 // for the rest of the process, so this runs in a child.
@@ -280,12 +292,7 @@ int openAPipeThatNoOneReads()
     std::string const pipe = dir.file("pipe");
     if (mkfifo(pipe.c_str(), 0600) != 0)
         return 1;
-    struct sigaction action = {};
-    action.sa_handler = requestInterruptOnAlarm;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGALRM, &action, nullptr);
-    itimerval const alarm{{0, 0}, {0, 200L * 1000}};
-    setitimer(ITIMER_REAL, &alarm, nullptr);
+    requestInterruptSoon();
     int const fd = os_open_waiting_for_reader(pipe, O_WRONLY | O_CLOEXEC, 0600);
     if (fd >= 0 || errno != EINTR)
         return 2;
@@ -296,6 +303,181 @@ int openAPipeThatNoOneReads()
 TEST(OSFile, TheInterruptEndsTheWaitForAPipesReader)
 {
     EXPECT_EXIT(std::exit(openAPipeThatNoOneReads()), testing::ExitedWithCode(0), "interrupted");
+}
+
+// ---- Input files: a named pipe is read to its writer's end, and the wait
+// for a writer or its bytes ends on the interrupt ----
+
+/// Bytes of every value, longer than a pipe holds (64 KiB), so that the
+/// writer blocks and the reader reads more than once.
+std::string inputBytes()
+{
+    std::string bytes(200 * 1024, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>(i * 7 + i / 251);
+    return bytes;
+}
+
+/// A child that opens the named pipe for writing (waiting for its reader),
+/// writes half of `bytes`, pauses, writes the rest and closes it.
+pid_t feedPipe(std::string const& pipe, std::string const& bytes)
+{
+    std::fflush(nullptr);
+    pid_t const writer = fork();
+    if (writer == 0) {
+        int const fd = ::open(pipe.c_str(), O_WRONLY);
+        std::size_t const half = bytes.size() / 2;
+        bool written = fd >= 0 && os_write_file(fd, bytes.data(), half);
+        timespec const pause{0, 100L * 1000 * 1000};
+        nanosleep(&pause, nullptr);
+        written = written && os_write_file(fd, bytes.data() + half, bytes.size() - half);
+        _exit(written ? 0 : 1);
+    }
+    return writer;
+}
+
+bool wroteAll(pid_t writer)
+{
+    int status = 0;
+    return waitpid(writer, &status, 0) == writer && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+/// What a descriptor gives from its position to its end.
+std::string readAll(int fd)
+{
+    std::string bytes;
+    char chunk[4096];
+    ssize_t count = 0;
+    while ((count = ::read(fd, chunk, sizeof chunk)) > 0)
+        bytes.append(chunk, static_cast<std::size_t>(count));
+    return bytes;
+}
+
+// A regular file, a file behind a link and a pipe that a writer feeds give
+// the same bytes, as a blocking descriptor that seeks, as a stream and whole;
+// a folder opens, as open(2) opens it, and fails its read; a missing file
+// fails.
+TEST(OSFile, InputFilesGiveTheirBytesAndAPipeItsWritersBytes)
+{
+    std::string const bytes = inputBytes();
+    struct Case
+    {
+        char const* what;
+        char const* name;
+        std::function<void(std::string const&)> make;
+        bool fed;
+        int openError;
+        int readError;
+    };
+    Case const cases[] = {
+        {"regular file", "data", [&bytes](std::string const& path) { std::ofstream(path, std::ios::binary) << bytes; },
+         false, 0, 0},
+        {"symbolic link to a regular file", "link",
+         [&bytes](std::string const& path) {
+             std::ofstream(path + ".target", std::ios::binary) << bytes;
+             symlink((path + ".target").c_str(), path.c_str());
+         },
+         false, 0, 0},
+        {"named pipe that a writer feeds", "pipe", [](std::string const& path) { mkfifo(path.c_str(), 0600); }, true, 0,
+         0},
+        {"directory", "folder", [](std::string const& path) { mkdir(path.c_str(), 0700); }, false, 0, EISDIR},
+        {"missing file", "absent", [](std::string const&) {}, false, ENOENT, ENOENT},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        zg_test::TempDir const dir("osfile");
+        std::string const path = dir.file(c.name);
+        c.make(path);
+
+        pid_t writer = c.fed ? feedPipe(path, bytes) : 0;
+        int fd = 42;
+        ASSERT_EQ(os_open_input_file(path, &fd), c.openError) << std::strerror(c.openError);
+        if (c.fed) {
+            EXPECT_TRUE(wroteAll(writer));
+        }
+        if (c.openError != 0) {
+            EXPECT_EQ(fd, -1);
+        } else {
+            ASSERT_GE(fd, 0);
+            EXPECT_EQ(fcntl(fd, F_GETFL) & O_NONBLOCK, 0) << "a blocking descriptor";
+            errno = 0;
+            std::string const read = readAll(fd);
+            EXPECT_EQ(errno, c.readError);
+            if (c.readError == 0) {
+                EXPECT_TRUE(read == bytes) << read.size() << " bytes";
+                EXPECT_EQ(::lseek(fd, 1, SEEK_SET), 1) << "the descriptor seeks";
+                EXPECT_EQ(readAll(fd).size(), bytes.size() - 1);
+            }
+            os_close_file(fd);
+        }
+
+        writer = c.fed ? feedPipe(path, bytes) : 0;
+        errno = 0;
+        std::FILE* const stream = os_open_input_stream(path);
+        int const streamError = stream == nullptr ? errno : 0;
+        if (c.fed) {
+            EXPECT_TRUE(wroteAll(writer));
+        }
+        EXPECT_EQ(streamError, c.openError);
+        if (stream != nullptr) {
+            std::string streamed(bytes.size() + 1, '\0');
+            streamed.resize(std::fread(&streamed[0], 1, streamed.size(), stream));
+            EXPECT_EQ(std::ferror(stream) != 0, c.readError != 0);
+            EXPECT_TRUE(streamed == (c.readError == 0 ? bytes : std::string())) << streamed.size() << " bytes";
+            std::fclose(stream);
+        }
+
+        writer = c.fed ? feedPipe(path, bytes) : 0;
+        std::string whole = "stale";
+        EXPECT_EQ(os_read_input_file(path, &whole), c.readError);
+        if (c.fed) {
+            EXPECT_TRUE(wroteAll(writer));
+        }
+        EXPECT_TRUE(whole == (c.readError == 0 ? bytes : std::string())) << whole.size() << " bytes";
+    }
+}
+
+enum class PipeWriter
+{
+    None,
+    Silent
+};
+
+// The interrupt, requested by a signal handler as a host's SIGTERM handler
+// does, ends the wait for a pipe's writer and the wait for the bytes of a
+// writer that never writes, with EINTR. Once requested it also ends the
+// reading of a file whose bytes never end. The request stays for the rest of
+// the process, so each case runs in a child.
+int readAPipeThatNoOneFeeds(PipeWriter writer, bool whole)
+{
+    zg_test::TempDir const dir("osfile");
+    std::string const pipe = dir.file("pipe");
+    if (mkfifo(pipe.c_str(), 0600) != 0)
+        return 1;
+    // Read and write: a writer of the pipe that never writes.
+    int const silent = writer == PipeWriter::Silent ? ::open(pipe.c_str(), O_RDWR | O_NONBLOCK) : -1;
+    requestInterruptSoon();
+    std::string bytes;
+    int fd = 42;
+    int const error = whole ? os_read_input_file(pipe, &bytes) : os_open_input_file(pipe, &fd);
+    if (error != EINTR || (!whole && fd != -1) || !zg::processInterruptRequested())
+        return 2;
+    if (os_read_input_file("/dev/zero", &bytes) != EINTR)
+        return 3;
+    os_close_file(silent);
+    std::fprintf(stderr, "interrupted\n");
+    return 0;
+}
+
+TEST(OSFile, TheInterruptEndsTheWaitForAPipesWriterAndItsBytes)
+{
+    for (PipeWriter writer : {PipeWriter::None, PipeWriter::Silent}) {
+        for (bool whole : {false, true}) {
+            SCOPED_TRACE(std::string(writer == PipeWriter::None ? "no writer" : "a silent writer") +
+                         (whole ? ", read whole" : ", opened"));
+            EXPECT_EXIT(std::exit(readAPipeThatNoOneFeeds(writer, whole)), testing::ExitedWithCode(0), "interrupted");
+        }
+    }
 }
 
 }  // namespace
