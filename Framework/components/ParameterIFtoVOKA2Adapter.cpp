@@ -1,26 +1,9 @@
 #include "Framework/components/ParameterIFtoVOKA2Adapter.h"
 
+#include "Framework/components/VOKARunnables.h"
 #include "Framework/zg/interfaces/Messages.h"
 
 #include <utility>
-
-namespace {
-
-/// One parameter operation waiting for the simulation thread.
-template <typename Call>
-class ParameterCallRunnable final : public zg::Runnable
-{
-public:
-    explicit ParameterCallRunnable(Call const& call) : call_(call) {}
-    void run() override { result_ = call_(); }
-    vexal::VOKAReturn_t result() const { return result_; }
-
-private:
-    Call const& call_;
-    vexal::VOKAReturn_t result_ = vexal::VOKA_STATUS_GeneralError;
-};
-
-}  // namespace
 
 ParameterIFtoVOKA2Adapter::ParameterIFtoVOKA2Adapter(RUVO::v0::ParameterInterface* parameterInterface, Carrier carrier)
     : parameterInterface_(parameterInterface), carrier_(std::move(carrier)),
@@ -43,7 +26,7 @@ vexal::VOKAReturn_t ParameterIFtoVOKA2Adapter::carry(Call const& call)
 {
     if (!carrier_)
         return call();
-    ParameterCallRunnable<Call> runnable(call);
+    zg::VOKACallRunnable<Call> runnable(call);
     vexal::VOKAReturn_t const status = carrier_(runnable);
     return status != vexal::VOKA_STATUS_OK ? status : runnable.result();
 }

@@ -189,14 +189,16 @@ VOKAReturn_t VOKABase::VOKAXfaceGetFeatures(VOKATargetFeatures_t* features)
     }
     if (!isConnected(userPort_.VOKAModifyTargetFeatures))
         return VOKA_STATUS_OK;
-    try {
-        return userPort_.VOKAModifyTargetFeatures(features);
-    } catch (std::exception const& e) {
-        setLastError(e.what());
-    } catch (...) {
-        setLastError(cmsg::kUnknownException);
-    }
-    return VOKA_STATUS_GeneralError;
+    return onSimulationThread([&] {
+        try {
+            return userPort_.VOKAModifyTargetFeatures(features);
+        } catch (std::exception const& e) {
+            setLastError(e.what());
+        } catch (...) {
+            setLastError(cmsg::kUnknownException);
+        }
+        return VOKA_STATUS_GeneralError;
+    });
 }
 
 void VOKABase::setLastError(std::string text)

@@ -6,6 +6,7 @@
 #include "Framework/components/UserVOKAImplementationProtocol.h"
 #include "Framework/components/VOKAParameterStore.h"
 #include "Framework/components/VOKAProtocol.h"
+#include "Framework/components/VOKARunnables.h"
 #include "Framework/components/VOKAViewTables.h"
 #include "Framework/trace/sources/ComponentTrace.h"
 #include "Framework/zg/interfaces/PlexonRegistry.h"
@@ -34,14 +35,19 @@ class ComponentBase;
 /// A component creates its view while it is configured, describes its
 /// registers, memory spaces and parameters to it (the set-up operations below,
 /// elaborating thread only), and links the view's VOKAProtocol port to its own.
-/// From then on every VOKA operation may be called from any debugger thread:
-/// register, memory and application requests are carried to the simulation
-/// thread through the engine's "runRunnable" when the engine asks for it
-/// ("getProxyingOK"); everything else runs on the calling thread. The
-/// breakpoint lists, the string caches and the last error text are guarded by
-/// locks of their own; the callback list by the callback object's recursive
-/// lock, held while callbacks run. No lock is held while a request waits for
-/// the simulation thread.
+/// From then on every VOKA operation may be called from any debugger thread.
+/// Whatever reaches the model runs where the model may be touched: the worker
+/// slots, every call into the component (its VOKAProtocol port) and into a
+/// user implementation are carried to the simulation thread through the
+/// engine's "runRunnable" when the engine asks for it ("getProxyingOK"), the
+/// calling thread waiting (onSimulationThread). The view's own state is
+/// served on the calling thread: the descriptions, fixed once set up; the
+/// breakpoint lists, the string caches and the last error text, guarded by
+/// locks of their own; the callback list, by the callback object's recursive
+/// lock, held while callbacks run. Run, stop and reset go to the engine,
+/// which takes them from any thread. No lock of the view is held while a
+/// request waits for the simulation thread; the view's own notifications of
+/// an operation (refresh) come after the carried part, on the calling thread.
 class VOKABase : public vexal::VOKA
 {
 public:
@@ -214,6 +220,13 @@ public:
                                                     uint32_t maxResponseLength, char* response);
 
     // Workers: run where the caller may touch the model.
+    /// VOKAExecSingleStep's work: the user implementation's step when it has
+    /// one, else a run through the engine that the view ends after the step.
+    virtual vexal::VOKAReturn_t singleStep(uint32_t instructionCount, bool stepCycle, bool stepOver);
+    /// The counts of VOKAGetInstructionCount and VOKAGetCycleCount: the user
+    /// implementation's, else the component's; CmdNotSupported with neither.
+    virtual vexal::VOKAReturn_t readInstructionCount(uint64_t& instructionCount);
+    virtual vexal::VOKAReturn_t readCycleCount(uint64_t& cycleCount, bool systemCycles);
     virtual vexal::VOKAReturn_t writeRegisters(uint32_t regCount, vexal::VOKAReg_t const* reg,
                                                uint32_t* numOfRegsWritten, bool doSideEffects);
     virtual vexal::VOKAReturn_t readRegisters(uint32_t regCount, vexal::VOKAReg_t* reg, uint32_t* numRegsRead,
@@ -361,6 +374,23 @@ protected:
                                                         bool doSideEffects);
     /// Runs `runnable` through the engine; the engine's refusal, or OK.
     vexal::VOKAReturn_t runOnSimulationThread(Runnable& runnable);
+    /// Runs `call` (a callable returning a VOKA status) where the model may be
+    /// touched and waits for it: here when the engine asks for no hand-over
+    /// (on its own threads, or without an engine), else on the simulation
+    /// thread. The engine's refusal (VOKA_STATUS_TargetBusy once the run
+    /// ends), or the call's status. Calls made inside `call` run where it
+    /// runs. `call` must not wait for the simulation thread in other ways
+    /// (requests it queues itself), nor for a debugger: while the simulation
+    /// stands still the engine may run it on this thread under its lock.
+    template <class Call>
+    vexal::VOKAReturn_t onSimulationThread(Call const& call)
+    {
+        if (!proxyingOK())
+            return call();
+        VOKACallRunnable<Call> runnable(call);
+        vexal::VOKAReturn_t const status = runOnSimulationThread(runnable);
+        return status != vexal::VOKA_STATUS_OK ? status : runnable.result();
+    }
     bool engineReportsRunning();
 
 private:
@@ -423,6 +453,9 @@ private:
         return true;
     }
     bool readDirectBytes(DirectRead const& direct, vexal::VOKAReg_t& record, bool doSideEffects);
+    /// VOKAGetParameterValues' work, its pointers checked.
+    vexal::VOKAReturn_t readParameterValues(uint32_t parameterCount, uint32_t& actualNumOfParamsRead,
+                                            vexal::VOKAParameterValue_t* paramValuesOut);
     /// The record's 16 value bytes, little-endian: the register's bits of
     /// `word` in the first slice, zeros in any other.
     static void storeDirectValue(DirectRead const& direct, uint64_t word, vexal::VOKAReg_t& record)

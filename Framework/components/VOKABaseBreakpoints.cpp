@@ -105,7 +105,7 @@ uint32_t VOKABase::getModifyBreakpointMask()
 VOKAReturn_t VOKABase::VOKABptSet(VOKABptRequest_t const* request, uint32_t* breakpointId)
 {
     if (isConnected(userPort_.VOKABptSet))
-        return userPort_.VOKABptSet(request, breakpointId);
+        return onSimulationThread([&] { return userPort_.VOKABptSet(request, breakpointId); });
     if (request == nullptr || breakpointId == nullptr) {
         reportError("%s", cmsg::kBptSetNullPointers);
         return VOKA_STATUS_IllegalArgument;
@@ -257,7 +257,7 @@ VOKAReturn_t VOKABase::VOKABptSet(VOKABptRequest_t const* request, uint32_t* bre
 VOKAReturn_t VOKABase::VOKABptClear(uint32_t breakpointId)
 {
     if (isConnected(userPort_.VOKABptClear))
-        return userPort_.VOKABptClear(breakpointId);
+        return onSimulationThread([&] { return userPort_.VOKABptClear(breakpointId); });
     size_t removed = 0;
     {
         std::lock_guard<std::mutex> guard(breakpointLock_);
@@ -279,7 +279,7 @@ VOKAReturn_t VOKABase::VOKABptClear(uint32_t breakpointId)
 VOKAReturn_t VOKABase::VOKABptConfigure(uint32_t breakpointId, VOKABptConfigure_t configuration)
 {
     if (isConnected(userPort_.VOKABptConfigure))
-        return userPort_.VOKABptConfigure(breakpointId, configuration);
+        return onSimulationThread([&] { return userPort_.VOKABptConfigure(breakpointId, configuration); });
     bool const enable = configuration == VOKA_BPT_Enable;
     Breakpoint copy;
     bool found = false;
@@ -358,7 +358,8 @@ VOKAReturn_t VOKABase::VOKABptGetList(uint32_t startIndex, uint32_t desiredNumOf
         return VOKA_STATUS_IllegalArgument;
     }
     if (isConnected(userPort_.VOKABptGetList))
-        return userPort_.VOKABptGetList(startIndex, desiredNumOfBpts, actualNumOfBpts, breakpoints);
+        return onSimulationThread(
+            [&] { return userPort_.VOKABptGetList(startIndex, desiredNumOfBpts, actualNumOfBpts, breakpoints); });
     *actualNumOfBpts = 0;
     std::lock_guard<std::mutex> guard(breakpointLock_);
     uint32_t position = 0;
@@ -381,7 +382,7 @@ VOKAReturn_t VOKABase::VOKABptGetList(uint32_t startIndex, uint32_t desiredNumOf
 VOKAReturn_t VOKABase::VOKABptRead(uint32_t breakpointId, VOKABptRequest_t* breakpoint)
 {
     if (isConnected(userPort_.VOKABptRead))
-        return userPort_.VOKABptRead(breakpointId, breakpoint);
+        return onSimulationThread([&] { return userPort_.VOKABptRead(breakpointId, breakpoint); });
     if (breakpoint == nullptr)
         return VOKA_STATUS_IllegalArgument;
     std::lock_guard<std::mutex> guard(breakpointLock_);

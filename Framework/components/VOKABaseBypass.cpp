@@ -111,11 +111,8 @@ VOKAReturn_t VOKABase::VOKAExecLoadApplication(char const* filename, bool loadDa
 VOKAReturn_t VOKABase::VOKAXfaceBypass(uint32_t commandLength, char const* command, uint32_t maxResponseLength,
                                        char* response)
 {
-    size_t const loadAppLength = sizeof cmsg::kBypassLoadApp - 1;
-    bool const loadApp =
-        command != nullptr && commandLength > loadAppLength &&
-        beginsWith(command, commandTextLength(commandLength, command), cmsg::kBypassLoadApp, loadAppLength);
-    if (!loadApp || !proxyingOK())
+    // Every command: a view's commands may reach its component or the model.
+    if (!proxyingOK())
         return handleBypassCommand(commandLength, command, maxResponseLength, response);
     VOKAXfaceBypassRunnable runnable(*this, commandLength, command, maxResponseLength, response);
     VOKAReturn_t const status = runOnSimulationThread(runnable);

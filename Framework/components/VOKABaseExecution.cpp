@@ -99,6 +99,11 @@ VOKAReturn_t VOKABase::VOKAExecReset(uint32_t resetLevel)
 
 VOKAReturn_t VOKABase::VOKAExecSingleStep(uint32_t instructionCount, bool stepCycle, bool stepOver)
 {
+    return onSimulationThread([&] { return singleStep(instructionCount, stepCycle, stepOver); });
+}
+
+VOKAReturn_t VOKABase::singleStep(uint32_t instructionCount, bool stepCycle, bool stepOver)
+{
     if (isConnected(userPort_.VOKAExecSingleStep))
         return userPort_.VOKAExecSingleStep(instructionCount, stepCycle, stepOver);
     if (stepOver)
@@ -208,7 +213,12 @@ VOKAReturn_t VOKABase::VOKAExecGetLoadedApplications(uint32_t startIndex, uint32
     if (!isConnected(vokaPort_.GetApplicationsAndCommandLineParams))
         return VOKA_STATUS_OK;
     VOKAProtocol::ApplicationMap applications;
-    vokaPort_.GetApplicationsAndCommandLineParams(applications);
+    VOKAReturn_t const status = onSimulationThread([&] {
+        vokaPort_.GetApplicationsAndCommandLineParams(applications);
+        return VOKA_STATUS_OK;
+    });
+    if (status != VOKA_STATUS_OK)
+        return status;
     uint32_t count = 0;
     uint32_t index = 0;
     for (auto const& [file, commandLine] : applications) {
@@ -228,10 +238,15 @@ VOKAReturn_t VOKABase::VOKAGetInstructionCount(uint64_t* instructionCount)
 {
     if (instructionCount == nullptr)
         return VOKA_STATUS_IllegalArgument;
+    return onSimulationThread([&] { return readInstructionCount(*instructionCount); });
+}
+
+VOKAReturn_t VOKABase::readInstructionCount(uint64_t& instructionCount)
+{
     if (isConnected(userPort_.VOKAGetInstructionCount))
-        return userPort_.VOKAGetInstructionCount(*instructionCount);
+        return userPort_.VOKAGetInstructionCount(instructionCount);
     if (isConnected(vokaPort_.GetInstructionCount))
-        return vokaPort_.GetInstructionCount(*instructionCount);
+        return vokaPort_.GetInstructionCount(instructionCount);
     return VOKA_STATUS_CmdNotSupported;
 }
 
@@ -239,18 +254,28 @@ VOKAReturn_t VOKABase::VOKAGetCycleCount(uint64_t* cycleCount, bool systemCycles
 {
     if (cycleCount == nullptr)
         return VOKA_STATUS_IllegalArgument;
+    return onSimulationThread([&] { return readCycleCount(*cycleCount, systemCycles); });
+}
+
+VOKAReturn_t VOKABase::readCycleCount(uint64_t& cycleCount, bool systemCycles)
+{
     if (isConnected(userPort_.VOKAGetCycleCount))
-        return userPort_.VOKAGetCycleCount(*cycleCount, systemCycles);
+        return userPort_.VOKAGetCycleCount(cycleCount, systemCycles);
     if (isConnected(vokaPort_.GetCycleCount))
-        return vokaPort_.GetCycleCount(*cycleCount, systemCycles);
+        return vokaPort_.GetCycleCount(cycleCount, systemCycles);
     return VOKA_STATUS_CmdNotSupported;
 }
 
 VOKADisassembler* VOKABase::VOKAGetDisassembler()
 {
-    if (isConnected(userPort_.VOKAGetDisassembler))
-        return userPort_.VOKAGetDisassembler();
-    return nullptr;
+    if (!isConnected(userPort_.VOKAGetDisassembler))
+        return nullptr;
+    VOKADisassembler* disassembler = nullptr;
+    onSimulationThread([&] {
+        disassembler = userPort_.VOKAGetDisassembler();
+        return VOKA_STATUS_OK;
+    });
+    return disassembler;
 }
 
 }  // namespace zg

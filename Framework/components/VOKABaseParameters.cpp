@@ -83,7 +83,8 @@ VOKAReturn_t VOKABase::VOKAGetParameters(uint32_t startIndex, uint32_t desiredNu
     if (actualNumOfParams == nullptr || params == nullptr)
         return VOKA_STATUS_IllegalArgument;
     if (isConnected(vokaPort_.GetParameters))
-        return vokaPort_.GetParameters(startIndex, desiredNumOfParams, actualNumOfParams, params);
+        return onSimulationThread(
+            [&] { return vokaPort_.GetParameters(startIndex, desiredNumOfParams, actualNumOfParams, params); });
     if (parameterInfos_.empty())
         return VOKA_STATUS_CmdNotSupported;
     size_t const size = parameterInfos_.size();
@@ -100,7 +101,7 @@ VOKAReturn_t VOKABase::VOKAGetParameterInfo(char const* parameterName, VOKAParam
     if (parameterName == nullptr || param == nullptr)
         return VOKA_STATUS_IllegalArgument;
     if (isConnected(vokaPort_.GetParameterInfo))
-        return vokaPort_.GetParameterInfo(std::string(parameterName), param);
+        return onSimulationThread([&] { return vokaPort_.GetParameterInfo(std::string(parameterName), param); });
     if (parameterInfos_.empty())
         return VOKA_STATUS_CmdNotSupported;
     for (VOKAParameterInfo_t const& info : parameterInfos_) {
@@ -117,9 +118,16 @@ VOKAReturn_t VOKABase::VOKAGetParameterValues(uint32_t parameterCount, uint32_t*
 {
     if (actualNumOfParamsRead == nullptr || paramValuesOut == nullptr)
         return VOKA_STATUS_IllegalArgument;
+    return onSimulationThread(
+        [&] { return readParameterValues(parameterCount, *actualNumOfParamsRead, paramValuesOut); });
+}
+
+VOKAReturn_t VOKABase::readParameterValues(uint32_t parameterCount, uint32_t& actualNumOfParamsRead,
+                                           VOKAParameterValue_t* paramValuesOut)
+{
     if (isConnected(vokaPort_.GetParameterValues))
-        return vokaPort_.GetParameterValues(parameterCount, actualNumOfParamsRead, paramValuesOut);
-    *actualNumOfParamsRead = 0;
+        return vokaPort_.GetParameterValues(parameterCount, &actualNumOfParamsRead, paramValuesOut);
+    actualNumOfParamsRead = 0;
     for (uint32_t i = 0; i < parameterCount; ++i) {
         VOKAParameterValue_t& value = paramValuesOut[i];
         auto const position = parameterPositions_.find(value.parameterID);
@@ -143,7 +151,7 @@ VOKAReturn_t VOKABase::VOKAGetParameterValues(uint32_t parameterCount, uint32_t*
         }
         if (result != 0)
             return AccessFuncResultToVokaStatus(result);
-        ++*actualNumOfParamsRead;
+        ++actualNumOfParamsRead;
     }
     return VOKA_STATUS_OK;
 }
@@ -164,7 +172,8 @@ VOKAReturn_t VOKABase::VOKASetParameters(uint32_t parameterCount, VOKAParameterV
         std::snprintf(error->errorMessage, sizeof error->errorMessage, "%s", cmsg::kParamsMustNotBeNull);
         return VOKA_STATUS_IllegalArgument;
     }
-    VOKAReturn_t const result = setParameterValuesChecked(parameterCount, parameters, error);
+    VOKAReturn_t const result =
+        onSimulationThread([&] { return setParameterValuesChecked(parameterCount, parameters, error); });
     if (result == VOKA_STATUS_OK)
         callbackObj_.refresh(VOKA_REFRESH_ParametersSet);
     return result;

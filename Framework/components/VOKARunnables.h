@@ -15,6 +15,22 @@ namespace zg {
 
 class VOKABase;
 
+/// Any other request: `call` (a callable taking nothing and returning the
+/// request's VOKA status) with what it captured. Holds `call` by reference,
+/// so both live on the stack of the call that waits for the result.
+template <class Call>
+class VOKACallRunnable final : public Runnable
+{
+public:
+    explicit VOKACallRunnable(Call const& call) : call_(call) {}
+    void run() override { result_ = call_(); }
+    vexal::VOKAReturn_t result() const { return result_; }
+
+private:
+    Call const& call_;
+    vexal::VOKAReturn_t result_ = vexal::VOKA_STATUS_GeneralError;
+};
+
 class VOKARegReadRunnable : public Runnable
 {
 public:

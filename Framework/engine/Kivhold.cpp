@@ -7,6 +7,7 @@
 #include "Framework/engine/SimulationEngine.h"
 #include "Framework/scheduler/systemc/ReportHandler.h"
 #include "Framework/scheduler/systemc/RuntimeHooks.h"
+#include "Framework/zg/objects/Messages.h"
 
 #include <cstdio>
 #include <stdexcept>
@@ -201,8 +202,10 @@ void Kivhold::controlPortIdle()
     m_engine->processDebug(false);
 }
 
-std::string Kivhold::controlPortCallSimEngine(std::string const& /*request*/)
+std::string Kivhold::controlPortCallSimEngine(std::string const& request)
 {
+    if (request == zg::msg::kRequestEndRunAsFailed)
+        m_engine->endRunAsFailed();
     return std::string();
 }
 

@@ -76,7 +76,8 @@ public:
     /// severity's prefix (and a fatal one still shuts the simulation down).
     void controlPortMessage(std::string const& text, int severity);
     void controlPortIdle();
-    /// The platform's request to the engine; the engine answers nothing.
+    /// The platform's request to the engine (zg::msg's kRequest texts; the
+    /// others are ignored); the engine answers nothing.
     std::string controlPortCallSimEngine(std::string const& request);
 
     /// Loads the application image `file` into the first software-executing

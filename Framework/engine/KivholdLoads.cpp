@@ -248,7 +248,14 @@ bool Kivhold::runDataLoad(std::string const& pattern, std::string const& file, s
         if (got < sizeof block)
             break;
     }
+    // A folder opens, but its first read fails: refused as a file that does
+    // not open.
+    bool const unreadable = std::ferror(input.get()) != 0;
     input.reset();
+    if (unreadable) {
+        reports->warning(text::kLoadDataFailed, text::kSourceKivhold, __LINE__, text::kDataCannotOpen, file.c_str());
+        return false;
+    }
     kCallTrace.report(text::kClassKivhold, text::kSourceKivhold, __LINE__, text::kTraceLoadDataDone, name,
                       pattern.c_str());
     return written;

@@ -310,8 +310,13 @@ constexpr char const kDumpMultipleCores[] =
 constexpr char const kDumpInstanceNotFound[] = "target instance '%s' not found";
 constexpr char const kDumpCannotCreate[] = "file '%s' cannot be opened for writing\n";
 constexpr char const kDumpCannotOpen[] = "Cannot open file '%s' to dump memory from instance '%s'\n";
-constexpr char const kDumpReadFailed[] = "Failed to dump memory from instance '%s'";
-constexpr char const kDumpWriteFailed[] = "Failed to write memory dump to file '%s':\n";
+// Instance, file, bytes in the file, bytes asked for.
+constexpr char const kDumpReadFailed[] = "Failed to dump memory from instance '%s': file '%s' holds the first %llu of "
+                                         "%llu bytes";
+// File, the system's reason.
+constexpr char const kDumpWriteFailed[] = "Failed to write memory dump to file '%s': %s\n";
+// After a request refused before its file was made.
+constexpr char const kDumpFileKept[] = "file '%s' is not written; an older file of that name is left as it was";
 // File, bytes written before the interruption.
 constexpr char const kDumpInterrupted[] = "Memory dump to file '%s' interrupted after %llu bytes";
 

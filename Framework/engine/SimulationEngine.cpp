@@ -242,11 +242,6 @@ std::uint32_t SimulationEngine::countSoftwareTargets() const
                                                     [](auto const* record) { return record->executesSoftware != 0; }));
 }
 
-bool SimulationEngine::isRegisteredTargetName(std::string const& instanceName) const
-{
-    return m_targetInfoByName.count(instanceName) != 0;
-}
-
 std::int32_t SimulationEngine::selectCount()
 {
     std::lock_guard<std::mutex> guard(m_selectCountMutex);

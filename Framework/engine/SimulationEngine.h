@@ -332,8 +332,6 @@ public:
     DebugTargetController const& debugTargetController() const { return m_debugTargetController; }
     /// The callback objects of the debug set-up, in the order made.
     std::vector<std::unique_ptr<VOKACallbackObj>> const& vokaCallbackObjs() const { return m_vokaCallbackObjs; }
-    /// Whether the instance name is a registered target's.
-    bool isRegisteredTargetName(std::string const& instanceName) const;
 
     // ---- The engine's debug-protocol services and its server ----
     /// Starts the debug protocol's TCP server: an empty connection text takes
@@ -476,7 +474,12 @@ private:
     void setStartBreakpoints();
     void setStartPC();
     /// The requested memory dumps; at the end, after debugging has ended.
+    /// Every request runs; when any failed, the run ends as failed.
     void dumpMemory();
+    /// One dump, reported; false when it failed. A request refused before
+    /// its file is made leaves any older file of that name as it was; one
+    /// that fails later keeps the bytes read so far.
+    bool dumpMemoryRange(MemoryDumpRequest const& request);
     /// The instance a start-up request names: the target of its own name
     /// (targetNameOf), or the only processor's; false after reporting `none`
     /// or `multiple` as `type`.
@@ -579,14 +582,27 @@ private:
     bool m_connectBegun = false;
     bool m_initDone = false;
     bool m_resetBegun = false;
+    // The simulation thread leaves the stop point's rest, or returns to it,
+    // around each of the engine's callbacks there (see m_parked).
+    void leaveParked();
+    void returnToParked();
+    // A run is asked for or reported: requests stop running directly.
+    void leaveStopped();
+
     std::atomic<bool> m_endDone{false};
     bool m_destructed = false;
     std::atomic<bool> m_stopRequested{false};
     std::atomic<bool> m_simulationStarted{false};
     std::atomic<bool> m_platformShutdown{false};
-    // The simulation thread stands still in the controller's stop point: set
-    // by notify_stopped, cleared by notify_running and by the engine's own run
-    // request, each under m_debugMutex.
+    // The controller reported the simulation stopped (notify_stopped) and no
+    // run was asked for or reported since; under m_debugMutex.
+    bool m_stopped = false;
+    // The simulation thread stands still in the controller's stop point and
+    // runs nothing of its own: set when one of the engine's callbacks of the
+    // stop point (notify_debuggable, notify_idle) returns while m_stopped,
+    // cleared as each of them begins, by notify_running and by a run request;
+    // always under m_debugMutex, which a request run directly holds, so the
+    // simulation thread waits for it before it does anything else.
     std::atomic<bool> m_parked{false};
     // Queued events the simulation thread has taken and not yet finished;
     // under m_debugMutex.

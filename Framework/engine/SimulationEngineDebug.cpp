@@ -121,10 +121,7 @@ void SimulationEngine::initTavi()
     m_taviSimulationTime->registerEventProxy();
     m_taviSimulationTime->setRunDelegate(TaviInstanceSimulationTime::RunDelegate(this, [](void* context) {
         auto* engine = static_cast<SimulationEngine*>(context);
-        {
-            std::lock_guard<std::recursive_mutex> guard(engine->m_debugMutex);
-            engine->m_parked.store(false, std::memory_order_release);
-        }
+        engine->leaveStopped();
         engine->m_controller->run();
         return tavi::q0lyn::E_ok;
     }));

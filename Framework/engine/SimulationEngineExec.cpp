@@ -89,12 +89,9 @@ void SimulationEngine::bindMethods()
 vexal::VOKAReturn_t SimulationEngine::vokaExecPortRun()
 {
     kCallTrace.report(text::kClassEngine, text::kSourceEngine, __LINE__, text::kTraceExecRun);
-    {
-        // Requests of other threads stop running directly before the
-        // simulation thread may move again.
-        std::lock_guard<std::recursive_mutex> guard(m_debugMutex);
-        m_parked.store(false, std::memory_order_release);
-    }
+    // Requests of other threads stop running directly before the simulation
+    // thread may move again.
+    leaveStopped();
     m_debugTargetController.broadcastRunOrStep(m_controller);
     return vexal::VOKA_STATUS_OK;
 }
@@ -232,18 +229,43 @@ void SimulationEngine::processDebug(bool reject)
     }
 }
 
+void SimulationEngine::leaveParked()
+{
+    std::lock_guard<std::recursive_mutex> guard(m_debugMutex);
+    m_parked.store(false, std::memory_order_release);
+}
+
+void SimulationEngine::returnToParked()
+{
+    std::lock_guard<std::recursive_mutex> guard(m_debugMutex);
+    m_parked.store(m_stopped, std::memory_order_release);
+}
+
+void SimulationEngine::leaveStopped()
+{
+    std::lock_guard<std::recursive_mutex> guard(m_debugMutex);
+    m_stopped = false;
+    m_parked.store(false, std::memory_order_release);
+}
+
 void SimulationEngine::notify_debuggable()
 {
+    leaveParked();
     processDebug(false);
+    returnToParked();
 }
 
 void SimulationEngine::notify_idle()
 {
+    // Idle work reaches the platform (the dashboard draws, subsystems poll):
+    // no request runs on another thread meanwhile.
+    leaveParked();
     for (auto const& entry : m_kivs) {
         if (stopRequested())
             break;
         entry.second->idle();
     }
+    returnToParked();
 }
 
 // ---- The simulation-level port ----

@@ -4,6 +4,7 @@
 #include "Framework/engine/Kivhold.h"
 #include "Framework/engine/Messages.h"
 #include "Framework/engine/SimulationEngine.h"
+#include "Framework/engine/StartupOptions.h"
 #include "Framework/scheduler/systemc/Messages.h"
 #include "Framework/scheduler/systemc/ReportHandler.h"
 #include "Framework/scheduler/systemc/RuntimeHooks.h"
@@ -221,7 +222,10 @@ void SimulationEngine::connect_begin()
 {
     kCallTrace.report(text::kClassEngine, text::kSourceEngine, __LINE__, text::kTraceConnectBegin);
     loadPlugins();
-    if (!instantiatePlugins()) {
+    // A plug-in may have waited here for something outside (a trace pipe's
+    // reader) until the host's signal ended the wait: the platform is then
+    // not built, so that the run ends as soon as at any other stage.
+    if (!instantiatePlugins() || interruptRequested()) {
         endRunAsFailed();
         return;
     }
@@ -313,7 +317,9 @@ void SimulationEngine::startSimulation()
     startDebug();
     initCpuTimeLimits();
     initStatistics();
-    if (!loaded || (m_debugEnabled && !m_runSimulation))
+    // A run that already ended (a failed step of its set-up, reported) is
+    // neither started nor announced.
+    if (!loaded || stopRequested() || (m_debugEnabled && !m_runSimulation))
         return;
     if (m_cycleLimit != 0)
         runWithCycleLimit();
@@ -394,10 +400,7 @@ void SimulationEngine::resetSimulation()
 void SimulationEngine::notify_running()
 {
     kCallTrace.report(text::kClassEngine, text::kSourceEngine, __LINE__, text::kTraceNotifyRunning);
-    {
-        std::lock_guard<std::recursive_mutex> guard(m_debugMutex);
-        m_parked.store(false, std::memory_order_release);
-    }
+    leaveStopped();
     if (!m_vokaExecPort.callbackModeChangeRun.isUnbound())
         m_vokaExecPort.callbackModeChangeRun();
     if (m_taviSimulationTime)
@@ -412,10 +415,11 @@ void SimulationEngine::notify_stopped()
     if (m_taviSimulationTime)
         m_taviSimulationTime->notifyStateChanged(tavi::q0lyn::TaviInstanceSimulationTime::REASON_UNKNOWN);
     {
-        // From here on the simulation thread stands still until it is asked to
-        // run: debuggers' requests may run on their own threads.
+        // The simulation thread stands still until it is asked to run; it
+        // rests between the stop point's callbacks, where debuggers' requests
+        // may run on their own threads (see m_parked).
         std::lock_guard<std::recursive_mutex> guard(m_debugMutex);
-        m_parked.store(true, std::memory_order_release);
+        m_stopped = true;
     }
     if (m_debugEnabled)
         return;

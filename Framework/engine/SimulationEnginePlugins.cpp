@@ -133,7 +133,7 @@ bool SimulationEngine::instantiatePlugins()
         values.push_back(value);
     }
     std::vector<RUVO::v1::PluginInstance*> made;
-    m_pluginManager->instantiatePlugins(made, values);
+    bool const valuesAccepted = m_pluginManager->instantiatePlugins(made, values);
 
     std::vector<RUVO::v1::PluginInstance*> kept;
     bool const verbose = sepd::pluginsVerbose();
@@ -153,6 +153,11 @@ bool SimulationEngine::instantiatePlugins()
         kept.push_back(instance);
     }
     m_pluginInstances = std::make_unique<TracePluginInstancesManager>(kept);
+    // A plug-in list value was refused (reported): the run does not start
+    // without what the user asked of the plug-in. The instances made are
+    // released with the others at the end.
+    if (!valuesAccepted)
+        return false;
 
     if (m_debugEnabled) {
         // A debugger's thread must not change a plug-in's state mid-step (a
@@ -391,6 +396,9 @@ void SimulationEngine::exitCodeCallback(void* source, RUVO::v1::EventClass* even
 void SimulationEngine::registerPlugins()
 {
     kCallTrace.report(text::kClassEngine, text::kSourceEngine, __LINE__, text::kTraceRegisterPlugins);
+    // A run that already ended (reported) gives its plug-ins nothing to trace.
+    if (stopRequested())
+        return;
     if (m_pluginInstances && m_pluginInstances->RegisterInstances(m_context.getGlobalInterface())) {
         initDebug();
         emitPhase(tavi::q0lyn::TaviInstanceSimulation::TAVI_SIM_PHASE_END_OF_ELABORATION);

@@ -7,11 +7,15 @@
 #include "Framework/scheduler/systemc/ReportHandler.h"
 #include "Framework/scheduler/systemc/RuntimeHooks.h"
 #include "Framework/zg/interfaces/VOKA.h"
+#include "Framework/zg/support/OSFile.h"
 #include "Framework/zg/support/TextUtils.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <memory>
+#include <unistd.h>
 #include <vector>
 
 namespace qor {
@@ -22,9 +26,45 @@ namespace engine_startup_detail {
 
 constexpr std::uint32_t kDumpChunk = 4096;
 
-struct FileCloser
+/// Creates or truncates the dump file `name`: its descriptor, or -1 with
+/// errno set. Opened without blocking, so that a FIFO nobody reads refuses
+/// at once (ENXIO) instead of holding the end of the run; its writes block
+/// as usual.
+int createDumpFile(char const* name)
 {
-    void operator()(std::FILE* file) const { std::fclose(file); }
+    int const fd = ::open(name, O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return -1;
+    int const flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0)
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    return fd;
+}
+
+/// Closes a descriptor from createDumpFile once.
+class DumpFile
+{
+public:
+    explicit DumpFile(int fd) : fd_(fd) {}
+    DumpFile(DumpFile const&) = delete;
+    DumpFile& operator=(DumpFile const&) = delete;
+    ~DumpFile()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    int fd() const { return fd_; }
+    /// False with errno set when the system reports a failed write at the
+    /// close.
+    bool close()
+    {
+        int const fd = fd_;
+        fd_ = -1;
+        return ::close(fd) == 0;
+    }
+
+private:
+    int fd_;
 };
 
 std::string quoted(std::string const& name)
@@ -161,66 +201,82 @@ void SimulationEngine::setStartPC()
 
 void SimulationEngine::dumpMemory()
 {
+    bool failed = false;
+    for (MemoryDumpRequest const& request : m_dumpRequests)
+        failed = !dumpMemoryRange(request) || failed;
+    if (failed)
+        endRunAsFailed();
+}
+
+bool SimulationEngine::dumpMemoryRange(MemoryDumpRequest const& request)
+{
     qor_report_handler_if* reports = get_report_handler();
-    for (MemoryDumpRequest const& request : m_dumpRequests) {
-        std::string instance;
-        if (!chooseInstance(request.instance, text::kDumpError, text::kDumpNoCore, text::kDumpMultipleCores, instance))
-            continue;
-        auto const target = m_vokaByName.find(instance);
-        if (target == m_vokaByName.end()) {
-            reports->warning(text::kDumpError, text::kSourceEngine, __LINE__, text::kDumpInstanceNotFound,
-                             instance.c_str());
-            continue;
-        }
-        char const* const file = request.file.c_str();
-        if (std::FILE* created = std::fopen(file, "w"))
-            std::fclose(created);
-        else
-            reports->error(text::kDumpError, text::kSourceEngine, __LINE__, text::kDumpCannotCreate, file);
-        auto* voka = static_cast<vexal::VOKA*>(target->second->ObtainInterface(vexal::VOKA::IFNAME(), 0, nullptr));
-        if (voka == nullptr) {
-            reports->warning(text::kDumpError, text::kSourceEngine, __LINE__, text::kDumpInstanceNotFound,
-                             instance.c_str());
-            continue;
-        }
-        std::int64_t space = 0;
-        if (!request.memorySpace.empty()) {
-            space = findMemorySpaceId(voka, instance, request.memorySpace);
-            if (space < 0)
-                continue;
-        }
-        std::unique_ptr<std::FILE, esd::FileCloser> output(std::fopen(file, "wb"));
-        if (!output) {
-            reports->warning(text::kDumpError, text::kSourceEngine, __LINE__, text::kDumpCannotOpen, file,
-                             instance.c_str());
-            continue;
-        }
-        std::vector<std::uint8_t> chunk(esd::kDumpChunk);
-        // Each read starts where the bytes delivered so far end, so a short
-        // read leaves no gap; a read of nothing would never end the dump.
-        for (std::uint64_t done = 0; done < request.size;) {
-            if (interruptRequested()) {
-                reports->warning(text::kDumpError, text::kSourceEngine, __LINE__, text::kDumpInterrupted, file,
-                                 static_cast<unsigned long long>(done));
-                break;
-            }
-            auto const units =
-                static_cast<std::uint32_t>(std::min<std::uint64_t>(esd::kDumpChunk, request.size - done));
-            std::uint32_t read = 0;
-            vexal::VOKAAddrComplete_t const where{0, {static_cast<std::uint32_t>(space), request.address + done}};
-            if (voka->VOKAMemRead(where, units, 1, chunk.data(), &read, false) != vexal::VOKA_STATUS_OK || read == 0 ||
-                read > units) {
-                reports->warning(text::kDumpError, text::kSourceEngine, __LINE__, text::kDumpReadFailed,
-                                 instance.c_str());
-                break;
-            }
-            if (std::fwrite(chunk.data(), 1, read, output.get()) != read) {
-                reports->warning(text::kDumpError, text::kSourceEngine, __LINE__, text::kDumpWriteFailed, file);
-                break;
-            }
-            done += read;
-        }
+    char const* const file = request.file.c_str();
+    // The instance and the memory space are settled before the file is made.
+    auto const refused = [&] {
+        reports->warning(text::kDumpError, text::kSourceEngine, __LINE__, text::kDumpFileKept, file);
+        return false;
+    };
+    std::string instance;
+    if (!chooseInstance(request.instance, text::kDumpError, text::kDumpNoCore, text::kDumpMultipleCores, instance))
+        return refused();
+    auto const target = m_vokaByName.find(instance);
+    auto* voka = target == m_vokaByName.end()
+                     ? nullptr
+                     : static_cast<vexal::VOKA*>(target->second->ObtainInterface(vexal::VOKA::IFNAME(), 0, nullptr));
+    if (voka == nullptr) {
+        reports->warning(text::kDumpError, text::kSourceEngine, __LINE__, text::kDumpInstanceNotFound,
+                         instance.c_str());
+        return refused();
     }
+    std::int64_t space = 0;
+    if (!request.memorySpace.empty()) {
+        space = findMemorySpaceId(voka, instance, request.memorySpace);
+        if (space < 0)
+            return refused();
+    }
+    // Made and opened at once: a FIFO's reader, met by a first open and
+    // close, would take the close for the end of the dump.
+    esd::DumpFile output(esd::createDumpFile(file));
+    if (output.fd() < 0) {
+        reports->error(text::kDumpError, text::kSourceEngine, __LINE__, text::kDumpCannotCreate, file);
+        reports->warning(text::kDumpError, text::kSourceEngine, __LINE__, text::kDumpCannotOpen, file,
+                         instance.c_str());
+        return false;
+    }
+    std::vector<std::uint8_t> chunk(esd::kDumpChunk);
+    // Each read starts where the bytes delivered so far end, so a short
+    // read leaves no gap; a read of nothing would never end the dump.
+    for (std::uint64_t done = 0; done < request.size;) {
+        if (interruptRequested()) {
+            reports->warning(text::kDumpError, text::kSourceEngine, __LINE__, text::kDumpInterrupted, file,
+                             static_cast<unsigned long long>(done));
+            return false;
+        }
+        auto const units = static_cast<std::uint32_t>(std::min<std::uint64_t>(esd::kDumpChunk, request.size - done));
+        std::uint32_t read = 0;
+        vexal::VOKAAddrComplete_t const where{0, {static_cast<std::uint32_t>(space), request.address + done}};
+        if (voka->VOKAMemRead(where, units, 1, chunk.data(), &read, false) != vexal::VOKA_STATUS_OK || read == 0 ||
+            read > units) {
+            reports->warning(text::kDumpError, text::kSourceEngine, __LINE__, text::kDumpReadFailed, instance.c_str(),
+                             file, static_cast<unsigned long long>(done),
+                             static_cast<unsigned long long>(request.size));
+            return false;
+        }
+        if (!os_write_file(output.fd(), chunk.data(), read)) {
+            reports->warning(text::kDumpError, text::kSourceEngine, __LINE__, text::kDumpWriteFailed, file,
+                             std::strerror(errno));
+            return false;
+        }
+        done += read;
+    }
+    // Some file systems report a failed write only at the close.
+    if (!output.close()) {
+        reports->warning(text::kDumpError, text::kSourceEngine, __LINE__, text::kDumpWriteFailed, file,
+                         std::strerror(errno));
+        return false;
+    }
+    return true;
 }
 
 void SimulationEngine::addApplicationLoad(std::string const& pattern, std::string const& file)

@@ -3,22 +3,13 @@
 #include "Framework/engine/Banners.h"
 #include "Framework/engine/SimulationEngine.h"
 #include "Framework/zg/support/FatalMessageAbort.h"
+#include "Framework/zg/support/ProcessInterrupt.h"
 #include "Framework/zg/support/ValueParsers.h"
 
-#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <iterator>
-
-namespace qor::startup_options_detail {
-
-// Set from signal handlers: a lock-free atomic is the one shared state they
-// may write.
-std::atomic<bool> interrupted{false};
-static_assert(std::atomic<bool>::is_always_lock_free);
-
-}  // namespace qor::startup_options_detail
 
 extern "C" {
 
@@ -110,7 +101,8 @@ int qor_tavi_server_running()
 
 void qor_interrupt()
 {
-    qor::startup_options_detail::interrupted.store(true, std::memory_order_release);
+    // Process-wide, so that a plug-in's own framework copy sees it too.
+    zg::requestProcessInterrupt();
 }
 
 char const* qor_startup_version_banner()
@@ -185,7 +177,7 @@ bool takeOptionalPrefix(std::string* rest, char separator, std::string* prefix)
 
 bool interruptRequested()
 {
-    return startup_options_detail::interrupted.load(std::memory_order_acquire);
+    return zg::processInterruptRequested();
 }
 
 bool isStartupSetting(std::string const& name)

@@ -50,9 +50,11 @@ KELVANE_EXPORT int qor_tavi_server_running();
 
 /// Cuts short what the end of the run does at length: a memory dump in
 /// progress, or one still to come, stops at its next chunk (reported; the
-/// file keeps what was written). The host still ends the run itself (the
-/// broker's Release). Any thread; async-signal-safe, so that a host's
-/// SIGINT or SIGTERM handler calls it. Stays in force until the process ends.
+/// file keeps what was written). A trace plug-in waiting for the reader of
+/// its named pipe gives up, so that the platform's start fails. The host
+/// still ends the run itself (the broker's Release). Any thread;
+/// async-signal-safe, so that a host's SIGINT or SIGTERM handler calls it.
+/// Stays in force until the process ends.
 KELVANE_EXPORT void qor_interrupt();
 
 /// The version banner, lines ended by line feeds; valid until the process ends.

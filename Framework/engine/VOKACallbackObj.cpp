@@ -20,7 +20,9 @@ VOKACallbackObj::VOKACallbackObj(SimulationEngine* engine, vexal::VOKA* target, 
 
 VOKACallbackObj::~VOKACallbackObj()
 {
-    if (target_ != nullptr && engine_ != nullptr && engine_->isRegisteredTargetName(instanceName_))
+    // Every debug view the engine holds, listed as a target or not, took the
+    // object; the engine lets go of the views only once they are gone.
+    if (target_ != nullptr && engine_ != nullptr && engine_->vokaByName().count(instanceName_) != 0)
         target_->VOKAXfaceRemoveCallback(this);
 }
 

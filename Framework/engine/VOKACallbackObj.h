@@ -20,8 +20,8 @@ public:
     /// engine and target are not owned; target is the interface the object
     /// is registered with.
     VOKACallbackObj(SimulationEngine* engine, vexal::VOKA* target, std::string instanceName);
-    /// Removes itself from the target while the engine still knows the
-    /// target's instance name.
+    /// Removes itself from the target while the engine still holds the
+    /// target's debug interface (vokaByName).
     ~VOKACallbackObj() override;
     VOKACallbackObj(VOKACallbackObj const&) = delete;
     VOKACallbackObj& operator=(VOKACallbackObj const&) = delete;

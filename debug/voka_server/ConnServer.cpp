@@ -8,7 +8,9 @@
 #include "debug/voka_server/VOKACallChannel.h"
 #include "debug/voka_server/VOKACommLog.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <string>
 #include <system_error>
 
 namespace vexal {
@@ -17,6 +19,21 @@ namespace {
 
 constexpr uint32_t kConnectionRequest = 0;
 constexpr uint32_t kBind = 7;
+/// Characters of a client's name that a log line shows at most.
+constexpr size_t kShownNameLength = 200;
+
+/// A name as a log line shows it: cut, and every byte that is not a
+/// printable ASCII character shown as '?', so that no client can write
+/// lines of its own into the log.
+std::string shownName(char const* name, uint32_t length)
+{
+    std::string shown(name, std::min<size_t>(length, kShownNameLength));
+    for (char& c : shown) {
+        if (c < 0x20 || c > 0x7E)
+            c = '?';
+    }
+    return shown;
+}
 
 }  // namespace
 
@@ -123,7 +140,7 @@ void ConnServer::onMessage(IChannel* channel, MessageBuffer& message)
     if (word == kConnectionRequest) {
         if (requests_ == nullptr)
             return;
-        std::vector<uint8_t> const reply = requests_->handleConnectionRequest(channel, message.data(), message.size());
+        WireBytes const reply = requests_->handleConnectionRequest(channel, message.data(), message.size());
         if (!reply.empty())
             channel->send(reply.data(), static_cast<uint32_t>(reply.size()));
         return;
@@ -135,8 +152,12 @@ void ConnServer::onMessage(IChannel* channel, MessageBuffer& message)
     if (!message.readText(&name, &length))
         return;
     auto found = services_.find(std::string(name, length));
-    if (found == services_.end())
+    if (found == services_.end()) {
+        // Not answered: the client waits for its own time-out.
+        vokaCommLogErrno(CommLine::error, 0, msg::kBindUnknownName, static_cast<int>(channel->getChannelId()),
+                         shownName(name, length).c_str());
         return;
+    }
     channel->setUserData(found->second);
     uint8_t bound[8];
     writeLE32(bound, kBind);

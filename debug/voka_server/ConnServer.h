@@ -2,6 +2,7 @@
 #define DEBUG_VOKA_SERVER_CONNSERVER_H
 
 #include "debug/voka_server/IChannel.h"
+#include "debug/voka_server/VOKAWire.h"
 
 #include <map>
 #include <memory>
@@ -20,7 +21,7 @@ class IConnectionRequests
 {
 public:
     virtual ~IConnectionRequests() = default;
-    virtual std::vector<uint8_t> handleConnectionRequest(IChannel* channel, uint8_t const* message, uint32_t size) = 0;
+    virtual WireBytes handleConnectionRequest(IChannel* channel, uint8_t const* message, uint32_t size) = 0;
 };
 
 /// The connection server: owns the listener and the receiver, binds each

@@ -13,6 +13,11 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace vexal {
 
@@ -94,6 +99,14 @@ std::string DefaultQEDIRegistry::getTargetName(std::string const& instanceName)
 
 void DefaultQEDIRegistry::createTargetServers()
 {
+    // A target binds also by the instance name it gives itself, which
+    // carries the platform's name in front of the one listed; a name that
+    // a target or the broker is registered under stays theirs, and of two
+    // targets giving one name the first keeps it.
+    std::set<std::string> taken{msg::kBrokerService};
+    for (auto const& listed : targets_)
+        taken.insert(listed.first);
+    std::vector<std::pair<std::string, VOKAServer*>> ownNames;
     for (auto const& [instanceName, entry] : targets_) {
         std::string const targetName = getTargetName(instanceName);
         servers_.push_back(std::make_unique<VOKAServer>(&frontEnd_->callReceiver(), sender_.get()));
@@ -106,6 +119,16 @@ void DefaultQEDIRegistry::createTargetServers()
             transport_->registerService(instanceName, server);
         if (connServer_ && description_)
             description_->addTarget(TargetEntry{targetName, instanceName, msg::kEntryPort});
+        VOKATargetInfo_t own;
+        if (entry->getVOKA()->VOKAGetTargetInfo(&own) == VOKA_STATUS_OK) {
+            std::string ownName(own.instanceName, strnlen(own.instanceName, sizeof own.instanceName));
+            if (!ownName.empty() && taken.insert(ownName).second)
+                ownNames.emplace_back(std::move(ownName), server);
+        }
+    }
+    if (transport_) {
+        for (auto const& [name, server] : ownNames)
+            transport_->registerService(name, server);
     }
 }
 

@@ -57,6 +57,7 @@ constexpr char const kConnServerStarted[] = "ConnServer started successfully";
 constexpr char const kReceiverStopFailed[] = "m_ipcReceiver->stop() failed";
 constexpr char const kConnServerNotRunning[] = "ConnServer wasn't running";
 constexpr char const kConnServerStopped[] = "ConnServer stopped";
+constexpr char const kBindUnknownName[] = "Channel id = %d left unbound: no target named \"%s\"";
 
 // Call channel.
 constexpr char const kCondTimeout[] = "cond timeout\n";
@@ -70,6 +71,9 @@ constexpr char const kResponseDebug[] = "response x[0]:%d x[1]:%d x[2]:%d x[3]:%
 // Per-target server.
 constexpr char const kCannotAllocate[] = "VOKAServer::handleRequest: cannot allocate data buffer";
 constexpr char const kCannotGetCacheLineSize[] = "VOKAServer::handleRequest: cannot get cache len size";
+// One of the two above and its reason (the system's error text or the
+// target's return code), on the standard error stream.
+constexpr char const kRequestErrorLine[] = "%s: %s\n";
 constexpr char const kVersionCommand[] = "TROX_VERSION ";
 constexpr char const kAcceptsInputCommand[] = "AcceptsAppliInput";
 constexpr char const kDefaultInputClient[] = "Debugger";

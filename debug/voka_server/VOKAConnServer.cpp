@@ -101,16 +101,15 @@ VOKAConnServer::VOKAConnServer(ServerDescription* description, QEDIRegistry* reg
     }
 }
 
-std::vector<uint8_t> VOKAConnServer::handleConnectionRequest(IChannel* /*channel*/, uint8_t const* message,
-                                                             uint32_t size)
+WireBytes VOKAConnServer::handleConnectionRequest(IChannel* /*channel*/, uint8_t const* message, uint32_t size)
 {
     return handleRequest(message, size);
 }
 
-std::vector<uint8_t> VOKAConnServer::handleRequest(uint8_t const* message, uint32_t size)
+WireBytes VOKAConnServer::handleRequest(uint8_t const* message, uint32_t size)
 {
     using namespace VOKAConnServer_cpp;
-    std::vector<uint8_t> reply;
+    WireBytes reply;
     if (size < 8)
         return reply;
     uint32_t const id = readLE32(message + 4);
@@ -177,7 +176,7 @@ std::vector<uint8_t> VOKAConnServer::handleRequest(uint8_t const* message, uint3
         break;
     case kTargetsAtLimit: {
         if (size < 12)
-            return std::vector<uint8_t>();
+            return WireBytes();
         bool const wide = readLE32(message + 8) == 0;
         uint32_t const limit = wide ? kWideLimit : kNarrowLimit;
         out.u32(wide ? kWideTargets : kTargetsAtLimit);

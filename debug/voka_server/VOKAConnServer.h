@@ -2,9 +2,9 @@
 #define DEBUG_VOKA_SERVER_VOKACONNSERVER_H
 
 #include "debug/voka_server/ConnServer.h"
+#include "debug/voka_server/VOKAWire.h"
 
 #include <cstdint>
-#include <vector>
 
 namespace vexal {
 
@@ -23,8 +23,8 @@ public:
 
     /// The whole reply of one request (first word 0, then the request id);
     /// empty for a message too short for its words.
-    std::vector<uint8_t> handleRequest(uint8_t const* message, uint32_t size);
-    std::vector<uint8_t> handleConnectionRequest(IChannel* channel, uint8_t const* message, uint32_t size) override;
+    WireBytes handleRequest(uint8_t const* message, uint32_t size);
+    WireBytes handleConnectionRequest(IChannel* channel, uint8_t const* message, uint32_t size) override;
 
     ServerDescription* description() const { return description_; }
 

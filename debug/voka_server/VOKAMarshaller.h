@@ -36,10 +36,10 @@ public:
     char const* messageName(uint32_t const words[4]) const;
 
     /// A writer and a reader at this marshaller's version.
-    WireWriter writer(std::vector<uint8_t>& out) const { return WireWriter(out, version_); }
+    WireWriter writer(WireBytes& out) const { return WireWriter(out, version_); }
     WireReader reader(uint8_t const* bytes, size_t size) const { return WireReader(bytes, size, version_); }
     /// A writer and a reader at the version given (one peer's).
-    static WireWriter writer(std::vector<uint8_t>& out, uint32_t version) { return WireWriter(out, version); }
+    static WireWriter writer(WireBytes& out, uint32_t version) { return WireWriter(out, version); }
     static WireReader reader(uint8_t const* bytes, size_t size, uint32_t version)
     {
         return WireReader(bytes, size, version);

@@ -38,6 +38,15 @@ VOKAServerRelay* makeRelay(VOKAServer* server)
     return pool.all.back().get();
 }
 
+/// Gives a request's buffer back when it grew above what a server keeps, so
+/// that no client can leave a large one behind in each server.
+template <typename Buffer>
+void releaseIfLarge(Buffer& buffer)
+{
+    if (buffer.capacity() * sizeof(typename Buffer::value_type) > VOKAServer::kKeptBufferBytes)
+        Buffer().swap(buffer);
+}
+
 }  // namespace VOKAServer_cpp
 
 using namespace VOKAServer_cpp;
@@ -264,10 +273,12 @@ void VOKAServer::handleRequest(Packet const& packet)
         c.only(VOKA_STATUS_CmdNotSupported);
     else if (!(this->*row->handler)(c))
         c.only(VOKA_STATUS_IllegalArgument);
-    if (!c.reply)
-        return;
-    replyPath_->sendResponse(Packet{static_cast<uint32_t>(reply_.size()), reply_.data(), channel});
-    if (c.releaseLegacy && entry_ != nullptr)
+    if (c.reply)
+        replyPath_->sendResponse(Packet{static_cast<uint32_t>(reply_.size()), reply_.data(), channel});
+    releaseIfLarge(reply_);
+    releaseIfLarge(scratch_);
+    releaseIfLarge(regs_);
+    if (c.reply && c.releaseLegacy && entry_ != nullptr)
         entry_->releaseLegacy();
 }
 

@@ -53,8 +53,13 @@ class VOKAServer : public VOKACallbackObj,
 public:
     /// Records that a list call prepares at most, whatever the client asks.
     static constexpr uint32_t kMaxListRecords = 4096;
-    /// Bytes a data buffer sized from a request may take at most.
+    /// Bytes a data buffer sized from a request may take at most; a buffer
+    /// that goes into the reply is bounded tighter, by the frame
+    /// (Call::fits).
     static constexpr uint64_t kMaxDataBytes = 64u << 20;
+    /// A request's buffers are kept for the next request up to this size
+    /// and given back after their request above it.
+    static constexpr size_t kKeptBufferBytes = size_t(1) << 20;
     /// A bypass command must stay below this length.
     static constexpr uint32_t kMaxCommandLength = 100000;
 
@@ -238,8 +243,9 @@ private:
     std::atomic<bool> consoleInputAvailable_{false};
     ICallSender* sender_;
     VOKAServerRelay* relay_;
-    // Buffers of the request in progress, kept between requests.
-    std::vector<uint8_t> reply_;
+    // Buffers of the request in progress, kept between requests up to
+    // kKeptBufferBytes.
+    WireBytes reply_;
     std::vector<uint8_t> scratch_;
     std::vector<char> command_;
     std::vector<VOKAReg_t> regs_;

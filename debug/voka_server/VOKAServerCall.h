@@ -4,6 +4,7 @@
 // The request in progress of a per-target server, shared by the sources of
 // its call table.
 
+#include "debug/voka_server/FrameAssembler.h"
 #include "debug/voka_server/VOKAMarshaller.h"
 #include "debug/voka_server/VOKAServer.h"
 
@@ -40,6 +41,11 @@ struct VOKAServer::Call
         out.bytes().resize(header);
         out.u32(rc);
     }
+    /// Whether reply fields of fieldBytes bytes fit, behind the header, the
+    /// one frame that the reply goes out in. A call whose reply could not fit
+    /// is refused before its work is done, since the transport would close
+    /// the channel instead of sending the reply.
+    bool fits(uint64_t fieldBytes) const { return header + fieldBytes <= FrameAssembler::kMaxFrameLength; }
     /// A desired record count as the server prepares it.
     static uint32_t bounded(uint32_t desired) { return std::min(desired, kMaxListRecords); }
     /// An actual count reported by an operation, at most what was prepared.

@@ -49,7 +49,7 @@ private:
     IChannel* channel_;
     ICallSender* sender_;
     std::atomic<uint32_t> const* serverVersion_;
-    std::vector<uint8_t> body_;
+    WireBytes body_;
     VOKAAnswer answer_;
 };
 

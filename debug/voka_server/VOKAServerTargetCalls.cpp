@@ -25,9 +25,21 @@ namespace VOKAServerTargetCalls_cpp {
 /// The smallest encoding of a register value (2.0: number and 16 bytes).
 constexpr size_t kMinRegBytes = 20;
 
-void cannotAllocate()
+/// A data buffer that the request sizes beyond the server's bounds: the line
+/// on the error stream, and rc IllegalArgument in place of the reply fields.
+void cannotAllocate(VOKAServer::Call& c)
 {
-    std::fprintf(stderr, "%s%s\n", msg::kCannotAllocate, std::strerror(ENOMEM));
+    std::fprintf(stderr, msg::kRequestErrorLine, msg::kCannotAllocate, std::strerror(ENOMEM));
+    c.only(VOKA_STATUS_IllegalArgument);
+}
+
+/// A cache call on a space whose line size the target does not give: the
+/// line on the error stream, and the target's code in place of the reply
+/// fields.
+void cannotGetCacheLineSize(VOKAServer::Call& c, VOKAReturn_t rc)
+{
+    std::fprintf(stderr, msg::kRequestErrorLine, msg::kCannotGetCacheLineSize, VOKAReturnName(rc));
+    c.only(rc);
 }
 
 VOKABptRequest_t preparedBreakpoint()
@@ -193,8 +205,10 @@ bool VOKAServer::xfaceBypass(Call& c)
         c.out.u32(VOKA_STATUS_OK);
         return true;
     }
+    // The response area goes out whole, then rc.
+    bool const responseFits = c.fits(uint64_t(maxResponse) + 4);
     if (std::strncmp(command, msg::kAcceptsInputCommand, std::strlen(msg::kAcceptsInputCommand)) == 0) {
-        if (maxResponse > kMaxDataBytes)
+        if (!responseFits)
             return false;
         char const* colon = std::strchr(command, ':');
         std::string const name = colon != nullptr ? std::string(colon + 1) : std::string(msg::kDefaultInputClient);
@@ -220,10 +234,12 @@ bool VOKAServer::xfaceBypass(Call& c)
         c.only(VOKA_STATUS_CmdNotSupported);
         return true;
     }
-    if (maxResponse > kMaxDataBytes)
+    if (!responseFits)
         return false;
     size_t const at = c.out.bytes().size();
-    // One byte more than the client allows, so that the target's text always ends.
+    // One byte more than the client allows, so that the target's text always
+    // ends; room for rc behind the response.
+    c.out.bytes().reserve(at + maxResponse + size_t(4));
     c.out.bytes().resize(at + maxResponse + size_t(1), 0);
     VOKAReturn_t const rc =
         target_->VOKAXfaceBypass(length, command, maxResponse, reinterpret_cast<char*>(c.out.bytes().data() + at));
@@ -455,7 +471,7 @@ bool VOKAServer::execGetLoadedApplications(Call& c)
     desired = Call::bounded(desired);
     uint64_t const nameBytes = uint64_t(desired) * nameLength;
     uint64_t const parameterBytes = uint64_t(desired) * parameterLength;
-    if (nameBytes > kMaxDataBytes || parameterBytes > kMaxDataBytes)
+    if (!c.fits(4 + nameBytes + parameterBytes + 4))
         return false;
     std::vector<char> names(nameBytes, 0);
     std::vector<char> parameters(parameterBytes, 0);
@@ -569,17 +585,19 @@ bool VOKAServer::memRead(Call& c)
         !readSideEffects(c.in, c.version, &sideEffects))
         return false;
     uint64_t const bytes = uint64_t(units) * unitSize;
-    if (bytes > kMaxDataBytes) {
-        cannotAllocate();
-        c.reply = false;
+    if (!c.fits(4 + bytes + 4)) {
+        cannotAllocate(c);
         return true;
     }
-    // The target reads straight into the reply, behind the count.
-    std::vector<uint8_t>& out = c.out.bytes();
+    // The target reads straight into the reply, behind the count. The area
+    // is not cleared first: only the units the target reports are sent.
+    WireBytes& out = c.out.bytes();
     size_t const countAt = out.size();
     c.out.u32(0);
     size_t const dataAt = out.size();
-    out.resize(dataAt + bytes, 0);
+    // Room for rc as well: the reply is never moved once the target filled it.
+    out.reserve(dataAt + bytes + 4);
+    out.resize(dataAt + bytes);
     uint32_t read = 0;
     VOKAReturn_t const rc = target_->VOKAMemRead(address, units, unitSize, out.data() + dataAt, &read, sideEffects);
     read = Call::clamp(read, units);
@@ -748,14 +766,12 @@ bool VOKAServer::cacheRead(Call& c)
     VOKACacheInfo_t info{};
     VOKAReturn_t const infoRc = target_->VOKAGetCacheInfo(address.spaceId, &info);
     if (infoRc != VOKA_STATUS_OK) {
-        std::fprintf(stderr, "%s%s\n", msg::kCannotGetCacheLineSize, VOKAReturnName(infoRc));
-        c.reply = false;
+        cannotGetCacheLineSize(c, infoRc);
         return true;
     }
     uint64_t const dataBytes = uint64_t(info.cacheLineSize) * lines;
-    if (dataBytes + uint64_t(lines) * 3 > kMaxDataBytes) {
-        cannotAllocate();
-        c.reply = false;
+    if (!c.fits(4 + dataBytes + uint64_t(lines) * 3 + 4)) {
+        cannotAllocate(c);
         return true;
     }
     scratch_.assign(dataBytes + uint64_t(lines) * 3, 0);
@@ -786,14 +802,12 @@ bool VOKAServer::cacheWrite(Call& c)
     VOKACacheInfo_t info{};
     VOKAReturn_t const infoRc = target_->VOKAGetCacheInfo(address.spaceId, &info);
     if (infoRc != VOKA_STATUS_OK) {
-        std::fprintf(stderr, "%s%s\n", msg::kCannotGetCacheLineSize, VOKAReturnName(infoRc));
-        c.reply = false;
+        cannotGetCacheLineSize(c, infoRc);
         return true;
     }
     uint64_t const dataBytes = uint64_t(info.cacheLineSize) * lines;
     if (dataBytes + uint64_t(lines) * 3 > kMaxDataBytes) {
-        cannotAllocate();
-        c.reply = false;
+        cannotAllocate(c);
         return true;
     }
     if (dataBytes + uint64_t(lines) * 3 > c.in.remaining())

@@ -3,7 +3,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 // The primitive and text forms of remote call bodies, little-endian whatever
@@ -19,11 +22,45 @@ constexpr uint32_t wireTextLimit(uint32_t version)
     return version < 0x70000 ? 64 : 1024;
 }
 
+/// Leaves the elements by which a vector grows uninitialised when no value is
+/// given (resize(n)): a reply area that a target fills costs neither the time
+/// to clear it nor the pages the target does not touch.
+template <typename T>
+class UninitialisedAllocator : public std::allocator<T>
+{
+public:
+    template <typename U>
+    struct rebind
+    {
+        using other = UninitialisedAllocator<U>;
+    };
+
+    UninitialisedAllocator() noexcept = default;
+    template <typename U>
+    UninitialisedAllocator(UninitialisedAllocator<U> const& /*other*/) noexcept
+    {
+    }
+
+    template <typename U>
+    void construct(U* at) noexcept
+    {
+        ::new (static_cast<void*>(at)) U;
+    }
+    template <typename U, typename... Args>
+    void construct(U* at, Args&&... args)
+    {
+        ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
+    }
+};
+
+/// The bytes of a body being written.
+using WireBytes = std::vector<uint8_t, UninitialisedAllocator<uint8_t>>;
+
 class WireWriter
 {
 public:
     /// version: decides the width of words (4 bytes at exactly 0x20000).
-    WireWriter(std::vector<uint8_t>& out, uint32_t version) : out_(out), version_(version) {}
+    WireWriter(WireBytes& out, uint32_t version) : out_(out), version_(version) {}
 
     void u8(uint32_t value) { out_.push_back(uint8_t(value)); }
     void u16(uint32_t value);
@@ -43,12 +80,12 @@ public:
     /// u32 length + 1, then the text and its 0 byte.
     void sizedText(char const* text);
 
-    std::vector<uint8_t>& bytes() { return out_; }
+    WireBytes& bytes() { return out_; }
     uint32_t version() const { return version_; }
     uint32_t textLimit() const { return wireTextLimit(version_); }
 
 private:
-    std::vector<uint8_t>& out_;
+    WireBytes& out_;
     uint32_t version_;
 };
 

@@ -94,8 +94,10 @@ void mhuv2_rec_register_handler::onChannelSet(std::uint32_t channel, std::uint32
     status.write(status.read() | bits);
     ZimpaNS::RegisterBase& masked = *chStMsk_[channel]->reg;
     masked.write(bits & ~chMskSt_[channel]->reg->read());
-    if (masked.read() != 0 && zg::isConnected(channelIrqs_[channel])) {
-        channelIrqs_[channel].setValue(zg::Signal::Set);
+    // The channel is pending whether or not its own output is wired: the
+    // combined interrupt, which is, follows the pending channels.
+    if (masked.read() != 0) {
+        zg::driveIfConnected(channelIrqs_[channel], zg::Signal::Set);
         pending_.set(channel, true);
     }
     if (config_.revision21()) {

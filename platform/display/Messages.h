@@ -15,6 +15,8 @@ constexpr char const kRendererFailed[] = "Renderer could not be created! SDL Err
 constexpr char const kTextureFailed[] = "Texture could not be created! SDL Error: %s\n";
 constexpr char const kSurfaceFailed[] = "Window surface could not be returned! SDL Error: %s\n";
 constexpr char const kEventQueueError[] = "Error reading the event queue: %s\n";
+/// The X server ended or the connection to it broke: the window is gone.
+constexpr char const kDisplayLost[] = "Lost the connection to the display: the window is gone\n";
 constexpr char const kUndefinedScancode[] = "Warning! Undefined scan symbol: '%d'. Event will be discarded!\n";
 constexpr char const kTreeParentNotFound[] = "Error: In CTreeView::createChildLabel(). Parent label not found. Could "
                                              "not create child label '%s' in the treeView!\n";

@@ -11,11 +11,21 @@
 #include <string>
 
 /// SDL's window-manager record as far as the back end reads it: the version
-/// it asks for; the rest is room for what SDL writes.
+/// it asks for, the window system SDL runs on and, for X11, the display
+/// connection; the rest is room for what SDL writes.
 struct SDLWindowInfo
 {
+    /// The subsystem value of X11.
+    static constexpr int kX11 = 2;
+
     SDL_version version;
-    unsigned char rest[252];
+    int subsystem;
+    union
+    {
+        /// The X11 `Display*`, followed by the window.
+        void* x11Display;
+        unsigned char room[248];
+    } info;
 };
 
 /// Every function of the table, in table order: X(name, checked at start-up).

@@ -4,6 +4,7 @@
 #include "platform/display/SDLGlyphSet.h"
 #include "platform/display/SDLPushButtonRegion.h"
 #include "platform/display/SDLRenderRegion.h"
+#include "platform/display/XDisplayWatch.h"
 
 #include <algorithm>
 #include <csignal>
@@ -52,6 +53,16 @@ void fillKeyTable()
 }
 
 void ignoreSignal(int) {}
+
+/// A window-manager record to be filled, asking for SDL 2.0.10's layout.
+SDLWindowInfo windowInfoRequest()
+{
+    SDLWindowInfo info = {};
+    info.version.major = 2;
+    info.version.minor = 0;
+    info.version.patch = 10;
+    return info;
+}
 
 /// Whether a queued event of this type waits for the window's input focus.
 /// Only keys, text and quit belong to the focused window; notices that belong
@@ -119,13 +130,19 @@ SDLVisualisation::SDLVisualisation(std::unique_ptr<SDLLibrary> library, std::str
 #undef SDL_VISUALISATION_CHECK
 
     if (fn.SDL_Init != nullptr) {
+        // Before SDL opens the display: a broken connection must not end the
+        // process from inside SDL.
+        if (!library_->isWithheld())
+            XDisplayWatch::prepare();
         if (fn.SDL_Init(kInitVideo) == 0 && !fellBackToNoWindow(*library_)) {
             open_ = createWindowObjects(title_.c_str(), 1, 1, false);
             destroyWindowObjects();
+            open_ = connected();
         }
         // A back end that stays closed never calls SDL again: what a failed
-        // start left behind (error buffers, half-made video) goes now.
-        if (!open_ && fn.SDL_Quit != nullptr)
+        // start left behind (error buffers, half-made video) goes now. SDL's
+        // shutdown talks to a lost display's server and is left out.
+        if (!open_ && !XDisplayWatch::lost() && fn.SDL_Quit != nullptr)
             fn.SDL_Quit();
     }
 
@@ -144,11 +161,34 @@ SDLVisualisation::~SDLVisualisation()
     dropImage(backdrop_);
     backdrop_ = nullptr;
     glyphSets_.reset();
-    if (open_) {
+    if (connected()) {
         destroyWindowObjects();
-        if (library_->functions.SDL_Quit != nullptr)
+        // The display may go while the window does: SDL's shutdown would
+        // talk to the ended server again, also over connections the watch
+        // does not know.
+        if (library_->functions.SDL_Quit != nullptr && !XDisplayWatch::lost())
             library_->functions.SDL_Quit();
     }
+}
+
+bool SDLVisualisation::connected()
+{
+    if (open_ && XDisplayWatch::lost()) {
+        open_ = false;
+        std::fputs(display::msg::kDisplayLost, stderr);
+        std::fflush(stderr);
+    }
+    return open_;
+}
+
+void SDLVisualisation::watchDisplay()
+{
+    SDLFunctions const& fn = library_->functions;
+    if (fn.SDL_GetWindowWMInfo == nullptr || window_ == nullptr)
+        return;
+    SDLWindowInfo info = windowInfoRequest();
+    if (fn.SDL_GetWindowWMInfo(window_, &info) == SDL_TRUE && info.subsystem == SDLWindowInfo::kX11)
+        XDisplayWatch::watch(info.info.x11Display);
 }
 
 void SDLVisualisation::printError(char const* format)
@@ -168,6 +208,7 @@ bool SDLVisualisation::createWindowObjects(char const* title, std::int32_t width
         printError(display::msg::kWindowFailed);
         return false;
     }
+    watchDisplay();
     if (fn.SDL_CreateRenderer != nullptr)
         renderer_ = fn.SDL_CreateRenderer(window_, -1, kRendererSoftware);
     if (renderer_ == nullptr) {
@@ -215,10 +256,10 @@ void SDLVisualisation::openWindow(std::int32_t width, std::int32_t height, std::
     height_ = height;
     bitsPerPixel_ = bitsPerPixel;
     layoutPending_ = true;
-    if (!open_)
+    if (!connected())
         return;
     destroyWindowObjects();
-    if (createWindowObjects(title_.c_str(), width, height, true))
+    if (createWindowObjects(title_.c_str(), width, height, true) && connected())
         applyPendingLayout();
 }
 
@@ -232,10 +273,7 @@ void SDLVisualisation::applyPendingLayout()
     // window's record, as the Windows build does before setting the icon.
     SDLFunctions const& fn = library_->functions;
     if (fn.SDL_GetWindowWMInfo != nullptr && window_ != nullptr) {
-        SDLWindowInfo info = {};
-        info.version.major = 2;
-        info.version.minor = 0;
-        info.version.patch = 10;
+        SDLWindowInfo info = windowInfoRequest();
         fn.SDL_GetWindowWMInfo(window_, &info);
     }
     dirty_ = false;
@@ -289,13 +327,15 @@ void SDLVisualisation::present()
 bool SDLVisualisation::nextEvent(VisEvent* event)
 {
     *event = VisEvent{};
-    if (!open_)
+    if (!connected())
         return false;
     applyPendingLayout();
     present();
     SDLFunctions const& fn = library_->functions;
     if (fn.SDL_PumpEvents != nullptr)
         fn.SDL_PumpEvents();
+    if (!connected())
+        return false;
     if (fn.SDL_PeepEvents == nullptr || fn.SDL_PollEvent == nullptr)
         return false;
     SDL_Event peeked;
@@ -463,7 +503,7 @@ void SDLVisualisation::dispatchMouse(SDL_Event const& sdlEvent, VisEvent* event)
 bool SDLVisualisation::grabPointer(VisRegion* region)
 {
     SDLFunctions const& fn = library_->functions;
-    if (open_) {
+    if (connected()) {
         if (fn.SDL_ShowCursor != nullptr)
             fn.SDL_ShowCursor(0);
         if (fn.SDL_SetRelativeMouseMode != nullptr)
@@ -478,7 +518,7 @@ bool SDLVisualisation::grabPointer(VisRegion* region)
 void SDLVisualisation::releasePointer()
 {
     SDLFunctions const& fn = library_->functions;
-    if (open_) {
+    if (connected()) {
         if (fn.SDL_SetRelativeMouseMode != nullptr)
             fn.SDL_SetRelativeMouseMode(SDL_FALSE);
         if (fn.SDL_ShowCursor != nullptr)
@@ -494,12 +534,12 @@ bool SDLVisualisation::quitRequested()
 
 bool SDLVisualisation::isOpen()
 {
-    return open_;
+    return connected();
 }
 
 void SDLVisualisation::restartDisplay()
 {
-    if (!open_)
+    if (!connected())
         return;
     SDLFunctions const& fn = library_->functions;
     destroyWindowObjects();

@@ -77,6 +77,11 @@ public:
     void forgetRegion(SDLPushButtonRegion* region);
 
 private:
+    /// Whether the back end is open, closing it (with the one message) when
+    /// its X display was lost: from then on nothing calls SDL again.
+    bool connected();
+    /// Hands the window's X display, if it is one, to XDisplayWatch.
+    void watchDisplay();
     bool createWindowObjects(char const* title, std::int32_t width, std::int32_t height, bool visible);
     void destroyWindowObjects();
     void present();
@@ -95,6 +100,7 @@ private:
     SDLPushButtonRegion* highlighted_ = nullptr;
     bool grabIsPushButton_ = false;
     bool overPushButton_ = false;
+    /// Becomes false for good when the display is lost (connected()).
     bool open_ = false;
     bool quit_ = false;
     bool dirty_ = true;

@@ -91,6 +91,8 @@ public:
     virtual void releasePointer() = 0;
     /// True once a quit or a close of this window was seen; stays true.
     virtual bool quitRequested() = 0;
+    /// True while the back end has a display; it closes for good when the
+    /// display goes away (the X server ended) and says so once.
     virtual bool isOpen() = 0;
     /// Restarts the host's video; the window comes back with the next openWindow.
     virtual void restartDisplay() = 0;

@@ -18,6 +18,8 @@ constexpr char const kRevisionNotSupported[] = "%s: revision '%s' not supported.
 constexpr char const kNulInOutputFile[] = "<NUL>";
 /// Appended to a line cut to its first 256 characters.
 constexpr char const kLineCut[] = "...";
+/// Appended to the UART's instance name to name its retry timer.
+constexpr char const kTransmitRetrySuffix[] = ".transmit_retry";
 /// The toggle parameter's help: path, help text, path.
 constexpr char const kToggleHelp[] = "%s\n%s\n\nShutting simulation down as parameter %s.toggle_ruvo == help\n\n";
 /// Path, warnings.

@@ -17,6 +17,9 @@
 #include <cstdio>
 #include <iterator>
 #include <limits>
+#include <memory>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 namespace qd62_uart_detail {
@@ -181,6 +184,12 @@ Component__QD62_Uart::Component__QD62_Uart(std::string const& instancePath, zg::
     timerCallback_.signal.bindMember<&Component__QD62_Uart::timerSignal>(this);
     // The divided clock reaches the timer directly; this end only listens.
     dividedClock_.setClock.bind(this, [](void*, zg::v1_scheduler::FrequencySource*) {});
+    referenceClock_.setClock.bind(this, [](void* self, zg::v1_scheduler::FrequencySource* source) {
+        auto* const uart = static_cast<Component__QD62_Uart*>(self);
+        uart->referenceSource_ = source;
+        if (uart->retry_ != nullptr)
+            uart->retry_->setClock(source);
+    });
 
     publishPorts(*this,
                  {{"wendra", &wendra}, {"serial_out", &serial_out}, {"clk_in_ref", &clk_in_ref}, {"intr", &intr}});
@@ -188,6 +197,7 @@ Component__QD62_Uart::Component__QD62_Uart(std::string const& instancePath, zg::
     zg::ComponentBase* divider = children_.child(kClockDivider);
     zg::ComponentBase* timer = children_.child(kTimer);
     zg::Port::connectToWithResult(&clk_in_ref, divider->getPort("clk_in"));
+    zg::Port::connectToWithResult(&clk_in_ref, &referenceClock_);
     zg::Port::connectToWithResult(divider->getPort("clk_out"), timer->getPort("clk_in"));
     zg::Port::connectToWithResult(divider->getPort("clk_out"), &dividedClock_);
     zg::Port::connectToWithResult(timer->getPort("timer_callback"), &timerCallback_);
@@ -198,6 +208,9 @@ Component__QD62_Uart::Component__QD62_Uart(std::string const& instancePath, zg::
 
 Component__QD62_Uart::~Component__QD62_Uart()
 {
+    // No clock reaches the retry while it goes.
+    referenceClock_.disconnectAll();
+    retry_.reset();
     closeFiles();
 }
 
@@ -207,6 +220,10 @@ void Component__QD62_Uart::configure(zg::Params const& params)
 {
     children_.configure(params);
     configureGeneratedView(this, kType);
+    if (retry_ == nullptr && getSchedulerInterfaceOrNull() != nullptr) {
+        retry_ = std::make_unique<TransmitRetry>(*this, *getSchedulerInterfaceOrNull());
+        retry_->setClock(referenceSource_);
+    }
 }
 
 void Component__QD62_Uart::init()
@@ -284,13 +301,7 @@ void Component__QD62_Uart::reset(int level)
     cr_ = 0x0300;
     if (uart_enable || sbsa_) {
         cr_ = 0x0301;
-        std::uint64_t const clock = clock_rate;
-        std::uint64_t const sixteenBaud = std::uint64_t{16} * baud_rate;
-        if (baud_rate != 0) {
-            ibrd_ = static_cast<std::uint16_t>(clock / sixteenBaud);
-            std::uint64_t const f = ((clock % sixteenBaud) * 8) / baud_rate;
-            fbrd_ = static_cast<std::uint8_t>((f >> 1) + (f & 1));
-        }
+        std::tie(ibrd_, fbrd_) = resetDivisors();
     }
     ifls_ = 0x0012;
     rsr_ = 0;
@@ -322,6 +333,8 @@ void Component__QD62_Uart::reset(int level)
     } else {
         timerControl_.cancel();
     }
+    if (retry_ != nullptr)
+        retry_->cancel();
     closeFiles();
     openFiles();
     configureToggle();
@@ -333,6 +346,8 @@ void Component__QD62_Uart::reset(int level)
 void Component__QD62_Uart::disconnect()
 {
     timerControl_.cancel();
+    if (retry_ != nullptr)
+        retry_->cancel();
     children_.disconnect();
 }
 
@@ -588,6 +603,16 @@ void Component__QD62_Uart::updateBaudRate()
 void Component__QD62_Uart::setDividerRate()
 {
     rate_.set(64, ((std::uint32_t{ibrd_} * 64u) + (fbrd_ & 0x3Fu)) * 16u);
+}
+
+std::pair<std::uint16_t, std::uint8_t> Component__QD62_Uart::resetDivisors() const
+{
+    if (baud_rate == 0)
+        return {0, 0};
+    std::uint64_t const clock = clock_rate;
+    std::uint64_t const sixteenBaud = std::uint64_t{16} * baud_rate;
+    std::uint64_t const f = ((clock % sixteenBaud) * 8) / baud_rate;
+    return {static_cast<std::uint16_t>(clock / sixteenBaud), static_cast<std::uint8_t>((f >> 1) + (f & 1))};
 }
 
 void Component__QD62_Uart::setFifoEnable(bool enable)

@@ -8,6 +8,7 @@
 #include "Framework/components/generated/RegisterDevice.h"
 #include "Framework/components/ports/GeneratedPorts.h"
 #include "Framework/components/runtime/FennickComponent.h"
+#include "Framework/scheduler/clocks/ClockTimer64Impl.h"
 #include "Framework/trace/plugins/ToggleRUVOControl.h"
 #include "Framework/trace/sources/EventSource.h"
 #include "Framework/zg/serialization/BaseCheckpoint.h"
@@ -20,6 +21,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace Meridan_NMS {
 
@@ -74,6 +76,10 @@ struct UartFifo
 /// and every completed line is traced, configured tokens switch the trace
 /// plug-ins, and lines ended by DC4 run as in-band commands (UartCommands).
 ///
+/// With untimed FIFOs, characters the terminal refused are sent again on a
+/// timer of the port's own while no baud timer runs (TransmitRetry), so that
+/// output drains once the terminal takes it again, whatever IBRD holds.
+///
 /// Children: "busslave" (the 4 KB window), "clk_divider", "timer".
 /// Built on the elaborating thread; accesses, timer calls, the terminal's
 /// answers and the lifecycle run on the simulation thread. File input and
@@ -82,6 +88,7 @@ class Component__QD62_Uart : public FennickComponent, private UartCommandSink
 {
 public:
     class QD62_UartCP;
+    class TransmitRetry;
 
     static GeneratedTypeDescription const kType;
     static GeneratedRegisterTable const kRegisterTable;
@@ -132,6 +139,14 @@ public:
     std::uint32_t characterTick();
     /// The timer callback: counts the tick, then characterTick.
     std::uint32_t timerSignal();
+    /// The retry of refused characters: while no baud timer runs, sends as
+    /// many as the terminal takes. The reference-clock ticks until the next
+    /// retry (0: none is needed).
+    std::uint64_t retryTransmit();
+    /// Reference-clock ticks between two retries: one character of 10 bits
+    /// at the divisors reset computes from clock_rate and baud_rate (a
+    /// divisor below 1 counts as 1).
+    std::uint64_t retryTicks() const;
 
     /// Saves (when the serializer saves or compares) or restores the state
     /// under the current stream in the order of the checkpoint format. A
@@ -165,8 +180,14 @@ private:
     std::uint32_t readData();
     void writeControl(std::uint32_t value);
     void writeLineControl(std::uint32_t value);
+    /// The modem lines from the terminal, DSR and DCD copied into UARTFR.
+    std::uint8_t sampleModem();
     void receive(std::uint8_t modem);
-    void transmit(std::uint8_t modem);
+    /// Sends the oldest character when the terminal takes it; false when it
+    /// refused (the character stays).
+    bool transmit(std::uint8_t modem);
+    /// Arms the retry unless it is armed.
+    void armRetry();
     void characterOut(std::uint32_t value, bool lost);
     void flushLine(std::uint8_t control);
     void checkTransmitted(std::uint8_t ch);
@@ -174,6 +195,8 @@ private:
     void updateInterrupt();
     void updateBaudRate();
     void setDividerRate();
+    /// IBRD and FBRD from clock_rate and baud_rate (both 0 for baud_rate 0).
+    std::pair<std::uint16_t, std::uint8_t> resetDivisors() const;
     void setFifoEnable(bool enable);
     void flushFifos();
     void setRts(bool level);
@@ -195,6 +218,12 @@ private:
     ClockRateControl_63 rate_;
     /// Joined to the divider's clk_out.
     ClockSignal_63 dividedClock_;
+    /// Joined to clk_in_ref: the retry's clock.
+    ClockSignal_63 referenceClock_;
+    /// The last clock on clk_in_ref; not owned.
+    zg::v1_scheduler::FrequencySource* referenceSource_ = nullptr;
+    /// Made at configure; null without a scheduler.
+    std::unique_ptr<TransmitRetry> retry_;
 
     // Registers.
     std::uint32_t ris_ = 0;
@@ -255,6 +284,18 @@ class Component__QD62_Uart::QD62_UartCP final : public cp::BaseCheckpoint
 public:
     QD62_UartCP(vexal::Plexon* view, Component__QD62_Uart& uart) : cp::BaseCheckpoint(view), uart_(uart) {}
     void serializeComponent(cp::StreamInterface* streams, bool restoring) override;
+
+private:
+    Component__QD62_Uart& uart_;
+};
+
+/// Counts the retry interval on the reference clock and calls
+/// Component__QD62_Uart::retryTransmit. Simulation thread.
+class Component__QD62_Uart::TransmitRetry final : public zg::ClockTimer64_Impl
+{
+public:
+    TransmitRetry(Component__QD62_Uart& uart, zg::v1_scheduler::SchedulerInterfaceForComponents& scheduler);
+    std::uint64_t signalOwner() override { return uart_.retryTransmit(); }
 
 private:
     Component__QD62_Uart& uart_;

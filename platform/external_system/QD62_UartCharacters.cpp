@@ -4,7 +4,10 @@
 #include "platform/external_system/QD62_UartBits.h"
 #include "platform/host_blocks/HostBlockSupport.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <utility>
 
 // How characters move: one character time each way, the transmitted
 // character's checks, the output lines and the in-band commands' sink.
@@ -21,16 +24,61 @@ std::uint32_t Component__QD62_Uart::timerSignal()
 
 std::uint32_t Component__QD62_Uart::characterTick()
 {
-    using namespace qd62_uart_detail;
     if (!enabled_)
         return 0;
-    std::uint8_t const modem = modemLines();
-    fr_ = static_cast<std::uint16_t>((fr_ & ~kFrDsrDcd) | ((modem >> 1) & kFrDsrDcd));
+    std::uint8_t const modem = sampleModem();
     if (rxEnabled_ && rts_)
         receive(modem);
-    if (txEnabled_ && txFifo_.count != 0)
-        transmit(modem);
+    if (txEnabled_ && txFifo_.count != 0 && !transmit(modem) && untimed_fifos)
+        armRetry();
     return characterTicks();
+}
+
+std::uint8_t Component__QD62_Uart::sampleModem()
+{
+    using namespace qd62_uart_detail;
+    std::uint8_t const modem = modemLines();
+    fr_ = static_cast<std::uint16_t>((fr_ & ~kFrDsrDcd) | ((modem >> 1) & kFrDsrDcd));
+    return modem;
+}
+
+// ---- Retry of refused characters ----
+
+Component__QD62_Uart::TransmitRetry::TransmitRetry(Component__QD62_Uart& uart,
+                                                   zg::v1_scheduler::SchedulerInterfaceForComponents& scheduler)
+    : zg::ClockTimer64_Impl(uart.getName() + external_system::msg::kTransmitRetrySuffix, scheduler), uart_(uart)
+{
+}
+
+void Component__QD62_Uart::armRetry()
+{
+    if (retry_ != nullptr && !retry_->isSet())
+        retry_->set(retryTicks());
+}
+
+// Untimed, characters otherwise move only at UARTDR accesses: without this,
+// what the terminal refused would wait for the software's next write.
+std::uint64_t Component__QD62_Uart::retryTransmit()
+{
+    if (!enabled_ || !txEnabled_ || txFifo_.count == 0)
+        return 0;
+    // A running baud timer moves them; look again one character later.
+    if (timerControl_.isSet())
+        return retryTicks();
+    while (txFifo_.count != 0 && transmit(sampleModem())) {
+    }
+    return txFifo_.count != 0 ? retryTicks() : 0;
+}
+
+std::uint64_t Component__QD62_Uart::retryTicks() const
+{
+    constexpr std::uint64_t kBitsPerCharacter = 10;
+    constexpr std::uint64_t kReferenceTicksPerBit = 16;
+    std::pair<std::uint16_t, std::uint8_t> const divisors = resetDivisors();
+    // In 64ths, as the divider counts IBRD and FBRD.
+    std::uint64_t const divisor =
+        std::max<std::uint64_t>(std::uint64_t{divisors.first} * 64 + (divisors.second & 0x3Fu), 64);
+    return (kBitsPerCharacter * kReferenceTicksPerBit * divisor + 32) / 64;
 }
 
 void Component__QD62_Uart::receive(std::uint8_t /*modem*/)
@@ -79,7 +127,7 @@ void Component__QD62_Uart::receive(std::uint8_t /*modem*/)
         ris_ |= kRisTimeout;
 }
 
-void Component__QD62_Uart::transmit(std::uint8_t modem)
+bool Component__QD62_Uart::transmit(std::uint8_t modem)
 {
     using namespace qd62_uart_detail;
     std::uint8_t const ch = static_cast<std::uint8_t>(txFifo_.front());
@@ -89,7 +137,7 @@ void Component__QD62_Uart::transmit(std::uint8_t modem)
             ris_ |= kRisCts;
             updateInterrupt();
         }
-        return;
+        return false;
     }
     if (!serial_out.dataTransmit.getPeers().empty())
         serial_out.dataTransmit(ch);
@@ -115,6 +163,7 @@ void Component__QD62_Uart::transmit(std::uint8_t modem)
         ris_ |= kRisTx;
         updateInterrupt();
     }
+    return true;
 }
 
 void Component__QD62_Uart::checkTransmitted(std::uint8_t ch)

@@ -8,6 +8,7 @@
 #include "debug/tavi/TaviResourceInfo.h"
 #include "debug/tavi/TaviU64JsonReader.h"
 #include "debug/tavi/TaviValue.h"
+#include "debug/tavi/instance/TaviCallDeadline.h"
 #include "debug/tavi/instance/TaviCallStub.h"
 #include "debug/tavi/instance/TaviInstance.h"
 #include "debug/tavi/instance/TaviInstructionCounters.h"
@@ -15,6 +16,7 @@
 #include "platform/external_system/UartPatternMatch.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -151,6 +153,9 @@ void UartCommands::outputf(char const* format, ...)
 void UartCommands::run(std::string const& line)
 {
     using uart_commands_detail::startsWith;
+    // The simulation stands still while a command runs: however its calls
+    // are answered, it ends by this deadline.
+    tavi::q0lyn::TaviCallDeadlineScope bound(tavi::q0lyn::TaviCallDeadlineScope::Clock::now() + kCallBound);
     output("\n");
     if (startsWith(line, "time:"))
         timeCommand(line);
@@ -240,7 +245,10 @@ void UartCommands::listInstances(std::string const& pattern)
             bool core = false;
             std::string name = "?";
             try {
-                if (instance_->taviCallNoThrow.instance_getProperties(info.instId, properties) == tavi::q0lyn::E_ok) {
+                // A peer's instance is listed without its properties: asking
+                // would wait for the peer.
+                if (instance_->isInProcess(info.instId) &&
+                    instance_->taviCallNoThrow.instance_getProperties(info.instId, properties) == tavi::q0lyn::E_ok) {
                     auto const executes = properties.find("executesSoftware");
                     core = executes != properties.end() && executes->second.getAsBool(false);
                     name = textProperty(properties, "componentName", "?");
@@ -284,6 +292,8 @@ void UartCommands::dumpRegisters(std::string const& argument)
     if (instance_ != nullptr) {
         tavi::q0lyn::TaviCallStub& stub = instance_->taviCallNoThrow;
         for (TaviInstanceInfo const& info : allInstances(*instance_)) {
+            if (!instance_->isInProcess(info.instId))
+                continue;
             try {
                 TaviValueMap properties;
                 std::string name = "?";

@@ -1,6 +1,7 @@
 #ifndef PLATFORM_EXTERNAL_SYSTEM_UARTCOMMANDS_H
 #define PLATFORM_EXTERNAL_SYSTEM_UARTCOMMANDS_H
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -40,15 +41,20 @@ protected:
 /// registers of every component and list the instances, all through the
 /// debug protocol as a client of the platform's own instances.
 ///
-/// Runs on the simulation thread inside the port's handling of DC4; its
-/// debug-protocol calls are answered in the same process before they return.
-/// Without a protocol instance (no engine) the lists are empty and the
-/// instruction count 0.
+/// Runs on the simulation thread inside the port's handling of DC4, which
+/// stands still meanwhile: its debug-protocol calls go only to the instances
+/// of this process, which answer them before they return. A debugger's
+/// instance registered through a connection is listed without its
+/// properties and neither dumped nor counted; a call passed on to another
+/// process all the same is given up after kCallBound. Without a protocol
+/// instance (no engine) the lists are empty and the instruction count 0.
 class UartCommands
 {
 public:
     /// Host wall-clock seconds; replaceable for tests.
     using Clock = double (*)();
+    /// How long the debug-protocol calls of one command may wait in all.
+    static constexpr std::chrono::milliseconds kCallBound{1000};
 
     /// `sink` outlives the interpreter.
     explicit UartCommands(UartCommandSink& sink);

@@ -550,12 +550,23 @@ void Component__Halvo_SE::reset(int level)
     host_blocks::drive(se_mhu_reset, zg::Signal::Clear);
     selectClockInput0();
     host_blocks::drive(intisr4_clear, zg::Signal::Clear);
-    resetChildren(level);
+    resetChildren(level, ResetCause::Simulation);
 }
 
-void Component__Halvo_SE::resetChildren(int level)
+void Component__Halvo_SE::resetChildren(int level, ResetCause cause)
 {
     for (std::size_t i = 0; i < children_.size(); ++i) {
+        if (cause == ResetCause::Chip) {
+            zg::ComponentBase* const child = children_.child(i);
+            if (auto* const chassis = dynamic_cast<Component__Halvo_SE_Chassis_CtrlRegs*>(child)) {
+                chassis->resetRegisters(level);
+                continue;
+            }
+            if (auto* const system = dynamic_cast<Component__Halvo_SE_System_CtrlRegs*>(child)) {
+                system->resetRegisters(level);
+                continue;
+            }
+        }
         Builtin__ControlProtocol_63& control = children_.port(i);
         if (!control.reset.isUnbound())
             control.reset(level);
@@ -583,7 +594,7 @@ void Component__Halvo_SE::onDirectReset(zg::Signal::State state)
     if (diagnostics > 3)
         host_blocks::trace(msg::kDirectResetEnter, path().c_str(), name);
     if (state == zg::Signal::Set)
-        resetChildren(0);
+        resetChildren(0, ResetCause::Chip);
     // Straight to the chassis block's own input, not through a connection.
     if (auto* const chassis = dynamic_cast<Component__Halvo_SE_Chassis_CtrlRegs*>(children_.child(kChassisCtrlRegs))) {
         if (chassis->reset_in.setValue.reachesImplementation())

@@ -169,8 +169,18 @@ private:
     void init();
     void reset(int level);
     void onDirectReset(zg::Signal::State state);
+    /// How a child reset came: the simulation's (engine, debugger) clears
+    /// every register; the chip's own (directreset: power-on, SoC reset
+    /// request, watchdog) resets the two control register blocks through
+    /// their own reset, which keeps the reset syndromes and the words
+    /// firmware keeps across a reset.
+    enum class ResetCause
+    {
+        Simulation,
+        Chip,
+    };
     /// reset(level) on every child whose control port reaches one.
-    void resetChildren(int level);
+    void resetChildren(int level, ResetCause cause);
     /// Selects input 0 of ClkCtrl's clock selector, straight on its port.
     void selectClockInput0();
     /// The instance path below the root, for the traces.

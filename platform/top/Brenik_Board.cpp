@@ -426,9 +426,14 @@ unsigned Component__Brenik_Board::remapCvm(pv::RemapRequest& request)
 unsigned Component__Brenik_Board::remapSeFlash(pv::RemapRequest& request)
 {
     unsigned const output = brenik_board_detail::windowCheck(request, active_se_flash_size, 10);
-    if (output != 0 && diagnostics > 3) {
+    if (output == 0)
+        return output;
+    // A refused route is not kept: the master's next access to the page asks
+    // again, so that each refused access is seen (and reported) here. Accepted
+    // routes stay kept.
+    request.resetChannel = 1;
+    if (diagnostics > 3)
         printMessage(kSeverityError, top::msg::kSeFlashOutOfRange, path().c_str(), active_se_flash_size);
-    }
     return output;
 }
 

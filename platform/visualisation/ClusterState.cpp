@@ -79,6 +79,7 @@ void ClusterState::reset()
     instructions_per_second = 0;
     core_state.fill(0);
     core_frequency.fill(0);
+    core_frequency_reported.fill(false);
     first_visible_core = 0;
 }
 
@@ -116,7 +117,7 @@ std::int32_t ClusterState::create_widgets(VisRenderRegion* region, std::int32_t 
         core_displays[i].reset();
         core_displays[i].reset(new CoreStateDisplay(region, 78, y - 5, icons, show_core_clock, diagnostics));
         if (core_displays[i]->clock_label != nullptr)
-            showMegahertz(*core_displays[i]->clock_label, frequency);
+            showMegahertz(*core_displays[i]->clock_label, core_clock(i));
         core_counters[i].reset();
         core_counters[i] = makeCounter(region, 6, y + 16);
     }
@@ -156,7 +157,7 @@ void ClusterState::redraw_values(bool disp_totals)
         core_displays[i]->setCoreState(core_state[i]);
         core_displays[i]->renderCore();
         if (core_displays[i]->clock_label != nullptr)
-            showMegahertz(*core_displays[i]->clock_label, core_frequency[i]);
+            showMegahertz(*core_displays[i]->clock_label, core_clock(i));
     }
 }
 
@@ -180,7 +181,7 @@ void ClusterState::scroll_cores()
         if (display.clock_label != nullptr) {
             display.clock_label->x = 92;
             display.clock_label->y = y - 1;
-            showMegahertz(*display.clock_label, frequency);
+            showMegahertz(*display.clock_label, core_clock(i));
         }
         core_counters[i]->x = 6;
         core_counters[i]->y = y + 16;
@@ -193,4 +194,19 @@ void ClusterState::redraw_frequency()
     if (!widgets_created)
         return;
     showMegahertz(*freq_value, frequency);
+}
+
+void ClusterState::report_core_frequency(std::uint32_t core, std::uint32_t hertz)
+{
+    if (core >= kMaxCores)
+        return;
+    core_frequency[core] = hertz;
+    core_frequency_reported[core] = true;
+}
+
+std::uint32_t ClusterState::core_clock(std::uint32_t core) const
+{
+    // A core runs on its cluster's clock until a clock of its own is
+    // reported: most platforms report only the cluster's.
+    return core < kMaxCores && core_frequency_reported[core] ? core_frequency[core] : frequency;
 }

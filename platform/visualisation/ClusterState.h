@@ -33,7 +33,8 @@ public:
     /// useNameAsIs; deletes any widgets; resets.
     void init(std::uint32_t index, std::uint32_t numCores, char const* name, std::int32_t diagnostics,
               bool useNameAsIs);
-    /// Counts, run states and per-core clocks to 0; the window to core 0.
+    /// Counts, run states and per-core clocks to 0 (each core showing the
+    /// record's clock until its own is reported again); the window to core 0.
     void reset();
     /// Makes the widgets from row firstRow on (replacing earlier ones);
     /// returns the next free row, 0 for a record without cores.
@@ -43,6 +44,12 @@ public:
     /// Moves the core rows so that first_visible_core takes the first place.
     void scroll_cores();
     void redraw_frequency();
+    /// Stores a clock reported for one core (Hz), which its clock text shows
+    /// from the next refresh on.
+    void report_core_frequency(std::uint32_t core, std::uint32_t hertz);
+    /// What a core's clock text shows: its own reported clock, else the
+    /// record's.
+    std::uint32_t core_clock(std::uint32_t core) const;
     /// Deletes the widgets (before the region they draw in goes); the
     /// values stay.
     void release_widgets();
@@ -66,6 +73,8 @@ public:
     /// Hz.
     std::uint32_t frequency = 0;
     std::array<std::uint32_t, kMaxCores> core_frequency{};
+    /// Which cores reported a clock of their own since the last reset.
+    std::array<bool, kMaxCores> core_frequency_reported{};
     bool widgets_created = false;
     bool show_core_clock = false;
     std::uint32_t first_visible_core = 0;

@@ -31,6 +31,9 @@ struct Dashboard
     std::unique_ptr<Visualisation> backEnd;
     /// The back end could not open a window.
     bool setupFailed = false;
+    /// The back end lost its display after the window opened: the run was
+    /// asked to end, and the window is served no more.
+    bool displayLost = false;
     DashboardLayout layout;
     std::int32_t lcdWidth = DashboardLayout::kDefaultLcdWidth;
     std::int32_t lcdHeight = DashboardLayout::kDefaultLcdHeight;

@@ -44,6 +44,8 @@ constexpr char const kRecordingIsPlayback[] =
     "%s: recording file '%s' is also the playback file, disabling recording\n";
 constexpr char const kAppendFailed[] =
     "%s: appendToFile(): error while opening file '%s' for mode '%s', disabling recording\n";
+/// The file took only part of a record (full file system, size limit).
+constexpr char const kWriteFailed[] = "%s: appendToFile(): error while writing file '%s', disabling recording\n";
 constexpr char const kRec[] = "%s: REC: %s";
 constexpr char const kPlayInit[] = "%s: PLAYINIT[%3d]: %s\n";
 constexpr char const kPlay[] = "%s: PLAY[%3d]: i=%10llu %s\n";

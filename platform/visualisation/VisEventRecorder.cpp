@@ -6,6 +6,7 @@
 #include "Framework/scheduler/clocks/SchedulerComponentFactory0.h"
 #include "Framework/scheduler/components/ClockDividerRateFilter.h"
 #include "Framework/scheduler/components/ClockTimerThread.h"
+#include "Framework/zg/objects/ComponentBase.h"
 #include "Framework/zg/support/OSFile.h"
 #include "platform/visualisation/Messages.h"
 #include "platform/visualisation/VisualisationProperties.h"
@@ -191,8 +192,14 @@ Component__VisEventRecorder::~Component__VisEventRecorder() = default;
 
 std::string const& Component__VisEventRecorder::path()
 {
-    if (path_.empty())
-        path_ = zg::instancePathBelowRoot(this);
+    // From the root through the parents: the hierarchical name holds only
+    // the parent's own name ("vis_dashboard.recorder" below the top). Asked
+    // first at init, after the parent adopted the recorder.
+    if (path_.empty()) {
+        std::string const full = zg::pathFromRoot(*this);
+        std::size_t const point = full.find('.');
+        path_ = point == std::string::npos ? full : full.substr(point + 1);
+    }
     return path_;
 }
 
@@ -451,8 +458,15 @@ void Component__VisEventRecorder::appendToFile(std::string const& text, bool tru
         recording_ = false;
         return;
     }
-    os_write_file(fd, text.data(), text.size());
+    bool const written = os_write_file(fd, text.data(), text.size());
     os_close_file(fd);
+    // A full file system or a file size limit: the recording ends with the
+    // record the file took only part of, and the run goes on without it.
+    if (!written) {
+        printMessage(kSeverityError, visrec::msg::kWriteFailed, path().c_str(), recordingFileName.c_str());
+        recording_ = false;
+        return;
+    }
     if (verboseAtLeast(1))
         printMessage(kSeverityInfo, visrec::msg::kRec, path().c_str(), text.c_str());
 }

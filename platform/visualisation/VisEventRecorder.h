@@ -96,12 +96,15 @@ private:
     void initPlayback();
     std::uint64_t currentRecordingTime();
     std::uint32_t scheduleNextPlayback();
-    /// One open-write-close; turns recording off when the file will not open.
+    /// One open-write-close; turns recording off, with its message, when the
+    /// file will not open or not take the whole text.
     void appendToFile(std::string const& text, bool truncate);
     /// The E record of an entry for a message: no line feed.
     std::string const& describe(std::uint64_t stamp, std::uint64_t instructions, VisEvent const& event);
     char const* regionName(VisRegion* region) const;
     bool verboseAtLeast(std::uint32_t level) const { return verbose >= level; }
+    /// The recorder's path below the top component, as its messages and
+    /// the H record name it.
     std::string const& path();
 
     // visrec::ReaderClient

@@ -1,6 +1,7 @@
 #include "platform/visualisation/VisRecordingFile.h"
 
 #include "Framework/components/runtime/FennickComponent.h"
+#include "Framework/zg/support/OSFile.h"
 #include "Framework/zg/support/ValueParsers.h"
 #include "platform/visualisation/Messages.h"
 
@@ -178,9 +179,17 @@ RecordingReader::RecordingReader(ReaderClient& client, std::string fileName, std
 
 bool RecordingReader::readFile()
 {
-    std::FILE* const file = std::fopen(fileName_.c_str(), "rb");
-    if (file == nullptr)
+    // Only a regular file is a recording: a named pipe would hold the reset
+    // until a writer came, a device such as /dev/zero would be read for
+    // ever, and a directory would read as an empty recording.
+    int descriptor = -1;
+    if (os_open_regular_file(fileName_, &descriptor) != 0)
         return false;
+    std::FILE* const file = fdopen(descriptor, "rb");
+    if (file == nullptr) {
+        os_close_file(descriptor);
+        return false;
+    }
     char line[kBufferSize];
     int lineNumber = 0;
     while (std::fgets(line, sizeof line, file) != nullptr)

@@ -71,8 +71,9 @@ public:
     /// `fileName` is the name messages give, as the user wrote it.
     RecordingReader(ReaderClient& client, std::string fileName, std::vector<PlaybackEntry>& entries);
 
-    /// Opens the file with "rb" and handles each line piece in turn; false,
-    /// with nothing read, when it cannot be opened.
+    /// Opens the file for reading and handles each line piece in turn;
+    /// false, with nothing read, when it cannot be opened or is no regular
+    /// file (a FIFO, a device, a directory).
     bool readFile();
     /// Handles one line piece (changed in place: cut and trimmed) with its
     /// line number from 1.

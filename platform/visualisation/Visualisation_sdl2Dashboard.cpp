@@ -2,6 +2,7 @@
 // regions and panels, the status refresh, the LCD port and the clock and
 // temperature inputs.
 
+#include "Framework/zg/objects/Messages.h"
 #include "platform/display/SDLVisualisation.h"
 #include "platform/visualisation/Dashboard.h"
 #include "platform/visualisation/Visualisation_sdl2.h"
@@ -527,9 +528,18 @@ void W::lcdSetPreferredLayout(unsigned width, unsigned height, unsigned /*depth*
 
 void W::guiCallback()
 {
-    if (!dash_->windowOpen())
+    Dashboard& d = *dash_;
+    if (!d.windowOpen() || d.displayLost)
         return;
     processEvents(false);
+    // A back end closes for good when its display goes away (the X server
+    // ended): the window the user ran with is gone, and the run ends as
+    // failed, through the same end as any other request.
+    if (!d.backEnd->isOpen()) {
+        d.displayLost = true;
+        controlPort().callSimEngine(zg::msg::kRequestEndRunAsFailed);
+        return;
+    }
     updateStatus(false);
 }
 
@@ -550,7 +560,7 @@ void W::coreFrequencyOf(std::size_t cluster, std::int32_t index, std::uint32_t h
     ClusterState& record = d.clusters[cluster];
     if (!record.widgets_created || index < 0 || static_cast<std::uint32_t>(index) >= ClusterState::kMaxCores)
         return;
-    record.core_frequency[static_cast<std::size_t>(index)] = hertz;
+    record.report_core_frequency(static_cast<std::uint32_t>(index), hertz);
     if (static_cast<std::int32_t>(cluster) == d.selectedCluster)
         record.redraw_frequency();
 }

@@ -391,7 +391,7 @@ vexal::VOKAReturn_t Dorvik::SetRegistrationPhases(std::set<uint32_t> const& /*ph
 }
 
 vexal::VOKAReturn_t Dorvik::applyParameterValues(uint32_t count, vexal::VOKAParameterValue_t const* values,
-                                                 ApplyMode mode)
+                                                 ApplyMode mode, vexal::VOKAFactoryErrorMessage_t* error)
 {
     for (uint32_t i = 0; i < count; ++i) {
         vexal::VOKAParameterValue_t const& value = values[i];
@@ -407,8 +407,14 @@ vexal::VOKAReturn_t Dorvik::applyParameterValues(uint32_t count, vexal::VOKAPara
             }
             if (params_.traceFilePerComp)
                 return vexal::VOKA_STATUS_ArgNotSupported;
-            if (!openTraceFile(text))
+            if (!openTraceFile(text)) {
+                if (error != nullptr) {
+                    error->errorCode = vexal::VOKAFACT_ERROR_FileNotOpened;
+                    error->erroneousParameterId = kTraceFile;
+                    error->severity = vexal::VOKAFACT_SEVERITY_ERROR;
+                }
                 return vexal::VOKA_STATUS_GeneralError;
+            }
             break;
         }
         case kTraceFilePerComp:
@@ -613,11 +619,11 @@ vexal::VOKAReturn_t Dorvik::GetParameterValues(uint32_t parameterCount, uint32_t
 }
 
 vexal::VOKAReturn_t Dorvik::SetParameterValues(uint32_t parameterCount, vexal::VOKAParameterValue_t* parameters,
-                                               vexal::VOKAFactoryErrorMessage_t* /*error*/)
+                                               vexal::VOKAFactoryErrorMessage_t* error)
 {
     if (parameters == nullptr)
         return vexal::VOKA_STATUS_IllegalArgument;
-    vexal::VOKAReturn_t const status = applyParameterValues(parameterCount, parameters, ApplyMode::RunTime);
+    vexal::VOKAReturn_t const status = applyParameterValues(parameterCount, parameters, ApplyMode::RunTime, error);
     // The values before a refused one are applied too.
     for (std::unique_ptr<PerComponent>& object : perComponents_)
         object->updateQuietBelow();

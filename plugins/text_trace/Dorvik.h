@@ -210,7 +210,11 @@ private:
         RunTime
     };
 
-    vexal::VOKAReturn_t applyParameterValues(uint32_t count, vexal::VOKAParameterValue_t const* values, ApplyMode mode);
+    /// At run time a trace-file that cannot be opened is also told in
+    /// `error`, when given (VOKAFACT_ERROR_FileNotOpened), so that a
+    /// debugger learns why the write failed.
+    vexal::VOKAReturn_t applyParameterValues(uint32_t count, vexal::VOKAParameterValue_t const* values, ApplyMode mode,
+                                             vexal::VOKAFactoryErrorMessage_t* error = nullptr);
 
     /// Opens the per-core file of `core` (per-core mode); false when it
     /// cannot be opened.

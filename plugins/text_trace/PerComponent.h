@@ -25,6 +25,19 @@ struct Dorvik::FieldBinding
 namespace dorvik {
 /// The entry that ends a list of field bindings.
 inline constexpr Dorvik::FieldBinding kBindingsEnd{nullptr, nullptr, false, nullptr};
+
+/// A field the source must have, with the place for its element names when
+/// it is an enumeration.
+inline Dorvik::FieldBinding required(char const* name, FieldSlot& slot, EnumNames const** names = nullptr)
+{
+    return {name, &slot, false, names};
+}
+
+/// A field the source may lack.
+inline Dorvik::FieldBinding optional(char const* name, FieldSlot& slot)
+{
+    return {name, &slot, true, nullptr};
+}
 }  // namespace dorvik
 
 /// The trace of one processor core: binds the core's sources to its line

@@ -1,5 +1,6 @@
 #include "plugins/text_trace/PirnCore.h"
 
+#include "plugins/text_trace/PerComponent.h"
 #include "plugins/text_trace/PirnComponents.h"
 #include "plugins/text_trace/PirnText.h"
 
@@ -11,19 +12,8 @@
 using dorvik::FieldSlot;
 using RUVO::v1::EventClass;
 
-namespace {
-
-Dorvik::FieldBinding required(char const* name, FieldSlot& slot, dorvik::EnumNames const** names = nullptr)
-{
-    return {name, &slot, false, names};
-}
-
-Dorvik::FieldBinding optional(char const* name, FieldSlot& slot)
-{
-    return {name, &slot, true, nullptr};
-}
-
-}  // namespace
+using dorvik::optional;
+using dorvik::required;
 
 DorvikPirn::PerComponentPirn::PerComponentPirn(DorvikPirn& plugin, RUVO::v1::ComponentTraceInterface* trace,
                                                std::string shortName, std::shared_ptr<dorvik::TraceStream> stream)

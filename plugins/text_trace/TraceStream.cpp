@@ -4,7 +4,6 @@
 #include "plugins/text_trace/Messages.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -55,11 +54,10 @@ std::shared_ptr<TraceStream> TraceStream::openFile(std::string const& path)
 {
     // The trace holds register and memory contents: a new file is private to
     // its owner, and a link planted under the name cannot redirect the
-    // writes. A pipe or /dev/null is accepted so that traces can be streamed.
-    int fd;
-    do {
-        fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
-    } while (fd < 0 && errno == EINTR);
+    // writes. A pipe or /dev/null is accepted so that traces can be streamed;
+    // a pipe is waited for until its reader comes, as long as the run is not
+    // asked to end meanwhile.
+    int const fd = os_open_waiting_for_reader(path, O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
     if (fd < 0)
         return nullptr;
     struct stat status

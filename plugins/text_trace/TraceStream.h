@@ -29,7 +29,9 @@ public:
     /// Opens `path` for writing without following a symbolic link: a new file
     /// is made with mode 0600, an existing regular file is emptied, a named
     /// pipe or character device is written as it is; a directory or any other
-    /// kind of file is refused. Null when the path cannot be opened.
+    /// kind of file is refused. A named pipe is opened once its reader comes;
+    /// the wait ends without a stream when the process's interrupt is
+    /// requested (SIGINT, SIGTERM). Null when the path cannot be opened.
     static std::shared_ptr<TraceStream> openFile(std::string const& path);
     /// The standard output or standard error stream, never closed.
     static std::shared_ptr<TraceStream> standardOutput();

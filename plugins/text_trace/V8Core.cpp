@@ -10,14 +10,7 @@
 using dorvik::FieldSlot;
 using RUVO::v1::EventClass;
 
-namespace {
-
-Dorvik::FieldBinding required(char const* name, FieldSlot& slot, dorvik::EnumNames const** names = nullptr)
-{
-    return {name, &slot, false, names};
-}
-
-}  // namespace
+using dorvik::required;
 
 DorvikV8::PerComponentV8::PerComponentV8(DorvikV8& plugin, RUVO::v1::ComponentTraceInterface* trace,
                                          std::string shortName, std::shared_ptr<dorvik::TraceStream> stream)

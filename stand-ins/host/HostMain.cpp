@@ -183,6 +183,21 @@ std::string parameterValues(meridan_run::RunRequest const& request,
     return std::string();
 }
 
+// A parameter's default as --list-params shows it: "true" or "false", an
+// integer in decimal (unsigned when its range is), the text of a text, and
+// an empty text as "". The number, not the default text, holds the default
+// of a flag or an integer: a component may leave that text empty.
+std::string defaultText(vexal::VOKAParameterInfo_t const& info)
+{
+    if (info.dataType == vexal::VOKA_PARAM_INT && info.maxValue < info.minValue)
+        return std::to_string(static_cast<std::uint64_t>(info.defaultValue));
+    vexal::VOKAParameterValue_t const value(info.id, info.dataType, info.defaultValue, info.defaultString);
+    std::string text;
+    if (zg::formatParameterValue(value, text) != vexal::VOKA_STATUS_OK)
+        return std::string();
+    return text.empty() && info.dataType == vexal::VOKA_PARAM_STRING ? run_msg::kEmptyDefault : text;
+}
+
 // The software targets whose stop ends a run without a debug server.
 std::vector<vexal::VOKA*> softwareTargets(vexal::VOKASimulation* simulation)
 {
@@ -257,7 +272,7 @@ int run(meridan_run::RunRequest const& request)
     std::vector<vexal::VOKAParameterInfo_t> const infos = parameterInfos(factory);
     if (request.listParams) {
         for (vexal::VOKAParameterInfo_t const& info : infos)
-            std::printf("%-40s %-12s %s\n", info.name, info.defaultString, info.description);
+            std::printf("%-40s %-12s %s\n", info.name, defaultText(info).c_str(), info.description);
         broker->Release();
         return 0;
     }

@@ -22,6 +22,8 @@ constexpr char const kUnknownParameter[] = "unknown parameter '%s' (see --list-p
 constexpr char const kParameterOption[] = "-C ";
 constexpr char const kNoBroker[] = "the platform could not be started\n";
 constexpr char const kNoSimulation[] = "the platform could not be instantiated\n";
+// The default --list-params shows for a text parameter whose default is empty.
+constexpr char const kEmptyDefault[] = "\"\"";
 constexpr char const kRunning[] = "meridan-run: running the Meridan platform\n";
 
 }  // namespace run_msg

@@ -2,14 +2,13 @@
 
 #include "Framework/zg/objects/ComponentBase.h"
 #include "stand-ins/zentra/EventScript.h"
+#include "stand-ins/zentra/FileBytes.h"
 #include "stand-ins/zentra/Messages.h"
 #include "stand-ins/zentra/ZentraModel.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -119,11 +118,8 @@ void RecordedEvents::load()
     char const* const name = std::getenv(msg::kEventsVariable);
     if (name == nullptr || *name == '\0')
         return;
-    std::ifstream in(name, std::ios::binary);
     std::string text;
-    if (in)
-        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (!in && !in.eof()) {
+    if (!readFileBytes(name, &text)) {
         std::fprintf(stderr, msg::kEventsUnreadable, name);
         return;
     }

@@ -3,6 +3,7 @@
 #include "Framework/pv/masters/TransactionGenerator.h"
 #include "Framework/zg/scheduler/SchedulerInterfaceForComponents.h"
 #include "stand-ins/zentra/ElfImage.h"
+#include "stand-ins/zentra/FileBytes.h"
 #include "stand-ins/zentra/Messages.h"
 
 #include <algorithm>
@@ -11,8 +12,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -274,7 +274,7 @@ vexal::VOKAReturn_t ZentraCore::step(std::uint64_t count)
     return vexal::VOKA_STATUS_OK;
 }
 
-vexal::VOKAReturn_t ZentraCore::VOKAExecSingleStep(uint32_t instructionCount, bool, bool stepOver)
+vexal::VOKAReturn_t ZentraCore::singleStep(uint32_t instructionCount, bool, bool stepOver)
 {
     if (stepOver)
         return vexal::VOKA_STATUS_ArgNotSupported;
@@ -286,17 +286,15 @@ std::uint64_t ZentraCore::instructionCount() const
     return host_.cycles();
 }
 
-vexal::VOKAReturn_t ZentraCore::VOKAGetInstructionCount(uint64_t* instructionCount)
+vexal::VOKAReturn_t ZentraCore::readInstructionCount(uint64_t& instructionCount)
 {
-    if (instructionCount == nullptr)
-        return vexal::VOKA_STATUS_IllegalArgument;
-    *instructionCount = this->instructionCount();
+    instructionCount = this->instructionCount();
     return vexal::VOKA_STATUS_OK;
 }
 
-vexal::VOKAReturn_t ZentraCore::VOKAGetCycleCount(uint64_t* cycleCount, bool)
+vexal::VOKAReturn_t ZentraCore::readCycleCount(uint64_t& cycleCount, bool)
 {
-    return VOKAGetInstructionCount(cycleCount);
+    return readInstructionCount(cycleCount);
 }
 
 vexal::VOKAReturn_t ZentraCore::handleBypassCommand(uint32_t commandLength, char const* command,
@@ -324,16 +322,13 @@ vexal::VOKAReturn_t ZentraCore::loadApplication(char const* filename, bool loadD
 vexal::VOKAReturn_t ZentraCore::loadElfFile(std::string const& fileName)
 {
     namespace msg = zentra_msg;
-    std::ifstream in(fileName, std::ios::binary);
-    std::vector<std::uint8_t> bytes;
-    if (in)
-        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (!in && !in.eof()) {
+    std::string bytes;
+    if (!readFileBytes(fileName, &bytes)) {
         reportError(msg::kLoadFailed, fileName.c_str(), msg::kCannotRead);
         return vexal::VOKA_STATUS_GeneralError;
     }
     ElfImage image;
-    std::string const problem = readElfImage(bytes.data(), bytes.size(), &image);
+    std::string const problem = readElfImage(reinterpret_cast<std::uint8_t const*>(bytes.data()), bytes.size(), &image);
     if (!problem.empty()) {
         reportError(msg::kLoadFailed, fileName.c_str(), problem.c_str());
         return vexal::VOKA_STATUS_GeneralError;

@@ -56,8 +56,10 @@ public:
 /// read-only "InstructionCount". A step of n instructions (VOKAExecSingleStep, "Tovaro-Step64:n")
 /// runs the simulation for n cycles and then stops it; "LoadApp:FILE" writes
 /// an ELF file's loadable segments through the bus master and sets the PC to
-/// its entry. Built on the elaborating thread; called on the simulation
-/// thread (the base view carries other threads' requests there).
+/// its entry. Built on the elaborating thread; its workers (the step, the
+/// counts, memory, registers, loading and the bypass commands) run on the
+/// simulation thread, to which the base view carries other threads' requests:
+/// the step arms a kernel timer, the counts read the clock.
 ///
 /// Its trace sources are those of its kind (TraceTables.cpp) on the view's
 /// component trace. It reports its own instructions in slices: each
@@ -106,14 +108,15 @@ public:
     ComponentSources const& traceSources() const { return *sources_; }
 
     std::uint64_t pc() const { return pc_; }
-    /// Runs the simulation for count cycles of the core's clock, then stops it.
+    /// Runs the simulation for count cycles of the core's clock, then stops
+    /// it. Where the model may be touched.
     vexal::VOKAReturn_t step(std::uint64_t count);
     /// Writes the image's segments through the bus master and sets the PC.
     vexal::VOKAReturn_t loadElfFile(std::string const& fileName);
 
-    vexal::VOKAReturn_t VOKAExecSingleStep(uint32_t instructionCount, bool stepCycle, bool stepOver) override;
-    vexal::VOKAReturn_t VOKAGetInstructionCount(uint64_t* instructionCount) override;
-    vexal::VOKAReturn_t VOKAGetCycleCount(uint64_t* cycleCount, bool systemCycles) override;
+    vexal::VOKAReturn_t singleStep(uint32_t instructionCount, bool stepCycle, bool stepOver) override;
+    vexal::VOKAReturn_t readInstructionCount(uint64_t& instructionCount) override;
+    vexal::VOKAReturn_t readCycleCount(uint64_t& cycleCount, bool systemCycles) override;
     vexal::VOKAReturn_t handleBypassCommand(uint32_t commandLength, char const* command, uint32_t maxResponseLength,
                                             char* response) override;
     vexal::VOKAReturn_t loadApplication(char const* filename, bool loadData, bool verbose,

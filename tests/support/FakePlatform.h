@@ -29,6 +29,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -56,6 +57,8 @@ struct Record
         return threads_;
     }
 
+    /// Called on the simulation thread each time the platform's idle runs.
+    std::function<void()> onIdle;
     zg::Params instantiated;  ///< the parameters the factory was given
     zg::Params configured;    ///< the parameters configure was given
     std::atomic<int> dereferences{0};
@@ -124,7 +127,12 @@ private:
     void disconnect() { record_->add("disconnect"); }
     void terminate() { record_->add("terminate"); }
     void reset(int level) { record_->add("reset " + std::to_string(level)); }
-    void idle() { record_->add("idle"); }
+    void idle()
+    {
+        record_->add("idle");
+        if (record_->onIdle)
+            record_->onIdle();
+    }
     void populateVOKAMap(zg::ZGControlProtocol::VOKAMap& map, std::string const& prefix)
     {
         record_->add("populateVOKAMap");

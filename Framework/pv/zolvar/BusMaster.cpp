@@ -3,15 +3,13 @@
 #include "Framework/pv/zolvar/ConfigReader.h"
 #include "Framework/pv/zolvar/Messages.h"
 #include "Framework/pv/zolvar/OptionalLock.h"
+#include "Framework/zg/support/OSFile.h"
 #include "Framework/zg/support/ZolvarConfig.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace Zolvar {
 
@@ -91,20 +89,15 @@ BusMaster::~BusMaster()
 
 BusMaster::LoadResult BusMaster::load(char const* path)
 {
-    // Only a regular file is a configuration. Opened without blocking, so
-    // that a named pipe with no writer is refused rather than holding start-up;
-    // a directory, a device or a pipe is refused as a missing file is.
-    int const descriptor = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (descriptor < 0)
+    // Only a regular file is a configuration: a directory, a device or a pipe
+    // is refused as a missing file is, and a named pipe with no writer does
+    // not hold start-up.
+    int descriptor = -1;
+    if (os_open_regular_file(path, &descriptor) != 0)
         return LoadResult::kCannotOpen;
-    struct stat status;
-    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
-        ::close(descriptor);
-        return LoadResult::kCannotOpen;
-    }
     std::FILE* const file = ::fdopen(descriptor, "r");
     if (file == nullptr) {
-        ::close(descriptor);
+        os_close_file(descriptor);
         return LoadResult::kCannotOpen;
     }
     bool const accepted = ConfigReader(*this).read(file);

@@ -4,6 +4,7 @@
 #include "Framework/zg/interfaces/SimulationContext.h"
 #include "Framework/zg/support/OSSync.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <exception>
@@ -14,6 +15,10 @@ constexpr double kNanosecondsPerSecond = 1e9;
 constexpr std::uint64_t kNanosecondsPerSecondInt = 1000000000;
 // 2^63: the longest wait a set can ask for, in nanoseconds.
 constexpr double kLongestDelayNs = 9223372036854775808.0;
+// The longest single wait of the worker, in nanoseconds (an hour): a longer
+// one is made in steps, since a wait for the longest delay would not fit the
+// signed nanosecond count of a wait.
+constexpr double kLongestWaitNs = 3.6e12;
 
 }  // namespace RealtimeClockTimer_cpp
 
@@ -53,7 +58,8 @@ RealtimeClockTimer::Command RealtimeClockTimer::SyncQueue::take_until(double dea
             return Command{Command::DeadlineDue, 0.0};
         // The host clock is CLOCK_MONOTONIC, as steady_clock is here; waiting
         // for the difference keeps both readings on one clock.
-        ready_.wait_for(lock, std::chrono::nanoseconds(static_cast<std::int64_t>(deadlineNs - now) + 1));
+        double const wait = std::min(deadlineNs - now, RealtimeClockTimer_cpp::kLongestWaitNs);
+        ready_.wait_for(lock, std::chrono::nanoseconds(static_cast<std::int64_t>(wait) + 1));
     }
     full_ = false;
     return slot_;

@@ -65,6 +65,9 @@ constexpr char const kTaviParameterNotFound[] = "Internal Error: Plugin paramete
 
 // Instantiation. Name, value, key (type "." instance name).
 constexpr char const kUnknownParameter[] = "Warning: Unknown parameter |%s=%s| for %s\n";
+// A value its parameter's type does not take: name, value, key, the reason
+// the parameter check gives.
+constexpr char const kRefusedUserValue[] = "Error: Invalid parameter |%s=%s| for %s: %s\n";
 // Plug-in text, instance name.
 constexpr char const kInstantiateFailed[] = "Failed to instantiate plugin \"%s\" instance \"%s\".\n";
 // Plug-in text, lowest revision wanted; no newline at the end.

@@ -38,8 +38,10 @@ public:
     /// carry.
     virtual void getParameterInfos(std::vector<vexal::VOKAParameterInfo_t>& infos) = 0;
     /// Appends the instances made; the caller takes them over (Release, never
-    /// delete). values: ids as getParameterInfos numbered them.
-    virtual void instantiatePlugins(std::vector<RUVO::v1::PluginInstance*>& instances,
+    /// delete). values: ids as getParameterInfos numbered them. False when a
+    /// plug-in list gave a parameter a text its type does not take (reported):
+    /// that instance is not made, the others are, and the run must not start.
+    virtual bool instantiatePlugins(std::vector<RUVO::v1::PluginInstance*>& instances,
                                     std::vector<vexal::VOKAParameterValue_t> const& values) = 0;
     /// The engine's Tavi instance, through which Tavi plug-ins are loaded; set
     /// before loadPlugins. Not owned.

@@ -2,6 +2,7 @@
 
 #include "Framework/trace/plugins/Messages.h"
 #include "Framework/trace/plugins/PluginList.h"
+#include "Framework/zg/parameters/ParameterValue.h"
 #include "Framework/zg/support/GlobalData.h"
 #include "Framework/zg/support/VLMEnvironmentVariables.h"
 #include "debug/tavi/TaviErrorException.h"
@@ -14,8 +15,8 @@
 #include "debug/tavi/server/TaviInstantiationParameter.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <sstream>
 #include <stdexcept>
 
@@ -50,31 +51,32 @@ std::string fieldText(char const* field)
     return std::string(field, strnlen(field, vexal::VOKA_TEXT_SIZE - 1));
 }
 
-/// The user's text for a parameter, read as its data type says. False for a
-/// type that takes no text.
-bool applyUserText(vexal::VOKAParameterValue_t& value, std::string const& text)
+/// Whether a user's text can give a value of the data type.
+bool isUserTextType(uint32_t dataType)
 {
-    switch (value.dataType) {
-    case vexal::VOKA_PARAM_STRING:
-        vexal::copyVOKAText(value.stringValue, text.c_str());
+    return dataType == vexal::VOKA_PARAM_STRING || dataType == vexal::VOKA_PARAM_BOOL ||
+           dataType == vexal::VOKA_PARAM_INT;
+}
+
+/// Applies the user's text for a parameter to its value, checked as a -C
+/// value is: a text of at most 1,023 characters, a truth word (1/0, t/f,
+/// y/n, yes/no, on/off, true/false in any case; the empty text of a group
+/// "|name|" is true), an unsigned integer within the parameter's range.
+/// False, with the check's reason, for a text the type does not take.
+bool applyUserText(vexal::VOKAParameterInfo_t const& info, vexal::VOKAParameterValue_t& value, std::string const& text,
+                   std::string& reason)
+{
+    if (value.dataType == vexal::VOKA_PARAM_BOOL && text.empty()) {
+        value.intValue = 1;
         return true;
-    case vexal::VOKA_PARAM_BOOL:
-        if (text.empty() || text[0] == 'T' || text[0] == 't') {
-            value.intValue = 1;
-            return true;
-        }
-        if (text[0] == 'F' || text[0] == 'f') {
-            value.intValue = 0;
-            return true;
-        }
-        value.intValue = static_cast<int64_t>(std::strtoull(text.c_str(), nullptr, 0));
-        return true;
-    case vexal::VOKA_PARAM_INT:
-        value.intValue = static_cast<int64_t>(std::strtoull(text.c_str(), nullptr, 0));
-        return true;
-    default:
+    }
+    // The record holds a 16 KiB message: not on the caller's stack.
+    auto const error = std::make_unique<vexal::VOKAFactoryErrorMessage_t>();
+    if (!zg::checkParameterValue(info, text, *error)) {
+        reason.assign(error->errorMessage, strnlen(error->errorMessage, sizeof error->errorMessage));
         return false;
     }
+    return zg::parseParameterValue(value, text) == vexal::VOKA_STATUS_OK;
 }
 
 /// The data type of a Tavi plug-in's parameter description.
@@ -175,6 +177,11 @@ std::string TracePluginManagerImpl::LoadedPlugin::type() const
 {
     char const* const type = factory1 != nullptr ? factory1->GetType() : nullptr;
     return type != nullptr ? std::string(type) : std::string("TRACE");
+}
+
+std::string TracePluginManagerImpl::LoadedPlugin::key(std::string const& instanceName) const
+{
+    return type() + "." + instanceName;
 }
 
 TracePluginManagerImpl::TracePluginManagerImpl(zg::BuiltinPluginTable const& builtins) : builtins_(builtins) {}
@@ -343,17 +350,22 @@ void TracePluginManagerImpl::getParameterInfos(std::vector<vexal::VOKAParameterI
         infos[position].id = static_cast<uint32_t>(position);
 }
 
-void TracePluginManagerImpl::instantiatePlugins(std::vector<RUVO::v1::PluginInstance*>& instances,
+bool TracePluginManagerImpl::instantiatePlugins(std::vector<RUVO::v1::PluginInstance*>& instances,
                                                 std::vector<vexal::VOKAParameterValue_t> const& values)
 {
+    bool allAccepted = true;
     for (auto const& plugin : plugins_) {
         for (std::string const& name : plugin->instanceNames) {
             std::vector<vexal::VOKAParameterValue_t> own;
-            collectInstanceParameterValues(*plugin, name, values, own);
-            std::string const key = plugin->type() + "." + name;
+            bool const accepted = collectInstanceParameterValues(*plugin, name, values, own);
+            std::string const key = plugin->key(name);
             for (auto const& unused : userParameters_[name])
                 std::fprintf(stderr, tpm::msg::kUnknownParameter, unused.first.c_str(), unused.second.c_str(),
                              key.c_str());
+            if (!accepted) {
+                allAccepted = false;
+                continue;
+            }
 
             if (plugin->isTavi) {
                 if (!instantiateTaviPlugin(plugin->pluginText, name))
@@ -378,9 +390,10 @@ void TracePluginManagerImpl::instantiatePlugins(std::vector<RUVO::v1::PluginInst
             }
         }
     }
+    return allAccepted;
 }
 
-void TracePluginManagerImpl::collectInstanceParameterValues(LoadedPlugin const& plugin, std::string const& instanceName,
+bool TracePluginManagerImpl::collectInstanceParameterValues(LoadedPlugin const& plugin, std::string const& instanceName,
                                                             std::vector<vexal::VOKAParameterValue_t> const& values,
                                                             std::vector<vexal::VOKAParameterValue_t>& out)
 {
@@ -396,11 +409,12 @@ void TracePluginManagerImpl::collectInstanceParameterValues(LoadedPlugin const& 
     auto const range = ranges_.find(instanceName);
     if (range == ranges_.end()) {
         std::fprintf(stderr, tpm::msg::kNoParameterInfo, instanceName.c_str());
-        return;
+        return true;
     }
     size_t const first = range->second.first;
     size_t const end = first + range->second.second;
     auto& user = userParameters_[instanceName];
+    bool accepted = true;
     for (auto const& value : values) {
         if (value.parameterID < first || value.parameterID >= end)
             continue;
@@ -409,8 +423,13 @@ void TracePluginManagerImpl::collectInstanceParameterValues(LoadedPlugin const& 
         std::string const name = tpm::shortName(tpm::fieldText(info.name), instanceName);
         auto const given = user.find(name);
         if (given != user.end()) {
-            if (!tpm::applyUserText(copy, given->second))
+            if (!tpm::isUserTextType(copy.dataType)) {
                 std::fprintf(stderr, tpm::msg::kUnknownParamType, static_cast<unsigned>(copy.dataType));
+            } else if (std::string reason; !tpm::applyUserText(info, copy, given->second, reason)) {
+                std::fprintf(stderr, tpm::msg::kRefusedUserValue, name.c_str(), given->second.c_str(),
+                             plugin.key(instanceName).c_str(), reason.c_str());
+                accepted = false;
+            }
             user.erase(given);
         }
         copy.parameterID = info.id;
@@ -418,6 +437,7 @@ void TracePluginManagerImpl::collectInstanceParameterValues(LoadedPlugin const& 
         if (tavi != nullptr)
             addTaviValue(*tavi, name, copy);
     }
+    return accepted;
 }
 
 void TracePluginManagerImpl::addTaviValue(TaviPluginState& state, std::string const& shortName,

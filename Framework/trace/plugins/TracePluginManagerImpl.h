@@ -36,6 +36,9 @@ public:
 
         /// "TRACE" without factory revision 1, else its GetType().
         std::string type() const;
+        /// type() + "." + the instance name: the name the instance is made
+        /// under and reported by.
+        std::string key(std::string const& instanceName) const;
 
         std::string pluginText;
         /// The library's path after the markers are resolved; empty for built-ins.
@@ -56,7 +59,7 @@ public:
     bool loadPlugins() override;
     bool isAuxiliaryPluginHandled() override;
     void getParameterInfos(std::vector<vexal::VOKAParameterInfo_t>& infos) override;
-    void instantiatePlugins(std::vector<RUVO::v1::PluginInstance*>& instances,
+    bool instantiatePlugins(std::vector<RUVO::v1::PluginInstance*>& instances,
                             std::vector<vexal::VOKAParameterValue_t> const& values) override;
     void setTaviInstance(tavi::q0lyn::TaviInstance* instance) override;
 
@@ -76,8 +79,10 @@ public:
     /// ids), the user's texts from the plug-in list applied, ids turned into the
     /// plug-in's own; consumes the user parameters it applied. For a Tavi
     /// plug-in the values also become, converted by the descriptions of their
-    /// names, the only values its next plugin_instantiate sends.
-    virtual void collectInstanceParameterValues(LoadedPlugin const& plugin, std::string const& instanceName,
+    /// names, the only values its next plugin_instantiate sends. False when a
+    /// user's text was refused (reported on standard error, value left as
+    /// given): the instance must not be made.
+    virtual bool collectInstanceParameterValues(LoadedPlugin const& plugin, std::string const& instanceName,
                                                 std::vector<vexal::VOKAParameterValue_t> const& values,
                                                 std::vector<vexal::VOKAParameterValue_t>& out);
 

@@ -199,6 +199,16 @@ enum : uint32_t
     VOKAFACT_SEVERITY_ERROR = 2
 };
 
+// A VOKAFactoryErrorMessage_t::errorCode that a caller turns into an answer
+// of its own (a debugger's "file cannot be opened"): set by a target whose
+// VOKASetParameters refused a value naming a file it could not open for what
+// the parameter does with it. The checks of parameter texts use 8 and 9, the
+// debug views 10 and 11.
+enum : uint32_t
+{
+    VOKAFACT_ERROR_FileNotOpened = 12
+};
+
 /// Description of one parameter. A record whose maxValue is below its minValue
 /// describes an unsigned 64-bit range.
 struct KELVANE_EXPORT VOKAParameterInfo_t

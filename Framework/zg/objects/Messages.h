@@ -78,6 +78,11 @@ constexpr char const kPrefixDebug[] = "DEBUG: ";
 
 // Protocol name of the control port.
 constexpr char const kControlProtocolName[] = "ORVAN::Builtin.ControlProtocol";
+// Requests a component sends the engine through its control port's
+// callSimEngine; the engine answers each with the empty text. Ends the run
+// as failed, as a fatal error does, without a message of the engine's own:
+// the component has reported the cause.
+constexpr char const kRequestEndRunAsFailed[] = "endRunAsFailed";
 
 }  // namespace msg
 }  // namespace zg

@@ -1,5 +1,7 @@
 #include "Framework/zg/support/OSFile.h"
 
+#include "Framework/zg/support/ProcessInterrupt.h"
+
 #include <cerrno>
 #include <csignal>
 #include <ctime>
@@ -9,6 +11,25 @@
 #include <unistd.h>
 
 namespace os_file_detail {
+
+/// The status of an open descriptor: 0, fstat's error, or EINVAL when it is
+/// no regular file.
+int regularFileStatus(int opened, struct stat& status)
+{
+    if (fstat(opened, &status) != 0)
+        return errno;
+    return S_ISREG(status.st_mode) ? 0 : EINVAL;
+}
+
+/// Hands out a descriptor opened with O_NONBLOCK (which only kept the open
+/// from waiting on a FIFO) for blocking use.
+void handOutBlocking(int opened, int* fd)
+{
+    int const flags = fcntl(opened, F_GETFL);
+    if (flags >= 0)
+        fcntl(opened, F_SETFL, flags & ~O_NONBLOCK);
+    *fd = opened;
+}
 
 int openPrivate(std::string const& path, int placement, int* fd)
 {
@@ -23,9 +44,7 @@ int openPrivate(std::string const& path, int placement, int* fd)
         return errno;
     struct stat status
     {};
-    int error = fstat(opened, &status) != 0 ? errno : 0;
-    if (error == 0 && !S_ISREG(status.st_mode))
-        error = EINVAL;
+    int error = regularFileStatus(opened, status);
     // A hard link names a file that lives on under another name as well:
     // truncating it, appending to it or changing its rights would reach that
     // file.
@@ -40,14 +59,43 @@ int openPrivate(std::string const& path, int placement, int* fd)
         ::close(opened);
         return error;
     }
-    int const flags = fcntl(opened, F_GETFL);
-    if (flags >= 0)
-        fcntl(opened, F_SETFL, flags & ~O_NONBLOCK);
-    *fd = opened;
+    handOutBlocking(opened, fd);
     return 0;
 }
 
 }  // namespace os_file_detail
+
+int os_open_waiting_for_reader(std::string const& path, int flags, unsigned mode)
+{
+    // A non-blocking open of a named pipe without a reader fails at once with
+    // ENXIO: it is tried again every few milliseconds while the interrupt is
+    // not requested. Any other file opens as a blocking open opens it.
+    constexpr timespec kRetry{0, 20L * 1000 * 1000};
+    for (;;) {
+        int const opened = ::open(path.c_str(), flags | O_NONBLOCK, static_cast<mode_t>(mode));
+        if (opened >= 0) {
+            int fd = -1;
+            os_file_detail::handOutBlocking(opened, &fd);
+            return fd;
+        }
+        if (errno == EINTR)
+            continue;
+        if (errno != ENXIO)
+            return -1;
+        // ENXIO also means a device file without its device: only a pipe waits.
+        struct stat status
+        {};
+        if (::lstat(path.c_str(), &status) != 0 || !S_ISFIFO(status.st_mode)) {
+            errno = ENXIO;
+            return -1;
+        }
+        if (zg::processInterruptRequested()) {
+            errno = EINTR;
+            return -1;
+        }
+        nanosleep(&kRetry, nullptr);
+    }
+}
 
 int os_open_private_file(std::string const& path, int* fd)
 {
@@ -57,6 +105,24 @@ int os_open_private_file(std::string const& path, int* fd)
 int os_open_private_file_append(std::string const& path, int* fd)
 {
     return os_file_detail::openPrivate(path, O_APPEND, fd);
+}
+
+int os_open_regular_file(std::string const& path, int* fd)
+{
+    *fd = -1;
+    // Non-blocking: a FIFO without a writer would hold the open itself.
+    int const opened = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (opened < 0)
+        return errno;
+    struct stat status
+    {};
+    int const error = os_file_detail::regularFileStatus(opened, status);
+    if (error != 0) {
+        ::close(opened);
+        return error;
+    }
+    os_file_detail::handOutBlocking(opened, fd);
+    return 0;
 }
 
 bool os_write_file(int fd, void const* data, std::size_t size)

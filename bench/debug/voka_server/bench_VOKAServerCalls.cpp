@@ -82,7 +82,7 @@ private:
 };
 
 /// A call frame: kind 0, the number, the body.
-std::vector<uint8_t> callFrame(uint32_t number, std::vector<uint8_t> const& body)
+std::vector<uint8_t> callFrame(uint32_t number, WireBytes const& body)
 {
     std::vector<uint8_t> frame(12 + body.size());
     writeLE32(frame.data(), static_cast<uint32_t>(8 + body.size()));
@@ -93,9 +93,9 @@ std::vector<uint8_t> callFrame(uint32_t number, std::vector<uint8_t> const& body
     return frame;
 }
 
-std::vector<uint8_t> regReadBody()
+WireBytes regReadBody()
 {
-    std::vector<uint8_t> body;
+    WireBytes body;
     WireWriter out = VOKAMarshaller::writer(body, kVersion);
     out.u32(1);
     VOKAReg_t reg{};
@@ -105,9 +105,9 @@ std::vector<uint8_t> regReadBody()
     return body;
 }
 
-std::vector<uint8_t> memReadBody()
+WireBytes memReadBody()
 {
-    std::vector<uint8_t> body;
+    WireBytes body;
     WireWriter out = VOKAMarshaller::writer(body, kVersion);
     VOKAAddrComplete_t address{};
     VOKAMarshaller().write(out, address);
@@ -131,7 +131,7 @@ struct Served
         fd = connectAndBind(transport.port(), "core");
         std::vector<uint8_t> in;
         std::string const text = "TROX_VERSION 7.0";
-        std::vector<uint8_t> body;
+        WireBytes body;
         WireWriter out = VOKAMarshaller::writer(body, kVersion);
         out.u32(static_cast<uint32_t>(text.size()));
         out.raw(text.data(), text.size());

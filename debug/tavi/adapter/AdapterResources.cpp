@@ -148,11 +148,11 @@ vexal::VOKAParamType_t numericParameterType(TaviResourceEntry const& resource)
     return resource.bitWidth == 1 ? vexal::VOKA_PARAM_BOOL : vexal::VOKA_PARAM_INT;
 }
 
-/// The error record of a parameter change, which the adapter does not read:
-/// only the head is set, the 16 KiB message buffer stays as the callee fills it.
-struct IgnoredFactoryError : vexal::VOKAFactoryErrorMessage_t
+/// The error record of a parameter change: only the head is set and read,
+/// the 16 KiB message buffer stays as the callee fills it.
+struct ParameterWriteError : vexal::VOKAFactoryErrorMessage_t
 {
-    IgnoredFactoryError()
+    ParameterWriteError()
     {
         errorCode = 0;
         erroneousParameterId = 0xFFFFFFFFu;
@@ -160,6 +160,18 @@ struct IgnoredFactoryError : vexal::VOKAFactoryErrorMessage_t
         severity = 0;
     }
 };
+
+/// The answer to a parameter write the component refused: a file the value
+/// names that it could not open, a value it does not take, or any other
+/// failure. Only for a status other than VOKA_STATUS_OK.
+TaviErrorCode parameterWriteFailure(vexal::VOKAReturn_t status, ParameterWriteError const& error)
+{
+    if (error.errorCode == vexal::VOKAFACT_ERROR_FileNotOpened)
+        return tavi::q0lyn::E_error_opening_file;
+    if (status == vexal::VOKA_STATUS_IllegalArgument || status == vexal::VOKA_STATUS_ArgNotSupported)
+        return tavi::q0lyn::E_unsupported_argument_value;
+    return tavi::q0lyn::E_error_writing_resource;
+}
 
 }  // namespace resources
 }  // namespace
@@ -293,28 +305,26 @@ TaviErrorCode VOKATaviComponentAdapter::writeParameter(TaviResourceEntry const& 
     // A component takes an init-time parameter only while it is built; one
     // set afterwards would show in its debug view without taking effect.
     if (resource.parameterInfo.initOnly)
-        return tavi::q0lyn::E_error_writing_read_only_resource;
+        return tavi::q0lyn::E_writing_init_time_parameter;
     int64_t const newValue = value.data != nullptr ? static_cast<int64_t>(value.data[0]) : 0;
     vexal::VOKAParameterValue_t parameter(static_cast<uint32_t>(resource.subRscId),
                                           resources::numericParameterType(resource), newValue, "");
-    resources::IgnoredFactoryError error;
-    if (target_->VOKASetParameters(1, &parameter, &error) != vexal::VOKA_STATUS_OK)
-        return tavi::q0lyn::E_error_writing_resource;
-    return tavi::q0lyn::E_ok;
+    resources::ParameterWriteError error;
+    vexal::VOKAReturn_t const status = target_->VOKASetParameters(1, &parameter, &error);
+    return status == vexal::VOKA_STATUS_OK ? tavi::q0lyn::E_ok : resources::parameterWriteFailure(status, error);
 }
 
 TaviErrorCode VOKATaviComponentAdapter::writeStringParameter(TaviResourceEntry const& resource,
                                                              TaviResourceWriteValue const& value)
 {
     if (resource.parameterInfo.initOnly)
-        return tavi::q0lyn::E_error_writing_read_only_resource;
+        return tavi::q0lyn::E_writing_init_time_parameter;
     // The record keeps at most 1,023 characters and zero-fills the rest.
     vexal::VOKAParameterValue_t parameter(static_cast<uint32_t>(resource.subRscId), vexal::VOKA_PARAM_STRING, 0,
                                           value.text != nullptr ? value.text->c_str() : "");
-    resources::IgnoredFactoryError error;
-    if (target_->VOKASetParameters(1, &parameter, &error) != vexal::VOKA_STATUS_OK)
-        return tavi::q0lyn::E_error_writing_resource;
-    return tavi::q0lyn::E_ok;
+    resources::ParameterWriteError error;
+    vexal::VOKAReturn_t const status = target_->VOKASetParameters(1, &parameter, &error);
+    return status == vexal::VOKA_STATUS_OK ? tavi::q0lyn::E_ok : resources::parameterWriteFailure(status, error);
 }
 
 TaviErrorCode VOKATaviComponentAdapter::readRegisterChunks(TaviResourceEntry const& resource,
@@ -425,4 +435,34 @@ TaviErrorCode VOKATaviComponentAdapter::writeStringRegister(TaviResourceEntry co
     if (target_->VOKARegWrite(chunks.count(), chunks.data(), &written, true) != vexal::VOKA_STATUS_OK)
         return tavi::q0lyn::E_error_writing_resource;
     return tavi::q0lyn::E_ok;
+}
+
+void VOKATaviComponentAdapter::publishInstructionCounter()
+{
+    using namespace resources;
+    namespace text = tavi::msg::adapter;
+    tavi::q0lyn::TaviInstanceAddOns& addOns = *instance_->getAddOns();
+    addOns.beginResourceGroup(text::kSimulationGroup, text::kSimulationGroupDescription);
+    TaviResourceEntry& entry = addOns.getResourceAddOn()->addResource(std::string(), text::kInstructionCountName,
+                                                                      text::kInstructionCountDescription);
+    entry.bitWidth = 64;
+    entry.rwMode = text::kReadOnly;
+    entry.tags[text::kInstructionCounterTag] = tavi::q0lyn::TaviValue::makeBool(true);
+    entry.readDelegate =
+        ReadDelegate::bind<VOKATaviComponentAdapter, &VOKATaviComponentAdapter::readInstructionCount>(this);
+    entry.writeDelegate = WriteDelegate::bind<VOKATaviComponentAdapter, &VOKATaviComponentAdapter::refuseWrite>(this);
+}
+
+TaviErrorCode VOKATaviComponentAdapter::readInstructionCount(TaviResourceEntry const&, TaviResourceReadResult& result)
+{
+    uint64_t count = 0;
+    if (target_->VOKAGetInstructionCount(&count) != vexal::VOKA_STATUS_OK)
+        return tavi::q0lyn::E_error_reading_resource;
+    result.data.push_back(count);
+    return tavi::q0lyn::E_ok;
+}
+
+TaviErrorCode VOKATaviComponentAdapter::refuseWrite(TaviResourceEntry const&, TaviResourceWriteValue const&)
+{
+    return tavi::q0lyn::E_error_writing_read_only_resource;
 }

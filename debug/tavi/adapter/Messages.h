@@ -61,6 +61,13 @@ constexpr char const kTypeNumericFp[] = "numericFp";
 constexpr char const kReadOnly[] = "r";
 constexpr char const kWriteOnly[] = "w";
 
+// --- the instruction counter of a target that executes software ---
+constexpr char const kSimulationGroup[] = "Simulation";
+constexpr char const kSimulationGroupDescription[] = "What the simulation counts for this component.";
+constexpr char const kInstructionCountName[] = "InstructionCount";
+constexpr char const kInstructionCountDescription[] = "Instructions this core has executed.";
+constexpr char const kInstructionCounterTag[] = "isInstructionCounter";
+
 // --- memory ---
 constexpr char const kEndiannessLittle[] = "little";
 constexpr char const kEndiannessBig[] = "big";

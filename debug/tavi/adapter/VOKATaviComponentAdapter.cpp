@@ -55,6 +55,8 @@ VOKATaviComponentAdapter::VOKATaviComponentAdapter(tavi::q0lyn::TaviInstance* in
     if (target_) {
         publishRegisters();
         publishParameters();
+        if (targetInfo != nullptr && targetInfo->executesSoftware != 0)
+            publishInstructionCounter();
         publishMemorySpaces();
         checkpoint_ = obtain<cp::CheckpointInterface>(object, cp::CheckpointInterface::IFNAME(), 0);
         if (checkpoint_) {

@@ -88,7 +88,12 @@ public:
     tavi::q0lyn::TaviErrorCode readStringParameter(tavi::q0lyn::TaviResourceEntry const& resource,
                                                    tavi::q0lyn::TaviResourceReadResult& result);
     /// The parameter writes refuse an init-time parameter (initOnly) with
-    /// E_error_writing_read_only_resource without calling the component.
+    /// E_writing_init_time_parameter without calling the component. A write
+    /// the component refuses answers E_error_opening_file when its error
+    /// record says the file the value names could not be opened,
+    /// E_unsupported_argument_value for VOKA_STATUS_IllegalArgument or
+    /// VOKA_STATUS_ArgNotSupported, else E_error_writing_resource; E_ok only
+    /// when the component took the value.
     tavi::q0lyn::TaviErrorCode writeParameter(tavi::q0lyn::TaviResourceEntry const& resource,
                                               tavi::q0lyn::TaviResourceWriteValue const& value);
     tavi::q0lyn::TaviErrorCode writeStringParameter(tavi::q0lyn::TaviResourceEntry const& resource,
@@ -107,6 +112,16 @@ public:
                                                  tavi::q0lyn::TaviResourceWriteValue const& value);
     tavi::q0lyn::TaviErrorCode writeStringRegister(tavi::q0lyn::TaviResourceEntry const& resource,
                                                    tavi::q0lyn::TaviResourceWriteValue const& value);
+
+    /// The read-only resource "InstructionCount" in group "Simulation",
+    /// tagged "isInstructionCounter", through which the instruction-count
+    /// total (readInstructionCounters) finds a target that executes software.
+    void publishInstructionCounter();
+    tavi::q0lyn::TaviErrorCode readInstructionCount(tavi::q0lyn::TaviResourceEntry const& resource,
+                                                    tavi::q0lyn::TaviResourceReadResult& result);
+    /// Refuses the write of a read-only resource.
+    tavi::q0lyn::TaviErrorCode refuseWrite(tavi::q0lyn::TaviResourceEntry const& resource,
+                                           tavi::q0lyn::TaviResourceWriteValue const& value);
 
     // Memory spaces.
     void publishMemorySpaces();

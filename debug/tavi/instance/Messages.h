@@ -344,6 +344,10 @@ constexpr char const kDestinationClosed[] = "The called instance answers no more
 constexpr char const kCallGivenUpInTeardown[] =
     "%s to instance %llu was not answered within %llu ms of the teardown; given up.\n";
 constexpr char const kCallGivenUpResponse[] = "Not answered while the simulation was torn down";
+// Function, instance id, milliseconds waited.
+constexpr char const kCallGivenUpAtDeadline[] =
+    "%s to instance %llu was not answered within %llu ms, by the calling thread's deadline; given up.\n";
+constexpr char const kCallGivenUpAtDeadlineResponse[] = "Not answered by the caller's deadline";
 constexpr char const kTeardownCallTimedOut[] =
     "%s to instance %llu was not answered within %llu ms while tearing down; no further teardown call goes "
     "there.\n";

@@ -8,6 +8,7 @@
 #include "debug/tavi/TaviU64Json.h"
 #include "debug/tavi/TaviU64JsonWriter.h"
 #include "debug/tavi/instance/Messages.h"
+#include "debug/tavi/instance/TaviCallDeadline.h"
 #include "debug/tavi/instance/TaviInstanceAddOns.h"
 #include "debug/tavi/instance/TaviInstanceCoreKeys.h"
 #include "debug/tavi/instance/TaviRegistration.h"
@@ -185,6 +186,11 @@ bool TaviInstance::getCallbackRegistration(uint64_t instId, std::shared_ptr<Tavi
     return registration != nullptr || registrationSource_ == nullptr;
 }
 
+bool TaviInstance::isInProcess(uint64_t instId) const
+{
+    return registrationSource_ == nullptr || registrationSource_->isInProcess(instId);
+}
+
 TaviInstanceAddOns* TaviInstance::getAddOns()
 {
     if (!addOns_)
@@ -245,6 +251,14 @@ bool TaviInstance::sendRequest(TaviOutgoingRequest& request, bool throwOnError)
             }
             if (request.isNoWait())
                 return false;
+            // A call that gives up at the calling thread's deadline holds its
+            // E_timeout answer, which ends the wait below.
+            TaviCallDeadlineScope::Clock::time_point deadline;
+            if (currentCallDeadline(deadline)) {
+                auto const sent = std::chrono::steady_clock::now();
+                if (!waitForResponseUntil(request, deadline))
+                    giveUp(request, false, std::chrono::steady_clock::now() - sent);
+            }
             while (!pendingRequests_.hasResponse(request)) {
                 int const result = senderConnection_ != nullptr ? senderConnection_->processAsyncMessages(true)
                                                                 : E_current_thread_does_not_have_a_message_queue;
@@ -313,18 +327,27 @@ void TaviInstance::waitForResponseBounded(TaviOutgoingRequest& request)
         }
         if (Clock::now() - tornDownSince < teardownTimeout_)
             continue;
-        if (!pendingRequests_.withdraw(&request)) {
-            TaviU64JsonWriter& words = request.getRequestWords();
-            TaviIncomingRequest view(words.data(), words.size());
-            logger_.logWarning(msg::kCallGivenUpInTeardown, std::string(view.getMethodName()).c_str(),
-                               static_cast<unsigned long long>(words.size() > 2 ? words[2] : 0),
-                               static_cast<unsigned long long>(teardownTimeout_.count()));
-            TaviU64JsonWriter const& response =
-                view.setErrorResponse(E_timeout, msg::kCallGivenUpResponse, std::string());
-            request.setResponse(response.data(), response.size());
-        }
+        if (!pendingRequests_.withdraw(&request))
+            giveUp(request, true, teardownTimeout_);
         return;
     }
+}
+
+void TaviInstance::giveUp(TaviOutgoingRequest& request, bool inTeardown, std::chrono::steady_clock::duration waited)
+{
+    TaviU64JsonWriter& words = request.getRequestWords();
+    TaviIncomingRequest view(words.data(), words.size());
+    std::string const method(view.getMethodName());
+    auto const destination = static_cast<unsigned long long>(words.size() > 2 ? words[2] : 0);
+    auto const ms =
+        static_cast<unsigned long long>(std::chrono::duration_cast<std::chrono::milliseconds>(waited).count());
+    if (inTeardown)
+        logger_.logWarning(msg::kCallGivenUpInTeardown, method.c_str(), destination, ms);
+    else
+        logger_.logWarning(msg::kCallGivenUpAtDeadline, method.c_str(), destination, ms);
+    TaviU64JsonWriter const& response = view.setErrorResponse(
+        E_timeout, inTeardown ? msg::kCallGivenUpResponse : msg::kCallGivenUpAtDeadlineResponse, std::string());
+    request.setResponse(response.data(), response.size());
 }
 
 bool TaviInstance::waitForResponse(TaviOutgoingRequest& request, std::chrono::milliseconds timeout)
@@ -340,17 +363,32 @@ bool TaviInstance::waitForResponse(TaviOutgoingRequest& request, std::chrono::mi
         }
         return true;
     }
-    auto const deadline = std::chrono::steady_clock::now() + timeout;
-    while (senderConnection_ != nullptr && senderConnection_->processAsyncMessages(false) == E_ok) {
-        if (pendingRequests_.hasResponse(request))
-            return true;
-        auto const now = std::chrono::steady_clock::now();
-        if (now >= deadline)
-            return pendingRequests_.withdraw(&request);
-        pendingRequests_.waitForResponseUntil(request, std::min(deadline, now + kQueueDeliveryInterval));
+    return waitForResponseUntil(request, std::chrono::steady_clock::now() + timeout);
+}
+
+bool TaviInstance::waitForResponseUntil(TaviOutgoingRequest& request, std::chrono::steady_clock::time_point deadline)
+{
+    try {
+        // A response that is there already needs no delivery of the queue:
+        // the queued messages of the calling thread run no earlier than they
+        // would have.
+        while (!pendingRequests_.hasResponse(request)) {
+            auto const now = std::chrono::steady_clock::now();
+            if (now >= deadline)
+                return pendingRequests_.withdraw(&request);
+            if (senderConnection_ == nullptr || senderConnection_->processAsyncMessages(false) != E_ok) {
+                // Any other thread gets the response from whichever thread delivers it.
+                return pendingRequests_.waitForResponseOrWithdraw(&request, deadline);
+            }
+            if (pendingRequests_.hasResponse(request))
+                return true;
+            pendingRequests_.waitForResponseUntil(request, std::min(deadline, now + kQueueDeliveryInterval));
+        }
+        return true;
+    } catch (...) {
+        pendingRequests_.withdraw(&request);
+        throw;
     }
-    // Any other thread gets the response from whichever thread delivers it.
-    return pendingRequests_.waitForResponseOrWithdraw(&request, deadline);
 }
 
 TaviErrorCode TaviInstance::teardownCall(char const* method, uint64_t instId, TaviU64JsonKey const& key, uint64_t value,

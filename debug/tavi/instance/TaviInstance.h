@@ -159,6 +159,13 @@ public:
     /// with a null registration when the connection has no registry to ask
     /// (the callbacks are then not bound to a registration).
     bool getCallbackRegistration(uint64_t instId, std::shared_ptr<TaviRegistration const>& registration);
+    /// Whether instId is registered by code of this process rather than by a
+    /// peer through a connection, as the instance registry knows: calls to it
+    /// are answered without waiting for another process (unless it passes
+    /// them on, see TaviCallDeadlineScope). True for every id when the
+    /// connection has no registry to ask, false for an id it does not know.
+    /// Any thread.
+    bool isInProcess(uint64_t instId) const;
 
     /// The add-on set, created on first use and owned by the instance.
     TaviInstanceAddOns* getAddOns();
@@ -190,7 +197,9 @@ public:
     // ---- Calls ----
 
     /// Gives `request` the next request id, sends it and, when it expects a
-    /// response, waits for it without time-out; returns true for a success
+    /// response, waits for it: without time-out, or until the calling
+    /// thread's deadline (TaviCallDeadlineScope), after which the request is
+    /// withdrawn and holds an E_timeout response; returns true for a success
     /// response. An error response throws TaviErrorExceptionRequest with
     /// `throwOnError`, else it is described in lastError and false returned.
     /// A failure of the wait throws TaviErrorException with its code after
@@ -270,6 +279,13 @@ private:
     /// most `timeout` (0: for ever); false, with the request withdrawn, when
     /// the time ran out.
     bool waitForResponse(TaviOutgoingRequest& request, std::chrono::milliseconds timeout);
+    /// The same until `deadline`, also when it has passed already; a failure
+    /// of the wait raises after withdrawing the request.
+    bool waitForResponseUntil(TaviOutgoingRequest& request, std::chrono::steady_clock::time_point deadline);
+    /// Stores in `request`, withdrawn unanswered after `waited`, the E_timeout
+    /// response of a call given up in the teardown or at the calling thread's
+    /// deadline, with a warning.
+    void giveUp(TaviOutgoingRequest& request, bool inTeardown, std::chrono::steady_clock::duration waited);
     /// Waits for the response of `request` on a thread without a message
     /// queue: for ever, until the connection's teardown begins; from then on
     /// at most the teardown time-out, after which the request is withdrawn

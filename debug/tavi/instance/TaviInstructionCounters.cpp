@@ -46,6 +46,10 @@ uint64_t readInstructionCounters(TaviInstance& caller, uint64_t* count)
     uint64_t counters = 0;
     std::vector<TaviResourceInfo> resources;
     for (TaviInstanceInfo const& instance : instances) {
+        // A peer's instance would be asked over its connection, and may
+        // never answer.
+        if (!caller.isInProcess(instance.instId))
+            continue;
         if (stub.resource_getList(instance.instId, resources, instcount::kAllRscIds, instcount::kSimulationGroup) !=
             E_ok)
             continue;

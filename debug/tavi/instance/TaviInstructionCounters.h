@@ -8,8 +8,9 @@ namespace q0lyn {
 
 class TaviInstance;
 
-/// The total of the instruction counters of all registered instances, modulo
-/// 2^64, asked through `caller`'s non-throwing call stub. Each instance
+/// The total of the instruction counters of the registered instances of this
+/// process (TaviInstance::isInProcess; a peer's instances are not asked),
+/// modulo 2^64, asked through `caller`'s non-throwing call stub. Each instance
 /// contributes at most one counter: the first resource of its "Simulation"
 /// group whose tag "isInstructionCounter" reads as true. An instance without
 /// that group, or whose counter cannot be read or reads no word, contributes

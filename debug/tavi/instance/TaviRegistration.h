@@ -33,14 +33,18 @@ private:
     std::atomic<bool> current_{true};
 };
 
-/// What event sources ask of the instance registry about the instances
-/// their callbacks go to. The registry (the global instance) implements it
-/// beside its TaviConnectionInterface; any thread may call it.
+/// What instances ask of the instance registry about other instances: event
+/// sources about those their callbacks go to, callers about those they may
+/// wait for. The registry (the global instance) implements it beside its
+/// TaviConnectionInterface; any thread may call it.
 class TaviRegistrationSource
 {
 public:
     /// The current registration of instId; null when it is not registered.
     virtual std::shared_ptr<TaviRegistration const> getRegistration(uint64_t instId) = 0;
+    /// Whether instId is registered, by code of this process (not by a peer
+    /// through a connection, TaviRequestOrigin).
+    virtual bool isInProcess(uint64_t instId) const = 0;
 
 protected:
     virtual ~TaviRegistrationSource() = default;

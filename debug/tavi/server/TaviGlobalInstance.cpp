@@ -416,6 +416,18 @@ std::shared_ptr<TaviRegistration const> TaviGlobalInstance::getRegistration(uint
     return isRegisteredLocked(instId) ? table_[instId].registration : nullptr;
 }
 
+bool TaviGlobalInstance::isInProcess(uint64_t instId) const
+{
+    std::shared_lock<std::shared_mutex> lock(registryMutex_);
+    if (!isRegisteredLocked(instId))
+        return false;
+    // A peer's instances are reached through its connection's channel; one
+    // that code of this process made while it served a peer (a plug-in's
+    // instance, say) has a channel of its own.
+    InstanceEntry const& entry = table_[instId];
+    return !entry.hasOrigin || entry.origin.channelId != entry.channelId;
+}
+
 std::string TaviGlobalInstance::getInstanceName(uint64_t instId) const
 {
     std::shared_lock<std::shared_mutex> lock(registryMutex_);

@@ -139,6 +139,7 @@ public:
     uint64_t getEventTime();
     bool isRegistered(uint64_t instId) const;
     std::shared_ptr<TaviRegistration const> getRegistration(uint64_t instId) override;
+    bool isInProcess(uint64_t instId) const override;
     /// The registered name, or "" for an id that is not registered.
     std::string getInstanceName(uint64_t instId) const;
     // ---- TaviChannelMembership: what a connection may let its peer speak for ----

@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
     if (size != 0)
         std::memcpy(message.get(), data, size);
     vexal::VOKAConnServer server(description, nullptr);
-    std::vector<uint8_t> const reply = server.handleRequest(message.get(), static_cast<uint32_t>(size));
+    vexal::WireBytes const reply = server.handleRequest(message.get(), static_cast<uint32_t>(size));
     if (!reply.empty() && (reply.size() < 8 || reply[0] != 0))
         __builtin_trap();
     return 0;

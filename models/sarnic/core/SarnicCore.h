@@ -208,7 +208,7 @@ protected:
     /// hardware word, until software writes that key register.
     std::uint32_t hardwareKey_[2][8] = {};
     std::uint32_t hardwareKeyWords_[2] = {};
-    /// A CMAC over several runs has started; no reset clears it.
+    /// A CMAC over several runs has started; every reset ends it.
     bool cmacInProgress_ = false;
     /// The AES engine's private copies of one run: the padded input, the
     /// stage output and the output of the first tunnel stage. A run is at
@@ -236,9 +236,13 @@ protected:
     /// input in whole 16-byte blocks.
     bool modePlacesOutput(std::uint32_t mode) const;
     bool modeTakesBlocks(std::uint32_t mode) const;
+    /// The bytes left of the AES message that AES_REMAINING_BYTES marks, when
+    /// `mode` (CRYPTO_CTL) runs AES; 0 when no end is marked.
+    std::uint32_t aesMessageEnd(std::uint32_t mode) const;
     /// Hands what the DIN FIFO holds to the engines, as far as they can take
-    /// it: AES and GHASH whole blocks, engines that place output no more than
-    /// the DOUT destination takes. The rest stays held.
+    /// it: AES and GHASH whole blocks, or the rest of an AES message once the
+    /// FIFO holds it all; engines that place output no more than the DOUT
+    /// destination takes. The rest stays held.
     void drainFifo();
     /// A failed access of the DMA master: AHB_ERR_INT, the interrupt output
     /// and a run-log report.
@@ -291,7 +295,8 @@ protected:
 
     /// After every register write by offset: writes of the ChaCha key, nonce,
     /// counter or control restart its keystream; a write of an AES key
-    /// register replaces a hardware-loaded word.
+    /// register replaces a hardware-loaded word; a write that sets up a
+    /// message drops what the DIN FIFO holds.
     void registerWritten(std::uint32_t offset) override;
 
     // The DOUT destination: kept across transfers and resets. The address is

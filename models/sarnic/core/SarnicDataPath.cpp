@@ -27,9 +27,12 @@ constexpr std::uint32_t kModeHash = 7;
 constexpr std::uint32_t kModeAesThenHash = 10;
 constexpr std::uint32_t kModeChacha = 16;
 
-// AES_CONTROL modes that place nothing at DOUT.
+// AES_CONTROL modes that place nothing at DOUT, and those that pass the data
+// unchanged.
 constexpr std::uint32_t kAesCbcMac = 3;
 constexpr std::uint32_t kAesCmac = 7;
+constexpr std::uint32_t kAesNone = 4;
+constexpr std::uint32_t kAesNoneToo = 5;
 
 // doutMode values.
 constexpr std::uint32_t kDoutNone = 0;
@@ -53,6 +56,11 @@ bool insideSram(std::uint64_t offset, std::uint32_t length)
 bool isMacMode(std::uint32_t aesMode)
 {
     return aesMode == kAesCbcMac || aesMode == kAesCmac;
+}
+
+bool isPassMode(std::uint32_t aesMode)
+{
+    return aesMode == kAesNone || aesMode == kAesNoneToo;
 }
 
 }  // namespace
@@ -277,7 +285,11 @@ bool SarnicCore::modeTakesBlocks(std::uint32_t mode) const
 {
     bool const ghash = HASH_HASH_SEL_AES_MAC.get_GHASH_SEL() != 0 && !configuration().REMOVE_GHASH_ENGINE &&
                        (MISC_HASH_CLK_ENABLE.getValue() & 1) != 0;
-    bool const aes = (MISC_AES_CLK_ENABLE.getValue() & 1) != 0;
+    // AES that only passes the data on takes it as it comes.
+    std::uint32_t const control = AES_AES_CONTROL.getValue();
+    bool const aes = (MISC_AES_CLK_ENABLE.getValue() & 1) != 0 &&
+                     (!isPassMode(control >> 2 & 7) ||
+                      (AES_AES_CONTROL.get_AES_TUNNEL_IS_ON() != 0 && !isPassMode(control >> 5 & 7)));
     switch (mode) {
     case kModeAes:
         return aes;
@@ -316,16 +328,30 @@ bool SarnicCore::modePlacesOutput(std::uint32_t mode) const
     }
 }
 
+std::uint32_t SarnicCore::aesMessageEnd(std::uint32_t mode) const
+{
+    bool const aes = mode == kModeAes || mode == kModeHashThenAes || mode == kModeAesThenHash;
+    if (!aes || (MISC_AES_CLK_ENABLE.getValue() & 1) == 0)
+        return 0;
+    return AES_AES_REMAINING_BYTES.getValue();
+}
+
 void SarnicCore::drainFifo()
 {
     std::uint32_t const mode = CC_CTL_CRYPTO_CTL.getValue() & 0x1F;
-    std::uint32_t ready = inFifoBytes_;
     bool const blocks = modeTakesBlocks(mode);
-    if (blocks)
+    // Once the FIFO holds the rest of an AES message, the message's last
+    // bytes go on together, a partial block as a transfer's last chunk; the
+    // bytes of its last word past the end belong to no message.
+    std::uint32_t const end = aesMessageEnd(mode);
+    bool last = end != 0 && end <= inFifoBytes_;
+    std::uint32_t ready = last ? end : inFifoBytes_;
+    if (blocks && !last)
         ready -= ready % kAesBlockBytes;
     if (ready == 0)
         return;
-    if (modePlacesOutput(mode)) {
+    bool const places = modePlacesOutput(mode);
+    if (places) {
         // Output goes out as it is made, or the input waits: no engine runs
         // twice over a byte, so running values (IV, counter, keystream)
         // advance once per byte placed.
@@ -333,10 +359,12 @@ void SarnicCore::drainFifo()
             log("DOUT should be configured");
             return;
         }
-        std::uint32_t const room = blocks ? doutRemaining_ - doutRemaining_ % kAesBlockBytes : doutRemaining_;
-        ready = std::min(ready, room);
-        if (ready == 0)
-            return;
+        if (ready > doutRemaining_) {
+            last = false;
+            ready = blocks ? doutRemaining_ - doutRemaining_ % kAesBlockBytes : doutRemaining_;
+            if (ready == 0)
+                return;
+        }
     }
     // The engines get a copy, in which they may write their output.
     std::uint8_t bytes[kFifoBytes];
@@ -344,8 +372,18 @@ void SarnicCore::drainFifo()
     std::uint32_t length = ready;
     runEngines(bytes, length);
     busError_ = false;
-    std::memmove(inFifo_, inFifo_ + ready, inFifoBytes_ - ready);
-    inFifoBytes_ -= ready;
+    if (!last) {
+        std::memmove(inFifo_, inFifo_ + ready, inFifoBytes_ - ready);
+        inFifoBytes_ -= ready;
+        return;
+    }
+    inFifoBytes_ = 0;
+    // An engine that places output has signalled through DOUT; a MAC
+    // completes here, as a transfer would.
+    if (!places) {
+        updateIdle();
+        updateIrq();
+    }
 }
 
 void SarnicCore::set_SRC_LLI_WORD1(std::uint32_t value)

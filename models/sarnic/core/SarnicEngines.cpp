@@ -26,6 +26,12 @@ constexpr std::uint32_t kAesKeyEnd = 0x440;
 constexpr std::uint32_t kAesIv0 = 0x440;
 constexpr std::uint32_t kAesIv1 = 0x450;
 constexpr std::uint32_t kAesCtr = 0x460;
+constexpr std::uint32_t kAesCtrEnd = 0x470;
+constexpr std::uint32_t kAesSk = 0x478;
+constexpr std::uint32_t kAesSk1 = 0x4B4;
+constexpr std::uint32_t kAesRemaining = 0x4BC;
+constexpr std::uint32_t kAesControl = 0x4C0;
+constexpr std::uint32_t kCryptoCtl = 0x900;
 constexpr std::uint32_t kHashH0 = 0x640;
 constexpr std::uint32_t kGhashSubkey = 0x960;
 constexpr std::uint32_t kGhashIv = 0x970;
@@ -82,13 +88,22 @@ void SarnicCore::registerWritten(std::uint32_t offset)
 {
     // The key, the nonce words and the counter, and the control register that
     // lays the nonce out.
-    if (offset == kChachaControl || (offset >= kChachaKey && offset <= kChachaIv1) || offset == kChachaCounterLsb ||
-        offset == kChachaCounterMsb) {
+    bool const chacha = offset == kChachaControl || (offset >= kChachaKey && offset <= kChachaIv1) ||
+                        offset == kChachaCounterLsb || offset == kChachaCounterMsb;
+    // Keys, IVs, the counter, the message length and the configuration.
+    bool const aes = (offset >= kAesKey0 && offset < kAesCtrEnd) || offset == kAesSk || offset == kAesSk1 ||
+                     offset == kAesRemaining || offset == kAesControl;
+    if (chacha) {
         chachaFirst_ = true;
     } else if (offset >= kAesKey0 && offset < kAesKeyEnd) {
         std::uint32_t const word = (offset - kAesKey0) / 4;
         hardwareKeyWords_[word / 8] &= ~(1u << (word % 8));
     }
+    // Bytes the FIFO holds of a message, waiting for a block to fill or for
+    // DOUT room, belong to the settings they were written under: a new
+    // message's setup drops them rather than run them under its own.
+    if (chacha || aes || offset == kCryptoCtl)
+        inFifoBytes_ = 0;
 }
 
 // ---- AES

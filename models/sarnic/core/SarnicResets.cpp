@@ -91,6 +91,7 @@ void SarnicCore::resetCore(int level)
     AO_HOST_AO_LOCK_BITS.setValue(lockBits);
     ghashFirst_ = true;
     chachaFirst_ = true;
+    cmacInProgress_ = false;
     inFifoBytes_ = 0;
     // The key registers are 0 again: no hardware word stands in for them.
     std::memset(hardwareKey_, 0, sizeof hardwareKey_);

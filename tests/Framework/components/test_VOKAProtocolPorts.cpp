@@ -10,6 +10,8 @@
 #include <cstring>
 #include <gtest/gtest.h>
 #include <memory>
+#include <ostream>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -206,6 +208,233 @@ TEST(VOKAProtocolPorts, ARefusedRunnableDoesNothing)
     EXPECT_EQ(target.view->VOKAExecLoadApplication("app.elf", true, false, nullptr), VOKA_STATUS_TargetBusy);
 }
 
+// What a view calls in its component and in a user implementation. Each
+// behaviour a case binds notes whether it runs on the simulation thread.
+struct ModelSide
+{
+    FakeEngine* engine = nullptr;
+    zg::UserVOKAImplementationProtocol user;
+    std::atomic<int> onSimulationThread{0};
+    std::atomic<int> elsewhere{0};
+
+    static VOKAReturn_t note(void* self)
+    {
+        auto& side = *static_cast<ModelSide*>(self);
+        ++(side.engine->onSimulationThread() ? side.onSimulationThread : side.elsewhere);
+        return VOKA_STATUS_OK;
+    }
+};
+
+struct ModelCallCase
+{
+    char const* name;
+    /// Binds the behaviours the operation reaches, with the side as context.
+    void (*bind)(zg::VOKAProtocol& component, zg::UserVOKAImplementationProtocol& user, ModelSide* side);
+    /// The operation; VOKA_STATUS_TargetBusy stands for a refusal where it
+    /// returns no status.
+    VOKAReturn_t (*call)(zg::VOKABase& view);
+};
+
+void PrintTo(ModelCallCase const& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+using Component = zg::VOKAProtocol;
+using User = zg::UserVOKAImplementationProtocol;
+
+ModelCallCase const kModelCalls[] = {
+    {"SingleStepThroughTheEngine",
+     [](Component& c, User&, ModelSide* s) {
+         c.GetInstructionCount.bind(s, [](void* self, uint64_t&) { return ModelSide::note(self); });
+     },
+     [](zg::VOKABase& v) { return v.VOKAExecSingleStep(1, false, false); }},
+    {"SingleStepOfAUserImplementation",
+     [](Component&, User& u, ModelSide* s) {
+         u.VOKAExecSingleStep.bind(s, [](void* self, uint32_t, uint8_t, uint8_t) { return ModelSide::note(self); });
+     },
+     [](zg::VOKABase& v) { return v.VOKAExecSingleStep(3, true, false); }},
+    {"InstructionCount",
+     [](Component& c, User&, ModelSide* s) {
+         c.GetInstructionCount.bind(s, [](void* self, uint64_t&) { return ModelSide::note(self); });
+     },
+     [](zg::VOKABase& v) {
+         uint64_t count = 0;
+         return v.VOKAGetInstructionCount(&count);
+     }},
+    {"InstructionCountOfAUserImplementation",
+     [](Component&, User& u, ModelSide* s) {
+         u.VOKAGetInstructionCount.bind(s, [](void* self, uint64_t&) { return ModelSide::note(self); });
+     },
+     [](zg::VOKABase& v) {
+         uint64_t count = 0;
+         return v.VOKAGetInstructionCount(&count);
+     }},
+    {"CycleCount",
+     [](Component& c, User&, ModelSide* s) {
+         c.GetCycleCount.bind(s, [](void* self, uint64_t&, bool) { return ModelSide::note(self); });
+     },
+     [](zg::VOKABase& v) {
+         uint64_t count = 0;
+         return v.VOKAGetCycleCount(&count, true);
+     }},
+    {"CycleCountOfAUserImplementation",
+     [](Component&, User& u, ModelSide* s) {
+         u.VOKAGetCycleCount.bind(s, [](void* self, uint64_t&, bool) { return ModelSide::note(self); });
+     },
+     [](zg::VOKABase& v) {
+         uint64_t count = 0;
+         return v.VOKAGetCycleCount(&count, false);
+     }},
+    {"BypassProperty",
+     [](Component& c, User&, ModelSide* s) {
+         c.GetProperty.bind(s, [](void* self, std::string const&, std::string&) { return ModelSide::note(self); });
+     },
+     [](zg::VOKABase& v) {
+         char const command[] = "GetProperty:x";
+         char response[16];
+         return v.VOKAXfaceBypass(sizeof command, command, sizeof response, response);
+     }},
+    {"LoadedApplications",
+     [](Component& c, User&, ModelSide* s) {
+         c.GetApplicationsAndCommandLineParams.bind(
+             s, [](void* self, Component::ApplicationMap&) { ModelSide::note(self); });
+     },
+     [](zg::VOKABase& v) {
+         char files[2][16];
+         char parameters[2][16];
+         uint32_t count = 0;
+         return v.VOKAExecGetLoadedApplications(0, 2, &count, files[0], 16, parameters[0], 16);
+     }},
+    {"Parameters",
+     [](Component& c, User&, ModelSide* s) {
+         c.GetParameters.bind(
+             s, [](void* self, uint32_t, uint32_t, uint32_t*, VOKAParameterInfo_t*) { return ModelSide::note(self); });
+     },
+     [](zg::VOKABase& v) {
+         VOKAParameterInfo_t infos[2];
+         uint32_t count = 0;
+         return v.VOKAGetParameters(0, 2, &count, infos);
+     }},
+    {"ParameterInfo",
+     [](Component& c, User&, ModelSide* s) {
+         c.GetParameterInfo.bind(
+             s, [](void* self, std::string const&, VOKAParameterInfo_t*) { return ModelSide::note(self); });
+     },
+     [](zg::VOKABase& v) {
+         VOKAParameterInfo_t info;
+         return v.VOKAGetParameterInfo("clock", &info);
+     }},
+    {"ParameterValues",
+     [](Component& c, User&, ModelSide* s) {
+         c.GetParameterValues.bind(
+             s, [](void* self, uint32_t, uint32_t*, VOKAParameterValue_t*) { return ModelSide::note(self); });
+     },
+     [](zg::VOKABase& v) {
+         VOKAParameterValue_t value(1, VOKA_PARAM_INT, 0, "");
+         uint32_t count = 0;
+         return v.VOKAGetParameterValues(1, &count, &value);
+     }},
+    {"SetParameters",
+     [](Component& c, User&, ModelSide* s) {
+         c.SetParameters.bind(s, [](void* self, uint32_t, VOKAParameterValue_t*, VOKAFactoryErrorMessage_t*) {
+             return ModelSide::note(self);
+         });
+     },
+     [](zg::VOKABase& v) {
+         VOKAParameterValue_t value(1, VOKA_PARAM_INT, 5, "");
+         VOKAFactoryErrorMessage_t error;
+         return v.VOKASetParameters(1, &value, &error);
+     }},
+    {"BreakpointSet",
+     [](Component&, User& u, ModelSide* s) {
+         u.VOKABptSet.bind(s, [](void* self, VOKABptRequest_t const*, uint32_t*) { return ModelSide::note(self); });
+     },
+     [](zg::VOKABase& v) {
+         VOKABptRequest_t request{};
+         uint32_t id = 0;
+         return v.VOKABptSet(&request, &id);
+     }},
+    {"BreakpointClear",
+     [](Component&, User& u, ModelSide* s) {
+         u.VOKABptClear.bind(s, [](void* self, uint32_t) { return ModelSide::note(self); });
+     },
+     [](zg::VOKABase& v) { return v.VOKABptClear(1); }},
+    {"BreakpointConfigure",
+     [](Component&, User& u, ModelSide* s) {
+         u.VOKABptConfigure.bind(s, [](void* self, uint32_t, VOKABptConfigure_t) { return ModelSide::note(self); });
+     },
+     [](zg::VOKABase& v) { return v.VOKABptConfigure(1, VOKA_BPT_Disable); }},
+    {"BreakpointList",
+     [](Component&, User& u, ModelSide* s) {
+         u.VOKABptGetList.bind(
+             s, [](void* self, uint32_t, uint32_t, uint32_t*, VOKABptDescription_t*) { return ModelSide::note(self); });
+     },
+     [](zg::VOKABase& v) {
+         VOKABptDescription_t list[2];
+         uint32_t count = 0;
+         return v.VOKABptGetList(0, 2, &count, list);
+     }},
+    {"BreakpointRead",
+     [](Component&, User& u, ModelSide* s) {
+         u.VOKABptRead.bind(s, [](void* self, uint32_t, VOKABptRequest_t*) { return ModelSide::note(self); });
+     },
+     [](zg::VOKABase& v) {
+         VOKABptRequest_t request{};
+         return v.VOKABptRead(1, &request);
+     }},
+    {"TargetFeatures",
+     [](Component&, User& u, ModelSide* s) {
+         u.VOKAModifyTargetFeatures.bind(s, [](void* self, VOKATargetFeatures_t*) { return ModelSide::note(self); });
+     },
+     [](zg::VOKABase& v) {
+         VOKATargetFeatures_t features;
+         return v.VOKAXfaceGetFeatures(&features);
+     }},
+    {"Disassembler",
+     [](Component&, User& u, ModelSide* s) {
+         u.VOKAGetDisassembler.bind(s, [](void* self) {
+             ModelSide::note(self);
+             static char const kDisassembler = 0;
+             return reinterpret_cast<VOKADisassembler*>(const_cast<char*>(&kDisassembler));
+         });
+     },
+     [](zg::VOKABase& v) { return v.VOKAGetDisassembler() != nullptr ? VOKA_STATUS_OK : VOKA_STATUS_TargetBusy; }},
+};
+
+class ModelCalls : public testing::TestWithParam<ModelCallCase>
+{};
+
+// A debugger's operation reaches the component or the user implementation
+// only on the simulation thread while the simulation runs, and returns the
+// answer made there; a refused hand-over reaches nothing.
+TEST_P(ModelCalls, FromADebuggerThreadRunOnTheSimulationThread)
+{
+    FakeEngine engine;
+    TestTarget target(&engine);
+    ModelSide side;
+    side.engine = &engine;
+    GetParam().bind(target.port, side.user, &side);
+    zg::ConnectionContext const context;
+    ASSERT_TRUE(target.view->userImplementationPort().connectTo(&side.user, context));
+    engine.startSimulation();
+
+    EXPECT_EQ(GetParam().call(*target.view), VOKA_STATUS_OK);
+    EXPECT_EQ(side.elsewhere, 0);
+    EXPECT_EQ(side.onSimulationThread, 1);
+    EXPECT_GE(engine.runnablesCarried, 1);
+
+    engine.refuseRunnables = true;
+    EXPECT_EQ(GetParam().call(*target.view), VOKA_STATUS_TargetBusy);
+    EXPECT_EQ(side.elsewhere, 0);
+    EXPECT_EQ(side.onSimulationThread, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryOperation, ModelCalls, testing::ValuesIn(kModelCalls),
+                         [](testing::TestParamInfo<ModelCallCase> const& info) {
+                             return std::string(info.param.name);
+                         });
+
 TEST(VOKAProtocolPorts, EngineNotificationsReachTheDebugger)
 {
     FakeEngine engine;
@@ -345,12 +574,6 @@ TEST(VOKABypass, LoadAppIsCarriedToTheSimulationThread)
     ASSERT_EQ(target.view->VOKAXfaceBypass(sizeof command - 1, command, 0, nullptr), VOKA_STATUS_OK);
     EXPECT_EQ(component.file, "image.axf");
     EXPECT_NE(loader, std::this_thread::get_id());
-    EXPECT_EQ(engine.runnablesCarried, 1);
-
-    // Other commands never travel.
-    char response[16];
-    char const property[] = "GetProperty:x";
-    target.view->VOKAXfaceBypass(sizeof property - 1, property, sizeof response, response);
     EXPECT_EQ(engine.runnablesCarried, 1);
 }
 

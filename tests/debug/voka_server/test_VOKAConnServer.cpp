@@ -64,7 +64,8 @@ protected:
     std::vector<uint8_t> ask(std::initializer_list<uint32_t> request)
     {
         std::vector<uint8_t> const message = connWords(request);
-        return server.handleRequest(message.data(), static_cast<uint32_t>(message.size()));
+        WireBytes const reply = server.handleRequest(message.data(), static_cast<uint32_t>(message.size()));
+        return std::vector<uint8_t>(reply.begin(), reply.end());
     }
 
     RegistryDouble registry;

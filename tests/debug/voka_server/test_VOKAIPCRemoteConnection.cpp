@@ -7,6 +7,7 @@
 #include "Framework/zg/interfaces/VOKASimulation.h"
 #include "debug/voka_logger/VOKALoggerSet.h"
 #include "debug/voka_server/DefaultQEDIRegistry.h"
+#include "debug/voka_server/MessageBuffer.h"
 #include "debug/voka_server/VOKAIPCRemoteConnection.h"
 #include "debug/voka_server/VOKAServer.h"
 
@@ -21,6 +22,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sstream>
 #include <string>
 #include <sys/socket.h>
@@ -46,8 +48,17 @@ public:
         *mode = 1;
         return VOKA_STATUS_OK;
     }
+    /// Gives `ownName` as its instance name, when set.
+    R VOKAGetTargetInfo(VOKATargetInfo_t* info) override
+    {
+        if (ownName == nullptr)
+            return FakeVOKA::VOKAGetTargetInfo(info);
+        *info = VOKATargetInfo_t(0, "Core", ownName, "1.0", "", "Core", 0, true, 0, "Sys", 0, "", false);
+        return VOKA_STATUS_OK;
+    }
 
     R addCallback = VOKA_STATUS_OK;
+    char const* ownName = nullptr;
 };
 
 /// The registration steps that can fail, in the plug-in's order.
@@ -290,6 +301,124 @@ TEST(RemoteConnectionPlugin, TwoTargetsNamedAlikeGetOneServerForTheSecond)
     DefaultQEDIRegistry& registry = DefaultQEDIRegistry::instance();
     EXPECT_EQ(1u, registry.targetServers().size());
     EXPECT_EQ(static_cast<VOKA*>(&simulation.targets[1]), registry.getTargetVOKA("core"));
+    plugin->Release();
+}
+
+/// A client of the server's port on 127.0.0.1: whole frames, each read
+/// within a time limit.
+class WireClient
+{
+public:
+    explicit WireClient(int port) : fd_(socket(AF_INET, SOCK_STREAM, 0))
+    {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(static_cast<uint16_t>(port));
+        connected_ = connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    }
+    ~WireClient() { close(fd_); }
+    WireClient(WireClient const&) = delete;
+    WireClient& operator=(WireClient const&) = delete;
+
+    bool connected() const { return connected_; }
+    void send(std::vector<uint8_t> const& payload)
+    {
+        std::vector<uint8_t> frame(4 + payload.size());
+        writeLE32(frame.data(), static_cast<uint32_t>(payload.size()));
+        std::memcpy(frame.data() + 4, payload.data(), payload.size());
+        ASSERT_EQ(static_cast<ssize_t>(frame.size()), ::send(fd_, frame.data(), frame.size(), 0));
+    }
+    /// The next frame's words; empty when none came within timeoutMs.
+    std::vector<uint32_t> words(int timeoutMs)
+    {
+        uint8_t header[4];
+        if (!readExact(header, 4, timeoutMs))
+            return {};
+        std::vector<uint8_t> payload(readLE32(header));
+        if (!readExact(payload.data(), payload.size(), timeoutMs))
+            return {};
+        std::vector<uint32_t> result;
+        for (size_t at = 0; at + 4 <= payload.size(); at += 4)
+            result.push_back(readLE32(payload.data() + at));
+        return result;
+    }
+
+private:
+    bool readExact(uint8_t* bytes, size_t count, int timeoutMs)
+    {
+        while (count != 0) {
+            pollfd ready{fd_, POLLIN, 0};
+            if (poll(&ready, 1, timeoutMs) != 1)
+                return false;
+            ssize_t const got = recv(fd_, bytes, count, 0);
+            if (got <= 0)
+                return false;
+            bytes += got;
+            count -= static_cast<size_t>(got);
+        }
+        return true;
+    }
+
+    int fd_;
+    bool connected_ = false;
+};
+
+/// A bind request for name.
+std::vector<uint8_t> bindRequest(std::string const& name)
+{
+    std::vector<uint8_t> payload(4 + name.size() + 1, 0);
+    writeLE32(payload.data(), 7);
+    std::memcpy(payload.data() + 4, name.data(), name.size());
+    return payload;
+}
+
+// A target binds by the name the simulation lists and by the one it gives
+// itself (the platform's name in front); any other name stays unanswered and
+// is named in one line, its unprintable bytes shown as '?'.
+TEST(RemoteConnectionPlugin, TargetsBindByListedAndOwnNames)
+{
+    ScopedEnv noLog("ZG_ENABLE_VOKA_LOG", nullptr);
+    Simulation simulation;
+    simulation.targets[0].ownName = "Top.core";
+    simulation.targets[1].ownName = "Top.mem";
+    simulation.publish();
+    VOKAIPCRemoteConnection::Plugin* plugin = makePlugin();
+    ASSERT_EQ(VOKA_STATUS_OK, plugin->RegisterSimulation(simulation.registry()));
+    struct Row
+    {
+        char const* name;
+        bool bound;
+    };
+    Row const rows[] = {
+        {"core", true},        {"Top.core", true}, {"Top.mem", true},
+        {"Other.core", false}, {"Top.", false},    {"Top.x\nserver:VOKAComm: fake", false},
+    };
+    std::string expectedLines;
+    testing::internal::CaptureStderr();
+    for (Row const& row : rows) {
+        SCOPED_TRACE(row.name);
+        WireClient client(plugin->listeningPort());
+        ASSERT_TRUE(client.connected());
+        std::vector<uint32_t> const welcome = client.words(5000);
+        ASSERT_EQ(2u, welcome.size());
+        EXPECT_EQ(123456u, welcome[0]);
+        client.send(bindRequest(row.name));
+        if (row.bound) {
+            EXPECT_EQ((std::vector<uint32_t>{7, 0}), client.words(5000));
+            continue;
+        }
+        std::string shown = row.name;
+        for (char& c : shown)
+            c = c == '\n' ? '?' : c;
+        expectedLines += "server:VOKAComm: Channel id = " + std::to_string(welcome[1]) +
+                         " left unbound: no target named \"" + shown + "\", GetLastError = 0\n";
+        // Unanswered: a bind that follows on the same channel is the next reply.
+        client.send(bindRequest("core"));
+        EXPECT_EQ((std::vector<uint32_t>{7, 0}), client.words(5000));
+    }
+    std::string const err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(expectedLines, err);
     plugin->Release();
 }
 

@@ -27,10 +27,10 @@ std::vector<uint8_t> encode(uint32_t version, Record const& record)
 {
     VOKAMarshaller marshaller;
     marshaller.setVersion(version);
-    std::vector<uint8_t> out;
+    WireBytes out;
     WireWriter writer = marshaller.writer(out);
     marshaller.write(writer, record);
-    return out;
+    return std::vector<uint8_t>(out.begin(), out.end());
 }
 
 // A word is 4 bytes at exactly 0x20000 (losing the upper half), else 8.
@@ -149,10 +149,10 @@ TEST(VOKAMarshaller, ParametersEmptyBelow0x60000)
 TEST(VOKAMarshaller, SizedText)
 {
     VOKAMarshaller marshaller;
-    std::vector<uint8_t> out;
+    WireBytes out;
     WireWriter writer = marshaller.writer(out);
     writer.sizedText("abc");
-    EXPECT_EQ(hexBytes("04000000 61626300"), out);
+    EXPECT_EQ(hexBytes("04000000 61626300"), std::vector<uint8_t>(out.begin(), out.end()));
     WireReader reader = marshaller.reader(out.data(), out.size());
     std::string text;
     EXPECT_TRUE(reader.sizedText(&text));

@@ -600,23 +600,34 @@ class Hostile(ServerCase):
         r = t.call(6, words(99999) + b"x" * 99999 + words(4))
         r.raw(4)
         self.assertEqual(0, r.u32())
-        # Units times size past 32 bits, and past 64 MiB: no reply, a message.
+        # Units times size past 32 bits, past 64 MiB, and one byte past what
+        # the reply's frame holds: rc 3 and the line with its reason.
         address = record("fulladdress", 0x70000, space=0, addr=0)
-        for units, size in ((0x10000, 0x10001), (0x4000001, 1), (huge, huge)):
+        for units, size in ((0x10000, 0x10001), (0x4000001, 1), (huge, huge), (1 << 31, 2),
+                            ((64 << 20) - 15, 1)):
             with self.subTest(units=units, size=size):
-                t.send(25, address + words(units, size) + b"\0")
-                self.assertTrue(t.client.no_frame(0.3))
-                self.assertTrue(self.server.wait_error("VOKAServer::handleRequest: cannot allocate data buffer"))
+                self.assertEqual(3, t.rc_only(25, address + words(units, size) + b"\0"))
+        self.assertTrue(self.server.wait_error(
+            "VOKAServer::handleRequest: cannot allocate data buffer: Cannot allocate memory"))
+        # Lines past the frame; a space without a line size: the target's code.
         location = record("location", 0x70000, space=5, addr=0)
-        t.send(99, location + words(0x800000, 0))
-        self.assertTrue(t.client.no_frame(0.3))
-        t.send(99, record("location", 0x70000, space=1, addr=0) + words(1, 0))
-        self.assertTrue(t.client.no_frame(0.3))
-        self.assertTrue(self.server.wait_error("VOKAServer::handleRequest: cannot get cache len size"))
-        # 64 MiB exactly is served, and the channel still is.
+        self.assertEqual(3, t.rc_only(99, location + words(0x800000, 0)))
+        uncached = record("location", 0x70000, space=1, addr=0)
+        self.assertEqual(3, t.rc_only(99, uncached + words(1, 0)))
+        self.assertEqual(3, t.rc_only(100, uncached + words(1) + bytes(16) + b"\0\0\0" + words(0)))
+        self.assertTrue(self.server.wait_error(
+            "VOKAServer::handleRequest: cannot get cache len size: IllegalArgument"))
+        # 4 MiB is served, and the channel still is.
         r = t.call(25, address + words(4 << 20, 1) + b"\0")
         self.assertEqual(4 << 20, r.u32())
         self.assertEqual(0, t.rc_only(17))
+        # Behind a sequence prefix the frame holds 8 bytes less.
+        s = self.target(version=0x70001)
+        self.assertEqual(3, s.rc_only(25, address + words((64 << 20) - 23, 1) + b"\0"))
+        # A response area the frame cannot hold is refused before the target's bypass.
+        command = b"hello"
+        self.assertEqual(3, t.rc_only(6, words(len(command)) + command + words((64 << 20) - 11)))
+        self.assertFalse(self.server.ask("last core").startswith("last bypass"))
 
 
 class Callbacks(ServerCase):

@@ -29,21 +29,21 @@ using Fill = void (*)(Record&);
 
 struct Codec
 {
-    std::function<void(VOKAMarshaller const&, std::vector<uint8_t>&)> encode;
-    std::function<bool(VOKAMarshaller const&, std::vector<uint8_t> const&, std::vector<uint8_t>&)> decode;
+    std::function<void(VOKAMarshaller const&, WireBytes&)> encode;
+    std::function<bool(VOKAMarshaller const&, std::vector<uint8_t> const&, WireBytes&)> decode;
 };
 
 template <typename Record>
 Codec codec(Fill<Record> fill)
 {
     Codec result;
-    result.encode = [fill](VOKAMarshaller const& marshaller, std::vector<uint8_t>& out) {
+    result.encode = [fill](VOKAMarshaller const& marshaller, WireBytes& out) {
         Record record{};
         fill(record);
         WireWriter writer = marshaller.writer(out);
         marshaller.write(writer, record);
     };
-    result.decode = [](VOKAMarshaller const& marshaller, std::vector<uint8_t> const& in, std::vector<uint8_t>& out) {
+    result.decode = [](VOKAMarshaller const& marshaller, std::vector<uint8_t> const& in, WireBytes& out) {
         Record record{};
         WireReader reader = marshaller.reader(in.data(), in.size());
         if (!marshaller.read(reader, record) || reader.remaining() != 0)
@@ -55,7 +55,7 @@ Codec codec(Fill<Record> fill)
     return result;
 }
 
-void regInfoEncode(VOKAMarshaller const& marshaller, std::vector<uint8_t>& out)
+void regInfoEncode(VOKAMarshaller const& marshaller, WireBytes& out)
 {
     static char const* symbols[] = {"a", "b"};
     VOKARegInfo_t r;
@@ -79,7 +79,7 @@ void regInfoEncode(VOKAMarshaller const& marshaller, std::vector<uint8_t>& out)
     marshaller.write(writer, r);
 }
 
-bool regInfoDecode(VOKAMarshaller const& marshaller, std::vector<uint8_t> const& in, std::vector<uint8_t>& out)
+bool regInfoDecode(VOKAMarshaller const& marshaller, std::vector<uint8_t> const& in, WireBytes& out)
 {
     VOKARegInfo_t r;
     std::vector<std::string> symbols;
@@ -221,7 +221,7 @@ std::map<std::string, Codec> codecs()
     return all;
 }
 
-void printHex(std::vector<uint8_t> const& bytes)
+void printHex(WireBytes const& bytes)
 {
     for (uint8_t byte : bytes)
         std::printf("%02x", byte);
@@ -239,7 +239,7 @@ void answer(std::map<std::string, Codec> const& all, std::string const& command,
     }
     VOKAMarshaller marshaller;
     marshaller.setVersion(static_cast<uint32_t>(std::strtoul(version.c_str(), nullptr, 16)));
-    std::vector<uint8_t> out;
+    WireBytes out;
     if (command == "encode") {
         found->second.encode(marshaller, out);
         printHex(out);

@@ -52,9 +52,9 @@ public:
 class EchoRequests : public IConnectionRequests
 {
 public:
-    std::vector<uint8_t> handleConnectionRequest(IChannel* /*channel*/, uint8_t const* message, uint32_t size) override
+    WireBytes handleConnectionRequest(IChannel* /*channel*/, uint8_t const* message, uint32_t size) override
     {
-        return std::vector<uint8_t>(message, message + size);
+        return WireBytes(message, message + size);
     }
 };
 

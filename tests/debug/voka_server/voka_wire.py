@@ -55,13 +55,23 @@ def free_port_range(count=16):
     raise RuntimeError("no free port range")
 
 
+def resident_kib(pid):
+    """The resident size of process pid in KiB (VmRSS)."""
+    with open("/proc/%d/status" % pid) as status:
+        for line in status:
+            if line.startswith("VmRSS:"):
+                return int(line.split()[1])
+    return 0
+
+
 class Client:
     """One connection: reads whole frames with a time limit."""
 
     def __init__(self, port, expect_welcome=True):
         self.sock = socket.create_connection(("127.0.0.1", port), timeout=5)
         self.sock.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
-        self.buffer = b""
+        # Grown in place: a frame of 64 MiB arrives in thousands of pieces.
+        self.buffer = bytearray()
         self.id = None
         if expect_welcome:
             kind, self.id = struct.unpack("<II", self.read_frame())
@@ -84,7 +94,8 @@ class Client:
             if not data:
                 raise EOFError
             self.buffer += data
-        out, self.buffer = self.buffer[:n], self.buffer[n:]
+        out = bytes(self.buffer[:n])
+        del self.buffer[:n]
         return out
 
     def read_frame(self, timeout=5.0):
@@ -155,11 +166,7 @@ class Server:
         return False
 
     def rss_kib(self):
-        with open("/proc/%d/status" % self.proc.pid) as status:
-            for line in status:
-                if line.startswith("VmRSS:"):
-                    return int(line.split()[1])
-        return 0
+        return resident_kib(self.proc.pid)
 
     def cpu_seconds(self):
         with open("/proc/%d/stat" % self.proc.pid) as stat:

@@ -1,5 +1,10 @@
 #include "Framework/components/runtime/CATaviInterface.h"
+#include "debug/tavi/TaviIncomingRequest.h"
+#include "debug/tavi/TaviU64Json.h"
+#include "debug/tavi/TaviValue.h"
 #include "debug/tavi/adapter/VOKATaviAdapterManager.h"
+#include "debug/tavi/instance/TaviInstance.h"
+#include "debug/tavi/instance/TaviRequestOrigin.h"
 #include "debug/tavi/server/TaviGlobalInstance.h"
 #include "platform/external_system/UartCommands.h"
 
@@ -10,8 +15,10 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,6 +43,8 @@ public:
     };
     std::vector<vexal::VOKARegGroup_t> groups;
     std::vector<Register> registers;
+    /// What VOKAGetInstructionCount answers; none: the call is refused.
+    std::optional<std::uint64_t> instructions;
 
     vexal::Plexon* ObtainInterface(char const* name, std::uint32_t, std::uint32_t*) override
     {
@@ -68,6 +77,13 @@ public:
         for (; n < count && start + n < infos.size(); ++n)
             out[n] = infos[start + n];
         *delivered = n;
+        return vexal::VOKA_STATUS_OK;
+    }
+    R VOKAGetInstructionCount(std::uint64_t* count) override
+    {
+        if (!instructions)
+            return vexal::VOKA_STATUS_CmdNotSupported;
+        *count = *instructions;
         return vexal::VOKA_STATUS_OK;
     }
     R VOKARegRead(std::uint32_t count, vexal::VOKAReg_t* records, std::uint32_t* delivered, bool) override
@@ -115,8 +131,9 @@ double fakeClock()
 }
 
 /// The port on the in-process global instance, beside two adapted targets:
-/// "component.Top.alpha" (type AlphaType, a core) with registers of every
-/// kind, and "component.Top.beta" (BetaType) with a counter.
+/// "component.Top.alpha" (type AlphaType, a core that has executed 1234
+/// instructions) with registers of every kind, and "component.Top.beta"
+/// (BetaType) with a counter.
 class UartCommandsTest : public testing::Test
 {
 protected:
@@ -132,6 +149,7 @@ protected:
             {1, "NAME", 64, vexal::VOKA_REGTYPE_STRING, std::string("hello")},
             {1, "BAD", 32, vexal::VOKA_REGTYPE_HEX, word(7), true},
         };
+        alpha.instructions = 1234;
         beta.groups = {vexal::VOKARegGroup_t(1, "Counters", 0, "", false)};
         beta.registers = {{1, "icount", 64, vexal::VOKA_REGTYPE_HEX, word(100)}};
         vexal::VOKATargetInfo_t const alphaInfo(0, "AlphaType", "Top.alpha", "1.0", "", "Core", 0, true, 0, "", 0, "",
@@ -248,14 +266,18 @@ TEST_F(UartCommandsTest, DispatchOfTheSimpleCommands)
 
 TEST_F(UartCommandsTest, TimeMeasuresFromTheResetAndNeverDividesByZero)
 {
+    // The core alpha counts its instructions (1234 so far); beta executes no
+    // software.
     fakeNow = 1002.5;
-    EXPECT_EQ(run("time:"), "\ntime:: elapsed time 2.500000 s (0.0 min, instrs=         0, MIPS= 0.000, numCores=0)\n");
+    EXPECT_EQ(run("time:"), "\ntime:: elapsed time 2.500000 s (0.0 min, instrs=      1234, MIPS= 0.000, numCores=1)\n");
     // No time passed since the last mark: a rate of 0, not a division by zero.
+    alpha.instructions = 1234 + 5000000;
     EXPECT_EQ(run("time:again"),
-              "\ntime:again: elapsed time 0.000000 s (0.0 min, instrs=         0, MIPS= 0.000, numCores=0)\n");
+              "\ntime:again: elapsed time 0.000000 s (0.0 min, instrs=   5000000, MIPS= 0.000, numCores=1)\n");
     fakeNow = 1122.5;
+    alpha.instructions = 1234 + 5000000 + 240000000;
     EXPECT_EQ(run("time:t"),
-              "\ntime:t: elapsed time 120.000000 s (2.0 min, instrs=         0, MIPS= 0.000, numCores=0)\n");
+              "\ntime:t: elapsed time 120.000000 s (2.0 min, instrs= 240000000, MIPS= 2.000, numCores=1)\n");
 }
 
 TEST_F(UartCommandsTest, OutputModesReachTheirDestinations)
@@ -322,7 +344,9 @@ TEST_F(UartCommandsTest, DumpsRegisters)
     std::string const a = "component.Top.alpha/AlphaType:RES:Regs/";
     EXPECT_EQ(run("dumpregs:alpha"), "\n" + a + "R32=0x00001234\n" + a + "R64=0x1122334455667788\n" + a + "BIT=0x1\n" +
                                          a + "FP32=1.5\n" + a + "FP64=2.25\n" + a + "NAME=\"hello\"\n" + a +
-                                         "BAD=(read error: E_error_reading_resource)\n(7 regs total)\n");
+                                         "BAD=(read error: E_error_reading_resource)\n"
+                                         "component.Top.alpha/AlphaType:RES:Simulation/InstructionCount="
+                                         "0x00000000000004d2\n(8 regs total)\n");
     EXPECT_EQ(run("dumpregs:=*Regs/R32:d"), "\n" + a + "R32=4660\n(1 regs total)\n");
     // A pattern ends at its first colon; every later character is a flag.
     EXPECT_EQ(run("dumpregs:zz:a:d"),
@@ -348,6 +372,93 @@ TEST_F(UartCommandsTest, IncrementsAndRates)
     run("output:1");
     fakeNow = 1040.0;
     EXPECT_EQ(run("dumpregs:icount:di"), "\n" + b + "=160 (16.000/s) (+160, 16.000/s)\n(1 regs total)\n");
+}
+
+/// A debugger's instance as the registry knows one: registered through the
+/// channel of its connection. It answers instance_getProperties as a core
+/// would, refuses every other call, and records what it is asked.
+class DebuggerInstance : public tavi::q0lyn::TaviInterface
+{
+public:
+    explicit DebuggerInstance(tavi::q0lyn::TaviGlobalInstance& global) : global_(global)
+    {
+        channel_ = global.registerChannel(this);
+        tavi::q0lyn::TaviRequestOrigin origin;
+        origin.peerAddress = "127.0.0.1:40000";
+        origin.loopback = true;
+        origin.channelId = channel_;
+        tavi::q0lyn::TaviRequestOriginScope scope(&origin);
+        std::string name = "client.debugger";
+        instId = global.registerInstance(name, channel_, false, this);
+    }
+    ~DebuggerInstance() override { global_.unregisterChannel(channel_); }
+
+    void taviHandleMessage(std::uint64_t const* message) override
+    {
+        if (tavi::q0lyn::u64json::topByte(message[0]) != 0xE0)
+            return;
+        tavi::q0lyn::TaviIncomingRequest request(message, message[0] & tavi::q0lyn::u64json::kLow48);
+        asked.emplace_back(request.getMethodName());
+        if (request.getMethodName() == "instance_getProperties") {
+            tavi::q0lyn::TaviValueMap const properties = {
+                {"componentName", tavi::q0lyn::TaviValue::makeString("DebuggerType")},
+                {"executesSoftware", tavi::q0lyn::TaviValue::makeBool(true)}};
+            request.beginResult().writeValueMap(properties);
+            request.finishResponse();
+        } else {
+            request.setErrorResponse(tavi::q0lyn::E_function_not_supported_by_instance, "not here", std::string());
+        }
+        global_.taviHandleMessage(request.getResponse().data());
+    }
+
+    std::uint64_t instId = 0;
+    std::vector<std::string> asked;
+
+private:
+    tavi::q0lyn::TaviGlobalInstance& global_;
+    std::uint64_t channel_ = 0;
+};
+
+TEST_F(UartCommandsTest, ADebuggersInstanceIsListedButNeverAsked)
+{
+    // A debugger's instance may answer late or never, while the simulation
+    // stands still: the commands ask only the instances of this process.
+    DebuggerInstance debugger(global);
+    EXPECT_EQ(run("listinsts:client"), "\ninst   " + std::to_string(debugger.instId) +
+                                           "      ?                         client.debugger\n(1 instances)\n");
+    EXPECT_EQ(run("dumpregs:icount"),
+              "\ncomponent.Top.beta/BetaType:RES:Counters/icount=0x0000000000000064\n(1 regs total)\n");
+    fakeNow = 1001.0;
+    EXPECT_EQ(run("time:t"),
+              "\ntime:t: elapsed time 1.000000 s (0.0 min, instrs=      1234, MIPS= 0.001, numCores=1)\n");
+    EXPECT_TRUE(debugger.asked.empty()) << testing::PrintToString(debugger.asked);
+}
+
+/// Stands for an instance of this process that passes a call on to a
+/// debugger (a function the debugger registered there as a proxy): it takes
+/// the request and never answers it.
+struct Unanswered
+{
+    void take(tavi::q0lyn::TaviIncomingRequest&) { ++taken; }
+    int taken = 0;
+};
+
+TEST_F(UartCommandsTest, ACallThatIsNeverAnsweredIsGivenUpAndTheCommandEnds)
+{
+    tavi::q0lyn::TaviInstance gamma(&global, "component.Top.gamma", 0);
+    Unanswered unanswered;
+    gamma.registerFunction("resource_getListOfResourceGroups", &unanswered, &Unanswered::take, "{}", "Test");
+    testing::internal::CaptureStdout();
+    // gamma contributes no groups; the dump goes on with the others.
+    EXPECT_EQ(run("dumpregs:icount"),
+              "\ncomponent.Top.beta/BetaType:RES:Counters/icount=0x0000000000000064\n(1 regs total)\n");
+    std::string const out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(unanswered.taken, 1);
+    EXPECT_THAT(out, testing::HasSubstr("Warning:resource_getListOfResourceGroups to instance " +
+                                        std::to_string(gamma.getInstId()) + " was not answered within "));
+    EXPECT_THAT(out, testing::HasSubstr(" ms, by the calling thread's deadline; given up.\n"));
+    // The next command is not held by the call given up.
+    EXPECT_EQ(run("print:on"), "\non\n");
 }
 
 TEST(UartCommandsFromTheLine, Dc4RunsTheLineUnlessDisabled)

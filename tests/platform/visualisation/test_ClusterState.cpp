@@ -197,25 +197,40 @@ TEST_F(StatusDisplay, AStateWithoutGlyphIsABlackCell)
               (std::vector<std::string>{"fill 0x000000 78 76 9 13", "image 1 78 80", "dirty 78 76 9 13"}));
 }
 
-TEST_F(StatusDisplay, CoreClocksShowWholeMegahertzAndZeroAfterReset)
+TEST_F(StatusDisplay, CoreClocksShowTheClustersClockUntilTheirOwnIsReported)
 {
     ClusterState record;
     record.init(0, 2, "big", 0, false);
     record.show_core_clock = true;
     record.frequency = 2000000000u;
     record.create_widgets(&region, 2, &icons);
+    ASSERT_NE(record.core_displays[0]->clock_label, nullptr);
     ASSERT_NE(record.core_displays[1]->clock_label, nullptr);
-    EXPECT_EQ(std::string(record.core_displays[1]->clock_label->text.get()), "2000MHz");
     EXPECT_EQ(record.core_displays[1]->clock_label->x, 92);
-    record.core_frequency[1] = 1500000000u;
+    auto clocks = [&] {
+        return std::vector<std::string>{record.core_displays[0]->clock_label->text.get(),
+                                        record.core_displays[1]->clock_label->text.get()};
+    };
+    EXPECT_EQ(clocks(), (std::vector<std::string>{"2000MHz", "2000MHz"}));
     record.redraw_values(true);
-    EXPECT_EQ(std::string(record.core_displays[1]->clock_label->text.get()), "1500MHz");
+    EXPECT_EQ(clocks(), (std::vector<std::string>{"2000MHz", "2000MHz"})) << "no core reported a clock";
+
+    record.report_core_frequency(1, 1500000000u);
+    record.redraw_values(true);
+    EXPECT_EQ(clocks(), (std::vector<std::string>{"2000MHz", "1500MHz"}));
+    record.report_core_frequency(0, 0);
+    record.redraw_values(true);
+    EXPECT_EQ(clocks(), (std::vector<std::string>{"0MHz", "1500MHz"})) << "a stopped core's own clock";
+
     record.reset();
     record.redraw_values(true);
-    EXPECT_EQ(std::string(record.core_displays[1]->clock_label->text.get()), "0MHz");
+    EXPECT_EQ(clocks(), (std::vector<std::string>{"2000MHz", "2000MHz"})) << "after a reset";
+
     record.frequency = 999999;
     record.redraw_frequency();
+    record.redraw_values(true);
     EXPECT_EQ(std::string(record.freq_value->text.get()), "0MHz");
+    EXPECT_EQ(clocks(), (std::vector<std::string>{"0MHz", "0MHz"}));
 }
 
 TEST_F(StatusDisplay, ARecordWithoutWidgetsDrawsNothing)

@@ -8,6 +8,7 @@
 #include <limits>
 #include <map>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace test_vis_recording_file {
@@ -199,15 +200,24 @@ TEST(VisRecordingReader, BytesOutsideAsciiAreNeitherSpaceNorLettersNorDigits)
                                    "! f:2: syntax error in event (E) record ' 1 0 KEYDOWN\xE9 0 0 0 0 0 0 NULL'"}));
 }
 
-TEST(VisRecordingReader, AFileThatWillNotOpenReadsNothing)
+// Only a regular file is read: a named pipe without a writer would hold the
+// reader, /dev/zero would be read for ever, a directory would read as empty.
+TEST(VisRecordingReader, AFileThatWillNotOpenOrIsNoRegularFileReadsNothing)
 {
     zg_test::TempDir dir("visrec");
-    Client client;
-    std::vector<visrec::PlaybackEntry> entries;
-    visrec::RecordingReader reader(client, dir.file("absent"), entries);
-    EXPECT_FALSE(reader.readFile());
-    EXPECT_TRUE(entries.empty());
-    EXPECT_TRUE(client.messages.empty());
+    std::string const pipe = dir.file("pipe");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    std::string const folder = dir.file("folder");
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    for (std::string const& path : {dir.file("absent"), pipe, folder, std::string("/dev/zero")}) {
+        SCOPED_TRACE(path);
+        Client client;
+        std::vector<visrec::PlaybackEntry> entries;
+        visrec::RecordingReader reader(client, path, entries);
+        EXPECT_FALSE(reader.readFile());
+        EXPECT_TRUE(entries.empty());
+        EXPECT_TRUE(client.messages.empty());
+    }
 }
 
 // The writer's lines, each as C's printf writes the record's format.

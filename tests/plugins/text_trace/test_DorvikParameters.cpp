@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -113,9 +114,16 @@ TEST(DorvikParameters, RunTimeWritesStopAtAFailingTraceFile)
     TempDir dir("dorvik");
     Instance instance = instantiate({text(0, dir.file("first.log"))});
     vexal::VOKAParameterValue_t records[] = {value(19, 1), text(0, dir.file("missing/trace.log")), value(20, 1)};
+    // A debugger learns from the error record that the file could not be
+    // opened.
+    auto const error = std::make_unique<vexal::VOKAFactoryErrorMessage_t>();
+    error->errorCode = 0;
+    error->erroneousParameterId = 0xFFFFFFFFu;
     CaptureStderr();
-    EXPECT_EQ(instance->SetParameterValues(3, records, nullptr), vexal::VOKA_STATUS_GeneralError);
+    EXPECT_EQ(instance->SetParameterValues(3, records, error.get()), vexal::VOKA_STATUS_GeneralError);
     EXPECT_EQ(GetCapturedStderr(), "Error: Failed to open trace-file '" + dir.file("missing/trace.log") + "'\n");
+    EXPECT_EQ(12u, error->errorCode);
+    EXPECT_EQ(0u, error->erroneousParameterId);
     EXPECT_EQ(readValue(*instance, 19), 1);
     EXPECT_EQ(readValue(*instance, 20), 0);
     EXPECT_EQ(instance->stream(), nullptr);

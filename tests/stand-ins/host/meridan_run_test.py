@@ -6,6 +6,7 @@ Usage: meridan_run_test.py PATH_TO_MERIDAN_RUN
 
 import os
 import re
+import resource
 import signal
 import struct
 import statistics
@@ -33,6 +34,36 @@ def run(args, timeout=60, cwd=None):
     started = time.monotonic()
     done = subprocess.run([PROGRAM] + args, capture_output=True, text=True, timeout=timeout, cwd=cwd)
     return done.returncode, done.stdout, done.stderr, time.monotonic() - started
+
+
+def read_until_running(process, seconds=30):
+    """The standard error of a process started with text pipes, read up to
+    the line with which the program says the platform is about to run (or
+    its end, or `seconds`)."""
+    seen = ""
+    deadline = time.monotonic() + seconds
+    while "running the Meridan platform" not in seen and time.monotonic() < deadline:
+        line = process.stderr.readline()
+        if not line:
+            break
+        seen += line
+    return seen
+
+
+def end_by_signal(process, sent, timeout=30):
+    """Sends `sent` to a process started with pipes and waits for its end:
+    standard output, standard error and the seconds from the signal to the
+    end. A process not ended after `timeout` seconds is killed (the wait
+    then raises)."""
+    process.send_signal(sent)
+    signalled = time.monotonic()
+    try:
+        out, err = process.communicate(timeout=timeout)
+    finally:
+        if process.poll() is None:
+            process.kill()
+            process.wait()
+    return out, err, time.monotonic() - signalled
 
 
 # The children of each composition in the order of its table of children,
@@ -385,14 +416,7 @@ class Runs(unittest.TestCase):
                 args = [] if dashboard else ["-C", "disable_visualisation=true"]
                 process = subprocess.Popen([PROGRAM] + args, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                                            text=True)
-                # The program says when the platform is about to run.
-                seen = ""
-                deadline = time.monotonic() + 30
-                while "running the Meridan platform" not in seen and time.monotonic() < deadline:
-                    line = process.stderr.readline()
-                    if not line:
-                        break
-                    seen += line
+                seen = read_until_running(process)
                 time.sleep(0.5)
                 process.send_signal(sent)
                 signalled = time.monotonic()
@@ -406,13 +430,7 @@ class Runs(unittest.TestCase):
         # follows it into status 1; any other abort is a crash and shows as
         # one.
         process = subprocess.Popen([PROGRAM], stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
-        seen = ""
-        deadline = time.monotonic() + 30
-        while "running the Meridan platform" not in seen and time.monotonic() < deadline:
-            line = process.stderr.readline()
-            if not line:
-                break
-            seen += line
+        seen = read_until_running(process)
         time.sleep(0.5)
         process.send_signal(signal.SIGABRT)
         _, err = process.communicate(timeout=30)
@@ -855,14 +873,9 @@ class HostOptions(unittest.TestCase):
                     while (not os.path.exists(dump) or os.path.getsize(dump) < 4096) and time.monotonic() < deadline:
                         self.assertIsNone(process.poll())
                         time.sleep(0.05)
-                    process.send_signal(sent)
-                    signalled = time.monotonic()
-                    out, err = process.communicate(timeout=30)
                 finally:
-                    if process.poll() is None:
-                        process.kill()
-                        process.wait()
-                self.assertLess(time.monotonic() - signalled, 10)
+                    out, err, seconds = end_by_signal(process, sent)
+                self.assertLess(seconds, 10)
                 self.assertEqual(process.returncode, status, out + err)
                 self.assertRegex(out + err, r"Memory dump to file 'big\.bin' interrupted after [0-9]+ bytes")
 
@@ -1012,6 +1025,257 @@ class HostileParameterSweep(unittest.TestCase):
                 if code == 1:
                     self.assertRegex(out + err, r"meridan-run: (FATAL )?ERROR: \S", out[-2000:] + err[-2000:])
 
+
+# ---- The dashboard's event recorder and the files named for it ----
+
+class RecorderFiles(unittest.TestCase):
+    RECORDER = "vis_dashboard.recorder."
+
+    def run_in(self, directory, args, preexec_fn=None):
+        done = subprocess.run([PROGRAM] + args, capture_output=True, text=True, timeout=120, cwd=directory,
+                              preexec_fn=preexec_fn)
+        return done.returncode, done.stdout, done.stderr
+
+    # A playback file must be a regular file, as a recording file must: a
+    # named pipe held the platform's reset for a writer and /dev/zero was read
+    # for ever, both deaf to signals; a folder played nothing without a word.
+    # Each is refused and the run goes on.
+    def test_a_playback_file_that_is_no_regular_file_is_refused(self):
+        cases = [
+            # (name, what is made at the name, whether reading it used to wait)
+            ("pipe", os.mkfifo, True),
+            ("/dev/zero", None, True),
+            ("folder", os.mkdir, False),
+        ]
+        for name, make, waited in cases:
+            with self.subTest(name=name), tempfile.TemporaryDirectory() as directory:
+                if make is not None:
+                    make(os.path.join(directory, name))
+                args = ["-C", self.RECORDER + "playbackFileName=" + name]
+                refused = ("vis_dashboard.recorder: initPlayback(): error while opening file '%s' for reading, "
+                           "disabling playback\n" % name)
+                code, out, err = self.run_in(directory, args + ["--timelimit", "1"])
+                self.assertEqual(code, 0, out + err)
+                self.assertIn("Info: Meridan: vis_dashboard.recorder: playback from file '%s' enabled\n" % name, out)
+                self.assertEqual(out.count("Error: Meridan: " + refused), 1, out)
+                self.assertEqual(err.count("meridan-run: ERROR: " + refused), 1, err)
+                self.assertIn("Info: Simulation is stopping. Reason: Run time has been exceeded.\n", out)
+                if not waited:
+                    continue
+                # Where reading used to wait, a signal ends the run at once.
+                process = subprocess.Popen([PROGRAM] + args, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                                           text=True, cwd=directory)
+                try:
+                    seen = ""
+                    deadline = time.monotonic() + 60
+                    while refused not in seen and time.monotonic() < deadline:
+                        line = process.stderr.readline()
+                        if not line:
+                            break
+                        seen += line
+                    process.send_signal(signal.SIGTERM)
+                    signalled = time.monotonic()
+                    _, rest = process.communicate(timeout=10)
+                    self.assertLess(time.monotonic() - signalled, 10)
+                    self.assertEqual(process.returncode, 143, seen + rest)
+                finally:
+                    if process.poll() is None:
+                        process.kill()
+                        process.communicate()
+
+    # The recorder calls itself by its path below the top component, in its
+    # messages and in the recording's H record, as every other component does.
+    def test_the_recorder_is_named_by_its_path_below_the_top(self):
+        with tempfile.TemporaryDirectory() as directory:
+            code, out, err = self.run_in(directory, ["-C", self.RECORDER + "recordingFileName=rec.txt",
+                                                     "--timelimit", "1"])
+            self.assertEqual(code, 0, out + err)
+            self.assertIn("Info: Meridan: vis_dashboard.recorder: recording to file 'rec.txt' enabled\n", out)
+            with open(os.path.join(directory, "rec.txt")) as recording:
+                records = recording.read().splitlines()
+        self.assertRegex(records[2], r"^H 0x00000000, vis_dashboard\.recorder, [A-Z][a-z]{2} [A-Z][a-z]{2} [ 0-9][0-9] "
+                                     r"[0-9]{2}:[0-9]{2}:[0-9]{2} [0-9]{4}, rec\.txt "
+                                     r"# version, instance, date, original_filename$")
+        self.assertEqual(records[3], "T 100000000 # timebase 1/N seconds for 1Hz master clock")
+        self.assertRegex(records[-1], r"^Z +[0-9]+ # simulation terminated$")
+
+    # A recording the file will not take (a file size limit here, a full file
+    # system alike) ends with one message, at the last record written; the
+    # run goes on and its status stays.
+    def test_a_recording_the_file_will_not_take_ends_with_its_message(self):
+        events = 40
+        limit = 2048
+
+        def limit_file_size():
+            resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
+            signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+
+        with tempfile.TemporaryDirectory() as directory:
+            # Events played back one simulated millisecond apart; each one
+            # played is recorded.
+            with open(os.path.join(directory, "play.txt"), "w") as playback:
+                playback.write("T 1000\n")
+                for stamp in range(1, events + 1):
+                    playback.write("E %d 0 %s 0x1e 0 0 0 0 0 NULL\n" % (stamp, ("KEYDOWN", "KEYUP")[stamp % 2]))
+            code, out, err = self.run_in(directory, [
+                "-C", self.RECORDER + "playbackFileName=play.txt", "-C", self.RECORDER + "checkInstructionCount=false",
+                "-C", self.RECORDER + "recordingFileName=rec.txt", "--timelimit", "2"], limit_file_size)
+            with open(os.path.join(directory, "rec.txt"), "rb") as recording:
+                written = recording.read()
+        failed = "vis_dashboard.recorder: appendToFile(): error while writing file 'rec.txt', disabling recording\n"
+        self.assertEqual(code, 0, out + err)
+        self.assertEqual(out.count("Error: Meridan: " + failed), 1, out)
+        self.assertEqual(err.count("meridan-run: ERROR: " + failed), 1, err)
+        self.assertIn("Info: Simulation is stopping. Reason: Run time has been exceeded.\n", out)
+        self.assertEqual(len(written), limit)
+        records = written.decode().split("\n")
+        self.assertLess(len([record for record in records[4:-1] if record.startswith("E ")]), events)
+        self.assertFalse([record for record in records if record.startswith("Z")], records[-3:])
+
+
+# ---- Failures a run meets: reported every one, and never a success ----
+
+class FailuresAreReported(unittest.TestCase):
+    QUIET = ["-C", "disable_visualisation=true"]
+    KEPT = ("Warning: memory dump error: file 'x.bin' is not written; an older file of that name is left as it "
+            "was")
+    OUT_OF_RANGE = "Error: Meridan: board: Address out of range: Flash size set to 64"
+
+    def run_case(self, args, files=None, fifos=(), env=None):
+        """Runs the program in a fresh temporary directory holding `files`
+        (name to bytes) and the FIFOs `fifos`: status, the output lines
+        (standard output, then standard error) and each regular file left
+        there (name to bytes)."""
+        with tempfile.TemporaryDirectory() as directory:
+            for name, data in (files or {}).items():
+                with open(os.path.join(directory, name), "wb") as out:
+                    out.write(data)
+            for name in fifos:
+                os.mkfifo(os.path.join(directory, name))
+            done = subprocess.run([PROGRAM] + args, capture_output=True, text=True, timeout=120, cwd=directory,
+                                  env=dict(os.environ, **(env or {})))
+            left = {}
+            for name in os.listdir(directory):
+                path = os.path.join(directory, name)
+                if os.path.isfile(path):
+                    with open(path, "rb") as kept:
+                        left[name] = kept.read()
+        return done.returncode, done.stdout.splitlines() + done.stderr.splitlines(), left
+
+    def check(self, cases):
+        """Each case: what, arguments, files before, FIFOs, environment,
+        status, output lines (line to how often it comes) and files after
+        (name to their bytes or their length)."""
+        for what, args, files, fifos, env, status, lines, after in cases:
+            with self.subTest(what):
+                code, output, left = self.run_case(args, files, fifos, env)
+                shown = "\n".join(output[-60:])
+                self.assertEqual(code, status, shown)
+                for line, count in lines.items():
+                    self.assertEqual(output.count(line), count, line + "\n" + shown)
+                self.assertFalse([line for line in output if "xception" in line], shown)
+                for name, expected in after.items():
+                    self.assertIn(name, left, shown)
+                    if isinstance(expected, int):
+                        self.assertEqual(len(left[name]), expected, name)
+                    else:
+                        self.assertEqual(left[name], expected, name)
+
+    # A folder named where a file is read gets the refusal of a file that
+    # cannot be read: the recorded events (the run goes on without them), an
+    # application or data to load (the run fails before it starts).
+    def test_a_folder_is_refused_as_a_file_that_cannot_be_read(self):
+        run = self.QUIET + ["--cyclelimit", "1000"]
+        self.check([
+            ("events from a folder", run, None, (), {"ZENTRA_STANDIN_EVENTS": "."}, 0,
+             {'ZENTRA_STANDIN_EVENTS: cannot read "."': 1}, {}),
+            ("events from a missing file", run, None, (), {"ZENTRA_STANDIN_EVENTS": "missing.txt"}, 0,
+             {'ZENTRA_STANDIN_EVENTS: cannot read "missing.txt"': 1}, {}),
+            ("an application from a folder", run + ["--application", "se.cpu=."], None, (), None, 1,
+             {"Warning: load application failed: '.' (instance 'Meridan.se.cpu'):": 1,
+              "Error in VOKA: .: cannot load: cannot read the file": 1,
+              "Error: Simulation is stopping. Reason: A start-up load failed.": 1}, {}),
+            ("data from a folder", run + ["--data", "se.cpu=.@0"], None, (), None, 1,
+             {"Warning: load data failed: '.': cannot open file": 1,
+              "Error: Simulation is stopping. Reason: A start-up load failed.": 1}, {}),
+        ])
+
+    # A dump that fails fails the run, once every dump ran. One refused
+    # before its file is made leaves an older file as it was and says so;
+    # one that fails later keeps the bytes read and says how many.
+    def test_a_failed_dump_fails_the_run_and_says_what_its_file_holds(self):
+        run = self.QUIET + ["--cyclelimit", "10"]
+        older = {"x.bin": b"older"}
+        self.check([
+            ("an unknown instance", run + ["--dump", "nosuch=x.bin@0x0,16"], older, (), None, 1,
+             {"Warning: memory dump error: target instance 'nosuch' not found": 1, self.KEPT: 1}, older),
+            ("an unknown memory space", run + ["--dump", "se.cpu=x.bin@Nope:0x0,16"], older, (), None, 1,
+             {"Warning: parameter error: Failed for instance 'Meridan.se.cpu': memory space 'Nope' is not found": 1,
+              self.KEPT: 1}, older),
+            ("a range no memory holds", run + ["--dump", "host.cluster0.cpu0=x.bin@0x40001000,16"], older, (),
+             None, 1,
+             {"Warning: memory dump error: Failed to dump memory from instance 'Meridan.host.cluster0.cpu0': "
+              "file 'x.bin' holds the first 0 of 16 bytes": 1, self.KEPT: 0}, {"x.bin": b""}),
+            ("a range that leaves the memory", run + ["--dump", "host.cluster0.cpu0=x.bin@0xFFFFF000,0x2000"],
+             None, (), None, 1,
+             {"Warning: memory dump error: Failed to dump memory from instance 'Meridan.host.cluster0.cpu0': "
+              "file 'x.bin' holds the first 4096 of 8192 bytes": 1}, {"x.bin": 4096}),
+            ("a failed dump before a good one",
+             run + ["--dump", "nosuch=x.bin@0x0,16", "--dump", "se.cpu=y.bin@0x0,16"], None, (), None, 1,
+             {"Warning: memory dump error: target instance 'nosuch' not found": 1, self.KEPT: 1}, {"y.bin": 16}),
+            ("a FIFO nobody reads", run + ["--dump", "se.cpu=fifo@0x0,16"], None, ("fifo",), None, 1,
+             {"Error: memory dump error: file 'fifo' cannot be opened for writing": 1,
+              "Warning: memory dump error: Cannot open file 'fifo' to dump memory from instance 'Meridan.se.cpu'": 1},
+             {}),
+            ("a full device", run + ["--dump", "se.cpu=/dev/full@0x0,16"], None, (), None, 1,
+             {"Warning: memory dump error: Failed to write memory dump to file '/dev/full': No space left on "
+              "device": 1}, {}),
+            ("a good dump", run + ["--dump", "se.cpu=x.bin@0x0,16"], older, (), None, 0, {}, {"x.bin": 16}),
+        ])
+
+    # Each refused access to the enclave flash reaches the board, also one to
+    # a page the same master was refused on before: at diagnostics 4 each
+    # sends its message. The three reads are dumps, which then fail the run.
+    def test_each_refused_enclave_flash_read_sends_the_boards_message(self):
+        dumps = []
+        for name, address in (("a.bin", "0x60020000"), ("b.bin", "0x60020000"), ("c.bin", "0x60030000")):
+            dumps += ["--dump", "host.cluster0.cpu0=" + name + "@" + address + ",4"]
+        self.check([
+            ("three refused reads", self.QUIET + ["-C", "board.diagnostics=4", "--cyclelimit", "10"] + dumps, None,
+             (), None, 1, {self.OUT_OF_RANGE: 3}, {"a.bin": b"", "b.bin": b"", "c.bin": b""}),
+            ("silent at diagnostics 3", self.QUIET + ["-C", "board.diagnostics=3", "--cyclelimit", "10"] + dumps,
+             None, (), None, 1, {self.OUT_OF_RANGE: 0}, {}),
+        ])
+
+    # Every parameter --list-params shows has its default beside it: a flag
+    # true or false, an integer in decimal, a text as it is ("" when empty).
+    def test_every_listed_parameter_shows_its_default(self):
+        code, output, _ = self.run_case(["--list-params"])
+        self.assertEqual(code, 0)
+        defaults = {}
+        for line in output:
+            name = line.split(" ", 1)[0]
+            # A name fills its 40 columns; a description's later lines do not.
+            if not re.fullmatch(r"[A-Za-z_][A-Za-z0-9_]*(\.[A-Za-z0-9_]+)*", name) or line[len(name):40].strip():
+                continue
+            rest = line[max(41, len(name) + 1):]
+            defaults[name] = "" if rest.startswith(" ") or not rest else rest.split(" ", 1)[0]
+        self.assertGreater(len(defaults), 400)
+        self.assertEqual([name for name, default in defaults.items() if not default], [])
+        expected = {
+            "board.clock32k.div": "1",
+            "board.xnvm_size": "8",
+            "board.se_flash_size": "64",
+            "board.hostbridge.userNetworking": "false",
+            "board.smsc_91c111.promiscuous": "true",
+            "host.rtc.RTCDR_use_current_time": "true",
+            "host.host_terminal_0.start_port": "5000",
+            "host.exclusive_monitor.number_of_monitors": "8",
+            "board.dram.fill1": "3755990991",
+            "board.msd_mmc.p_sernum": "3394043905",
+            "host.uart0.out_file": '""',
+        }
+        self.assertEqual({name: defaults.get(name) for name in expected}, expected)
 
 if __name__ == "__main__":
     PROGRAM = os.path.abspath(sys.argv.pop(1))

@@ -3,19 +3,23 @@
 (Python standard library and the codec of voka_wire.py): the port line,
 loopback only, the target list, a core's features, registers, memory,
 breakpoints and execution with its mode-change callbacks, then the broker
-channel's simulation and the shutdown that ends the run."""
+channel's simulation and the shutdown that ends the run. SteppingDebuggers,
+two debuggers stepping and continuing cores at once run after run, runs with
+MERIDAN_RUN_STEPPING_DEBUGGERS=1 (a test of its own)."""
 
+import concurrent.futures
 import os
 import socket
 import struct
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "debug", "voka_server"))
-from voka_wire import Client, words  # noqa: E402
+from voka_wire import Client, resident_kib, words  # noqa: E402
 from voka_calls import Reply, Target, record, word  # noqa: E402
 
 MERIDAN_RUN = None
@@ -216,6 +220,173 @@ class VokaServerEndToEnd(unittest.TestCase):
         code, out, err = run.finish(timeout=60)
         self.assertEqual(0, code)
         self.assertNotIn("When loading plugin", out + err)
+
+
+
+class VokaServerLimits(unittest.TestCase):
+    """Large reads, names and the calls that once went unanswered, as a
+    debugger meets them on the whole platform."""
+
+    FRAME = 64 << 20
+    DIVIDERS = ["host.c0ClkCtrl.clkSelect.clkdiv%d" % i for i in range(6)]
+
+    def start(self):
+        run = Run("--voka-server")
+        self.addCleanup(run.kill)
+        self.assertIsNotNone(run.port)
+
+        class Port:
+            port = run.port
+
+        return run, Port
+
+    @staticmethod
+    def shut_down(port):
+        broker = Target(port, b"_BROKER_CHANNEL_", 0x70000)
+        broker.call(163, words(0) + word(0x70000, 1) + word(0x70000, 2) + b"\0\0\0")
+        broker.send(161, words(1))
+
+    def test_large_reads_keep_no_memory_and_fit_one_frame(self):
+        run, port = self.start()
+        address = record("fulladdress", 0x70000, overlay=0, space=0, addr=0x80000000)
+        dividers = [Target(port, name.encode(), 0x70000) for name in self.DIVIDERS]
+        for divider in dividers:
+            divider.call(25, address + words(16, 1) + b"\0")
+        # The largest read on six targets without memory, each refusing it.
+        before = resident_kib(run.proc.pid)
+        for divider in dividers:
+            r = divider.call(25, address + words(self.FRAME - 16, 1) + b"\0")
+            self.assertEqual(0, r.u32())
+            self.assertNotEqual(0, r.u32())
+            r.done()
+        self.assertLess(resident_kib(run.proc.pid) - before, 16 * 1024)
+        # The largest read a frame holds (in units of 8 bytes) is served; one
+        # unit more is refused with rc 3, and the channel goes on.
+        core = Target(port, b"host.cluster0.cpu0", 0x70000)
+        data = bytes(range(7, 39))
+        r = core.call(24, address + words(4, 8) + data + b"\0")
+        self.assertEqual((4, 0), (r.u32(), r.u32()))
+        largest = (self.FRAME - 16) // 8
+        core.send(25, address + words(largest, 8) + b"\0")
+        r = core.reply(25, timeout=60)
+        self.assertEqual(largest, r.u32())
+        self.assertEqual(data, r.raw(32))
+        r.raw(largest * 8 - 32)
+        self.assertEqual(0, r.u32())
+        r.done()
+        self.assertEqual(3, core.rc_only(25, address + words(largest + 1, 8) + b"\0"))
+        # Behind the sequence prefix of 7.1 the frame holds 8 bytes less.
+        sequenced = Target(port, b"host.cluster0.cpu0", 0x70001)
+        self.assertEqual(3, sequenced.rc_only(25, address + words(largest, 8) + b"\0"))
+        r = core.call(14)
+        r.u32()
+        self.assertEqual(0, r.u32())
+        self.shut_down(port)
+        code, _, err = run.finish(timeout=30)
+        self.assertEqual(0, code, err)
+
+    def test_names_of_both_forms_and_every_call_answered(self):
+        run, port = self.start()
+        # The name the target gives itself, as --list-instances shows it, and
+        # the name without the platform's: both bind.
+        own = Target(port, b"Meridan.host.cluster0.cpu0", 0x70000)
+        r = own.call(145)
+        self.assertEqual("Meridan.host.cluster0.cpu0", r.record("targetinfo")["instanceName"])
+        self.assertEqual(0, r.u32())
+        listed = Target(port, b"host.cluster0.cpu0", 0x70000)
+        self.assertEqual("Meridan.host.cluster0.cpu0", listed.call(145).record("targetinfo")["instanceName"])
+        # Any other name: no answer, one line naming it.
+        stranger = Client(port.port)
+        stranger.send(words(7) + b"Meridan.host.nothing\0")
+        self.assertTrue(stranger.no_frame(1.0))
+        # Reads past the server's limit, and cache calls on a core without
+        # caches: answered with rc 3 and with the target's code.
+        address = record("fulladdress", 0x70000, overlay=0, space=0, addr=0x80000000)
+        for units, size in ((0x10000, 0x10000), (0xFFFFFFFF, 1), (1 << 31, 2)):
+            with self.subTest(units=units, size=size):
+                self.assertEqual(3, own.rc_only(25, address + words(units, size) + b"\0"))
+        location = record("location", 0x70000, space=0, addr=0x80000000)
+        self.assertEqual(4, own.rc_only(99, location + words(1, 0)))
+        self.assertEqual(4, own.rc_only(100, location + words(1) + bytes(64) + b"\0\0\0" + words(0)))
+        # The calls that have no reply still have none.
+        broker = Target(port, b"_BROKER_CHANNEL_", 0x70000)
+        broker.call(163, words(0) + word(0x70000, 1) + word(0x70000, 2) + b"\0\0\0")
+        broker.send(165, word(0x70000, 1) + b"\0")
+        self.assertTrue(broker.client.no_frame(0.5))
+        broker.send(161, words(1))
+        code, _, err = run.finish(timeout=30)
+        self.assertEqual(0, code, err)
+        self.assertRegex(err, r"server:VOKAComm: Channel id = \d+ left unbound: no target named "
+                              r"\"Meridan\.host\.nothing\", GetLastError = 0\n")
+        self.assertEqual(3, err.count(
+            "VOKAServer::handleRequest: cannot allocate data buffer: Cannot allocate memory\n"))
+        self.assertEqual(2, err.count("VOKAServer::handleRequest: cannot get cache len size: CmdNotSupported\n"))
+
+
+@unittest.skipUnless(os.environ.get("MERIDAN_RUN_STEPPING_DEBUGGERS") == "1",
+                     "run as meridan_run_voka_server_stepping")
+class SteppingDebuggers(unittest.TestCase):
+    def test_two_debuggers_stepping_and_continuing_back_to_back(self):
+        # Two debuggers, each on a core of its own, step ten instructions and
+        # continue, one call after the other, while the platform runs; every
+        # one of ten fresh runs of the program lives through it and ends at
+        # the shutdown. Two runs at a time: a run's start takes most of its
+        # time.
+        rounds = 300
+
+        def session(attempt):
+            run = Run("--voka-server")
+            self.addCleanup(run.kill)
+            if run.port is None:
+                return {"port": None}
+
+            class Port:
+                port = run.port
+
+            failures = []
+            answered = []
+
+            def debugger(name):
+                try:
+                    core = Target(Port, name, 0x70000)
+                    for _ in range(rounds):
+                        step = core.call(15, words(10) + b"\0\0")
+                        cont = core.call(17)
+                        answered.append((step.u32(), cont.u32()))
+                    core.close()
+                except Exception as error:  # a dead server ends the client's calls
+                    failures.append("%s: %r" % (name.decode(), error))
+
+            threads = [threading.Thread(target=debugger, args=(name,))
+                       for name in (b"host.cluster0.cpu0", b"se.cpu")]
+            for thread in threads:
+                thread.start()
+            for thread in threads:
+                thread.join(120)
+            result = {"failures": failures, "status while debugged": run.proc.poll(), "answered": answered}
+            if not failures:
+                broker = Target(Port, b"_BROKER_CHANNEL_", 0x70000)
+                broker.call(163, words(0) + word(0x70000, 1) + word(0x70000, 2) + b"\0\0\0")
+                broker.send(161, words(1))
+                broker.close()
+            result["exit"] = run.finish(timeout=30)
+            return result
+
+        with concurrent.futures.ThreadPoolExecutor(max_workers=2) as pool:
+            results = list(pool.map(session, range(10)))
+        for attempt, result in enumerate(results):
+            with self.subTest(run=attempt):
+                self.assertIsNotNone(result.get("port", 0))
+                self.assertEqual([], result["failures"], "exit %r" % (result["exit"],))
+                self.assertIsNone(result["status while debugged"])
+                answered = result["answered"]
+                self.assertEqual(2 * rounds, len(answered))
+                # A step is taken (0); a continue finds the core stopped (0)
+                # or still running its step (TargetBusy, 8).
+                self.assertEqual({0}, {step for step, _ in answered})
+                self.assertLessEqual({cont for _, cont in answered}, {0, 8})
+                code, _, err = result["exit"]
+                self.assertEqual(0, code, err)
 
 
 if __name__ == "__main__":

@@ -1,6 +1,8 @@
 """meridan-run with its dashboard window on a private X display (Xvfb through
 tests/support/xvfb.py): the window opens, a time limit ends the run with 0,
-and closing the window as a window manager does ends the run with 0.
+closing the window as a window manager does ends the run with 0, losing the
+display ends it as failed with everything a run writes at its end, and the
+dashboard's picture shows the cores' clocks.
 
 Usage: meridan_run_window_test.py PATH_TO_MERIDAN_RUN PATH_TO_XVFB_PY
 
@@ -86,7 +88,10 @@ class XConnection:
         self.sock.close()
 
 
-class DashboardWindow(unittest.TestCase):
+class WindowRun(unittest.TestCase):
+    """A private X display per case and meridan-run on it, its output read as
+    it comes."""
+
     def setUp(self):
         missing = missing_tools()
         if missing:
@@ -102,6 +107,7 @@ class DashboardWindow(unittest.TestCase):
             server.wait(timeout=30)
             server.stdout.close()
         self.addCleanup(stop_server)
+        self.server = server
         self.display = server.stdout.readline().strip()
         self.assertRegex(self.display, r"^:[0-9]+$")
         directory = tempfile.TemporaryDirectory()
@@ -147,6 +153,8 @@ class DashboardWindow(unittest.TestCase):
         self.reader.join(timeout=10)
         return self.process.returncode, "".join(self.output)
 
+
+class DashboardWindow(WindowRun):
     def test_a_time_limit_ends_the_run_with_the_window_open(self):
         self.start(["--timelimit", "2"])
         self.assertIsNotNone(self.window(), "no window titled " + TITLE)
@@ -189,6 +197,104 @@ class DashboardWindow(unittest.TestCase):
                 self.assertNotIn("ERROR: Simulation was not successful", output)
                 self.process.stdout.close()
                 self.process = None
+
+
+class LostDisplay(WindowRun):
+    # The X library ends the process from inside the call that meets a broken
+    # connection unless told otherwise. Losing the display ends the run as a
+    # signal does, writing what a run writes at its end, and as failed.
+    def test_losing_the_display_ends_the_run_as_failed_with_its_end_written(self):
+        self.start(["--timelimit", "20", "--stat", "-C", "board.flashloader0.fnameWrite=flash.img", "-C",
+                    "vis_dashboard.recorder.recordingFileName=rec.txt"])
+        self.assertIsNotNone(self.window(), "no window titled " + TITLE)
+        # xvfb.py ends its X server when told to end.
+        self.server.send_signal(signal.SIGTERM)
+        self.server.wait(timeout=30)
+        lost = time.monotonic()
+        code, output = self.finish(60)
+        self.assertLess(time.monotonic() - lost, 30, output)
+        self.assertEqual(code, 1, output)
+        self.assertEqual(output.count("Lost the connection to the display: the window is gone\n"), 1, output)
+        self.assertNotIn("X connection to", output)
+        self.assertNotIn("Run time has been exceeded", output)
+        self.assertIn("--- Meridan statistics:", output)
+        self.assertRegex(output, r"FlashLoader: Saved [0-9]+MB to file 'flash\.img'")
+        self.assertGreater(os.path.getsize(os.path.join(self.directory, "flash.img")), 0)
+        with open(os.path.join(self.directory, "rec.txt")) as recording:
+            records = recording.read().splitlines()
+        self.assertEqual(records[2].split(", ")[1], "vis_dashboard.recorder", records)
+        self.assertRegex(records[-1], r"^Z +[0-9]+ # simulation terminated$")
+
+
+class Picture:
+    """A binary PPM (P6, 8-bit channels) as xvfb.py writes it."""
+
+    def __init__(self, data):
+        magic, size, depth, self.pixels = data.split(b"\n", 3)
+        if magic != b"P6" or depth != b"255":
+            raise ValueError("not a P6 picture of 8-bit channels")
+        self.width, self.height = (int(field) for field in size.split())
+
+    def area(self, x, y, width, height):
+        """The rectangle's rows, 3 bytes (red, green, blue) a pixel."""
+        return [self.pixels[(row * self.width + x) * 3:(row * self.width + x + width) * 3]
+                for row in range(y, y + height)]
+
+
+def inked(area):
+    return any(any(row) for row in area)
+
+
+class DashboardClocks(WindowRun):
+    # Rectangles of the cluster panel (its region starts at (256, 303) of the
+    # window), in window coordinates: the selected cluster's clock after
+    # "Freq." and the clock beside each core's run state, each compared over
+    # the 10 characters (6 pixels each) and 14 rows of the core's label; and
+    # the cluster's instruction total, which the status refresh writes.
+    CLUSTER_CLOCK = (322, 368)
+    CORE_CLOCKS = [(348, 383 + 32 * core) for core in range(4)]
+    CLOCK_SIZE = (60, 14)
+    TOTAL = (262, 352, 132, 14)
+
+    def picture(self):
+        shot = subprocess.run([sys.executable, XVFB_PY, "picture", self.display, TITLE], capture_output=True)
+        return Picture(shot.stdout) if shot.returncode == 0 else None
+
+    def clocks(self, args):
+        """The pixels of the cluster's clock and of each core's, once the
+        status refresh has drawn the panel; the run is then ended."""
+        self.start(args)
+        self.assertIsNotNone(self.window(), "no window titled " + TITLE)
+        shown = None
+        deadline = time.monotonic() + 60
+        while shown is None and time.monotonic() < deadline and self.process.poll() is None:
+            picture = self.picture()
+            if picture is not None and inked(picture.area(*self.TOTAL)):
+                shown = (picture.area(*self.CLUSTER_CLOCK, *self.CLOCK_SIZE),
+                         [picture.area(x, y, *self.CLOCK_SIZE) for x, y in self.CORE_CLOCKS])
+            else:
+                time.sleep(0.2)
+        self.process.send_signal(signal.SIGTERM)
+        code, output = self.finish(60)
+        self.process.stdout.close()
+        self.process = None
+        self.assertIsNotNone(shown, "the status refresh drew nothing:\n" + output)
+        self.assertEqual(code, 143, output)
+        return shown
+
+    # Only the cluster reports its clock on this platform: each core shows
+    # the cluster's, at the board's reference clock, whatever it is set to.
+    def test_each_core_shows_its_clusters_clock(self):
+        cluster_clocks = []
+        for args in ([], ["-C", "board.ref_clk_frequency=25000000"]):
+            with self.subTest(args=args):
+                cluster, cores = self.clocks(args)
+                self.assertTrue(inked(cluster))
+                for core, shown in enumerate(cores):
+                    self.assertTrue(shown == cluster, "core %d shows another clock than its cluster" % core)
+                cluster_clocks.append(cluster)
+        self.assertEqual(len(cluster_clocks), 2)
+        self.assertNotEqual(cluster_clocks[0], cluster_clocks[1], "the reference clock shows")
 
 
 if __name__ == "__main__":

@@ -12,6 +12,7 @@
 #include "stand-ins/zentra/ModelFactory.h"
 #include "stand-ins/zentra/ZentraModel.h"
 
+#include "tests/stand-ins/zentra/TestRam.h"
 #include "tests/support/NamedRegisters.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestBusMaster.h"
@@ -31,6 +32,7 @@
 namespace {
 
 using zentra_standin::ZentraModel;
+using zentra_test::TestRam;
 
 enum class Peer
 {
@@ -411,58 +413,6 @@ TEST(ZentraModels, AFlagParameterTakesBooleanTexts)
     }
 }
 
-// 64 KiB of memory behind a bus slave, at 0.
-class TestRam
-{
-public:
-    TestRam() : slave_(pv::createBusSlave("top:ram", nullptr, 0, 3)), bytes_(0x10000, 0)
-    {
-        device_.read.bindMember<&TestRam::read>(this);
-        device_.debugRead.bindMember<&TestRam::read>(this);
-        device_.write.bindMember<&TestRam::write>(this);
-        device_.debugWrite.bindMember<&TestRam::write>(this);
-        zg::Port::connectToWithResult(&slave_->device, &device_);
-    }
-    ~TestRam() { delete slave_; }
-    TestRam(TestRam const&) = delete;
-    TestRam& operator=(TestRam const&) = delete;
-
-    zg::Port* port() { return &slave_->wendra_s; }
-
-    /// Each access the slave received: its address and its bytes.
-    struct Access
-    {
-        std::uint64_t address;
-        std::size_t bytes;
-        bool operator==(Access const& other) const { return address == other.address && bytes == other.bytes; }
-    };
-    std::vector<Access> accesses;
-
-private:
-    pv::Tx_Result read(pv::ReadTransaction t)
-    {
-        accesses.push_back({t.address, (std::size_t{1} << t.widthLog2) * t.beats});
-        std::size_t const size = (std::size_t{1} << t.widthLog2) * t.beats;
-        if (t.address > bytes_.size() || size > bytes_.size() - t.address)
-            return pv::Tx_Result(2);
-        std::copy_n(bytes_.begin() + static_cast<std::ptrdiff_t>(t.address), size, t.data);
-        return pv::Tx_Result(1);
-    }
-    pv::Tx_Result write(pv::WriteTransaction t)
-    {
-        accesses.push_back({t.address, (std::size_t{1} << t.widthLog2) * t.beats});
-        std::size_t const size = (std::size_t{1} << t.widthLog2) * t.beats;
-        if (t.address > bytes_.size() || size > bytes_.size() - t.address)
-            return pv::Tx_Result(2);
-        std::copy_n(t.data, size, bytes_.begin() + static_cast<std::ptrdiff_t>(t.address));
-        return pv::Tx_Result(1);
-    }
-
-    pv::BusSlave* slave_;
-    pv::Device device_;
-    std::vector<std::uint8_t> bytes_;
-};
-
 // A core on the test memory.
 class ZentraCoreTest : public testing::Test
 {
@@ -494,11 +444,6 @@ protected:
     Instance instance_;
     zentra_standin::ZentraCore* core_;
 };
-
-std::ostream& operator<<(std::ostream& out, TestRam::Access const& access)
-{
-    return out << "{0x" << std::hex << access.address << std::dec << ", " << access.bytes << "}";
-}
 
 // A debugger's unit of 1, 2, 4 or 8 bytes at an address aligned to it is one
 // bus access of that width, both ways, and keeps its bytes in memory order;
@@ -616,6 +561,8 @@ TEST_F(ZentraCoreTest, LoadAppRefusesWhatItCannotLoad)
         char const* error;
     } const cases[] = {
         {"missing", dir.file("missing.elf"), "cannot read the file"},
+        // A folder opens, but its first read fails.
+        {"folder", dir.path(), "cannot read the file"},
         {"text", dir.write("text.elf", "hello"), "not an ELF file"},
         {"truncated", dir.write("truncated.elf", truncated), "ELF file truncated"},
     };

@@ -236,7 +236,11 @@ TEST(EngineStartupActions, NoProcessorToChoose)
     platform.base.reset();
     EXPECT_EQ((std::vector<std::string>{"platform has no core to set breakpoint"}), warnings("breakpoint error"));
     EXPECT_EQ((std::vector<std::string>{"platform has no core to set PC"}), warnings("set start PC error"));
-    EXPECT_EQ((std::vector<std::string>{"--dump: model has no core"}), warnings("memory dump error"));
+    EXPECT_EQ((std::vector<std::string>{"--dump: model has no core",
+                                        "file 'never.bin' is not written; an older file of that name is left as it "
+                                        "was"}),
+              warnings("memory dump error"));
+    EXPECT_TRUE(engine->runFailed());
 }
 
 // ---- Memory dumps ----
@@ -287,10 +291,13 @@ TEST_P(EngineMemoryDump, ReadsInChunksThatFollowWhatWasDelivered)
     // the range without gaps.
     for (std::size_t i = 0; i < dumped.size(); ++i)
         ASSERT_EQ(static_cast<char>(i), dumped[i]) << i;
+    // A failed dump keeps what was read and says how much that is.
     std::vector<std::string> const expected =
-        GetParam().failed ? std::vector<std::string>{"Failed to dump memory from instance 'Meridan.mem'"}
+        GetParam().failed ? std::vector<std::string>{"Failed to dump memory from instance 'Meridan.mem': file '" +
+                                                     file + "' holds the first 4096 of 10000 bytes"}
                           : std::vector<std::string>{};
     EXPECT_EQ(expected, warnings("memory dump error"));
+    EXPECT_EQ(GetParam().failed, engine->runFailed());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -309,30 +316,59 @@ INSTANTIATE_TEST_SUITE_P(
         DumpCase{"EmptyRead", 10000, FaultTarget::kNever, 1, {0, 4096}, {4096, 0}, 4096, true}),
     [](auto const& info) { return std::string(info.param.what); });
 
+// Each failed dump is reported and fails the run once every dump ran; a
+// request refused before its file is made leaves an older file as it was.
 TEST(EngineStartupActions, DumpFailures)
 {
     qor::SimulationEngine* engine = startEngine();
     FaultSubsystem platform;
     zg_test::TempDir dir;
+    for (char const* name : {"a.bin", "b.bin", "d.bin"})
+        dir.write(name, "older");
     engine->addMemoryDumpRequest({"", dir.file("a.bin"), "", 0, 16});
     engine->addMemoryDumpRequest({"Meridan.dsp", dir.file("b.bin"), "", 0, 16});
     engine->addMemoryDumpRequest({"Meridan.mem", dir.file("missing/c.bin"), "", 0, 16});
     engine->addMemoryDumpRequest({"Meridan.mem", dir.file("d.bin"), "rom", 0, 16});
+    engine->addMemoryDumpRequest({"Meridan.mem", dir.file("e.bin"), "", 0, 16});
     platform.elaborate();
     platform.base.reset();
     std::string const missing = dir.file("missing/c.bin");
     EXPECT_EQ((std::vector<std::string>{"file '" + missing + "' cannot be opened for writing\n"}),
               controller().reports.texts("error", "memory dump error"));
-    EXPECT_EQ(
-        (std::vector<std::string>{"--dump: model has multiple cores. Specify exact instance INST=SPEC to dump memory\n",
-                                  "target instance 'Meridan.dsp' not found",
-                                  "Cannot open file '" + missing + "' to dump memory from instance 'Meridan.mem'\n"}),
-        warnings("memory dump error"));
+    auto const kept = [&dir](char const* name) {
+        return "file '" + dir.file(name) + "' is not written; an older file of that name is left as it was";
+    };
+    EXPECT_EQ((std::vector<std::string>{
+                  "--dump: model has multiple cores. Specify exact instance INST=SPEC to dump memory\n", kept("a.bin"),
+                  "target instance 'Meridan.dsp' not found", kept("b.bin"),
+                  "Cannot open file '" + missing + "' to dump memory from instance 'Meridan.mem'\n", kept("d.bin")}),
+              warnings("memory dump error"));
     EXPECT_EQ((std::vector<std::string>{"Failed for instance 'Meridan.mem': memory space 'rom' is not found\n"}),
               warnings("parameter error"));
-    // The file is made before the space is looked up.
-    EXPECT_EQ("", contentOf(dir.file("d.bin")));
-    EXPECT_TRUE(platform.targets->mem().reads.empty());
+    for (char const* name : {"a.bin", "b.bin", "d.bin"})
+        EXPECT_EQ("older", contentOf(dir.file(name))) << name;
+    // The last request, after the failed ones, is written.
+    EXPECT_EQ(16u, contentOf(dir.file("e.bin")).size());
+    EXPECT_TRUE(engine->runFailed());
+}
+
+// A file that takes no bytes fails its dump with the system's reason; the
+// dumps after it still run.
+TEST(EngineStartupActions, ADumpTheDiskRefusesFailsTheRun)
+{
+    qor::SimulationEngine* engine = startEngine();
+    FaultSubsystem platform;
+    zg_test::TempDir dir;
+    engine->addMemoryDumpRequest({"Meridan.mem", "/dev/full", "", 0, 16});
+    engine->addMemoryDumpRequest({"Meridan.mem", "/dev/full", "", 0, 100000});
+    engine->addMemoryDumpRequest({"Meridan.mem", dir.file("after.bin"), "", 0, 16});
+    platform.elaborate();
+    platform.base.reset();
+    EXPECT_EQ((std::vector<std::string>{"Failed to write memory dump to file '/dev/full': No space left on device\n",
+                                        "Failed to write memory dump to file '/dev/full': No space left on device\n"}),
+              warnings("memory dump error"));
+    EXPECT_EQ(16u, contentOf(dir.file("after.bin")).size());
+    EXPECT_TRUE(engine->runFailed());
 }
 
 // ---- Instance names and interruption ----
@@ -356,7 +392,9 @@ TEST(EngineStartupActions, InstancesAsListedOrWithoutTheSubsystemsName)
 
     EXPECT_TRUE(warnings("breakpoint error").empty());
     EXPECT_TRUE(warnings("set start PC error").empty());
-    EXPECT_EQ((std::vector<std::string>{"target instance 'Meridan.Meridan.mem' not found"}),
+    EXPECT_EQ((std::vector<std::string>{"target instance 'Meridan.Meridan.mem' not found",
+                                        "file '" + dir.file("twice.bin") +
+                                            "' is not written; an older file of that name is left as it was"}),
               warnings("memory dump error"));
     ASSERT_EQ(2u, platform.targets->core(2).breakpoints.size());
     EXPECT_EQ(0x800u, platform.targets->core(2).breakpoints[0].address.location.addr);

@@ -191,6 +191,8 @@ TEST_F(ExecutionControl, StoppedSimulationRunsRequestsOnTheCallersThread)
 {
     start();
     engine->notify_stopped();
+    // The simulation thread rests once it handled what waited at its stop.
+    engine->notify_debuggable();
     LoggingRunnable work("direct", log, mutex);
     std::uint32_t hostThread = 0;
     R result = vexal::VOKA_STATUS_GeneralError;
@@ -231,6 +233,51 @@ TEST_F(ExecutionControl, StoppedSimulationKeepsRequestsBehindQueuedWork)
     EXPECT_EQ("reset 0", subsystem->record->calls().at(calls));
     EXPECT_EQ((std::vector<std::string>{"after the reset"}), log);
     EXPECT_EQ(engine->simulationThreadId(), work.thread);
+}
+
+TEST_F(ExecutionControl, RequestsWaitWhileTheStoppedSimulationThreadIsBusy)
+{
+    // Between the stop and the first rest, and while the stop point's idle
+    // work runs (the platform's idle reaches its models), a request of
+    // another thread waits for the simulation thread instead of running
+    // beside it.
+    start();
+    engine->notify_stopped();
+    LoggingRunnable early("early", log, mutex);
+    int wakes = controller().wakes;
+    std::thread first([&] { exec.runRunnable(early); });
+    ASSERT_TRUE(eventually([&] { return controller().wakes == wakes + 1; }));
+    EXPECT_TRUE(log.empty());
+    engine->notify_debuggable();
+    first.join();
+    EXPECT_EQ(engine->simulationThreadId(), early.thread);
+
+    LoggingRunnable duringIdle("during idle", log, mutex);
+    std::thread second;
+    bool queuedDuringIdle = false;
+    subsystem->record->onIdle = [&] {
+        int const before = controller().wakes;
+        second = std::thread([&] { exec.runRunnable(duringIdle); });
+        queuedDuringIdle = eventually([&] { return controller().wakes == before + 1; });
+        std::lock_guard<std::mutex> guard(mutex);
+        EXPECT_EQ((std::vector<std::string>{"early"}), log);
+    };
+    engine->notify_idle();
+    subsystem->record->onIdle = nullptr;
+    EXPECT_TRUE(queuedDuringIdle);
+    engine->notify_debuggable();
+    second.join();
+    EXPECT_EQ(engine->simulationThreadId(), duringIdle.thread);
+
+    // At rest again: requests run on their own threads.
+    LoggingRunnable resting("resting", log, mutex);
+    std::uint32_t hostThread = 0;
+    std::thread third([&] {
+        hostThread = os_current_thread_id();
+        exec.runRunnable(resting);
+    });
+    third.join();
+    EXPECT_EQ(hostThread, resting.thread);
 }
 
 TEST_F(ExecutionControl, ShutdownRequestedFromManyThreadsActsOnce)

@@ -93,6 +93,22 @@ TEST(KivholdLoads, QueuedLoadThatFailsEndsTheRun)
     EXPECT_TRUE(engine->runFailed());
 }
 
+// A folder opens but cannot be read: refused as a file that does not open,
+// never loaded as an empty file.
+TEST(KivholdLoads, AFolderToLoadIsRefusedAsAFileThatDoesNotOpen)
+{
+    startEngine();
+    FaultSubsystem platform;
+    zg_test::TempDir dir;
+    platform.kiv().loadData("mem", dir.path(), "0x10");
+    platform.elaborate();
+    EXPECT_EQ((std::vector<std::string>{"'" + dir.path() + "': cannot open file"}), warnings("load data failed"));
+    EXPECT_TRUE(platform.targets->mem().writes.empty());
+    qor::SimulationEngine const* const engine = qor::SimulationEngine::findSimulationEngine();
+    ASSERT_NE(nullptr, engine);
+    EXPECT_TRUE(engine->runFailed());
+}
+
 TEST(KivholdLoads, TerminatedSubsystemRunsNoQueuedLoad)
 {
     startEngine();

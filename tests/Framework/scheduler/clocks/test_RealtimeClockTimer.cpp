@@ -4,6 +4,9 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <future>
 #include <gtest/gtest.h>
 #include <string>
 #include <thread>
@@ -194,6 +197,25 @@ TEST_F(RealtimeClockTimerTest, TerminateEndsAnArmedTimer)
     timer.getControlPort().terminate();
     EXPECT_FALSE(timer.timer_control.isSet());
     EXPECT_EQ(sim.scheduler.pendingCallbacks(), 0u);
+}
+
+// The longest set (all ones at 1 Hz: a deadline 2^63 ns away) leaves the
+// worker waiting for it, so terminate ends the worker at once. Should the
+// worker hold its queue instead, terminate never returns: the test reports
+// that and ends the process.
+TEST_F(RealtimeClockTimerTest, TerminateEndsATimerSetForTheLongestWait)
+{
+    timer.set_frequency.setValue(1);
+    timer.timer_control.set(~0ULL);
+    // The worker takes the deadline before terminate comes.
+    std::this_thread::sleep_for(100ms);
+    std::future<void> ended = std::async(std::launch::async, [this] { timer.getControlPort().terminate(); });
+    if (ended.wait_for(30s) != std::future_status::ready) {
+        ADD_FAILURE() << "terminate did not end the worker of a timer set for the longest wait";
+        std::fflush(stdout);
+        std::_Exit(1);
+    }
+    EXPECT_FALSE(timer.timer_control.isSet());
 }
 
 TEST_F(RealtimeClockTimerTest, PublishesItsPortsAndDebugView)

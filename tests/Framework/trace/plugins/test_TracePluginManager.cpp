@@ -142,7 +142,7 @@ protected:
     std::string instantiate(std::vector<vexal::VOKAParameterValue_t> const& values)
     {
         CaptureStderr();
-        manager->instantiatePlugins(instances, values);
+        accepted = manager->instantiatePlugins(instances, values);
         return GetCapturedStderr();
     }
     std::string instantiate() { return instantiate(defaultValues(infos())); }
@@ -150,6 +150,7 @@ protected:
     zg::BuiltinPluginTable builtins;
     std::unique_ptr<TracePluginManagerImpl> manager;
     std::vector<RUVO::v1::PluginInstance*> instances;
+    bool accepted = false;  // what instantiatePlugins answered last
 };
 
 TEST_F(TracePluginManager, TwoCopiesOfOneLibrary)
@@ -187,19 +188,24 @@ struct UserValueCase
     char const* made;  // the instance's line
 };
 
+// A user's text is read as a -C value is: truth words in any case (the empty
+// text of "|name|" is true), unsigned integers of any base prefix within the
+// parameter's range, texts of up to 1,023 characters.
 TEST_F(TracePluginManager, UserValues)
 {
-    std::string const longText(1100, 'x');
-    std::string const longLine = "TRACE.t: 40=" + longText.substr(0, 1023) + " 41=0 42=100\n";
+    std::string const longest(1023, 'x');
     UserValueCase const cases[] = {
         {"", "TRACE.t: 40=trace.txt 41=0 42=100\n"},
         {"|limit=0x10|", "TRACE.t: 40=trace.txt 41=0 42=16\n"},
         {"|limit=017|", "TRACE.t: 40=trace.txt 41=0 42=15\n"},
+        {"|limit=1000|", "TRACE.t: 40=trace.txt 41=0 42=1000\n"},
         {"|verbose|", "TRACE.t: 40=trace.txt 41=1 42=100\n"},
         {"|verbose=true|", "TRACE.t: 40=trace.txt 41=1 42=100\n"},
         {"|verbose=F|", "TRACE.t: 40=trace.txt 41=0 42=100\n"},
-        {"|verbose=yes|", "TRACE.t: 40=trace.txt 41=0 42=100\n"},
-        {"|verbose=2|", "TRACE.t: 40=trace.txt 41=2 42=100\n"},
+        {"|verbose=yes|", "TRACE.t: 40=trace.txt 41=1 42=100\n"},
+        {"|verbose=ON|", "TRACE.t: 40=trace.txt 41=1 42=100\n"},
+        {"|verbose=Off|", "TRACE.t: 40=trace.txt 41=0 42=100\n"},
+        {"|verbose=1|", "TRACE.t: 40=trace.txt 41=1 42=100\n"},
         {"|trace-file=out.log||verbose||limit=3|", "TRACE.t: 40=out.log 41=1 42=3\n"},
         {"|trace-file=|", "TRACE.t: 40= 41=0 42=100\n"},
     };
@@ -207,13 +213,51 @@ TEST_F(TracePluginManager, UserValues)
         SCOPED_TRACE(c.groups);
         EXPECT_EQ("", load(c.groups + pluginPath("t", "t")));
         EXPECT_EQ("", instantiate());
+        EXPECT_TRUE(accepted);
         std::string const made = madeBy("t", "t");
         EXPECT_EQ(c.made, made.substr(made.rfind("TRACE.t:")));
     }
-    load("|trace-file=" + longText + "|" + pluginPath("t", "t"));
-    instantiate();
+    load("|trace-file=" + longest + "|" + pluginPath("t", "t"));
+    EXPECT_EQ("", instantiate());
     std::string const made = madeBy("t", "t");
-    EXPECT_EQ(longLine, made.substr(made.rfind("TRACE.t:")));
+    EXPECT_EQ("TRACE.t: 40=" + longest + " 41=0 42=100\n", made.substr(made.rfind("TRACE.t:")));
+}
+
+struct RefusedValueCase
+{
+    std::string group;
+    std::string message;
+};
+
+// A text the parameter's type does not take is never read as another value:
+// it is reported with the parameter check's reason, its instance is not made
+// (the others are) and the manager answers false, so that the run does not
+// start.
+TEST_F(TracePluginManager, UserValuesTheTypeDoesNotTakeAreRefused)
+{
+    std::string const tooLong(1024, 'x');
+    RefusedValueCase const cases[] = {
+        {"|verbose=2|", "Error: Invalid parameter |verbose=2| for TRACE.t: invalid boolean value\n"},
+        {"|verbose=maybe|", "Error: Invalid parameter |verbose=maybe| for TRACE.t: invalid boolean value\n"},
+        {"|verbose= yes|", "Error: Invalid parameter |verbose= yes| for TRACE.t: invalid boolean value\n"},
+        {"|limit=ten|", "Error: Invalid parameter |limit=ten| for TRACE.t: invalid integer value\n"},
+        {"|limit=|", "Error: Invalid parameter |limit=| for TRACE.t: invalid integer value\n"},
+        {"|limit=1001|", "Error: Invalid parameter |limit=1001| for TRACE.t: value is out of range\n"},
+        {"|trace-file=" + tooLong + "|",
+         "Error: Invalid parameter |trace-file=" + tooLong + "| for TRACE.t: string value length exceeds maximum\n"},
+    };
+    for (RefusedValueCase const& c : cases) {
+        SCOPED_TRACE(c.group.substr(0, 40));
+        EXPECT_EQ("", load(c.group + pluginPath("t", "t") + ";<<internal><Test>>"));
+        std::string const before = madeBy("t", "t");
+        builtinFactory.made.clear();
+        EXPECT_EQ(c.message, instantiate());
+        EXPECT_FALSE(accepted);
+        EXPECT_EQ(before, madeBy("t", "t"));
+        EXPECT_EQ(std::vector<std::string>{"BUILTIN.Test 7=5"}, builtinFactory.made);
+        ASSERT_EQ(1u, instances.size());
+        EXPECT_STREQ("BUILTIN.Test", instances[0]->GetName());
+    }
 }
 
 TEST_F(TracePluginManager, UnknownUserParameterIsReportedAtInstantiation)

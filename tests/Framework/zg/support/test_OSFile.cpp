@@ -1,4 +1,5 @@
 #include "Framework/zg/support/OSFile.h"
+#include "Framework/zg/support/ProcessInterrupt.h"
 
 #include "tests/support/TempDir.h"
 
@@ -6,7 +7,9 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
+#include <fcntl.h>
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
@@ -14,6 +17,8 @@
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
+#include <sys/time.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -102,6 +107,61 @@ TEST(OSFile, PrivateFilesAreRegularOwnerOnlyAndNeverReachedThroughALink)
         }
 }
 
+TEST(OSFile, OnlyRegularFilesOpenForReadingAndNoneWaits)
+{
+    struct Case
+    {
+        char const* what;
+        std::function<std::string(zg_test::TempDir const&)> prepare;
+        int error;
+    };
+    Case const cases[] = {
+        {"regular file", [](zg_test::TempDir const& dir) { return dir.write("data", "recorded"); }, 0},
+        {"symbolic link to a regular file",
+         [](zg_test::TempDir const& dir) {
+             std::string const path = dir.file("link");
+             symlink(dir.write("data", "recorded").c_str(), path.c_str());
+             return path;
+         },
+         0},
+        // No writer: a blocking open would wait for one.
+        {"named pipe",
+         [](zg_test::TempDir const& dir) {
+             std::string const path = dir.file("pipe");
+             mkfifo(path.c_str(), 0600);
+             return path;
+         },
+         EINVAL},
+        {"directory",
+         [](zg_test::TempDir const& dir) {
+             std::string const path = dir.file("folder");
+             mkdir(path.c_str(), 0700);
+             return path;
+         },
+         EINVAL},
+        // Never ends.
+        {"device", [](zg_test::TempDir const&) { return std::string("/dev/zero"); }, EINVAL},
+        {"missing file", [](zg_test::TempDir const& dir) { return dir.file("absent"); }, ENOENT},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        zg_test::TempDir dir("osfile");
+        std::string const path = c.prepare(dir);
+        int fd = 42;
+        ASSERT_EQ(os_open_regular_file(path, &fd), c.error);
+        if (c.error != 0) {
+            EXPECT_EQ(fd, -1);
+            continue;
+        }
+        ASSERT_GE(fd, 0);
+        EXPECT_EQ(fcntl(fd, F_GETFL) & (O_NONBLOCK | O_ACCMODE), O_RDONLY) << "a blocking descriptor for reading";
+        char text[16] = {};
+        EXPECT_EQ(read(fd, text, sizeof text), 8);
+        EXPECT_STREQ(text, "recorded");
+        os_close_file(fd);
+    }
+}
+
 TEST(OSFile, WritesAtPositionsAndCuts)
 {
     zg_test::TempDir dir("osfile");
@@ -170,6 +230,72 @@ int writeIntoAPipeWithoutReader()
 TEST(OSFile, APipeWithoutReaderFailsTheWriteAndLeavesNoSignal)
 {
     EXPECT_EXIT(std::exit(writeIntoAPipeWithoutReader()), testing::ExitedWithCode(0), "done");
+}
+
+// A named pipe is opened once its reader comes, in blocking mode as an open
+// without O_NONBLOCK leaves it; other files open at once.
+TEST(OSFile, APipeIsOpenedOnceItsReaderComes)
+{
+    zg_test::TempDir const dir("osfile");
+    std::string const pipe = dir.file("pipe");
+    ASSERT_EQ(0, mkfifo(pipe.c_str(), 0600));
+    std::fflush(nullptr);
+    pid_t const reader = fork();
+    if (reader == 0) {
+        timespec const later{0, 200L * 1000 * 1000};
+        nanosleep(&later, nullptr);
+        int const fd = ::open(pipe.c_str(), O_RDONLY);
+        char bytes[8] = {};
+        ssize_t const count = fd >= 0 ? ::read(fd, bytes, sizeof bytes) : -1;
+        _exit(count == 5 && std::string(bytes, 5) == "trace" ? 0 : 1);
+    }
+    int const fd = os_open_waiting_for_reader(pipe, O_WRONLY | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0) << std::strerror(errno);
+    EXPECT_EQ(0, fcntl(fd, F_GETFL) & O_NONBLOCK);
+    EXPECT_TRUE(os_write_file(fd, "trace", 5));
+    ::close(fd);
+    int status = 0;
+    ASSERT_EQ(reader, waitpid(reader, &status, 0));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+
+    int const file = os_open_waiting_for_reader(dir.file("plain"), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(file, 0);
+    EXPECT_EQ(0, fcntl(file, F_GETFL) & O_NONBLOCK);
+    ::close(file);
+    EXPECT_EQ(-1, os_open_waiting_for_reader(dir.file("absent/file"), O_WRONLY | O_CREAT | O_CLOEXEC, 0600));
+    EXPECT_EQ(ENOENT, errno);
+}
+
+extern "C" void requestInterruptOnAlarm(int)
+{
+    zg::requestProcessInterrupt();
+}
+
+// A signal handler requests the interrupt while no one reads the pipe, as a
+// host's SIGTERM handler does: the wait ends with EINTR. The request stays
+// for the rest of the process, so this runs in a child.
+int openAPipeThatNoOneReads()
+{
+    zg_test::TempDir const dir("osfile");
+    std::string const pipe = dir.file("pipe");
+    if (mkfifo(pipe.c_str(), 0600) != 0)
+        return 1;
+    struct sigaction action = {};
+    action.sa_handler = requestInterruptOnAlarm;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGALRM, &action, nullptr);
+    itimerval const alarm{{0, 0}, {0, 200L * 1000}};
+    setitimer(ITIMER_REAL, &alarm, nullptr);
+    int const fd = os_open_waiting_for_reader(pipe, O_WRONLY | O_CLOEXEC, 0600);
+    if (fd >= 0 || errno != EINTR)
+        return 2;
+    std::fprintf(stderr, "interrupted\n");
+    return 0;
+}
+
+TEST(OSFile, TheInterruptEndsTheWaitForAPipesReader)
+{
+    EXPECT_EXIT(std::exit(openAPipeThatNoOneReads()), testing::ExitedWithCode(0), "interrupted");
 }
 
 }  // namespace

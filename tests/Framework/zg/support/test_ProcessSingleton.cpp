@@ -1,5 +1,6 @@
 #include "Framework/zg/support/GlobalData.h"
 #include "Framework/zg/support/ObjectRegistry.h"
+#include "Framework/zg/support/ProcessInterrupt.h"
 #include "Framework/zg/support/ProcessSingleton.h"
 #include "Framework/zg/support/ZolvarConfig.h"
 
@@ -43,6 +44,8 @@ struct Copy
         usesExternal = reinterpret_cast<bool (*)(void*)>(dlsym(handle, "copy_usesExternal"));
         magic = reinterpret_cast<std::uint32_t (*)(void*)>(dlsym(handle, "copy_magic"));
         release = reinterpret_cast<void (*)(void*)>(dlsym(handle, "copy_release"));
+        requestInterrupt = reinterpret_cast<void (*)()>(dlsym(handle, "copy_requestInterrupt"));
+        interruptRequested = reinterpret_cast<bool (*)()>(dlsym(handle, "copy_interruptRequested"));
     }
     void* handle;
     void* (*globalData)();
@@ -54,6 +57,8 @@ struct Copy
     bool (*usesExternal)(void*);
     std::uint32_t (*magic)(void*);
     void (*release)(void*);
+    void (*requestInterrupt)();
+    bool (*interruptRequested)();
 };
 
 constexpr std::uint32_t kProbeMagic = 0x50524F42U;
@@ -278,6 +283,36 @@ TEST(ProcessSingleton, UseVariableChoosesTheRegistry)
         EXPECT_EQ(0, result.status) << result.output;
         EXPECT_EQ("", result.output);
     }
+}
+
+// A host's signal handler requests the interrupt in Kelvane's copy; a plug-in
+// waiting in its own copy must see it, also when it was loaded after the
+// request. A request made before the requesting copy resolved its handle
+// reaches the others once it does (Kelvane resolves it at load).
+TEST(ProcessSingleton, AnInterruptRequestedInOneCopyReachesEveryCopy)
+{
+    ChildResult const result = runInChild([] {
+        zg::requestProcessInterrupt();
+        zg::prepareProcessInterrupt();
+        Copy a(ZG_COPY_A);
+        Copy b(ZG_COPY_B);
+        if (!a.interruptRequested() || !b.interruptRequested())
+            return 1;
+        return 0;
+    });
+    EXPECT_TRUE(result.exited);
+    EXPECT_EQ(0, result.status) << result.output;
+
+    ChildResult const later = runInChild([] {
+        Copy a(ZG_COPY_A);
+        Copy b(ZG_COPY_B);
+        if (a.interruptRequested() || b.interruptRequested() || zg::processInterruptRequested())
+            return 1;
+        b.requestInterrupt();
+        return a.interruptRequested() && zg::processInterruptRequested() ? 0 : 2;
+    });
+    EXPECT_TRUE(later.exited);
+    EXPECT_EQ(0, later.status) << later.output;
 }
 
 TEST(ProcessSingleton, GlobalDataIsMadeOnceWithItsMarker)

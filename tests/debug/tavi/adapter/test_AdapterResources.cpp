@@ -60,7 +60,14 @@ public:
     std::vector<vexal::VOKAParameterInfo_t> parameters;
     std::map<uint32_t, int64_t> intValues;
     std::map<uint32_t, std::string> textValues;
-    std::vector<uint32_t> failingParameters;
+    /// How the component refuses a parameter's reads and writes: the status,
+    /// and the errorCode a refused write leaves in its error record.
+    struct Refusal
+    {
+        R status;
+        uint32_t errorCode;
+    };
+    std::map<uint32_t, Refusal> refusals;
     std::vector<std::string> log;
 
     vexal::Plexon* ObtainInterface(char const* name, uint32_t, uint32_t*) override
@@ -141,8 +148,8 @@ public:
         EXPECT_EQ(1u, count);
         vexal::VOKAParameterValue_t& value = values[0];
         log.push_back("get " + std::to_string(value.parameterID) + " type " + std::to_string(value.dataType));
-        if (isFailing(value.parameterID))
-            return vexal::VOKA_STATUS_IllegalArgument;
+        if (auto const refused = refusals.find(value.parameterID); refused != refusals.end())
+            return refused->second.status;
         value.intValue = intValues[value.parameterID];
         vexal::copyVOKAText(value.stringValue, textValues[value.parameterID].c_str());
         *delivered = 1;
@@ -158,7 +165,11 @@ public:
         std::string const text(value.stringValue, strnlen(value.stringValue, sizeof value.stringValue));
         log.push_back("set " + std::to_string(value.parameterID) + " type " + std::to_string(value.dataType) + " int " +
                       std::to_string(value.intValue) + " '" + text + "'");
-        return isFailing(value.parameterID) ? vexal::VOKA_STATUS_IllegalArgument : vexal::VOKA_STATUS_OK;
+        auto const refused = refusals.find(value.parameterID);
+        if (refused == refusals.end())
+            return vexal::VOKA_STATUS_OK;
+        error->errorCode = refused->second.errorCode;
+        return refused->second.status;
     }
 
     Register& find(uint32_t number)
@@ -179,14 +190,6 @@ private:
             out[n] = all[start + n];
         *delivered = n;
         return vexal::VOKA_STATUS_OK;
-    }
-
-    bool isFailing(uint32_t id) const
-    {
-        for (uint32_t failing : failingParameters)
-            if (failing == id)
-                return true;
-        return false;
     }
 };
 
@@ -323,7 +326,7 @@ protected:
             {10, "trace", vexal::VOKA_PARAM_BOOL, "tracing", 1, 0, 1, 0, ""},
             {11, "image", vexal::VOKA_PARAM_STRING, "image file", 0, 0, 0, 0, ""},
         };
-        component.failingParameters = {9};
+        component.refusals = {{9, {vexal::VOKA_STATUS_GeneralError, 0}}};
         component.intValues = {{1, 33}, {2, -3}, {4, 1}};
         component.textValues = {{5, "given"}};
         adapter = std::make_unique<VOKATaviComponentAdapter>(&instance, &component, nullptr, nullptr);
@@ -535,18 +538,18 @@ TEST_F(AdapterResourcesTest, WritesRegistersAndParametersInOneCallEach)
 }
 
 // An init-time parameter is set while its component is built: a write at run
-// time would change its debug view and nothing else. It is refused as a
-// read-only resource without a call, and the resources around it are still
-// written from their own data words.
+// time would change its debug view and nothing else. It is refused as an
+// init-time parameter (E_writing_init_time_parameter, 0xe128) without a call,
+// and the resources around it are still written from their own data words.
 TEST_F(AdapterResourcesTest, RefusesInitTimeParametersWithoutCallingTheComponent)
 {
     const AccessCase cases[] = {
-        {"an integer", R"("rscIds":[12],"data":[5])", R"({"error":[12,57656]})", {}},
-        {"a boolean", R"("rscIds":[14],"data":[0])", R"({"error":[14,57656]})", {}},
-        {"a string", R"("rscIds":[20],"data":[],"strings":["other.elf"])", R"({"error":[20,57656]})", {}},
+        {"an integer", R"("rscIds":[12],"data":[5])", R"({"error":[12,57640]})", {}},
+        {"a boolean", R"("rscIds":[14],"data":[0])", R"({"error":[14,57640]})", {}},
+        {"a string", R"("rscIds":[20],"data":[],"strings":["other.elf"])", R"({"error":[20,57640]})", {}},
         {"between run-time parameters",
          R"("rscIds":[11,12,20,11,15],"data":[5,6,7],"strings":["other.elf","kept"])",
-         R"({"error":[12,57656,20,57656]})",
+         R"({"error":[12,57640,20,57640]})",
          {"set 1 type 3 int 5 ''", "set 1 type 3 int 7 ''", "set 5 type 1 int 0 'kept'"}},
     };
     runCases("resource_write", cases);
@@ -554,6 +557,41 @@ TEST_F(AdapterResourcesTest, RefusesInitTimeParametersWithoutCallingTheComponent
     component.log.clear();
     EXPECT_EQ(R"({"data":[18446744073709551613,1]})", call("resource_read", R"("rscIds":[12,14])").result);
     EXPECT_EQ((std::vector<std::string>{"get 2 type 3", "get 4 type 2"}), component.log);
+}
+
+struct RefusedWriteCase
+{
+    char const* label;
+    ResourceTarget::Refusal refusal;
+    char const* result;
+};
+
+// A write the component refuses is never answered E_ok, and the answer says
+// why: a file the value names that could not be opened (0xe119), a value the
+// component does not take (0xe112), or another failure (0xe13a). Numbers and
+// texts alike.
+TEST_F(AdapterResourcesTest, RefusedParameterWritesSayWhy)
+{
+    const RefusedWriteCase cases[] = {
+        {"a file that cannot be opened",
+         {vexal::VOKA_STATUS_GeneralError, vexal::VOKAFACT_ERROR_FileNotOpened},
+         R"({"error":[11,57625,15,57625]})"},
+        {"a value not supported", {vexal::VOKA_STATUS_ArgNotSupported, 0}, R"({"error":[11,57618,15,57618]})"},
+        {"an illegal value", {vexal::VOKA_STATUS_IllegalArgument, 0}, R"({"error":[11,57618,15,57618]})"},
+        {"another failure", {vexal::VOKA_STATUS_GeneralError, 9}, R"({"error":[11,57658,15,57658]})"},
+    };
+    for (RefusedWriteCase const& c : cases) {
+        SCOPED_TRACE(c.label);
+        component.refusals[1] = c.refusal;
+        component.refusals[5] = c.refusal;
+        component.log.clear();
+        TaviTestReply const reply =
+            call("resource_write", R"("rscIds":[11,15],"data":[42],"strings":["/no/such/folder/x.log"])");
+        EXPECT_EQ(0, reply.code) << reply.message;
+        EXPECT_EQ(c.result, reply.result);
+        EXPECT_EQ((std::vector<std::string>{"set 1 type 3 int 42 ''", "set 5 type 1 int 0 '/no/such/folder/x.log'"}),
+                  component.log);
+    }
 }
 
 // Chunk indexes are 16 bits: a read of a register that states no width stops

@@ -1,6 +1,7 @@
 #include "Framework/zg/support/OSProcess.h"
 #include "debug/tavi/TaviErrorException.h"
 #include "debug/tavi/TaviOutgoingRequest.h"
+#include "debug/tavi/instance/TaviCallDeadline.h"
 #include "debug/tavi/instance/TaviInstance.h"
 
 #include "support/TaviTestMessages.h"
@@ -188,6 +189,40 @@ TEST(TaviInstance, TeardownCallsThatGetNoAnswerWaitABoundedTime)
     router.filter = nullptr;
     TaviInstance next(&router, "test.next", 0);
     EXPECT_EQ(0u, next.getChannelId());
+}
+
+TEST(TaviInstance, ACallGivesUpAtTheCallingThreadsDeadline)
+{
+    // The request is lost on its way, as a peer's answer may never come. The
+    // call gives up at the deadline of its thread, also on a thread that
+    // delivers a message queue; a call answered as it is sent still succeeds
+    // after the deadline, and an inner scope does not extend it.
+    for (int const queue : {E_current_thread_does_not_have_a_message_queue, E_ok}) {
+        SCOPED_TRACE(queue);
+        TaviTestRouter router;
+        router.processAsyncResult = queue;
+        TaviInstance caller(&router, "test.caller", 0);
+        TaviInstance target(&router, "test.target", 0);
+        uint64_t const lost = target.getInstId();
+        router.filter = [lost](uint64_t const* message) { return message[2] != lost; };
+        TaviValueMap properties;
+        testing::internal::CaptureStdout();
+        auto const start = std::chrono::steady_clock::now();
+        {
+            TaviCallDeadlineScope outer(start + std::chrono::milliseconds(200));
+            TaviCallDeadlineScope inner(start + std::chrono::hours(1));
+            EXPECT_EQ(E_timeout, caller.taviCallNoThrow.instance_getProperties(lost, properties));
+            EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(200));
+            EXPECT_EQ(E_ok, caller.taviCallNoThrow.instance_getProperties(caller.getInstId(), properties));
+        }
+        std::string const out = testing::internal::GetCapturedStdout();
+        EXPECT_THAT(caller.lastError, testing::HasSubstr("Not answered by the caller's deadline"));
+        EXPECT_THAT(out, testing::MatchesRegex("test.caller:Warning:instance_getProperties to instance 3 was not "
+                                               "answered within [0-9]+ ms, by the calling thread's deadline; given "
+                                               "up.\n"));
+        EXPECT_EQ(0u, caller.getPendingRequests().size());
+        router.filter = nullptr;
+    }
 }
 
 struct Widget

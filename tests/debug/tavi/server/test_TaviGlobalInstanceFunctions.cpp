@@ -440,6 +440,44 @@ TEST_F(OriginTest, LoopbackPeersKeepEveryFunctionButSocketFd)
               peer.call(request(id, "tcpServer_start", R"(,"connectionSpec":"tcpserver,verbose=1")")).result);
 }
 
+TEST_F(OriginTest, TellsThisProcesssInstancesFromAPeers)
+{
+    // A peer's instance is reached through its connection's channel; an
+    // instance that code of this process makes while it serves the peer (a
+    // plug-in's, say) has a channel of its own and is this process's.
+    RawPeer peer(global, &loopback);
+    const uint64_t id = registerPeer(peer, "client.peer");
+    TaviInstance component(&global, "component.timer", TaviInstance::THROW_ON_ERROR);
+    std::unique_ptr<TaviInstance> madeForThePeer;
+    {
+        TaviRequestOrigin acting = loopback;
+        acting.channelId = peer.channelId();
+        TaviRequestOriginScope scope(&acting);
+        madeForThePeer = std::make_unique<TaviInstance>(&global, "plugin.made", TaviInstance::THROW_ON_ERROR);
+    }
+    struct Case
+    {
+        char const* label;
+        uint64_t instId;
+        bool inProcess;
+    };
+    Case const cases[] = {
+        {"instance 0", 0, true},
+        {"the peer's instance", id, false},
+        {"a component", component.getInstId(), true},
+        {"an instance made for the peer", madeForThePeer->getInstId(), true},
+        {"an id nobody holds", 999, false},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(c.inProcess, global.isInProcess(c.instId));
+        EXPECT_EQ(c.inProcess, component.isInProcess(c.instId));
+    }
+    global.unregisterChannel(peer.channelId());
+    peer.forgetChannel();
+    EXPECT_FALSE(global.isInProcess(id));
+}
+
 TEST_F(OriginTest, UnregistrationActsOnlyForTheCallersOwnConnection)
 {
     RawPeer peer(global, &loopback);

@@ -15,8 +15,10 @@ SRAM: AES ECB, CBC, CTR, OFB and CMAC and ChaCha20 against
 python3-cryptography, MD5, SHA-1, SHA-224 and SHA-256 against hashlib, GHASH
 against a bit loop of our own; the RFC 7539 ChaCha20 vector word by word;
 transfers whose memory side fails (no stale data placed, AHB_ERR_INT, no
-completion). Last, with a second driver answering line by line, each digest
-over two messages whose states are saved and restored in between.
+completion). Then a table of AES messages of 4 to 100 bytes in every mode,
+each ended by AES_REMAINING_BYTES, handed to the FIFO word by word and by
+DMA. Last, with a second driver answering line by line, each digest over two
+messages whose states are saved and restored in between.
 
 usage: sarnic_differential.py DRIVER [--seed N] [--cases N] [--engine-cases N]
        sarnic_differential.py --seeds DIR [--seed N]   (fuzz seeds: one script per case)
@@ -261,8 +263,9 @@ class EngineCase(Case):
         source; SRAM transfers of pieces of up to 2,048 bytes (all but the
         last whole multiples of `unit`); or the FIFO, word by word for the
         whole multiples of `unit`, the rest by one SRAM transfer.
-        `before_last` adds the lines that go before the last step. Returns
-        the destination."""
+        "words" hands every byte to the FIFO, the last word filled up with
+        bytes past the message. `before_last` adds the lines that go before
+        the last step. Returns the destination."""
         dst = DEST + 2 * self.rng.randrange(64) + 1
         if out_length:
             self.lines.append("m %x %s" % (dst, bytes(out_length).hex()))
@@ -279,12 +282,14 @@ class EngineCase(Case):
             self.w(SRC_LLI1, len(message))
             return dst
         pieces = []
-        if path == "fifo":
-            words = len(message) - len(message) % unit
+        if path in ("fifo", "words"):
+            words = len(message) - len(message) % unit if path == "fifo" else len(message)
+            # The last word's bytes past the message are not its own.
+            stream = message + bytes(self.rng.getrandbits(8) for _ in range(-words % 4))
             for i in range(0, words, 4):
                 if before_last and i + 4 == len(message):
                     before_last()
-                self.w(DIN_BUFFER, int.from_bytes(message[i:i + 4], "little"))
+                self.w(DIN_BUFFER, int.from_bytes(stream[i:i + 4], "little"))
             if words:
                 self.lines.append("r %x" % FIFO_IN_EMPTY)
                 self.reads.append(("FIFO empty after the words", 1))
@@ -432,6 +437,78 @@ def make_engine_case(rng, engine, path, length=None):
             c.lines.append("r %x" % (HASH_H0 + 4 * i))
             c.reads.append(("digest word %d" % i, int.from_bytes(digest[4 * i:4 * i + 4], "big")))
     return c
+
+
+FIFO_AES_MODES = {"ECB": 0, "CBC": 1, "CTR": 2, "CBC-MAC": 3, "none": 4, "OFB": 6, "CMAC": 7}
+FIFO_MESSAGES = range(4, 101)
+
+
+def make_fifo_message_case(rng, engine, length):
+    """One AES message of `length` bytes, AES_REMAINING_BYTES set to it, handed
+    to the FIFO word by word and then, with the registers set up again, by
+    one DMA transfer: both place (or MAC) what python3-cryptography computes,
+    write back the same IV or counter, end with AES_REMAINING_BYTES 0 and the
+    FIFO empty, and raise the completion (SYM_DMA_COMPLETED, with the DOUT
+    interrupt when there is output and MEM_TO_DIN by DMA)."""
+    c = EngineCase(rng, "%s of %d bytes" % (engine, length))
+    mode = FIFO_AES_MODES[engine]
+    nk = length % 3
+    key = bytes(rng.getrandbits(8) for _ in range(16 + 8 * nk))
+    iv = bytes(rng.getrandbits(8) for _ in range(16))
+    message = bytes(rng.getrandbits(8) for _ in range(length))
+    encrypt = engine not in ("ECB", "CBC") or rng.random() < 0.5
+    padded = message + bytes(-length % 16)
+    blocks = len(padded) // 16
+    running = AES_CTR if engine in ("CTR", "OFB") else AES_IV0
+    output, after = b"", iv
+    if engine == "ECB":
+        output = ecb(key, padded, encrypt)[:length]
+    elif engine == "CBC":
+        x = Cipher(algorithms.AES(key), modes.CBC(iv))
+        x = x.encryptor() if encrypt else x.decryptor()
+        output = x.update(message) + x.finalize()
+        after = (output if encrypt else message)[-16:]
+    elif engine == "CTR":
+        x = Cipher(algorithms.AES(key), modes.CTR(iv)).encryptor()
+        output = x.update(message) + x.finalize()
+        after = ((int.from_bytes(iv, "big") + blocks) % (1 << 128)).to_bytes(16, "big")
+    elif engine == "OFB":
+        x = Cipher(algorithms.AES(key), modes.OFB(iv)).encryptor()
+        output = x.update(message) + x.finalize()
+        for _ in range(blocks):
+            after = ecb(key, after)
+    elif engine == "CBC-MAC":
+        x = Cipher(algorithms.AES(key), modes.CBC(iv)).encryptor()
+        after = (x.update(padded) + x.finalize())[-16:]
+    elif engine == "none":
+        output = message
+    else:
+        mac = cmac.CMAC(algorithms.AES(key))
+        mac.update(message)
+        after = mac.finalize()
+    for path in ("words", "dma"):
+        c.w(ICR, 0xFF0)
+        c.put_bytes(AES_KEY0, key + bytes(32 - len(key)))
+        c.put_bytes(running, iv)
+        c.w(AES_REMAINING, length)
+        c.w(AES_CONTROL, mode << 2 | nk << 12 | (0 if encrypt else 1))
+        dst = c.transfer(message, 1, len(output), path)
+        what = "by FIFO" if path == "words" else "by DMA"
+        c.expect_memory("output " + what, dst, output)
+        c.expect_regs(("MAC " if engine.endswith("MAC") else "IV or counter ") + what, running, after)
+        for offset, name, value in ((AES_REMAINING, "remaining bytes", 0), (FIFO_IN_EMPTY, "FIFO empty", 1),
+                                    (IRR, "interrupt requests", 0x800 | (0x80 if output else 0) |
+                                     (0x40 if path == "dma" else 0))):
+            c.lines.append("r %x" % offset)
+            c.reads.append(("%s %s" % (name, what), value))
+    return c
+
+
+def fifo_message_cases(rng):
+    """Every AES mode over FIFO_MESSAGES; CBC, which refuses a partial block
+    on either path, over whole blocks."""
+    return [make_fifo_message_case(rng, engine, length) for engine in FIFO_AES_MODES for length in FIFO_MESSAGES
+            if engine != "CBC" or length % 16 == 0]
 
 
 def make_rfc7539_case(rng):
@@ -627,6 +704,7 @@ def main():
                 f.write("w %x 1\n" % PKA_CLOCK + "\n".join(c.lines) + "\n")
         return 0
 
+    cases += fifo_message_cases(random.Random(seed + 2))
     script = "w %x 1\n" % PKA_CLOCK + "".join("\n".join(c.lines) + "\n" for c in cases)
     run = subprocess.run([args.driver], input=script, capture_output=True, text=True, check=False)
     if run.returncode != 0:

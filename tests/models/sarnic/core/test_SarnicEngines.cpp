@@ -1086,4 +1086,219 @@ TEST(SarnicAesEngine, TheFifoCollectsWholeBlocksAndEnciphersEachOnce)
     }
 }
 
+/// `bytes`, whole words, to the DIN FIFO word by word.
+void feedWords(EngineRig<>& rig, Bytes const& bytes)
+{
+    for (std::size_t i = 0; i + 4 <= bytes.size(); i += 4) {
+        std::uint32_t word = 0;
+        std::memcpy(&word, bytes.data() + i, sizeof word);
+        rig.write(reg::dinBuffer, word);
+    }
+}
+
+TEST(SarnicAesEngine, TheFifoEndsAMessageWhereTheRemainingBytesSay)
+{
+    struct Case
+    {
+        char const* name;
+        std::uint32_t control;
+        std::size_t length;   // of the SP 800-38A plaintext, AES_REMAINING_BYTES
+        std::string running;  // AES_CTR_0 for CTR and OFB, else AES_IV_0
+        std::string output;   // none for a MAC
+        std::string after;    // the MAC, or the counter or feedback
+        bool eachWord;        // every word goes on as it arrives
+        std::uint32_t irr;
+        std::uint32_t remaining;
+        std::vector<std::string> logs;
+    };
+    std::string const zero(32, '0');
+    Case const cases[] = {
+        {"CMAC of RFC 4493's 40 bytes",
+         mode0(7),
+         40,
+         zero,
+         "",
+         "dfa66747de9ae63030ca32611497c827",
+         false,
+         0x800,
+         0,
+         {}},
+        // The last word's two bytes past the end are not the message's.
+        {"CMAC of 38 bytes", mode0(7), 38, zero, "", "50bce05de841870a2f104e1965dab873", false, 0x800, 0, {}},
+        {"CTR of 20 bytes",
+         mode0(2),
+         20,
+         "f0f1f2f3f4f5f6f7f8f9fafbfcfdfeff",
+         "874d6191b620e3261bef6864990db6ce9806f66b",
+         "f0f1f2f3f4f5f6f7f8f9fafbfcfdff01",
+         false,
+         0x880,
+         0,
+         {}},
+        {"OFB of 20 bytes",
+         mode0(6),
+         20,
+         "000102030405060708090a0b0c0d0e0f",
+         "3b3fd92eb72dad20333449f8e83cfb4a7789508d",
+         "d9a4dada0892239f6b8b3d7680e15674",
+         false,
+         0x880,
+         0,
+         {}},
+        {"ECB of 20 bytes", mode0(0), 20, zero, "3ad77bb40d7a3660a89ecaf32466ef976e3ca7c2", zero, false, 0x880, 0, {}},
+        {"none, 20 bytes", mode0(4), 20, zero, kSp800Plain.substr(0, 40), zero, true, 0x880, 0, {}},
+        // The partial block is refused, as by DMA: the rest is not placed and
+        // the message does not complete.
+        {"CBC of 20 bytes",
+         mode0(1),
+         20,
+         "000102030405060708090a0b0c0d0e0f",
+         "7649abac8119b246cee98e9b12e9197d00000000",
+         "7649abac8119b246cee98e9b12e9197d",
+         false,
+         0x80,
+         4,
+         {"aesCbc: mbedtls_aes_crypt_cbc failed. Error code -34."}},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        EngineRig<> rig;
+        rig.put(kAesKey0, hex(kSp800Key));
+        std::uint32_t const running = (c.control >> 2 & 7) == 2 || (c.control >> 2 & 7) == 6 ? kAesCtr : kAesIv0;
+        rig.put(running, hex(c.running));
+        rig.write(kAesRemaining, static_cast<std::uint32_t>(c.length));
+        rig.write(kAesControl, c.control);
+        rig.write(reg::cryptoCtl, kModeAes);
+        if (!c.output.empty()) {
+            rig.write(reg::dstLliWord0, 0x8000);
+            rig.write(reg::dstLliWord1, static_cast<std::uint32_t>(c.length));
+        }
+        Bytes const plain = hex(kSp800Plain);
+        for (std::size_t i = 0; i < c.length; i += 4) {
+            feedWords(rig, Bytes(plain.begin() + i, plain.begin() + i + 4));
+            if (c.eachWord) {
+                EXPECT_EQ(1u, rig.read(reg::fifoInEmpty));
+            }
+        }
+        if (!c.output.empty()) {
+            EXPECT_EQ(c.output, toHex(rig.memory.bytes.data() + 0x8000, c.length));
+        }
+        EXPECT_EQ(c.after, rig.stored(running, 4));
+        EXPECT_EQ(c.remaining, rig.read(kAesRemaining));
+        EXPECT_EQ(1u, rig.read(reg::fifoInEmpty));
+        EXPECT_EQ(c.irr, rig.read(reg::irr));
+        EXPECT_EQ(c.logs, rig.messages());
+    }
+}
+
+TEST(SarnicAesEngine, EveryResetEndsAnUnfinishedCmac)
+{
+    struct Reset
+    {
+        char const* name;
+        void (*run)(EngineRig<>&);
+    };
+    Reset const resets[] = {
+        {"soft reset", [](EngineRig<>& rig) { rig.write(reg::swReset, 1); }},
+        {"system reset",
+         [](EngineRig<>& rig) {
+             rig.core->onSystemReset(true);
+             rig.core->onSystemReset(false);
+         }},
+        {"power-on reset", [](EngineRig<>& rig) { rig.powerOn(); }},
+    };
+    // RFC 4493's examples 2 to 4.
+    struct Example
+    {
+        std::size_t length;
+        std::string mac;
+    };
+    Example const examples[] = {{16, "070a16b46b4d4144f79bdd9dd04a287c"},
+                                {40, "dfa66747de9ae63030ca32611497c827"},
+                                {64, "51f0bebf7e3b9d92fc49741779363cfe"}};
+    Bytes const plain = hex(kSp800Plain);
+    for (Reset const& reset : resets) {
+        SCOPED_TRACE(reset.name);
+        EngineRig<> rig;
+        auto const setUp = [&rig] {
+            for (std::uint32_t clock : {reg::aesClkEnable, reg::dmaClkEnable})
+                rig.write(clock, 1);
+            rig.put(kAesKey0, hex(kSp800Key));
+            rig.write(kAesControl, mode0(7));
+            rig.write(reg::cryptoCtl, kModeAes);
+        };
+        setUp();
+        // 40 bytes of a 64-byte message.
+        rig.write(kAesRemaining, 64);
+        feedWords(rig, Bytes(plain.begin(), plain.begin() + 40));
+        EXPECT_EQ(32u, rig.read(kAesRemaining));
+        EXPECT_EQ(0u, rig.read(reg::fifoInEmpty));
+        EXPECT_EQ(std::string(32, '0'), rig.stored(kAesIv0, 4));
+        reset.run(rig);
+        EXPECT_EQ(1u, rig.read(reg::fifoInEmpty));
+        setUp();
+        for (Example const& example : examples) {
+            for (bool fifo : {true, false}) {
+                SCOPED_TRACE(testing::Message() << example.length << (fifo ? " bytes by FIFO" : " bytes by DMA"));
+                Bytes const message(plain.begin(), plain.begin() + example.length);
+                rig.write(kAesRemaining, static_cast<std::uint32_t>(example.length));
+                if (fifo) {
+                    feedWords(rig, message);
+                } else {
+                    std::memcpy(rig.memory.bytes.data() + 0x1000, message.data(), message.size());
+                    rig.write(reg::srcLliWord0, 0x1000);
+                    rig.write(reg::srcLliWord1, static_cast<std::uint32_t>(message.size()));
+                }
+                EXPECT_EQ(example.mac, rig.stored(kAesIv0, 4));
+                EXPECT_EQ(0u, rig.read(kAesRemaining));
+            }
+        }
+    }
+}
+
+TEST(SarnicAesEngine, AHeldBlockGoesOnUnderItsOwnKeyOrNotAtAll)
+{
+    struct Case
+    {
+        char const* name;
+        std::uint32_t offset;  // written between the two destinations
+        std::uint32_t value;
+        std::string second;  // what the second destination receives
+    };
+    std::string const untouched(32, 'e');
+    Case const cases[] = {
+        // The second block under the first key.
+        {"a write that sets up no message", reg::sramAddr, 0, "f5d3d58503b9699de785895a96fdbaaf"},
+        // A new message's setup: the held block is dropped.
+        {"a key word", kAesKey0, 0x12345678, untouched},
+        {"a hardware key", kAesSk, 0, untouched},
+        {"the IV", kAesIv0, 1, untouched},
+        {"the counter", kAesCtr, 1, untouched},
+        {"the message length", kAesRemaining, 32, untouched},
+        {"the AES configuration", kAesControl, mode0(0) | nk0(1), untouched},
+        {"the engine selection", reg::cryptoCtl, kModeAes, untouched},
+        {"a ChaCha key word", kChachaKey, 1, untouched},
+    };
+    Bytes const plain = hex(kSp800Plain);
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        EngineRig<> rig;
+        rig.put(kAesKey0, hex(kSp800Key));
+        rig.write(kAesControl, mode0(0));
+        rig.write(reg::cryptoCtl, kModeAes);
+        rig.write(reg::dstLliWord0, 0x8000);
+        rig.write(reg::dstLliWord1, 16);
+        // Two blocks: the first placed, the second held for want of room.
+        feedWords(rig, Bytes(plain.begin(), plain.begin() + 32));
+        EXPECT_EQ("3ad77bb40d7a3660a89ecaf32466ef97", toHex(rig.memory.bytes.data() + 0x8000, 16));
+        EXPECT_EQ(0u, rig.read(reg::fifoInEmpty));
+        rig.write(c.offset, c.value);
+        std::memset(rig.memory.bytes.data() + 0x9000, 0xEE, 16);
+        rig.write(reg::dstLliWord0, 0x9000);
+        rig.write(reg::dstLliWord1, 16);
+        EXPECT_EQ(c.second, toHex(rig.memory.bytes.data() + 0x9000, 16));
+        EXPECT_EQ(1u, rig.read(reg::fifoInEmpty));
+    }
+}
+
 }  // namespace test_sarnic_engines_detail

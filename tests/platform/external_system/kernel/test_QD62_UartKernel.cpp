@@ -19,7 +19,8 @@ using Meridan_NMS::QD62_Uart_ComponentFactoryClass;
 using uart_test::Log;
 using uart_test::SerialPeer;
 
-constexpr std::uint32_t DR = 0x000, FR = 0x018, IBRD = 0x024, LCR_H = 0x02C;
+constexpr std::uint32_t DR = 0x000, FR = 0x018, IBRD = 0x024, LCR_H = 0x02C, CR = 0x030;
+constexpr std::uint64_t kTxfe = 0x80;
 
 /// The reference clock of 1.6 MHz divided for 10,000 baud: a character
 /// time of 10 divided ticks is one millisecond.
@@ -51,16 +52,31 @@ public:
     Log times;
 };
 
+/// One port elaborated with `params`, its timed terminal on "serial_out", its
+/// 1.6 MHz reference clock and a bus master on "wendra".
+struct TimedUart
+{
+    explicit TimedUart(zg::Params const& params) : uart(harness, "top:uart", params)
+    {
+        zg::Port::connectToWithResult(&terminal.peer.port, uart.port("serial_out"));
+        clock.drive(uart.port("clk_in_ref"), true);
+        uart.elaborate();
+    }
+
+    kernel_test::KernelHarness harness;
+    Instance<QD62_Uart_ComponentFactoryClass> uart;
+    TimedPeer terminal;
+    ClockSource clock{1600000.0};
+    Masters masters;
+};
+
 TEST(UartKernel, OneCharacterEachWayPerCharacterTime)
 {
-    kernel_test::KernelHarness harness;
-    Instance<QD62_Uart_ComponentFactoryClass> uart(harness, "top:uart", timedParams());
-    TimedPeer terminal;
-    zg::Port::connectToWithResult(&terminal.peer.port, uart.port("serial_out"));
-    ClockSource clock(1600000.0);
-    clock.drive(uart.port("clk_in_ref"), true);
-    Masters masters;
-    uart.elaborate();
+    TimedUart rig(timedParams());
+    kernel_test::KernelHarness& harness = rig.harness;
+    Instance<QD62_Uart_ComponentFactoryClass>& uart = rig.uart;
+    TimedPeer& terminal = rig.terminal;
+    Masters& masters = rig.masters;
     zg::Port* bus = uart.port("wendra");
 
     std::uint64_t value = 0;
@@ -142,6 +158,45 @@ TEST(UartKernel, CheckpointKeepsTheCharacterTimer)
     EXPECT_EQ(sourceTerminal.times, (Log{"a@1000", "b@2000", "c@3000", "d@4000"}));
     EXPECT_EQ(targetTerminal.times, (Log{"b@2000", "c@3000", "d@4000"}));
     EXPECT_TRUE(target.messages.empty());
+}
+
+// Untimed, with no baud timer (IBRD 0 after reset), characters move at
+// register accesses; those the terminal refused are sent again once per
+// character time of the reset baud settings (1,600,000 / 10,000: 10 bits of
+// 160 reference ticks, one millisecond), as many as it takes, so the FIFO
+// drains without another write. Reads of UARTFR move nothing.
+TEST(UartKernel, RefusedCharactersAreRetriedOncePerCharacterTime)
+{
+    zg::Params params = timedParams();
+    params["uart_enable"] = "false";
+    params["untimed_fifos"] = "true";
+    TimedUart rig(params);
+    TimedPeer& terminal = rig.terminal;
+    Masters& masters = rig.masters;
+    zg::Port* bus = rig.uart.port("wendra");
+    terminal.peer.modem = 0x00;
+
+    // Enabled, then the FIFOs: the line control write cancels the baud
+    // timer that enabling started, as IBRD is 0.
+    EXPECT_EQ(masters.write(bus, CR, 0x301), 1);
+    EXPECT_EQ(masters.write(bus, LCR_H, 0x70), 1);
+    for (char c : std::string("abc"))
+        masters.write(bus, DR, static_cast<unsigned char>(c));
+    std::uint64_t value = 0;
+    rig.harness.run(picoseconds(1500 * kUs));
+    EXPECT_TRUE(terminal.times.empty());
+    EXPECT_EQ(masters.read(bus, FR, value), 1);
+    EXPECT_EQ(value & kTxfe, 0u);
+
+    terminal.peer.modem = 0x02;
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(masters.read(bus, FR, value), 1);
+    EXPECT_TRUE(terminal.times.empty());
+    rig.harness.run(picoseconds(1000 * kUs));
+    EXPECT_EQ(terminal.times, (Log{"a@2000", "b@2000", "c@2000"}));
+    EXPECT_EQ(masters.read(bus, FR, value), 1);
+    EXPECT_EQ(value & kTxfe, kTxfe);
+    EXPECT_TRUE(rig.uart.messages.empty());
 }
 
 }  // namespace test_qd62_uart_kernel

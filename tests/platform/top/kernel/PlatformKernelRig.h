@@ -5,13 +5,17 @@
 // as a host instantiates it, quiet (no telnet servers, its files in a
 // folder of the test's), its Zentra models from libZentra.so.
 
+#include "Framework/zg/interfaces/VOKA.h"
 #include "Framework/zg/objects/ComponentBase.h"
 #include "platform/top/Meridan.h"
 #include "platform/visualisation/Visualisation_sdl2.h"
 
 #include "tests/platform/host_blocks/kernel/KernelBlockRig.h"
+#include "tests/support/NamedRegisters.h"
 #include "tests/support/TempDir.h"
 
+#include <cstdint>
+#include <map>
 #include <string>
 
 namespace meridan_kernel_test {
@@ -62,10 +66,61 @@ public:
         return map;
     }
 
+    /// The debug interface at `path` ("Meridan.se.cpu"); null when none.
+    vexal::VOKA* view(std::string const& path)
+    {
+        auto found = views_.find(path);
+        if (found == views_.end()) {
+            zg::ComponentBase::VOKAMap const map = views();
+            auto const entry = map.find(path);
+            vexal::VOKA* const voka = entry == map.end()
+                                          ? nullptr
+                                          : static_cast<vexal::VOKA*>(entry->second->ObtainInterface(
+                                                vexal::VOKA::IFNAME(), vexal::VOKA::IFREVISION(), nullptr));
+            found = views_.emplace(path, voka).first;
+        }
+        return found->second;
+    }
+
+    /// A 32-bit access through the memory space of the core at `path`, as a
+    /// debugger makes it (side effects included); false when it failed.
+    bool coreWrite(std::string const& core, std::uint64_t address, std::uint32_t value)
+    {
+        vexal::VOKA* const cpu = view(core);
+        vexal::VOKAAddrComplete_t where{};
+        where.location.addr = address;
+        std::uint32_t done = 0;
+        return cpu != nullptr && cpu->VOKAMemWrite(where, 1, 4, reinterpret_cast<std::uint8_t const*>(&value), &done,
+                                                   true) == vexal::VOKA_STATUS_OK;
+    }
+    /// The word read, or 0xDEADDEAD when the read failed.
+    std::uint32_t coreRead(std::string const& core, std::uint64_t address)
+    {
+        vexal::VOKA* const cpu = view(core);
+        vexal::VOKAAddrComplete_t where{};
+        where.location.addr = address;
+        std::uint32_t value = 0;
+        std::uint32_t done = 0;
+        bool const ok = cpu != nullptr && cpu->VOKAMemRead(where, 1, 4, reinterpret_cast<std::uint8_t*>(&value), &done,
+                                                           true) == vexal::VOKA_STATUS_OK;
+        return ok ? value : 0xDEADDEADu;
+    }
+
+    /// The "Inputs" group of the Zentra model at `path`: per input port its
+    /// last level ("<port>") and its call count ("<port>.count").
+    std::map<std::string, std::uint64_t> inputs(std::string const& path)
+    {
+        vexal::VOKA* const model = view(path);
+        return model == nullptr ? std::map<std::string, std::uint64_t>() : zg_test::readGroup(*model, "Inputs");
+    }
+
     zg_test::TempDir dir{"meridan_top"};
     kernel_test::KernelHarness harness;
     host_blocks_kernel_test::Instance<Meridan_ComponentFactoryClass> instance;
     Top& top;
+
+private:
+    std::map<std::string, vexal::VOKA*> views_;
 };
 
 }  // namespace meridan_kernel_test

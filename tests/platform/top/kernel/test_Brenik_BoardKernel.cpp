@@ -174,6 +174,24 @@ std::vector<Case> const& cases()
              {0x08800000, 2, kNone, nullptr, 0},  // the flash0 window reports nothing
          },
          {{kNoCard, 1}, {kNoCard2, 1}, {kOutOfRange64, -1}, {kOutOfRange64, -1}}},
+        // Every refused access reaches the board, also one to a page the same
+        // master was refused on before: one message each.
+        {"EachRefusedAccessReportedAtDiagnostics4",
+         {{"diagnostics", "4"}},
+         {
+             {0x60020000, 2, kNone, nullptr, 0},
+             {0x60020000, 2, kNone, nullptr, 0},
+             {0x60030000, 2, kNone, nullptr, 0},
+             {0x60020004, 2, kNone, nullptr, 0},
+             {0x6001FFFC, 2, Board::kSeFlash, "wendra", 0xFFFC},
+             {0x6001FFFC, 2, Board::kSeFlash, "wendra", 0xFFFC},
+         },
+         {{kNoCard, 1},
+          {kNoCard2, 1},
+          {kOutOfRange64, -1},
+          {kOutOfRange64, -1},
+          {kOutOfRange64, -1},
+          {kOutOfRange64, -1}}},
         {"OutOfRangeSilentAtDiagnostics3",
          {{"diagnostics", "3"}},
          {

@@ -227,14 +227,15 @@ struct Parameter
     uint32_t dataType;  // 1 text, 2 boolean, 3 integer
     int64_t defaultValue;
     char const* defaultString;
+    int64_t maxValue;  // the range starts at 0
 };
 constexpr Parameter kParameters[] = {
-    {"trace-file", 1, 0, "trace.txt"},  // 40
-    {"verbose", 2, 0, ""},              // 41
-    {"limit", 3, 100, ""},              // 42
+    {"trace-file", 1, 0, "trace.txt", 0},  // 40
+    {"verbose", 2, 0, "", 1},              // 41
+    {"limit", 3, 100, "", 1000},           // 42
 #ifdef TEST_TRACE_PLUGIN_TRACER
-    {"component", 1, 0, ""},  // 43: the component's path
-    {"source", 1, 0, ""},     // 44: the trace source's name
+    {"component", 1, 0, "", 0},  // 43: the component's path
+    {"source", 1, 0, "", 0},     // 44: the trace source's name
 #endif
 };
 constexpr uint32_t kParameterCount = sizeof kParameters / sizeof kParameters[0];
@@ -488,6 +489,7 @@ public:
             info.dataType = kParameters[i].dataType;
             std::strcpy(info.description, kParameters[i].name);
             info.defaultValue = kParameters[i].defaultValue;
+            info.maxValue = kParameters[i].maxValue;
             std::strcpy(info.defaultString, kParameters[i].defaultString);
         }
         return 0;

@@ -3,6 +3,7 @@
 // The test loads two such libraries and compares what each copy finds.
 
 #include "Framework/zg/support/GlobalData.h"
+#include "Framework/zg/support/ProcessInterrupt.h"
 #include "Framework/zg/support/ProcessSingleton.h"
 #include "Framework/zg/support/SingletonTable.h"
 #include "Framework/zg/support/VLMEnvironmentVariables.h"
@@ -47,6 +48,16 @@ COPY_EXPORT void* copy_envMutex()
 {
     VLMEnvironmentVariables::is_env_present("PATH");
     return ProcessSingleton::findEntry(ProcessSingleton::keyOf<EnvMutex>(), false);
+}
+
+COPY_EXPORT void copy_requestInterrupt()
+{
+    zg::requestProcessInterrupt();
+}
+
+COPY_EXPORT bool copy_interruptRequested()
+{
+    return zg::processInterruptRequested();
 }
 
 COPY_EXPORT void* copy_singletonTable()
