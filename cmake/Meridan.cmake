@@ -213,7 +213,7 @@ function(meridan_tests)
   endif()
   # TAVI_ROUTER: the programs link the Tavi test router, which plays the
   # global instance for the Tavi instances under test.
-  set(router_dir ${PROJECT_SOURCE_DIR}/tests/debug/tavi/instance)
+  set(router_dir ${PROJECT_SOURCE_DIR}/tests/Framework/tavi/instance)
   if(ARG_TAVI_ROUTER)
     list(APPEND ARG_EXTRA_SOURCES ${router_dir}/support/TaviTestRouter.cpp ${router_dir}/support/TaviTestMessages.cpp)
   endif()

@@ -6,6 +6,8 @@
 #include "Framework/engine/SimulationContext.h"
 #include "Framework/engine/VOKASimulationImpl.h"
 #include "Framework/scheduler/systemc/SimControl.h"
+#include "Framework/tavi/TaviErrorCode.h"
+#include "Framework/tavi/instance/TaviInterface.h"
 #include "Framework/zg/interfaces/PlexonRegistry.h"
 #include "Framework/zg/interfaces/VOKASimulation.h"
 #include "Framework/zg/objects/ComponentWithPorts.h"
@@ -14,8 +16,6 @@
 #include "Framework/zg/ports/VOKAExecutionControlProtocolFennick.h"
 #include "Framework/zg/scheduler/SchedulerObjects.h"
 #include "Framework/zg/support/OSSync.h"
-#include "debug/tavi/TaviErrorCode.h"
-#include "debug/tavi/instance/TaviInterface.h"
 
 #include <atomic>
 #include <condition_variable>

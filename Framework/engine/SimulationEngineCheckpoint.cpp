@@ -4,9 +4,9 @@
 #include "Framework/engine/SimulationEngine.h"
 #include "Framework/scheduler/systemc/ReportHandler.h"
 #include "Framework/scheduler/systemc/RuntimeHooks.h"
+#include "Framework/tavi/adapter/CheckpointStreamMaker.h"
 #include "Framework/zg/interfaces/CheckpointInterface.h"
 #include "Framework/zg/interfaces/VOKA.h"
-#include "debug/tavi/adapter/CheckpointStreamMaker.h"
 
 #include <memory>
 

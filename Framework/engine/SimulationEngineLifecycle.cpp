@@ -8,6 +8,9 @@
 #include "Framework/scheduler/systemc/Messages.h"
 #include "Framework/scheduler/systemc/ReportHandler.h"
 #include "Framework/scheduler/systemc/RuntimeHooks.h"
+#include "Framework/tavi/instance/TaviInstanceSimulation.h"
+#include "Framework/tavi/instance/TaviInstanceSimulationTime.h"
+#include "Framework/tavi/server/TaviGlobalInstance.h"
 #include "Framework/trace/sources/ZGTraceManager.h"
 #include "Framework/zg/interfaces/SingletonRegistry.h"
 #include "Framework/zg/parameters/ParamsLogger.h"
@@ -15,9 +18,6 @@
 #include "Framework/zg/support/GlobalData.h"
 #include "Framework/zg/support/OSSync.h"
 #include "Framework/zg/support/VLMEnvironmentVariables.h"
-#include "debug/tavi/instance/TaviInstanceSimulation.h"
-#include "debug/tavi/instance/TaviInstanceSimulationTime.h"
-#include "debug/tavi/server/TaviGlobalInstance.h"
 
 #include <algorithm>
 #include <cstdio>

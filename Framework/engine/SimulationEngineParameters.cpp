@@ -5,9 +5,9 @@
 #include "Framework/engine/SimulationEngine.h"
 #include "Framework/scheduler/systemc/ReportHandler.h"
 #include "Framework/scheduler/systemc/RuntimeHooks.h"
+#include "Framework/tavi/TaviValue.h"
 #include "Framework/zg/interfaces/VOKA.h"
 #include "Framework/zg/parameters/ParameterValue.h"
-#include "debug/tavi/TaviValue.h"
 
 #include <sstream>
 

@@ -6,19 +6,19 @@
 #include "Framework/engine/SimulationEngine.h"
 #include "Framework/scheduler/systemc/ReportHandler.h"
 #include "Framework/scheduler/systemc/RuntimeHooks.h"
+#include "Framework/tavi/adapter/VOKATaviAdapterManager.h"
+#include "Framework/tavi/instance/TaviInstanceSimulation.h"
 #include "Framework/trace/format/ValuePrinters.h"
 #include "Framework/trace/plugins/TracePluginInstancesManager.h"
 #include "Framework/trace/plugins/TracePluginManagerImpl.h"
 #include "Framework/trace/sources/ComponentTrace.h"
 #include "Framework/trace/sources/RuvoTrace.h"
 #include "Framework/trace/sources/ZGTraceManager.h"
+#include "Framework/voka_logger/VOKALoggerSet.h"
 #include "Framework/zg/interfaces/VOKA.h"
 #include "Framework/zg/parameters/ParameterValue.h"
 #include "Framework/zg/support/Runnable.h"
 #include "Framework/zg/support/VLMEnvironmentVariables.h"
-#include "debug/tavi/adapter/VOKATaviAdapterManager.h"
-#include "debug/tavi/instance/TaviInstanceSimulation.h"
-#include "debug/voka_logger/VOKALoggerSet.h"
 
 #include <cstdio>
 #include <cstring>

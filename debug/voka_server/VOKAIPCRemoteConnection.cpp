@@ -1,10 +1,10 @@
 #include "debug/voka_server/VOKAIPCRemoteConnection.h"
 
 #include "Framework/trace/plugins/GenericPluginFactory.h"
+#include "Framework/voka_logger/VOKALoggerSet.h"
 #include "Framework/zg/interfaces/ComponentRegistry.h"
 #include "Framework/zg/interfaces/VOKASimulation.h"
 #include "Framework/zg/support/VLMEnvironmentVariables.h"
-#include "debug/voka_logger/VOKALoggerSet.h"
 #include "debug/voka_server/DefaultQEDIRegistry.h"
 #include "debug/voka_server/Messages.h"
 #include "debug/voka_server/ServerDescription.h"

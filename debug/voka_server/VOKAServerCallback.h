@@ -12,9 +12,9 @@
 // sender writes the sequence prefix. Forwarders are called by their server
 // under the server's lock, which also guards their body buffers.
 
+#include "Framework/voka_logger/VOKADisassembler.h"
 #include "Framework/zg/interfaces/VOKA.h"
 #include "Framework/zg/interfaces/VOKASimulation.h"
-#include "debug/voka_logger/VOKADisassembler.h"
 #include "debug/voka_server/VOKACallChannel.h"
 #include "debug/voka_server/VOKAProfiling.h"
 #include "debug/voka_server/VOKAWire.h"

@@ -3,12 +3,12 @@
 #include "Framework/components/VOKABase.h"
 #include "Framework/components/runtime/CATaviInterface.h"
 #include "Framework/components/runtime/Messages.h"
+#include "Framework/tavi/instance/TaviInstance.h"
 #include "Framework/zg/interfaces/ComponentRegistry.h"
 #include "Framework/zg/interfaces/PlexonRegistry.h"
 #include "Framework/zg/interfaces/SimulationContext.h"
 #include "Framework/zg/scheduler/SchedulerInterfaceForComponents.h"
 #include "Framework/zg/support/TqPrintfHelper.h"
-#include "debug/tavi/instance/TaviInstance.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -1,18 +1,18 @@
 #include "Framework/trace/plugins/TracePluginManagerImpl.h"
 
+#include "Framework/tavi/TaviErrorException.h"
+#include "Framework/tavi/TaviInstantiationResult.h"
+#include "Framework/tavi/TaviOutgoingRequest.h"
+#include "Framework/tavi/TaviU64JsonKey.h"
+#include "Framework/tavi/TaviU64JsonReader.h"
+#include "Framework/tavi/TaviU64JsonWriter.h"
+#include "Framework/tavi/instance/TaviCallStub.h"
+#include "Framework/tavi/server/TaviInstantiationParameter.h"
 #include "Framework/trace/plugins/Messages.h"
 #include "Framework/trace/plugins/PluginList.h"
 #include "Framework/zg/parameters/ParameterValue.h"
 #include "Framework/zg/support/GlobalData.h"
 #include "Framework/zg/support/VLMEnvironmentVariables.h"
-#include "debug/tavi/TaviErrorException.h"
-#include "debug/tavi/TaviInstantiationResult.h"
-#include "debug/tavi/TaviOutgoingRequest.h"
-#include "debug/tavi/TaviU64JsonKey.h"
-#include "debug/tavi/TaviU64JsonReader.h"
-#include "debug/tavi/TaviU64JsonWriter.h"
-#include "debug/tavi/instance/TaviCallStub.h"
-#include "debug/tavi/server/TaviInstantiationParameter.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,12 +1,12 @@
 #ifndef FRAMEWORK_TRACE_PLUGINS_TRACEPLUGINMANAGERIMPL_H
 #define FRAMEWORK_TRACE_PLUGINS_TRACEPLUGINMANAGERIMPL_H
 
+#include "Framework/tavi/TaviResourceInfo.h"
+#include "Framework/tavi/TaviValue.h"
 #include "Framework/trace/plugins/BuiltinPluginTable.h"
 #include "Framework/trace/plugins/PluginWrapper1.h"
 #include "Framework/trace/plugins/TracePluginManager.h"
 #include "Framework/zg/support/OSLibrary.h"
-#include "debug/tavi/TaviResourceInfo.h"
-#include "debug/tavi/TaviValue.h"
 
 #include <cstddef>
 #include <map>

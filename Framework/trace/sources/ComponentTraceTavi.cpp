@@ -1,6 +1,6 @@
+#include "Framework/tavi/instance/TaviInstance.h"
 #include "Framework/trace/sources/ComponentTrace.h"
 #include "Framework/trace/sources/EventSourceBase.h"
-#include "debug/tavi/instance/TaviInstance.h"
 
 namespace zg {
 

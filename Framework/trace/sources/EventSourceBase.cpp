@@ -1,12 +1,12 @@
 #include "Framework/trace/sources/EventSourceBase.h"
 
+#include "Framework/tavi/instance/TaviEventSourceRecord.h"
 #include "Framework/trace/sources/BypassTraceConsumer.h"
 #include "Framework/trace/sources/ComponentTrace.h"
 #include "Framework/trace/sources/EventClassIds.h"
 #include "Framework/trace/sources/ZGEventClass.h"
 #include "Framework/trace/sources/ZGEventFieldType.h"
 #include "Framework/zg/support/VLMEnvironmentVariables.h"
-#include "debug/tavi/instance/TaviEventSourceRecord.h"
 
 #include <algorithm>
 #include <cstdlib>

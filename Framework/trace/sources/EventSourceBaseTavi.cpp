@@ -1,10 +1,10 @@
+#include "Framework/tavi/TaviErrorException.h"
+#include "Framework/tavi/instance/TaviEventSourceRecord.h"
+#include "Framework/tavi/instance/TaviInstanceAddOns.h"
+#include "Framework/tavi/instance/TaviInstanceEvent.h"
 #include "Framework/trace/sources/EventSourceBase.h"
 #include "Framework/trace/sources/Messages.h"
 #include "Framework/trace/sources/ZGEventFieldType.h"
-#include "debug/tavi/TaviErrorException.h"
-#include "debug/tavi/instance/TaviEventSourceRecord.h"
-#include "debug/tavi/instance/TaviInstanceAddOns.h"
-#include "debug/tavi/instance/TaviInstanceEvent.h"
 
 #include <cstdio>
 

@@ -8,10 +8,10 @@
 // waits for the engine's wake-up and then drains the scheduler's callbacks,
 // which is where the engine's queue is processed.
 
+#include "Framework/tavi/TaviValue.h"
+#include "Framework/tavi/instance/TaviInstance.h"
+#include "Framework/tavi/server/TaviGlobalInstance.h"
 #include "Framework/zg/support/OSSync.h"
-#include "debug/tavi/TaviValue.h"
-#include "debug/tavi/instance/TaviInstance.h"
-#include "debug/tavi/server/TaviGlobalInstance.h"
 
 #include "bench/Framework/engine/HandOverRoundTrips.h"
 #include "tests/Framework/engine/SimulationThread.h"

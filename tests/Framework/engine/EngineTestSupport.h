@@ -12,7 +12,7 @@
 #include "Framework/engine/QorApi.h"
 #include "Framework/engine/SimulationEngine.h"
 #include "Framework/scheduler/systemc/SimControl.h"
-#include "debug/tavi/instance/TaviInstanceSimulation.h"
+#include "Framework/tavi/instance/TaviInstanceSimulation.h"
 
 #include "tests/support/FakePlatform.h"
 #include "tests/support/FaultTarget.h"

@@ -3,9 +3,9 @@
 // time-out from the environment, two targets of one name, and the call logs
 // whichever of the engine and the plug-in reaches a target first.
 
+#include "Framework/voka_logger/VOKALoggerSet.h"
 #include "Framework/zg/interfaces/SimpleComponentRegistry.h"
 #include "Framework/zg/interfaces/VOKASimulation.h"
-#include "debug/voka_logger/VOKALoggerSet.h"
 #include "debug/voka_server/DefaultQEDIRegistry.h"
 #include "debug/voka_server/MessageBuffer.h"
 #include "debug/voka_server/VOKAIPCRemoteConnection.h"

@@ -1,9 +1,9 @@
 #include "Framework/components/runtime/CATaviInterface.h"
 #include "Framework/components/runtime/FennickComponent.h"
-#include "debug/tavi/instance/TaviInstance.h"
+#include "Framework/tavi/instance/TaviInstance.h"
 
 #include "tests/Framework/components/runtime/FakeScheduler.h"
-#include "tests/debug/tavi/instance/support/TaviTestRouter.h"
+#include "tests/Framework/tavi/instance/support/TaviTestRouter.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/ConnectionTavi.h"
 #include "tests/support/TestSimulationContext.h"

@@ -7,7 +7,7 @@
 
 #include "Framework/engine/QorApi.h"
 #include "Framework/engine/SimulationEngine.h"
-#include "debug/tavi/TaviErrorCode.h"
+#include "Framework/tavi/TaviErrorCode.h"
 
 #include "tests/support/QuietController.h"
 

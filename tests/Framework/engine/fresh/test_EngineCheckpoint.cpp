@@ -2,7 +2,7 @@
 // of the simulation.
 
 #include "Framework/engine/SimulationEngine.h"
-#include "debug/tavi/TaviErrorCode.h"
+#include "Framework/tavi/TaviErrorCode.h"
 
 #include "tests/Framework/engine/EngineTestSupport.h"
 #include "tests/support/TempDir.h"

@@ -1,6 +1,6 @@
 #include "Framework/engine/Kivhold.h"
 #include "Framework/engine/ModuleBase.h"
-#include "debug/tavi/instance/TaviInstanceSimulation.h"
+#include "Framework/tavi/instance/TaviInstanceSimulation.h"
 
 #include "tests/Framework/engine/EngineTestSupport.h"
 

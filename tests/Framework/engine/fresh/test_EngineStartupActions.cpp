@@ -5,8 +5,8 @@
 #include "Framework/engine/Kivhold.h"
 #include "Framework/engine/SimulationEngine.h"
 #include "Framework/engine/StartupOptions.h"
-#include "debug/tavi/TaviErrorCode.h"
-#include "debug/tavi/TaviValue.h"
+#include "Framework/tavi/TaviErrorCode.h"
+#include "Framework/tavi/TaviValue.h"
 
 #include "tests/Framework/engine/EngineTestSupport.h"
 #include "tests/support/FaultTarget.h"

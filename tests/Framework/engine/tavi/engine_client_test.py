@@ -2,7 +2,7 @@
 """A debugger in another process drives the simulation engine's instance
 "framework.SimulationEngine": simulation time, run and stop, reset,
 checkpoints, its resources and the shutdown, through the independent client
-of tests/debug/tavi/server/tavi_wire.py.
+of tests/Framework/tavi/server/tavi_wire.py.
 
 Usage: engine_client_test.py <engine host program> <connection spec>
 The program prints "Tavi server started listening to port N", serves until
@@ -16,7 +16,7 @@ import threading
 import time
 import unittest
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "debug", "tavi",
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "Framework", "tavi",
                                 "server"))
 from tavi_wire import CONNECT, OK_REPLY, Connection, decode_message, read_port, request, u64_frame  # noqa: E402
 

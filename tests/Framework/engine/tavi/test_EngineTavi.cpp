@@ -4,11 +4,11 @@
 // queue to the simulation thread on behalf of peers.
 
 #include "Framework/engine/VOKACallbackObj.h"
-#include "debug/tavi/TaviErrorCode.h"
-#include "debug/tavi/TaviErrorException.h"
-#include "debug/tavi/TaviIncomingRequest.h"
-#include "debug/tavi/server/TaviServerControl.h"
-#include "debug/voka_logger/VOKALoggerSet.h"
+#include "Framework/tavi/TaviErrorCode.h"
+#include "Framework/tavi/TaviErrorException.h"
+#include "Framework/tavi/TaviIncomingRequest.h"
+#include "Framework/tavi/server/TaviServerControl.h"
+#include "Framework/voka_logger/VOKALoggerSet.h"
 
 #include "support/GlobalTestSupport.h"
 #include "tests/Framework/engine/EngineTestSupport.h"

@@ -1,10 +1,10 @@
 // Tavi plug-ins in the plug-in manager, through a real global instance and the
 // test's own debug-protocol plug-in libraries (tavi_plugin/TestTaviPlugin.cpp).
+#include "Framework/tavi/TaviOutgoingRequest.h"
+#include "Framework/tavi/instance/TaviCallStub.h"
+#include "Framework/tavi/instance/TaviInstance.h"
+#include "Framework/tavi/server/TaviGlobalInstance.h"
 #include "Framework/trace/plugins/TracePluginManagerImpl.h"
-#include "debug/tavi/TaviOutgoingRequest.h"
-#include "debug/tavi/instance/TaviCallStub.h"
-#include "debug/tavi/instance/TaviInstance.h"
-#include "debug/tavi/server/TaviGlobalInstance.h"
 
 #include "TracePluginTestSupport.h"
 

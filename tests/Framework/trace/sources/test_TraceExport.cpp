@@ -1,12 +1,12 @@
 // Trace sources published as event sources of their component's Tavi
 // instance, read back through the event add-on and as a debugger asks.
 
+#include "Framework/tavi/TaviErrorException.h"
+#include "Framework/tavi/instance/TaviEventSourceRecord.h"
+#include "Framework/tavi/instance/TaviInstance.h"
+#include "Framework/tavi/instance/TaviInstanceEvent.h"
 #include "Framework/trace/sources/ComponentTrace.h"
 #include "Framework/trace/sources/EventSource.h"
-#include "debug/tavi/TaviErrorException.h"
-#include "debug/tavi/instance/TaviEventSourceRecord.h"
-#include "debug/tavi/instance/TaviInstance.h"
-#include "debug/tavi/instance/TaviInstanceEvent.h"
 
 #include "support/TaviTestMessages.h"
 #include "support/TaviTestRouter.h"

@@ -8,7 +8,7 @@
 // client can check what the target saw. Calls come from the receiver thread;
 // `last` is read from the test's command thread under the lock.
 
-#include "debug/voka_logger/VOKADisassembler.h"
+#include "Framework/voka_logger/VOKADisassembler.h"
 #include "debug/voka_server/VOKAProfiling.h"
 
 #include "tests/support/FakeVOKA.h"

@@ -9,17 +9,17 @@
 // TEST_TAVI_PLUGIN_BIG describes 1,025 parameters, the first with a name of
 // 1,100 characters, instead of the usual set; TEST_TAVI_PLUGIN_BARE describes
 // none.
-#include "debug/tavi/JsonTextWriter.h"
-#include "debug/tavi/TaviErrorCode.h"
-#include "debug/tavi/TaviErrorException.h"
-#include "debug/tavi/TaviIncomingRequest.h"
-#include "debug/tavi/TaviInstantiationResult.h"
-#include "debug/tavi/TaviOutgoingRequest.h"
-#include "debug/tavi/TaviResourceInfo.h"
-#include "debug/tavi/TaviU64Json.h"
-#include "debug/tavi/TaviU64JsonReader.h"
-#include "debug/tavi/TaviU64JsonWriter.h"
-#include "debug/tavi/server/TaviCFunctions.h"
+#include "Framework/tavi/JsonTextWriter.h"
+#include "Framework/tavi/TaviErrorCode.h"
+#include "Framework/tavi/TaviErrorException.h"
+#include "Framework/tavi/TaviIncomingRequest.h"
+#include "Framework/tavi/TaviInstantiationResult.h"
+#include "Framework/tavi/TaviOutgoingRequest.h"
+#include "Framework/tavi/TaviResourceInfo.h"
+#include "Framework/tavi/TaviU64Json.h"
+#include "Framework/tavi/TaviU64JsonReader.h"
+#include "Framework/tavi/TaviU64JsonWriter.h"
+#include "Framework/tavi/server/TaviCFunctions.h"
 
 #include <cstdint>
 #include <string>

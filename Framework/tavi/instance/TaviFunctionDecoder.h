@@ -1,0 +1,146 @@
+#ifndef FRAMEWORK_TAVI_INSTANCE_TAVIFUNCTIONDECODER_H
+#define FRAMEWORK_TAVI_INSTANCE_TAVIFUNCTIONDECODER_H
+
+#include "Framework/tavi/TaviValue.h"
+#include "Framework/tavi/instance/TaviInterface.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <shared_mutex>
+#include <string>
+#include <string_view>
+
+namespace tavi {
+namespace q0lyn {
+
+class TaviIncomingRequest;
+class TaviInstance;
+class TaviLogger;
+class TaviU64JsonWriter;
+
+/// The message sink of one instance: answers the requests sent to it through
+/// its function table and hands responses on to the instance's pending
+/// requests. Requests are handled on the thread that delivers them; the
+/// function table (with its proxy functions) may change on any thread while
+/// other threads dispatch, under a shared lock that dispatch holds only to
+/// find an entry, never while a handler runs. An entry removed meanwhile
+/// stays alive until the handlers running it return. Dispatch allocates
+/// nothing. No exception leaves taviHandleMessage.
+class TaviFunctionDecoder : public TaviInterface
+{
+public:
+    /// One registered function: its description and how to call it.
+    class FunctionMapEntry
+    {
+    public:
+        virtual ~FunctionMapEntry();
+        /// Runs the handler, which answers the request itself.
+        virtual void call(TaviIncomingRequest& request) = 0;
+        /// The object whose member handles the calls; null for other handlers.
+        virtual void const* handlerObject() const { return nullptr; }
+
+        /// The function info, an Object.
+        TaviValue functionInfo;
+    };
+
+    /// A handler that is a member function of T, called on `object` (not owned).
+    template <class T>
+    class FunctionMapEntryFunctionoid : public FunctionMapEntry
+    {
+    public:
+        using Handler = void (T::*)(TaviIncomingRequest&);
+        FunctionMapEntryFunctionoid(T* object, Handler handler) : object_(object), handler_(handler) {}
+        void call(TaviIncomingRequest& request) override { (object_->*handler_)(request); }
+        void const* handlerObject() const override { return object_; }
+
+    private:
+        T* object_;
+        Handler handler_;
+    };
+
+    /// Registers the four built-in functions; reads TAVI_CHECK_UNSUPPORTED_ARGUMENTS.
+    TaviFunctionDecoder(TaviLogger* logger, TaviInstance* instance);
+    TaviFunctionDecoder(TaviFunctionDecoder const&) = delete;
+    TaviFunctionDecoder& operator=(TaviFunctionDecoder const&) = delete;
+    ~TaviFunctionDecoder() override;
+
+    /// Adds the function `name`, answered by `(object->*handler)(request)`.
+    /// `functionInfo` is the JSON text of its description (relaxed syntax
+    /// allowed); `typeText` names the logger that reports a text that does
+    /// not parse. A name already registered raises TaviInternalError
+    /// "TaviFunctionDecoder::registerFunction(<name>): function is already
+    /// registered"; a text that does not parse is logged and raises the
+    /// parser's error. Nothing changes on failure.
+    template <class T>
+    void registerFunction(std::string const& name, T* object, void (T::*handler)(TaviIncomingRequest&),
+                          char const* functionInfo, char const* typeText)
+    {
+        addFunction(name, std::make_unique<FunctionMapEntryFunctionoid<T>>(object, handler), functionInfo, typeText);
+    }
+    /// Removes the function; an unknown name does nothing.
+    void unregisterFunction(std::string const& name);
+    /// Removes every function that `object` handles. An add-on calls it when
+    /// it is destroyed before its instance, so that no request reaches it
+    /// afterwards; names it failed to register stay with their owners.
+    void unregisterFunctionsOf(void const* object);
+    bool isRegistered(std::string_view name) const;
+    /// Copies the function info of `name` into `info`; false when there is no such function.
+    bool getFunctionInfo(std::string_view name, TaviValue& info) const;
+
+    /// Where responses that reach the decoder go (the instance's pending requests).
+    void forwardResponsesTo(TaviInterface* sink) { responseSink_ = sink; }
+    /// Where the responses built for handled requests go; may be null.
+    void setSendSink(TaviInterface* sink) { sendSink_ = sink; }
+    TaviInterface* getSendSink() const { return sendSink_; }
+
+    void taviHandleMessage(uint64_t const* message) override;
+    /// Runs the function that the request at `message` calls and answers it.
+    void taviHandleRequest(uint64_t const* message);
+    /// Sends the response built in `request` through the send sink (closing
+    /// it first when open), when the caller wants one and a sink is set.
+    void sendResponse(TaviIncomingRequest& request);
+
+    /// The handler of every proxy function: forwards the call to its target.
+    void callProxiedFunction(TaviIncomingRequest& request);
+
+private:
+    using FunctionMap = std::map<std::string, std::shared_ptr<FunctionMapEntry>, std::less<>>;
+
+    /// Reads the function info into the entry, then adds it; with
+    /// `proxyTarget` the name also becomes a proxy function of that instance,
+    /// under the same hold of the lock.
+    void addFunction(std::string const& name, std::unique_ptr<FunctionMapEntry> entry, char const* functionInfo,
+                     char const* typeText, uint64_t const* proxyTarget = nullptr);
+    /// The entry of `name`, or null; shared with the table.
+    std::shared_ptr<FunctionMapEntry> findEntry(std::string_view name) const;
+    /// Steps after parsing; catches everything, so never throws.
+    void dispatch(TaviIncomingRequest& request);
+    /// Answers a request that could not be parsed with `code` and `text`
+    /// when its caller and id can be read, else logs `what`.
+    void answerUnreadableRequest(uint64_t const* message, size_t size, int32_t code, std::string const& text,
+                                 std::string const& what);
+    void checkArguments(FunctionMapEntry const& entry, TaviIncomingRequest& request);
+    void logCaught(char const* what, TaviIncomingRequest& request);
+
+    void handleCheckFunctionSupport(TaviIncomingRequest& request);
+    void handleGetFunctionInfo(TaviIncomingRequest& request);
+    void handleRegisterProxyFunction(TaviIncomingRequest& request);
+    void handleUnregisterProxyFunction(TaviIncomingRequest& request);
+
+    /// functions_ and proxies_.
+    mutable std::shared_mutex tableMutex_;
+    FunctionMap functions_;
+    std::map<std::string, uint64_t, std::less<>> proxies_;
+    TaviInterface* responseSink_ = nullptr;
+    TaviInterface* sendSink_ = nullptr;
+    TaviLogger* logger_;
+    bool checkUnsupportedArguments_;
+    TaviInstance* instance_;
+};
+
+}  // namespace q0lyn
+}  // namespace tavi
+
+#endif

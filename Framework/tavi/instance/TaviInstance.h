@@ -1,0 +1,325 @@
+#ifndef FRAMEWORK_TAVI_INSTANCE_TAVIINSTANCE_H
+#define FRAMEWORK_TAVI_INSTANCE_TAVIINSTANCE_H
+
+#include "Framework/tavi/TaviErrorCode.h"
+#include "Framework/tavi/TaviLogger.h"
+#include "Framework/tavi/TaviProtocolRecords.h"
+#include "Framework/tavi/TaviValue.h"
+#include "Framework/tavi/instance/TaviCallStub.h"
+#include "Framework/tavi/instance/TaviDelegate.h"
+#include "Framework/tavi/instance/TaviFunctionDecoder.h"
+#include "Framework/tavi/instance/TaviInterface.h"
+#include "Framework/tavi/instance/TaviPendingRequestSet.h"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+namespace tavi {
+namespace q0lyn {
+
+class TaviIncomingRequest;
+class TaviInstanceAddOns;
+class TaviInstanceEvent;
+class TaviOutgoingRequest;
+class TaviRegistration;
+class TaviRegistrationSource;
+struct TaviU64JsonKey;
+
+/// The delegate of an event callback function: (esId, fields, time,
+/// sInstId, syncEc, error text to fill) -> error code.
+using TaviEventCallbackDelegate = TaviDelegate<uint64_t, TaviValueMap const&, uint64_t, uint64_t, bool, std::string&>;
+/// A callback of TAVI_INSTANCE_REGISTRY_CHANGED, with the same arguments.
+using TaviEventCallback = std::function<TaviErrorCode(uint64_t esId, TaviValueMap const& fields, uint64_t time,
+                                                      uint64_t sInstId, bool syncEc, std::string& errorText)>;
+
+/// One named participant of the Tavi protocol. It answers the requests sent
+/// to it through its function decoder, calls other instances through its
+/// call stubs and reaches the rest of the protocol only through its
+/// connection interface.
+///
+/// Threads: requests reach the instance on the thread that delivers them to
+/// its decoder; any thread may make calls (sendRequest and the stubs). The
+/// function table, the event-callback delegates, the registry-changed
+/// callbacks, `properties` and the published interfaces are filled while the
+/// owner sets the instance up and are not locked. The destructor must not
+/// run while another thread still calls into the instance; it may run inside
+/// one of the instance's own event-callback delegates.
+class TaviInstance
+{
+public:
+    /// Flags of the constructor and of registerInstance (may be combined).
+    static constexpr unsigned UNIQUIFY = 1;        ///< let instance 0 make the name unique
+    static constexpr unsigned THROW_ON_ERROR = 2;  ///< taviCall throws; a failed registration throws
+    /// The request-id part of an instance without id.
+    static constexpr uint64_t kNoInstIdPart = 0xE000000000000000ull;
+    /// Bounds of instance_ping2's recursive and nCalls; above them the call
+    /// is answered with E_unsupported_argument_value.
+    static constexpr uint64_t kMaxPingRecursion = 64;
+    static constexpr uint64_t kMaxPingCalls = 1000000;
+    /// How long a teardown call waits for its answer by default.
+    static constexpr std::chrono::milliseconds kDefaultTeardownTimeout{1000};
+
+    /// Builds the instance on `connection` (may be null) and, when the
+    /// connection has a sink and `name` is not empty, registers it under
+    /// `name`. With THROW_ON_ERROR a failed registration throws
+    /// TaviErrorExceptionString out of the constructor.
+    TaviInstance(TaviConnectionInterface* connection, std::string const& name, unsigned flags);
+    TaviInstance(TaviInstance const&) = delete;
+    TaviInstance& operator=(TaviInstance const&) = delete;
+    /// Gives up the global event streams, answers the event calls still
+    /// running, unregisters the instance and its channel.
+    ~TaviInstance();
+
+    /// The instance's message sink; the first member, so that the instance's
+    /// address is also the sink's.
+    TaviFunctionDecoder functionDecoder;
+
+private:
+    // Request sender.
+    TaviConnectionInterface* senderConnection_ = nullptr;
+    TaviInterface* sendSink_ = nullptr;
+    TaviPendingRequestSet pendingRequests_;
+
+public:
+    /// Full description of the last call that failed through a non-throwing call.
+    std::string lastError;
+
+private:
+    std::atomic<uint32_t> requestCounter_{0};
+    std::atomic<uint64_t> instIdPart_{kNoInstIdPart};
+
+public:
+    TaviCallStub taviCallThrow;
+    TaviCallStub taviCallNoThrow;
+    /// One of the two: the throwing one until a registration selects by its flags.
+    TaviCallStub* taviCall;
+
+private:
+    TaviConnectionInterface* connection_ = nullptr;
+    TaviInterface* globalSink_ = nullptr;
+    TaviRegistrationSource* registrationSource_ = nullptr;
+
+public:
+    /// Id, registered name and properties from the registration result.
+    TaviInstanceInfo instanceInfo;
+
+private:
+    /// An event call whose delegate runs; linked through the dispatching frames.
+    struct HandledRequest
+    {
+        TaviIncomingRequest* request;
+        HandledRequest* next;
+        bool attached;
+    };
+
+    bool registered_ = false;
+    HandledRequest* handledRequests_ = nullptr;
+
+public:
+    /// Set by the VOKA adapter on the instances it creates.
+    bool vokaAdapted = false;
+
+private:
+    uint64_t channelId_ = ~0ull;
+    TaviLogger logger_;
+
+public:
+    /// Reported by instance_getProperties; the owner may add entries.
+    TaviValueMap properties;
+
+    // ---- Set-up and registration ----
+
+    /// Replaces the connection (may be null). An instance id already given
+    /// stays when the new connection has a sink.
+    void setConnectionInterface(TaviConnectionInterface* connection);
+    TaviConnectionInterface* getConnectionInterface() const { return connection_; }
+    /// The global instance's sink (responses and replies go there); null without connection.
+    TaviInterface* getGlobalSink() const { return globalSink_; }
+    /// Registers with instance 0 under `name` (flags as the constructor's).
+    /// Returns E_ok or the error code; with THROW_ON_ERROR throws instead.
+    TaviErrorCode registerInstance(std::string const& name, unsigned flags);
+    bool isRegistered() const { return registered_; }
+    uint64_t getChannelId() const { return channelId_; }
+    std::string const& getInstName() const { return instanceInfo.instName; }
+    uint64_t getInstId() const { return instanceInfo.instId; }
+    TaviLogger& getLogger() { return logger_; }
+
+    /// The registration of instId, for an event source that will call it
+    /// back: false when the instance registry knows no such instance. True
+    /// with a null registration when the connection has no registry to ask
+    /// (the callbacks are then not bound to a registration).
+    bool getCallbackRegistration(uint64_t instId, std::shared_ptr<TaviRegistration const>& registration);
+    /// Whether instId is registered by code of this process rather than by a
+    /// peer through a connection, as the instance registry knows: calls to it
+    /// are answered without waiting for another process (unless it passes
+    /// them on, see TaviCallDeadlineScope). True for every id when the
+    /// connection has no registry to ask, false for an id it does not know.
+    /// Any thread.
+    bool isInProcess(uint64_t instId) const;
+
+    /// The add-on set, created on first use and owned by the instance.
+    TaviInstanceAddOns* getAddOns();
+    /// Stores the event add-on (not owned); set by the add-on set.
+    void setEventAddOn(TaviInstanceEvent* eventAddOn) { eventAddOn_ = eventAddOn; }
+    TaviInstanceEvent* getEventAddOn() const { return eventAddOn_; }
+
+    /// Forwards to functionDecoder.registerFunction.
+    template <class T>
+    void registerFunction(std::string const& name, T* object, void (T::*handler)(TaviIncomingRequest&),
+                          char const* functionInfo, char const* typeText)
+    {
+        functionDecoder.registerFunction(name, object, handler, functionInfo, typeText);
+    }
+
+    /// Publishes `object` (not owned; it must outlive the instance) for
+    /// callers in this process through the function
+    /// "instance_getCppInterface" + `interfaceName`. Nothing for a null
+    /// pointer; a name published twice raises TaviInternalError.
+    template <class T>
+    void publishCppInterface(std::string const& interfaceName, T* object, std::string const& description)
+    {
+        publishCppInterfacePointer(interfaceName, object, typeid(T), sizeof(T), description);
+    }
+    void publishCppInterfacePointer(std::string const& interfaceName, void const* object, std::type_info const& type,
+                                    size_t sizeOf, std::string const& description);
+    std::map<std::string, TaviCppInterfacePointer> const& getCppInterfaces() const { return cppInterfaces_; }
+
+    // ---- Calls ----
+
+    /// Gives `request` the next request id, sends it and, when it expects a
+    /// response, waits for it: without time-out, or until the calling
+    /// thread's deadline (TaviCallDeadlineScope), after which the request is
+    /// withdrawn and holds an E_timeout response; returns true for a success
+    /// response. An error response throws TaviErrorExceptionRequest with
+    /// `throwOnError`, else it is described in lastError and false returned.
+    /// A failure of the wait throws TaviErrorException with its code after
+    /// withdrawing the request, so the caller may destroy it.
+    bool sendRequest(TaviOutgoingRequest& request, bool throwOnError);
+    /// Sends the response built in `request` through the global sink when the
+    /// caller wants one and a sink exists. Handlers call it after building
+    /// their response.
+    void sendResponse(TaviIncomingRequest& request);
+    /// The upper 32 bits of this instance's request ids (kNoInstIdPart: none).
+    uint64_t getInstIdPart() const { return instIdPart_.load(std::memory_order_relaxed); }
+    void setInstIdPart(uint64_t part) { instIdPart_.store(part, std::memory_order_relaxed); }
+    /// The requests of this instance that wait for responses.
+    TaviPendingRequestSet& getPendingRequests() { return pendingRequests_; }
+    /// Sends `request`, made with the no-wait flag, and waits for its
+    /// response at most `timeout` (0: for ever), delivering the calling
+    /// thread's queued messages meanwhile. False when the time ran out: the
+    /// request has then been withdrawn, so that the caller may reuse or
+    /// destroy it. Otherwise the response has been parsed as
+    /// sendRequest(request, false) parses it (its error code tells the
+    /// outcome). Raises what sendRequest raises; a failed wait raises
+    /// TaviErrorException after the request was withdrawn.
+    bool sendRequestWithin(TaviOutgoingRequest& request, std::chrono::milliseconds timeout);
+    /// A call made while this instance, one of its add-ons or what a departed
+    /// instance left behind is torn down: `method` on instId with one
+    /// NumberU64 argument `key` = `value`, waiting at most the teardown
+    /// time-out, since the answer may never come (an instance gone from the
+    /// registry, or one that stopped answering). Returns the call's code, or
+    /// E_timeout with a warning when the time ran out; a target that let a
+    /// teardown call run out is not called by the next ones (E_timeout at
+    /// once). `errorText`, when given, receives the error message. Never
+    /// raises. Any thread.
+    TaviErrorCode teardownCall(char const* method, uint64_t instId, TaviU64JsonKey const& key, uint64_t value,
+                               std::string* errorText = nullptr);
+    void setTeardownTimeout(std::chrono::milliseconds timeout) { teardownTimeout_ = timeout; }
+
+    // ---- Event callbacks ----
+
+    /// Registers the event callback function `name` answered by `delegate`.
+    /// A name registered twice raises TaviInternalError; the delegate map
+    /// then already holds the new delegate.
+    void registerEventCallback(TaviEventCallbackDelegate const& delegate, std::string const& name,
+                               std::string const& description, char const* typeText);
+    /// The same with the arguments in the other order.
+    void registerEventCallback(std::string const& name, std::string const& description,
+                               TaviEventCallbackDelegate const& delegate, char const* typeText);
+    /// The handler of every event callback function.
+    void dispatchEventCallback(TaviIncomingRequest& request);
+    /// Appends a TAVI_INSTANCE_REGISTRY_CHANGED callback and, the first time,
+    /// creates the stream on instance 0; a failing call throws after the
+    /// callback was appended.
+    void addInstanceRegistryChangedCallback(TaviEventCallback callback);
+    /// Creates the TAVI_SHUTDOWN_LEAVE stream on instance 0 unless it exists;
+    /// failures throw TaviErrorExceptionRequest.
+    void enableShutdownLeaveEvent();
+    /// The run state that TAVI_SIMULATION_TIME_EVENT reports.
+    void getRunState(bool& running, bool& hasRun, bool& hasStopped);
+    /// The ids of the streams created for the global events; all ones: none.
+    uint64_t getShutdownLeaveStreamId() const { return shutdownLeaveEsId_; }
+    uint64_t getRegistryChangedStreamId() const { return registryChangedEsId_; }
+
+private:
+    void handleGetProperties(TaviIncomingRequest& request);
+    void handlePing(TaviIncomingRequest& request);
+    void handlePing2(TaviIncomingRequest& request);
+    void handleGetCppInterface(TaviIncomingRequest& request);
+
+    TaviErrorCode onShutdownLeave(uint64_t esId, TaviValueMap const& fields, uint64_t time, uint64_t sInstId,
+                                  bool syncEc, std::string& errorText);
+    TaviErrorCode onSimulationTime(uint64_t esId, TaviValueMap const& fields, uint64_t time, uint64_t sInstId,
+                                   bool syncEc, std::string& errorText);
+    TaviErrorCode onRegistryChanged(uint64_t esId, TaviValueMap const& fields, uint64_t time, uint64_t sInstId,
+                                    bool syncEc, std::string& errorText);
+    /// event_getEventSource and eventStream_create on instance 0 through the throwing stub.
+    uint64_t createGlobalEventStream(char const* sourceName, char const* ecFunc);
+    /// Waits for the response of `request`, sent with the no-wait flag, at
+    /// most `timeout` (0: for ever); false, with the request withdrawn, when
+    /// the time ran out.
+    bool waitForResponse(TaviOutgoingRequest& request, std::chrono::milliseconds timeout);
+    /// The same until `deadline`, also when it has passed already; a failure
+    /// of the wait raises after withdrawing the request.
+    bool waitForResponseUntil(TaviOutgoingRequest& request, std::chrono::steady_clock::time_point deadline);
+    /// Stores in `request`, withdrawn unanswered after `waited`, the E_timeout
+    /// response of a call given up in the teardown or at the calling thread's
+    /// deadline, with a warning.
+    void giveUp(TaviOutgoingRequest& request, bool inTeardown, std::chrono::steady_clock::duration waited);
+    /// Waits for the response of `request` on a thread without a message
+    /// queue: for ever, until the connection's teardown begins; from then on
+    /// at most the teardown time-out, after which the request is withdrawn
+    /// and holds an E_timeout response, with a warning.
+    void waitForResponseBounded(TaviOutgoingRequest& request);
+    /// How often a waiting call looks whether the teardown has begun.
+    static constexpr std::chrono::milliseconds kTeardownPollInterval{50};
+    void answerHandledRequests();
+    void replaceLoggerName(std::string const& name);
+
+    std::map<std::string, TaviEventCallbackDelegate, std::less<>> eventCallbacks_;
+    std::unique_ptr<TaviInstanceAddOns> addOns_;
+    TaviInstanceEvent* eventAddOn_ = nullptr;
+    std::map<std::string, TaviCppInterfacePointer> cppInterfaces_;
+
+    bool running_ = false;
+    bool hasRun_ = false;
+    bool hasStopped_ = false;
+    std::mutex runStateMutex_;
+    std::condition_variable runStateChanged_;
+
+    uint64_t simulationTimeEsId_ = ~0ull;
+    uint64_t shutdownLeaveEsId_ = ~0ull;
+    uint64_t registryChangedEsId_ = ~0ull;
+
+    std::vector<TaviEventCallback> registryChangedCallbacks_;
+
+    std::chrono::milliseconds teardownTimeout_ = kDefaultTeardownTimeout;
+    /// Targets that let a teardown call run out; guarded by silentTargetsMutex_.
+    std::vector<uint64_t> silentTargets_;
+    std::mutex silentTargetsMutex_;
+};
+
+}  // namespace q0lyn
+}  // namespace tavi
+
+#endif

@@ -1,0 +1,212 @@
+// Proxy event sources of the event add-on: registration, proxy streams and
+// the forwarding of stream calls to the instance that implements a source.
+#include "Framework/tavi/TaviErrorException.h"
+#include "Framework/tavi/TaviIncomingRequest.h"
+#include "Framework/tavi/TaviOutgoingRequest.h"
+#include "Framework/tavi/TaviU64JsonWriter.h"
+#include "Framework/tavi/instance/EventStream.h"
+#include "Framework/tavi/instance/Messages.h"
+#include "Framework/tavi/instance/TaviCallStub.h"
+#include "Framework/tavi/instance/TaviEventArguments.h"
+#include "Framework/tavi/instance/TaviEventKeys.h"
+#include "Framework/tavi/instance/TaviEventStream.h"
+#include "Framework/tavi/instance/TaviEventStreamCallStub.h"
+#include "Framework/tavi/instance/TaviFunctionInfo.h"
+#include "Framework/tavi/instance/TaviInstance.h"
+#include "Framework/tavi/instance/TaviInstanceEvent.h"
+
+#include <algorithm>
+
+namespace tavi {
+namespace q0lyn {
+
+void TaviInstanceEvent::handleRegisterProxyEventSource(TaviIncomingRequest& request)
+{
+    const std::string name = request.getArgString(eventkey::kName);
+    uint64_t targetInstId = request.getCallerInstId();
+    request.tryGetArgU64(eventkey::kTargetInstId, targetInstId);
+    if (hasEventSource(name)) {
+        answerError(request, E_event_source_already_registered,
+                    msg::kEventAlreadyRegistered + std::to_string(instance_->getInstId()));
+        return;
+    }
+    TaviEventSourceInfo info;
+    instance_->taviCallThrow.event_getEventSource(targetInstId, name, info);
+    TaviEventSourceRecord& entry = addEventSource(name, false);
+    entry.description = info.description;
+    entry.format = info.format;
+    entry.fields = info.fields;
+    entry.counter = info.counter;
+    entry.hasSideEffects = info.hasSideEffects;
+    entry.options = info.options;
+    entry.isProxy = true;
+    entry.proxyTargetInstId = targetInstId;
+    entry.proxyTargetEvSrcId = info.evSrcId;
+    answerVoid(request);
+}
+
+void TaviInstanceEvent::handleUnregisterProxyEventSource(TaviIncomingRequest& request)
+{
+    const std::string name = request.getArgString(eventkey::kName);
+    auto found = sourceIndexByName_.find(name);
+    if (found == sourceIndexByName_.end()) {
+        answerError(request, E_unknown_event_source,
+                    msg::kEventUnknownToInstance + std::to_string(instance_->getInstId()));
+        return;
+    }
+    TaviEventSourceRecord& entry = *sources_[found->second];
+    if (!entry.isProxy) {
+        answerError(request, E_unknown_event_source,
+                    msg::kEventNotRegisteredWith + std::to_string(instance_->getInstId()));
+        return;
+    }
+    // Each stream goes through this instance's own destroy handler, which
+    // destroys the real stream first; one failure does not stop the others.
+    const std::vector<uint64_t> esIds = entry.proxyStreamIds;
+    int32_t lastCode = E_ok;
+    std::string lastText;
+    for (uint64_t esId : esIds) {
+        try {
+            instance_->taviCallThrow.eventStream_destroy(instance_->getInstId(), esId);
+        } catch (TaviErrorException const& e) {
+            lastCode = e.getErrorCode();
+            lastText = e.getMessage();
+        }
+    }
+    deleteEventSource(name);
+    if (lastCode != E_ok)
+        answerError(request, lastCode, lastText);
+    else
+        answerVoid(request);
+}
+
+void TaviInstanceEvent::createProxyStream(TaviIncomingRequest& request, TaviEventSourceRecord& entry)
+{
+    // The create handler has checked evSrcId and comes here for proxies only.
+    if (!entry.isProxy) {
+        answerError(request, E_unknown_event_source_id, msg::kNotAProxyEvent);
+        return;
+    }
+    const uint64_t ecInstId = request.getArgU64(eventkey::kEcInstId);
+    std::vector<std::string> fields;
+    bool const hasFields = request.tryGetArgStringArray(eventkey::kFields, fields);
+    std::string ecFunc;
+    request.tryGetArgString(eventkey::kEcFunc, ecFunc);
+    bool syncEc = false;
+    bool counter = false;
+    bool disable = false;
+    request.tryGetArgBool(eventkey::kSyncEc, syncEc);
+    request.tryGetArgBool(eventkey::kCounter, counter);
+    request.tryGetArgBool(eventkey::kDisable, disable);
+    uint64_t startVal = 0;
+    request.tryGetArgU64(eventkey::kStartVal, startVal);
+    TaviEventCounterMode counterMode;
+    bool const hasCounterMode = request.tryGetArgEventCounterMode(eventkey::kCounterMode, counterMode);
+    TaviValueMap options;
+    bool const hasOptions = request.tryGetArgValueMap(eventkey::kOptions, options);
+    uint64_t minEsId = 0;
+    request.tryGetArgU64(eventkey::kMinEsId, minEsId);
+    if (minEsId > kMaxStreamId) {
+        answerError(request, E_unsupported_argument_value, msg::kMinEsIdTooLarge);
+        return;
+    }
+
+    const uint64_t least = std::max<uint64_t>(minEsId, streams_.size());
+    uint64_t esId = 0;
+    instance_->taviCallThrow.eventStream_create(entry.proxyTargetInstId, entry.proxyTargetEvSrcId, ecInstId,
+                                                hasFields ? &fields : nullptr, ecFunc, counter, startVal,
+                                                hasCounterMode ? &counterMode : nullptr, disable, syncEc,
+                                                hasOptions ? &options : nullptr, least, true, esId);
+    // A stream created meanwhile (by a request handled while this one
+    // waited) may hold the slot already.
+    bool const taken = esId < streams_.size() && streams_[esId] != nullptr;
+    if (esId < least || esId > kMaxStreamId || taken) {
+        instance_->taviCallNoThrow.eventStream_destroy(entry.proxyTargetInstId, esId);
+        answerError(request, E_internal_error,
+                    esId > kMaxStreamId ? msg::kTargetEsIdTooLarge : msg::kTargetEsIdBelowMinimum);
+        return;
+    }
+    entry.proxyStreamIds.push_back(esId);
+    auto* stream = new TaviEventStream(nullptr);
+    stream->isProxy = true;
+    stream->setProperties(instance_, &entry, ecInstId, ecFunc, esId, syncEc);
+    growStreamTable(esId + 1);
+    freeStreamIds_.erase(std::remove(freeStreamIds_.begin(), freeStreamIds_.end(), esId), freeStreamIds_.end());
+    streams_[esId] = stream;
+    request.beginResult().writeU64(esId);
+    request.finishResponse();
+    instance_->sendResponse(request);
+}
+
+uint64_t TaviInstanceEvent::getProxyTargetInstId(EventStream const& stream) const
+{
+    if (!stream.isProxy)
+        throw TaviInternalError(msg::kNotAProxyEventSource);
+    std::string const& name = stream.source->name;
+    auto found = sourceIndexByName_.find(name);
+    if (found == sourceIndexByName_.end())
+        throw TaviInternalError(msg::kProxyUnknownSourceName + instance_->getInstName() +
+                                msg::kProxyUnknownSourceEvent + name);
+    return sources_[found->second]->proxyTargetInstId;
+}
+
+void TaviInstanceEvent::forwardToProxyTarget(TaviIncomingRequest& request, EventStream& stream)
+{
+    const std::string method(request.getMethodName());
+    const uint64_t target = getProxyTargetInstId(stream);
+    const uint64_t esId = stream.esId;
+    TaviCallStub& stub = instance_->taviCallThrow;
+    TaviEventStreamCallStub streamStub(stub);
+    if (method == "eventStream_enable") {
+        stub.eventStream_enable(target, esId);
+    } else if (method == "eventStream_disable") {
+        stub.eventStream_disable(target, esId);
+    } else if (method == "eventStream_action") {
+        TaviBreakpointAction action;
+        getArgBreakpointAction(request, eventkey::kAction, action);
+        stub.eventStream_action(target, esId, action);
+    } else if (method == "eventStream_flush") {
+        streamStub.eventStream_flush(target, esId);
+    } else if (method == "eventStream_getCounter") {
+        uint64_t counter = 0;
+        streamStub.eventStream_getCounter(target, counter, esId);
+        request.beginResult().writeU64(counter);
+        request.finishResponse();
+        instance_->sendResponse(request);
+        return;
+    } else if (method == "eventStream_getState") {
+        TaviValueMap state;
+        streamStub.eventStream_getState(target, esId, state);
+        request.beginResult().writeValueMap(state);
+        request.finishResponse();
+        instance_->sendResponse(request);
+        return;
+    } else if (method == "eventStream_setOptions") {
+        TaviValueMap options;
+        request.getArgValueMap(eventkey::kOptions, options);
+        streamStub.eventStream_setOptions(target, esId, options);
+    } else if (method == "eventStream_setTraceRanges") {
+        std::vector<uint64_t> ranges;
+        request.getArgU64Array(eventkey::kRanges, ranges);
+        const std::string aspect = request.getArgString(eventkey::kAspect);
+        TaviOutgoingRequest call;
+        streamStub.eventStream_setTraceRanges(call, target, esId, ranges, aspect);
+    }
+    answerVoid(request);
+}
+
+bool TaviInstanceEvent::destroyProxyTargetStream(TaviIncomingRequest& request, EventStream& stream)
+{
+    try {
+        instance_->taviCallThrow.eventStream_destroy(getProxyTargetInstId(stream), stream.esId);
+    } catch (TaviErrorException const& e) {
+        answerError(request, e.getErrorCode(), e.getMessage());
+        return false;
+    }
+    std::vector<uint64_t>& ids = stream.source->proxyStreamIds;
+    ids.erase(std::remove(ids.begin(), ids.end(), stream.esId), ids.end());
+    return true;
+}
+
+}  // namespace q0lyn
+}  // namespace tavi

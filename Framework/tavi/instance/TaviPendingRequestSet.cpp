@@ -1,0 +1,153 @@
+#include "Framework/tavi/instance/TaviPendingRequestSet.h"
+
+#include "Framework/tavi/Messages.h"
+#include "Framework/tavi/TaviErrorException.h"
+#include "Framework/tavi/TaviIncomingRequest.h"
+#include "Framework/tavi/TaviLogger.h"
+#include "Framework/tavi/TaviOutgoingRequest.h"
+#include "Framework/tavi/TaviU64Json.h"
+#include "Framework/tavi/TaviU64JsonWriter.h"
+#include "Framework/tavi/instance/Messages.h"
+#include "Framework/tavi/instance/TaviRequestOrigin.h"
+
+#include <algorithm>
+#include <string>
+
+namespace tavi {
+namespace q0lyn {
+
+uint64_t getMessageRequestId(uint64_t const* message)
+{
+    if (u64json::topNibble(message[0]) != 0xE)
+        throw TaviErrorException(E_u64json_encoding_error);
+    return message[1];
+}
+
+TaviPendingRequestSet::TaviPendingRequestSet(TaviLogger* logger) : logger_(logger) {}
+
+TaviPendingRequestSet::~TaviPendingRequestSet() = default;
+
+void TaviPendingRequestSet::taviHandleMessage(uint64_t const* message)
+{
+    if (u64json::topByte(message[0]) != 0xE2)
+        throw TaviInternalError(msg::kOnlyResponses);
+    // Header, request id, destination and error code at least.
+    const size_t size = static_cast<size_t>(getU64JsonValueSize(message[0]));
+    if (size < 4)
+        throw TaviErrorU64JsonEncodingError(msg::kMalformattedResponse);
+    const uint64_t id = message[1];
+    {
+        // The response is stored under the set's lock, so that withdraw()
+        // finds a request either still waiting or fully answered, never in
+        // between, and returns without waiting for a store.
+        std::lock_guard<std::mutex> setLock(setMutex_);
+        auto it = std::find_if(waiting_.begin(), waiting_.end(),
+                               [id](TaviOutgoingRequest* r) { return r->getRequestId() == id; });
+        if (it == waiting_.end()) {
+            logger_->logWarning(msg::kUnexpectedResponse, static_cast<unsigned long long>(id),
+                                static_cast<long long>(waiting_.size()));
+            return;
+        }
+        TaviOutgoingRequest* request = *it;
+        *it = waiting_.back();
+        waiting_.pop_back();
+        std::lock_guard<std::mutex> responseLock(responseMutex_);
+        request->setResponse(message, size);
+        // A connection adapter delivers a peer's response inside the peer's
+        // origin scope; the caller may trust only answers from this process.
+        request->setResponseFromPeer(currentRequestOrigin() != nullptr);
+    }
+    responseArrived_.notify_all();
+}
+
+bool TaviPendingRequestSet::add(TaviOutgoingRequest* request)
+{
+    std::lock_guard<std::mutex> lock(setMutex_);
+    if (!closedDestinations_.empty() && std::find(closedDestinations_.begin(), closedDestinations_.end(),
+                                                  destinationOf(request)) != closedDestinations_.end()) {
+        answerClosed(request);
+        return false;
+    }
+    waiting_.push_back(request);
+    return true;
+}
+
+void TaviPendingRequestSet::closeDestination(uint64_t destInstId)
+{
+    {
+        std::lock_guard<std::mutex> lock(setMutex_);
+        if (std::find(closedDestinations_.begin(), closedDestinations_.end(), destInstId) == closedDestinations_.end())
+            closedDestinations_.push_back(destInstId);
+        auto const kept = std::partition(waiting_.begin(), waiting_.end(), [destInstId](TaviOutgoingRequest* r) {
+            return destinationOf(r) != destInstId;
+        });
+        for (auto it = kept; it != waiting_.end(); ++it)
+            answerClosed(*it);
+        waiting_.erase(kept, waiting_.end());
+    }
+    responseArrived_.notify_all();
+}
+
+uint64_t TaviPendingRequestSet::destinationOf(TaviOutgoingRequest* request)
+{
+    TaviU64JsonWriter const& words = request->getRequestWords();
+    return words.size() > 2 ? words.data()[2] : ~0ull;
+}
+
+void TaviPendingRequestSet::answerClosed(TaviOutgoingRequest* request)
+{
+    TaviU64JsonWriter& words = request->getRequestWords();
+    TaviIncomingRequest view(words.data(), words.size());
+    TaviU64JsonWriter const& response = view.setErrorResponse(E_not_connected, msg::kDestinationClosed, std::string());
+    std::lock_guard<std::mutex> responseLock(responseMutex_);
+    request->setResponse(response.data(), response.size());
+}
+
+bool TaviPendingRequestSet::withdraw(TaviOutgoingRequest* request)
+{
+    std::lock_guard<std::mutex> setLock(setMutex_);
+    auto it = std::find(waiting_.begin(), waiting_.end(), request);
+    if (it != waiting_.end()) {
+        *it = waiting_.back();
+        waiting_.pop_back();
+    }
+    std::lock_guard<std::mutex> responseLock(responseMutex_);
+    return request->hasResponse();
+}
+
+bool TaviPendingRequestSet::hasResponse(TaviOutgoingRequest const& request)
+{
+    std::lock_guard<std::mutex> lock(responseMutex_);
+    return request.hasResponse();
+}
+
+void TaviPendingRequestSet::waitForResponse(TaviOutgoingRequest const& request)
+{
+    std::unique_lock<std::mutex> lock(responseMutex_);
+    responseArrived_.wait(lock, [&request] { return request.hasResponse(); });
+}
+
+bool TaviPendingRequestSet::waitForResponseUntil(TaviOutgoingRequest const& request,
+                                                 std::chrono::steady_clock::time_point deadline)
+{
+    std::unique_lock<std::mutex> lock(responseMutex_);
+    return responseArrived_.wait_until(lock, deadline, [&request] { return request.hasResponse(); });
+}
+
+bool TaviPendingRequestSet::waitForResponseOrWithdraw(TaviOutgoingRequest* request,
+                                                      std::chrono::steady_clock::time_point deadline)
+{
+    if (waitForResponseUntil(*request, deadline))
+        return true;
+    // A response that matched after the wait ended has been stored in full.
+    return withdraw(request);
+}
+
+size_t TaviPendingRequestSet::size()
+{
+    std::lock_guard<std::mutex> lock(setMutex_);
+    return waiting_.size();
+}
+
+}  // namespace q0lyn
+}  // namespace tavi

@@ -1,0 +1,90 @@
+#ifndef FRAMEWORK_TAVI_INSTANCE_TAVIPENDINGREQUESTSET_H
+#define FRAMEWORK_TAVI_INSTANCE_TAVIPENDINGREQUESTSET_H
+
+#include "Framework/tavi/instance/TaviInterface.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+namespace tavi {
+namespace q0lyn {
+
+class TaviLogger;
+class TaviOutgoingRequest;
+
+/// Word 1 (the request id) of the message at `message`; TaviErrorException
+/// E_u64json_encoding_error when the first word is no message header.
+uint64_t getMessageRequestId(uint64_t const* message);
+
+/// The calls of one instance that wait for their responses. Requests are
+/// owned by their callers, who add them before sending and either receive
+/// their response or withdraw them before destroying them. Any thread may
+/// add, withdraw, wait or deliver. Adding and matching allocate nothing once
+/// the set has held as many requests as wait at the same time.
+class TaviPendingRequestSet : public TaviInterface
+{
+public:
+    /// `logger` (not owned) reports responses that no request waits for.
+    explicit TaviPendingRequestSet(TaviLogger* logger);
+    ~TaviPendingRequestSet() override;
+
+    /// Takes a response: stores a copy in the waiting request with its id and
+    /// wakes the waiters. A response nobody waits for is logged and dropped.
+    /// Anything but a response raises TaviInternalError.
+    void taviHandleMessage(uint64_t const* message) override;
+
+    /// Adds `request` (its words finished, destination in word 2) to wait
+    /// for its response. False when its destination is closed: the request
+    /// then holds its E_not_connected response already, is not in the set
+    /// and must not be sent.
+    bool add(TaviOutgoingRequest* request);
+    /// Gives up on `destInstId` for good, for a destination that will answer
+    /// nothing more (its thread is busy tearing down the caller): requests
+    /// to it that wait now, and any added later, get an E_not_connected
+    /// response at once, and their waiters wake. A response that still
+    /// arrives for them is logged and dropped.
+    void closeDestination(uint64_t destInstId);
+    /// Takes `request` out of the set, when it is still there, so that the
+    /// caller may then destroy or reuse it: a response that arrives later is
+    /// logged and dropped. Responses are stored under the set's lock, so
+    /// the request is then either answered in full or untouched. Returns
+    /// whether it holds its response. Never blocks for a response; a request
+    /// withdrawn twice or never added is left as it is.
+    bool withdraw(TaviOutgoingRequest* request);
+    /// Whether the response of `request` has been stored (read under the lock
+    /// that guards the store).
+    bool hasResponse(TaviOutgoingRequest const& request);
+    /// Blocks until the response of `request` has been stored.
+    void waitForResponse(TaviOutgoingRequest const& request);
+    /// Blocks until the response of `request` has been stored or `deadline`
+    /// has passed; true when it has been stored. The request stays in the set.
+    bool waitForResponseUntil(TaviOutgoingRequest const& request, std::chrono::steady_clock::time_point deadline);
+    /// waitForResponseUntil, withdrawing `request` when the time runs out:
+    /// false when it was taken out unanswered, after which the caller may
+    /// destroy or reuse it; true when its response has been stored, also when
+    /// that happened while the time ran out.
+    bool waitForResponseOrWithdraw(TaviOutgoingRequest* request, std::chrono::steady_clock::time_point deadline);
+    size_t size();
+
+private:
+    /// Stores the E_not_connected response of a closed destination; under
+    /// setMutex_.
+    void answerClosed(TaviOutgoingRequest* request);
+    static uint64_t destinationOf(TaviOutgoingRequest* request);
+
+    std::condition_variable responseArrived_;
+    std::mutex responseMutex_;
+    std::mutex setMutex_;
+    std::vector<TaviOutgoingRequest*> waiting_;
+    std::vector<uint64_t> closedDestinations_;
+    TaviLogger* logger_;
+};
+
+}  // namespace q0lyn
+}  // namespace tavi
+
+#endif

@@ -1,0 +1,153 @@
+#include "Framework/tavi/server/TaviConnectionWorker.h"
+
+#include "Framework/tavi/TaviThreadName.h"
+#include "Framework/tavi/server/Messages.h"
+#include "Framework/tavi/server/TaviEventThread.h"
+
+#include <new>
+#include <system_error>
+#include <utility>
+
+namespace tavi {
+namespace impl {
+
+namespace {
+
+thread_local bool onWorkerThread = false;
+
+}  // namespace
+
+TaviConnectionWorker::TaviConnectionWorker(Handler handler, std::function<void()> finished, size_t maxMessages,
+                                           size_t maxWaitingBytes)
+    : handler_(std::move(handler)), finishedCallback_(std::move(finished)), maxMessages_(maxMessages),
+      maxWaitingBytes_(maxWaitingBytes)
+{
+}
+
+TaviConnectionWorker::~TaviConnectionWorker()
+{
+    stop(nullptr);
+}
+
+bool TaviConnectionWorker::isWorkerThread()
+{
+    return onWorkerThread;
+}
+
+bool TaviConnectionWorker::post(uint64_t const* words, size_t count)
+{
+    const size_t bytes = count * sizeof(uint64_t);
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (finishing_ || waiting_.size() + (handling_ ? 1 : 0) >= maxMessages_ ||
+        (waitingBytes_ != 0 && waitingBytes_ + bytes > maxWaitingBytes_))
+        return false;
+    try {
+        waiting_.emplace_back(words, words + count);
+    } catch (std::bad_alloc const&) {
+        return false;
+    }
+    waitingBytes_ += bytes;
+    busy_.store(true, std::memory_order_release);
+    if (running_ || startLocked())
+        return true;
+    waiting_.pop_back();
+    waitingBytes_ -= bytes;
+    busy_.store(handling_ || !waiting_.empty(), std::memory_order_release);
+    return false;
+}
+
+void TaviConnectionWorker::finish(std::function<void()> last)
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (finishing_)
+            return;
+        finishing_ = true;
+        last_ = std::move(last);
+        waiting_.clear();
+        waitingBytes_ = 0;
+        busy_.store(true, std::memory_order_release);
+        if (running_ || startLocked())
+            return;
+        last = std::move(last_);
+    }
+    if (last)
+        last();
+    finished_.store(true, std::memory_order_release);
+    if (finishedCallback_)
+        finishedCallback_();
+}
+
+bool TaviConnectionWorker::startLocked()
+{
+    // A thread that found nothing more to do has left run() or is leaving
+    // it without taking the lock again: joining it here is brief.
+    if (thread_.joinable())
+        thread_.join();
+    try {
+        thread_ = std::thread(&TaviConnectionWorker::run, this);
+    } catch (std::system_error const&) {
+        return false;
+    }
+    running_ = true;
+    return true;
+}
+
+bool TaviConnectionWorker::stop(q0lyn::TaviConnectionInterface* connection, std::chrono::milliseconds bound)
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        waiting_.clear();
+        waitingBytes_ = 0;
+    }
+    bool const ended = TaviEventThread::waitDelivering(
+        connection,
+        [this] {
+            std::lock_guard<std::mutex> lock(mutex_);
+            return !running_;
+        },
+        bound);
+    if (!ended)
+        return false;
+    if (thread_.joinable())
+        thread_.join();
+    return true;
+}
+
+void TaviConnectionWorker::run()
+{
+    onWorkerThread = true;
+    q0lyn::setThreadName(msg::kWorkerThreadName);
+    std::unique_lock<std::mutex> lock(mutex_);
+    while (!waiting_.empty()) {
+        std::vector<uint64_t> message = std::move(waiting_.front());
+        waiting_.pop_front();
+        waitingBytes_ -= message.size() * sizeof(uint64_t);
+        handling_ = true;
+        lock.unlock();
+        handler_(message.data(), message.size());
+        message = std::vector<uint64_t>();
+        lock.lock();
+        handling_ = false;
+    }
+    if (!finishing_) {
+        busy_.store(false, std::memory_order_release);
+        running_ = false;
+        return;
+    }
+    std::function<void()> last = std::move(last_);
+    lock.unlock();
+    if (last)
+        last();
+    lock.lock();
+    finished_.store(true, std::memory_order_release);
+    running_ = false;
+    lock.unlock();
+    // The owner may destroy this object from now on; its destructor joins
+    // this thread first.
+    if (finishedCallback_)
+        finishedCallback_();
+}
+
+}  // namespace impl
+}  // namespace tavi

@@ -1,0 +1,350 @@
+#ifndef FRAMEWORK_TAVI_SERVER_TAVIGLOBALINSTANCE_H
+#define FRAMEWORK_TAVI_SERVER_TAVIGLOBALINSTANCE_H
+
+#include "Framework/tavi/TaviErrorCode.h"
+#include "Framework/tavi/TaviLogger.h"
+#include "Framework/tavi/instance/TaviEventBroadcaster.h"
+#include "Framework/tavi/instance/TaviInstance.h"
+#include "Framework/tavi/instance/TaviInstanceEvent.h"
+#include "Framework/tavi/instance/TaviInterface.h"
+#include "Framework/tavi/instance/TaviRegistration.h"
+#include "Framework/tavi/instance/TaviRequestOrigin.h"
+#include "Framework/tavi/server/TaviCFunctions.h"
+#include "Framework/tavi/server/TaviChannelMembership.h"
+#include "Framework/tavi/server/TaviChannelRegistry.h"
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <shared_mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+namespace tavi {
+namespace impl {
+class TaviServiceClientControl;
+class TaviTcpServerControl;
+}  // namespace impl
+
+namespace q0lyn {
+
+class EventStream;
+class TaviIncomingRequest;
+class TaviPlugin;
+
+/// The hub of the debug protocol in this process: instance 0,
+/// "framework.GlobalInstance". It keeps the instance registry (names and ids
+/// of every participant) and the channel registry (the in-process sinks
+/// through which participants are reached), routes every message by its
+/// destination id, publishes the global functions and the four global
+/// events, and owns the TCP server, the service client and the loaded
+/// plug-ins. Exactly one exists; the simulation engine creates it.
+///
+/// Threads: any thread may route messages and call the connection
+/// interface. Requests to instance 0 are handled at once on the sender's
+/// thread, whatever proxy is installed: the global functions are
+/// thread-safe, and the handlers see the request's origin (see
+/// TaviRequestOrigin). Messages to other instances go through the current
+/// proxy.
+///
+/// Locks (all but the event lock plain):
+/// - the registry lock (shared for lookups, exclusive for changes) guards
+///   the instance table, the freed ids and the name map. Nothing is
+///   delivered, printed, no event is sent and no response is awaited while
+///   it is held; the channel lock, the channel-tag lock and the event-queue
+///   lock may be taken inside it.
+/// - the event lock (recursive) serialises the global event sources: their
+///   streams, the event add-on's functions on instance 0 (including those
+///   that wait for other instances, such as proxy sources and event
+///   buffers) and the sending of global events. Events leave a queue that is
+///   filled under the registry lock, so they go out in registry order; one
+///   thread sends at a time, and a thread that finds another one sending
+///   leaves its events to it.
+/// - the plug-in lock is held while a plug-in's entry point runs; the server
+///   lock while a server starts, never while one is destroyed; the
+///   service-client lock only while the client's pointer is read or set.
+class TaviGlobalInstance : public TaviInterface,
+                           public TaviConnectionInterface,
+                           public TaviRegistrationSource,
+                           public tavi::impl::TaviChannelMembership
+{
+public:
+    /// Emits a log message with a severity text ("DEBUG", "INFO",
+    /// "WARNING", "ERROR", "FATAL_ERROR"); returns E_ok or an error code.
+    using LogMessageFunction = std::function<TaviErrorCode(std::string const& message, std::string const& severity)>;
+    /// Makes the TCP server or the service client on the given connection.
+    using TcpServerFactory =
+        std::function<std::unique_ptr<tavi::impl::TaviTcpServerControl>(TaviConnectionInterface* connection)>;
+    using ServiceClientFactory =
+        std::function<std::unique_ptr<tavi::impl::TaviServiceClientControl>(TaviConnectionInterface* connection)>;
+
+    /// Instances one connection may have registered at a time.
+    static constexpr size_t kMaxInstancesPerConnection = 1024;
+
+    TaviGlobalInstance();
+    /// Sends TAVI_SHUTDOWN_ENTER and TAVI_SHUTDOWN_LEAVE, then stops the TCP
+    /// server and the service client, releases the plug-ins and the
+    /// channels. No other thread may use the object any more.
+    ~TaviGlobalInstance() override;
+    TaviGlobalInstance(TaviGlobalInstance const&) = delete;
+    TaviGlobalInstance& operator=(TaviGlobalInstance const&) = delete;
+
+    /// The router: delivers the message to the channel of its destination
+    /// instance (word 2). An unknown destination is logged; a request to it
+    /// is answered with E_unknown_instance_id. So is a destination that no
+    /// longer holds the registration the message is meant for
+    /// (TaviIntendedRegistrationScope). A first word that starts no message
+    /// raises TaviErrorException E_u64json_encoding_error.
+    void taviHandleMessage(uint64_t const* message) override;
+
+    // ---- TaviConnectionInterface ----
+    uint64_t registerChannel(TaviInterface* sink) override;
+    /// Closes the channel, lets the proxy drop the requests its peer left
+    /// queued (TaviProxyInterface::dropRequestsOfChannel), unregisters the
+    /// instances bound to it (each with its "removed" event), then removes
+    /// the channel once no other thread delivers to it. TaviErrorException E_index_out_of_range for an id
+    /// that names no channel.
+    void unregisterChannel(uint64_t channelId) override;
+    int processAsyncMessages(bool waitForMessage) override;
+    TaviInterface* getTaviInterface() override { return this; }
+    void setProxyInterface(TaviProxyInterface* proxy) override;
+    /// Marks the beginning of the simulation's teardown (the engine's end,
+    /// or this destructor): from then on calls of this process's instances
+    /// wait for answers a bounded time. Any thread; the first call counts.
+    void beginTeardown() { tearingDown_.store(true, std::memory_order_release); }
+    bool isTearingDown() const override { return tearingDown_.load(std::memory_order_acquire); }
+
+    // ---- Registry ----
+    /// Registers `name` on the channel and returns the new id; with
+    /// `uniquify` a name in use is replaced by the first free name_1,
+    /// name_2, ... Raises TaviErrorException E_instance_already_registered
+    /// for a name in use without `uniquify`, TaviInternalError "Invalid
+    /// channelId" for a channel that is gone or going, and, when called for
+    /// a connection (TaviRequestOrigin), TaviErrorExceptionString
+    /// E_index_out_of_range once the channel holds kMaxInstancesPerConnection
+    /// instances. Sends the "added"
+    /// event before it returns (unless another thread is sending events).
+    uint64_t registerInstance(std::string& name, uint64_t channelId, bool uniquify, TaviInterface* sink);
+    /// The sink of a channel; TaviInternalError "Invalid channelId".
+    TaviInterface* getChannelInterface(uint64_t channelId);
+    /// The time stamp of global events: the simulation time of instance 1
+    /// in ticks, 0 without instance 1 or when it does not answer, and 0
+    /// without asking it once the destructor has begun its teardown.
+    uint64_t getEventTime();
+    bool isRegistered(uint64_t instId) const;
+    std::shared_ptr<TaviRegistration const> getRegistration(uint64_t instId) override;
+    bool isInProcess(uint64_t instId) const override;
+    /// The registered name, or "" for an id that is not registered.
+    std::string getInstanceName(uint64_t instId) const;
+    // ---- TaviChannelMembership: what a connection may let its peer speak for ----
+    std::shared_ptr<TaviRegistration const> getRegistrationOnChannel(uint64_t instId, uint64_t channelId) override;
+    bool hasInstancesOnChannel(uint64_t channelId) override;
+    /// Only messages to other instances (routed at once; the proxy decides
+    /// where they are handled) and a few functions of instance 0 that answer
+    /// from its own tables: the others wait for other instances, send global
+    /// events or take the event lock, which waiting handlers hold.
+    bool isAnsweredAtOnce(uint64_t destInstId, std::string_view method) override;
+    /// Where an instance registered from: false for one registered by code
+    /// of this process.
+    bool getInstanceOrigin(uint64_t instId, TaviRequestOrigin& origin) const;
+
+    // ---- Events, log messages ----
+    /// Sends TAVI_LOG_MESSAGE with MESSAGE and SEVERITY_LEVEL at time 0.
+    void emitLogMessage(std::string const& message, std::string const& severity);
+    /// Where logger_logMessage sends messages; empty answers E_internal_error.
+    void setLogMessageFunction(LogMessageFunction function);
+
+    // ---- TCP server and service client ----
+    /// The classes the tcpServer_* and service_* functions create, by
+    /// default TaviTcpServer and TaviServiceClient; with an empty factory
+    /// those functions answer E_not_implemented.
+    void setTcpServerFactory(TcpServerFactory factory);
+    void setServiceClientFactory(ServiceClientFactory factory);
+
+    // ---- Plug-ins ----
+    /// Adds a channel whose sink is a plug-in's C handler and tags it with
+    /// the plug-in's path: the first instance registered through it is
+    /// listed by plugin_load.
+    uint64_t registerCChannel(TaviCHandleMessage handleMessage, void* context, std::string const& tag);
+    /// Loads the plug-in library at `path` and runs its entry point on this
+    /// thread. TaviErrorExceptionString E_plugin_already_loaded for a path
+    /// loaded before; the errors of TaviPlugin. A failed load leaves nothing.
+    void loadPlugin(std::string const& path);
+
+    /// Instance 0 itself.
+    TaviInstance& getInstance() { return instance_; }
+    TaviLogger& getLogger() { return logger_; }
+
+private:
+    /// Delivers at once on the calling thread.
+    class DefaultTaviProxyInterface : public TaviProxyInterface
+    {
+    public:
+        void forwardMessage(TaviInterface* sink, uint64_t destInstId, uint64_t const* message) override;
+        int processAsyncMessages(bool waitForMessage) override;
+    };
+
+    /// The sink of channel 0: instance 0's function decoder, with the event
+    /// functions run under the event lock.
+    class ChannelZeroSink : public TaviInterface
+    {
+    public:
+        explicit ChannelZeroSink(TaviGlobalInstance& owner) : owner_(owner) {}
+        void taviHandleMessage(uint64_t const* message) override;
+
+    private:
+        TaviGlobalInstance& owner_;
+    };
+
+    struct InstanceEntry
+    {
+        std::string instName;
+        /// All ones while the slot is free: the only test of "registered".
+        uint64_t channelId = ~0ull;
+        TaviInterface* channelSink = nullptr;
+        /// The tag of the channel when this was its first instance.
+        std::string clientTag;
+        /// Set when the instance registered over a connection.
+        bool hasOrigin = false;
+        TaviRequestOrigin origin;
+        /// Ended before the id is freed.
+        std::shared_ptr<TaviRegistration> registration;
+    };
+
+    /// A global event waiting to be sent.
+    struct PendingEvent
+    {
+        enum Source
+        {
+            RegistryChanged,
+            ShutdownEnter,
+            ShutdownLeave,
+            LogMessage
+        };
+        Source source;
+        uint64_t time = 0;
+        /// RegistryChanged: "added" or "removed", the instance's id and name.
+        bool added = false;
+        uint64_t instId = 0;
+        std::string text;
+        /// LogMessage: the severity text.
+        std::string severity;
+        /// Streams whose callback goes to this instance get no event.
+        uint64_t skipInstId = ~0ull;
+    };
+
+    // Registry (TaviGlobalInstance.cpp); callers hold the registry lock exclusively.
+    uint64_t addInstance(std::string const& name, uint64_t channelId, TaviInterface* sink);
+    /// Clears the entry and queues its "removed" event.
+    void unregisterInstanceAndGenerateEvent(uint64_t aInstId, uint64_t time);
+    /// The registry's trace lines when TAVI_GLOBAL_INSTANCE_LOG_MESSAGES is
+    /// set: `format` with the name (when given) and the id.
+    void printRegistryLine(char const* format, char const* name, uint64_t instId);
+    bool isRegisteredLocked(uint64_t instId) const;
+    void handleOwnMessage(uint64_t const* message);
+    /// The error response for a request to an unknown instance.
+    void answerUnknownInstance(uint64_t instId, uint64_t const* message, size_t size);
+    /// Hands `message` straight to the channel's sink, not through a proxy.
+    void deliverToChannel(uint64_t channelId, uint64_t const* message);
+
+    // Events (TaviGlobalInstanceEvents.cpp).
+    void publishEventSources();
+    /// Appends to the queue; any lock may be held.
+    void queueEvent(PendingEvent&& event);
+    /// Sends the queued events unless another thread does; call with no
+    /// lock held but the event lock.
+    void sendQueuedEvents();
+    void sendEvent(PendingEvent const& event);
+
+    // Global functions (TaviGlobalInstanceFunctions.cpp).
+    void registerGlobalFunctions();
+    void handleRegisterInstance(TaviIncomingRequest& request);
+    void handleUnregisterInstance(TaviIncomingRequest& request);
+    void handleGetList(TaviIncomingRequest& request);
+    void handleGetInstanceInfoByInstId(TaviIncomingRequest& request);
+    void handleGetInstanceInfoByName(TaviIncomingRequest& request);
+    void handleSetStateAll(TaviIncomingRequest& request);
+    void handleGetStateAll(TaviIncomingRequest& request);
+    void handleTcpServerStart(TaviIncomingRequest& request);
+    void handleTcpServerStop(TaviIncomingRequest& request);
+    void handleTcpServerGetPort(TaviIncomingRequest& request);
+    void handlePluginLoad(TaviIncomingRequest& request);
+    void handleServiceConnect(TaviIncomingRequest& request);
+    void handleServiceDisconnect(TaviIncomingRequest& request);
+    void handleLoggerLogMessage(TaviIncomingRequest& request);
+    /// True (after answering and logging) when the request came from a peer
+    /// on another host, which may not use `function`.
+    bool refuseRemotePeer(TaviIncomingRequest& request, char const* function);
+    /// The origin of a request: the connection it is being delivered from,
+    /// or the one its caller registered from; false for the process's own.
+    bool getRequestOrigin(TaviIncomingRequest const& request, TaviRequestOrigin& origin) const;
+    void answerError(TaviIncomingRequest& request, int32_t code, std::string const& message);
+    /// Joins the threads that destroy servers stopped on threads of their
+    /// own (event thread or connection workers): those that are done, or,
+    /// with `all`, every one.
+    void reapRetiredServers(bool all);
+
+    TaviInstance instance_;
+    TaviInstanceEvent eventAddOn_;
+    TaviEventBroadcaster broadcasters_[4];
+
+    std::vector<InstanceEntry> table_;
+    mutable std::shared_mutex registryMutex_;
+    std::vector<uint64_t> freedIds_;
+    std::map<std::string, uint64_t> nameMap_;
+    /// Registered instances per channel id (none: absent).
+    std::unordered_map<uint64_t, size_t> instancesPerChannel_;
+
+    uint64_t logMessages_;
+    TaviLogger logger_;
+
+    std::mutex serverMutex_;
+    std::unique_ptr<tavi::impl::TaviTcpServerControl> tcpServer_;
+    TcpServerFactory tcpServerFactory_;
+    /// A thread that destroys a server stopped on one of that server's own
+    /// threads; `gone` is set when it is done.
+    struct RetiredServer
+    {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> gone;
+    };
+    std::vector<RetiredServer> retiredServers_;
+    std::mutex clientMutex_;
+    std::unique_ptr<tavi::impl::TaviServiceClientControl> serviceClient_;
+    ServiceClientFactory serviceClientFactory_;
+
+    tavi::impl::TaviChannelRegistry channels_;
+    std::mutex channelTagMutex_;
+    std::map<uint64_t, std::string> channelTags_;
+
+    std::mutex pluginMutex_;
+    std::unordered_map<std::string, std::unique_ptr<TaviPlugin>> plugins_;
+
+    DefaultTaviProxyInterface defaultProxy_;
+    std::atomic<TaviProxyInterface*> proxy_;
+    std::atomic<bool> tearingDown_{false};
+
+    std::mutex logMessageMutex_;
+    LogMessageFunction logMessageFunction_;
+
+    ChannelZeroSink channelZeroSink_;
+
+    std::recursive_mutex eventMutex_;
+    std::mutex eventQueueMutex_;
+    std::deque<PendingEvent> eventQueue_;
+    bool sendingEvents_ = false;
+    /// The streams an event goes to, copied before sending (under the event lock).
+    std::vector<EventStream*> eventTargets_;
+};
+
+}  // namespace q0lyn
+}  // namespace tavi
+
+#endif

@@ -1,8 +1,0 @@
-#include "debug/voka_logger/VOKADisassembler.h"
-
-namespace vexal {
-
-VOKADisassemblerCB::~VOKADisassemblerCB() = default;
-VOKADisassembler::~VOKADisassembler() = default;
-
-}  // namespace vexal

@@ -1,0 +1,55 @@
+// A program of its own: it counts heap allocations (see AllocationCount.h).
+#include "Framework/tavi/TaviU64JsonKey.h"
+#include "Framework/tavi/instance/EventStream.h"
+#include "Framework/tavi/instance/TaviInstanceEvent.h"
+
+#include "support/TaviEventTestBench.h"
+#include "tests/support/AllocationCount.h"
+
+#include <gtest/gtest.h>
+
+namespace tavi {
+namespace q0lyn {
+namespace {
+
+// Once each stream has sent an event, emitting builds every record in the
+// stream's own request and sends it without a heap allocation: a plain
+// stream, a counter stream and a stream whose trace range lets every other
+// event through. The router drops the callbacks before it records them, so
+// only the sending side is counted.
+TEST(TaviEventSendAllocations, AnEventAllocatesNothingOnceItsStreamsHaveSent)
+{
+    static constexpr TaviU64JsonKey kPc("PC");
+    static constexpr TaviU64JsonKey kFlag("FLAG");
+    static constexpr TaviU64JsonKey kName("NAME");
+    EventBench bench;
+    ASSERT_EQ(0u, bench.createStream());
+    ASSERT_EQ(1u, bench.createStream(R"("counter":true,"counterMode":{"nonOverflowTrace":true})"));
+    ASSERT_EQ(2u, bench.createStream());
+    ASSERT_EQ(0, bench.call("eventStream_setTraceRanges", R"("esId":2,"aspect":"FLAG","ranges":[1,1,1])").code);
+    size_t sent = 0;
+    bench.router.filter = [&sent](uint64_t const*) {
+        ++sent;
+        return false;
+    };
+    auto emit = [&bench](uint64_t pc) {
+        bench.inst.beginEvent(pc, pc);
+        bench.inst.addFieldU64(kPc, pc);
+        bench.inst.addFieldBool(kFlag, (pc & 1) != 0);
+        bench.inst.addFieldString(kName, "main", 4);
+        bench.inst.sendEvent();
+    };
+    emit(1);
+    ASSERT_EQ(3u, sent);
+
+    AllocationCount allocations;
+    for (uint64_t pc = 2; pc < 102; ++pc)
+        emit(pc);
+    EXPECT_EQ(0u, allocations.stop());
+    EXPECT_EQ(3u + 100 + 100 + 50, sent);
+    bench.router.filter = nullptr;
+}
+
+}  // namespace
+}  // namespace q0lyn
+}  // namespace tavi

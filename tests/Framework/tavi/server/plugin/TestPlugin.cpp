@@ -1,0 +1,113 @@
+// A debug-protocol plug-in for the plug-in tests, built in several variants:
+// TEST_PLUGIN_ONE registers "client.testPlugin" on one channel and answers
+// instance_ping (echoing its payload) and test_refuse (its handler fails
+// with E_io_error); TEST_PLUGIN_TWO registers "client.twoA" and
+// "client.twoB" on a channel each; TEST_PLUGIN_SHARED registers
+// "client.sharedA" and "client.sharedB" on one channel; TEST_PLUGIN_NONE
+// exports no entry point. Every variant exports testPluginFunctions, the
+// table its last entry-point call received.
+#include "Framework/tavi/TaviErrorCode.h"
+#include "Framework/tavi/TaviErrorException.h"
+#include "Framework/tavi/TaviIncomingRequest.h"
+#include "Framework/tavi/TaviOutgoingRequest.h"
+#include "Framework/tavi/TaviU64Json.h"
+#include "Framework/tavi/TaviU64JsonReader.h"
+#include "Framework/tavi/server/TaviCFunctions.h"
+
+#include <cstdint>
+#include <string>
+
+namespace {
+
+using namespace tavi::q0lyn;
+
+constexpr TaviU64JsonKey kPayload("payload");
+
+TaviCFunctions functions;
+int lastRegistrationCode = 0;
+
+[[maybe_unused]] int handleMessage(void*, uint64_t const* message)
+{
+    const size_t size = static_cast<size_t>(message[0] & u64json::kLow48);
+    if (u64json::topByte(message[0]) == 0xE2) {
+        // The answer to a registration, delivered during handleMessage.
+        TaviOutgoingRequest response;
+        response.setResponse(message, size);
+        response.parseResponse();
+        lastRegistrationCode = response.getErrorCode();
+        return 0;
+    }
+    try {
+        TaviIncomingRequest request(message, size);
+        if (request.getMethodName() == "test_refuse")
+            return E_io_error;
+        TaviValue payload;
+        request.tryGetArgValue(kPayload, payload);
+        request.beginResult().writeValue(payload);
+        request.finishResponse();
+        if (!request.isNotification())
+            return functions.handleMessage(functions.context, request.getResponse().data());
+        return 0;
+    } catch (TaviErrorException const& e) {
+        return e.getErrorCode();
+    }
+}
+
+#ifndef TEST_PLUGIN_NONE
+constexpr TaviU64JsonKey kChannelId("channelId");
+constexpr TaviU64JsonKey kInstName("instName");
+constexpr TaviU64JsonKey kUniquify("uniquify");
+
+uint64_t openChannel()
+{
+    TaviCChannelInfo info{0, &handleMessage, nullptr};
+    uint64_t channelId = ~0ull;
+    functions.registerChannel(functions.context, &info, &channelId);
+    return channelId;
+}
+
+void registerInstance(char const* name, uint64_t channelId)
+{
+    TaviOutgoingRequest request;
+    request.beginRequest("instanceRegistry_registerInstance", 0);
+    request.params().member(kInstName).writeCString(name);
+    request.params().member(kChannelId).writeU64(channelId);
+    request.params().member(kUniquify).writeBool(true);
+    TaviU64JsonWriter& words = request.getRequestWords();
+    request.getRequestWriter().setNotification(false);
+    request.getRequestWriter().finish();
+    words[0] = (words[0] & ~(uint64_t(0xFF) << 56)) | u64json::kRequest;
+    words[1] = 1;  // caller 0: the instance has no id yet
+    functions.handleMessage(functions.context, words.data());
+}
+#endif
+
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) TaviCFunctions const* testPluginFunctions()
+{
+    return &functions;
+}
+
+extern "C" __attribute__((visibility("default"))) int testPluginRegistrationCode()
+{
+    return lastRegistrationCode;
+}
+
+#ifndef TEST_PLUGIN_NONE
+extern "C" __attribute__((visibility("default"))) int taviInitPlugin(TaviCFunctions const* table)
+{
+    functions = *table;
+#if defined(TEST_PLUGIN_ONE)
+    registerInstance("client.testPlugin", openChannel());
+#elif defined(TEST_PLUGIN_TWO)
+    registerInstance("client.twoA", openChannel());
+    registerInstance("client.twoB", openChannel());
+#elif defined(TEST_PLUGIN_SHARED)
+    const uint64_t channelId = openChannel();
+    registerInstance("client.sharedA", channelId);
+    registerInstance("client.sharedB", channelId);
+#endif
+    return 0;
+}
+#endif

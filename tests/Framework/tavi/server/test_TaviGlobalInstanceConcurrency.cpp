@@ -1,0 +1,470 @@
+// The global instance used from several threads at once: registration,
+// routing and the removal of channels while messages are delivered.
+#include "Framework/tavi/TaviErrorCode.h"
+#include "Framework/tavi/TaviIncomingRequest.h"
+#include "Framework/tavi/TaviOutgoingRequest.h"
+#include "Framework/tavi/TaviProtocolRecords.h"
+#include "Framework/tavi/TaviThreadName.h"
+#include "Framework/tavi/TaviU64Json.h"
+#include "Framework/tavi/TaviValue.h"
+#include "Framework/tavi/instance/TaviInstance.h"
+#include "Framework/tavi/server/TaviGlobalInstance.h"
+#include "Framework/tavi/server/TaviServerControl.h"
+
+#include "support/GlobalTestSupport.h"
+#include "tests/support/ChildProcess.h"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace tavi {
+namespace q0lyn {
+namespace tavi_global_instance_concurrency_test {
+
+TEST(GlobalInstanceConcurrency, RegistersAndRoutesFromSeveralThreadsWithoutLosingAMessage)
+{
+    TaviGlobalInstance global;
+    RegistryObserver observer(global, "client.observer");
+    TaviInstance target(&global, "client.target", kRegisterUnique);
+    constexpr int kThreads = 4;
+    constexpr int kRounds = 40;
+    std::atomic<int> answered{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&global, &target, &answered, t] {
+            for (int round = 0; round < kRounds; ++round) {
+                // Each round grows or reuses the table while the other
+                // threads route through it.
+                TaviInstance worker(&global, "client.worker", kRegisterUnique);
+                const TaviValue payload = TaviValue::makeU64(uint64_t(t) * 1000 + round);
+                for (uint64_t dest : {target.getInstId(), uint64_t(0)}) {
+                    TaviValue answer;
+                    if (worker.taviCallNoThrow.instance_ping(dest, &payload, answer) == E_ok &&
+                        answer.convertToU64(0) == payload.convertToU64(0))
+                        ++answered;
+                }
+                // The target pings the worker back: routing to an instance
+                // that another thread may be registering next to.
+                TaviOutgoingRequest request;
+                TaviPingResult result;
+                if (worker.taviCallNoThrow.instance_ping2(request, target.getInstId(), &payload, 1, ~0ull, ~0ull,
+                                                          result) == E_ok &&
+                    result.numCallsOk == 1)
+                    ++answered;
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+
+    EXPECT_EQ(kThreads * kRounds * 3, answered.load());
+    int added = 0;
+    int removed = 0;
+    for (std::string const& event : observer.events()) {
+        if (event.find(" client.worker") == std::string::npos)
+            continue;
+        added += event.compare(0, 6, "added ") == 0;
+        removed += event.compare(0, 8, "removed ") == 0;
+    }
+    EXPECT_EQ(kThreads * kRounds, added);
+    EXPECT_EQ(kThreads * kRounds, removed);
+    EXPECT_EQ(R"([{"instId":0,"instName":"framework.GlobalInstance"},{"instId":2,"instName":"client.observer"},)"
+              R"({"instId":3,"instName":"client.target"}])",
+              callJson(target, 0, "instanceRegistry_getList").result);
+}
+
+/// A sink that holds its first delivery until released.
+class HoldingSink : public TaviInterface
+{
+public:
+    void taviHandleMessage(uint64_t const*) override
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        entered_ = true;
+        changed_.notify_all();
+        changed_.wait(lock, [this] { return released_; });
+        finished_ = true;
+    }
+    void waitUntilEntered()
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait(lock, [this] { return entered_; });
+    }
+    void release()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        released_ = true;
+        changed_.notify_all();
+    }
+    bool finished()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return finished_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool entered_ = false;
+    bool released_ = false;
+    bool finished_ = false;
+};
+
+TEST(GlobalInstanceConcurrency, RemovingAChannelWaitsForDeliveriesOnOtherThreads)
+{
+    TaviGlobalInstance global;
+    HoldingSink sink;
+    const uint64_t channelId = global.registerChannel(&sink);
+    std::string name = "client.held";
+    const uint64_t instId = global.registerInstance(name, channelId, false, &sink);
+    const std::vector<uint64_t> notification =
+        jsonWords(R"({"jsonrpc":"2.0","method":"instance_ping","params":{"instId":)" + std::to_string(instId) + "}}");
+
+    std::thread deliverer([&] { global.taviHandleMessage(notification.data()); });
+    sink.waitUntilEntered();
+    bool finishedWhenRemoved = false;
+    std::thread remover([&] {
+        global.unregisterChannel(channelId);
+        // The owner may destroy the sink from here on.
+        finishedWhenRemoved = sink.finished();
+    });
+    // Whether or not the remover has reached its wait by now, it may not
+    // return before the delivery has.
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    sink.release();
+    remover.join();
+    deliverer.join();
+    EXPECT_TRUE(finishedWhenRemoved);
+    EXPECT_FALSE(global.isRegistered(instId));
+}
+
+/// Counts what reaches it, from any thread.
+class CountingSink : public TaviInterface
+{
+public:
+    void taviHandleMessage(uint64_t const*) override { ++count; }
+    std::atomic<uint64_t> count{0};
+};
+
+// A connection that goes frees its channel id for the next one. A message
+// routed to an instance of the one that went, by a thread that looked the
+// instance up just before, must not reach the next connection on that id
+// (over TCP: bytes before its handshake answer).
+TEST(GlobalInstanceConcurrency, AMessageForAGoneChannelNeverReachesTheNextChannelOnItsId)
+{
+    TaviGlobalInstance global;
+    std::atomic<uint64_t> target{~0ull};
+    std::atomic<bool> stop{false};
+    std::atomic<uint64_t> sent{0};
+    std::thread router([&] {
+        while (!stop.load()) {
+            const uint64_t instId = target.load();
+            if (instId == ~0ull) {
+                ++sent;
+                continue;
+            }
+            const std::vector<uint64_t> notification = jsonWords(
+                R"({"jsonrpc":"2.0","method":"instance_ping","params":{"instId":)" + std::to_string(instId) + "}}");
+            for (int i = 0; i < 10; ++i)
+                global.taviHandleMessage(notification.data());
+            ++sent;
+        }
+    });
+    uint64_t misrouted = 0;
+    uint64_t delivered = 0;
+    for (int round = 0; round < 500 && misrouted == 0; ++round) {
+        CountingSink leaving;
+        const uint64_t channelId = global.registerChannel(&leaving);
+        std::string name = "client.leaving";
+        target.store(global.registerInstance(name, channelId, false, &leaving));
+        // Let the router reach the instance at least once.
+        const uint64_t before = sent.load();
+        while (sent.load() < before + 1)
+            std::this_thread::yield();
+        global.unregisterChannel(channelId);
+        target.store(~0ull);
+        CountingSink next;
+        const uint64_t nextId = global.registerChannel(&next);
+        ASSERT_EQ(channelId, nextId);
+        // Whatever the router had looked up before the removal is delivered
+        // by now or never.
+        const uint64_t after = sent.load();
+        while (sent.load() < after + 2)
+            std::this_thread::yield();
+        misrouted += next.count.load();
+        delivered += leaving.count.load();
+        global.unregisterChannel(nextId);
+    }
+    stop.store(true);
+    router.join();
+    EXPECT_EQ(0u, misrouted);
+    EXPECT_NE(0u, delivered);
+}
+
+/// A sink that removes its own channel while it handles a message.
+class SelfRemovingSink : public TaviInterface
+{
+public:
+    explicit SelfRemovingSink(TaviGlobalInstance& global) : global_(global), channelId_(global.registerChannel(this)) {}
+    void taviHandleMessage(uint64_t const*) override
+    {
+        if (!removed_) {
+            removed_ = true;
+            global_.unregisterChannel(channelId_);
+        }
+    }
+    uint64_t channelId() const { return channelId_; }
+
+private:
+    TaviGlobalInstance& global_;
+    uint64_t channelId_;
+    bool removed_ = false;
+};
+
+TEST(GlobalInstanceConcurrency, ASinkMayRemoveItsOwnChannelWhileItHandlesAMessage)
+{
+    TaviGlobalInstance global;
+    SelfRemovingSink sink(global);
+    std::string name = "client.leaving";
+    const uint64_t instId = global.registerInstance(name, sink.channelId(), false, &sink);
+    const std::vector<uint64_t> notification =
+        jsonWords(R"({"jsonrpc":"2.0","method":"instance_ping","params":{"instId":)" + std::to_string(instId) + "}}");
+    global.taviHandleMessage(notification.data());
+    EXPECT_FALSE(global.isRegistered(instId));
+    RawPeer next(global, nullptr);
+    EXPECT_EQ(sink.channelId(), next.channelId());
+}
+
+/// Answers "test_work" with a Null result.
+struct Worker
+{
+    void handleWork(TaviIncomingRequest& request)
+    {
+        request.setVoidResponse();
+        instance->sendResponse(request);
+    }
+    TaviInstance* instance = nullptr;
+};
+
+TEST(GlobalInstanceConcurrency, FunctionsComeAndGoOnInstanceZeroWhileOtherThreadsCallIt)
+{
+    TaviGlobalInstance global;
+    Worker worker;
+    TaviInstance target(&global, "client.target", kRegisterUnique);
+    worker.instance = &target;
+    target.registerFunction("test_work", &worker, &Worker::handleWork,
+                            R"({"description":"Works.","args":{},"retval":{"type":"Null","description":"Nothing."}})",
+                            "Worker");
+    const std::string proxy = R"({"name":"test_work","targetInstId":)" + std::to_string(target.getInstId()) + "}";
+    std::atomic<bool> stop{false};
+    std::atomic<int> answered{0};
+    std::vector<std::thread> callers;
+    for (int t = 0; t < 3; ++t) {
+        callers.emplace_back([&global, &stop, &answered] {
+            TaviInstance caller(&global, "client.caller", kRegisterUnique);
+            while (!stop.load()) {
+                // Unknown or proxied, depending on the moment; answered either way.
+                const int32_t work = callJson(caller, 0, "test_work").code;
+                const int32_t info = callJson(caller, 0, "instance_getFunctionInfo", R"({"prefix":"test_"})").code;
+                if ((work == 0 || work == 0xE110) && info == 0)
+                    ++answered;
+            }
+        });
+    }
+    TaviInstance registrar(&global, "client.registrar", kRegisterUnique);
+    // Until the callers got through a good many calls of each kind.
+    for (int round = 0; round < 100000 && answered.load() < 300; ++round) {
+        EXPECT_EQ(0, callJson(registrar, 0, "instance_registerProxyFunction", proxy).code);
+        EXPECT_EQ(0, callJson(registrar, 0, "instance_unregisterProxyFunction", R"({"name":"test_work"})").code);
+    }
+    stop.store(true);
+    for (std::thread& caller : callers)
+        caller.join();
+    EXPECT_LE(300, answered.load());
+}
+
+/// The simulation engine as the global instance meets it at shutdown: it
+/// answers requests made on its own thread (the one that later destroys the
+/// global instance) and none from other threads, as its thread is busy in
+/// that destructor. Counts those it leaves unanswered.
+class EngineOnItsOwnThread : public TaviInterface
+{
+public:
+    explicit EngineOnItsOwnThread(TaviGlobalInstance& global) : global_(global), owner_(std::this_thread::get_id()) {}
+    void taviHandleMessage(uint64_t const* message) override
+    {
+        if (u64json::topByte(message[0]) != 0xE0)
+            return;
+        if (std::this_thread::get_id() == owner_) {
+            TaviIncomingRequest request(message, static_cast<size_t>(message[0] & u64json::kLow48));
+            global_.taviHandleMessage(
+                request.setErrorResponse(E_function_not_supported_by_instance, "No time here.", std::string()).data());
+            return;
+        }
+        std::lock_guard<std::mutex> lock(mutex_);
+        ++unanswered_;
+        changed_.notify_all();
+    }
+    bool waitUntilAskedFromElsewhere()
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        return changed_.wait_for(lock, std::chrono::seconds(10), [this] { return unanswered_ != 0; });
+    }
+    int unanswered()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return unanswered_;
+    }
+
+private:
+    TaviGlobalInstance& global_;
+    std::thread::id const owner_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    int unanswered_ = 0;
+};
+
+/// A TCP server whose destruction waits for its connection worker, as the
+/// real one does: the worker releases the closed client's channel, starting
+/// it here unless the test started it before.
+class ServerWaitingForItsWorker : public tavi::impl::TaviTcpServerControl
+{
+public:
+    ServerWaitingForItsWorker(std::thread& worker, std::function<void()> release)
+        : worker_(worker), release_(std::move(release))
+    {
+    }
+    ~ServerWaitingForItsWorker() override
+    {
+        if (!worker_.joinable())
+            worker_ = std::thread(release_);
+        worker_.join();
+    }
+    uint64_t startServerWithSpec(std::string const&) override { return 7100; }
+    uint16_t getPort() const override { return 7100; }
+    bool isEventThread() const override { return false; }
+
+private:
+    std::thread& worker_;
+    std::function<void()> release_;
+};
+
+// A debugger's connection closes while the host destroys the global instance
+// on the engine's thread: the worker releasing the channel must not wait for
+// the engine's time, neither when its call is already waiting as teardown
+// starts nor when it asks afterwards. In a child, so that a hang ends in the
+// child's alarm instead of the test run's time-out.
+TEST(GlobalInstanceConcurrency, ReleasingAChannelDuringTeardownDoesNotWaitForTheEngine)
+{
+    struct Case
+    {
+        char const* name;
+        bool releaseBeforeTeardown;
+        int unansweredAtEnd;
+    } const cases[] = {
+        {"call already waiting when teardown starts", true, 1},
+        {"channel released by the server's destruction", false, 0},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ChildResult result = runInChild([&c] {
+            alarm(20);
+            setThreadName("test engine");
+            auto global = std::make_unique<TaviGlobalInstance>();
+            EngineOnItsOwnThread engine(*global);
+            std::string engineName = "framework.SimulationEngine";
+            global->registerInstance(engineName, global->registerChannel(&engine), false, &engine);
+            RawPeer client(*global, nullptr);
+            std::string clientName = "client.debugger";
+            global->registerInstance(clientName, client.channelId(), false, &client);
+            std::thread worker;
+            TaviGlobalInstance* const raw = global.get();
+            auto release = [raw, &client] {
+                setThreadName("test worker");
+                raw->unregisterChannel(client.channelId());
+                client.forgetChannel();
+            };
+            global->setTcpServerFactory([&worker, &release](TaviConnectionInterface*) {
+                return std::make_unique<ServerWaitingForItsWorker>(worker, release);
+            });
+            {
+                TaviInstance starter(global.get(), "client.starter", kRegisterUnique);
+                if (callJson(starter, 0, "tcpServer_start", R"({"connectionSpec":"tcpserver"})").code != 0)
+                    _exit(10);
+            }
+            if (c.releaseBeforeTeardown) {
+                worker = std::thread(release);
+                if (!engine.waitUntilAskedFromElsewhere())
+                    _exit(11);
+            }
+            global.reset();
+            std::printf("unanswered %d\n", engine.unanswered());
+            return 0;
+        });
+        EXPECT_TRUE(result.exited) << "signal " << result.status << "\n" << result.output;
+        EXPECT_EQ(0, result.status) << result.output;
+        EXPECT_NE(std::string::npos, result.output.find("unanswered " + std::to_string(c.unansweredAtEnd) + "\n"))
+            << result.output;
+    }
+}
+
+// ---- Calls that wait while the simulation is torn down ----
+
+// A call that waits for an instance that will never answer (its thread is
+// busy tearing down) waits for ever while the simulation runs, and at most
+// the teardown time-out once the teardown has begun: then it is given up
+// with E_timeout and a warning. In a child, so that a hang ends in the
+// child's alarm instead of the test run's time-out.
+TEST(GlobalInstanceConcurrency, ACallWaitsABoundedTimeOnceTheTeardownBegins)
+{
+    const ChildResult result = runInChild([] {
+        alarm(20);
+        TaviGlobalInstance global;
+        RawPeer silent(global, nullptr);
+        std::string silentName = "framework.SimulationEngine";
+        const uint64_t silentId = global.registerInstance(silentName, silent.channelId(), false, &silent);
+        std::atomic<bool> returned{false};
+        int32_t code = 0;
+        std::chrono::steady_clock::time_point returnedAt;
+        std::thread caller([&] {
+            TaviInstance asking(&global, "client.asking", kRegisterUnique);
+            code = callJson(asking, silentId, "simulationTime_get").code;
+            returnedAt = std::chrono::steady_clock::now();
+            returned.store(true);
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        // Longer than the bound, but no teardown yet: still waiting.
+        std::printf("waiting before the teardown: %d\n", returned.load() ? 0 : 1);
+        auto const teardown = std::chrono::steady_clock::now();
+        global.beginTeardown();
+        caller.join();
+        auto const waited = std::chrono::duration_cast<std::chrono::milliseconds>(returnedAt - teardown).count();
+        std::printf("code 0x%X, within the bound and a little: %d\n", static_cast<unsigned>(code),
+                    waited >= 1000 && waited < 5000 ? 1 : 0);
+        std::fflush(stdout);
+        return 0;
+    });
+    EXPECT_TRUE(result.exited) << "signal " << result.status << "\n" << result.output;
+    EXPECT_EQ(0, result.status) << result.output;
+    EXPECT_NE(std::string::npos, result.output.find("waiting before the teardown: 1\n")) << result.output;
+    char expected[64];
+    std::snprintf(expected, sizeof expected, "code 0x%X, within the bound and a little: 1\n",
+                  static_cast<unsigned>(E_timeout));
+    EXPECT_NE(std::string::npos, result.output.find(expected)) << result.output;
+    EXPECT_NE(std::string::npos, result.output.find("simulationTime_get to instance ")) << result.output;
+    EXPECT_NE(std::string::npos, result.output.find(" was not answered within 1000 ms of the teardown; given up.\n"))
+        << result.output;
+}
+
+}  // namespace tavi_global_instance_concurrency_test
+}  // namespace q0lyn
+}  // namespace tavi
