@@ -32,8 +32,10 @@ std::uint64_t burstUnits(pv::TransactionGenerator& bus, bool write, std::uint64_
 {
     if (beats == 0)
         return 0;
+    // A beat whose status the bus left unwritten counts as refused.
     std::uint8_t statuses[kBurstPage];
     std::uint32_t const count = static_cast<std::uint32_t>(beats);
+    std::memset(statuses, 0, count);
     bool const done = write ? bus.writeBurst(address, bytes, log2Size, count, true, statuses)
                             : bus.readBurst(address, bytes, log2Size, count, true, statuses);
     if (done)
