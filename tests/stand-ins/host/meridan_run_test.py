@@ -1242,7 +1242,7 @@ class FailuresAreReported(unittest.TestCase):
         dumps = []
         for name, address in (("a.bin", "0x60020000"), ("b.bin", "0x60020000"), ("c.bin", "0x60030000")):
             dumps += ["--dump", "host.cluster0.cpu0=" + name + "@" + address + ",4"]
-        across = ["--dump", "host.cluster0.cpu0=d.bin@0x6001F000,0x1010"]
+        across = ["--dump", "host.cluster0.cpu0=d.bin@0x6001F800,0x1000"]
         self.check([
             ("three refused reads", self.QUIET + ["-C", "board.diagnostics=4", "--cyclelimit", "10"] + dumps, None,
              (), None, 1, {self.OUT_OF_RANGE: 3}, {"a.bin": b"", "b.bin": b"", "c.bin": b""}),
