@@ -2,7 +2,10 @@
 #include "Framework/components/VOKABase.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
+#include <vector>
 
 namespace zg {
 
@@ -30,6 +33,44 @@ VOKAMemoryBlockEntry const* findBlock(VOKAMemorySpaceEntry const& space, uint64_
         }
     }
     return nullptr;
+}
+
+// The units of `mausPerUnit` MAUs that lie wholly in the `span` + 1 MAUs
+// from a start, at most 2^32 - 1.
+uint32_t wholeUnits(uint64_t span, uint32_t mausPerUnit)
+{
+    if (span < mausPerUnit - 1)
+        return 0;
+    uint64_t const whole = (span - (mausPerUnit - 1)) / mausPerUnit + 1;
+    return static_cast<uint32_t>(std::min<uint64_t>(whole, UINT32_MAX));
+}
+
+// The first `units` units from `start`, all inside `block`, through its raw
+// functions in runs of at most kMaxRunBytes bytes; the units moved, stopping
+// before the first run the block refuses (the caller moves the rest unit by
+// unit, so a refusal is counted as exactly as without runs).
+uint32_t transferRuns(bool write, VOKAMemoryBlockEntry const& block, uint64_t start, uint32_t units,
+                      uint32_t mausPerUnit, uint32_t unitSizeInBytes, uint8_t* readData, uint8_t const* writeData,
+                      bool doSideEffects)
+{
+    constexpr uint32_t kMaxRunBytes = 1u << 30;
+    uint32_t const unitsPerRun = std::max<uint32_t>(1, kMaxRunBytes / unitSizeInBytes);
+    uint32_t done = 0;
+    while (done < units) {
+        uint32_t const run = std::min(units - done, unitsPerRun);
+        uint64_t const offset = start + static_cast<uint64_t>(done) * mausPerUnit - block.startAddr;
+        size_t const byteOffset = static_cast<size_t>(done) * unitSizeInBytes;
+        uint32_t const bytes = run * unitSizeInBytes;
+        AccessFuncResult const status =
+            write ? block.rawWrite.function(block.rawWrite.object, block.handle, offset, block.startAddr,
+                                            writeData + byteOffset, bytes, doSideEffects)
+                  : block.rawRead.function(block.rawRead.object, block.handle, offset, block.startAddr,
+                                           readData + byteOffset, bytes, doSideEffects);
+        if (status != 0)
+            break;
+        done += run;
+    }
+    return done;
 }
 
 }  // namespace
@@ -244,6 +285,9 @@ VOKAReturn_t VOKABase::transferMemory(bool write, VOKAAddrComplete_t startAddres
     uint64_t const last = block->startAddr + (block->size - 1);
     VOKAReturn_t result = VOKA_STATUS_OK;
     uint32_t done = 0;
+    if (!hasUnit && block->rawTakesRuns)
+        done = transferRuns(write, *block, start, std::min(units, wholeUnits(last - start, mausPerUnit)), mausPerUnit,
+                            unitSizeInBytes, readData, writeData, doSideEffects);
 
     uint64_t inlineValues[kInlineMaus];
     std::vector<uint64_t> heapValues;
@@ -254,7 +298,7 @@ VOKAReturn_t VOKABase::transferMemory(bool write, VOKAAddrComplete_t startAddres
     }
     VOKAMemoryUnitShape const shape{mausPerUnit, bytesPerMau};
 
-    for (uint32_t j = 0; j < units; ++j) {
+    for (uint32_t j = done; j < units; ++j) {
         uint64_t const step = static_cast<uint64_t>(j) * mausPerUnit;
         if (step > last - start)
             break;

@@ -143,6 +143,11 @@ struct VOKAMemoryBlockEntry
     VOKAFunction<MemoryUnitReadFunction> unitRead;
     VOKAFunction<MemoryRawReadFunction> rawRead;
     VOKAFunction<MemoryTranslateFunction> translate;
+    /// Set by a component whose raw functions may be handed a run of whole
+    /// units as one unit of their summed size (plain storage, no side
+    /// effects per unit): a transfer then reaches them once per run instead
+    /// of once per unit.
+    bool rawTakesRuns = false;
     uint32_t supportedMultiplesOfMAU[32] = {};
     uint8_t endianness = 0;
     uint8_t invariance = 0;

@@ -132,18 +132,53 @@ bool TCPIPConnection::sendMessage(uint8_t const* payload, uint32_t size)
         overflowed_.store(true, std::memory_order_release);
         return false;
     }
+    uint8_t header[4];
+    vexal::writeLE32(header, size);
+    size_t sent = 0;
     if (held == 0) {
         queue_.clear();
         queueHead_ = 0;
         lastSendProgress_ = Clock::now();
+        // Nothing waits before it: the frame goes straight from the caller's
+        // bytes, and only what the socket did not take is queued.
+        if (!sendDirect(header, payload, size, &sent))
+            return false;
     }
-    uint8_t header[4];
-    vexal::writeLE32(header, size);
-    queue_.insert(queue_.end(), header, header + 4);
-    queue_.insert(queue_.end(), payload, payload + size);
-    if (held == 0 && !sendQueued())
-        return false;
+    size_t const headerLeft = sent < 4 ? 4 - sent : 0;
+    size_t const payloadSent = sent < 4 ? 0 : sent - 4;
+    queue_.insert(queue_.end(), header + (4 - headerLeft), header + 4);
+    queue_.insert(queue_.end(), payload + payloadSent, payload + size);
     pending_.store(queue_.size() - queueHead_, std::memory_order_release);
+    return true;
+}
+
+bool TCPIPConnection::sendDirect(uint8_t const* header, uint8_t const* payload, uint32_t size, size_t* sent)
+{
+    size_t const total = 4 + size_t(size);
+    while (*sent < total) {
+        os_socket_piece pieces[2] = {{header, 4}, {payload, size}};
+        size_t skip = *sent;
+        size_t first = 0;
+        for (; skip >= pieces[first].size; ++first)
+            skip -= pieces[first].size;
+        pieces[first].data = static_cast<uint8_t const*>(pieces[first].data) + skip;
+        pieces[first].size -= skip;
+        size_t now = 0;
+        os_socket_status const status = os_socket_send_pieces(handle_, pieces + first, 2 - first, &now);
+        if (status == os_socket_interrupted)
+            continue;
+        if (status == os_socket_would_block)
+            break;
+        if (status != os_socket_ok) {
+            vokaCommLog(CommLine::detail, vexal::msg::kSendError, static_cast<int>(status));
+            sendFailed_.store(true, std::memory_order_release);
+            pending_.store(0, std::memory_order_release);
+            return false;
+        }
+        *sent += now;
+        if (now != 0)
+            lastSendProgress_ = Clock::now();
+    }
     return true;
 }
 

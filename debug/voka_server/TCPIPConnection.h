@@ -99,6 +99,10 @@ private:
     TCPIPConnection(os_socket_t handle, int port, std::string host, uint32_t channelId);
     /// Sends from the queue under sendLock_; false on an error.
     bool sendQueued();
+    /// Sends the frame's 4-byte header and payload straight from them under
+    /// sendLock_ while the socket takes bytes, counting them in *sent; false
+    /// on an error.
+    bool sendDirect(uint8_t const* header, uint8_t const* payload, uint32_t size, size_t* sent);
 
     os_socket_t handle_;
     int port_;

@@ -85,8 +85,11 @@ Component__RAMDevice::~Component__RAMDevice() = default;
 void Component__RAMDevice::configure(zg::Params const& params)
 {
     children_.configure(params);
-    createDebugView(this, kComponentTypes[static_cast<std::size_t>(kType.type)].make, nullptr,
-                    bindMemoryAccess<&Component__RAMDevice::debugRead, &Component__RAMDevice::debugWrite>(this, size));
+    // The raw functions copy plain storage: a run of units is one copy.
+    GeneratedMemoryAccess memory =
+        bindMemoryAccess<&Component__RAMDevice::debugRead, &Component__RAMDevice::debugWrite>(this, size);
+    memory.takesRuns = true;
+    createDebugView(this, kComponentTypes[static_cast<std::size_t>(kType.type)].make, nullptr, memory);
 }
 
 void Component__RAMDevice::init()

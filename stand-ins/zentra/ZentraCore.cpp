@@ -21,6 +21,30 @@ namespace zentra_standin {
 namespace {
 
 constexpr std::uint8_t kStatusOk = 1;
+/// The bus's page: no router splits one, no burst leaves one.
+constexpr std::uint64_t kBurstPage = 4096;
+
+// Moves `beats` aligned units of 1 << `log2Size` bytes, all in one 4 KiB
+// page, as one debug burst through `bus`; the units moved before the first
+// refused one.
+std::uint64_t burstUnits(pv::TransactionGenerator& bus, bool write, std::uint64_t address, std::int32_t log2Size,
+                         std::uint8_t* bytes, std::uint64_t beats)
+{
+    if (beats == 0)
+        return 0;
+    // A beat whose status the bus left unwritten counts as refused.
+    std::uint8_t statuses[kBurstPage];
+    std::uint32_t const count = static_cast<std::uint32_t>(beats);
+    std::memset(statuses, 0, count);
+    bool const done = write ? bus.writeBurst(address, bytes, log2Size, count, true, statuses)
+                            : bus.readBurst(address, bytes, log2Size, count, true, statuses);
+    if (done)
+        return beats;
+    // The beats before the first refused one count; the caller stops there,
+    // so the refused beat reached the bus once, as a unit of its own would.
+    return static_cast<std::uint64_t>(
+        std::find_if(statuses, statuses + count, [](std::uint8_t status) { return status != kStatusOk; }) - statuses);
+}
 
 constexpr char kInstSource[] = "INST";
 constexpr char kInstStartSource[] = "INST_START";
@@ -395,6 +419,17 @@ std::uint64_t ZentraCore::transferUnits(bool write, std::uint64_t address, std::
             write ? bus->write(at, log2Size, data, true, &status) : bus->read(at, log2Size, data, true, &status);
         if (!done || status != kStatusOk)
             return moved;
+        if (!bus->wasFlagged(write))
+            continue;
+        // Plain memory: every router maps whole 4 KiB pages, and the
+        // generator refuses a burst that leaves its page, so the rest of the
+        // page takes the path of this unit, as one burst.
+        std::uint64_t const next = at + unitBytes;
+        std::uint64_t const beats = std::min(units - unit - 1, (kBurstPage - (next & (kBurstPage - 1))) >> log2Size);
+        std::uint64_t const burst = burstUnits(*bus, write, next, log2Size, data + unitBytes, beats);
+        if (burst < beats)
+            return moved + (1 + burst) * unitBytes;
+        unit += burst;
     }
     return units * unitBytes;
 }

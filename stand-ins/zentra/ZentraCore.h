@@ -166,8 +166,9 @@ private:
     /// Moves `units` units of `unitBytes` bytes each through the bus master: a
     /// unit of 1, 2, 4 or 8 bytes at an address aligned to its size as one
     /// access of that width (register blocks decode the width, and refuse a
-    /// byte where they hold words), any other unit byte by byte. The bytes
-    /// moved, up to the first refused access.
+    /// byte where they hold words), any other unit byte by byte. After a unit
+    /// that plain memory served, the units left in its 4 KiB page go as one
+    /// burst. The bytes moved, up to the first refused access.
     std::uint64_t transferUnits(bool write, std::uint64_t address, std::uint8_t* bytes, std::uint64_t units,
                                 std::uint32_t unitBytes);
 

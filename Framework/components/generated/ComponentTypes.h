@@ -46,12 +46,14 @@ enum class ReadOnlyReport : std::uint8_t
 /// bytes. The functions' object must outlive the view. A size of 0 describes
 /// a memory without contents: the space is listed with maxAddress 0 and no
 /// block, so every access to it is refused. The flash window does not depend
-/// on the size.
+/// on the size. `takesRuns`: the functions may be handed many units as one
+/// (see zg::VOKAMemoryBlockEntry::rawTakesRuns).
 struct GeneratedMemoryAccess
 {
     std::uint64_t size = 0;
     zg::VOKAFunction<zg::MemoryRawReadFunction> read;
     zg::VOKAFunction<zg::MemoryRawWriteFunction> write;
+    bool takesRuns = false;
 };
 
 /// The generated component types.

@@ -100,6 +100,7 @@ void GeneratedVOKAView::describeMemory(GeneratedMemoryAccess const& memory)
                                                      0, vexal::VOKA_MEM_ReadWrite, multiples, 0, 0, 0);
     block->rawRead = memory.read;
     block->rawWrite = memory.write;
+    block->rawTakesRuns = memory.takesRuns;
 }
 
 vexal::VOKAReturn_t GeneratedVOKAView::VOKAXfaceBypass(std::uint32_t commandLength, char const* command,

@@ -92,6 +92,10 @@ public:
                            std::uint8_t* status) = 0;
     virtual bool writeBurst(std::uint64_t address, void const* data, std::int32_t log2Size, std::uint32_t beats,
                             bool debug, std::uint8_t* status) = 0;
+    /// True when the slave flagged the last access of that direction (served
+    /// it from plain memory); unlike wasAccessFlagged, an earlier access of
+    /// the other direction does not count.
+    virtual bool wasFlagged(bool write) = 0;
 };
 
 }  // namespace pv

@@ -155,6 +155,11 @@ bool TransactionGeneratorImpl::wasAccessFlagged()
     return request_.readFlagged != 0 || request_.writeFlagged != 0;
 }
 
+bool TransactionGeneratorImpl::wasFlagged(bool write)
+{
+    return (write ? request_.writeFlagged : request_.readFlagged) != 0;
+}
+
 void TransactionGeneratorImpl::setAccumulatedCost(std::uint64_t cost)
 {
     request_.accumulatedCost = cost;

@@ -88,6 +88,7 @@ public:
                    std::uint8_t* status) override;
     bool writeBurst(std::uint64_t address, void const* data, std::int32_t log2Size, std::uint32_t beats, bool debug,
                     std::uint8_t* status) override;
+    bool wasFlagged(bool write) override;
 
     /// The request record, for tests and diagnostics.
     Request const& request() const { return request_; }

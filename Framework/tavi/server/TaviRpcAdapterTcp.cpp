@@ -300,7 +300,7 @@ void TaviRpcAdapterTcp::queueMessage(uint64_t const* message, size_t words)
         }
         pieces[1] = std::string_view(reinterpret_cast<char const*>(message), static_cast<size_t>(bytes));
         pieces[2] = TaviWireFrameWriter::tail(format);
-        socket_->appendPendingSendData(pieces, 3);
+        socket_->sendOrAppendPendingSendData(pieces, 3);
         break;
     }
     case TaviJson:
@@ -314,7 +314,7 @@ void TaviRpcAdapterTcp::queueMessage(uint64_t const* message, size_t words)
             trace(false, msg::kAdapterSendingJsonTrace, text.c_str());
         TaviWireFrameWriter::textHead(format, topByte(message[0]) == 0xE2, text.size(), head);
         std::string_view const pieces[3] = {head, text, TaviWireFrameWriter::tail(format)};
-        socket_->appendPendingSendData(pieces, 3);
+        socket_->sendOrAppendPendingSendData(pieces, 3);
         // One huge message does not pin its text's memory to the thread.
         if (text.capacity() > kKeptTextCapacity)
             std::string().swap(text);

@@ -200,6 +200,44 @@ void TaviTcpSocket::appendPendingSendData(std::string_view const* pieces, size_t
         pendingSendData_.append(pieces[i]);
 }
 
+void TaviTcpSocket::sendOrAppendPendingSendData(std::string_view const* pieces, size_t count)
+{
+    constexpr size_t kMaxPieces = 4;
+    std::lock_guard<std::mutex> lock(sendMutex_);
+    size_t sent = 0;
+    os_socket_t const handle = handle_.load();
+    if (pendingSendData_.empty() && handle != os_invalid_socket && count <= kMaxPieces) {
+        size_t total = 0;
+        for (size_t i = 0; i < count; ++i)
+            total += pieces[i].size();
+        while (sent < total) {
+            os_socket_piece rest[kMaxPieces];
+            size_t used = 0;
+            size_t skip = sent;
+            for (size_t i = 0; i < count; ++i) {
+                if (skip >= pieces[i].size()) {
+                    skip -= pieces[i].size();
+                    continue;
+                }
+                rest[used++] = {pieces[i].data() + skip, pieces[i].size() - skip};
+                skip = 0;
+            }
+            size_t now = 0;
+            os_socket_status const status = os_socket_send_pieces(handle, rest, used, &now);
+            if (status == os_socket_interrupted)
+                continue;
+            if (status != os_socket_ok)
+                break;
+            sent += now;
+        }
+    }
+    for (size_t i = 0; i < count; ++i) {
+        size_t const skip = std::min(sent, pieces[i].size());
+        pendingSendData_.append(pieces[i].substr(skip));
+        sent -= skip;
+    }
+}
+
 uint64_t TaviTcpSocket::getPendingSendDataSize() const
 {
     std::lock_guard<std::mutex> lock(sendMutex_);

@@ -74,6 +74,11 @@ public:
     /// Queues several pieces under one hold of the send mutex, so that the
     /// pieces of one frame never interleave with another thread's frame.
     void appendPendingSendData(std::string_view const* pieces, size_t count);
+    /// The same, except that while nothing is queued the pieces go straight
+    /// to the socket as far as it takes them and only the rest is queued: a
+    /// large frame is not copied first. A socket error leaves the rest queued
+    /// for sendPendingData to meet. Any thread.
+    void sendOrAppendPendingSendData(std::string_view const* pieces, size_t count);
     uint64_t getPendingSendDataSize() const;
     bool hasPendingSendData() const;
 

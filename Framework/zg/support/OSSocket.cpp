@@ -13,6 +13,7 @@
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <type_traits>
 #include <unistd.h>
 #include <vector>
@@ -226,6 +227,28 @@ os_socket_status os_socket_wait_connected(os_socket_t socket, unsigned timeoutMs
 os_socket_status os_socket_send(os_socket_t socket, void const* data, std::size_t size, std::size_t* sent)
 {
     const ssize_t n = ::send(socket, data, size, MSG_NOSIGNAL);
+    if (n < 0) {
+        *sent = 0;
+        return lastStatus();
+    }
+    *sent = static_cast<std::size_t>(n);
+    return os_socket_ok;
+}
+
+os_socket_status os_socket_send_pieces(os_socket_t socket, os_socket_piece const* pieces, std::size_t count,
+                                       std::size_t* sent)
+{
+    constexpr std::size_t kMaxPieces = 16;
+    iovec vectors[kMaxPieces];
+    count = std::min(count, kMaxPieces);
+    for (std::size_t i = 0; i < count; ++i) {
+        vectors[i].iov_base = const_cast<void*>(pieces[i].data);
+        vectors[i].iov_len = pieces[i].size;
+    }
+    msghdr message{};
+    message.msg_iov = vectors;
+    message.msg_iovlen = count;
+    const ssize_t n = ::sendmsg(socket, &message, MSG_NOSIGNAL);
     if (n < 0) {
         *sent = 0;
         return lastStatus();

@@ -70,6 +70,16 @@ os_socket_status os_socket_connect(os_socket_t socket, os_ipv4_address address, 
 os_socket_status os_socket_wait_connected(os_socket_t socket, unsigned timeoutMs);
 /// One send call of at most size bytes; *sent receives the count sent.
 os_socket_status os_socket_send(os_socket_t socket, void const* data, std::size_t size, std::size_t* sent);
+/// Bytes of one piece of a gathered send; not owned.
+struct os_socket_piece
+{
+    void const* data;
+    std::size_t size;
+};
+/// One send call of the `count` pieces in order (at most 16), as if they were
+/// one buffer, without copying them together; *sent receives the count sent.
+os_socket_status os_socket_send_pieces(os_socket_t socket, os_socket_piece const* pieces, std::size_t count,
+                                       std::size_t* sent);
 /// One receive call of at most size bytes; *received receives the count.
 /// os_socket_ok with 0 bytes: the peer closed the connection in order.
 os_socket_status os_socket_receive(os_socket_t socket, void* buffer, std::size_t size, std::size_t* received);

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <gtest/gtest.h>
 #include <thread>
+#include <utility>
 #include <vector>
 
 using namespace vexal;
@@ -676,6 +677,111 @@ TEST(VOKAMemory, Transfers)
         EXPECT_EQ(done, c.done);
         bool const refreshed = c.write && c.status == VOKA_STATUS_OK && c.units != 0;
         EXPECT_EQ(cb.calls.size(), refreshed ? 1u : 0u);
+    }
+}
+
+// Plain bytes behind raw functions that refuse any call reaching past them or
+// covering the hole, and log each call as (offset, bytes).
+struct RunStore
+{
+    static constexpr uint64_t kHole = 0x30;
+    std::vector<uint8_t> bytes;
+    bool hole = false;
+    std::vector<std::pair<uint64_t, uint32_t>> calls;
+
+    bool refuses(uint64_t offset, uint32_t size) const
+    {
+        return offset + size > bytes.size() || (hole && offset <= kHole && kHole < offset + size);
+    }
+    static zg::AccessFuncResult read(void* object, uint64_t, uint64_t offset, uint64_t, uint8_t* data, uint32_t size,
+                                     bool)
+    {
+        auto* store = static_cast<RunStore*>(object);
+        store->calls.emplace_back(offset, size);
+        if (store->refuses(offset, size))
+            return VOKA_STATUS_GeneralError;
+        std::memcpy(data, store->bytes.data() + offset, size);
+        return 0;
+    }
+    static zg::AccessFuncResult write(void* object, uint64_t, uint64_t offset, uint64_t, uint8_t const* data,
+                                      uint32_t size, bool)
+    {
+        auto* store = static_cast<RunStore*>(object);
+        store->calls.emplace_back(offset, size);
+        if (store->refuses(offset, size))
+            return VOKA_STATUS_GeneralError;
+        std::memcpy(store->bytes.data() + offset, data, size);
+        return 0;
+    }
+};
+
+// A view with one block of 0x40 bytes at 0x100 over a RunStore.
+struct RunView
+{
+    RunView(bool runs, bool hole) : view("comp", nullptr)
+    {
+        store.hole = hole;
+        for (size_t i = 0; i < 0x40; ++i)
+            store.bytes.push_back(static_cast<uint8_t>(0x80 + i));
+        view.AddMemorySpace("M", "", 1, 8, 0xFFFF, false, 0, 0, 0, 0);
+        uint32_t const multiples[32] = {1, 2, 4, 8};
+        zg::VOKAMemoryBlockEntry* block =
+            view.addMemoryBlock(1, "b", "", 0, 0x100, 0x40, 0, VOKA_MEM_ReadWrite, multiples, 0, 0, 0);
+        block->rawRead = {&store, &RunStore::read};
+        block->rawWrite = {&store, &RunStore::write};
+        block->rawTakesRuns = runs;
+    }
+    RunStore store;
+    zg::VOKABase view;
+};
+
+// A block that takes runs answers every transfer exactly as unit by unit:
+// the same status, count and bytes, a unit reaching past the block or a
+// refused unit stopping it at the same place.
+TEST(VOKAMemory, RunsOfUnitsAnswerAsUnitByUnit)
+{
+    struct RunCase
+    {
+        char const* name;
+        bool write;
+        bool hole;
+        uint64_t address;
+        uint32_t units;
+        uint32_t unitSize;
+        size_t calls;  ///< calls of the block taking runs
+    };
+    RunCase const cases[] = {
+        {"the whole block in bytes", false, false, 0x100, 0x40, 1, 1},
+        {"written in bytes", true, false, 0x100, 0x40, 1, 1},
+        {"unaligned 8-byte units, the last reaching past the block", false, false, 0x123, 5, 8, 2},
+        {"written so", true, false, 0x123, 5, 8, 2},
+        {"more units than the block holds", false, false, 0x13C, 9, 2, 1},
+        {"a refused byte in the run", false, true, 0x101, 0x3F, 1, 0x31},
+        {"a refused unit in the run", true, true, 0x104, 6, 8, 7},
+    };
+    for (RunCase const& c : cases) {
+        SCOPED_TRACE(c.name);
+        RunView runs(true, c.hole);
+        RunView units(false, c.hole);
+        size_t const size = static_cast<size_t>(c.units) * c.unitSize;
+        std::vector<uint8_t> fromRuns(size, 0xEE);
+        std::vector<uint8_t> fromUnits(size, 0xEE);
+        for (size_t i = 0; i < size; ++i)
+            fromRuns[i] = fromUnits[i] = static_cast<uint8_t>(i);
+        uint32_t doneRuns = 99;
+        uint32_t doneUnits = 98;
+        VOKAAddrComplete_t const at = TestTarget::at(0, c.address);
+        VOKAReturn_t const statusRuns =
+            c.write ? runs.view.VOKAMemWrite(at, c.units, c.unitSize, fromRuns.data(), &doneRuns, false)
+                    : runs.view.VOKAMemRead(at, c.units, c.unitSize, fromRuns.data(), &doneRuns, false);
+        VOKAReturn_t const statusUnits =
+            c.write ? units.view.VOKAMemWrite(at, c.units, c.unitSize, fromUnits.data(), &doneUnits, false)
+                    : units.view.VOKAMemRead(at, c.units, c.unitSize, fromUnits.data(), &doneUnits, false);
+        EXPECT_EQ(statusRuns, statusUnits);
+        EXPECT_EQ(doneRuns, doneUnits);
+        EXPECT_EQ(fromRuns, fromUnits);
+        EXPECT_EQ(runs.store.bytes, units.store.bytes);
+        EXPECT_EQ(runs.store.calls.size(), c.calls);
     }
 }
 

@@ -6,6 +6,8 @@
 #include "tests/platform/host_blocks/HostBlockRig.h"
 #include "tests/support/MemoryStreamInterface.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <gtest/gtest.h>
 #include <stdexcept>
@@ -111,6 +113,60 @@ TEST(RAMDeviceTest, DebuggerAccessesWrapAtTheEndOfTheMemory)
     Bytes wide(16);
     ASSERT_EQ(rig.viewRead(0, wide), vexal::VOKA_STATUS_OK);
     EXPECT_EQ(Bytes(wide.begin(), wide.begin() + 6), (Bytes{3, 4, 5, 6, 7, 8}));
+}
+
+// Many units in one debugger call read what the bus reads, across pages,
+// from unaligned starts, over bytes never written (the fill) and up to a last
+// unit that wraps past the end; writes land as the bus then reads them.
+TEST(RAMDeviceTest, DebuggerTransfersOfManyUnitsMatchTheBusAcrossPages)
+{
+    struct TransferCase
+    {
+        char const* name;
+        std::uint64_t address;
+        std::uint32_t units;
+        std::uint32_t unitSize;
+        std::uint32_t done;
+    };
+    TransferCase const cases[] = {
+        {"bytes over three pages", 0x0FF3, 0x1012, 1, 0x1012},
+        {"8-byte units from an odd start", 0x0FF9, 0x201, 8, 0x201},
+        {"16-byte units over the unwritten page", 0x1FF0, 0x101, 16, 0x101},
+        {"a last unit that wraps past the end", 0x2FF4, 3, 8, 2},
+        {"more units than the memory holds", 0x2FFE, 4, 1, 2},
+    };
+    for (TransferCase const& c : cases) {
+        SCOPED_TRACE(c.name);
+        RamRig rig(zg::Params{{"size", "0x3000"}});
+        for (std::uint64_t at = 0; at < 0x3000; at += 4) {
+            if (at < 0x1000 || at >= 0x2000) {
+                ASSERT_EQ(rig.write(at, 0x01000000u * (at & 0xFF) + at / 4), 1);
+            }
+        }
+        std::size_t const size = std::size_t{c.units} * c.unitSize;
+        std::size_t const moved = std::size_t{c.done} * c.unitSize;
+        Bytes expected = rig.readBytes(c.address, std::min<std::size_t>(moved, 0x3000 - c.address));
+        Bytes const wrapped = rig.readBytes(0, moved - expected.size());
+        expected.insert(expected.end(), wrapped.begin(), wrapped.end());
+        expected.resize(size, 0xEE);
+        vexal::VOKAAddrComplete_t const at{0, {0, c.address}};
+        vexal::VOKA* const view = rig.block->getDebugView();
+        Bytes bytes(size, 0xEE);
+        std::uint32_t done = 0;
+        EXPECT_EQ(view->VOKAMemRead(at, c.units, c.unitSize, bytes.data(), &done, false), vexal::VOKA_STATUS_OK);
+        EXPECT_EQ(done, c.done);
+        EXPECT_EQ(bytes, expected);
+
+        for (std::size_t i = 0; i < size; ++i)
+            bytes[i] = static_cast<std::uint8_t>(i * 13 + 5);
+        ASSERT_EQ(view->VOKAMemWrite(at, c.units, c.unitSize, bytes.data(), &done, false),
+                  c.done == c.units ? vexal::VOKA_STATUS_OK : vexal::VOKA_STATUS_GeneralError);
+        EXPECT_EQ(done, c.done);
+        Bytes landed = rig.readBytes(c.address, std::min<std::size_t>(moved, 0x3000 - c.address));
+        Bytes const wrappedLanded = rig.readBytes(0, moved - landed.size());
+        landed.insert(landed.end(), wrappedLanded.begin(), wrappedLanded.end());
+        EXPECT_EQ(landed, Bytes(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(moved)));
+    }
 }
 
 TEST(RAMDeviceTest, AnEmptyMemoryRefusesDebuggerAccesses)

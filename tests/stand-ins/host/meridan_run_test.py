@@ -1234,15 +1234,20 @@ class FailuresAreReported(unittest.TestCase):
         ])
 
     # Each refused access to the enclave flash reaches the board, also one to
-    # a page the same master was refused on before: at diagnostics 4 each
-    # sends its message. The three reads are dumps, which then fail the run.
+    # a page the same master was refused on before, and the first refused
+    # byte of a read that runs from the flash's window past it: at
+    # diagnostics 4 each sends its message. The reads are dumps, which then
+    # fail the run.
     def test_each_refused_enclave_flash_read_sends_the_boards_message(self):
         dumps = []
         for name, address in (("a.bin", "0x60020000"), ("b.bin", "0x60020000"), ("c.bin", "0x60030000")):
             dumps += ["--dump", "host.cluster0.cpu0=" + name + "@" + address + ",4"]
+        across = ["--dump", "host.cluster0.cpu0=d.bin@0x6001F800,0x1000"]
         self.check([
             ("three refused reads", self.QUIET + ["-C", "board.diagnostics=4", "--cyclelimit", "10"] + dumps, None,
              (), None, 1, {self.OUT_OF_RANGE: 3}, {"a.bin": b"", "b.bin": b"", "c.bin": b""}),
+            ("a read from the window past it", self.QUIET + ["-C", "board.diagnostics=4", "--cyclelimit", "10"] +
+             across, None, (), None, 1, {self.OUT_OF_RANGE: 1}, {"d.bin": b""}),
             ("silent at diagnostics 3", self.QUIET + ["-C", "board.diagnostics=3", "--cyclelimit", "10"] + dumps,
              None, (), None, 1, {self.OUT_OF_RANGE: 0}, {}),
         ])

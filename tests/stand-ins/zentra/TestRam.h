@@ -1,6 +1,7 @@
 #ifndef TESTS_STAND_INS_ZENTRA_TESTRAM_H
 #define TESTS_STAND_INS_ZENTRA_TESTRAM_H
 
+#include "Framework/pv/memory/AccessModes.h"
 #include "Framework/pv/memory/BusSlave.h"
 #include "Framework/pv/memory/BusSlaveFactory.h"
 #include "Framework/zg/ports/Device.h"
@@ -14,9 +15,10 @@
 
 namespace zentra_test {
 
-// 64 KiB of memory behind a bus slave, at 0, for a core's bus master. Its
-// bytes and its record of accesses are touched by bus accesses only, so on
-// the thread that may touch the model.
+// 64 KiB of memory behind a bus slave, at 0, for a core's bus master: the
+// slave's device unless parts are set otherwise. Its bytes and its record of
+// accesses are touched by bus accesses only, so on the thread that may touch
+// the model.
 class TestRam
 {
 public:
@@ -32,6 +34,16 @@ public:
     TestRam& operator=(TestRam const&) = delete;
 
     zg::Port* port() { return &slave_->wendra_s; }
+    /// Gives [start, end) the slave's own storage (plain memory, which the
+    /// device never sees) or makes it refuse every access.
+    void setMemory(std::uint64_t start, std::uint64_t end)
+    {
+        slave_->setAccess(start, end, pv::ACCESSTYPE_READ_WRITE, pv::ACCESSMODE_MEMORY);
+    }
+    void setAbort(std::uint64_t start, std::uint64_t end)
+    {
+        slave_->setAccess(start, end, pv::ACCESSTYPE_READ_WRITE, pv::ACCESSMODE_ABORT);
+    }
 
     /// Each access the slave received: its address and its bytes.
     struct Access

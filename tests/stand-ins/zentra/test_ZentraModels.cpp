@@ -503,6 +503,63 @@ TEST_F(ZentraCoreTest, AUnitPastTheMemoryEndsTheTransfer)
     EXPECT_EQ(done, 2u);
 }
 
+// Plain memory goes as bursts of the rest of each 4 KiB page; a device still
+// sees one access per unit, and a refused unit still ends the transfer with
+// the units before it counted, both ways, wherever a transfer crosses from
+// one to the other.
+TEST_F(ZentraCoreTest, PlainMemoryGoesInBurstsWithoutChangingWhatDevicesAndRefusalsSee)
+{
+    using Access = TestRam::Access;
+    // Memory below 0x3000, the device's page, memory from 0x4000 with a
+    // refusing hole at 0x4800.
+    ram_.setMemory(0, 0x3000);
+    ram_.setMemory(0x4000, 0x5000);
+    ram_.setAbort(0x4800, 0x4900);
+    struct Case
+    {
+        char const* name;
+        std::uint64_t address;
+        std::uint32_t unitBytes;
+        std::uint32_t units;
+        std::uint32_t done;
+        std::vector<Access> accesses;
+    } const cases[] = {
+        {"doublewords over three pages into the device", 0x0FF8, 8, 0x402, 0x402, {{0x3000, 8}}},
+        {"words from memory into the device", 0x2FF8, 4, 4, 4, {{0x3000, 4}, {0x3004, 4}}},
+        {"bytes from memory into the device", 0x2FFE, 1, 4, 4, {{0x3000, 1}, {0x3001, 1}}},
+        {"doublewords from the device into memory", 0x3FF0, 8, 4, 4, {{0x3FF0, 8}, {0x3FF8, 8}}},
+        {"words into the refusing hole", 0x47F0, 4, 8, 4, {}},
+        {"halfwords from an odd start", 0x0FFF, 2, 3, 3, {}},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::size_t const size = std::size_t{c.unitBytes} * c.units;
+        std::size_t const moved = std::size_t{c.unitBytes} * c.done;
+        vexal::VOKAReturn_t const expected =
+            c.done == c.units ? vexal::VOKA_STATUS_OK : vexal::VOKA_STATUS_GeneralError;
+        std::vector<std::uint8_t> written(size);
+        for (std::size_t i = 0; i < size; ++i)
+            written[i] = static_cast<std::uint8_t>(i * 7 + 3);
+        vexal::VOKAAddrComplete_t where{};
+        where.location.addr = c.address;
+        std::uint32_t done = 0;
+        ram_.accesses.clear();
+        EXPECT_EQ(core_->VOKAMemWrite(where, c.units, c.unitBytes, written.data(), &done, false), expected);
+        EXPECT_EQ(done, c.done);
+        EXPECT_EQ(ram_.accesses, c.accesses);
+
+        std::vector<std::uint8_t> read(size, 0xEE);
+        ram_.accesses.clear();
+        EXPECT_EQ(core_->VOKAMemRead(where, c.units, c.unitBytes, read.data(), &done, false), expected);
+        EXPECT_EQ(done, c.done);
+        EXPECT_EQ(ram_.accesses, c.accesses);
+        auto const end = static_cast<std::ptrdiff_t>(moved);
+        EXPECT_EQ(std::vector<std::uint8_t>(read.begin(), read.begin() + end),
+                  std::vector<std::uint8_t>(written.begin(), written.begin() + end));
+        EXPECT_EQ(readMemory(c.address + moved - 1, 1), std::vector<std::uint8_t>{written[moved - 1]});
+    }
+}
+
 // A 32-bit ELF image: one loadable segment of four bytes, with two bytes of
 // zeros after them in memory, at 0x100; entry 0x104.
 std::string smallElf32()

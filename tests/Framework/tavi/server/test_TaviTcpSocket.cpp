@@ -111,6 +111,44 @@ TEST_F(TaviTcpSocketTest, BytesTravelBothWays)
                                         std::chrono::seconds(10)));
 }
 
+// More than the socket's buffers take, so that a send leaves a rest.
+constexpr size_t kBigFrame = size_t(16) << 20;
+constexpr size_t kBothFrames = 5 + kBigFrame + 1 + 5;
+
+// While nothing is queued, a frame goes straight to the socket and only what
+// it did not take is queued; a frame behind queued bytes waits for them. The
+// peer reads every byte once, in order.
+TEST_F(TaviTcpSocketTest, AFrameGoesStraightOutAndOnlyItsRestIsQueued)
+{
+    WirePeer peer(listener.getLocalPort());
+    std::unique_ptr<TaviTcpSocket> socket = acceptFrom(peer);
+    ASSERT_TRUE(socket);
+    std::string big(kBigFrame, '\0');
+    for (size_t i = 0; i < big.size(); ++i)
+        big[i] = static_cast<char>(i * 7 + i / 4096);
+    std::string_view const first[] = {"head:", big, "\n"};
+    socket->sendOrAppendPendingSendData(first, 3);
+    uint64_t const queued = socket->getPendingSendDataSize();
+    EXPECT_GT(queued, 0u);
+    EXPECT_LT(queued, kBigFrame);
+    std::string_view const second[] = {"next", "!"};
+    socket->sendOrAppendPendingSendData(second, 2);
+    EXPECT_EQ(queued + 5, socket->getPendingSendDataSize());
+
+    std::thread sender([&socket] {
+        TaviTcpSocketSet set(nullptr, 0);
+        set.addSocket(socket.get());
+        while (socket->isConnected() && socket->hasPendingSendData()) {
+            set.waitForEvent(100);
+            socket->sendPendingData();
+        }
+    });
+    std::string const got = peer.receive([](std::string const& s) { return s.size() >= kBothFrames ? kBothFrames : 0; },
+                                         std::chrono::seconds(60));
+    sender.join();
+    EXPECT_TRUE(got == "head:" + big + "\nnext!") << got.size() << " bytes";
+}
+
 TEST_F(TaviTcpSocketTest, PeerThatClosesLeavesTheSocketClosedWithoutError)
 {
     WirePeer peer(listener.getLocalPort());
