@@ -23,13 +23,13 @@
 // The ratios are printed after the table.
 
 #include "Framework/engine/StartHandshake.h"
-#include "debug/tavi/JsonTextWriter.h"
-#include "debug/tavi/TaviU64JsonKey.h"
-#include "debug/tavi/TaviU64JsonWriter.h"
-#include "debug/tavi/adapter/VOKATaviComponentAdapter.h"
-#include "debug/tavi/instance/TaviInstance.h"
-#include "debug/tavi/server/TaviGlobalInstance.h"
-#include "debug/tavi/server/TaviTcpServer.h"
+#include "Framework/tavi/JsonTextWriter.h"
+#include "Framework/tavi/TaviU64JsonKey.h"
+#include "Framework/tavi/TaviU64JsonWriter.h"
+#include "Framework/tavi/adapter/VOKATaviComponentAdapter.h"
+#include "Framework/tavi/instance/TaviInstance.h"
+#include "Framework/tavi/server/TaviGlobalInstance.h"
+#include "Framework/tavi/server/TaviTcpServer.h"
 #include "debug/voka_server/VOKACallNumbers.h"
 #include "platform/top/Meridan.h"
 
