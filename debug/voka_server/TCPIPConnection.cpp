@@ -164,43 +164,44 @@ bool TCPIPConnection::sendDirect(uint8_t const* header, uint8_t const* payload, 
         pieces[first].data = static_cast<uint8_t const*>(pieces[first].data) + skip;
         pieces[first].size -= skip;
         size_t now = 0;
-        os_socket_status const status = os_socket_send_pieces(handle_, pieces + first, 2 - first, &now);
-        if (status == os_socket_interrupted)
-            continue;
-        if (status == os_socket_would_block)
-            break;
-        if (status != os_socket_ok) {
-            vokaCommLog(CommLine::detail, vexal::msg::kSendError, static_cast<int>(status));
-            sendFailed_.store(true, std::memory_order_release);
-            pending_.store(0, std::memory_order_release);
+        SendResult const result = afterSend(os_socket_send_pieces(handle_, pieces + first, 2 - first, &now), now);
+        if (result == SendResult::failed)
             return false;
-        }
+        if (result == SendResult::wouldBlock)
+            break;
         *sent += now;
-        if (now != 0)
-            lastSendProgress_ = Clock::now();
     }
     return true;
+}
+
+TCPIPConnection::SendResult TCPIPConnection::afterSend(os_socket_status status, size_t sent)
+{
+    if (status == os_socket_interrupted)
+        return SendResult::again;
+    if (status == os_socket_would_block)
+        return SendResult::wouldBlock;
+    if (status != os_socket_ok) {
+        vokaCommLog(CommLine::detail, vexal::msg::kSendError, static_cast<int>(status));
+        sendFailed_.store(true, std::memory_order_release);
+        pending_.store(0, std::memory_order_release);
+        return SendResult::failed;
+    }
+    if (sent != 0)
+        lastSendProgress_ = Clock::now();
+    return SendResult::again;
 }
 
 bool TCPIPConnection::sendQueued()
 {
     while (queueHead_ < queue_.size()) {
         size_t sent = 0;
-        os_socket_status const status =
-            os_socket_send(handle_, queue_.data() + queueHead_, queue_.size() - queueHead_, &sent);
-        if (status == os_socket_interrupted)
-            continue;
-        if (status == os_socket_would_block)
-            break;
-        if (status != os_socket_ok) {
-            vokaCommLog(CommLine::detail, vexal::msg::kSendError, static_cast<int>(status));
-            sendFailed_.store(true, std::memory_order_release);
-            pending_.store(0, std::memory_order_release);
+        SendResult const result =
+            afterSend(os_socket_send(handle_, queue_.data() + queueHead_, queue_.size() - queueHead_, &sent), sent);
+        if (result == SendResult::failed)
             return false;
-        }
+        if (result == SendResult::wouldBlock)
+            break;
         queueHead_ += sent;
-        if (sent != 0)
-            lastSendProgress_ = Clock::now();
     }
     if (queueHead_ == queue_.size()) {
         queueHead_ = 0;

@@ -103,6 +103,16 @@ private:
     /// sendLock_ while the socket takes bytes, counting them in *sent; false
     /// on an error.
     bool sendDirect(uint8_t const* header, uint8_t const* payload, uint32_t size, size_t* sent);
+    /// What one send call's status means for the loop that made it: try
+    /// again, stop until the socket takes bytes, or stop for good (the error
+    /// logged and the connection marked failed). Under sendLock_.
+    enum class SendResult
+    {
+        again,
+        wouldBlock,
+        failed
+    };
+    SendResult afterSend(os_socket_status status, size_t sent);
 
     os_socket_t handle_;
     int port_;
