@@ -133,17 +133,28 @@ fi
 # header those commits changed. .ci/alone-base names the commit of the last
 # landing whose run passed; every source of that tree had been compiled on its
 # own by then. Without that commit in the history (a shallow clone), every
-# source compiles on its own.
+# source compiles on its own. The commits listed in .git-blame-ignore-revs
+# only reformat or move files, which changes nothing a source needs, so what
+# they alone touched counts as unchanged.
 source_dirs=(Framework debug models platform plugins stand-ins Kelvane tests fuzz)
 recent_sources() {
-  local out=$1 base changed paths names dirs=("${source_dirs[@]}")
+  local out=$1 base skip changed paths names dirs=("${source_dirs[@]}")
   base=$(cat .ci/alone-base 2>/dev/null || true)
   if [ -z "$base" ] || ! git cat-file -e "$base^{commit}" 2>/dev/null; then
     find "${dirs[@]}" -name '*.cpp' | sort > "$out"
     return 0
   fi
   : > "$out"
-  changed=$(git log "$base..HEAD" --name-only --format= | sort -u)
+  skip=$(grep -E '^[0-9a-f]{40}$' .git-blame-ignore-revs 2>/dev/null | paste -sd'|' || true)
+  # Newest commit first: a listed commit's renames carry the paths that
+  # older commits changed to where the files are now.
+  changed=$(git log "$base..HEAD" -M --name-status --format='commit %H' |
+    awk -F'\t' -v skip="$skip" '
+      BEGIN { n = split(skip, list, "|"); for (i = 1; i <= n; i++) ignore[list[i]] = 1 }
+      /^commit / { split($0, word, " "); ignored = (word[2] in ignore); next }
+      NF < 2 { next }
+      ignored { if ($1 ~ /^R/) moved[$2] = ($3 in moved) ? moved[$3] : $3; next }
+      { name = ($1 ~ /^[RC]/) ? $3 : $2; if (name in moved) name = moved[name]; print name }' | sort -u)
   printf '%s\n' "$changed" | grep -E '\.cpp$' | while read -r file; do
     [ -f "$file" ] && printf '%s\n' "$file"
   done >> "$out" || true
