@@ -165,10 +165,24 @@ class TracePluginParametersThroughTavi(unittest.TestCase):
                                       {"rscIds": [ids[name]], "data": data, "strings": strings})
             return written["error"][1] if "error" in written else 0
 
+        def now():
+            return debugger.result(debugger.engine, "simulationTime_get")
+
         def run_and_stop():
+            # Each stop writes its line only when the cores moved since the
+            # last: the run is seen to move before it is stopped, and the
+            # stop is seen before the next request, however loaded the host.
+            start = now()["ticks"]
             debugger.result(debugger.engine, "simulationTime_run")
+            deadline = time.monotonic() + 60
+            while now()["ticks"] == start:
+                self.assertLess(time.monotonic(), deadline, "the simulation never moved")
+                time.sleep(0.02)
             time.sleep(0.2)
             debugger.result(debugger.engine, "simulationTime_stop")
+            while now()["running"]:
+                self.assertLess(time.monotonic(), deadline, "the simulation never stopped")
+                time.sleep(0.02)
 
         return debugger, read, write, run_and_stop
 
