@@ -156,13 +156,13 @@ int os_open_private_file_append(std::string const& path, int* fd)
 int os_open_regular_file(std::string const& path, int* fd)
 {
     *fd = -1;
-    // Non-blocking: a FIFO without a writer would hold the open itself.
-    int const opened = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (opened < 0)
-        return errno;
+    int opened = -1;
+    int error = os_file_detail::openForReading(path, &opened);
+    if (error != 0)
+        return error;
     struct stat status
     {};
-    int const error = os_file_detail::regularFileStatus(opened, status);
+    error = os_file_detail::regularFileStatus(opened, status);
     if (error != 0) {
         ::close(opened);
         return error;
