@@ -40,7 +40,7 @@ public:
     explicit Window(benchmark::State& state)
     {
         useOffscreenDriver();
-        back_.reset(createSDLVisualisation("ARM7", "Display benchmark"));
+        back_.reset(createSDLVisualisation("Ferrow mid", "Display benchmark"));
         if (!back_->isOpen()) {
             state.SkipWithError("the display back end did not open");
             return;

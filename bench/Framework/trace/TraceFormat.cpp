@@ -41,7 +41,7 @@ void BM_RenderLine_Snprintf(benchmark::State& state)
         std::memcpy(&count, record.bytes + 16, sizeof count);
         int const length =
             std::snprintf(line, sizeof line,
-                          "Core: cpu0.INST: PC=0x%016" PRIx64 " OPCODE=0x%08" PRIx32 " COUNT=%" PRIu32 " MODE=ARM\n",
+                          "Core: cpu0.INST: PC=0x%016" PRIx64 " OPCODE=0x%08" PRIx32 " COUNT=%" PRIu32 " MODE=A32\n",
                           pcValue, opcode, count);
         benchmark::DoNotOptimize(length);
         benchmark::ClobberMemory();
@@ -59,7 +59,7 @@ void BM_RenderLine_LineFormat(benchmark::State& state)
     format.addHexStep(4, 12, zg::printers::hexFixed(4));
     format.appendLiteral(" COUNT=");
     format.addVariableStep(zg::LineFormat::kCopy, 16, zg::printers::decimal(4));
-    format.appendLiteral(" MODE=ARM\n");
+    format.appendLiteral(" MODE=A32\n");
     format.finish();
 
     zg::TextBuffer buffer(800);

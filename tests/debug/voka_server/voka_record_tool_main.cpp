@@ -195,7 +195,7 @@ std::map<std::string, Codec> codecs()
         [](VOKAParameterValue_t& r) { r = VOKAParameterValue_t(1, VOKA_PARAM_INT, -5, "abc"); });
     all["targetinfo"] = codec<VOKATargetInfo_t>([](VOKATargetInfo_t& r) {
         r.id = 1;
-        std::strcpy(r.targetName, "Cortex");
+        std::strcpy(r.targetName, "ORVAN_Vantel-H52x4_core");
         std::strcpy(r.instanceName, "cpu0");
         std::strcpy(r.version, "1.0");
         std::strcpy(r.description, "A core");

@@ -839,7 +839,7 @@ SAMPLES = {
     "paraminfo": (paraminfo, dict(id=1, name="speed", dataType=3, description="Clock", isRunTime=1, minValue=-1,
                                   maxValue=100, defaultValue=10, defaultString="ten")),
     "paramvalue": (paramvalue, dict(parameterID=1, dataType=3, intValue=-5, stringValue="abc")),
-    "targetinfo": (targetinfo, dict(id=1, targetName="Cortex", instanceName="cpu0", version="1.0",
+    "targetinfo": (targetinfo, dict(id=1, targetName="ORVAN_Vantel-H52x4_core", instanceName="cpu0", version="1.0",
                                     description="A core", componentType="Core", numberOfParameters=3,
                                     executesSoftware=1, isHardwareModel=0, systemName="Sys", systemID=9,
                                     systemDescription="A system", canRunInBackground=1)),

@@ -227,14 +227,14 @@ TEST(SDLVisualisationTitle, FirstCpuPlaceholderIsReplaced)
         char const* templ;
         char const* title;
     } const cases[] = {
-        {"Meridan %cpu% / %cpu%", "Meridan ARM7 / %cpu%"},
+        {"Meridan %cpu% / %cpu%", "Meridan Ferrow mid / %cpu%"},
         {"Meridan", "Meridan"},
-        {"%cpu%", "ARM7"},
+        {"%cpu%", "Ferrow mid"},
         {"", ""},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.templ);
-        std::unique_ptr<SDLVisualisation> back(createSDLVisualisation("ARM7", c.templ));
+        std::unique_ptr<SDLVisualisation> back(createSDLVisualisation("Ferrow mid", c.templ));
         EXPECT_EQ(back->title(), c.title);
     }
 }

@@ -70,7 +70,7 @@ protected:
     void open(char const* titleTemplate = "Meridan window test", int width = 640, int height = 480)
     {
         display_.reset(new zg_test::ScopedEnv("DISPLAY", xvfb.name().c_str()));
-        back.reset(createSDLVisualisation("ARM7", titleTemplate));
+        back.reset(createSDLVisualisation("Ferrow mid", titleTemplate));
         ASSERT_TRUE(back->isOpen());
         back->openWindow(width, height, 24);
         region = back->newRenderRegion();
@@ -125,7 +125,7 @@ TEST_F(SDLWindow, TitleReplacesTheFirstCpuPlaceholder)
 {
     MERIDAN_REQUIRE_DISPLAY(xvfb);
     open("Board %cpu% and %cpu%", 200, 100);
-    EXPECT_EQ(back->title(), "Board ARM7 and %cpu%");
+    EXPECT_EQ(back->title(), "Board Ferrow mid and %cpu%");
     XPicture const shot = pictureWhen([](XPicture const& p) { return p.width == 200; });
     EXPECT_EQ(shot.width, 200);
     EXPECT_EQ(shot.height, 100);

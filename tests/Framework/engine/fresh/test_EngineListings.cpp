@@ -37,7 +37,7 @@ struct Listed
         top.spaces = {{"ram", "plain", 0, 8, 0xFFFF, 1, 0, 0, 0, 0, 3, 0, -1}};
         cpu.spaces = {{"code", "program", 7, 32, 0xFFFFFFFF, 1, 1, 0x100, 1, 1, 2, 4, 3}};
         cpu.spaces[0].canonicalMemoryNumber = 5;
-        cpu.canonicalMemory = "ARM";
+        cpu.canonicalMemory = "Vantel";
     }
     void registerWith(qor::SimulationEngine* engine)
     {
@@ -91,8 +91,8 @@ TEST(EngineListings, InstancesAndMemorySpaces)
                                  "## Memory space 'ram' (id=0) [0x0..0xFFFF], 8 bit MAU,  ,  endian, fixed "
                                  "invariance: plain\n";
     std::string const cpuLines = "# Instance Meridan.cpu\n"
-                                 "## Memory space 'code' (id=7 DWARF=3 canonical(ARM)=5) [0x100..0xFFFFFFFF], 32 bit "
-                                 "MAU, virtual program cache , big endian, 4 byte invariance: program\n";
+                                 "## Memory space 'code' (id=7 DWARF=3 canonical(Vantel)=5) [0x100..0xFFFFFFFF], 32 "
+                                 "bit MAU, virtual program cache , big endian, 4 byte invariance: program\n";
     EXPECT_EQ(header + topLines + cpuLines + kSeparator, listed(engine, &qor::SimulationEngine::listMemory));
 
     // A failure ends the listing at once, without its closing line.

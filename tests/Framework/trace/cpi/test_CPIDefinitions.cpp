@@ -146,8 +146,8 @@ TEST(CpiStore, GroupMixInCpuTypeAndMapChecks)
          "Unknown Cpu Type: 'X' (Any user defined CPU Types must be defined before use)\n"},
         {"map repeated", [](Definitions& d) { d.AddCpuMap("core0", "Vantel-M"); },
          [](Definitions& d) { return d.AddCpuMap("core0", "Vantel-L11"); }, true, ""},
-        {"default for an unknown set", nullptr, [](Definitions& d) { return d.AddDefault("ARM", "*", 1); }, false,
-         "Unknown Instruction Set : 'ARM'\n"},
+        {"default for an unknown set", nullptr, [](Definitions& d) { return d.AddDefault("Zyxset", "*", 1); }, false,
+         "Unknown Instruction Set : 'Zyxset'\n"},
         {"class CPI for an unknown CPU type", nullptr, [](Definitions& d) { return d.AddClassCpi("A", "*", "Y", 1); },
          false, "Unknown Cpu Type: 'Y' (Any user defined CPU Types must be defined before use)\n"},
     });
