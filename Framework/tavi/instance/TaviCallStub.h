@@ -30,7 +30,7 @@ struct TaviResourceReadResult;
 /// response's code, or E_not_connected for an instance without id. With the
 /// throw-on-error flag an error response raises TaviErrorExceptionRequest
 /// instead; a failed call of the other stub leaves the exception's full
-/// description in the instance's lastError. Outputs are written only after
+/// description in the instance's lastError() for the calling thread. Outputs are written only after
 /// success; a result of the wrong form raises the reader's exception from
 /// either stub. A request handed in whose words are not empty is sent as it
 /// is. Any thread may call; the stub holds no state of its own.

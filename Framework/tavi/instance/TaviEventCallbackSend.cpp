@@ -25,7 +25,7 @@ bool sendEventCallback(TaviInstance& instance, TaviOutgoingRequest& request, std
         return request.getErrorCode() == E_ok;
     } catch (TaviErrorException const& e) {
         instance.getPendingRequests().withdraw(&request);
-        instance.lastError = e.what();
+        instance.setLastError(e.what());
         return false;
     }
 }

@@ -18,7 +18,7 @@ class TaviOutgoingRequest;
 /// When the time runs out the request is withdrawn from the instance's
 /// pending requests, so that the caller may reuse or destroy it, and a
 /// warning naming `callbackName` is logged. Returns true when a success
-/// response arrived; a failure is only recorded in the instance's lastError.
+/// response arrived; a failure is only recorded in the instance's lastError() of the calling thread.
 bool sendEventCallback(TaviInstance& instance, TaviOutgoingRequest& request, std::chrono::milliseconds timeout,
                        char const* callbackName);
 

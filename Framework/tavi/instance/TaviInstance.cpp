@@ -15,7 +15,11 @@
 #include "Framework/zg/support/TypeName.h"
 
 #include <algorithm>
+#include <atomic>
 #include <new>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace tavi {
 namespace q0lyn {
@@ -30,6 +34,17 @@ constexpr std::chrono::microseconds kQueueDeliveryInterval{1000};
 
 constexpr char const kCppInterfaceFunctionPrefix[] = "instance_getCppInterface";
 constexpr size_t kCppInterfaceFunctionPrefixLength = sizeof kCppInterfaceFunctionPrefix - 1;
+
+/// Serials of the instances, never given twice in a process.
+std::atomic<uint64_t> nextInstanceSerial{1};
+
+/// The calling thread's last failure through each of the instances it
+/// failed through most recently, the newest last.
+struct ThreadLastErrors
+{
+    std::vector<std::pair<uint64_t, std::string>> entries;
+};
+thread_local ThreadLastErrors threadLastErrors;
 
 /// instance_ping2's comparison of a returned payload with the one sent.
 bool samePayload(TaviValue const& a, TaviValue const& b)
@@ -57,7 +72,8 @@ bool samePayload(TaviValue const& a, TaviValue const& b)
 
 TaviInstance::TaviInstance(TaviConnectionInterface* connection, std::string const& name, unsigned flags)
     : functionDecoder(&logger_, this), pendingRequests_(&logger_), taviCallThrow(*this, true),
-      taviCallNoThrow(*this, false), taviCall(&taviCallThrow), logger_(name)
+      taviCallNoThrow(*this, false), taviCall(&taviCallThrow), logger_(name),
+      serial_(nextInstanceSerial.fetch_add(1, std::memory_order_relaxed))
 {
     functionDecoder.forwardResponsesTo(&pendingRequests_);
     setConnectionInterface(connection);
@@ -82,6 +98,12 @@ TaviInstance::TaviInstance(TaviConnectionInterface* connection, std::string cons
 }
 
 TaviInstance::~TaviInstance()
+{
+    unregister();
+    addOns_.reset();
+}
+
+void TaviInstance::unregister()
 {
     if (registered_) {
         // Errors are of no use any more: the instance goes either way. An
@@ -111,7 +133,6 @@ TaviInstance::~TaviInstance()
             setConnectionInterface(nullptr);
         }
     }
-    addOns_.reset();
 }
 
 void TaviInstance::setConnectionInterface(TaviConnectionInterface* connection)
@@ -284,8 +305,29 @@ bool TaviInstance::sendRequest(TaviOutgoingRequest& request, bool throwOnError)
     TaviErrorExceptionRequest error(request, logger_.getName(), logger_.describeInstance(target));
     if (throwOnError)
         throw error;
-    lastError = error.getFullDescription();
+    setLastError(error.getFullDescription());
     return false;
+}
+
+std::string TaviInstance::lastError() const
+{
+    for (auto const& entry : threadLastErrors.entries) {
+        if (entry.first == serial_)
+            return entry.second;
+    }
+    return std::string();
+}
+
+void TaviInstance::setLastError(std::string text)
+{
+    auto& entries = threadLastErrors.entries;
+    auto const found =
+        std::find_if(entries.begin(), entries.end(), [this](auto const& entry) { return entry.first == serial_; });
+    if (found != entries.end())
+        entries.erase(found);
+    else if (entries.size() >= kLastErrorsPerThread)
+        entries.erase(entries.begin());
+    entries.emplace_back(serial_, std::move(text));
 }
 
 void TaviInstance::sendResponse(TaviIncomingRequest& request)

@@ -76,9 +76,15 @@ public:
     TaviInstance(TaviConnectionInterface* connection, std::string const& name, unsigned flags);
     TaviInstance(TaviInstance const&) = delete;
     TaviInstance& operator=(TaviInstance const&) = delete;
-    /// Gives up the global event streams, answers the event calls still
-    /// running, unregisters the instance and its channel.
+    /// unregister(), then destroys the add-ons.
     ~TaviInstance();
+    /// Gives up the global event streams, answers the event calls still
+    /// running, unregisters the instance and its channel: once it returns,
+    /// no other thread delivers to the instance any more, and what one was
+    /// delivering has returned, so that the owner may destroy what the
+    /// instance's functions use before the instance itself. Nothing for an
+    /// instance that is not registered. The owner's thread, as the destructor.
+    void unregister();
 
     /// The instance's message sink; the first member, so that the instance's
     /// address is also the sink's.
@@ -89,10 +95,6 @@ private:
     TaviConnectionInterface* senderConnection_ = nullptr;
     TaviInterface* sendSink_ = nullptr;
     TaviPendingRequestSet pendingRequests_;
-
-public:
-    /// Full description of the last call that failed through a non-throwing call.
-    std::string lastError;
 
 private:
     std::atomic<uint32_t> requestCounter_{0};
@@ -201,7 +203,7 @@ public:
     /// thread's deadline (TaviCallDeadlineScope), after which the request is
     /// withdrawn and holds an E_timeout response; returns true for a success
     /// response. An error response throws TaviErrorExceptionRequest with
-    /// `throwOnError`, else it is described in lastError and false returned.
+    /// `throwOnError`, else it is described in the calling thread's lastError() and false returned.
     /// A failure of the wait throws TaviErrorException with its code after
     /// withdrawing the request, so the caller may destroy it.
     bool sendRequest(TaviOutgoingRequest& request, bool throwOnError);
@@ -214,6 +216,17 @@ public:
     void setInstIdPart(uint64_t part) { instIdPart_.store(part, std::memory_order_relaxed); }
     /// The requests of this instance that wait for responses.
     TaviPendingRequestSet& getPendingRequests() { return pendingRequests_; }
+    /// The full description of the last call that the calling thread made
+    /// through this instance and that failed without throwing (sendRequest,
+    /// the non-throwing stub, sendEventCallback); empty when there was none.
+    /// Kept per thread, so that threads calling through one instance at once
+    /// each read their own failure. A thread keeps the failures of its
+    /// kLastErrorsPerThread most recent instances; a text is gone with the
+    /// thread or once that many other instances failed on it since.
+    std::string lastError() const;
+    /// Records `text` as the calling thread's last failure through this instance.
+    void setLastError(std::string text);
+    static constexpr size_t kLastErrorsPerThread = 8;
     /// Sends `request`, made with the no-wait flag, and waits for its
     /// response at most `timeout` (0: for ever), delivering the calling
     /// thread's queued messages meanwhile. False when the time ran out: the
@@ -312,6 +325,10 @@ private:
     uint64_t registryChangedEsId_ = ~0ull;
 
     std::vector<TaviEventCallback> registryChangedCallbacks_;
+
+    /// Tells this instance's entries of the per-thread failure texts from
+    /// those of an instance that lived at the same address before.
+    uint64_t const serial_;
 
     std::chrono::milliseconds teardownTimeout_ = kDefaultTeardownTimeout;
     /// Targets that let a teardown call run out; guarded by silentTargetsMutex_.

@@ -328,7 +328,7 @@ void TaviTcpServer::requestSimulationShutdown()
         q0lyn::TaviOutgoingRequest request;
         request.beginRequest(msg::kRequestShutdown, tcp_server::kSimulationEngineId);
         if (!instance.sendRequest(request, false))
-            logger_.logError(msg::kServerShutdownFailed, instance.lastError.c_str());
+            logger_.logError(msg::kServerShutdownFailed, instance.lastError().c_str());
     } catch (std::exception const& e) {
         logger_.logError(msg::kServerShutdownFailed, e.what());
     }

@@ -421,7 +421,7 @@ void requestRoundTrip(benchmark::State& state)
     TaviOutgoingRequest request;
     Encode(request);
     if (world.caller.taviCallNoThrow.call(request) != E_ok) {
-        state.SkipWithError(world.caller.lastError.c_str());
+        state.SkipWithError(world.caller.lastError().c_str());
         return;
     }
     AllocationCounter allocations;

@@ -216,7 +216,7 @@ TEST(TaviInstance, ACallGivesUpAtTheCallingThreadsDeadline)
             EXPECT_EQ(E_ok, caller.taviCallNoThrow.instance_getProperties(caller.getInstId(), properties));
         }
         std::string const out = testing::internal::GetCapturedStdout();
-        EXPECT_THAT(caller.lastError, testing::HasSubstr("Not answered by the caller's deadline"));
+        EXPECT_THAT(caller.lastError(), testing::HasSubstr("Not answered by the caller's deadline"));
         EXPECT_THAT(out, testing::MatchesRegex("test.caller:Warning:instance_getProperties to instance 3 was not "
                                                "answered within [0-9]+ ms, by the calling thread's deadline; given "
                                                "up.\n"));

@@ -498,7 +498,7 @@ TEST(TaviEventStreams, AnAnswerAfterTheTimeOutOutlivesTheStreamSafely)
 }
 
 // A record sent in the caller's own request (without the no-wait flag) whose
-// wait fails leaves the emitter with the failure in lastError; the request,
+// wait fails leaves the emitter with the failure in lastError(); the request,
 // withdrawn by the failed wait, is not waited for again.
 TEST(TaviEventStreams, AFailedWaitInTheCallersRequestReturnsToTheEmitter)
 {
@@ -515,7 +515,7 @@ TEST(TaviEventStreams, AFailedWaitInTheCallersRequestReturnsToTheEmitter)
     stream->sendEventRecord(true);
     EXPECT_EQ(1u, bench.received.events.size());
     EXPECT_EQ(0u, bench.source->getPendingRequests().size());
-    EXPECT_EQ("TaviErrorException(errorCode=E_operation_interrupted)", bench.source->lastError);
+    EXPECT_EQ("TaviErrorException(errorCode=E_operation_interrupted)", bench.source->lastError());
     bench.router.filter = nullptr;
 }
 

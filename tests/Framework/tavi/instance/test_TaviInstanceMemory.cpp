@@ -414,7 +414,7 @@ public:
     {
         TaviOutgoingRequest request;
         begin(request, "memory_read", address, byteWidth, count);
-        EXPECT_EQ(E_ok, client.taviCallNoThrow.call(request)) << client.lastError;
+        EXPECT_EQ(E_ok, client.taviCallNoThrow.call(request)) << client.lastError();
         TaviU64JsonReader result = request.getResultReader();
         TaviU64JsonObjectReader object = result.readObject();
         Words data;
@@ -460,7 +460,7 @@ TEST_F(TaviInstanceMemoryClientTest, DataGivenAsAnArrayOfNumbersIsWritten)
         array.incrementCount();
     }
     array.endArray();
-    ASSERT_EQ(E_ok, client.taviCallNoThrow.call(request)) << client.lastError;
+    ASSERT_EQ(E_ok, client.taviCallNoThrow.call(request)) << client.lastError();
     EXPECT_EQ((Words{0x1111111111111111ull, 0x2222222222222222ull}), read(0x1010, 8, 2));
 }
 
@@ -495,7 +495,7 @@ TEST_F(TaviInstanceMemoryClientTest, ADelegateMayReadOtherMemoryInProcess)
     request.params().member("address").writeU64(0);
     request.params().member("byteWidth").writeU64(8);
     request.params().member("count").writeU64(2);
-    ASSERT_EQ(E_ok, client.taviCallNoThrow.call(request)) << client.lastError;
+    ASSERT_EQ(E_ok, client.taviCallNoThrow.call(request)) << client.lastError();
     const TaviU64JsonReader result = request.getResultReader();
     EXPECT_EQ(R"({"data":[90,12080525177006498208]})", jsonText(result.cur(), result.remaining()));
 }

@@ -305,12 +305,12 @@ TEST_F(TaviInstanceResourceTest, AnotherInstanceWritesAndReadsValues)
     write.params().member("rscIds").writeU64Array(Words{0, 6, 2});
     write.params().member("data").writeU64Array(Words{0x1234, 0xAA, 0xBB});
     write.params().addStringArrayMember("strings", {"hello"});
-    ASSERT_EQ(E_ok, client.taviCallNoThrow.call(write)) << client.lastError;
+    ASSERT_EQ(E_ok, client.taviCallNoThrow.call(write)) << client.lastError();
 
     TaviOutgoingRequest read;
     read.beginRequest("resource_read", target.getInstId());
     read.params().member("rscIds").writeU64Array(Words{2, 6, 0});
-    ASSERT_EQ(E_ok, client.taviCallNoThrow.call(read)) << client.lastError;
+    ASSERT_EQ(E_ok, client.taviCallNoThrow.call(read)) << client.lastError();
     const TaviU64JsonReader result = read.getResultReader();
     EXPECT_EQ(R"({"data":[170,187,4660],"strings":["hello"]})", jsonText(result.cur(), result.remaining()));
 }

@@ -15,6 +15,7 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -109,7 +110,7 @@ TEST(TaviRequestIds, ACallerWithoutIdFailsWithoutSendingButMayNotify)
     EXPECT_TRUE(router.log().empty());
     EXPECT_EQ("E_not_connected: Calling instance has no instId yet. instanceRegistry_registerInstance() must be "
               "called before calling Tavi functions. (call=->instance.2.instance_ping(instId:2))",
-              instance.lastError);
+              instance.lastError());
     try {
         instance.taviCallThrow.instance_ping(2, nullptr, result);
         FAIL() << "no exception";
@@ -136,7 +137,7 @@ TEST(TaviRequestIds, ErrorResponsesFollowTheStubsFlag)
     EXPECT_EQ(E_unknown_instance_id, instance.taviCallNoThrow.instance_ping(9, nullptr, result));
     EXPECT_EQ("E_unknown_instance_id: unknown instance id in taviHandleMessage(), instance id not registered in "
               "instance registry (call=test.caller->instance.9.instance_ping(instId:9))",
-              instance.lastError);
+              instance.lastError());
     try {
         instance.taviCallThrow.instance_ping(9, nullptr, result);
         FAIL() << "no exception";
@@ -250,7 +251,7 @@ TEST(TaviPendingRequestSet, AClosedDestinationReleasesItsWaitingCallAndTakesNoMo
     closer.join();
     EXPECT_EQ("E_not_connected: The called instance answers no more calls while this one is torn down. "
               "(call=test.caller->instance.2.instance_ping(instId:2, payload:42 /*0x2au*/))",
-              caller.lastError);
+              caller.lastError());
     EXPECT_EQ(0u, caller.getPendingRequests().size());
 
     struct Later
@@ -390,6 +391,79 @@ TEST(TaviPendingRequestSet, ConcurrentCallersOfOneInstanceGetTheirOwnIdsAndAnswe
     for (auto const& words : router.calls("instance_ping"))
         ids.insert(words[1]);
     EXPECT_EQ(size_t(kThreads * kCalls), ids.size());
+}
+
+/// Lets a fixed number of threads pass only together, round after round.
+class Barrier
+{
+public:
+    explicit Barrier(int count) : count_(count) {}
+    void arriveAndWait()
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        int const round = round_;
+        if (++arrived_ == count_) {
+            arrived_ = 0;
+            ++round_;
+            passed_.notify_all();
+            return;
+        }
+        passed_.wait(lock, [&] { return round_ != round; });
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable passed_;
+    int const count_;
+    int arrived_ = 0;
+    int round_ = 0;
+};
+
+// Threads whose calls through one instance fail at the same moment each read
+// their own failure afterwards, not whichever was recorded last.
+TEST(TaviPendingRequestSet, ConcurrentFailuresThroughOneInstanceEachKeepTheirOwnText)
+{
+    TaviTestRouter router;
+    TaviInstance caller(&router, "test.caller", 0);
+    constexpr int kThreads = 4;
+    constexpr int kRounds = 50;
+    Barrier barrier(kThreads);
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            // No instance answers to these ids.
+            uint64_t const missing = 90 + uint64_t(t);
+            std::string const own = "call=test.caller->instance." + std::to_string(missing) + ".instance_ping";
+            if (!caller.lastError().empty())
+                ++wrong;
+            for (int round = 0; round < kRounds; ++round) {
+                TaviValue result;
+                barrier.arriveAndWait();
+                if (caller.taviCallNoThrow.instance_ping(missing, nullptr, result) != E_unknown_instance_id)
+                    ++wrong;
+                // Every thread has failed before any reads.
+                barrier.arriveAndWait();
+                if (caller.lastError().find(own) == std::string::npos)
+                    ++wrong;
+            }
+        });
+    }
+    for (auto& thread : threads)
+        thread.join();
+    EXPECT_EQ(0, wrong.load());
+}
+
+TEST(TaviPendingRequestSet, AFailureIsNotReadThroughALaterInstance)
+{
+    TaviTestRouter router;
+    for (int i = 0; i < 3; ++i) {
+        auto caller = std::make_unique<TaviInstance>(&router, "test.caller", 0);
+        EXPECT_EQ("", caller->lastError());
+        TaviValue result;
+        EXPECT_EQ(E_unknown_instance_id, caller->taviCallNoThrow.instance_ping(9, nullptr, result));
+        EXPECT_NE("", caller->lastError());
+    }
 }
 
 }  // namespace

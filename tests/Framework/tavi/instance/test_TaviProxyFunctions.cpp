@@ -53,7 +53,7 @@ protected:
 
 TEST_F(TaviProxyTest, AProxyForwardsCallsToItsTarget)
 {
-    ASSERT_EQ(E_ok, registerProxy("test_echo")) << target.lastError;
+    ASSERT_EQ(E_ok, registerProxy("test_echo")) << target.lastError();
     EXPECT_TRUE(proxy.functionDecoder.isRegistered("test_echo"));
 
     router.clearLog();
@@ -108,7 +108,7 @@ TEST_F(TaviProxyTest, RegistrationErrors)
         SCOPED_TRACE(c.label);
         router.clearLog();
         EXPECT_EQ(c.code, registerProxy(c.name, c.targetId));
-        EXPECT_NE(std::string::npos, target.lastError.find(c.message)) << target.lastError;
+        EXPECT_NE(std::string::npos, target.lastError().find(c.message)) << target.lastError();
         EXPECT_EQ(c.infoCalls, router.calls("instance_getFunctionInfo").size());
     }
     EXPECT_FALSE(proxy.functionDecoder.isRegistered("test_echoLong"));

@@ -308,7 +308,7 @@ private:
         if (code == E_ok)
             request.setVoidResponse();
         else
-            request.setErrorResponse(code, events_.lastError, std::string());
+            request.setErrorResponse(code, events_.lastError(), std::string());
         events_.sendResponse(request);
     }
 
