@@ -15,9 +15,10 @@ namespace impl {
 /// What a connection asks the instance registry before it passes on a
 /// peer's message: which instances were registered through its channel, and
 /// whether the message may be handled on the thread that serves the
-/// connection. The registry that owns the channels (the global instance)
-/// implements it beside its TaviConnectionInterface. Any thread may call it;
-/// answers reflect the registry at the time of the call.
+/// connection; and what it tells the registry when its peer has gone. The
+/// registry that owns the channels (the global instance) implements it
+/// beside its TaviConnectionInterface. Any thread may call it; answers
+/// reflect the registry at the time of the call.
 class TaviChannelMembership
 {
 public:
@@ -39,6 +40,15 @@ public:
     /// of its own, since the answer a handler waits for may be one that only
     /// the thread serving the connections reads.
     virtual bool isAnsweredAtOnce(uint64_t destInstId, std::string_view method) = 0;
+    /// The peer behind channel channelId has gone: the channel takes no new
+    /// registrations, and the instances bound to it leave the registry now,
+    /// so that from the moment this returns a message to one of them is
+    /// answered as to an unknown instance and no listing shows them. Waits
+    /// for no other thread (a thread that serves connections calls it); what
+    /// may wait, such as sending the instances' "removed" events, is left to
+    /// unregisterChannel, which still follows. Nothing for a channel that is
+    /// gone or already departed.
+    virtual void departChannel(uint64_t channelId) = 0;
 
 protected:
     virtual ~TaviChannelMembership() = default;

@@ -110,6 +110,15 @@ bool TaviChannelRegistry::closeChannel(uint64_t channelId)
     return true;
 }
 
+bool TaviChannelRegistry::closeOpenChannel(uint64_t channelId)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (channelId >= channels_.size() || channels_[channelId] == nullptr || channels_[channelId]->closing_)
+        return false;
+    channels_[channelId]->closing_ = true;
+    return true;
+}
+
 q0lyn::TaviInterface* TaviChannelRegistry::getInterface(uint64_t channelId)
 {
     std::lock_guard<std::mutex> lock(mutex_);

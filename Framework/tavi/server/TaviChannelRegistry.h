@@ -101,6 +101,10 @@ public:
     /// Marks the channel as going: getInterface and isOpen refuse it from
     /// now on, deliveries still reach it. False for an id that names no channel.
     bool closeChannel(uint64_t channelId);
+    /// The same for a channel that is open: false, and nothing changed, for
+    /// an id that names no channel or one that is going already, so that of
+    /// threads closing one channel at once exactly one gets true.
+    bool closeOpenChannel(uint64_t channelId);
     /// Removes and deletes the channel once no other thread delivers to it.
     /// TaviErrorException E_index_out_of_range for an id that names no channel.
     void removeChannel(uint64_t channelId);

@@ -257,9 +257,35 @@ void TaviGlobalInstance::unregisterChannel(uint64_t channelId)
         } catch (TaviErrorException const&) {
         }
     }
+    // The events of instances that left with their departed peer, unless
+    // another thread sent them already.
+    sendQueuedEvents();
     channels_.removeChannel(channelId);
     std::lock_guard<std::mutex> lock(channelTagMutex_);
     channelTags_.erase(channelId);
+}
+
+void TaviGlobalInstance::departChannel(uint64_t channelId)
+{
+    // Closed before the registry lock is taken: a registration on the
+    // channel either finished before (and its instance leaves below) or
+    // finds it closed.
+    if (!channels_.closeOpenChannel(channelId))
+        return;
+    std::vector<uint64_t> removed;
+    {
+        std::unique_lock<std::shared_mutex> lock(registryMutex_);
+        for (uint64_t instId = 0; instId < table_.size(); ++instId) {
+            if (table_[instId].channelId == channelId) {
+                unregisterInstanceAndGenerateEvent(instId, 0, true);
+                removed.push_back(instId);
+            }
+        }
+    }
+    for (uint64_t instId : removed) {
+        printRegistryLine(msg::kUnregisterEntered, nullptr, instId);
+        printRegistryLine(msg::kUnregisterExit, nullptr, 0);
+    }
 }
 
 int TaviGlobalInstance::processAsyncMessages(bool waitForMessage)
@@ -381,7 +407,7 @@ void TaviGlobalInstance::printRegistryLine(char const* format, char const* name,
     std::fflush(stdout);
 }
 
-void TaviGlobalInstance::unregisterInstanceAndGenerateEvent(uint64_t aInstId, uint64_t time)
+void TaviGlobalInstance::unregisterInstanceAndGenerateEvent(uint64_t aInstId, uint64_t time, bool timedWhenSent)
 {
     InstanceEntry& entry = table_[aInstId];
     nameMap_.erase(entry.instName);
@@ -392,6 +418,7 @@ void TaviGlobalInstance::unregisterInstanceAndGenerateEvent(uint64_t aInstId, ui
     event.instId = aInstId;
     event.text = std::move(entry.instName);
     event.skipInstId = aInstId;
+    event.timedWhenSent = timedWhenSent;
     // Its streams fall silent before the id can be given again.
     entry.registration->end();
     auto held = instancesPerChannel_.find(entry.channelId);

@@ -108,9 +108,10 @@ public:
     uint64_t registerChannel(TaviInterface* sink) override;
     /// Closes the channel, lets the proxy drop the requests its peer left
     /// queued (TaviProxyInterface::dropRequestsOfChannel), unregisters the
-    /// instances bound to it (each with its "removed" event), then removes
-    /// the channel once no other thread delivers to it. TaviErrorException E_index_out_of_range for an id
-    /// that names no channel.
+    /// instances bound to it (each with its "removed" event; those of a
+    /// departed channel left already, and their events go out here), then
+    /// removes the channel once no other thread delivers to it.
+    /// TaviErrorException E_index_out_of_range for an id that names no channel.
     void unregisterChannel(uint64_t channelId) override;
     int processAsyncMessages(bool waitForMessage) override;
     TaviInterface* getTaviInterface() override { return this; }
@@ -151,6 +152,10 @@ public:
     /// from its own tables: the others wait for other instances, send global
     /// events or take the event lock, which waiting handlers hold.
     bool isAnsweredAtOnce(uint64_t destInstId, std::string_view method) override;
+    /// Unregisters the channel's instances under the registry lock alone and
+    /// queues their "removed" events, stamped with the event time when they
+    /// are sent (asking the simulation engine may wait).
+    void departChannel(uint64_t channelId) override;
     /// Where an instance registered from: false for one registered by code
     /// of this process.
     bool getInstanceOrigin(uint64_t instId, TaviRequestOrigin& origin) const;
@@ -238,12 +243,15 @@ private:
         std::string severity;
         /// Streams whose callback goes to this instance get no event.
         uint64_t skipInstId = ~0ull;
+        /// `time` is taken when the event is sent: it was queued by a thread
+        /// that may not wait for the simulation engine.
+        bool timedWhenSent = false;
     };
 
     // Registry (TaviGlobalInstance.cpp); callers hold the registry lock exclusively.
     uint64_t addInstance(std::string const& name, uint64_t channelId, TaviInterface* sink);
-    /// Clears the entry and queues its "removed" event.
-    void unregisterInstanceAndGenerateEvent(uint64_t aInstId, uint64_t time);
+    /// Clears the entry and queues its "removed" event (timed when sent with `timedWhenSent`).
+    void unregisterInstanceAndGenerateEvent(uint64_t aInstId, uint64_t time, bool timedWhenSent = false);
     /// The registry's trace lines when TAVI_GLOBAL_INSTANCE_LOG_MESSAGES is
     /// set: `format` with the name (when given) and the id.
     void printRegistryLine(char const* format, char const* name, uint64_t instId);

@@ -88,6 +88,8 @@ void TaviGlobalInstance::sendQueuedEvents()
             event = std::move(eventQueue_.front());
             eventQueue_.pop_front();
         }
+        if (event.timedWhenSent)
+            event.time = getEventTime();
         std::lock_guard<std::recursive_mutex> lock(eventMutex_);
         sendEvent(event);
     }

@@ -892,6 +892,12 @@ void TaviRpcAdapterTcp::answerPeer(uint64_t requestId, int32_t code, std::string
 
 void TaviRpcAdapterTcp::cancelInFlightRequests()
 {
+    // Once, before anybody hears of the loss, and never after the channel
+    // was released: its id may name another connection's channel by then.
+    // release() runs only after a cancel, so the two never meet.
+    if (!departed_.exchange(true) && membership_ != nullptr && connectionInterface_ != nullptr &&
+        !channelReleased_.load())
+        membership_->departChannel(channelId_);
     std::vector<InFlight> requests;
     {
         std::lock_guard<std::mutex> lock(inFlightMutex_);
@@ -904,6 +910,9 @@ void TaviRpcAdapterTcp::cancelInFlightRequests()
     // through this adapter from inside the response is then refused at once
     // instead of waiting for the mutex its own thread holds.
     for (InFlight const& entry : requests) {
+        // A caller of the departed peer itself is gone with it.
+        if (entry.caller != nullptr && !entry.caller->isCurrent())
+            continue;
         const uint64_t requestId = entry.requestId;
         char text[160];
         std::snprintf(text, sizeof text, msg::kConnectionLost, static_cast<unsigned long long>(requestId),

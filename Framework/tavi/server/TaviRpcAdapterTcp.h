@@ -75,8 +75,9 @@ class TaviTcpSocketSet;
 /// adapter. Once processEvents reports the adapter closed, an owner on a
 /// serving thread gives it up with release() and destroys it once
 /// isReleased(); any other thread may destroy it at once, which waits for
-/// the worker. Releasing or destroying unregisters the channel and with it
-/// the instances registered through it.
+/// the worker. The instances registered through the connection leave the
+/// registry when its requests in flight are cancelled, before any of them is
+/// answered; releasing or destroying then unregisters the channel.
 class TaviRpcAdapterTcp : public q0lyn::TaviInterface, private TaviWireReceiver::Handler
 {
 public:
@@ -181,7 +182,11 @@ public:
     /// sent; checked here).
     void handleIncomingMessage(uint64_t const* words, size_t count);
     /// Answers every request in flight with E_not_connected and "Connection
-    /// lost ..."; requests sent afterwards are answered at once.
+    /// lost ..."; requests sent afterwards are answered at once. The first
+    /// call first lets the peer's instances leave the registry
+    /// (TaviChannelMembership::departChannel), so that a caller told of the
+    /// lost connection finds the instance it called gone; answers meant for
+    /// those instances themselves are then dropped.
     void cancelInFlightRequests();
     /// Closes the socket if connected (returning the close result, else
     /// E_ok), sets Disconnected and wakes the owner's event thread. Any thread.
@@ -309,6 +314,8 @@ private:
     q0lyn::TaviRequestOrigin origin_;
     q0lyn::TaviRequestOrigin workerOrigin_;
     std::atomic<bool> channelReleased_{false};
+    /// The peer's instances have been let go (cancelInFlightRequests).
+    std::atomic<bool> departed_{false};
     uint64_t throttleTimeoutMs_;
     uint64_t handshakeTimeoutMs_;
     /// When the server side began waiting for the handshake.

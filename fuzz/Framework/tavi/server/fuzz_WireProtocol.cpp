@@ -50,6 +50,7 @@ public:
     }
     bool hasInstancesOnChannel(uint64_t) override { return false; }
     bool isAnsweredAtOnce(uint64_t, std::string_view) override { return true; }
+    void departChannel(uint64_t) override {}
     void taviHandleMessage(uint64_t const* message) override
     {
         const size_t length = static_cast<size_t>(message[0] & q0lyn::u64json::kLow48);

@@ -274,6 +274,53 @@ class ServerTest(unittest.TestCase):
         watcher.close()
 
 
+class LostConnectionTest(unittest.TestCase):
+    """A caller told that the connection of the peer it called is lost finds
+    that peer's instance gone at once: unknown to its next request and no
+    longer listed. Each pairing of formats is tried many times, since the
+    order of the two is a race the server must always win."""
+
+    ROUNDS = 10
+
+    def test_a_caller_told_of_a_lost_connection_finds_the_instance_gone(self):
+        def u64_holder():
+            holder = U64Client("client.holder")
+            return holder, lambda: holder.next_message()
+
+        def json_holder():
+            holder = JsonClient(False, "client.holder")
+            return holder, lambda: holder.conn.read_json()
+
+        callers = (("TaviU64Json", lambda: U64Client("client.caller")),
+                   ("TaviJson", lambda: JsonClient(False, "client.caller")),
+                   ("JSON-RPC over HTTP", lambda: JsonClient(True, "client.caller")))
+        # A peer speaking JSON-RPC over HTTP is never sent requests.
+        holders = (("TaviU64Json", u64_holder), ("TaviJson", json_holder))
+        for caller_label, make_caller in callers:
+            for holder_label, make_holder in holders:
+                with self.subTest(caller=caller_label, holder=holder_label):
+                    caller = make_caller()
+                    for _ in range(self.ROUNDS):
+                        self.lose_the_callee(caller, *make_holder())
+                    caller.close()
+
+    def lose_the_callee(self, caller, holder, take_request):
+        reply = {}
+        waiting = threading.Thread(
+            target=lambda: reply.update(caller.call(holder.id, "instance_ping", {"payload": "held"})))
+        waiting.start()
+        held = take_request()
+        self.assertEqual("instance_ping", held["method"], held)
+        holder.close()
+        waiting.join(30 * SLOWER)
+        self.assertFalse(waiting.is_alive(), "no answer after the holder closed")
+        self.assertEqual(E_not_connected, reply.get("code"), reply)
+        self.assertTrue(reply["message"].startswith("Connection lost while waiting for a response"), reply)
+        again = caller.call(holder.id, "instance_ping", {"payload": "again"})
+        self.assertEqual((E_unknown_instance_id, UNKNOWN_INSTANCE), (again.get("code"), again.get("message")), again)
+        self.assertNotIn("client.holder", instances(caller))
+
+
 def server_log():
     return "".join(SERVER["log"])
 
@@ -511,9 +558,9 @@ class WaitingCallTest(unittest.TestCase):
         for peer in peers:
             peer.close()
 
-    def test_a_peer_that_leaves_during_a_waiting_call_is_removed_once_the_call_ends(self):
-        # The call ends when the peer it waits for answers, or when that
-        # peer's connection is lost.
+    def test_a_peer_that_leaves_during_a_waiting_call_is_removed_at_once(self):
+        # The call goes on until the peer it waits for answers, or until that
+        # peer's connection is lost; the peer that left is gone meanwhile.
         for ending in ("answered", "lost"):
             with self.subTest(ending=ending):
                 self.wait_until_no_clients()
@@ -525,21 +572,26 @@ class WaitingCallTest(unittest.TestCase):
                 question = held.next_message()
                 self.assertEqual("instance_getProperties", question["method"])
                 asking.close()
-                # Served meanwhile, and the peer that left is still listed.
+                # Served meanwhile, and the peer that left is unregistered
+                # while the call it made still waits.
                 self.assertEqual("ok", held.result(0, "instance_ping", {"payload": "ok"}))
-                self.assertIn("result", held.call(0, "instanceRegistry_getInstanceInfoByInstId",
-                                                  {"aInstId": asking.id}))
+                self.wait_until_unregistered(held, asking.id)
                 watcher = self.client("client.watcher")
                 if ending == "answered":
                     held.conn.send_u64(response(question["id"], {}))
+                    self.assertEqual("after", held.result(0, "instance_ping", {"payload": "after"}))
                 else:
                     held.close()
-                deadline = time.monotonic() + 5 * SLOWER
-                while "result" in watcher.call(0, "instanceRegistry_getInstanceInfoByInstId", {"aInstId": asking.id}):
-                    self.assertLess(time.monotonic(), deadline, "the peer that left is still registered")
-                    time.sleep(0.01)
+                    self.wait_until_unregistered(watcher, held.id)
+                self.assertNotIn("client.asking", instances(watcher))
                 for client in (held, watcher):
                     client.close()
+
+    def wait_until_unregistered(self, asking, inst_id):
+        deadline = time.monotonic() + 5 * SLOWER
+        while "result" in asking.call(0, "instanceRegistry_getInstanceInfoByInstId", {"aInstId": inst_id}):
+            self.assertLess(time.monotonic(), deadline, "the peer that left is still registered")
+            time.sleep(0.01)
 
     def wait_until_no_clients(self):
         """Waits until the instances of the clients closed earlier are gone (a

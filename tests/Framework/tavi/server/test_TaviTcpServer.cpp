@@ -291,7 +291,9 @@ TEST_F(TaviTcpServerTest, DebuggersRegisterUniquelyAndGetTheProtocolsAnswers)
     }
 }
 
-TEST_F(TaviTcpServerTest, PeerThatClosesWithRequestsInFlightHasThemAnsweredThenIsRemoved)
+// The peer's instance has left the registry by the time its caller hears
+// that the connection is lost; its "removed" event follows.
+TEST_F(TaviTcpServerTest, PeerThatClosesWithRequestsInFlightIsRemovedBeforeTheyAreAnswered)
 {
     RegistryObserver observer(global, "test.observer");
     TaviInstance caller(&global, "test.caller", TaviInstance::THROW_ON_ERROR);
@@ -302,6 +304,7 @@ TEST_F(TaviTcpServerTest, PeerThatClosesWithRequestsInFlightHasThemAnsweredThenI
     ASSERT_FALSE(peer->receiveU64Json().empty());
     peer->close();
     const TaviTestReply reply = pending.wait();
+    EXPECT_FALSE(global.isRegistered(clientId));
     EXPECT_EQ(q0lyn::E_not_connected, reply.code);
     EXPECT_EQ(pending.connectionLostText(), reply.message);
     const std::string removed = "removed " + std::to_string(clientId) + " client.dbg";
@@ -309,7 +312,6 @@ TEST_F(TaviTcpServerTest, PeerThatClosesWithRequestsInFlightHasThemAnsweredThenI
         const std::vector<std::string> events = observer.events();
         return !events.empty() && events.back() == removed;
     }));
-    EXPECT_FALSE(global.isRegistered(clientId));
 }
 
 TEST_F(TaviTcpServerTest, StoppingAnswersTheRequestsInFlight)

@@ -44,9 +44,8 @@ uint64_t FakeGlobalInstance::registerChannel(q0lyn::TaviInterface* sink)
     return id;
 }
 
-void FakeGlobalInstance::unregisterChannel(uint64_t channelId)
+void FakeGlobalInstance::removeInstancesLocked(uint64_t channelId)
 {
-    std::unique_lock<std::mutex> lock(mutex_);
     for (auto it = instances_.begin(); it != instances_.end();) {
         if (it->first != 0 && it->second.channelId == channelId) {
             removed_.push_back(it->second.name);
@@ -55,6 +54,19 @@ void FakeGlobalInstance::unregisterChannel(uint64_t channelId)
             ++it;
         }
     }
+}
+
+void FakeGlobalInstance::departChannel(uint64_t channelId)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    removeInstancesLocked(channelId);
+    changed_.notify_all();
+}
+
+void FakeGlobalInstance::unregisterChannel(uint64_t channelId)
+{
+    std::unique_lock<std::mutex> lock(mutex_);
+    removeInstancesLocked(channelId);
     channels_.erase(channelId);
     changed_.notify_all();
     changed_.wait(lock, [&] { return deliveries_[channelId] == 0; });

@@ -24,7 +24,7 @@ namespace test {
 /// attach to, and instance 0.
 ///
 /// - Channels get ids 1, 2, 3... and are never reused; unregistering a
-///   channel unregisters its instances, records their names (removed()) and
+///   channel (or its departure) unregisters its instances, records their names (removed()) and
 ///   returns only when no other thread still delivers to the channel, so that
 ///   its owner may destroy the sink right after.
 /// - Routing: every message is recorded, then delivered at once on the
@@ -58,6 +58,9 @@ public:
     bool hasInstancesOnChannel(uint64_t channelId) override;
     /// Everything: instance 0 here answers from its own tables.
     bool isAnsweredAtOnce(uint64_t, std::string_view) override { return true; }
+    /// Unregisters the channel's instances (recorded in removed()); the
+    /// channel stays until unregisterChannel.
+    void departChannel(uint64_t channelId) override;
 
     /// Registers `name` on a new channel to `sink` (not owned); returns its id.
     uint64_t addInstance(std::string const& name, q0lyn::TaviInterface* sink);
@@ -90,6 +93,7 @@ private:
     };
 
     void handleInstance0(Words const& message);
+    void removeInstancesLocked(uint64_t channelId);
     /// The channel of instance instId, all ones when none.
     uint64_t channelOfInstance(uint64_t instId);
     /// Delivers to the channel unless it is gone; false then.
