@@ -543,30 +543,33 @@ void TaviGlobalInstance::handleTcpServerStop(TaviIncomingRequest& request)
 {
     reapRetiredServers(false);
     std::unique_ptr<tavi::impl::TaviTcpServerControl> server;
-    bool running;
     {
         std::lock_guard<std::mutex> lock(serverMutex_);
         server = std::move(tcpServer_);
-        running = server != nullptr;
-        if (running && (server->isEventThread() || tavi::impl::TaviConnectionWorker::isWorkerThread())) {
-            // The server cannot join its own event thread, nor the worker of
-            // one of its connections: another thread destroys it while this
-            // thread answers and goes on.
-            auto gone = std::make_shared<std::atomic<bool>>(false);
-            std::thread thread([retired = server.release(), gone] {
-                delete retired;
-                gone->store(true, std::memory_order_release);
-            });
-            retiredServers_.push_back(RetiredServer{std::move(thread), std::move(gone)});
-        }
     }
-    if (!running) {
+    if (server == nullptr) {
         answerError(request, E_server_not_running, msg::kServerNotRunningStop);
         return;
     }
-    server.reset();
+    if (!server->isEventThread() && !tavi::impl::TaviConnectionWorker::isWorkerThread()) {
+        server.reset();
+        request.setVoidResponse();
+        instance_.sendResponse(request);
+        return;
+    }
+    // The server cannot join its own event thread, nor the worker of one of
+    // its connections: another thread destroys it while this thread goes on.
+    // The answer is on its way first, so that a peer that asked over one of
+    // the server's connections gets it before that connection closes.
     request.setVoidResponse();
     instance_.sendResponse(request);
+    auto gone = std::make_shared<std::atomic<bool>>(false);
+    std::lock_guard<std::mutex> lock(serverMutex_);
+    std::thread thread([retired = server.release(), gone] {
+        delete retired;
+        gone->store(true, std::memory_order_release);
+    });
+    retiredServers_.push_back(RetiredServer{std::move(thread), std::move(gone)});
 }
 
 void TaviGlobalInstance::handleTcpServerGetPort(TaviIncomingRequest& request)
