@@ -168,6 +168,10 @@ void SimulationEngine::releaseTavi()
     m_vokaTaviAdapterManager.reset();
     if (m_taviGlobalInstance)
         m_taviGlobalInstance->setProxyInterface(nullptr);
+    // Requests reach the engine's instance on the senders' threads now: once
+    // it has left, none runs the functions of the add-ons destroyed next.
+    if (m_taviInstance)
+        m_taviInstance->unregister();
     m_taviSimulation.reset();
     m_taviSimulationTime.reset();
     m_taviEventAddOn = nullptr;

@@ -421,6 +421,9 @@ private:
     /// scheduler and the controller.
     void queueDebugEvent(zg::AsyncEvent* event);
     bool isSynchronousThread(std::uint32_t threadId) const;
+    /// The scheduler's current time in ticks and their rate in hertz (0, 0
+    /// without scheduler); on the simulation thread.
+    void currentTime(std::uint64_t& ticks, std::uint64_t& hertz) const;
     /// Stops the simulation for good once: the stop flag, every subsystem's
     /// interrupt and the controller's shutdown.
     bool stopOnce();
@@ -612,6 +615,13 @@ private:
     void leaveStopped();
 
     std::atomic<bool> m_endDone{false};
+    // The simulation time at the end, taken on the simulation thread before
+    // debuggers' requests are delivered on their own threads (end()); from
+    // then on simulationTime_get answers it on any other thread, which may
+    // not read the scheduler.
+    std::uint64_t m_endTicks = 0;
+    std::uint64_t m_endTickHz = 0;
+    std::atomic<bool> m_endTimeTaken{false};
     bool m_destructed = false;
     std::atomic<bool> m_stopRequested{false};
     std::atomic<bool> m_simulationStarted{false};

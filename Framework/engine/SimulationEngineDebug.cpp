@@ -201,11 +201,14 @@ void SimulationEngine::initTavi()
     m_taviSimulationTime->setGetDelegate(TaviInstanceSimulationTime::GetDelegate(
         this, [](void* context, std::uint64_t& ticks, std::uint64_t& hertz, bool& running) {
             auto* engine = static_cast<SimulationEngine*>(context);
-            zg::v1_scheduler::SchedulerInterfaceForComponents* scheduler = engine->m_scheduler;
-            ticks = scheduler != nullptr ? scheduler->getCurrentSimulationTime(0) : 0;
-            double const unit = scheduler != nullptr ? scheduler->getSchedulerTimeUnit() : 0.0;
-            // Rounded: 1 / 1e-9 is a hair below 1e9 in binary floating point.
-            hertz = unit > 0.0 ? static_cast<std::uint64_t>(std::round(1.0 / unit)) : 0;
+            if (engine->m_endTimeTaken.load(std::memory_order_acquire) &&
+                !engine->isSynchronousThread(os_current_thread_id())) {
+                ticks = engine->m_endTicks;
+                hertz = engine->m_endTickHz;
+                running = false;
+                return tavi::q0lyn::E_ok;
+            }
+            engine->currentTime(ticks, hertz);
             running = engine->m_controller->is_running();
             return tavi::q0lyn::E_ok;
         }));
@@ -231,6 +234,15 @@ void SimulationEngine::initTavi()
     m_taviSimulation->setParameterListMode(TaviInstanceSimulation::kAskOnce);
     m_taviSimulation->clearParameterList();
     initTaviServices();
+}
+
+void SimulationEngine::currentTime(std::uint64_t& ticks, std::uint64_t& hertz) const
+{
+    zg::v1_scheduler::SchedulerInterfaceForComponents* scheduler = m_scheduler;
+    ticks = scheduler != nullptr ? scheduler->getCurrentSimulationTime(0) : 0;
+    double const unit = scheduler != nullptr ? scheduler->getSchedulerTimeUnit() : 0.0;
+    // Rounded: 1 / 1e-9 is a hair below 1e9 in binary floating point.
+    hertz = unit > 0.0 ? static_cast<std::uint64_t>(std::round(1.0 / unit)) : 0;
 }
 
 void SimulationEngine::forwardMessage(tavi::q0lyn::TaviInterface* sink, uint64_t destInstId, uint64_t const* message)

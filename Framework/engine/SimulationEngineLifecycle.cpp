@@ -496,6 +496,8 @@ void SimulationEngine::end()
     if (m_taviGlobalInstance) {
         // Calls into the simulation that wait from now on wait a bounded time.
         m_taviGlobalInstance->beginTeardown();
+        currentTime(m_endTicks, m_endTickHz);
+        m_endTimeTaken.store(true, std::memory_order_release);
         m_taviGlobalInstance->setProxyInterface(nullptr);
     }
     emitPhase(Phase::TAVI_SIM_PHASE_END_OF_SIMULATION);

@@ -30,8 +30,8 @@ E_error_writing_read_only_resource = 0xE138
 class Client:
     """A registered debugger speaking TaviU64Json."""
 
-    def __init__(self, name):
-        self.conn = Connection(HOST["port"], CONNECT)
+    def __init__(self, name, port=None):
+        self.conn = Connection(port or HOST["port"], CONNECT)
         assert self.conn.header() == OK_REPLY
         self.counter = 0
         self.id = 0
@@ -100,12 +100,35 @@ class EngineClientTest(unittest.TestCase):
             self.assertIn("code", client.call(engine, "checkpoint_restore", {"checkpointDir": empty}))
 
         self.a_flooder_is_refused_beyond_what_the_engine_holds_for_it(engine)
+        self.debuggers_leave_together(client)
 
+        # The last ones leave while the simulation shuts down.
+        leaving = [Client("client.leaving") for _ in range(8)]
         self.assertIsNone(client.result(engine, "simulation_requestShutdown"))
-        client.close()
+        for debugger in leaving + [client]:
+            debugger.close()
         self.assertEqual(0, HOST["process"].wait(timeout=60))
         HOST["reader"].join(timeout=10)
         self.assertIn("simulation ended\n", HOST["log"])
+
+    def debuggers_leave_together(self, client):
+        """Debuggers that close their connections at the same moment are
+        each unregistered, with their events, while the simulation runs."""
+        source = client.result(0, "event_getEventSource", {"name": "TAVI_INSTANCE_REGISTRY_CHANGED"})["evSrcId"]
+        client.result(0, "eventStream_create", {"evSrcId": source, "ecInstId": client.id, "ecFunc": "ec_registry"})
+        engine = client.result(0, "instanceRegistry_getInstanceInfoByName",
+                               {"instName": "framework.SimulationEngine"})["instId"]
+        self.assertIsNone(client.result(engine, "simulationTime_run"))
+        for _ in range(20):
+            leaving = [Client("client.leaving") for _ in range(8)]
+            for debugger in leaving:
+                debugger.close()
+            deadline = time.monotonic() + 60
+            while any(entry["instName"].startswith("client.leaving")
+                      for entry in client.result(0, "instanceRegistry_getList")):
+                self.assertLess(time.monotonic(), deadline, "debuggers that left are still registered")
+                time.sleep(0.01)
+        self.assertIsNone(client.result(engine, "simulationTime_stop"))
 
     def a_flooder_is_refused_beyond_what_the_engine_holds_for_it(self, engine):
         """While the simulation thread is busy, a peer's requests wait for it
@@ -134,9 +157,31 @@ class EngineClientTest(unittest.TestCase):
         flooder.close()
 
 
-def main():
-    program, spec = sys.argv[1], sys.argv[2]
-    process = subprocess.Popen([program, spec], stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+class ShutdownWhileLeavingTest(unittest.TestCase):
+    """Debuggers that all leave while the simulation shuts down: each host
+    ends with status 0, whatever the order in which its connections end."""
+
+    def test_debuggers_leave_as_the_simulation_shuts_down(self):
+        for _ in range(20):
+            process, port, log, reader = start_host(HOST["program"], HOST["spec"])
+            try:
+                leaving = [Client("client.leaving", port) for _ in range(8)]
+                engine = leaving[0].result(0, "instanceRegistry_getInstanceInfoByName",
+                                           {"instName": "framework.SimulationEngine"})["instId"]
+                # Answered once the simulation thread took it: a request left
+                # queued by a peer that has gone is dropped.
+                self.assertIsNone(leaving[0].result(engine, "simulation_requestShutdown"))
+                for debugger in leaving:
+                    debugger.close()
+                self.assertEqual(0, process.wait(timeout=60), "".join(log[-40:]))
+            finally:
+                stop_host(process, reader)
+
+
+def start_host(program, spec):
+    """The host on spec: (process, port, log lines, log reader); the log is read as it comes."""
+    process = subprocess.Popen([program, spec], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                               stderr=subprocess.STDOUT)
     log = []
     port = read_port(process.stdout, log)
     if port is None:
@@ -145,15 +190,26 @@ def main():
     # The rest of the output is kept, so that the host never blocks on it.
     reader = threading.Thread(target=lambda: log.extend(line.decode(errors="replace") for line in process.stdout))
     reader.start()
-    HOST.update(port=port, process=process, log=log, reader=reader)
+    return process, port, log, reader
+
+
+def stop_host(process, reader):
+    if process.poll() is None:
+        process.kill()
+        process.wait()
+    reader.join(timeout=10)
+    process.stdout.close()
+    process.stdin.close()
+
+
+def main():
+    program, spec = sys.argv[1], sys.argv[2]
+    process, port, log, reader = start_host(program, spec)
+    HOST.update(program=program, spec=spec, port=port, process=process, log=log, reader=reader)
     try:
         result = unittest.main(argv=[sys.argv[0]], exit=False).result
     finally:
-        if process.poll() is None:
-            process.kill()
-            process.wait()
-        reader.join(timeout=10)
-        process.stdout.close()
+        stop_host(process, reader)
     sys.exit(0 if result.wasSuccessful() else 1)
 
 
