@@ -66,8 +66,11 @@ void os_set_thread_name(os_thread_t const* thread, char const* name);
 namespace ossync {
 /// The calling thread's id once asked, 0 before (no thread has id 0). Each
 /// library keeps its own copy, and its fetchThreadId clears that copy in a
-/// forked child, whose thread has an id of its own.
-inline thread_local std::uint32_t cachedThreadId __attribute__((tls_model("initial-exec"))) = 0;
+/// forked child, whose thread has an id of its own. Of the default model: a
+/// library with any initial-exec variable takes all its thread-local storage
+/// from the small static block that the libraries a host loads with dlopen
+/// share, which Kelvane and Zentra together exceed.
+inline thread_local std::uint32_t cachedThreadId = 0;
 /// Asks the system for the calling thread's id and keeps it in cachedThreadId.
 std::uint32_t fetchThreadId();
 }  // namespace ossync
