@@ -860,13 +860,18 @@ class HostOptions(unittest.TestCase):
                 self.assertEqual(code, 0, output)
 
     # A signal ends the process with its status at every stage, also while
-    # the end of the run dumps memory; the dump stops.
+    # the end of the run dumps memory (a terabyte, mostly not mapped); the
+    # dump stops. The signal comes once the dump is seen under way, however
+    # fast the machine writes the mapped part; also through `timeout`, as a
+    # script ends the program, the wrapper passing on its status.
     def test_a_signal_during_a_dump_ends_the_dump_and_the_process(self):
-        for sent, status in ((signal.SIGTERM, 143), (signal.SIGINT, 130)):
-            with self.subTest(signal=sent), tempfile.TemporaryDirectory() as directory:
+        wrapped = ["timeout", "--preserve-status", "600"]
+        for sent, status, wrapper in ((signal.SIGTERM, 143, []), (signal.SIGINT, 130, []),
+                                      (signal.SIGTERM, 143, wrapped)):
+            with self.subTest(signal=sent, wrapper=wrapper), tempfile.TemporaryDirectory() as directory:
                 dump = os.path.join(directory, "big.bin")
-                process = subprocess.Popen([PROGRAM, "--cyclelimit", "10", "--dump",
-                                            "host.cluster0.cpu0=big.bin@0x80000000,0x10000000000"],
+                process = subprocess.Popen(wrapper + [PROGRAM, "--cyclelimit", "10", "--dump",
+                                                      "host.cluster0.cpu0=big.bin@0x80000000,0x10000000000"],
                                            stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, cwd=directory)
                 try:
                     deadline = time.monotonic() + 60
@@ -878,20 +883,6 @@ class HostOptions(unittest.TestCase):
                 self.assertLess(seconds, 10)
                 self.assertEqual(process.returncode, status, out + err)
                 self.assertRegex(out + err, r"Memory dump to file 'big\.bin' interrupted after [0-9]+ bytes")
-
-    def test_timeout_ends_a_terabyte_dump_with_143(self):
-        with tempfile.TemporaryDirectory() as directory:
-            started = time.monotonic()
-            # The platform takes seconds to build: the dump of the board's
-            # DRAM (minutes long) is under way when the signal comes.
-            done = subprocess.run(["timeout", "--preserve-status", "10", PROGRAM, "--cyclelimit", "10", "--dump",
-                                   "host.cluster0.cpu0=big.bin@0x80000000,0x10000000000"], capture_output=True,
-                                  text=True, cwd=directory, timeout=90)
-            # The signal comes after 10 s; a loaded machine takes seconds
-            # more to stop and tear down. An uninterruptible dump would run
-            # for minutes.
-            self.assertLess(time.monotonic() - started, 45)
-            self.assertEqual(done.returncode, 143, done.stdout + done.stderr)
 
     # A listing that cannot be written fails the run.
     def test_a_listing_that_cannot_be_written_ends_with_status_1(self):
