@@ -280,6 +280,21 @@ TEST_F(EngineInstance, SimulationTimeCountsInTheSchedulerResolution)
     }
 }
 
+// After the end, a debugger's thread is given the time at which the
+// simulation ended, without a look at the scheduler, which only the
+// simulation thread may read; that thread still reads it.
+TEST_F(EngineInstance, AfterTheEndOtherThreadsGetTheTimeAtTheEnd)
+{
+    controller().scheduler.advance(1234);
+    engine->end();
+    controller().scheduler.advance(1000);
+    tq::TaviTestReply reply;
+    std::thread([&] { reply = call("simulationTime_get"); }).join();
+    ASSERT_EQ(0, reply.code) << reply.message;
+    EXPECT_THAT(reply.result, HasSubstr(R"("ticks":1234,"tickHz":1000000000,"running":false)"));
+    EXPECT_THAT(call("simulationTime_get").result, HasSubstr(R"("ticks":2234,)"));
+}
+
 TEST_F(EngineInstance, InstantiationParametersAreDescribedByTheirType)
 {
     engine_test::Subsystem subsystem;
