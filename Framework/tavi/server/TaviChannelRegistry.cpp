@@ -101,22 +101,15 @@ void TaviChannelRegistry::removeChannel(uint64_t channelId)
     delete entry;
 }
 
-bool TaviChannelRegistry::closeChannel(uint64_t channelId)
+TaviChannelRegistry::Closing TaviChannelRegistry::closeChannel(uint64_t channelId)
 {
     std::lock_guard<std::mutex> lock(mutex_);
     if (channelId >= channels_.size() || channels_[channelId] == nullptr)
-        return false;
+        return Closing::NoSuchChannel;
+    if (channels_[channelId]->closing_)
+        return Closing::AlreadyGoing;
     channels_[channelId]->closing_ = true;
-    return true;
-}
-
-bool TaviChannelRegistry::closeOpenChannel(uint64_t channelId)
-{
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (channelId >= channels_.size() || channels_[channelId] == nullptr || channels_[channelId]->closing_)
-        return false;
-    channels_[channelId]->closing_ = true;
-    return true;
+    return Closing::Closed;
 }
 
 q0lyn::TaviInterface* TaviChannelRegistry::getInterface(uint64_t channelId)

@@ -98,13 +98,17 @@ public:
 
     /// Adds the entry (owned from now on) and returns its channel id.
     uint64_t addChannel(std::unique_ptr<ChannelEntry> entry);
+    /// What closeChannel found.
+    enum class Closing
+    {
+        NoSuchChannel,
+        Closed,        ///< it was open and is going now
+        AlreadyGoing,  ///< closed before; nothing changed
+    };
     /// Marks the channel as going: getInterface and isOpen refuse it from
-    /// now on, deliveries still reach it. False for an id that names no channel.
-    bool closeChannel(uint64_t channelId);
-    /// The same for a channel that is open: false, and nothing changed, for
-    /// an id that names no channel or one that is going already, so that of
-    /// threads closing one channel at once exactly one gets true.
-    bool closeOpenChannel(uint64_t channelId);
+    /// now on, deliveries still reach it. Of threads closing one channel at
+    /// once exactly one is answered Closed.
+    Closing closeChannel(uint64_t channelId);
     /// Removes and deletes the channel once no other thread delivers to it.
     /// TaviErrorException E_index_out_of_range for an id that names no channel.
     void removeChannel(uint64_t channelId);

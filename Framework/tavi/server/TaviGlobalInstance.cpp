@@ -233,7 +233,7 @@ void TaviGlobalInstance::unregisterChannel(uint64_t channelId)
 {
     // Closed first, so that no instance registers on it while its instances
     // are being removed.
-    if (!channels_.closeChannel(channelId))
+    if (channels_.closeChannel(channelId) == tavi::impl::TaviChannelRegistry::Closing::NoSuchChannel)
         throw TaviErrorException(E_index_out_of_range);
     // Before the removals below ask the simulation engine for the time: that
     // question would otherwise wait behind every request the departed peer
@@ -242,10 +242,7 @@ void TaviGlobalInstance::unregisterChannel(uint64_t channelId)
     std::vector<uint64_t> bound;
     {
         std::shared_lock<std::shared_mutex> lock(registryMutex_);
-        for (uint64_t instId = 0; instId < table_.size(); ++instId) {
-            if (table_[instId].channelId == channelId)
-                bound.push_back(instId);
-        }
+        bound = instancesOfChannel(channelId);
     }
     // The process's own act, also when a peer's request led to it.
     TaviRequestOriginScope own(nullptr);
@@ -270,17 +267,14 @@ void TaviGlobalInstance::departChannel(uint64_t channelId)
     // Closed before the registry lock is taken: a registration on the
     // channel either finished before (and its instance leaves below) or
     // finds it closed.
-    if (!channels_.closeOpenChannel(channelId))
+    if (channels_.closeChannel(channelId) != tavi::impl::TaviChannelRegistry::Closing::Closed)
         return;
     std::vector<uint64_t> removed;
     {
         std::unique_lock<std::shared_mutex> lock(registryMutex_);
-        for (uint64_t instId = 0; instId < table_.size(); ++instId) {
-            if (table_[instId].channelId == channelId) {
-                unregisterInstanceAndGenerateEvent(instId, 0, true);
-                removed.push_back(instId);
-            }
-        }
+        removed = instancesOfChannel(channelId);
+        for (uint64_t instId : removed)
+            unregisterInstanceAndGenerateEvent(instId, 0, true);
     }
     for (uint64_t instId : removed) {
         printRegistryLine(msg::kUnregisterEntered, nullptr, instId);
@@ -391,6 +385,16 @@ uint64_t TaviGlobalInstance::addInstance(std::string const& name, uint64_t chann
     nameMap_[name] = instId;
     ++instancesPerChannel_[channelId];
     return instId;
+}
+
+std::vector<uint64_t> TaviGlobalInstance::instancesOfChannel(uint64_t channelId) const
+{
+    std::vector<uint64_t> bound;
+    for (uint64_t instId = 0; instId < table_.size(); ++instId) {
+        if (table_[instId].channelId == channelId)
+            bound.push_back(instId);
+    }
+    return bound;
 }
 
 void TaviGlobalInstance::printRegistryLine(char const* format, char const* name, uint64_t instId)

@@ -250,6 +250,8 @@ private:
 
     // Registry (TaviGlobalInstance.cpp); callers hold the registry lock exclusively.
     uint64_t addInstance(std::string const& name, uint64_t channelId, TaviInterface* sink);
+    /// The ids of the instances bound to the channel; the registry lock held either way.
+    std::vector<uint64_t> instancesOfChannel(uint64_t channelId) const;
     /// Clears the entry and queues its "removed" event (timed when sent with `timedWhenSent`).
     void unregisterInstanceAndGenerateEvent(uint64_t aInstId, uint64_t time, bool timedWhenSent = false);
     /// The registry's trace lines when TAVI_GLOBAL_INSTANCE_LOG_MESSAGES is

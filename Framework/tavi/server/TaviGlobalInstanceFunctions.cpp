@@ -551,18 +551,18 @@ void TaviGlobalInstance::handleTcpServerStop(TaviIncomingRequest& request)
         answerError(request, E_server_not_running, msg::kServerNotRunningStop);
         return;
     }
-    if (!server->isEventThread() && !tavi::impl::TaviConnectionWorker::isWorkerThread()) {
-        server.reset();
-        request.setVoidResponse();
-        instance_.sendResponse(request);
-        return;
-    }
     // The server cannot join its own event thread, nor the worker of one of
-    // its connections: another thread destroys it while this thread goes on.
-    // The answer is on its way first, so that a peer that asked over one of
-    // the server's connections gets it before that connection closes.
+    // its connections: another thread destroys it then, while this thread
+    // goes on. The answer is on its way first, so that a peer that asked
+    // over one of the server's connections gets it before that connection
+    // closes.
+    bool const retire = server->isEventThread() || tavi::impl::TaviConnectionWorker::isWorkerThread();
+    if (!retire)
+        server.reset();
     request.setVoidResponse();
     instance_.sendResponse(request);
+    if (!retire)
+        return;
     auto gone = std::make_shared<std::atomic<bool>>(false);
     std::lock_guard<std::mutex> lock(serverMutex_);
     std::thread thread([retired = server.release(), gone] {
