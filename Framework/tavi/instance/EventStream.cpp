@@ -8,6 +8,8 @@
 #include "Framework/tavi/instance/TaviInstance.h"
 #include "Framework/tavi/instance/TaviRegistration.h"
 
+#include <cassert>
+
 namespace tavi {
 namespace q0lyn {
 
@@ -20,12 +22,64 @@ bool isTraceRangeFieldType(std::string const& type)
 
 }  // namespace
 
-EventStream::EventStream() = default;
+// ---- Record ----
+
+EventStream::Record::Record() : own_(true) {}
+
+EventStream::Record::~Record()
+{
+    // An open record's words may belong to a request that is gone already.
+    fields_.detach();
+}
+
+void EventStream::Record::addFieldU64(TaviU64JsonKey const& key, uint64_t value)
+{
+    noteField(key, value);
+    fields_.member(key).writeU64(value);
+}
+
+void EventStream::Record::addFieldBool(TaviU64JsonKey const& key, bool value)
+{
+    noteField(key, value ? 1 : 0);
+    fields_.member(key).writeBool(value);
+}
+
+void EventStream::Record::addFieldString(TaviU64JsonKey const& key, char const* text, size_t length)
+{
+    fields_.member(key).writeString(text, length);
+}
+
+TaviU64JsonWriter& EventStream::Record::beginField(TaviU64JsonKey const& key)
+{
+    return fields_.member(key);
+}
+
+TaviU64JsonWriter& EventStream::Record::beginField(char const* name, size_t length)
+{
+    TaviU64JsonWriter& writer = *fields_.getWriter();
+    writer.writeString(name, length);
+    fields_.incrementCount();
+    return writer;
+}
+
+// ---- EventStream ----
+
+namespace {
+
+std::atomic<uint64_t> streamsMade{0};
+
+}  // namespace
+
+EventStream::EventStream() : serial_(streamsMade.fetch_add(1, std::memory_order_relaxed)) {}
 
 EventStream::~EventStream()
 {
-    // An open record's words may belong to a request that is gone already.
-    fieldsScope_.detach();
+    Record* record = records_.load(std::memory_order_acquire);
+    while (record != nullptr) {
+        Record* next = record->next_;
+        delete record;
+        record = next;
+    }
 }
 
 TaviErrorCode EventStream::getState(TaviValueMap&)
@@ -64,13 +118,70 @@ void EventStream::setProperties(TaviInstance* owner, TaviEventSourceRecord* sour
     syncEc = synchronous;
 }
 
-std::string const& EventStream::beginEventRecord(TaviOutgoingRequest& request, uint64_t time, uint64_t pc)
+// ---- pins ----
+
+bool EventStream::tryPin()
 {
-    // A record begun and never sent is abandoned, not closed into words that
-    // may have been reused or freed.
-    fieldsScope_.detach();
-    request_ = &request;
-    lastRequest_ = &request;
+    uint32_t count = pins_.load(std::memory_order_relaxed);
+    while (count != 0)
+        if (pins_.compare_exchange_weak(count, count + 1, std::memory_order_relaxed))
+            return true;
+    return false;
+}
+
+void EventStream::unpin()
+{
+    // Acquire as well: the thread that deletes sees what every other user did.
+    if (pins_.fetch_sub(1, std::memory_order_acq_rel) == 1)
+        delete this;
+}
+
+void EventStream::release()
+{
+    if (!released_.exchange(true, std::memory_order_seq_cst))
+        unpin();
+}
+
+// ---- records ----
+
+EventStream::Record& EventStream::claimRecord()
+{
+    for (Record* record = records_.load(std::memory_order_acquire); record != nullptr; record = record->next_)
+        if (!record->busy_.load(std::memory_order_relaxed) && !record->busy_.exchange(true, std::memory_order_acquire))
+            return *record;
+    // Every record is in use: by other threads, or by sends of this thread
+    // in progress further up its stack.
+    auto* record = new Record();
+    record->busy_.store(true, std::memory_order_relaxed);
+    record->next_ = records_.load(std::memory_order_relaxed);
+    while (
+        !records_.compare_exchange_weak(record->next_, record, std::memory_order_release, std::memory_order_relaxed)) {
+    }
+    return *record;
+}
+
+void EventStream::giveBack(Record& record)
+{
+    record.fields_.detach();
+    record.builder_.store(std::thread::id(), std::memory_order_relaxed);
+    record.busy_.store(false, std::memory_order_release);
+}
+
+EventStream::Record* EventStream::builtByThisThread() const
+{
+    std::thread::id const self = std::this_thread::get_id();
+    for (Record* record = records_.load(std::memory_order_acquire); record != nullptr; record = record->next_)
+        if (record->builder_.load(std::memory_order_relaxed) == self)
+            return record;
+    return nullptr;
+}
+
+void EventStream::startRecord(Record& record, TaviOutgoingRequest& request, uint64_t time, uint64_t pc)
+{
+    // A record dropped before it was finished is abandoned, not closed into
+    // words that may have been reused or freed.
+    record.fields_.detach();
+    record.request_ = &request;
     if (syncEc) {
         request.setResponseExpected(true);
         request.getRequestWriter().beginRequestStr(request.getRequestWords(), ecFunc, ecInstId);
@@ -80,93 +191,134 @@ std::string const& EventStream::beginEventRecord(TaviOutgoingRequest& request, u
         request.beginOneWayRequest(ecFunc, ecInstId);
     }
     request.params().member(eventkey::kTime).writeU64(time);
-    fieldsScope_ = request.params().member(eventkey::kFields).beginObject();
-    aspectValueSet = false;
-    if (aspectIsPc_ && pc != kNoPc) {
-        aspectValueSet = true;
-        aspectValue = pc;
+    record.fields_ = request.params().member(eventkey::kFields).beginObject();
+    bool aspectIsPc = false;
+    {
+        std::lock_guard<std::mutex> lock(stateMutex_);
+        record.aspectKey_ = aspectKey_;
+        record.aspectIsField_ = aspectIsField_;
+        aspectIsPc = aspectIsPc_;
     }
-    return aspect_;
+    record.aspectValueSet_ = false;
+    if (aspectIsPc && pc != kNoPc)
+        record.noteAspectValue(pc);
+    lastRequest_.store(&request, std::memory_order_relaxed);
 }
 
-std::string const& EventStream::beginEventRecordInNewRequest(uint64_t time, uint64_t pc)
+void EventStream::openRecord(Record& record, uint64_t time, uint64_t pc)
 {
-    // A record begun while sends of this stream are in progress (from a
-    // synchronous callback) must not touch the requests being sent.
-    const size_t depth = inUse;
-    while (ownRequests_.size() <= depth)
-        ownRequests_.push_back(std::make_unique<TaviOutgoingRequest>(true));
-    TaviOutgoingRequest& request = *ownRequests_[depth];
-    fieldsScope_.detach();
-    request.reset();
-    return beginEventRecord(request, time, pc);
+    record.fields_.detach();
+    record.own_.reset();
+    startRecord(record, record.own_, time, pc);
 }
 
-void EventStream::addFieldU64(TaviU64JsonKey const& key, uint64_t value)
+void EventStream::finishRecord(Record& record, bool sendIt)
 {
-    noteAspectValue(key, value);
-    fieldsScope_.member(key).writeU64(value);
-}
-
-void EventStream::addFieldBool(TaviU64JsonKey const& key, bool value)
-{
-    noteAspectValue(key, value ? 1 : 0);
-    fieldsScope_.member(key).writeBool(value);
-}
-
-void EventStream::addFieldString(TaviU64JsonKey const& key, char const* text, size_t length)
-{
-    fieldsScope_.member(key).writeString(text, length);
-}
-
-TaviU64JsonWriter& EventStream::beginField(TaviU64JsonKey const& key)
-{
-    return fieldsScope_.member(key);
-}
-
-TaviU64JsonWriter& EventStream::beginField(char const* name, size_t length)
-{
-    TaviU64JsonWriter& writer = *fieldsScope_.getWriter();
-    writer.writeString(name, length);
-    fieldsScope_.incrementCount();
-    return writer;
-}
-
-bool EventStream::passesRanges() const
-{
-    if (!aspectValueSet || ranges_.empty())
-        return true;
-    for (size_t i = 0; i + 2 < ranges_.size(); i += 3) {
-        const uint64_t mask = ranges_[i + 2];
-        const uint64_t value = aspectValue & mask;
-        if ((ranges_[i] & mask) <= value && value <= (ranges_[i + 1] & mask))
-            return true;
+    TaviOutgoingRequest& request = *record.request_;
+    record.fields_.endObject();
+    CounterStep step;
+    bool passes = true;
+    {
+        std::lock_guard<std::mutex> lock(stateMutex_);
+        passes = passesRanges(record);
+        if (passes && isCounter) {
+            step = countLocked();
+            passes = step.report;
+        }
     }
-    return false;
-}
-
-void EventStream::sendEventRecord(bool sendIt)
-{
-    TaviOutgoingRequest* request = request_;
-    if (request == nullptr)
-        return;
-    request_ = nullptr;
-    fieldsScope_.endObject();
-    bool passes = passesRanges();
-    if (passes && isCounter)
-        passes = stepCounter();
-    TaviU64JsonScope& params = request->params();
+    actOnOverflow(step);
+    TaviU64JsonScope& params = request.params();
     params.member(eventkey::kEsId).writeU64(esId);
     const uint64_t sInstId = sInstIdOverride != ~0ull || instance == nullptr ? sInstIdOverride : instance->getInstId();
     params.member(eventkey::kSInstId).writeU64(sInstId);
     // With sendIt false the caller sends the finished record later.
-    if (!sendIt || !passes || instance == nullptr || (callbackRegistration && !callbackRegistration->isCurrent()))
+    if (!sendIt || !passes || instance == nullptr || isReleased() ||
+        (callbackRegistration && !callbackRegistration->isCurrent()))
         return;
-    ++inUse;
-    send(*request);
-    --inUse;
-    if (deletePending && inUse == 0)
-        delete this;
+    send(request);
+}
+
+std::string const& EventStream::beginEventRecord(TaviOutgoingRequest& request, uint64_t time, uint64_t pc)
+{
+    return beginOwnRecord(&request, time, pc);
+}
+
+std::string const& EventStream::beginEventRecordInNewRequest(uint64_t time, uint64_t pc)
+{
+    return beginOwnRecord(nullptr, time, pc);
+}
+
+std::string const& EventStream::beginOwnRecord(TaviOutgoingRequest* request, uint64_t time, uint64_t pc)
+{
+    if (Record* stale = builtByThisThread())
+        giveBack(*stale);
+    Record& record = claimRecord();
+    try {
+        if (request != nullptr)
+            startRecord(record, *request, time, pc);
+        else
+            openRecord(record, time, pc);
+    } catch (...) {
+        giveBack(record);
+        throw;
+    }
+    aspectValueSet.store(false, std::memory_order_relaxed);
+    record.builder_.store(std::this_thread::get_id(), std::memory_order_relaxed);
+    return aspect_;
+}
+
+void EventStream::sendEventRecord(bool sendIt)
+{
+    Record* record = builtByThisThread();
+    if (record == nullptr)
+        return;
+    record->builder_.store(std::thread::id(), std::memory_order_relaxed);
+    if (aspectValueSet.load(std::memory_order_relaxed))
+        record->noteAspectValue(aspectValue.load(std::memory_order_relaxed));
+    aspectValue.store(record->aspectValue_, std::memory_order_relaxed);
+    aspectValueSet.store(record->aspectValueSet_, std::memory_order_relaxed);
+    pin();
+    EventStreamPin pinned(this);
+    // Claimed while its request is sent and answered; given back before the
+    // pin goes, since the last pin deletes the stream with its records.
+    struct GiveBack
+    {
+        Record& record;
+        ~GiveBack() { giveBack(record); }
+    } givenBack{*record};
+    finishRecord(*record, sendIt);
+}
+
+void EventStream::addFieldU64(TaviU64JsonKey const& key, uint64_t value)
+{
+    if (Record* record = builtByThisThread())
+        record->addFieldU64(key, value);
+}
+
+void EventStream::addFieldBool(TaviU64JsonKey const& key, bool value)
+{
+    if (Record* record = builtByThisThread())
+        record->addFieldBool(key, value);
+}
+
+void EventStream::addFieldString(TaviU64JsonKey const& key, char const* text, size_t length)
+{
+    if (Record* record = builtByThisThread())
+        record->addFieldString(key, text, length);
+}
+
+TaviU64JsonWriter& EventStream::beginField(TaviU64JsonKey const& key)
+{
+    Record* record = builtByThisThread();
+    assert(record != nullptr && "beginField without an open record");
+    return record->beginField(key);
+}
+
+TaviU64JsonWriter& EventStream::beginField(char const* name, size_t length)
+{
+    Record* record = builtByThisThread();
+    assert(record != nullptr && "beginField without an open record");
+    return record->beginField(name, length);
 }
 
 void EventStream::send(TaviOutgoingRequest& request)
@@ -178,21 +330,63 @@ void EventStream::send(TaviOutgoingRequest& request)
         sendEventCallback(*instance, request, std::chrono::milliseconds(0), ecFunc.c_str());
 }
 
-bool EventStream::stepCounter()
+// ---- counter and trace ranges ----
+
+bool EventStream::passesRanges(Record const& record) const
 {
+    if (!record.aspectValueSet_ || ranges_.empty())
+        return true;
+    for (size_t i = 0; i + 2 < ranges_.size(); i += 3) {
+        const uint64_t mask = ranges_[i + 2];
+        const uint64_t value = record.aspectValue_ & mask;
+        if ((ranges_[i] & mask) <= value && value <= (ranges_[i + 1] & mask))
+            return true;
+    }
+    return false;
+}
+
+EventStream::CounterStep EventStream::countLocked()
+{
+    CounterStep step;
     ++counterValue;
-    if (counterValue != 0)
-        return counterMode.nonOverflowTrace;
-    if (counterMode.overflowDisableTrace)
-        disable();
+    if (counterValue != 0) {
+        step.report = counterMode.nonOverflowTrace;
+        return step;
+    }
+    step.disable = counterMode.overflowDisableTrace;
     if (counterMode.overflowReload)
         counterValue = startVal;
-    if (counterMode.overflowStopSim && instance != nullptr) {
+    step.stop = counterMode.overflowStopSim && instance != nullptr;
+    step.report = counterMode.overflowTrace;
+    return step;
+}
+
+void EventStream::actOnOverflow(CounterStep const& step)
+{
+    if (step.disable)
+        disable();
+    if (step.stop) {
         TaviOutgoingRequest stop;
         stop.beginRequest("simulationTime_stop", eventkey::kSimulationEngineInstId);
         instance->taviCallThrow.call(stop);
     }
-    return counterMode.overflowTrace;
+}
+
+bool EventStream::stepCounter()
+{
+    CounterStep step;
+    {
+        std::lock_guard<std::mutex> lock(stateMutex_);
+        step = countLocked();
+    }
+    actOnOverflow(step);
+    return step.report;
+}
+
+uint64_t EventStream::getCounterValue() const
+{
+    std::lock_guard<std::mutex> lock(stateMutex_);
+    return counterValue;
 }
 
 TaviErrorCode EventStream::setTraceRanges(std::string const& newAspect, std::vector<uint64_t> const& newRanges)
@@ -208,6 +402,7 @@ TaviErrorCode EventStream::setTraceRanges(std::string const& newAspect, std::vec
         if (!found)
             return E_not_supported_for_event_source;
     }
+    std::lock_guard<std::mutex> lock(stateMutex_);
     ranges_ = newRanges;
     if (ranges_.empty()) {
         aspect_.clear();

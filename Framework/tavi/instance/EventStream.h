@@ -8,11 +8,15 @@
 #include "Framework/tavi/TaviU64JsonWriter.h"
 #include "Framework/tavi/TaviValue.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 namespace tavi {
@@ -27,18 +31,37 @@ struct TaviEventSourceRecord;
 /// client's event callback function `ecFunc` on instance `ecInstId`,
 /// filtered by trace ranges and optionally counted.
 ///
-/// Ownership: the stream table of an event add-on owns the stream and
-/// deletes it through the virtual destructor, except while the stream is
-/// sending (inUse above 0): then deletePending is set and the send deletes
-/// the stream when it returns.
+/// Ownership: the stream table of an event add-on owns the stream and gives
+/// it up with release(). Whoever uses the stream meanwhile holds a pin (see
+/// EventStreamPin); the stream is deleted, through the virtual destructor,
+/// when it has been released and its last pin goes, on the thread that
+/// drops that pin. An owner that never releases the stream deletes it
+/// directly, and must then know that nothing uses it.
 ///
-/// Emitting: beginEventRecord (or beginEventRecordInNewRequest), then field
-/// adders, then sendEventRecord. Once a stream has sent its first event,
-/// emitting allocates nothing: the stream reuses its own requests, one per
-/// level of sends in progress. Events are emitted on the emitter's thread;
-/// a synchronous callback may run requests for the same instance (which may
-/// destroy this very stream) on that thread while it waits. No member is
-/// locked or atomic.
+/// Emitting: every event is built in a record that one emitter has to
+/// itself until the event is finished, so that any number of threads may
+/// emit into one stream at once, each sending whole messages. No lock is
+/// held while a callback is sent or its answer awaited: the requests that a
+/// synchronous callback's client sends meanwhile, on the waiting thread or
+/// on another, may emit into this stream, enable, disable or destroy it.
+/// There are two ways to emit:
+/// - in the emitter's record (TaviEventBroadcaster's): openRecord, the
+///   Record's field adders, then finishRecord, with the stream pinned
+///   during openRecord and finishRecord only; the record does not refer to
+///   the stream in between;
+/// - on the stream, for a subclass that emits by itself: beginEventRecord
+///   (or beginEventRecordInNewRequest), the stream's field adders, then
+///   sendEventRecord, all on one thread, in a record of the stream's own.
+///   The caller keeps the stream alive until sendEventRecord is entered,
+///   which pins it for the send.
+/// Once the records exist (one per emission in progress at once), emitting
+/// allocates nothing.
+///
+/// Threads: the properties from `instance` to `callbackRegistration`, the
+/// counter's set-up and sInstIdOverride are set before the stream is
+/// published and stay; enable and disable change `enabled`; the trace
+/// ranges and the counter value are guarded by a lock of the stream under
+/// which nothing is called out.
 class EventStream
 {
 public:
@@ -46,6 +69,62 @@ public:
     static constexpr uint64_t kNoPc = ~0ull;
     /// How long a synchronous callback waits for its answer by default.
     static constexpr std::chrono::milliseconds kDefaultSyncCallbackTimeout{60000};
+
+    /// The message of one event in one stream while its emitter builds it,
+    /// in a request of the record's own that keeps its storage from one
+    /// event to the next; used by one thread at a time.
+    class Record
+    {
+    public:
+        Record();
+        ~Record();
+        Record(Record const&) = delete;
+        Record& operator=(Record const&) = delete;
+
+        // Field adders: a field whose name is the stream's trace-range
+        // aspect sets the record's aspect value (Booleans as 0 or 1).
+        void addFieldU64(TaviU64JsonKey const& key, uint64_t value);
+        void addFieldBool(TaviU64JsonKey const& key, bool value);
+        void addFieldString(TaviU64JsonKey const& key, char const* text, size_t length);
+        /// Writes the key of a field with a value of another form and counts
+        /// it; the caller writes exactly one value into the returned writer.
+        TaviU64JsonWriter& beginField(TaviU64JsonKey const& key);
+        /// The same for a name of any length, written as a string; sets no
+        /// aspect value.
+        TaviU64JsonWriter& beginField(char const* name, size_t length);
+        /// For an emitter that knows the aspect value of a field it writes
+        /// through beginField.
+        void noteAspectValue(uint64_t value)
+        {
+            aspectValueSet_ = true;
+            aspectValue_ = value;
+        }
+
+    private:
+        friend class EventStream;
+        void noteField(TaviU64JsonKey const& key, uint64_t value)
+        {
+            if (aspectIsField_ && key.wordCount == aspectKey_.wordCount && key.words[0] == aspectKey_.words[0] &&
+                key.words[1] == aspectKey_.words[1] && key.words[2] == aspectKey_.words[2])
+                noteAspectValue(value);
+        }
+
+        TaviOutgoingRequest own_;
+        TaviOutgoingRequest* request_ = nullptr;
+        TaviU64JsonScope fields_;
+        /// The stream's aspect when the record was opened.
+        TaviU64JsonKey aspectKey_;
+        bool aspectIsField_ = false;
+        bool aspectValueSet_ = false;
+        uint64_t aspectValue_ = 0;
+        // For the records of the stream's own (emitting on the stream):
+        /// Claimed by an emitter (acquire on claiming, release on giving back).
+        std::atomic<bool> busy_{false};
+        /// The thread that builds the record.
+        std::atomic<std::thread::id> builder_{};
+        /// The stream's next record; set before the record is published.
+        Record* next_ = nullptr;
+    };
 
     EventStream();
     EventStream(EventStream const&) = delete;
@@ -68,28 +147,63 @@ public:
     void setProperties(TaviInstance* owner, TaviEventSourceRecord* sourceRecord, uint64_t callbackInstId,
                        std::string const& callbackFunc, uint64_t streamId, bool synchronous);
 
-    /// Starts the callback message in `request` (owned by the caller, who
-    /// keeps it alive until sendEventRecord returns): head, "time", an open
-    /// "fields" object. Returns the trace-range aspect.
+    // ---- Pins ----
+
+    /// Pins a stream that cannot go meanwhile: the caller holds a pin, or
+    /// the stream is in a table or set that its release or destruction
+    /// leaves under a lock the caller holds.
+    void pin() { pins_.fetch_add(1, std::memory_order_relaxed); }
+    /// Pins the stream unless its last pin has gone already, that is, unless
+    /// it is being deleted; for a stream found in a set that its destructor
+    /// leaves under a lock the caller holds.
+    bool tryPin();
+    /// Drops a pin; the last one deletes the stream.
+    void unpin();
+    /// The owner gives the stream up: it sends nothing any more and is
+    /// deleted now, or when the last pin of an emission goes.
+    void release();
+    bool isReleased() const { return released_.load(std::memory_order_seq_cst); }
+    /// Unique among the streams of the process, for a holder of a stream's
+    /// address to tell it from a later stream at the same address.
+    uint64_t getSerial() const { return serial_; }
+
+    // ---- Emitting in the emitter's record ----
+
+    /// Starts the callback message in `record`'s own request: head, "time",
+    /// an open "fields" object. The caller holds a pin meanwhile.
+    void openRecord(Record& record, uint64_t time, uint64_t pc = kNoPc);
+    /// Closes "fields", adds "esId" and "sInstId", applies the trace ranges
+    /// and the counter and, when `send` is true and the event passes, sends
+    /// the message through the owning instance (a notification, or a
+    /// request waiting at most syncCallbackTimeout for a synchronous stream;
+    /// failures are not raised). A stream that has been released, or whose
+    /// callback registration has ended, sends nothing. With `send` false the
+    /// finished request is the caller's to send. The caller holds a pin
+    /// meanwhile. A failing simulationTime_stop of the counter raises
+    /// TaviErrorException.
+    void finishRecord(Record& record, bool send);
+
+    // ---- Emitting on the stream, one thread per record ----
+
+    /// Starts the calling thread's record in `request` (owned by the caller,
+    /// who keeps it alive until sendEventRecord returns), as openRecord does;
+    /// a record the thread began before and did not send is dropped. Returns
+    /// the trace-range aspect, to be read while no other thread sets it.
     std::string const& beginEventRecord(TaviOutgoingRequest& request, uint64_t time, uint64_t pc = kNoPc);
     /// The same in a request of the stream's own.
     std::string const& beginEventRecordInNewRequest(uint64_t time, uint64_t pc = kNoPc);
-    /// Closes "fields", adds "esId" and "sInstId", applies the trace ranges
-    /// and the counter and, when `send` is true and the event passes, sends
-    /// it through the owning instance (a notification, or a request waiting
-    /// at most syncCallbackTimeout for a synchronous stream; failures are not
-    /// raised); a stream whose callback registration has ended sends
-    /// nothing. With `send` false the finished request is the caller's to
-    /// send. Nothing happens without an open record. May delete the stream
-    /// (see the class comment); a failing simulationTime_stop of the counter
-    /// raises TaviErrorException.
+    /// Finishes the calling thread's record as finishRecord does, with the
+    /// stream pinned, and with the aspect value noted in aspectValueSet and
+    /// aspectValue; nothing happens without an open record. A record
+    /// finished without sending stays the caller's until the stream's next
+    /// record begins. May delete the stream (see the class comment).
     void sendEventRecord(bool send);
-    bool isRecordOpen() const { return request_ != nullptr; }
-    /// The request of the open or last finished record; null before the first.
-    TaviOutgoingRequest* getRequest() const { return lastRequest_; }
+    /// Whether the calling thread has begun a record and not yet sent it.
+    bool isRecordOpen() const { return builtByThisThread() != nullptr; }
+    /// The request of the record begun last by any thread; null before the first.
+    TaviOutgoingRequest* getRequest() const { return lastRequest_.load(std::memory_order_relaxed); }
 
-    // Field adders for the open record. A field whose name is the aspect
-    // sets the aspect value (Booleans as 0 or 1).
+    // Field adders for the calling thread's open record; nothing without one.
     void addFieldU64(TaviU64JsonKey const& key, uint64_t value);
     void addFieldBool(TaviU64JsonKey const& key, bool value);
     void addFieldString(TaviU64JsonKey const& key, char const* text, size_t length);
@@ -97,19 +211,22 @@ public:
     {
         addFieldString(key, text.data(), text.size());
     }
-    /// Writes the key of a field with a value of another form and counts it;
-    /// the caller writes exactly one value into the returned writer.
+    /// As Record::beginField; the calling thread must have an open record.
     TaviU64JsonWriter& beginField(TaviU64JsonKey const& key);
-    /// The same for a name of any length, written as a string; sets no
-    /// aspect value.
     TaviU64JsonWriter& beginField(char const* name, size_t length);
 
-    /// Counts one event; true when it is to be reported.
+    // ---- Counter and trace ranges ----
+
+    /// Counts one event and acts on an overflow as counterMode says; true
+    /// when the event is to be reported. A failing simulationTime_stop
+    /// raises TaviErrorException.
     bool stepCounter();
+    uint64_t getCounterValue() const;
     /// `ranges` is a list of (start, end, mask) triples; aspect ":pc" or the
     /// name of a "uint", "int" or "bool" field of the source. Empty ranges
     /// clear the aspect. E_not_supported_for_event_source otherwise.
     TaviErrorCode setTraceRanges(std::string const& newAspect, std::vector<uint64_t> const& newRanges);
+    /// To be read while no other thread sets the ranges.
     std::string const& getAspect() const { return aspect_; }
     std::vector<uint64_t> const& getRanges() const { return ranges_; }
 
@@ -120,20 +237,21 @@ public:
     std::string ecFunc;
     uint64_t esId = ~0ull;
     bool syncEc = false;
-    bool enabled = false;
+    /// Set by enable and disable, read by any thread.
+    std::atomic<bool> enabled{false};
     bool isCounter = false;
     uint64_t startVal = 0;
+    /// Guarded by the stream's lock once the stream is published (see getCounterValue).
     uint64_t counterValue = 0;
     TaviEventCounterMode counterMode;
-    bool aspectValueSet = false;
-    uint64_t aspectValue = 0;
+    /// The aspect value of the record that sendEventRecord finished last. A
+    /// subclass that notes the value itself while it builds a record on the
+    /// stream sets both; beginEventRecord clears aspectValueSet.
+    std::atomic<bool> aspectValueSet{false};
+    std::atomic<uint64_t> aspectValue{0};
     bool isProxy = false;
     /// Reported as "sInstId" instead of the owning instance's id; all ones: none.
     uint64_t sInstIdOverride = ~0ull;
-    /// Sends in progress.
-    uint32_t inUse = 0;
-    /// Delete the stream when the last send in progress returns.
-    bool deletePending = false;
     /// How long a synchronous callback waits; 0 waits for ever.
     std::chrono::milliseconds syncCallbackTimeout = kDefaultSyncCallbackTimeout;
     /// The registration of ecInstId when the stream was made (null: not
@@ -142,27 +260,78 @@ public:
     std::shared_ptr<TaviRegistration const> callbackRegistration;
 
 private:
-    void noteAspectValue(TaviU64JsonKey const& key, uint64_t value)
+    /// What one counted event does besides counting.
+    struct CounterStep
     {
-        if (aspectIsField_ && key.wordCount == aspectKey_.wordCount && key.words[0] == aspectKey_.words[0] &&
-            key.words[1] == aspectKey_.words[1] && key.words[2] == aspectKey_.words[2]) {
-            aspectValueSet = true;
-            aspectValue = value;
-        }
-    }
-    bool passesRanges() const;
+        bool report = false;
+        bool disable = false;
+        bool stop = false;
+    };
+
+    /// A record of the stream's own, claimed; made when every one is in use.
+    Record& claimRecord();
+    /// beginEventRecord in `request`, or in the record's own request when null.
+    std::string const& beginOwnRecord(TaviOutgoingRequest* request, uint64_t time, uint64_t pc);
+    static void giveBack(Record& record);
+    void startRecord(Record& record, TaviOutgoingRequest& request, uint64_t time, uint64_t pc);
+    /// The calling thread's open record on the stream, or null.
+    Record* builtByThisThread() const;
+    /// With stateMutex_ held.
+    bool passesRanges(Record const& record) const;
+    CounterStep countLocked();
+    /// The effects of an overflow, with no lock held; may raise.
+    void actOnOverflow(CounterStep const& step);
     void send(TaviOutgoingRequest& request);
 
+    /// Guards the aspect, the ranges and counterValue.
+    mutable std::mutex stateMutex_;
     std::string aspect_;
     std::vector<uint64_t> ranges_;
     TaviU64JsonKey aspectKey_;
     bool aspectIsField_ = false;
     bool aspectIsPc_ = false;
-    /// Requests of the stream's own, one per level of sends in progress.
-    std::vector<std::unique_ptr<TaviOutgoingRequest>> ownRequests_;
-    TaviOutgoingRequest* request_ = nullptr;
-    TaviOutgoingRequest* lastRequest_ = nullptr;
-    TaviU64JsonScope fieldsScope_;
+    /// The stream's records, newest first; only ever added to.
+    std::atomic<Record*> records_{nullptr};
+    std::atomic<TaviOutgoingRequest*> lastRequest_{nullptr};
+    /// The owner's pin (until release) and one per user.
+    std::atomic<uint32_t> pins_{1};
+    std::atomic<bool> released_{false};
+    uint64_t const serial_;
+};
+
+/// A pin on a stream, dropped (which may delete the stream) when the holder goes.
+class EventStreamPin
+{
+public:
+    EventStreamPin() = default;
+    /// Takes over a pin the caller took.
+    explicit EventStreamPin(EventStream* pinned) : stream_(pinned) {}
+    EventStreamPin(EventStreamPin&& other) noexcept : stream_(other.stream_) { other.stream_ = nullptr; }
+    EventStreamPin& operator=(EventStreamPin&& other) noexcept
+    {
+        if (this != &other) {
+            reset();
+            stream_ = other.stream_;
+            other.stream_ = nullptr;
+        }
+        return *this;
+    }
+    EventStreamPin(EventStreamPin const&) = delete;
+    EventStreamPin& operator=(EventStreamPin const&) = delete;
+    ~EventStreamPin() { reset(); }
+
+    EventStream* get() const { return stream_; }
+    EventStream* operator->() const { return stream_; }
+    EventStream& operator*() const { return *stream_; }
+    explicit operator bool() const { return stream_ != nullptr; }
+    void reset()
+    {
+        if (stream_ != nullptr)
+            std::exchange(stream_, nullptr)->unpin();
+    }
+
+private:
+    EventStream* stream_ = nullptr;
 };
 
 }  // namespace q0lyn

@@ -3,8 +3,10 @@
 
 #include "Framework/tavi/TaviU64JsonKey.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -15,31 +17,46 @@ class EventStream;
 
 /// The emitter of one event source inside the process: the set of streams
 /// enabled on the source, in the order they were enabled. An event is
-/// beginEvent, field adders, sendEvent; with no stream enabled each of them
-/// does nothing, and once every stream has sent an event none allocates.
+/// beginEvent, field adders, sendEvent, all on one thread. With no stream
+/// enabled each of them costs an atomic load or two and takes no lock; once
+/// the broadcaster has had as many emissions at once as it will have, none
+/// allocates.
 ///
-/// Threads: the set is changed by stream enable and disable on the
-/// request-handling thread and read by the emitter; like the streams it
-/// takes no lock. A callback that a send runs may enable, disable or destroy
-/// streams of this source: sendEvent walks a copy of the set.
+/// Threads: any thread may emit, several at once, while others enable,
+/// disable or destroy the streams. Each emission is the calling thread's
+/// own, with records of its own: beginEvent opens a record for every stream
+/// of the set, the adders and sendEvent find the calling thread's open
+/// emission. A stream is pinned (see EventStream) only while its record is
+/// opened and while it is finished and sent, so that a stream destroyed in
+/// between goes at once. The set's lock is held only to read or change the
+/// set and to pin, never while a stream sends, so that a synchronous
+/// callback's client may meanwhile, on the waiting thread or another, emit
+/// through this broadcaster or enable, disable and destroy its streams. A
+/// stream taken out of the set before sendEvent reaches it gets nothing; one
+/// put in after beginEvent gets the next event.
 class TaviEventBroadcaster
 {
 public:
     TaviEventBroadcaster();
     TaviEventBroadcaster(TaviEventBroadcaster const&) = delete;
     TaviEventBroadcaster& operator=(TaviEventBroadcaster const&) = delete;
-    /// Disables every stream still in the set.
+    /// Disables every stream still in the set. No thread may emit any more.
     ~TaviEventBroadcaster();
 
-    /// Starts the record of the event in every stream of the set, each in a
-    /// request of the stream's own; `pc` all ones for none.
+    /// Starts the calling thread's emission: the record of the event in
+    /// every stream of the set, each in a request of the stream's own; `pc`
+    /// all ones for none. An emission this thread began and did not send is
+    /// dropped.
     void beginEvent(uint64_t time, uint64_t pc = ~0ull);
-    /// Finishes and sends the record of every stream that is still in the
-    /// set (counter and trace ranges decide per stream).
+    /// Finishes the calling thread's emission: sends the record of every
+    /// stream that is still in the set (counter and trace ranges decide per
+    /// stream). What a stream's counter raises is raised after the emission
+    /// was given up.
     void sendEvent();
 
-    /// Append a field to the record of every stream of the set, in set
-    /// order; a field named as a stream's aspect sets its aspect value.
+    /// Append a field to every record of the calling thread's emission, in
+    /// set order; a field named as a stream's aspect sets its aspect value.
+    /// What the writer raises is raised after the emission was dropped.
     void addFieldU64(TaviU64JsonKey const& key, uint64_t value);
     void addFieldBool(TaviU64JsonKey const& key, bool value);
     void addFieldString(TaviU64JsonKey const& key, char const* text, size_t length);
@@ -53,16 +70,35 @@ public:
     bool insert(EventStream* stream);
     bool erase(EventStream* stream);
     bool contains(EventStream const* stream) const;
-    bool empty() const { return streams_.empty(); }
-    size_t size() const { return streams_.size(); }
+    bool empty() const { return count_.load(std::memory_order_relaxed) == 0; }
+    size_t size() const { return count_.load(std::memory_order_relaxed); }
+    /// The set itself, for a caller that keeps it from changing meanwhile
+    /// (its own lock around every enable, disable and emission, or a test).
     std::vector<EventStream*> const& getStreams() const { return streams_; }
 
 private:
+    struct Emission;
+
+    /// The calling thread's open emission, or null.
+    Emission* openedByThisThread() const;
+    /// A free emission, claimed; made when every one is in use.
+    Emission& claimEmission();
+    /// Frees the emission.
+    void giveUp(Emission& emission);
+    /// Pins `stream` if it is still the stream `serial` in the set.
+    EventStream* pinIfInSet(EventStream* stream, uint64_t serial) const;
+    template <class Add>
+    void addField(Add const& add);
+
+    mutable std::mutex mutex_;
+    /// Guarded by mutex_.
     std::vector<EventStream*> streams_;
-    /// The copy that sendEvent walks; kept for reuse, except in a sendEvent
-    /// nested in another one's callback, which copies into its own.
-    std::vector<EventStream*> sending_;
-    unsigned sendDepth_ = 0;
+    /// streams_.size(), for the emitters' look without the lock.
+    std::atomic<size_t> count_{0};
+    /// Emissions begun and not yet sending, for the adders' look without a search.
+    std::atomic<size_t> open_{0};
+    /// The emissions, newest first; only ever added to.
+    std::atomic<Emission*> emissions_{nullptr};
 };
 
 }  // namespace q0lyn

@@ -9,12 +9,15 @@ TaviEventStream::TaviEventStream(TaviEventBroadcaster* broadcaster) : broadcaste
 
 TaviEventStream::~TaviEventStream()
 {
+    // An emitter that finds the stream in the set meanwhile cannot pin it
+    // any more (EventStream::tryPin) and passes it over.
     if (enabled && broadcaster_ != nullptr)
         broadcaster_->erase(this);
 }
 
 TaviErrorCode TaviEventStream::enable()
 {
+    std::lock_guard<std::mutex> lock(switchMutex_);
     if (enabled)
         return E_ok;
     if (broadcaster_ != nullptr && !broadcaster_->insert(this))
@@ -25,6 +28,7 @@ TaviErrorCode TaviEventStream::enable()
 
 TaviErrorCode TaviEventStream::disable()
 {
+    std::lock_guard<std::mutex> lock(switchMutex_);
     if (!enabled)
         return E_ok;
     if (broadcaster_ != nullptr && !broadcaster_->erase(this))

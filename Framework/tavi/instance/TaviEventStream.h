@@ -4,6 +4,8 @@
 #include "Framework/tavi/instance/EventStream.h"
 #include "Framework/tavi/instance/TaviEventSourceRecord.h"
 
+#include <mutex>
+
 namespace tavi {
 namespace q0lyn {
 
@@ -12,6 +14,9 @@ class TaviEventBroadcaster;
 /// The stream of a source that code inside the process emits through a
 /// TaviEventBroadcaster: enabling puts it into the broadcaster's set,
 /// disabling takes it out. A proxy stream has no broadcaster.
+///
+/// Threads: enable and disable may be called on any thread, also at once;
+/// each keeps `enabled` and the set in step.
 class TaviEventStream : public EventStream
 {
 public:
@@ -35,6 +40,8 @@ public:
 
 private:
     TaviEventBroadcaster* broadcaster_;
+    /// Serialises enable and disable; taken before the broadcaster's lock.
+    std::mutex switchMutex_;
 };
 
 }  // namespace q0lyn

@@ -11,6 +11,7 @@
 #include "Framework/tavi/instance/TaviRegistration.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace tavi {
 namespace q0lyn {
@@ -38,14 +39,15 @@ TaviInstanceEvent::~TaviInstanceEvent()
         }
         buffer = nullptr;
     }
-    for (EventStream*& stream : streams_) {
-        if (stream == nullptr)
-            continue;
-        if (stream->enabled)
-            stream->disable();
-        releaseStream(stream);
-        stream = nullptr;
+    std::vector<EventStream*> streams;
+    {
+        std::lock_guard<std::mutex> lock(streamsMutex_);
+        for (EventStream*& stream : streams_)
+            if (stream != nullptr)
+                streams.push_back(std::exchange(stream, nullptr));
     }
+    for (EventStream* stream : streams)
+        retireStream(stream);
     if (instance_ != nullptr)
         unregisterFunctions();
 }
@@ -127,7 +129,24 @@ TaviEventSourceRecord* TaviInstanceEvent::getEventSource(uint64_t evSrcId) const
 
 EventStream* TaviInstanceEvent::getStream(uint64_t esId) const
 {
+    std::lock_guard<std::mutex> lock(streamsMutex_);
     return esId < streams_.size() ? streams_[esId] : nullptr;
+}
+
+size_t TaviInstanceEvent::getStreamSlotCount() const
+{
+    std::lock_guard<std::mutex> lock(streamsMutex_);
+    return streams_.size();
+}
+
+EventStreamPin TaviInstanceEvent::pinStream(uint64_t esId) const
+{
+    std::lock_guard<std::mutex> lock(streamsMutex_);
+    EventStream* stream = esId < streams_.size() ? streams_[esId] : nullptr;
+    // Safe under the lock: a stream is released only after it left the table.
+    if (stream != nullptr)
+        stream->pin();
+    return EventStreamPin(stream);
 }
 
 void TaviInstanceEvent::growStreamTable(uint64_t size)
@@ -158,12 +177,24 @@ void TaviInstanceEvent::freeStreamSlot(uint64_t esId)
     freeStreamIds_.push_back(esId);
 }
 
-void TaviInstanceEvent::releaseStream(EventStream* stream)
+bool TaviInstanceEvent::isStreamIdTaken(uint64_t esId) const
 {
-    if (stream->inUse != 0)
-        stream->deletePending = true;
-    else
-        delete stream;
+    return esId < streams_.size() &&
+           std::find(freeStreamIds_.begin(), freeStreamIds_.end(), esId) == freeStreamIds_.end();
+}
+
+void TaviInstanceEvent::retireStream(EventStream* stream)
+{
+    stream->pin();
+    EventStreamPin held(stream);
+    if (stream->enabled)
+        stream->disable();
+    stream->release();
+    // An enable handled meanwhile on another thread may have put the stream
+    // back; the enable handler looks at the release after enabling (see
+    // handleStreamEnable), so one of the two sees the other.
+    if (stream->enabled)
+        stream->disable();
 }
 
 // ---- instance-registry changes ----
@@ -197,19 +228,23 @@ TaviErrorCode TaviInstanceEvent::onRegistryChanged(TaviValueMap const& fields)
         return callbackInstId == gone && (registration == nullptr || !registration->isCurrent());
     };
 
-    for (uint64_t esId = 0; esId < streams_.size(); ++esId) {
-        EventStream* stream = streams_[esId];
-        if (stream == nullptr || !departed(stream->ecInstId, stream->callbackRegistration))
-            continue;
-        if (stream->enabled)
-            stream->disable();
-        if (stream->isProxy && stream->source != nullptr) {
-            std::vector<uint64_t>& ids = stream->source->proxyStreamIds;
-            ids.erase(std::remove(ids.begin(), ids.end(), esId), ids.end());
+    std::vector<EventStream*> departedStreams;
+    {
+        std::lock_guard<std::mutex> lock(streamsMutex_);
+        for (uint64_t esId = 0; esId < streams_.size(); ++esId) {
+            EventStream* stream = streams_[esId];
+            if (stream == nullptr || !departed(stream->ecInstId, stream->callbackRegistration))
+                continue;
+            if (stream->isProxy && stream->source != nullptr) {
+                std::vector<uint64_t>& ids = stream->source->proxyStreamIds;
+                ids.erase(std::remove(ids.begin(), ids.end(), esId), ids.end());
+            }
+            freeStreamSlot(esId);
+            departedStreams.push_back(stream);
         }
-        releaseStream(stream);
-        freeStreamSlot(esId);
     }
+    for (EventStream* stream : departedStreams)
+        retireStream(stream);
     // One buffer whose streams cannot all be destroyed does not keep the
     // others of the departed client alive.
     for (uint64_t evBufId = 0; evBufId < buffers_.size(); ++evBufId) {

@@ -4,6 +4,7 @@
 #include "Framework/tavi/TaviErrorCode.h"
 #include "Framework/tavi/TaviLogger.h"
 #include "Framework/tavi/TaviValue.h"
+#include "Framework/tavi/instance/EventStream.h"
 #include "Framework/tavi/instance/TaviEventSourceRecord.h"
 
 #include <chrono>
@@ -11,13 +12,13 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
 namespace tavi {
 namespace q0lyn {
 
-class EventStream;
 class TaviEventBuffer;
 class TaviIncomingRequest;
 class TaviInstance;
@@ -31,10 +32,17 @@ class TaviInstance;
 /// sources) add sources and give each a stream factory; clients then create
 /// streams through eventStream_create.
 ///
-/// Threads: the add-on takes no lock. Its handlers run on the thread that
-/// delivers the instance's requests; event owners add sources while they set
-/// up. A handler that waits for another instance's answer (proxies, buffers)
-/// may meanwhile handle further requests of this add-on on the same thread.
+/// Threads: the stream table has a lock, held only to look up, add or take
+/// out a stream (never while a stream is enabled, disabled, called or
+/// emitting). The eventStream_* handlers may run on several threads at once
+/// and beside any number of emitters: a handler pins the stream it works on
+/// (see EventStream), and a destroyed stream that an emitter or another
+/// handler still uses is deleted when the last of them lets go. The sources,
+/// the buffers and proxy registration take no lock: event owners add
+/// sources while they set up, and the other functions expect the instance's
+/// requests one at a time. A handler that waits for another instance's
+/// answer (proxies, buffers) may meanwhile handle further requests of this
+/// add-on on the same thread.
 class TaviInstanceEvent
 {
 public:
@@ -51,9 +59,9 @@ public:
     TaviInstanceEvent(TaviInstanceEvent const&) = delete;
     TaviInstanceEvent& operator=(TaviInstanceEvent const&) = delete;
     /// Destroys the buffers (their streams on other instances first), then
-    /// disables and deletes every stream; a stream that is sending is marked
-    /// deletePending and deletes itself when its send returns. Removes the
-    /// add-on's functions from the instance.
+    /// disables and releases every stream (one that an emitter still uses
+    /// goes when the emitter lets go). Removes the add-on's functions from
+    /// the instance. No other thread may handle the add-on's requests any more.
     ~TaviInstanceEvent();
 
     /// Renames the logger after the instance and registers the protocol
@@ -83,9 +91,11 @@ public:
 
     // ---- Streams ----
 
-    /// The stream with `esId`; null for a free or unknown id.
+    /// The stream with `esId`; null for a free or unknown id. Not pinned:
+    /// for a caller that knows the stream is not destroyed meanwhile.
     EventStream* getStream(uint64_t esId) const;
-    size_t getStreamSlotCount() const { return streams_.size(); }
+    size_t getStreamSlotCount() const;
+    /// For a caller that knows no stream is created or destroyed meanwhile.
     std::vector<uint64_t> const& getFreeStreamIds() const { return freeStreamIds_; }
     /// How long synchronous callbacks of streams created afterwards wait for
     /// their answer (EventStream::kDefaultSyncCallbackTimeout unless set; 0:
@@ -144,16 +154,23 @@ private:
     void handleStreamFlush(TaviIncomingRequest& request);
     void handleStreamSetOptions(TaviIncomingRequest& request);
     void handleStreamAction(TaviIncomingRequest& request);
-    /// Reads "esId"; answers E_unknown_event_stream_id and returns null for
-    /// an unknown one.
-    EventStream* findStream(TaviIncomingRequest& request, uint64_t& esId);
+    /// Reads "esId" and pins its stream; answers E_unknown_event_stream_id
+    /// and returns an empty pin for an unknown one.
+    EventStreamPin findStream(TaviIncomingRequest& request, uint64_t& esId);
+    EventStreamPin pinStream(uint64_t esId) const;
+    // The following four with streamsMutex_ held.
     /// The first free id not below minEsId, or a new slot; grows the table.
+    /// The id is reserved: neither free nor holding a stream until the
+    /// caller stores the stream or frees the slot.
     uint64_t takeStreamId(uint64_t minEsId);
     /// Grows the stream table to `size` slots; the new slots become free ids.
     void growStreamTable(uint64_t size);
     void freeStreamSlot(uint64_t esId);
-    /// Deletes the stream, or marks it deletePending while it is sending.
-    static void releaseStream(EventStream* stream);
+    /// Whether `esId` is in use: a stream's, or reserved.
+    bool isStreamIdTaken(uint64_t esId) const;
+    /// Gives up the table's reference to a stream already taken out of the
+    /// table: disables and releases it.
+    static void retireStream(EventStream* stream);
     void subscribeToRegistryChanges();
     TaviErrorCode onRegistryChanged(TaviValueMap const& fields);
 
@@ -179,6 +196,9 @@ private:
     TaviInstance* instance_ = nullptr;
     std::vector<std::unique_ptr<TaviEventSourceRecord>> sources_;
     std::map<std::string, uint64_t> sourceIndexByName_;
+    /// Guards streams_, freeStreamIds_ and the sources' proxyStreamIds.
+    mutable std::mutex streamsMutex_;
+    /// Holds the owner's reference of each stream (see EventStream::release).
     std::vector<EventStream*> streams_;
     std::vector<uint64_t> freeStreamIds_;
     EventStreamCreateDelegate defaultCreateDelegate_;

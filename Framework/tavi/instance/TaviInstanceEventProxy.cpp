@@ -62,7 +62,11 @@ void TaviInstanceEvent::handleUnregisterProxyEventSource(TaviIncomingRequest& re
     }
     // Each stream goes through this instance's own destroy handler, which
     // destroys the real stream first; one failure does not stop the others.
-    const std::vector<uint64_t> esIds = entry.proxyStreamIds;
+    std::vector<uint64_t> esIds;
+    {
+        std::lock_guard<std::mutex> lock(streamsMutex_);
+        esIds = entry.proxyStreamIds;
+    }
     int32_t lastCode = E_ok;
     std::string lastText;
     for (uint64_t esId : esIds) {
@@ -111,28 +115,38 @@ void TaviInstanceEvent::createProxyStream(TaviIncomingRequest& request, TaviEven
         return;
     }
 
-    const uint64_t least = std::max<uint64_t>(minEsId, streams_.size());
+    const uint64_t least = std::max<uint64_t>(minEsId, getStreamSlotCount());
     uint64_t esId = 0;
     instance_->taviCallThrow.eventStream_create(entry.proxyTargetInstId, entry.proxyTargetEvSrcId, ecInstId,
                                                 hasFields ? &fields : nullptr, ecFunc, counter, startVal,
                                                 hasCounterMode ? &counterMode : nullptr, disable, syncEc,
                                                 hasOptions ? &options : nullptr, least, true, esId);
     // A stream created meanwhile (by a request handled while this one
-    // waited) may hold the slot already.
-    bool const taken = esId < streams_.size() && streams_[esId] != nullptr;
-    if (esId < least || esId > kMaxStreamId || taken) {
+    // waited, here or on another thread) may hold the slot already.
+    bool usable = esId >= least && esId <= kMaxStreamId;
+    if (usable) {
+        std::lock_guard<std::mutex> lock(streamsMutex_);
+        usable = !isStreamIdTaken(esId);
+        if (usable) {
+            // Reserved until the stream is stored below.
+            growStreamTable(esId + 1);
+            freeStreamIds_.erase(std::remove(freeStreamIds_.begin(), freeStreamIds_.end(), esId), freeStreamIds_.end());
+        }
+    }
+    if (!usable) {
         instance_->taviCallNoThrow.eventStream_destroy(entry.proxyTargetInstId, esId);
         answerError(request, E_internal_error,
                     esId > kMaxStreamId ? msg::kTargetEsIdTooLarge : msg::kTargetEsIdBelowMinimum);
         return;
     }
-    entry.proxyStreamIds.push_back(esId);
     auto* stream = new TaviEventStream(nullptr);
     stream->isProxy = true;
     stream->setProperties(instance_, &entry, ecInstId, ecFunc, esId, syncEc);
-    growStreamTable(esId + 1);
-    freeStreamIds_.erase(std::remove(freeStreamIds_.begin(), freeStreamIds_.end(), esId), freeStreamIds_.end());
-    streams_[esId] = stream;
+    {
+        std::lock_guard<std::mutex> lock(streamsMutex_);
+        entry.proxyStreamIds.push_back(esId);
+        streams_[esId] = stream;
+    }
     request.beginResult().writeU64(esId);
     request.finishResponse();
     instance_->sendResponse(request);
@@ -203,6 +217,7 @@ bool TaviInstanceEvent::destroyProxyTargetStream(TaviIncomingRequest& request, E
         answerError(request, e.getErrorCode(), e.getMessage());
         return false;
     }
+    std::lock_guard<std::mutex> lock(streamsMutex_);
     std::vector<uint64_t>& ids = stream.source->proxyStreamIds;
     ids.erase(std::remove(ids.begin(), ids.end(), stream.esId), ids.end());
     return true;

@@ -16,11 +16,11 @@
 namespace tavi {
 namespace q0lyn {
 
-EventStream* TaviInstanceEvent::findStream(TaviIncomingRequest& request, uint64_t& esId)
+EventStreamPin TaviInstanceEvent::findStream(TaviIncomingRequest& request, uint64_t& esId)
 {
     esId = request.getArgU64(eventkey::kEsId);
-    EventStream* stream = getStream(esId);
-    if (stream == nullptr)
+    EventStreamPin stream = pinStream(esId);
+    if (!stream)
         answerError(request, E_unknown_event_stream_id, msg::kUnknownEventStreamId);
     return stream;
 }
@@ -91,9 +91,14 @@ void TaviInstanceEvent::handleStreamCreate(TaviIncomingRequest& request)
         answerError(request, E_unsupported_argument_value, msg::kMinEsIdTooLarge);
         return;
     }
-    const uint64_t esId = takeStreamId(minEsId);
+    // The id stays reserved, and the stream unseen by other handlers, until
+    // the stream is complete.
+    uint64_t esId = 0;
+    {
+        std::lock_guard<std::mutex> lock(streamsMutex_);
+        esId = takeStreamId(minEsId);
+    }
     EventStream* stream = owned.release();
-    streams_[esId] = stream;
     stream->setProperties(instance_, entry, ecInstId, ecFunc, esId, syncEc);
     stream->syncCallbackTimeout = syncCallbackTimeout_;
     stream->callbackRegistration = std::move(registration);
@@ -120,12 +125,17 @@ void TaviInstanceEvent::handleStreamCreate(TaviIncomingRequest& request)
             message = msg::kFailedToEnableEventStreamFor + entry->name + "'";
     }
     if (code != E_ok) {
-        if (stream->enabled)
-            stream->disable();
-        delete stream;
-        freeStreamSlot(esId);
+        retireStream(stream);
+        {
+            std::lock_guard<std::mutex> lock(streamsMutex_);
+            freeStreamSlot(esId);
+        }
         answerError(request, code, message);
         return;
+    }
+    {
+        std::lock_guard<std::mutex> lock(streamsMutex_);
+        streams_[esId] = stream;
     }
     request.beginResult().writeU64(esId);
     request.finishResponse();
@@ -135,8 +145,8 @@ void TaviInstanceEvent::handleStreamCreate(TaviIncomingRequest& request)
 void TaviInstanceEvent::handleStreamDestroy(TaviIncomingRequest& request)
 {
     uint64_t esId = 0;
-    EventStream* stream = findStream(request, esId);
-    if (stream == nullptr)
+    EventStreamPin stream = findStream(request, esId);
+    if (!stream)
         return;
     if (stream->isProxy && !destroyProxyTargetStream(request, *stream))
         return;
@@ -147,20 +157,36 @@ void TaviInstanceEvent::handleStreamDestroy(TaviIncomingRequest& request)
             return;
         }
     }
-    releaseStream(stream);
-    freeStreamSlot(esId);
+    bool taken = false;
+    {
+        std::lock_guard<std::mutex> lock(streamsMutex_);
+        taken = esId < streams_.size() && streams_[esId] == stream.get();
+        if (taken)
+            freeStreamSlot(esId);
+    }
+    // Destroyed by another thread meanwhile.
+    if (!taken) {
+        answerError(request, E_unknown_event_stream_id, msg::kUnknownEventStreamId);
+        return;
+    }
+    // Emitters and handlers that still hold a pin keep it until they let go.
+    retireStream(stream.get());
     answerVoid(request);
 }
 
 void TaviInstanceEvent::handleStreamEnable(TaviIncomingRequest& request)
 {
     uint64_t esId = 0;
-    EventStream* stream = findStream(request, esId);
-    if (stream == nullptr)
+    EventStreamPin stream = findStream(request, esId);
+    if (!stream)
         return;
     if (stream->isProxy)
         return forwardToProxyTarget(request, *stream);
     const TaviErrorCode code = stream->enabled ? E_ok : stream->enable();
+    // Destroyed on another thread meanwhile: what this put back goes again
+    // (see retireStream).
+    if (code == E_ok && stream->isReleased() && stream->enabled)
+        stream->disable();
     if (code != E_ok)
         answerError(request, code, msg::kFailedToEnableEventStream);
     else
@@ -170,8 +196,8 @@ void TaviInstanceEvent::handleStreamEnable(TaviIncomingRequest& request)
 void TaviInstanceEvent::handleStreamDisable(TaviIncomingRequest& request)
 {
     uint64_t esId = 0;
-    EventStream* stream = findStream(request, esId);
-    if (stream == nullptr)
+    EventStreamPin stream = findStream(request, esId);
+    if (!stream)
         return;
     if (stream->isProxy)
         return forwardToProxyTarget(request, *stream);
@@ -185,8 +211,8 @@ void TaviInstanceEvent::handleStreamDisable(TaviIncomingRequest& request)
 void TaviInstanceEvent::handleStreamGetCounter(TaviIncomingRequest& request)
 {
     uint64_t esId = 0;
-    EventStream* stream = findStream(request, esId);
-    if (stream == nullptr)
+    EventStreamPin stream = findStream(request, esId);
+    if (!stream)
         return;
     if (stream->isProxy)
         return forwardToProxyTarget(request, *stream);
@@ -194,7 +220,7 @@ void TaviInstanceEvent::handleStreamGetCounter(TaviIncomingRequest& request)
         answerError(request, E_not_a_counter, msg::kNotACounter);
         return;
     }
-    request.beginResult().writeU64(stream->counterValue);
+    request.beginResult().writeU64(stream->getCounterValue());
     request.finishResponse();
     instance_->sendResponse(request);
 }
@@ -202,8 +228,8 @@ void TaviInstanceEvent::handleStreamGetCounter(TaviIncomingRequest& request)
 void TaviInstanceEvent::handleStreamSetTraceRanges(TaviIncomingRequest& request)
 {
     uint64_t esId = 0;
-    EventStream* stream = findStream(request, esId);
-    if (stream == nullptr)
+    EventStreamPin stream = findStream(request, esId);
+    if (!stream)
         return;
     if (stream->isProxy)
         return forwardToProxyTarget(request, *stream);
@@ -220,8 +246,8 @@ void TaviInstanceEvent::handleStreamSetTraceRanges(TaviIncomingRequest& request)
 void TaviInstanceEvent::handleStreamGetState(TaviIncomingRequest& request)
 {
     uint64_t esId = 0;
-    EventStream* stream = findStream(request, esId);
-    if (stream == nullptr)
+    EventStreamPin stream = findStream(request, esId);
+    if (!stream)
         return;
     if (stream->isProxy)
         return forwardToProxyTarget(request, *stream);
@@ -239,8 +265,8 @@ void TaviInstanceEvent::handleStreamGetState(TaviIncomingRequest& request)
 void TaviInstanceEvent::handleStreamFlush(TaviIncomingRequest& request)
 {
     uint64_t esId = 0;
-    EventStream* stream = findStream(request, esId);
-    if (stream == nullptr)
+    EventStreamPin stream = findStream(request, esId);
+    if (!stream)
         return;
     if (stream->isProxy)
         return forwardToProxyTarget(request, *stream);
@@ -254,8 +280,8 @@ void TaviInstanceEvent::handleStreamFlush(TaviIncomingRequest& request)
 void TaviInstanceEvent::handleStreamSetOptions(TaviIncomingRequest& request)
 {
     uint64_t esId = 0;
-    EventStream* stream = findStream(request, esId);
-    if (stream == nullptr)
+    EventStreamPin stream = findStream(request, esId);
+    if (!stream)
         return;
     if (stream->isProxy)
         return forwardToProxyTarget(request, *stream);
@@ -272,8 +298,8 @@ void TaviInstanceEvent::handleStreamSetOptions(TaviIncomingRequest& request)
 void TaviInstanceEvent::handleStreamAction(TaviIncomingRequest& request)
 {
     uint64_t esId = 0;
-    EventStream* stream = findStream(request, esId);
-    if (stream == nullptr)
+    EventStreamPin stream = findStream(request, esId);
+    if (!stream)
         return;
     if (stream->isProxy)
         return forwardToProxyTarget(request, *stream);

@@ -10,6 +10,7 @@
 #include "support/TaviTestMessages.h"
 #include "support/TaviTestRouter.h"
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -65,11 +66,12 @@ private:
     std::vector<std::unique_ptr<Binding>> names_;
 };
 
-/// A stream of `broadcaster` that counts its destructions in `destroyed`.
+/// A stream of `broadcaster` that counts its destructions in `destroyed`,
+/// on whichever thread deletes it.
 class CountedStream : public TaviEventStream
 {
 public:
-    CountedStream(TaviEventBroadcaster* broadcaster, int* destroyed)
+    CountedStream(TaviEventBroadcaster* broadcaster, std::atomic<int>* destroyed)
         : TaviEventStream(broadcaster), destroyed_(destroyed)
     {
     }
@@ -79,7 +81,7 @@ public:
     struct Factory
     {
         TaviEventBroadcaster* broadcaster;
-        int destroyed = 0;
+        std::atomic<int> destroyed{0};
 
         EventStreamCreateDelegate delegate() { return EventStreamCreateDelegate(this, &make); }
         static TaviErrorCode make(void* context, EventStream*& stream, TaviEventSourceRecord&,
@@ -92,7 +94,7 @@ public:
     };
 
 private:
-    int* destroyed_;
+    std::atomic<int>* destroyed_;
 };
 
 /// Two instances on the test router: "test.source", whose event add-on
