@@ -130,6 +130,10 @@ constexpr char const kTaviPeerBacklogFull[] =
     "a connection may have at most 4096 messages (32 MiB) waiting for the simulation thread";
 // The peer's address, then kTaviPeerBacklogFull.
 constexpr char const kTaviPeerNotificationDropped[] = "Dropping notification from peer %s: %s\n";
+// Why a debugger's request to start, stop or reset the simulation, or to
+// reach what the end takes down, is refused (E_operation_interrupted).
+constexpr char const kTaviSimulationEnded[] = "The simulation has ended";
+constexpr char const kTaviSimulationShuttingDown[] = "The simulation is shutting down";
 
 // Engine call traces.
 constexpr char const kTraceCreate[] = "create('%s', %p)";

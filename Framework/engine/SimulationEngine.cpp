@@ -157,21 +157,17 @@ SimulationEngine::~SimulationEngine()
 {
     destructSimulationEngine(true);
     sed::theEngine.store(nullptr, std::memory_order_release);
-    keepTaviToProcessEnd();
+    // Answered while the router that carries the answers is still here.
     for (zg::AsyncEvent* event : m_debugQueue)
         event->cancel();
     m_debugQueue.clear();
+    keepTaviToProcessEnd();
 }
 
 void SimulationEngine::releaseTavi()
 {
     m_vokaTaviAdapterManager.reset();
-    if (m_taviGlobalInstance)
-        m_taviGlobalInstance->setProxyInterface(nullptr);
-    // Requests reach the engine's instance on the senders' threads now: once
-    // it has left, none runs the functions of the add-ons destroyed next.
-    if (m_taviInstance)
-        m_taviInstance->unregister();
+    leaveRouter();
     m_taviSimulation.reset();
     m_taviSimulationTime.reset();
     m_taviEventAddOn = nullptr;
@@ -179,10 +175,30 @@ void SimulationEngine::releaseTavi()
     m_taviGlobalInstance.reset();
 }
 
+void SimulationEngine::leaveRouter()
+{
+    // Debuggers hear of the shutdown and their connections close while the
+    // engine's instance still answers them: none meets it gone.
+    if (m_taviGlobalInstance)
+        m_taviGlobalInstance->shutDown();
+    // Its channel goes once no other thread delivers to it: once it has left,
+    // no request runs the engine's delegates or the functions of the add-ons
+    // destroyed after it.
+    if (m_taviInstance)
+        m_taviInstance->unregister();
+    if (m_taviGlobalInstance)
+        m_taviGlobalInstance->setProxyInterface(nullptr);
+}
+
 void SimulationEngine::keepTaviToProcessEnd()
 {
     if (!m_taviGlobalInstance && !m_vokaTaviAdapterManager && (!m_vokaLoggers || m_vokaLoggers->empty()))
         return;
+    // The router outlives the engine and delivers by itself from now on. The
+    // engine's instance stays registered: at the process's exit its
+    // unregistration would route through thread-local state already gone.
+    if (m_taviGlobalInstance)
+        m_taviGlobalInstance->setProxyInterface(nullptr);
     sed::keptToProcessEnd = new sed::KeptToProcessEnd{std::move(m_vokaLoggers),    std::move(m_vokaTaviAdapterManager),
                                                       std::move(m_taviSimulation), std::move(m_taviSimulationTime),
                                                       std::move(m_taviInstance),   std::move(m_taviGlobalInstance)};

@@ -256,8 +256,9 @@ public:
     void kernelRunReturned();
 
     // ---- Execution control ----
-    /// Drains the debug request queue on the calling thread: cancels every
-    /// event when reject, after end or after the stop, else executes them.
+    /// Drains the debug request queue on the calling thread: executes every
+    /// event, except that when reject, once the end has begun or after the
+    /// stop it cancels those that do not run while ending (runsWhileEnding).
     void processDebug(bool reject);
     /// Whether a VOKA call on the calling thread must go through runRunnable.
     bool getProxyingOK() const;
@@ -615,6 +616,35 @@ private:
     void leaveStopped();
 
     std::atomic<bool> m_endDone{false};
+    // The end's steps are done and its last drain of the debug queue has run
+    // (finishEnd): no thread serves the queue any more, so the proxy hands
+    // messages on at once (deliverAfterEnd). Set under m_debugMutex, so that
+    // a message is either queued before the last drain or handed on.
+    std::atomic<bool> m_ended{false};
+    // Held while a message for an instance of this process is handed on after
+    // the end, and by the end's last drain: one such request runs at a time,
+    // as it did on the simulation thread. Recursive: a handler's own messages
+    // to this process's instances are handed on from inside it.
+    std::recursive_mutex m_afterEndMutex;
+    /// The proxy's delivery once the end is done: responses (their callers
+    /// wait) and messages to a peer's instance (only sent over its
+    /// connection) at once; a message for an instance of this process one at
+    /// a time, routed again under m_afterEndMutex so that it finds its
+    /// destination still registered or is answered E_unknown_instance_id.
+    void deliverAfterEnd(tavi::q0lyn::TaviGlobalInstance* router, tavi::q0lyn::TaviInterface* sink,
+                         std::uint64_t destInstId, std::uint64_t const* message);
+    /// The end's last step: serves what the debug queue still holds on the
+    /// simulation thread, after which messages are handed on at once.
+    void finishEnd();
+    /// Shuts the router down (its servers stop), takes the engine's instance
+    /// out of the registry and gives the router its own delivery back:
+    /// nothing reaches the engine through it after.
+    void leaveRouter();
+    /// Refuses a debugger's request to start, stop or reset the simulation
+    /// (or to reach what the end takes down) by raising E_operation_interrupted
+    /// with the reason: once the end has begun, and with `shutdownToo` once a
+    /// shutdown has been requested.
+    void refuseWhenEnding(bool shutdownToo) const;
     // The simulation time at the end, taken on the simulation thread before
     // debuggers' requests are delivered on their own threads (end()); from
     // then on simulationTime_get answers it on any other thread, which may

@@ -23,6 +23,7 @@
 #include "Framework/zg/support/OSSync.h"
 #include "Framework/zg/support/VLMEnvironmentVariables.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -94,7 +95,24 @@ public:
         routeAtOnce(router_, words_.data());
         return true;
     }
-    void cancel() override { delete this; }
+    /// The engine goes with this still queued: a request is answered
+    /// E_operation_interrupted, a response still reaches its waiting caller,
+    /// a notification is dropped.
+    void cancel() override
+    {
+        std::unique_ptr<TaviMessageAsyncEvent> self(this);
+        tavi::q0lyn::TaviRequestOriginScope scope(origin_.get());
+        unsigned const type = tavi::q0lyn::u64json::topByte(words_[0]);
+        if (type == 0xE0)
+            answerError(tavi::q0lyn::E_operation_interrupted, text::kTaviSimulationEnded);
+        else if (type != 0xE1)
+            routeAtOnce(router_, words_.data());
+    }
+    /// Served to the very end: what a debugger asks is answered, by the
+    /// receiver, which refuses what may no longer be done.
+    bool runsWhileEnding() const override { return true; }
+    /// Deleted unanswered: its peer left.
+    void drop() { delete this; }
     /// Whether this is a request that an instance of the peer on `channelId`
     /// made itself: delivered by that peer's connection for its caller, not
     /// made by an instance of this process on the peer's behalf.
@@ -132,9 +150,17 @@ public:
                                           text::kTaviPeerBacklogFull);
             return;
         }
+        answerError(tavi::q0lyn::E_index_out_of_range, text::kTaviPeerBacklogFull);
+    }
+
+private:
+    /// Answers the request with an error at once, on the calling thread,
+    /// within the origin's scope.
+    void answerError(tavi::q0lyn::TaviErrorCode code, char const* message)
+    {
         try {
             tavi::q0lyn::TaviIncomingRequest request(words_.data(), words_.size());
-            request.setErrorResponse(tavi::q0lyn::E_index_out_of_range, text::kTaviPeerBacklogFull, std::string());
+            request.setErrorResponse(code, message, std::string());
             routeAtOnce(router_, request.getResponse().data());
         } catch (tavi::q0lyn::TaviErrorException const&) {
             // A request that cannot be read cannot be answered; its receiver
@@ -142,7 +168,6 @@ public:
         }
     }
 
-private:
     SimulationEngine* backlogOf_ = nullptr;
     tavi::q0lyn::TaviGlobalInstance* router_;
     std::shared_ptr<tavi::q0lyn::TaviRegistration const> destination_;
@@ -190,12 +215,15 @@ void SimulationEngine::initTavi()
     m_taviSimulationTime->registerEventProxy();
     m_taviSimulationTime->setRunDelegate(TaviInstanceSimulationTime::RunDelegate(this, [](void* context) {
         auto* engine = static_cast<SimulationEngine*>(context);
+        engine->refuseWhenEnding(true);
         engine->leaveStopped();
         engine->m_controller->run();
         return tavi::q0lyn::E_ok;
     }));
     m_taviSimulationTime->setStopDelegate(TaviInstanceSimulationTime::StopDelegate(this, [](void* context) {
-        static_cast<SimulationEngine*>(context)->m_controller->stop();
+        auto* engine = static_cast<SimulationEngine*>(context);
+        engine->refuseWhenEnding(true);
+        engine->m_controller->stop();
         return tavi::q0lyn::E_ok;
     }));
     m_taviSimulationTime->setGetDelegate(TaviInstanceSimulationTime::GetDelegate(
@@ -219,6 +247,7 @@ void SimulationEngine::initTavi()
     m_taviSimulation->setResetDelegate(TaviInstanceSimulation::ResetDelegate(
         this, [](void* context, TaviInstanceSimulation::ResetOptions const& options) {
             auto* engine = static_cast<SimulationEngine*>(context);
+            engine->refuseWhenEnding(true);
             if (!options.allowPartialReset && !engine->m_singleKiv)
                 return tavi::q0lyn::E_full_reset_not_supported;
             if (engine->m_controller->is_running())
@@ -252,10 +281,20 @@ void SimulationEngine::forwardMessage(tavi::q0lyn::TaviInterface* sink, uint64_t
         sink->taviHandleMessage(message);
         return;
     }
-    auto event = std::make_unique<sedd::TaviMessageAsyncEvent>(m_taviGlobalInstance.get(), destInstId, message);
+    tavi::q0lyn::TaviGlobalInstance* const router = m_taviGlobalInstance.get();
+    if (m_ended.load(std::memory_order_acquire)) {
+        deliverAfterEnd(router, sink, destInstId, message);
+        return;
+    }
+    auto event = std::make_unique<sedd::TaviMessageAsyncEvent>(router, destInstId, message);
     bool refused = false;
     {
-        std::lock_guard<std::recursive_mutex> guard(m_debugMutex);
+        std::unique_lock<std::recursive_mutex> guard(m_debugMutex);
+        if (m_ended.load(std::memory_order_acquire)) {
+            guard.unlock();
+            deliverAfterEnd(router, sink, destInstId, message);
+            return;
+        }
         if (event->isPeersOwn()) {
             using Limits = tavi::impl::TaviRpcAdapterTcp;
             static_assert(Limits::kMaxHeldMessages == 4096 && Limits::kMaxHeldBytes == std::size_t(32) << 20,
@@ -284,13 +323,32 @@ void SimulationEngine::forwardMessage(tavi::q0lyn::TaviInterface* sink, uint64_t
     m_controller->wake_up();
 }
 
+void SimulationEngine::deliverAfterEnd(tavi::q0lyn::TaviGlobalInstance* router, tavi::q0lyn::TaviInterface* sink,
+                                       std::uint64_t destInstId, std::uint64_t const* message)
+{
+    unsigned const type = tavi::q0lyn::u64json::topByte(message[0]);
+    if ((type != 0xE0 && type != 0xE1) || !router->isInProcess(destInstId)) {
+        sink->taviHandleMessage(message);
+        return;
+    }
+    std::lock_guard<std::recursive_mutex> serial(m_afterEndMutex);
+    sedd::routeAtOnce(router, message);
+}
+
 int SimulationEngine::processAsyncMessages(bool waitForMessage)
 {
     if (!isSynchronousThread(os_current_thread_id()))
         return tavi::q0lyn::E_current_thread_does_not_have_a_message_queue;
     if (waitForMessage) {
         std::unique_lock<std::recursive_mutex> lock(m_debugMutex);
-        m_debugCondition.wait(lock, [this] { return !m_debugQueue.empty(); });
+        auto const queued = [this] { return !m_debugQueue.empty(); };
+        auto const tearingDown = [this] { return m_taviGlobalInstance && m_taviGlobalInstance->isTearingDown(); };
+        m_debugCondition.wait(lock, [&] { return queued() || tearingDown(); });
+        // In the teardown the caller's wait is bounded (TaviInstance's
+        // teardown time-out): it looks again at its answer now and then,
+        // however little arrives.
+        if (!queued())
+            m_debugCondition.wait_for(lock, std::chrono::milliseconds(50), queued);
     }
     processDebug(false);
     return tavi::q0lyn::E_ok;
@@ -310,21 +368,31 @@ void SimulationEngine::releasePeerBacklog(std::uint64_t channelId, std::uint64_t
 
 void SimulationEngine::dropRequestsOfChannel(uint64_t channelId)
 {
-    std::vector<zg::AsyncEvent*> dropped;
+    std::vector<sedd::TaviMessageAsyncEvent*> dropped;
     {
         std::lock_guard<std::recursive_mutex> guard(m_debugMutex);
         std::deque<zg::AsyncEvent*> kept;
         for (zg::AsyncEvent* event : m_debugQueue) {
-            auto const* message = dynamic_cast<sedd::TaviMessageAsyncEvent const*>(event);
+            auto* message = dynamic_cast<sedd::TaviMessageAsyncEvent*>(event);
             if (message != nullptr && message->isPeersOwnRequest(channelId))
-                dropped.push_back(event);
+                dropped.push_back(message);
             else
                 kept.push_back(event);
         }
         m_debugQueue.swap(kept);
     }
-    for (zg::AsyncEvent* event : dropped)
-        event->cancel();
+    for (sedd::TaviMessageAsyncEvent* message : dropped)
+        message->drop();
+}
+
+void SimulationEngine::refuseWhenEnding(bool shutdownToo) const
+{
+    if (m_endDone.load(std::memory_order_acquire))
+        throw tavi::q0lyn::TaviErrorExceptionString(tavi::q0lyn::E_operation_interrupted, text::kTaviSimulationEnded,
+                                                    std::string());
+    if (shutdownToo && stopRequested())
+        throw tavi::q0lyn::TaviErrorExceptionString(tavi::q0lyn::E_operation_interrupted,
+                                                    text::kTaviSimulationShuttingDown, std::string());
 }
 
 void SimulationEngine::enableDebug(bool vokaServer, bool runSimulation, bool debugOnly)

@@ -220,7 +220,8 @@ void SimulationEngine::processDebug(bool reject)
         m_debugQueue.pop_front();
         ++m_eventsRunning;
         lock.unlock();
-        if (reject || m_endDone.load(std::memory_order_acquire) || stopRequested())
+        bool const ending = reject || m_endDone.load(std::memory_order_acquire) || stopRequested();
+        if (ending && !event->runsWhileEnding())
             event->cancel();
         else
             event->execute();

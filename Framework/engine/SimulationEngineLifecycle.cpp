@@ -485,6 +485,16 @@ void SimulationEngine::message(std::string const& messageText, int severity)
 
 // ---- End ----
 
+void SimulationEngine::finishEnd()
+{
+    std::lock_guard<std::recursive_mutex> serial(m_afterEndMutex);
+    {
+        std::lock_guard<std::recursive_mutex> guard(m_debugMutex);
+        m_ended.store(true, std::memory_order_release);
+    }
+    processDebug(true);
+}
+
 void SimulationEngine::end()
 {
     kCallTrace.report(text::kClassEngine, text::kSourceEngine, __LINE__, text::kTraceEnd);
@@ -495,10 +505,15 @@ void SimulationEngine::end()
         markEndedUnasked();
     if (m_taviGlobalInstance) {
         // Calls into the simulation that wait from now on wait a bounded time.
+        // The engine's proxy stays: debuggers' messages still reach this
+        // thread, which serves them while it waits for a phase's callbacks
+        // and at the end's drains, until finishEnd.
         m_taviGlobalInstance->beginTeardown();
         currentTime(m_endTicks, m_endTickHz);
         m_endTimeTaken.store(true, std::memory_order_release);
-        m_taviGlobalInstance->setProxyInterface(nullptr);
+        // A host's thread waiting for a call's answer through the queue looks
+        // at its bounded wait now.
+        m_debugCondition.notify_all();
     }
     emitPhase(Phase::TAVI_SIM_PHASE_END_OF_SIMULATION);
     if (!m_vokaExecPort.callbackModeChangeStop.isUnbound())
@@ -524,6 +539,7 @@ void SimulationEngine::end()
     for (auto const& entry : m_kivs)
         entry.second->terminate();
     emitPhase(Phase::TAVI_SIM_PHASE_TERMINATE_LEAVE);
+    finishEnd();
     printStatistics();
     zg::releaseSingletonRegistry(&m_context);
 }

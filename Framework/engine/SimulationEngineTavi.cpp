@@ -66,7 +66,9 @@ void SimulationEngine::initTaviServices()
     m_taviSimulation->setSetInstantiationParameterValueDelegate(
         TaviInstanceSimulation::SetInstantiationParameterValueDelegate(
             this, [](void* context, TaviInstanceSimulation::InstantiationParameterValue const& entry) {
-                return static_cast<SimulationEngine*>(context)->setInstantiationParameterValue(entry.name, entry.value);
+                auto* engine = static_cast<SimulationEngine*>(context);
+                engine->refuseWhenEnding(false);
+                return engine->setInstantiationParameterValue(entry.name, entry.value);
             }));
 
     tavi::q0lyn::TaviInstanceAddOns& addOns = *m_taviInstance->getAddOns();
@@ -90,11 +92,15 @@ void SimulationEngine::initTaviServices()
         tavi::q0lyn::TaviInstanceCheckpoint* checkpoint = addOns.getCheckpointAddOn();
         checkpoint->setSaveDelegate(
             tavi::q0lyn::TaviInstanceCheckpoint::SaveDelegate(this, [](void* context, std::string const& directory) {
-                return static_cast<SimulationEngine*>(context)->saveEngineCheckpoint(directory);
+                auto* engine = static_cast<SimulationEngine*>(context);
+                engine->refuseWhenEnding(false);
+                return engine->saveEngineCheckpoint(directory);
             }));
         checkpoint->setRestoreDelegate(
             tavi::q0lyn::TaviInstanceCheckpoint::RestoreDelegate(this, [](void* context, std::string const& directory) {
-                return static_cast<SimulationEngine*>(context)->restoreEngineCheckpoint(directory);
+                auto* engine = static_cast<SimulationEngine*>(context);
+                engine->refuseWhenEnding(false);
+                return engine->restoreEngineCheckpoint(directory);
             }));
     }
 }
@@ -150,6 +156,8 @@ void SimulationEngine::startTaviServer(std::string const& connectionSpec)
 
 TaviErrorCode SimulationEngine::taviGetInstantiationParameterInfo(std::vector<tavi::q0lyn::TaviResourceInfo>& list)
 {
+    // The plug-ins and subsystems it asks go with the end.
+    refuseWhenEnding(false);
     std::vector<vexal::VOKAParameterInfo_t> parameters;
     std::ostringstream errors;
     std::map<std::string, std::string> overrides;

@@ -280,11 +280,15 @@ bool TaviInstance::sendRequest(TaviOutgoingRequest& request, bool throwOnError)
                 if (!waitForResponseUntil(request, deadline))
                     giveUp(request, false, std::chrono::steady_clock::now() - sent);
             }
+            TeardownWatch teardown;
             while (!pendingRequests_.hasResponse(request)) {
                 int const result = senderConnection_ != nullptr ? senderConnection_->processAsyncMessages(true)
                                                                 : E_current_thread_does_not_have_a_message_queue;
-                if (result == E_ok)
+                if (result == E_ok) {
+                    if (teardownWaitOver(request, teardown))
+                        break;
                     continue;
+                }
                 if (result == E_current_thread_does_not_have_a_message_queue) {
                     waitForResponseBounded(request);
                     continue;
@@ -357,22 +361,28 @@ bool TaviInstance::sendRequestWithin(TaviOutgoingRequest& request, std::chrono::
 void TaviInstance::waitForResponseBounded(TaviOutgoingRequest& request)
 {
     using Clock = std::chrono::steady_clock;
-    Clock::time_point tornDownSince;
-    bool tearingDown = false;
+    TeardownWatch teardown;
     while (!pendingRequests_.waitForResponseUntil(request, Clock::now() + kTeardownPollInterval)) {
-        if (connection_ == nullptr || !connection_->isTearingDown())
-            continue;
-        if (!tearingDown) {
-            tearingDown = true;
-            tornDownSince = Clock::now();
-            continue;
-        }
-        if (Clock::now() - tornDownSince < teardownTimeout_)
-            continue;
-        if (!pendingRequests_.withdraw(&request))
-            giveUp(request, true, teardownTimeout_);
-        return;
+        if (teardownWaitOver(request, teardown))
+            return;
     }
+}
+
+bool TaviInstance::teardownWaitOver(TaviOutgoingRequest& request, TeardownWatch& watch)
+{
+    if (connection_ == nullptr || !connection_->isTearingDown())
+        return false;
+    auto const now = std::chrono::steady_clock::now();
+    if (!watch.seen) {
+        watch.seen = true;
+        watch.since = now;
+        return false;
+    }
+    if (now - watch.since < teardownTimeout_)
+        return false;
+    if (!pendingRequests_.withdraw(&request))
+        giveUp(request, true, teardownTimeout_);
+    return true;
 }
 
 void TaviInstance::giveUp(TaviOutgoingRequest& request, bool inTeardown, std::chrono::steady_clock::duration waited)
@@ -395,6 +405,7 @@ void TaviInstance::giveUp(TaviOutgoingRequest& request, bool inTeardown, std::ch
 bool TaviInstance::waitForResponse(TaviOutgoingRequest& request, std::chrono::milliseconds timeout)
 {
     if (timeout.count() == 0) {
+        TeardownWatch teardown;
         while (!pendingRequests_.hasResponse(request)) {
             int const result = senderConnection_ != nullptr ? senderConnection_->processAsyncMessages(true)
                                                             : E_current_thread_does_not_have_a_message_queue;
@@ -402,6 +413,8 @@ bool TaviInstance::waitForResponse(TaviOutgoingRequest& request, std::chrono::mi
                 waitForResponseBounded(request);
             else if (result != E_ok)
                 throw TaviErrorException(result);
+            else if (teardownWaitOver(request, teardown))
+                break;
         }
         return true;
     }

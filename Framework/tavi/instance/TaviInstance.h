@@ -304,6 +304,18 @@ private:
     /// at most the teardown time-out, after which the request is withdrawn
     /// and holds an E_timeout response, with a warning.
     void waitForResponseBounded(TaviOutgoingRequest& request);
+    /// How long one call has waited since it saw the teardown begin.
+    struct TeardownWatch
+    {
+        bool seen = false;
+        std::chrono::steady_clock::time_point since;
+    };
+    /// Whether the call has waited the teardown time-out since it saw the
+    /// teardown begin (`watch` keeps when); if so, the request is withdrawn
+    /// and holds an E_timeout response, with a warning. A thread that serves
+    /// its message queue while it waits (processAsyncMessages) asks after
+    /// each round, so that its wait ends however many messages it serves.
+    bool teardownWaitOver(TaviOutgoingRequest& request, TeardownWatch& watch);
     /// How often a waiting call looks whether the teardown has begun.
     static constexpr std::chrono::milliseconds kTeardownPollInterval{50};
     void answerHandledRequests();

@@ -89,6 +89,26 @@ TaviGlobalInstance::TaviGlobalInstance()
 
 TaviGlobalInstance::~TaviGlobalInstance()
 {
+    shutDown();
+    {
+        std::lock_guard<std::mutex> lock(logMessageMutex_);
+        logMessageFunction_ = nullptr;
+    }
+    {
+        std::lock_guard<std::mutex> lock(pluginMutex_);
+        plugins_.clear();
+    }
+    {
+        std::lock_guard<std::mutex> lock(channelTagMutex_);
+        channelTags_.clear();
+    }
+}
+
+void TaviGlobalInstance::shutDown()
+{
+    if (shutDown_)
+        return;
+    shutDown_ = true;
     beginTeardown();
     const uint64_t time = getEventTime();
     PendingEvent enter;
@@ -119,18 +139,6 @@ TaviGlobalInstance::~TaviGlobalInstance()
         client = std::move(serviceClient_);
     }
     client.reset();
-    {
-        std::lock_guard<std::mutex> lock(logMessageMutex_);
-        logMessageFunction_ = nullptr;
-    }
-    {
-        std::lock_guard<std::mutex> lock(pluginMutex_);
-        plugins_.clear();
-    }
-    {
-        std::lock_guard<std::mutex> lock(channelTagMutex_);
-        channelTags_.clear();
-    }
 }
 
 // ---- routing ----

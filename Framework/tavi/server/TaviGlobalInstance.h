@@ -89,10 +89,14 @@ public:
     static constexpr size_t kMaxInstancesPerConnection = 1024;
 
     TaviGlobalInstance();
-    /// Sends TAVI_SHUTDOWN_ENTER and TAVI_SHUTDOWN_LEAVE, then stops the TCP
-    /// server and the service client, releases the plug-ins and the
-    /// channels. No other thread may use the object any more.
+    /// Shuts down (shutDown), then releases the plug-ins and the channels.
+    /// No other thread may use the object any more.
     ~TaviGlobalInstance() override;
+    /// Begins the teardown, sends TAVI_SHUTDOWN_ENTER and TAVI_SHUTDOWN_LEAVE,
+    /// then stops the TCP server and the service client: no peer reaches
+    /// this process's instances afterwards, which may then leave unasked.
+    /// Once; the owner's thread, which must not be one of the server's.
+    void shutDown();
     TaviGlobalInstance(TaviGlobalInstance const&) = delete;
     TaviGlobalInstance& operator=(TaviGlobalInstance const&) = delete;
 
@@ -340,6 +344,7 @@ private:
     DefaultTaviProxyInterface defaultProxy_;
     std::atomic<TaviProxyInterface*> proxy_;
     std::atomic<bool> tearingDown_{false};
+    bool shutDown_ = false;
 
     std::mutex logMessageMutex_;
     LogMessageFunction logMessageFunction_;

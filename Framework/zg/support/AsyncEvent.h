@@ -20,6 +20,11 @@ public:
     virtual bool execute() = 0;
     /// Drops the event without running it.
     virtual void cancel() = 0;
+    /// Whether the simulation thread still executes it once the simulation
+    /// is shutting down or ending, when events that would start work on the
+    /// platform are cancelled: an event that answers for itself what may no
+    /// longer be done.
+    virtual bool runsWhileEnding() const { return false; }
 };
 
 }  // namespace zg

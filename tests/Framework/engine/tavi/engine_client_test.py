@@ -1,14 +1,19 @@
 #!/usr/bin/env python3
 """A debugger in another process drives the simulation engine's instance
 "framework.SimulationEngine": simulation time, run and stop, reset,
-checkpoints, its resources and the shutdown, through the independent client
-of tests/Framework/tavi/server/tavi_wire.py.
+checkpoints, its resources, the shutdown and the end of the simulation,
+through the independent client of tests/Framework/tavi/server/tavi_wire.py.
 
-Usage: engine_client_test.py <engine host program> <connection spec>
+Usage: engine_client_test.py <engine host program> <connection spec> [unittest arguments]
 The program prints "Tavi server started listening to port N", serves until
 a debugger requests the shutdown and then ends with status 0.
+ENGINE_TAVI_END_HOSTS (default 10) sets how many hosts the race of resets
+against the end runs on.
 """
+import json
 import os
+import queue
+import socket
 import subprocess
 import sys
 import tempfile
@@ -18,10 +23,17 @@ import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "Framework", "tavi",
                                 "server"))
-from tavi_wire import CONNECT, OK_REPLY, Connection, decode_message, read_port, request, u64_frame  # noqa: E402
+from tavi_wire import (CONNECT, CONNECT_JSON, OK_REPLY, Connection, decode_message, json_frame, read_port,  # noqa: E402
+                       request, response, u64_frame)
 
 HOST = {}
+# Under a sanitizer every step takes several times as long.
+SLOWER = 3 if os.environ.get("MERIDAN_SANITIZED") else 1
+# How long anything a test waits for may take before it counts as never.
+BOUND = 60 * SLOWER
+E_unknown_instance_id = 0xE100
 E_index_out_of_range = 0xE12A
+E_operation_interrupted = 0xE13C
 E_full_reset_not_supported = 0xE14D
 E_simulation_running = 0xE14E
 E_error_writing_read_only_resource = 0xE138
@@ -178,6 +190,564 @@ class ShutdownWhileLeavingTest(unittest.TestCase):
                 stop_host(process, reader)
 
 
+# ---- The end of the simulation ----
+
+ENGINE_NAME = "framework.SimulationEngine"
+RAM_NAME = "component.Meridan.ram"
+PHASE = "TAVI_SIM_PHASE_"
+ENDING_PHASES = ("RESET_ENTER", "RESET", "RESET_LEAVE", "END_OF_SIMULATION", "TERMINATE_ENTER", "TERMINATE",
+                 "TERMINATE_LEAVE")
+ENDED = "The simulation has ended"
+SHUTTING_DOWN = "The simulation is shutting down"
+# The functions that change the simulation, refused once it is over.
+CHANGES = ("simulation_reset", "simulationTime_run", "simulationTime_stop")
+RAM_WORD = {"spaceId": 0, "address": 0x40, "byteWidth": 1, "count": 8}
+
+
+class Peer:
+    """A registered debugger speaking one of the three formats ("u64",
+    "json", "http"), whose messages a thread of its own reads: every answer
+    is kept under its request id (two for one id is a fault the test
+    reports), notifications in their order of arrival, requests made to it
+    (synchronous callbacks) in a queue. Its calls may wait from any thread."""
+
+    def __init__(self, port, name, wire="u64"):
+        self.wire = wire
+        self.conn = Connection(port, {"u64": CONNECT, "json": CONNECT_JSON, "http": None}[wire])
+        if wire != "http":
+            assert self.conn.header() == OK_REPLY
+        # The reader waits for as long as the connection lasts; close ends it.
+        self.conn.sock.settimeout(None)
+        self.changed = threading.Condition()
+        self.sending = threading.Lock()
+        self.answers = {}
+        self.events = []
+        self.requests = queue.Queue()
+        self.gone = None
+        self.counter = 0
+        self.id = 0
+        self.reader = threading.Thread(target=self.read_all, daemon=True)
+        self.reader.start()
+        self.id = self.result(0, "instanceRegistry_registerInstance", {"instName": name, "uniquify": True})["instId"]
+
+    def read_one(self):
+        if self.wire == "u64":
+            return decode_message(self.conn.read_u64())
+        if self.wire == "json":
+            body = self.conn.read_json()
+        else:
+            head = self.conn.header()
+            assert head.startswith(b"HTTP/1.1 200 OK\r\n"), head
+            length = int(head.split(b"\r\nContent-Length: ")[1].split(b"\r\n")[0])
+            body = json.loads(self.conn.read_until(lambda b: length if len(b) >= length else 0))
+        if "method" in body:
+            return {"kind": "request" if body.get("id") else "notification", "id": body.get("id"),
+                    "method": body["method"], "params": body.get("params")}
+        if "error" in body:
+            return {"kind": "response", "id": body["id"], "code": body["error"]["code"],
+                    "message": body["error"]["message"]}
+        return {"kind": "response", "id": body["id"], "result": body["result"]}
+
+    def read_all(self):
+        try:
+            while True:
+                message = self.read_one()
+                with self.changed:
+                    if message["kind"] == "response":
+                        self.answers.setdefault(message["id"], []).append(message)
+                    elif message["kind"] == "notification":
+                        self.events.append(message)
+                    else:
+                        self.requests.put(message)
+                    self.changed.notify_all()
+        except (EOFError, OSError, ValueError, AssertionError) as e:
+            with self.changed:
+                self.gone = "%s: %s" % (type(e).__name__, e)
+                self.changed.notify_all()
+
+    def send(self, dest, method, params=None):
+        """Sends a request without waiting; its id."""
+        with self.sending:
+            self.counter += 1
+            request_id = self.id << 32 | self.counter
+            message = {"jsonrpc": "2.0", "id": request_id, "method": method,
+                       "params": dict({"instId": dest}, **(params or {}))}
+            if self.wire == "u64":
+                self.conn.send_u64(request(request_id, dest, method, params or {}))
+            elif self.wire == "json":
+                self.conn.sock.sendall(json_frame(message))
+            else:
+                body = json.dumps(message).encode()
+                self.conn.sock.sendall(b"POST / HTTP/1.1\r\nContent-Type: application/json-rpc\r\n"
+                                       b"Content-Length: %d\r\n\r\n" % len(body) + body)
+        return request_id
+
+    def wait(self, request_id, timeout=BOUND):
+        """The first answer to request_id, or None when none came within
+        timeout or the connection ended first."""
+        with self.changed:
+            self.changed.wait_for(lambda: request_id in self.answers or self.gone, timeout)
+            return self.answers.get(request_id, [None])[0]
+
+    def wait_during_the_end(self, request_id, host):
+        """The first answer to request_id; None when none came within BOUND,
+        or none came before the answer to a request sent once the host had
+        ended its simulation: by then the engine has answered everything
+        that waited for it, and what is sent later is answered at once."""
+        deadline = time.monotonic() + BOUND
+        with self.changed:
+            while request_id not in self.answers and not self.gone and time.monotonic() < deadline:
+                if host.has_ended():
+                    break
+                self.changed.wait(0.05)
+            if request_id in self.answers or self.gone or not host.has_ended() or host.process.poll() is not None:
+                return self.answers.get(request_id, [None])[0]
+        self.wait(self.send(0, "instanceRegistry_getList"))
+        return self.wait(request_id, 0)
+
+    def call(self, dest, method, params=None):
+        request_id = self.send(dest, method, params)
+        answer = self.wait(request_id)
+        assert answer is not None, "%s to %d: no answer (%s)" % (method, dest, self.gone or "in time")
+        return answer
+
+    def result(self, dest, method, params=None):
+        answer = self.call(dest, method, params)
+        assert "result" in answer, (method, answer)
+        return answer["result"]
+
+    def answer(self, incoming, result):
+        """Answers a request made to this debugger (TaviU64Json only)."""
+        with self.sending:
+            self.conn.send_u64(response(incoming["id"], result))
+
+    def methods_received(self):
+        with self.changed:
+            return [event["method"] for event in self.events]
+
+    def received(self, method):
+        with self.changed:
+            return any(event["method"] == method for event in self.events)
+
+    def event_time(self, method):
+        """The time of the first event that called method; None without one."""
+        with self.changed:
+            return next((event["params"]["time"] for event in self.events if event["method"] == method), None)
+
+    def wait_for_event(self, method, timeout=BOUND):
+        with self.changed:
+            self.changed.wait_for(lambda: self.received(method) or self.gone, timeout)
+            return self.received(method)
+
+    def answered_twice(self):
+        with self.changed:
+            return {request_id: answers for request_id, answers in self.answers.items() if len(answers) > 1}
+
+    def close(self):
+        try:
+            self.conn.sock.shutdown(socket.SHUT_RDWR)
+        except OSError:
+            pass
+        self.conn.close()
+        self.reader.join(timeout=BOUND)
+
+
+class LingeringHost:
+    """A host that keeps its server after the end until exit() ("linger"),
+    with its output read as it comes."""
+
+    def __init__(self):
+        self.process, self.port, self.log, self.reader = start_host(HOST["program"], HOST["spec"])
+        self.command("linger")
+
+    def command(self, line):
+        self.process.stdin.write(line.encode() + b"\n")
+        self.process.stdin.flush()
+
+    def lines(self):
+        return "".join(self.log).splitlines()
+
+    def wait_for(self, condition, timeout=BOUND):
+        """Whether condition() held, on the host's output, within timeout;
+        false as soon as the host ended without it."""
+        deadline = time.monotonic() + timeout
+        while not condition():
+            if time.monotonic() > deadline or self.process.poll() is not None:
+                return condition()
+            time.sleep(0.01)
+        return True
+
+    def has_ended(self):
+        """Whether the simulation has ended, or the host with it."""
+        return "simulation ended\n" in self.log or self.process.poll() is not None
+
+    def ended(self, timeout=BOUND):
+        return self.wait_for(lambda: "simulation ended" in self.lines(), timeout)
+
+    def queued_since_held(self):
+        lines = self.lines()
+        return lines[lines.index("held") + 1:].count("queued") if "held" in lines else 0
+
+    def exit(self):
+        """The status the host ends with once told to exit; None if it does not end."""
+        if self.process.poll() is None:
+            try:
+                self.command("exit")
+            except OSError:
+                pass
+        try:
+            return self.process.wait(timeout=BOUND)
+        except subprocess.TimeoutExpired:
+            return None
+
+    def tail(self):
+        """What the host said last, or the headlines of a sanitizer's reports."""
+        reports = [line for line in self.lines() if line.startswith(("SUMMARY: ", "WARNING: ThreadSanitizer"))]
+        return "\n".join(reports[:6]) if reports else "".join(self.log[-30:])
+
+    def stop(self):
+        stop_host(self.process, self.reader)
+
+
+def instance_ids(peer):
+    return {entry["instName"]: entry["instId"] for entry in peer.result(0, "instanceRegistry_getList")}
+
+
+def follow_phases(peer, engine, phases, sync=False):
+    """Event streams of the given phases to peer, each calling "ec_" and the phase's source name."""
+    for phase in phases:
+        source = peer.result(engine, "event_getEventSource", {"name": PHASE + phase})["evSrcId"]
+        peer.result(engine, "eventStream_create", {"evSrcId": source, "ecInstId": peer.id,
+                                                   "ecFunc": "ec_" + PHASE + phase, "syncEc": sync})
+
+
+def answer_text(answer):
+    if answer is None:
+        return "no answer"
+    if "result" in answer:
+        return "success %r" % (answer["result"],)
+    return "error 0x%X %r" % (answer["code"], answer["message"])
+
+
+class Faults:
+    """Faults seen by several threads, kept by kind with the first example
+    of each, so that many rounds report what went wrong in a few lines."""
+
+    def __init__(self):
+        self.lock = threading.Lock()
+        self.kinds = {}
+
+    def thread(self, target, *args):
+        """A thread running target(*args) whose exception is a fault."""
+        def run():
+            try:
+                target(*args)
+            except Exception as e:  # any failure of a debugger's thread is reported
+                self.add("a debugger's thread failed", "%s: %s" % (type(e).__name__, e))
+        return threading.Thread(target=run)
+
+    def add(self, kind, detail):
+        with self.lock:
+            count, example = self.kinds.get(kind, (0, detail))
+            self.kinds[kind] = (count + 1, example)
+
+    def report(self):
+        with self.lock:
+            return "\n".join("%d x %s; first: %s" % (count, kind, example)
+                             for kind, (count, example) in sorted(self.kinds.items()))
+
+
+class ResetsAroundTheEndTest(unittest.TestCase):
+    """Two debuggers keep resetting, running, stopping and reading the time
+    around the end of the simulation while a third follows its phases and
+    requests the shutdown. Once the follower has END_OF_SIMULATION, no reset
+    succeeds; once its shutdown request is answered, no reset, run or stop
+    does; no phase follows TERMINATE_LEAVE; every request is answered once;
+    after the end the time is the time at the end, not running; every host
+    ends with status 0. The moment of the end among the requests differs
+    from host to host."""
+
+    HOSTS = int(os.environ.get("ENGINE_TAVI_END_HOSTS", "10"))
+    # Each debugger's round, sent at once and then waited for.
+    ROUNDS = ((("simulation_reset", {"allowPartialReset": True}), ("simulationTime_run", {}),
+               ("simulationTime_stop", {}), ("simulationTime_get", {})),
+              (("simulationTime_stop", {}), ("simulation_reset", {"allowPartialReset": True}),
+               ("simulationTime_get", {}), ("simulationTime_run", {})))
+
+    def test_resets_around_the_end(self):
+        faults = Faults()
+        for number in range(self.HOSTS):
+            self.race_resets_against_the_end(number, faults)
+        if faults.kinds:
+            self.fail("over %d hosts:\n%s" % (self.HOSTS, faults.report()))
+
+    def race_resets_against_the_end(self, number, faults):
+        host = LingeringHost()
+        peers = []
+        try:
+            follower = Peer(host.port, "client.follower")
+            peers.append(follower)
+            engine = follower.result(0, "instanceRegistry_getInstanceInfoByName", {"instName": ENGINE_NAME})["instId"]
+            follow_phases(follower, engine, ENDING_PHASES)
+            # The follower sees a reset through its streams.
+            self.assertIsNone(follower.result(engine, "simulation_reset", {"allowPartialReset": True}))
+            self.assertTrue(follower.wait_for_event("ec_" + PHASE + "RESET_LEAVE"), follower.methods_received())
+
+            shutdown_answered = threading.Event()
+            rounds = [0, 0]
+            resetters = []
+            for index, sequence in enumerate(self.ROUNDS):
+                peer = Peer(host.port, "client.resetter")
+                peers.append(peer)
+                resetters.append(faults.thread(self.keep_resetting, host, peer, engine, sequence, follower,
+                                               shutdown_answered, rounds, index, faults, number))
+            for thread in resetters:
+                thread.start()
+            deadline = time.monotonic() + BOUND
+            while min(rounds) < 3 and time.monotonic() < deadline and all(t.is_alive() for t in resetters):
+                time.sleep(0.01)
+            self.assertIsNone(follower.result(engine, "simulation_requestShutdown"))
+            shutdown_answered.set()
+            if not host.ended():
+                faults.add("the host did not end its simulation", "host %d: %s" % (number, host.tail()))
+            for thread in resetters:
+                thread.join(BOUND)
+                if thread.is_alive():
+                    faults.add("a resetter did not finish", "host %d" % number)
+
+            # Answered after every phase event the follower was sent before.
+            follower.call(0, "instanceRegistry_getList")
+            phases = [method[len("ec_" + PHASE):] for method in follower.methods_received()]
+            if "TERMINATE_LEAVE" not in phases:
+                faults.add("TERMINATE_LEAVE never reached the follower", "host %d: %s" % (number, phases))
+            else:
+                after = phases[phases.index("TERMINATE_LEAVE") + 1:]
+                if after:
+                    faults.add("phase events after TERMINATE_LEAVE", "host %d: %s" % (number, after))
+            for peer in peers:
+                if peer.answered_twice():
+                    faults.add("a request answered twice", "host %d: %s" % (number, peer.answered_twice()))
+            status = host.exit()
+            if status != 0:
+                faults.add("the host ended with a status other than 0",
+                           "host %d: status %s: %s" % (number, status, host.tail()))
+        finally:
+            for peer in peers:
+                peer.close()
+            host.stop()
+
+    @staticmethod
+    def keep_resetting(host, peer, engine, sequence, follower, shutdown_answered, rounds, index, faults, number):
+        """Sends its round until it has sent one after TERMINATE_LEAVE reached
+        the follower, checking each answer against what the debuggers knew
+        when the request left."""
+        end_time = None
+        deadline = time.monotonic() + 4 * BOUND
+        while time.monotonic() < deadline:
+            eos_known = follower.received("ec_" + PHASE + "END_OF_SIMULATION")
+            ended_known = follower.received("ec_" + PHASE + "TERMINATE_LEAVE")
+            shutdown_known = shutdown_answered.is_set()
+            if ended_known and end_time is None:
+                end_time = follower.event_time("ec_" + PHASE + "END_OF_SIMULATION")
+            sent = [(method, peer.send(engine, method, params)) for method, params in sequence]
+            stage = ("after TERMINATE_LEAVE reached the follower" if ended_known else
+                     "after END_OF_SIMULATION reached the follower" if eos_known else
+                     "after the shutdown request was answered" if shutdown_known else
+                     "before the shutdown request was answered")
+            for method, request_id in sent:
+                answer = peer.wait_during_the_end(request_id, host)
+                where = "host %d: %s sent %s: %s" % (number, method, stage, answer_text(answer))
+                if answer is None:
+                    faults.add("a request left without an answer" + (" (%s)" % peer.gone if peer.gone else ""), where)
+                    return
+                if method == "simulationTime_get":
+                    if "result" not in answer:
+                        faults.add("simulationTime_get refused", where)
+                    elif ended_known and (answer["result"]["running"] or answer["result"]["ticks"] != end_time):
+                        faults.add("after the end simulationTime_get is not the time at the end, stopped",
+                                   "%s (END_OF_SIMULATION at %s)" % (where, end_time))
+                    continue
+                refusals = [(E_operation_interrupted, ENDED)]
+                if not eos_known:
+                    refusals.append((E_operation_interrupted, SHUTTING_DOWN))
+                if "result" in answer:
+                    if eos_known and method == "simulation_reset":
+                        faults.add("a reset sent after END_OF_SIMULATION reached the follower succeeded", where)
+                    elif shutdown_known:
+                        faults.add("%s succeeded though sent once the shutdown request was answered" % method, where)
+                elif (answer["code"], answer["message"]) not in refusals and not (
+                        not shutdown_known and method == "simulation_reset" and answer["code"] == E_simulation_running):
+                    faults.add("%s refused otherwise than with E_operation_interrupted and %s" % (
+                        method, " or ".join(repr(message) for _, message in refusals)), where)
+            rounds[index] += 1
+            if ended_known:
+                return
+        faults.add("the end never reached the follower", "host %d" % number)
+
+
+class SynchronousCallbackAtTheEndTest(unittest.TestCase):
+    """A debugger follows a phase of the end with a synchronous callback and,
+    inside it, reads a component and the engine's resource
+    "ThreadIdResourceRd", one request at a time, while another debugger
+    keeps sending requests: the waiting simulation thread serves them. At
+    END_OF_SIMULATION the component still answers with what was written to
+    it; at TERMINATE_ENTER its debug instance is gone and the read is
+    answered E_unknown_instance_id. The simulation ends, every request is
+    answered once and the host ends with status 0."""
+
+    def test_a_synchronous_callback_reads_a_component_during_the_end(self):
+        for phase, read_code in (("END_OF_SIMULATION", None), ("TERMINATE_ENTER", E_unknown_instance_id)):
+            with self.subTest(phase=phase):
+                self.read_inside_the_callback(phase, read_code)
+
+    def read_inside_the_callback(self, phase, read_code):
+        host = LingeringHost()
+        peers = []
+        stop = threading.Event()
+        faults = Faults()
+        try:
+            reader = Peer(host.port, "client.reader")
+            busy = Peer(host.port, "client.busy")
+            peers += [reader, busy]
+            ids = instance_ids(reader)
+            engine, ram = ids[ENGINE_NAME], ids[RAM_NAME]
+            resources = {entry["name"]: entry["rscId"] for entry in reader.result(engine, "resource_getList")}
+            simulation_thread = reader.result(engine, "resource_read",
+                                              {"rscIds": [resources["ThreadIdSimulation"]]})["strings"]
+            value = 0x0123456789ABCDEF
+            reader.result(ram, "memory_write", dict(RAM_WORD, data=[value]))
+            self.assertEqual([value], reader.result(ram, "memory_read", RAM_WORD)["data"])
+            follow_phases(reader, engine, (phase,), sync=True)
+
+            rounds = [0]
+            sender = faults.thread(self.keep_sending, host, busy, engine, ram, stop, rounds, faults)
+            sender.start()
+            deadline = time.monotonic() + BOUND
+            while rounds[0] < 2 and time.monotonic() < deadline and sender.is_alive():
+                time.sleep(0.01)
+            self.assertIsNone(reader.result(engine, "simulation_requestShutdown"))
+            try:
+                callback = reader.requests.get(timeout=BOUND)
+            except queue.Empty:
+                self.fail("no synchronous callback of %s: %s" % (phase, host.tail()))
+            self.assertEqual("ec_" + PHASE + phase, callback["method"], callback)
+            read = reader.call(ram, "memory_read", RAM_WORD)
+            thread = reader.call(engine, "resource_read", {"rscIds": [resources["ThreadIdResourceRd"]]})
+            reader.answer(callback, None)
+            ended = host.ended()
+            stop.set()
+            sender.join(BOUND)
+
+            problems = []
+            expected = {"data": [value]} if read_code is None else "error 0x%X" % read_code
+            got = read.get("result") if read_code is None else "error 0x%X" % read.get("code", 0)
+            if got != expected:
+                problems.append("the component read inside the callback: expected %s, got %s"
+                                % (expected, answer_text(read)))
+            if thread.get("result", {}).get("strings") != simulation_thread:
+                problems.append("ThreadIdResourceRd inside the callback, not on the simulation thread %s: %s"
+                                % (simulation_thread[0], answer_text(thread)))
+            if not ended:
+                problems.append("the simulation did not end: " + host.tail())
+            if sender.is_alive():
+                problems.append("the other debugger still waits for an answer")
+            if faults.kinds:
+                problems.append(faults.report())
+            problems += ["answered twice: %s" % peer.answered_twice() for peer in peers if peer.answered_twice()]
+            status = host.exit()
+            if status != 0:
+                problems.append("the host ended with status %s: %s" % (status, host.tail()))
+            if problems:
+                self.fail("\n".join(problems))
+        finally:
+            stop.set()
+            for peer in peers:
+                peer.close()
+            host.stop()
+
+    @staticmethod
+    def keep_sending(host, peer, engine, ram, stop, rounds, faults):
+        """Requests to the engine and the component, a few at a time, until
+        stop; any answer will do, but one to each."""
+        while not stop.is_set():
+            sent = [(method, peer.send(dest, method, params)) for dest, method, params in (
+                (engine, "simulationTime_get", {}), (ram, "memory_read", RAM_WORD),
+                (engine, "instance_ping", {"payload": "busy"}))]
+            for method, request_id in sent:
+                if peer.wait_during_the_end(request_id, host) is None:
+                    faults.add("a request of the other debugger left without an answer" +
+                               (" (%s)" % peer.gone if peer.gone else ""), method)
+                    return
+            rounds[0] += 1
+
+
+class QueuedAtTheShutdownTest(unittest.TestCase):
+    """While the simulation thread is held, one debugger's shutdown request
+    and then another's requests wait in the engine's queue; once released,
+    every one of them is answered exactly once, with its result or an error,
+    in each of the three formats: a reset, run or stop with
+    E_operation_interrupted, never run (no RESET_ENTER follows)."""
+
+    def test_requests_queued_behind_a_shutdown_are_answered(self):
+        for wire in ("u64", "json", "http"):
+            with self.subTest(wire=wire):
+                self.queue_behind_a_shutdown(wire)
+
+    def queue_behind_a_shutdown(self, wire):
+        host = LingeringHost()
+        peers = []
+        try:
+            requester = Peer(host.port, "client.requester")
+            queuer = Peer(host.port, "client.queuer", wire)
+            peers += [requester, queuer]
+            ids = instance_ids(requester)
+            engine, ram = ids[ENGINE_NAME], ids[RAM_NAME]
+            follow_phases(requester, engine, ("RESET_ENTER",))
+            queued = (
+                (engine, "simulationTime_get", {}),
+                (engine, "simulation_reset", {"allowPartialReset": True}),
+                (engine, "simulationTime_run", {}),
+                (engine, "instance_ping", {"payload": "queued"}),
+                (ram, "memory_read", RAM_WORD),
+                (engine, "simulationTime_stop", {}),
+                (engine, "resource_getList", {}),
+            )
+
+            host.command("hold")
+            self.assertTrue(host.wait_for(lambda: "held" in host.lines()), host.tail())
+            shutdown = requester.send(engine, "simulation_requestShutdown")
+            self.assertTrue(host.wait_for(lambda: host.queued_since_held() >= 1), host.tail())
+            sent = [(method, queuer.send(dest, method, params)) for dest, method, params in queued]
+            self.assertTrue(host.wait_for(lambda: host.queued_since_held() >= 1 + len(queued)),
+                            "%d of %d requests reached the engine's queue: %s"
+                            % (host.queued_since_held() - 1, len(queued), host.tail()))
+            host.command("release")
+            self.assertTrue(host.ended(), host.tail())
+
+            # Answered by the global instance after the end, behind every
+            # answer to what was queued before it.
+            queuer.call(0, "instanceRegistry_getList")
+            requester.call(0, "instanceRegistry_getList")
+            self.assertEqual("success None", answer_text(requester.wait(shutdown, 0)))
+            answers = {method: queuer.wait(request_id, 0) for method, request_id in sent}
+            unanswered = [method for method, answer in answers.items() if answer is None]
+            if unanswered:
+                self.fail("queued requests left without an answer: " + ", ".join(unanswered))
+            self.assertEqual({}, queuer.answered_twice())
+            for method in CHANGES:
+                self.assertIn((answers[method].get("code"), answers[method].get("message")),
+                              ((E_operation_interrupted, SHUTTING_DOWN), (E_operation_interrupted, ENDED)),
+                              "%s: %s" % (method, answer_text(answers[method])))
+            if "result" in answers["instance_ping"]:
+                self.assertEqual("queued", answers["instance_ping"]["result"])
+            self.assertNotIn("ec_" + PHASE + "RESET_ENTER", requester.methods_received())
+            self.assertEqual(0, host.exit(), host.tail())
+        finally:
+            for peer in peers:
+                peer.close()
+            host.stop()
+
+
 def start_host(program, spec):
     """The host on spec: (process, port, log lines, log reader); the log is read as it comes."""
     process = subprocess.Popen([program, spec], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
@@ -207,7 +777,7 @@ def main():
     process, port, log, reader = start_host(program, spec)
     HOST.update(program=program, spec=spec, port=port, process=process, log=log, reader=reader)
     try:
-        result = unittest.main(argv=[sys.argv[0]], exit=False).result
+        result = unittest.main(argv=[sys.argv[0]] + sys.argv[3:], exit=False).result
     finally:
         stop_host(process, reader)
     sys.exit(0 if result.wasSuccessful() else 1)

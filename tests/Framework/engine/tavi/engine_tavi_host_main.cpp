@@ -8,9 +8,15 @@
 // Usage: engine_tavi_host CONNECTION_SPEC
 // The engine prints "Tavi server started listening to port N" once it serves;
 // the program ends with status 0 after the shutdown, 1 when the server did
-// not start. A line "hold" on standard input keeps the simulation thread busy,
-// as a long step of the models would, until a line "release"; the program
-// prints "held" once it is.
+// not start. Lines on standard input:
+//   hold     keeps the simulation thread busy, as a long step of the models
+//            would, until "release"; the program prints "held" once it is,
+//            then "queued" each time a request wakes the simulation thread
+//            meanwhile (the request is in the engine's queue by then).
+//   release  ends the hold.
+//   linger   keeps the program and its server after the end of the
+//            simulation, which it prints as "simulation ended", until "exit"
+//            (or the end of the input): debuggers still talk to the engine.
 #include "tests/Framework/engine/SimulationThread.h"
 
 #include <condition_variable>
@@ -23,7 +29,26 @@
 
 namespace {
 
-/// Reports the simulation running between a debugger's run and stop.
+/// What standard input asked for; shared by the command reader, the
+/// simulation thread and the engine's wake-ups from connection threads.
+struct Commands
+{
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool held = false;
+    bool linger = false;
+    bool exit = false;
+};
+
+Commands& commands()
+{
+    // Outlives every thread: the reader may still run as the process ends.
+    static Commands* const made = new Commands;
+    return *made;
+}
+
+/// Reports the simulation running between a debugger's run and stop, and
+/// the requests that wake it while it is held.
 class HostController : public engine_test::WakingController
 {
 public:
@@ -37,45 +62,55 @@ public:
         FakeController::stop();
         running = false;
     }
+    void wake_up() override
+    {
+        WakingController::wake_up();
+        Commands& state = commands();
+        std::lock_guard<std::mutex> lock(state.mutex);
+        if (state.held) {
+            std::printf("queued\n");
+            std::fflush(stdout);
+        }
+    }
 };
 
-/// Serves "hold" and "release" from standard input on a thread of its own,
-/// until the input ends; the process may end meanwhile.
-void serveHoldCommands(HostController& controller)
+/// Serves the commands of standard input on a thread of its own, until the
+/// input ends; the process may end meanwhile.
+void serveCommands(HostController& controller)
 {
-    struct Hold
-    {
-        std::mutex mutex;
-        std::condition_variable released;
-        bool held = false;
-    };
-    static Hold* const hold = new Hold;
     std::thread([&controller] {
+        Commands& state = commands();
         char line[64];
         while (std::fgets(line, sizeof line, stdin) != nullptr) {
             if (std::strcmp(line, "hold\n") == 0) {
                 {
-                    std::lock_guard<std::mutex> lock(hold->mutex);
-                    hold->held = true;
+                    std::lock_guard<std::mutex> lock(state.mutex);
+                    state.held = true;
                 }
                 // post waits until the work is done: on a thread of its own,
                 // so that "release" is still read.
-                std::thread([&controller] {
-                    controller.post([] {
+                std::thread([&controller, &state] {
+                    controller.post([&state] {
+                        std::unique_lock<std::mutex> lock(state.mutex);
                         std::printf("held\n");
                         std::fflush(stdout);
-                        std::unique_lock<std::mutex> lock(hold->mutex);
-                        hold->released.wait(lock, [] { return !hold->held; });
+                        state.changed.wait(lock, [&state] { return !state.held; });
                     });
                 }).detach();
             } else if (std::strcmp(line, "release\n") == 0) {
-                {
-                    std::lock_guard<std::mutex> lock(hold->mutex);
-                    hold->held = false;
-                }
-                hold->released.notify_all();
+                std::lock_guard<std::mutex> lock(state.mutex);
+                state.held = false;
+                state.changed.notify_all();
+            } else if (std::strcmp(line, "linger\n") == 0) {
+                std::lock_guard<std::mutex> lock(state.mutex);
+                state.linger = true;
+            } else if (std::strcmp(line, "exit\n") == 0) {
+                break;
             }
         }
+        std::lock_guard<std::mutex> lock(state.mutex);
+        state.exit = true;
+        state.changed.notify_all();
     }).detach();
 }
 
@@ -98,11 +133,15 @@ int main(int argc, char** argv)
     engine->startTaviServer(argv[1]);
     if (engine->taviPort() == 0)
         return 1;
-    serveHoldCommands(*controller);
+    serveCommands(*controller);
     controller->serve();
     subsystem.base->end_of_simulation();
     engine->end();
     std::printf("simulation ended\n");
     std::fflush(stdout);
+    Commands& state = commands();
+    std::unique_lock<std::mutex> lock(state.mutex);
+    if (state.linger)
+        state.changed.wait(lock, [&state] { return state.exit; });
     return 0;
 }

@@ -14,8 +14,10 @@
 #include "tests/Framework/engine/EngineTestSupport.h"
 #include "tests/support/TempDir.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -366,6 +368,84 @@ TEST_F(EngineInstance, LogMessagesTakeTheFiveSeverityNames)
             EXPECT_EQ("", printed);
         }
     }
+}
+
+// ---- The end of the simulation ----
+
+/// "method code message" of each function that changes the simulation, in
+/// order, asked by `asker` on the calling thread.
+std::vector<std::string> changeAnswers(tq::TaviInstance& asker, std::uint64_t engine)
+{
+    struct Call
+    {
+        char const* method;
+        char const* params;
+    } const calls[] = {
+        {"simulation_reset", R"({"allowPartialReset":true})"},
+        {"simulationTime_run", "{}"},
+        {"simulationTime_stop", "{}"},
+    };
+    std::vector<std::string> answers;
+    for (Call const& call : calls) {
+        tq::TaviTestReply const reply = tq::callJson(asker, engine, call.method, call.params);
+        char code[16];
+        std::snprintf(code, sizeof code, "0x%X", static_cast<unsigned>(reply.code));
+        answers.push_back(std::string(call.method) + " " + code + " " + reply.message);
+    }
+    return answers;
+}
+
+// Between a shutdown request and the end, and from the end on, a debugger's
+// reset, run and stop are refused and never run: no reset of the subsystem,
+// no reset phase, no run or stop asked of the controller. After the end
+// another thread is refused alike, without a simulation thread to serve it.
+TEST(EngineEnd, ResetRunAndStopAreRefusedFromTheShutdownRequestOnAndNeverRun)
+{
+    qor::SimulationEngine* engine = startEngine();
+    qor::qor_enable_debug(false, false, true);
+    engine_test::Subsystem subsystem;
+    engine_test::elaborate(subsystem);
+    tq::TaviInstance asker{engine->taviGlobalInstance(), "test.asker", tq::TaviInstance::THROW_ON_ERROR};
+    std::uint64_t const id = engineInstId(asker);
+    // What the refused calls would have done: resets of the subsystem, runs
+    // and stops asked of the controller.
+    auto done = [&] {
+        std::vector<std::string> const calls = subsystem.record->calls();
+        return std::vector<long>{static_cast<long>(std::count(calls.begin(), calls.end(), "reset 0")),
+                                 controller().runs.load(), controller().stops.load()};
+    };
+    EXPECT_EQ(
+        (std::vector<std::string>{"simulation_reset 0x0 ", "simulationTime_run 0x0 ", "simulationTime_stop 0x0 "}),
+        changeAnswers(asker, id));
+
+    engine->taviSimulation()->setVerbosity(1);
+    ::testing::internal::CaptureStdout();
+    ASSERT_EQ(0, tq::callJson(asker, id, "simulation_requestShutdown").code);
+    std::vector<long> const beforeRefusals = done();
+    std::vector<std::string> const shuttingDown = changeAnswers(asker, id);
+    std::vector<long> const afterRefusals = done();
+    subsystem.base->end_of_simulation();
+    engine->end();
+    std::vector<long> const atTheEnd = done();
+    std::vector<std::string> const ended = changeAnswers(asker, id);
+    std::vector<std::string> endedElsewhere;
+    std::thread([&] { endedElsewhere = changeAnswers(asker, id); }).join();
+    std::vector<long> const afterTheEnd = done();
+    std::vector<std::string> const phases = engine_test::phasesIn(::testing::internal::GetCapturedStdout());
+
+    EXPECT_EQ((std::vector<std::string>{"simulation_reset 0xE13C The simulation is shutting down",
+                                        "simulationTime_run 0xE13C The simulation is shutting down",
+                                        "simulationTime_stop 0xE13C The simulation is shutting down"}),
+              shuttingDown);
+    std::vector<std::string> const refusedAtTheEnd = {"simulation_reset 0xE13C The simulation has ended",
+                                                      "simulationTime_run 0xE13C The simulation has ended",
+                                                      "simulationTime_stop 0xE13C The simulation has ended"};
+    EXPECT_EQ(refusedAtTheEnd, ended);
+    EXPECT_EQ(refusedAtTheEnd, endedElsewhere);
+    EXPECT_EQ(beforeRefusals, afterRefusals) << "resets, runs, stops while shutting down";
+    EXPECT_EQ(atTheEnd, afterTheEnd) << "resets, runs, stops after the end";
+    EXPECT_EQ((std::vector<std::string>{"END_OF_SIMULATION", "TERMINATE_ENTER", "TERMINATE", "TERMINATE_LEAVE"}),
+              phases);
 }
 
 // ---- The server ----
