@@ -268,8 +268,10 @@ TEST(TaviEventThreads, AStreamRequestOnAnotherThreadDuringAnEmission)
     static constexpr TaviU64JsonKey kName("NAME");
     for (Case const& c : cases) {
         SCOPED_TRACE(c.label);
+        // Outlives the bench, whose end deletes the streams left.
+        CountedStream::Factory factory{nullptr};
         EventBench bench;
-        CountedStream::Factory factory{&bench.inst};
+        factory.broadcaster = &bench.inst;
         bench.events->enhanceEventSource("INST").createDelegate = factory.delegate();
         Debugger debugger(bench);
         ASSERT_EQ(0u, bench.createStream(R"("syncEc":true)"));
