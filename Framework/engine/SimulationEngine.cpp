@@ -167,16 +167,6 @@ SimulationEngine::~SimulationEngine()
 void SimulationEngine::releaseTavi()
 {
     m_vokaTaviAdapterManager.reset();
-    leaveRouter();
-    m_taviSimulation.reset();
-    m_taviSimulationTime.reset();
-    m_taviEventAddOn = nullptr;
-    m_taviInstance.reset();
-    m_taviGlobalInstance.reset();
-}
-
-void SimulationEngine::leaveRouter()
-{
     // Debuggers hear of the shutdown and their connections close while the
     // engine's instance still answers them: none meets it gone.
     if (m_taviGlobalInstance)
@@ -188,6 +178,11 @@ void SimulationEngine::leaveRouter()
         m_taviInstance->unregister();
     if (m_taviGlobalInstance)
         m_taviGlobalInstance->setProxyInterface(nullptr);
+    m_taviSimulation.reset();
+    m_taviSimulationTime.reset();
+    m_taviEventAddOn = nullptr;
+    m_taviInstance.reset();
+    m_taviGlobalInstance.reset();
 }
 
 void SimulationEngine::keepTaviToProcessEnd()

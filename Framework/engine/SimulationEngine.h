@@ -636,10 +636,6 @@ private:
     /// The end's last step: serves what the debug queue still holds on the
     /// simulation thread, after which messages are handed on at once.
     void finishEnd();
-    /// Shuts the router down (its servers stop), takes the engine's instance
-    /// out of the registry and gives the router its own delivery back:
-    /// nothing reaches the engine through it after.
-    void leaveRouter();
     /// Refuses a debugger's request to start, stop or reset the simulation
     /// (or to reach what the end takes down) by raising E_operation_interrupted
     /// with the reason: once the end has begun, and with `shutdownToo` once a

@@ -72,15 +72,7 @@ std::atomic<uint64_t> streamsMade{0};
 
 EventStream::EventStream() : serial_(streamsMade.fetch_add(1, std::memory_order_relaxed)) {}
 
-EventStream::~EventStream()
-{
-    Record* record = records_.load(std::memory_order_acquire);
-    while (record != nullptr) {
-        Record* next = record->next_;
-        delete record;
-        record = next;
-    }
-}
+EventStream::~EventStream() = default;
 
 TaviErrorCode EventStream::getState(TaviValueMap&)
 {
@@ -144,36 +136,10 @@ void EventStream::release()
 
 // ---- records ----
 
-EventStream::Record& EventStream::claimRecord()
-{
-    for (Record* record = records_.load(std::memory_order_acquire); record != nullptr; record = record->next_)
-        if (!record->busy_.load(std::memory_order_relaxed) && !record->busy_.exchange(true, std::memory_order_acquire))
-            return *record;
-    // Every record is in use: by other threads, or by sends of this thread
-    // in progress further up its stack.
-    auto* record = new Record();
-    record->busy_.store(true, std::memory_order_relaxed);
-    record->next_ = records_.load(std::memory_order_relaxed);
-    while (
-        !records_.compare_exchange_weak(record->next_, record, std::memory_order_release, std::memory_order_relaxed)) {
-    }
-    return *record;
-}
-
 void EventStream::giveBack(Record& record)
 {
     record.fields_.detach();
-    record.builder_.store(std::thread::id(), std::memory_order_relaxed);
-    record.busy_.store(false, std::memory_order_release);
-}
-
-EventStream::Record* EventStream::builtByThisThread() const
-{
-    std::thread::id const self = std::this_thread::get_id();
-    for (Record* record = records_.load(std::memory_order_acquire); record != nullptr; record = record->next_)
-        if (record->builder_.load(std::memory_order_relaxed) == self)
-            return record;
-    return nullptr;
+    ThreadClaimList<Record>::giveBack(record);
 }
 
 void EventStream::startRecord(Record& record, TaviOutgoingRequest& request, uint64_t time, uint64_t pc)
@@ -252,7 +218,7 @@ std::string const& EventStream::beginOwnRecord(TaviOutgoingRequest* request, uin
 {
     if (Record* stale = builtByThisThread())
         giveBack(*stale);
-    Record& record = claimRecord();
+    Record& record = records_.claim();
     try {
         if (request != nullptr)
             startRecord(record, *request, time, pc);
@@ -263,7 +229,7 @@ std::string const& EventStream::beginOwnRecord(TaviOutgoingRequest* request, uin
         throw;
     }
     aspectValueSet.store(false, std::memory_order_relaxed);
-    record.builder_.store(std::this_thread::get_id(), std::memory_order_relaxed);
+    ThreadClaimList<Record>::open(record);
     return aspect_;
 }
 
@@ -272,7 +238,7 @@ void EventStream::sendEventRecord(bool sendIt)
     Record* record = builtByThisThread();
     if (record == nullptr)
         return;
-    record->builder_.store(std::thread::id(), std::memory_order_relaxed);
+    ThreadClaimList<Record>::close(*record);
     if (aspectValueSet.load(std::memory_order_relaxed))
         record->noteAspectValue(aspectValue.load(std::memory_order_relaxed));
     aspectValue.store(record->aspectValue_, std::memory_order_relaxed);

@@ -7,6 +7,7 @@
 #include "Framework/tavi/TaviU64JsonKey.h"
 #include "Framework/tavi/TaviU64JsonWriter.h"
 #include "Framework/tavi/TaviValue.h"
+#include "Framework/tavi/instance/ThreadClaimList.h"
 
 #include <atomic>
 #include <chrono>
@@ -15,7 +16,6 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -117,13 +117,6 @@ public:
         bool aspectIsField_ = false;
         bool aspectValueSet_ = false;
         uint64_t aspectValue_ = 0;
-        // For the records of the stream's own (emitting on the stream):
-        /// Claimed by an emitter (acquire on claiming, release on giving back).
-        std::atomic<bool> busy_{false};
-        /// The thread that builds the record.
-        std::atomic<std::thread::id> builder_{};
-        /// The stream's next record; set before the record is published.
-        Record* next_ = nullptr;
     };
 
     EventStream();
@@ -268,14 +261,13 @@ private:
         bool stop = false;
     };
 
-    /// A record of the stream's own, claimed; made when every one is in use.
-    Record& claimRecord();
     /// beginEventRecord in `request`, or in the record's own request when null.
     std::string const& beginOwnRecord(TaviOutgoingRequest* request, uint64_t time, uint64_t pc);
+    /// Abandons what the record holds and frees it for the next claim.
     static void giveBack(Record& record);
     void startRecord(Record& record, TaviOutgoingRequest& request, uint64_t time, uint64_t pc);
     /// The calling thread's open record on the stream, or null.
-    Record* builtByThisThread() const;
+    Record* builtByThisThread() const { return records_.openedByThisThread(); }
     /// With stateMutex_ held.
     bool passesRanges(Record const& record) const;
     CounterStep countLocked();
@@ -290,8 +282,8 @@ private:
     TaviU64JsonKey aspectKey_;
     bool aspectIsField_ = false;
     bool aspectIsPc_ = false;
-    /// The stream's records, newest first; only ever added to.
-    std::atomic<Record*> records_{nullptr};
+    /// The records of emitters on the stream itself.
+    ThreadClaimList<Record> records_;
     std::atomic<TaviOutgoingRequest*> lastRequest_{nullptr};
     /// The owner's pin (until release) and one per user.
     std::atomic<uint32_t> pins_{1};

@@ -4,8 +4,6 @@
 
 #include <algorithm>
 #include <memory>
-#include <thread>
-#include <utility>
 
 namespace tavi {
 namespace q0lyn {
@@ -24,10 +22,6 @@ struct TaviEventBroadcaster::Emission
     std::vector<Entry> entries;
     /// records[i] is entries[i]'s; there may be more.
     std::vector<std::unique_ptr<EventStream::Record>> records;
-    std::atomic<bool> busy{false};
-    /// The thread whose open emission this is; no thread once it sends.
-    std::atomic<std::thread::id> builder{};
-    Emission* next = nullptr;
 };
 
 TaviEventBroadcaster::TaviEventBroadcaster() = default;
@@ -50,45 +44,13 @@ TaviEventBroadcaster::~TaviEventBroadcaster()
             count_.store(streams_.size(), std::memory_order_relaxed);
         }
     }
-    Emission* emission = emissions_.load(std::memory_order_acquire);
-    while (emission != nullptr)
-        delete std::exchange(emission, emission->next);
-}
-
-TaviEventBroadcaster::Emission* TaviEventBroadcaster::openedByThisThread() const
-{
-    std::thread::id const self = std::this_thread::get_id();
-    for (Emission* emission = emissions_.load(std::memory_order_acquire); emission != nullptr;
-         emission = emission->next)
-        if (emission->builder.load(std::memory_order_relaxed) == self)
-            return emission;
-    return nullptr;
-}
-
-TaviEventBroadcaster::Emission& TaviEventBroadcaster::claimEmission()
-{
-    for (Emission* emission = emissions_.load(std::memory_order_acquire); emission != nullptr;
-         emission = emission->next)
-        if (!emission->busy.load(std::memory_order_relaxed) &&
-            !emission->busy.exchange(true, std::memory_order_acquire))
-            return *emission;
-    // Every emission is in use: by other threads, or by sends of this thread
-    // further up its stack.
-    auto* emission = new Emission();
-    emission->busy.store(true, std::memory_order_relaxed);
-    emission->next = emissions_.load(std::memory_order_relaxed);
-    while (!emissions_.compare_exchange_weak(emission->next, emission, std::memory_order_release,
-                                             std::memory_order_relaxed)) {
-    }
-    return *emission;
 }
 
 void TaviEventBroadcaster::giveUp(Emission& emission)
 {
-    if (emission.builder.exchange(std::thread::id(), std::memory_order_relaxed) != std::thread::id())
-        open_.fetch_sub(1, std::memory_order_relaxed);
     emission.entries.clear();
-    emission.busy.store(false, std::memory_order_release);
+    if (ThreadClaimList<Emission>::giveBack(emission))
+        open_.fetch_sub(1, std::memory_order_relaxed);
 }
 
 EventStream* TaviEventBroadcaster::pinIfInSet(EventStream* stream, uint64_t serial) const
@@ -104,11 +66,11 @@ EventStream* TaviEventBroadcaster::pinIfInSet(EventStream* stream, uint64_t seri
 void TaviEventBroadcaster::beginEvent(uint64_t time, uint64_t pc)
 {
     if (open_.load(std::memory_order_relaxed) != 0)
-        if (Emission* stale = openedByThisThread())
+        if (Emission* stale = emissions_.openedByThisThread())
             giveUp(*stale);
     if (count_.load(std::memory_order_relaxed) == 0)
         return;
-    Emission& emission = claimEmission();
+    Emission& emission = emissions_.claim();
     size_t pinned = 0;
     try {
         {
@@ -137,7 +99,7 @@ void TaviEventBroadcaster::beginEvent(uint64_t time, uint64_t pc)
         giveUp(emission);
         throw;
     }
-    emission.builder.store(std::this_thread::get_id(), std::memory_order_relaxed);
+    ThreadClaimList<Emission>::open(emission);
     open_.fetch_add(1, std::memory_order_relaxed);
 }
 
@@ -145,12 +107,12 @@ void TaviEventBroadcaster::sendEvent()
 {
     if (open_.load(std::memory_order_relaxed) == 0)
         return;
-    Emission* emission = openedByThisThread();
+    Emission* emission = emissions_.openedByThisThread();
     if (emission == nullptr)
         return;
     // From here on events that callbacks emit on this thread are emissions
     // of their own.
-    emission->builder.store(std::thread::id(), std::memory_order_relaxed);
+    ThreadClaimList<Emission>::close(*emission);
     open_.fetch_sub(1, std::memory_order_relaxed);
     try {
         for (size_t i = 0; i < emission->entries.size(); ++i) {
@@ -173,7 +135,7 @@ void TaviEventBroadcaster::addField(Add const& add)
 {
     if (open_.load(std::memory_order_relaxed) == 0)
         return;
-    Emission* emission = openedByThisThread();
+    Emission* emission = emissions_.openedByThisThread();
     if (emission == nullptr)
         return;
     try {

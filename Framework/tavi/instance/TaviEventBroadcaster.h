@@ -2,6 +2,7 @@
 #define FRAMEWORK_TAVI_INSTANCE_TAVIEVENTBROADCASTER_H
 
 #include "Framework/tavi/TaviU64JsonKey.h"
+#include "Framework/tavi/instance/ThreadClaimList.h"
 
 #include <atomic>
 #include <cstddef>
@@ -79,10 +80,6 @@ public:
 private:
     struct Emission;
 
-    /// The calling thread's open emission, or null.
-    Emission* openedByThisThread() const;
-    /// A free emission, claimed; made when every one is in use.
-    Emission& claimEmission();
     /// Frees the emission.
     void giveUp(Emission& emission);
     /// Pins `stream` if it is still the stream `serial` in the set.
@@ -97,8 +94,8 @@ private:
     std::atomic<size_t> count_{0};
     /// Emissions begun and not yet sending, for the adders' look without a search.
     std::atomic<size_t> open_{0};
-    /// The emissions, newest first; only ever added to.
-    std::atomic<Emission*> emissions_{nullptr};
+    /// The emissions, each open for the thread that builds it.
+    ThreadClaimList<Emission> emissions_;
 };
 
 }  // namespace q0lyn
