@@ -1,5 +1,7 @@
 #include "Framework/zg/support/AsyncEvent.h"
 
+#include "Framework/zg/support/LockOrder.h"
+#include "Framework/zg/support/Messages.h"
 #include "Framework/zg/support/Runnable.h"
 
 namespace zg {
@@ -67,6 +69,7 @@ bool ZGAsyncEvent::wait(std::int32_t milliseconds)
     if (!waitable_)
         return false;
     bool signalled = false;
+    zg::ThreadWait waiting(zg::msg::kWaitForQueuedEvent);
     if (milliseconds > 0)
         signalled = !os_event_wait(done_, static_cast<unsigned>(milliseconds));
     else if (milliseconds == 0)

@@ -63,6 +63,7 @@ public:
     /// event was deleted; true when the originator gave up and the simulation
     /// thread will delete it. Either way the caller must not touch the event
     /// afterwards. An event that is not waitable returns false and is left alone.
+    /// A zg::ThreadWait: the originator holds no ordered lock.
     virtual bool wait(std::int32_t milliseconds);
 
 protected:

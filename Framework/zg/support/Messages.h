@@ -47,6 +47,17 @@ constexpr char const kBriselSymbolsMissing[] =
     "If yes, please contact Velmont support.\n"
     "WARNING: Continuing without the shared object registry library.\n";
 
+// The lock discipline (LockOrder.h), fatal in the test builds: the lock
+// taken and the lock held; the lock taken twice; the wait and the lock held;
+// a lock taken beyond the record of what one thread holds.
+constexpr char const kLockAgainstOrder[] =
+    "FATAL ERROR: lock \"%s\" taken while lock \"%s\" is held, against the lock order\n";
+constexpr char const kLockTakenTwice[] = "FATAL ERROR: lock \"%s\" taken again by the thread that holds it\n";
+constexpr char const kWaitWithLockHeld[] = "FATAL ERROR: the thread waits for %s while it holds lock \"%s\"\n";
+// What a thread waiting for the simulation thread to run its event waits for.
+constexpr char const kWaitForQueuedEvent[] = "the simulation thread to run a queued event";
+constexpr char const kTooManyLocksHeld[] = "FATAL ERROR: lock \"%s\" taken while its thread holds too many others\n";
+
 }  // namespace msg
 }  // namespace zg
 

@@ -1,0 +1,87 @@
+#ifndef FRAMEWORK_ZG_SUPPORT_DRAININGPOINTER_H
+#define FRAMEWORK_ZG_SUPPORT_DRAININGPOINTER_H
+
+#include "Framework/zg/support/LockOrder.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <thread>
+
+namespace zg {
+
+/// A pointer that other threads use for a while each (a Use), and that its
+/// owner replaces knowing when the object it replaced is no longer in use:
+/// replace() waits until every use of the old value has ended, after which
+/// the owner may destroy that object. Uses of a null value are not counted
+/// and never waited for.
+///
+/// Threads: any thread may use, several at once; one thread at a time
+/// replaces, never from inside a use of the value it replaces. A use costs
+/// two atomic operations on a counter shared by all users; it never blocks.
+/// Meant for values replaced by null, or by values seldom used: the uses of
+/// the new value hold the replacement's wait up too.
+template <class T>
+class DrainingPointer
+{
+public:
+    explicit DrainingPointer(T* value = nullptr) : value_(value) {}
+    DrainingPointer(DrainingPointer const&) = delete;
+    DrainingPointer& operator=(DrainingPointer const&) = delete;
+
+    /// The value for the length of the use.
+    class Use
+    {
+    public:
+        explicit Use(DrainingPointer& owner) : owner_(owner)
+        {
+            // Counted before the value is read: a replacement that finds no
+            // use counted afterwards stored its new value before this thread
+            // reads it.
+            owner_.uses_.fetch_add(1, std::memory_order_seq_cst);
+            value_ = owner_.value_.load(std::memory_order_seq_cst);
+            if (value_ == nullptr)
+                owner_.uses_.fetch_sub(1, std::memory_order_release);
+        }
+        ~Use()
+        {
+            if (value_ != nullptr)
+                owner_.uses_.fetch_sub(1, std::memory_order_release);
+        }
+        Use(Use const&) = delete;
+        Use& operator=(Use const&) = delete;
+
+        T* get() const { return value_; }
+        T* operator->() const { return value_; }
+        explicit operator bool() const { return value_ != nullptr; }
+
+    private:
+        DrainingPointer& owner_;
+        T* value_;
+    };
+
+    /// Stores `value` and, when the old value was not null, waits until no
+    /// use of it is left (a ThreadWait named `what`: the caller holds no
+    /// ordered lock). Returns the old value.
+    T* replace(T* value, char const* what)
+    {
+        T* const old = value_.exchange(value, std::memory_order_seq_cst);
+        if (old == nullptr || old == value)
+            return old;
+        ThreadWait waiting(what);
+        while (uses_.load(std::memory_order_acquire) != 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return old;
+    }
+
+    /// The current value, for its owner.
+    T* load() const { return value_.load(std::memory_order_acquire); }
+
+private:
+    std::atomic<T*> value_;
+    std::atomic<std::uint32_t> uses_{0};
+};
+
+}  // namespace zg
+
+#endif

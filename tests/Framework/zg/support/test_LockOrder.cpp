@@ -1,0 +1,185 @@
+// The lock discipline: locks taken against the order and waits entered with a
+// lock held end the process in the test builds; a thread that waits gives up
+// its turns and takes them back as deep as it held them.
+#include "Framework/zg/support/LockOrder.h"
+
+#include <atomic>
+#include <functional>
+#include <gtest/gtest.h>
+#include <mutex>
+#include <shared_mutex>
+#include <thread>
+
+namespace zg {
+// Named rather than anonymous: test sources are compiled in unity batches.
+namespace lockordertest {
+
+/// Locks of ranks from outermost to innermost, fresh for each case.
+struct Locks
+{
+    Turn turn{"event functions", LockRank::TaviEventFunctions};
+    OrderedRecursiveMutex queue{"debug queue", LockRank::EngineDebugQueue};
+    OrderedSharedMutex registry{"registry", LockRank::TaviRegistry};
+    OrderedMutex tables{"stream table", LockRank::TaviEventTables};
+    OrderedMutex otherTables{"other stream table", LockRank::TaviEventTables};
+    OrderedMutex state{"stream state", LockRank::TaviStreamState};
+};
+
+struct Misuse
+{
+    char const* what;
+    std::function<void(Locks&)> act;
+    /// A regular expression of the message that ends the process.
+    char const* message;
+};
+
+TEST(LockOrderDeathTest, MisuseEndsTheProcessNamingTheLocksAndTheWait)
+{
+    if (!MERIDAN_LOCK_CHECKS)
+        GTEST_SKIP() << "this build does not check the lock discipline (MERIDAN_LOCK_CHECKS=0)";
+    Misuse const cases[] = {
+        {"an inner lock, then an outer one",
+         [](Locks& locks) {
+             locks.state.lock();
+             locks.registry.lock();
+         },
+         "FATAL ERROR: lock \"registry\" taken while lock \"stream state\" is held, against the lock order"},
+        {"a shared lock, then an outer one",
+         [](Locks& locks) {
+             locks.registry.lock_shared();
+             locks.queue.lock();
+         },
+         "FATAL ERROR: lock \"debug queue\" taken while lock \"registry\" is held, against the lock order"},
+        {"two locks of one rank",
+         [](Locks& locks) {
+             locks.tables.lock();
+             locks.otherTables.lock();
+         },
+         "FATAL ERROR: lock \"other stream table\" taken while lock \"stream table\" is held, against the lock order"},
+        {"a turn, outermost, under a lock",
+         [](Locks& locks) {
+             locks.tables.lock();
+             locks.turn.lock();
+         },
+         "FATAL ERROR: lock \"event functions\" taken while lock \"stream table\" is held, against the lock order"},
+        {"a plain lock taken again",
+         [](Locks& locks) {
+             locks.tables.lock();
+             locks.tables.lock();
+         },
+         "FATAL ERROR: lock \"stream table\" taken again by the thread that holds it"},
+        {"a wait under a lock",
+         [](Locks& locks) {
+             locks.registry.lock_shared();
+             ThreadWait wait("the answer");
+         },
+         "FATAL ERROR: the thread waits for the answer while it holds lock \"registry\""},
+        {"a wait under a lock besides its own",
+         [](Locks& locks) {
+             locks.tables.lock();
+             locks.state.lock();
+             ThreadWait wait("the answer", &locks.state);
+         },
+         "FATAL ERROR: the thread waits for the answer while it holds lock \"stream table\""},
+        {"a wait on a condition whose recursive lock is held twice",
+         [](Locks& locks) {
+             locks.queue.lock();
+             locks.queue.lock();
+             ThreadWait wait("a queued message", &locks.queue);
+         },
+         "FATAL ERROR: the thread waits for a queued message while it holds lock \"debug queue\""},
+        {"a turn taken back after a wait, under a lock",
+         [](Locks& locks) {
+             locks.turn.lock();
+             {
+                 ThreadWait wait("the answer");
+                 locks.state.lock();
+             }
+         },
+         "FATAL ERROR: lock \"event functions\" taken while lock \"stream state\" is held, against the lock order"},
+    };
+    for (Misuse const& misuse : cases) {
+        SCOPED_TRACE(misuse.what);
+        EXPECT_DEATH(
+            {
+                Locks locks;
+                misuse.act(locks);
+            },
+            misuse.message);
+    }
+}
+
+TEST(LockOrder, LocksInOrderAndWaitsWithoutLocksPass)
+{
+    Locks locks;
+    {
+        std::lock_guard<Turn> turn(locks.turn);
+        std::lock_guard<OrderedRecursiveMutex> queue(locks.queue);
+        std::lock_guard<OrderedRecursiveMutex> again(locks.queue);
+        std::shared_lock<OrderedSharedMutex> registry(locks.registry);
+        std::lock_guard<OrderedMutex> tables(locks.tables);
+        std::lock_guard<OrderedMutex> state(locks.state);
+    }
+    // Released in another order than taken.
+    locks.tables.lock();
+    locks.state.lock();
+    locks.tables.unlock();
+    locks.state.unlock();
+    locks.otherTables.lock();
+    locks.otherTables.unlock();
+    {
+        std::lock_guard<Turn> turn(locks.turn);
+        ThreadWait wait("the answer");
+    }
+    {
+        std::unique_lock<OrderedRecursiveMutex> queue(locks.queue);
+        ThreadWait wait("a queued message", &locks.queue);
+    }
+    // What the wait released is held again: the lock order still applies.
+    std::lock_guard<Turn> turn(locks.turn);
+    std::lock_guard<OrderedMutex> state(locks.state);
+}
+
+TEST(LockOrder, AThreadThatWaitsGivesItsTurnToOthersAndTakesItBackAsDeepAsItHeldIt)
+{
+    Turn turn("event functions", LockRank::TaviEventFunctions);
+    std::atomic<int> step{0};
+    auto const awaitStep = [&step](int wanted) {
+        while (step.load() < wanted)
+            std::this_thread::yield();
+    };
+    std::thread other([&] {
+        awaitStep(1);
+        // Free while the holder waits.
+        ASSERT_TRUE(turn.try_lock());
+        turn.unlock();
+        step = 2;
+        awaitStep(3);
+        EXPECT_FALSE(turn.try_lock()) << "taken back after the wait";
+        step = 4;
+        awaitStep(5);
+        EXPECT_FALSE(turn.try_lock()) << "held twice, let go once";
+        step = 6;
+        awaitStep(7);
+        EXPECT_TRUE(turn.try_lock());
+        turn.unlock();
+    });
+    turn.lock();
+    turn.lock();
+    {
+        ThreadWait wait("the other thread");
+        step = 1;
+        awaitStep(2);
+    }
+    step = 3;
+    awaitStep(4);
+    turn.unlock();
+    step = 5;
+    awaitStep(6);
+    turn.unlock();
+    step = 7;
+    other.join();
+}
+
+}  // namespace lockordertest
+}  // namespace zg
