@@ -7,6 +7,7 @@
 #include "Framework/zg/scheduler/SchedulerInterfaceForComponents.h"
 
 #include <cstring>
+#include <string>
 
 using tavi::q0lyn::TaviErrorCode;
 
@@ -87,13 +88,13 @@ void RUVOEventStream::onTraceRecord(void* userData, RUVO::v1::EventClass*, void 
     // The time of emission, which an event kept in a buffer carries to the
     // moment it is sent.
     uint64_t const time = stream->timeSource_ != nullptr ? stream->timeSource_->getCurrentSimulationTime(0) : 0;
-    stream->beginEventRecordInNewRequest(time);
-    stream->writeTraceRecordFields(record);
+    std::string const& aspect = stream->beginEventRecordInNewRequest(time);
+    stream->writeTraceRecordFields(record, aspect);
     // May delete the stream.
     stream->sendEventRecord(true);
 }
 
-void RUVOEventStream::writeTraceRecordFields(void const* record)
+void RUVOEventStream::writeTraceRecordFields(void const* record, std::string const& aspect)
 {
     auto const* const bytes = static_cast<uint8_t const*>(record);
     uint32_t const count = eventClass_->GetNumFields();
@@ -109,7 +110,7 @@ void RUVOEventStream::writeTraceRecordFields(void const* record)
         case RUVO::v1::kFieldBool: {
             bool const value = data[0] != 0;
             beginField(name, nameLength).writeBool(value);
-            noteAspect(name, nameLength, "", 0, value ? 1 : 0);
+            noteAspect(aspect, name, nameLength, "", 0, value ? 1 : 0);
             break;
         }
         case RUVO::v1::kFieldFloat:
@@ -122,7 +123,7 @@ void RUVOEventStream::writeTraceRecordFields(void const* record)
                 std::memcpy(&value, data, sizeof value);
                 beginField(name, nameLength).writeDouble(value);
             } else {
-                writeUnsignedField(name, nameLength, data, size);
+                writeIntegerField(aspect, name, nameLength, data, size, false);
             }
             break;
         case RUVO::v1::kFieldString: {
@@ -135,11 +136,11 @@ void RUVOEventStream::writeTraceRecordFields(void const* record)
             break;
         }
         case RUVO::v1::kFieldSigned:
-            writeSignedField(name, nameLength, data, size);
+            writeIntegerField(aspect, name, nameLength, data, size, true);
             break;
         case RUVO::v1::kFieldUnsigned:
         case RUVO::v1::kFieldEnum:
-            writeUnsignedField(name, nameLength, data, size);
+            writeIntegerField(aspect, name, nameLength, data, size, false);
             break;
         default:
             break;
@@ -147,18 +148,8 @@ void RUVOEventStream::writeTraceRecordFields(void const* record)
     }
 }
 
-void RUVOEventStream::writeSignedField(char const* name, size_t nameLength, uint8_t const* data, uint16_t size)
-{
-    writeIntegerField(name, nameLength, data, size, true);
-}
-
-void RUVOEventStream::writeUnsignedField(char const* name, size_t nameLength, uint8_t const* data, uint16_t size)
-{
-    writeIntegerField(name, nameLength, data, size, false);
-}
-
-void RUVOEventStream::writeIntegerField(char const* name, size_t nameLength, uint8_t const* data, uint16_t size,
-                                        bool isSigned)
+void RUVOEventStream::writeIntegerField(std::string const& aspect, char const* name, size_t nameLength,
+                                        uint8_t const* data, uint16_t size, bool isSigned)
 {
     if (size >= 1 && size <= sizeof(uint64_t)) {
         uint64_t const value = readInteger(data, size, isSigned);
@@ -167,7 +158,7 @@ void RUVOEventStream::writeIntegerField(char const* name, size_t nameLength, uin
             writer.writeS64(static_cast<int64_t>(value));
         else
             writer.writeU64(value);
-        noteAspect(name, nameLength, "", 0, value);
+        noteAspect(aspect, name, nameLength, "", 0, value);
         return;
     }
     if (size != 0) {
@@ -176,11 +167,20 @@ void RUVOEventStream::writeIntegerField(char const* name, size_t nameLength, uin
     }
     uint16_t const actual = storedSize(data);
     if (!useByteArray_) {
-        // Reuses its storage: no allocation once a record has been written.
-        sizeName_.assign(name, nameLength);
-        sizeName_.append(kSizeSuffix, kSizeSuffixLength);
-        beginField(sizeName_.data(), sizeName_.size()).writeU64(actual);
-        noteAspect(name, nameLength, kSizeSuffix, kSizeSuffixLength, actual);
+        // On the emitting thread's stack, for emitters on several threads at
+        // once; only a name longer than any field name seen takes the heap.
+        char shortName[128];
+        std::string longName;
+        size_t const sizeNameLength = nameLength + kSizeSuffixLength;
+        char* sizeName = shortName;
+        if (sizeNameLength > sizeof shortName) {
+            longName.resize(sizeNameLength);
+            sizeName = &longName[0];
+        }
+        std::memcpy(sizeName, name, nameLength);
+        std::memcpy(sizeName + nameLength, kSizeSuffix, kSizeSuffixLength);
+        beginField(sizeName, sizeNameLength).writeU64(actual);
+        noteAspect(aspect, name, nameLength, kSizeSuffix, kSizeSuffixLength, actual);
     }
     writeBytes(name, nameLength, data, actual);
 }
@@ -194,10 +194,9 @@ void RUVOEventStream::writeBytes(char const* name, size_t nameLength, uint8_t co
         writer.writeBytesAsU64Array(bytes, count);
 }
 
-void RUVOEventStream::noteAspect(char const* name, size_t nameLength, char const* suffix, size_t suffixLength,
-                                 uint64_t value)
+void RUVOEventStream::noteAspect(std::string const& aspect, char const* name, size_t nameLength, char const* suffix,
+                                 size_t suffixLength, uint64_t value)
 {
-    std::string const& aspect = getAspect();
     if (aspect.size() != nameLength + suffixLength || aspect.empty())
         return;
     if (aspect.size() == kPcAspectLength && aspect == tavi::q0lyn::eventkey::kPcAspect)
@@ -205,6 +204,5 @@ void RUVOEventStream::noteAspect(char const* name, size_t nameLength, char const
     if (aspect.compare(0, nameLength, name, nameLength) != 0 ||
         aspect.compare(nameLength, suffixLength, suffix, suffixLength) != 0)
         return;
-    aspectValueSet = true;
-    aspectValue = value;
+    noteAspectValue(value);
 }

@@ -30,7 +30,8 @@ class SchedulerInterfaceForComponents;
 /// source are not owned and must outlive the stream.
 ///
 /// Threads: onTraceRecord runs on the thread that emits the records (the
-/// simulation thread); enable, disable and setOptions on the thread that
+/// simulation thread), or on several at once, each building its event in a
+/// record of its own; enable, disable and setOptions on the thread that
 /// handles the protocol request. No lock: the event class serialises
 /// registration against delivery.
 class RUVOEventStream : public tavi::q0lyn::EventStream
@@ -55,14 +56,17 @@ public:
 
     /// The event class's callback: `userData` is the stream. Emits one event
     /// with the record's fields; the stream may be deleted before it returns
-    /// (see EventStream::sendEventRecord). Allocates nothing once the stream
-    /// has sent its first event.
+    /// (see EventStream::sendEventRecord). Allocates nothing once the calling
+    /// thread has sent an event of the stream and the stream has a record for
+    /// each emission in progress at once (see EventStream).
     static void onTraceRecord(void* userData, RUVO::v1::EventClass* eventClass, void const* record);
 
-    /// Appends one member per field of the event class to the open record's
-    /// "fields" object, and notes the value of the field the trace ranges
-    /// test. `record` is laid out by the event class.
-    void writeTraceRecordFields(void const* record);
+    /// Appends one member per field of the event class to the calling
+    /// thread's open record's "fields" object, and notes in that record the
+    /// value of the field the trace ranges test. `record` is laid out by the
+    /// event class; `aspect` is the trace-range aspect that
+    /// beginEventRecordInNewRequest returned for the open record.
+    void writeTraceRecordFields(void const* record, std::string const& aspect);
 
     bool getUseByteArray() const { return useByteArray_; }
 
@@ -70,20 +74,19 @@ private:
     /// An integer field of declared size `size` (0: variable, the actual size
     /// in the two bytes before `data`) as a number, or as bytes when it is
     /// wider than 8 bytes or of variable size.
-    void writeSignedField(char const* name, size_t nameLength, uint8_t const* data, uint16_t size);
-    void writeUnsignedField(char const* name, size_t nameLength, uint8_t const* data, uint16_t size);
-    void writeIntegerField(char const* name, size_t nameLength, uint8_t const* data, uint16_t size, bool isSigned);
+    void writeIntegerField(std::string const& aspect, char const* name, size_t nameLength, uint8_t const* data,
+                           uint16_t size, bool isSigned);
     void writeBytes(char const* name, size_t nameLength, uint8_t const* bytes, size_t count);
-    /// Notes `value` when `name` (followed by `suffix`) is the trace-range aspect.
-    void noteAspect(char const* name, size_t nameLength, char const* suffix, size_t suffixLength, uint64_t value);
+    /// Notes `value` in the open record when `name` (followed by `suffix`) is
+    /// the record's trace-range aspect.
+    void noteAspect(std::string const& aspect, char const* name, size_t nameLength, char const* suffix,
+                    size_t suffixLength, uint64_t value);
 
     RUVO::v1::EventClass* eventClass_;
     /// Integers of variable size or wider than 8 bytes as ByteArray (true)
     /// or as U64Array with a "__size" member for variable sizes (false).
     bool useByteArray_ = true;
     zg::v1_scheduler::SchedulerInterfaceForComponents* timeSource_;
-    /// The name of the "__size" member being written.
-    std::string sizeName_;
 };
 
 #endif

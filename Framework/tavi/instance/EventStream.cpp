@@ -160,7 +160,8 @@ void EventStream::startRecord(Record& record, TaviOutgoingRequest& request, uint
     record.fields_ = request.params().member(eventkey::kFields).beginObject();
     bool aspectIsPc = false;
     {
-        std::lock_guard<std::mutex> lock(stateMutex_);
+        std::lock_guard<zg::OrderedMutex> lock(stateMutex_);
+        record.aspect_ = aspect_;
         record.aspectKey_ = aspectKey_;
         record.aspectIsField_ = aspectIsField_;
         aspectIsPc = aspectIsPc_;
@@ -185,7 +186,7 @@ void EventStream::finishRecord(Record& record, bool sendIt)
     CounterStep step;
     bool passes = true;
     {
-        std::lock_guard<std::mutex> lock(stateMutex_);
+        std::lock_guard<zg::OrderedMutex> lock(stateMutex_);
         passes = passesRanges(record);
         if (passes && isCounter) {
             step = countLocked();
@@ -228,9 +229,8 @@ std::string const& EventStream::beginOwnRecord(TaviOutgoingRequest* request, uin
         giveBack(record);
         throw;
     }
-    aspectValueSet.store(false, std::memory_order_relaxed);
     ThreadClaimList<Record>::open(record);
-    return aspect_;
+    return record.aspect_;
 }
 
 void EventStream::sendEventRecord(bool sendIt)
@@ -239,10 +239,6 @@ void EventStream::sendEventRecord(bool sendIt)
     if (record == nullptr)
         return;
     ThreadClaimList<Record>::close(*record);
-    if (aspectValueSet.load(std::memory_order_relaxed))
-        record->noteAspectValue(aspectValue.load(std::memory_order_relaxed));
-    aspectValue.store(record->aspectValue_, std::memory_order_relaxed);
-    aspectValueSet.store(record->aspectValueSet_, std::memory_order_relaxed);
     pin();
     EventStreamPin pinned(this);
     // Claimed while its request is sent and answered; given back before the
@@ -285,6 +281,12 @@ TaviU64JsonWriter& EventStream::beginField(char const* name, size_t length)
     Record* record = builtByThisThread();
     assert(record != nullptr && "beginField without an open record");
     return record->beginField(name, length);
+}
+
+void EventStream::noteAspectValue(uint64_t value)
+{
+    if (Record* record = builtByThisThread())
+        record->noteAspectValue(value);
 }
 
 void EventStream::send(TaviOutgoingRequest& request)
@@ -342,7 +344,7 @@ bool EventStream::stepCounter()
 {
     CounterStep step;
     {
-        std::lock_guard<std::mutex> lock(stateMutex_);
+        std::lock_guard<zg::OrderedMutex> lock(stateMutex_);
         step = countLocked();
     }
     actOnOverflow(step);
@@ -351,7 +353,7 @@ bool EventStream::stepCounter()
 
 uint64_t EventStream::getCounterValue() const
 {
-    std::lock_guard<std::mutex> lock(stateMutex_);
+    std::lock_guard<zg::OrderedMutex> lock(stateMutex_);
     return counterValue;
 }
 
@@ -368,7 +370,7 @@ TaviErrorCode EventStream::setTraceRanges(std::string const& newAspect, std::vec
         if (!found)
             return E_not_supported_for_event_source;
     }
-    std::lock_guard<std::mutex> lock(stateMutex_);
+    std::lock_guard<zg::OrderedMutex> lock(stateMutex_);
     ranges_ = newRanges;
     if (ranges_.empty()) {
         aspect_.clear();

@@ -8,6 +8,7 @@
 #include "Framework/tavi/TaviU64JsonWriter.h"
 #include "Framework/tavi/TaviValue.h"
 #include "Framework/tavi/instance/ThreadClaimList.h"
+#include "Framework/zg/support/LockOrder.h"
 
 #include <atomic>
 #include <chrono>
@@ -61,7 +62,9 @@ struct TaviEventSourceRecord;
 /// counter's set-up and sInstIdOverride are set before the stream is
 /// published and stay; enable and disable change `enabled`; the trace
 /// ranges and the counter value are guarded by a lock of the stream under
-/// which nothing is called out.
+/// which nothing is called out. A record takes the trace-range aspect when
+/// it opens and holds the aspect value of its own event, which emitters on
+/// other threads cannot change.
 class EventStream
 {
 public:
@@ -81,7 +84,7 @@ public:
         Record(Record const&) = delete;
         Record& operator=(Record const&) = delete;
 
-        // Field adders: a field whose name is the stream's trace-range
+        // Field adders: a field whose name is the record's trace-range
         // aspect sets the record's aspect value (Booleans as 0 or 1).
         void addFieldU64(TaviU64JsonKey const& key, uint64_t value);
         void addFieldBool(TaviU64JsonKey const& key, bool value);
@@ -113,6 +116,7 @@ public:
         TaviOutgoingRequest* request_ = nullptr;
         TaviU64JsonScope fields_;
         /// The stream's aspect when the record was opened.
+        std::string aspect_;
         TaviU64JsonKey aspectKey_;
         bool aspectIsField_ = false;
         bool aspectValueSet_ = false;
@@ -181,13 +185,13 @@ public:
     /// Starts the calling thread's record in `request` (owned by the caller,
     /// who keeps it alive until sendEventRecord returns), as openRecord does;
     /// a record the thread began before and did not send is dropped. Returns
-    /// the trace-range aspect, to be read while no other thread sets it.
+    /// the record's trace-range aspect (empty: none), the calling thread's to
+    /// read until it sends the record.
     std::string const& beginEventRecord(TaviOutgoingRequest& request, uint64_t time, uint64_t pc = kNoPc);
     /// The same in a request of the stream's own.
     std::string const& beginEventRecordInNewRequest(uint64_t time, uint64_t pc = kNoPc);
     /// Finishes the calling thread's record as finishRecord does, with the
-    /// stream pinned, and with the aspect value noted in aspectValueSet and
-    /// aspectValue; nothing happens without an open record. A record
+    /// stream pinned; nothing happens without an open record. A record
     /// finished without sending stays the caller's until the stream's next
     /// record begins. May delete the stream (see the class comment).
     void sendEventRecord(bool send);
@@ -207,6 +211,9 @@ public:
     /// As Record::beginField; the calling thread must have an open record.
     TaviU64JsonWriter& beginField(TaviU64JsonKey const& key);
     TaviU64JsonWriter& beginField(char const* name, size_t length);
+    /// As Record::noteAspectValue, for the calling thread's open record;
+    /// nothing without one.
+    void noteAspectValue(uint64_t value);
 
     // ---- Counter and trace ranges ----
 
@@ -219,7 +226,8 @@ public:
     /// name of a "uint", "int" or "bool" field of the source. Empty ranges
     /// clear the aspect. E_not_supported_for_event_source otherwise.
     TaviErrorCode setTraceRanges(std::string const& newAspect, std::vector<uint64_t> const& newRanges);
-    /// To be read while no other thread sets the ranges.
+    /// To be read while no other thread sets the ranges; an emitter reads its
+    /// record's aspect instead (see beginEventRecord).
     std::string const& getAspect() const { return aspect_; }
     std::vector<uint64_t> const& getRanges() const { return ranges_; }
 
@@ -237,11 +245,6 @@ public:
     /// Guarded by the stream's lock once the stream is published (see getCounterValue).
     uint64_t counterValue = 0;
     TaviEventCounterMode counterMode;
-    /// The aspect value of the record that sendEventRecord finished last. A
-    /// subclass that notes the value itself while it builds a record on the
-    /// stream sets both; beginEventRecord clears aspectValueSet.
-    std::atomic<bool> aspectValueSet{false};
-    std::atomic<uint64_t> aspectValue{0};
     bool isProxy = false;
     /// Reported as "sInstId" instead of the owning instance's id; all ones: none.
     uint64_t sInstIdOverride = ~0ull;
@@ -276,7 +279,7 @@ private:
     void send(TaviOutgoingRequest& request);
 
     /// Guards the aspect, the ranges and counterValue.
-    mutable std::mutex stateMutex_;
+    mutable zg::OrderedMutex stateMutex_{"EventStream state", zg::LockRank::TaviStreamState};
     std::string aspect_;
     std::vector<uint64_t> ranges_;
     TaviU64JsonKey aspectKey_;

@@ -46,6 +46,9 @@ constexpr char const kOnlyResponses[] =
 constexpr char const kUnexpectedResponse[] =
     "TaviPendingRequestSet: Received response with request id 0x%016llx but no such request is waiting for a "
     "response (numPendingRequests=%lld).\n";  // request id, number of waiting requests
+// What a thread waiting for an answer is said to wait for, when the lock
+// discipline ends the process.
+constexpr char const kWaitForResponse[] = "the response to a request";
 constexpr char const kNoInstIdYet[] = "Calling instance has no instId yet. instanceRegistry_registerInstance() must "
                                       "be called before calling Tavi functions.";
 

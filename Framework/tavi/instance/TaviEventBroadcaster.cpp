@@ -31,14 +31,14 @@ TaviEventBroadcaster::~TaviEventBroadcaster()
     for (;;) {
         EventStream* first = nullptr;
         {
-            std::lock_guard<std::mutex> lock(mutex_);
+            std::lock_guard<zg::OrderedMutex> lock(mutex_);
             if (streams_.empty())
                 break;
             first = streams_.front();
         }
         first->disable();
         // A stream whose disable left it in the set is dropped all the same.
-        std::lock_guard<std::mutex> lock(mutex_);
+        std::lock_guard<zg::OrderedMutex> lock(mutex_);
         if (!streams_.empty() && streams_.front() == first) {
             streams_.erase(streams_.begin());
             count_.store(streams_.size(), std::memory_order_relaxed);
@@ -57,7 +57,7 @@ EventStream* TaviEventBroadcaster::pinIfInSet(EventStream* stream, uint64_t seri
 {
     // A member of the set is not freed before its destructor has taken it
     // out under this lock; one whose last pin has gone refuses tryPin.
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<zg::OrderedMutex> lock(mutex_);
     if (std::find(streams_.begin(), streams_.end(), stream) == streams_.end())
         return nullptr;
     return stream->getSerial() == serial && stream->tryPin() ? stream : nullptr;
@@ -74,7 +74,7 @@ void TaviEventBroadcaster::beginEvent(uint64_t time, uint64_t pc)
     size_t pinned = 0;
     try {
         {
-            std::lock_guard<std::mutex> lock(mutex_);
+            std::lock_guard<zg::OrderedMutex> lock(mutex_);
             for (EventStream* stream : streams_) {
                 emission.entries.push_back(Emission::Entry{stream, stream->getSerial()});
                 if (stream->tryPin())
@@ -162,9 +162,20 @@ void TaviEventBroadcaster::addFieldString(TaviU64JsonKey const& key, char const*
     addField([&](EventStream::Record& record) { record.addFieldString(key, text, length); });
 }
 
+void TaviEventBroadcaster::pinStreams(std::vector<EventStreamPin>& pinned) const
+{
+    pinned.clear();
+    std::lock_guard<zg::OrderedMutex> lock(mutex_);
+    for (EventStream* stream : streams_) {
+        // One whose last pin has gone is being deleted.
+        if (stream->tryPin())
+            pinned.emplace_back(stream);
+    }
+}
+
 bool TaviEventBroadcaster::insert(EventStream* stream)
 {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<zg::OrderedMutex> lock(mutex_);
     if (std::find(streams_.begin(), streams_.end(), stream) != streams_.end())
         return false;
     streams_.push_back(stream);
@@ -174,7 +185,7 @@ bool TaviEventBroadcaster::insert(EventStream* stream)
 
 bool TaviEventBroadcaster::erase(EventStream* stream)
 {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<zg::OrderedMutex> lock(mutex_);
     auto found = std::find(streams_.begin(), streams_.end(), stream);
     if (found == streams_.end())
         return false;
@@ -185,7 +196,7 @@ bool TaviEventBroadcaster::erase(EventStream* stream)
 
 bool TaviEventBroadcaster::contains(EventStream const* stream) const
 {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<zg::OrderedMutex> lock(mutex_);
     return std::find(streams_.begin(), streams_.end(), stream) != streams_.end();
 }
 

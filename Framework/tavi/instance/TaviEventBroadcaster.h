@@ -2,7 +2,9 @@
 #define FRAMEWORK_TAVI_INSTANCE_TAVIEVENTBROADCASTER_H
 
 #include "Framework/tavi/TaviU64JsonKey.h"
+#include "Framework/tavi/instance/EventStream.h"
 #include "Framework/tavi/instance/ThreadClaimList.h"
+#include "Framework/zg/support/LockOrder.h"
 
 #include <atomic>
 #include <cstddef>
@@ -13,8 +15,6 @@
 
 namespace tavi {
 namespace q0lyn {
-
-class EventStream;
 
 /// The emitter of one event source inside the process: the set of streams
 /// enabled on the source, in the order they were enabled. An event is
@@ -73,9 +73,11 @@ public:
     bool contains(EventStream const* stream) const;
     bool empty() const { return count_.load(std::memory_order_relaxed) == 0; }
     size_t size() const { return count_.load(std::memory_order_relaxed); }
-    /// The set itself, for a caller that keeps it from changing meanwhile
-    /// (its own lock around every enable, disable and emission, or a test).
-    std::vector<EventStream*> const& getStreams() const { return streams_; }
+    /// Pins the streams of the set, in set order, into `pinned` (emptied
+    /// first; its storage is kept): for an emitter that builds its records
+    /// on the streams themselves. A stream taken out of the set afterwards
+    /// stays pinned, so such an emitter asks `contains` before it sends.
+    void pinStreams(std::vector<EventStreamPin>& pinned) const;
 
 private:
     struct Emission;
@@ -87,7 +89,7 @@ private:
     template <class Add>
     void addField(Add const& add);
 
-    mutable std::mutex mutex_;
+    mutable zg::OrderedMutex mutex_{"TaviEventBroadcaster", zg::LockRank::TaviBroadcasterSet};
     /// Guarded by mutex_.
     std::vector<EventStream*> streams_;
     /// streams_.size(), for the emitters' look without the lock.

@@ -17,7 +17,7 @@ TaviEventStream::~TaviEventStream()
 
 TaviErrorCode TaviEventStream::enable()
 {
-    std::lock_guard<std::mutex> lock(switchMutex_);
+    std::lock_guard<zg::OrderedMutex> lock(switchMutex_);
     if (enabled)
         return E_ok;
     if (broadcaster_ != nullptr && !broadcaster_->insert(this))
@@ -28,7 +28,7 @@ TaviErrorCode TaviEventStream::enable()
 
 TaviErrorCode TaviEventStream::disable()
 {
-    std::lock_guard<std::mutex> lock(switchMutex_);
+    std::lock_guard<zg::OrderedMutex> lock(switchMutex_);
     if (!enabled)
         return E_ok;
     if (broadcaster_ != nullptr && !broadcaster_->erase(this))

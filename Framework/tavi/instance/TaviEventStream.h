@@ -3,6 +3,7 @@
 
 #include "Framework/tavi/instance/EventStream.h"
 #include "Framework/tavi/instance/TaviEventSourceRecord.h"
+#include "Framework/zg/support/LockOrder.h"
 
 #include <mutex>
 
@@ -41,7 +42,7 @@ public:
 private:
     TaviEventBroadcaster* broadcaster_;
     /// Serialises enable and disable; taken before the broadcaster's lock.
-    std::mutex switchMutex_;
+    zg::OrderedMutex switchMutex_{"TaviEventStream switch", zg::LockRank::TaviStreamSwitch};
 };
 
 }  // namespace q0lyn

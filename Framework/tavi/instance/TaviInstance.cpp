@@ -113,7 +113,7 @@ void TaviInstance::unregister()
         {
             uint64_t instId;
             uint64_t esId;
-        } const streams[] = {{1, simulationTimeEsId_}, {0, shutdownLeaveEsId_}, {0, registryChangedEsId_}};
+        } const streams[] = {{1, simulationTimeEsId_}, {0, shutdownLeaveEsId_}, {0, getRegistryChangedStreamId()}};
         for (Stream const& stream : streams) {
             if (stream.esId != corekey::kAllOnes)
                 teardownCall("eventStream_destroy", stream.instId, corekey::kEsId, stream.esId);

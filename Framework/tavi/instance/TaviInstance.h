@@ -10,6 +10,7 @@
 #include "Framework/tavi/instance/TaviFunctionDecoder.h"
 #include "Framework/tavi/instance/TaviInterface.h"
 #include "Framework/tavi/instance/TaviPendingRequestSet.h"
+#include "Framework/zg/support/LockOrder.h"
 
 #include <atomic>
 #include <chrono>
@@ -49,11 +50,14 @@ using TaviEventCallback = std::function<TaviErrorCode(uint64_t esId, TaviValueMa
 ///
 /// Threads: requests reach the instance on the thread that delivers them to
 /// its decoder; any thread may make calls (sendRequest and the stubs). The
-/// function table, the event-callback delegates, the registry-changed
-/// callbacks, `properties` and the published interfaces are filled while the
-/// owner sets the instance up and are not locked. The destructor must not
-/// run while another thread still calls into the instance; it may run inside
-/// one of the instance's own event-callback delegates.
+/// function table, the event-callback delegates, `properties` and the
+/// published interfaces are filled while the owner sets the instance up and
+/// are not locked. Registry-changed callbacks may be added on any thread at
+/// any time (request handlers add them), under a lock of their own.
+/// unregister() may run while another thread delivers to the instance (its
+/// end waits for those deliveries); the destructor must not run while
+/// another thread still calls into the instance. Both may run inside one of
+/// the instance's own event-callback delegates.
 class TaviInstance
 {
 public:
@@ -116,16 +120,9 @@ public:
     TaviInstanceInfo instanceInfo;
 
 private:
-    /// An event call whose delegate runs; linked through the dispatching frames.
-    struct HandledRequest
-    {
-        TaviIncomingRequest* request;
-        HandledRequest* next;
-        bool attached;
-    };
-
-    bool registered_ = false;
-    HandledRequest* handledRequests_ = nullptr;
+    /// Cleared by unregistration and by TAVI_SHUTDOWN_LEAVE, which the thread
+    /// that serves the instance may handle while its owner unregisters it.
+    std::atomic<bool> registered_{false};
 
 public:
     /// Set by the VOKA adapter on the instances it creates.
@@ -263,7 +260,12 @@ public:
     void dispatchEventCallback(TaviIncomingRequest& request);
     /// Appends a TAVI_INSTANCE_REGISTRY_CHANGED callback and, the first time,
     /// creates the stream on instance 0; a failing call throws after the
-    /// callback was appended.
+    /// callback was appended, and the next caller tries again. Any thread,
+    /// any number at once: a caller that comes while another creates the
+    /// stream appends its callback and returns without waiting (its callback
+    /// hears changes once that creation has succeeded). Each event runs the
+    /// callbacks appended before it came, on the thread that delivers it; a
+    /// callback may append another, which hears the next event.
     void addInstanceRegistryChangedCallback(TaviEventCallback callback);
     /// Creates the TAVI_SHUTDOWN_LEAVE stream on instance 0 unless it exists;
     /// failures throw TaviErrorExceptionRequest.
@@ -272,7 +274,7 @@ public:
     void getRunState(bool& running, bool& hasRun, bool& hasStopped);
     /// The ids of the streams created for the global events; all ones: none.
     uint64_t getShutdownLeaveStreamId() const { return shutdownLeaveEsId_; }
-    uint64_t getRegistryChangedStreamId() const { return registryChangedEsId_; }
+    uint64_t getRegistryChangedStreamId() const;
 
 private:
     void handleGetProperties(TaviIncomingRequest& request);
@@ -318,6 +320,10 @@ private:
     bool teardownWaitOver(TaviOutgoingRequest& request, TeardownWatch& watch);
     /// How often a waiting call looks whether the teardown has begun.
     static constexpr std::chrono::milliseconds kTeardownPollInterval{50};
+    /// Answers the event calls of this instance whose delegates run on the
+    /// calling thread (this unregistration runs inside one of them): their
+    /// delegates then touch the instance no more. Those running on other
+    /// threads end before the instance's channel goes.
     void answerHandledRequests();
     void replaceLoggerName(std::string const& name);
 
@@ -334,9 +340,16 @@ private:
 
     uint64_t simulationTimeEsId_ = ~0ull;
     uint64_t shutdownLeaveEsId_ = ~0ull;
-    uint64_t registryChangedEsId_ = ~0ull;
 
+    /// Guards the registry-changed callbacks and stream; held only to read or
+    /// change them, never while a call is made or a callback runs.
+    mutable zg::OrderedMutex registryChangedMutex_{"TaviInstance registry callbacks",
+                                                   zg::LockRank::TaviRegistryCallbacks};
     std::vector<TaviEventCallback> registryChangedCallbacks_;
+    uint64_t registryChangedEsId_ = ~0ull;
+    /// Whether a caller of addInstanceRegistryChangedCallback is creating the
+    /// stream on instance 0.
+    bool registryStreamPending_ = false;
 
     /// Tells this instance's entries of the per-thread failure texts from
     /// those of an instance that lived at the same address before.

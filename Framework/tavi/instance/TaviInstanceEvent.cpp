@@ -41,7 +41,7 @@ TaviInstanceEvent::~TaviInstanceEvent()
     }
     std::vector<EventStream*> streams;
     {
-        std::lock_guard<std::mutex> lock(streamsMutex_);
+        std::lock_guard<zg::OrderedMutex> lock(streamsMutex_);
         for (EventStream*& stream : streams_)
             if (stream != nullptr)
                 streams.push_back(std::exchange(stream, nullptr));
@@ -129,19 +129,19 @@ TaviEventSourceRecord* TaviInstanceEvent::getEventSource(uint64_t evSrcId) const
 
 EventStream* TaviInstanceEvent::getStream(uint64_t esId) const
 {
-    std::lock_guard<std::mutex> lock(streamsMutex_);
+    std::lock_guard<zg::OrderedMutex> lock(streamsMutex_);
     return esId < streams_.size() ? streams_[esId] : nullptr;
 }
 
 size_t TaviInstanceEvent::getStreamSlotCount() const
 {
-    std::lock_guard<std::mutex> lock(streamsMutex_);
+    std::lock_guard<zg::OrderedMutex> lock(streamsMutex_);
     return streams_.size();
 }
 
 EventStreamPin TaviInstanceEvent::pinStream(uint64_t esId) const
 {
-    std::lock_guard<std::mutex> lock(streamsMutex_);
+    std::lock_guard<zg::OrderedMutex> lock(streamsMutex_);
     EventStream* stream = esId < streams_.size() ? streams_[esId] : nullptr;
     // Safe under the lock: a stream is released only after it left the table.
     if (stream != nullptr)
@@ -201,7 +201,8 @@ void TaviInstanceEvent::retireStream(EventStream* stream)
 
 void TaviInstanceEvent::subscribeToRegistryChanges()
 {
-    registrySubscribed_ = true;
+    if (registrySubscribed_.exchange(true))
+        return;
     std::shared_ptr<TaviInstanceEvent*> self = self_;
     try {
         instance_->addInstanceRegistryChangedCallback(
@@ -230,7 +231,7 @@ TaviErrorCode TaviInstanceEvent::onRegistryChanged(TaviValueMap const& fields)
 
     std::vector<EventStream*> departedStreams;
     {
-        std::lock_guard<std::mutex> lock(streamsMutex_);
+        std::lock_guard<zg::OrderedMutex> lock(streamsMutex_);
         for (uint64_t esId = 0; esId < streams_.size(); ++esId) {
             EventStream* stream = streams_[esId];
             if (stream == nullptr || !departed(stream->ecInstId, stream->callbackRegistration))

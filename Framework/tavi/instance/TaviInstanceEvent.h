@@ -6,7 +6,9 @@
 #include "Framework/tavi/TaviValue.h"
 #include "Framework/tavi/instance/EventStream.h"
 #include "Framework/tavi/instance/TaviEventSourceRecord.h"
+#include "Framework/zg/support/LockOrder.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -37,12 +39,17 @@ class TaviInstance;
 /// emitting). The eventStream_* handlers may run on several threads at once
 /// and beside any number of emitters: a handler pins the stream it works on
 /// (see EventStream), and a destroyed stream that an emitter or another
-/// handler still uses is deleted when the last of them lets go. The sources,
-/// the buffers and proxy registration take no lock: event owners add
-/// sources while they set up, and the other functions expect the instance's
-/// requests one at a time. A handler that waits for another instance's
-/// answer (proxies, buffers) may meanwhile handle further requests of this
-/// add-on on the same thread.
+/// handler still uses is deleted when the last of them lets go. Of the first
+/// eventStream_create handlers, however many run at once, one subscribes the
+/// add-on to instance-registry changes; the others go on without waiting for
+/// the subscription. The sources, the buffers and proxy registration take no
+/// lock: event owners add sources while they set up, and the other functions
+/// expect the instance's requests one at a time (the simulation thread's
+/// queue serves an instance of the simulation; instance 0 runs them under a
+/// turn). A handler that waits for another instance's answer (proxies,
+/// buffers) may meanwhile handle further requests of this add-on, on the
+/// same thread or, its turn given up for the wait, on another: what it
+/// looked up before the wait may have changed after it.
 class TaviInstanceEvent
 {
 public:
@@ -125,7 +132,7 @@ public:
 
     TaviInstance* getInstance() const { return instance_; }
     TaviLogger& getLogger() { return *logger_; }
-    bool isRegistrySubscribed() const { return registrySubscribed_; }
+    bool isRegistrySubscribed() const { return registrySubscribed_.load(); }
 
 private:
     struct Route
@@ -171,6 +178,8 @@ private:
     /// Gives up the table's reference to a stream already taken out of the
     /// table: disables and releases it.
     static void retireStream(EventStream* stream);
+    /// Adds the add-on's registry-changed callback to the instance unless a
+    /// caller did before. Any thread, without streamsMutex_.
     void subscribeToRegistryChanges();
     TaviErrorCode onRegistryChanged(TaviValueMap const& fields);
 
@@ -189,6 +198,9 @@ private:
     void handleBufferFlush(TaviIncomingRequest& request);
     void handleBufferDestroy(TaviIncomingRequest& request);
     void handleEventBufferCallback(TaviIncomingRequest& request);
+    /// destroyEventBuffer's work on a buffer already out of the table (or
+    /// never in it): its streams, its routes, the buffer and its id.
+    void retireEventBuffer(TaviEventBuffer& buffer, uint64_t evBufId, bool teardown);
 
     void answerVoid(TaviIncomingRequest& request);
     void answerError(TaviIncomingRequest& request, int32_t code, std::string const& message);
@@ -197,14 +209,16 @@ private:
     std::vector<std::unique_ptr<TaviEventSourceRecord>> sources_;
     std::map<std::string, uint64_t> sourceIndexByName_;
     /// Guards streams_, freeStreamIds_ and the sources' proxyStreamIds.
-    mutable std::mutex streamsMutex_;
+    mutable zg::OrderedMutex streamsMutex_{"TaviInstanceEvent streams", zg::LockRank::TaviEventTables};
     /// Holds the owner's reference of each stream (see EventStream::release).
     std::vector<EventStream*> streams_;
     std::vector<uint64_t> freeStreamIds_;
     EventStreamCreateDelegate defaultCreateDelegate_;
     /// Replaced by attachTo, which names it after the instance.
     std::unique_ptr<TaviLogger> logger_;
-    bool registrySubscribed_ = false;
+    /// Set by the eventStream_create handler that subscribes (see
+    /// subscribeToRegistryChanges), also when the subscription failed.
+    std::atomic<bool> registrySubscribed_{false};
     /// How many of the published functions attachTo registered, in order.
     size_t registeredFunctions_ = 0;
     std::vector<TaviEventBuffer*> buffers_;

@@ -56,12 +56,14 @@ void TaviInstanceEvent::handleBufferCreate(TaviIncomingRequest& request)
     }
     auto* buffer = new TaviEventBuffer(mode, (bufferSize + 7) / 8, ebcFunc, ebcInstId, syncEbc, evBufId, this);
     buffer->callbackRegistration = std::move(registration);
-    buffers_[evBufId] = buffer;
+    // The id stays reserved, and the buffer unseen by the other buffer
+    // functions, until its streams are made: they wait for other instances,
+    // and other requests of this add-on may be handled meanwhile.
     // A partly built buffer goes; the caller learns the original failure
-    // (failures of the clean-up itself are logged by destroyEventBuffer).
-    auto discard = [this, evBufId] {
+    // (failures of the clean-up itself are logged by retireEventBuffer).
+    auto discard = [this, buffer, evBufId] {
         try {
-            destroyEventBuffer(evBufId);
+            retireEventBuffer(*buffer, evBufId, false);
         } catch (TaviErrorException const&) {
         }
     };
@@ -94,6 +96,7 @@ void TaviInstanceEvent::handleBufferCreate(TaviIncomingRequest& request)
             throw;
         }
     }
+    buffers_[evBufId] = buffer;
     TaviU64JsonWriter& writer = request.beginResult();
     TaviU64JsonScope result = writer.beginObject();
     result.member(eventkey::kEvBufId).writeU64(evBufId);
@@ -187,6 +190,15 @@ void TaviInstanceEvent::destroyEventBuffer(uint64_t evBufId, bool teardown)
     TaviEventBuffer* buffer = getEventBuffer(evBufId);
     if (buffer == nullptr)
         return;
+    // Out of the table first: its streams' destruction waits for other
+    // instances, and a request handled meanwhile finds the buffer gone.
+    buffers_[evBufId] = nullptr;
+    retireEventBuffer(*buffer, evBufId, teardown);
+}
+
+void TaviInstanceEvent::retireEventBuffer(TaviEventBuffer& retired, uint64_t evBufId, bool teardown)
+{
+    TaviEventBuffer* buffer = &retired;
     // Every stream is tried and the buffer goes whatever they answer: a
     // buffer kept for a stream that cannot be destroyed (its instance gone,
     // say) could never be freed.
@@ -225,7 +237,6 @@ void TaviInstanceEvent::destroyEventBuffer(uint64_t evBufId, bool teardown)
         buffer->deletePending = true;
     else
         delete buffer;
-    buffers_[evBufId] = nullptr;
     freeBufferIds_.push_back(evBufId);
     if (firstCode != E_ok)
         throw TaviErrorExceptionString(firstCode, firstText, std::string());

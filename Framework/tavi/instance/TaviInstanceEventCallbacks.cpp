@@ -9,11 +9,26 @@
 #include "Framework/tavi/instance/TaviInstanceCoreKeys.h"
 
 #include <cstdio>
+#include <mutex>
+#include <vector>
 
 namespace tavi {
 namespace q0lyn {
 
 namespace {
+
+/// An event call whose delegate runs on this thread; linked through the
+/// dispatching frames of every instance, innermost first.
+struct HandledRequest
+{
+    TaviInstance* instance;
+    TaviIncomingRequest* request;
+    HandledRequest* next;
+    /// Cleared when the instance's unregistration answered the call and
+    /// took the frame out of the list.
+    bool attached;
+};
+thread_local HandledRequest* handledOnThisThread = nullptr;
 
 constexpr char const kShutdownLeaveSource[] = "TAVI_SHUTDOWN_LEAVE";
 constexpr char const kShutdownLeaveFunction[] = "ec_TaviInstance_TAVI_SHUTDOWN_LEAVE";
@@ -53,8 +68,8 @@ void TaviInstance::dispatchEventCallback(TaviIncomingRequest& request)
 
     // The delegate may destroy this instance; the destructor then answers the
     // request and clears `attached`, and nothing of `this` is touched again.
-    HandledRequest handled{&request, handledRequests_, true};
-    handledRequests_ = &handled;
+    HandledRequest handled{this, &request, handledOnThisThread, true};
+    handledOnThisThread = &handled;
     std::string errorText;
     TaviErrorCode code = E_ok;
     try {
@@ -71,12 +86,12 @@ void TaviInstance::dispatchEventCallback(TaviIncomingRequest& request)
         }
         if (!handled.attached)
             return;
-        handledRequests_ = handled.next;
+        handledOnThisThread = handled.next;
         throw;
     }
     if (!handled.attached)
         return;
-    handledRequests_ = handled.next;
+    handledOnThisThread = handled.next;
     if (!request.isNotification()) {
         if (code != E_ok)
             request.setErrorResponse(code, errorText, std::string());
@@ -91,8 +106,13 @@ void TaviInstance::dispatchEventCallback(TaviIncomingRequest& request)
 
 void TaviInstance::answerHandledRequests()
 {
-    for (HandledRequest* handled = handledRequests_; handled != nullptr; handled = handled->next) {
-        TaviIncomingRequest& request = *handled->request;
+    for (HandledRequest** link = &handledOnThisThread; *link != nullptr;) {
+        HandledRequest& handled = **link;
+        if (handled.instance != this) {
+            link = &handled.next;
+            continue;
+        }
+        TaviIncomingRequest& request = *handled.request;
         if (registered_ && !request.isNotification() && globalSink_ != nullptr) {
             if (request.isResponseOpen())
                 request.finishResponse();
@@ -103,9 +123,9 @@ void TaviInstance::answerHandledRequests()
             } catch (std::exception const&) {
             }
         }
-        handled->attached = false;
+        handled.attached = false;
+        *link = handled.next;
     }
-    handledRequests_ = nullptr;
 }
 
 uint64_t TaviInstance::createGlobalEventStream(char const* sourceName, char const* ecFunc)
@@ -126,9 +146,32 @@ void TaviInstance::enableShutdownLeaveEvent()
 
 void TaviInstance::addInstanceRegistryChangedCallback(TaviEventCallback callback)
 {
-    registryChangedCallbacks_.push_back(std::move(callback));
-    if (registryChangedEsId_ == ~0ull)
-        registryChangedEsId_ = createGlobalEventStream(kRegistryChangedSource, kRegistryChangedFunction);
+    {
+        std::lock_guard<zg::OrderedMutex> lock(registryChangedMutex_);
+        registryChangedCallbacks_.push_back(std::move(callback));
+        if (registryChangedEsId_ != ~0ull || registryStreamPending_)
+            return;
+        registryStreamPending_ = true;
+    }
+    // No lock while the stream is created: the call waits for instance 0,
+    // and meanwhile other threads add callbacks and deliver events.
+    uint64_t esId = ~0ull;
+    try {
+        esId = createGlobalEventStream(kRegistryChangedSource, kRegistryChangedFunction);
+    } catch (...) {
+        std::lock_guard<zg::OrderedMutex> lock(registryChangedMutex_);
+        registryStreamPending_ = false;
+        throw;
+    }
+    std::lock_guard<zg::OrderedMutex> lock(registryChangedMutex_);
+    registryChangedEsId_ = esId;
+    registryStreamPending_ = false;
+}
+
+uint64_t TaviInstance::getRegistryChangedStreamId() const
+{
+    std::lock_guard<zg::OrderedMutex> lock(registryChangedMutex_);
+    return registryChangedEsId_;
 }
 
 void TaviInstance::getRunState(bool& running, bool& hasRun, bool& hasStopped)
@@ -164,11 +207,17 @@ TaviErrorCode TaviInstance::onSimulationTime(uint64_t, TaviValueMap const& field
 TaviErrorCode TaviInstance::onRegistryChanged(uint64_t esId, TaviValueMap const& fields, uint64_t time,
                                               uint64_t sInstId, bool syncEc, std::string& errorText)
 {
+    // A copy, called with no lock held: a callback may add another, or run
+    // long and make calls while other threads add theirs.
+    std::vector<TaviEventCallback> callbacks;
+    {
+        std::lock_guard<zg::OrderedMutex> lock(registryChangedMutex_);
+        callbacks = registryChangedCallbacks_;
+    }
     TaviErrorCode result = E_ok;
-    // By index: a callback may add another.
-    for (size_t i = 0; i < registryChangedCallbacks_.size(); ++i) {
+    for (TaviEventCallback const& callback : callbacks) {
         try {
-            const TaviErrorCode code = registryChangedCallbacks_[i](esId, fields, time, sInstId, syncEc, errorText);
+            const TaviErrorCode code = callback(esId, fields, time, sInstId, syncEc, errorText);
             if (result == E_ok)
                 result = code;
         } catch (TaviErrorException const& e) {

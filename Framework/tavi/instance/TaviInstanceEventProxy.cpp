@@ -32,6 +32,12 @@ void TaviInstanceEvent::handleRegisterProxyEventSource(TaviIncomingRequest& requ
     }
     TaviEventSourceInfo info;
     instance_->taviCallThrow.event_getEventSource(targetInstId, name, info);
+    // Registered by a request handled while the call waited.
+    if (hasEventSource(name)) {
+        answerError(request, E_event_source_already_registered,
+                    msg::kEventAlreadyRegistered + std::to_string(instance_->getInstId()));
+        return;
+    }
     TaviEventSourceRecord& entry = addEventSource(name, false);
     entry.description = info.description;
     entry.format = info.format;
@@ -64,7 +70,7 @@ void TaviInstanceEvent::handleUnregisterProxyEventSource(TaviIncomingRequest& re
     // destroys the real stream first; one failure does not stop the others.
     std::vector<uint64_t> esIds;
     {
-        std::lock_guard<std::mutex> lock(streamsMutex_);
+        std::lock_guard<zg::OrderedMutex> lock(streamsMutex_);
         esIds = entry.proxyStreamIds;
     }
     int32_t lastCode = E_ok;
@@ -125,7 +131,7 @@ void TaviInstanceEvent::createProxyStream(TaviIncomingRequest& request, TaviEven
     // waited, here or on another thread) may hold the slot already.
     bool usable = esId >= least && esId <= kMaxStreamId;
     if (usable) {
-        std::lock_guard<std::mutex> lock(streamsMutex_);
+        std::lock_guard<zg::OrderedMutex> lock(streamsMutex_);
         usable = !isStreamIdTaken(esId);
         if (usable) {
             // Reserved until the stream is stored below.
@@ -143,7 +149,7 @@ void TaviInstanceEvent::createProxyStream(TaviIncomingRequest& request, TaviEven
     stream->isProxy = true;
     stream->setProperties(instance_, &entry, ecInstId, ecFunc, esId, syncEc);
     {
-        std::lock_guard<std::mutex> lock(streamsMutex_);
+        std::lock_guard<zg::OrderedMutex> lock(streamsMutex_);
         entry.proxyStreamIds.push_back(esId);
         streams_[esId] = stream;
     }
@@ -217,7 +223,7 @@ bool TaviInstanceEvent::destroyProxyTargetStream(TaviIncomingRequest& request, E
         answerError(request, e.getErrorCode(), e.getMessage());
         return false;
     }
-    std::lock_guard<std::mutex> lock(streamsMutex_);
+    std::lock_guard<zg::OrderedMutex> lock(streamsMutex_);
     std::vector<uint64_t>& ids = stream.source->proxyStreamIds;
     ids.erase(std::remove(ids.begin(), ids.end(), stream.esId), ids.end());
     return true;

@@ -95,7 +95,7 @@ void TaviInstanceEvent::handleStreamCreate(TaviIncomingRequest& request)
     // the stream is complete.
     uint64_t esId = 0;
     {
-        std::lock_guard<std::mutex> lock(streamsMutex_);
+        std::lock_guard<zg::OrderedMutex> lock(streamsMutex_);
         esId = takeStreamId(minEsId);
     }
     EventStream* stream = owned.release();
@@ -127,14 +127,14 @@ void TaviInstanceEvent::handleStreamCreate(TaviIncomingRequest& request)
     if (code != E_ok) {
         retireStream(stream);
         {
-            std::lock_guard<std::mutex> lock(streamsMutex_);
+            std::lock_guard<zg::OrderedMutex> lock(streamsMutex_);
             freeStreamSlot(esId);
         }
         answerError(request, code, message);
         return;
     }
     {
-        std::lock_guard<std::mutex> lock(streamsMutex_);
+        std::lock_guard<zg::OrderedMutex> lock(streamsMutex_);
         streams_[esId] = stream;
     }
     request.beginResult().writeU64(esId);
@@ -159,7 +159,7 @@ void TaviInstanceEvent::handleStreamDestroy(TaviIncomingRequest& request)
     }
     bool taken = false;
     {
-        std::lock_guard<std::mutex> lock(streamsMutex_);
+        std::lock_guard<zg::OrderedMutex> lock(streamsMutex_);
         taken = esId < streams_.size() && streams_[esId] == stream.get();
         if (taken)
             freeStreamSlot(esId);

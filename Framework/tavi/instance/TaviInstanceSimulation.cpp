@@ -319,22 +319,44 @@ void TaviInstanceSimulation::handleGetInstantiationParameterInfo(TaviIncomingReq
     TaviU64JsonWriter& writer = request.beginResult();
     {
         TaviU64JsonScope array = writer.beginArray();
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (parameterListMode_ == kAskEveryTime || parameterListMode_ == kAskOnce) {
-            // An unset or failing delegate leaves the list as it is: the
-            // answer is what the list holds.
-            getInstantiationParameterInfo_(parameterList_);
-            if (parameterListMode_ == kAskOnce)
-                parameterListMode_ = kUseKeptList;
+        auto write = [&](std::vector<TaviResourceInfo> const& list) {
+            for (TaviResourceInfo const& parameter : list) {
+                if (!matchesNamePrefix(parameter.name, prefix))
+                    continue;
+                writer.writeResourceInfo(parameter);
+                array.incrementCount();
+            }
+        };
+        std::unique_lock<std::mutex> lock(mutex_);
+        const uint32_t mode = parameterListMode_;
+        if (mode != kAskEveryTime && mode != kAskOnce) {
+            write(parameterList_);
+        } else {
+            // The delegate runs without the lock: it may wait for other
+            // threads, and a simulation thread that waits serves requests of
+            // this add-on meanwhile, queries of the list included. It adds to
+            // a copy of the kept list (under kAskEveryTime, which keeps
+            // nothing, to the kept list itself, taken out); whatever it
+            // returns, the answer is what the list then holds.
+            std::vector<TaviResourceInfo> list;
+            if (mode == kAskOnce)
+                list = parameterList_;
+            else
+                list.swap(parameterList_);
+            lock.unlock();
+            getInstantiationParameterInfo_(list);
+            if (mode == kAskOnce) {
+                // Of the queries that asked at once, the first to get here
+                // keeps its list; the others answer their own.
+                lock.lock();
+                if (parameterListMode_ == kAskOnce) {
+                    parameterList_ = list;
+                    parameterListMode_ = kUseKeptList;
+                }
+                lock.unlock();
+            }
+            write(list);
         }
-        for (TaviResourceInfo const& parameter : parameterList_) {
-            if (!matchesNamePrefix(parameter.name, prefix))
-                continue;
-            writer.writeResourceInfo(parameter);
-            array.incrementCount();
-        }
-        if (parameterListMode_ == kAskEveryTime)
-            parameterList_.clear();
         array.endArray();
     }
     request.finishResponse();

@@ -39,12 +39,12 @@ struct TaviEventSourceRecord;
 ///
 /// Threads: notifySimPhase runs on the simulation thread, the handlers on the
 /// thread that delivers the instance's requests; the delegates must be
-/// callable there. `mutex_` guards the parameter list and its mode (the
-/// delegate that fills the list runs under it) and the instantiated flag with
-/// the waiting requests. finishInstantiationPhase changes the instance's
-/// function table, which takes no lock: call it where no request of the
-/// instance is being dispatched at the same time (the engine does, before
-/// clients may call; handleInstantiate does, from inside the dispatch).
+/// callable there. `mutex_` guards the parameter list and its mode and the
+/// instantiated flag with the waiting requests; no delegate runs under it.
+/// finishInstantiationPhase changes the instance's function table, which
+/// takes no lock: call it where no request of the instance is being
+/// dispatched at the same time (the engine does, before clients may call;
+/// handleInstantiate does, from inside the dispatch).
 ///
 /// The instance and the event add-on must outlive this add-on. Destroying it
 /// withdraws its functions from the instance and its stream factory from the
@@ -69,8 +69,12 @@ public:
     using InstantiateDelegate = TaviDelegate<TaviInstantiationResult&>;
     using ResetDelegate = TaviDelegate<ResetOptions const&>;
     using RequestShutdownDelegate = TaviDelegate<>;
-    /// Fills the list it is given (the add-on's parameter list). Runs with the
-    /// add-on's lock held: it must not call back into the add-on.
+    /// Adds the parameters to the list it is given, which starts as the
+    /// add-on's kept list. Runs with no lock of the add-on held: it may wait
+    /// for other threads, and requests of the add-on, further queries of the
+    /// list included, may be handled meanwhile, on other threads or on its
+    /// own. Queries that run at once each ask it; the first kAskOnce answer
+    /// to return is kept.
     using GetInstantiationParameterInfoDelegate = TaviDelegate<std::vector<TaviResourceInfo>&>;
     using SetInstantiationParameterValueDelegate = TaviDelegate<InstantiationParameterValue const&>;
 

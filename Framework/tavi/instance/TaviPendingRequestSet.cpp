@@ -9,6 +9,7 @@
 #include "Framework/tavi/TaviU64JsonWriter.h"
 #include "Framework/tavi/instance/Messages.h"
 #include "Framework/tavi/instance/TaviRequestOrigin.h"
+#include "Framework/zg/support/LockOrder.h"
 
 #include <algorithm>
 #include <string>
@@ -63,8 +64,9 @@ void TaviPendingRequestSet::taviHandleMessage(uint64_t const* message)
 bool TaviPendingRequestSet::add(TaviOutgoingRequest* request)
 {
     std::lock_guard<std::mutex> lock(setMutex_);
-    if (!closedDestinations_.empty() && std::find(closedDestinations_.begin(), closedDestinations_.end(),
-                                                  destinationOf(request)) != closedDestinations_.end()) {
+    if (allClosed_ ||
+        (!closedDestinations_.empty() && std::find(closedDestinations_.begin(), closedDestinations_.end(),
+                                                   destinationOf(request)) != closedDestinations_.end())) {
         answerClosed(request);
         return false;
     }
@@ -84,6 +86,18 @@ void TaviPendingRequestSet::closeDestination(uint64_t destInstId)
         for (auto it = kept; it != waiting_.end(); ++it)
             answerClosed(*it);
         waiting_.erase(kept, waiting_.end());
+    }
+    responseArrived_.notify_all();
+}
+
+void TaviPendingRequestSet::closeAllDestinations()
+{
+    {
+        std::lock_guard<std::mutex> lock(setMutex_);
+        allClosed_ = true;
+        for (TaviOutgoingRequest* request : waiting_)
+            answerClosed(request);
+        waiting_.clear();
     }
     responseArrived_.notify_all();
 }
@@ -123,6 +137,7 @@ bool TaviPendingRequestSet::hasResponse(TaviOutgoingRequest const& request)
 
 void TaviPendingRequestSet::waitForResponse(TaviOutgoingRequest const& request)
 {
+    zg::ThreadWait waiting(msg::kWaitForResponse);
     std::unique_lock<std::mutex> lock(responseMutex_);
     responseArrived_.wait(lock, [&request] { return request.hasResponse(); });
 }
@@ -130,6 +145,7 @@ void TaviPendingRequestSet::waitForResponse(TaviOutgoingRequest const& request)
 bool TaviPendingRequestSet::waitForResponseUntil(TaviOutgoingRequest const& request,
                                                  std::chrono::steady_clock::time_point deadline)
 {
+    zg::ThreadWait waiting(msg::kWaitForResponse);
     std::unique_lock<std::mutex> lock(responseMutex_);
     return responseArrived_.wait_until(lock, deadline, [&request] { return request.hasResponse(); });
 }

@@ -48,6 +48,10 @@ public:
     /// response at once, and their waiters wake. A response that still
     /// arrives for them is logged and dropped.
     void closeDestination(uint64_t destInstId);
+    /// closeDestination for every destination at once, for an owner that
+    /// goes while its calls may still wait for answers that would come too
+    /// late (the process ends).
+    void closeAllDestinations();
     /// Takes `request` out of the set, when it is still there, so that the
     /// caller may then destroy or reuse it: a response that arrives later is
     /// logged and dropped. Responses are stored under the set's lock, so
@@ -58,7 +62,9 @@ public:
     /// Whether the response of `request` has been stored (read under the lock
     /// that guards the store).
     bool hasResponse(TaviOutgoingRequest const& request);
-    /// Blocks until the response of `request` has been stored.
+    /// Blocks until the response of `request` has been stored. Each wait is
+    /// a zg::ThreadWait: the calling thread must hold no ordered lock, and
+    /// gives up its turns meanwhile.
     void waitForResponse(TaviOutgoingRequest const& request);
     /// Blocks until the response of `request` has been stored or `deadline`
     /// has passed; true when it has been stored. The request stays in the set.
@@ -81,6 +87,7 @@ private:
     std::mutex setMutex_;
     std::vector<TaviOutgoingRequest*> waiting_;
     std::vector<uint64_t> closedDestinations_;
+    bool allClosed_ = false;
     TaviLogger* logger_;
 };
 

@@ -206,6 +206,13 @@ constexpr char const kGlobalTypeText[] = "std::remove_pointer<decltype(this)>::t
 constexpr char const kLogMessagesVariable[] = "TAVI_GLOBAL_INSTANCE_LOG_MESSAGES";
 
 // Registry and routing.
+// What a thread removing a channel waits for, when the lock discipline ends
+// the process.
+constexpr char const kWaitForDeliveries[] = "the deliveries to a channel being removed";
+constexpr char const kWaitForServerThread[] = "a server's thread to end";
+constexpr char const kWaitForProxyCalls[] = "the calls inside a proxy being replaced";
+constexpr char const kWaitForServicePeer[] = "a service's answer to a connection";
+constexpr char const kWaitForServiceConnect[] = "another caller's connection to the same service";
 constexpr char const kInvalidChannelId[] = "Invalid channelId";
 constexpr char const kUniquifySuffix[] = "_%llu";  // the counter
 constexpr char const kRegisteredNewInstance[] =

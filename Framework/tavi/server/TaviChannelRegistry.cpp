@@ -33,7 +33,7 @@ void TaviChannelRegistry::TaviCChannel::taviHandleMessage(uint64_t const* messag
 TaviChannelRegistry::Delivery::Delivery(TaviChannelRegistry& registry, uint64_t channelId) : registry_(registry)
 {
     {
-        std::lock_guard<std::mutex> lock(registry_.mutex_);
+        std::lock_guard<zg::OrderedMutex> lock(registry_.mutex_);
         if (channelId >= registry_.channels_.size() || registry_.channels_[channelId] == nullptr)
             return;
         entry_ = registry_.channels_[channelId];
@@ -50,7 +50,7 @@ TaviChannelRegistry::Delivery::~Delivery()
     ownDeliveries.pop_back();
     bool last;
     {
-        std::lock_guard<std::mutex> lock(registry_.mutex_);
+        std::lock_guard<zg::OrderedMutex> lock(registry_.mutex_);
         last = --entry_->deliveries_ == 0 && entry_->orphaned_;
     }
     registry_.delivered_.notify_all();
@@ -68,7 +68,7 @@ TaviChannelRegistry::~TaviChannelRegistry()
 
 uint64_t TaviChannelRegistry::addChannel(std::unique_ptr<ChannelEntry> entry)
 {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<zg::OrderedMutex> lock(mutex_);
     if (!freeIds_.empty()) {
         const uint64_t id = freeIds_.back();
         freeIds_.pop_back();
@@ -81,9 +81,10 @@ uint64_t TaviChannelRegistry::addChannel(std::unique_ptr<ChannelEntry> entry)
 
 void TaviChannelRegistry::removeChannel(uint64_t channelId)
 {
+    zg::ThreadWait waiting(msg::kWaitForDeliveries);
     ChannelEntry* entry;
     {
-        std::unique_lock<std::mutex> lock(mutex_);
+        std::unique_lock<zg::OrderedMutex> lock(mutex_);
         if (channelId >= channels_.size() || channels_[channelId] == nullptr)
             throw q0lyn::TaviErrorException(q0lyn::E_index_out_of_range);
         entry = channels_[channelId];
@@ -103,7 +104,7 @@ void TaviChannelRegistry::removeChannel(uint64_t channelId)
 
 TaviChannelRegistry::Closing TaviChannelRegistry::closeChannel(uint64_t channelId)
 {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<zg::OrderedMutex> lock(mutex_);
     if (channelId >= channels_.size() || channels_[channelId] == nullptr)
         return Closing::NoSuchChannel;
     if (channels_[channelId]->closing_)
@@ -114,7 +115,7 @@ TaviChannelRegistry::Closing TaviChannelRegistry::closeChannel(uint64_t channelI
 
 q0lyn::TaviInterface* TaviChannelRegistry::getInterface(uint64_t channelId)
 {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<zg::OrderedMutex> lock(mutex_);
     if (channelId >= channels_.size() || channels_[channelId] == nullptr || channels_[channelId]->closing_)
         throw q0lyn::TaviInternalError(msg::kInvalidChannelId);
     return channels_[channelId]->getInterface();
@@ -122,7 +123,7 @@ q0lyn::TaviInterface* TaviChannelRegistry::getInterface(uint64_t channelId)
 
 bool TaviChannelRegistry::isOpen(uint64_t channelId)
 {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<zg::OrderedMutex> lock(mutex_);
     return channelId < channels_.size() && channels_[channelId] != nullptr && !channels_[channelId]->closing_;
 }
 

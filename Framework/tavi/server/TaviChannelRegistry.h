@@ -3,6 +3,7 @@
 
 #include "Framework/tavi/instance/TaviInterface.h"
 #include "Framework/tavi/server/TaviCFunctions.h"
+#include "Framework/zg/support/LockOrder.h"
 
 #include <condition_variable>
 #include <cstdint>
@@ -109,7 +110,8 @@ public:
     /// now on, deliveries still reach it. Of threads closing one channel at
     /// once exactly one is answered Closed.
     Closing closeChannel(uint64_t channelId);
-    /// Removes and deletes the channel once no other thread delivers to it.
+    /// Removes and deletes the channel once no other thread delivers to it:
+    /// a zg::ThreadWait, so the caller holds no ordered lock.
     /// TaviErrorException E_index_out_of_range for an id that names no channel.
     void removeChannel(uint64_t channelId);
     /// The channel's sink; TaviInternalError "Invalid channelId" for an id
@@ -120,8 +122,8 @@ public:
     bool isOpen(uint64_t channelId);
 
 private:
-    std::mutex mutex_;
-    std::condition_variable delivered_;
+    zg::OrderedMutex mutex_{"TaviChannelRegistry", zg::LockRank::TaviChannels};
+    std::condition_variable_any delivered_;
     std::vector<ChannelEntry*> channels_;
     std::vector<uint64_t> freeIds_;
 };

@@ -3,6 +3,7 @@
 #include "Framework/tavi/TaviThreadName.h"
 #include "Framework/tavi/server/Messages.h"
 #include "Framework/tavi/server/TaviEventThread.h"
+#include "Framework/zg/support/LockOrder.h"
 
 #include <new>
 #include <system_error>
@@ -80,10 +81,8 @@ void TaviConnectionWorker::finish(std::function<void()> last)
 
 bool TaviConnectionWorker::startLocked()
 {
-    // A thread that found nothing more to do has left run() or is leaving
-    // it without taking the lock again: joining it here is brief.
-    if (thread_.joinable())
-        thread_.join();
+    // A thread that found nothing more to do let go of itself (run): none
+    // is joined here, under the lock.
     try {
         thread_ = std::thread(&TaviConnectionWorker::run, this);
     } catch (std::system_error const&) {
@@ -109,8 +108,10 @@ bool TaviConnectionWorker::stop(q0lyn::TaviConnectionInterface* connection, std:
         bound);
     if (!ended)
         return false;
-    if (thread_.joinable())
+    if (thread_.joinable()) {
+        zg::ThreadWait waiting(msg::kWaitForServerThread);
         thread_.join();
+    }
     return true;
 }
 
@@ -131,6 +132,10 @@ void TaviConnectionWorker::run()
         handling_ = false;
     }
     if (!finishing_) {
+        // Idle: the thread ends on its own, and nobody need join it, also
+        // when the owner is kept to the process end. It touches nothing of
+        // this object once the lock is let go.
+        thread_.detach();
         busy_.store(false, std::memory_order_release);
         running_ = false;
         return;

@@ -84,7 +84,9 @@ public:
 
 private:
     void run();
-    /// Starts the thread; the caller holds mutex_. False when none can be started.
+    /// Starts the thread; the caller holds mutex_, and no thread of the
+    /// worker's is joinable (an idle one lets go of itself). False when none
+    /// can be started.
     bool startLocked();
 
     Handler handler_;

@@ -5,6 +5,7 @@
 #include "Framework/tavi/TaviThreadName.h"
 #include "Framework/tavi/instance/TaviInterface.h"
 #include "Framework/tavi/server/Messages.h"
+#include "Framework/zg/support/LockOrder.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -72,8 +73,10 @@ TaviEventThread::~TaviEventThread()
         return;
     }
     requestStop();
-    if (thread_.joinable())
+    if (thread_.joinable()) {
+        zg::ThreadWait waiting(msg::kWaitForServerThread);
         thread_.join();
+    }
 }
 
 void TaviEventThread::requestStop()
@@ -118,6 +121,7 @@ void TaviEventThread::waitDelivering(q0lyn::TaviConnectionInterface* connection,
 bool TaviEventThread::waitDelivering(q0lyn::TaviConnectionInterface* connection, std::function<bool()> const& done,
                                      std::chrono::milliseconds bound)
 {
+    zg::ThreadWait waiting(msg::kWaitForServerThread);
     auto const start = std::chrono::steady_clock::now();
     bool ownQueue = connection != nullptr;
     while (!done()) {

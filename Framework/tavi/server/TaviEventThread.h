@@ -84,7 +84,8 @@ public:
     bool isEventThread() const { return std::this_thread::get_id() == threadId_; }
     /// Polls `done` every millisecond until it answers true. Meanwhile the
     /// calling thread delivers its own queued messages through `connection`
-    /// (may be null), since what it waits for may itself wait for them.
+    /// (may be null), since what it waits for may itself wait for them. A
+    /// zg::ThreadWait: the caller holds no ordered lock.
     static void waitDelivering(q0lyn::TaviConnectionInterface* connection, std::function<bool()> const& done);
     /// The same, giving up once `bound` has passed: whether `done` answered
     /// true.

@@ -54,8 +54,7 @@ void TaviGlobalInstance::ChannelZeroSink::taviHandleMessage(uint64_t const* mess
 
 TaviGlobalInstance::TaviGlobalInstance()
     : instance_(nullptr, msg::kGlobalInstanceName, TaviInstance::THROW_ON_ERROR), eventAddOn_(nullptr),
-      logMessages_(getEnvU64(msg::kLogMessagesVariable, 0)), logger_(msg::kGlobalLoggerName), proxy_(&defaultProxy_),
-      channelZeroSink_(*this)
+      logMessages_(getEnvU64(msg::kLogMessagesVariable, 0)), logger_(msg::kGlobalLoggerName), channelZeroSink_(*this)
 {
     instance_.instanceInfo.instName = msg::kGlobalInstanceName;
     instance_.instanceInfo.instId = 0;
@@ -66,7 +65,7 @@ TaviGlobalInstance::TaviGlobalInstance()
     instance_.setConnectionInterface(this);
     const uint64_t channelId = registerChannel(&channelZeroSink_);
     {
-        std::unique_lock<std::shared_mutex> lock(registryMutex_);
+        std::unique_lock<zg::OrderedSharedMutex> lock(registryMutex_);
         addInstance(msg::kGlobalInstanceName, channelId, &channelZeroSink_);
         // Id 1 stays free for the simulation engine.
         table_.resize(2);
@@ -94,12 +93,15 @@ TaviGlobalInstance::~TaviGlobalInstance()
         std::lock_guard<std::mutex> lock(logMessageMutex_);
         logMessageFunction_ = nullptr;
     }
+    // Unloaded outside the lock: what a library does as it goes is its own.
+    std::unordered_map<std::string, std::unique_ptr<TaviPlugin>> plugins;
     {
-        std::lock_guard<std::mutex> lock(pluginMutex_);
-        plugins_.clear();
+        std::lock_guard<zg::OrderedMutex> lock(pluginMutex_);
+        plugins.swap(plugins_);
     }
+    plugins.clear();
     {
-        std::lock_guard<std::mutex> lock(channelTagMutex_);
+        std::lock_guard<zg::OrderedMutex> lock(channelTagMutex_);
         channelTags_.clear();
     }
 }
@@ -128,14 +130,14 @@ void TaviGlobalInstance::shutDown()
 
     std::unique_ptr<tavi::impl::TaviTcpServerControl> server;
     {
-        std::lock_guard<std::mutex> lock(serverMutex_);
+        std::lock_guard<zg::OrderedMutex> lock(serverMutex_);
         server = std::move(tcpServer_);
     }
     server.reset();
     reapRetiredServers(true);
     std::unique_ptr<tavi::impl::TaviServiceClientControl> client;
     {
-        std::lock_guard<std::mutex> lock(clientMutex_);
+        std::lock_guard<zg::OrderedMutex> lock(clientMutex_);
         client = std::move(serviceClient_);
     }
     client.reset();
@@ -165,7 +167,7 @@ void TaviGlobalInstance::taviHandleMessage(uint64_t const* message)
     }
     std::optional<tavi::impl::TaviChannelRegistry::Delivery> delivery;
     {
-        std::shared_lock<std::shared_mutex> lock(registryMutex_);
+        std::shared_lock<zg::OrderedSharedMutex> lock(registryMutex_);
         // A message meant for an earlier holder of the id goes nowhere.
         auto const heldBy = [this, instId](TaviRegistration const* registration) {
             return registration == nullptr || registration->getInstId() != instId ||
@@ -181,7 +183,8 @@ void TaviGlobalInstance::taviHandleMessage(uint64_t const* message)
             delivery.emplace(channels_, table_[instId].channelId);
     }
     if (delivery && delivery->sink() != nullptr) {
-        proxy_.load(std::memory_order_acquire)->forwardMessage(delivery->sink(), instId, message);
+        ProxyCall proxy(*this);
+        proxy->forwardMessage(delivery->sink(), instId, message);
         return;
     }
     delivery.reset();
@@ -215,7 +218,7 @@ void TaviGlobalInstance::handleOwnMessage(uint64_t const* message)
             // The decoder answers a request it cannot read.
         }
         if (startsWith(method, "event") || startsWith(method, "ec_")) {
-            std::lock_guard<std::recursive_mutex> lock(eventMutex_);
+            std::lock_guard<zg::Turn> turn(eventFunctions_);
             instance_.functionDecoder.taviHandleMessage(message);
             return;
         }
@@ -246,10 +249,13 @@ void TaviGlobalInstance::unregisterChannel(uint64_t channelId)
     // Before the removals below ask the simulation engine for the time: that
     // question would otherwise wait behind every request the departed peer
     // left queued for it, each answered to no one.
-    proxy_.load(std::memory_order_acquire)->dropRequestsOfChannel(channelId);
+    {
+        ProxyCall proxy(*this);
+        proxy->dropRequestsOfChannel(channelId);
+    }
     std::vector<uint64_t> bound;
     {
-        std::shared_lock<std::shared_mutex> lock(registryMutex_);
+        std::shared_lock<zg::OrderedSharedMutex> lock(registryMutex_);
         bound = instancesOfChannel(channelId);
     }
     // The process's own act, also when a peer's request led to it.
@@ -266,7 +272,7 @@ void TaviGlobalInstance::unregisterChannel(uint64_t channelId)
     // another thread sent them already.
     sendQueuedEvents();
     channels_.removeChannel(channelId);
-    std::lock_guard<std::mutex> lock(channelTagMutex_);
+    std::lock_guard<zg::OrderedMutex> lock(channelTagMutex_);
     channelTags_.erase(channelId);
 }
 
@@ -279,7 +285,7 @@ void TaviGlobalInstance::departChannel(uint64_t channelId)
         return;
     std::vector<uint64_t> removed;
     {
-        std::unique_lock<std::shared_mutex> lock(registryMutex_);
+        std::unique_lock<zg::OrderedSharedMutex> lock(registryMutex_);
         removed = instancesOfChannel(channelId);
         for (uint64_t instId : removed)
             unregisterInstanceAndGenerateEvent(instId, 0, true);
@@ -292,19 +298,22 @@ void TaviGlobalInstance::departChannel(uint64_t channelId)
 
 int TaviGlobalInstance::processAsyncMessages(bool waitForMessage)
 {
-    return proxy_.load(std::memory_order_acquire)->processAsyncMessages(waitForMessage);
+    ProxyCall proxy(*this);
+    return proxy->processAsyncMessages(waitForMessage);
 }
 
 void TaviGlobalInstance::setProxyInterface(TaviProxyInterface* proxy)
 {
-    proxy_.exchange(proxy != nullptr ? proxy : &defaultProxy_, std::memory_order_acq_rel);
+    // Calls already inside the replaced proxy may go on for as long as a
+    // handler it runs directly takes.
+    proxy_.replace(proxy != &defaultProxy_ ? proxy : nullptr, msg::kWaitForProxyCalls);
 }
 
 uint64_t TaviGlobalInstance::registerCChannel(TaviCHandleMessage handleMessage, void* context, std::string const& tag)
 {
     const uint64_t channelId =
         channels_.addChannel(std::make_unique<tavi::impl::TaviChannelRegistry::TaviCChannel>(handleMessage, context));
-    std::lock_guard<std::mutex> lock(channelTagMutex_);
+    std::lock_guard<zg::OrderedMutex> lock(channelTagMutex_);
     channelTags_[channelId] = tag;
     return channelId;
 }
@@ -323,7 +332,7 @@ uint64_t TaviGlobalInstance::registerInstance(std::string& name, uint64_t channe
     TaviRequestOrigin const* origin = currentRequestOrigin();
     uint64_t instId;
     {
-        std::unique_lock<std::shared_mutex> lock(registryMutex_);
+        std::unique_lock<zg::OrderedSharedMutex> lock(registryMutex_);
         if (nameMap_.count(name) != 0) {
             if (!uniquify)
                 throw TaviErrorException(E_instance_already_registered);
@@ -383,7 +392,7 @@ uint64_t TaviGlobalInstance::addInstance(std::string const& name, uint64_t chann
     entry.hasOrigin = false;
     entry.registration = std::make_shared<TaviRegistration>(instId);
     {
-        std::lock_guard<std::mutex> lock(channelTagMutex_);
+        std::lock_guard<zg::OrderedMutex> lock(channelTagMutex_);
         auto tag = channelTags_.find(channelId);
         if (tag != channelTags_.end()) {
             entry.clientTag = std::move(tag->second);
@@ -449,19 +458,19 @@ bool TaviGlobalInstance::isRegisteredLocked(uint64_t instId) const
 
 bool TaviGlobalInstance::isRegistered(uint64_t instId) const
 {
-    std::shared_lock<std::shared_mutex> lock(registryMutex_);
+    std::shared_lock<zg::OrderedSharedMutex> lock(registryMutex_);
     return isRegisteredLocked(instId);
 }
 
 std::shared_ptr<TaviRegistration const> TaviGlobalInstance::getRegistration(uint64_t instId)
 {
-    std::shared_lock<std::shared_mutex> lock(registryMutex_);
+    std::shared_lock<zg::OrderedSharedMutex> lock(registryMutex_);
     return isRegisteredLocked(instId) ? table_[instId].registration : nullptr;
 }
 
 bool TaviGlobalInstance::isInProcess(uint64_t instId) const
 {
-    std::shared_lock<std::shared_mutex> lock(registryMutex_);
+    std::shared_lock<zg::OrderedSharedMutex> lock(registryMutex_);
     if (!isRegisteredLocked(instId))
         return false;
     // A peer's instances are reached through its connection's channel; one
@@ -473,26 +482,26 @@ bool TaviGlobalInstance::isInProcess(uint64_t instId) const
 
 std::string TaviGlobalInstance::getInstanceName(uint64_t instId) const
 {
-    std::shared_lock<std::shared_mutex> lock(registryMutex_);
+    std::shared_lock<zg::OrderedSharedMutex> lock(registryMutex_);
     return isRegisteredLocked(instId) ? table_[instId].instName : std::string();
 }
 
 std::shared_ptr<TaviRegistration const> TaviGlobalInstance::getRegistrationOnChannel(uint64_t instId,
                                                                                      uint64_t channelId)
 {
-    std::shared_lock<std::shared_mutex> lock(registryMutex_);
+    std::shared_lock<zg::OrderedSharedMutex> lock(registryMutex_);
     return isRegisteredLocked(instId) && table_[instId].channelId == channelId ? table_[instId].registration : nullptr;
 }
 
 bool TaviGlobalInstance::hasInstancesOnChannel(uint64_t channelId)
 {
-    std::shared_lock<std::shared_mutex> lock(registryMutex_);
+    std::shared_lock<zg::OrderedSharedMutex> lock(registryMutex_);
     return instancesPerChannel_.count(channelId) != 0;
 }
 
 bool TaviGlobalInstance::getInstanceOrigin(uint64_t instId, TaviRequestOrigin& origin) const
 {
-    std::shared_lock<std::shared_mutex> lock(registryMutex_);
+    std::shared_lock<zg::OrderedSharedMutex> lock(registryMutex_);
     if (!isRegisteredLocked(instId) || !table_[instId].hasOrigin)
         return false;
     origin = table_[instId].origin;
@@ -504,7 +513,7 @@ uint64_t TaviGlobalInstance::getEventTime()
     // Once the destructor has closed the engine as a destination, the call
     // below is answered at once without being sent.
     {
-        std::shared_lock<std::shared_mutex> lock(registryMutex_);
+        std::shared_lock<zg::OrderedSharedMutex> lock(registryMutex_);
         if (!isRegisteredLocked(kSimulationEngineId))
             return 0;
     }
@@ -524,12 +533,25 @@ uint64_t TaviGlobalInstance::getEventTime()
 
 void TaviGlobalInstance::loadPlugin(std::string const& path)
 {
-    std::lock_guard<std::mutex> lock(pluginMutex_);
-    if (plugins_.count(path) != 0)
-        throw TaviErrorExceptionString(E_plugin_already_loaded, msg::kPluginPrefix + path + msg::kPluginAlreadyLoaded,
-                                       std::string());
-    auto plugin = std::make_unique<TaviPlugin>(this, path);
-    plugins_.emplace(path, std::move(plugin));
+    {
+        std::lock_guard<zg::OrderedMutex> lock(pluginMutex_);
+        if (plugins_.count(path) != 0)
+            throw TaviErrorExceptionString(E_plugin_already_loaded,
+                                           msg::kPluginPrefix + path + msg::kPluginAlreadyLoaded, std::string());
+        // Reserved while the entry point runs without the lock: it registers
+        // instances and makes calls, which wait for other threads.
+        plugins_.emplace(path, nullptr);
+    }
+    std::unique_ptr<TaviPlugin> plugin;
+    try {
+        plugin = std::make_unique<TaviPlugin>(this, path);
+    } catch (...) {
+        std::lock_guard<zg::OrderedMutex> lock(pluginMutex_);
+        plugins_.erase(path);
+        throw;
+    }
+    std::lock_guard<zg::OrderedMutex> lock(pluginMutex_);
+    plugins_[path] = std::move(plugin);
 }
 
 // ---- log messages ----
@@ -542,13 +564,13 @@ void TaviGlobalInstance::setLogMessageFunction(LogMessageFunction function)
 
 void TaviGlobalInstance::setTcpServerFactory(TcpServerFactory factory)
 {
-    std::lock_guard<std::mutex> lock(serverMutex_);
+    std::lock_guard<zg::OrderedMutex> lock(serverMutex_);
     tcpServerFactory_ = std::move(factory);
 }
 
 void TaviGlobalInstance::setServiceClientFactory(ServiceClientFactory factory)
 {
-    std::lock_guard<std::mutex> lock(clientMutex_);
+    std::lock_guard<zg::OrderedMutex> lock(clientMutex_);
     serviceClientFactory_ = std::move(factory);
 }
 

@@ -3,6 +3,7 @@
 
 #include "Framework/tavi/TaviErrorCode.h"
 #include "Framework/tavi/TaviLogger.h"
+#include "Framework/tavi/instance/EventStream.h"
 #include "Framework/tavi/instance/TaviEventBroadcaster.h"
 #include "Framework/tavi/instance/TaviInstance.h"
 #include "Framework/tavi/instance/TaviInstanceEvent.h"
@@ -12,6 +13,8 @@
 #include "Framework/tavi/server/TaviCFunctions.h"
 #include "Framework/tavi/server/TaviChannelMembership.h"
 #include "Framework/tavi/server/TaviChannelRegistry.h"
+#include "Framework/zg/support/DrainingPointer.h"
+#include "Framework/zg/support/LockOrder.h"
 
 #include <atomic>
 #include <cstdint>
@@ -35,7 +38,6 @@ class TaviTcpServerControl;
 
 namespace q0lyn {
 
-class EventStream;
 class TaviIncomingRequest;
 class TaviPlugin;
 
@@ -54,22 +56,26 @@ class TaviPlugin;
 /// TaviRequestOrigin). Messages to other instances go through the current
 /// proxy.
 ///
-/// Locks (all but the event lock plain):
+/// Locks, in the order of zg::LockRank (Framework/zg/support/LockOrder.h);
+/// none is held while a thread waits for another:
+/// - the event-function turn serialises instance 0's event functions (the
+///   event add-on's functions on its sources, proxy sources and buffers):
+///   one runs at a time, except that one which waits for another instance
+///   gives the turn up meanwhile (zg::Turn), as the simulation thread
+///   serves other requests while one of its own waits.
+/// - the plug-in lock guards the plug-in table, never while a plug-in's
+///   entry point runs; the server lock and the service-client lock only
+///   while their pointers are read or set.
 /// - the registry lock (shared for lookups, exclusive for changes) guards
-///   the instance table, the freed ids and the name map. Nothing is
-///   delivered, printed, no event is sent and no response is awaited while
-///   it is held; the channel lock, the channel-tag lock and the event-queue
-///   lock may be taken inside it.
-/// - the event lock (recursive) serialises the global event sources: their
-///   streams, the event add-on's functions on instance 0 (including those
-///   that wait for other instances, such as proxy sources and event
-///   buffers) and the sending of global events. Events leave a queue that is
-///   filled under the registry lock, so they go out in registry order; one
-///   thread sends at a time, and a thread that finds another one sending
-///   leaves its events to it.
-/// - the plug-in lock is held while a plug-in's entry point runs; the server
-///   lock while a server starts, never while one is destroyed; the
-///   service-client lock only while the client's pointer is read or set.
+///   the instance table, the freed ids and the name map. The channel lock,
+///   the channel-tag lock and the event-queue lock may be taken inside it.
+/// - the event-queue lock guards the queue of global events, which is
+///   filled under the registry lock, so that events go out in registry
+///   order; one thread sends at a time, and a thread that finds another one
+///   sending leaves its events to it. A stream is pinned while it is sent
+///   to, so that a synchronous callback's client may destroy it meanwhile.
+/// The proxy may be replaced while other threads route: the replacement
+/// waits until no call is left in the proxy it replaced.
 class TaviGlobalInstance : public TaviInterface,
                            public TaviConnectionInterface,
                            public TaviRegistrationSource,
@@ -119,6 +125,11 @@ public:
     void unregisterChannel(uint64_t channelId) override;
     int processAsyncMessages(bool waitForMessage) override;
     TaviInterface* getTaviInterface() override { return this; }
+    /// Installs `proxy` (null: the default one, which delivers at once on
+    /// the routing thread). Replacing a proxy other than the default waits
+    /// until no other thread is inside it any more, so that its owner may
+    /// go once this returns: a zg::ThreadWait. One thread at a time, never
+    /// from inside a call of the proxy it replaces.
     void setProxyInterface(TaviProxyInterface* proxy) override;
     /// Marks the beginning of the simulation's teardown (the engine's end,
     /// or this destructor): from then on calls of this process's instances
@@ -184,7 +195,8 @@ public:
     uint64_t registerCChannel(TaviCHandleMessage handleMessage, void* context, std::string const& tag);
     /// Loads the plug-in library at `path` and runs its entry point on this
     /// thread. TaviErrorExceptionString E_plugin_already_loaded for a path
-    /// loaded before; the errors of TaviPlugin. A failed load leaves nothing.
+    /// loaded before or being loaded; the errors of TaviPlugin. A failed
+    /// load leaves nothing.
     void loadPlugin(std::string const& path);
 
     /// Instance 0 itself.
@@ -267,6 +279,18 @@ private:
     void answerUnknownInstance(uint64_t instId, uint64_t const* message, size_t size);
     /// Hands `message` straight to the channel's sink, not through a proxy.
     void deliverToChannel(uint64_t channelId, uint64_t const* message);
+    /// The proxy for one call: the installed one, in use while the call
+    /// lasts (see setProxyInterface), or the default one.
+    class ProxyCall
+    {
+    public:
+        explicit ProxyCall(TaviGlobalInstance& owner) : owner_(owner), use_(owner.proxy_) {}
+        TaviProxyInterface* operator->() const { return use_ ? use_.get() : &owner_.defaultProxy_; }
+
+    private:
+        TaviGlobalInstance& owner_;
+        zg::DrainingPointer<TaviProxyInterface>::Use use_;
+    };
 
     // Events (TaviGlobalInstanceEvents.cpp).
     void publishEventSources();
@@ -310,7 +334,7 @@ private:
     TaviEventBroadcaster broadcasters_[4];
 
     std::vector<InstanceEntry> table_;
-    mutable std::shared_mutex registryMutex_;
+    mutable zg::OrderedSharedMutex registryMutex_{"TaviGlobalInstance registry", zg::LockRank::TaviRegistry};
     std::vector<uint64_t> freedIds_;
     std::map<std::string, uint64_t> nameMap_;
     /// Registered instances per channel id (none: absent).
@@ -319,7 +343,7 @@ private:
     uint64_t logMessages_;
     TaviLogger logger_;
 
-    std::mutex serverMutex_;
+    zg::OrderedMutex serverMutex_{"TaviGlobalInstance server", zg::LockRank::TaviServer};
     std::unique_ptr<tavi::impl::TaviTcpServerControl> tcpServer_;
     TcpServerFactory tcpServerFactory_;
     /// A thread that destroys a server stopped on one of that server's own
@@ -330,19 +354,21 @@ private:
         std::shared_ptr<std::atomic<bool>> gone;
     };
     std::vector<RetiredServer> retiredServers_;
-    std::mutex clientMutex_;
+    zg::OrderedMutex clientMutex_{"TaviGlobalInstance service client", zg::LockRank::TaviServiceClient};
     std::unique_ptr<tavi::impl::TaviServiceClientControl> serviceClient_;
     ServiceClientFactory serviceClientFactory_;
 
     tavi::impl::TaviChannelRegistry channels_;
-    std::mutex channelTagMutex_;
+    zg::OrderedMutex channelTagMutex_{"TaviGlobalInstance channel tags", zg::LockRank::TaviChannelTags};
     std::map<uint64_t, std::string> channelTags_;
 
-    std::mutex pluginMutex_;
+    zg::OrderedMutex pluginMutex_{"TaviGlobalInstance plug-ins", zg::LockRank::TaviPlugins};
+    /// By path; null while the plug-in's entry point runs.
     std::unordered_map<std::string, std::unique_ptr<TaviPlugin>> plugins_;
 
     DefaultTaviProxyInterface defaultProxy_;
-    std::atomic<TaviProxyInterface*> proxy_;
+    /// The installed proxy; null for the default one.
+    zg::DrainingPointer<TaviProxyInterface> proxy_;
     std::atomic<bool> tearingDown_{false};
     bool shutDown_ = false;
 
@@ -351,12 +377,13 @@ private:
 
     ChannelZeroSink channelZeroSink_;
 
-    std::recursive_mutex eventMutex_;
-    std::mutex eventQueueMutex_;
+    zg::Turn eventFunctions_{"TaviGlobalInstance event functions", zg::LockRank::TaviEventFunctions};
+    zg::OrderedMutex eventQueueMutex_{"TaviGlobalInstance event queue", zg::LockRank::TaviEventQueue};
     std::deque<PendingEvent> eventQueue_;
     bool sendingEvents_ = false;
-    /// The streams an event goes to, copied before sending (under the event lock).
-    std::vector<EventStream*> eventTargets_;
+    /// The streams an event goes to, pinned before sending; the sending
+    /// thread's alone (see sendingEvents_).
+    std::vector<EventStreamPin> eventTargets_;
 };
 
 }  // namespace q0lyn

@@ -62,14 +62,14 @@ void TaviGlobalInstance::emitLogMessage(std::string const& message, std::string 
 
 void TaviGlobalInstance::queueEvent(PendingEvent&& event)
 {
-    std::lock_guard<std::mutex> lock(eventQueueMutex_);
+    std::lock_guard<zg::OrderedMutex> lock(eventQueueMutex_);
     eventQueue_.push_back(std::move(event));
 }
 
 void TaviGlobalInstance::sendQueuedEvents()
 {
     {
-        std::lock_guard<std::mutex> lock(eventQueueMutex_);
+        std::lock_guard<zg::OrderedMutex> lock(eventQueueMutex_);
         // The thread that sends goes on until the queue is empty, this
         // thread's events included; a callback that registers an instance
         // while an event is being sent lands here too.
@@ -80,7 +80,7 @@ void TaviGlobalInstance::sendQueuedEvents()
     for (;;) {
         PendingEvent event;
         {
-            std::lock_guard<std::mutex> lock(eventQueueMutex_);
+            std::lock_guard<zg::OrderedMutex> lock(eventQueueMutex_);
             if (eventQueue_.empty()) {
                 sendingEvents_ = false;
                 return;
@@ -90,7 +90,6 @@ void TaviGlobalInstance::sendQueuedEvents()
         }
         if (event.timedWhenSent)
             event.time = getEventTime();
-        std::lock_guard<std::recursive_mutex> lock(eventMutex_);
         sendEvent(event);
     }
 }
@@ -98,8 +97,12 @@ void TaviGlobalInstance::sendQueuedEvents()
 void TaviGlobalInstance::sendEvent(PendingEvent const& event)
 {
     TaviEventBroadcaster& broadcaster = broadcasters_[event.source];
-    eventTargets_ = broadcaster.getStreams();
-    for (EventStream* stream : eventTargets_) {
+    // Pinned, since no lock is held while a stream's callback is sent and
+    // awaited: its client, or another thread, may destroy any of them
+    // meanwhile.
+    broadcaster.pinStreams(eventTargets_);
+    for (EventStreamPin const& target : eventTargets_) {
+        EventStream* stream = target.get();
         // A callback of an earlier stream may have removed this one.
         if (!broadcaster.contains(stream))
             continue;
@@ -126,6 +129,8 @@ void TaviGlobalInstance::sendEvent(PendingEvent const& event)
             logger_.logError(msg::kEventFailed, kSourceNames[event.source], e.what());
         }
     }
+    // The last pin of a stream destroyed meanwhile deletes it.
+    eventTargets_.clear();
 }
 
 }  // namespace q0lyn

@@ -206,7 +206,7 @@ void TaviGlobalInstance::handleUnregisterInstance(TaviIncomingRequest& request)
     bool answerDirectly = false;
     try {
         {
-            std::unique_lock<std::shared_mutex> lock(registryMutex_);
+            std::unique_lock<zg::OrderedSharedMutex> lock(registryMutex_);
             if (!isRegisteredLocked(aInstId)) {
                 lock.unlock();
                 answerError(request, E_unknown_instance_id, msg::kInstIdNotRegistered);
@@ -262,7 +262,7 @@ void TaviGlobalInstance::handleGetList(TaviIncomingRequest& request)
     request.tryGetArgBool(kGetProperties, getProperties);
     std::vector<TaviInstanceInfo> infos;
     {
-        std::shared_lock<std::shared_mutex> lock(registryMutex_);
+        std::shared_lock<zg::OrderedSharedMutex> lock(registryMutex_);
         for (uint64_t instId = 0; instId < table_.size(); ++instId) {
             InstanceEntry const& entry = table_[instId];
             if (entry.channelId != ~0ull && matchesNamePrefix(entry.instName, prefix)) {
@@ -296,7 +296,7 @@ void TaviGlobalInstance::handleGetInstanceInfoByInstId(TaviIncomingRequest& requ
     TaviInstanceInfo info;
     bool found;
     {
-        std::shared_lock<std::shared_mutex> lock(registryMutex_);
+        std::shared_lock<zg::OrderedSharedMutex> lock(registryMutex_);
         found = isRegisteredLocked(aInstId);
         if (found) {
             info.instId = aInstId;
@@ -317,7 +317,7 @@ void TaviGlobalInstance::handleGetInstanceInfoByName(TaviIncomingRequest& reques
     info.instName = request.getArgString(kInstName);
     bool found;
     {
-        std::shared_lock<std::shared_mutex> lock(registryMutex_);
+        std::shared_lock<zg::OrderedSharedMutex> lock(registryMutex_);
         auto it = nameMap_.find(info.instName);
         found = it != nameMap_.end();
         if (found)
@@ -343,7 +343,7 @@ void TaviGlobalInstance::handleSetStateAll(TaviIncomingRequest& request)
     std::vector<uint64_t> registered;
     bool known = true;
     {
-        std::shared_lock<std::shared_mutex> lock(registryMutex_);
+        std::shared_lock<zg::OrderedSharedMutex> lock(registryMutex_);
         for (uint64_t instId : instanceSet)
             known = known && isRegisteredLocked(instId);
         for (uint64_t instId = 0; known && instId < table_.size(); ++instId) {
@@ -374,7 +374,7 @@ void TaviGlobalInstance::handleGetStateAll(TaviIncomingRequest& request)
 {
     std::vector<uint64_t> registered;
     {
-        std::shared_lock<std::shared_mutex> lock(registryMutex_);
+        std::shared_lock<zg::OrderedSharedMutex> lock(registryMutex_);
         for (uint64_t instId = 0; instId < table_.size(); ++instId) {
             if (isRegisteredLocked(instId))
                 registered.push_back(instId);
@@ -471,7 +471,7 @@ void TaviGlobalInstance::reapRetiredServers(bool all)
 {
     std::vector<RetiredServer> reaped;
     {
-        std::lock_guard<std::mutex> lock(serverMutex_);
+        std::lock_guard<zg::OrderedMutex> lock(serverMutex_);
         for (auto it = retiredServers_.begin(); it != retiredServers_.end();) {
             if (all || it->gone->load(std::memory_order_acquire)) {
                 reaped.push_back(std::move(*it));
@@ -489,7 +489,7 @@ void TaviGlobalInstance::reapRetiredServers(bool all)
 void TaviGlobalInstance::handleTcpServerStart(TaviIncomingRequest& request)
 {
     reapRetiredServers(false);
-    std::unique_lock<std::mutex> lock(serverMutex_);
+    std::unique_lock<zg::OrderedMutex> lock(serverMutex_);
     if (tcpServer_) {
         lock.unlock();
         answerError(request, E_server_already_running, msg::kServerAlreadyRunning);
@@ -544,7 +544,7 @@ void TaviGlobalInstance::handleTcpServerStop(TaviIncomingRequest& request)
     reapRetiredServers(false);
     std::unique_ptr<tavi::impl::TaviTcpServerControl> server;
     {
-        std::lock_guard<std::mutex> lock(serverMutex_);
+        std::lock_guard<zg::OrderedMutex> lock(serverMutex_);
         server = std::move(tcpServer_);
     }
     if (server == nullptr) {
@@ -564,7 +564,7 @@ void TaviGlobalInstance::handleTcpServerStop(TaviIncomingRequest& request)
     if (!retire)
         return;
     auto gone = std::make_shared<std::atomic<bool>>(false);
-    std::lock_guard<std::mutex> lock(serverMutex_);
+    std::lock_guard<zg::OrderedMutex> lock(serverMutex_);
     std::thread thread([retired = server.release(), gone] {
         delete retired;
         gone->store(true, std::memory_order_release);
@@ -577,7 +577,7 @@ void TaviGlobalInstance::handleTcpServerGetPort(TaviIncomingRequest& request)
     uint64_t port = 0;
     bool running;
     {
-        std::lock_guard<std::mutex> lock(serverMutex_);
+        std::lock_guard<zg::OrderedMutex> lock(serverMutex_);
         running = tcpServer_ != nullptr;
         if (running)
             port = tcpServer_->getPort();
@@ -600,7 +600,7 @@ void TaviGlobalInstance::handlePluginLoad(TaviIncomingRequest& request)
     std::vector<TaviInstanceInfo> infos;
     try {
         loadPlugin(path);
-        std::shared_lock<std::shared_mutex> lock(registryMutex_);
+        std::shared_lock<zg::OrderedSharedMutex> lock(registryMutex_);
         for (uint64_t instId = 0; instId < table_.size(); ++instId) {
             InstanceEntry const& entry = table_[instId];
             if (entry.channelId != ~0ull && entry.clientTag == path) {
@@ -628,7 +628,7 @@ void TaviGlobalInstance::handleServiceConnect(TaviIncomingRequest& request)
         return;
     tavi::impl::TaviServiceClientControl* client;
     {
-        std::lock_guard<std::mutex> lock(clientMutex_);
+        std::lock_guard<zg::OrderedMutex> lock(clientMutex_);
         if (!serviceClient_ && serviceClientFactory_)
             serviceClient_ = serviceClientFactory_(this);
         client = serviceClient_.get();
@@ -668,7 +668,7 @@ void TaviGlobalInstance::handleServiceDisconnect(TaviIncomingRequest& request)
     const uint64_t port = request.getArgU64(kPort);
     tavi::impl::TaviServiceClientControl* client;
     {
-        std::lock_guard<std::mutex> lock(clientMutex_);
+        std::lock_guard<zg::OrderedMutex> lock(clientMutex_);
         client = serviceClient_.get();
     }
     if (client == nullptr) {

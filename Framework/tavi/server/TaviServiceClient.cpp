@@ -5,6 +5,7 @@
 #include "Framework/tavi/server/Messages.h"
 #include "Framework/tavi/server/TaviRpcAdapterTcp.h"
 #include "Framework/tavi/server/TaviTcpSocket.h"
+#include "Framework/zg/support/LockOrder.h"
 
 #include <algorithm>
 #include <cstdarg>
@@ -96,43 +97,80 @@ int TaviServiceClient::connectService(std::string const& hostname, uint16_t port
         trace(msg::kClientConnectEnter, hostname.c_str(), static_cast<unsigned>(port),
               static_cast<unsigned>(timeoutMs));
     const std::string key = makeKey(hostname, port);
-    std::lock_guard<std::mutex> connecting(connectMutex_);
-    int32_t code = E_ok;
-    {
-        std::lock_guard<std::mutex> lock(mapMutex_);
-        if (connections_.count(key) != 0)
-            code = q0lyn::E_already_connected;
-    }
-    Connection connection;
+    int32_t code = reserve(key);
     if (code == E_ok) {
-        connection.socket.reset(new TaviTcpSocket(&logger_, verbose_));
-        code = connection.socket->create();
-        if (code == E_ok)
-            code = connection.socket->connect(hostname, port, timeoutMs);
-    }
-    if (code == E_ok) {
-        connection.adapter.reset(new TaviRpcAdapterTcp(&logger_));
-        code = connection.adapter->attachClientSocket(connection.socket.get(), &socketSet_, connectionInterface_,
-                                                      verbose_);
-        if (code == E_ok)
-            code = connection.adapter->handshakeClient(errorText, timeoutMs);
-    }
-    if (code == E_ok) {
-        TaviTcpSocket* socket = connection.socket.get();
-        {
-            std::lock_guard<std::mutex> lock(mapMutex_);
-            connections_.emplace(key, std::move(connection));
+        Connection connection;
+        try {
+            code = open(connection, hostname, port, timeoutMs, errorText);
+        } catch (...) {
+            publish(key, nullptr);
+            throw;
         }
-        socketSet_.addSocket(socket);
-        socketSet_.stopWaitForEvent();
-    } else {
-        // The adapter goes first: it unregisters its channel, which refers to nothing else.
+        publish(key, code == E_ok ? &connection : nullptr);
+        // A failed connection goes now, without a lock: its adapter goes
+        // first and unregisters its channel, which refers to nothing else.
         connection.adapter.reset();
         connection.socket.reset();
     }
     if (verbose_ > 0)
         trace(msg::kClientConnectLeave, q0lyn::getErrorCodeName(code));
     return code;
+}
+
+int32_t TaviServiceClient::reserve(std::string const& key)
+{
+    for (;;) {
+        {
+            std::lock_guard<std::mutex> lock(mapMutex_);
+            if (connections_.count(key) != 0)
+                return q0lyn::E_already_connected;
+            if (connecting_.insert(key).second)
+                return E_ok;
+        }
+        // Another caller connects to the same service: the outcome of its
+        // attempt decides whether this one makes its own.
+        zg::ThreadWait waiting(msg::kWaitForServiceConnect);
+        std::unique_lock<std::mutex> lock(mapMutex_);
+        connectDone_.wait(lock, [&] { return connecting_.count(key) == 0; });
+    }
+}
+
+int32_t TaviServiceClient::open(Connection& connection, std::string const& hostname, uint16_t port, uint32_t timeoutMs,
+                                std::string& errorText)
+{
+    connection.socket.reset(new TaviTcpSocket(&logger_, verbose_));
+    int32_t code = connection.socket->create();
+    if (code == E_ok) {
+        zg::ThreadWait waiting(msg::kWaitForServicePeer);
+        code = connection.socket->connect(hostname, port, timeoutMs);
+    }
+    if (code != E_ok)
+        return code;
+    connection.adapter.reset(new TaviRpcAdapterTcp(&logger_));
+    code = connection.adapter->attachClientSocket(connection.socket.get(), &socketSet_, connectionInterface_, verbose_);
+    if (code == E_ok) {
+        zg::ThreadWait waiting(msg::kWaitForServicePeer);
+        code = connection.adapter->handshakeClient(errorText, timeoutMs);
+    }
+    return code;
+}
+
+void TaviServiceClient::publish(std::string const& key, Connection* connection)
+{
+    bool const added = connection != nullptr;
+    {
+        std::lock_guard<std::mutex> lock(mapMutex_);
+        connecting_.erase(key);
+        if (added) {
+            // In the set before anyone can find the entry, which the event
+            // thread may remove and destroy from then on.
+            socketSet_.addSocket(connection->socket.get());
+            connections_.emplace(key, std::move(*connection));
+        }
+    }
+    connectDone_.notify_all();
+    if (added)
+        socketSet_.stopWaitForEvent();
 }
 
 int TaviServiceClient::disconnectService(std::string const& hostname, uint16_t port)

@@ -6,11 +6,13 @@
 #include "Framework/tavi/server/TaviServerControl.h"
 #include "Framework/tavi/server/TaviTcpSocketSet.h"
 
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace tavi {
@@ -31,9 +33,10 @@ class TaviTcpSocket;
 /// Threads: connectService and disconnectService run on the caller's
 /// thread, also on the event thread itself (from a handler of a message that
 /// arrived there). The connection map is guarded by a mutex that is never
-/// held while a message is delivered: the event thread steps through a copy
-/// of the entries, and only the event thread (or the destructor, after it)
-/// removes entries, so the copied ones stay valid for its round.
+/// held while a message is delivered or while a thread waits: the event
+/// thread steps through a copy of the entries, and only the event thread (or
+/// the destructor, after it) removes entries, so the copied ones stay valid
+/// for its round. A connect only reserves its host and port under it.
 /// The destructor answers the requests still in flight with E_not_connected
 /// before the connections go.
 class TaviServiceClient : public TaviProcessEventsInterface, public TaviServiceClientControl
@@ -51,7 +54,9 @@ public:
     /// E_already_connected for a host and port connected already (until the
     /// event thread has removed a closed one); otherwise the code of the
     /// connect or the handshake, with the handshake's explanation in
-    /// `errorText`. Connects run one at a time.
+    /// `errorText`. Connects to different services run at once; a connect
+    /// to a host and port that another caller is connecting waits for that
+    /// outcome. Waits as a zg::ThreadWait: the caller holds no ordered lock.
     int connectService(std::string const& hostname, uint16_t port, uint32_t timeoutMs, std::string& errorText) override;
     /// Closes the connection; the event thread removes it at its next step.
     /// E_not_connected for an unknown host and port.
@@ -73,6 +78,15 @@ private:
     using Map = std::unordered_map<std::string, Connection>;
 
     static std::string makeKey(std::string const& hostname, uint16_t port);
+    /// Reserves `key` for the calling connect: E_ok, or E_already_connected
+    /// when it is connected. Waits while another caller holds it.
+    int32_t reserve(std::string const& key);
+    /// Connects `connection` and runs the handshake; no lock held.
+    int32_t open(Connection& connection, std::string const& hostname, uint16_t port, uint32_t timeoutMs,
+                 std::string& errorText);
+    /// Gives up the reservation of `key`, adding `connection` (moved from)
+    /// to the map when it is given.
+    void publish(std::string const& key, Connection* connection);
     /// Closes a connection that has left the map and answers its requests
     /// in flight.
     void closeConnection(Connection& connection);
@@ -82,10 +96,12 @@ private:
     q0lyn::TaviConnectionInterface* connectionInterface_;
     TaviTcpSocketSet socketSet_;
     uint32_t verbose_;
-    /// Serialises connectService; never held by the event thread.
-    std::mutex connectMutex_;
     mutable std::mutex mapMutex_;
     Map connections_;
+    /// The keys that a connectService is connecting, in none of connections_.
+    std::unordered_set<std::string> connecting_;
+    /// Signalled, with mapMutex_, when a key leaves connecting_.
+    std::condition_variable connectDone_;
     /// The entries of the current round (event thread only; keeps its capacity).
     std::vector<Map::value_type*> round_;
     /// Closed connections whose adapters still finish their work on a

@@ -1,8 +1,14 @@
+#include "Framework/tavi/TaviIncomingRequest.h"
 #include "Framework/tavi/TaviOutgoingRequest.h"
+#include "Framework/tavi/TaviU64Json.h"
 #include "Framework/tavi/TaviU64JsonReader.h"
 #include "Framework/tavi/adapter/RUVOEventStream.h"
 #include "Framework/tavi/instance/TaviEventSourceRecord.h"
+#include "Framework/tavi/instance/TaviInstance.h"
 
+#include "support/TaviTestMessages.h"
+#include "support/TaviTestRouter.h"
+#include "support/ThreadCues.h"
 #include "tests/support/FakeEventClass.h"
 #include "tests/support/FakeTraceSystem.h"
 #include "tests/support/ManualScheduler.h"
@@ -10,7 +16,9 @@
 #include <cstdint>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -81,6 +89,49 @@ std::vector<Member> lastEventFields(RUVOEventStream const& stream, uint64_t* tim
     EXPECT_EQ(fields.objectEnd(), inner.cur()) << "member count and object size disagree";
     return members;
 }
+
+/// Sends the events of the streams attached to it through an instance of
+/// its own ("test.sender", id 2) and takes them in the router's filter, on
+/// whichever thread sends them, before they are routed: each as its whole
+/// text, in the order they come. Any thread.
+class SentEvents
+{
+public:
+    SentEvents()
+    {
+        router_.filter = [this](uint64_t const* message) { return take(message); };
+    }
+    ~SentEvents() { router_.filter = nullptr; }
+
+    /// Makes `stream` call ec_INSN on instance 0 for each event it lets
+    /// through, as stream 0 of `source`.
+    void attach(RUVOEventStream& stream, tavi::q0lyn::TaviEventSourceRecord& source)
+    {
+        stream.setProperties(&sender_, &source, 0, "ec_INSN", 0, false);
+    }
+    std::vector<std::string> texts()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return texts_;
+    }
+
+private:
+    bool take(uint64_t const* message)
+    {
+        std::vector<uint64_t> const words(message, message + tavi::q0lyn::getU64JsonValueSize(message[0]));
+        if ((message[0] >> 56) != 0xE1 ||
+            tavi::q0lyn::TaviIncomingRequest(words.data(), words.size()).getMethodName() != "ec_INSN")
+            return true;
+        std::lock_guard<std::mutex> lock(mutex_);
+        texts_.push_back(tavi::q0lyn::jsonText(words));
+        return false;
+    }
+
+    tavi::q0lyn::TaviTestRouter router_;
+    tavi::q0lyn::TaviInstance sender_{&router_, "test.sender", tavi::q0lyn::TaviInstance::THROW_ON_ERROR};
+    std::mutex mutex_;
+    std::vector<std::string> texts_;
+};
 
 struct FieldCase
 {
@@ -254,9 +305,10 @@ TEST(RUVOEventStream, EventTimeIsTheTimeOfTheRecord)
     EXPECT_EQ(0u, stamped);
 }
 
-// The trace ranges test the value of the field they name, found by the
-// field's whole name and read as the member was written.
-TEST(RUVOEventStream, NotesTheValueOfTheTraceRangeField)
+// A trace range tests the value of the field it names, found by the field's
+// whole name and read as the member was written: a range holding just that
+// value lets the event through, one holding just another value does not.
+TEST(RUVOEventStream, TheTraceRangesTestTheValueOfTheirField)
 {
     using namespace RUVO::v1;
     std::string const longName = "a_field_name_of_28_characters";
@@ -277,13 +329,63 @@ TEST(RUVOEventStream, NotesTheValueOfTheTraceRangeField)
     };
     Case const cases[] = {{"s", 0xFFFFFFFFFFFFFFFEull}, {"b", 1}, {longName, 0x12345678}, {"u", 9}};
     for (Case const& c : cases) {
-        SCOPED_TRACE(c.aspect);
+        for (bool const holdsValue : {true, false}) {
+            SCOPED_TRACE(c.aspect + (holdsValue ? ", range holding the value" : ", range holding another value"));
+            SentEvents sent;
+            RUVOEventStream stream(&eventClass, nullptr);
+            sent.attach(stream, source);
+            uint64_t const bound = holdsValue ? c.value : c.value ^ 1;
+            ASSERT_EQ(tavi::q0lyn::E_ok, stream.setTraceRanges(c.aspect, {bound, bound, ~0ull}));
+            RUVOEventStream::onTraceRecord(&stream, &eventClass, record);
+            EXPECT_EQ(holdsValue ? 1u : 0u, sent.texts().size());
+        }
+    }
+}
+
+// Two threads emit through one stream whose trace range passes odd values
+// of "v" only: the first writes its record, the second writes and sends its
+// own, then the first sends. Exactly the odd event arrives, whole, whichever
+// of the two threads emits it.
+TEST(RUVOEventStream, TwoEmittersEachFilterTheirOwnRecord)
+{
+    zg_test::FakeEventClass eventClass({{"v", RUVO::v1::kFieldUnsigned, 1, 2, {}}});
+    tavi::q0lyn::TaviEventSourceRecord source;
+    source.addField("v", "uint", 1, "");
+    struct Order
+    {
+        uint8_t first;
+        uint8_t second;
+    };
+    for (Order const order : {Order{3, 4}, Order{4, 3}}) {
+        SCOPED_TRACE("the first thread emits " + std::to_string(order.first));
+        SentEvents sent;
         RUVOEventStream stream(&eventClass, nullptr);
-        stream.source = &source;
-        ASSERT_EQ(tavi::q0lyn::E_ok, stream.setTraceRanges(c.aspect, {0, 0, 0}));
-        RUVOEventStream::onTraceRecord(&stream, &eventClass, record);
-        EXPECT_TRUE(stream.aspectValueSet);
-        EXPECT_EQ(c.value, stream.aspectValue);
+        sent.attach(stream, source);
+        ASSERT_EQ(tavi::q0lyn::E_ok, stream.setTraceRanges("v", {1, 1, 1}));
+        // An event of time `value` whose record holds `value` in "v".
+        auto write = [&stream](uint8_t value) {
+            uint8_t const record[3] = {0, 0, value};
+            stream.writeTraceRecordFields(record, stream.beginEventRecordInNewRequest(value));
+        };
+        tavi::q0lyn::Cue firstWritten, secondSent;
+        std::thread first([&] {
+            write(order.first);
+            firstWritten.give();
+            EXPECT_TRUE(secondSent.await());
+            stream.sendEventRecord(true);
+        });
+        std::thread second([&] {
+            if (firstWritten.await()) {
+                write(order.second);
+                stream.sendEventRecord(true);
+            }
+            secondSent.give();
+        });
+        first.join();
+        second.join();
+        EXPECT_EQ(std::vector<std::string>{R"({"jsonrpc":"2.0","method":"ec_INSN","params":{"instId":0,"time":3,)"
+                                           R"("fields":{"v":3},"esId":0,"sInstId":2}})"},
+                  sent.texts());
     }
 }
 

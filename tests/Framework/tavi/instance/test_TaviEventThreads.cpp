@@ -1,21 +1,26 @@
 // Events emitted on several threads at once, and streams enabled, disabled,
 // created and destroyed on one thread while another emits into them, also
-// while the emitter waits for the answer to a synchronous callback.
+// while the emitter waits for the answer to a synchronous callback; the
+// subscription to instance-registry changes, made once however many threads
+// create the first streams or add the first callbacks.
+#include "Framework/tavi/TaviErrorException.h"
 #include "Framework/tavi/TaviIncomingRequest.h"
 #include "Framework/tavi/TaviU64Json.h"
 #include "Framework/tavi/TaviU64JsonKey.h"
 #include "Framework/tavi/instance/EventStream.h"
+#include "Framework/tavi/instance/TaviInstance.h"
 #include "Framework/tavi/instance/TaviInstanceEvent.h"
 
 #include "support/TaviEventTestBench.h"
+#include "support/TaviTestRouter.h"
+#include "support/ThreadCues.h"
 
 #include <atomic>
-#include <chrono>
-#include <condition_variable>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <utility>
@@ -25,53 +30,6 @@ namespace tavi {
 namespace q0lyn {
 // Named rather than anonymous: test sources are compiled in unity batches.
 namespace eventthreads {
-
-/// Lets a number of threads go on together once all of them have arrived.
-class StartLine
-{
-public:
-    explicit StartLine(int count) : waiting_(count) {}
-    void arriveAndWait()
-    {
-        std::unique_lock<std::mutex> lock(mutex_);
-        if (--waiting_ == 0) {
-            all_.notify_all();
-            return;
-        }
-        all_.wait(lock, [this] { return waiting_ == 0; });
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable all_;
-    int waiting_;
-};
-
-/// A one-way signal from one thread to another. It fixes the order of what
-/// the two threads do, but, being relaxed, gives the race detector no order
-/// between their memory accesses, just as two requests arriving on separate
-/// connections give none: an access of the code under test that lacks its
-/// lock or pin is reported however the threads happen to be scheduled.
-/// Data the test itself passes between the threads must be atomic or locked.
-class Cue
-{
-public:
-    void give() { given_.store(true, std::memory_order_relaxed); }
-    /// False when the cue has not come within a minute.
-    bool await() const
-    {
-        auto const deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-        while (!given_.load(std::memory_order_relaxed)) {
-            if (std::chrono::steady_clock::now() > deadline)
-                return false;
-            std::this_thread::yield();
-        }
-        return true;
-    }
-
-private:
-    std::atomic<bool> given_{false};
-};
 
 /// The debugger's end of the ec_INST callbacks: the messages as they leave
 /// the source, taken in the router's filter on whichever thread sends them,
@@ -349,6 +307,272 @@ TEST(TaviEventThreads, AnEmitterWaitingForItsAnswerLeavesTheStreamFreeForOthers)
     EXPECT_EQ((std::vector<std::pair<uint64_t, uint64_t>>{{0, 1}, {0, 2}}), debugger.events());
     EXPECT_EQ(std::vector<std::string>{}, debugger.broken());
     EXPECT_EQ(0u, bench.source->getPendingRequests().size());
+}
+
+/// Writes the fields of event `pc` (see EventBench::emit) into the calling
+/// thread's open record on `stream`.
+void fillRecord(EventStream& stream, uint64_t pc)
+{
+    static constexpr TaviU64JsonKey kPc("PC");
+    static constexpr TaviU64JsonKey kFlag("FLAG");
+    static constexpr TaviU64JsonKey kName("NAME");
+    stream.addFieldU64(kPc, pc);
+    stream.addFieldBool(kFlag, (pc & 1) != 0);
+    stream.addFieldString(kName, "n" + std::to_string(pc));
+}
+
+// Two threads emit on one stream, each in a record of the stream's own: the
+// first opens and fills its record, the second opens, fills and sends its
+// own, then the first sends. A trace range that passes odd values only, of
+// the program counter or of a field, lets exactly the odd event through,
+// whole, whichever of the two threads emits it.
+TEST(TaviEventThreads, TwoEmittersOnOneRangedStreamEachFilterTheirOwnEvent)
+{
+    char const* const aspects[] = {":pc", "PC", "FLAG"};
+    struct Order
+    {
+        uint64_t first;
+        uint64_t second;
+    };
+    Order const orders[] = {{1, 2}, {2, 1}};
+    for (char const* aspect : aspects) {
+        for (Order const& order : orders) {
+            SCOPED_TRACE(std::string(aspect) + ", the first thread emits " + std::to_string(order.first));
+            EventBench bench;
+            ASSERT_EQ(0u, bench.createStream());
+            ASSERT_EQ(0, bench
+                             .call("eventStream_setTraceRanges",
+                                   R"("esId":0,"aspect":")" + std::string(aspect) + R"(","ranges":[1,1,1])")
+                             .code);
+            Debugger debugger(bench);
+            EventStream* stream = bench.events->getStream(0);
+            Cue firstOpen, secondSent;
+            std::thread first([&] {
+                stream->beginEventRecordInNewRequest(order.first, order.first);
+                fillRecord(*stream, order.first);
+                firstOpen.give();
+                EXPECT_TRUE(secondSent.await());
+                stream->sendEventRecord(true);
+            });
+            std::thread second([&] {
+                if (firstOpen.await()) {
+                    stream->beginEventRecordInNewRequest(order.second, order.second);
+                    fillRecord(*stream, order.second);
+                    stream->sendEventRecord(true);
+                }
+                secondSent.give();
+            });
+            first.join();
+            second.join();
+            EXPECT_EQ(std::vector<uint64_t>{1}, debugger.pcs(0));
+            EXPECT_EQ(std::vector<std::string>{}, debugger.broken());
+        }
+    }
+}
+
+/// Whether `message` asks instance 0 for a TAVI_INSTANCE_REGISTRY_CHANGED stream.
+bool createsRegistryStream(uint64_t const* message)
+{
+    if (message[2] != 0 || message[0] >> 56 != 0xE0)
+        return false;
+    std::vector<uint64_t> const words(message, message + getU64JsonValueSize(message[0]));
+    TaviIncomingRequest request(words.data(), words.size());
+    std::string ecFunc;
+    return request.getMethodName() == "eventStream_create" &&
+           request.tryGetArgString(TaviU64JsonKey("ecFunc"), ecFunc) &&
+           ecFunc == "ec_TaviInstance_TAVI_INSTANCE_REGISTRY_CHANGED";
+}
+
+/// The TAVI_INSTANCE_REGISTRY_CHANGED streams that instance 0 holds for `instId`.
+std::vector<uint64_t> registryStreamsOf(TaviTestRouter const& router, uint64_t instId)
+{
+    std::vector<uint64_t> esIds;
+    for (TaviTestRouter::Stream const& stream : router.streams())
+        if (stream.source == "TAVI_INSTANCE_REGISTRY_CHANGED" && stream.ecInstId == instId)
+            esIds.push_back(stream.esId);
+    return esIds;
+}
+
+/// Holds the first request for a TAVI_INSTANCE_REGISTRY_CHANGED stream in
+/// the router's filter, on the thread that sends it, until `release` is
+/// given; gives `held` when it arrives. A second such request gives
+/// `release` itself and passes, so that a test sees it rather than waiting
+/// for a release that will not come. With `refuseHeld`, instance 0 answers
+/// the held request with E_error_creating_event_stream. Made before the
+/// threads start, destroyed after they end.
+class RegistryStreamGate
+{
+public:
+    RegistryStreamGate(TaviTestRouter& router, bool refuseHeld) : router_(router)
+    {
+        router.filter = [this](uint64_t const* message) {
+            hold(message);
+            return true;
+        };
+        if (refuseHeld)
+            router.instance0Handler = [this](TaviIncomingRequest& request) {
+                if (request.getRequestId() != heldId_.load())
+                    return false;
+                request.setErrorResponse(E_error_creating_event_stream, "event stream refused", std::string());
+                return true;
+            };
+    }
+    ~RegistryStreamGate()
+    {
+        router_.filter = nullptr;
+        router_.instance0Handler = nullptr;
+    }
+
+    Cue held;
+    Cue release;
+
+private:
+    void hold(uint64_t const* message)
+    {
+        if (!createsRegistryStream(message))
+            return;
+        if (arrived_.fetch_add(1) != 0) {
+            release.give();
+            return;
+        }
+        heldId_ = message[1];
+        held.give();
+        EXPECT_TRUE(release.await());
+    }
+
+    TaviTestRouter& router_;
+    std::atomic<int> arrived_{0};
+    std::atomic<uint64_t> heldId_{~0ull};
+};
+
+// A second thread adds a registry-changed callback while the first thread's
+// callback, the instance's first, waits for instance 0 to create the
+// stream: the second returns without waiting, the stream is created once
+// and every callback hears every change. When the creation is refused, the
+// first caller gets the failure, its callback stays, and the next caller
+// creates the stream. The instance's end destroys it.
+TEST(TaviEventThreads, RegistryCallbacksAddedWhileTheStreamIsCreated)
+{
+    struct Case
+    {
+        char const* label;
+        bool refused;
+    };
+    Case const cases[] = {{"the creation succeeds", false}, {"the creation is refused", true}};
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.label);
+        TaviTestRouter router;
+        auto listener = std::make_unique<TaviInstance>(&router, "test.listener", TaviInstance::THROW_ON_ERROR);
+        uint64_t const listenerId = listener->getInstId();
+        std::atomic<int> heard[3] = {};
+        auto hearing = [&heard](int n) {
+            return [&heard, n](uint64_t, TaviValueMap const&, uint64_t, uint64_t, bool, std::string&) {
+                ++heard[n];
+                return E_ok;
+            };
+        };
+        std::atomic<bool> firstThrew{false};
+        std::atomic<bool> secondThrew{false};
+        {
+            RegistryStreamGate gate(router, c.refused);
+            std::thread first([&] {
+                try {
+                    listener->addInstanceRegistryChangedCallback(hearing(0));
+                } catch (TaviErrorException const&) {
+                    firstThrew = true;
+                }
+            });
+            std::thread second([&] {
+                if (gate.held.await()) {
+                    try {
+                        listener->addInstanceRegistryChangedCallback(hearing(1));
+                    } catch (TaviErrorException const&) {
+                        secondThrew = true;
+                    }
+                }
+                gate.release.give();
+            });
+            first.join();
+            second.join();
+        }
+        EXPECT_EQ(c.refused, firstThrew);
+        EXPECT_FALSE(secondThrew);
+        if (c.refused) {
+            EXPECT_EQ(std::vector<uint64_t>{}, registryStreamsOf(router, listenerId));
+            listener->addInstanceRegistryChangedCallback(hearing(2));
+        }
+        EXPECT_EQ(std::vector<uint64_t>{listener->getRegistryChangedStreamId()}, registryStreamsOf(router, listenerId));
+
+        {
+            TaviInstance passing(&router, "test.passing", 0);
+        }
+        EXPECT_EQ(2, heard[0]);
+        EXPECT_EQ(2, heard[1]);
+        EXPECT_EQ(c.refused ? 2 : 0, heard[2]);
+        listener.reset();
+        EXPECT_EQ(std::vector<uint64_t>{}, registryStreamsOf(router, listenerId));
+    }
+}
+
+// Two clients' first eventStream_create on one instance at once: the event
+// add-on subscribes to registry changes once, whether the second creation
+// comes while the first one's subscription waits for instance 0 (and is
+// answered meanwhile) or both come together. A client that leaves still
+// takes its stream with it, and the instance's end gives the subscription up.
+TEST(TaviEventThreads, TwoFirstStreamCreationsAtOnceSubscribeOnce)
+{
+    struct Case
+    {
+        char const* label;
+        bool together;
+        int rounds;
+    };
+    Case const cases[] = {{"the second comes while the first subscribes", false, 1}, {"both come together", true, 20}};
+    for (Case const& c : cases) {
+        for (int round = 0; round < c.rounds; ++round) {
+            SCOPED_TRACE(std::string(c.label) + ", round " + std::to_string(round));
+            EventBench bench;
+            auto departing =
+                std::make_unique<TaviInstance>(&bench.router, "test.departing", TaviInstance::THROW_ON_ERROR);
+            uint64_t const sourceId = bench.sourceId();
+            auto create = [&bench](uint64_t ecInstId) {
+                TaviTestReply const reply =
+                    bench.call("eventStream_create", R"("evSrcId":0,"ecInstId":)" + std::to_string(ecInstId));
+                return reply.code == 0 ? std::stoull(reply.result) : ~0ull;
+            };
+            std::atomic<uint64_t> clientEsId{~0ull};
+            std::atomic<uint64_t> departingEsId{~0ull};
+            {
+                RegistryStreamGate gate(bench.router, false);
+                StartLine start(2);
+                std::thread first([&] {
+                    if (c.together)
+                        start.arriveAndWait();
+                    clientEsId = create(bench.clientId());
+                    gate.release.give();
+                });
+                std::thread second([&] {
+                    if (c.together)
+                        start.arriveAndWait();
+                    if (c.together || gate.held.await())
+                        departingEsId = create(departing->getInstId());
+                    gate.release.give();
+                });
+                first.join();
+                second.join();
+            }
+            EXPECT_EQ((std::set<uint64_t>{0, 1}), (std::set<uint64_t>{clientEsId, departingEsId}));
+            EXPECT_TRUE(bench.events->isRegistrySubscribed());
+            EXPECT_EQ(1u, registryStreamsOf(bench.router, sourceId).size());
+
+            departing.reset();
+            EXPECT_EQ(nullptr, bench.events->getStream(departingEsId));
+            EXPECT_NE(nullptr, bench.events->getStream(clientEsId));
+            bench.events.reset();
+            bench.source.reset();
+            EXPECT_EQ(std::vector<uint64_t>{}, registryStreamsOf(bench.router, sourceId));
+        }
+    }
 }
 
 }  // namespace eventthreads

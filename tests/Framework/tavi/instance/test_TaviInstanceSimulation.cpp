@@ -16,9 +16,13 @@
 #include "support/TaviTestRouter.h"
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <functional>
+#include <future>
 #include <gtest/gtest.h>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <thread>
@@ -453,6 +457,163 @@ TEST(SimulationParameterInfo, WithoutDelegateTheListIsEmpty)
         R"({"jsonrpc":"2.0","method":"simulation_getInstantiationParameterInfo","params":{"instId":1},"id":3})");
     EXPECT_EQ(E_ok, reply.code);
     EXPECT_EQ("[]", reply.result);
+}
+
+/// A parameter-info delegate as the engine's: it appends its parameters to
+/// the list it is given. `during`, when set, runs inside every call, given
+/// the number of calls before it; any thread may call.
+struct AppendingDelegate
+{
+    std::vector<TaviResourceInfo> parameters{parameter("component.a.p"), parameter("component.b.q")};
+    std::function<void(int call)> during;
+    std::atomic<int> calls{0};
+
+    static TaviErrorCode fill(void* context, std::vector<TaviResourceInfo>& list)
+    {
+        auto* self = static_cast<AppendingDelegate*>(context);
+        int const call = self->calls++;
+        if (self->during)
+            self->during(call);
+        list.insert(list.end(), self->parameters.begin(), self->parameters.end());
+        return E_ok;
+    }
+};
+
+std::string parameterInfoRequest(uint64_t id)
+{
+    return R"({"jsonrpc":"2.0","method":"simulation_getInstantiationParameterInfo","params":{"instId":1},"id":)" +
+           std::to_string(id) + "}";
+}
+
+/// The names of the parameters in a simulation_getInstantiationParameterInfo
+/// reply; none for a reply without result.
+std::vector<std::string> listedNames(TaviTestReply const& reply)
+{
+    if (reply.result.empty())
+        return {};
+    std::vector<TaviResourceInfo> listed;
+    const std::vector<uint64_t> words = jsonWords(reply.result);
+    TaviU64JsonReader(words.data(), words.size()).readResourceInfoList(listed);
+    std::vector<std::string> names;
+    for (TaviResourceInfo const& info : listed)
+        names.push_back(info.name);
+    return names;
+}
+
+std::vector<std::string> namesOf(std::vector<TaviResourceInfo> const& list)
+{
+    std::vector<std::string> names;
+    for (TaviResourceInfo const& info : list)
+        names.push_back(info.name);
+    return names;
+}
+
+/// Runs `work` on a thread of its own and waits a minute at most for it to
+/// return: false when it has not (it deadlocked). The thread is then left
+/// behind with what `work` holds, so that nothing it uses goes away.
+bool returnsInTime(std::function<void()> work)
+{
+    auto returned = std::make_shared<std::promise<void>>();
+    std::future<void> done = returned->get_future();
+    std::thread thread([work = std::move(work), returned] {
+        work();
+        returned->set_value();
+    });
+    if (done.wait_for(std::chrono::minutes(1)) != std::future_status::ready) {
+        thread.detach();
+        return false;
+    }
+    thread.join();
+    return true;
+}
+
+TEST(SimulationParameterInfo, RequestsServedWhileTheDelegateWaitsAreAnsweredAndTheListIsKeptOnce)
+{
+    // While the engine collects the parameters, its thread serves queued
+    // requests of the add-on, each of which takes the add-on's lock.
+    struct Case
+    {
+        char const* method;
+        int32_t code;
+        std::vector<std::string> names;
+        size_t waiting;  ///< requests waiting for the instantiation afterwards
+    };
+    const std::vector<std::string> both = {"component.a.p", "component.b.q"};
+    const Case cases[] = {
+        {"simulation_waitForInstantiation", E_no_response_yet, {}, 1},
+        {"simulation_getInstantiationParameterInfo", E_ok, both, 0},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.method);
+        struct Scene
+        {
+            TaviTestRouter router;
+            TaviInstance owner{&router, "framework.SimulationEngine", TaviInstance::THROW_ON_ERROR};
+            Sim addOn{&owner};
+            AppendingDelegate delegate;
+            TaviTestReply outer;
+            TaviTestReply inner;
+        };
+        auto scene = std::make_shared<Scene>();
+        scene->addOn.setGetInstantiationParameterInfoDelegate({&scene->delegate, &AppendingDelegate::fill});
+        scene->addOn.setParameterListMode(Sim::kAskOnce);
+        Scene* s = scene.get();
+        const std::string method = c.method;
+        s->delegate.during = [s, method](int call) {
+            if (call == 0) {
+                s->inner = s->router.callJson(R"({"jsonrpc":"2.0","method":")" + method +
+                                              R"(","params":{"instId":1},"id":8})");
+            }
+        };
+
+        ASSERT_TRUE(returnsInTime([scene] { scene->outer = scene->router.callJson(parameterInfoRequest(7)); }));
+
+        EXPECT_EQ(E_ok, s->outer.code) << s->outer.message;
+        EXPECT_EQ(both, listedNames(s->outer));
+        EXPECT_EQ(c.code, s->inner.code) << s->inner.message;
+        EXPECT_EQ(c.names, listedNames(s->inner));
+        EXPECT_EQ(c.waiting, s->addOn.getWaitingRequestCount());
+        EXPECT_EQ(Sim::kUseKeptList, s->addOn.getParameterListMode());
+        EXPECT_EQ(both, namesOf(s->addOn.getParameterList()));
+        int const asked = s->delegate.calls.load();
+        EXPECT_EQ(both, listedNames(s->router.callJson(parameterInfoRequest(9))));
+        EXPECT_EQ(asked, s->delegate.calls.load());
+    }
+}
+
+TEST_F(SimulationTest, QueriesAskingAtOnceAllAnswerTheWholeListAndOneIsKept)
+{
+    // The first asker waits inside the delegate until the second is in it too.
+    std::mutex mutex;
+    std::condition_variable arrived;
+    int inside = 0;
+    std::atomic<int> met{0};
+    AppendingDelegate delegate;
+    delegate.during = [&](int) {
+        std::unique_lock<std::mutex> lock(mutex);
+        ++inside;
+        arrived.notify_all();
+        if (arrived.wait_for(lock, std::chrono::minutes(1), [&] { return inside >= 2; }))
+            ++met;
+    };
+    simulation.setGetInstantiationParameterInfoDelegate({&delegate, &AppendingDelegate::fill});
+    simulation.setParameterListMode(Sim::kAskOnce);
+
+    TaviTestReply replies[2];
+    std::thread second([&] { replies[1] = router.callJson(parameterInfoRequest(12)); });
+    replies[0] = router.callJson(parameterInfoRequest(11));
+    second.join();
+
+    EXPECT_EQ(2, met.load());
+    const std::vector<std::string> both = {"component.a.p", "component.b.q"};
+    for (TaviTestReply const& reply : replies) {
+        EXPECT_EQ(E_ok, reply.code) << reply.message;
+        EXPECT_EQ(both, listedNames(reply));
+    }
+    EXPECT_EQ(Sim::kUseKeptList, simulation.getParameterListMode());
+    EXPECT_EQ(both, namesOf(simulation.getParameterList()));
+    EXPECT_EQ(both, listedNames(call("simulation_getInstantiationParameterInfo")));
+    EXPECT_EQ(2, delegate.calls.load());
 }
 
 TEST_F(SimulationTest, SetParameterValuesReportsTheValuesTheDelegateRefused)

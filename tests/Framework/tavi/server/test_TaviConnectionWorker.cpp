@@ -5,6 +5,8 @@
 #include "Framework/tavi/server/TaviConnectionWorker.h"
 #include "Framework/tavi/server/TaviEventThread.h"
 
+#include "support/ServerTestSupport.h"
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -66,6 +68,39 @@ TEST(TaviConnectionWorker, StopGivesUpOnAHandlerThatDoesNotReturnWithinItsBound)
     EXPECT_TRUE(worker.stop(nullptr));
     EXPECT_EQ(1, handled.load());
     EXPECT_TRUE(worker.stop(nullptr, std::chrono::milliseconds(0)));
+}
+
+// Each message posted to an idle worker starts a thread after the one
+// before has ended; finishing takes one more.
+TEST(TaviConnectionWorker, AnIdleWorkerStartsAgainForLaterWorkAndFinishesOnItsThread)
+{
+    std::atomic<int> handled{0};
+    std::atomic<int> handledOffWorker{0};
+    std::atomic<int> finishedCalls{0};
+    std::atomic<bool> lastOnWorker{false};
+    TaviConnectionWorker worker(
+        [&](uint64_t const* words, size_t) {
+            if (!TaviConnectionWorker::isWorkerThread())
+                ++handledOffWorker;
+            handled = static_cast<int>(words[0]);
+        },
+        [&] { ++finishedCalls; }, 16, 1 << 20);
+    for (uint64_t round = 1; round <= 3; ++round) {
+        SCOPED_TRACE(round);
+        uint64_t const message[1] = {round};
+        ASSERT_TRUE(worker.post(message, 1));
+        ASSERT_TRUE(test::waitUntil([&] { return !worker.isBusy(); }));
+        EXPECT_EQ(static_cast<int>(round), handled.load());
+    }
+    worker.finish([&] { lastOnWorker = TaviConnectionWorker::isWorkerThread(); });
+    ASSERT_TRUE(test::waitUntil([&] { return finishedCalls.load() == 1; }));
+    EXPECT_TRUE(worker.isFinished());
+    EXPECT_TRUE(lastOnWorker.load());
+    EXPECT_EQ(0, handledOffWorker.load());
+    uint64_t const late[1] = {4};
+    EXPECT_FALSE(worker.post(late, 1));
+    EXPECT_TRUE(worker.stop(nullptr));
+    EXPECT_EQ(3, handled.load());
 }
 
 TEST(TaviConnectionWorker, WaitDeliveringEndsWhenDoneOrAtItsBound)

@@ -8,6 +8,7 @@
 #include "Framework/tavi/TaviU64Json.h"
 #include "Framework/tavi/TaviValue.h"
 #include "Framework/tavi/instance/TaviInstance.h"
+#include "Framework/tavi/instance/TaviInstanceEvent.h"
 #include "Framework/tavi/server/TaviGlobalInstance.h"
 #include "Framework/tavi/server/TaviServerControl.h"
 
@@ -462,6 +463,216 @@ TEST(GlobalInstanceConcurrency, ACallWaitsABoundedTimeOnceTheTeardownBegins)
     EXPECT_NE(std::string::npos, result.output.find(expected)) << result.output;
     EXPECT_NE(std::string::npos, result.output.find("simulationTime_get to instance ")) << result.output;
     EXPECT_NE(std::string::npos, result.output.find(" was not answered within 1000 ms of the teardown; given up.\n"))
+        << result.output;
+}
+
+// ---- Instance 0 while one of its calls waits ----
+
+/// A peer's registration through its own channel: the id it got.
+uint64_t registerRawPeer(RawPeer& peer, char const* name)
+{
+    const TaviTestReply reply =
+        peer.call(std::string(R"({"jsonrpc":"2.0","method":"instanceRegistry_registerInstance","params":)") +
+                  R"({"instId":0,"instName":")" + name + R"(","uniquify":true,"channelId":)" +
+                  std::to_string(peer.channelId()) + R"(},"id":1})");
+    return std::stoull(reply.result.substr(reply.result.find(':') + 1));
+}
+
+/// The first request a peer received for `method`, waiting for it at most a
+/// minute: its words, or none.
+std::vector<uint64_t> awaitRequest(RawPeer& peer, std::string const& method)
+{
+    auto const deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (std::chrono::steady_clock::now() < deadline) {
+        for (std::vector<uint64_t> const& words : peer.received()) {
+            if (words.size() > 1 && u64json::topByte(words[0]) == 0xE0 &&
+                jsonText(words).find("\"method\":\"" + method + "\"") != std::string::npos)
+                return words;
+        }
+        std::this_thread::yield();
+    }
+    return {};
+}
+
+/// Runs `work` on a thread of its own: whether it returned within a minute.
+/// A call that never returns is left to the test's end.
+struct Bounded
+{
+    explicit Bounded(std::function<void()> work)
+        : thread([this, work = std::move(work)] {
+              work();
+              std::lock_guard<std::mutex> lock(mutex);
+              done = true;
+              changed.notify_all();
+          })
+    {
+    }
+    ~Bounded()
+    {
+        if (thread.joinable())
+            thread.join();
+    }
+    bool returned()
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        return changed.wait_for(lock, std::chrono::minutes(1), [this] { return done; });
+    }
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool done = false;
+    std::thread thread;
+};
+
+/// Instance 0 with a debugger (a peer that answers only when the test says)
+/// and another client, for calls of instance 0 that wait for the debugger.
+/// Instance 0's event functions run one at a time, but one that waits for
+/// another instance gives its turn up meanwhile.
+struct WaitingInstanceZero : ::testing::Test
+{
+    TaviGlobalInstance global;
+    RawPeer debugger{global, nullptr};
+    const uint64_t debuggerId = registerRawPeer(debugger, "client.debugger");
+    TaviInstance other{&global, "client.other", kRegisterUnique};
+
+    void answer(std::vector<uint64_t> const& call, char const* result)
+    {
+        debugger.send(R"({"jsonrpc":"2.0","id":)" + std::to_string(call[1]) + R"(,"result":)" + result + "}");
+    }
+    /// The evSrcId of instance 0's source `name`.
+    std::string sourceId(char const* name)
+    {
+        const TaviTestReply source =
+            callJson(other, 0, "event_getEventSource", std::string(R"({"name":")") + name + "\"}");
+        const size_t at = source.result.find("\"evSrcId\":") + 10;
+        return source.result.substr(at, source.result.find_first_of(",}", at) - at);
+    }
+};
+
+TEST_F(WaitingInstanceZero, OtherEventCallsAreAnsweredWhileAProxyStreamWaitsForItsTarget)
+{
+    TaviEventSourceRecord& proxy = global.getInstance().getEventAddOn()->addEventSource("TEST_PROXY");
+    proxy.isProxy = true;
+    proxy.proxyTargetInstId = debuggerId;
+    proxy.proxyTargetEvSrcId = 0;
+    TaviTestReply created;
+    Bounded creating([&] {
+        created = callJson(other, 0, "eventStream_create",
+                           R"({"evSrcId":)" + std::to_string(proxy.evSrcId) + R"(,"ecInstId":)" +
+                               std::to_string(debuggerId) + "}");
+    });
+    std::vector<uint64_t> const call = awaitRequest(debugger, "eventStream_create");
+    ASSERT_FALSE(call.empty()) << "the proxy stream's target was not asked";
+
+    TaviTestReply listed;
+    Bounded meanwhile([&] { listed = callJson(other, 0, "event_getEventSources"); });
+    bool const answeredMeanwhile = meanwhile.returned();
+    answer(call, "7");
+    ASSERT_TRUE(creating.returned());
+    EXPECT_TRUE(answeredMeanwhile) << "instance 0 held by the waiting call";
+    EXPECT_EQ(0, listed.code) << listed.message;
+    EXPECT_EQ(0, created.code) << created.message;
+    EXPECT_EQ("7", created.result);
+}
+
+// A global event's synchronous callback leaves instance 0 free for its
+// debugger, who may destroy the very stream it is called through: the stream
+// lives until the callback's answer has come.
+TEST_F(WaitingInstanceZero, AGlobalEventsDebuggerMayDestroyItsStreamWhileItsCallbackWaits)
+{
+    const TaviTestReply stream =
+        callJson(other, 0, "eventStream_create",
+                 R"({"evSrcId":)" + sourceId("TAVI_INSTANCE_REGISTRY_CHANGED") + R"(,"ecInstId":)" +
+                     std::to_string(debuggerId) + R"(,"ecFunc":"ec_registry","syncEc":true})");
+    ASSERT_EQ(0, stream.code) << stream.message;
+    // A registration sends the event and waits for the debugger's answer.
+    Bounded registering([&] { TaviInstance newcomer(&global, "client.newcomer", kRegisterUnique); });
+    std::vector<uint64_t> const call = awaitRequest(debugger, "ec_registry");
+    ASSERT_FALSE(call.empty()) << "no registry event reached the debugger";
+
+    TaviTestReply destroyed;
+    Bounded meanwhile(
+        [&] { destroyed = callJson(other, 0, "eventStream_destroy", R"({"esId":)" + stream.result + "}"); });
+    bool const answeredMeanwhile = meanwhile.returned();
+    answer(call, "null");
+    ASSERT_TRUE(registering.returned());
+    EXPECT_TRUE(answeredMeanwhile) << "instance 0 held while the event waits";
+    EXPECT_EQ(0, destroyed.code) << destroyed.message;
+}
+
+// An event buffer of instance 0 is found by the other buffer functions only
+// once its streams are made, and no longer once its destruction has begun:
+// both wait for the buffer's source, and other requests handled meanwhile
+// find no buffer to flush or destroy a second time.
+TEST_F(WaitingInstanceZero, ABufferIsFoundOnlyBetweenItsStreamsMadeAndTheirDestruction)
+{
+    auto buffers = [&](char const* method) { return callJson(other, 0, method, R"({"evBufId":0})").code; };
+    TaviTestReply created;
+    Bounded creating([&] {
+        created = callJson(other, 0, "eventBuffer_create",
+                           R"({"eventStreamInfos":[{"sInstId":)" + std::to_string(debuggerId) + R"(,"evSrcId":0}]})");
+    });
+    std::vector<uint64_t> const create = awaitRequest(debugger, "eventStream_create");
+    ASSERT_FALSE(create.empty()) << "the buffer's source was not asked";
+    int32_t flushedWhileMade = 0;
+    int32_t destroyedWhileMade = 0;
+    Bounded whileMade([&] {
+        flushedWhileMade = buffers("eventBuffer_flush");
+        destroyedWhileMade = buffers("eventBuffer_destroy");
+    });
+    EXPECT_TRUE(whileMade.returned());
+    answer(create, "5");
+    ASSERT_TRUE(creating.returned());
+    ASSERT_EQ(0, created.code) << created.message;
+    EXPECT_EQ(0u, created.result.find(R"({"evBufId":0,)")) << created.result;
+
+    int32_t destroyed = -1;
+    Bounded destroying([&] { destroyed = buffers("eventBuffer_destroy"); });
+    std::vector<uint64_t> const destroy = awaitRequest(debugger, "eventStream_destroy");
+    ASSERT_FALSE(destroy.empty()) << "the buffer's stream was not destroyed";
+    int32_t flushedWhileGoing = 0;
+    int32_t destroyedWhileGoing = 0;
+    Bounded whileGoing([&] {
+        flushedWhileGoing = buffers("eventBuffer_flush");
+        destroyedWhileGoing = buffers("eventBuffer_destroy");
+    });
+    EXPECT_TRUE(whileGoing.returned());
+    answer(destroy, "null");
+    ASSERT_TRUE(destroying.returned());
+    EXPECT_EQ(0, destroyed);
+    EXPECT_EQ((std::vector<int32_t>{E_unknown_event_buffer_id, E_unknown_event_buffer_id, E_unknown_event_buffer_id,
+                                    E_unknown_event_buffer_id}),
+              (std::vector<int32_t>{flushedWhileMade, destroyedWhileMade, flushedWhileGoing, destroyedWhileGoing}));
+}
+
+// A call of instance 0 that waits for an instance of this process which
+// never answers is given up once the teardown has begun, after the teardown
+// time-out, as every instance's calls are: the request that made it is
+// answered. In a child, so that a hang ends in the child's alarm.
+TEST(GlobalInstanceConcurrency, InstanceZerosCallsWaitABoundedTimeOnceTheTeardownBegins)
+{
+    const ChildResult result = runInChild([] {
+        alarm(20);
+        TaviGlobalInstance global;
+        RawPeer silent(global, nullptr);
+        std::string silentName = "test.silent";
+        const uint64_t silentId = global.registerInstance(silentName, silent.channelId(), false, &silent);
+        TaviInstance asking(&global, "client.asking", kRegisterUnique);
+        global.getInstance().setTeardownTimeout(std::chrono::milliseconds(200));
+        global.beginTeardown();
+        // Instance 0 asks every instance, the silent one included.
+        const TaviTestReply reply =
+            callJson(asking, 0, "perInstanceExecution_setStateAll", R"({"instanceSet":[],"enable":true})");
+        std::printf("answered 0x%X; asked the silent instance: %d\n", static_cast<unsigned>(reply.code),
+                    awaitRequest(silent, "perInstanceExecution_setState").empty() ? 0 : 1);
+        std::fflush(stdout);
+        static_cast<void>(silentId);
+        return 0;
+    });
+    EXPECT_TRUE(result.exited) << "signal " << result.status << "\n" << result.output;
+    EXPECT_EQ(0, result.status) << result.output;
+    EXPECT_NE(std::string::npos, result.output.find("answered 0x0; asked the silent instance: 1\n")) << result.output;
+    EXPECT_NE(std::string::npos, result.output.find("perInstanceExecution_setState to instance ")) << result.output;
+    EXPECT_NE(std::string::npos, result.output.find(" was not answered within 200 ms of the teardown; given up.\n"))
         << result.output;
 }
 

@@ -8,10 +8,14 @@
 #include "Framework/zg/support/OSLibrary.h"
 
 #include "support/GlobalTestSupport.h"
+#include "tests/support/ChildProcess.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <string>
+#include <unistd.h>
 
 namespace tavi {
 namespace q0lyn {
@@ -53,6 +57,37 @@ TEST_F(PluginTest, ListsTheInstancesTheEntryPointRegisteredAndServesThemThroughI
     EXPECT_EQ(R"([{"instId":3,"instName":"client.testPlugin"}])", loaded.result);
     const TaviTestReply ping = callJson(caller, 3, "instance_ping", R"({"payload":"through C"})");
     EXPECT_EQ(R"("through C")", ping.result);
+}
+
+// A plug-in's entry point runs with nothing of the global instance locked:
+// it may load plug-ins itself. Another one loads; itself, still being
+// loaded, is refused as loaded. In a child, so that a hang ends in its alarm.
+TEST(PluginLoading, AnEntryPointMayLoadPlugInsItself)
+{
+    const std::string nesting = pluginPath("nesting");
+    const std::string other = pluginPath("one");
+    const ChildResult result = runInChild([&] {
+        alarm(20);
+        setenv("TEST_NESTING_PLUGIN_PATH", nesting.c_str(), 1);
+        setenv("TEST_NESTED_PLUGIN_PATH", other.c_str(), 1);
+        TaviGlobalInstance global;
+        TaviInstance caller(&global, "client.caller", TaviInstance::THROW_ON_ERROR);
+        const TaviTestReply loaded = callJson(caller, 0, "plugin_load", R"({"path":")" + nesting + "\"}");
+        os_library_t library = os_load_library_by_name(nesting);
+        auto codes = reinterpret_cast<int const* (*)()>(os_get_proc_address(library, "testPluginNestedCodes"))();
+        std::printf("loaded 0x%X; itself 0x%X, the other 0x%X; the other again 0x%X\n",
+                    static_cast<unsigned>(loaded.code), static_cast<unsigned>(codes[0]),
+                    static_cast<unsigned>(codes[1]),
+                    static_cast<unsigned>(callJson(caller, 0, "plugin_load", R"({"path":")" + other + "\"}").code));
+        os_free_library(library);
+        return 0;
+    });
+    EXPECT_TRUE(result.exited) << "signal " << result.status << "\n" << result.output;
+    EXPECT_EQ(0, result.status) << result.output;
+    char expected[128];
+    std::snprintf(expected, sizeof expected, "loaded 0x0; itself 0x%X, the other 0x0; the other again 0x%X\n",
+                  static_cast<unsigned>(E_plugin_already_loaded), static_cast<unsigned>(E_plugin_already_loaded));
+    EXPECT_NE(std::string::npos, result.output.find(expected)) << result.output;
 }
 
 TEST_F(PluginTest, LoadsAPathOnceAndAnotherSpellingAgain)

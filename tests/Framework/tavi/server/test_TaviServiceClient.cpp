@@ -43,15 +43,17 @@ constexpr char const kOk[] = "TaviRpc/1.0 200 OK\r\nSupported-Formats: TaviU64Js
 
 /// The protocol server of another process, as far as a service client sees
 /// it: it accepts one connection at a time on a loopback port, answers the
-/// handshake, registers "service.<tag>" through the connection (uniquified),
-/// runs `script`, then answers instance_ping with its tag and leaves
-/// client_hold unanswered, until the connection ends.
+/// handshake (once `beforeAnswer` has returned), registers "service.<tag>"
+/// through the connection (uniquified), runs `script`, then answers
+/// instance_ping with its tag and leaves client_hold unanswered, until the
+/// connection ends.
 class FakeService
 {
 public:
     using Script = std::function<void(WirePeer& peer, uint64_t ownId)>;
 
-    explicit FakeService(std::string tag, Script script = {}) : tag_(std::move(tag)), script_(std::move(script))
+    explicit FakeService(std::string tag, Script script = {}, std::function<void()> beforeAnswer = {})
+        : tag_(std::move(tag)), script_(std::move(script)), beforeAnswer_(std::move(beforeAnswer))
     {
         if (os_socket_create_tcp(&listener_) != os_socket_ok || os_socket_poller_create(&poller_) != os_socket_ok)
             throw std::runtime_error("FakeService: no socket");
@@ -98,8 +100,13 @@ private:
             if (os_socket_poller_wait(poller_, 20, &woken) != os_socket_ok)
                 continue;
             os_socket_t accepted = os_invalid_socket;
-            if (os_socket_accept(listener_, &accepted, nullptr, nullptr) == os_socket_ok)
+            if (os_socket_accept(listener_, &accepted, nullptr, nullptr) != os_socket_ok)
+                continue;
+            // A client that gave up and closed ends only its connection.
+            try {
                 serve(accepted);
+            } catch (std::runtime_error const&) {
+            }
         }
     }
 
@@ -108,6 +115,8 @@ private:
         WirePeer peer(WirePeer::Adopt{}, accepted);
         if (peer.receiveHeader().empty())
             return;
+        if (beforeAnswer_)
+            beforeAnswer_();
         peer.send(kOk);
         peer.send(WirePeer::u64JsonFrame(jsonWords(requestText(
             1, 0, "instanceRegistry_registerInstance", R"("instName":"service.)" + tag_ + R"(","uniquify":true)"))));
@@ -143,6 +152,7 @@ private:
 
     std::string tag_;
     Script script_;
+    std::function<void()> beforeAnswer_;
     os_socket_t listener_ = os_invalid_socket;
     os_socket_poller_t poller_ = nullptr;
     uint16_t port_ = 0;
@@ -240,6 +250,51 @@ TEST(TaviServiceClient, DisconnectingAndDestroyingAnswerTheRequestsInFlight)
     reply = heldAtTheEnd.wait();
     EXPECT_EQ(q0lyn::E_not_connected, reply.code);
     EXPECT_EQ(heldAtTheEnd.connectionLostText(), reply.message);
+}
+
+// A connect waits for its peer without holding up the callers of other
+// services; a second connect to the same service waits for the first's
+// outcome.
+TEST(TaviServiceClient, AConnectWaitingForItsPeerHoldsUpOnlyConnectsToThatPeer)
+{
+    TaviGlobalInstance global;
+    std::atomic<bool> asked{false};
+    std::atomic<bool> answer{false};
+    FakeService slow("S", {}, [&] {
+        asked.store(true);
+        waitUntil([&] { return answer.load(); }, 2min);
+    });
+    FakeService other("B");
+    TaviServiceClient client(&global);
+    std::atomic<bool> firstReturned{false};
+    std::atomic<int> firstCode{q0lyn::E_ok};
+    std::atomic<int> secondCode{q0lyn::E_ok};
+    auto connectSlow = [&](std::atomic<int>& code) {
+        std::string errorText;
+        code.store(client.connectService("127.0.0.1", slow.port(), 60000, errorText));
+    };
+    std::thread first([&] {
+        connectSlow(firstCode);
+        firstReturned.store(true);
+    });
+    bool const connecting = waitUntil([&] { return asked.load(); }, 1min);
+    EXPECT_TRUE(connecting);
+    std::thread second;
+    if (connecting)
+        second = std::thread([&] { connectSlow(secondCode); });
+
+    std::string errorText;
+    EXPECT_EQ(q0lyn::E_ok, client.connectService("127.0.0.1", other.port(), 60000, errorText)) << errorText;
+    EXPECT_EQ(q0lyn::E_ok, client.disconnectService("127.0.0.1", other.port()));
+    EXPECT_FALSE(firstReturned.load());
+
+    answer.store(true);
+    first.join();
+    if (second.joinable())
+        second.join();
+    EXPECT_EQ(q0lyn::E_ok, firstCode.load());
+    EXPECT_EQ(q0lyn::E_already_connected, secondCode.load());
+    EXPECT_EQ("service.S", global.getInstanceName(slow.waitForRegistration(1)));
 }
 
 // A service is a peer this process connected to, not a local debugger: it

@@ -100,7 +100,7 @@ private:
 /// Two instances on the test router: "test.source", whose event add-on
 /// publishes the source INST (fields PC uint, FLAG bool, NAME string),
 /// emitted through `inst`, and "test.client", which receives callbacks. The
-/// test itself calls as the router's caller 0.
+/// test itself calls as the router's caller 0 (`call` on any thread).
 class EventBench
 {
 public:
@@ -169,7 +169,7 @@ public:
     }
 
 private:
-    uint64_t callId_ = 20;
+    std::atomic<uint64_t> callId_{20};
 };
 
 }  // namespace q0lyn

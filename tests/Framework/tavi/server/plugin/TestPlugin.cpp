@@ -3,18 +3,23 @@
 // instance_ping (echoing its payload) and test_refuse (its handler fails
 // with E_io_error); TEST_PLUGIN_TWO registers "client.twoA" and
 // "client.twoB" on a channel each; TEST_PLUGIN_SHARED registers
-// "client.sharedA" and "client.sharedB" on one channel; TEST_PLUGIN_NONE
-// exports no entry point. Every variant exports testPluginFunctions, the
-// table its last entry-point call received.
+// "client.sharedA" and "client.sharedB" on one channel; TEST_PLUGIN_NESTING
+// registers "client.nesting" and, from its entry point, loads itself again
+// and the plug-in at TEST_NESTED_PLUGIN_PATH, keeping both answers' codes
+// (testPluginNestedCodes); TEST_PLUGIN_NONE exports no entry point. Every
+// variant exports testPluginFunctions, the table its last entry-point call
+// received.
 #include "Framework/tavi/TaviErrorCode.h"
 #include "Framework/tavi/TaviErrorException.h"
 #include "Framework/tavi/TaviIncomingRequest.h"
 #include "Framework/tavi/TaviOutgoingRequest.h"
 #include "Framework/tavi/TaviU64Json.h"
 #include "Framework/tavi/TaviU64JsonReader.h"
+#include "Framework/tavi/TaviValue.h"
 #include "Framework/tavi/server/TaviCFunctions.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 
 namespace {
@@ -25,16 +30,31 @@ constexpr TaviU64JsonKey kPayload("payload");
 
 TaviCFunctions functions;
 int lastRegistrationCode = 0;
+/// The instance id of the last registration answered, all ones before.
+uint64_t lastRegisteredId = ~0ull;
+/// The codes of the nesting variant's two plug-in loads.
+int nestedCodes[2] = {-1, -1};
 
 [[maybe_unused]] int handleMessage(void*, uint64_t const* message)
 {
     const size_t size = static_cast<size_t>(message[0] & u64json::kLow48);
     if (u64json::topByte(message[0]) == 0xE2) {
-        // The answer to a registration, delivered during handleMessage.
+        // The answer to a request of the entry point, delivered during
+        // handleMessage: a registration (id 1) or a nested load (id 2, 3).
         TaviOutgoingRequest response;
         response.setResponse(message, size);
         response.parseResponse();
-        lastRegistrationCode = response.getErrorCode();
+        const uint64_t call = message[1] & 0xFFFFFFFFu;
+        if (call == 1) {
+            lastRegistrationCode = response.getErrorCode();
+            if (lastRegistrationCode == 0) {
+                TaviInstanceInfo info;
+                response.getResultReader().readInstanceInfo(info);
+                lastRegisteredId = info.instId;
+            }
+        } else if (call == 2 || call == 3) {
+            nestedCodes[call - 2] = response.getErrorCode();
+        }
         return 0;
     }
     try {
@@ -82,6 +102,24 @@ void registerInstance(char const* name, uint64_t channelId)
 }
 #endif
 
+#ifdef TEST_PLUGIN_NESTING
+constexpr TaviU64JsonKey kPath("path");
+
+/// plugin_load of `path` as call `call` of the registered instance.
+void loadFromTheEntryPoint(char const* path, uint64_t call)
+{
+    TaviOutgoingRequest request;
+    request.beginRequest("plugin_load", 0);
+    request.params().member(kPath).writeCString(path);
+    TaviU64JsonWriter& words = request.getRequestWords();
+    request.getRequestWriter().setNotification(false);
+    request.getRequestWriter().finish();
+    words[0] = (words[0] & ~(uint64_t(0xFF) << 56)) | u64json::kRequest;
+    words[1] = lastRegisteredId << 32 | call;
+    functions.handleMessage(functions.context, words.data());
+}
+#endif
+
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) TaviCFunctions const* testPluginFunctions()
@@ -92,6 +130,11 @@ extern "C" __attribute__((visibility("default"))) TaviCFunctions const* testPlug
 extern "C" __attribute__((visibility("default"))) int testPluginRegistrationCode()
 {
     return lastRegistrationCode;
+}
+
+extern "C" __attribute__((visibility("default"))) int const* testPluginNestedCodes()
+{
+    return nestedCodes;
 }
 
 #ifndef TEST_PLUGIN_NONE
@@ -107,6 +150,12 @@ extern "C" __attribute__((visibility("default"))) int taviInitPlugin(TaviCFuncti
     const uint64_t channelId = openChannel();
     registerInstance("client.sharedA", channelId);
     registerInstance("client.sharedB", channelId);
+#elif defined(TEST_PLUGIN_NESTING)
+    registerInstance("client.nesting", openChannel());
+    if (char const* self = std::getenv("TEST_NESTING_PLUGIN_PATH"))
+        loadFromTheEntryPoint(self, 2);
+    if (char const* other = std::getenv("TEST_NESTED_PLUGIN_PATH"))
+        loadFromTheEntryPoint(other, 3);
 #endif
     return 0;
 }
