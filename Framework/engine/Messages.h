@@ -134,6 +134,15 @@ constexpr char const kTaviPeerNotificationDropped[] = "Dropping notification fro
 // reach what the end takes down, is refused (E_operation_interrupted).
 constexpr char const kTaviSimulationEnded[] = "The simulation has ended";
 constexpr char const kTaviSimulationShuttingDown[] = "The simulation is shutting down";
+// The thread that serves debuggers' requests once the end's steps are done.
+constexpr char const kAfterEndThreadName[] = "VLM Tavi End";
+// What an exception thrown while it served a message said.
+constexpr char const kTaviAfterEndFailure[] = "A debug-protocol message served after the end failed: %s\n";
+// What the engine's threads wait for, when the lock discipline ends the process.
+constexpr char const kTaviWaitForMessage[] = "a debug-protocol message for the simulation thread";
+constexpr char const kTaviWaitForDirectRun[] = "another thread's direct run to end";
+constexpr char const kTaviWaitForAfterEnd[] = "the thread serving debuggers after the end to end";
+constexpr char const kTaviWaitForDelegates[] = "the debug-protocol calls inside the engine";
 
 // Engine call traces.
 constexpr char const kTraceCreate[] = "create('%s', %p)";

@@ -1,5 +1,6 @@
 #include "Framework/engine/SimulationEngine.h"
 
+#include "Framework/engine/EngineTaviGate.h"
 #include "Framework/engine/EngineTrace.h"
 #include "Framework/engine/Kivhold.h"
 #include "Framework/engine/Messages.h"
@@ -28,6 +29,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 
 namespace qor {
 
@@ -39,6 +41,8 @@ std::atomic<SimulationEngine*> theEngine{nullptr};
 /// here until the process has gone.
 struct KeptToProcessEnd
 {
+    /// What the delegates of the kept instance reach the engine through, closed.
+    std::unique_ptr<EngineTaviGate> gate;
     /// The call loggers, which the adapters and the host may still call.
     std::unique_ptr<VOKA2Logger::VOKALoggerSet> loggers;
     std::unique_ptr<VOKATaviAdapterManager> adapters;
@@ -155,13 +159,36 @@ SimulationEngine::SimulationEngine(std::string const& id, qor_simcontrol_if* con
 
 SimulationEngine::~SimulationEngine()
 {
+    detachTaviAtExit();
     destructSimulationEngine(true);
     sed::theEngine.store(nullptr, std::memory_order_release);
-    // Answered while the router that carries the answers is still here.
-    for (zg::AsyncEvent* event : m_debugQueue)
-        event->cancel();
-    m_debugQueue.clear();
     keepTaviToProcessEnd();
+}
+
+void SimulationEngine::detachTaviAtExit()
+{
+    // What a debugger asks from now on is refused: the platform goes.
+    m_endDone.store(true, std::memory_order_release);
+    // Once the router has let go of the engine (waiting for the calls in it),
+    // nothing is queued any more.
+    if (m_taviGlobalInstance)
+        m_taviGlobalInstance->setProxyInterface(nullptr);
+    // What "VLM Tavi End" or another thread still waits for would come too
+    // late: a debugger's synchronous callback would otherwise hold the exit
+    // for its whole time-out.
+    if (m_taviInstance)
+        m_taviInstance->getPendingRequests().closeAllDestinations();
+    stopServingAfterEnd();
+    // Answered while the router that carries the answers is still here.
+    std::deque<zg::AsyncEvent*> left;
+    {
+        std::lock_guard<zg::OrderedRecursiveMutex> guard(m_debugMutex);
+        left.swap(m_debugQueue);
+    }
+    for (zg::AsyncEvent* event : left)
+        event->cancel();
+    if (m_taviGate)
+        m_taviGate->close();
 }
 
 void SimulationEngine::releaseTavi()
@@ -176,8 +203,13 @@ void SimulationEngine::releaseTavi()
     // destroyed after it.
     if (m_taviInstance)
         m_taviInstance->unregister();
+    // The router lets go of the engine once no call is in it; "VLM Tavi End"
+    // then answers what was queued (to instances that are gone) and ends.
     if (m_taviGlobalInstance)
         m_taviGlobalInstance->setProxyInterface(nullptr);
+    stopServingAfterEnd();
+    if (m_taviGate)
+        m_taviGate->close();
     m_taviSimulation.reset();
     m_taviSimulationTime.reset();
     m_taviEventAddOn = nullptr;
@@ -189,14 +221,15 @@ void SimulationEngine::keepTaviToProcessEnd()
 {
     if (!m_taviGlobalInstance && !m_vokaTaviAdapterManager && (!m_vokaLoggers || m_vokaLoggers->empty()))
         return;
-    // The router outlives the engine and delivers by itself from now on. The
-    // engine's instance stays registered: at the process's exit its
-    // unregistration would route through thread-local state already gone.
-    if (m_taviGlobalInstance)
-        m_taviGlobalInstance->setProxyInterface(nullptr);
-    sed::keptToProcessEnd = new sed::KeptToProcessEnd{std::move(m_vokaLoggers),    std::move(m_vokaTaviAdapterManager),
-                                                      std::move(m_taviSimulation), std::move(m_taviSimulationTime),
-                                                      std::move(m_taviInstance),   std::move(m_taviGlobalInstance)};
+    // The router outlives the engine and delivers by itself from now on (it
+    // let go of the engine in detachTaviAtExit). The engine's instance stays
+    // registered, its delegates answering without the engine: at the
+    // process's exit its unregistration would route through thread-local
+    // state already gone.
+    sed::keptToProcessEnd = new sed::KeptToProcessEnd{
+        std::move(m_taviGate),          std::move(m_vokaLoggers),        std::move(m_vokaTaviAdapterManager),
+        std::move(m_taviSimulation),    std::move(m_taviSimulationTime), std::move(m_taviInstance),
+        std::move(m_taviGlobalInstance)};
     m_taviEventAddOn = nullptr;
 }
 
@@ -226,7 +259,7 @@ void SimulationEngine::registerInterfaces()
 
 void SimulationEngine::registerSynchronousThread(std::uint32_t threadId)
 {
-    std::lock_guard<std::recursive_mutex> guard(m_debugMutex);
+    std::lock_guard<zg::OrderedRecursiveMutex> guard(m_debugMutex);
     ThreadList const* current = m_synchronousThreads.load(std::memory_order_relaxed);
     auto next = std::make_unique<ThreadList>(current != nullptr ? *current : ThreadList());
     next->push_back(threadId);
@@ -244,6 +277,20 @@ bool SimulationEngine::isSynchronousThread(std::uint32_t threadId) const
         if (id == threadId)
             return true;
     return false;
+}
+
+bool SimulationEngine::actsAsSimulationThread(std::uint32_t threadId) const
+{
+    return isSynchronousThread(threadId) || threadId == m_directRunner.load(std::memory_order_acquire);
+}
+
+bool SimulationEngine::servesDebugQueue(std::uint32_t threadId) const
+{
+    if (m_ended.load(std::memory_order_acquire)) {
+        std::uint32_t const server = m_afterEndThreadId.load(std::memory_order_acquire);
+        return server == kEveryThreadServes || threadId == server;
+    }
+    return actsAsSimulationThread(threadId);
 }
 
 std::string SimulationEngine::systemName() const

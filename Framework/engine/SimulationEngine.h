@@ -15,6 +15,7 @@
 #include "Framework/zg/ports/SimExecutionControlProtocolFennick.h"
 #include "Framework/zg/ports/VOKAExecutionControlProtocolFennick.h"
 #include "Framework/zg/scheduler/SchedulerObjects.h"
+#include "Framework/zg/support/LockOrder.h"
 #include "Framework/zg/support/OSSync.h"
 
 #include <atomic>
@@ -76,6 +77,7 @@ namespace simulation_engine_debug_detail {
 class TaviMessageAsyncEvent;
 }
 
+class EngineTaviGate;
 class Kivhold;
 class QORSimulationEngineCP;
 class VOKACallbackObj;
@@ -126,10 +128,20 @@ struct MemoryDumpRequest
 /// the simulation callbacks, the error callbacks and the selection count have
 /// a mutex each, never two held at once. Debuggers' threads reach model state
 /// only through the debug request queue (m_debugMutex, recursive, guards the
-/// queue; runRunnable decides under it) or directly when they were registered
-/// as synchronous threads. getProxyingOK takes no lock: the synchronous
-/// threads are an append-only list published atomically, and the flags it
-/// reads are atomic.
+/// queue; runRunnable decides under it), directly when they were registered
+/// as synchronous threads, or in a direct run (runRunnable while the
+/// simulation thread rests), during which the running thread stands in for
+/// the simulation thread. No lock is held while a thread waits for another
+/// (Framework/zg/support/LockOrder.h). getProxyingOK takes no lock: the
+/// synchronous threads are an append-only list published atomically, and
+/// the flags it reads are atomic.
+///
+/// Debug-protocol messages for the engine's instance and the components'
+/// reach model state the same way: the proxy queues them for the simulation
+/// thread, which serves them also while one of its own calls waits. Once the
+/// end's steps are done (finishEnd) a thread of the engine's, "VLM Tavi End",
+/// serves the queue in its place until the engine releases the debug
+/// protocol.
 class SimulationEngine : public zg::ComponentWithPorts,
                          public vexal::VOKASimulation,
                          public vexal::VOKABroker,
@@ -206,9 +218,10 @@ public:
     /// proxying off or single-threaded; otherwise queues a copy for the
     /// simulation thread and returns.
     void forwardMessage(tavi::q0lyn::TaviInterface* sink, uint64_t destInstId, uint64_t const* message) override;
-    /// On a synchronous thread: optionally waits for a queued request, then
-    /// processes the queue; E_current_thread_does_not_have_a_message_queue
-    /// elsewhere.
+    /// On the thread that serves the debug queue (see servesDebugQueue):
+    /// optionally waits for a queued request (once the teardown has begun,
+    /// at most a moment), then processes the queue;
+    /// E_current_thread_does_not_have_a_message_queue elsewhere.
     int processAsyncMessages(bool waitForMessage) override;
     /// Takes the departed peer's own requests out of the debug queue.
     void dropRequestsOfChannel(uint64_t channelId) override;
@@ -422,6 +435,18 @@ private:
     /// scheduler and the controller.
     void queueDebugEvent(zg::AsyncEvent* event);
     bool isSynchronousThread(std::uint32_t threadId) const;
+    /// Whether VOKA calls on the thread run at once rather than through
+    /// runRunnable: a synchronous thread, or the thread of a direct run.
+    bool actsAsSimulationThread(std::uint32_t threadId) const;
+    /// Whether the thread serves the debug queue: debug-protocol messages it
+    /// sends to this process's instances are handled at once, and its calls
+    /// serve the queue while they wait. Until the end is done, as
+    /// actsAsSimulationThread; then only "VLM Tavi End".
+    bool servesDebugQueue(std::uint32_t threadId) const;
+    /// Waits, with `lock` (on m_debugMutex, held once) given up meanwhile,
+    /// until no other thread runs a direct run: the simulation thread may
+    /// not move beside one.
+    void awaitDirectRun(std::unique_lock<zg::OrderedRecursiveMutex>& lock);
     /// The scheduler's current time in ticks and their rate in hertz (0, 0
     /// without scheduler); on the simulation thread.
     void currentTime(std::uint64_t& ticks, std::uint64_t& hertz) const;
@@ -595,8 +620,13 @@ private:
     /// destructor calls it.
     void releasePeerBacklog(std::uint64_t channelId, std::uint64_t bytes);
     friend class simulation_engine_debug_detail::TaviMessageAsyncEvent;
-    std::recursive_mutex m_debugMutex;
+    zg::OrderedRecursiveMutex m_debugMutex{"SimulationEngine debug queue", zg::LockRank::EngineDebugQueue};
     std::condition_variable_any m_debugCondition;
+    // The thread of the direct run in progress (runRunnable while the
+    // simulation thread rests), 0 without one; changed under m_debugMutex.
+    // It stands in for the simulation thread meanwhile: its calls serve the
+    // queue, and the simulation thread waits before it moves (awaitDirectRun).
+    std::atomic<std::uint32_t> m_directRunner{0};
     SchedulerCallback m_schedulerCallback;
     DebugTargetController m_debugTargetController;
 
@@ -616,38 +646,44 @@ private:
     void leaveStopped();
 
     std::atomic<bool> m_endDone{false};
-    // The end's steps are done and its last drain of the debug queue has run
-    // (finishEnd): no thread serves the queue any more, so the proxy hands
-    // messages on at once (deliverAfterEnd). Set under m_debugMutex, so that
-    // a message is either queued before the last drain or handed on.
+    // The end's steps are done (finishEnd): "VLM Tavi End" serves the debug
+    // queue from then on. Set under m_debugMutex.
     std::atomic<bool> m_ended{false};
-    // Held while a message for an instance of this process is handed on after
-    // the end, and by the end's last drain: one such request runs at a time,
-    // as it did on the simulation thread. Recursive: a handler's own messages
-    // to this process's instances are handed on from inside it.
-    std::recursive_mutex m_afterEndMutex;
-    /// The proxy's delivery once the end is done: responses (their callers
-    /// wait) and messages to a peer's instance (only sent over its
-    /// connection) at once; a message for an instance of this process one at
-    /// a time, routed again under m_afterEndMutex so that it finds its
-    /// destination still registered or is answered E_unknown_instance_id.
-    void deliverAfterEnd(tavi::q0lyn::TaviGlobalInstance* router, tavi::q0lyn::TaviInterface* sink,
-                         std::uint64_t destInstId, std::uint64_t const* message);
-    /// The end's last step: serves what the debug queue still holds on the
-    /// simulation thread, after which messages are handed on at once.
+    /// The end's last step: hands the debug queue to "VLM Tavi End".
     void finishEnd();
+    /// The body of "VLM Tavi End": serves the debug queue as the simulation
+    /// thread did, cancelling what does not run while ending, until
+    /// stopServingAfterEnd and the queue is empty.
+    void serveAfterEnd();
+    /// Stops "VLM Tavi End" once the queue is empty and joins it; nothing
+    /// without it. The engine's thread, once no message is queued any more
+    /// (the proxy has been removed).
+    void stopServingAfterEnd();
+    std::thread m_afterEndThread;
+    /// Its thread id once it serves; kEveryThreadServes when it could not be
+    /// started: every thread then hands messages on at once.
+    std::atomic<std::uint32_t> m_afterEndThreadId{0};
+    static constexpr std::uint32_t kEveryThreadServes = ~0u;
+    // Asks "VLM Tavi End" to end; under m_debugMutex.
+    bool m_afterEndStop = false;
     /// Refuses a debugger's request to start, stop or reset the simulation
     /// (or to reach what the end takes down) by raising E_operation_interrupted
     /// with the reason: once the end has begun, and with `shutdownToo` once a
     /// shutdown has been requested.
     void refuseWhenEnding(bool shutdownToo) const;
-    // The simulation time at the end, taken on the simulation thread before
-    // debuggers' requests are delivered on their own threads (end()); from
-    // then on simulationTime_get answers it on any other thread, which may
-    // not read the scheduler.
-    std::uint64_t m_endTicks = 0;
-    std::uint64_t m_endTickHz = 0;
-    std::atomic<bool> m_endTimeTaken{false};
+    /// What the debug-protocol delegates reach the engine through; kept to
+    /// the process end with the instance that calls them (see
+    /// keepTaviToProcessEnd).
+    std::unique_ptr<EngineTaviGate> m_taviGate;
+    /// The router of the engine's messages, for as long as the proxy is
+    /// installed: the global instance, at a fixed address.
+    tavi::q0lyn::TaviGlobalInstance* m_router = nullptr;
+    /// The engine's side of the debug protocol at process exit: the router
+    /// stops calling the engine (waiting for calls in it), "VLM Tavi End"
+    /// stops, what is still queued is cancelled, and the delegates stop
+    /// reaching the engine (waiting for those in it). Runnables are refused
+    /// from then on. Simulation thread, in the destructor.
+    void detachTaviAtExit();
     bool m_destructed = false;
     std::atomic<bool> m_stopRequested{false};
     std::atomic<bool> m_simulationStarted{false};
@@ -659,8 +695,8 @@ private:
     // runs nothing of its own: set when one of the engine's callbacks of the
     // stop point (notify_debuggable, notify_idle) returns while m_stopped,
     // cleared as each of them begins, by notify_running and by a run request;
-    // always under m_debugMutex, which a request run directly holds, so the
-    // simulation thread waits for it before it does anything else.
+    // always under m_debugMutex; the simulation thread waits for a direct
+    // run in progress before it does anything else (awaitDirectRun).
     std::atomic<bool> m_parked{false};
     // Queued events the simulation thread has taken and not yet finished;
     // under m_debugMutex.

@@ -1,3 +1,4 @@
+#include "Framework/engine/EngineTaviGate.h"
 #include "Framework/engine/EngineTrace.h"
 #include "Framework/engine/Kivhold.h"
 #include "Framework/engine/Messages.h"
@@ -20,6 +21,7 @@
 #include "Framework/tavi/server/TaviRpcAdapterTcp.h"
 #include "Framework/zg/scheduler/SchedulerInterfaceForComponents.h"
 #include "Framework/zg/support/AsyncEvent.h"
+#include "Framework/zg/support/LockOrder.h"
 #include "Framework/zg/support/OSSync.h"
 #include "Framework/zg/support/VLMEnvironmentVariables.h"
 
@@ -31,6 +33,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace qor {
@@ -191,19 +194,35 @@ constexpr SeverityName kLogSeverities[] = {
 
 namespace sedd = simulation_engine_debug_detail;
 
+namespace {
+
+EngineTaviGate& gateOf(void* context)
+{
+    return *static_cast<EngineTaviGate*>(context);
+}
+
+}  // namespace
+
 void SimulationEngine::initTavi()
 {
     using tavi::q0lyn::TaviInstanceSimulation;
     using tavi::q0lyn::TaviInstanceSimulationTime;
+    m_router = m_taviGlobalInstance.get();
+    // Every delegate reaches the engine through the gate: they outlive the
+    // engine when it goes at process exit (keepTaviToProcessEnd).
+    m_taviGate = std::make_unique<EngineTaviGate>(this);
+    EngineTaviGate* const gate = m_taviGate.get();
     m_taviGlobalInstance->setProxyInterface(this);
-    m_taviGlobalInstance->setLogMessageFunction([this](std::string const& messageText, std::string const& severity) {
-        for (sedd::SeverityName const& entry : sedd::kLogSeverities) {
-            if (severity == entry.name) {
-                message(messageText, entry.severity);
-                return tavi::q0lyn::E_ok;
+    m_taviGlobalInstance->setLogMessageFunction([gate](std::string const& messageText, std::string const& severity) {
+        return gate->enter([&](SimulationEngine& engine) {
+            for (sedd::SeverityName const& entry : sedd::kLogSeverities) {
+                if (severity == entry.name) {
+                    engine.message(messageText, entry.severity);
+                    return tavi::q0lyn::E_ok;
+                }
             }
-        }
-        return tavi::q0lyn::E_unsupported_argument_value;
+            return tavi::q0lyn::E_unsupported_argument_value;
+        });
     });
     m_taviInstance = std::make_unique<tavi::q0lyn::TaviInstance>(m_taviGlobalInstance.get(), text::kTaviInstanceName,
                                                                  tavi::q0lyn::TaviInstance::THROW_ON_ERROR);
@@ -213,52 +232,58 @@ void SimulationEngine::initTavi()
 
     m_taviSimulationTime = std::make_unique<TaviInstanceSimulationTime>(m_taviInstance.get(), m_taviEventAddOn);
     m_taviSimulationTime->registerEventProxy();
-    m_taviSimulationTime->setRunDelegate(TaviInstanceSimulationTime::RunDelegate(this, [](void* context) {
-        auto* engine = static_cast<SimulationEngine*>(context);
-        engine->refuseWhenEnding(true);
-        engine->leaveStopped();
-        engine->m_controller->run();
-        return tavi::q0lyn::E_ok;
+    m_taviSimulationTime->setRunDelegate(TaviInstanceSimulationTime::RunDelegate(gate, [](void* context) {
+        return gateOf(context).enter([](SimulationEngine& engine) {
+            engine.refuseWhenEnding(true);
+            engine.leaveStopped();
+            engine.m_controller->run();
+            return tavi::q0lyn::E_ok;
+        });
     }));
-    m_taviSimulationTime->setStopDelegate(TaviInstanceSimulationTime::StopDelegate(this, [](void* context) {
-        auto* engine = static_cast<SimulationEngine*>(context);
-        engine->refuseWhenEnding(true);
-        engine->m_controller->stop();
-        return tavi::q0lyn::E_ok;
+    m_taviSimulationTime->setStopDelegate(TaviInstanceSimulationTime::StopDelegate(gate, [](void* context) {
+        return gateOf(context).enter([](SimulationEngine& engine) {
+            engine.refuseWhenEnding(true);
+            engine.m_controller->stop();
+            return tavi::q0lyn::E_ok;
+        });
     }));
     m_taviSimulationTime->setGetDelegate(TaviInstanceSimulationTime::GetDelegate(
-        this, [](void* context, std::uint64_t& ticks, std::uint64_t& hertz, bool& running) {
-            auto* engine = static_cast<SimulationEngine*>(context);
-            if (engine->m_endTimeTaken.load(std::memory_order_acquire) &&
-                !engine->isSynchronousThread(os_current_thread_id())) {
-                ticks = engine->m_endTicks;
-                hertz = engine->m_endTickHz;
-                running = false;
+        gate, [](void* context, std::uint64_t& ticks, std::uint64_t& hertz, bool& running) {
+            // From the end's first step on the time stands at the end, on
+            // every thread: the simulation thread that serves requests while
+            // the end's phases wait for debuggers as much as any other,
+            // which may not read the scheduler.
+            running = false;
+            if (gateOf(context).getEndTime(ticks, hertz))
                 return tavi::q0lyn::E_ok;
-            }
-            engine->currentTime(ticks, hertz);
-            running = engine->m_controller->is_running();
-            return tavi::q0lyn::E_ok;
+            return gateOf(context).enter([&](SimulationEngine& engine) {
+                engine.currentTime(ticks, hertz);
+                running = engine.m_controller->is_running();
+                return tavi::q0lyn::E_ok;
+            });
         }));
 
     m_taviSimulation = std::make_unique<TaviInstanceSimulation>(m_taviInstance.get());
     m_taviSimulation->setEventHandler(m_taviEventAddOn);
     m_taviSimulation->registerSimPhaseEventProxies();
     m_taviSimulation->setResetDelegate(TaviInstanceSimulation::ResetDelegate(
-        this, [](void* context, TaviInstanceSimulation::ResetOptions const& options) {
-            auto* engine = static_cast<SimulationEngine*>(context);
-            engine->refuseWhenEnding(true);
-            if (!options.allowPartialReset && !engine->m_singleKiv)
-                return tavi::q0lyn::E_full_reset_not_supported;
-            if (engine->m_controller->is_running())
-                return tavi::q0lyn::E_simulation_running;
-            engine->resetSimulation();
-            return tavi::q0lyn::E_ok;
+        gate, [](void* context, TaviInstanceSimulation::ResetOptions const& options) {
+            return gateOf(context).enter([&](SimulationEngine& engine) {
+                engine.refuseWhenEnding(true);
+                if (!options.allowPartialReset && !engine.m_singleKiv)
+                    return tavi::q0lyn::E_full_reset_not_supported;
+                if (engine.m_controller->is_running())
+                    return tavi::q0lyn::E_simulation_running;
+                engine.resetSimulation();
+                return tavi::q0lyn::E_ok;
+            });
         }));
     m_taviSimulation->setRequestShutdownDelegate(
-        TaviInstanceSimulation::RequestShutdownDelegate(this, [](void* context) {
-            static_cast<SimulationEngine*>(context)->stopOnce();
-            return tavi::q0lyn::E_ok;
+        TaviInstanceSimulation::RequestShutdownDelegate(gate, [](void* context) {
+            return gateOf(context).enter([](SimulationEngine& engine) {
+                engine.stopOnce();
+                return tavi::q0lyn::E_ok;
+            });
         }));
     m_taviSimulation->setParameterListMode(TaviInstanceSimulation::kAskOnce);
     m_taviSimulation->clearParameterList();
@@ -276,25 +301,25 @@ void SimulationEngine::currentTime(std::uint64_t& ticks, std::uint64_t& hertz) c
 
 void SimulationEngine::forwardMessage(tavi::q0lyn::TaviInterface* sink, uint64_t destInstId, uint64_t const* message)
 {
-    if (message == sedd::t_redelivered || isSynchronousThread(os_current_thread_id()) ||
+    if (message == sedd::t_redelivered || servesDebugQueue(os_current_thread_id()) ||
         !m_vokaProxying.load(std::memory_order_acquire) || m_singleThreaded) {
         sink->taviHandleMessage(message);
         return;
     }
-    tavi::q0lyn::TaviGlobalInstance* const router = m_taviGlobalInstance.get();
-    if (m_ended.load(std::memory_order_acquire)) {
-        deliverAfterEnd(router, sink, destInstId, message);
+    tavi::q0lyn::TaviGlobalInstance* const router = m_router;
+    // Once the end is done, what nobody of this process serves goes at once:
+    // responses (their callers wait) and messages to a peer's instance (only
+    // sent over its connection).
+    unsigned const type = tavi::q0lyn::u64json::topByte(message[0]);
+    if (m_ended.load(std::memory_order_acquire) &&
+        ((type != 0xE0 && type != 0xE1) || !router->isInProcess(destInstId))) {
+        sink->taviHandleMessage(message);
         return;
     }
     auto event = std::make_unique<sedd::TaviMessageAsyncEvent>(router, destInstId, message);
     bool refused = false;
     {
-        std::unique_lock<std::recursive_mutex> guard(m_debugMutex);
-        if (m_ended.load(std::memory_order_acquire)) {
-            guard.unlock();
-            deliverAfterEnd(router, sink, destInstId, message);
-            return;
-        }
+        std::lock_guard<zg::OrderedRecursiveMutex> guard(m_debugMutex);
         if (event->isPeersOwn()) {
             using Limits = tavi::impl::TaviRpcAdapterTcp;
             static_assert(Limits::kMaxHeldMessages == 4096 && Limits::kMaxHeldBytes == std::size_t(32) << 20,
@@ -318,31 +343,23 @@ void SimulationEngine::forwardMessage(tavi::q0lyn::TaviInterface* sink, uint64_t
         return;
     }
     m_debugCondition.notify_all();
+    if (m_ended.load(std::memory_order_acquire))
+        return;
     if (m_scheduler != nullptr)
         m_scheduler->addCallback(&m_schedulerCallback);
     m_controller->wake_up();
 }
 
-void SimulationEngine::deliverAfterEnd(tavi::q0lyn::TaviGlobalInstance* router, tavi::q0lyn::TaviInterface* sink,
-                                       std::uint64_t destInstId, std::uint64_t const* message)
-{
-    unsigned const type = tavi::q0lyn::u64json::topByte(message[0]);
-    if ((type != 0xE0 && type != 0xE1) || !router->isInProcess(destInstId)) {
-        sink->taviHandleMessage(message);
-        return;
-    }
-    std::lock_guard<std::recursive_mutex> serial(m_afterEndMutex);
-    sedd::routeAtOnce(router, message);
-}
-
 int SimulationEngine::processAsyncMessages(bool waitForMessage)
 {
-    if (!isSynchronousThread(os_current_thread_id()))
+    if (!servesDebugQueue(os_current_thread_id()))
         return tavi::q0lyn::E_current_thread_does_not_have_a_message_queue;
     if (waitForMessage) {
-        std::unique_lock<std::recursive_mutex> lock(m_debugMutex);
+        // Other threads' waits may need what this thread holds: nothing is.
+        zg::ThreadWait waiting(text::kTaviWaitForMessage);
+        std::unique_lock<zg::OrderedRecursiveMutex> lock(m_debugMutex);
         auto const queued = [this] { return !m_debugQueue.empty(); };
-        auto const tearingDown = [this] { return m_taviGlobalInstance && m_taviGlobalInstance->isTearingDown(); };
+        auto const tearingDown = [this] { return m_router != nullptr && m_router->isTearingDown(); };
         m_debugCondition.wait(lock, [&] { return queued() || tearingDown(); });
         // In the teardown the caller's wait is bounded (TaviInstance's
         // teardown time-out): it looks again at its answer now and then,
@@ -356,7 +373,7 @@ int SimulationEngine::processAsyncMessages(bool waitForMessage)
 
 void SimulationEngine::releasePeerBacklog(std::uint64_t channelId, std::uint64_t bytes)
 {
-    std::lock_guard<std::recursive_mutex> guard(m_debugMutex);
+    std::lock_guard<zg::OrderedRecursiveMutex> guard(m_debugMutex);
     auto const found = m_peerBacklogs.find(channelId);
     if (found == m_peerBacklogs.end())
         return;
@@ -370,7 +387,7 @@ void SimulationEngine::dropRequestsOfChannel(uint64_t channelId)
 {
     std::vector<sedd::TaviMessageAsyncEvent*> dropped;
     {
-        std::lock_guard<std::recursive_mutex> guard(m_debugMutex);
+        std::lock_guard<zg::OrderedRecursiveMutex> guard(m_debugMutex);
         std::deque<zg::AsyncEvent*> kept;
         for (zg::AsyncEvent* event : m_debugQueue) {
             auto* message = dynamic_cast<sedd::TaviMessageAsyncEvent*>(event);
@@ -442,7 +459,7 @@ void SimulationEngine::startDebug()
     kCallTrace.report(text::kClassEngine, text::kSourceEngine, __LINE__, text::kTraceStartDebug,
                       boolText(m_debugEnabled));
     {
-        std::lock_guard<std::recursive_mutex> guard(m_debugMutex);
+        std::lock_guard<zg::OrderedRecursiveMutex> guard(m_debugMutex);
         m_simulationStarted.store(true, std::memory_order_release);
     }
     if (!m_vokaProxying.load(std::memory_order_acquire))

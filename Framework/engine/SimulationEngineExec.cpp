@@ -7,6 +7,7 @@
 #include "Framework/scheduler/systemc/RuntimeHooks.h"
 #include "Framework/zg/scheduler/SchedulerInterfaceForComponents.h"
 #include "Framework/zg/support/AsyncEvent.h"
+#include "Framework/zg/support/LockOrder.h"
 #include "Framework/zg/support/OSSync.h"
 #include "Framework/zg/support/Runnable.h"
 #include "Framework/zg/support/TypeName.h"
@@ -117,7 +118,7 @@ vexal::VOKAReturn_t SimulationEngine::vokaExecPortReset(unsigned int level)
     if (m_controller->is_running() || m_endDone.load(std::memory_order_acquire) || stopRequested())
         return vexal::VOKA_STATUS_TargetBusy;
     {
-        std::lock_guard<std::recursive_mutex> guard(m_debugMutex);
+        std::lock_guard<zg::OrderedRecursiveMutex> guard(m_debugMutex);
         if (!m_vokaProxying.load(std::memory_order_acquire) && m_simulationStarted.load(std::memory_order_acquire))
             return vexal::VOKA_STATUS_TargetBusy;
         m_debugQueue.push_back(new seed::ResetVOKAEvent(*this));
@@ -152,7 +153,7 @@ unsigned int SimulationEngine::vokaExecPortGetExecMode()
 
 bool SimulationEngine::getProxyingOK() const
 {
-    if (isSynchronousThread(os_current_thread_id()))
+    if (actsAsSimulationThread(os_current_thread_id()))
         return false;
     return m_vokaProxying.load(std::memory_order_relaxed) || !m_simulationStarted.load(std::memory_order_acquire) ||
            m_endDone.load(std::memory_order_acquire) || m_stopRequested.load(std::memory_order_acquire);
@@ -177,8 +178,9 @@ vexal::VOKAReturn_t SimulationEngine::vokaExecPortRunRunnable(zg::Runnable& runn
 
     seed::RecordingRunnable recording(runnable);
     ZGRunnableVOKAEvent* event = nullptr;
+    bool direct = false;
     {
-        std::lock_guard<std::recursive_mutex> guard(m_debugMutex);
+        std::lock_guard<zg::OrderedRecursiveMutex> guard(m_debugMutex);
         // Checked again under the queue's lock: the end's last drain of the
         // queue (endDebug) either sees this event or comes before the check,
         // so no event waits in a queue nobody drains any more.
@@ -187,17 +189,40 @@ vexal::VOKAReturn_t SimulationEngine::vokaExecPortRunRunnable(zg::Runnable& runn
         if (proxying) {
             // Directly only while the simulation thread stands still and has
             // no request of its own in hand: never beside model code.
-            if (m_simulationStarted.load(std::memory_order_acquire) && m_parked.load(std::memory_order_acquire) &&
-                m_debugQueue.empty() && m_eventsRunning == 0) {
-                runnable.run();
-                return vexal::VOKA_STATUS_OK;
-            }
+            direct = m_simulationStarted.load(std::memory_order_acquire) && m_parked.load(std::memory_order_acquire) &&
+                     m_debugQueue.empty() && m_eventsRunning == 0;
         } else if (m_simulationStarted.load(std::memory_order_acquire) || m_endDone.load(std::memory_order_acquire) ||
                    stopRequested()) {
             return vexal::VOKA_STATUS_TargetBusy;
         }
-        event = new ZGRunnableVOKAEvent(&recording);
-        m_debugQueue.push_back(event);
+        if (direct) {
+            // This thread stands in for the simulation thread until the run
+            // ends, with the lock let go: what the run does may wait for
+            // other threads (a synchronous event callback's debugger, whose
+            // requests this thread then serves).
+            m_directRunner.store(os_current_thread_id(), std::memory_order_release);
+            ++m_eventsRunning;
+        } else {
+            event = new ZGRunnableVOKAEvent(&recording);
+            m_debugQueue.push_back(event);
+        }
+    }
+    if (direct) {
+        struct EndOfRun
+        {
+            SimulationEngine& engine;
+            ~EndOfRun()
+            {
+                {
+                    std::lock_guard<zg::OrderedRecursiveMutex> guard(engine.m_debugMutex);
+                    --engine.m_eventsRunning;
+                    engine.m_directRunner.store(0, std::memory_order_release);
+                }
+                engine.m_debugCondition.notify_all();
+            }
+        } endOfRun{*this};
+        runnable.run();
+        return vexal::VOKA_STATUS_OK;
     }
     m_debugCondition.notify_all();
     if (m_scheduler != nullptr)
@@ -214,7 +239,8 @@ void SimulationEngine::processDebug(bool reject)
     if (!m_vokaProxying.load(std::memory_order_acquire))
         kCallTrace.report(text::kClassEngine, text::kSourceEngine, __LINE__, text::kTraceProcessDebug,
                           boolText(reject));
-    std::unique_lock<std::recursive_mutex> lock(m_debugMutex);
+    std::unique_lock<zg::OrderedRecursiveMutex> lock(m_debugMutex);
+    awaitDirectRun(lock);
     while (!m_debugQueue.empty()) {
         zg::AsyncEvent* event = m_debugQueue.front();
         m_debugQueue.pop_front();
@@ -230,21 +256,41 @@ void SimulationEngine::processDebug(bool reject)
     }
 }
 
+void SimulationEngine::awaitDirectRun(std::unique_lock<zg::OrderedRecursiveMutex>& lock)
+{
+    std::uint32_t const self = os_current_thread_id();
+    auto const free = [this, self] {
+        std::uint32_t const runner = m_directRunner.load(std::memory_order_acquire);
+        return runner == 0 || runner == self;
+    };
+    while (!free()) {
+        lock.unlock();
+        {
+            zg::ThreadWait waiting(text::kTaviWaitForDirectRun);
+            std::unique_lock<zg::OrderedRecursiveMutex> again(m_debugMutex);
+            m_debugCondition.wait(again, free);
+        }
+        lock.lock();
+    }
+}
+
 void SimulationEngine::leaveParked()
 {
-    std::lock_guard<std::recursive_mutex> guard(m_debugMutex);
+    std::unique_lock<zg::OrderedRecursiveMutex> lock(m_debugMutex);
+    awaitDirectRun(lock);
     m_parked.store(false, std::memory_order_release);
 }
 
 void SimulationEngine::returnToParked()
 {
-    std::lock_guard<std::recursive_mutex> guard(m_debugMutex);
+    std::lock_guard<zg::OrderedRecursiveMutex> guard(m_debugMutex);
     m_parked.store(m_stopped, std::memory_order_release);
 }
 
 void SimulationEngine::leaveStopped()
 {
-    std::lock_guard<std::recursive_mutex> guard(m_debugMutex);
+    std::unique_lock<zg::OrderedRecursiveMutex> lock(m_debugMutex);
+    awaitDirectRun(lock);
     m_stopped = false;
     m_parked.store(false, std::memory_order_release);
 }

@@ -1,5 +1,6 @@
 #include "Framework/components/runtime/TargetInfoEntry.h"
 #include "Framework/engine/Banners.h"
+#include "Framework/engine/EngineTaviGate.h"
 #include "Framework/engine/EngineTrace.h"
 #include "Framework/engine/Kivhold.h"
 #include "Framework/engine/Messages.h"
@@ -16,6 +17,7 @@
 #include "Framework/zg/parameters/ParamsLogger.h"
 #include "Framework/zg/scheduler/SchedulerInterfaceForComponents.h"
 #include "Framework/zg/support/GlobalData.h"
+#include "Framework/zg/support/LockOrder.h"
 #include "Framework/zg/support/OSSync.h"
 #include "Framework/zg/support/VLMEnvironmentVariables.h"
 
@@ -376,7 +378,7 @@ bool SimulationEngine::stopOnce()
 void SimulationEngine::resetSimulation()
 {
     {
-        std::lock_guard<std::recursive_mutex> guard(m_debugMutex);
+        std::lock_guard<zg::OrderedRecursiveMutex> guard(m_debugMutex);
         m_simulationStarted.store(false, std::memory_order_release);
     }
     emitPhase(Phase::TAVI_SIM_PHASE_RESET_ENTER);
@@ -388,7 +390,7 @@ void SimulationEngine::resetSimulation()
     }
     emitPhase(Phase::TAVI_SIM_PHASE_RESET_LEAVE);
     {
-        std::lock_guard<std::recursive_mutex> guard(m_debugMutex);
+        std::lock_guard<zg::OrderedRecursiveMutex> guard(m_debugMutex);
         m_simulationStarted.store(true, std::memory_order_release);
     }
     if (!m_vokaExecPort.callbackReset.isUnbound())
@@ -418,7 +420,7 @@ void SimulationEngine::notify_stopped()
         // The simulation thread stands still until it is asked to run; it
         // rests between the stop point's callbacks, where debuggers' requests
         // may run on their own threads (see m_parked).
-        std::lock_guard<std::recursive_mutex> guard(m_debugMutex);
+        std::lock_guard<zg::OrderedRecursiveMutex> guard(m_debugMutex);
         m_stopped = true;
     }
     if (m_debugEnabled)
@@ -487,12 +489,57 @@ void SimulationEngine::message(std::string const& messageText, int severity)
 
 void SimulationEngine::finishEnd()
 {
-    std::lock_guard<std::recursive_mutex> serial(m_afterEndMutex);
     {
-        std::lock_guard<std::recursive_mutex> guard(m_debugMutex);
+        std::lock_guard<zg::OrderedRecursiveMutex> guard(m_debugMutex);
         m_ended.store(true, std::memory_order_release);
+        if (m_router != nullptr) {
+            try {
+                m_afterEndThread = std::thread(&SimulationEngine::serveAfterEnd, this);
+                return;
+            } catch (std::system_error const&) {
+                // Below.
+            }
+        }
     }
+    // Without a thread to serve it, what the queue holds is answered now and
+    // every message is handed on at once from here on (m_ended without
+    // "VLM Tavi End": no thread serves the queue).
+    m_afterEndThreadId.store(kEveryThreadServes, std::memory_order_release);
     processDebug(true);
+}
+
+void SimulationEngine::serveAfterEnd()
+{
+    os_set_thread_name(nullptr, text::kAfterEndThreadName);
+    m_afterEndThreadId.store(os_current_thread_id(), std::memory_order_release);
+    for (;;) {
+        {
+            zg::ThreadWait waiting(text::kTaviWaitForMessage);
+            std::unique_lock<zg::OrderedRecursiveMutex> lock(m_debugMutex);
+            m_debugCondition.wait(lock, [this] { return !m_debugQueue.empty() || m_afterEndStop; });
+            if (m_debugQueue.empty())
+                return;
+        }
+        try {
+            processDebug(true);
+        } catch (std::exception const& e) {
+            // The thread goes on serving: one message's failure is its own.
+            m_router->getLogger().logError(text::kTaviAfterEndFailure, e.what());
+        }
+    }
+}
+
+void SimulationEngine::stopServingAfterEnd()
+{
+    if (!m_afterEndThread.joinable())
+        return;
+    {
+        std::lock_guard<zg::OrderedRecursiveMutex> guard(m_debugMutex);
+        m_afterEndStop = true;
+    }
+    m_debugCondition.notify_all();
+    zg::ThreadWait waiting(text::kTaviWaitForAfterEnd);
+    m_afterEndThread.join();
 }
 
 void SimulationEngine::end()
@@ -500,6 +547,12 @@ void SimulationEngine::end()
     kCallTrace.report(text::kClassEngine, text::kSourceEngine, __LINE__, text::kTraceEnd);
     if (m_endDone.exchange(true, std::memory_order_acq_rel))
         return;
+    {
+        // No direct run begins from here on (runRunnable looks at m_endDone
+        // under the lock); one in progress ends before the end moves on.
+        std::unique_lock<zg::OrderedRecursiveMutex> lock(m_debugMutex);
+        awaitDirectRun(lock);
+    }
     // A model's sc_stop ends the simulation before the engine hears of it.
     if (m_runsUntilShutdown && !stopRequested())
         markEndedUnasked();
@@ -509,8 +562,10 @@ void SimulationEngine::end()
         // thread, which serves them while it waits for a phase's callbacks
         // and at the end's drains, until finishEnd.
         m_taviGlobalInstance->beginTeardown();
-        currentTime(m_endTicks, m_endTickHz);
-        m_endTimeTaken.store(true, std::memory_order_release);
+        std::uint64_t ticks = 0;
+        std::uint64_t tickHz = 0;
+        currentTime(ticks, tickHz);
+        m_taviGate->noteEndTime(ticks, tickHz);
         // A host's thread waiting for a call's answer through the queue looks
         // at its bounded wait now.
         m_debugCondition.notify_all();

@@ -1,3 +1,4 @@
+#include "Framework/engine/EngineTaviGate.h"
 #include "Framework/engine/EngineTrace.h"
 #include "Framework/engine/Messages.h"
 #include "Framework/engine/SimulationEngine.h"
@@ -60,22 +61,21 @@ void SimulationEngine::initTaviServices()
     using tavi::q0lyn::TaviInstanceSimulation;
     m_vokaLogEnabled = VLMEnvironmentVariables::is_env_present("ZG_ENABLE_VOKA_LOG");
 
+    EngineTaviGate* const gate = m_taviGate.get();
     m_taviSimulation->setGetInstantiationParameterInfoDelegate(
-        TaviInstanceSimulation::GetInstantiationParameterInfoDelegate::bind<
-            SimulationEngine, &SimulationEngine::taviGetInstantiationParameterInfo>(this));
+        EngineTaviGate::bind<&SimulationEngine::taviGetInstantiationParameterInfo>(gate));
     m_taviSimulation->setSetInstantiationParameterValueDelegate(
         TaviInstanceSimulation::SetInstantiationParameterValueDelegate(
-            this, [](void* context, TaviInstanceSimulation::InstantiationParameterValue const& entry) {
-                auto* engine = static_cast<SimulationEngine*>(context);
-                engine->refuseWhenEnding(false);
-                return engine->setInstantiationParameterValue(entry.name, entry.value);
+            gate, [](void* context, TaviInstanceSimulation::InstantiationParameterValue const& entry) {
+                return static_cast<EngineTaviGate*>(context)->enter([&](SimulationEngine& engine) {
+                    engine.refuseWhenEnding(false);
+                    return engine.setInstantiationParameterValue(entry.name, entry.value);
+                });
             }));
 
     tavi::q0lyn::TaviInstanceAddOns& addOns = *m_taviInstance->getAddOns();
-    addOns.defaultRead =
-        tavi::q0lyn::TaviResourceReadDelegate::bind<SimulationEngine, &SimulationEngine::taviReadResource>(this);
-    addOns.defaultWrite =
-        tavi::q0lyn::TaviResourceWriteDelegate::bind<SimulationEngine, &SimulationEngine::taviWriteResource>(this);
+    addOns.defaultRead = EngineTaviGate::bind<&SimulationEngine::taviReadResource>(gate);
+    addOns.defaultWrite = EngineTaviGate::bind<&SimulationEngine::taviWriteResource>(gate);
     addOns.beginResourceGroup(text::kResourceGroupSimulation, text::kResourceGroupSimulationDescription);
     addOns.addStringParameter(text::kResourceThreadIdSimulation, text::kResourceThreadIdSimulationDescription).rwMode =
         "r";
@@ -91,16 +91,18 @@ void SimulationEngine::initTaviServices()
     if (m_checkpoint) {
         tavi::q0lyn::TaviInstanceCheckpoint* checkpoint = addOns.getCheckpointAddOn();
         checkpoint->setSaveDelegate(
-            tavi::q0lyn::TaviInstanceCheckpoint::SaveDelegate(this, [](void* context, std::string const& directory) {
-                auto* engine = static_cast<SimulationEngine*>(context);
-                engine->refuseWhenEnding(false);
-                return engine->saveEngineCheckpoint(directory);
+            tavi::q0lyn::TaviInstanceCheckpoint::SaveDelegate(gate, [](void* context, std::string const& directory) {
+                return static_cast<EngineTaviGate*>(context)->enter([&](SimulationEngine& engine) {
+                    engine.refuseWhenEnding(false);
+                    return engine.saveEngineCheckpoint(directory);
+                });
             }));
         checkpoint->setRestoreDelegate(
-            tavi::q0lyn::TaviInstanceCheckpoint::RestoreDelegate(this, [](void* context, std::string const& directory) {
-                auto* engine = static_cast<SimulationEngine*>(context);
-                engine->refuseWhenEnding(false);
-                return engine->restoreEngineCheckpoint(directory);
+            tavi::q0lyn::TaviInstanceCheckpoint::RestoreDelegate(gate, [](void* context, std::string const& directory) {
+                return static_cast<EngineTaviGate*>(context)->enter([&](SimulationEngine& engine) {
+                    engine.refuseWhenEnding(false);
+                    return engine.restoreEngineCheckpoint(directory);
+                });
             }));
     }
 }

@@ -1,14 +1,16 @@
 #!/usr/bin/env python3
 """A debugger in another process drives the simulation engine's instance
 "framework.SimulationEngine": simulation time, run and stop, reset,
-checkpoints, its resources, the shutdown and the end of the simulation,
-through the independent client of tests/Framework/tavi/server/tavi_wire.py.
+checkpoints, its resources, the shutdown and the end of the simulation, the
+requests that follow the end and those that meet the host's exit, through
+the independent client of tests/Framework/tavi/server/tavi_wire.py.
 
 Usage: engine_client_test.py <engine host program> <connection spec> [unittest arguments]
 The program prints "Tavi server started listening to port N", serves until
 a debugger requests the shutdown and then ends with status 0.
 ENGINE_TAVI_END_HOSTS (default 10) sets how many hosts the race of resets
-against the end runs on.
+against the end runs on, ENGINE_TAVI_THROUGH_END_HOSTS (default 3) how many
+the debuggers that keep calling through the end run on.
 """
 import json
 import os
@@ -291,9 +293,10 @@ class Peer:
 
     def wait_during_the_end(self, request_id, host):
         """The first answer to request_id; None when none came within BOUND,
-        or none came before the answer to a request sent once the host had
-        ended its simulation: by then the engine has answered everything
-        that waited for it, and what is sent later is answered at once."""
+        or none came before the answer to a ping of the engine's instance
+        sent once the host had ended its simulation: by then the requests to
+        this process's instances are served in the order they came, through
+        one queue, by the thread that serves debuggers after the end."""
         deadline = time.monotonic() + BOUND
         with self.changed:
             while request_id not in self.answers and not self.gone and time.monotonic() < deadline:
@@ -302,7 +305,8 @@ class Peer:
                 self.changed.wait(0.05)
             if request_id in self.answers or self.gone or not host.has_ended() or host.process.poll() is not None:
                 return self.answers.get(request_id, [None])[0]
-        self.wait(self.send(0, "instanceRegistry_getList"))
+        # The engine's instance id is always 1.
+        self.wait(self.send(1, "instance_ping", {"payload": "behind"}))
         return self.wait(request_id, 0)
 
     def call(self, dest, method, params=None):
@@ -746,6 +750,397 @@ class QueuedAtTheShutdownTest(unittest.TestCase):
             for peer in peers:
                 peer.close()
             host.stop()
+
+
+# ---- Through the end and after it ----
+
+TIME_EVENT = "TAVI_SIMULATION_TIME_EVENT"
+# How long a step of the end, a request or the host's exit may take before it
+# counts as the stall these tests look for: far beyond what any of them takes
+# under a sanitizer on a loaded machine, far below the minute a debugger used
+# to freeze for.
+PROMPTLY = 15
+
+
+def keep_answering(peer, stop, faults, before_answer):
+    """Answers the requests made to peer (synchronous callbacks) with null,
+    each once before_answer(request) has returned, until stop."""
+    while not stop.is_set():
+        try:
+            incoming = peer.requests.get(timeout=0.05)
+        except queue.Empty:
+            continue
+        before_answer(incoming)
+        try:
+            peer.answer(incoming, None)
+        except OSError as e:
+            faults.add("a callback could not be answered", "%s: %s" % (incoming["method"], e))
+
+
+class DebuggersThroughTheEndTest(unittest.TestCase):
+    """Six debuggers keep calling through the end of the simulation: run,
+    stop, reset, the time and its state-change notification on the engine's
+    instance and through the global instance, the registry, and event
+    streams made and destroyed on the engine's instance and on the global
+    instance's proxies of the engine's sources. One answers its synchronous
+    TAVI_SIMULATION_TIME_EVENT callbacks only after reading the time itself;
+    one requests the shutdown; a seventh holds its synchronous
+    END_OF_SIMULATION callback for up to half a second. In every host the
+    simulation ends within PROMPTLY seconds of the shutdown request, every
+    request is answered once within PROMPTLY seconds, no time read once
+    END_OF_SIMULATION has reached a follower says that the simulation runs,
+    and the host, told to exit, ends with status 0 within PROMPTLY seconds."""
+
+    HOSTS = int(os.environ.get("ENGINE_TAVI_THROUGH_END_HOSTS", "3"))
+    # Rounds each debugger sends once it knows that the simulation has ended.
+    ROUNDS_AFTER_THE_END = 3
+    STREAMED = (TIME_EVENT, PHASE + "TERMINATE")
+
+    def test_debuggers_keep_calling_through_the_end(self):
+        faults = Faults()
+        for number in range(self.HOSTS):
+            HostThroughTheEnd(self, number, faults).run()
+        if faults.kinds:
+            self.fail("over %d hosts:\n%s" % (self.HOSTS, faults.report()))
+
+
+class HostThroughTheEnd:
+    """One host of DebuggersThroughTheEndTest."""
+
+    def __init__(self, test, number, faults):
+        self.test = test
+        self.number = number
+        self.faults = faults
+        self.host = LingeringHost()
+        self.peers = []
+        self.stop = threading.Event()
+        self.rounds = {}
+
+    def connect(self, name):
+        """A debugger of this host, closed with it."""
+        peer = Peer(self.host.port, name)
+        self.peers.append(peer)
+        return peer
+
+    def ended(self):
+        return self.follower.received("ec_" + PHASE + "TERMINATE_LEAVE")
+
+    def eos_known(self):
+        return self.follower.received("ec_" + PHASE + "END_OF_SIMULATION")
+
+    def check(self, peer, method, request_id, eos, who):
+        """The answer to request_id, sent once END_OF_SIMULATION had reached
+        the follower if eos; None, a fault, when none came within PROMPTLY."""
+        answer = peer.wait(request_id, PROMPTLY)
+        where = "host %d: %s %s sent %s" % (self.number, who, method,
+                                             "after END_OF_SIMULATION" if eos else "before END_OF_SIMULATION")
+        if answer is None:
+            self.faults.add("a request left without an answer within %d s" % PROMPTLY,
+                            where + (" (%s)" % peer.gone if peer.gone else ""))
+        elif method == "simulationTime_get" and eos and answer.get("result", {}).get("running"):
+            self.faults.add("simulationTime_get says running after END_OF_SIMULATION reached the follower",
+                            "%s: %s" % (where, answer_text(answer)))
+        return answer
+
+    def run(self):
+        test, host = self.test, self.host
+        threads = []
+        try:
+            self.follower = follower = self.connect("client.follower")
+            engine = follower.result(0, "instanceRegistry_getInstanceInfoByName", {"instName": ENGINE_NAME})["instId"]
+            self.engine = engine
+            follow_phases(follower, engine, ("END_OF_SIMULATION", "TERMINATE_LEAVE"))
+            holder = self.connect("client.holder")
+            follow_phases(holder, engine, ("END_OF_SIMULATION",), sync=True)
+            refresher = self.connect("client.refresher")
+            source = refresher.result(engine, "event_getEventSource", {"name": TIME_EVENT})["evSrcId"]
+            refresher.result(engine, "eventStream_create", {"evSrcId": source, "ecInstId": refresher.id,
+                                                            "ecFunc": "ec_" + TIME_EVENT, "syncEc": True})
+            own = {name: follower.result(engine, "event_getEventSource", {"name": name})["evSrcId"]
+                   for name in test.STREAMED}
+            proxies = {entry["name"]: entry["evSrcId"] for entry in follower.result(0, "event_getEventSources")}
+            test.assertEqual([], [name for name in test.STREAMED if name not in proxies],
+                             "the global instance's sources: %s" % sorted(proxies))
+
+            callers = [("changer", self.connect("client.changer"), self.change),
+                       ("notifier", self.connect("client.notifier"), self.notify),
+                       ("follower", follower, self.look_up),
+                       ("engine's streams", self.connect("client.streams"), self.streams_on(engine, own)),
+                       ("global streams", self.connect("client.proxies"), self.streams_on(0, proxies))]
+            threads = [self.faults.thread(self.keep_calling, *caller) for caller in callers]
+            answerers = [self.faults.thread(keep_answering, refresher, self.stop, self.faults,
+                                            lambda incoming: self.read_the_time(refresher, incoming)),
+                         self.faults.thread(keep_answering, holder, self.stop, self.faults,
+                                            lambda incoming: time.sleep(0.5 * (self.number + 1) / test.HOSTS))]
+            for thread in threads + answerers:
+                thread.start()
+            deadline = time.monotonic() + BOUND
+            while ((len(self.rounds) < len(callers) or min(self.rounds.values()) < 2) and
+                   time.monotonic() < deadline and all(thread.is_alive() for thread in threads)):
+                time.sleep(0.01)
+
+            asked = time.monotonic()
+            self.check(follower, "simulation_requestShutdown", follower.send(engine, "simulation_requestShutdown"),
+                       False, "the follower's")
+            if not host.ended(max(0, PROMPTLY - (time.monotonic() - asked))):
+                self.faults.add("the simulation did not end within %d s of the shutdown request" % PROMPTLY,
+                                "host %d: %s" % (self.number, host.tail()))
+            for thread in threads:
+                thread.join(4 * BOUND)
+            self.stop.set()
+            for thread in answerers:
+                thread.join(BOUND)
+
+            # Behind every answer of each instance.
+            for peer in self.peers:
+                peer.call(engine, "instance_ping", {"payload": "last"})
+                peer.call(0, "instance_ping", {"payload": "last"})
+                if peer.answered_twice():
+                    self.faults.add("a request answered twice", "host %d: %s" % (self.number, peer.answered_twice()))
+            told = time.monotonic()
+            status = host.exit()
+            if status != 0:
+                self.faults.add("the host ended with a status other than 0",
+                                "host %d: status %s: %s" % (self.number, status, host.tail()))
+            elif time.monotonic() - told > PROMPTLY:
+                self.faults.add("the host took more than %d s to exit" % PROMPTLY, "host %d" % self.number)
+        finally:
+            self.stop.set()
+            for peer in self.peers:
+                peer.close()
+            host.stop()
+
+    def keep_calling(self, name, peer, round_of):
+        """Sends peer's rounds until it has sent ROUNDS_AFTER_THE_END once the
+        simulation had ended."""
+        after_the_end = 0
+        self.rounds[name] = 0
+        deadline = time.monotonic() + 4 * BOUND
+        while after_the_end < DebuggersThroughTheEndTest.ROUNDS_AFTER_THE_END and time.monotonic() < deadline:
+            after_the_end += self.ended()
+            eos = self.eos_known()
+            for method, request_id in round_of(peer, eos):
+                if self.check(peer, method, request_id, eos, "the " + name) is None:
+                    return
+            self.rounds[name] += 1
+        if after_the_end < DebuggersThroughTheEndTest.ROUNDS_AFTER_THE_END:
+            self.faults.add("the end never reached the follower", "host %d: the %s" % (self.number, name))
+
+    def read_the_time(self, peer, incoming):
+        eos = self.eos_known()
+        self.check(peer, "simulationTime_get", peer.send(self.engine, "simulationTime_get"), eos,
+                   "inside %s, the refresher's" % incoming["method"])
+
+    # Each round: its requests sent at once, then their ids for checking.
+
+    def change(self, peer, eos):
+        return [(method, peer.send(self.engine, method, params)) for method, params in (
+            ("simulationTime_stop", {}), ("simulation_reset", {"allowPartialReset": True}),
+            ("simulationTime_get", {}), ("simulationTime_run", {}))]
+
+    def notify(self, peer, eos):
+        return [(method, peer.send(dest, method)) for dest, method in (
+            (self.engine, "simulationTime_notifyStateChanged"), (0, "simulationTime_notifyStateChanged"),
+            (0, "simulationTime_get"))]
+
+    def look_up(self, peer, eos):
+        return [(method, peer.send(0, method, params)) for method, params in (
+            ("instanceRegistry_getList", {}), ("instanceRegistry_getInstanceInfoByName", {"instName": ENGINE_NAME}))]
+
+    def streams_on(self, dest, sources):
+        """Streams of STREAMED made on dest, then destroyed."""
+        def streams(peer, eos):
+            made = [peer.send(dest, "eventStream_create", {"evSrcId": sources[name], "ecInstId": peer.id,
+                                                           "ecFunc": "ec_" + name})
+                    for name in DebuggersThroughTheEndTest.STREAMED]
+            sent = [("simulationTime_get", peer.send(self.engine, "simulationTime_get"))]
+            for request_id in made:
+                answer = self.check(peer, "eventStream_create", request_id, eos, "streams on %d:" % dest)
+                if answer is not None and "result" in answer:
+                    sent.append(("eventStream_destroy",
+                                 peer.send(dest, "eventStream_destroy", {"esId": answer["result"]})))
+            return sent
+        return streams
+
+
+class CallsBackAfterTheEndTest(unittest.TestCase):
+    """Once the simulation has ended, a request to the engine's instance that
+    calls a debugger back waits for that debugger's answer without holding
+    up anything else: other debuggers' requests, and the debugger's own
+    requests made before it answers, are answered meanwhile."""
+
+    def test_an_event_buffer_of_a_debuggers_own_events(self):
+        """The engine asks the buffer's debugger for its event source and
+        stream; the debugger answers only once another debugger's time
+        request is answered, and the buffer is made and destroyed."""
+        host = LingeringHost()
+        peers = []
+        try:
+            owner = Peer(host.port, "client.owner")
+            other = Peer(host.port, "client.other")
+            peers += [owner, other]
+            engine = end_the_simulation(self, host, owner)
+
+            created = owner.send(engine, "eventBuffer_create",
+                                 {"eventStreamInfos": [{"sInstId": owner.id, "evSrcName": "OWN_EVENT"}]})
+            asked = self.asked(owner, "event_getEventSource", {"name": "OWN_EVENT"})
+            self.assertEqual("success %r" % ({"ticks": 0, "tickHz": 1000000000, "running": False},),
+                             answer_text(other.wait(other.send(engine, "simulationTime_get"), PROMPTLY)))
+            owner.answer(asked, {"name": "OWN_EVENT", "fields": [], "evSrcId": 7})
+            asked = self.asked(owner, "eventStream_create", {"evSrcId": 7, "ecInstId": engine})
+            owner.answer(asked, 3)
+            buffer = owner.wait(created, PROMPTLY)
+            self.assertIn("result", buffer or {}, answer_text(buffer))
+            self.assertEqual([(owner.id, 7, 3)], [(info["sInstId"], info.get("evSrcId"), info.get("esId"))
+                                                  for info in buffer["result"]["eventStreamInfos"]])
+
+            destroyed = owner.send(engine, "eventBuffer_destroy", {"evBufId": buffer["result"]["evBufId"]})
+            owner.answer(self.asked(owner, "eventStream_destroy", {"esId": 3}), None)
+            self.assertEqual("success None", answer_text(owner.wait(destroyed, PROMPTLY)))
+            for peer in peers:
+                self.assertEqual({}, peer.answered_twice())
+            self.assertEqual(0, host.exit(), host.tail())
+        finally:
+            for peer in peers:
+                peer.close()
+            host.stop()
+
+    def test_a_request_inside_a_synchronous_callback(self):
+        """A debugger follows TAVI_SIMULATION_TIME_EVENT synchronously; another
+        notifies a change of state, through the engine's instance or through
+        the global instance's proxy; inside the callback the follower reads
+        the time, through the same instance, and has its answer while the
+        notification still waits for the callback's."""
+        host = LingeringHost()
+        peers = []
+        try:
+            follower = Peer(host.port, "client.follower")
+            notifier = Peer(host.port, "client.notifier")
+            peers += [follower, notifier]
+            engine = end_the_simulation(self, host, follower)
+            source = follower.result(engine, "event_getEventSource", {"name": TIME_EVENT})["evSrcId"]
+            follower.result(engine, "eventStream_create", {"evSrcId": source, "ecInstId": follower.id,
+                                                           "ecFunc": "ec_" + TIME_EVENT, "syncEc": True})
+            for through, dest in (("the engine's instance", engine), ("the global instance", 0)):
+                with self.subTest(through=through):
+                    notified = notifier.send(dest, "simulationTime_notifyStateChanged")
+                    callback = self.asked(follower, "ec_" + TIME_EVENT, {})
+                    read = follower.wait(follower.send(dest, "simulationTime_get"), PROMPTLY)
+                    waiting = notifier.wait(notified, 0)
+                    follower.answer(callback, None)
+                    self.assertEqual("success %r" % ({"ticks": 0, "tickHz": 1000000000, "running": False},),
+                                     answer_text(read))
+                    self.assertIsNone(waiting, "the notification did not wait for the callback's answer")
+                    self.assertEqual("success None", answer_text(notifier.wait(notified, PROMPTLY)))
+            for peer in peers:
+                self.assertEqual({}, peer.answered_twice())
+            self.assertEqual(0, host.exit(), host.tail())
+        finally:
+            for peer in peers:
+                peer.close()
+            host.stop()
+
+    def asked(self, peer, method, params):
+        """The next request made to peer, which calls method with at least params."""
+        try:
+            incoming = peer.requests.get(timeout=PROMPTLY)
+        except queue.Empty:
+            self.fail("%s was not called within %d s" % (method, PROMPTLY))
+        self.assertEqual(method, incoming["method"], incoming)
+        self.assertEqual(params, {name: incoming["params"].get(name) for name in params}, incoming)
+        return incoming
+
+
+class EngineLeftToTheProcessExitTest(unittest.TestCase):
+    """A host that exits without destroying its platform ("leave"): the
+    engine goes with the process's static destructors while its server and
+    instance are kept. Debuggers keep reading the time, a resource and a
+    ping from the engine's instance as the host exits: it ends with status
+    0, and every answer that comes is the real one or E_operation_interrupted
+    "The simulation has ended" (the connection may end with the process
+    first)."""
+
+    DEBUGGERS = 3
+
+    def test_debuggers_call_the_engine_while_the_host_exits(self):
+        host = LingeringHost()
+        host.command("leave")
+        peers = []
+        faults = Faults()
+        stop = threading.Event()
+        try:
+            peers = [Peer(host.port, "client.reader") for _ in range(self.DEBUGGERS)]
+            engine = peers[0].result(0, "instanceRegistry_getInstanceInfoByName", {"instName": ENGINE_NAME})["instId"]
+            resources = {entry["name"]: entry["rscId"] for entry in peers[0].result(engine, "resource_getList")}
+            thread = peers[0].result(engine, "resource_read", {"rscIds": [resources["ThreadIdSimulation"]]})
+            end_the_simulation(self, host, peers[0])
+            rounds = [0] * len(peers)
+            exiting = threading.Event()
+            readers = [faults.thread(self.keep_reading, peer, engine, resources["ThreadIdSimulation"], thread,
+                                     exiting, stop, rounds, index, faults) for index, peer in enumerate(peers)]
+            for reader in readers:
+                reader.start()
+            deadline = time.monotonic() + BOUND
+            while min(rounds) < 2 and time.monotonic() < deadline and all(reader.is_alive() for reader in readers):
+                time.sleep(0.01)
+            exiting.set()
+            host.command("exit")
+            try:
+                status = host.process.wait(PROMPTLY)
+            except subprocess.TimeoutExpired:
+                status = "none within %d s" % PROMPTLY
+            stop.set()
+            for reader in readers:
+                reader.join(BOUND)
+            problems = [] if status == 0 else ["the host ended with status %s: %s" % (status, host.tail())]
+            if faults.kinds:
+                problems.append(faults.report())
+            problems += ["answered twice: %s" % peer.answered_twice() for peer in peers if peer.answered_twice()]
+            if problems:
+                self.fail("\n".join(problems))
+        finally:
+            stop.set()
+            for peer in peers:
+                peer.close()
+            host.stop()
+
+    @staticmethod
+    def keep_reading(peer, engine, resource, thread, exiting, stop, rounds, index, faults):
+        """Rounds of requests to the engine's instance until stop, or until
+        the connection ends once the host is exiting."""
+        expected = {"simulationTime_get": {"ticks": 0, "tickHz": 1000000000, "running": False},
+                    "resource_read": thread, "instance_ping": "reader %d" % index}
+        while not stop.is_set() and not peer.gone:
+            try:
+                sent = [(method, peer.send(engine, method, params)) for method, params in (
+                    ("simulationTime_get", {}), ("resource_read", {"rscIds": [resource]}),
+                    ("instance_ping", {"payload": "reader %d" % index})) * 4]
+            except OSError as e:
+                if not exiting.is_set():
+                    faults.add("the connection ended before the host was told to exit", str(e))
+                return
+            for method, request_id in sent:
+                answer = peer.wait(request_id, PROMPTLY)
+                if answer is None:
+                    if not peer.gone:
+                        faults.add("a request left without an answer within %d s" % PROMPTLY, method)
+                    elif not exiting.is_set():
+                        faults.add("the connection ended before the host was told to exit", peer.gone)
+                    return
+                if answer_text(answer) not in ("success %r" % (expected[method],),
+                                               "error 0x%X %r" % (E_operation_interrupted, ENDED)):
+                    faults.add("%s answered otherwise than with its result or %r" % (method, ENDED),
+                               answer_text(answer))
+            rounds[index] += 1
+
+
+def end_the_simulation(test, host, peer):
+    """Has peer request the shutdown and waits for the end of the simulation;
+    the engine's instance id."""
+    engine = peer.result(0, "instanceRegistry_getInstanceInfoByName", {"instName": ENGINE_NAME})["instId"]
+    test.assertIsNone(peer.result(engine, "simulation_requestShutdown"))
+    test.assertTrue(host.ended(), host.tail())
+    return engine
 
 
 def start_host(program, spec):

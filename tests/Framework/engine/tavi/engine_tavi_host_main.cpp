@@ -17,6 +17,10 @@
 //   linger   keeps the program and its server after the end of the
 //            simulation, which it prints as "simulation ended", until "exit"
 //            (or the end of the input): debuggers still talk to the engine.
+//   leave    ends the program with std::exit instead of a return from main:
+//            the subsystem is never destroyed, so the engine goes with the
+//            process's static destructors while its server and instance are
+//            kept to the process end, as in a host that exits from its model.
 #include "tests/Framework/engine/SimulationThread.h"
 
 #include <condition_variable>
@@ -37,6 +41,7 @@ struct Commands
     std::condition_variable changed;
     bool held = false;
     bool linger = false;
+    bool leave = false;
     bool exit = false;
 };
 
@@ -104,6 +109,9 @@ void serveCommands(HostController& controller)
             } else if (std::strcmp(line, "linger\n") == 0) {
                 std::lock_guard<std::mutex> lock(state.mutex);
                 state.linger = true;
+            } else if (std::strcmp(line, "leave\n") == 0) {
+                std::lock_guard<std::mutex> lock(state.mutex);
+                state.leave = true;
             } else if (std::strcmp(line, "exit\n") == 0) {
                 break;
             }
@@ -143,5 +151,9 @@ int main(int argc, char** argv)
     std::unique_lock<std::mutex> lock(state.mutex);
     if (state.linger)
         state.changed.wait(lock, [&state] { return state.exit; });
+    if (state.leave) {
+        lock.unlock();
+        std::exit(0);
+    }
     return 0;
 }

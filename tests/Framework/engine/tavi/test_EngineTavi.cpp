@@ -9,6 +9,7 @@
 #include "Framework/tavi/TaviIncomingRequest.h"
 #include "Framework/tavi/server/TaviServerControl.h"
 #include "Framework/voka_logger/VOKALoggerSet.h"
+#include "Framework/zg/support/Runnable.h"
 
 #include "support/GlobalTestSupport.h"
 #include "tests/Framework/engine/EngineTestSupport.h"
@@ -282,19 +283,57 @@ TEST_F(EngineInstance, SimulationTimeCountsInTheSchedulerResolution)
     }
 }
 
-// After the end, a debugger's thread is given the time at which the
-// simulation ended, without a look at the scheduler, which only the
-// simulation thread may read; that thread still reads it.
-TEST_F(EngineInstance, AfterTheEndOtherThreadsGetTheTimeAtTheEnd)
+// From the end's first step on, every thread is given the time at which the
+// simulation ended, not running, without a look at the scheduler: a
+// debugger's thread, which may not read it, and the simulation thread, which
+// serves requests while the end's phases wait for their callbacks. Asked
+// during END_OF_SIMULATION on both, and after the end on both, with the
+// simulation still reported running and its time moving on.
+TEST_F(EngineInstance, FromTheEndOnEveryThreadGetsTheStoppedTimeAtTheEnd)
 {
+    tq::TaviTestReply const follow = call("event_getEventSource", R"({"name":"TAVI_SIM_PHASE_END_OF_SIMULATION"})");
+    std::size_t const at = follow.result.find("\"evSrcId\":");
+    ASSERT_NE(std::string::npos, at) << follow.result << follow.message;
+    std::uint64_t const source = std::stoull(follow.result.substr(at + 10));
+    struct AtTheEnd
+    {
+        EngineInstance* test;
+        std::vector<std::string> answers;
+        std::thread other;
+    } atTheEnd{this, {}, {}};
+    // The phase's callback comes on the simulation thread, which delivers to
+    // this process's instances at once; the other thread's call waits in the
+    // queue until the end drains it.
+    asker.registerEventCallback(
+        tq::TaviEventCallbackDelegate(&atTheEnd,
+                                      [](void* context, std::uint64_t, tq::TaviValueMap const&, std::uint64_t,
+                                         std::uint64_t, bool, std::string&) {
+                                          auto* at = static_cast<AtTheEnd*>(context);
+                                          at->answers.push_back(at->test->call("simulationTime_get").result);
+                                          at->other = std::thread([at] {
+                                              at->answers.push_back(at->test->call("simulationTime_get").result);
+                                          });
+                                          return tq::E_ok;
+                                      }),
+        "ec_atTheEnd", "at the end", "test");
+    ASSERT_EQ(0, call("eventStream_create", R"({"evSrcId":)" + std::to_string(source) + R"(,"ecInstId":)" +
+                                                std::to_string(asker.getInstId()) + R"(,"ecFunc":"ec_atTheEnd"})")
+                     .code);
+    // The other thread's wait in the queue may outlast the teardown's bound
+    // on a loaded machine.
+    asker.setTeardownTimeout(std::chrono::minutes(1));
+    controller().running = true;
     controller().scheduler.advance(1234);
     engine->end();
+    ASSERT_TRUE(atTheEnd.other.joinable()) << "no END_OF_SIMULATION callback";
+    atTheEnd.other.join();
     controller().scheduler.advance(1000);
-    tq::TaviTestReply reply;
-    std::thread([&] { reply = call("simulationTime_get"); }).join();
-    ASSERT_EQ(0, reply.code) << reply.message;
-    EXPECT_THAT(reply.result, HasSubstr(R"("ticks":1234,"tickHz":1000000000,"running":false)"));
-    EXPECT_THAT(call("simulationTime_get").result, HasSubstr(R"("ticks":2234,)"));
+    std::string afterOnAnotherThread;
+    std::thread([&] { afterOnAnotherThread = call("simulationTime_get").result; }).join();
+    std::string const stopped = R"({"ticks":1234,"tickHz":1000000000,"running":false})";
+    EXPECT_EQ((std::vector<std::string>{stopped, stopped}), atTheEnd.answers) << "during END_OF_SIMULATION";
+    EXPECT_EQ(stopped, afterOnAnotherThread);
+    EXPECT_EQ(stopped, call("simulationTime_get").result) << "after the end on the simulation thread";
 }
 
 TEST_F(EngineInstance, InstantiationParametersAreDescribedByTheirType)
@@ -446,6 +485,205 @@ TEST(EngineEnd, ResetRunAndStopAreRefusedFromTheShutdownRequestOnAndNeverRun)
     EXPECT_EQ(atTheEnd, afterTheEnd) << "resets, runs, stops after the end";
     EXPECT_EQ((std::vector<std::string>{"END_OF_SIMULATION", "TERMINATE_ENTER", "TERMINATE", "TERMINATE_LEAVE"}),
               phases);
+}
+
+// ---- Waits served by the thread that waits ----
+
+/// The first message a peer received whose method is `method` (or, for
+/// "", the response to request `id`), waiting for it at most a minute; empty
+/// when none came.
+std::vector<std::uint64_t> awaitMessage(tq::RawPeer& peer, std::string const& method, std::uint64_t id = 0)
+{
+    auto const deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (std::chrono::steady_clock::now() < deadline) {
+        for (std::vector<std::uint64_t> const& words : peer.received()) {
+            if (words.size() < 2)
+                continue;
+            bool const response = (words[0] >> 56) == 0xE2;
+            if (method.empty() ? response && words[1] == id
+                               : !response && tq::jsonText(words).find("\"" + method + "\"") != std::string::npos)
+                return words;
+        }
+        std::this_thread::yield();
+    }
+    return {};
+}
+
+/// A debugger on a thread of its own, as a connection's thread delivers its
+/// messages: once it is called `callback`, it asks the engine the time and
+/// answers the callback only when that answer has come. What it saw is
+/// read once its thread has ended.
+struct NestingDebugger
+{
+    NestingDebugger(tq::RawPeer& peer, std::uint64_t self, std::uint64_t engine, std::string callback)
+        : thread([this, &peer, self, engine, callback] {
+              std::vector<std::uint64_t> const call = awaitMessage(peer, callback);
+              if (call.empty())
+                  return;
+              // Sending may itself wait, as a connection's thread would.
+              auto const asked = std::chrono::steady_clock::now();
+              peer.send(request(self, engine, "simulationTime_get"));
+              std::vector<std::uint64_t> const answer = awaitMessage(peer, "", (self << 32) | 5);
+              nestedWait = std::chrono::steady_clock::now() - asked;
+              if (answer.empty())
+                  return;
+              nested = tq::parseReply(answer);
+              peer.send(R"({"jsonrpc":"2.0","id":)" + std::to_string(call[1]) + R"(,"result":null})");
+              answered = true;
+          })
+    {
+    }
+    ~NestingDebugger()
+    {
+        if (thread.joinable())
+            thread.join();
+    }
+    std::chrono::steady_clock::duration nestedWait{};
+    tq::TaviTestReply nested;
+    bool answered = false;
+    std::thread thread;
+};
+
+/// The engine debugged, its subsystem elaborated, and the origin of a
+/// debugger that connects over the loopback interface.
+struct DebuggedEngine : ::testing::Test
+{
+    DebuggedEngine()
+    {
+        qor::qor_enable_debug(false, false, true);
+        subsystem = std::make_unique<engine_test::Subsystem>();
+        engine_test::elaborate(*subsystem);
+    }
+    qor::SimulationEngine* engine = startEngine();
+    std::unique_ptr<engine_test::Subsystem> subsystem;
+    tq::TaviGlobalInstance& global = *engine->taviGlobalInstance();
+    tq::TaviRequestOrigin const loopback{"127.0.0.1:4000", true, ~0ull, nullptr};
+};
+using EngineDirectRun = DebuggedEngine;
+using EngineAfterTheEnd = DebuggedEngine;
+
+// A debugger's VOKA call run directly while the simulation thread rests,
+// whose work waits for a debugger: here a synchronous callback, whose
+// debugger asks the engine before it answers. The running thread stands in
+// for the simulation thread with no lock held: it serves the nested request,
+// the callback is answered and the call returns.
+TEST_F(EngineDirectRun, ARunWaitingForADebuggerServesWhatTheDebuggerAsksMeanwhile)
+{
+    tq::TaviInstance emitter(&global, "test.emitter", tq::TaviInstance::THROW_ON_ERROR);
+    std::uint64_t const engineId = engineInstId(emitter);
+    tq::RawPeer peer(global, &loopback);
+    std::uint64_t const debugger = registerPeer(peer, "client.debugger");
+    // The simulation stands still between the stop point's callbacks.
+    engine->notify_stopped();
+    engine->notify_debuggable();
+
+    struct Callback : zg::Runnable
+    {
+        tq::TaviInstance* emitter;
+        std::uint64_t debugger;
+        tq::TaviTestReply reply;
+        std::thread::id ranOn;
+        void run() override
+        {
+            ranOn = std::this_thread::get_id();
+            reply = tq::callJson(*emitter, debugger, "ec_direct", R"({"syncEc":true})");
+        }
+    } callback;
+    callback.emitter = &emitter;
+    callback.debugger = debugger;
+    NestingDebugger nesting(peer, debugger, engineId, "ec_direct");
+    vexal::VOKAReturn_t status = vexal::VOKA_STATUS_TargetBusy;
+    std::thread caller([&] { status = engine->vokaExecPort().runRunnable(callback); });
+    std::thread::id const callerId = caller.get_id();
+    caller.join();
+    nesting.thread.join();
+
+    EXPECT_EQ(vexal::VOKA_STATUS_OK, status);
+    EXPECT_EQ(callerId, callback.ranOn) << "run directly on the asking thread";
+    EXPECT_TRUE(nesting.answered);
+    EXPECT_EQ(0, nesting.nested.code) << nesting.nested.message;
+    EXPECT_EQ(0, callback.reply.code) << callback.reply.message;
+}
+
+/// Makes a stream of the engine's source `sourceName` calling `function` on
+/// `callee`, through `asker`: the code of the answer.
+std::int32_t followEngine(tq::TaviInstance& asker, std::uint64_t engine, char const* sourceName, std::uint64_t callee,
+                          char const* function, bool sync)
+{
+    tq::TaviTestReply const source =
+        tq::callJson(asker, engine, "event_getEventSource", std::string(R"({"name":")") + sourceName + "\"}");
+    std::size_t const at = source.result.find("\"evSrcId\":");
+    if (at == std::string::npos)
+        return source.code != 0 ? source.code : -1;
+    return tq::callJson(asker, engine, "eventStream_create",
+                        R"({"evSrcId":)" +
+                            source.result.substr(at + 10, source.result.find_first_of(",}", at) - at - 10) +
+                            R"(,"ecInstId":)" + std::to_string(callee) + R"(,"ecFunc":")" + function +
+                            R"(","syncEc":)" + (sync ? "true" : "false") + "}")
+        .code;
+}
+
+// Once the end's steps are done, the thread that serves debuggers then
+// handles what waited in the queue for them and what debuggers send later.
+// A synchronous callback that one of those requests sends gets its
+// debugger's nested request answered by the thread that waits for the
+// callback's answer, at once: neither after that wait ran out nor on the
+// thread that reads the debugger's answers.
+TEST_F(EngineAfterTheEnd, ANestedRequestInsideACallbackIsAnsweredAtOnce)
+{
+    tq::TaviInstance asker(&global, "test.asker", tq::TaviInstance::THROW_ON_ERROR);
+    std::uint64_t const engineId = engineInstId(asker);
+    auto queuedPeer = std::make_unique<tq::RawPeer>(global, &loopback);
+    std::uint64_t const queuedDebugger = registerPeer(*queuedPeer, "client.queued");
+    ASSERT_EQ(0, followEngine(asker, engineId, "TAVI_SIMULATION_TIME_EVENT", queuedDebugger, "ec_time", true));
+
+    // At TERMINATE_LEAVE another thread puts a request in the queue that
+    // makes the engine send the time event; it waits for the end's steps.
+    struct AtTheLeave
+    {
+        tq::RawPeer* peer;
+        std::uint64_t debugger;
+        std::uint64_t engine;
+    } atTheLeave{queuedPeer.get(), queuedDebugger, engineId};
+    asker.registerEventCallback(tq::TaviEventCallbackDelegate(&atTheLeave,
+                                                              [](void* context, std::uint64_t, tq::TaviValueMap const&,
+                                                                 std::uint64_t, std::uint64_t, bool, std::string&) {
+                                                                  auto* at = static_cast<AtTheLeave*>(context);
+                                                                  std::thread([at] {
+                                                                      at->peer->send(
+                                                                          request(at->debugger, at->engine,
+                                                                                  "simulationTime_notifyStateChanged"));
+                                                                  }).join();
+                                                                  return tq::E_ok;
+                                                              }),
+                                "ec_leave", "at TERMINATE_LEAVE", "test");
+    ASSERT_EQ(0, followEngine(asker, engineId, "TAVI_SIM_PHASE_TERMINATE_LEAVE", asker.getInstId(), "ec_leave", false));
+    NestingDebugger queued(*queuedPeer, queuedDebugger, engineId, "ec_time");
+    engine->end();
+    queued.thread.join();
+
+    // A debugger that comes after the end, the first one gone.
+    tq::RawPeer laterPeer(global, &loopback);
+    std::uint64_t const laterDebugger = registerPeer(laterPeer, "client.later");
+    ASSERT_EQ(0, followEngine(asker, engineId, "TAVI_SIMULATION_TIME_EVENT", laterDebugger, "ec_time", true));
+    queuedPeer.reset();
+    NestingDebugger later(laterPeer, laterDebugger, engineId, "ec_time");
+    std::thread([&] { laterPeer.send(request(laterDebugger, engineId, "simulationTime_notifyStateChanged")); }).join();
+    later.thread.join();
+
+    struct Seen
+    {
+        char const* when;
+        NestingDebugger const& debugger;
+    } const seen[] = {{"queued at TERMINATE_LEAVE", queued}, {"sent after the end", later}};
+    for (Seen const& s : seen) {
+        SCOPED_TRACE(s.when);
+        EXPECT_TRUE(s.debugger.answered);
+        EXPECT_EQ(0, s.debugger.nested.code) << s.debugger.nested.message;
+        // The callback's own wait runs out after a minute.
+        EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(s.debugger.nestedWait).count(), 30000)
+            << "milliseconds before the nested request was answered";
+    }
 }
 
 // ---- The server ----
