@@ -7,11 +7,22 @@ One or three debuggers connect to the debug server and send, in a loop and
 without pause, simulation_reset, simulationTime_run, simulationTime_stop and
 simulationTime_get on "framework.SimulationEngine", and a memory_read and a
 resource_read of the PC on host.cluster0.cpu0; the first one also follows the
-simulation phases from the resets to the end. The run then ends by its time
-limit, by SIGTERM or by a debugger's simulation_requestShutdown, and in every
-round:
+simulation phases from the resets to the end. Two more talk beside them:
 
-- the program ends with the status of that end (0, 143, 0), within a bound;
+- the time follower follows the engine's TAVI_SIMULATION_TIME_EVENT with a
+  synchronous callback, which it answers only once the simulationTime_get it
+  sends the engine from the callback is answered (as a debugger refreshing
+  its view does), and keeps two simulationTime_notifyStateChanged in flight
+  to the engine, so that callbacks keep coming through the end;
+- the stream churner makes and drops event streams of the engine's time and
+  END_OF_SIMULATION events through instance 0's proxy sources.
+
+The run then ends by its time limit, by SIGTERM or by a debugger's
+simulation_requestShutdown, and in every round:
+
+- the program ends with the status of that end (0, 143, 0), within
+  EXIT_BOUND seconds of the end (END_OF_SIMULATION reaching the follower,
+  the signal, or the answer to the shutdown request);
 - every request is answered at most once, and every request whose sending
   was done before END_OF_SIMULATION reached the phase follower is answered;
 - once the end was announced (END_OF_SIMULATION reached the follower, or the
@@ -20,11 +31,16 @@ round:
   shutting down; simulationTime_get answers the time at the end, not
   running; requests to components that are gone crash nothing;
 - the phases end with END_OF_SIMULATION, TERMINATE_ENTER, TERMINATE and
-  TERMINATE_LEAVE, once each, with no reset among them and nothing after.
+  TERMINATE_LEAVE, once each, with no reset among them and nothing after;
+- nothing calls a debugger but the time follower's stream; once
+  TERMINATE_LEAVE has reached the time follower, each simulationTime_get of
+  its callbacks is answered within NESTED_BOUND seconds (one whose
+  connection closed, with the process, within that bound may go
+  unanswered).
 
 Usage: meridan_run_debuggers_test.py <meridan-run> [TestClass[.test_method]]
-MERIDAN_RUN_DEBUGGERS_ROUNDS: the rounds per end and number of debuggers (3;
-25 makes it a stress run).
+MERIDAN_RUN_DEBUGGERS_ROUNDS: the rounds per end and number of looping
+debuggers (3; 25 makes it a stress run).
 """
 import collections
 import os
@@ -47,8 +63,29 @@ ROUNDS = int(os.environ.get("MERIDAN_RUN_DEBUGGERS_ROUNDS", "3"))
 STARTUP_BOUND = 120
 END_BOUND = 120
 CLOSE_BOUND = 30
-# A debugger keeps this many requests unanswered at most.
+# From the end to the program's exit. An end takes a fraction of a second,
+# on a loaded machine too (0.6 s at most seen on two busy cores). A
+# synchronous callback whose answer waits for the thread that waits for it
+# holds the end for the callback's time-out (60 s); requests that hold
+# instance 0 while they wait for the engine hold it for the teardown's
+# time-outs, a second each (the unit tests of the global instance show those
+# one by one).
+EXIT_BOUND = 10
+# From TERMINATE_LEAVE on, the engine's thread that serves debuggers after
+# the end answers a simulationTime_get at once.
+NESTED_BOUND = 1
+# A debugger keeps this many requests unanswered at most, the time follower
+# this many state-change notices. The stream churner keeps more: each of its
+# requests that held instance 0 while it waited for the engine through the
+# end would add a teardown time-out to the end.
 WINDOW = 4
+TIME_WINDOW = 2
+CHURN_WINDOW = 8
+
+# What a debugger does once it is set up.
+LOOP, TIME_FOLLOWER, STREAM_CHURNER = "loop", "time follower", "stream churner"
+TIME_EVENT = "TAVI_SIMULATION_TIME_EVENT"
+TIME_CALLBACK = "ec_time"
 
 E_operation_interrupted = 0xE13C
 PHASE_PREFIX = "TAVI_SIM_PHASE_"
@@ -100,13 +137,15 @@ class Round:
 
 class Debugger:
     """One debugger's connection. A reader thread records every frame with
-    the time it arrived; the driver thread sets up, then sends the loop's
-    requests with at most WINDOW unanswered, until the connection ends."""
+    the time it arrived, and serves the time follower's callbacks; the
+    driver thread sets up, then sends its role's requests with at most a
+    window of them unanswered, until the connection ends."""
 
-    def __init__(self, number, port, shared, follows_phases, requests_shutdown):
+    def __init__(self, number, port, shared, role, follows_phases=False, requests_shutdown=False):
         self.number = number
         self.port = port
         self.round = shared
+        self.role = role
         self.follows_phases = follows_phases
         self.requests_shutdown = requests_shutdown
         self.lock = threading.Condition()
@@ -124,6 +163,17 @@ class Debugger:
         self.closed_at = None
         self.shutdown_id = None
         self.setup_failure = None
+        self.engine = None
+        # The time follower's callbacks (when each arrived), the ids of the
+        # simulationTime_get sent from them, and of those still unanswered
+        # the callback each answers.
+        self.callbacks = []
+        self.nested = []
+        self.nested_callback = {}
+        # The stream churner's streams made and not yet dropped, and how
+        # many were dropped.
+        self.made = collections.deque()
+        self.dropped = 0
         self.driver = threading.Thread(target=self.drive, daemon=True)
         self.reader = None
 
@@ -151,12 +201,22 @@ class Debugger:
                     first = len(self.answers[message["id"]]) == 1
                     if sent is not None and sent.in_loop and first:
                         self.outstanding -= 1
+                        if "result" in message and sent.method == "eventStream_create":
+                            self.made.append(message["result"])
+                        elif "result" in message and sent.method == "eventStream_destroy":
+                            self.dropped += 1
+                    callback = self.nested_callback.pop(message["id"], None)
                     self.lock.notify_all()
+                if callback is not None:
+                    self.write(response(callback, None))
                 if sent is not None and sent.in_loop and first:
                     self.round.note(lambda: self.round.talking.add(self.number))
             elif message["kind"] == "request":
-                # Nobody should call a debugger here; answered so that no
-                # caller waits on it.
+                if self.role == TIME_FOLLOWER and message["method"] == TIME_CALLBACK:
+                    self.refresh(message["id"], arrived)
+                    continue
+                # Nobody else should call a debugger here; answered so that
+                # no caller waits on it.
                 self.incoming_requests.append(message["method"])
                 self.write(response(message["id"], None))
             elif message["method"] == "ec_phase":
@@ -167,6 +227,18 @@ class Debugger:
             self.closed_at = time.monotonic()
             self.lock.notify_all()
         self.round.note(lambda: None)
+
+    def refresh(self, callback, arrived):
+        """The time follower's callback: asks the engine for the time, and
+        leaves the callback's answer to the reader, which sends it once that
+        request is answered and keeps reading meanwhile."""
+        with self.lock:
+            self.callbacks.append(arrived)
+        request_id = self.send(self.engine, "simulationTime_get")
+        if request_id is not None:
+            with self.lock:
+                self.nested.append(request_id)
+                self.nested_callback[request_id] = callback
 
     def write(self, words):
         with self.send_lock:
@@ -248,11 +320,18 @@ class Debugger:
                                   {"instName": "client.debugger%d" % self.number, "uniquify": True})["instId"]
             engine = self.result(0, "instanceRegistry_getInstanceInfoByName",
                                  {"instName": "framework.SimulationEngine"})["instId"]
+            self.engine = engine
             if self.follows_phases:
-                self.follow_phases(engine)
+                self.follow_phases(engine, RESET_PHASES + END_PHASES)
                 self.round.note(lambda: setattr(self.round, "followed", True))
             elif not self.round.wait_for(lambda: self.round.followed, STARTUP_BOUND):
                 self.setup_failure = "the follower did not follow the phases within %d s" % STARTUP_BOUND
+                return
+            if self.role == TIME_FOLLOWER:
+                self.follow_time(engine)
+                return
+            if self.role == STREAM_CHURNER:
+                self.churn()
                 return
             self.result(engine, "simulation_waitForInstantiation")
             core = self.result(0, "instanceRegistry_getInstanceInfoByName", {"instName": CORE})["instId"]
@@ -265,14 +344,40 @@ class Debugger:
         except Closed:
             pass
 
-    def follow_phases(self, engine):
+    def follow_phases(self, engine, phases):
         """One stream per phase followed, the callbacks as notifications."""
-        for name in RESET_PHASES + END_PHASES:
+        for name in phases:
             source = self.result(engine, "event_getEventSource", {"name": PHASE_PREFIX + name})["evSrcId"]
             stream = self.result(engine, "eventStream_create",
                                  {"evSrcId": source, "ecInstId": self.id, "ecFunc": "ec_phase"})
             with self.lock:
                 self.streams[stream] = name
+
+    def follow_time(self, engine):
+        """The engine's time event with a synchronous callback (served by
+        refresh), TERMINATE_LEAVE as a notification, then state-change
+        notices, each of which makes the engine send the event while it is
+        stopped."""
+        self.follow_phases(engine, ["TERMINATE_LEAVE"])
+        source = self.result(engine, "event_getEventSource", {"name": TIME_EVENT})["evSrcId"]
+        self.result(engine, "eventStream_create",
+                    {"evSrcId": source, "ecInstId": self.id, "ecFunc": TIME_CALLBACK, "syncEc": True})
+        self.keep_sending(TIME_WINDOW, lambda step: (engine, "simulationTime_notifyStateChanged", None))
+
+    def churn(self):
+        """Streams of the engine's time and END_OF_SIMULATION events made
+        through instance 0's proxy sources, each dropped once it is made."""
+        sources = [self.result(0, "event_getEventSource", {"name": name})["evSrcId"]
+                   for name in (TIME_EVENT, PHASE_PREFIX + "END_OF_SIMULATION")]
+
+        def next_request(step):
+            with self.lock:
+                stream = self.made.popleft() if self.made else None
+            if stream is not None:
+                return 0, "eventStream_destroy", {"esId": stream}
+            return 0, "eventStream_create", {"evSrcId": sources[step % len(sources)], "ecInstId": self.id,
+                                             "ecFunc": "ec_churn"}
+        self.keep_sending(CHURN_WINDOW, next_request)
 
     def loop(self, engine, core, pc):
         steps = [
@@ -283,19 +388,25 @@ class Debugger:
             (core, "memory_read", {"spaceId": 0, "address": DRAM, "byteWidth": 4, "count": 1}),
             (core, "resource_read", {"rscIds": [pc]}),
         ]
+        self.keep_sending(WINDOW, lambda step: steps[step % len(steps)])
+
+    def keep_sending(self, window, next_request):
+        """Sends next_request(step) for step 0, 1, ... with at most `window`
+        of them unanswered (and the shutdown request once everybody talks,
+        when this debugger requests it), until the connection ends."""
         step = 0
         while True:
             with self.lock:
-                self.lock.wait_for(lambda: self.outstanding < WINDOW or self.closed_at is not None or
+                self.lock.wait_for(lambda: self.outstanding < window or self.closed_at is not None or
                                    self.round.abandon)
                 if self.closed_at is not None or self.round.abandon:
                     return
             if self.requests_shutdown and self.shutdown_id is None and self.round.all_talking():
-                self.shutdown_id = self.send(engine, "simulation_requestShutdown", in_loop=True)
+                self.shutdown_id = self.send(self.engine, "simulation_requestShutdown", in_loop=True)
                 if self.shutdown_id is None:
                     return
                 continue
-            dest, method, params = steps[step % len(steps)]
+            dest, method, params = next_request(step)
             step += 1
             if self.send(dest, method, params, in_loop=True) is None:
                 return
@@ -325,13 +436,61 @@ def last_lines(output, count=12):
                                    for line, times in shown[-count:])
 
 
-def judge(shared, debuggers, expected_status, status, output, signalled):
+def arrivals(debugger, phase):
+    """When `phase` reached the debugger, each time it did."""
+    with debugger.lock:
+        return [arrived for stream, _, arrived in debugger.phases if debugger.streams.get(stream) == phase]
+
+
+def end_moment(ending, debuggers, signalled):
+    """When the run's end came, as the debuggers see it: END_OF_SIMULATION
+    reaching the follower (the time limit), the signal, or the answer to the
+    shutdown request; None before."""
+    if ending == "SIGTERM":
+        return signalled
+    if ending == "shutdown":
+        for debugger in debuggers:
+            with debugger.lock:
+                answers = debugger.answers.get(debugger.shutdown_id) if debugger.shutdown_id is not None else None
+            if answers:
+                return answers[0][1]
+        return None
+    ends = arrivals(debuggers[0], "END_OF_SIMULATION") if debuggers else []
+    return ends[0] if ends else None
+
+
+def wait_for_exit(process, until):
+    """Waits for the program to end: its status and when it ended, or
+    ("killed", None) when it did not end by until() (a deadline, which may
+    come closer as the run goes on)."""
+    ended = []
+
+    def wait():
+        process.wait()
+        ended.append(time.monotonic())
+    waiter = threading.Thread(target=wait, daemon=True)
+    waiter.start()
+    while waiter.is_alive():
+        remaining = until() - time.monotonic()
+        if remaining <= 0:
+            process.kill()
+            waiter.join()
+            return "killed", None
+        waiter.join(min(remaining, 0.1))
+    return process.returncode, ended[0]
+
+
+def judge(shared, debuggers, expected_status, status, output, signalled, exited):
     """The faults of one round: (kind, detail) pairs; a kind names what went
     wrong, the detail shows an instance of it."""
     faults = []
     tail = last_lines(output)
+    the_end = end_moment(shared.ending, debuggers, signalled)
     if status == "killed":
-        faults.append(("did not end within %d s (killed)" % END_BOUND, tail))
+        if the_end is not None:
+            faults.append(("did not end within %d s of the %s (killed)" % (EXIT_BOUND, shared.ending), tail))
+        else:
+            faults.append(("did not end within %d s (killed)" % END_BOUND, tail))
     elif status != expected_status:
         faults.append(("ended with status %s" % status_text(status), tail))
     for debugger in debuggers:
@@ -427,6 +586,20 @@ def judge(shared, debuggers, expected_status, status, output, signalled):
         if [name for name in at_end if name in RESET_PHASES]:
             faults.append(("reset phases after END_OF_SIMULATION", "%d of them" % len(
                 [name for name in at_end if name in RESET_PHASES])))
+    # Once TERMINATE_LEAVE has reached the time follower, what it asks from
+    # a callback is answered at once.
+    for debugger in debuggers:
+        left = arrivals(debugger, "TERMINATE_LEAVE") if debugger.role == TIME_FOLLOWER else []
+        for request_id in debugger.nested if left else []:
+            since = max(debugger.sent[request_id].began, left[0])
+            answers = debugger.answers.get(request_id)
+            if answers and answers[0][1] > left[0] and answers[0][1] - since > NESTED_BOUND:
+                faults.append(("a callback's simulationTime_get answered more than %d s after TERMINATE_LEAVE" %
+                               NESTED_BOUND, "after %.3f s" % (answers[0][1] - since)))
+            elif not answers and debugger.closed_at is not None and debugger.closed_at - since > NESTED_BOUND:
+                faults.append(("a callback's simulationTime_get not answered within %d s after TERMINATE_LEAVE" %
+                               NESTED_BOUND, "the connection ended %.3f s later" % (debugger.closed_at - since)))
+
     resets = [name for name in names[:end] if name in RESET_PHASES]
     wrong = [n for n, name in enumerate(resets) if name != RESET_PHASES[n % 3]]
     if wrong or len(resets) % 3:
@@ -443,7 +616,7 @@ def run_round(ending, count):
     if ending == "time limit":
         args += ["--timelimit", "1"]
     expected = 143 if ending == "SIGTERM" else 0
-    shared = Round(ending, count)
+    shared = Round(ending, count + 2)
     output = []
     port_found = threading.Event()
     port = []
@@ -473,13 +646,16 @@ def run_round(ending, count):
         debuggers = []
         signalled = None
         status = None
+        exited = None
         try:
             if not port_found.wait(STARTUP_BOUND) or not port:
                 process.kill()
                 process.wait()
                 return [("no debug server port within %d s" % STARTUP_BOUND, last_lines(output))], 0, 0, ""
-            debuggers = [Debugger(n, port[0], shared, n == 0, ending == "shutdown" and n == count - 1)
+            debuggers = [Debugger(n, port[0], shared, LOOP, n == 0, ending == "shutdown" and n == count - 1)
                          for n in range(count)]
+            debuggers += [Debugger(count, port[0], shared, TIME_FOLLOWER),
+                          Debugger(count + 1, port[0], shared, STREAM_CHURNER)]
             for debugger in debuggers:
                 debugger.driver.start()
             if ending != "time limit":
@@ -491,12 +667,12 @@ def run_round(ending, count):
                     signalled = time.monotonic()
                 elif ending == "shutdown" and not shared.all_talking():
                     process.kill()
-            try:
-                status = process.wait(END_BOUND)
-            except subprocess.TimeoutExpired:
-                process.kill()
-                process.wait()
-                status = "killed"
+            began = time.monotonic()
+
+            def deadline():
+                the_end = end_moment(ending, debuggers, signalled)
+                return began + END_BOUND if the_end is None else min(began + END_BOUND, the_end + EXIT_BOUND)
+            status, exited = wait_for_exit(process, deadline)
         finally:
             if process.poll() is None:
                 process.kill()
@@ -515,22 +691,28 @@ def run_round(ending, count):
                 reader.join(CLOSE_BOUND)
             process.stdout.close()
             process.stderr.close()
-    faults = judge(shared, debuggers, expected, status, output, signalled)
+    faults = judge(shared, debuggers, expected, status, output, signalled, exited)
     sent = sum(len(d.sent) for d in debuggers)
     answered = sum(1 for d in debuggers for i in d.sent if d.answers.get(i))
     shown = "%d sent, %d answered" % (sent, answered)
+    the_end = end_moment(ending, debuggers, signalled)
+    if exited is not None and the_end is not None:
+        shown += ", the program ended %.0f ms after the end" % (1000 * (exited - the_end))
     if debuggers:
         follower = debuggers[0]
-        ends = [arrived for stream, _, arrived in follower.phases
-                if follower.streams.get(stream) == "END_OF_SIMULATION"]
+        ends = arrivals(follower, "END_OF_SIMULATION")
         if ends and follower.closed_at is not None:
             shown += ", the follower's connection ended %.0f ms after END_OF_SIMULATION" % (
                 1000 * (follower.closed_at - ends[0]))
+        timer, churner = debuggers[-2:]
+        shown += ", %d time callbacks (%d after END_OF_SIMULATION), %d streams made and dropped through instance 0" % (
+            len(timer.callbacks), len([t for t in timer.callbacks if ends and t > ends[0]]), churner.dropped)
     return faults, sent, answered, shown
 
 
 class DebuggersThroughTheEnd(unittest.TestCase):
-    """Each end of the run, with one and with three debuggers, ROUNDS times."""
+    """Each end of the run, with one and with three looping debuggers beside
+    the time follower and the stream churner, ROUNDS times."""
 
     def check(self, ending):
         for count in (1, 3):
