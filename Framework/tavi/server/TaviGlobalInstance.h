@@ -165,7 +165,8 @@ public:
     /// Only messages to other instances (routed at once; the proxy decides
     /// where they are handled) and a few functions of instance 0 that answer
     /// from its own tables: the others wait for other instances, send global
-    /// events or take the event lock, which waiting handlers hold.
+    /// events or take the event-function turn, which a running event
+    /// function holds.
     bool isAnsweredAtOnce(uint64_t destInstId, std::string_view method) override;
     /// Unregisters the channel's instances under the registry lock alone and
     /// queues their "removed" events, stamped with the event time when they
@@ -213,7 +214,7 @@ private:
     };
 
     /// The sink of channel 0: instance 0's function decoder, with the event
-    /// functions run under the event lock.
+    /// functions run in the event-function turn.
     class ChannelZeroSink : public TaviInterface
     {
     public:
@@ -297,7 +298,7 @@ private:
     /// Appends to the queue; any lock may be held.
     void queueEvent(PendingEvent&& event);
     /// Sends the queued events unless another thread does; call with no
-    /// lock held but the event lock.
+    /// lock held (a turn may be, which waits give up).
     void sendQueuedEvents();
     void sendEvent(PendingEvent const& event);
 

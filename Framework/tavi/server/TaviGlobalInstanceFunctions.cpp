@@ -428,8 +428,8 @@ bool TaviGlobalInstance::isAnsweredAtOnce(uint64_t destInstId, std::string_view 
         return true;
     // Every other function of instance 0 may wait: for the instances it
     // asks, for the simulation engine's time when the registry changes, for
-    // the streams of a global event, for the event lock that a waiting
-    // event function holds, or (tcpServer_stop) for the workers of the
+    // the streams of a global event, for the event-function turn that a
+    // running event function holds, or (tcpServer_stop) for the workers of the
     // server's connections, whose answers may come through another event
     // thread. So may functions added later.
     static constexpr std::string_view kAtOnce[] = {
