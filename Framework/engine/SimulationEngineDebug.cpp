@@ -66,8 +66,9 @@ void routeAtOnce(tavi::q0lyn::TaviGlobalInstance* router, std::uint64_t const* w
 /// the receiver, which may be gone by the time it runs: it hands the copy
 /// back to the router, which finds the destination by id, as the sender's
 /// peer and only while the destination is still the registration the
-/// message was sent to; otherwise the router answers E_unknown_instance_id.
-/// Nobody waits for it; it deletes itself. What its peer sent itself counts
+/// message was sent to; otherwise the router answers a request
+/// E_unknown_instance_id, and a notification or response is dropped
+/// (its destination left while it waited). Nobody waits for it; it deletes itself. What its peer sent itself counts
 /// in the engine's backlog of that peer while it lives (countIn).
 class TaviMessageAsyncEvent : public zg::AsyncEvent
 {
@@ -93,6 +94,8 @@ public:
     bool execute() override
     {
         std::unique_ptr<TaviMessageAsyncEvent> self(this);
+        if (destinationLeft())
+            return true;
         tavi::q0lyn::TaviRequestOriginScope scope(origin_.get());
         tavi::q0lyn::TaviIntendedRegistrationScope intended(destination_.get());
         routeAtOnce(router_, words_.data());
@@ -108,7 +111,7 @@ public:
         unsigned const type = tavi::q0lyn::u64json::topByte(words_[0]);
         if (type == 0xE0)
             answerError(tavi::q0lyn::E_operation_interrupted, text::kTaviSimulationEnded);
-        else if (type != 0xE1)
+        else if (type != 0xE1 && !destinationLeft())
             routeAtOnce(router_, words_.data());
     }
     /// Served to the very end: what a debugger asks is answered, by the
@@ -157,6 +160,14 @@ public:
     }
 
 private:
+    /// Whether this is a notification or a response whose destination left
+    /// the registry while it waited here: nobody is left to take it (a
+    /// request still gets its answer from the router).
+    bool destinationLeft() const
+    {
+        return tavi::q0lyn::u64json::topByte(words_[0]) != 0xE0 && destination_ != nullptr &&
+               !destination_->isCurrent();
+    }
     /// Answers the request with an error at once, on the calling thread,
     /// within the origin's scope.
     void answerError(tavi::q0lyn::TaviErrorCode code, char const* message)
