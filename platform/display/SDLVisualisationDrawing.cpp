@@ -3,6 +3,7 @@
 #include "platform/display/SDLGlyphSet.h"
 #include "platform/display/SDLVisualisation.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -149,11 +150,37 @@ void SDLVisualisation::paintBackdrop(std::int32_t x, std::int32_t y, std::int32_
 void SDLVisualisation::blitImage(VisImage const* image, std::int32_t x, std::int32_t y)
 {
     SDLFunctions const& fn = library_->functions;
-    if (!open_ || surface_ == nullptr || image->body->surface == nullptr || fn.SDL_UpperBlit == nullptr)
+    SDL_Surface* const from = image != nullptr && image->body != nullptr ? image->body->surface : nullptr;
+    if (!open_ || surface_ == nullptr || from == nullptr || fn.SDL_UpperBlit == nullptr)
         return;
-    SDL_Rect source = {image->x, image->y, image->width, image->height};
-    SDL_Rect target = {x, y, image->width, image->height};
-    fn.SDL_UpperBlit(image->body->surface, &source, surface_, &target);
+    // Clipped to both surfaces here, in 64 bits: the blit's own clipping
+    // overflows for coordinates near the ends of int, which a device may
+    // give, and then copies from outside the image.
+    std::int64_t sourceX = image->x;
+    std::int64_t sourceY = image->y;
+    std::int64_t targetX = x;
+    std::int64_t targetY = y;
+    std::int64_t width = image->width;
+    std::int64_t height = image->height;
+    auto clip = [](std::int64_t& at, std::int64_t& other, std::int64_t& size, std::int64_t limit) {
+        if (at < 0) {
+            size += at;
+            other -= at;
+            at = 0;
+        }
+        size = std::min(size, limit - at);
+    };
+    clip(sourceX, targetX, width, from->w);
+    clip(sourceY, targetY, height, from->h);
+    clip(targetX, sourceX, width, surface_->w);
+    clip(targetY, sourceY, height, surface_->h);
+    if (width <= 0 || height <= 0)
+        return;
+    SDL_Rect source = {static_cast<int>(sourceX), static_cast<int>(sourceY), static_cast<int>(width),
+                       static_cast<int>(height)};
+    SDL_Rect target = {static_cast<int>(targetX), static_cast<int>(targetY), static_cast<int>(width),
+                       static_cast<int>(height)};
+    fn.SDL_UpperBlit(from, &source, surface_, &target);
 }
 
 std::int32_t SDLVisualisation::drawTextAt(std::uint32_t ink, std::uint32_t paper, char const* text, std::int32_t x,
