@@ -51,8 +51,6 @@ public:
                                                         engine_msg::kTaviSimulationEnded, std::string());
         return call(*engine.get());
     }
-    /// Whether the engine is still behind the gate.
-    bool isOpen() const { return engine_.load() != nullptr; }
     /// From now on the delegates answer without the engine; returns once
     /// none is inside it (a zg::ThreadWait). The engine's thread, once.
     void close() { engine_.replace(nullptr, engine_msg::kTaviWaitForDelegates); }

@@ -74,9 +74,6 @@ public:
         return old;
     }
 
-    /// The current value, for its owner.
-    T* load() const { return value_.load(std::memory_order_acquire); }
-
 private:
     std::atomic<T*> value_;
     std::atomic<std::uint32_t> uses_{0};

@@ -88,59 +88,65 @@ public:
 
     void lock()
     {
-#if MERIDAN_LOCK_CHECKS
-        lock_order_detail::noteAcquiring(this, name_, rank_, Recursive);
+        beforeTaking(Recursive);
         mutex_.lock();
-        lock_order_detail::noteAcquired(this, name_, rank_, false);
-#else
-        mutex_.lock();
-#endif
+        taken();
     }
     bool try_lock()
     {
         if (!mutex_.try_lock())
             return false;
-#if MERIDAN_LOCK_CHECKS
-        lock_order_detail::noteAcquired(this, name_, rank_, false);
-#endif
+        taken();
         return true;
     }
     void unlock()
     {
-#if MERIDAN_LOCK_CHECKS
-        lock_order_detail::noteReleased(this);
-#endif
+        released();
         mutex_.unlock();
     }
     // Shared ownership, for Mutex = std::shared_mutex.
     void lock_shared()
     {
-#if MERIDAN_LOCK_CHECKS
-        lock_order_detail::noteAcquiring(this, name_, rank_, false);
+        beforeTaking(false);
         mutex_.lock_shared();
-        lock_order_detail::noteAcquired(this, name_, rank_, false);
-#else
-        mutex_.lock_shared();
-#endif
+        taken();
     }
     bool try_lock_shared()
     {
         if (!mutex_.try_lock_shared())
             return false;
-#if MERIDAN_LOCK_CHECKS
-        lock_order_detail::noteAcquired(this, name_, rank_, false);
-#endif
+        taken();
         return true;
     }
     void unlock_shared()
     {
-#if MERIDAN_LOCK_CHECKS
-        lock_order_detail::noteReleased(this);
-#endif
+        released();
         mutex_.unlock_shared();
     }
 
 private:
+    // The record of the calling thread; nothing without MERIDAN_LOCK_CHECKS.
+    void beforeTaking(bool recursive)
+    {
+#if MERIDAN_LOCK_CHECKS
+        lock_order_detail::noteAcquiring(this, name_, rank_, recursive);
+#else
+        static_cast<void>(recursive);
+#endif
+    }
+    void taken()
+    {
+#if MERIDAN_LOCK_CHECKS
+        lock_order_detail::noteAcquired(this, name_, rank_, false);
+#endif
+    }
+    void released()
+    {
+#if MERIDAN_LOCK_CHECKS
+        lock_order_detail::noteReleased(this);
+#endif
+    }
+
     Mutex mutex_;
 #if MERIDAN_LOCK_CHECKS
     char const* name_;

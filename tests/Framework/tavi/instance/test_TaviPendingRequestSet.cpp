@@ -278,6 +278,32 @@ TEST(TaviPendingRequestSet, AClosedDestinationReleasesItsWaitingCallAndTakesNoMo
               ::testing::internal::GetCapturedStdout().find("no such request is waiting for a response"));
 }
 
+// Every destination given up on at once, as an owner that goes at process
+// exit does: the call that waits ends at once, and no later call is sent,
+// wherever it goes.
+TEST(TaviPendingRequestSet, AllDestinationsClosedReleaseTheWaitingCallAndTakeNoMore)
+{
+    TaviTestRouter router;
+    TaviInstance target(&router, "test.target", 0);
+    TaviInstance other(&router, "test.other", 0);
+    TaviInstance caller(&router, "test.caller", 0);
+    HeldRequests held(router, target.getInstId());
+    std::thread closer([&] {
+        held.waitForFirst();
+        caller.getPendingRequests().closeAllDestinations();
+    });
+    const TaviValue payload = TaviValue::makeU64(42);
+    TaviValue result;
+    EXPECT_EQ(E_not_connected, caller.taviCallNoThrow.instance_ping(target.getInstId(), &payload, result));
+    closer.join();
+    for (uint64_t dest : {target.getInstId(), other.getInstId()}) {
+        SCOPED_TRACE(dest);
+        EXPECT_EQ(E_not_connected, caller.taviCallNoThrow.instance_ping(dest, &payload, result));
+    }
+    EXPECT_EQ(1u, held.count());
+    EXPECT_EQ(0u, caller.getPendingRequests().size());
+}
+
 // A timed wait that runs out withdraws the request: the caller frees it at
 // once, and the response that comes just after is dropped with a warning
 // instead of written into freed memory (reported by the address sanitizer
