@@ -3,23 +3,10 @@
 #include "Framework/tavi/TaviErrorCode.h"
 #include "Framework/tavi/TaviErrorException.h"
 #include "Framework/tavi/server/Messages.h"
-
-#include <algorithm>
+#include "Framework/zg/support/ThreadUses.h"
 
 namespace tavi {
 namespace impl {
-
-namespace {
-
-/// The entries the calling thread is delivering to, innermost last.
-thread_local std::vector<TaviChannelRegistry::ChannelEntry const*> ownDeliveries;
-
-uint32_t ownDeliveriesTo(TaviChannelRegistry::ChannelEntry const* entry)
-{
-    return static_cast<uint32_t>(std::count(ownDeliveries.begin(), ownDeliveries.end(), entry));
-}
-
-}  // namespace
 
 TaviChannelRegistry::ChannelEntry::~ChannelEntry() = default;
 
@@ -40,14 +27,14 @@ TaviChannelRegistry::Delivery::Delivery(TaviChannelRegistry& registry, uint64_t 
         ++entry_->deliveries_;
         sink_ = entry_->getInterface();
     }
-    ownDeliveries.push_back(entry_);
+    zg::ThreadUses::enter(entry_);
 }
 
 TaviChannelRegistry::Delivery::~Delivery()
 {
     if (entry_ == nullptr)
         return;
-    ownDeliveries.pop_back();
+    zg::ThreadUses::leave(entry_);
     bool last;
     {
         std::lock_guard<zg::OrderedMutex> lock(registry_.mutex_);
@@ -90,7 +77,7 @@ void TaviChannelRegistry::removeChannel(uint64_t channelId)
         entry = channels_[channelId];
         channels_[channelId] = nullptr;
         freeIds_.push_back(channelId);
-        const uint32_t own = ownDeliveriesTo(entry);
+        const uint32_t own = zg::ThreadUses::count(entry);
         delivered_.wait(lock, [entry, own] { return entry->deliveries_ <= own; });
         // This thread's own deliveries are still on its stack: the last of
         // them deletes the entry.

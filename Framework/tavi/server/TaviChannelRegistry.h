@@ -75,7 +75,7 @@ public:
     };
 
     /// Holds a channel for one delivery. The sink is null when the id names
-    /// no channel. Allocates nothing once the thread has delivered before.
+    /// no channel. Allocates nothing.
     class Delivery
     {
     public:

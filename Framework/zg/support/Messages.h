@@ -57,6 +57,8 @@ constexpr char const kWaitWithLockHeld[] = "FATAL ERROR: the thread waits for %s
 // What a thread waiting for the simulation thread to run its event waits for.
 constexpr char const kWaitForQueuedEvent[] = "the simulation thread to run a queued event";
 constexpr char const kTooManyLocksHeld[] = "FATAL ERROR: lock \"%s\" taken while its thread holds too many others\n";
+constexpr char const kTooManyThreadUses[] =
+    "FATAL ERROR: a thread uses more shared objects at once than it can record\n";
 
 }  // namespace msg
 }  // namespace zg

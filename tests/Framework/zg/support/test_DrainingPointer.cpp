@@ -46,5 +46,43 @@ TEST(DrainingPointer, AReplacementReturnsOnlyOnceTheUsesOfTheOldValueHaveEnded)
     EXPECT_FALSE(after);
 }
 
+// A thread that replaces the value from inside its own uses (a process exit
+// reached inside a call through the value) waits only for the other
+// threads' uses: its own could end only once it returns.
+TEST(DrainingPointer, AReplacementFromInsideItsOwnUsesWaitsOnlyForThoseOfOtherThreads)
+{
+    int value = 7;
+    DrainingPointer<int> pointer(&value);
+    std::atomic<bool> otherInUse{false};
+    std::atomic<bool> otherMayEnd{false};
+    std::atomic<bool> otherEnded{false};
+    std::thread other([&] {
+        DrainingPointer<int>::Use use(pointer);
+        otherInUse = true;
+        while (!otherMayEnd)
+            std::this_thread::yield();
+        otherEnded = true;
+    });
+    while (!otherInUse)
+        std::this_thread::yield();
+    std::atomic<bool> replaced{false};
+    bool endedBeforeReturn = false;
+    std::thread replacing([&] {
+        DrainingPointer<int>::Use outer(pointer);
+        DrainingPointer<int>::Use inner(pointer);
+        EXPECT_EQ(&value, pointer.replace(nullptr, "the uses of the test's value"));
+        endedBeforeReturn = otherEnded.load();
+        replaced = true;
+    });
+    // Well after the replacement began: it waits for the other thread.
+    for (int i = 0; i < 1000 && !replaced; ++i)
+        std::this_thread::yield();
+    EXPECT_FALSE(replaced) << "the replacement did not wait for the other thread's use";
+    otherMayEnd = true;
+    replacing.join();
+    other.join();
+    EXPECT_TRUE(endedBeforeReturn) << "the replacement returned while another thread still used the value";
+}
+
 }  // namespace drainingpointertest
 }  // namespace zg
