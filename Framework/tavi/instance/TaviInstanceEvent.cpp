@@ -183,6 +183,54 @@ bool TaviInstanceEvent::isStreamIdTaken(uint64_t esId) const
            std::find(freeStreamIds_.begin(), freeStreamIds_.end(), esId) == freeStreamIds_.end();
 }
 
+TaviInstanceEvent::StreamIdReservation::StreamIdReservation(TaviInstanceEvent& owner, uint64_t minEsId)
+    : owner_(owner), id_(minEsId), reserved_(minEsId <= kMaxStreamId)
+{
+    if (!reserved_)
+        return;
+    std::lock_guard<zg::OrderedMutex> lock(owner_.streamsMutex_);
+    sizeBefore_ = owner_.streams_.size();
+    id_ = owner_.takeStreamId(minEsId);
+}
+
+TaviInstanceEvent::StreamIdReservation::~StreamIdReservation()
+{
+    if (!reserved_)
+        return;
+    std::lock_guard<zg::OrderedMutex> lock(owner_.streamsMutex_);
+    owner_.freeStreamSlot(id_);
+    // The slots that the reservation added and nobody took since go again:
+    // a stream that could not be made leaves the table as it found it.
+    std::vector<EventStream*>& streams = owner_.streams_;
+    std::vector<uint64_t>& free = owner_.freeStreamIds_;
+    while (streams.size() > sizeBefore_) {
+        auto const last = std::find(free.begin(), free.end(), streams.size() - 1);
+        if (last == free.end())
+            break;
+        free.erase(last);
+        streams.pop_back();
+    }
+}
+
+bool TaviInstanceEvent::StreamIdReservation::moveTo(uint64_t esId)
+{
+    if (esId == id_)
+        return true;
+    std::lock_guard<zg::OrderedMutex> lock(owner_.streamsMutex_);
+    if (owner_.isStreamIdTaken(esId))
+        return false;
+    std::vector<uint64_t>& free = owner_.freeStreamIds_;
+    if (esId < owner_.streams_.size())
+        free.erase(std::remove(free.begin(), free.end(), esId), free.end());
+    else
+        owner_.growStreamTable(esId + 1);
+    if (reserved_)
+        owner_.freeStreamSlot(id_);
+    id_ = esId;
+    reserved_ = true;
+    return true;
+}
+
 void TaviInstanceEvent::retireStream(EventStream* stream)
 {
     stream->pin();

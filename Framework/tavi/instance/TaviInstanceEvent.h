@@ -175,6 +175,35 @@ private:
     void freeStreamSlot(uint64_t esId);
     /// Whether `esId` is in use: a stream's, or reserved.
     bool isStreamIdTaken(uint64_t esId) const;
+    /// A stream id held for a stream still being made (takeStreamId, under
+    /// streamsMutex_): neither free nor holding a stream, so that requests
+    /// handled meanwhile take other ids. Freed again when it goes, unless
+    /// kept. Takes streamsMutex_ itself; for one handler's thread.
+    class StreamIdReservation
+    {
+    public:
+        /// Reserves the first free id not below minEsId; reserves nothing
+        /// when minEsId is above kMaxStreamId (id() is then minEsId). Freed
+        /// again, the slots it added and nobody took since go with it.
+        StreamIdReservation(TaviInstanceEvent& owner, uint64_t minEsId);
+        ~StreamIdReservation();
+        StreamIdReservation(StreamIdReservation const&) = delete;
+        StreamIdReservation& operator=(StreamIdReservation const&) = delete;
+
+        uint64_t id() const { return id_; }
+        /// Holds `esId` instead, growing the table when it lies beyond; false
+        /// (the reservation unchanged) when `esId` is taken.
+        bool moveTo(uint64_t esId);
+        /// The caller has stored its stream at id().
+        void keep() { reserved_ = false; }
+
+    private:
+        TaviInstanceEvent& owner_;
+        uint64_t id_;
+        bool reserved_;
+        /// The table's size before the reservation grew it.
+        size_t sizeBefore_ = 0;
+    };
     /// Gives up the table's reference to a stream already taken out of the
     /// table: disables and releases it.
     static void retireStream(EventStream* stream);

@@ -68,19 +68,31 @@ void TaviInstanceEvent::handleUnregisterProxyEventSource(TaviIncomingRequest& re
     }
     // Each stream goes through this instance's own destroy handler, which
     // destroys the real stream first; one failure does not stop the others.
-    std::vector<uint64_t> esIds;
-    {
-        std::lock_guard<zg::OrderedMutex> lock(streamsMutex_);
-        esIds = entry.proxyStreamIds;
-    }
+    // A proxy stream whose creation ended while these waited is destroyed in
+    // a further round: the source goes only once none is left untried, with
+    // no wait in between, so that a creation still waiting finds the source
+    // gone afterwards (see createProxyStream).
     int32_t lastCode = E_ok;
     std::string lastText;
-    for (uint64_t esId : esIds) {
-        try {
-            instance_->taviCallThrow.eventStream_destroy(instance_->getInstId(), esId);
-        } catch (TaviErrorException const& e) {
-            lastCode = e.getErrorCode();
-            lastText = e.getMessage();
+    std::vector<uint64_t> tried;
+    for (;;) {
+        std::vector<uint64_t> esIds;
+        {
+            std::lock_guard<zg::OrderedMutex> lock(streamsMutex_);
+            for (uint64_t esId : entry.proxyStreamIds)
+                if (std::find(tried.begin(), tried.end(), esId) == tried.end())
+                    esIds.push_back(esId);
+        }
+        if (esIds.empty())
+            break;
+        for (uint64_t esId : esIds) {
+            tried.push_back(esId);
+            try {
+                instance_->taviCallThrow.eventStream_destroy(instance_->getInstId(), esId);
+            } catch (TaviErrorException const& e) {
+                lastCode = e.getErrorCode();
+                lastText = e.getMessage();
+            }
         }
     }
     deleteEventSource(name);
@@ -121,41 +133,59 @@ void TaviInstanceEvent::createProxyStream(TaviIncomingRequest& request, TaviEven
         return;
     }
 
-    const uint64_t least = std::max<uint64_t>(minEsId, getStreamSlotCount());
-    uint64_t esId = 0;
-    instance_->taviCallThrow.eventStream_create(entry.proxyTargetInstId, entry.proxyTargetEvSrcId, ecInstId,
-                                                hasFields ? &fields : nullptr, ecFunc, counter, startVal,
-                                                hasCounterMode ? &counterMode : nullptr, disable, syncEc,
-                                                hasOptions ? &options : nullptr, least, true, esId);
-    // A stream created meanwhile (by a request handled while this one
-    // waited, here or on another thread) may hold the slot already.
-    bool usable = esId >= least && esId <= kMaxStreamId;
-    if (usable) {
-        std::lock_guard<zg::OrderedMutex> lock(streamsMutex_);
-        usable = !isStreamIdTaken(esId);
-        if (usable) {
-            // Reserved until the stream is stored below.
-            growStreamTable(esId + 1);
-            freeStreamIds_.erase(std::remove(freeStreamIds_.begin(), freeStreamIds_.end(), esId), freeStreamIds_.end());
+    // The proxy stream takes the target's esId here too. Other requests of
+    // this add-on run while the target is asked (the turn is given up for the
+    // wait) and may make streams of their own meanwhile: the id asked for is
+    // reserved here first, and an answer naming an id taken meanwhile is
+    // destroyed and asked again above it. Each round asks for a higher id.
+    uint64_t minimum = std::max<uint64_t>(minEsId, getStreamSlotCount());
+    for (;;) {
+        StreamIdReservation reserved(*this, minimum);
+        if (reserved.id() > kMaxStreamId) {
+            answerError(request, E_internal_error, msg::kTargetEsIdTooLarge);
+            return;
         }
-    }
-    if (!usable) {
-        instance_->taviCallNoThrow.eventStream_destroy(entry.proxyTargetInstId, esId);
-        answerError(request, E_internal_error,
-                    esId > kMaxStreamId ? msg::kTargetEsIdTooLarge : msg::kTargetEsIdBelowMinimum);
+        uint64_t esId = 0;
+        instance_->taviCallThrow.eventStream_create(entry.proxyTargetInstId, entry.proxyTargetEvSrcId, ecInstId,
+                                                    hasFields ? &fields : nullptr, ecFunc, counter, startVal,
+                                                    hasCounterMode ? &counterMode : nullptr, disable, syncEc,
+                                                    hasOptions ? &options : nullptr, reserved.id(), true, esId);
+        char const* refusal = nullptr;
+        int32_t refusalCode = E_internal_error;
+        if (!entry.exists) {
+            // Unregistered while the target was asked: nobody could reach
+            // the stream through the source any more.
+            refusalCode = E_unknown_event_source_id;
+            refusal = msg::kUnknownEventSourceId;
+        } else if (esId < reserved.id()) {
+            refusal = msg::kTargetEsIdBelowMinimum;
+        } else if (esId > kMaxStreamId) {
+            refusal = msg::kTargetEsIdTooLarge;
+        }
+        if (refusal != nullptr) {
+            instance_->taviCallNoThrow.eventStream_destroy(entry.proxyTargetInstId, esId);
+            answerError(request, refusalCode, refusal);
+            return;
+        }
+        if (!reserved.moveTo(esId)) {
+            instance_->taviCallNoThrow.eventStream_destroy(entry.proxyTargetInstId, esId);
+            minimum = esId + 1;
+            continue;
+        }
+        auto* stream = new TaviEventStream(nullptr);
+        stream->isProxy = true;
+        stream->setProperties(instance_, &entry, ecInstId, ecFunc, esId, syncEc);
+        {
+            std::lock_guard<zg::OrderedMutex> lock(streamsMutex_);
+            entry.proxyStreamIds.push_back(esId);
+            streams_[esId] = stream;
+        }
+        reserved.keep();
+        request.beginResult().writeU64(esId);
+        request.finishResponse();
+        instance_->sendResponse(request);
         return;
     }
-    auto* stream = new TaviEventStream(nullptr);
-    stream->isProxy = true;
-    stream->setProperties(instance_, &entry, ecInstId, ecFunc, esId, syncEc);
-    {
-        std::lock_guard<zg::OrderedMutex> lock(streamsMutex_);
-        entry.proxyStreamIds.push_back(esId);
-        streams_[esId] = stream;
-    }
-    request.beginResult().writeU64(esId);
-    request.finishResponse();
-    instance_->sendResponse(request);
 }
 
 uint64_t TaviInstanceEvent::getProxyTargetInstId(EventStream const& stream) const
@@ -217,6 +247,16 @@ void TaviInstanceEvent::forwardToProxyTarget(TaviIncomingRequest& request, Event
 
 bool TaviInstanceEvent::destroyProxyTargetStream(TaviIncomingRequest& request, EventStream& stream)
 {
+    if (stream.source != nullptr && !stream.source->exists) {
+        // The source went after the stream was made (deleted by its owner):
+        // its target is asked once, and the proxy stream goes whatever the
+        // answer, since nothing else could destroy it any more.
+        instance_->taviCallNoThrow.eventStream_destroy(stream.source->proxyTargetInstId, stream.esId);
+        std::lock_guard<zg::OrderedMutex> lock(streamsMutex_);
+        std::vector<uint64_t>& ids = stream.source->proxyStreamIds;
+        ids.erase(std::remove(ids.begin(), ids.end(), stream.esId), ids.end());
+        return true;
+    }
     try {
         instance_->taviCallThrow.eventStream_destroy(getProxyTargetInstId(stream), stream.esId);
     } catch (TaviErrorException const& e) {

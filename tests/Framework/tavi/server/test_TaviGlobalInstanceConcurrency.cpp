@@ -15,6 +15,7 @@
 #include "support/GlobalTestSupport.h"
 #include "tests/support/ChildProcess.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -494,6 +495,31 @@ std::vector<uint64_t> awaitRequest(RawPeer& peer, std::string const& method)
     return {};
 }
 
+/// The request a peer received for `method` the `nth` time (from 1),
+/// waiting for it at most a minute: its words, or none.
+std::vector<uint64_t> awaitNthRequest(RawPeer& peer, std::string const& method, size_t nth)
+{
+    auto const deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (std::chrono::steady_clock::now() < deadline) {
+        size_t seen = 0;
+        for (std::vector<uint64_t> const& words : peer.received()) {
+            if (words.size() > 1 && u64json::topByte(words[0]) == 0xE0 &&
+                jsonText(words).find("\"method\":\"" + method + "\"") != std::string::npos && ++seen == nth)
+                return words;
+        }
+        std::this_thread::yield();
+    }
+    return {};
+}
+
+/// The number that a request's member `name` holds; ~0 when it has none.
+uint64_t numberIn(std::vector<uint64_t> const& words, std::string const& name)
+{
+    std::string const text = jsonText(words);
+    size_t const at = text.find("\"" + name + "\":");
+    return at == std::string::npos ? ~0ull : std::stoull(text.substr(at + name.size() + 3));
+}
+
 /// Runs `work` on a thread of its own: whether it returned within a minute.
 /// A call that never returns is left to the test's end.
 struct Bounded
@@ -572,6 +598,146 @@ TEST_F(WaitingInstanceZero, OtherEventCallsAreAnsweredWhileAProxyStreamWaitsForI
     EXPECT_EQ(0, listed.code) << listed.message;
     EXPECT_EQ(0, created.code) << created.message;
     EXPECT_EQ("7", created.result);
+}
+
+// A proxy stream takes its target's esId on instance 0 too. While the target
+// is asked, other clients make streams of instance 0's own sources: the id
+// asked for was reserved, and an answer naming an id taken meanwhile is
+// given back to the target and asked again above it. The creation succeeds
+// whatever the others did meanwhile.
+TEST_F(WaitingInstanceZero, AProxyStreamGetsItsTargetsIdWhateverOthersMakeMeanwhile)
+{
+    TaviEventSourceRecord& proxy = global.getInstance().getEventAddOn()->addEventSource("TEST_PROXY");
+    proxy.isProxy = true;
+    proxy.proxyTargetInstId = debuggerId;
+    proxy.proxyTargetEvSrcId = 0;
+    const std::string registry = sourceId("TAVI_INSTANCE_REGISTRY_CHANGED");
+    auto makeOwnStream = [&] {
+        return callJson(other, 0, "eventStream_create",
+                        R"({"evSrcId":)" + registry + R"(,"ecInstId":)" + std::to_string(other.getInstId()) +
+                            R"(,"ecFunc":"ec_registry"})");
+    };
+    struct Case
+    {
+        char const* name;
+        /// The target answers the id asked for, or the one another client
+        /// took meanwhile (and then the id asked for the second time).
+        bool answersATakenId;
+    } const cases[] = {{"the id asked for", false}, {"an id taken meanwhile", true}};
+    size_t creates = 0;
+    size_t destroys = 0;
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        TaviTestReply created;
+        Bounded creating([&] {
+            created = callJson(other, 0, "eventStream_create",
+                               R"({"evSrcId":)" + std::to_string(proxy.evSrcId) + R"(,"ecInstId":)" +
+                                   std::to_string(debuggerId) + "}");
+        });
+        std::vector<uint64_t> call = awaitNthRequest(debugger, "eventStream_create", ++creates);
+        ASSERT_FALSE(call.empty()) << "the proxy stream's target was not asked";
+        const uint64_t asked = numberIn(call, "minEsId");
+        std::vector<uint64_t> own;
+        for (int i = 0; i < 3; ++i) {
+            const TaviTestReply made = makeOwnStream();
+            ASSERT_EQ(0, made.code) << made.message;
+            own.push_back(std::stoull(made.result));
+        }
+        EXPECT_EQ(own.end(), std::find(own.begin(), own.end(), asked)) << "the id asked for was given to another";
+        uint64_t expected = asked;
+        if (c.answersATakenId) {
+            const uint64_t taken = *std::max_element(own.begin(), own.end());
+            ASSERT_GT(taken, asked);
+            answer(call, std::to_string(taken).c_str());
+            std::vector<uint64_t> const given = awaitNthRequest(debugger, "eventStream_destroy", ++destroys);
+            ASSERT_FALSE(given.empty()) << "the taken id was not given back";
+            EXPECT_EQ(taken, numberIn(given, "esId"));
+            answer(given, "null");
+            call = awaitNthRequest(debugger, "eventStream_create", ++creates);
+            ASSERT_FALSE(call.empty()) << "the target was not asked again";
+            expected = numberIn(call, "minEsId");
+            EXPECT_GT(expected, taken);
+        }
+        answer(call, std::to_string(expected).c_str());
+        ASSERT_TRUE(creating.returned());
+        EXPECT_EQ(0, created.code) << created.message;
+        EXPECT_EQ(std::to_string(expected), created.result);
+    }
+}
+
+// A proxy source unregistered while one of its streams is being made: the
+// creation that ends after the source went gives the target's stream back
+// and leaves nothing on instance 0; one that ended while the unregistration
+// destroyed the source's other streams is destroyed with them.
+TEST_F(WaitingInstanceZero, AProxyStreamMadeWhileItsSourceIsUnregisteredIsNotLeftBehind)
+{
+    TaviEventSourceRecord& proxy = global.getInstance().getEventAddOn()->addEventSource("TEST_PROXY");
+    proxy.isProxy = true;
+    proxy.proxyTargetInstId = debuggerId;
+    proxy.proxyTargetEvSrcId = 0;
+    const std::string create =
+        R"({"evSrcId":)" + std::to_string(proxy.evSrcId) + R"(,"ecInstId":)" + std::to_string(debuggerId) + "}";
+    auto unregister = [&] {
+        return callJson(other, 0, "event_unregisterProxyEventSource", R"({"name":"TEST_PROXY"})");
+    };
+
+    // Made before: the unregistration destroys it and waits for the target.
+    TaviTestReply first;
+    Bounded makingFirst([&] { first = callJson(other, 0, "eventStream_create", create); });
+    std::vector<uint64_t> const firstCall = awaitNthRequest(debugger, "eventStream_create", 1);
+    ASSERT_FALSE(firstCall.empty());
+    answer(firstCall, std::to_string(numberIn(firstCall, "minEsId")).c_str());
+    ASSERT_TRUE(makingFirst.returned());
+    ASSERT_EQ(0, first.code) << first.message;
+
+    // The second creation waits for the target while the unregistration
+    // begins; it ends while the unregistration waits for the first stream.
+    TaviTestReply second;
+    Bounded makingSecond([&] { second = callJson(other, 0, "eventStream_create", create); });
+    std::vector<uint64_t> const secondCall = awaitNthRequest(debugger, "eventStream_create", 2);
+    ASSERT_FALSE(secondCall.empty());
+    TaviTestReply unregistered;
+    Bounded unregistering([&] { unregistered = unregister(); });
+    std::vector<uint64_t> const firstDestroy = awaitNthRequest(debugger, "eventStream_destroy", 1);
+    ASSERT_FALSE(firstDestroy.empty()) << "the unregistration did not destroy the first stream";
+    EXPECT_EQ(std::stoull(first.result), numberIn(firstDestroy, "esId"));
+    const uint64_t secondId = numberIn(secondCall, "minEsId");
+    answer(secondCall, std::to_string(secondId).c_str());
+    ASSERT_TRUE(makingSecond.returned());
+    answer(firstDestroy, "null");
+    std::vector<uint64_t> const secondDestroy = awaitNthRequest(debugger, "eventStream_destroy", 2);
+    ASSERT_FALSE(secondDestroy.empty()) << "the stream made meanwhile was left behind";
+    EXPECT_EQ(secondId, numberIn(secondDestroy, "esId"));
+    answer(secondDestroy, "null");
+    ASSERT_TRUE(unregistering.returned());
+    EXPECT_EQ(0, unregistered.code) << unregistered.message;
+
+    // Re-registered by hand under the same name, then unregistered while a
+    // creation waits: that creation finds its source gone.
+    TaviEventSourceRecord& again = global.getInstance().getEventAddOn()->addEventSource("TEST_PROXY");
+    again.isProxy = true;
+    again.proxyTargetInstId = debuggerId;
+    again.proxyTargetEvSrcId = 0;
+    TaviTestReply third;
+    Bounded makingThird([&] {
+        third = callJson(other, 0, "eventStream_create",
+                         R"({"evSrcId":)" + std::to_string(again.evSrcId) + R"(,"ecInstId":)" +
+                             std::to_string(debuggerId) + "}");
+    });
+    std::vector<uint64_t> const thirdCall = awaitNthRequest(debugger, "eventStream_create", 3);
+    ASSERT_FALSE(thirdCall.empty());
+    const TaviTestReply gone = unregister();
+    EXPECT_EQ(0, gone.code) << gone.message;
+    const uint64_t thirdId = numberIn(thirdCall, "minEsId");
+    answer(thirdCall, std::to_string(thirdId).c_str());
+    std::vector<uint64_t> const thirdDestroy = awaitNthRequest(debugger, "eventStream_destroy", 3);
+    ASSERT_FALSE(thirdDestroy.empty()) << "the target's stream was kept";
+    EXPECT_EQ(thirdId, numberIn(thirdDestroy, "esId"));
+    answer(thirdDestroy, "null");
+    ASSERT_TRUE(makingThird.returned());
+    EXPECT_EQ(E_unknown_event_source_id, third.code) << third.message;
+    EXPECT_EQ(E_unknown_event_stream_id,
+              callJson(other, 0, "eventStream_destroy", R"({"esId":)" + std::to_string(thirdId) + "}").code);
 }
 
 // A global event's synchronous callback leaves instance 0 free for its
