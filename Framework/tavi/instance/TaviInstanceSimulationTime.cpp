@@ -12,6 +12,8 @@
 #include "Framework/tavi/instance/TaviInstance.h"
 #include "Framework/tavi/instance/TaviInstanceEvent.h"
 
+#include <mutex>
+
 namespace tavi {
 namespace q0lyn {
 
@@ -136,6 +138,41 @@ void TaviInstanceSimulationTime::notifyStateChanged(uint64_t reason)
 {
     if (!broadcaster_)
         throw TaviInternalError(msg::kSimulationTimeNoEventHandler);
+    if (broadcaster_->empty())
+        return;
+    {
+        std::lock_guard<std::mutex> lock(noticeMutex_);
+        if (!noticePending_ || reason != REASON_STATE_CHANGED)
+            pendingReason_ = reason;
+        noticePending_ = true;
+        if (sending_)
+            return;
+        sending_ = true;
+    }
+    for (;;) {
+        uint64_t next = 0;
+        {
+            std::lock_guard<std::mutex> lock(noticeMutex_);
+            if (!noticePending_) {
+                sending_ = false;
+                return;
+            }
+            noticePending_ = false;
+            next = pendingReason_;
+        }
+        try {
+            sendStateEvent(next);
+        } catch (...) {
+            // A notice asked for meanwhile waits for the next one.
+            std::lock_guard<std::mutex> lock(noticeMutex_);
+            sending_ = false;
+            throw;
+        }
+    }
+}
+
+void TaviInstanceSimulationTime::sendStateEvent(uint64_t reason)
+{
     if (broadcaster_->empty())
         return;
 

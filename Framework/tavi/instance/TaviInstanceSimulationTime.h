@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -35,10 +36,11 @@ TaviErrorCode callEventRegisterProxyEventSource(TaviCallStub& stub, uint64_t ins
 /// TAVI_SIMULATION_TIME_EVENT when time starts or stops.
 ///
 /// Set-up order: attachTo, setEventHandler, registerEventProxy, delegates.
-/// No lock of its own: notifyStateChanged runs on the simulation thread when
-/// the simulation starts or stops and on the request-handling thread for
-/// simulationTime_notifyStateChanged; the delegates must be callable from
-/// the request-handling thread.
+/// notifyStateChanged runs on the simulation thread when the simulation
+/// starts or stops and on the request-handling thread for
+/// simulationTime_notifyStateChanged, one sender at a time (a lock of its
+/// own, never held while it sends); the delegates must be callable from the
+/// request-handling thread.
 class TaviInstanceSimulationTime
 {
 public:
@@ -82,6 +84,14 @@ public:
     /// Sends nothing (and asks nothing) when no stream is enabled, and nothing
     /// for REASON_STATE_CHANGED while running. TaviInternalError before
     /// setEventHandler.
+    ///
+    /// A notice asked for while one is being sent (by a request served while
+    /// that one's synchronous callbacks wait, or on another thread) is not
+    /// sent inside it: the sender in progress sends it once more when done,
+    /// so that every notice is followed by an event with the state after it,
+    /// and notices never nest in their own callbacks. Notices asked for
+    /// meanwhile are sent as one, with the reason of the last one that is not
+    /// REASON_STATE_CHANGED (or REASON_STATE_CHANGED).
     void notifyStateChanged(uint64_t reason);
 
     void setRunDelegate(RunDelegate const& delegate) { runDelegate_ = delegate; }
@@ -113,6 +123,15 @@ private:
     GetDelegate getDelegate_;
     /// What simulationTime_notifyStateChanged runs.
     std::function<void()> stateChangedHook_;
+    /// Sends one event (notifyStateChanged's work).
+    void sendStateEvent(uint64_t reason);
+    /// Whether a notifyStateChanged is sending, and whether another notice
+    /// is asked for, with its reason (see notifyStateChanged). Never held
+    /// while an event is sent.
+    std::mutex noticeMutex_;
+    bool sending_ = false;
+    bool noticePending_ = false;
+    uint64_t pendingReason_ = 0;
 };
 
 }  // namespace q0lyn

@@ -9,6 +9,7 @@
 
 #include "support/TaviTestRouter.h"
 
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
@@ -103,7 +104,13 @@ protected:
     static TaviErrorCode receive(void* context, uint64_t, TaviValueMap const& fields, uint64_t time, uint64_t, bool,
                                  std::string&)
     {
-        static_cast<SimulationTimeTest*>(context)->events.push_back({fields, time});
+        auto* self = static_cast<SimulationTimeTest*>(context);
+        self->events.push_back({fields, time});
+        ++self->receiving;
+        self->deepest = std::max(self->deepest, self->receiving);
+        if (self->whileReceiving)
+            self->whileReceiving();
+        --self->receiving;
         return E_ok;
     }
 
@@ -113,6 +120,11 @@ protected:
     TaviInstanceSimulationTime simulationTime{&engine, engine.getAddOns()->getEventAddOn()};
     FakeClock clock;
     std::vector<ReceivedEvent> events;
+    /// Run inside each event the client receives, as a client's handler or
+    /// a request served while the event waits would.
+    std::function<void()> whileReceiving;
+    int receiving = 0;
+    int deepest = 0;
 };
 
 TEST_F(SimulationTimeTest, RequestsAreAnsweredThroughTheDelegates)
@@ -361,6 +373,39 @@ TEST_F(SimulationTimeTest, NotifyStateChangedEmitsTheRunStateToTheClientsStream)
         }
         EXPECT_EQ(0u, fields.count("INST_ID"));
     }
+}
+
+// Notices asked for while one is being sent are not sent inside it: the
+// sender sends them once it is done, as one event with the state then and
+// the reason of the last that was not STATE_CHANGED.
+TEST_F(SimulationTimeTest, NoticesAskedForWhileOneIsSentFollowItAsOne)
+{
+    subscribe();
+    clock.running = false;
+    int asked = 0;
+    whileReceiving = [&] {
+        if (asked++ != 0)
+            return;
+        clock.ticks = 9;
+        simulationTime.notifyStateChanged(TaviInstanceSimulationTime::REASON_BREAKPOINT);
+        simulationTime.notifyStateChanged(TaviInstanceSimulationTime::REASON_STATE_CHANGED);
+    };
+    clock.ticks = 3;
+    simulationTime.notifyStateChanged(TaviInstanceSimulationTime::REASON_UNKNOWN);
+
+    EXPECT_EQ(1, deepest) << "an event sent inside another";
+    ASSERT_EQ(2u, events.size());
+    EXPECT_EQ(TaviValue::makeU64(TaviInstanceSimulationTime::REASON_UNKNOWN), events[0].fields.at("REASON"));
+    EXPECT_EQ(TaviValue::makeU64(3), events[0].fields.at("TICKS"));
+    EXPECT_EQ(TaviValue::makeU64(TaviInstanceSimulationTime::REASON_BREAKPOINT), events[1].fields.at("REASON"));
+    EXPECT_EQ(TaviValue::makeU64(9), events[1].fields.at("TICKS"));
+
+    // The next notice is sent on its own again.
+    whileReceiving = nullptr;
+    events.clear();
+    simulationTime.notifyStateChanged(TaviInstanceSimulationTime::REASON_STATE_CHANGED);
+    ASSERT_EQ(1u, events.size());
+    EXPECT_EQ(TaviValue::makeU64(TaviInstanceSimulationTime::REASON_STATE_CHANGED), events[0].fields.at("REASON"));
 }
 
 TEST_F(SimulationTimeTest, ClientNotificationWhileStoppedReportsStateChanged)
