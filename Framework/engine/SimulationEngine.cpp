@@ -169,15 +169,24 @@ void SimulationEngine::detachTaviAtExit()
 {
     // What a debugger asks from now on is refused: the platform goes.
     m_endDone.store(true, std::memory_order_release);
-    // Once the router has let go of the engine (waiting for the calls in it),
-    // nothing is queued any more.
-    if (m_taviGlobalInstance)
-        m_taviGlobalInstance->setProxyInterface(nullptr);
-    // What "VLM Tavi End" or another thread still waits for would come too
-    // late: a debugger's synchronous callback would otherwise hold the exit
-    // for its whole time-out.
+    // First what waits for debuggers is given up: the calls the router's
+    // replacement below waits for may be waiting for a debugger's answer (a
+    // synchronous callback sent by a request that "VLM Tavi End" or the
+    // simulation thread serves, by the engine's instance or by instance 0
+    // inside it), which would otherwise hold the exit for its whole time-out.
+    // Their calls made from now on are answered at once; the other instances
+    // of this process wait a bounded time.
     if (m_taviInstance)
         m_taviInstance->getPendingRequests().closeAllDestinations();
+    if (m_taviGlobalInstance) {
+        m_taviGlobalInstance->getInstance().getPendingRequests().closeAllDestinations();
+        m_taviGlobalInstance->beginTeardown();
+    }
+    m_debugCondition.notify_all();
+    // Once the router has let go of the engine (waiting for the calls of
+    // other threads in it), nothing is queued any more.
+    if (m_taviGlobalInstance)
+        m_taviGlobalInstance->setProxyInterface(nullptr);
     stopServingAfterEnd();
     // Answered while the router that carries the answers is still here.
     std::deque<zg::AsyncEvent*> left;
@@ -210,6 +219,8 @@ void SimulationEngine::releaseTavi()
     stopServingAfterEnd();
     if (m_taviGate)
         m_taviGate->close();
+    // Nothing of the engine reaches the router from here on; it goes below.
+    m_router = nullptr;
     m_taviSimulation.reset();
     m_taviSimulationTime.reset();
     m_taviEventAddOn = nullptr;

@@ -272,7 +272,15 @@ public:
     /// Drains the debug request queue on the calling thread: executes every
     /// event, except that when reject, once the end has begun or after the
     /// stop it cancels those that do not run while ending (runsWhileEnding).
+    /// Called from inside the waits of what it serves, it nests: deeper than
+    /// kMaxNestedServing, a debugger's request is answered busy at once
+    /// instead of run (responses and notifications still go), so that the
+    /// waits above can end and the depth stays bounded.
     void processDebug(bool reject);
+    static constexpr unsigned kMaxNestedServing = 16;
+    /// Answers `event` busy and deletes it when it carries a debugger's
+    /// request; false (the event untouched) otherwise.
+    static bool refuseNestedRequest(zg::AsyncEvent* event);
     /// Whether a VOKA call on the calling thread must go through runRunnable.
     bool getProxyingOK() const;
 
@@ -657,7 +665,8 @@ private:
     void serveAfterEnd();
     /// Stops "VLM Tavi End" once the queue is empty and joins it; nothing
     /// without it. The engine's thread, once no message is queued any more
-    /// (the proxy has been removed).
+    /// (the proxy has been removed); on "VLM Tavi End" itself (a request it
+    /// serves ends the process) it only lets the thread go.
     void stopServingAfterEnd();
     std::thread m_afterEndThread;
     /// Its thread id once it serves; kEveryThreadServes when it could not be
@@ -671,18 +680,47 @@ private:
     /// with the reason: once the end has begun, and with `shutdownToo` once a
     /// shutdown has been requested.
     void refuseWhenEnding(bool shutdownToo) const;
+    /// A reset, run, stop or phase that the serving thread carries out, for
+    /// the scope's length. It may wait for debuggers' synchronous callbacks,
+    /// serving the debug queue meanwhile: a request served in that wait that
+    /// would start another reset, run or stop is refused (refuseWhileBusy)
+    /// instead of running inside the wait, so that nothing nests in its own
+    /// callbacks and the depth of nested serving stays bounded.
+    class OperationInProgress
+    {
+    public:
+        explicit OperationInProgress(SimulationEngine& engine) : engine_(engine)
+        {
+            engine_.m_operationsInProgress.fetch_add(1, std::memory_order_acq_rel);
+        }
+        ~OperationInProgress() { engine_.m_operationsInProgress.fetch_sub(1, std::memory_order_acq_rel); }
+        OperationInProgress(OperationInProgress const&) = delete;
+        OperationInProgress& operator=(OperationInProgress const&) = delete;
+
+    private:
+        SimulationEngine& engine_;
+    };
+    std::atomic<unsigned> m_operationsInProgress{0};
+    /// Raises E_not_supported_while_instance_is_blocked while an operation is
+    /// in progress (see OperationInProgress).
+    void refuseWhileBusy() const;
     /// What the debug-protocol delegates reach the engine through; kept to
     /// the process end with the instance that calls them (see
     /// keepTaviToProcessEnd).
     std::unique_ptr<EngineTaviGate> m_taviGate;
     /// The router of the engine's messages, for as long as the proxy is
-    /// installed: the global instance, at a fixed address.
+    /// installed: the global instance, at a fixed address; null once the
+    /// engine has released it (releaseTavi).
     tavi::q0lyn::TaviGlobalInstance* m_router = nullptr;
-    /// The engine's side of the debug protocol at process exit: the router
-    /// stops calling the engine (waiting for calls in it), "VLM Tavi End"
-    /// stops, what is still queued is cancelled, and the delegates stop
-    /// reaching the engine (waiting for those in it). Runnables are refused
-    /// from then on. Simulation thread, in the destructor.
+    /// The engine's side of the debug protocol at process exit: what waits
+    /// for debuggers is given up first (the pending calls of its instance and
+    /// of instance 0, every other wait bounded by the teardown), the router
+    /// stops calling the engine (waiting for the calls of other threads in
+    /// it), "VLM Tavi End" stops, what is still queued is cancelled, and the
+    /// delegates stop reaching the engine (waiting for those of other threads
+    /// in it).
+    /// Runnables are refused from then on. In the destructor, on whichever
+    /// thread ends the process (one inside a request included).
     void detachTaviAtExit();
     bool m_destructed = false;
     std::atomic<bool> m_stopRequested{false};

@@ -119,6 +119,17 @@ public:
     bool runsWhileEnding() const override { return true; }
     /// Deleted unanswered: its peer left.
     void drop() { delete this; }
+    /// A request is answered E_not_supported_while_instance_is_blocked at
+    /// once and deleted: true. Anything else is left alone: false.
+    bool refuseNested()
+    {
+        if (tavi::q0lyn::u64json::topByte(words_[0]) != 0xE0)
+            return false;
+        std::unique_ptr<TaviMessageAsyncEvent> self(this);
+        tavi::q0lyn::TaviRequestOriginScope scope(origin_.get());
+        answerError(tavi::q0lyn::E_not_supported_while_instance_is_blocked, text::kTaviServingTooDeep);
+        return true;
+    }
     /// Whether this is a request that an instance of the peer on `channelId`
     /// made itself: delivered by that peer's connection for its caller, not
     /// made by an instance of this process on the peer's behalf.
@@ -246,6 +257,8 @@ void SimulationEngine::initTavi()
     m_taviSimulationTime->setRunDelegate(TaviInstanceSimulationTime::RunDelegate(gate, [](void* context) {
         return gateOf(context).enter([](SimulationEngine& engine) {
             engine.refuseWhenEnding(true);
+            engine.refuseWhileBusy();
+            OperationInProgress running(engine);
             engine.leaveStopped();
             engine.m_controller->run();
             return tavi::q0lyn::E_ok;
@@ -254,6 +267,8 @@ void SimulationEngine::initTavi()
     m_taviSimulationTime->setStopDelegate(TaviInstanceSimulationTime::StopDelegate(gate, [](void* context) {
         return gateOf(context).enter([](SimulationEngine& engine) {
             engine.refuseWhenEnding(true);
+            engine.refuseWhileBusy();
+            OperationInProgress stopping(engine);
             engine.m_controller->stop();
             return tavi::q0lyn::E_ok;
         });
@@ -285,6 +300,7 @@ void SimulationEngine::initTavi()
                     return tavi::q0lyn::E_full_reset_not_supported;
                 if (engine.m_controller->is_running())
                     return tavi::q0lyn::E_simulation_running;
+                engine.refuseWhileBusy();
                 engine.resetSimulation();
                 return tavi::q0lyn::E_ok;
             });
@@ -421,6 +437,19 @@ void SimulationEngine::refuseWhenEnding(bool shutdownToo) const
     if (shutdownToo && stopRequested())
         throw tavi::q0lyn::TaviErrorExceptionString(tavi::q0lyn::E_operation_interrupted,
                                                     text::kTaviSimulationShuttingDown, std::string());
+}
+
+bool SimulationEngine::refuseNestedRequest(zg::AsyncEvent* event)
+{
+    auto* message = dynamic_cast<sedd::TaviMessageAsyncEvent*>(event);
+    return message != nullptr && message->refuseNested();
+}
+
+void SimulationEngine::refuseWhileBusy() const
+{
+    if (m_operationsInProgress.load(std::memory_order_acquire) != 0)
+        throw tavi::q0lyn::TaviErrorExceptionString(tavi::q0lyn::E_not_supported_while_instance_is_blocked,
+                                                    text::kTaviSimulationBusy, std::string());
 }
 
 void SimulationEngine::enableDebug(bool vokaServer, bool runSimulation, bool debugOnly)

@@ -21,6 +21,10 @@ namespace text = engine_msg;
 
 namespace simulation_engine_exec_detail {
 
+/// How deep the calling thread's processDebug calls are nested in the waits
+/// of what they serve.
+thread_local unsigned t_servingDepth = 0;
+
 /// The debugger's reset, carried to the simulation thread; nobody waits.
 class ResetVOKAEvent : public ZGAsyncEvent
 {
@@ -239,6 +243,11 @@ void SimulationEngine::processDebug(bool reject)
     if (!m_vokaProxying.load(std::memory_order_acquire))
         kCallTrace.report(text::kClassEngine, text::kSourceEngine, __LINE__, text::kTraceProcessDebug,
                           boolText(reject));
+    struct Nesting
+    {
+        Nesting() { ++seed::t_servingDepth; }
+        ~Nesting() { --seed::t_servingDepth; }
+    } nesting;
     std::unique_lock<zg::OrderedRecursiveMutex> lock(m_debugMutex);
     awaitDirectRun(lock);
     while (!m_debugQueue.empty()) {
@@ -247,10 +256,13 @@ void SimulationEngine::processDebug(bool reject)
         ++m_eventsRunning;
         lock.unlock();
         bool const ending = reject || m_endDone.load(std::memory_order_acquire) || stopRequested();
-        if (ending && !event->runsWhileEnding())
+        if (seed::t_servingDepth > kMaxNestedServing && refuseNestedRequest(event)) {
+            // Answered and deleted.
+        } else if (ending && !event->runsWhileEnding()) {
             event->cancel();
-        else
+        } else {
             event->execute();
+        }
         lock.lock();
         --m_eventsRunning;
     }

@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <thread>
 
 namespace qor {
 
@@ -34,6 +35,7 @@ void SimulationEngine::emitPhase(std::uint32_t phase)
     if (!m_taviSimulation)
         return;
     std::uint64_t const time = m_scheduler != nullptr ? m_scheduler->getCurrentSimulationTime(0) : 0;
+    OperationInProgress inPhase(*this);
     m_taviSimulation->notifySimPhase(time, phase);
 }
 
@@ -377,6 +379,7 @@ bool SimulationEngine::stopOnce()
 
 void SimulationEngine::resetSimulation()
 {
+    OperationInProgress resetting(*this);
     {
         std::lock_guard<zg::OrderedRecursiveMutex> guard(m_debugMutex);
         m_simulationStarted.store(false, std::memory_order_release);
@@ -402,6 +405,7 @@ void SimulationEngine::resetSimulation()
 void SimulationEngine::notify_running()
 {
     kCallTrace.report(text::kClassEngine, text::kSourceEngine, __LINE__, text::kTraceNotifyRunning);
+    OperationInProgress running(*this);
     leaveStopped();
     if (!m_vokaExecPort.callbackModeChangeRun.isUnbound())
         m_vokaExecPort.callbackModeChangeRun();
@@ -412,10 +416,13 @@ void SimulationEngine::notify_running()
 void SimulationEngine::notify_stopped()
 {
     kCallTrace.report(text::kClassEngine, text::kSourceEngine, __LINE__, text::kTraceNotifyStopped);
-    if (!m_vokaExecPort.callbackModeChangeStop.isUnbound())
-        m_vokaExecPort.callbackModeChangeStop();
-    if (m_taviSimulationTime)
-        m_taviSimulationTime->notifyStateChanged(tavi::q0lyn::TaviInstanceSimulationTime::REASON_UNKNOWN);
+    {
+        OperationInProgress stopping(*this);
+        if (!m_vokaExecPort.callbackModeChangeStop.isUnbound())
+            m_vokaExecPort.callbackModeChangeStop();
+        if (m_taviSimulationTime)
+            m_taviSimulationTime->notifyStateChanged(tavi::q0lyn::TaviInstanceSimulationTime::REASON_UNKNOWN);
+    }
     {
         // The simulation thread stands still until it is asked to run; it
         // rests between the stop point's callbacks, where debuggers' requests
@@ -538,6 +545,12 @@ void SimulationEngine::stopServingAfterEnd()
         m_afterEndStop = true;
     }
     m_debugCondition.notify_all();
+    // "VLM Tavi End" itself stops the engine when a request it serves ends
+    // the process: it never returns to its loop, and would wait for itself.
+    if (m_afterEndThread.get_id() == std::this_thread::get_id()) {
+        m_afterEndThread.detach();
+        return;
+    }
     zg::ThreadWait waiting(text::kTaviWaitForAfterEnd);
     m_afterEndThread.join();
 }
@@ -594,9 +607,11 @@ void SimulationEngine::end()
     for (auto const& entry : m_kivs)
         entry.second->terminate();
     emitPhase(Phase::TAVI_SIM_PHASE_TERMINATE_LEAVE);
-    finishEnd();
     printStatistics();
     zg::releaseSingletonRegistry(&m_context);
+    // Last: what this thread did in the end happens before anything "VLM
+    // Tavi End" does, a process exit from one of its requests included.
+    finishEnd();
 }
 
 }  // namespace qor

@@ -686,6 +686,160 @@ TEST_F(EngineAfterTheEnd, ANestedRequestInsideACallbackIsAnsweredAtOnce)
     }
 }
 
+// ---- Nothing nests in its own callbacks ----
+
+/// Requests of a peer, each with an id of its own, and their answers.
+struct Asking
+{
+    tq::RawPeer& peer;
+    std::uint64_t self;
+    std::uint32_t counter = 100;
+
+    /// Sends from a thread that does not serve the debug queue: the request
+    /// waits there for the simulation thread. Its request id.
+    std::uint64_t send(std::uint64_t destination, char const* method, std::string const& params = std::string())
+    {
+        std::uint64_t const id = self << 32 | ++counter;
+        std::string const text = std::string(R"({"jsonrpc":"2.0","method":")") + method + R"(","params":{"instId":)" +
+                                 std::to_string(destination) + params + R"(},"id":)" + std::to_string(id) + "}";
+        sendFromHostThread(peer, text);
+        return id;
+    }
+    /// The answer to request `id`, waiting for it at most a minute.
+    tq::TaviTestReply answer(std::uint64_t id)
+    {
+        std::vector<std::uint64_t> const words = awaitMessage(peer, "", id);
+        return words.empty() ? tq::TaviTestReply{-1, "no answer", std::string(), std::string()} : tq::parseReply(words);
+    }
+};
+
+/// "method 0xCODE message" of a reply.
+std::string described(char const* method, tq::TaviTestReply const& reply)
+{
+    char code[16];
+    std::snprintf(code, sizeof code, "0x%X", static_cast<unsigned>(reply.code));
+    return std::string(method) + " " + code + " " + reply.message;
+}
+
+using EngineNesting = DebuggedEngine;
+
+// While a reset waits for a debugger's synchronous RESET_ENTER callback, the
+// simulation thread serves what other debuggers ask: queries are answered,
+// but a reset, run or stop would start inside that wait, nested in the
+// callbacks of the reset in progress, and is refused busy at once. The
+// reset in progress then goes on, once.
+TEST_F(EngineNesting, AResetRunOrStopAskedWhileAResetWaitsForItsCallbackIsRefusedBusy)
+{
+    tq::TaviInstance asker(&global, "test.asker", tq::TaviInstance::THROW_ON_ERROR);
+    std::uint64_t const engineId = engineInstId(asker);
+    tq::RawPeer peer(global, &loopback);
+    std::uint64_t const debugger = registerPeer(peer, "client.debugger");
+    tq::RawPeer otherPeer(global, &loopback);
+    Asking other{otherPeer, registerPeer(otherPeer, "client.other")};
+    ASSERT_EQ(0, followEngine(asker, engineId, "TAVI_SIM_PHASE_RESET_ENTER", debugger, "ec_reset", true));
+
+    struct Nested
+    {
+        char const* method;
+        char const* params;
+    } const nested[] = {
+        {"simulation_reset", R"(,"allowPartialReset":true)"},
+        {"simulationTime_run", ""},
+        {"simulationTime_stop", ""},
+        {"simulationTime_get", ""},
+    };
+    std::vector<std::string> answers;
+    std::thread inside([&] {
+        std::vector<std::uint64_t> const call = awaitMessage(peer, "ec_reset");
+        if (call.empty())
+            return;
+        for (Nested const& n : nested)
+            answers.push_back(described(n.method, other.answer(other.send(engineId, n.method, n.params))));
+        peer.send(R"({"jsonrpc":"2.0","id":)" + std::to_string(call[1]) + R"(,"result":null})");
+    });
+    auto resets = [&] {
+        std::vector<std::string> const calls = subsystem->record->calls();
+        return std::count(calls.begin(), calls.end(), "reset 0");
+    };
+    auto const resetsBefore = resets();
+    int const runsBefore = controller().runs.load();
+    int const stopsBefore = controller().stops.load();
+    tq::TaviTestReply const reset = tq::callJson(asker, engineId, "simulation_reset", R"({"allowPartialReset":true})");
+    inside.join();
+
+    EXPECT_EQ(0, reset.code) << reset.message;
+    std::string const busy = "0xE12D The simulation is busy: a reset, run, stop or phase in progress waits for "
+                             "debuggers' synchronous callbacks; ask again once it is over";
+    ASSERT_EQ(4u, answers.size());
+    EXPECT_EQ("simulation_reset " + busy, answers[0]);
+    EXPECT_EQ("simulationTime_run " + busy, answers[1]);
+    EXPECT_EQ("simulationTime_stop " + busy, answers[2]);
+    EXPECT_EQ("simulationTime_get 0x0 ", answers[3]);
+    EXPECT_EQ(resetsBefore + 1, resets()) << "the subsystem's resets";
+    EXPECT_EQ((std::vector<int>{runsBefore, stopsBefore}),
+              (std::vector<int>{controller().runs.load(), controller().stops.load()}));
+}
+
+// Requests whose handling waits for a debugger nest, each served inside the
+// wait of the one before, up to 16 deep; the requests that come beyond are
+// answered busy at once, so that the waits above end and unwind.
+TEST_F(EngineNesting, RequestsNestInOneAnothersWaitsOnly16Deep)
+{
+    tq::RawPeer sourcePeer(global, &loopback);
+    std::uint64_t const source = registerPeer(sourcePeer, "client.source");
+    tq::RawPeer askingPeer(global, &loopback);
+    Asking asking{askingPeer, registerPeer(askingPeer, "client.asking")};
+    tq::TaviInstance lookup(&global, "test.lookup", tq::TaviInstance::THROW_ON_ERROR);
+    std::uint64_t const engineId = engineInstId(lookup);
+
+    // Each buffer asks the source peer for its event source and waits.
+    constexpr int kRequests = 20;
+    std::vector<std::uint64_t> ids;
+    for (int i = 0; i < kRequests; ++i)
+        ids.push_back(asking.send(engineId, "eventBuffer_create",
+                                  R"(,"eventStreamInfos":[{"sInstId":)" + std::to_string(source) +
+                                      R"(,"evSrcName":"OWN_EVENT"}])"));
+    // The source answers only once every request is either waiting for it
+    // or answered: then every question it had is refused.
+    std::thread sourceThread([&] {
+        auto const deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        std::vector<std::vector<std::uint64_t>> questions;
+        while (std::chrono::steady_clock::now() < deadline) {
+            questions.clear();
+            for (std::vector<std::uint64_t> const& words : sourcePeer.received())
+                if (words.size() > 1 && (words[0] >> 56) == 0xE0 &&
+                    tq::jsonText(words).find("\"event_getEventSource\"") != std::string::npos)
+                    questions.push_back(words);
+            std::size_t answered = 0;
+            for (std::vector<std::uint64_t> const& words : askingPeer.received())
+                answered += words.size() > 1 && (words[0] >> 56) == 0xE2 && words[1] != 1;
+            if (questions.size() + answered >= kRequests)
+                break;
+            std::this_thread::yield();
+        }
+        for (std::vector<std::uint64_t> const& question : questions)
+            sourcePeer.send(R"({"jsonrpc":"2.0","id":)" + std::to_string(question[1]) +
+                            R"(,"error":{"code":57604,"message":"no such source here"}})");
+    });
+    engine->processDebug(false);
+    sourceThread.join();
+
+    std::size_t waited = 0;
+    std::vector<std::string> refused;
+    for (std::uint64_t id : ids) {
+        tq::TaviTestReply const reply = asking.answer(id);
+        if (reply.code == tq::E_not_supported_while_instance_is_blocked)
+            refused.push_back(reply.message);
+        else
+            waited += reply.code != -1;
+    }
+    EXPECT_EQ(16u, waited) << "requests that waited for the source, nested";
+    EXPECT_EQ(std::vector<std::string>(kRequests - 16, "The simulation is busy: its thread serves requests nested too "
+                                                       "deeply in one another's waits; ask again once they are "
+                                                       "answered"),
+              refused);
+}
+
 // ---- The server ----
 
 /// A server that listens on no socket: port 7105, or the failure a
