@@ -38,6 +38,12 @@ simulation_requestShutdown, and in every round:
   connection closed, with the process, within that bound may go
   unanswered).
 
+DebuggersBesideOneAnother shows that what one debugger asks is answered as
+if it were alone: streams of instance 0's own sources made while another
+debugger makes proxy streams there, resets while a debugger holds
+RESET_ENTER, and a debug-protocol plug-in (MERIDAN_RUN_EXIT_PLUGIN) that
+ends the process from its function; each for MERIDAN_RUN_BESIDE_SECONDS (3).
+
 Usage: meridan_run_debuggers_test.py <meridan-run> [TestClass[.test_method]]
 MERIDAN_RUN_DEBUGGERS_ROUNDS: the rounds per end and number of looping
 debuggers (3; 25 makes it a stress run).
@@ -748,6 +754,341 @@ class DebuggersThroughTheEnd(unittest.TestCase):
 
     def test_a_debuggers_shutdown_ends_the_run(self):
         self.check("shutdown")
+
+
+# ---- Debuggers beside one another ----
+
+E_not_supported_while_instance_is_blocked = 0xE12D
+BUSY = ("The simulation is busy: a reset, run, stop or phase in progress waits for debuggers' synchronous "
+        "callbacks; ask again once it is over")
+# How long the debuggers of a run below keep at it.
+BESIDE_SECONDS = float(os.environ.get("MERIDAN_RUN_BESIDE_SECONDS", "3"))
+
+
+class Peer:
+    """A registered debugger whose reader thread keeps every answer under its
+    request id and puts the requests made to it (synchronous callbacks) and
+    its notifications in queues; its calls may wait from any thread."""
+
+    def __init__(self, port, name):
+        self.conn = Connection(port, CONNECT, timeout=STARTUP_BOUND)
+        assert self.conn.header() == OK_REPLY
+        self.conn.sock.settimeout(None)
+        self.changed = threading.Condition()
+        self.sending = threading.Lock()
+        self.answers = {}
+        self.requests = collections.deque()
+        self.notifications = []
+        self.gone = None
+        self.counter = 0
+        self.id = 0
+        self.reader = threading.Thread(target=self.read_all, daemon=True)
+        self.reader.start()
+        self.id = self.result(0, "instanceRegistry_registerInstance", {"instName": name, "uniquify": True})["instId"]
+
+    def read_all(self):
+        try:
+            while True:
+                message = decode_message(self.conn.read_u64())
+                with self.changed:
+                    if message["kind"] == "response":
+                        self.answers.setdefault(message["id"], []).append(message)
+                    elif message["kind"] == "request":
+                        self.requests.append(message)
+                    else:
+                        self.notifications.append(message["method"])
+                    self.changed.notify_all()
+        except (EOFError, OSError, ValueError, AssertionError) as error:
+            with self.changed:
+                self.gone = "%s: %s" % (type(error).__name__, error)
+                self.changed.notify_all()
+
+    def send(self, dest, method, params=None):
+        with self.sending:
+            self.counter += 1
+            request_id = self.id << 32 | self.counter
+            self.conn.sock.sendall(u64_frame(request(request_id, dest, method, params or {})))
+        return request_id
+
+    def answer(self, incoming, result=None):
+        with self.sending:
+            self.conn.sock.sendall(u64_frame(response(incoming["id"], result)))
+
+    def wait(self, request_id, timeout=END_BOUND):
+        with self.changed:
+            self.changed.wait_for(lambda: request_id in self.answers or self.gone, timeout)
+            return self.answers.get(request_id, [None])[0]
+
+    def next_request(self, timeout):
+        with self.changed:
+            self.changed.wait_for(lambda: self.requests or self.gone, timeout)
+            return self.requests.popleft() if self.requests else None
+
+    def result(self, dest, method, params=None):
+        answer = self.wait(self.send(dest, method, params))
+        assert answer is not None and "result" in answer, (method, answer, self.gone)
+        return answer["result"]
+
+    def close(self):
+        try:
+            self.conn.sock.shutdown(socket.SHUT_RDWR)
+        except OSError:
+            pass
+        self.conn.close()
+        self.reader.join(CLOSE_BOUND)
+
+
+class Program:
+    """meridan-run with its debug server, its output kept as it comes."""
+
+    def __init__(self):
+        self.directory = tempfile.TemporaryDirectory()
+        self.process = subprocess.Popen(
+            [PROGRAM, "-C", "disable_visualisation=true"], stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+            cwd=self.directory.name, env=dict(os.environ, TAVI_START_SERVER="1", TAVI_PRINT_PORT_NUMBER="1"))
+        self.output = []
+        self.port = None
+        found = threading.Event()
+
+        def read():
+            for line in self.process.stdout:
+                line = line.decode(errors="replace").rstrip("\n")
+                self.output.append(line)
+                if self.port is None and line.startswith("Tavi server started listening to port "):
+                    self.port = int(line.rsplit(" ", 1)[1])
+                    found.set()
+            found.set()
+        self.reader = threading.Thread(target=read, daemon=True)
+        self.reader.start()
+        found.wait(STARTUP_BOUND)
+        self.peers = []
+
+    def connect(self, name):
+        peer = Peer(self.port, name)
+        self.peers.append(peer)
+        return peer
+
+    def wait_until(self, deadline):
+        """The status the program ended with by deadline, and when;
+        ("killed", None) when it did not end."""
+        return wait_for_exit(self.process, lambda: deadline)
+
+    def close(self):
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
+        for peer in self.peers:
+            peer.close()
+        self.reader.join(CLOSE_BOUND)
+        self.process.stdout.close()
+        self.directory.cleanup()
+
+    def tail(self):
+        return last_lines(self.output)
+
+
+def keep_calling(peer, stop, faults, next_call, judge, window=WINDOW, ending=None):
+    """Sends next_call(step) -> (dest, method, params), at most `window`
+    unanswered, until stop; each answer goes to judge(method, answer),
+    which returns a fault text or None. A request left without an answer
+    is a fault unless `ending` (an Event) is set: the program may go first."""
+    step = 0
+    waiting = collections.deque()
+    while not stop.is_set() or waiting:
+        if not stop.is_set() and not peer.gone and len(waiting) < window:
+            dest, method, params = next_call(step)
+            step += 1
+            try:
+                waiting.append((method, peer.send(dest, method, params)))
+            except OSError:
+                pass
+            continue
+        if not waiting:
+            return
+        method, request_id = waiting.popleft()
+        answer = peer.wait(request_id)
+        if answer is None:
+            if ending is None or not ending.is_set():
+                faults.append("%s left without an answer (%s)" % (method, peer.gone or "in time"))
+            return
+        fault = judge(method, answer)
+        if fault:
+            faults.append(fault)
+
+
+class DebuggersBesideOneAnother(unittest.TestCase):
+    """What one debugger asks is answered as if it were alone, whatever the
+    others do meanwhile; the program ends however it is asked to."""
+
+    def test_streams_of_instance_zero_beside_its_proxy_streams(self):
+        """One debugger makes and destroys streams of instance 0's proxy of
+        the engine's END_OF_SIMULATION while another keeps making and
+        destroying streams of instance 0's own TAVI_LOG_MESSAGE: none of
+        them fails. The run then ends on a shutdown request, with status 0."""
+        program = Program()
+        try:
+            self.assertIsNotNone(program.port, program.tail())
+            proxying = program.connect("client.proxying")
+            owning = program.connect("client.owning")
+            sources = {entry["name"]: entry["evSrcId"] for entry in proxying.result(0, "event_getEventSources")}
+            faults = []
+            stop = threading.Event()
+            counts = collections.Counter()
+
+            def churn(peer, source):
+                made = collections.deque()
+
+                def next_call(step):
+                    if made:
+                        return 0, "eventStream_destroy", {"esId": made.popleft()}
+                    return 0, "eventStream_create", {"evSrcId": source, "ecInstId": peer.id, "ecFunc": "ec_churn"}
+
+                def judge(method, answer):
+                    counts[method] += 1
+                    if "result" not in answer:
+                        return "%s failed: 0x%X %r" % (method, answer["code"], answer.get("message"))
+                    if method == "eventStream_create":
+                        made.append(answer["result"])
+                    return None
+                return next_call, judge
+            threads = [threading.Thread(target=keep_calling, args=(peer, stop, faults) + churn(peer, sources[name]),
+                                        kwargs={"window": 1})
+                       for peer, name in ((proxying, PHASE_PREFIX + "END_OF_SIMULATION"), (owning, "TAVI_LOG_MESSAGE"))]
+            for thread in threads:
+                thread.start()
+            time.sleep(BESIDE_SECONDS)
+            stop.set()
+            for thread in threads:
+                thread.join(END_BOUND)
+            engine = proxying.result(0, "instanceRegistry_getInstanceInfoByName",
+                                     {"instName": "framework.SimulationEngine"})["instId"]
+            proxying.result(engine, "simulation_requestShutdown")
+            status, _ = program.wait_until(time.monotonic() + EXIT_BOUND)
+            sys.stderr.write("instance 0's streams: %s\n" % dict(counts))
+            self.assertEqual([], faults[:5], "%d faults" % len(faults))
+            self.assertGreater(counts["eventStream_create"], 0)
+            self.assertEqual(0, status, program.tail())
+        finally:
+            program.close()
+
+    def test_resets_while_a_debugger_holds_reset_enter(self):
+        """A debugger follows RESET_ENTER with a synchronous callback, which
+        it answers once a simulationTime_get it sends from it is answered;
+        three debuggers keep stopping, resetting and running the simulation.
+        The reset phases come in turn, one reset at a time; a reset, run or
+        stop is answered with success, E_simulation_running (a reset while
+        the simulation runs) or as busy while another waits for its callback;
+        a shutdown request sent meanwhile ends the run within EXIT_BOUND
+        seconds, with status 0."""
+        program = Program()
+        try:
+            self.assertIsNotNone(program.port, program.tail())
+            # The watcher's streams first: each phase reaches it before the
+            # holder's callback waits, so that a reset begun inside that wait
+            # shows among the phases.
+            watcher = program.connect("client.watcher")
+            engine = watcher.result(0, "instanceRegistry_getInstanceInfoByName",
+                                    {"instName": "framework.SimulationEngine"})["instId"]
+            for name in RESET_PHASES:
+                source = watcher.result(engine, "event_getEventSource", {"name": PHASE_PREFIX + name})["evSrcId"]
+                watcher.result(engine, "eventStream_create",
+                               {"evSrcId": source, "ecInstId": watcher.id, "ecFunc": "ec_" + name})
+            holder = program.connect("client.holder")
+            source = holder.result(engine, "event_getEventSource", {"name": PHASE_PREFIX + "RESET_ENTER"})["evSrcId"]
+            holder.result(engine, "eventStream_create",
+                          {"evSrcId": source, "ecInstId": holder.id, "ecFunc": "ec_hold", "syncEc": True})
+            faults = []
+            stop = threading.Event()
+            ending = threading.Event()
+            counts = collections.Counter()
+            held = []
+
+            def hold():
+                while not stop.is_set():
+                    incoming = holder.next_request(0.1)
+                    if incoming is None:
+                        continue
+                    held.append(incoming["method"])
+                    try:
+                        holder.wait(holder.send(engine, "simulationTime_get"))
+                        holder.answer(incoming)
+                    except OSError:
+                        return
+
+            steps = [(engine, "simulationTime_stop", None), (engine, "simulation_reset", {"allowPartialReset": True}),
+                     (engine, "simulation_reset", {"allowPartialReset": True}), (engine, "simulationTime_run", None)]
+
+            def judge(method, answer):
+                if "result" in answer:
+                    counts[method, "done"] += 1
+                    return None
+                counts[method, "0x%X" % answer["code"]] += 1
+                if (answer["code"], answer.get("message")) == (E_not_supported_while_instance_is_blocked, BUSY):
+                    return None
+                if method == "simulation_reset" and answer["code"] == 0xE14E:
+                    return None
+                # Once the shutdown has been asked for.
+                if answer["code"] == E_operation_interrupted and ending.is_set() and (
+                        "ended" in answer.get("message", "") or "shutting down" in answer.get("message", "")):
+                    return None
+                return "%s refused: 0x%X %r" % (method, answer["code"], answer.get("message"))
+            changers = [program.connect("client.changer") for _ in range(3)]
+            holding = threading.Thread(target=hold)
+            holding.start()
+            # One reset alone first: it waits for the holder's answer.
+            changers[0].result(engine, "simulationTime_stop")
+            changers[0].result(engine, "simulation_reset", {"allowPartialReset": True})
+            self.assertEqual(["ec_hold"], held)
+            threads = [holding] + [
+                threading.Thread(target=keep_calling, args=(peer, stop, faults, lambda step: steps[step % 4], judge),
+                                 kwargs={"ending": ending})
+                for peer in changers]
+            for thread in threads[1:]:
+                thread.start()
+            time.sleep(BESIDE_SECONDS)
+            ending.set()
+            asked = holder.send(engine, "simulation_requestShutdown")
+            answered = holder.wait(asked)
+            shutdown_at = time.monotonic()
+            status, exited = program.wait_until(shutdown_at + EXIT_BOUND)
+            stop.set()
+            for thread in threads:
+                thread.join(END_BOUND)
+            phases = [name[len("ec_"):] for name in watcher.notifications if name.startswith("ec_")]
+            wrong = [n for n, name in enumerate(phases) if name != RESET_PHASES[n % 3]]
+            sys.stderr.write("%d resets followed; %s\n" % (len(phases) // 3, dict(counts)))
+            self.assertEqual("success", "success" if answered and "result" in answered else repr(answered))
+            self.assertEqual(0, status, "the program did not end within %d s of the shutdown: %s" % (
+                EXIT_BOUND, program.tail()))
+            self.assertEqual([], faults[:5], "%d faults" % len(faults))
+            self.assertEqual([], wrong[:1], "reset phases not in turn: %s" % " ".join(phases[:30]))
+        finally:
+            program.close()
+
+    def test_a_plug_in_ends_the_process_from_its_function(self):
+        """A debug-protocol plug-in loaded through plugin_load ends the
+        process with std::exit from a debugger's request: the program ends
+        at once with that status, three rounds."""
+        plugin = os.environ.get("MERIDAN_RUN_EXIT_PLUGIN")
+        if not plugin:
+            self.skipTest("MERIDAN_RUN_EXIT_PLUGIN names no plug-in")
+        for number in range(3):
+            with self.subTest(round=number + 1):
+                program = Program()
+                try:
+                    self.assertIsNotNone(program.port, program.tail())
+                    peer = program.connect("client.quitting")
+                    peer.result(0, "plugin_load", {"path": plugin})
+                    exiting = peer.result(0, "instanceRegistry_getInstanceInfoByName",
+                                          {"instName": "client.exiting"})["instId"]
+                    peer.send(exiting, "test_exit", {"payload": 7})
+                    told = time.monotonic()
+                    status, exited = program.wait_until(told + EXIT_BOUND)
+                    self.assertEqual(7, status, program.tail())
+                    sys.stderr.write("round %d: ended %.0f ms after the request\n" % (
+                        number + 1, 1000 * (exited - told)))
+                finally:
+                    program.close()
 
 
 if __name__ == "__main__":

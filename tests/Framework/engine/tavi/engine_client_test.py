@@ -363,6 +363,9 @@ class LingeringHost:
     def __init__(self):
         self.process, self.port, self.log, self.reader = start_host(HOST["program"], HOST["spec"])
         self.command("linger")
+        # Taken before any debugger may end the simulation: a host that had
+        # not read it yet would end with the simulation.
+        assert self.wait_for(lambda: "lingering" in self.lines()), self.tail()
 
     def command(self, line):
         self.process.stdin.write(line.encode() + b"\n")
@@ -778,23 +781,28 @@ def keep_answering(peer, stop, faults, before_answer):
 
 
 class DebuggersThroughTheEndTest(unittest.TestCase):
-    """Six debuggers keep calling through the end of the simulation: run,
-    stop, reset, the time and its state-change notification on the engine's
-    instance and through the global instance, the registry, and event
-    streams made and destroyed on the engine's instance and on the global
-    instance's proxies of the engine's sources. One answers its synchronous
-    TAVI_SIMULATION_TIME_EVENT callbacks only after reading the time itself;
-    one requests the shutdown; a seventh holds its synchronous
-    END_OF_SIMULATION callback for up to half a second. In every host the
-    simulation ends within PROMPTLY seconds of the shutdown request, every
-    request is answered once within PROMPTLY seconds, no time read once
+    """Seven debuggers keep calling through the end of the simulation: run,
+    stop, reset (two of them), the time and its state-change notification on
+    the engine's instance and through the global instance, the registry, and
+    event streams made and destroyed on the engine's instance, on the global
+    instance's proxies of the engine's sources and on the global instance's
+    own sources. One answers its synchronous TAVI_SIMULATION_TIME_EVENT
+    callbacks only after reading the time itself; one requests the shutdown;
+    another holds its synchronous END_OF_SIMULATION callback for up to half a
+    second, and one more follows RESET_ENTER synchronously. In every host
+    the simulation ends within PROMPTLY seconds of the shutdown request,
+    every request is answered once within PROMPTLY seconds, no time read once
     END_OF_SIMULATION has reached a follower says that the simulation runs,
+    a stream of the global instance's own sources (or, before the end, of its
+    proxies) is always made, the resets' phases come one reset at a time,
     and the host, told to exit, ends with status 0 within PROMPTLY seconds."""
 
     HOSTS = int(os.environ.get("ENGINE_TAVI_THROUGH_END_HOSTS", "3"))
     # Rounds each debugger sends once it knows that the simulation has ended.
     ROUNDS_AFTER_THE_END = 3
     STREAMED = (TIME_EVENT, PHASE + "TERMINATE")
+    # Instance 0's own sources, streamed beside its proxies.
+    GLOBAL_OWN = ("TAVI_LOG_MESSAGE", "TAVI_INSTANCE_REGISTRY_CHANGED")
 
     def test_debuggers_keep_calling_through_the_end(self):
         faults = Faults()
@@ -849,9 +857,12 @@ class HostThroughTheEnd:
             self.follower = follower = self.connect("client.follower")
             engine = follower.result(0, "instanceRegistry_getInstanceInfoByName", {"instName": ENGINE_NAME})["instId"]
             self.engine = engine
-            follow_phases(follower, engine, ("END_OF_SIMULATION", "TERMINATE_LEAVE"))
+            follow_phases(follower, engine, ("RESET_ENTER", "RESET", "RESET_LEAVE", "END_OF_SIMULATION",
+                                             "TERMINATE_LEAVE"))
             holder = self.connect("client.holder")
             follow_phases(holder, engine, ("END_OF_SIMULATION",), sync=True)
+            reset_holder = self.connect("client.resetholder")
+            follow_phases(reset_holder, engine, ("RESET_ENTER",), sync=True)
             refresher = self.connect("client.refresher")
             source = refresher.result(engine, "event_getEventSource", {"name": TIME_EVENT})["evSrcId"]
             refresher.result(engine, "eventStream_create", {"evSrcId": source, "ecInstId": refresher.id,
@@ -859,19 +870,23 @@ class HostThroughTheEnd:
             own = {name: follower.result(engine, "event_getEventSource", {"name": name})["evSrcId"]
                    for name in test.STREAMED}
             proxies = {entry["name"]: entry["evSrcId"] for entry in follower.result(0, "event_getEventSources")}
-            test.assertEqual([], [name for name in test.STREAMED if name not in proxies],
+            test.assertEqual([], [name for name in test.STREAMED + test.GLOBAL_OWN if name not in proxies],
                              "the global instance's sources: %s" % sorted(proxies))
 
             callers = [("changer", self.connect("client.changer"), self.change),
+                       ("second changer", self.connect("client.changer"), self.change),
                        ("notifier", self.connect("client.notifier"), self.notify),
                        ("follower", follower, self.look_up),
                        ("engine's streams", self.connect("client.streams"), self.streams_on(engine, own)),
-                       ("global streams", self.connect("client.proxies"), self.streams_on(0, proxies))]
+                       ("global streams", self.connect("client.proxies"), self.streams_on(0, proxies)),
+                       ("global own streams", self.connect("client.own"),
+                        self.streams_on(0, proxies, test.GLOBAL_OWN))]
             threads = [self.faults.thread(self.keep_calling, *caller) for caller in callers]
             answerers = [self.faults.thread(keep_answering, refresher, self.stop, self.faults,
                                             lambda incoming: self.read_the_time(refresher, incoming)),
                          self.faults.thread(keep_answering, holder, self.stop, self.faults,
-                                            lambda incoming: time.sleep(0.5 * (self.number + 1) / test.HOSTS))]
+                                            lambda incoming: time.sleep(0.5 * (self.number + 1) / test.HOSTS)),
+                         self.faults.thread(keep_answering, reset_holder, self.stop, self.faults, lambda incoming: None)]
             for thread in threads + answerers:
                 thread.start()
             deadline = time.monotonic() + BOUND
@@ -897,6 +912,13 @@ class HostThroughTheEnd:
                 peer.call(0, "instance_ping", {"payload": "last"})
                 if peer.answered_twice():
                     self.faults.add("a request answered twice", "host %d: %s" % (self.number, peer.answered_twice()))
+            # One reset at a time: none begins inside another's RESET_ENTER.
+            phases = [method[len("ec_" + PHASE):] for method in follower.methods_received()]
+            resets = [name for name in phases if name in ("RESET_ENTER", "RESET", "RESET_LEAVE")]
+            wrong = [n for n, name in enumerate(resets) if name != ("RESET_ENTER", "RESET", "RESET_LEAVE")[n % 3]]
+            if wrong or len(resets) % 3:
+                self.faults.add("reset phases not in turn (a reset began inside another)",
+                                "host %d: %s" % (self.number, " ".join(resets[:12])))
             told = time.monotonic()
             status = host.exit()
             if status != 0:
@@ -947,18 +969,25 @@ class HostThroughTheEnd:
         return [(method, peer.send(0, method, params)) for method, params in (
             ("instanceRegistry_getList", {}), ("instanceRegistry_getInstanceInfoByName", {"instName": ENGINE_NAME}))]
 
-    def streams_on(self, dest, sources):
-        """Streams of STREAMED made on dest, then destroyed."""
+    def streams_on(self, dest, sources, names=None):
+        """Streams of names (STREAMED by default) made on dest, then
+        destroyed. Instance 0's own sources, or its proxies before
+        END_OF_SIMULATION, make their streams whatever others do meanwhile."""
+        names = names or DebuggersThroughTheEndTest.STREAMED
+
         def streams(peer, eos):
             made = [peer.send(dest, "eventStream_create", {"evSrcId": sources[name], "ecInstId": peer.id,
                                                            "ecFunc": "ec_" + name})
-                    for name in DebuggersThroughTheEndTest.STREAMED]
+                    for name in names]
             sent = [("simulationTime_get", peer.send(self.engine, "simulationTime_get"))]
             for request_id in made:
                 answer = self.check(peer, "eventStream_create", request_id, eos, "streams on %d:" % dest)
                 if answer is not None and "result" in answer:
                     sent.append(("eventStream_destroy",
                                  peer.send(dest, "eventStream_destroy", {"esId": answer["result"]})))
+                elif answer is not None and dest == 0 and (names != DebuggersThroughTheEndTest.STREAMED or not eos):
+                    self.faults.add("a stream of instance 0 not made", "host %d: %s" % (self.number,
+                                                                                     answer_text(answer)))
             return sent
         return streams
 
@@ -1132,6 +1161,75 @@ class EngineLeftToTheProcessExitTest(unittest.TestCase):
                     faults.add("%s answered otherwise than with its result or %r" % (method, ENDED),
                                answer_text(answer))
             rounds[index] += 1
+
+
+class TheHostEndsPromptlyTest(unittest.TestCase):
+    """However a host is told to end, it ends at once with the status it was
+    given: while a synchronous callback to a debugger that never answers
+    waits, and from inside a debugger's request to a plug-in that ends the
+    process, before the end of the simulation and after it."""
+
+    # Far below a synchronous callback's time-out (60 s), which a waiting
+    # exit would show.
+    EXIT_BOUND = 30
+
+    def test_the_exit_does_not_wait_for_a_callback_never_answered(self):
+        host = LingeringHost()
+        host.command("leave")
+        peers = []
+        try:
+            silent = Peer(host.port, "client.silent")
+            notifier = Peer(host.port, "client.notifier")
+            peers += [silent, notifier]
+            engine = end_the_simulation(self, host, notifier)
+            source = silent.result(engine, "event_getEventSource", {"name": TIME_EVENT})["evSrcId"]
+            silent.result(engine, "eventStream_create", {"evSrcId": source, "ecInstId": silent.id,
+                                                         "ecFunc": "ec_" + TIME_EVENT, "syncEc": True})
+            notifier.send(engine, "simulationTime_notifyStateChanged")
+            try:
+                callback = silent.requests.get(timeout=BOUND)
+            except queue.Empty:
+                self.fail("the callback never came: %s" % host.tail())
+            self.assertEqual("ec_" + TIME_EVENT, callback["method"])
+            told = time.monotonic()
+            host.command("exit")
+            try:
+                status = host.process.wait(self.EXIT_BOUND)
+            except subprocess.TimeoutExpired:
+                status = "none within %d s" % self.EXIT_BOUND
+            self.assertEqual(0, status, host.tail())
+            sys.stderr.write("exited %.0f ms after it was told to\n" % (1000 * (time.monotonic() - told)))
+        finally:
+            for peer in peers:
+                peer.close()
+            host.stop()
+
+    def test_a_plug_in_ends_the_process_from_its_function(self):
+        plugin = os.environ.get("ENGINE_TAVI_EXIT_PLUGIN")
+        if not plugin:
+            self.skipTest("ENGINE_TAVI_EXIT_PLUGIN names no plug-in")
+        for when in ("before the end", "after the end"):
+            with self.subTest(when=when):
+                host = LingeringHost()
+                peers = []
+                try:
+                    peer = Peer(host.port, "client.quitting")
+                    peers.append(peer)
+                    if when == "after the end":
+                        end_the_simulation(self, host, peer)
+                    peer.result(0, "plugin_load", {"path": plugin})
+                    exiting = peer.result(0, "instanceRegistry_getInstanceInfoByName",
+                                          {"instName": "client.exiting"})["instId"]
+                    peer.send(exiting, "test_exit", {"payload": 7})
+                    try:
+                        status = host.process.wait(self.EXIT_BOUND)
+                    except subprocess.TimeoutExpired:
+                        status = "none within %d s" % self.EXIT_BOUND
+                    self.assertEqual(7, status, host.tail())
+                finally:
+                    for peer in peers:
+                        peer.close()
+                    host.stop()
 
 
 def end_the_simulation(test, host, peer):

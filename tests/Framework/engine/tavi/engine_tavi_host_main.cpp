@@ -17,6 +17,7 @@
 //   linger   keeps the program and its server after the end of the
 //            simulation, which it prints as "simulation ended", until "exit"
 //            (or the end of the input): debuggers still talk to the engine.
+//            The program prints "lingering" once it has taken the command.
 //   leave    ends the program with std::exit instead of a return from main:
 //            the subsystem is never destroyed, so the engine goes with the
 //            process's static destructors while its server and instance are
@@ -109,6 +110,8 @@ void serveCommands(HostController& controller)
             } else if (std::strcmp(line, "linger\n") == 0) {
                 std::lock_guard<std::mutex> lock(state.mutex);
                 state.linger = true;
+                std::printf("lingering\n");
+                std::fflush(stdout);
             } else if (std::strcmp(line, "leave\n") == 0) {
                 std::lock_guard<std::mutex> lock(state.mutex);
                 state.leave = true;

@@ -6,7 +6,10 @@
 // "client.sharedA" and "client.sharedB" on one channel; TEST_PLUGIN_NESTING
 // registers "client.nesting" and, from its entry point, loads itself again
 // and the plug-in at TEST_NESTED_PLUGIN_PATH, keeping both answers' codes
-// (testPluginNestedCodes); TEST_PLUGIN_NONE exports no entry point. Every
+// (testPluginNestedCodes); TEST_PLUGIN_EXIT registers "client.exiting",
+// whose test_exit ends the process with std::exit and the status its
+// payload gives, as a plug-in's quit function does, on whichever thread
+// delivers the request; TEST_PLUGIN_NONE exports no entry point. Every
 // variant exports testPluginFunctions, the table its last entry-point call
 // received.
 #include "Framework/tavi/TaviErrorCode.h"
@@ -63,6 +66,10 @@ int nestedCodes[2] = {-1, -1};
             return E_io_error;
         TaviValue payload;
         request.tryGetArgValue(kPayload, payload);
+#ifdef TEST_PLUGIN_EXIT
+        if (request.getMethodName() == "test_exit")
+            std::exit(static_cast<int>(payload.convertToU64(0)));
+#endif
         request.beginResult().writeValue(payload);
         request.finishResponse();
         if (!request.isNotification())
@@ -143,6 +150,8 @@ extern "C" __attribute__((visibility("default"))) int taviInitPlugin(TaviCFuncti
     functions = *table;
 #if defined(TEST_PLUGIN_ONE)
     registerInstance("client.testPlugin", openChannel());
+#elif defined(TEST_PLUGIN_EXIT)
+    registerInstance("client.exiting", openChannel());
 #elif defined(TEST_PLUGIN_TWO)
     registerInstance("client.twoA", openChannel());
     registerInstance("client.twoB", openChannel());
