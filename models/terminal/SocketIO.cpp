@@ -295,8 +295,11 @@ void SocketIO::serveConnection()
 {
     os_socket_t const connection = connection_.load(std::memory_order_acquire);
     bool const wantRead = receive_.freeSpace() > 0;
-    unsigned const interest =
-        (wantRead ? os_socket_ready_read : 0u) | (!transmit_.isEmpty() ? os_socket_ready_write : 0u);
+    // With the receive ring full the client's bytes stay unread in the
+    // socket, but its leaving is watched all the same: a client that typed
+    // more than the ring holds and closed is otherwise never seen to go.
+    unsigned const interest = (wantRead ? os_socket_ready_read : os_socket_ready_closed) |
+                              (!transmit_.isEmpty() ? os_socket_ready_write : 0u);
     os_socket_poller_clear(poller_);
     std::size_t const connectionIndex = os_socket_poller_add_interest(poller_, connection, interest);
     std::size_t const listenerIndex = os_socket_poller_add_interest(poller_, listener_, os_socket_ready_read);
@@ -304,8 +307,10 @@ void SocketIO::serveConnection()
     if (os_socket_poller_wait_us(poller_, kServeWaitUs, &woken) != os_socket_ok)
         return;
     unsigned const ready = os_socket_poller_ready(poller_, connectionIndex);
-    // An error, or a hang-up while the receive ring has no room to read the
-    // end of stream: the connection is gone.
+    // An error, or the client's end of stream while the receive ring has no
+    // room to read up to it: the connection is gone. What the ring holds
+    // stays for the UART; bytes still unread behind it are dropped with the
+    // connection.
     if ((ready & os_socket_ready_error) != 0 || ((ready & os_socket_ready_closed) != 0 && !wantRead)) {
         closeConnection();
         return;

@@ -449,6 +449,8 @@ std::size_t os_socket_poller_add_interest(os_socket_poller_t poller, os_socket_t
     short events = 0;
     if ((interest & os_socket_ready_read) != 0)
         events |= POLLIN | POLLRDHUP;
+    if ((interest & os_socket_ready_closed) != 0)
+        events |= POLLRDHUP;
     if ((interest & os_socket_ready_write) != 0)
         events |= POLLOUT;
     if ((interest & os_socket_ready_urgent) != 0)

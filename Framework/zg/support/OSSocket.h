@@ -157,9 +157,12 @@ enum os_socket_ready : unsigned
     os_socket_ready_error = 16u,  ///< an error is pending on the socket
 };
 
-/// Waits on socket for the os_socket_ready_read, _write and _urgent events in
-/// interest (closed and error are always reported; an empty interest waits
-/// for those alone). Returns the entry's index for os_socket_poller_ready.
+/// Waits on socket for the os_socket_ready_read, _write, _urgent and _closed
+/// events in interest. An error and a connection ended in both directions are
+/// always reported; the peer's end of its sending direction only with read or
+/// closed in interest (closed without read: a connection whose incoming bytes
+/// are left unread for a while, which must still notice that its peer left).
+/// Returns the entry's index for os_socket_poller_ready.
 std::size_t os_socket_poller_add_interest(os_socket_poller_t poller, os_socket_t socket, unsigned interest);
 /// The os_socket_ready events the last wait found on the entry at index; 0
 /// after a wait that timed out.

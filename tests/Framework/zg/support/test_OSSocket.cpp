@@ -275,6 +275,42 @@ TEST_F(OSSocketPoller, ReadyEventsArePerSocket)
     EXPECT_EQ("back", std::string(buffer, count));
 }
 
+// A connection that leaves its incoming bytes unread (its reader has no room)
+// still learns of the peer's end when it asks for closed alone; the bytes
+// before the end do not end such a wait, and without closed in the interest
+// the end does not either.
+TEST_F(OSSocketPoller, PeersEndBehindUnreadBytesIsReportedToClosedAlone)
+{
+    connectPair();
+    std::size_t sent = 0;
+    ASSERT_EQ(os_socket_ok, os_socket_send(client, "unread", 6, &sent));
+    os_socket_poller_clear(poller);
+    std::size_t index = os_socket_poller_add_interest(poller, server, os_socket_ready_read);
+    ASSERT_EQ(os_socket_ok, wait(5000)) << "the bytes arrive";
+    os_socket_poller_clear(poller);
+    index = os_socket_poller_add_interest(poller, server, os_socket_ready_closed);
+    EXPECT_EQ(os_socket_timed_out, wait(0)) << "bytes alone";
+    ASSERT_EQ(os_socket_ok, os_socket_shutdown_send(client));
+    struct Case
+    {
+        char const* what;
+        unsigned interest;
+        unsigned expected;
+    };
+    // The first case waits for the end to arrive; the second finds it there.
+    Case const cases[] = {
+        {"closed alone", os_socket_ready_closed, os_socket_ready_closed},
+        {"nothing asked", 0u, 0u},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        os_socket_poller_clear(poller);
+        index = os_socket_poller_add_interest(poller, server, c.interest);
+        EXPECT_EQ(c.expected == 0 ? os_socket_timed_out : os_socket_ok, wait(c.expected == 0 ? 0 : 5000));
+        EXPECT_EQ(c.expected, os_socket_poller_ready(poller, index));
+    }
+}
+
 // The urgent byte is taken out of band at its mark; a receive of it when none
 // is pending (never sent, or taken already) would block, it is no failure.
 TEST_F(OSSocketPoller, UrgentByteAtItsMark)

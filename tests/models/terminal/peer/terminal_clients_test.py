@@ -104,6 +104,20 @@ def connect(port):
     return conn
 
 
+def close_wait_on(port):
+    """The connections of 127.0.0.1:port in CLOSE_WAIT, as the kernel lists
+    them: their peer has closed, the terminal has not."""
+    found = []
+    with open("/proc/net/tcp") as table:
+        next(table)
+        for line in table:
+            fields = line.split()
+            address, local_port = fields[1].split(":")
+            if fields[3] == "08" and int(local_port, 16) == port:
+                found.append(fields[2])
+    return found
+
+
 class TelnetClients(unittest.TestCase):
     def test_client_answering_each_option_gets_exactly_the_offers_then_data(self):
         driver = Driver()
@@ -258,6 +272,27 @@ class TelnetClients(unittest.TestCase):
             second = connect(driver.port)
             self.assertEqual(b"later", receive_exactly(second, 5))
             second.close()
+        finally:
+            driver.close()
+
+    def test_client_that_types_and_leaves_is_seen_to_go_whatever_the_ring_holds(self):
+        # The receive ring holds 16383 bytes and the UART reads none of them
+        # here: beyond that the client's bytes stay unread in the socket,
+        # which must not hide the client's close.
+        driver = Driver("mode=raw")
+        try:
+            for size in (200, 16383, 20000):
+                with self.subTest(size=size):
+                    conn = connect(driver.port)
+                    self.assertTrue(driver.wait_connected())
+                    typed = bytes((i * 13 + size) & 255 for i in range(size))
+                    conn.sendall(typed)
+                    conn.close()
+                    self.assertTrue(driver.wait_connected(0))
+                    self.assertEqual([], close_wait_on(driver.port))
+                    # What the ring took stays for the UART.
+                    kept = min(size, 16383)
+                    self.assertEqual(typed[:kept], driver.receive(kept))
         finally:
             driver.close()
 
