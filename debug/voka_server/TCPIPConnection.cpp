@@ -73,7 +73,10 @@ TCPIPConnection* TCPIPConnection::createListener(std::string const& host, int st
             os_socket_close(socket);
             return nullptr;
         }
-        return new TCPIPConnection(socket, static_cast<int>(port), "localhost", 0);
+        // Port 0 binds a port of the system's choice: the one bound is kept.
+        uint16_t taken = static_cast<uint16_t>(port);
+        os_socket_local_port(socket, &taken);
+        return new TCPIPConnection(socket, taken, "localhost", 0);
     }
     vokaCommLog(CommLine::error, vexal::msg::kNoPortInRange);
     os_socket_close(socket);

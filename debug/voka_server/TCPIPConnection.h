@@ -37,7 +37,8 @@ public:
 
     /// A listener on the first free port of [startPort, endPort] of host
     /// ("localhost" is 127.0.0.1, never looked up; other names are resolved
-    /// to IPv4), or null after logging why.
+    /// to IPv4), or null after logging why. Port 0 is a free port of the
+    /// system's choice; port() tells the port bound.
     static TCPIPConnection* createListener(std::string const& host, int startPort, int endPort);
 
     /// The next waiting connection, non-blocking with Nagle's algorithm off,

@@ -21,7 +21,8 @@
 //                               server killed, the transport stopped, the
 //                               notifications' threads joined, the servers
 //                               deleted), prints "stopped MS" and ends
-// Options: --start P --end P, --call-timeout-ms MS (the sender's, 1000).
+// Options: --start P --end P (0 0: a port of the system's choice),
+// --call-timeout-ms MS (the sender's, 1000).
 #include "debug/voka_server/ConnServer.h"
 #include "debug/voka_server/IPCReceiver.h"
 #include "debug/voka_server/VOKACallChannel.h"

@@ -11,7 +11,7 @@ import time
 import unittest
 
 import voka_wire
-from voka_wire import Client, Codec, SAMPLES, free_port_range, words
+from voka_wire import Client, Codec, SAMPLES, words
 
 VERSIONS = (0x20000, 0x30000, 0x60000, 0x70000, 0x70001, 0x70002)
 
@@ -75,8 +75,7 @@ def word(version, value):
 
 class Server(voka_wire.Server):
     def __init__(self, *options):
-        start = free_port_range()
-        super().__init__(*options, start=start, end=start + 15, accept=False)
+        super().__init__(*options, accept=False)
 
     def ask(self, text, reply=("ok", "last", "result", "released", "application")):
         return self.command(text, reply=reply)

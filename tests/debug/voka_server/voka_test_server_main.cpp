@@ -11,10 +11,10 @@
 //   close ID                        disconnect channel ID
 //   channels                        prints "channels N"
 //   stop                            stops, prints "stopped MS" and ends
-// Options: --start P --end P (default 0 0: a port of the system's choice is
-// not possible, so the client passes a free range), --stall-ms MS,
-// --call-timeout-ms MS (the sender's, default 1000), --nofile N (raise the
-// open-file limit).
+// Options: --start P --end P (default 7000 7063; 0 0 is a port of the
+// system's choice), --stall-ms MS, --call-timeout-ms MS (the sender's,
+// default 1000), --nofile N (the open-file soft limit, raised or lowered,
+// at most the hard one).
 #include "debug/voka_server/ConnServer.h"
 #include "debug/voka_server/IPCReceiver.h"
 #include "debug/voka_server/MessageBuffer.h"

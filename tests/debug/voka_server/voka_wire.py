@@ -30,29 +30,34 @@ def frame(payload):
     return struct.pack("<I", len(payload)) + payload
 
 
-def free_port_range(count=16):
-    """A start port below which count ports were free a moment ago."""
+def reserve_ports(test, count):
+    """The first of count consecutive ports of 127.0.0.1 that a listener
+    setting SO_REUSEADDR, as the server does, can bind: also those whose
+    earlier connections linger in TIME_WAIT. Each stays bound here with
+    SO_REUSEADDR and unlistened until the test's clean-up, so that the server
+    may take it while nobody else can bind it and no outgoing connection is
+    given it as its own port. Returns the first port and the holding sockets
+    (one that listens makes its port busy for the server)."""
     for _ in range(50):
-        probe = socket.socket()
-        probe.bind(("127.0.0.1", 0))
-        start = probe.getsockname()[1]
-        probe.close()
-        if start + count > 65535:
+        first = socket.socket()
+        first.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+        first.bind(("127.0.0.1", 0))
+        start = first.getsockname()[1]
+        held = [first]
+        try:
+            for port in range(start + 1, start + count):
+                hold = socket.socket()
+                held.append(hold)
+                hold.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+                hold.bind(("127.0.0.1", port))
+        except OSError:
+            for hold in held:
+                hold.close()
             continue
-        ok = True
-        for port in range(start, start + count):
-            s = socket.socket()
-            try:
-                s.bind(("127.0.0.1", port))
-            except OSError:
-                ok = False
-            finally:
-                s.close()
-            if ok is False:
-                break
-        if ok:
-            return start
-    raise RuntimeError("no free port range")
+        for hold in held:
+            test.addCleanup(hold.close)
+        return start, held
+    raise RuntimeError("no %d consecutive ports a listener can bind" % count)
 
 
 def resident_kib(pid):
@@ -120,10 +125,8 @@ class Client:
 class Server:
     """The test server process with its output lines collected."""
 
-    def __init__(self, *options, env=None, start=None, end=None, accept=True):
-        if start is None:
-            start = free_port_range()
-            end = start + 15
+    def __init__(self, *options, env=None, start=0, end=0, accept=True):
+        """start and end 0: a port of the system's choice."""
         full_env = dict(os.environ)
         full_env.update(env or {})
         self.proc = subprocess.Popen(
@@ -282,11 +285,8 @@ class Framing(unittest.TestCase):
 
 class Listener(unittest.TestCase):
     def test_port_ranges(self):
-        start = free_port_range()
-        busy = socket.socket()
-        busy.bind(("127.0.0.1", start))
-        busy.listen()
-        self.addCleanup(busy.close)
+        start, held = reserve_ports(self, 4)
+        held[0].listen()
         server = Server(start=start, end=start + 3)
         self.addCleanup(server.kill)
         self.assertEqual(start + 1, server.port)

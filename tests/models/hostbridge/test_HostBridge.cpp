@@ -70,18 +70,33 @@ struct Rig
     std::vector<std::string> messages;
 };
 
-/// A port on 127.0.0.1 that was free a moment ago.
-std::uint16_t freeLoopbackPort()
+/// A port of 127.0.0.1 held bound and unlistened with SO_REUSEADDR while the
+/// object lives: a forward's listener, which sets it too, may take it,
+/// nobody else meanwhile. port is 0 when none could be held.
+class HeldLoopbackPort
 {
-    os_socket_t socket = os_invalid_socket;
+public:
+    HeldLoopbackPort()
+    {
+        if (os_socket_create_tcp(&socket_) != os_socket_ok)
+            return;
+        os_socket_set_reuse_address(socket_);
+        if (os_socket_bind(socket_, os_ipv4_address{{127, 0, 0, 1}}, 0) == os_socket_ok)
+            os_socket_local_port(socket_, &port);
+    }
+    ~HeldLoopbackPort()
+    {
+        if (socket_ != os_invalid_socket)
+            os_socket_close(socket_);
+    }
+    HeldLoopbackPort(HeldLoopbackPort const&) = delete;
+    HeldLoopbackPort& operator=(HeldLoopbackPort const&) = delete;
+
     std::uint16_t port = 0;
-    if (os_socket_create_tcp(&socket) != os_socket_ok)
-        return 0;
-    if (os_socket_bind(socket, os_ipv4_address{{127, 0, 0, 1}}, 0) == os_socket_ok)
-        os_socket_local_port(socket, &port);
-    os_socket_close(socket);
-    return port;
-}
+
+private:
+    os_socket_t socket_ = os_invalid_socket;
+};
 
 TEST(HostBridge, FactoryDescribesTheBridgeAndItsParameters)
 {
@@ -283,7 +298,8 @@ TEST(HostBridge, ActualPortsRegister)
         Rig rig(Entries{{"interfaceName", "tap9"}});
         EXPECT_EQ("Only valid for user-mode networking", rig.readRegister());
     }
-    std::uint16_t const port = freeLoopbackPort();
+    HeldLoopbackPort const held;
+    std::uint16_t const port = held.port;
     ASSERT_NE(0, port);
     Rig rig(Entries{{"userNetworking", "true"}, {"userNetPorts", std::to_string(port) + "=80"}});
     EXPECT_EQ("", rig.readRegister()) << "nothing is open before the first start";

@@ -51,17 +51,23 @@ TEST(UserNetWorld, TakenForwardPortMovesToTheNextFreeOne)
 {
     Listener taken;
     ASSERT_NE(0, taken.port);
-    Listener next(static_cast<std::uint16_t>(taken.port + 1));
-    if (next.socket == os_invalid_socket)
+    // The next port, held bound and unlistened with SO_REUSEADDR as the
+    // forward's listener sets it: the forward may take it (also while earlier
+    // connections of it linger in TIME_WAIT), nobody else meanwhile.
+    os_socket_t next = os_invalid_socket;
+    ASSERT_EQ(os_socket_ok, os_socket_create_tcp(&next));
+    os_socket_set_reuse_address(next);
+    if (os_socket_bind(next, kLoopback, static_cast<std::uint16_t>(taken.port + 1)) != os_socket_ok) {
+        os_socket_close(next);
         GTEST_SKIP() << "the port after " << taken.port << " is in use";
-    os_socket_close(next.socket);
-    next.socket = os_invalid_socket;
+    }
     UserNetOnHost h(std::to_string(taken.port) + "=22");
     ASSERT_TRUE(h.start());
     EXPECT_EQ(std::to_string(taken.port + 1) + "=22", h.net.actualPorts());
     EXPECT_EQ((std::vector<std::string>{"0 bridge: Unable to bind to '127.0.0.1:" + std::to_string(taken.port) + "'",
                                         "1 bridge: ...binding to port " + std::to_string(taken.port + 1) + " instead"}),
               h.bridge.messages);
+    os_socket_close(next);
 }
 
 TEST(UserNetWorld, ForwardIsDroppedWhenAHundredPortsAreTaken)

@@ -139,10 +139,13 @@ class VokaServerEndToEnd(unittest.TestCase):
         self.assertNotIn("When loading plugin", out + err)
 
     def test_remote_address_and_busy_port(self):
+        # Held bound with SO_REUSEADDR and unlistened: the server, which sets
+        # it too, may take the port, nobody else.
         probe = socket.socket()
+        probe.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
         probe.bind(("127.0.0.2", 0))
+        self.addCleanup(probe.close)
         port = probe.getsockname()[1]
-        probe.close()
         prefix = "REMOTE_CONNECTION.VOKAServer."
         remote = ["--voka-server", "-C", prefix + "enable_remote_voka=1", "-C", prefix + "listen_address=127.0.0.2",
                   "-C", prefix + "port=%d" % port, "-C", prefix + "range=0"]

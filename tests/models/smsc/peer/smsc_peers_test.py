@@ -165,10 +165,12 @@ class PipeTest(unittest.TestCase):
             server.close()
 
     def test_no_server(self):
+        # Bound and never listened on, for the whole test: a connection to
+        # the port is refused, and nobody else can take it meanwhile.
         probe = socket.socket()
         probe.bind(("127.0.0.1", 0))
+        self.addCleanup(probe.close)
         port = probe.getsockname()[1]
-        probe.close()
         driver = Driver(port)
         self.assertEqual("sent", driver.ask("send " + frame_of(60, 1).hex()))
         self.assertEqual("none", driver.ask("recv 100"))
