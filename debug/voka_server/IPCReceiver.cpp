@@ -46,6 +46,8 @@ IPCReceiver::~IPCReceiver()
     }
     if (poller_ != nullptr)
         os_socket_poller_destroy(poller_);
+    if (reserve_ != os_invalid_socket)
+        os_socket_close(reserve_);
 }
 
 bool IPCReceiver::initialize(TCPIPConnection* listener)
@@ -55,6 +57,10 @@ bool IPCReceiver::initialize(TCPIPConnection* listener)
         vokaCommLog(CommLine::error, msg::kInitFailed);
         return false;
     }
+    // Without a reserve the server still runs; a newcomer that finds no
+    // handle then waits in the backlog until one is free.
+    if (reserve_ == os_invalid_socket)
+        os_socket_create_tcp(&reserve_);
     return true;
 }
 
@@ -159,10 +165,12 @@ void IPCReceiver::loop()
         os_socket_poller_clear(poller_);
         size_t listenerIndex = SIZE_MAX;
         if (listener_ && accepting_) {
-            if (now >= acceptResume_)
+            if (acceptPause_.over(now))
+                acceptPause_.resume();
+            if (!acceptPause_.resting())
                 listenerIndex = os_socket_poller_add_interest(poller_, listener_->handle(), os_socket_ready_read);
             else
-                deadline = acceptResume_;
+                deadline = acceptPause_.resumeAt();
         }
         watches_.clear();
         for (ChannelInfo* channel : channels_) {
@@ -245,12 +253,25 @@ void IPCReceiver::acceptConnections(Clock::time_point now)
         os_socket_status status = os_socket_ok;
         TCPIPConnection* accepted = listener_->accept(&status);
         if (accepted == nullptr) {
-            if (status != os_socket_would_block && status != os_socket_aborted)
-                acceptResume_ = now + std::chrono::milliseconds(kAcceptRetryMs);
-            if (status != os_socket_aborted)
+            if (status == os_socket_aborted)
+                continue;
+            if (status == os_socket_would_block)
                 return;
-            continue;
+            // No handle for the newcomer (or another failure that leaves it
+            // queued): said once for the series, the newcomers waiting are
+            // refused, and the listener rests rather than waking the thread
+            // again at once.
+            int const error = errno;
+            if (acceptPause_.failed(now))
+                vokaCommLogErrno(CommLine::error, error, msg::kAcceptFailed);
+            refuseWithReserve();
+            return;
         }
+        acceptPause_.settled();
+        // Given up for a newcomer and not made again then: the next handle
+        // freed becomes the reserve.
+        if (reserve_ == os_invalid_socket)
+            os_socket_create_tcp(&reserve_);
         if (channels_.size() + 1 < kMaxChannels + 1) {
             auto* channel = new ChannelInfo(accepted, this);
             if (!sendIdFrame(*accepted, kWelcome)) {
@@ -265,11 +286,33 @@ void IPCReceiver::acceptConnections(Clock::time_point now)
             if (connectionCB_ != nullptr)
                 connectionCB_->onConnect(channel);
         } else {
-            vokaCommLog(CommLine::trace, msg::kRefusingClient, static_cast<int>(accepted->channelId()));
-            sendIdFrame(*accepted, kRefused);
-            delete accepted;
+            refuse(accepted);
         }
     }
+}
+
+void IPCReceiver::refuseWithReserve()
+{
+    for (int i = 0; i < kAcceptsPerPass && reserve_ != os_invalid_socket; ++i) {
+        os_socket_close(reserve_);
+        reserve_ = os_invalid_socket;
+        os_socket_status status = os_socket_ok;
+        TCPIPConnection* accepted = listener_->accept(&status);
+        if (accepted != nullptr)
+            refuse(accepted);
+        // Another thread may have taken the handle meanwhile: then there is
+        // no reserve until one is free again.
+        os_socket_create_tcp(&reserve_);
+        if (accepted == nullptr && status != os_socket_aborted)
+            return;
+    }
+}
+
+void IPCReceiver::refuse(TCPIPConnection* accepted)
+{
+    vokaCommLog(CommLine::trace, msg::kRefusingClient, static_cast<int>(accepted->channelId()));
+    sendIdFrame(*accepted, kRefused);
+    delete accepted;
 }
 
 bool IPCReceiver::serveChannel(ChannelInfo* channel, unsigned ready, Clock::time_point now)

@@ -1,6 +1,7 @@
 #ifndef DEBUG_VOKA_SERVER_IPCRECEIVER_H
 #define DEBUG_VOKA_SERVER_IPCRECEIVER_H
 
+#include "Framework/zg/support/AcceptPause.h"
 #include "Framework/zg/support/OSSocket.h"
 #include "debug/voka_server/ChannelLock.h"
 #include "debug/voka_server/IChannel.h"
@@ -29,7 +30,12 @@ class ChannelInfo;
 /// receive is kept for later), and a peer that stalls a frame or its queue beyond the stall time,
 /// claims a frame above the limit or lets its queue outgrow the limit is
 /// closed. At most kMaxChannels channels exist at a time; a newcomer beyond
-/// them gets the refusal frame [123457, id] and is closed.
+/// them gets the refusal frame [123457, id] and is closed. So does a
+/// newcomer that finds the process out of handles (its open-file limit):
+/// the receiver keeps one handle in reserve and gives it up to take such a
+/// newcomer and refuse it, so that none waits unanswered in the backlog; it
+/// then rests its listener for kAcceptRetryMs and says "accept on socket
+/// failed" once, until an accept takes a connection again.
 ///
 /// Threads: callbacks run on the receiver thread under a read lock of the
 /// channel set; send, setAccepting, wake and stop may be called from any
@@ -92,6 +98,10 @@ private:
     void run();
     void loop();
     void acceptConnections(Clock::time_point now);
+    /// Out of handles: takes the waiting newcomers with the reserve's handle,
+    /// one at a time, and refuses each.
+    void refuseWithReserve();
+    void refuse(TCPIPConnection* accepted);
     /// Serves what the wait found on the channel; true when its receive step
     /// filled the chunk and the channel stays open (more may be waiting).
     bool serveChannel(ChannelInfo* channel, unsigned ready, Clock::time_point now);
@@ -109,7 +119,10 @@ private:
     std::atomic<bool> shutdown_{false};
     std::atomic<bool> accepting_{false};
     unsigned stallTimeoutMs_ = kDefaultStallTimeoutMs;
-    Clock::time_point acceptResume_;
+    zg::AcceptPause acceptPause_{std::chrono::milliseconds(kAcceptRetryMs)};
+    /// A handle held for the open-file limit (an unused socket), or none
+    /// while it is given up or cannot be made. Receiver thread.
+    os_socket_t reserve_ = os_invalid_socket;
     std::vector<Watch> watches_;
     std::vector<ChannelInfo*> removals_;
     std::vector<ChannelInfo*> busy_;

@@ -90,15 +90,13 @@ TCPIPConnection* TCPIPConnection::accept(os_socket_status* status)
     while (result == os_socket_interrupted)
         result = os_socket_accept(handle_, &accepted, nullptr, nullptr);
     *status = result;
-    if (result != os_socket_ok) {
-        if (result != os_socket_would_block && result != os_socket_aborted)
-            vokaCommLog(CommLine::error, vexal::msg::kAcceptFailed);
+    if (result != os_socket_ok)
         return nullptr;
-    }
     if (os_socket_set_nonblocking(accepted, true) != os_socket_ok) {
         vokaCommLog(CommLine::error, vexal::msg::kIoctlSocketFailed);
         os_socket_close(accepted);
-        *status = os_socket_error;
+        // Taken and closed: the listener goes on with the next one.
+        *status = os_socket_aborted;
         return nullptr;
     }
     if (os_socket_set_nodelay(accepted, true) != os_socket_ok)

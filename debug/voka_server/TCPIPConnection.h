@@ -43,7 +43,9 @@ public:
 
     /// The next waiting connection, non-blocking with Nagle's algorithm off,
     /// with the next process-wide channel id; null with *status telling why
-    /// (os_socket_would_block when none waits).
+    /// (os_socket_would_block when none waits, os_socket_aborted when one
+    /// went away, errno telling the other failures, which the caller
+    /// reports).
     TCPIPConnection* accept(os_socket_status* status);
 
     /// Closes the handle (receiver thread).

@@ -139,8 +139,7 @@ int32_t TaviTcpServer::startServer(uint16_t firstPort, uint16_t lastPort, bool a
     }
     port_.store(listener_.getLocalPort());
     socketSet_.addSocket(&listener_);
-    acceptPaused_ = false;
-    acceptFailing_ = false;
+    acceptPause_.reset();
     running_.store(true);
     if (verbose_.load() > 0)
         trace(msg::kServerStarted, static_cast<int>(port_.load()));
@@ -182,12 +181,8 @@ void TaviTcpServer::waitForEvent()
     if (verbose > 0)
         trace("%s", msg::kServerWaitEnter);
     uint32_t timeoutMs = TaviTcpSocketSet::kInfinite;
-    if (acceptPaused_) {
-        // Rounded up: a wait that ends before the pause does would only spin.
-        auto const left =
-            std::chrono::ceil<std::chrono::milliseconds>(acceptResume_ - tcp_server::Clock::now()).count();
-        timeoutMs = left > 0 ? static_cast<uint32_t>(left) : 0;
-    }
+    if (acceptPause_.resting())
+        timeoutMs = acceptPause_.msLeft(tcp_server::Clock::now());
     // Time-outs of connections fall due without activity on their sockets.
     for (Connection const& connection : connections_)
         timeoutMs = std::min(timeoutMs, connection.adapter->msUntilDue());
@@ -225,10 +220,10 @@ void TaviTcpServer::processEvents()
 
 void TaviTcpServer::acceptConnections()
 {
-    if (acceptPaused_) {
-        if (tcp_server::Clock::now() < acceptResume_)
+    if (acceptPause_.resting()) {
+        if (!acceptPause_.over(tcp_server::Clock::now()))
             return;
-        acceptPaused_ = false;
+        acceptPause_.resume();
         socketSet_.addSocket(&listener_);
     }
     const uint32_t verbose = verbose_.load();
@@ -239,21 +234,18 @@ void TaviTcpServer::acceptConnections()
             if (status == os_socket_interrupted || status == os_socket_aborted)
                 continue;
             if (status == os_socket_would_block) {
-                acceptFailing_ = false;
+                acceptPause_.settled();
             } else {
                 // The connection stays queued, so the listener would wake the
                 // wait again at once: it rests instead, out of the set.
-                if (!acceptFailing_)
+                if (acceptPause_.failed(tcp_server::Clock::now()))
                     logger_.logError(msg::kServerAcceptFailed, os_socket_status_name(status),
                                      static_cast<unsigned>(kAcceptPauseMs));
-                acceptFailing_ = true;
                 socketSet_.removeSocket(&listener_);
-                acceptPaused_ = true;
-                acceptResume_ = tcp_server::Clock::now() + std::chrono::milliseconds(kAcceptPauseMs);
             }
             return;
         }
-        acceptFailing_ = false;
+        acceptPause_.settled();
         if (verbose > 0)
             trace(msg::kServerNewConnection, socket->getPeerAddressText().c_str());
         std::unique_ptr<TaviRpcAdapterTcp> adapter(new TaviRpcAdapterTcp(&logger_));
@@ -364,7 +356,7 @@ void TaviTcpServer::stopServer()
     if (listener_.hasHandle())
         listener_.close();
     socketSet_.removeSocket(&listener_);
-    acceptPaused_ = false;
+    acceptPause_.reset();
 }
 
 }  // namespace impl

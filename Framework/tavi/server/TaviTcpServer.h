@@ -6,6 +6,7 @@
 #include "Framework/tavi/server/TaviServerControl.h"
 #include "Framework/tavi/server/TaviTcpSocket.h"
 #include "Framework/tavi/server/TaviTcpSocketSet.h"
+#include "Framework/zg/support/AcceptPause.h"
 
 #include <atomic>
 #include <chrono>
@@ -136,11 +137,9 @@ private:
     std::atomic<uint32_t> verbose_;
     std::unique_ptr<TaviEventThread> eventThread_;
 
-    /// Accepting rests until then after a failure; the failure is logged
-    /// once until an accept succeeds or finds nothing (event thread only).
-    bool acceptPaused_ = false;
-    bool acceptFailing_ = false;
-    std::chrono::steady_clock::time_point acceptResume_;
+    /// Accepting rests after a failure; the failure is logged once until an
+    /// accept succeeds or finds nothing (event thread only).
+    zg::AcceptPause acceptPause_{std::chrono::milliseconds(kAcceptPauseMs)};
 };
 
 }  // namespace impl

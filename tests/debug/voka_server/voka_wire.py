@@ -9,6 +9,7 @@ import os
 import queue
 import random
 import resource
+import selectors
 import socket
 import struct
 import subprocess
@@ -58,6 +59,39 @@ def reserve_ports(test, count):
             test.addCleanup(hold.close)
         return start, held
     raise RuntimeError("no %d consecutive ports a listener can bind" % count)
+
+
+def first_frames(socks, timeout):
+    """The first frame each socket receives, read in parallel: a list with a
+    frame's bytes, "closed" or None (nothing within the time) per socket."""
+    selector = selectors.DefaultSelector()
+    buffers = {}
+    results = {}
+    for sock in socks:
+        sock.setblocking(False)
+        buffers[sock] = b""
+        selector.register(sock, selectors.EVENT_READ)
+    deadline = time.monotonic() + timeout
+    while len(results) < len(socks) and time.monotonic() < deadline:
+        for key, _ in selector.select(max(0.0, deadline - time.monotonic())):
+            sock = key.fileobj
+            try:
+                data = sock.recv(4096)
+            except ConnectionResetError:
+                data = b""
+            if not data:
+                results[sock] = "closed"
+                selector.unregister(sock)
+                continue
+            buffers[sock] += data
+            have = buffers[sock]
+            if len(have) >= 4 and len(have) >= 4 + struct.unpack("<I", have[:4])[0]:
+                results[sock] = have[4:4 + struct.unpack("<I", have[:4])[0]]
+                selector.unregister(sock)
+    selector.close()
+    for sock in socks:
+        sock.setblocking(True)
+    return [results.get(sock) for sock in socks]
 
 
 def resident_kib(pid):
@@ -343,6 +377,36 @@ class ChannelLimit(unittest.TestCase):
         self.assertLess(server.stop(), 2000)
         for client in clients:
             client.close()
+
+
+class OpenFileLimit(unittest.TestCase):
+    def test_newcomers_without_a_handle_are_refused_and_it_is_said_once(self):
+        # The server may open 128 files: the idle clients beyond what that
+        # leaves find no handle, and each gets the refusal or a close rather
+        # than waiting unanswered.
+        server = Server("--nofile", 128)
+        self.addCleanup(server.kill)
+        clients = [socket.create_connection(("127.0.0.1", server.port), timeout=5) for _ in range(200)]
+        for sock in clients:
+            self.addCleanup(sock.close)
+        answers = first_frames(clients, 30)
+        kinds = [struct.unpack("<II", a)[0] if isinstance(a, bytes) and len(a) == 8 else a for a in answers]
+        self.assertNotIn(None, kinds)
+        self.assertLessEqual(set(kinds), {WELCOME, REFUSED, "closed"})
+        self.assertGreater(kinds.count(WELCOME), 50)
+        self.assertGreater(kinds.count(REFUSED), 0)
+        self.assertTrue(server.wait_error("server:VOKAComm: accept on socket failed"))
+        self.assertEqual(["server:VOKAComm: accept on socket failed, GetLastError = 24"],
+                         [line for line in list(server.errors) if "accept" in line])
+        # Once handles are free again a newcomer is welcome.
+        for sock in clients:
+            sock.close()
+        deadline = time.monotonic() + 30
+        while server.command("channels") != "channels 0" and time.monotonic() < deadline:
+            time.sleep(0.05)
+        self.assertEqual("channels 0", server.command("channels"))
+        Client(server.port).close()
+        self.assertLess(server.stop(), 2000)
 
 
 class HostilePeers(unittest.TestCase):
