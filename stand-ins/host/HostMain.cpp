@@ -25,6 +25,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <sys/resource.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -57,6 +58,20 @@ extern "C" void onAbort(int signal)
         _exit(1);
     std::signal(signal, SIG_DFL);
     std::raise(signal);
+}
+
+// Every debugger of the debug servers holds a handle, beside the platform's
+// own files: the soft open-file limit is raised to the hard one, as servers
+// do, so that what a debugger meets is a server's own limit (1,023 channels
+// of the remote VOKA server) rather than the process's. A limit that cannot
+// be raised stays as it is.
+void raiseOpenFileLimit()
+{
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur >= limit.rlim_max)
+        return;
+    limit.rlim_cur = limit.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &limit);
 }
 
 class SimulationCallback final : public vexal::VOKASimulationCallback
@@ -330,6 +345,7 @@ int main(int argc, char** argv)
         std::fputs(qor_startup_version_banner(), stdout);
         return 0;
     }
+    raiseOpenFileLimit();
     struct sigaction action = {};
     action.sa_handler = onSignal;
     sigemptyset(&action.sa_mask);

@@ -9,6 +9,7 @@ MERIDAN_RUN_STEPPING_DEBUGGERS=1 (a test of its own)."""
 
 import concurrent.futures
 import os
+import resource
 import socket
 import struct
 import subprocess
@@ -19,19 +20,22 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "debug", "voka_server"))
-from voka_wire import Client, resident_kib, words  # noqa: E402
+from voka_wire import WELCOME, REFUSED, Client, first_frames, resident_kib, words  # noqa: E402
 from voka_calls import Reply, Target, record, word  # noqa: E402
 
 MERIDAN_RUN = None
 
 
 class Run:
-    def __init__(self, *options, env=None):
+    def __init__(self, *options, env=None, nofile=None):
+        """nofile: the (soft, hard) open-file limit the program starts with."""
         self.dir = tempfile.TemporaryDirectory()
         full_env = dict(os.environ, SERVER_VOKA_PRINT_PORT="0")
         full_env.update(env or {})
+        limit = None if nofile is None else (lambda: resource.setrlimit(resource.RLIMIT_NOFILE, nofile))
         self.proc = subprocess.Popen([MERIDAN_RUN, "--timelimit", "60"] + list(options), cwd=self.dir.name,
-                                     stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=full_env, text=True)
+                                     stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=full_env, text=True,
+                                     preexec_fn=limit)
         self.port = None
         for line in self.proc.stdout:
             if line.startswith("VOKA server started listening to port "):
@@ -224,6 +228,48 @@ class VokaServerEndToEnd(unittest.TestCase):
         self.assertEqual(0, code)
         self.assertNotIn("When loading plugin", out + err)
 
+
+
+class OpenFileLimit(unittest.TestCase):
+    """300 idle debuggers against the program's open-file limit: the program
+    raises its soft limit to the hard one, and where even that runs out every
+    newcomer still gets an answer (the welcome or the refusal) or a close,
+    and the server says so once instead of at every try."""
+
+    CLIENTS = 300
+
+    def test_idle_clients_at_the_limit(self):
+        _, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
+        rows = [((256, 256), False), ((256, 4096), True)]
+        for nofile, all_welcome in rows:
+            with self.subTest(nofile=nofile):
+                if hard != resource.RLIM_INFINITY and hard < nofile[1]:
+                    self.skipTest("open-file hard limit %d is below %d" % (hard, nofile[1]))
+                run = Run("--voka-server", nofile=nofile)
+                self.addCleanup(run.kill)
+                self.assertIsNotNone(run.port)
+                clients = [socket.create_connection(("127.0.0.1", run.port), timeout=10)
+                           for _ in range(self.CLIENTS)]
+                for sock in clients:
+                    self.addCleanup(sock.close)
+                answers = first_frames(clients, 60)
+                kinds = [struct.unpack("<II", a)[0] if isinstance(a, bytes) and len(a) == 8 else a
+                         for a in answers]
+                self.assertNotIn(None, kinds)
+                if all_welcome:
+                    self.assertEqual([WELCOME] * self.CLIENTS, kinds)
+                else:
+                    self.assertLessEqual(set(kinds), {WELCOME, REFUSED, "closed"})
+                    self.assertGreater(kinds.count(WELCOME), 100)
+                    self.assertGreater(kinds.count(REFUSED), 0)
+                for sock in clients:
+                    sock.close()
+                run.proc.terminate()
+                code, _, err = run.finish(timeout=60)
+                self.assertEqual(143, code, err)
+                failed = [line for line in err.splitlines() if "accept on socket failed" in line]
+                self.assertEqual([] if all_welcome else ["server:VOKAComm: accept on socket failed, GetLastError = 24"],
+                                 failed)
 
 
 class VokaServerLimits(unittest.TestCase):
