@@ -94,6 +94,15 @@ void noteReleased(void const* lock)
         remove(held);
 }
 
+void checkWait(char const* what, void const* ownLock)
+{
+    for (unsigned i = 0; i < t_heldCount; ++i) {
+        Held const& held = t_held[i];
+        if (!held.turn && !(held.lock == ownLock && held.depth == 1))
+            fail(msg::kWaitWithLockHeld, what, held.name);
+    }
+}
+
 }  // namespace lock_order_detail
 
 void Turn::lock()
@@ -121,16 +130,7 @@ void Turn::unlock()
 
 ThreadWait::ThreadWait(char const* what, void const* ownLock)
 {
-#if MERIDAN_LOCK_CHECKS
-    for (unsigned i = 0; i < t_heldCount; ++i) {
-        Held const& held = t_held[i];
-        if (!held.turn && !(held.lock == ownLock && held.depth == 1))
-            fail(msg::kWaitWithLockHeld, what, held.name);
-    }
-#else
-    static_cast<void>(what);
-    static_cast<void>(ownLock);
-#endif
+    check(what, ownLock);
     // In the order taken, so that they are taken back in it.
     for (unsigned i = 0; i < t_heldCount;) {
         Held& held = t_held[i];

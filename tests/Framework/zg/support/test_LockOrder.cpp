@@ -4,6 +4,7 @@
 #include "Framework/zg/support/LockOrder.h"
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <gtest/gtest.h>
 #include <mutex>
@@ -23,6 +24,8 @@ struct Locks
     OrderedMutex tables{"stream table", LockRank::TaviEventTables};
     OrderedMutex otherTables{"other stream table", LockRank::TaviEventTables};
     OrderedMutex state{"stream state", LockRank::TaviStreamState};
+    OrderedMutex leaf{"leaf", LockRank::Leaf};
+    OrderedMutex otherLeaf{"other leaf", LockRank::Leaf};
 };
 
 struct Misuse
@@ -88,6 +91,45 @@ TEST(LockOrderDeathTest, MisuseEndsTheProcessNamingTheLocksAndTheWait)
              ThreadWait wait("a queued message", &locks.queue);
          },
          "FATAL ERROR: the thread waits for a queued message while it holds lock \"debug queue\""},
+        {"a lock taken under a leaf",
+         [](Locks& locks) {
+             locks.leaf.lock();
+             locks.state.lock();
+         },
+         "FATAL ERROR: lock \"stream state\" taken while lock \"leaf\" is held, against the lock order"},
+        {"two leaves",
+         [](Locks& locks) {
+             locks.leaf.lock();
+             locks.otherLeaf.lock();
+         },
+         "FATAL ERROR: lock \"other leaf\" taken while lock \"leaf\" is held, against the lock order"},
+        {"a wait under a leaf that is not the wait's own",
+         [](Locks& locks) {
+             locks.leaf.lock();
+             ThreadWait wait("the answer", &locks.otherLeaf);
+         },
+         "FATAL ERROR: the thread waits for the answer while it holds lock \"leaf\""},
+        {"a call that may wait, answered at once, under a lock",
+         [](Locks& locks) {
+             locks.registry.lock_shared();
+             ThreadWait::check("the answer");
+         },
+         "FATAL ERROR: the thread waits for the answer while it holds lock \"registry\""},
+        {"a call that may wait on a condition, under a lock besides the condition's",
+         [](Locks& locks) {
+             locks.tables.lock();
+             locks.leaf.lock();
+             ThreadWait::check("a queued message", &locks.leaf);
+         },
+         "FATAL ERROR: the thread waits for a queued message while it holds lock \"stream table\""},
+        {"a lock taken after a condition's wait, against the order",
+         [](Locks& locks) {
+             OrderedCondition condition;
+             std::unique_lock<OrderedMutex> lock(locks.leaf);
+             condition.wait_for(lock, std::chrono::milliseconds(1), [] { return false; });
+             locks.state.lock();
+         },
+         "FATAL ERROR: lock \"stream state\" taken while lock \"leaf\" is held, against the lock order"},
         {"a turn taken back after a wait, under a lock",
          [](Locks& locks) {
              locks.turn.lock();
@@ -135,9 +177,71 @@ TEST(LockOrder, LocksInOrderAndWaitsWithoutLocksPass)
         std::unique_lock<OrderedRecursiveMutex> queue(locks.queue);
         ThreadWait wait("a queued message", &locks.queue);
     }
+    {
+        // A leaf last.
+        std::lock_guard<OrderedMutex> state(locks.state);
+        std::lock_guard<OrderedMutex> leaf(locks.leaf);
+    }
+    {
+        // A wait on a condition whose lock is a leaf.
+        std::lock_guard<OrderedMutex> leaf(locks.leaf);
+        ThreadWait::check("a queued message", &locks.leaf);
+        ThreadWait wait("a queued message", &locks.leaf);
+    }
+    ThreadWait::check("the answer");
     // What the wait released is held again: the lock order still applies.
     std::lock_guard<Turn> turn(locks.turn);
     std::lock_guard<OrderedMutex> state(locks.state);
+}
+
+TEST(LockOrder, TheCheckOfAWaitThatDoesNotBlockKeepsTheTurns)
+{
+    Turn turn("event functions", LockRank::TaviEventFunctions);
+    std::lock_guard<Turn> held(turn);
+    ThreadWait::check("the answer");
+    bool taken = true;
+    std::thread other([&] {
+        taken = turn.try_lock();
+        if (taken)
+            turn.unlock();
+    });
+    other.join();
+    EXPECT_FALSE(taken) << "the check gave the turn up";
+}
+
+TEST(LockOrder, AConditionOnAnOrderedLockLetsItGoForTheWaitAndHoldsItAfterwards)
+{
+    OrderedMutex mutex("flag", LockRank::Leaf);
+    OrderedCondition changed;
+    bool flag = false;
+    std::unique_lock<OrderedMutex> lock(mutex);
+    // Can set the flag only while the wait below lets the lock go.
+    std::thread setter([&] {
+        std::lock_guard<OrderedMutex> setting(mutex);
+        flag = true;
+        changed.notify_all();
+    });
+    {
+        ThreadWait waiting("the flag", &mutex);
+        changed.wait(lock, [&] { return flag; });
+    }
+    EXPECT_TRUE(lock.owns_lock());
+    lock.unlock();
+    setter.join();
+    lock.lock();
+    EXPECT_FALSE(changed.wait_until(lock, std::chrono::steady_clock::now() + std::chrono::milliseconds(1),
+                                    [] { return false; }));
+    EXPECT_TRUE(changed.wait_for(lock, std::chrono::hours(1), [&] { return flag; }));
+    EXPECT_TRUE(lock.owns_lock());
+    // Held after the waits: another thread cannot take it.
+    bool taken = true;
+    std::thread other([&] {
+        taken = mutex.try_lock();
+        if (taken)
+            mutex.unlock();
+    });
+    other.join();
+    EXPECT_FALSE(taken);
 }
 
 TEST(LockOrder, AThreadThatWaitsGivesItsTurnToOthersAndTakesItBackAsDeepAsItHeldIt)
