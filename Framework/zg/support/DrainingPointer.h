@@ -74,18 +74,21 @@ public:
     };
 
     /// Stores `value` and, when the old value was not null, waits until no
-    /// use of it by another thread is left. A zg::ThreadWait named `what`
-    /// from the start: the caller holds no ordered lock, whether or not it
-    /// then waits. Returns the old value.
+    /// use of it by another thread is left: a zg::ThreadWait named `what`,
+    /// whose check runs from the start, so that the caller holds no ordered
+    /// lock whether or not it then waits. Returns the old value.
     T* replace(T* value, char const* what)
     {
-        ThreadWait waiting(what);
+        ThreadWait::check(what);
         T* const old = value_.exchange(value, std::memory_order_seq_cst);
         if (old == nullptr || old == value)
             return old;
         std::uint32_t const own = ThreadUses::count(this);
-        while (uses_.load(std::memory_order_seq_cst) > own)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (uses_.load(std::memory_order_seq_cst) > own) {
+            ThreadWait waiting(what);
+            while (uses_.load(std::memory_order_seq_cst) > own)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
         return old;
     }
 

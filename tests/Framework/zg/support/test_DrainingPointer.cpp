@@ -1,9 +1,11 @@
 // A pointer whose replacement waits until the uses of the value it replaced
 // have ended, so that its owner may then destroy that value.
 #include "Framework/zg/support/DrainingPointer.h"
+#include "Framework/zg/support/LockOrder.h"
 
 #include <atomic>
 #include <gtest/gtest.h>
+#include <mutex>
 #include <thread>
 
 namespace zg {
@@ -82,6 +84,37 @@ TEST(DrainingPointer, AReplacementFromInsideItsOwnUsesWaitsOnlyForThoseOfOtherTh
     replacing.join();
     other.join();
     EXPECT_TRUE(endedBeforeReturn) << "the replacement returned while another thread still used the value";
+}
+
+// A replacement waits for the uses of what it replaces: with a lock held it
+// ends the process, also when there is nothing to wait for.
+TEST(DrainingPointerDeathTest, AReplacementWithALockHeldEndsTheProcessNamingTheLockAndTheWait)
+{
+    if (!MERIDAN_LOCK_CHECKS)
+        GTEST_SKIP() << "this build does not check the lock discipline (MERIDAN_LOCK_CHECKS=0)";
+    struct Case
+    {
+        char const* what;
+        bool fromNull;
+        bool toItself;
+    };
+    const Case cases[] = {
+        {"a value nobody uses, by null", false, false},
+        {"null, by a value", true, false},
+        {"a value, by itself", false, true},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_DEATH(
+            {
+                int value = 7;
+                DrainingPointer<int> pointer(c.fromNull ? nullptr : &value);
+                OrderedMutex held("the caller's lock", LockRank::TaviRegistry);
+                std::lock_guard<OrderedMutex> lock(held);
+                pointer.replace(c.fromNull || c.toItself ? &value : nullptr, "the uses of the test's value");
+            },
+            "FATAL ERROR: the thread waits for the uses of the test's value while it holds lock \"the caller's lock\"");
+    }
 }
 
 }  // namespace drainingpointertest
