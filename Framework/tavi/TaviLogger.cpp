@@ -13,6 +13,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <iostream>
+#include <mutex>
 #include <system_error>
 
 namespace tavi {
@@ -22,15 +23,15 @@ namespace {
 
 // Created by the first logger and never destroyed, so that loggers of
 // objects destroyed at exit can still log.
-std::atomic<std::mutex*> consoleLock{nullptr};
+std::atomic<zg::OrderedMutex*> consoleLock{nullptr};
 
 void createConsoleLock()
 {
     try {
-        static std::mutex creation;
-        std::lock_guard<std::mutex> guard(creation);
+        static zg::OrderedMutex creation("TaviLogger console creation", zg::LockRank::Leaf);
+        std::lock_guard<zg::OrderedMutex> guard(creation);
         if (consoleLock.load() == nullptr) {
-            consoleLock.store(new std::mutex);
+            consoleLock.store(new zg::OrderedMutex("TaviLogger console", zg::LockRank::Leaf));
         }
     } catch (std::system_error const& e) {
         std::fputs(msg::kLockCreationFailed, stderr);
@@ -71,13 +72,13 @@ TaviLogger::TaviLogger(std::string const& name) : name_(name), lastTime_(wallClo
     }
 }
 
-std::unique_lock<std::mutex> TaviLogger::lockConsole()
+std::unique_lock<zg::OrderedMutex> TaviLogger::lockConsole()
 {
-    std::mutex* lock = consoleLock.load();
+    zg::OrderedMutex* lock = consoleLock.load();
     if (lock == nullptr) {
-        return std::unique_lock<std::mutex>();
+        return std::unique_lock<zg::OrderedMutex>();
     }
-    return std::unique_lock<std::mutex>(*lock);
+    return std::unique_lock<zg::OrderedMutex>(*lock);
 }
 
 std::string TaviLogger::absoluteTimeStamp(double now)
@@ -127,7 +128,7 @@ void TaviLogger::logLine(char const* level, char const* format, va_list args)
         std::vsnprintf(&text[0], text.size(), format, args);
         text.resize(static_cast<size_t>(length));
     }
-    std::unique_lock<std::mutex> lock = lockConsole();
+    std::unique_lock<zg::OrderedMutex> lock = lockConsole();
     std::string line = linePrefix();
     line += level;
     line += text;
@@ -256,6 +257,13 @@ std::string TaviLogger::summarizeMessage(uint64_t const* words) const
 
 std::ostream& TaviLogger::traceMessageTo(std::ostream& stream, uint64_t const* words)
 {
+    if ((flags_ & kTraceModeMask) != 1)
+        return writeTrace(stream, words, std::string());
+    return writeTrace(stream, words, summarizeMessage(words));
+}
+
+std::ostream& TaviLogger::writeTrace(std::ostream& stream, uint64_t const* words, std::string const& summary)
+{
     const uint32_t mode = flags_ & kTraceModeMask;
     if ((mode == 0 || mode > 3) && (flags_ & kTraceWords) == 0) {
         return stream;
@@ -263,7 +271,7 @@ std::ostream& TaviLogger::traceMessageTo(std::ostream& stream, uint64_t const* w
     // Everything that can fail is built before the line is started.
     std::string body;
     if (mode == 1) {
-        body = summarizeMessage(words);
+        body = summary;
     } else if (mode == 2) {
         body = u64JsonToJsonString(words, 3);
     } else if ((mode == 3 || (flags_ & kTraceWords)) && words != nullptr) {
@@ -283,8 +291,11 @@ std::ostream& TaviLogger::traceMessageTo(std::ostream& stream, uint64_t const* w
 
 void TaviLogger::traceMessage(uint64_t const* words)
 {
-    std::unique_lock<std::mutex> lock = lockConsole();
-    traceMessageTo(std::cout, words);
+    // The namer asks the instance registry, whose lock ranks before the
+    // console lock.
+    const std::string summary = (flags_ & kTraceModeMask) == 1 ? summarizeMessage(words) : std::string();
+    std::unique_lock<zg::OrderedMutex> lock = lockConsole();
+    writeTrace(std::cout, words, summary);
     std::cout.flush();
 }
 

@@ -1,6 +1,8 @@
 #ifndef FRAMEWORK_TAVI_TAVILOGGER_H
 #define FRAMEWORK_TAVI_TAVILOGGER_H
 
+#include "Framework/zg/support/LockOrder.h"
+
 #include <cstdarg>
 #include <cstdint>
 #include <functional>
@@ -15,8 +17,10 @@ namespace q0lyn {
 /// information lines and traces of the messages that pass, on the standard
 /// output. Every line starts with the logger's name. All loggers share one
 /// process-wide console lock, so lines from different threads never
-/// interleave. Any thread may log; the owner sets flags and namer before
-/// sharing the logger.
+/// interleave; it is taken last (zg::LockRank::Leaf), so that a line may be
+/// written under any other lock, and nothing but the writing is done under
+/// it. Any thread may log; the owner sets flags and namer before sharing the
+/// logger.
 class TaviLogger
 {
 public:
@@ -49,8 +53,9 @@ public:
     std::string describeInstance(uint64_t id) const;
 
     /// Writes the trace of one message selected by the flags, under the
-    /// console lock. Reader errors of a malformed message propagate and
-    /// nothing of that trace is written.
+    /// console lock; the summary, which asks the namer, is made before it is
+    /// taken. Reader errors of a malformed message propagate and nothing of
+    /// that trace is written.
     void traceMessage(uint64_t const* words);
     /// The same to any stream, without the lock.
     std::ostream& traceMessageTo(std::ostream& stream, uint64_t const* words);
@@ -59,8 +64,8 @@ public:
     std::string summarizeMessage(uint64_t const* words) const;
 
     /// Holds the console lock for callers that write to the standard output
-    /// themselves (for example with traceMessageTo).
-    static std::unique_lock<std::mutex> lockConsole();
+    /// themselves; nothing else is done while it is held.
+    static std::unique_lock<zg::OrderedMutex> lockConsole();
 
     /// The absolute time stamp of a line at wall-clock seconds: the seconds
     /// within the current thousand, capped at 999.999999, as "%010.6f:".
@@ -68,6 +73,8 @@ public:
 
 private:
     void logLine(char const* level, char const* format, va_list args);
+    /// traceMessageTo with the summary line (mode 1) made already.
+    std::ostream& writeTrace(std::ostream& stream, uint64_t const* words, std::string const& summary);
     /// The name, ":" and the time stamps that the flags ask for; updates the
     /// last time when the delta stamp is on. Call with the console lock held.
     std::string linePrefix();

@@ -80,7 +80,7 @@ void TaviInstance::dispatchEventCallback(TaviIncomingRequest& request)
         appendU64JsonWordsAsJsonText(3, request.getMessage(), request.getMessageSize(), text);
         text += "\n";
         {
-            std::unique_lock<std::mutex> lock = TaviLogger::lockConsole();
+            std::unique_lock<zg::OrderedMutex> lock = TaviLogger::lockConsole();
             std::fwrite(text.data(), 1, text.size(), stdout);
             std::fflush(stdout);
         }

@@ -420,7 +420,7 @@ void TaviGlobalInstance::printRegistryLine(char const* format, char const* name,
     // asks the registry for names.
     if (logMessages_ == 0)
         return;
-    std::unique_lock<std::mutex> console = TaviLogger::lockConsole();
+    std::unique_lock<zg::OrderedMutex> console = TaviLogger::lockConsole();
     if (name != nullptr)
         std::printf(format, name, static_cast<unsigned long long>(instId));
     else

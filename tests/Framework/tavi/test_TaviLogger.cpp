@@ -2,9 +2,11 @@
 #include "Framework/tavi/TaviJsonTextParser.h"
 #include "Framework/tavi/TaviLogger.h"
 #include "Framework/tavi/TaviU64JsonWriter.h"
+#include "Framework/zg/support/LockOrder.h"
 
 #include <chrono>
 #include <gtest/gtest.h>
+#include <shared_mutex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -87,6 +89,22 @@ TEST(TaviLoggerTest, InstanceNames)
     logger.setInstanceNamer([](uint64_t id) { return id == 1 ? std::string("framework.SimulationEngine") : ""; });
     EXPECT_EQ(logger.describeInstance(1), "framework.SimulationEngine");
     EXPECT_EQ(logger.describeInstance(7), "instance.7");
+}
+
+// The global instance's namer reads the registry under its lock, which ranks
+// before the console lock: a trace asks for the names before it takes that.
+TEST(TaviLoggerTest, ATraceAsksTheNamerBeforeItTakesTheConsoleLock)
+{
+    zg::OrderedSharedMutex registry("registry", zg::LockRank::TaviRegistry);
+    TaviLogger logger("TaviGI");
+    logger.setFlags(1);
+    logger.setInstanceNamer([&registry](uint64_t id) {
+        std::shared_lock<zg::OrderedSharedMutex> lock(registry);
+        return id == 5 ? std::string("client.dbg") : std::string();
+    });
+    const Words w = words(R"({"jsonrpc":"2.0","id":21474836492,"method":"m","params":{}})");
+    EXPECT_EQ(captured([&] { logger.traceMessage(w.data()); }),
+              "TaviGI:REQ:12: client.dbg -> framework.GlobalInstance m(instId:0)\n");
 }
 
 // The summary lines of the logger, from their JSON text form.
