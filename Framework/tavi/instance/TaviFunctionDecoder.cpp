@@ -86,7 +86,7 @@ void TaviFunctionDecoder::addFunction(std::string const& name, std::unique_ptr<F
     // What the text gave up to a parse error is kept when it is a whole value.
     TaviU64JsonReader reader(words.data(), words.size());
     reader.readValue(entry->functionInfo);
-    std::unique_lock<std::shared_mutex> lock(tableMutex_);
+    std::unique_lock<zg::OrderedSharedMutex> lock(tableMutex_);
     // Another thread may have added the name while the text was read.
     if (!functions_.emplace(name, std::move(entry)).second)
         throw TaviInternalError(msg::kRegisterFunctionPrefix + name + msg::kRegisterFunctionAlready);
@@ -97,7 +97,7 @@ void TaviFunctionDecoder::addFunction(std::string const& name, std::unique_ptr<F
 void TaviFunctionDecoder::unregisterFunction(std::string const& name)
 {
     std::shared_ptr<FunctionMapEntry> removed;
-    std::unique_lock<std::shared_mutex> lock(tableMutex_);
+    std::unique_lock<zg::OrderedSharedMutex> lock(tableMutex_);
     auto it = functions_.find(name);
     if (it != functions_.end()) {
         // Deleted after the lock is released, when no handler runs it.
@@ -109,7 +109,7 @@ void TaviFunctionDecoder::unregisterFunction(std::string const& name)
 void TaviFunctionDecoder::unregisterFunctionsOf(void const* object)
 {
     std::vector<std::shared_ptr<FunctionMapEntry>> removed;
-    std::unique_lock<std::shared_mutex> lock(tableMutex_);
+    std::unique_lock<zg::OrderedSharedMutex> lock(tableMutex_);
     for (auto it = functions_.begin(); it != functions_.end();) {
         if (object != nullptr && it->second->handlerObject() == object) {
             removed.push_back(std::move(it->second));
@@ -122,7 +122,7 @@ void TaviFunctionDecoder::unregisterFunctionsOf(void const* object)
 
 bool TaviFunctionDecoder::isRegistered(std::string_view name) const
 {
-    std::shared_lock<std::shared_mutex> lock(tableMutex_);
+    std::shared_lock<zg::OrderedSharedMutex> lock(tableMutex_);
     return functions_.find(name) != functions_.end();
 }
 
@@ -137,7 +137,7 @@ bool TaviFunctionDecoder::getFunctionInfo(std::string_view name, TaviValue& info
 
 std::shared_ptr<TaviFunctionDecoder::FunctionMapEntry> TaviFunctionDecoder::findEntry(std::string_view name) const
 {
-    std::shared_lock<std::shared_mutex> lock(tableMutex_);
+    std::shared_lock<zg::OrderedSharedMutex> lock(tableMutex_);
     auto it = functions_.find(name);
     return it == functions_.end() ? nullptr : it->second;
 }
@@ -297,7 +297,7 @@ void TaviFunctionDecoder::handleCheckFunctionSupport(TaviIncomingRequest& reques
 {
     bool supported = true;
     {
-        std::shared_lock<std::shared_mutex> lock(tableMutex_);
+        std::shared_lock<zg::OrderedSharedMutex> lock(tableMutex_);
         TaviU64JsonArrayReader functions = request.getArgArray(corekey::kFunctions);
         TaviU64JsonReader& reader = functions.reader();
         std::string name;
@@ -335,7 +335,7 @@ void TaviFunctionDecoder::handleGetFunctionInfo(TaviIncomingRequest& request)
     const std::string prefix = request.getArgStringOrDefault(corekey::kPrefix, std::string());
     TaviU64JsonWriter& writer = request.beginResult();
     TaviU64JsonScope object = writer.beginObject();
-    std::shared_lock<std::shared_mutex> lock(tableMutex_);
+    std::shared_lock<zg::OrderedSharedMutex> lock(tableMutex_);
     for (auto it = functions_.lower_bound(prefix); it != functions_.end() && startsWith(it->first, prefix); ++it) {
         // Function names are often longer than a key holds.
         writer.writeString(it->first);
@@ -388,7 +388,7 @@ void TaviFunctionDecoder::handleUnregisterProxyFunction(TaviIncomingRequest& req
     const std::string name = request.getArgString(corekey::kName);
     std::shared_ptr<FunctionMapEntry> removed;
     {
-        std::unique_lock<std::shared_mutex> lock(tableMutex_);
+        std::unique_lock<zg::OrderedSharedMutex> lock(tableMutex_);
         auto it = proxies_.find(name);
         if (it != proxies_.end()) {
             proxies_.erase(it);
@@ -410,7 +410,7 @@ void TaviFunctionDecoder::callProxiedFunction(TaviIncomingRequest& request)
 {
     uint64_t target;
     {
-        std::shared_lock<std::shared_mutex> lock(tableMutex_);
+        std::shared_lock<zg::OrderedSharedMutex> lock(tableMutex_);
         auto it = proxies_.find(request.getMethodName());
         if (it == proxies_.end())
             throw TaviInternalError(msg::kProxyUnregistered);

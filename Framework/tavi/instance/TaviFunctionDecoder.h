@@ -3,6 +3,7 @@
 
 #include "Framework/tavi/TaviValue.h"
 #include "Framework/tavi/instance/TaviInterface.h"
+#include "Framework/zg/support/LockOrder.h"
 
 #include <cstdint>
 #include <functional>
@@ -129,8 +130,8 @@ private:
     void handleRegisterProxyFunction(TaviIncomingRequest& request);
     void handleUnregisterProxyFunction(TaviIncomingRequest& request);
 
-    /// functions_ and proxies_.
-    mutable std::shared_mutex tableMutex_;
+    /// functions_ and proxies_; a leaf: no handler runs under it.
+    mutable zg::OrderedSharedMutex tableMutex_{"TaviFunctionDecoder functions", zg::LockRank::Leaf};
     FunctionMap functions_;
     std::map<std::string, uint64_t, std::less<>> proxies_;
     TaviInterface* responseSink_ = nullptr;

@@ -251,6 +251,9 @@ bool TaviInstance::sendRequest(TaviOutgoingRequest& request, bool throwOnError)
         return false;
     }
     if (!request.hasResponse()) {
+        // Answered at once or not: the caller waits for its answer.
+        if (!request.isNoWait())
+            zg::ThreadWait::check(msg::kWaitForResponse);
         const uint64_t part = getInstIdPart();
         const uint64_t id = part | requestCounter_.fetch_add(1, std::memory_order_relaxed);
         request.setRequestId(id);
@@ -341,6 +344,8 @@ void TaviInstance::sendResponse(TaviIncomingRequest& request)
 
 bool TaviInstance::sendRequestWithin(TaviOutgoingRequest& request, std::chrono::milliseconds timeout)
 {
+    if (request.isResponseExpected())
+        zg::ThreadWait::check(msg::kWaitForResponse);
     sendRequest(request, false);
     if (!request.isResponseExpected() || request.getErrorCode() != E_no_response_yet)
         return true;
@@ -453,7 +458,7 @@ TaviErrorCode TaviInstance::teardownCall(char const* method, uint64_t instId, Ta
     std::string text = getErrorCodeName(E_timeout);
     bool silent;
     {
-        std::lock_guard<std::mutex> lock(silentTargetsMutex_);
+        std::lock_guard<zg::OrderedMutex> lock(silentTargetsMutex_);
         silent = std::find(silentTargets_.begin(), silentTargets_.end(), instId) != silentTargets_.end();
     }
     if (!silent) {
@@ -467,7 +472,7 @@ TaviErrorCode TaviInstance::teardownCall(char const* method, uint64_t instId, Ta
             } else {
                 logger_.logWarning(msg::kTeardownCallTimedOut, method, static_cast<unsigned long long>(instId),
                                    static_cast<unsigned long long>(teardownTimeout_.count()));
-                std::lock_guard<std::mutex> lock(silentTargetsMutex_);
+                std::lock_guard<zg::OrderedMutex> lock(silentTargetsMutex_);
                 silentTargets_.push_back(instId);
             }
         } catch (TaviErrorException const& e) {

@@ -14,7 +14,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -202,7 +201,9 @@ public:
     /// response. An error response throws TaviErrorExceptionRequest with
     /// `throwOnError`, else it is described in the calling thread's lastError() and false returned.
     /// A failure of the wait throws TaviErrorException with its code after
-    /// withdrawing the request, so the caller may destroy it.
+    /// withdrawing the request, so the caller may destroy it. The wait is a
+    /// zg::ThreadWait, also when the answer comes at once: the caller holds
+    /// no ordered lock.
     bool sendRequest(TaviOutgoingRequest& request, bool throwOnError);
     /// Sends the response built in `request` through the global sink when the
     /// caller wants one and a sink exists. Handlers call it after building
@@ -231,7 +232,8 @@ public:
     /// destroy it. Otherwise the response has been parsed as
     /// sendRequest(request, false) parses it (its error code tells the
     /// outcome). Raises what sendRequest raises; a failed wait raises
-    /// TaviErrorException after the request was withdrawn.
+    /// TaviErrorException after the request was withdrawn. A zg::ThreadWait
+    /// as sendRequest's.
     bool sendRequestWithin(TaviOutgoingRequest& request, std::chrono::milliseconds timeout);
     /// A call made while this instance, one of its add-ons or what a departed
     /// instance left behind is torn down: `method` on instId with one
@@ -335,8 +337,7 @@ private:
     bool running_ = false;
     bool hasRun_ = false;
     bool hasStopped_ = false;
-    std::mutex runStateMutex_;
-    std::condition_variable runStateChanged_;
+    zg::OrderedMutex runStateMutex_{"TaviInstance run state", zg::LockRank::Leaf};
 
     uint64_t simulationTimeEsId_ = ~0ull;
     uint64_t shutdownLeaveEsId_ = ~0ull;
@@ -358,7 +359,7 @@ private:
     std::chrono::milliseconds teardownTimeout_ = kDefaultTeardownTimeout;
     /// Targets that let a teardown call run out; guarded by silentTargetsMutex_.
     std::vector<uint64_t> silentTargets_;
-    std::mutex silentTargetsMutex_;
+    zg::OrderedMutex silentTargetsMutex_{"TaviInstance silent targets", zg::LockRank::Leaf};
 };
 
 }  // namespace q0lyn

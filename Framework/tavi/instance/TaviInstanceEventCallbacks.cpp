@@ -176,7 +176,7 @@ uint64_t TaviInstance::getRegistryChangedStreamId() const
 
 void TaviInstance::getRunState(bool& running, bool& hasRun, bool& hasStopped)
 {
-    std::lock_guard<std::mutex> lock(runStateMutex_);
+    std::lock_guard<zg::OrderedMutex> lock(runStateMutex_);
     running = running_;
     hasRun = hasRun_;
     hasStopped = hasStopped_;
@@ -192,7 +192,7 @@ TaviErrorCode TaviInstance::onSimulationTime(uint64_t, TaviValueMap const& field
                                              std::string&)
 {
     {
-        std::lock_guard<std::mutex> lock(runStateMutex_);
+        std::lock_guard<zg::OrderedMutex> lock(runStateMutex_);
         auto it = fields.find(kRunningField);
         running_ = it != fields.end() && it->second.getAsBool(false);
         if (running_)
@@ -200,7 +200,6 @@ TaviErrorCode TaviInstance::onSimulationTime(uint64_t, TaviValueMap const& field
         else
             hasStopped_ = true;
     }
-    runStateChanged_.notify_all();
     return E_ok;
 }
 

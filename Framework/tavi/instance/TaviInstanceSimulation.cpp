@@ -184,7 +184,7 @@ void TaviInstanceSimulation::notifySimPhase(uint64_t time, uint32_t phase)
         // here is complete; the answers go out without the lock held.
         std::vector<uint64_t> waiting;
         {
-            std::lock_guard<std::mutex> lock(mutex_);
+            std::lock_guard<zg::OrderedMutex> lock(mutex_);
             instantiated_ = true;
             waiting.swap(waitingRequests_);
         }
@@ -257,43 +257,43 @@ TaviErrorCode TaviInstanceSimulation::createSimPhaseEventStream(void* context, E
 
 void TaviInstanceSimulation::setParameterListMode(uint32_t mode)
 {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<zg::OrderedMutex> lock(mutex_);
     parameterListMode_ = mode;
 }
 
 uint32_t TaviInstanceSimulation::getParameterListMode() const
 {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<zg::OrderedMutex> lock(mutex_);
     return parameterListMode_;
 }
 
 void TaviInstanceSimulation::setParameterList(std::vector<TaviResourceInfo> list)
 {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<zg::OrderedMutex> lock(mutex_);
     parameterList_ = std::move(list);
 }
 
 std::vector<TaviResourceInfo> TaviInstanceSimulation::getParameterList() const
 {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<zg::OrderedMutex> lock(mutex_);
     return parameterList_;
 }
 
 void TaviInstanceSimulation::clearParameterList()
 {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<zg::OrderedMutex> lock(mutex_);
     parameterList_.clear();
 }
 
 bool TaviInstanceSimulation::isInstantiated() const
 {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<zg::OrderedMutex> lock(mutex_);
     return instantiated_;
 }
 
 size_t TaviInstanceSimulation::getWaitingRequestCount() const
 {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<zg::OrderedMutex> lock(mutex_);
     return waitingRequests_.size();
 }
 
@@ -327,7 +327,7 @@ void TaviInstanceSimulation::handleGetInstantiationParameterInfo(TaviIncomingReq
                 array.incrementCount();
             }
         };
-        std::unique_lock<std::mutex> lock(mutex_);
+        std::unique_lock<zg::OrderedMutex> lock(mutex_);
         const uint32_t mode = parameterListMode_;
         if (mode != kAskEveryTime && mode != kAskOnce) {
             write(parameterList_);
@@ -420,7 +420,7 @@ void TaviInstanceSimulation::handleWaitForInstantiation(TaviIncomingRequest& req
 {
     bool full = false;
     {
-        std::lock_guard<std::mutex> lock(mutex_);
+        std::lock_guard<zg::OrderedMutex> lock(mutex_);
         if (!instantiated_) {
             // Nobody waits for the answer to a notification.
             if (request.isNotification())

@@ -7,6 +7,7 @@
 #include "Framework/tavi/TaviResourceInfo.h"
 #include "Framework/tavi/TaviValue.h"
 #include "Framework/tavi/instance/TaviDelegate.h"
+#include "Framework/zg/support/LockOrder.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -40,7 +41,9 @@ struct TaviEventSourceRecord;
 /// Threads: notifySimPhase runs on the simulation thread, the handlers on the
 /// thread that delivers the instance's requests; the delegates must be
 /// callable there. `mutex_` guards the parameter list and its mode and the
-/// instantiated flag with the waiting requests; no delegate runs under it.
+/// instantiated flag with the waiting requests; no delegate runs under it
+/// (a leaf: the delegates wait for the simulation thread, which serves this
+/// add-on's requests meanwhile).
 /// finishInstantiationPhase changes the instance's function table, which
 /// takes no lock: call it where no request of the instance is being
 /// dispatched at the same time (the engine does, before clients may call;
@@ -202,7 +205,9 @@ private:
     GetInstantiationParameterInfoDelegate getInstantiationParameterInfo_;
     SetInstantiationParameterValueDelegate setInstantiationParameterValue_;
 
-    mutable std::mutex mutex_;
+    /// Tests plant the fault of holding mutex_ across a delegate through it.
+    friend struct TaviInstanceSimulationTestAccess;
+    mutable zg::OrderedMutex mutex_{"TaviInstanceSimulation", zg::LockRank::Leaf};
     uint32_t parameterListMode_ = kAskEveryTime;
     std::vector<TaviResourceInfo> parameterList_;
     bool instantiated_ = false;

@@ -41,7 +41,7 @@ void TaviPendingRequestSet::taviHandleMessage(uint64_t const* message)
         // The response is stored under the set's lock, so that withdraw()
         // finds a request either still waiting or fully answered, never in
         // between, and returns without waiting for a store.
-        std::lock_guard<std::mutex> setLock(setMutex_);
+        std::lock_guard<zg::OrderedMutex> setLock(setMutex_);
         auto it = std::find_if(waiting_.begin(), waiting_.end(),
                                [id](TaviOutgoingRequest* r) { return r->getRequestId() == id; });
         if (it == waiting_.end()) {
@@ -52,7 +52,7 @@ void TaviPendingRequestSet::taviHandleMessage(uint64_t const* message)
         TaviOutgoingRequest* request = *it;
         *it = waiting_.back();
         waiting_.pop_back();
-        std::lock_guard<std::mutex> responseLock(responseMutex_);
+        std::lock_guard<zg::OrderedMutex> responseLock(responseMutex_);
         request->setResponse(message, size);
         // A connection adapter delivers a peer's response inside the peer's
         // origin scope; the caller may trust only answers from this process.
@@ -63,7 +63,7 @@ void TaviPendingRequestSet::taviHandleMessage(uint64_t const* message)
 
 bool TaviPendingRequestSet::add(TaviOutgoingRequest* request)
 {
-    std::lock_guard<std::mutex> lock(setMutex_);
+    std::lock_guard<zg::OrderedMutex> lock(setMutex_);
     if (allClosed_ ||
         (!closedDestinations_.empty() && std::find(closedDestinations_.begin(), closedDestinations_.end(),
                                                    destinationOf(request)) != closedDestinations_.end())) {
@@ -77,7 +77,7 @@ bool TaviPendingRequestSet::add(TaviOutgoingRequest* request)
 void TaviPendingRequestSet::closeDestination(uint64_t destInstId)
 {
     {
-        std::lock_guard<std::mutex> lock(setMutex_);
+        std::lock_guard<zg::OrderedMutex> lock(setMutex_);
         if (std::find(closedDestinations_.begin(), closedDestinations_.end(), destInstId) == closedDestinations_.end())
             closedDestinations_.push_back(destInstId);
         auto const kept = std::partition(waiting_.begin(), waiting_.end(), [destInstId](TaviOutgoingRequest* r) {
@@ -93,7 +93,7 @@ void TaviPendingRequestSet::closeDestination(uint64_t destInstId)
 void TaviPendingRequestSet::closeAllDestinations()
 {
     {
-        std::lock_guard<std::mutex> lock(setMutex_);
+        std::lock_guard<zg::OrderedMutex> lock(setMutex_);
         allClosed_ = true;
         for (TaviOutgoingRequest* request : waiting_)
             answerClosed(request);
@@ -113,32 +113,32 @@ void TaviPendingRequestSet::answerClosed(TaviOutgoingRequest* request)
     TaviU64JsonWriter& words = request->getRequestWords();
     TaviIncomingRequest view(words.data(), words.size());
     TaviU64JsonWriter const& response = view.setErrorResponse(E_not_connected, msg::kDestinationClosed, std::string());
-    std::lock_guard<std::mutex> responseLock(responseMutex_);
+    std::lock_guard<zg::OrderedMutex> responseLock(responseMutex_);
     request->setResponse(response.data(), response.size());
 }
 
 bool TaviPendingRequestSet::withdraw(TaviOutgoingRequest* request)
 {
-    std::lock_guard<std::mutex> setLock(setMutex_);
+    std::lock_guard<zg::OrderedMutex> setLock(setMutex_);
     auto it = std::find(waiting_.begin(), waiting_.end(), request);
     if (it != waiting_.end()) {
         *it = waiting_.back();
         waiting_.pop_back();
     }
-    std::lock_guard<std::mutex> responseLock(responseMutex_);
+    std::lock_guard<zg::OrderedMutex> responseLock(responseMutex_);
     return request->hasResponse();
 }
 
 bool TaviPendingRequestSet::hasResponse(TaviOutgoingRequest const& request)
 {
-    std::lock_guard<std::mutex> lock(responseMutex_);
+    std::lock_guard<zg::OrderedMutex> lock(responseMutex_);
     return request.hasResponse();
 }
 
 void TaviPendingRequestSet::waitForResponse(TaviOutgoingRequest const& request)
 {
     zg::ThreadWait waiting(msg::kWaitForResponse);
-    std::unique_lock<std::mutex> lock(responseMutex_);
+    std::unique_lock<zg::OrderedMutex> lock(responseMutex_);
     responseArrived_.wait(lock, [&request] { return request.hasResponse(); });
 }
 
@@ -146,7 +146,7 @@ bool TaviPendingRequestSet::waitForResponseUntil(TaviOutgoingRequest const& requ
                                                  std::chrono::steady_clock::time_point deadline)
 {
     zg::ThreadWait waiting(msg::kWaitForResponse);
-    std::unique_lock<std::mutex> lock(responseMutex_);
+    std::unique_lock<zg::OrderedMutex> lock(responseMutex_);
     return responseArrived_.wait_until(lock, deadline, [&request] { return request.hasResponse(); });
 }
 
@@ -161,7 +161,7 @@ bool TaviPendingRequestSet::waitForResponseOrWithdraw(TaviOutgoingRequest* reque
 
 size_t TaviPendingRequestSet::size()
 {
-    std::lock_guard<std::mutex> lock(setMutex_);
+    std::lock_guard<zg::OrderedMutex> lock(setMutex_);
     return waiting_.size();
 }
 

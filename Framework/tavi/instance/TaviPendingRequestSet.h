@@ -2,9 +2,9 @@
 #define FRAMEWORK_TAVI_INSTANCE_TAVIPENDINGREQUESTSET_H
 
 #include "Framework/tavi/instance/TaviInterface.h"
+#include "Framework/zg/support/LockOrder.h"
 
 #include <chrono>
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
@@ -82,9 +82,11 @@ private:
     void answerClosed(TaviOutgoingRequest* request);
     static uint64_t destinationOf(TaviOutgoingRequest* request);
 
-    std::condition_variable responseArrived_;
-    std::mutex responseMutex_;
-    std::mutex setMutex_;
+    /// The waiting requests and the closed destinations under setMutex_,
+    /// each stored response under responseMutex_ (taken inside it).
+    zg::OrderedCondition responseArrived_;
+    zg::OrderedMutex responseMutex_{"TaviPendingRequestSet responses", zg::LockRank::Leaf};
+    zg::OrderedMutex setMutex_{"TaviPendingRequestSet", zg::LockRank::TaviPendingRequests};
     std::vector<TaviOutgoingRequest*> waiting_;
     std::vector<uint64_t> closedDestinations_;
     bool allClosed_ = false;

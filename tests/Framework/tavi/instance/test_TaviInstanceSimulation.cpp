@@ -10,6 +10,7 @@
 #include "Framework/tavi/instance/TaviInstanceAddOns.h"
 #include "Framework/tavi/instance/TaviInstanceEvent.h"
 #include "Framework/tavi/instance/TaviInstanceSimulation.h"
+#include "Framework/zg/support/LockOrder.h"
 
 #include "support/TaviEventTestBench.h"
 #include "support/TaviTestMessages.h"
@@ -30,6 +31,13 @@
 
 namespace tavi {
 namespace q0lyn {
+
+/// The add-on's lock, for planting the fault of holding it across a delegate.
+struct TaviInstanceSimulationTestAccess
+{
+    static zg::OrderedMutex& lock(TaviInstanceSimulation& addOn) { return addOn.mutex_; }
+};
+
 namespace {
 namespace simulation_test {
 
@@ -1012,6 +1020,60 @@ TEST(SimulationFunctionInfo, ParameterInfoResultDescriptionHasFiveLines)
         "parameters do not have valid C identifiers and are always identified by their 'name' string.",
         info.retval.description);
     EXPECT_EQ("String", info.args.at("prefix").type);
+}
+
+// The add-on's lock held across its parameter delegate, which waits for
+// other threads (the engine's waits for the simulation thread, which serves
+// this add-on's requests meanwhile): the delegate's wait ends the process,
+// also when its call is answered at once, and so does the add-on's request
+// that the waiting thread serves itself, which would otherwise wait for the
+// lock its own thread holds (the lock is a leaf: its request's dispatch is
+// refused first).
+TEST(SimulationLockDeathTest, TheAddOnsLockHeldAcrossItsParameterDelegateEndsTheProcessNamingIt)
+{
+    if (!MERIDAN_LOCK_CHECKS)
+        GTEST_SKIP() << "this build does not check the lock discipline (MERIDAN_LOCK_CHECKS=0)";
+    struct Scene
+    {
+        TaviTestRouter router;
+        TaviInstance engine{&router, "framework.SimulationEngine", TaviInstance::THROW_ON_ERROR};
+        TaviInstance client{&router, "client", TaviInstance::THROW_ON_ERROR};
+        Sim addOn{&engine};
+        AppendingDelegate delegate;
+    };
+    struct Case
+    {
+        char const* what;
+        std::function<void(Scene&)> wait;
+        char const* message;
+    };
+    const Case cases[] = {
+        {"a call of the delegate, answered at once",
+         [](Scene& scene) {
+             TaviValue result;
+             scene.engine.taviCallNoThrow.instance_ping(scene.client.getInstId(), nullptr, result);
+         },
+         "FATAL ERROR: the thread waits for the response to a request while it holds lock \"TaviInstanceSimulation\""},
+        {"a request of the add-on served while the delegate waits",
+         [](Scene& scene) { scene.router.callJson(parameterInfoRequest(8)); },
+         "FATAL ERROR: lock \"TaviFunctionDecoder functions\" taken while lock \"TaviInstanceSimulation\" is held, "
+         "against the lock order"},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_DEATH(
+            {
+                Scene scene;
+                scene.delegate.during = [&](int) {
+                    std::lock_guard<zg::OrderedMutex> held(TaviInstanceSimulationTestAccess::lock(scene.addOn));
+                    c.wait(scene);
+                };
+                scene.addOn.setGetInstantiationParameterInfoDelegate(
+                    Sim::GetInstantiationParameterInfoDelegate(&scene.delegate, &AppendingDelegate::fill));
+                scene.router.callJson(parameterInfoRequest(7));
+            },
+            c.message);
+    }
 }
 
 }  // namespace simulation_test

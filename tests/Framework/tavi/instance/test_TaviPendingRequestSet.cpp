@@ -4,6 +4,7 @@
 #include "Framework/tavi/TaviOutgoingRequest.h"
 #include "Framework/tavi/instance/TaviInstance.h"
 #include "Framework/tavi/instance/TaviPendingRequestSet.h"
+#include "Framework/zg/support/LockOrder.h"
 
 #include "support/TaviTestMessages.h"
 #include "support/TaviTestRouter.h"
@@ -489,6 +490,52 @@ TEST(TaviPendingRequestSet, AFailureIsNotReadThroughALaterInstance)
         TaviValue result;
         EXPECT_EQ(E_unknown_instance_id, caller->taviCallNoThrow.instance_ping(9, nullptr, result));
         EXPECT_NE("", caller->lastError());
+    }
+}
+
+// A call waits for its answer however soon the answer comes: with a lock
+// held it ends the process, also when the answer was there at once (an
+// in-process instance answers on the calling thread) or was never sent for.
+TEST(TaviPendingRequestSetDeathTest, ACallWithALockHeldEndsTheProcessAlsoWhenAnsweredAtOnce)
+{
+    if (!MERIDAN_LOCK_CHECKS)
+        GTEST_SKIP() << "this build does not check the lock discipline (MERIDAN_LOCK_CHECKS=0)";
+    struct Case
+    {
+        char const* what;
+        void (*call)(TaviInstance& caller, uint64_t target);
+    };
+    const Case cases[] = {
+        {"a call",
+         [](TaviInstance& caller, uint64_t target) {
+             TaviValue result;
+             caller.taviCallNoThrow.instance_ping(target, nullptr, result);
+         }},
+        {"a call with a time-out",
+         [](TaviInstance& caller, uint64_t target) {
+             TaviOutgoingRequest request(true);
+             request.beginRequest("instance_ping", target);
+             caller.sendRequestWithin(request, std::chrono::minutes(1));
+         }},
+        {"a call to a closed destination",
+         [](TaviInstance& caller, uint64_t target) {
+             caller.getPendingRequests().closeDestination(target);
+             TaviValue result;
+             caller.taviCallNoThrow.instance_ping(target, nullptr, result);
+         }},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_DEATH(
+            {
+                TaviTestRouter router;
+                TaviInstance target(&router, "test.target", 0);
+                TaviInstance caller(&router, "test.caller", 0);
+                zg::OrderedMutex held("the caller's lock", zg::LockRank::TaviRegistry);
+                std::lock_guard<zg::OrderedMutex> lock(held);
+                c.call(caller, target.getInstId());
+            },
+            "FATAL ERROR: the thread waits for the response to a request while it holds lock \"the caller's lock\"");
     }
 }
 
