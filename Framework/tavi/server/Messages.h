@@ -206,10 +206,16 @@ constexpr char const kGlobalTypeText[] = "std::remove_pointer<decltype(this)>::t
 constexpr char const kLogMessagesVariable[] = "TAVI_GLOBAL_INSTANCE_LOG_MESSAGES";
 
 // Registry and routing.
-// What a thread removing a channel waits for, when the lock discipline ends
-// the process.
+// What a thread waits for, when the lock discipline ends the process: a
+// channel's removal, a server's, worker's or event thread's end, the start
+// of an event thread, the thread that destroys a server stopped on one of
+// its own threads, a proxy's replacement, a service's connection, activity
+// on a server's sockets.
 constexpr char const kWaitForDeliveries[] = "the deliveries to a channel being removed";
 constexpr char const kWaitForServerThread[] = "a server's thread to end";
+constexpr char const kWaitForEventThreadStart[] = "an event thread to start";
+constexpr char const kWaitForRetiredServer[] = "the destruction of a stopped server to end";
+constexpr char const kWaitForSocketActivity[] = "activity on a server's sockets";
 constexpr char const kWaitForProxyCalls[] = "the calls inside a proxy being replaced";
 constexpr char const kWaitForServicePeer[] = "a service's answer to a connection";
 constexpr char const kWaitForServiceConnect[] = "another caller's connection to the same service";

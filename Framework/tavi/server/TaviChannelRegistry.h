@@ -5,7 +5,6 @@
 #include "Framework/tavi/server/TaviCFunctions.h"
 #include "Framework/zg/support/LockOrder.h"
 
-#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -123,7 +122,7 @@ public:
 
 private:
     zg::OrderedMutex mutex_{"TaviChannelRegistry", zg::LockRank::TaviChannels};
-    std::condition_variable_any delivered_;
+    zg::OrderedCondition delivered_;
     std::vector<ChannelEntry*> channels_;
     std::vector<uint64_t> freeIds_;
 };

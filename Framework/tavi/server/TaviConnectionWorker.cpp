@@ -38,7 +38,7 @@ bool TaviConnectionWorker::isWorkerThread()
 bool TaviConnectionWorker::post(uint64_t const* words, size_t count)
 {
     const size_t bytes = count * sizeof(uint64_t);
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<zg::OrderedMutex> lock(mutex_);
     if (finishing_ || waiting_.size() + (handling_ ? 1 : 0) >= maxMessages_ ||
         (waitingBytes_ != 0 && waitingBytes_ + bytes > maxWaitingBytes_))
         return false;
@@ -60,7 +60,7 @@ bool TaviConnectionWorker::post(uint64_t const* words, size_t count)
 void TaviConnectionWorker::finish(std::function<void()> last)
 {
     {
-        std::lock_guard<std::mutex> lock(mutex_);
+        std::lock_guard<zg::OrderedMutex> lock(mutex_);
         if (finishing_)
             return;
         finishing_ = true;
@@ -95,14 +95,14 @@ bool TaviConnectionWorker::startLocked()
 bool TaviConnectionWorker::stop(q0lyn::TaviConnectionInterface* connection, std::chrono::milliseconds bound)
 {
     {
-        std::lock_guard<std::mutex> lock(mutex_);
+        std::lock_guard<zg::OrderedMutex> lock(mutex_);
         waiting_.clear();
         waitingBytes_ = 0;
     }
     bool const ended = TaviEventThread::waitDelivering(
         connection,
         [this] {
-            std::lock_guard<std::mutex> lock(mutex_);
+            std::lock_guard<zg::OrderedMutex> lock(mutex_);
             return !running_;
         },
         bound);
@@ -119,7 +119,7 @@ void TaviConnectionWorker::run()
 {
     onWorkerThread = true;
     q0lyn::setThreadName(msg::kWorkerThreadName);
-    std::unique_lock<std::mutex> lock(mutex_);
+    std::unique_lock<zg::OrderedMutex> lock(mutex_);
     while (!waiting_.empty()) {
         std::vector<uint64_t> message = std::move(waiting_.front());
         waiting_.pop_front();

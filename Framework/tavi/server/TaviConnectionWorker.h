@@ -1,6 +1,8 @@
 #ifndef FRAMEWORK_TAVI_SERVER_TAVICONNECTIONWORKER_H
 #define FRAMEWORK_TAVI_SERVER_TAVICONNECTIONWORKER_H
 
+#include "Framework/zg/support/LockOrder.h"
+
 #include <atomic>
 #include <chrono>
 #include <cstddef>
@@ -94,8 +96,8 @@ private:
     size_t maxMessages_;
     size_t maxWaitingBytes_;
 
-    /// The rest is guarded by mutex_, but for the atomics.
-    mutable std::mutex mutex_;
+    /// The rest is guarded by mutex_, but for the atomics; a leaf.
+    mutable zg::OrderedMutex mutex_{"TaviConnectionWorker", zg::LockRank::Leaf};
     std::deque<std::vector<uint64_t>> waiting_;
     size_t waitingBytes_ = 0;
     /// A message is being handled.

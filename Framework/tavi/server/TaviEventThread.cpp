@@ -8,7 +8,6 @@
 #include "Framework/zg/support/LockOrder.h"
 
 #include <atomic>
-#include <condition_variable>
 #include <mutex>
 
 namespace tavi {
@@ -51,15 +50,17 @@ struct TaviEventThread::State
     q0lyn::TaviLogger logger;
     bool started = false;
     bool finished = false;
-    std::mutex mutex;
-    std::condition_variable condition;
+    /// Held while the target is called on the stop's thread and at the
+    /// start: nothing that waits for another thread may be done there.
+    zg::OrderedMutex mutex{"TaviEventThread", zg::LockRank::TaviEventThread};
+    zg::OrderedCondition condition;
 };
 
 TaviEventThread::TaviEventThread(TaviProcessEventsInterface* target, std::string const& loggerName)
     : state_(std::make_shared<State>(target, loggerName))
 {
     // The id is stored before the thread can compare against it.
-    std::unique_lock<std::mutex> lock(state_->mutex);
+    std::unique_lock<zg::OrderedMutex> lock(state_->mutex);
     thread_ = std::thread(&TaviEventThread::run, state_);
     threadId_ = thread_.get_id();
 }
@@ -82,8 +83,12 @@ TaviEventThread::~TaviEventThread()
 void TaviEventThread::requestStop()
 {
     State& state = *state_;
-    std::unique_lock<std::mutex> lock(state.mutex);
-    state.condition.wait(lock, [&state] { return state.started; });
+    {
+        zg::ThreadWait waiting(msg::kWaitForEventThreadStart);
+        std::unique_lock<zg::OrderedMutex> lock(state.mutex);
+        state.condition.wait(lock, [&state] { return state.started; });
+    }
+    std::lock_guard<zg::OrderedMutex> lock(state.mutex);
     state.target->onBeforeWait();
     state.stopRequested.exchange(true);
     state.target->stopWaitForEvent();
@@ -92,7 +97,7 @@ void TaviEventThread::requestStop()
 
 bool TaviEventThread::isFinished()
 {
-    std::lock_guard<std::mutex> lock(state_->mutex);
+    std::lock_guard<zg::OrderedMutex> lock(state_->mutex);
     return state_->finished;
 }
 
@@ -141,7 +146,7 @@ void TaviEventThread::run(std::shared_ptr<State> const& state)
     ServingScope serving;
     q0lyn::setThreadName(msg::kEventThreadName);
     {
-        std::lock_guard<std::mutex> lock(state->mutex);
+        std::lock_guard<zg::OrderedMutex> lock(state->mutex);
         state->started = true;
         state->target->onThreadStarted();
     }
@@ -158,7 +163,7 @@ void TaviEventThread::run(std::shared_ptr<State> const& state)
     }
     if (!state->released.load())
         target->onAfterWait();
-    std::lock_guard<std::mutex> lock(state->mutex);
+    std::lock_guard<zg::OrderedMutex> lock(state->mutex);
     state->finished = true;
 }
 

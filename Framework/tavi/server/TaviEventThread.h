@@ -15,7 +15,9 @@ class TaviConnectionInterface;
 namespace impl {
 
 /// The work an event thread drives: wait for socket activity, then process
-/// it, until the thread is asked to stop.
+/// it, until the thread is asked to stop. What runs under the thread object's
+/// mutex (zg::LockRank::TaviEventThread) waits for no other thread and takes
+/// only locks ranked after it.
 class TaviProcessEventsInterface
 {
 public:
@@ -66,9 +68,10 @@ public:
     TaviEventThread(TaviEventThread const&) = delete;
     TaviEventThread& operator=(TaviEventThread const&) = delete;
 
-    /// Waits until the thread has started, then, under the thread object's
-    /// mutex: onBeforeWait, sets the stop flag, stopWaitForEvent,
-    /// onAfterWait. Any thread but the event thread.
+    /// Waits until the thread has started (a zg::ThreadWait: the caller holds
+    /// no ordered lock), then, under the thread object's mutex: onBeforeWait,
+    /// sets the stop flag, stopWaitForEvent, onAfterWait. Any thread but the
+    /// event thread.
     void requestStop();
     /// The thread has left its loop and touches the target no more.
     bool isFinished();

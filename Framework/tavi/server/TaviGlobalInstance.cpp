@@ -90,7 +90,7 @@ TaviGlobalInstance::~TaviGlobalInstance()
 {
     shutDown();
     {
-        std::lock_guard<std::mutex> lock(logMessageMutex_);
+        std::lock_guard<zg::OrderedMutex> lock(logMessageMutex_);
         logMessageFunction_ = nullptr;
     }
     // Unloaded outside the lock: what a library does as it goes is its own.
@@ -558,7 +558,7 @@ void TaviGlobalInstance::loadPlugin(std::string const& path)
 
 void TaviGlobalInstance::setLogMessageFunction(LogMessageFunction function)
 {
-    std::lock_guard<std::mutex> lock(logMessageMutex_);
+    std::lock_guard<zg::OrderedMutex> lock(logMessageMutex_);
     logMessageFunction_ = std::move(function);
 }
 

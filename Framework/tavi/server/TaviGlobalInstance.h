@@ -373,7 +373,7 @@ private:
     std::atomic<bool> tearingDown_{false};
     bool shutDown_ = false;
 
-    std::mutex logMessageMutex_;
+    zg::OrderedMutex logMessageMutex_{"TaviGlobalInstance log-message function", zg::LockRank::Leaf};
     LogMessageFunction logMessageFunction_;
 
     ChannelZeroSink channelZeroSink_;

@@ -11,6 +11,7 @@
 #include "Framework/tavi/server/TaviConnectionWorker.h"
 #include "Framework/tavi/server/TaviGlobalInstance.h"
 #include "Framework/tavi/server/TaviServerControl.h"
+#include "Framework/zg/support/LockOrder.h"
 #include "Framework/zg/support/TqPrintfHelper.h"
 
 #include <algorithm>
@@ -469,6 +470,8 @@ bool TaviGlobalInstance::refuseRemotePeer(TaviIncomingRequest& request, char con
 
 void TaviGlobalInstance::reapRetiredServers(bool all)
 {
+    // A wait for the threads that destroy servers, however many are done.
+    zg::ThreadWait::check(msg::kWaitForRetiredServer);
     std::vector<RetiredServer> reaped;
     {
         std::lock_guard<zg::OrderedMutex> lock(serverMutex_);
@@ -482,6 +485,9 @@ void TaviGlobalInstance::reapRetiredServers(bool all)
         }
     }
     // Outside the lock: a retired server's threads may be waiting for it.
+    if (reaped.empty())
+        return;
+    zg::ThreadWait waiting(msg::kWaitForRetiredServer);
     for (RetiredServer& retired : reaped)
         retired.thread.join();
 }
@@ -697,7 +703,7 @@ void TaviGlobalInstance::handleLoggerLogMessage(TaviIncomingRequest& request)
     }
     LogMessageFunction function;
     {
-        std::lock_guard<std::mutex> lock(logMessageMutex_);
+        std::lock_guard<zg::OrderedMutex> lock(logMessageMutex_);
         function = logMessageFunction_;
     }
     if (!function) {

@@ -126,13 +126,13 @@ void TaviRpcAdapterTcp::keepUntilProcessEnd(std::unique_ptr<TaviRpcAdapterTcp> a
 {
     struct Kept
     {
-        std::mutex mutex;
+        zg::OrderedMutex mutex{"TaviRpcAdapterTcp kept adapters", zg::LockRank::Leaf};
         std::vector<std::unique_ptr<TaviRpcAdapterTcp>> adapters;
         std::vector<std::unique_ptr<TaviTcpSocket>> sockets;
     };
     // Never destroyed: a worker may run until the process ends.
     static Kept* const kept = new Kept;
-    std::lock_guard<std::mutex> lock(kept->mutex);
+    std::lock_guard<zg::OrderedMutex> lock(kept->mutex);
     kept->adapters.push_back(std::move(adapter));
     if (socket != nullptr)
         kept->sockets.push_back(std::move(socket));
@@ -215,7 +215,7 @@ bool TaviRpcAdapterTcp::isPeerLoopback() const
 
 size_t TaviRpcAdapterTcp::getInFlightRequestCount() const
 {
-    std::lock_guard<std::mutex> lock(inFlightMutex_);
+    std::lock_guard<zg::OrderedMutex> lock(inFlightMutex_);
     return inFlightRequests_.size();
 }
 
@@ -245,7 +245,7 @@ void TaviRpcAdapterTcp::taviHandleMessage(uint64_t const* message)
         {
             // Checked and recorded under one hold, so that a request either is
             // answered by cancelInFlightRequests or refused here, never neither.
-            std::lock_guard<std::mutex> lock(inFlightMutex_);
+            std::lock_guard<zg::OrderedMutex> lock(inFlightMutex_);
             refused = cancelled_ || socket_ == nullptr || !socket_->isConnected();
             if (!refused)
                 inFlightRequests_.push_back(InFlight{requestId, caller != nullptr ? *caller : nullptr});
@@ -261,7 +261,7 @@ void TaviRpcAdapterTcp::taviHandleMessage(uint64_t const* message)
         try {
             queueMessage(message, length);
         } catch (...) {
-            std::lock_guard<std::mutex> lock(inFlightMutex_);
+            std::lock_guard<zg::OrderedMutex> lock(inFlightMutex_);
             auto it = findInFlight(inFlightRequests_, requestId);
             if (it != inFlightRequests_.end())
                 inFlightRequests_.erase(it);
@@ -729,7 +729,7 @@ void TaviRpcAdapterTcp::handleIncomingMessage(uint64_t const* words, size_t coun
         bool known = false;
         std::shared_ptr<q0lyn::TaviRegistration const> caller;
         {
-            std::lock_guard<std::mutex> lock(inFlightMutex_);
+            std::lock_guard<zg::OrderedMutex> lock(inFlightMutex_);
             auto it = findInFlight(inFlightRequests_, requestId);
             if (it != inFlightRequests_.end()) {
                 caller = std::move(it->caller);
@@ -900,7 +900,7 @@ void TaviRpcAdapterTcp::cancelInFlightRequests()
         membership_->departChannel(channelId_);
     std::vector<InFlight> requests;
     {
-        std::lock_guard<std::mutex> lock(inFlightMutex_);
+        std::lock_guard<zg::OrderedMutex> lock(inFlightMutex_);
         cancelled_ = true;
         requests.swap(inFlightRequests_);
     }

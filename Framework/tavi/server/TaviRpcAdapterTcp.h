@@ -7,6 +7,7 @@
 #include "Framework/tavi/server/TaviConnectionWorker.h"
 #include "Framework/tavi/server/TaviWireHandshake.h"
 #include "Framework/tavi/server/TaviWireReceiver.h"
+#include "Framework/zg/support/LockOrder.h"
 
 #include <atomic>
 #include <chrono>
@@ -330,7 +331,7 @@ private:
     };
     /// In sending order; guarded by inFlightMutex_, as is cancelled_.
     std::vector<InFlight> inFlightRequests_;
-    mutable std::mutex inFlightMutex_;
+    mutable zg::OrderedMutex inFlightMutex_{"TaviRpcAdapterTcp requests in flight", zg::LockRank::Leaf};
     bool cancelled_ = false;
 
     /// Received bytes not yet cut into messages; event thread only.

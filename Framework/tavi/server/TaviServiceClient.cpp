@@ -41,7 +41,7 @@ TaviServiceClient::~TaviServiceClient()
         trace("%s", msg::kClientStopping);
     if (!eventThread_->isEventThread()) {
         eventThread_->stop(connectionInterface_, [this] {
-            std::lock_guard<std::mutex> lock(mapMutex_);
+            std::lock_guard<zg::OrderedMutex> lock(mapMutex_);
             for (Map::value_type& entry : connections_) {
                 entry.second.adapter->disconnectAndCancel();
             }
@@ -50,7 +50,7 @@ TaviServiceClient::~TaviServiceClient()
     eventThread_.reset();
     Map connections;
     {
-        std::lock_guard<std::mutex> lock(mapMutex_);
+        std::lock_guard<zg::OrderedMutex> lock(mapMutex_);
         connections.swap(connections_);
     }
     for (Map::value_type& entry : connections)
@@ -86,7 +86,7 @@ std::string TaviServiceClient::makeKey(std::string const& hostname, uint16_t por
 
 size_t TaviServiceClient::getConnectionCount() const
 {
-    std::lock_guard<std::mutex> lock(mapMutex_);
+    std::lock_guard<zg::OrderedMutex> lock(mapMutex_);
     return connections_.size();
 }
 
@@ -96,6 +96,8 @@ int TaviServiceClient::connectService(std::string const& hostname, uint16_t port
     if (verbose_ > 0)
         trace(msg::kClientConnectEnter, hostname.c_str(), static_cast<unsigned>(port),
               static_cast<unsigned>(timeoutMs));
+    // Waits for the peer, or for another caller's connect, unless it fails at once.
+    zg::ThreadWait::check(msg::kWaitForServicePeer);
     const std::string key = makeKey(hostname, port);
     int32_t code = reserve(key);
     if (code == E_ok) {
@@ -121,7 +123,7 @@ int32_t TaviServiceClient::reserve(std::string const& key)
 {
     for (;;) {
         {
-            std::lock_guard<std::mutex> lock(mapMutex_);
+            std::lock_guard<zg::OrderedMutex> lock(mapMutex_);
             if (connections_.count(key) != 0)
                 return q0lyn::E_already_connected;
             if (connecting_.insert(key).second)
@@ -130,7 +132,7 @@ int32_t TaviServiceClient::reserve(std::string const& key)
         // Another caller connects to the same service: the outcome of its
         // attempt decides whether this one makes its own.
         zg::ThreadWait waiting(msg::kWaitForServiceConnect);
-        std::unique_lock<std::mutex> lock(mapMutex_);
+        std::unique_lock<zg::OrderedMutex> lock(mapMutex_);
         connectDone_.wait(lock, [&] { return connecting_.count(key) == 0; });
     }
 }
@@ -159,7 +161,7 @@ void TaviServiceClient::publish(std::string const& key, Connection* connection)
 {
     bool const added = connection != nullptr;
     {
-        std::lock_guard<std::mutex> lock(mapMutex_);
+        std::lock_guard<zg::OrderedMutex> lock(mapMutex_);
         connecting_.erase(key);
         if (added) {
             // In the set before anyone can find the entry, which the event
@@ -176,7 +178,7 @@ void TaviServiceClient::publish(std::string const& key, Connection* connection)
 int TaviServiceClient::disconnectService(std::string const& hostname, uint16_t port)
 {
     const std::string key = makeKey(hostname, port);
-    std::lock_guard<std::mutex> lock(mapMutex_);
+    std::lock_guard<zg::OrderedMutex> lock(mapMutex_);
     auto it = connections_.find(key);
     if (it == connections_.end())
         return q0lyn::E_not_connected;
@@ -199,7 +201,7 @@ void TaviServiceClient::waitForEvent()
     // Time-outs of connections fall due without activity on their sockets.
     uint32_t timeoutMs = TaviTcpSocketSet::kInfinite;
     {
-        std::lock_guard<std::mutex> lock(mapMutex_);
+        std::lock_guard<zg::OrderedMutex> lock(mapMutex_);
         for (Map::value_type const& entry : connections_)
             timeoutMs = std::min(timeoutMs, entry.second.adapter->msUntilDue());
     }
@@ -221,7 +223,7 @@ void TaviServiceClient::processEvents()
         trace("%s", msg::kClientProcessEnter);
     round_.clear();
     {
-        std::lock_guard<std::mutex> lock(mapMutex_);
+        std::lock_guard<zg::OrderedMutex> lock(mapMutex_);
         for (Map::value_type& entry : connections_)
             round_.push_back(&entry);
     }
@@ -234,7 +236,7 @@ void TaviServiceClient::processEvents()
             continue;
         Connection connection;
         {
-            std::lock_guard<std::mutex> lock(mapMutex_);
+            std::lock_guard<zg::OrderedMutex> lock(mapMutex_);
             auto it = connections_.find(entry->first);
             connection = std::move(it->second);
             connections_.erase(it);

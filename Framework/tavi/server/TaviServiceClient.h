@@ -5,8 +5,8 @@
 #include "Framework/tavi/server/TaviEventThread.h"
 #include "Framework/tavi/server/TaviServerControl.h"
 #include "Framework/tavi/server/TaviTcpSocketSet.h"
+#include "Framework/zg/support/LockOrder.h"
 
-#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -96,12 +96,14 @@ private:
     q0lyn::TaviConnectionInterface* connectionInterface_;
     TaviTcpSocketSet socketSet_;
     uint32_t verbose_;
-    mutable std::mutex mapMutex_;
+    /// The destructor answers the requests in flight under it when the event
+    /// thread does not end, so that no connection goes meanwhile.
+    mutable zg::OrderedMutex mapMutex_{"TaviServiceClient connections", zg::LockRank::TaviClientConnections};
     Map connections_;
     /// The keys that a connectService is connecting, in none of connections_.
     std::unordered_set<std::string> connecting_;
     /// Signalled, with mapMutex_, when a key leaves connecting_.
-    std::condition_variable connectDone_;
+    zg::OrderedCondition connectDone_;
     /// The entries of the current round (event thread only; keeps its capacity).
     std::vector<Map::value_type*> round_;
     /// Closed connections whose adapters still finish their work on a

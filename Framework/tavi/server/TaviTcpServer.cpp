@@ -81,7 +81,7 @@ bool TaviTcpServer::isEventThread() const
 
 size_t TaviTcpServer::getConnectionCount() const
 {
-    std::lock_guard<std::mutex> lock(connectionsMutex_);
+    std::lock_guard<zg::OrderedMutex> lock(connectionsMutex_);
     return connections_.size();
 }
 
@@ -166,7 +166,7 @@ void TaviTcpServer::connectSocketFd(uint64_t socketFd)
     if (code != E_ok)
         tcp_server::throwError(code, msg::kServerSocketFdFailed);
     {
-        std::lock_guard<std::mutex> lock(connectionsMutex_);
+        std::lock_guard<zg::OrderedMutex> lock(connectionsMutex_);
         connections_.push_back(Connection{nullptr, &listener_, std::move(adapter)});
     }
     socketSet_.stopWaitForEvent();
@@ -253,7 +253,7 @@ void TaviTcpServer::acceptConnections()
             continue;
         socketSet_.addSocket(socket.get());
         TaviTcpSocket* raw = socket.get();
-        std::lock_guard<std::mutex> lock(connectionsMutex_);
+        std::lock_guard<zg::OrderedMutex> lock(connectionsMutex_);
         connections_.push_back(Connection{std::move(socket), raw, std::move(adapter)});
     }
 }
@@ -262,7 +262,7 @@ void TaviTcpServer::removeConnection(size_t index)
 {
     Connection connection;
     {
-        std::lock_guard<std::mutex> lock(connectionsMutex_);
+        std::lock_guard<zg::OrderedMutex> lock(connectionsMutex_);
         connection = std::move(connections_[index]);
         connections_.erase(connections_.begin() + static_cast<std::ptrdiff_t>(index));
     }
@@ -332,7 +332,7 @@ void TaviTcpServer::stopServer()
 {
     if (eventThread_ != nullptr) {
         eventThread_->stop(connectionInterface_, [this] {
-            std::lock_guard<std::mutex> lock(connectionsMutex_);
+            std::lock_guard<zg::OrderedMutex> lock(connectionsMutex_);
             for (Connection& connection : connections_) {
                 connection.adapter->disconnectAndCancel();
             }
@@ -342,7 +342,7 @@ void TaviTcpServer::stopServer()
     running_.store(false);
     std::vector<Connection> connections;
     {
-        std::lock_guard<std::mutex> lock(connectionsMutex_);
+        std::lock_guard<zg::OrderedMutex> lock(connectionsMutex_);
         connections.swap(connections_);
     }
     for (Connection& connection : retiring_)

@@ -7,6 +7,7 @@
 #include "Framework/tavi/server/TaviTcpSocket.h"
 #include "Framework/tavi/server/TaviTcpSocketSet.h"
 #include "Framework/zg/support/AcceptPause.h"
+#include "Framework/zg/support/LockOrder.h"
 
 #include <atomic>
 #include <chrono>
@@ -127,9 +128,11 @@ private:
     TaviTcpSocketSet socketSet_;
     /// Changed only by the event thread while it runs (and by the caller's
     /// thread before it starts or after it finished), always under
-    /// connectionsMutex_; the event thread reads it without the lock.
+    /// connectionsMutex_; the event thread reads it without the lock. A stop
+    /// whose event thread does not end answers the connections' requests in
+    /// flight under it, so that none of them goes meanwhile.
     std::vector<Connection> connections_;
-    mutable std::mutex connectionsMutex_;
+    mutable zg::OrderedMutex connectionsMutex_{"TaviTcpServer connections", zg::LockRank::TaviServerConnections};
     /// Removed connections whose adapters still finish their work on a
     /// thread of their own; the event thread's (and stopServer's once that
     /// thread has finished).

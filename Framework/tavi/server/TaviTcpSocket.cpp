@@ -90,7 +90,8 @@ int32_t TaviTcpSocket::close()
 {
     if (getVerbose() > 2)
         trace("%s", msg::kSocketCloseTrace);
-    std::scoped_lock lock(sendMutex_, receiveMutex_);
+    std::lock_guard<zg::OrderedMutex> sending(sendMutex_);
+    std::lock_guard<zg::OrderedMutex> receiving(receiveMutex_);
     const os_socket_t handle = handle_.exchange(os_invalid_socket);
     connected_.exchange(false);
     if (handle == os_invalid_socket)
@@ -107,7 +108,7 @@ int32_t TaviTcpSocket::sendPendingData()
     }
     os_socket_status status = os_socket_ok;
     {
-        std::lock_guard<std::mutex> lock(sendMutex_);
+        std::lock_guard<zg::OrderedMutex> lock(sendMutex_);
         if (pendingSendData_.empty())
             return q0lyn::E_ok;
         const os_socket_t handle = handle_.load();
@@ -137,7 +138,7 @@ int32_t TaviTcpSocket::sendReceive()
     os_socket_status status = os_socket_ok;
     bool peerClosed = false;
     {
-        std::lock_guard<std::mutex> lock(receiveMutex_);
+        std::lock_guard<zg::OrderedMutex> lock(receiveMutex_);
         const os_socket_t handle = handle_.load();
         if (handle == os_invalid_socket)
             return q0lyn::E_not_connected;
@@ -189,13 +190,13 @@ int32_t TaviTcpSocket::sendReceive()
 
 void TaviTcpSocket::appendPendingSendData(std::string_view bytes)
 {
-    std::lock_guard<std::mutex> lock(sendMutex_);
+    std::lock_guard<zg::OrderedMutex> lock(sendMutex_);
     pendingSendData_.append(bytes);
 }
 
 void TaviTcpSocket::appendPendingSendData(std::string_view const* pieces, size_t count)
 {
-    std::lock_guard<std::mutex> lock(sendMutex_);
+    std::lock_guard<zg::OrderedMutex> lock(sendMutex_);
     for (size_t i = 0; i < count; ++i)
         pendingSendData_.append(pieces[i]);
 }
@@ -203,7 +204,7 @@ void TaviTcpSocket::appendPendingSendData(std::string_view const* pieces, size_t
 void TaviTcpSocket::sendOrAppendPendingSendData(std::string_view const* pieces, size_t count)
 {
     constexpr size_t kMaxPieces = 4;
-    std::lock_guard<std::mutex> lock(sendMutex_);
+    std::lock_guard<zg::OrderedMutex> lock(sendMutex_);
     size_t sent = 0;
     os_socket_t const handle = handle_.load();
     if (pendingSendData_.empty() && handle != os_invalid_socket && count <= kMaxPieces) {
@@ -240,37 +241,37 @@ void TaviTcpSocket::sendOrAppendPendingSendData(std::string_view const* pieces, 
 
 uint64_t TaviTcpSocket::getPendingSendDataSize() const
 {
-    std::lock_guard<std::mutex> lock(sendMutex_);
+    std::lock_guard<zg::OrderedMutex> lock(sendMutex_);
     return pendingSendData_.size();
 }
 
 bool TaviTcpSocket::hasPendingSendData() const
 {
-    std::lock_guard<std::mutex> lock(sendMutex_);
+    std::lock_guard<zg::OrderedMutex> lock(sendMutex_);
     return !pendingSendData_.empty();
 }
 
 std::string TaviTcpSocket::peekPendingReceivedData() const
 {
-    std::lock_guard<std::mutex> lock(receiveMutex_);
+    std::lock_guard<zg::OrderedMutex> lock(receiveMutex_);
     return std::string(pendingReceivedData_.view());
 }
 
 size_t TaviTcpSocket::getPendingReceivedDataSize() const
 {
-    std::lock_guard<std::mutex> lock(receiveMutex_);
+    std::lock_guard<zg::OrderedMutex> lock(receiveMutex_);
     return pendingReceivedData_.size();
 }
 
 void TaviTcpSocket::consumeReceivedData(size_t count)
 {
-    std::lock_guard<std::mutex> lock(receiveMutex_);
+    std::lock_guard<zg::OrderedMutex> lock(receiveMutex_);
     pendingReceivedData_.consume(count);
 }
 
 void TaviTcpSocket::takeReceivedData(TaviByteQueue& out)
 {
-    std::lock_guard<std::mutex> lock(receiveMutex_);
+    std::lock_guard<zg::OrderedMutex> lock(receiveMutex_);
     pendingReceivedData_.moveTo(out);
 }
 

@@ -2,6 +2,7 @@
 #define FRAMEWORK_TAVI_SERVER_TAVITCPSOCKET_H
 
 #include "Framework/tavi/server/TaviByteQueue.h"
+#include "Framework/zg/support/LockOrder.h"
 #include "Framework/zg/support/OSSocket.h"
 
 #include <atomic>
@@ -134,10 +135,12 @@ public:
 private:
     void trace(char const* format, ...) const __attribute__((format(printf, 2, 3)));
 
+    /// Each queue under its lock; close takes both, the send lock first.
+    /// Traces are written under them.
     TaviByteQueue pendingSendData_;
-    mutable std::mutex sendMutex_;
+    mutable zg::OrderedMutex sendMutex_{"TaviTcpSocket send", zg::LockRank::TaviSocketSend};
     TaviByteQueue pendingReceivedData_;
-    mutable std::mutex receiveMutex_;
+    mutable zg::OrderedMutex receiveMutex_{"TaviTcpSocket receive", zg::LockRank::TaviSocketReceive};
     os_ipv4_address peerAddress_ = {{0, 0, 0, 0}};
     uint16_t peerPort_ = 0;
     std::atomic<bool> connected_{false};

@@ -39,26 +39,26 @@ void TaviTcpSocketSet::trace(char const* format, ...) const
 
 void TaviTcpSocketSet::addSocket(TaviTcpSocket* socket)
 {
-    std::lock_guard<std::mutex> lock(membersMutex_);
+    std::lock_guard<zg::OrderedMutex> lock(membersMutex_);
     if (std::find(sockets_.begin(), sockets_.end(), socket) == sockets_.end())
         sockets_.push_back(socket);
 }
 
 void TaviTcpSocketSet::removeSocket(TaviTcpSocket* socket)
 {
-    std::lock_guard<std::mutex> lock(membersMutex_);
+    std::lock_guard<zg::OrderedMutex> lock(membersMutex_);
     sockets_.erase(std::remove(sockets_.begin(), sockets_.end(), socket), sockets_.end());
 }
 
 bool TaviTcpSocketSet::containsSocket(TaviTcpSocket const* socket) const
 {
-    std::lock_guard<std::mutex> lock(membersMutex_);
+    std::lock_guard<zg::OrderedMutex> lock(membersMutex_);
     return std::find(sockets_.begin(), sockets_.end(), socket) != sockets_.end();
 }
 
 size_t TaviTcpSocketSet::size() const
 {
-    std::lock_guard<std::mutex> lock(membersMutex_);
+    std::lock_guard<zg::OrderedMutex> lock(membersMutex_);
     return sockets_.size();
 }
 
@@ -66,7 +66,7 @@ int32_t TaviTcpSocketSet::waitForEvent(uint32_t timeoutMs)
 {
     const uint32_t verbose = verbose_.load(std::memory_order_relaxed);
     {
-        std::lock_guard<std::mutex> lock(membersMutex_);
+        std::lock_guard<zg::OrderedMutex> lock(membersMutex_);
         os_socket_poller_clear(poller_);
         for (TaviTcpSocket* socket : sockets_) {
             const os_socket_t handle = socket->getHandleForWait();
@@ -78,7 +78,12 @@ int32_t TaviTcpSocketSet::waitForEvent(uint32_t timeoutMs)
         trace("%s", msg::kSocketSetConfiguring);
     int const wait = timeoutMs == kInfinite ? -1 : static_cast<int>(std::min<uint32_t>(timeoutMs, INT_MAX));
     bool woken = false;
-    const os_socket_status status = os_socket_poller_wait(poller_, wait, &woken);
+    os_socket_status status;
+    {
+        // Peers and the threads that wake the wait.
+        zg::ThreadWait waiting(msg::kWaitForSocketActivity);
+        status = os_socket_poller_wait(poller_, wait, &woken);
+    }
     if (verbose > 2 && status == os_socket_ok)
         trace(msg::kSocketSetWaitDone, woken ? 0 : 1);
     if (status == os_socket_timed_out) {

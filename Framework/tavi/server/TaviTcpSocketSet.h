@@ -1,6 +1,7 @@
 #ifndef FRAMEWORK_TAVI_SERVER_TAVITCPSOCKETSET_H
 #define FRAMEWORK_TAVI_SERVER_TAVITCPSOCKETSET_H
 
+#include "Framework/zg/support/LockOrder.h"
 #include "Framework/zg/support/OSSocket.h"
 
 #include <atomic>
@@ -56,7 +57,9 @@ public:
 private:
     void trace(char const* format, ...) const __attribute__((format(printf, 2, 3)));
 
-    mutable std::mutex membersMutex_;  // guards sockets_; never held while waiting
+    /// Guards sockets_; never held while waiting. Each member's send lock is
+    /// taken under it.
+    mutable zg::OrderedMutex membersMutex_{"TaviTcpSocketSet", zg::LockRank::TaviSocketSet};
     std::vector<TaviTcpSocket*> sockets_;
     q0lyn::TaviLogger* logger_;
     std::atomic<uint32_t> verbose_;

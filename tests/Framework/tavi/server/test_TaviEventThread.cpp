@@ -1,5 +1,8 @@
 // The event thread that drives the TCP server and the service client.
+#include "Framework/tavi/server/TaviChannelRegistry.h"
+#include "Framework/tavi/server/TaviConnectionWorker.h"
 #include "Framework/tavi/server/TaviEventThread.h"
+#include "Framework/zg/support/LockOrder.h"
 
 #include <algorithm>
 #include <condition_variable>
@@ -9,6 +12,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace tavi {
@@ -141,6 +145,81 @@ TEST(TaviEventThread, MayBeDestroyedOnItsOwnThread)
     // The thread leaves its loop without calling the target again.
     const std::vector<std::string> calls = target.calls();
     EXPECT_EQ("process", calls.back());
+}
+
+/// Runs `work` once, on the event thread, under the thread object's lock.
+class StartingTarget : public TaviProcessEventsInterface
+{
+public:
+    explicit StartingTarget(std::function<void()> work) : work_(std::move(work)) {}
+    void onThreadStarted() override { work_(); }
+    void processEvents() override {}
+    void waitForEvent() override
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait(lock, [this] { return stopped_; });
+    }
+    void stopWaitForEvent() override
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stopped_ = true;
+        changed_.notify_all();
+    }
+
+private:
+    std::function<void()> work_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool stopped_ = false;
+};
+
+// What runs under the thread object's lock waits for no other thread: each
+// kind of wait there ends the process, naming the lock and the wait.
+TEST(TaviEventThreadDeathTest, AWaitUnderTheThreadObjectsLockEndsTheProcess)
+{
+    if (!MERIDAN_LOCK_CHECKS)
+        GTEST_SKIP() << "this build does not check the lock discipline (MERIDAN_LOCK_CHECKS=0)";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    struct Case
+    {
+        char const* what;
+        std::function<std::function<void()>()> makeWait;
+        char const* message;
+    };
+    const Case cases[] = {
+        {"another event thread's stop",
+         [] {
+             auto other = std::make_shared<std::unique_ptr<TaviEventThread>>();
+             auto target = std::make_shared<StartingTarget>([] {});
+             *other = std::make_unique<TaviEventThread>(target.get(), "ServiceClientSock");
+             return [other, target] { other->reset(); };
+         },
+         "FATAL ERROR: the thread waits for an event thread to start while it holds lock \"TaviEventThread\""},
+        {"a connection worker's stop",
+         [] {
+             auto worker = std::make_shared<TaviConnectionWorker>([](uint64_t const*, size_t) {}, nullptr, 1, 1);
+             return [worker] { worker->stop(nullptr); };
+         },
+         "FATAL ERROR: the thread waits for a server's thread to end while it holds lock \"TaviEventThread\""},
+        {"a channel's removal",
+         [] {
+             auto channels = std::make_shared<TaviChannelRegistry>();
+             uint64_t const id =
+                 channels->addChannel(std::make_unique<TaviChannelRegistry::TaviInterfaceChannel>(nullptr));
+             return [channels, id] { channels->removeChannel(id); };
+         },
+         "FATAL ERROR: the thread waits for the deliveries to a channel being removed while it holds lock "
+         "\"TaviEventThread\""},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_DEATH(
+            {
+                StartingTarget target(c.makeWait());
+                TaviEventThread thread(&target, "TcpServerSock");
+            },
+            c.message);
+    }
 }
 
 }  // namespace tavi_event_thread_test

@@ -5,6 +5,7 @@
 #include "Framework/tavi/instance/TaviInstance.h"
 #include "Framework/tavi/server/TaviGlobalInstance.h"
 #include "Framework/tavi/server/TaviServerControl.h"
+#include "Framework/zg/support/LockOrder.h"
 
 #include "support/GlobalTestSupport.h"
 
@@ -13,6 +14,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -537,6 +539,30 @@ TEST_F(OriginTest, UnregistrationActsOnlyForTheCallersOwnConnection)
         EXPECT_EQ(0xE100, callJson(component, 0, "instanceRegistry_getInstanceInfoByInstId",
                                    R"({"aInstId":)" + std::to_string(gone) + "}")
                               .code);
+    }
+}
+
+// The server functions join the threads that destroyed servers stopped on
+// their own threads: run with a lock held they end the process, also when no
+// such thread is left to join.
+TEST(GlobalServerDeathTest, AServerFunctionRunWithALockHeldEndsTheProcess)
+{
+    if (!MERIDAN_LOCK_CHECKS)
+        GTEST_SKIP() << "this build does not check the lock discipline (MERIDAN_LOCK_CHECKS=0)";
+    for (char const* method : {"tcpServer_start", "tcpServer_stop"}) {
+        SCOPED_TRACE(method);
+        EXPECT_DEATH(
+            {
+                TaviGlobalInstance global;
+                RawPeer peer(global, nullptr);
+                // Outermost: nothing the functions take ranks before it.
+                zg::OrderedMutex held("the caller's lock", zg::LockRank::TaviPlugins);
+                std::lock_guard<zg::OrderedMutex> lock(held);
+                peer.send(R"({"jsonrpc":"2.0","id":1,"method":")" + std::string(method) +
+                          R"(","params":{"instId":0,"connectionSpec":"tcpserver"}})");
+            },
+            "FATAL ERROR: the thread waits for the destruction of a stopped server to end while it holds lock "
+            "\"the caller's lock\"");
     }
 }
 
