@@ -155,6 +155,15 @@ constexpr char const kTaviWaitForMessage[] = "a debug-protocol message for the s
 constexpr char const kTaviWaitForDirectRun[] = "another thread's direct run to end";
 constexpr char const kTaviWaitForAfterEnd[] = "the thread serving debuggers after the end to end";
 constexpr char const kTaviWaitForDelegates[] = "the debug-protocol calls inside the engine";
+// The same for the run-time limit thread, the host's start handshake with the
+// SystemC thread and the host objects.
+constexpr char const kWaitForLimitThread[] = "the run-time limit thread to end";
+constexpr char const kWaitForRunEnd[] = "the end of the run or its time limit";
+constexpr char const kWaitForElaboration[] = "the SystemC thread to elaborate the platform";
+constexpr char const kWaitForKernelStart[] = "the SystemC thread to start the simulation";
+constexpr char const kWaitForHostStart[] = "the host to start the simulation";
+constexpr char const kWaitForSystemCThread[] = "the SystemC thread to end";
+constexpr char const kWaitForSimulationStart[] = "the simulation to start";
 
 // Engine call traces.
 constexpr char const kTraceCreate[] = "create('%s', %p)";

@@ -7,6 +7,7 @@
 #include "Framework/scheduler/systemc/ReportHandler.h"
 #include "Framework/scheduler/systemc/RuntimeHooks.h"
 #include "Framework/zg/parameters/ParameterValue.h"
+#include "Framework/zg/support/LockOrder.h"
 #include "Framework/zg/support/OSSync.h"
 
 #include <algorithm>
@@ -134,15 +135,36 @@ VOKASimulation* VOKASimulationFactory::setSimulation(SimulationEngine* engine)
 {
     kCallTrace.report(text::kClassFactory, text::kSourceFactory, __LINE__, text::kTraceFactorySetSimulation,
                       static_cast<void*>(engine));
-    std::lock_guard<std::mutex> guard(simulationMutex_);
-    if (!simulation_) {
-        try {
-            simulation_ = std::make_unique<VOKASimulation>(engine, start_);
-        } catch (std::exception const& error) {
-            get_report_handler()->error(text::kInternalError, text::kSourceFactory, __LINE__, "%s", error.what());
-        }
+    // The start waits for the SystemC thread, and the callers behind it for the start.
+    zg::ThreadWait waiting(text::kWaitForSimulationStart);
+    {
+        std::unique_lock<zg::OrderedMutex> lock(simulationMutex_);
+        startEnded_.wait(lock, [this] { return !starting_; });
+        if (simulation_)
+            return simulation_.get();
+        starting_ = true;
     }
-    return simulation_.get();
+    // Whatever the start's outcome, the next caller finds it ended.
+    auto const ended = [this](std::unique_ptr<VOKASimulation> made) {
+        VOKASimulation* result;
+        {
+            std::lock_guard<zg::OrderedMutex> guard(simulationMutex_);
+            simulation_ = std::move(made);
+            starting_ = false;
+            result = simulation_.get();
+        }
+        startEnded_.notify_all();
+        return result;
+    };
+    try {
+        return ended(std::make_unique<VOKASimulation>(engine, start_));
+    } catch (std::exception const& error) {
+        get_report_handler()->error(text::kInternalError, text::kSourceFactory, __LINE__, "%s", error.what());
+    } catch (...) {
+        ended(nullptr);
+        throw;
+    }
+    return ended(nullptr);
 }
 
 // ---- Simulation ----

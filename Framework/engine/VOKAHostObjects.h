@@ -8,6 +8,7 @@
 // so any one of them leads to the others. Host thread.
 
 #include "Framework/zg/interfaces/VOKASimulation.h"
+#include "Framework/zg/support/LockOrder.h"
 
 #include <memory>
 #include <mutex>
@@ -50,7 +51,9 @@ public:
     /// call; null when the start failed. A call from another thread while the
     /// first is starting the simulation (a debugger's select reaching a
     /// server that the start has opened) waits for it and gets the same
-    /// object.
+    /// object, or starts it itself when that start failed. No lock is held
+    /// while the simulation starts. A zg::ThreadWait: the caller holds no
+    /// ordered lock.
     VOKASimulation* setSimulation(SimulationEngine* engine);
 
 private:
@@ -58,8 +61,13 @@ private:
     HandshakeCallback start_;
     std::string name_;
     std::vector<vexal::VOKAParameterInfo_t> parameterInfos_;
-    std::mutex simulationMutex_;
+    /// simulation_ and starting_, a leaf.
+    zg::OrderedMutex simulationMutex_{"VOKASimulationFactory simulation", zg::LockRank::Leaf};
+    /// Signalled, with simulationMutex_, when a start has ended.
+    zg::OrderedCondition startEnded_;
     std::unique_ptr<VOKASimulation> simulation_;
+    /// A thread is making simulation_, without the lock.
+    bool starting_ = false;
 };
 
 class VOKASimulation : public vexal::VOKASimulation

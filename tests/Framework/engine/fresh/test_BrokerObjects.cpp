@@ -1,4 +1,5 @@
 #include "Framework/engine/VOKAHostObjects.h"
+#include "Framework/zg/support/LockOrder.h"
 
 #include "tests/Framework/engine/EngineTestSupport.h"
 
@@ -29,6 +30,9 @@ bool slowStart = false;
 
 void startCallback()
 {
+    // As the host's: a wait for the SystemC thread, which no lock of the
+    // host objects is held across.
+    zg::ThreadWait waiting("the stand-in's start");
     ++starts;
     if (slowStart)
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
