@@ -6,6 +6,7 @@
 #include "Framework/engine/VOKAHostObjects.h"
 #include "Framework/scheduler/systemc/RuntimeHooks.h"
 #include "Framework/scheduler/systemc/SimController.h"
+#include "Framework/zg/support/LockOrder.h"
 #include "Framework/zg/support/VLMEnvironmentVariables.h"
 
 #include <cstdio>
@@ -39,7 +40,7 @@ void simulationThreadEntry()
     runSystemCMain();
     StartHandshake& handshake = start_handshake();
     {
-        std::lock_guard<std::mutex> guard(handshake.startMutex);
+        std::lock_guard<zg::OrderedMutex> guard(handshake.startMutex);
         handshake.threadEnded = true;
         // A kernel that ended before the module's hooks stored 3 or 4 leaves
         // the host's start callback without an answer: the start failed.
@@ -56,7 +57,7 @@ namespace hed = host_entry_detail;
 std::int32_t start_state()
 {
     StartHandshake& handshake = start_handshake();
-    std::lock_guard<std::mutex> guard(handshake.startMutex);
+    std::lock_guard<zg::OrderedMutex> guard(handshake.startMutex);
     return handshake.startState;
 }
 
@@ -64,7 +65,7 @@ void store_start_state(std::int32_t state)
 {
     StartHandshake& handshake = start_handshake();
     {
-        std::lock_guard<std::mutex> guard(handshake.startMutex);
+        std::lock_guard<zg::OrderedMutex> guard(handshake.startMutex);
         handshake.startState = state;
         if (state == 3)
             handshake.reachedRunning = true;
@@ -76,9 +77,10 @@ void store_start_state(std::int32_t state)
 
 bool startSimulationThread()
 {
+    zg::ThreadWait waiting(text::kWaitForElaboration);
     StartHandshake& handshake = start_handshake();
     {
-        std::lock_guard<std::mutex> guard(handshake.startMutex);
+        std::lock_guard<zg::OrderedMutex> guard(handshake.startMutex);
         // One SystemC thread at a time: a second one would elaborate a second
         // platform into the same kernel.
         if (handshake.systemCThread.joinable())
@@ -86,7 +88,7 @@ bool startSimulationThread()
         handshake.threadEnded = false;
     }
     std::thread thread(&hed::simulationThreadEntry);
-    std::unique_lock<std::mutex> lock(handshake.startMutex);
+    std::unique_lock<zg::OrderedMutex> lock(handshake.startMutex);
     handshake.systemCThread = std::move(thread);
     handshake.startCondition.wait(lock, [&handshake] { return handshake.startState == 1 || handshake.threadEnded; });
     if (handshake.startState == 1)
@@ -100,9 +102,10 @@ bool startSimulationThread()
 
 void resumeSimulationCallback()
 {
+    zg::ThreadWait waiting(text::kWaitForKernelStart);
     store_start_state(2);
     StartHandshake& handshake = start_handshake();
-    std::unique_lock<std::mutex> lock(handshake.startMutex);
+    std::unique_lock<zg::OrderedMutex> lock(handshake.startMutex);
     handshake.startCondition.wait(lock, [&handshake] { return hed::startedOrStopped(handshake.startState); });
     if (!handshake.reachedRunning)
         throw std::runtime_error(text::kSimulationFailedToStart);
@@ -110,11 +113,12 @@ void resumeSimulationCallback()
 
 void stopSimulationCallback()
 {
+    zg::ThreadWait waiting(text::kWaitForSystemCThread);
     store_start_state(4);
     StartHandshake& handshake = start_handshake();
     std::thread thread;
     {
-        std::lock_guard<std::mutex> guard(handshake.startMutex);
+        std::lock_guard<zg::OrderedMutex> guard(handshake.startMutex);
         if (!handshake.systemCThread.joinable())
             throw std::system_error(std::make_error_code(std::errc::invalid_argument));
         if (handshake.systemCThread.get_id() == std::this_thread::get_id())
@@ -122,7 +126,7 @@ void stopSimulationCallback()
         thread = std::move(handshake.systemCThread);
     }
     thread.join();
-    std::lock_guard<std::mutex> guard(handshake.startMutex);
+    std::lock_guard<zg::OrderedMutex> guard(handshake.startMutex);
     handshake.startState = 0;
 }
 
@@ -167,7 +171,8 @@ int run_exported_platform(char const* name, PlatformModuleMaker make)
     StartHandshake& handshake = start_handshake();
     std::int32_t state;
     {
-        std::unique_lock<std::mutex> lock(handshake.startMutex);
+        zg::ThreadWait waiting(text::kWaitForHostStart);
+        std::unique_lock<zg::OrderedMutex> lock(handshake.startMutex);
         handshake.startCondition.wait(lock,
                                       [&handshake] { return handshake.startState == 2 || handshake.startState == 4; });
         state = handshake.startState;
@@ -196,7 +201,7 @@ int run_exported_platform(char const* name, PlatformModuleMaker make)
     if (engine != nullptr)
         engine->kernelRunReturned();
     {
-        std::lock_guard<std::mutex> guard(handshake.startMutex);
+        std::lock_guard<zg::OrderedMutex> guard(handshake.startMutex);
         if (handshake.startState == 2)
             handshake.startState = 4;
     }

@@ -317,7 +317,7 @@ std::uint32_t SimulationEngine::countSoftwareTargets() const
 
 std::int32_t SimulationEngine::selectCount()
 {
-    std::lock_guard<std::mutex> guard(m_selectCountMutex);
+    std::lock_guard<zg::OrderedMutex> guard(m_selectCountMutex);
     return m_selectCount;
 }
 
@@ -367,14 +367,14 @@ void SimulationEngine::Release()
 {
     kCallTrace.report(text::kClassEngine, text::kSourceEngine, __LINE__, text::kTraceRelease);
     {
-        std::lock_guard<std::mutex> guard(m_simulationCallbacksMutex);
+        std::lock_guard<zg::OrderedMutex> guard(m_simulationCallbacksMutex);
         m_simulationCallbacks.clear();
     }
     {
-        std::lock_guard<std::mutex> guard(m_errorCallbacksMutex);
+        std::lock_guard<zg::OrderedMutex> guard(m_errorCallbacksMutex);
         m_errorCallbacks.clear();
     }
-    std::lock_guard<std::mutex> guard(m_selectCountMutex);
+    std::lock_guard<zg::OrderedMutex> guard(m_selectCountMutex);
     m_selectCount = 0;
 }
 
@@ -419,7 +419,7 @@ vexal::VOKASimulation* SimulationEngine::SelectSimulation(uint32_t simulationId,
     if (errorCallback != nullptr)
         AddErrorCallbackObject(errorCallback);
     {
-        std::lock_guard<std::mutex> guard(m_selectCountMutex);
+        std::lock_guard<zg::OrderedMutex> guard(m_selectCountMutex);
         ++m_selectCount;
     }
     return static_cast<vexal::VOKASimulation*>(this);
@@ -431,7 +431,7 @@ void SimulationEngine::AddErrorCallbackObject(vexal::VOKAErrorCallback* errorCal
                       static_cast<void*>(errorCallback));
     if (errorCallback == nullptr)
         return;
-    std::lock_guard<std::mutex> guard(m_errorCallbacksMutex);
+    std::lock_guard<zg::OrderedMutex> guard(m_errorCallbacksMutex);
     m_errorCallbacks.push_back(errorCallback);
 }
 

@@ -550,12 +550,13 @@ private:
     std::unordered_map<vexal::VOKA*, std::string> m_nameByVoka;
     std::map<std::string, vexal::VOKA*> m_externalTargets;
 
+    // Each under its lock, a leaf: callbacks are called on copies, unlocked.
     std::vector<SimulationCallbackEntry> m_simulationCallbacks;
-    std::mutex m_simulationCallbacksMutex;
+    zg::OrderedMutex m_simulationCallbacksMutex{"SimulationEngine simulation callbacks", zg::LockRank::Leaf};
     std::vector<vexal::VOKAErrorCallback*> m_errorCallbacks;
-    std::mutex m_errorCallbacksMutex;
+    zg::OrderedMutex m_errorCallbacksMutex{"SimulationEngine error callbacks", zg::LockRank::Leaf};
     std::int32_t m_selectCount = 0;
-    std::mutex m_selectCountMutex;
+    zg::OrderedMutex m_selectCountMutex{"SimulationEngine selection count", zg::LockRank::Leaf};
 
     zg::VOKAExecutionControlProtocolFennick m_vokaExecPort;
     zg::SimExecutionControlProtocolFennick m_simExecPort;

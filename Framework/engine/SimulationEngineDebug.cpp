@@ -379,6 +379,8 @@ void SimulationEngine::forwardMessage(tavi::q0lyn::TaviInterface* sink, uint64_t
 
 int SimulationEngine::processAsyncMessages(bool waitForMessage)
 {
+    if (waitForMessage)
+        zg::ThreadWait::check(text::kTaviWaitForMessage);
     if (!servesDebugQueue(os_current_thread_id()))
         return tavi::q0lyn::E_current_thread_does_not_have_a_message_queue;
     if (waitForMessage) {

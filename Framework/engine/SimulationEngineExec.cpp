@@ -8,6 +8,7 @@
 #include "Framework/zg/scheduler/SchedulerInterfaceForComponents.h"
 #include "Framework/zg/support/AsyncEvent.h"
 #include "Framework/zg/support/LockOrder.h"
+#include "Framework/zg/support/Messages.h"
 #include "Framework/zg/support/OSSync.h"
 #include "Framework/zg/support/Runnable.h"
 #include "Framework/zg/support/TypeName.h"
@@ -170,6 +171,8 @@ bool SimulationEngine::vokaExecPortGetProxyingOK()
 
 vexal::VOKAReturn_t SimulationEngine::vokaExecPortRunRunnable(zg::Runnable& runnable)
 {
+    // Queued, the runnable is waited for; run at once, it may wait itself.
+    zg::ThreadWait::check(zg::msg::kWaitForQueuedEvent);
     bool const proxying = m_vokaProxying.load(std::memory_order_acquire);
     if (!proxying) {
         kCallTrace.report(text::kClassEngine, text::kSourceEngine, __LINE__, text::kTraceExecRunRunnable,
@@ -270,6 +273,9 @@ void SimulationEngine::processDebug(bool reject)
 
 void SimulationEngine::awaitDirectRun(std::unique_lock<zg::OrderedRecursiveMutex>& lock)
 {
+    // Whether a run is in progress or not: the caller holds the queue's lock
+    // once and no other.
+    zg::ThreadWait::check(text::kTaviWaitForDirectRun, lock.mutex());
     std::uint32_t const self = os_current_thread_id();
     auto const free = [this, self] {
         std::uint32_t const runner = m_directRunner.load(std::memory_order_acquire);
@@ -331,7 +337,7 @@ void SimulationEngine::notify_idle()
 
 std::vector<SimulationCallbackEntry> SimulationEngine::copySimulationCallbacks()
 {
-    std::lock_guard<std::mutex> guard(m_simulationCallbacksMutex);
+    std::lock_guard<zg::OrderedMutex> guard(m_simulationCallbacksMutex);
     return m_simulationCallbacks;
 }
 
@@ -370,7 +376,7 @@ void SimulationEngine::simExecPortSimShutdown()
     kCallTrace.report(text::kClassEngine, text::kSourceEngine, __LINE__, text::kTraceSimShutdown);
     std::vector<SimulationCallbackEntry> callbacks;
     {
-        std::lock_guard<std::mutex> guard(m_simulationCallbacksMutex);
+        std::lock_guard<zg::OrderedMutex> guard(m_simulationCallbacksMutex);
         callbacks = m_simulationCallbacks;
         m_platformShutdown.store(true, std::memory_order_release);
     }
@@ -389,7 +395,7 @@ void SimulationEngine::simExecPortSimKilled()
     kCallTrace.report(text::kClassEngine, text::kSourceEngine, __LINE__, text::kTraceSimKilled);
     std::vector<SimulationCallbackEntry> callbacks;
     {
-        std::lock_guard<std::mutex> guard(m_simulationCallbacksMutex);
+        std::lock_guard<zg::OrderedMutex> guard(m_simulationCallbacksMutex);
         callbacks.swap(m_simulationCallbacks);
     }
     for (SimulationCallbackEntry const& entry : callbacks)

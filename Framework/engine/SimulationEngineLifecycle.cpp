@@ -479,7 +479,7 @@ void SimulationEngine::message(std::string const& messageText, int severity)
     if (severity == kError || severity == kFatal) {
         std::vector<vexal::VOKAErrorCallback*> callbacks;
         {
-            std::lock_guard<std::mutex> guard(m_errorCallbacksMutex);
+            std::lock_guard<zg::OrderedMutex> guard(m_errorCallbacksMutex);
             callbacks = m_errorCallbacks;
         }
         std::string const errorText = std::string(word) + text::kSeparator + messageText;

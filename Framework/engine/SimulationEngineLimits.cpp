@@ -6,6 +6,7 @@
 #include "Framework/scheduler/systemc/RuntimeHooks.h"
 #include "Framework/zg/interfaces/VOKA.h"
 #include "Framework/zg/scheduler/SchedulerInterfaceForComponents.h"
+#include "Framework/zg/support/LockOrder.h"
 #include "Framework/zg/support/OSProcess.h"
 #include "Framework/zg/support/OSSync.h"
 #include "Framework/zg/support/VLMEnvironmentVariables.h"
@@ -75,7 +76,10 @@ void SimulationEngine::endCpuTimeLimits(bool quiet)
     if (!m_limitThread.joinable())
         return;
     os_event_set(m_limitEvent);
-    m_limitThread.join();
+    {
+        zg::ThreadWait waiting(text::kWaitForLimitThread);
+        m_limitThread.join();
+    }
     os_close_handle(m_limitEvent);
     m_limitEvent = nullptr;
 }
@@ -87,6 +91,7 @@ void SimulationEngine::runThread()
     bool const cpuLimited = m_cpuTimeLimit >= 0.0;
     bool const runLimited = m_runTimeLimit >= 0.0;
     if (!cpuLimited && !runLimited) {
+        zg::ThreadWait waiting(text::kWaitForRunEnd);
         os_event_wait_forever(m_limitEvent);
         return;
     }
@@ -95,7 +100,12 @@ void SimulationEngine::runThread()
         unsigned const wait = limitWaitMilliseconds(m_cpuTimeLimit, m_runTimeLimit);
         std::uint64_t before[3];
         seld::sample(before);
-        if (!os_event_wait(m_limitEvent, wait))
+        bool ended;
+        {
+            zg::ThreadWait waiting(text::kWaitForRunEnd);
+            ended = !os_event_wait(m_limitEvent, wait);
+        }
+        if (ended)
             return;
         std::uint64_t after[3];
         seld::sample(after);

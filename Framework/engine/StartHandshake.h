@@ -11,9 +11,12 @@
 //   3 running: the kernel reached the module's start of simulation
 //   4 stopped, failed or shut down
 // Every store of 1 to 4 is followed by a broadcast after the unlock; every
-// wait re-tests its condition after each wake-up.
+// wait re-tests its condition after each wake-up. The mutex is a leaf of the
+// lock order (zg::LockRank::Leaf): only the handshake's data is touched
+// under it, and each wait and join is a zg::ThreadWait.
 
-#include <condition_variable>
+#include "Framework/zg/support/LockOrder.h"
+
 #include <cstdint>
 #include <mutex>
 #include <thread>
@@ -30,8 +33,8 @@ namespace qor {
 
 struct StartHandshake
 {
-    std::mutex startMutex;
-    std::condition_variable startCondition;
+    zg::OrderedMutex startMutex{"StartHandshake", zg::LockRank::Leaf};
+    zg::OrderedCondition startCondition;
     std::int32_t startState = 0;
     /// Empty while there is no SystemC thread.
     std::thread systemCThread;
@@ -54,7 +57,9 @@ std::int32_t start_state();
 void store_start_state(std::int32_t state);
 
 /// Starts the SystemC thread, which enters the kernel's elaboration entry
-/// (and so the program's sc_main), and waits until the state is 1. False,
+/// (and so the program's sc_main), and waits until the state is 1 (this and
+/// the two callbacks below wait as zg::ThreadWaits: the caller holds no
+/// ordered lock). False,
 /// with the thread joined, when the thread ended before storing 1, and false
 /// at once while an earlier SystemC thread is still held. Throws
 /// std::system_error when no thread can be made.

@@ -11,9 +11,9 @@ namespace qor {
 
 namespace text = engine_msg;
 
-VOKASimulationImpl::VOKASimulationImpl(std::vector<SimulationCallbackEntry>& callbacks, std::mutex& callbacksMutex,
-                                       std::int32_t& selectCount, std::mutex& selectCountMutex,
-                                       std::atomic<bool> const& platformShutdown,
+VOKASimulationImpl::VOKASimulationImpl(std::vector<SimulationCallbackEntry>& callbacks,
+                                       zg::OrderedMutex& callbacksMutex, std::int32_t& selectCount,
+                                       zg::OrderedMutex& selectCountMutex, std::atomic<bool> const& platformShutdown,
                                        std::vector<vexal::VOKATargetInfo_t*> const& targets, bool const& singleKiv,
                                        std::unordered_map<std::uint32_t, std::string> const& targetNameById,
                                        std::map<std::string, vexal::VOKA*> const& vokaByName)
@@ -33,7 +33,7 @@ void VOKASimulationImpl::Release(bool shutdown)
 {
     kCallTrace.report(text::kClassEngine, text::kSourceVOKASimulationImpl, __LINE__, text::kTraceImplRelease,
                       boolText(shutdown));
-    std::unique_lock<std::mutex> lock(selectCountMutex_);
+    std::unique_lock<zg::OrderedMutex> lock(selectCountMutex_);
     if (selectCount_ > 0)
         --selectCount_;
     bool const lastAfterPlatformShutdown = selectCount_ == 0 && platformShutdown_.load(std::memory_order_acquire);
@@ -57,7 +57,7 @@ void VOKASimulationImpl::AddCallbackObject(vexal::VOKASimulationCallback* callba
     if (flags != nullptr)
         for (int i = 0; i < 3; ++i)
             entry.enable[i] = flags[i] == 1 ? 1 : 0;
-    std::lock_guard<std::mutex> guard(callbacksMutex_);
+    std::lock_guard<zg::OrderedMutex> guard(callbacksMutex_);
     callbacks_.push_back(entry);
 }
 
@@ -67,7 +67,7 @@ void VOKASimulationImpl::RemoveCallbackObject(vexal::VOKASimulationCallback* cal
                       static_cast<void*>(callbackObject));
     if (callbackObject == nullptr)
         return;
-    std::lock_guard<std::mutex> guard(callbacksMutex_);
+    std::lock_guard<zg::OrderedMutex> guard(callbacksMutex_);
     callbacks_.erase(std::remove_if(callbacks_.begin(), callbacks_.end(),
                                     [callbackObject](SimulationCallbackEntry const& entry) {
                                         return entry.object == callbackObject;

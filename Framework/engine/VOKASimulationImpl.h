@@ -2,6 +2,7 @@
 #define FRAMEWORK_ENGINE_VOKASIMULATIONIMPL_H
 
 #include "Framework/zg/interfaces/VOKASimulation.h"
+#include "Framework/zg/support/LockOrder.h"
 
 #include <atomic>
 #include <cstdint>
@@ -30,8 +31,8 @@ struct SimulationCallbackEntry
 class VOKASimulationImpl : public vexal::VOKASimulation
 {
 public:
-    VOKASimulationImpl(std::vector<SimulationCallbackEntry>& callbacks, std::mutex& callbacksMutex,
-                       std::int32_t& selectCount, std::mutex& selectCountMutex,
+    VOKASimulationImpl(std::vector<SimulationCallbackEntry>& callbacks, zg::OrderedMutex& callbacksMutex,
+                       std::int32_t& selectCount, zg::OrderedMutex& selectCountMutex,
                        std::atomic<bool> const& platformShutdown, std::vector<vexal::VOKATargetInfo_t*> const& targets,
                        bool const& singleKiv, std::unordered_map<std::uint32_t, std::string> const& targetNameById,
                        std::map<std::string, vexal::VOKA*> const& vokaByName);
@@ -59,9 +60,9 @@ public:
 
 private:
     std::vector<SimulationCallbackEntry>& callbacks_;
-    std::mutex& callbacksMutex_;
+    zg::OrderedMutex& callbacksMutex_;
     std::int32_t& selectCount_;
-    std::mutex& selectCountMutex_;
+    zg::OrderedMutex& selectCountMutex_;
     std::atomic<bool> const& platformShutdown_;
     std::vector<vexal::VOKATargetInfo_t*> const& targets_;
     bool const& singleKiv_;

@@ -1,5 +1,6 @@
 #include "Framework/zg/ports/SimExecutionControlProtocolFennick.h"
 #include "Framework/zg/ports/VOKAExecutionControlProtocolFennick.h"
+#include "Framework/zg/support/LockOrder.h"
 #include "Framework/zg/support/OSSync.h"
 #include "Framework/zg/support/Runnable.h"
 
@@ -213,6 +214,34 @@ TEST_F(ExecutionControl, StoppedSimulationRunsRequestsOnTheCallersThread)
     engine->notify_debuggable();
     later.join();
     EXPECT_EQ(engine->simulationThreadId(), queued.thread);
+}
+
+class ExecutionControlDeathTest : public ExecutionControl
+{};
+
+// A runnable is waited for when it is queued: with a lock held the call ends
+// the process, also when the runnable runs at once on the caller's thread.
+TEST_F(ExecutionControlDeathTest, ARunnableWithALockHeldEndsTheProcessAlsoWhenRunAtOnce)
+{
+    if (!MERIDAN_LOCK_CHECKS)
+        GTEST_SKIP() << "this build does not check the lock discipline (MERIDAN_LOCK_CHECKS=0)";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    start();
+    engine->notify_stopped();
+    engine->notify_debuggable();
+    LoggingRunnable work("direct", log, mutex);
+    EXPECT_DEATH(
+        {
+            std::thread host([&] {
+                // Outermost: nothing the call takes ranks before it.
+                zg::OrderedMutex held("the view's lock", zg::LockRank::TaviPlugins);
+                std::lock_guard<zg::OrderedMutex> lock(held);
+                exec.runRunnable(work);
+            });
+            host.join();
+        },
+        "FATAL ERROR: the thread waits for the simulation thread to run a queued event while it holds lock "
+        "\"the view's lock\"");
 }
 
 TEST_F(ExecutionControl, StoppedSimulationKeepsRequestsBehindQueuedWork)

@@ -3,9 +3,11 @@
 // stores.
 
 #include "Framework/engine/StartHandshake.h"
+#include "Framework/zg/support/LockOrder.h"
 
 #include <cstdint>
 #include <gtest/gtest.h>
+#include <mutex>
 #include <ostream>
 #include <stdexcept>
 #include <string>
@@ -57,5 +59,54 @@ INSTANTIATE_TEST_SUITE_P(Cases, StartHandshakeAnswer,
                          ::testing::Values(AnswerCase{"Running", {3}, true}, AnswerCase{"RanAndEnded", {3, 4}, true},
                                            AnswerCase{"EndedBeforeStarting", {4}, false}),
                          [](auto const& info) { return std::string(info.param.what); });
+
+// The host's side of the handshake waits for the SystemC thread: with a lock
+// held each of its calls ends the process, also when what it waits for is
+// there at once.
+TEST(StartHandshakeDeathTest, ACallWithALockHeldEndsTheProcessNamingTheLockAndTheWait)
+{
+    if (!MERIDAN_LOCK_CHECKS)
+        GTEST_SKIP() << "this build does not check the lock discipline (MERIDAN_LOCK_CHECKS=0)";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    struct Case
+    {
+        char const* what;
+        void (*call)();
+        char const* message;
+    };
+    const Case cases[] = {
+        {"the start callback, answered at once",
+         [] {
+             qor::store_start_state(1);
+             std::thread([] {
+                 while (qor::start_state() != 2)
+                     std::this_thread::yield();
+                 qor::store_start_state(3);
+             }).detach();
+             qor::resumeSimulationCallback();
+         },
+         "FATAL ERROR: the thread waits for the SystemC thread to start the simulation while it holds lock "
+         "\"the host's lock\""},
+        {"the shutdown callback, the SystemC thread ended already",
+         [] {
+             qor::start_handshake().systemCThread = std::thread([] {});
+             qor::stopSimulationCallback();
+         },
+         "FATAL ERROR: the thread waits for the SystemC thread to end while it holds lock \"the host's lock\""},
+        {"the start of the SystemC thread", [] { qor::startSimulationThread(); },
+         "FATAL ERROR: the thread waits for the SystemC thread to elaborate the platform while it holds lock "
+         "\"the host's lock\""},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_DEATH(
+            {
+                zg::OrderedMutex held("the host's lock", zg::LockRank::TaviRegistry);
+                std::lock_guard<zg::OrderedMutex> lock(held);
+                c.call();
+            },
+            c.message);
+    }
+}
 
 }  // namespace

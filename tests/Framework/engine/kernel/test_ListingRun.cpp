@@ -35,7 +35,7 @@ TEST(ListingRun, InstantiateReturnsTheSimulationWhichThenEnds)
     // The kernel leaves by itself: the SystemC thread ends before any release.
     qor::StartHandshake& handshake = qor::start_handshake();
     {
-        std::unique_lock<std::mutex> lock(handshake.startMutex);
+        std::unique_lock<zg::OrderedMutex> lock(handshake.startMutex);
         EXPECT_TRUE(handshake.startCondition.wait_for(lock, std::chrono::seconds(60),
                                                       [&handshake] { return handshake.threadEnded; }));
     }
