@@ -141,7 +141,7 @@ void TaviInstanceSimulationTime::notifyStateChanged(uint64_t reason)
     if (broadcaster_->empty())
         return;
     {
-        std::lock_guard<std::mutex> lock(noticeMutex_);
+        std::lock_guard<zg::OrderedMutex> lock(noticeMutex_);
         if (!noticePending_ || reason != REASON_STATE_CHANGED)
             pendingReason_ = reason;
         noticePending_ = true;
@@ -152,7 +152,7 @@ void TaviInstanceSimulationTime::notifyStateChanged(uint64_t reason)
     for (;;) {
         uint64_t next = 0;
         {
-            std::lock_guard<std::mutex> lock(noticeMutex_);
+            std::lock_guard<zg::OrderedMutex> lock(noticeMutex_);
             if (!noticePending_) {
                 sending_ = false;
                 return;
@@ -164,7 +164,7 @@ void TaviInstanceSimulationTime::notifyStateChanged(uint64_t reason)
             sendStateEvent(next);
         } catch (...) {
             // A notice asked for meanwhile waits for the next one.
-            std::lock_guard<std::mutex> lock(noticeMutex_);
+            std::lock_guard<zg::OrderedMutex> lock(noticeMutex_);
             sending_ = false;
             throw;
         }

@@ -3,6 +3,7 @@
 
 #include "Framework/tavi/TaviErrorCode.h"
 #include "Framework/tavi/instance/TaviDelegate.h"
+#include "Framework/zg/support/LockOrder.h"
 
 #include <cstdint>
 #include <functional>
@@ -128,7 +129,7 @@ private:
     /// Whether a notifyStateChanged is sending, and whether another notice
     /// is asked for, with its reason (see notifyStateChanged). Never held
     /// while an event is sent.
-    std::mutex noticeMutex_;
+    zg::OrderedMutex noticeMutex_{"TaviInstanceSimulationTime notices", zg::LockRank::Leaf};
     bool sending_ = false;
     bool noticePending_ = false;
     uint64_t pendingReason_ = 0;
