@@ -6,6 +6,7 @@
 #include "Framework/trace/sources/RuvoTrace.h"
 #include "Framework/zg/scheduler/SchedulerInterfaceForComponents.h"
 
+#include <atomic>
 #include <cstring>
 #include <string>
 
@@ -77,7 +78,7 @@ TaviErrorCode RUVOEventStream::setOptions(tavi::q0lyn::TaviValueMap const& optio
                 tavi::msg::adapter::kUnknownOptionPrefix + option.first + tavi::msg::adapter::kUnknownOptionSuffix;
             return tavi::q0lyn::E_unsupported_option_name;
         }
-        useByteArray_ = option.second.getAsBool(false);
+        useByteArray_.store(option.second.getAsBool(false), std::memory_order_relaxed);
     }
     return tavi::q0lyn::E_ok;
 }
@@ -97,6 +98,7 @@ void RUVOEventStream::onTraceRecord(void* userData, RUVO::v1::EventClass*, void 
 void RUVOEventStream::writeTraceRecordFields(void const* record, std::string const& aspect)
 {
     auto const* const bytes = static_cast<uint8_t const*>(record);
+    bool const useByteArray = useByteArray_.load(std::memory_order_relaxed);
     uint32_t const count = eventClass_->GetNumFields();
     for (uint32_t index = 0; index < count; ++index) {
         RUVO::v1::EventFieldType* const field = eventClass_->GetFieldType(index);
@@ -123,7 +125,7 @@ void RUVOEventStream::writeTraceRecordFields(void const* record, std::string con
                 std::memcpy(&value, data, sizeof value);
                 beginField(name, nameLength).writeDouble(value);
             } else {
-                writeIntegerField(aspect, name, nameLength, data, size, false);
+                writeIntegerField(aspect, name, nameLength, data, size, false, useByteArray);
             }
             break;
         case RUVO::v1::kFieldString: {
@@ -136,11 +138,11 @@ void RUVOEventStream::writeTraceRecordFields(void const* record, std::string con
             break;
         }
         case RUVO::v1::kFieldSigned:
-            writeIntegerField(aspect, name, nameLength, data, size, true);
+            writeIntegerField(aspect, name, nameLength, data, size, true, useByteArray);
             break;
         case RUVO::v1::kFieldUnsigned:
         case RUVO::v1::kFieldEnum:
-            writeIntegerField(aspect, name, nameLength, data, size, false);
+            writeIntegerField(aspect, name, nameLength, data, size, false, useByteArray);
             break;
         default:
             break;
@@ -149,7 +151,7 @@ void RUVOEventStream::writeTraceRecordFields(void const* record, std::string con
 }
 
 void RUVOEventStream::writeIntegerField(std::string const& aspect, char const* name, size_t nameLength,
-                                        uint8_t const* data, uint16_t size, bool isSigned)
+                                        uint8_t const* data, uint16_t size, bool isSigned, bool useByteArray)
 {
     if (size >= 1 && size <= sizeof(uint64_t)) {
         uint64_t const value = readInteger(data, size, isSigned);
@@ -162,11 +164,11 @@ void RUVOEventStream::writeIntegerField(std::string const& aspect, char const* n
         return;
     }
     if (size != 0) {
-        writeBytes(name, nameLength, data, size);
+        writeBytes(name, nameLength, data, size, useByteArray);
         return;
     }
     uint16_t const actual = storedSize(data);
-    if (!useByteArray_) {
+    if (!useByteArray) {
         // On the emitting thread's stack, for emitters on several threads at
         // once; only a name longer than any field name seen takes the heap.
         char shortName[128];
@@ -182,13 +184,14 @@ void RUVOEventStream::writeIntegerField(std::string const& aspect, char const* n
         beginField(sizeName, sizeNameLength).writeU64(actual);
         noteAspect(aspect, name, nameLength, kSizeSuffix, kSizeSuffixLength, actual);
     }
-    writeBytes(name, nameLength, data, actual);
+    writeBytes(name, nameLength, data, actual, useByteArray);
 }
 
-void RUVOEventStream::writeBytes(char const* name, size_t nameLength, uint8_t const* bytes, size_t count)
+void RUVOEventStream::writeBytes(char const* name, size_t nameLength, uint8_t const* bytes, size_t count,
+                                 bool useByteArray)
 {
     tavi::q0lyn::TaviU64JsonWriter& writer = beginField(name, nameLength);
-    if (useByteArray_)
+    if (useByteArray)
         writer.writeByteArray(bytes, count);
     else
         writer.writeBytesAsU64Array(bytes, count);

@@ -5,6 +5,7 @@
 #include "Framework/tavi/TaviValue.h"
 #include "Framework/tavi/instance/EventStream.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -32,8 +33,10 @@ class SchedulerInterfaceForComponents;
 /// Threads: onTraceRecord runs on the thread that emits the records (the
 /// simulation thread), or on several at once, each building its event in a
 /// record of its own; enable, disable and setOptions on the thread that
-/// handles the protocol request. No lock: the event class serialises
-/// registration against delivery.
+/// handles the protocol request, also while records are emitted. No lock:
+/// the event class serialises registration against delivery, and an
+/// emitter reads the options once per record, so that each event has one
+/// form throughout.
 class RUVOEventStream : public tavi::q0lyn::EventStream
 {
 public:
@@ -62,21 +65,23 @@ public:
     static void onTraceRecord(void* userData, RUVO::v1::EventClass* eventClass, void const* record);
 
     /// Appends one member per field of the event class to the calling
-    /// thread's open record's "fields" object, and notes in that record the
-    /// value of the field the trace ranges test. `record` is laid out by the
-    /// event class; `aspect` is the trace-range aspect that
-    /// beginEventRecordInNewRequest returned for the open record.
+    /// thread's open record's "fields" object, in the form the options give
+    /// as it starts, and notes in that record the value of the field the
+    /// trace ranges test. `record` is laid out by the event class; `aspect`
+    /// is the trace-range aspect that beginEventRecordInNewRequest returned
+    /// for the open record.
     void writeTraceRecordFields(void const* record, std::string const& aspect);
 
-    bool getUseByteArray() const { return useByteArray_; }
+    bool getUseByteArray() const { return useByteArray_.load(std::memory_order_relaxed); }
 
 private:
     /// An integer field of declared size `size` (0: variable, the actual size
     /// in the two bytes before `data`) as a number, or as bytes when it is
     /// wider than 8 bytes or of variable size.
+    /// `useByteArray`: the record's form, read once for all its fields.
     void writeIntegerField(std::string const& aspect, char const* name, size_t nameLength, uint8_t const* data,
-                           uint16_t size, bool isSigned);
-    void writeBytes(char const* name, size_t nameLength, uint8_t const* bytes, size_t count);
+                           uint16_t size, bool isSigned, bool useByteArray);
+    void writeBytes(char const* name, size_t nameLength, uint8_t const* bytes, size_t count, bool useByteArray);
     /// Notes `value` in the open record when `name` (followed by `suffix`) is
     /// the record's trace-range aspect.
     void noteAspect(std::string const& aspect, char const* name, size_t nameLength, char const* suffix,
@@ -85,7 +90,9 @@ private:
     RUVO::v1::EventClass* eventClass_;
     /// Integers of variable size or wider than 8 bytes as ByteArray (true)
     /// or as U64Array with a "__size" member for variable sizes (false).
-    bool useByteArray_ = true;
+    /// Written by setOptions while emitters may read it; it orders nothing
+    /// else.
+    std::atomic<bool> useByteArray_{true};
     zg::v1_scheduler::SchedulerInterfaceForComponents* timeSource_;
 };
 
