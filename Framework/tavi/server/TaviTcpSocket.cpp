@@ -277,29 +277,49 @@ void TaviTcpSocket::takeReceivedData(TaviByteQueue& out)
 
 int32_t TaviTcpSocket::bindAndListen(uint16_t firstPort, uint16_t lastPort, bool allowRemote)
 {
-    const os_socket_t handle = handle_.load();
+    os_socket_t handle = handle_.load();
     if (handle == os_invalid_socket)
         throw TaviInternalError(msg::kSocketListenNotCreated);
     if (firstPort == 0 || firstPort > lastPort)
         throw TaviInternalError(msg::kSocketInvalidPorts);
     const os_ipv4_address address = allowRemote ? os_ipv4_address{{0, 0, 0, 0}} : os_ipv4_address{{127, 0, 0, 1}};
     os_socket_set_reuse_address(handle);
-    uint32_t port = firstPort;
-    for (;; ++port) {
-        const os_socket_status status = os_socket_bind(handle, address, static_cast<uint16_t>(port));
-        if (status == os_socket_ok)
-            break;
-        if (status != os_socket_address_in_use && status != os_socket_address_not_available)
+    for (uint32_t port = firstPort;; ++port) {
+        os_socket_status status = os_socket_bind(handle, address, static_cast<uint16_t>(port));
+        if (status == os_socket_ok) {
+            status = os_socket_listen(handle, 10);
+            if (status == os_socket_ok) {
+                localPort_ = static_cast<uint16_t>(port);
+                serverSocket_ = true;
+                return os_socket_set_nonblocking(handle, true) == os_socket_ok ? q0lyn::E_ok : q0lyn::E_socket_error;
+            }
+            if (status != os_socket_address_in_use)
+                return taviSocketErrorCode(status);
+            // Sockets that reuse addresses may all bind a port that nobody
+            // listens on yet; the first to listen takes it. A bound socket
+            // binds no other port, so the next one is tried with a new one.
+            status = replaceHandle(handle);
+            if (status != os_socket_ok)
+                return taviSocketErrorCode(status);
+        } else if (status != os_socket_address_in_use && status != os_socket_address_not_available) {
             return taviSocketErrorCode(status);
+        }
         if (port == lastPort)
             return q0lyn::E_socket_error;
     }
-    const os_socket_status status = os_socket_listen(handle, 10);
+}
+
+os_socket_status TaviTcpSocket::replaceHandle(os_socket_t& handle)
+{
+    os_socket_t fresh = os_invalid_socket;
+    const os_socket_status status = os_socket_create_tcp(&fresh);
     if (status != os_socket_ok)
-        return taviSocketErrorCode(status);
-    localPort_ = static_cast<uint16_t>(port);
-    serverSocket_ = true;
-    return os_socket_set_nonblocking(handle, true) == os_socket_ok ? q0lyn::E_ok : q0lyn::E_socket_error;
+        return status;
+    os_socket_set_nodelay(fresh, true);
+    os_socket_set_reuse_address(fresh);
+    os_socket_close(handle_.exchange(fresh));
+    handle = fresh;
+    return os_socket_ok;
 }
 
 std::unique_ptr<TaviTcpSocket> TaviTcpSocket::accept(os_socket_status* status)

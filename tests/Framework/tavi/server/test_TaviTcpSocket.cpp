@@ -9,8 +9,10 @@
 #include <atomic>
 #include <gtest/gtest.h>
 #include <memory>
+#include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace tavi {
 namespace impl {
@@ -258,6 +260,51 @@ TEST_F(TaviTcpSocketTest, ListeningSkipsPortsInUseAndFailsWhenAllAreTaken)
     ASSERT_EQ(E_ok, third.create());
     EXPECT_EQ(E_socket_error, third.bindAndListen(taken, taken + 1, false));
     EXPECT_FALSE(third.isServerSocket());
+}
+
+// Servers of several programs started at the same moment on one range all
+// bind its first free port, which reuses addresses: the first to listen
+// takes it, and the others go on to the next ports. Rounds of threads
+// released at once, each with a port of its own at the end.
+TEST(TaviTcpSocketRange, ServersStartedAtOnceEachListenOnAPortOfTheirOwn)
+{
+    constexpr int kServers = 8;
+    for (int round = 0; round < 25; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        std::vector<std::unique_ptr<TaviTcpSocket>> servers;
+        for (int i = 0; i < kServers; ++i) {
+            servers.push_back(std::make_unique<TaviTcpSocket>(nullptr, 0));
+            ASSERT_EQ(E_ok, servers.back()->create());
+        }
+        std::atomic<int> waiting{kServers};
+        int32_t results[kServers];
+        std::vector<std::thread> threads;
+        for (int i = 0; i < kServers; ++i) {
+            threads.emplace_back([&, i] {
+                waiting.fetch_sub(1);
+                while (waiting.load() > 0)
+                    std::this_thread::yield();
+                results[i] = servers[i]->bindAndListen(kFirstPort, kLastPort, false);
+            });
+        }
+        for (std::thread& thread : threads)
+            thread.join();
+        std::set<uint16_t> ports;
+        for (int i = 0; i < kServers; ++i) {
+            EXPECT_EQ(E_ok, results[i]) << "server " << i;
+            EXPECT_TRUE(servers[i]->isServerSocket()) << "server " << i;
+            ports.insert(servers[i]->getLocalPort());
+        }
+        EXPECT_EQ(static_cast<size_t>(kServers), ports.size());
+        // Each takes a connection on its port.
+        for (int i = 0; i < kServers; ++i) {
+            TaviTcpSocket client(nullptr, 0);
+            ASSERT_EQ(E_ok, client.create());
+            EXPECT_EQ(E_ok, client.connect("127.0.0.1", servers[i]->getLocalPort(), 5000)) << "server " << i;
+        }
+        if (testing::Test::HasFailure())
+            return;
+    }
 }
 
 TEST_F(TaviTcpSocketTest, ProgrammingErrorsThrowTheirTexts)
