@@ -7,7 +7,8 @@ the independent client of tests/Framework/tavi/server/tavi_wire.py.
 
 Usage: engine_client_test.py <engine host program> <connection spec> [unittest arguments]
 The program prints "Tavi server started listening to port N", serves until
-a debugger requests the shutdown and then ends with status 0.
+a debugger requests the shutdown and then ends with status 0 (with status 1,
+saying why, when its server does not start).
 ENGINE_TAVI_END_HOSTS (default 10) sets how many hosts the race of resets
 against the end runs on, ENGINE_TAVI_THROUGH_END_HOSTS (default 3) how many
 the debuggers that keep calling through the end run on.
@@ -192,6 +193,28 @@ class ShutdownWhileLeavingTest(unittest.TestCase):
                 stop_host(process, reader)
 
 
+class ServerThatCannotStartTest(unittest.TestCase):
+    """A host whose server cannot start on its connection says why and ends
+    with status 1: its only port listened on by another program (this
+    test), or a connection spec the server refuses."""
+
+    def test_the_host_says_why_and_fails(self):
+        with socket.socket() as taken:
+            taken.bind(("127.0.0.1", 0))
+            taken.listen()
+            port = taken.getsockname()[1]
+            for spec, reason in (("tcpserver,port=%d,endport=%d" % (port, port), "Error starting TCP server."),
+                                 ("tcpserver,port=%d,colour=blue" % port, "Unused parameter(s): colour")):
+                with self.subTest(spec=spec):
+                    ended = subprocess.run([HOST["program"], spec], stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                           stderr=subprocess.STDOUT, timeout=BOUND)
+                    output = ended.stdout.decode(errors="replace")
+                    self.assertEqual(1, ended.returncode, output)
+                    self.assertIn("the Tavi server did not start on %s\n" % spec, output)
+                    self.assertIn("Starting Tavi TCP server failed: ", output)
+                    self.assertIn(reason, output)
+
+
 # ---- The end of the simulation ----
 
 ENGINE_NAME = "framework.SimulationEngine"
@@ -362,10 +385,12 @@ class LingeringHost:
 
     def __init__(self):
         self.process, self.port, self.log, self.reader = start_host(HOST["program"], HOST["spec"])
+        # The host reads its input on a thread of its own, which a loaded
+        # machine may run only after the simulation has ended.
         self.command("linger")
-        # Taken before any debugger may end the simulation: a host that had
-        # not read it yet would end with the simulation.
-        assert self.wait_for(lambda: "lingering" in self.lines()), self.tail()
+        if not self.wait_for(lambda: "lingering" in self.lines()):
+            self.stop()
+            raise AssertionError("the host did not take the command to linger: " + self.tail())
 
     def command(self, line):
         self.process.stdin.write(line.encode() + b"\n")
@@ -1248,8 +1273,7 @@ def start_host(program, spec):
     log = []
     port = read_port(process.stdout, log)
     if port is None:
-        process.wait()
-        sys.exit("the host did not start its server: " + "".join(log))
+        sys.exit("the host did not start its server (status %s): %s" % (process.wait(), "".join(log)))
     # The rest of the output is kept, so that the host never blocks on it.
     reader = threading.Thread(target=lambda: log.extend(line.decode(errors="replace") for line in process.stdout))
     reader.start()

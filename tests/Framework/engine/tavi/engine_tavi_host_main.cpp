@@ -8,7 +8,8 @@
 // Usage: engine_tavi_host CONNECTION_SPEC
 // The engine prints "Tavi server started listening to port N" once it serves;
 // the program ends with status 0 after the shutdown, 1 when the server did
-// not start. Lines on standard input:
+// not start, after writing the engine's reasons to standard error. Lines on
+// standard input:
 //   hold     keeps the simulation thread busy, as a long step of the models
 //            would, until "release"; the program prints "held" once it is,
 //            then "queued" each time a request wakes the simulation thread
@@ -17,12 +18,14 @@
 //   linger   keeps the program and its server after the end of the
 //            simulation, which it prints as "simulation ended", until "exit"
 //            (or the end of the input): debuggers still talk to the engine.
-//            The program prints "lingering" once it has taken the command.
+//            The program prints "lingering" once it will; a simulation that
+//            ends before does not linger.
 //   leave    ends the program with std::exit instead of a return from main:
 //            the subsystem is never destroyed, so the engine goes with the
 //            process's static destructors while its server and instance are
 //            kept to the process end, as in a host that exits from its model.
 #include "tests/Framework/engine/SimulationThread.h"
+#include "tests/support/RecordingReportHandler.h"
 
 #include <condition_variable>
 #include <cstdio>
@@ -142,8 +145,14 @@ int main(int argc, char** argv)
     engine_test::Subsystem subsystem;
     engine_test::elaborate(subsystem);
     engine->startTaviServer(argv[1]);
-    if (engine->taviPort() == 0)
+    if (engine->taviPort() == 0) {
+        // The engine reports why to the controller, which keeps its reports.
+        std::fprintf(stderr, "engine_tavi_host: the Tavi server did not start on %s\n", argv[1]);
+        for (zg_test::RecordingReportHandler::Report const& report : controller->reports.reports())
+            if (report.kind == "error" || report.kind == "fatal")
+                std::fprintf(stderr, "%s: %s: %s\n", report.kind.c_str(), report.type.c_str(), report.text.c_str());
         return 1;
+    }
     serveCommands(*controller);
     controller->serve();
     subsystem.base->end_of_simulation();
