@@ -17,6 +17,14 @@
 namespace tavi {
 namespace q0lyn {
 
+namespace {
+
+/// The id of a request that was never sent, and of an empty slot of the
+/// requests given up.
+constexpr uint64_t kNoRequestId = ~0ull;
+
+}  // namespace
+
 uint64_t getMessageRequestId(uint64_t const* message)
 {
     if (u64json::topNibble(message[0]) != 0xE)
@@ -45,8 +53,9 @@ void TaviPendingRequestSet::taviHandleMessage(uint64_t const* message)
         auto it = std::find_if(waiting_.begin(), waiting_.end(),
                                [id](TaviOutgoingRequest* r) { return r->getRequestId() == id; });
         if (it == waiting_.end()) {
-            logger_->logWarning(msg::kUnexpectedResponse, static_cast<unsigned long long>(id),
-                                static_cast<long long>(waiting_.size()));
+            if (!takeGivenUp(id))
+                logger_->logWarning(msg::kUnexpectedResponse, static_cast<unsigned long long>(id),
+                                    static_cast<long long>(waiting_.size()));
             return;
         }
         TaviOutgoingRequest* request = *it;
@@ -83,8 +92,10 @@ void TaviPendingRequestSet::closeDestination(uint64_t destInstId)
         auto const kept = std::partition(waiting_.begin(), waiting_.end(), [destInstId](TaviOutgoingRequest* r) {
             return destinationOf(r) != destInstId;
         });
-        for (auto it = kept; it != waiting_.end(); ++it)
+        for (auto it = kept; it != waiting_.end(); ++it) {
+            noteGivenUp(*it);
             answerClosed(*it);
+        }
         waiting_.erase(kept, waiting_.end());
     }
     responseArrived_.notify_all();
@@ -95,8 +106,10 @@ void TaviPendingRequestSet::closeAllDestinations()
     {
         std::lock_guard<zg::OrderedMutex> lock(setMutex_);
         allClosed_ = true;
-        for (TaviOutgoingRequest* request : waiting_)
+        for (TaviOutgoingRequest* request : waiting_) {
+            noteGivenUp(request);
             answerClosed(request);
+        }
         waiting_.clear();
     }
     responseArrived_.notify_all();
@@ -121,12 +134,34 @@ bool TaviPendingRequestSet::withdraw(TaviOutgoingRequest* request)
 {
     std::lock_guard<zg::OrderedMutex> setLock(setMutex_);
     auto it = std::find(waiting_.begin(), waiting_.end(), request);
+    std::lock_guard<zg::OrderedMutex> responseLock(responseMutex_);
     if (it != waiting_.end()) {
         *it = waiting_.back();
         waiting_.pop_back();
+        if (!request->hasResponse())
+            noteGivenUp(request);
     }
-    std::lock_guard<zg::OrderedMutex> responseLock(responseMutex_);
     return request->hasResponse();
+}
+
+void TaviPendingRequestSet::noteGivenUp(TaviOutgoingRequest const* request)
+{
+    const uint64_t id = request->getRequestId();
+    if (id == kNoRequestId)
+        return;
+    if (givenUp_.empty())
+        givenUp_.assign(kGivenUpKept, kNoRequestId);
+    givenUp_[givenUpNext_] = id;
+    givenUpNext_ = (givenUpNext_ + 1) % kGivenUpKept;
+}
+
+bool TaviPendingRequestSet::takeGivenUp(uint64_t id)
+{
+    auto it = std::find(givenUp_.begin(), givenUp_.end(), id);
+    if (id == kNoRequestId || it == givenUp_.end())
+        return false;
+    *it = kNoRequestId;
+    return true;
 }
 
 bool TaviPendingRequestSet::hasResponse(TaviOutgoingRequest const& request)

@@ -25,6 +25,12 @@ uint64_t getMessageRequestId(uint64_t const* message);
 /// their response or withdraw them before destroying them. Any thread may
 /// add, withdraw, wait or deliver. Adding and matching allocate nothing once
 /// the set has held as many requests as wait at the same time.
+///
+/// A response that no request waits for is logged as a warning (a peer
+/// answered what was never asked, or answered twice), but one to a request
+/// given up unanswered (withdrawn, or answered for a closed destination)
+/// among the last kGivenUpKept: an answer that comes too late is the
+/// ordinary end of a call, and it is dropped without a word.
 class TaviPendingRequestSet : public TaviInterface
 {
 public:
@@ -32,9 +38,14 @@ public:
     explicit TaviPendingRequestSet(TaviLogger* logger);
     ~TaviPendingRequestSet() override;
 
+    /// How many of the requests given up last are remembered, so that their
+    /// late responses pass quietly.
+    static constexpr size_t kGivenUpKept = 64;
+
     /// Takes a response: stores a copy in the waiting request with its id and
-    /// wakes the waiters. A response nobody waits for is logged and dropped.
-    /// Anything but a response raises TaviInternalError.
+    /// wakes the waiters. A response nobody waits for is dropped, and logged
+    /// unless its request was given up. Anything but a response raises
+    /// TaviInternalError.
     void taviHandleMessage(uint64_t const* message) override;
 
     /// Adds `request` (its words finished, destination in word 2) to wait
@@ -46,7 +57,7 @@ public:
     /// nothing more (its thread is busy tearing down the caller): requests
     /// to it that wait now, and any added later, get an E_not_connected
     /// response at once, and their waiters wake. A response that still
-    /// arrives for them is logged and dropped.
+    /// arrives for them is dropped.
     void closeDestination(uint64_t destInstId);
     /// closeDestination for every destination at once, for an owner that
     /// goes while its calls may still wait for answers that would come too
@@ -54,10 +65,10 @@ public:
     void closeAllDestinations();
     /// Takes `request` out of the set, when it is still there, so that the
     /// caller may then destroy or reuse it: a response that arrives later is
-    /// logged and dropped. Responses are stored under the set's lock, so
-    /// the request is then either answered in full or untouched. Returns
-    /// whether it holds its response. Never blocks for a response; a request
-    /// withdrawn twice or never added is left as it is.
+    /// dropped. Responses are stored under the set's lock, so the request is
+    /// then either answered in full or untouched. Returns whether it holds
+    /// its response. Never blocks for a response; a request withdrawn twice
+    /// or never added is left as it is.
     bool withdraw(TaviOutgoingRequest* request);
     /// Whether the response of `request` has been stored (read under the lock
     /// that guards the store).
@@ -80,6 +91,12 @@ private:
     /// Stores the E_not_connected response of a closed destination; under
     /// setMutex_.
     void answerClosed(TaviOutgoingRequest* request);
+    /// Remembers the id of a request given up unanswered, in place of the
+    /// oldest one once kGivenUpKept are held; under setMutex_.
+    void noteGivenUp(TaviOutgoingRequest const* request);
+    /// Whether `id` is that of a remembered request given up, which it then
+    /// forgets (a second answer is the peer's fault); under setMutex_.
+    bool takeGivenUp(uint64_t id);
     static uint64_t destinationOf(TaviOutgoingRequest* request);
 
     /// The waiting requests and the closed destinations under setMutex_,
@@ -89,6 +106,10 @@ private:
     zg::OrderedMutex setMutex_{"TaviPendingRequestSet", zg::LockRank::TaviPendingRequests};
     std::vector<TaviOutgoingRequest*> waiting_;
     std::vector<uint64_t> closedDestinations_;
+    /// Ids of requests given up (all ones in a slot that holds none): a
+    /// ring, made in full at the first give-up, givenUpNext_ its next slot.
+    std::vector<uint64_t> givenUp_;
+    size_t givenUpNext_ = 0;
     bool allClosed_ = false;
     TaviLogger* logger_;
 };

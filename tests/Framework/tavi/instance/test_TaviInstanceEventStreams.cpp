@@ -454,20 +454,21 @@ TEST(TaviEventStreams, UnansweredSynchronousCallbackTimesOut)
     EXPECT_EQ(1u, bench.received.events.size());
     EXPECT_EQ(0u, bench.source->getPendingRequests().size());
 
-    // The late answer finds no request waiting; the next event is sent with
-    // the same request, which has been withdrawn cleanly.
+    // The late answer finds no request waiting and passes without a word,
+    // the time-out having said it; the next event is sent with the same
+    // request, which has been withdrawn cleanly.
     ASSERT_FALSE(held.empty());
     bench.router.filter = nullptr;
     testing::internal::CaptureStdout();
     bench.router.taviHandleMessage(held.data());
-    EXPECT_NE(std::string::npos, testing::internal::GetCapturedStdout().find("but no such request is waiting"));
+    EXPECT_EQ("", testing::internal::GetCapturedStdout());
     bench.emit(2);
     EXPECT_EQ(2u, bench.received.events.size());
 }
 
 // The answer that comes after the time-out, when the stream that sent the
-// callback is gone with its requests, is dropped with a warning instead of
-// written into a freed request (reported by the address sanitizer build).
+// callback is gone with its requests, is dropped instead of written into a
+// freed request (reported by the address sanitizer build).
 TEST(TaviEventStreams, AnAnswerAfterTheTimeOutOutlivesTheStreamSafely)
 {
     EventBench bench;
@@ -493,7 +494,7 @@ TEST(TaviEventStreams, AnAnswerAfterTheTimeOutOutlivesTheStreamSafely)
 
     testing::internal::CaptureStdout();
     bench.router.taviHandleMessage(held.data());
-    EXPECT_NE(std::string::npos, testing::internal::GetCapturedStdout().find("but no such request is waiting"));
+    EXPECT_EQ("", testing::internal::GetCapturedStdout());
     EXPECT_EQ(0u, bench.source->getPendingRequests().size());
 }
 

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <mutex>
@@ -179,9 +180,91 @@ TEST(TaviPendingRequestSet, AResponseNobodyWaitsForIsLoggedAndTheWaiterKeepsWait
     }
 }
 
+/// A request to instance 7 with id `id`, finished as sending finishes it,
+/// added to `set`.
+std::unique_ptr<TaviOutgoingRequest> askOf(TaviPendingRequestSet& set, uint64_t id)
+{
+    auto request = std::make_unique<TaviOutgoingRequest>();
+    request->beginRequest("instance_ping", 7);
+    request->getRequestWriter().finish();
+    request->getRequestWords()[1] = id;
+    request->setRequestId(id);
+    set.add(request.get());
+    return request;
+}
+
+// A response that no request waits for is the peer's fault, with a
+// warning, unless it answers a call given up unanswered: withdrawn, or
+// answered for a closed destination, among the last 64 given up; such a
+// call's answer comes too late at the end of a run, and passes quietly.
+TEST(TaviPendingRequestSet, OnlyAResponseToACallGivenUpPassesQuietly)
+{
+    using Request = std::unique_ptr<TaviOutgoingRequest>;
+    constexpr uint64_t kId = 0x0000000500000010ull;
+    struct Case
+    {
+        char const* what;
+        std::function<void(TaviPendingRequestSet&, Request&)> before;
+        bool warned;
+    };
+    Case const cases[] = {
+        {"never asked", [](TaviPendingRequestSet&, Request&) {}, true},
+        {"withdrawn",
+         [](TaviPendingRequestSet& set, Request& request) {
+             request = askOf(set, kId);
+             set.withdraw(request.get());
+         },
+         false},
+        {"its destination closed",
+         [](TaviPendingRequestSet& set, Request& request) {
+             request = askOf(set, kId);
+             set.closeDestination(7);
+         },
+         false},
+        {"every destination closed",
+         [](TaviPendingRequestSet& set, Request& request) {
+             request = askOf(set, kId);
+             set.closeAllDestinations();
+         },
+         false},
+        {"answered already",
+         [](TaviPendingRequestSet& set, Request& request) {
+             request = askOf(set, kId);
+             const Words answer = successResponse(kId, 5);
+             set.taviHandleMessage(answer.data());
+         },
+         true},
+        {"withdrawn before 64 others",
+         [](TaviPendingRequestSet& set, Request& request) {
+             request = askOf(set, kId);
+             set.withdraw(request.get());
+             for (uint64_t n = 0; n < 64; ++n)
+                 set.withdraw(askOf(set, 0x0000000500000100ull + n).get());
+         },
+         true},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        TaviLogger logger("test.pending");
+        TaviPendingRequestSet set(&logger);
+        Request request;
+        c.before(set, request);
+        const Words late = successResponse(kId, 5);
+        ::testing::internal::CaptureStdout();
+        set.taviHandleMessage(late.data());
+        EXPECT_EQ(c.warned ? "test.pending:Warning:TaviPendingRequestSet: Received response with request id "
+                             "0x0000000500000010 but no such request is waiting for a response "
+                             "(numPendingRequests=0).\n"
+                           : "",
+                  ::testing::internal::GetCapturedStdout());
+        EXPECT_EQ(0u, set.size());
+    }
+}
+
 // A wait that fails takes the request out of the set before the caller
 // destroys it, so that a late response is dropped instead of written into
-// freed memory (the address sanitizer build would report that write).
+// freed memory (the address sanitizer build would report that write), and
+// without a word: the call gave up.
 TEST(TaviPendingRequestSet, AFailedWaitWithdrawsTheRequest)
 {
     TaviTestRouter router;
@@ -208,8 +291,7 @@ TEST(TaviPendingRequestSet, AFailedWaitWithdrawsTheRequest)
     const Words late = successResponse(held[1], caller.getInstId());
     ::testing::internal::CaptureStdout();
     router.deliver(caller.getInstId(), late.data());
-    EXPECT_NE(std::string::npos,
-              ::testing::internal::GetCapturedStdout().find("no such request is waiting for a response"));
+    EXPECT_EQ("", ::testing::internal::GetCapturedStdout());
     router.filter = nullptr;
 }
 
@@ -234,7 +316,7 @@ TEST(TaviPendingRequestSet, AResponseFromAnotherThreadWakesTheCaller)
 // A destination given up on while the caller is torn down: the call that
 // waits for it on another thread ends at once, later calls to it fail
 // without being sent, calls elsewhere go on, and the answer that still comes
-// for the released call finds nothing to write into.
+// for the released call finds nothing to write into and passes quietly.
 TEST(TaviPendingRequestSet, AClosedDestinationReleasesItsWaitingCallAndTakesNoMore)
 {
     TaviTestRouter router;
@@ -275,8 +357,7 @@ TEST(TaviPendingRequestSet, AClosedDestinationReleasesItsWaitingCallAndTakesNoMo
     const Words late = successResponse(held.waitForFirst()[1], caller.getInstId());
     ::testing::internal::CaptureStdout();
     router.deliver(caller.getInstId(), late.data());
-    EXPECT_NE(std::string::npos,
-              ::testing::internal::GetCapturedStdout().find("no such request is waiting for a response"));
+    EXPECT_EQ("", ::testing::internal::GetCapturedStdout());
 }
 
 // Every destination given up on at once, as an owner that goes at process
@@ -306,9 +387,10 @@ TEST(TaviPendingRequestSet, AllDestinationsClosedReleaseTheWaitingCallAndTakeNoM
 }
 
 // A timed wait that runs out withdraws the request: the caller frees it at
-// once, and the response that comes just after is dropped with a warning
-// instead of written into freed memory (reported by the address sanitizer
-// build). Withdrawing again, or a request never added, returns at once.
+// once, and the response that comes just after is dropped instead of
+// written into freed memory (reported by the address sanitizer build), and
+// without a word; a second response to it is the peer's fault, with a
+// warning. Withdrawing again, or a request never added, returns at once.
 TEST(TaviPendingRequestSet, ATimedWaitThatRunsOutWithdrawsTheRequest)
 {
     TaviLogger logger("test.pending");
@@ -324,6 +406,9 @@ TEST(TaviPendingRequestSet, ATimedWaitThatRunsOutWithdrawsTheRequest)
     request.reset();
 
     const Words late = successResponse(0x0000000500000008ull, 5);
+    ::testing::internal::CaptureStdout();
+    set.taviHandleMessage(late.data());
+    EXPECT_EQ("", ::testing::internal::GetCapturedStdout());
     ::testing::internal::CaptureStdout();
     set.taviHandleMessage(late.data());
     EXPECT_EQ("test.pending:Warning:TaviPendingRequestSet: Received response with request id 0x0000000500000008 but "
@@ -354,13 +439,13 @@ TEST(TaviPendingRequestSet, ATimedWaitEndsWithTheResponseFromAnotherThread)
 
 // The response races the end of a short timed wait: either the wait sees it
 // or the request is withdrawn and freed at once while the response may still
-// be on its way, which must then find nothing to write into.
+// be on its way, which must then find nothing to write into and pass
+// quietly.
 TEST(TaviPendingRequestSet, AResponseRacingTheDeadlineLandsOrIsDropped)
 {
     TaviLogger logger("test.pending");
     TaviPendingRequestSet set(&logger);
     constexpr int kRounds = 500;
-    int answered = 0;
     ::testing::internal::CaptureStdout();
     for (int i = 0; i < kRounds; ++i) {
         const uint64_t id = 0x0000000500000000ull + 100 + i;
@@ -378,17 +463,11 @@ TEST(TaviPendingRequestSet, AResponseRacingTheDeadlineLandsOrIsDropped)
         auto const deadline = std::chrono::steady_clock::now() + std::chrono::microseconds(i % 50);
         if (set.waitForResponseOrWithdraw(request.get(), deadline)) {
             EXPECT_TRUE(request->hasResponse());
-            ++answered;
         }
         request.reset();
         deliverer.join();
     }
-    const std::string out = ::testing::internal::GetCapturedStdout();
-    size_t dropped = 0;
-    for (size_t at = out.find("no such request is waiting"); at != std::string::npos;
-         at = out.find("no such request is waiting", at + 1))
-        ++dropped;
-    EXPECT_EQ(size_t(kRounds - answered), dropped);
+    EXPECT_EQ("", ::testing::internal::GetCapturedStdout());
     EXPECT_EQ(0u, set.size());
 }
 
