@@ -188,12 +188,16 @@ void TaviGlobalInstance::taviHandleMessage(uint64_t const* message)
         return;
     }
     delivery.reset();
-    answerUnknownInstance(instId, message, messageSize(message));
+    auto const ended = [instId](TaviRegistration const* registration) {
+        return registration != nullptr && registration->getInstId() == instId && !registration->isCurrent();
+    };
+    answerUnknownInstance(instId, message, messageSize(message), ended(intended) || ended(caller));
 }
 
-void TaviGlobalInstance::answerUnknownInstance(uint64_t instId, uint64_t const* message, size_t size)
+void TaviGlobalInstance::answerUnknownInstance(uint64_t instId, uint64_t const* message, size_t size, bool left)
 {
-    logger_.logError(msg::kUnknownInstanceLine, static_cast<unsigned long long>(instId));
+    if (!left)
+        logger_.logError(msg::kUnknownInstanceLine, static_cast<unsigned long long>(instId));
     if (u64json::topByte(message[0]) != 0xE0)
         return;
     try {

@@ -107,11 +107,16 @@ public:
     TaviGlobalInstance& operator=(TaviGlobalInstance const&) = delete;
 
     /// The router: delivers the message to the channel of its destination
-    /// instance (word 2). An unknown destination is logged; a request to it
-    /// is answered with E_unknown_instance_id. So is a destination that no
+    /// instance (word 2). A request to an unknown destination is answered
+    /// with E_unknown_instance_id, and so is one to a destination that no
     /// longer holds the registration the message is meant for
-    /// (TaviIntendedRegistrationScope). A first word that starts no message
-    /// raises TaviErrorException E_u64json_encoding_error.
+    /// (TaviIntendedRegistrationScope, or the registration of the peer's
+    /// caller the message is done for, TaviRequestOrigin); other messages
+    /// to them are dropped. An unknown destination is logged as an error,
+    /// but one whose registration the message was meant for has ended: a
+    /// callback to, or an answer for, an instance that has left is the
+    /// ordinary end of its peer. A first word that starts no message raises
+    /// TaviErrorException E_u64json_encoding_error.
     void taviHandleMessage(uint64_t const* message) override;
 
     // ---- TaviConnectionInterface ----
@@ -276,8 +281,10 @@ private:
     void printRegistryLine(char const* format, char const* name, uint64_t instId);
     bool isRegisteredLocked(uint64_t instId) const;
     void handleOwnMessage(uint64_t const* message);
-    /// The error response for a request to an unknown instance.
-    void answerUnknownInstance(uint64_t instId, uint64_t const* message, size_t size);
+    /// The error response for a request to an unknown instance; the error
+    /// line unless `left` (the message was meant for a registration of
+    /// instId that has ended).
+    void answerUnknownInstance(uint64_t instId, uint64_t const* message, size_t size, bool left);
     /// Hands `message` straight to the channel's sink, not through a proxy.
     void deliverToChannel(uint64_t channelId, uint64_t const* message);
     /// The proxy for one call: the installed one, in use while the call

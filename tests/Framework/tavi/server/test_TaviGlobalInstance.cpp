@@ -1,18 +1,21 @@
 // The global instance's registry, channels and routing.
 #include "Framework/tavi/TaviErrorException.h"
 #include "Framework/tavi/TaviOutgoingRequest.h"
+#include "Framework/tavi/TaviU64JsonWriter.h"
 #include "Framework/tavi/instance/TaviEventBroadcaster.h"
 #include "Framework/tavi/instance/TaviEventStream.h"
 #include "Framework/tavi/instance/TaviInstance.h"
 #include "Framework/tavi/instance/TaviInstanceAddOns.h"
 #include "Framework/tavi/instance/TaviInstanceEvent.h"
 #include "Framework/tavi/instance/TaviRegistration.h"
+#include "Framework/tavi/instance/TaviRequestOrigin.h"
 #include "Framework/tavi/server/TaviGlobalInstance.h"
 
 #include "support/GlobalTestSupport.h"
 #include "tests/support/ChildProcess.h"
 
 #include <cstdlib>
+#include <functional>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <memory>
@@ -181,6 +184,98 @@ TEST_F(GlobalInstanceTest, LogsMessagesToUnknownInstancesAndAnswersOnlyRequests)
     EXPECT_EQ(1u, afterNotification);
     EXPECT_EQ(0xE100, answered.code);
     EXPECT_EQ(2, countOf(output, "TaviGI:Error:TaviGlobalInstance::taviHandleMessage(): unknown instance id 42\n"));
+}
+
+// A message for an instance that has left, routed as meant for its
+// registration (a callback to it, an answer done for its request), is the
+// ordinary end of its peer: a request is still answered E_unknown_instance_id,
+// and nothing is logged. A live peer's request to an unknown id is its
+// fault, with the error line.
+TEST(GlobalInstanceRouting, SaysNothingOfMessagesForAnInstanceThatHasLeft)
+{
+    TaviGlobalInstance global;
+    TaviInstance caller(&global, "client.caller", TaviInstance::THROW_ON_ERROR);
+    auto registerPeer = [](RawPeer& peer) {
+        const TaviTestReply reply =
+            peer.call(R"({"jsonrpc":"2.0","method":"instanceRegistry_registerInstance","params":{"instId":0,)"
+                      R"("instName":"client.peer","uniquify":true,"channelId":)" +
+                      std::to_string(peer.channelId()) + R"(},"id":1})");
+        return std::stoull(reply.result.substr(reply.result.find(':') + 1));
+    };
+    RawPeer live(global, nullptr);
+    const uint64_t liveId = registerPeer(live);
+    auto leaving = std::make_unique<RawPeer>(global, nullptr);
+    const uint64_t leftId = registerPeer(*leaving);
+    ASSERT_EQ(4u, leftId);
+    std::shared_ptr<TaviRegistration const> const left = global.getRegistration(leftId);
+    leaving.reset();
+    ASSERT_FALSE(left->isCurrent());
+    TaviRequestOrigin origin;
+    origin.peerAddress = "127.0.0.1:40000";
+    origin.loopback = true;
+    origin.callerRegistration = global.getRegistration(liveId);
+    live.setOrigin(&origin);
+
+    struct Case
+    {
+        char const* what;
+        std::function<int32_t()> send;
+        int32_t code;
+        char const* logged;
+    };
+    Case const cases[] = {
+        {"a callback meant for the instance that left",
+         [&] {
+             TaviIntendedRegistrationScope scope(left.get());
+             return callJson(caller, leftId, "ec_tick", R"({"fields":{}})").code;
+         },
+         0xE100, ""},
+        {"a notification meant for it",
+         [&] {
+             TaviIntendedRegistrationScope scope(left.get());
+             TaviOutgoingRequest notification;
+             notification.beginOneWayRequest("ec_tick", leftId);
+             caller.sendRequest(notification, false);
+             return 0;
+         },
+         0, ""},
+        {"the answer to a request it made",
+         [&] {
+             TaviRequestOrigin departed;
+             departed.callerRegistration = left;
+             TaviRequestOriginScope scope(&departed);
+             TaviU64JsonWriter response;
+             TaviU64JsonScope body = response.beginResponse(leftId);
+             response[1] = leftId << 32 | 9;
+             body.finishResponse();
+             global.taviHandleMessage(response.data());
+             return 0;
+         },
+         0, ""},
+        {"a live peer's request to an id never given",
+         [&] {
+             return live
+                 .call(R"({"jsonrpc":"2.0","method":"instance_ping","params":{"instId":42},"id":)" +
+                       std::to_string(liveId << 32 | 5) + "}")
+                 .code;
+         },
+         0xE100, "TaviGI:Error:TaviGlobalInstance::taviHandleMessage(): unknown instance id 42\n"},
+        {"a live peer's request to the instance that left",
+         [&] {
+             return live
+                 .call(R"({"jsonrpc":"2.0","method":"instance_ping","params":{"instId":)" + std::to_string(leftId) +
+                       R"(},"id":)" + std::to_string(liveId << 32 | 6) + "}")
+                 .code;
+         },
+         0xE100, "TaviGI:Error:TaviGlobalInstance::taviHandleMessage(): unknown instance id 4\n"},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        ::testing::internal::CaptureStdout();
+        const int32_t code = c.send();
+        EXPECT_EQ(c.logged, ::testing::internal::GetCapturedStdout());
+        EXPECT_EQ(c.code, code);
+    }
 }
 
 TEST(GlobalInstanceRegistry, ARegistrationOnAChannelThatIsNoneRegistersNothing)
