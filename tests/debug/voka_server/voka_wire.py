@@ -31,22 +31,37 @@ def frame(payload):
     return struct.pack("<I", len(payload)) + payload
 
 
+def outside_ephemeral_range(count):
+    """Random first ports of count consecutive ports outside the range the
+    system gives outgoing connections their own ports from, which a machine
+    busy with connections keeps crowded (endless)."""
+    try:
+        with open("/proc/sys/net/ipv4/ip_local_port_range") as f:
+            low, high = (int(field) for field in f.read().split())
+    except (OSError, ValueError):
+        low, high = 32768, 60999
+    spans = [(first, last - count + 1) for first, last in ((1024, low - 1), (high + 1, 65535))
+             if last - count + 1 >= first]
+    while True:
+        first, last = random.choice(spans)
+        yield random.randint(first, last)
+
+
 def reserve_ports(test, count):
     """The first of count consecutive ports of 127.0.0.1 that a listener
     setting SO_REUSEADDR, as the server does, can bind: also those whose
-    earlier connections linger in TIME_WAIT. Each stays bound here with
-    SO_REUSEADDR and unlistened until the test's clean-up, so that the server
-    may take it while nobody else can bind it and no outgoing connection is
-    given it as its own port. Returns the first port and the holding sockets
-    (one that listens makes its port busy for the server)."""
-    for _ in range(50):
-        first = socket.socket()
-        first.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-        first.bind(("127.0.0.1", 0))
-        start = first.getsockname()[1]
-        held = [first]
+    earlier connections linger in TIME_WAIT. Chosen outside the ephemeral
+    range, which outgoing connections keep taking from. Each stays bound here
+    with SO_REUSEADDR and unlistened until the test's clean-up, so that the
+    server may take it while nobody else can bind it. Returns the first port
+    and the holding sockets (one that listens makes its port busy for the
+    server)."""
+    starts = outside_ephemeral_range(count)
+    for _ in range(1000):
+        start = next(starts)
+        held = []
         try:
-            for port in range(start + 1, start + count):
+            for port in range(start, start + count):
                 hold = socket.socket()
                 held.append(hold)
                 hold.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
