@@ -1230,22 +1230,35 @@ class TheHostEndsPromptlyTest(unittest.TestCase):
             host.stop()
 
     def test_a_plug_in_ends_the_process_from_its_function(self):
+        """From a debugger's request to the plug-in's instance, which the
+        simulation thread serves, or "VLM Tavi End" after the end; and from
+        the plug-in's entry point, on the connection's thread that loads it."""
         plugin = os.environ.get("ENGINE_TAVI_EXIT_PLUGIN")
         if not plugin:
             self.skipTest("ENGINE_TAVI_EXIT_PLUGIN names no plug-in")
-        for when in ("before the end", "after the end"):
+        for when, at_load in (("before the end", False), ("after the end", False),
+                              ("while it is loaded, before the end", True),
+                              ("while it is loaded, after the end", True)):
             with self.subTest(when=when):
-                host = LingeringHost()
+                if at_load:
+                    os.environ["TEST_PLUGIN_EXIT_AT_LOAD"] = "7"
+                try:
+                    host = LingeringHost()
+                finally:
+                    os.environ.pop("TEST_PLUGIN_EXIT_AT_LOAD", None)
                 peers = []
                 try:
                     peer = Peer(host.port, "client.quitting")
                     peers.append(peer)
-                    if when == "after the end":
+                    if "after the end" in when:
                         end_the_simulation(self, host, peer)
-                    peer.result(0, "plugin_load", {"path": plugin})
-                    exiting = peer.result(0, "instanceRegistry_getInstanceInfoByName",
-                                          {"instName": "client.exiting"})["instId"]
-                    peer.send(exiting, "test_exit", {"payload": 7})
+                    if at_load:
+                        peer.send(0, "plugin_load", {"path": plugin})
+                    else:
+                        peer.result(0, "plugin_load", {"path": plugin})
+                        exiting = peer.result(0, "instanceRegistry_getInstanceInfoByName",
+                                              {"instName": "client.exiting"})["instId"]
+                        peer.send(exiting, "test_exit", {"payload": 7})
                     try:
                         status = host.process.wait(self.EXIT_BOUND)
                     except subprocess.TimeoutExpired:

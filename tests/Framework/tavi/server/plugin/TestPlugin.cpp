@@ -9,7 +9,9 @@
 // (testPluginNestedCodes); TEST_PLUGIN_EXIT registers "client.exiting",
 // whose test_exit ends the process with std::exit and the status its
 // payload gives, as a plug-in's quit function does, on whichever thread
-// delivers the request; TEST_PLUGIN_NONE exports no entry point. Every
+// delivers the request (or, with TEST_PLUGIN_EXIT_AT_LOAD set, its entry
+// point ends the process with that status); TEST_PLUGIN_NONE exports no
+// entry point. Every
 // variant exports testPluginFunctions, the table its last entry-point call
 // received.
 #include "Framework/tavi/TaviErrorCode.h"
@@ -151,6 +153,10 @@ extern "C" __attribute__((visibility("default"))) int taviInitPlugin(TaviCFuncti
 #if defined(TEST_PLUGIN_ONE)
     registerInstance("client.testPlugin", openChannel());
 #elif defined(TEST_PLUGIN_EXIT)
+    // As a plug-in that ends the process while it is loaded, on the thread
+    // that loads it.
+    if (char const* status = std::getenv("TEST_PLUGIN_EXIT_AT_LOAD"))
+        std::exit(std::atoi(status));
     registerInstance("client.exiting", openChannel());
 #elif defined(TEST_PLUGIN_TWO)
     registerInstance("client.twoA", openChannel());
