@@ -60,7 +60,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "Framework", "tavi", "server"))
-from tavi_wire import CONNECT, OK_REPLY, Connection, decode_message, request, response, u64_frame  # noqa: E402
+from tavi_wire import CONNECT, OK_REPLY, Connection, Peer, decode_message, request, response, u64_frame  # noqa: E402
 
 PROGRAM = None
 ROUNDS = int(os.environ.get("MERIDAN_RUN_DEBUGGERS_ROUNDS", "3"))
@@ -765,79 +765,6 @@ BUSY = ("The simulation is busy: a reset, run, stop or phase in progress waits f
 BESIDE_SECONDS = float(os.environ.get("MERIDAN_RUN_BESIDE_SECONDS", "3"))
 
 
-class Peer:
-    """A registered debugger whose reader thread keeps every answer under its
-    request id and puts the requests made to it (synchronous callbacks) and
-    its notifications in queues; its calls may wait from any thread."""
-
-    def __init__(self, port, name):
-        self.conn = Connection(port, CONNECT, timeout=STARTUP_BOUND)
-        assert self.conn.header() == OK_REPLY
-        self.conn.sock.settimeout(None)
-        self.changed = threading.Condition()
-        self.sending = threading.Lock()
-        self.answers = {}
-        self.requests = collections.deque()
-        self.notifications = []
-        self.gone = None
-        self.counter = 0
-        self.id = 0
-        self.reader = threading.Thread(target=self.read_all, daemon=True)
-        self.reader.start()
-        self.id = self.result(0, "instanceRegistry_registerInstance", {"instName": name, "uniquify": True})["instId"]
-
-    def read_all(self):
-        try:
-            while True:
-                message = decode_message(self.conn.read_u64())
-                with self.changed:
-                    if message["kind"] == "response":
-                        self.answers.setdefault(message["id"], []).append(message)
-                    elif message["kind"] == "request":
-                        self.requests.append(message)
-                    else:
-                        self.notifications.append(message["method"])
-                    self.changed.notify_all()
-        except (EOFError, OSError, ValueError, AssertionError) as error:
-            with self.changed:
-                self.gone = "%s: %s" % (type(error).__name__, error)
-                self.changed.notify_all()
-
-    def send(self, dest, method, params=None):
-        with self.sending:
-            self.counter += 1
-            request_id = self.id << 32 | self.counter
-            self.conn.sock.sendall(u64_frame(request(request_id, dest, method, params or {})))
-        return request_id
-
-    def answer(self, incoming, result=None):
-        with self.sending:
-            self.conn.sock.sendall(u64_frame(response(incoming["id"], result)))
-
-    def wait(self, request_id, timeout=END_BOUND):
-        with self.changed:
-            self.changed.wait_for(lambda: request_id in self.answers or self.gone, timeout)
-            return self.answers.get(request_id, [None])[0]
-
-    def next_request(self, timeout):
-        with self.changed:
-            self.changed.wait_for(lambda: self.requests or self.gone, timeout)
-            return self.requests.popleft() if self.requests else None
-
-    def result(self, dest, method, params=None):
-        answer = self.wait(self.send(dest, method, params))
-        assert answer is not None and "result" in answer, (method, answer, self.gone)
-        return answer["result"]
-
-    def close(self):
-        try:
-            self.conn.sock.shutdown(socket.SHUT_RDWR)
-        except OSError:
-            pass
-        self.conn.close()
-        self.reader.join(CLOSE_BOUND)
-
-
 class Program:
     """meridan-run with its debug server, its output kept as it comes."""
 
@@ -864,7 +791,7 @@ class Program:
         self.peers = []
 
     def connect(self, name):
-        peer = Peer(self.port, name)
+        peer = Peer(self.port, name, bound=END_BOUND)
         self.peers.append(peer)
         return peer
 
@@ -1054,7 +981,7 @@ class DebuggersBesideOneAnother(unittest.TestCase):
             stop.set()
             for thread in threads:
                 thread.join(END_BOUND)
-            phases = [name[len("ec_"):] for name in watcher.notifications if name.startswith("ec_")]
+            phases = [name[len("ec_"):] for name in watcher.methods_received() if name.startswith("ec_")]
             wrong = [n for n, name in enumerate(phases) if name != RESET_PHASES[n % 3]]
             sys.stderr.write("%d resets followed; %s\n" % (len(phases) // 3, dict(counts)))
             self.assertEqual("success", "success" if answered and "result" in answered else repr(answered))

@@ -22,7 +22,6 @@ the rare ends).
 import collections
 import os
 import re
-import socket
 import subprocess
 import sys
 import tempfile
@@ -31,7 +30,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "Framework", "tavi", "server"))
-from tavi_wire import CONNECT, OK_REPLY, Connection, decode_message, request, response, u64_frame  # noqa: E402
+from tavi_wire import CONNECT, OK_REPLY, Connection, Peer, request  # noqa: E402
 
 PROGRAM = None
 ROUNDS = int(os.environ.get("MERIDAN_RUN_QUIET_END_ROUNDS", "3"))
@@ -92,79 +91,38 @@ class Program:
         return status, list(self.lines)
 
 
-class Debugger:
-    """A registered debugger speaking TaviU64Json. A thread of its own reads
-    every message: answers are kept by request id, phase notifications by
-    name, and requests made to it are answered with null. Any thread may
-    send."""
+class Debugger(Peer):
+    """A registered debugger speaking TaviU64Json that answers every request
+    made to it with null and keeps the phases it is told of by name. Any
+    thread may send; a request the connection no longer takes has no id."""
 
     def __init__(self, port, name):
-        self.conn = Connection(port, CONNECT, timeout=BOUND)
-        assert self.conn.header() == OK_REPLY
-        self.conn.sock.settimeout(None)
-        self.changed = threading.Condition()
-        self.sending = threading.Lock()
-        self.answers = {}
         self.phases = []
-        self.gone = False
-        self.counter = 0
-        self.id = 0
-        self.reader = threading.Thread(target=self.read, daemon=True)
-        self.reader.start()
-        self.id = self.result(0, "instanceRegistry_registerInstance", {"instName": name, "uniquify": True})["instId"]
+        super().__init__(port, name, bound=BOUND)
 
-    def read(self):
-        try:
-            while True:
-                message = decode_message(self.conn.read_u64())
-                if message["kind"] == "request":
-                    self.write(response(message["id"], None))
-                with self.changed:
-                    if message["kind"] == "response":
-                        self.answers[message["id"]] = message
-                    elif message["method"].startswith("ec_" + PHASE_PREFIX):
-                        self.phases.append(message["method"][len("ec_" + PHASE_PREFIX):])
-                    self.changed.notify_all()
-        except (EOFError, OSError, AssertionError, ValueError):
-            with self.changed:
-                self.gone = True
-                self.changed.notify_all()
-
-    def write(self, words):
-        with self.sending:
+    def read_one(self):
+        message = super().read_one()
+        if message["kind"] == "request":
             try:
-                self.conn.sock.sendall(u64_frame(words))
-                return True
+                self.answer(message)
             except OSError:
-                return False
+                pass
+        return message
+
+    def keep(self, message):
+        super().keep(message)
+        if message["kind"] != "response" and message["method"].startswith("ec_" + PHASE_PREFIX):
+            self.phases.append(message["method"][len("ec_" + PHASE_PREFIX):])
 
     def send(self, dest, method, params=None):
         """The request's id, or None when the connection no longer takes it."""
-        with self.sending:
-            self.counter += 1
-            request_id = self.id << 32 | self.counter
-        return request_id if self.write(request(request_id, dest, method, params or {})) else None
-
-    def wait(self, request_id, bound=BOUND):
-        with self.changed:
-            self.changed.wait_for(lambda: request_id in self.answers or self.gone, bound)
-            return self.answers.get(request_id)
-
-    def result(self, dest, method, params=None):
-        answer = self.wait(self.send(dest, method, params))
-        assert answer is not None and "result" in answer, "%s: %r" % (method, answer)
-        return answer["result"]
+        try:
+            return super().send(dest, method, params)
+        except OSError:
+            return None
 
     def sources(self, instance):
         return {entry["name"]: entry["evSrcId"] for entry in self.result(instance, "event_getEventSources")}
-
-    def close(self):
-        try:
-            self.conn.sock.shutdown(socket.SHUT_RDWR)
-        except OSError:
-            pass
-        self.conn.close()
-        self.reader.join(BOUND)
 
 
 class Caller:

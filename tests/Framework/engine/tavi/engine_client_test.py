@@ -15,7 +15,6 @@ the debuggers that keep calling through the end run on.
 """
 import json
 import os
-import queue
 import socket
 import subprocess
 import sys
@@ -26,8 +25,9 @@ import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "Framework", "tavi",
                                 "server"))
+import tavi_wire  # noqa: E402
 from tavi_wire import (CONNECT, CONNECT_JSON, OK_REPLY, Connection, decode_message, json_frame, read_port,  # noqa: E402
-                       request, response, u64_frame)
+                       request, u64_frame)
 
 HOST = {}
 # Under a sanitizer every step takes several times as long.
@@ -229,35 +229,18 @@ CHANGES = ("simulation_reset", "simulationTime_run", "simulationTime_stop")
 RAM_WORD = {"spaceId": 0, "address": 0x40, "byteWidth": 1, "count": 8}
 
 
-class Peer:
+class Peer(tavi_wire.Peer):
     """A registered debugger speaking one of the three formats ("u64",
-    "json", "http"), whose messages a thread of its own reads: every answer
-    is kept under its request id (two for one id is a fault the test
-    reports), notifications in their order of arrival, requests made to it
-    (synchronous callbacks) in a queue. Its calls may wait from any thread."""
+    "json", "http"); two answers to one id are a fault the test reports.
+    It answers requests made to it in TaviU64Json only."""
 
     def __init__(self, port, name, wire="u64"):
         self.wire = wire
-        self.conn = Connection(port, {"u64": CONNECT, "json": CONNECT_JSON, "http": None}[wire])
-        if wire != "http":
-            assert self.conn.header() == OK_REPLY
-        # The reader waits for as long as the connection lasts; close ends it.
-        self.conn.sock.settimeout(None)
-        self.changed = threading.Condition()
-        self.sending = threading.Lock()
-        self.answers = {}
-        self.events = []
-        self.requests = queue.Queue()
-        self.gone = None
-        self.counter = 0
-        self.id = 0
-        self.reader = threading.Thread(target=self.read_all, daemon=True)
-        self.reader.start()
-        self.id = self.result(0, "instanceRegistry_registerInstance", {"instName": name, "uniquify": True})["instId"]
+        super().__init__(port, name, {"u64": CONNECT, "json": CONNECT_JSON, "http": None}[wire], bound=BOUND)
 
     def read_one(self):
         if self.wire == "u64":
-            return decode_message(self.conn.read_u64())
+            return super().read_one()
         if self.wire == "json":
             body = self.conn.read_json()
         else:
@@ -273,46 +256,15 @@ class Peer:
                     "message": body["error"]["message"]}
         return {"kind": "response", "id": body["id"], "result": body["result"]}
 
-    def read_all(self):
-        try:
-            while True:
-                message = self.read_one()
-                with self.changed:
-                    if message["kind"] == "response":
-                        self.answers.setdefault(message["id"], []).append(message)
-                    elif message["kind"] == "notification":
-                        self.events.append(message)
-                    else:
-                        self.requests.put(message)
-                    self.changed.notify_all()
-        except (EOFError, OSError, ValueError, AssertionError) as e:
-            with self.changed:
-                self.gone = "%s: %s" % (type(e).__name__, e)
-                self.changed.notify_all()
-
-    def send(self, dest, method, params=None):
-        """Sends a request without waiting; its id."""
-        with self.sending:
-            self.counter += 1
-            request_id = self.id << 32 | self.counter
-            message = {"jsonrpc": "2.0", "id": request_id, "method": method,
-                       "params": dict({"instId": dest}, **(params or {}))}
-            if self.wire == "u64":
-                self.conn.send_u64(request(request_id, dest, method, params or {}))
-            elif self.wire == "json":
-                self.conn.sock.sendall(json_frame(message))
-            else:
-                body = json.dumps(message).encode()
-                self.conn.sock.sendall(b"POST / HTTP/1.1\r\nContent-Type: application/json-rpc\r\n"
-                                       b"Content-Length: %d\r\n\r\n" % len(body) + body)
-        return request_id
-
-    def wait(self, request_id, timeout=BOUND):
-        """The first answer to request_id, or None when none came within
-        timeout or the connection ended first."""
-        with self.changed:
-            self.changed.wait_for(lambda: request_id in self.answers or self.gone, timeout)
-            return self.answers.get(request_id, [None])[0]
+    def frame(self, request_id, dest, method, params):
+        if self.wire == "u64":
+            return super().frame(request_id, dest, method, params)
+        message = {"jsonrpc": "2.0", "id": request_id, "method": method, "params": dict({"instId": dest}, **params)}
+        if self.wire == "json":
+            return json_frame(message)
+        body = json.dumps(message).encode()
+        return (b"POST / HTTP/1.1\r\nContent-Type: application/json-rpc\r\n"
+                b"Content-Length: %d\r\n\r\n" % len(body) + body)
 
     def wait_during_the_end(self, request_id, host):
         """The first answer to request_id; None when none came within BOUND,
@@ -332,34 +284,14 @@ class Peer:
         self.wait(self.send(1, "instance_ping", {"payload": "behind"}))
         return self.wait(request_id, 0)
 
-    def call(self, dest, method, params=None):
-        request_id = self.send(dest, method, params)
-        answer = self.wait(request_id)
-        assert answer is not None, "%s to %d: no answer (%s)" % (method, dest, self.gone or "in time")
-        return answer
-
-    def result(self, dest, method, params=None):
-        answer = self.call(dest, method, params)
-        assert "result" in answer, (method, answer)
-        return answer["result"]
-
-    def answer(self, incoming, result):
-        """Answers a request made to this debugger (TaviU64Json only)."""
-        with self.sending:
-            self.conn.send_u64(response(incoming["id"], result))
-
-    def methods_received(self):
-        with self.changed:
-            return [event["method"] for event in self.events]
-
     def received(self, method):
         with self.changed:
-            return any(event["method"] == method for event in self.events)
+            return any(event["method"] == method for event in self.notifications)
 
     def event_time(self, method):
         """The time of the first event that called method; None without one."""
         with self.changed:
-            return next((event["params"]["time"] for event in self.events if event["method"] == method), None)
+            return next((event["params"]["time"] for event in self.notifications if event["method"] == method), None)
 
     def wait_for_event(self, method, timeout=BOUND):
         with self.changed:
@@ -369,14 +301,6 @@ class Peer:
     def answered_twice(self):
         with self.changed:
             return {request_id: answers for request_id, answers in self.answers.items() if len(answers) > 1}
-
-    def close(self):
-        try:
-            self.conn.sock.shutdown(socket.SHUT_RDWR)
-        except OSError:
-            pass
-        self.conn.close()
-        self.reader.join(timeout=BOUND)
 
 
 class LingeringHost:
@@ -658,9 +582,8 @@ class SynchronousCallbackAtTheEndTest(unittest.TestCase):
             while rounds[0] < 2 and time.monotonic() < deadline and sender.is_alive():
                 time.sleep(0.01)
             self.assertIsNone(reader.result(engine, "simulation_requestShutdown"))
-            try:
-                callback = reader.requests.get(timeout=BOUND)
-            except queue.Empty:
+            callback = reader.next_request(BOUND)
+            if callback is None:
                 self.fail("no synchronous callback of %s: %s" % (phase, host.tail()))
             self.assertEqual("ec_" + PHASE + phase, callback["method"], callback)
             read = reader.call(ram, "memory_read", RAM_WORD)
@@ -792,11 +715,13 @@ PROMPTLY = 15
 
 def keep_answering(peer, stop, faults, before_answer):
     """Answers the requests made to peer (synchronous callbacks) with null,
-    each once before_answer(request) has returned, until stop."""
+    each once before_answer(request) has returned, until stop or until the
+    connection has ended."""
     while not stop.is_set():
-        try:
-            incoming = peer.requests.get(timeout=0.05)
-        except queue.Empty:
+        incoming = peer.next_request(0.05)
+        if incoming is None:
+            if peer.gone:
+                return
             continue
         before_answer(incoming)
         try:
@@ -1096,9 +1021,8 @@ class CallsBackAfterTheEndTest(unittest.TestCase):
 
     def asked(self, peer, method, params):
         """The next request made to peer, which calls method with at least params."""
-        try:
-            incoming = peer.requests.get(timeout=PROMPTLY)
-        except queue.Empty:
+        incoming = peer.next_request(PROMPTLY)
+        if incoming is None:
             self.fail("%s was not called within %d s" % (method, PROMPTLY))
         self.assertEqual(method, incoming["method"], incoming)
         self.assertEqual(params, {name: incoming["params"].get(name) for name in params}, incoming)
@@ -1211,9 +1135,8 @@ class TheHostEndsPromptlyTest(unittest.TestCase):
             silent.result(engine, "eventStream_create", {"evSrcId": source, "ecInstId": silent.id,
                                                          "ecFunc": "ec_" + TIME_EVENT, "syncEc": True})
             notifier.send(engine, "simulationTime_notifyStateChanged")
-            try:
-                callback = silent.requests.get(timeout=BOUND)
-            except queue.Empty:
+            callback = silent.next_request(BOUND)
+            if callback is None:
                 self.fail("the callback never came: %s" % host.tail())
             self.assertEqual("ec_" + TIME_EVENT, callback["method"])
             told = time.monotonic()

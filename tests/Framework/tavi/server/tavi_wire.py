@@ -3,10 +3,12 @@ alone (Python 3 standard library, no code shared with the server): its own
 U64JSON encoder and decoder, frames, handshakes and HTTP messages. Shared by
 the client tests in this directory.
 """
+import collections
 import json
 import re
 import socket
 import struct
+import threading
 
 MASK64 = (1 << 64) - 1
 LOW48 = (1 << 48) - 1
@@ -245,6 +247,118 @@ def register_u64(conn, name):
     reply = conn.call_u64(request(1, 0, "instanceRegistry_registerInstance", {"instName": name, "uniquify": True}))
     assert "result" in reply, reply
     return reply["result"]["instId"]
+
+
+class Peer:
+    """A registered debugger whose messages a thread of its own reads: every
+    answer is kept under its request id (a second one to the same id beside
+    the first), notifications in their order of arrival, requests made to it
+    (synchronous callbacks) in a queue. Any thread may send and wait. It
+    speaks TaviU64Json; a subclass speaks another format by overriding
+    read_one and frame. bound is how long a connection or an answer may take
+    before it counts as never."""
+
+    def __init__(self, port, name, handshake=CONNECT, bound=20):
+        self.bound = bound
+        self.conn = Connection(port, handshake, timeout=bound)
+        if handshake is not None:
+            assert self.conn.header() == OK_REPLY
+        # The reader waits for as long as the connection lasts; close ends it.
+        self.conn.sock.settimeout(None)
+        self.changed = threading.Condition()
+        self.sending = threading.Lock()
+        self.answers = {}
+        self.notifications = []
+        self.requests = collections.deque()
+        self.gone = None
+        self.counter = 0
+        self.id = 0
+        self.reader = threading.Thread(target=self.read_all, daemon=True)
+        self.reader.start()
+        self.id = self.result(0, "instanceRegistry_registerInstance", {"instName": name, "uniquify": True})["instId"]
+
+    def read_one(self):
+        """The next message, decoded as decode_message returns it."""
+        return decode_message(self.conn.read_u64())
+
+    def frame(self, request_id, dest, method, params):
+        """The bytes that carry a request."""
+        return u64_frame(request(request_id, dest, method, params))
+
+    def keep(self, message):
+        """Keeps a message that came; called on the reader thread with
+        self.changed held."""
+        if message["kind"] == "response":
+            self.answers.setdefault(message["id"], []).append(message)
+        elif message["kind"] == "request":
+            self.requests.append(message)
+        else:
+            self.notifications.append(message)
+
+    def read_all(self):
+        try:
+            while True:
+                message = self.read_one()
+                with self.changed:
+                    self.keep(message)
+                    self.changed.notify_all()
+        except (EOFError, OSError, ValueError, AssertionError) as error:
+            with self.changed:
+                self.gone = "%s: %s" % (type(error).__name__, error)
+                self.changed.notify_all()
+
+    def send(self, dest, method, params=None):
+        """Sends a request without waiting; its id."""
+        with self.sending:
+            self.counter += 1
+            request_id = self.id << 32 | self.counter
+            self.conn.sock.sendall(self.frame(request_id, dest, method, params or {}))
+        return request_id
+
+    def answer(self, incoming, result=None):
+        """Answers a request made to this debugger (in TaviU64Json)."""
+        with self.sending:
+            self.conn.sock.sendall(u64_frame(response(incoming["id"], result)))
+
+    def wait(self, request_id, timeout=None):
+        """The first answer to request_id, or None when none came within
+        timeout (the peer's bound unless given) or the connection ended
+        first."""
+        with self.changed:
+            self.changed.wait_for(lambda: request_id in self.answers or self.gone,
+                                  self.bound if timeout is None else timeout)
+            return self.answers.get(request_id, [None])[0]
+
+    def next_request(self, timeout):
+        """The oldest request made to this debugger not yet taken, or None
+        when none came within timeout or the connection ended first."""
+        with self.changed:
+            self.changed.wait_for(lambda: self.requests or self.gone, timeout)
+            return self.requests.popleft() if self.requests else None
+
+    def call(self, dest, method, params=None):
+        """The answer to a request, which must come."""
+        answer = self.wait(self.send(dest, method, params))
+        assert answer is not None, "%s to %d: no answer (%s)" % (method, dest, self.gone or "in time")
+        return answer
+
+    def result(self, dest, method, params=None):
+        answer = self.call(dest, method, params)
+        assert "result" in answer, (method, answer)
+        return answer["result"]
+
+    def methods_received(self):
+        """The methods of the notifications that came, in their order."""
+        with self.changed:
+            return [message["method"] for message in self.notifications]
+
+    def close(self):
+        try:
+            self.conn.sock.shutdown(socket.SHUT_RDWR)
+        except OSError:
+            pass
+        self.conn.close()
+        self.reader.join(self.bound)
 
 
 def read_port(stream, log):
