@@ -814,6 +814,19 @@ class Program:
         return last_lines(self.output)
 
 
+def stand_still(peer, engine):
+    """Stops the simulation once the program has started it, and waits until
+    it stands: the program runs it only once its debug server listens, and a
+    stop is answered before the simulation has reached a point to stop at."""
+    for running in (True, False):
+        deadline = time.monotonic() + END_BOUND
+        while peer.result(engine, "simulationTime_get")["running"] != running:
+            assert time.monotonic() < deadline, "the simulation never %s" % ("ran" if running else "stood")
+            time.sleep(0.05)
+        if running:
+            peer.result(engine, "simulationTime_stop")
+
+
 def keep_calling(peer, stop, faults, next_call, judge, window=WINDOW, ending=None):
     """Sends next_call(step) -> (dest, method, params), at most `window`
     unanswered, until stop; each answer goes to judge(method, answer),
@@ -963,7 +976,7 @@ class DebuggersBesideOneAnother(unittest.TestCase):
             holding = threading.Thread(target=hold)
             holding.start()
             # One reset alone first: it waits for the holder's answer.
-            changers[0].result(engine, "simulationTime_stop")
+            stand_still(changers[0], engine)
             changers[0].result(engine, "simulation_reset", {"allowPartialReset": True})
             self.assertEqual(["ec_hold"], held)
             threads = [holding] + [
