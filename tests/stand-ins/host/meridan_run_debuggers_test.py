@@ -892,7 +892,7 @@ class DebuggersBesideOneAnother(unittest.TestCase):
                     return None
                 return next_call, judge
             threads = [threading.Thread(target=keep_calling, args=(peer, stop, faults) + churn(peer, sources[name]),
-                                        kwargs={"window": 1})
+                                        kwargs={"window": 1}, daemon=True)
                        for peer, name in ((proxying, PHASE_PREFIX + "END_OF_SIMULATION"), (owning, "TAVI_LOG_MESSAGE"))]
             for thread in threads:
                 thread.start()
@@ -947,6 +947,8 @@ class DebuggersBesideOneAnother(unittest.TestCase):
                 while not stop.is_set():
                     incoming = holder.next_request(0.1)
                     if incoming is None:
+                        if holder.gone:
+                            return
                         continue
                     held.append(incoming["method"])
                     try:
@@ -973,7 +975,8 @@ class DebuggersBesideOneAnother(unittest.TestCase):
                     return None
                 return "%s refused: 0x%X %r" % (method, answer["code"], answer.get("message"))
             changers = [program.connect("client.changer") for _ in range(3)]
-            holding = threading.Thread(target=hold)
+            # Daemons all: a case that fails leaves none behind it.
+            holding = threading.Thread(target=hold, daemon=True)
             holding.start()
             # One reset alone first: it waits for the holder's answer.
             stand_still(changers[0], engine)
@@ -981,7 +984,7 @@ class DebuggersBesideOneAnother(unittest.TestCase):
             self.assertEqual(["ec_hold"], held)
             threads = [holding] + [
                 threading.Thread(target=keep_calling, args=(peer, stop, faults, lambda step: steps[step % 4], judge),
-                                 kwargs={"ending": ending})
+                                 kwargs={"ending": ending}, daemon=True)
                 for peer in changers]
             for thread in threads[1:]:
                 thread.start()

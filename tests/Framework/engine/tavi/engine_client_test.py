@@ -400,7 +400,9 @@ class Faults:
                 target(*args)
             except Exception as e:  # any failure of a debugger's thread is reported
                 self.add("a debugger's thread failed", "%s: %s" % (type(e).__name__, e))
-        return threading.Thread(target=run)
+        # A daemon: a case that fails leaves no thread that holds the
+        # process after it.
+        return threading.Thread(target=run, daemon=True)
 
     def add(self, kind, detail):
         with self.lock:
@@ -1211,7 +1213,8 @@ def start_host(program, spec):
     if port is None:
         sys.exit("the host did not start its server (status %s): %s" % (process.wait(), "".join(log)))
     # The rest of the output is kept, so that the host never blocks on it.
-    reader = threading.Thread(target=lambda: log.extend(line.decode(errors="replace") for line in process.stdout))
+    reader = threading.Thread(target=lambda: log.extend(line.decode(errors="replace") for line in process.stdout),
+                              daemon=True)
     reader.start()
     return process, port, log, reader
 
