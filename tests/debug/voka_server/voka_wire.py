@@ -42,6 +42,8 @@ def outside_ephemeral_range(count):
         low, high = 32768, 60999
     spans = [(first, last - count + 1) for first, last in ((1024, low - 1), (high + 1, 65535))
              if last - count + 1 >= first]
+    # An ephemeral range that takes every unprivileged port leaves no other.
+    spans = spans or [(1024, 65536 - count)]
     while True:
         first, last = random.choice(spans)
         yield random.randint(first, last)
