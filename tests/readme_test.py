@@ -3,12 +3,14 @@
 section runs as written (with a short time limit, without the dashboard
 unless the command is about it, which runs on a private X display) and ends
 with status 0, as the README's exit statuses give for a run that ends on its
-limit; every instance path the README and docs/ name is one that
-`--list-instances` lists, and every parameter the section sets is one that
-`--list-params` lists.
+limit; the flash image it saves is the whole flash, gzip-compressed, as
+docs/running.md says; every instance path the README and docs/ name is one
+that `--list-instances` lists, and every parameter the section sets is one
+that `--list-params` lists.
 
 Usage: readme_test.py <source root> <meridan-run>
 """
+import gzip
 import importlib.util
 import os
 import re
@@ -133,6 +135,13 @@ class ReadmeCommands(unittest.TestCase):
                     self.assertEqual(os.path.getsize(os.path.join(self.directory, "dram.bin")), 0x1000)
                 if any(word.startswith("|trace-file=trace.log|") for word in environment.values()):
                     self.assertGreater(os.path.getsize(os.path.join(self.directory, "trace.log")), 0)
+                if "board.flashloader0.fnameWrite=flash-out.img" in args:
+                    # gzip whatever the name, the whole 64 MiB flash, the
+                    # loaded image at its start.
+                    with gzip.open(os.path.join(self.directory, "flash-out.img")) as saved:
+                        flash = saved.read()
+                    self.assertEqual(len(flash), 64 << 20)
+                    self.assertEqual(flash[:4096], bytes(range(256)) * 16)
 
     def test_every_named_instance_and_parameter_exists(self):
         instances = set(re.findall(r"Instance +\d+: (\S+)", listing("--list-instances")))
