@@ -199,8 +199,8 @@ class TaviDrivenCalls(unittest.TestCase):
     through the protocol reaches each target through its one logger."""
 
     def test_tavi_calls_are_in_the_targets_logs(self):
-        sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tavi", "server"))
-        from tavi_wire import CONNECT, OK_REPLY, Connection, decode_message, read_port, request
+        sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "scripts"))
+        from tavi_client import CONNECT, OK_REPLY, Connection, decode_message, read_port, request
 
         with tempfile.TemporaryDirectory() as directory:
             process = subprocess.Popen([RUN["program"], "--voka-log", "--tavi-server", "--tavi-print-port-number"],

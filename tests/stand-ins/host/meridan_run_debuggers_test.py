@@ -59,8 +59,8 @@ import threading
 import time
 import unittest
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "Framework", "tavi", "server"))
-from tavi_wire import CONNECT, OK_REPLY, Connection, Peer, decode_message, request, response, u64_frame  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "scripts"))
+from tavi_client import CONNECT, OK_REPLY, Connection, Peer, decode_message, request, response, u64_frame  # noqa: E402
 
 PROGRAM = None
 ROUNDS = int(os.environ.get("MERIDAN_RUN_DEBUGGERS_ROUNDS", "3"))

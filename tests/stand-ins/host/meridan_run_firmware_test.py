@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """meridan-run end to end as firmware meets the platform, driven by a
-debugger over the Tavi protocol (the independent codec of tavi_wire.py) that
-stands in for the guest, and read by a telnet client of the Python standard
-library:
+debugger over the Tavi protocol (the independent codec of
+scripts/tavi_client.py) that stands in for the guest, and read by a telnet
+client of the Python standard library:
 
 - the external system's serial console drains by itself once its terminal
   takes characters again: a client that leaves the terminal's option offers
@@ -25,8 +25,8 @@ import threading
 import time
 import unittest
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "Framework", "tavi", "server"))
-from tavi_wire import CONNECT, OK_REPLY, Connection, decode_message, read_port, request  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "scripts"))
+from tavi_client import CONNECT, OK_REPLY, Connection, decode_message, read_port, request  # noqa: E402
 
 PROGRAM = None
 # Generous: a loaded two-core machine shares its time between the platform,

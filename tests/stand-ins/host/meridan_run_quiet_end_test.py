@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """meridan-run ends quietly when debuggers leave as it ends, read by the
-independent client of tavi_wire.py (Python standard library, no code shared
-with the program).
+independent client of scripts/tavi_client.py (Python standard library, no
+code shared with the program).
 
 - A debugger's shutdown while four others keep calling: each follows the
   engine's phases and keeps a few requests in flight: the engine's time and
@@ -29,8 +29,8 @@ import threading
 import time
 import unittest
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "Framework", "tavi", "server"))
-from tavi_wire import CONNECT, OK_REPLY, Connection, Peer, request  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "scripts"))
+from tavi_client import CONNECT, OK_REPLY, Connection, Peer, request  # noqa: E402
 
 PROGRAM = None
 ROUNDS = int(os.environ.get("MERIDAN_RUN_QUIET_END_ROUNDS", "3"))

@@ -17,8 +17,8 @@ import threading
 import time
 import unittest
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "Framework", "tavi", "server"))
-from tavi_wire import CONNECT, OK_REPLY, Connection, decode_message, read_port, request  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "scripts"))
+from tavi_client import CONNECT, OK_REPLY, Connection, decode_message, read_port, request  # noqa: E402
 
 PROGRAM = None
 # Generous: the platform is built and run on a machine that may be loaded.

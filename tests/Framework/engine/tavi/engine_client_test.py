@@ -3,7 +3,7 @@
 "framework.SimulationEngine": simulation time, run and stop, reset,
 checkpoints, its resources, the shutdown and the end of the simulation, the
 requests that follow the end and those that meet the host's exit, through
-the independent client of tests/Framework/tavi/server/tavi_wire.py.
+the independent client of scripts/tavi_client.py.
 
 Usage: engine_client_test.py <engine host program> <connection spec> [unittest arguments]
 The program prints "Tavi server started listening to port N", serves until
@@ -23,11 +23,10 @@ import threading
 import time
 import unittest
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "Framework", "tavi",
-                                "server"))
-import tavi_wire  # noqa: E402
-from tavi_wire import (CONNECT, CONNECT_JSON, OK_REPLY, Connection, decode_message, json_frame, read_port,  # noqa: E402
-                       request, u64_frame)
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "..", "scripts"))
+import tavi_client  # noqa: E402
+from tavi_client import (CONNECT, CONNECT_JSON, OK_REPLY, Connection, decode_message, json_frame,  # noqa: E402
+                         read_port, request, u64_frame)
 
 HOST = {}
 # Under a sanitizer every step takes several times as long.
@@ -229,7 +228,7 @@ CHANGES = ("simulation_reset", "simulationTime_run", "simulationTime_stop")
 RAM_WORD = {"spaceId": 0, "address": 0x40, "byteWidth": 1, "count": 8}
 
 
-class Peer(tavi_wire.Peer):
+class Peer(tavi_client.Peer):
     """A registered debugger speaking one of the three formats ("u64",
     "json", "http"); two answers to one id are a fault the test reports.
     It answers requests made to it in TaviU64Json only."""

@@ -2,7 +2,7 @@
 """A debugger in another process against a simulation presented by the
 adapter manager: lists the component instances, reads and writes a register
 and memory of the test component and receives its trace records as events,
-through the independent client of tests/Framework/tavi/server/tavi_wire.py.
+through the independent client of scripts/tavi_client.py.
 
 Usage: adapter_client_test.py <adapter test server program> <connection spec>
 The program prints "Tavi server started listening to port N", then takes
@@ -15,8 +15,8 @@ import sys
 import threading
 import unittest
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "server"))
-from tavi_wire import CONNECT, OK_REPLY, Connection, decode_message, read_port, request  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "..", "scripts"))
+from tavi_client import CONNECT, OK_REPLY, Connection, decode_message, read_port, request  # noqa: E402
 
 SERVER = {}
 E_invalid_instName = 0xE10E

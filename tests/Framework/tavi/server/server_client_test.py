@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """A debugger in another process against the whole server: the global
 instance serving over TCP with component instances behind a simulation
-thread, in all three formats, through the independent client of tavi_wire.
+thread, in all three formats, through the independent client of
+scripts/tavi_client.py.
 
 Usage: server_client_test.py <test server program> <connection spec>
 The program starts its server with the spec, prints "Tavi server started
@@ -18,8 +19,9 @@ import threading
 import time
 import unittest
 
-from tavi_wire import (CONNECT, CONNECT_JSON, OK_REPLY, Connection, decode_message, decode_response, read_port,
-                       request, response, u64_frame)
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "..", "scripts"))
+from tavi_client import (CONNECT, CONNECT_JSON, OK_REPLY, Connection, decode_message, decode_response,  # noqa: E402
+                         read_port, request, response, u64_frame)
 
 SERVER = {}
 # Under a sanitizer every step takes several times as long.

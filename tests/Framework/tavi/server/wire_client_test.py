@@ -1,12 +1,13 @@
 #!/usr/bin/env python3
 """The transport alone, through a small server program with a fake global
 instance: handshakes and refusals, the three formats, hostile bytes. The
-client is the independent one of tavi_wire.
+client is the independent one of scripts/tavi_client.py.
 
 Usage: wire_client_test.py <server program>
 The server program prints "listening on port <port>, target <instance id>"
 and serves until its standard input ends.
 """
+import os
 import re
 import struct
 import subprocess
@@ -14,7 +15,8 @@ import sys
 import threading
 import unittest
 
-from tavi_wire import CONNECT, OK_REPLY, Connection, Double, decode_response, register_u64, request
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "..", "scripts"))
+from tavi_client import CONNECT, OK_REPLY, Connection, Double, decode_response, register_u64, request  # noqa: E402
 
 SERVER = {}
 

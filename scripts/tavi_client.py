@@ -1,7 +1,14 @@
-"""A debugger's side of the Tavi wire, written from the protocol description
-alone (Python 3 standard library, no code shared with the server): its own
-U64JSON encoder and decoder, frames, handshakes and HTTP messages. Shared by
-the client tests in this directory.
+"""The project's Tavi client: a debugger's side of the Tavi wire, written
+from the protocol description alone (Python 3 standard library, no code
+shared with the server): its own U64JSON encoder and decoder, frames,
+handshakes and HTTP messages, and Peer, a registered debugger whose messages
+a thread of its own reads. The tests of the server and of meridan-run speak
+the protocol through it.
+
+Used as a module, with this folder on the path:
+
+    sys.path.insert(0, "scripts")
+    from tavi_client import Connection, Peer, request, decode_message
 """
 import collections
 import json
