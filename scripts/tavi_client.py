@@ -2,8 +2,8 @@
 from the protocol description alone (Python 3 standard library, no code
 shared with the server): its own U64JSON encoder and decoder, frames,
 handshakes and HTTP messages, and Peer, a registered debugger whose messages
-a thread of its own reads. The tests of the server and of meridan-run speak
-the protocol through it.
+a thread of its own reads. docs/debugging.md walks through a session with
+it; the tests of the server and of meridan-run speak the protocol through it.
 
 Used as a module, with this folder on the path:
 

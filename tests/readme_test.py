@@ -1,20 +1,34 @@
 #!/usr/bin/env python3
-"""The README keeps its word: each command of its "Running the platform"
-section runs as written (with a short time limit, without the dashboard
-unless the command is about it, which runs on a private X display) and ends
-with status 0, as the README's exit statuses give for a run that ends on its
-limit; the flash image it saves is the whole flash, gzip-compressed, as
-docs/running.md says; every instance path the README and docs/ name is one
-that `--list-instances` lists, and every parameter the section sets is one
-that `--list-params` lists.
+"""The README and docs/ keep their word.
 
-Usage: readme_test.py <source root> <meridan-run>
+ReadmeCommands: each command of the README's "Running the platform" section
+runs as written (with a short time limit, without the dashboard unless the
+command is about it, which runs on a private X display) and ends with status
+0, as the README's exit statuses give for a run that ends on its limit; the
+flash image it saves is the whole flash, gzip-compressed, as docs/running.md
+says; every instance path the README and docs/ name is one that
+`--list-instances` lists, and every parameter the section sets is one that
+`--list-params` lists.
+
+DebuggingWalkThrough: docs/debugging.md's Tavi session runs as written: the
+section's command starts the program, which prints the lines of the
+section's first text block; the section's Python block, run from the top of
+the source tree with the port printed, prints exactly its second text block;
+the program then ends with status 0 and the line of the third. Each command
+of the remote VOKA server's section prints its port line with a port in the
+range the section gives, and that port answers a client on 127.0.0.1 (alone)
+with the welcome frame.
+
+Usage: readme_test.py <source root> <meridan-run> [test class]
 """
 import gzip
 import importlib.util
 import os
 import re
 import shlex
+import signal
+import socket
+import struct
 import subprocess
 import sys
 import tempfile
@@ -24,6 +38,8 @@ ROOT = None
 PROGRAM = None
 HERE = os.path.dirname(os.path.abspath(__file__))
 XVFB_PY = os.path.join(HERE, "support", "xvfb.py")
+sys.path.insert(0, os.path.join(HERE, "..", "scripts"))
+from tavi_client import read_port  # noqa: E402
 
 
 def load_module(name, path):
@@ -38,18 +54,41 @@ def read(path):
         return source.read()
 
 
+def section(path, heading):
+    """The text of a section of the Markdown file at path (relative to the
+    source root) from its heading line ("## Name") to the next heading of
+    its level or above; lines of fenced code blocks are no headings."""
+    level = heading.index(" ")
+    lines = []
+    fenced = False
+    for line in read(os.path.join(ROOT, path)).split("\n"):
+        if line.startswith("```"):
+            fenced = not fenced
+        elif not fenced and lines and re.match(r"#{1,%d} " % level, line):
+            break
+        if lines or (not fenced and line == heading):
+            lines.append(line)
+    if not lines:
+        raise AssertionError("%s has no section %r" % (path, heading))
+    return "\n".join(lines)
+
+
 def run_section():
     """The text of the README's "Running the platform" section."""
-    text = read(os.path.join(ROOT, "README.md"))
-    start = text.index("\n## Running the platform\n")
-    end = text.index("\n## ", start + 1)
-    return text[start:end]
+    return section("README.md", "## Running the platform")
 
 
-def commands():
-    """Each command of the section: (environment, arguments after meridan-run)."""
+def fenced_blocks(text, kind):
+    """The contents of the fenced code blocks of text whose info string is kind."""
+    return re.findall(r"^```%s\n(.*?)^```$" % re.escape(kind), text, re.M | re.S)
+
+
+def commands(text=None):
+    """Each command of a section (the run section unless given), outside
+    fenced blocks: (line, environment, arguments after meridan-run)."""
     found = []
-    for line in run_section().split("\n"):
+    text = run_section() if text is None else text
+    for line in re.sub(r"^```.*?^```$", "", text, flags=re.M | re.S).split("\n"):
         if not line.startswith("    ") or "meridan-run" not in line:
             continue
         words = shlex.split(line.strip())
@@ -72,6 +111,15 @@ def with_short_limit(args):
             continue
         out.append(word)
     return out + ["--timelimit", "1"]
+
+
+def headless(environment, args):
+    """The environment and arguments of a command run without a display: SDL's
+    "dummy" driver and no dashboard."""
+    env = {key: value for key, value in os.environ.items() if key != "SDL_VIDEODRIVER"}
+    env.update(environment)
+    env["SDL_VIDEODRIVER"] = "dummy"
+    return env, args + ["-C", "disable_visualisation=true"]
 
 
 def listing(option):
@@ -114,16 +162,15 @@ class ReadmeCommands(unittest.TestCase):
         self.assertGreaterEqual(len(found), 8, found)
         for line, environment, args in found:
             with self.subTest(command=line):
-                env = {key: value for key, value in os.environ.items() if key != "SDL_VIDEODRIVER"}
-                env.update(environment)
                 args = with_short_limit(args)
                 if any(word.startswith("vis_dashboard.") for word in args):
                     if "CI" not in os.environ and subprocess.run(["which", "Xvfb"], capture_output=True).returncode:
                         self.skipTest("Xvfb not installed")
+                    env = {key: value for key, value in os.environ.items() if key != "SDL_VIDEODRIVER"}
+                    env.update(environment)
                     env["DISPLAY"] = self.start_display()
                 else:
-                    env["SDL_VIDEODRIVER"] = "dummy"
-                    args += ["-C", "disable_visualisation=true"]
+                    env, args = headless(environment, args)
                 result = subprocess.run([PROGRAM] + args, capture_output=True, text=True, timeout=120,
                                         cwd=self.directory, env=env)
                 self.assertEqual(result.returncode, 0, result.stdout[-2000:] + result.stderr[-2000:])
@@ -169,6 +216,104 @@ class ReadmeCommands(unittest.TestCase):
                          if name not in parameters and not any(p.endswith("." + name) for p in parameters)
                          and name not in instances and "Meridan." + name not in instances)
         self.assertEqual(unknown, [])
+
+
+class DebuggingWalkThrough(unittest.TestCase):
+    def start(self, environment, args):
+        """The program started as a section's command gives, without a
+        display, its standard output read through a pipe, its standard
+        error kept in a file (errors_of gives it)."""
+        env, args = headless(environment, args)
+        scratch = tempfile.TemporaryDirectory()
+        self.addCleanup(scratch.cleanup)
+        errors = open(os.path.join(scratch.name, "stderr.txt"), "w+b")
+        self.addCleanup(errors.close)
+        process = subprocess.Popen([PROGRAM] + args, stdout=subprocess.PIPE, stderr=errors, cwd=scratch.name,
+                                   env=env)
+        process.errors = errors
+
+        def stop():
+            if process.poll() is None:
+                process.kill()
+            process.communicate()
+        self.addCleanup(stop)
+        return process
+
+    @staticmethod
+    def errors_of(process):
+        process.errors.seek(0)
+        return process.errors.read().decode(errors="replace")
+
+    def test_the_tavi_session_prints_what_the_doc_shows(self):
+        text = section("docs/debugging.md", "### A session, step by step")
+        found = commands(text)
+        self.assertEqual(len(found), 1, found)
+        _, environment, args = found[0]
+        scripts = fenced_blocks(text, "python")
+        printed = fenced_blocks(text, "text")
+        self.assertEqual((len(scripts), len(printed)), (1, 3))
+        program_start, session_output, program_end = printed
+
+        process = self.start(environment, args)
+        log = []
+        port = read_port(process.stdout, log)
+        self.assertIsNotNone(port, "".join(log) + self.errors_of(process))
+        self.assertTrue(7100 <= port <= 7163, port)
+        with tempfile.TemporaryDirectory() as scratch:
+            script = os.path.join(scratch, "session.py")
+            with open(script, "w", encoding="utf-8") as out:
+                out.write(scripts[0])
+            # The session may wait for the platform to be built; the bound
+            # is for a session that never ends.
+            session = subprocess.run([sys.executable, script, str(port)], capture_output=True, text=True,
+                                     timeout=300, cwd=ROOT)
+        self.assertEqual(session.returncode, 0, session.stdout + session.stderr)
+        self.assertEqual(session.stdout, session_output)
+
+        rest, _ = process.communicate(timeout=120)
+        output = "".join(log) + rest.decode(errors="replace")
+        self.assertEqual(process.returncode, 0, output + self.errors_of(process))
+        lines = output.split("\n")
+        for line in (program_start + program_end).splitlines():
+            self.assertIn(re.sub(r"port 7100$", "port %d" % port, line), lines)
+
+    def test_the_voka_server_listens_where_the_doc_says(self):
+        text = section("docs/debugging.md", "## The remote VOKA server")
+        found = commands(text)
+        self.assertEqual(len(found), 2, found)
+        prefix = "REMOTE_CONNECTION.VOKAServer."
+        for line, environment, args in found:
+            with self.subTest(command=line):
+                settings = dict(args[at + 1].split("=", 1) for at, word in enumerate(args) if word == "-C")
+                if settings.get(prefix + "enable_remote_voka") == "1":
+                    first = int(settings.get(prefix + "port", "31627"))
+                    last = first + int(settings.get(prefix + "range", "0"))
+                else:
+                    first, last = 7000, 7063
+                process = self.start(environment, args)
+                port = None
+                log = []
+                for raw in process.stdout:
+                    log.append(raw.decode(errors="replace"))
+                    match = re.match(r"VOKA server started listening to port (\d+)\n", log[-1])
+                    if match:
+                        port = int(match.group(1))
+                        break
+                self.assertIsNotNone(port, "".join(log) + self.errors_of(process))
+                self.assertTrue(first <= port <= last, (port, first, last))
+                with socket.create_connection(("127.0.0.1", port), timeout=60) as client:
+                    welcome = b""
+                    while len(welcome) < 12:
+                        piece = client.recv(12 - len(welcome))
+                        self.assertTrue(piece, "closed after %r" % welcome)
+                        welcome += piece
+                    self.assertEqual(struct.unpack("<III", welcome)[:2], (8, 123456))
+                with self.assertRaises(OSError):
+                    socket.create_connection(("127.0.0.2", port), timeout=10).close()
+                process.send_signal(signal.SIGINT)
+                rest, _ = process.communicate(timeout=120)
+                self.assertEqual(process.returncode, 130,
+                                 "".join(log) + rest.decode(errors="replace") + self.errors_of(process))
 
 
 if __name__ == "__main__":
