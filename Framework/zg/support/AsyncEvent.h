@@ -25,6 +25,11 @@ public:
     /// platform are cancelled: an event that answers for itself what may no
     /// longer be done.
     virtual bool runsWhileEnding() const { return false; }
+    /// Whether a thread that waits for a debugger's answer may execute it
+    /// meanwhile (DebuggerWait): its action never waits for a debugger nor
+    /// changes what the simulation thread is doing. One that may (a reset)
+    /// answers false and is deferred until that wait is over.
+    virtual bool servedInsideWaits() const { return true; }
 };
 
 }  // namespace zg

@@ -57,6 +57,12 @@ constexpr char const kWaitWithLockHeld[] = "FATAL ERROR: the thread waits for %s
 // What a thread waiting for the simulation thread to run its event waits for.
 constexpr char const kWaitForQueuedEvent[] = "the simulation thread to run a queued event";
 constexpr char const kTooManyLocksHeld[] = "FATAL ERROR: lock \"%s\" taken while its thread holds too many others\n";
+// A message served inside a wait for a debugger that waits for a debugger
+// itself (DebuggerWait.h): the message, the inner wait's call and the outer
+// wait's call.
+constexpr char const kNestedDebuggerWait[] =
+    "FATAL ERROR: \"%s\", served while the thread waits for the answer to \"%s\", waits for the answer to "
+    "\"%s\" itself: it must be deferred until that wait is over\n";
 constexpr char const kTooManyThreadUses[] =
     "FATAL ERROR: a thread uses more shared objects at once than it can record\n";
 

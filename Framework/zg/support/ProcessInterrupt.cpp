@@ -11,6 +11,7 @@ namespace zg {
 struct ProcessInterruptFlag
 {
     std::atomic<bool> requested{false};
+    std::atomic<unsigned> requests{0};
 };
 
 }  // namespace zg
@@ -23,6 +24,16 @@ namespace {
 // sequentially consistent order one of the two always reaches the flag.
 std::atomic<zg::ProcessInterruptFlag*> sharedFlag{nullptr};
 std::atomic<bool> requestedHere{false};
+std::atomic<unsigned> requestsHere{0};
+
+// Raises the shared count to at least `count`; lock-free, for the signal
+// handler too.
+void raiseSharedCount(zg::ProcessInterruptFlag& flag, unsigned count)
+{
+    unsigned seen = flag.requests.load();
+    while (seen < count && !flag.requests.compare_exchange_weak(seen, count)) {
+    }
+}
 
 void* createFlag()
 {
@@ -42,8 +53,10 @@ zg::ProcessInterruptFlag* resolvedFlag()
     if (!sharedFlag.compare_exchange_strong(expected, flag))
         ProcessSingleton::releaseEntry(key);
     flag = sharedFlag.load();
-    if (requestedHere.load())
+    if (requestedHere.load()) {
         flag->requested.store(true);
+        raiseSharedCount(*flag, requestsHere.load());
+    }
     return flag;
 }
 
@@ -64,14 +77,24 @@ void releaseProcessInterrupt()
 
 void requestProcessInterrupt()
 {
+    unsigned const count = requestsHere.fetch_add(1) + 1;
     requestedHere.store(true);
-    if (ProcessInterruptFlag* const flag = sharedFlag.load())
+    if (ProcessInterruptFlag* const flag = sharedFlag.load()) {
         flag->requested.store(true);
+        raiseSharedCount(*flag, count);
+    }
 }
 
 bool processInterruptRequested()
 {
     return requestedHere.load() || resolvedFlag()->requested.load();
+}
+
+unsigned processInterruptCount()
+{
+    unsigned const here = requestsHere.load();
+    unsigned const shared = resolvedFlag()->requests.load();
+    return here > shared ? here : shared;
 }
 
 }  // namespace zg

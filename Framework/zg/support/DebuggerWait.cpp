@@ -1,0 +1,111 @@
+#include "Framework/zg/support/DebuggerWait.h"
+
+#include "Framework/zg/support/LockOrder.h"
+#include "Framework/zg/support/Messages.h"
+#include "Framework/zg/support/ProcessInterrupt.h"
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace zg {
+
+namespace {
+
+// Trivially destructible: waits may still begin while a thread's other
+// thread-local objects are being destroyed.
+thread_local DebuggerWait* t_innermost = nullptr;
+thread_local DebuggerWait::Serving* t_serving = nullptr;
+
+thread_local unsigned t_endPhases = 0;
+
+std::atomic<bool> runEnding{false};
+std::atomic<bool> everyWaitGivenUp{false};
+/// The interrupts of the process requested before the run began.
+std::atomic<unsigned> interruptsBefore{0};
+
+}  // namespace
+
+DebuggerWait::DebuggerWait(char const* what, std::uint64_t destination, Answered answered, void const* context,
+                           bool mayGiveUp)
+    : what_(what), destination_(destination), answered_(answered), context_(context), outer_(t_innermost),
+      mayGiveUp_(mayGiveUp), endPhase_(t_endPhases != 0)
+{
+    ThreadWait::check(what);
+#if MERIDAN_LOCK_CHECKS
+    if (t_serving != nullptr && t_serving->wait_ != nullptr) {
+        std::fprintf(stderr, msg::kNestedDebuggerWait, t_serving->name_, t_serving->wait_->what_, what);
+        std::fflush(stderr);
+        std::abort();
+    }
+#endif
+    t_innermost = this;
+}
+
+DebuggerWait::~DebuggerWait()
+{
+    t_innermost = outer_;
+}
+
+DebuggerWait const* DebuggerWait::current()
+{
+    return t_innermost;
+}
+
+bool DebuggerWait::giveUpNow(bool endPhase)
+{
+    // The host's first interrupt asks the run to end, its second asks for
+    // the end's waits too.
+    unsigned const interrupts = processInterruptCount() - interruptsBefore.load(std::memory_order_acquire);
+    if (everyWaitGivenUp.load(std::memory_order_acquire) || interrupts >= 2)
+        return true;
+    return !endPhase && (runEnding.load(std::memory_order_acquire) || interrupts >= 1);
+}
+
+void DebuggerWait::beginRun()
+{
+    interruptsBefore.store(processInterruptCount(), std::memory_order_release);
+    everyWaitGivenUp.store(false, std::memory_order_release);
+    runEnding.store(false, std::memory_order_release);
+}
+
+void DebuggerWait::runEnds()
+{
+    runEnding.store(true, std::memory_order_release);
+}
+
+void DebuggerWait::endStepsDone()
+{
+    runEnding.store(false, std::memory_order_release);
+}
+
+void DebuggerWait::giveUpEveryWait()
+{
+    everyWaitGivenUp.store(true, std::memory_order_release);
+}
+
+DebuggerWait::EndPhase::EndPhase()
+{
+    ++t_endPhases;
+}
+
+DebuggerWait::EndPhase::~EndPhase()
+{
+    --t_endPhases;
+}
+
+DebuggerWait::Serving::Serving(char const* name, std::size_t length) : outer_(t_serving), wait_(t_innermost)
+{
+    std::size_t const kept = length < kMaxServingName ? length : kMaxServingName;
+    std::memcpy(name_, name, kept);
+    name_[kept] = '\0';
+    t_serving = this;
+}
+
+DebuggerWait::Serving::~Serving()
+{
+    t_serving = outer_;
+}
+
+}  // namespace zg
