@@ -134,18 +134,25 @@ constexpr char const kTaviPeerNotificationDropped[] = "Dropping notification fro
 // reach what the end takes down, is refused (E_operation_interrupted).
 constexpr char const kTaviSimulationEnded[] = "The simulation has ended";
 constexpr char const kTaviSimulationShuttingDown[] = "The simulation is shutting down";
-// Why a debugger's request to reset, run or stop the simulation is refused
-// while one of those, or a phase, waits for debuggers' synchronous callbacks
-// (E_not_supported_while_instance_is_blocked): it would run inside that wait.
-constexpr char const kTaviSimulationBusy[] =
-    "The simulation is busy: a reset, run, stop or phase in progress waits for debuggers' synchronous callbacks; "
-    "ask again once it is over";
+// Why a debugger's request that must wait until the simulation thread's
+// operation is over (a reset, run or stop, or whatever asks another
+// debugger) is refused instead, while that thread waits for this very
+// connection's answer to its synchronous callback: deferred, the request
+// would keep its debugger waiting for itself
+// (E_not_supported_while_instance_is_blocked).
+constexpr char const kTaviAnswerCallbackFirst[] =
+    "The simulation waits for this connection's answer to its synchronous callback: answer your synchronous "
+    "callback first, then ask again";
 // Why a debugger's request is refused while the thread that would serve it
 // is deep in the waits of requests nested in one another
-// (E_not_supported_while_instance_is_blocked).
+// (E_not_supported_while_instance_is_blocked); a safety net only: nothing
+// that waits is served inside a wait.
 constexpr char const kTaviServingTooDeep[] =
     "The simulation is busy: its thread serves requests nested too deeply in one another's waits; ask again "
     "once they are answered";
+// What a debugger's call to a component (a debug view's runnable) is called
+// when the lock discipline reports it served inside a wait.
+constexpr char const kServingComponentCall[] = "a debug view's call to a component";
 // The thread that serves debuggers' requests once the end's steps are done.
 constexpr char const kAfterEndThreadName[] = "VLM Tavi End";
 // What an exception thrown while it served a message said.

@@ -21,6 +21,7 @@
 #include "Framework/voka_logger/VOKALoggerSet.h"
 #include "Framework/zg/scheduler/SchedulerInterfaceForComponents.h"
 #include "Framework/zg/support/AsyncEvent.h"
+#include "Framework/zg/support/DebuggerWait.h"
 #include "Framework/zg/support/OSSync.h"
 #include "Framework/zg/support/VLMEnvironmentVariables.h"
 #include "Framework/zg/support/ValueParsers.h"
@@ -153,6 +154,8 @@ SimulationEngine::SimulationEngine(std::string const& id, qor_simcontrol_if* con
                                       text::kMarshallingDisabled);
     }
     registerSynchronousThread(m_simThreadId);
+    // A new run: no wait for a debugger is given up yet.
+    zg::DebuggerWait::beginRun();
     initTavi();
     m_singleThreaded = VLMEnvironmentVariables::is_env_present("ORVAN_VALIDATION_DSO_SINGLE_THREADED");
 }
@@ -189,13 +192,16 @@ void SimulationEngine::detachTaviAtExit()
         m_taviGlobalInstance->setProxyInterface(nullptr);
     stopServingAfterEnd();
     // Answered while the router that carries the answers is still here.
-    std::deque<zg::AsyncEvent*> left;
+    std::deque<QueuedEvent> left;
     {
         std::lock_guard<zg::OrderedRecursiveMutex> guard(m_debugMutex);
-        left.swap(m_debugQueue);
+        left.swap(m_deferred);
+        for (QueuedEvent const& item : m_debugQueue)
+            left.push_back(item);
+        m_debugQueue.clear();
     }
-    for (zg::AsyncEvent* event : left)
-        event->cancel();
+    for (QueuedEvent const& item : left)
+        item.event->cancel();
     if (m_taviGate)
         m_taviGate->close();
 }

@@ -65,6 +65,7 @@ class VOKALoggerSet;
 
 namespace zg {
 class AsyncEvent;
+class DebuggerWait;
 class Runnable;
 namespace v1_scheduler {
 class SchedulerInterfaceForComponents;
@@ -269,18 +270,30 @@ public:
     void kernelRunReturned();
 
     // ---- Execution control ----
-    /// Drains the debug request queue on the calling thread: executes every
-    /// event, except that when reject, once the end has begun or after the
-    /// stop it cancels those that do not run while ending (runsWhileEnding).
-    /// Called from inside the waits of what it serves, it nests: deeper than
-    /// kMaxNestedServing, a debugger's request is answered busy at once
-    /// instead of run (responses and notifications still go), so that the
-    /// waits above can end and the depth stays bounded.
+    /// Serves the debug request queue on the calling thread, one round: what
+    /// was queued when the round began, never what comes meanwhile. When
+    /// reject, once the end has begun or after the stop, it cancels the
+    /// events that do not run while ending (runsWhileEnding).
+    ///
+    /// Outside a wait for a debugger (a round of the simulation thread
+    /// between its own work) it first sends the state notice kept during the
+    /// waits before, then serves the deferred events and the queue in order
+    /// of arrival. Inside one (zg::DebuggerWait: called through
+    /// processAsyncMessages while a call waits for its answer) it serves only
+    /// what never waits for a debugger (answers, queries, reads and writes of
+    /// state, messages passed on to peers) and defers the rest, in order,
+    /// for the next round outside the wait, so that nothing runs nested in
+    /// its own wait; it stops once the awaited answer has been served. A
+    /// request that would be deferred is answered instead where deferring it
+    /// cannot help: once the run is asked to end (E_operation_interrupted),
+    /// and on the connection whose answer the wait awaits, before it is
+    /// answered (E_not_supported_while_instance_is_blocked: its debugger
+    /// would wait for itself). Should a message served inside a wait wait
+    /// itself all the same (the test builds end the process then), the
+    /// serving thread goes at most kMaxNestedServing deep: beyond, it serves
+    /// answers only, answers requests busy and defers notifications.
     void processDebug(bool reject);
     static constexpr unsigned kMaxNestedServing = 16;
-    /// Answers `event` busy and deletes it when it carries a debugger's
-    /// request; false (the event untouched) otherwise.
-    static bool refuseNestedRequest(zg::AsyncEvent* event);
     /// Whether a VOKA call on the calling thread must go through runRunnable.
     bool getProxyingOK() const;
 
@@ -612,7 +625,44 @@ private:
     // Every list ever published; readers may still hold an older one.
     std::vector<std::unique_ptr<ThreadList const>> m_threadLists;
 
-    std::deque<zg::AsyncEvent*> m_debugQueue;
+    /// An event in the debug queue with the order of its arrival.
+    struct QueuedEvent
+    {
+        zg::AsyncEvent* event;
+        std::uint64_t arrival;
+    };
+    /// What has arrived and not been served, and what a thread serving
+    /// inside a wait deferred, each in order of arrival; every deferred event
+    /// arrived before every event still in m_debugQueue. Under m_debugMutex.
+    std::deque<QueuedEvent> m_debugQueue;
+    std::deque<QueuedEvent> m_deferred;
+    std::uint64_t m_nextArrival = 0;
+    /// Appends to m_debugQueue; under m_debugMutex.
+    void enqueueLocked(zg::AsyncEvent* event) { m_debugQueue.push_back(QueuedEvent{event, m_nextArrival++}); }
+    /// processDebug's two kinds of round.
+    void serveRound(bool reject);
+    void serveInsideWait(bool reject);
+    /// What a thread that waits for a debugger does with `event`, taken from
+    /// the queue: serves it, defers it, or has answered it (refused: the
+    /// event is gone). `tooDeep`: the thread serves beyond kMaxNestedServing.
+    enum class InsideWait
+    {
+        Serve,
+        Defer,
+        Answered
+    };
+    InsideWait sortInsideWait(zg::AsyncEvent* event, zg::DebuggerWait const* wait, bool tooDeep);
+    /// Runs `event`, served inside a wait, marked as such (zg::DebuggerWait::Serving).
+    static void executeInsideWait(zg::AsyncEvent* event);
+    /// Answers the deferred requests of debuggers once the run is asked to
+    /// end (E_operation_interrupted, on the calling thread); the rest stays
+    /// deferred for the serving thread. Any thread holding no engine lock.
+    void answerDeferredRequests();
+    /// Makes the thread that serves the queue come round soon: deferred
+    /// events or a kept state notice wait for it.
+    void wakeServingThread();
+    /// Whether nothing is queued, deferred or being served; under m_debugMutex.
+    bool debugQueueIdleLocked() const { return m_debugQueue.empty() && m_deferred.empty() && m_eventsRunning == 0; }
     /// What one connection's peer sent that waits in m_debugQueue or is being
     /// handled: its instances' own requests and its notifications. Bounded as
     /// the connection's worker bounds what it holds (forwardMessage refuses
@@ -681,30 +731,6 @@ private:
     /// with the reason: once the end has begun, and with `shutdownToo` once a
     /// shutdown has been requested.
     void refuseWhenEnding(bool shutdownToo) const;
-    /// A reset, run, stop or phase that the serving thread carries out, for
-    /// the scope's length. It may wait for debuggers' synchronous callbacks,
-    /// serving the debug queue meanwhile: a request served in that wait that
-    /// would start another reset, run or stop is refused (refuseWhileBusy)
-    /// instead of running inside the wait, so that nothing nests in its own
-    /// callbacks and the depth of nested serving stays bounded.
-    class OperationInProgress
-    {
-    public:
-        explicit OperationInProgress(SimulationEngine& engine) : engine_(engine)
-        {
-            engine_.m_operationsInProgress.fetch_add(1, std::memory_order_acq_rel);
-        }
-        ~OperationInProgress() { engine_.m_operationsInProgress.fetch_sub(1, std::memory_order_acq_rel); }
-        OperationInProgress(OperationInProgress const&) = delete;
-        OperationInProgress& operator=(OperationInProgress const&) = delete;
-
-    private:
-        SimulationEngine& engine_;
-    };
-    std::atomic<unsigned> m_operationsInProgress{0};
-    /// Raises E_not_supported_while_instance_is_blocked while an operation is
-    /// in progress (see OperationInProgress).
-    void refuseWhileBusy() const;
     /// What the debug-protocol delegates reach the engine through; kept to
     /// the process end with the instance that calls them (see
     /// keepTaviToProcessEnd).

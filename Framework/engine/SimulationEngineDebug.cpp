@@ -9,6 +9,7 @@
 #include "Framework/tavi/TaviErrorException.h"
 #include "Framework/tavi/TaviIncomingRequest.h"
 #include "Framework/tavi/TaviU64Json.h"
+#include "Framework/tavi/TaviU64JsonReader.h"
 #include "Framework/tavi/TaviValue.h"
 #include "Framework/tavi/adapter/VOKATaviAdapterManager.h"
 #include "Framework/tavi/instance/TaviInstance.h"
@@ -21,6 +22,7 @@
 #include "Framework/tavi/server/TaviRpcAdapterTcp.h"
 #include "Framework/zg/scheduler/SchedulerInterfaceForComponents.h"
 #include "Framework/zg/support/AsyncEvent.h"
+#include "Framework/zg/support/DebuggerWait.h"
 #include "Framework/zg/support/LockOrder.h"
 #include "Framework/zg/support/OSSync.h"
 #include "Framework/zg/support/VLMEnvironmentVariables.h"
@@ -33,6 +35,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -77,7 +80,7 @@ public:
     /// bits of the first. Reads the origin of the calling thread.
     TaviMessageAsyncEvent(tavi::q0lyn::TaviGlobalInstance* router, std::uint64_t destInstId,
                           std::uint64_t const* message)
-        : router_(router), destination_(router->getRegistration(destInstId))
+        : router_(router), destination_(router->getRegistration(destInstId)), destInstId_(destInstId)
     {
         std::uint64_t const length = message[0] & 0xFFFFFFFFFFFFull;
         words_.assign(message, message + (length == 0 ? 1 : length));
@@ -117,18 +120,47 @@ public:
     /// Served to the very end: what a debugger asks is answered, by the
     /// receiver, which refuses what may no longer be done.
     bool runsWhileEnding() const override { return true; }
+    /// An answer, or a message the router only passes on to a peer, or one
+    /// whose destination's handler never waits (TaviInterface::neverWaits).
+    bool servedInsideWaits() const override
+    {
+        return tavi::q0lyn::u64json::topByte(words_[0]) == 0xE2 ||
+               router_->handlingNeverWaits(destInstId_, words_.data());
+    }
     /// Deleted unanswered: its peer left.
     void drop() { delete this; }
-    /// A request is answered E_not_supported_while_instance_is_blocked at
-    /// once and deleted: true. Anything else is left alone: false.
-    bool refuseNested()
+    bool isRequest() const { return tavi::q0lyn::u64json::topByte(words_[0]) == 0xE0; }
+    bool isResponse() const { return tavi::q0lyn::u64json::topByte(words_[0]) == 0xE2; }
+    /// A request is answered with `code` and `text` at once and deleted:
+    /// true. Anything else is left alone: false.
+    bool answerRefused(tavi::q0lyn::TaviErrorCode code, char const* text)
     {
-        if (tavi::q0lyn::u64json::topByte(words_[0]) != 0xE0)
+        if (!isRequest())
             return false;
         std::unique_ptr<TaviMessageAsyncEvent> self(this);
         tavi::q0lyn::TaviRequestOriginScope scope(origin_.get());
-        answerError(tavi::q0lyn::E_not_supported_while_instance_is_blocked, text::kTaviServingTooDeep);
+        answerError(code, text);
         return true;
+    }
+    /// Whether it came over the connection that instance `instId` was
+    /// registered over: from the debugger that holds it.
+    bool cameFromConnectionOf(std::uint64_t instId) const
+    {
+        return origin_ != nullptr && origin_->channelId != ~0ull &&
+               router_->getRegistrationOnChannel(instId, origin_->channelId) != nullptr;
+    }
+    /// The method of a request or notification; empty for a response or a
+    /// message that cannot be read. Points into the message's words.
+    std::string_view method() const
+    {
+        if (isResponse())
+            return std::string_view();
+        try {
+            tavi::q0lyn::TaviU64JsonReader reader(words_.data(), words_.size());
+            return reader.readRequest().method;
+        } catch (tavi::q0lyn::TaviErrorException const&) {
+            return std::string_view();
+        }
     }
     /// Whether this is a request that an instance of the peer on `channelId`
     /// made itself: delivered by that peer's connection for its caller, not
@@ -196,6 +228,7 @@ private:
     SimulationEngine* backlogOf_ = nullptr;
     tavi::q0lyn::TaviGlobalInstance* router_;
     std::shared_ptr<tavi::q0lyn::TaviRegistration const> destination_;
+    std::uint64_t destInstId_;
     std::vector<std::uint64_t> words_;
     std::unique_ptr<tavi::q0lyn::TaviRequestOrigin> origin_;
 };
@@ -257,8 +290,6 @@ void SimulationEngine::initTavi()
     m_taviSimulationTime->setRunDelegate(TaviInstanceSimulationTime::RunDelegate(gate, [](void* context) {
         return gateOf(context).enter([](SimulationEngine& engine) {
             engine.refuseWhenEnding(true);
-            engine.refuseWhileBusy();
-            OperationInProgress running(engine);
             engine.leaveStopped();
             engine.m_controller->run();
             return tavi::q0lyn::E_ok;
@@ -267,8 +298,6 @@ void SimulationEngine::initTavi()
     m_taviSimulationTime->setStopDelegate(TaviInstanceSimulationTime::StopDelegate(gate, [](void* context) {
         return gateOf(context).enter([](SimulationEngine& engine) {
             engine.refuseWhenEnding(true);
-            engine.refuseWhileBusy();
-            OperationInProgress stopping(engine);
             engine.m_controller->stop();
             return tavi::q0lyn::E_ok;
         });
@@ -300,7 +329,6 @@ void SimulationEngine::initTavi()
                     return tavi::q0lyn::E_full_reset_not_supported;
                 if (engine.m_controller->is_running())
                     return tavi::q0lyn::E_simulation_running;
-                engine.refuseWhileBusy();
                 engine.resetSimulation();
                 return tavi::q0lyn::E_ok;
             });
@@ -363,7 +391,7 @@ void SimulationEngine::forwardMessage(tavi::q0lyn::TaviInterface* sink, uint64_t
             }
         }
         if (!refused)
-            m_debugQueue.push_back(event.release());
+            enqueueLocked(event.release());
     }
     if (refused) {
         event->refuse();
@@ -386,10 +414,13 @@ int SimulationEngine::processAsyncMessages(bool waitForMessage)
     if (waitForMessage) {
         // Other threads' waits may need what this thread holds: nothing is.
         zg::ThreadWait waiting(text::kTaviWaitForMessage);
+        zg::DebuggerWait const* const call = zg::DebuggerWait::current();
         std::unique_lock<zg::OrderedRecursiveMutex> lock(m_debugMutex);
         auto const queued = [this] { return !m_debugQueue.empty(); };
         auto const tearingDown = [this] { return m_router != nullptr && m_router->isTearingDown(); };
-        m_debugCondition.wait(lock, [&] { return queued() || tearingDown(); });
+        // The run's end gives the caller's wait up (stopOnce wakes it).
+        auto const givenUp = [call] { return call != nullptr && call->givenUpWhileServing(); };
+        m_debugCondition.wait(lock, [&] { return queued() || tearingDown() || givenUp(); });
         // In the teardown the caller's wait is bounded (TaviInstance's
         // teardown time-out): it looks again at its answer now and then,
         // however little arrives.
@@ -417,15 +448,17 @@ void SimulationEngine::dropRequestsOfChannel(uint64_t channelId)
     std::vector<sedd::TaviMessageAsyncEvent*> dropped;
     {
         std::lock_guard<zg::OrderedRecursiveMutex> guard(m_debugMutex);
-        std::deque<zg::AsyncEvent*> kept;
-        for (zg::AsyncEvent* event : m_debugQueue) {
-            auto* message = dynamic_cast<sedd::TaviMessageAsyncEvent*>(event);
-            if (message != nullptr && message->isPeersOwnRequest(channelId))
-                dropped.push_back(message);
-            else
-                kept.push_back(event);
+        for (std::deque<QueuedEvent>* queue : {&m_deferred, &m_debugQueue}) {
+            std::deque<QueuedEvent> kept;
+            for (QueuedEvent const& item : *queue) {
+                auto* message = dynamic_cast<sedd::TaviMessageAsyncEvent*>(item.event);
+                if (message != nullptr && message->isPeersOwnRequest(channelId))
+                    dropped.push_back(message);
+                else
+                    kept.push_back(item);
+            }
+            queue->swap(kept);
         }
-        m_debugQueue.swap(kept);
     }
     for (sedd::TaviMessageAsyncEvent* message : dropped)
         message->drop();
@@ -441,17 +474,70 @@ void SimulationEngine::refuseWhenEnding(bool shutdownToo) const
                                                     text::kTaviSimulationShuttingDown, std::string());
 }
 
-bool SimulationEngine::refuseNestedRequest(zg::AsyncEvent* event)
+SimulationEngine::InsideWait SimulationEngine::sortInsideWait(zg::AsyncEvent* event, zg::DebuggerWait const* wait,
+                                                              bool tooDeep)
 {
     auto* message = dynamic_cast<sedd::TaviMessageAsyncEvent*>(event);
-    return message != nullptr && message->refuseNested();
+    if (message == nullptr)
+        return event->servedInsideWaits() && !tooDeep ? InsideWait::Serve : InsideWait::Defer;
+    // Answers end the waits: they go at any depth.
+    if (message->isResponse())
+        return InsideWait::Serve;
+    bool const servable = message->servedInsideWaits();
+    if (servable && !tooDeep)
+        return InsideWait::Serve;
+    if (!message->isRequest())
+        return InsideWait::Defer;
+    if (servable)
+        return message->answerRefused(tavi::q0lyn::E_not_supported_while_instance_is_blocked, text::kTaviServingTooDeep)
+                   ? InsideWait::Answered
+                   : InsideWait::Defer;
+    // Deferred, it would be refused at its turn: the run is ending.
+    if (m_endDone.load(std::memory_order_acquire) || stopRequested())
+        return message->answerRefused(tavi::q0lyn::E_operation_interrupted, m_endDone.load(std::memory_order_acquire)
+                                                                                ? text::kTaviSimulationEnded
+                                                                                : text::kTaviSimulationShuttingDown)
+                   ? InsideWait::Answered
+                   : InsideWait::Defer;
+    // Its debugger has not answered what this thread waits for: deferred,
+    // the request would keep it waiting for itself, were it to wait for the
+    // answer before it answers.
+    if (wait != nullptr && message->cameFromConnectionOf(wait->destination()))
+        return message->answerRefused(tavi::q0lyn::E_not_supported_while_instance_is_blocked,
+                                      text::kTaviAnswerCallbackFirst)
+                   ? InsideWait::Answered
+                   : InsideWait::Defer;
+    return InsideWait::Defer;
 }
 
-void SimulationEngine::refuseWhileBusy() const
+void SimulationEngine::executeInsideWait(zg::AsyncEvent* event)
 {
-    if (m_operationsInProgress.load(std::memory_order_acquire) != 0)
-        throw tavi::q0lyn::TaviErrorExceptionString(tavi::q0lyn::E_not_supported_while_instance_is_blocked,
-                                                    text::kTaviSimulationBusy, std::string());
+    std::string_view name = text::kServingComponentCall;
+    if (auto* message = dynamic_cast<sedd::TaviMessageAsyncEvent*>(event))
+        name = message->method();
+    zg::DebuggerWait::Serving serving(name.data(), name.size());
+    event->execute();
+}
+
+void SimulationEngine::answerDeferredRequests()
+{
+    std::vector<sedd::TaviMessageAsyncEvent*> requests;
+    {
+        std::lock_guard<zg::OrderedRecursiveMutex> guard(m_debugMutex);
+        std::deque<QueuedEvent> kept;
+        for (QueuedEvent const& item : m_deferred) {
+            auto* message = dynamic_cast<sedd::TaviMessageAsyncEvent*>(item.event);
+            if (message != nullptr && message->isRequest())
+                requests.push_back(message);
+            else
+                kept.push_back(item);
+        }
+        m_deferred.swap(kept);
+    }
+    char const* const why =
+        m_endDone.load(std::memory_order_acquire) ? text::kTaviSimulationEnded : text::kTaviSimulationShuttingDown;
+    for (sedd::TaviMessageAsyncEvent* message : requests)
+        message->answerRefused(tavi::q0lyn::E_operation_interrupted, why);
 }
 
 void SimulationEngine::enableDebug(bool vokaServer, bool runSimulation, bool debugOnly)

@@ -7,6 +7,7 @@
 #include "Framework/scheduler/systemc/RuntimeHooks.h"
 #include "Framework/zg/scheduler/SchedulerInterfaceForComponents.h"
 #include "Framework/zg/support/AsyncEvent.h"
+#include "Framework/zg/support/DebuggerWait.h"
 #include "Framework/zg/support/LockOrder.h"
 #include "Framework/zg/support/Messages.h"
 #include "Framework/zg/support/OSSync.h"
@@ -22,8 +23,8 @@ namespace text = engine_msg;
 
 namespace simulation_engine_exec_detail {
 
-/// How deep the calling thread's processDebug calls are nested in the waits
-/// of what they serve.
+/// How deep the calling thread's rounds inside waits are nested in one
+/// another: one, unless a message served inside a wait waited itself.
 thread_local unsigned t_servingDepth = 0;
 
 /// The debugger's reset, carried to the simulation thread; nobody waits.
@@ -31,6 +32,9 @@ class ResetVOKAEvent : public ZGAsyncEvent
 {
 public:
     explicit ResetVOKAEvent(SimulationEngine& engine) : ZGAsyncEvent(false), engine_(engine) {}
+
+    /// Its phases wait for debuggers' synchronous callbacks.
+    bool servedInsideWaits() const override { return false; }
 
 protected:
     bool run() override
@@ -126,7 +130,7 @@ vexal::VOKAReturn_t SimulationEngine::vokaExecPortReset(unsigned int level)
         std::lock_guard<zg::OrderedRecursiveMutex> guard(m_debugMutex);
         if (!m_vokaProxying.load(std::memory_order_acquire) && m_simulationStarted.load(std::memory_order_acquire))
             return vexal::VOKA_STATUS_TargetBusy;
-        m_debugQueue.push_back(new seed::ResetVOKAEvent(*this));
+        enqueueLocked(new seed::ResetVOKAEvent(*this));
     }
     if (m_singleThreaded)
         processDebug(false);
@@ -197,7 +201,7 @@ vexal::VOKAReturn_t SimulationEngine::vokaExecPortRunRunnable(zg::Runnable& runn
             // Directly only while the simulation thread stands still and has
             // no request of its own in hand: never beside model code.
             direct = m_simulationStarted.load(std::memory_order_acquire) && m_parked.load(std::memory_order_acquire) &&
-                     m_debugQueue.empty() && m_eventsRunning == 0;
+                     debugQueueIdleLocked();
         } else if (m_simulationStarted.load(std::memory_order_acquire) || m_endDone.load(std::memory_order_acquire) ||
                    stopRequested()) {
             return vexal::VOKA_STATUS_TargetBusy;
@@ -211,7 +215,7 @@ vexal::VOKAReturn_t SimulationEngine::vokaExecPortRunRunnable(zg::Runnable& runn
             ++m_eventsRunning;
         } else {
             event = new ZGRunnableVOKAEvent(&recording);
-            m_debugQueue.push_back(event);
+            enqueueLocked(event);
         }
     }
     if (direct) {
@@ -246,29 +250,100 @@ void SimulationEngine::processDebug(bool reject)
     if (!m_vokaProxying.load(std::memory_order_acquire))
         kCallTrace.report(text::kClassEngine, text::kSourceEngine, __LINE__, text::kTraceProcessDebug,
                           boolText(reject));
+    if (zg::DebuggerWait::current() != nullptr)
+        serveInsideWait(reject);
+    else
+        serveRound(reject);
+}
+
+void SimulationEngine::serveRound(bool reject)
+{
+    // The notices debuggers asked for while this thread waited: one event,
+    // now that nothing waits. None once the run is asked to end.
+    if (m_taviSimulationTime && !reject && !m_endDone.load(std::memory_order_acquire) && !stopRequested())
+        m_taviSimulationTime->sendPendingNotice();
+    std::unique_lock<zg::OrderedRecursiveMutex> lock(m_debugMutex);
+    awaitDirectRun(lock);
+    std::uint64_t const roundEnd = m_nextArrival;
+    for (;;) {
+        std::deque<QueuedEvent>& from = !m_deferred.empty() ? m_deferred : m_debugQueue;
+        if (from.empty() || from.front().arrival >= roundEnd)
+            break;
+        zg::AsyncEvent* const event = from.front().event;
+        from.pop_front();
+        ++m_eventsRunning;
+        lock.unlock();
+        bool const ending = reject || m_endDone.load(std::memory_order_acquire) || stopRequested();
+        if (ending && !event->runsWhileEnding())
+            event->cancel();
+        else
+            event->execute();
+        lock.lock();
+        --m_eventsRunning;
+    }
+}
+
+void SimulationEngine::serveInsideWait(bool reject)
+{
     struct Nesting
     {
         Nesting() { ++seed::t_servingDepth; }
         ~Nesting() { --seed::t_servingDepth; }
     } nesting;
-    std::unique_lock<zg::OrderedRecursiveMutex> lock(m_debugMutex);
-    awaitDirectRun(lock);
-    while (!m_debugQueue.empty()) {
-        zg::AsyncEvent* event = m_debugQueue.front();
-        m_debugQueue.pop_front();
-        ++m_eventsRunning;
-        lock.unlock();
-        bool const ending = reject || m_endDone.load(std::memory_order_acquire) || stopRequested();
-        if (seed::t_servingDepth > kMaxNestedServing && refuseNestedRequest(event)) {
-            // Answered and deleted.
-        } else if (ending && !event->runsWhileEnding()) {
-            event->cancel();
-        } else {
-            event->execute();
-        }
-        lock.lock();
-        --m_eventsRunning;
+    zg::DebuggerWait const* const wait = zg::DebuggerWait::current();
+    bool const tooDeep = seed::t_servingDepth > kMaxNestedServing;
+    if (stopRequested() || m_endDone.load(std::memory_order_acquire))
+        answerDeferredRequests();
+    std::uint64_t roundEnd = 0;
+    bool deferred = false;
+    {
+        std::unique_lock<zg::OrderedRecursiveMutex> lock(m_debugMutex);
+        awaitDirectRun(lock);
+        roundEnd = m_nextArrival;
     }
+    // The awaited answer ends the round: what comes after it in the queue
+    // (a run its debugger sends once it has answered) waits for the round
+    // after the wait.
+    while (wait == nullptr || !wait->answered()) {
+        QueuedEvent item{};
+        {
+            std::unique_lock<zg::OrderedRecursiveMutex> lock(m_debugMutex);
+            awaitDirectRun(lock);
+            if (m_debugQueue.empty() || m_debugQueue.front().arrival >= roundEnd)
+                break;
+            item = m_debugQueue.front();
+            m_debugQueue.pop_front();
+            ++m_eventsRunning;
+        }
+        zg::AsyncEvent* const event = item.event;
+        bool const ending = reject || m_endDone.load(std::memory_order_acquire) || stopRequested();
+        InsideWait const sorted =
+            ending && !event->runsWhileEnding() ? InsideWait::Serve : sortInsideWait(event, wait, tooDeep);
+        if (sorted == InsideWait::Serve) {
+            if (ending && !event->runsWhileEnding())
+                event->cancel();
+            else
+                executeInsideWait(event);
+        }
+        std::lock_guard<zg::OrderedRecursiveMutex> guard(m_debugMutex);
+        --m_eventsRunning;
+        if (sorted == InsideWait::Defer) {
+            m_deferred.push_back(item);
+            deferred = true;
+        }
+    }
+    if (deferred || (m_taviSimulationTime && m_taviSimulationTime->hasPendingNotice()))
+        wakeServingThread();
+}
+
+void SimulationEngine::wakeServingThread()
+{
+    m_debugCondition.notify_all();
+    if (m_ended.load(std::memory_order_acquire))
+        return;
+    if (m_scheduler != nullptr)
+        m_scheduler->addCallback(&m_schedulerCallback);
+    m_controller->wake_up();
 }
 
 void SimulationEngine::awaitDirectRun(std::unique_lock<zg::OrderedRecursiveMutex>& lock)

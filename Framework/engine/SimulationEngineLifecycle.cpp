@@ -16,6 +16,7 @@
 #include "Framework/zg/interfaces/SingletonRegistry.h"
 #include "Framework/zg/parameters/ParamsLogger.h"
 #include "Framework/zg/scheduler/SchedulerInterfaceForComponents.h"
+#include "Framework/zg/support/DebuggerWait.h"
 #include "Framework/zg/support/GlobalData.h"
 #include "Framework/zg/support/LockOrder.h"
 #include "Framework/zg/support/OSSync.h"
@@ -23,6 +24,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <thread>
 
 namespace qor {
@@ -35,7 +37,11 @@ void SimulationEngine::emitPhase(std::uint32_t phase)
     if (!m_taviSimulation)
         return;
     std::uint64_t const time = m_scheduler != nullptr ? m_scheduler->getCurrentSimulationTime(0) : 0;
-    OperationInProgress inPhase(*this);
+    // The end's phases: their followers may still collect what they need,
+    // however the run was asked to end.
+    std::optional<zg::DebuggerWait::EndPhase> endPhase;
+    if (phase >= Phase::TAVI_SIM_PHASE_END_OF_SIMULATION && phase <= Phase::TAVI_SIM_PHASE_TERMINATE_LEAVE)
+        endPhase.emplace();
     m_taviSimulation->notifySimPhase(time, phase);
 }
 
@@ -368,6 +374,14 @@ bool SimulationEngine::stopOnce()
     // thread, a limit thread, a debugger's) exactly one does the work.
     if (m_stopRequested.exchange(true, std::memory_order_acq_rel))
         return false;
+    // From now on nothing waits for a debugger that holds its answer: the
+    // waits in progress (a reset's, a stop's, the time event's callbacks)
+    // are over, as their time-outs would make them, later ones end as they
+    // begin, and the requests deferred behind them are answered. The end's
+    // own phases still wait for their followers.
+    zg::DebuggerWait::runEnds();
+    m_debugCondition.notify_all();
+    answerDeferredRequests();
     for (auto const& entry : m_kivs)
         entry.second->interrupt();
     if (m_controller != nullptr)
@@ -379,7 +393,6 @@ bool SimulationEngine::stopOnce()
 
 void SimulationEngine::resetSimulation()
 {
-    OperationInProgress resetting(*this);
     {
         std::lock_guard<zg::OrderedRecursiveMutex> guard(m_debugMutex);
         m_simulationStarted.store(false, std::memory_order_release);
@@ -405,7 +418,6 @@ void SimulationEngine::resetSimulation()
 void SimulationEngine::notify_running()
 {
     kCallTrace.report(text::kClassEngine, text::kSourceEngine, __LINE__, text::kTraceNotifyRunning);
-    OperationInProgress running(*this);
     leaveStopped();
     if (!m_vokaExecPort.callbackModeChangeRun.isUnbound())
         m_vokaExecPort.callbackModeChangeRun();
@@ -416,13 +428,10 @@ void SimulationEngine::notify_running()
 void SimulationEngine::notify_stopped()
 {
     kCallTrace.report(text::kClassEngine, text::kSourceEngine, __LINE__, text::kTraceNotifyStopped);
-    {
-        OperationInProgress stopping(*this);
-        if (!m_vokaExecPort.callbackModeChangeStop.isUnbound())
-            m_vokaExecPort.callbackModeChangeStop();
-        if (m_taviSimulationTime)
-            m_taviSimulationTime->notifyStateChanged(tavi::q0lyn::TaviInstanceSimulationTime::REASON_UNKNOWN);
-    }
+    if (!m_vokaExecPort.callbackModeChangeStop.isUnbound())
+        m_vokaExecPort.callbackModeChangeStop();
+    if (m_taviSimulationTime)
+        m_taviSimulationTime->notifyStateChanged(tavi::q0lyn::TaviInstanceSimulationTime::REASON_UNKNOWN);
     {
         // The simulation thread stands still until it is asked to run; it
         // rests between the stop point's callbacks, where debuggers' requests
@@ -496,6 +505,9 @@ void SimulationEngine::message(std::string const& messageText, int severity)
 
 void SimulationEngine::finishEnd()
 {
+    // What debuggers ask of the ended simulation from now on may wait for
+    // their answers again: nothing of the end is left to hold up.
+    zg::DebuggerWait::endStepsDone();
     {
         std::lock_guard<zg::OrderedRecursiveMutex> guard(m_debugMutex);
         m_ended.store(true, std::memory_order_release);
@@ -523,8 +535,9 @@ void SimulationEngine::serveAfterEnd()
         {
             zg::ThreadWait waiting(text::kTaviWaitForMessage);
             std::unique_lock<zg::OrderedRecursiveMutex> lock(m_debugMutex);
-            m_debugCondition.wait(lock, [this] { return !m_debugQueue.empty() || m_afterEndStop; });
-            if (m_debugQueue.empty())
+            m_debugCondition.wait(lock,
+                                  [this] { return !m_debugQueue.empty() || !m_deferred.empty() || m_afterEndStop; });
+            if (m_debugQueue.empty() && m_deferred.empty())
                 return;
         }
         try {

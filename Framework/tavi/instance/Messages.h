@@ -351,6 +351,9 @@ constexpr char const kCallGivenUpResponse[] = "Not answered while the simulation
 constexpr char const kCallGivenUpAtDeadline[] =
     "%s to instance %llu was not answered within %llu ms, by the calling thread's deadline; given up.\n";
 constexpr char const kCallGivenUpAtDeadlineResponse[] = "Not answered by the caller's deadline";
+// The response of a call whose wait the run's end gave up (no line is logged:
+// a debugger that holds its answer at the end is no fault of the process).
+constexpr char const kCallGivenUpAtEndResponse[] = "Not answered before the simulation was asked to end";
 constexpr char const kTeardownCallTimedOut[] =
     "%s to instance %llu was not answered within %llu ms while tearing down; no further teardown call goes "
     "there.\n";

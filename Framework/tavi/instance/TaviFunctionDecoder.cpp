@@ -94,6 +94,23 @@ void TaviFunctionDecoder::addFunction(std::string const& name, std::unique_ptr<F
         proxies_[name] = *proxyTarget;
 }
 
+bool TaviFunctionDecoder::neverWaits(uint64_t const* message) const
+{
+    if (!isRequestWord(message[0]))
+        return true;
+    try {
+        TaviU64JsonReader reader(message, static_cast<size_t>(getU64JsonValueSize(message[0])));
+        std::string_view const method = reader.readRequest().method;
+        std::shared_lock<zg::OrderedSharedMutex> lock(tableMutex_);
+        if (proxies_.find(method) != proxies_.end())
+            return false;
+        auto const it = functions_.find(method);
+        return it == functions_.end() || it->second->waits == Waits::Never;
+    } catch (TaviErrorException const&) {
+        return false;
+    }
+}
+
 void TaviFunctionDecoder::unregisterFunction(std::string const& name)
 {
     std::shared_ptr<FunctionMapEntry> removed;

@@ -32,6 +32,19 @@ class TaviU64JsonWriter;
 class TaviFunctionDecoder : public TaviInterface
 {
 public:
+    /// Whether a function's handler may wait for another instance's answer
+    /// (it asks other instances, sends events whose callbacks may be
+    /// synchronous) or changes what the simulation thread is doing (a reset,
+    /// a run, a stop). A thread that waits for an answer itself handles
+    /// meanwhile only calls of functions that never wait (neverWaits); the
+    /// others are deferred until its wait is over, so that nothing runs
+    /// nested in its own wait.
+    enum class Waits : bool
+    {
+        Never = false,
+        MayWait = true
+    };
+
     /// One registered function: its description and how to call it.
     class FunctionMapEntry
     {
@@ -44,6 +57,8 @@ public:
 
         /// The function info, an Object.
         TaviValue functionInfo;
+        /// Set once, before the entry is added to the table.
+        Waits waits = Waits::Never;
     };
 
     /// A handler that is a member function of T, called on `object` (not owned).
@@ -74,11 +89,14 @@ public:
     /// "TaviFunctionDecoder::registerFunction(<name>): function is already
     /// registered"; a text that does not parse is logged and raises the
     /// parser's error. Nothing changes on failure.
+    /// `waits`: whether the handler may wait for others (Waits).
     template <class T>
     void registerFunction(std::string const& name, T* object, void (T::*handler)(TaviIncomingRequest&),
-                          char const* functionInfo, char const* typeText)
+                          char const* functionInfo, char const* typeText, Waits waits = Waits::Never)
     {
-        addFunction(name, std::make_unique<FunctionMapEntryFunctionoid<T>>(object, handler), functionInfo, typeText);
+        auto entry = std::make_unique<FunctionMapEntryFunctionoid<T>>(object, handler);
+        entry->waits = waits;
+        addFunction(name, std::move(entry), functionInfo, typeText);
     }
     /// Removes the function; an unknown name does nothing.
     void unregisterFunction(std::string const& name);
@@ -97,6 +115,12 @@ public:
     TaviInterface* getSendSink() const { return sendSink_; }
 
     void taviHandleMessage(uint64_t const* message) override;
+    /// True for a response, for a call of a function registered as never
+    /// waiting and for a call of an unknown function (answered at once);
+    /// false for a proxy function (it waits for its target) and for a
+    /// message that cannot be read. Takes the table's lock to find the entry;
+    /// allocates nothing.
+    bool neverWaits(uint64_t const* message) const override;
     /// Runs the function that the request at `message` calls and answers it.
     void taviHandleRequest(uint64_t const* message);
     /// Sends the response built in `request` through the send sink (closing

@@ -11,11 +11,13 @@
 #include "Framework/tavi/instance/TaviInstanceCoreKeys.h"
 #include "Framework/tavi/instance/TaviRegistration.h"
 #include "Framework/tavi/instance/TaviRequestOrigin.h"
+#include "Framework/zg/support/DebuggerWait.h"
 #include "Framework/zg/support/OSProcess.h"
 #include "Framework/zg/support/TypeName.h"
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <new>
 #include <string>
 #include <utility>
@@ -34,6 +36,64 @@ constexpr std::chrono::microseconds kQueueDeliveryInterval{1000};
 
 constexpr char const kCppInterfaceFunctionPrefix[] = "instance_getCppInterface";
 constexpr size_t kCppInterfaceFunctionPrefixLength = sizeof kCppInterfaceFunctionPrefix - 1;
+
+/// One call of an instance waiting for its answer, as the code its thread
+/// runs meanwhile sees it (zg::DebuggerWait): the method, the destination,
+/// whether the answer has come. A wait for an instance of another process
+/// (a debugger) is given up at the run's end; so is any wait of a thread
+/// that serves the debug queue meanwhile (servesQueue), which the end must
+/// not wait for.
+class AnswerWait
+{
+public:
+    AnswerWait(TaviPendingRequestSet& set, TaviOutgoingRequest const& request, bool inProcess)
+        : awaited_{&set, &request}, method_(request),
+          wait_(method_.text, destinationOf(request), &answerHasCome, &awaited_, !inProcess)
+    {
+    }
+    bool givenUp() const { return wait_.givenUp(); }
+    void servesQueue() { wait_.allowGiveUp(); }
+
+    static uint64_t destinationOf(TaviOutgoingRequest const& request)
+    {
+        TaviU64JsonWriter const& words = request.getRequestWords();
+        return words.size() > 2 ? words.data()[2] : ~0ull;
+    }
+
+private:
+    struct Awaited
+    {
+        TaviPendingRequestSet* set;
+        TaviOutgoingRequest const* request;
+    };
+    static bool answerHasCome(void const* context)
+    {
+        auto const* awaited = static_cast<Awaited const*>(context);
+        return awaited->set->hasResponse(*awaited->request);
+    }
+    /// The request's method, cut to fit.
+    struct MethodName
+    {
+        explicit MethodName(TaviOutgoingRequest const& request)
+        {
+            try {
+                TaviU64JsonWriter const& words = request.getRequestWords();
+                TaviIncomingRequest const view(words.data(), words.size());
+                std::string_view const method = view.getMethodName();
+                std::size_t const kept = std::min(method.size(), sizeof text - 1);
+                std::memcpy(text, method.data(), kept);
+                text[kept] = '\0';
+            } catch (TaviErrorException const&) {
+                // A request its sender could not write has no name to report.
+            }
+        }
+        char text[64] = {};
+    };
+
+    Awaited awaited_;
+    MethodName method_;
+    zg::DebuggerWait wait_;
+};
 
 /// Serials of the instances, never given twice in a process.
 std::atomic<uint64_t> nextInstanceSerial{1};
@@ -283,23 +343,14 @@ bool TaviInstance::sendRequest(TaviOutgoingRequest& request, bool throwOnError)
                 if (!waitForResponseUntil(request, deadline))
                     giveUp(request, false, std::chrono::steady_clock::now() - sent);
             }
-            TeardownWatch teardown;
-            while (!pendingRequests_.hasResponse(request)) {
-                int const result = senderConnection_ != nullptr ? senderConnection_->processAsyncMessages(true)
-                                                                : E_current_thread_does_not_have_a_message_queue;
-                if (result == E_ok) {
-                    if (teardownWaitOver(request, teardown))
-                        break;
-                    continue;
+            if (!pendingRequests_.hasResponse(request)) {
+                int const result = waitForever(request);
+                if (result != E_ok) {
+                    // The caller destroys the request once this throws: a
+                    // late response must find it gone from the set.
+                    pendingRequests_.withdraw(&request);
+                    throw TaviErrorException(result);
                 }
-                if (result == E_current_thread_does_not_have_a_message_queue) {
-                    waitForResponseBounded(request);
-                    continue;
-                }
-                // The caller destroys the request once this throws: a late
-                // response must find it gone from the set.
-                pendingRequests_.withdraw(&request);
-                throw TaviErrorException(result);
             }
         }
     }
@@ -363,14 +414,50 @@ bool TaviInstance::sendRequestWithin(TaviOutgoingRequest& request, std::chrono::
     return true;
 }
 
-void TaviInstance::waitForResponseBounded(TaviOutgoingRequest& request)
+int TaviInstance::waitForever(TaviOutgoingRequest& request)
 {
-    using Clock = std::chrono::steady_clock;
+    AnswerWait answer(pendingRequests_, request, isInProcess(AnswerWait::destinationOf(request)));
     TeardownWatch teardown;
-    while (!pendingRequests_.waitForResponseUntil(request, Clock::now() + kTeardownPollInterval)) {
-        if (teardownWaitOver(request, teardown))
-            return;
+    while (!pendingRequests_.hasResponse(request)) {
+        if (answer.givenUp()) {
+            giveUpAtEnd(request);
+            break;
+        }
+        int const result = senderConnection_ != nullptr ? senderConnection_->processAsyncMessages(true)
+                                                        : E_current_thread_does_not_have_a_message_queue;
+        if (result == E_ok) {
+            answer.servesQueue();
+            if (teardownWaitOver(request, teardown))
+                break;
+            continue;
+        }
+        if (result != E_current_thread_does_not_have_a_message_queue)
+            return result;
+        // Any other thread gets the response from whichever thread delivers
+        // it: for ever until the teardown begins, then at most its time-out.
+        using Clock = std::chrono::steady_clock;
+        while (!pendingRequests_.waitForResponseUntil(request, Clock::now() + kTeardownPollInterval)) {
+            if (answer.givenUp()) {
+                giveUpAtEnd(request);
+                break;
+            }
+            if (teardownWaitOver(request, teardown))
+                break;
+        }
+        break;
     }
+    return E_ok;
+}
+
+bool TaviInstance::giveUpAtEnd(TaviOutgoingRequest& request)
+{
+    if (pendingRequests_.withdraw(&request))
+        return true;
+    TaviU64JsonWriter& words = request.getRequestWords();
+    TaviIncomingRequest view(words.data(), words.size());
+    TaviU64JsonWriter const& response = view.setErrorResponse(E_timeout, msg::kCallGivenUpAtEndResponse, std::string());
+    request.setResponse(response.data(), response.size());
+    return true;
 }
 
 bool TaviInstance::teardownWaitOver(TaviOutgoingRequest& request, TeardownWatch& watch)
@@ -410,16 +497,10 @@ void TaviInstance::giveUp(TaviOutgoingRequest& request, bool inTeardown, std::ch
 bool TaviInstance::waitForResponse(TaviOutgoingRequest& request, std::chrono::milliseconds timeout)
 {
     if (timeout.count() == 0) {
-        TeardownWatch teardown;
-        while (!pendingRequests_.hasResponse(request)) {
-            int const result = senderConnection_ != nullptr ? senderConnection_->processAsyncMessages(true)
-                                                            : E_current_thread_does_not_have_a_message_queue;
-            if (result == E_current_thread_does_not_have_a_message_queue)
-                waitForResponseBounded(request);
-            else if (result != E_ok)
+        if (!pendingRequests_.hasResponse(request)) {
+            int const result = waitForever(request);
+            if (result != E_ok)
                 throw TaviErrorException(result);
-            else if (teardownWaitOver(request, teardown))
-                break;
         }
         return true;
     }
@@ -432,17 +513,27 @@ bool TaviInstance::waitForResponseUntil(TaviOutgoingRequest& request, std::chron
         // A response that is there already needs no delivery of the queue:
         // the queued messages of the calling thread run no earlier than they
         // would have.
+        if (pendingRequests_.hasResponse(request))
+            return true;
+        AnswerWait answer(pendingRequests_, request, isInProcess(AnswerWait::destinationOf(request)));
+        bool serves = senderConnection_ != nullptr;
         while (!pendingRequests_.hasResponse(request)) {
             auto const now = std::chrono::steady_clock::now();
             if (now >= deadline)
                 return pendingRequests_.withdraw(&request);
-            if (senderConnection_ == nullptr || senderConnection_->processAsyncMessages(false) != E_ok) {
-                // Any other thread gets the response from whichever thread delivers it.
-                return pendingRequests_.waitForResponseOrWithdraw(&request, deadline);
+            if (answer.givenUp())
+                return giveUpAtEnd(request);
+            if (serves && senderConnection_->processAsyncMessages(false) == E_ok) {
+                answer.servesQueue();
+                if (pendingRequests_.hasResponse(request))
+                    return true;
+                pendingRequests_.waitForResponseUntil(request, std::min(deadline, now + kQueueDeliveryInterval));
+                continue;
             }
-            if (pendingRequests_.hasResponse(request))
-                return true;
-            pendingRequests_.waitForResponseUntil(request, std::min(deadline, now + kQueueDeliveryInterval));
+            // Any other thread gets the response from whichever thread
+            // delivers it; it looks now and then whether the end gave up.
+            serves = false;
+            pendingRequests_.waitForResponseUntil(request, std::min(deadline, now + kTeardownPollInterval));
         }
         return true;
     } catch (...) {

@@ -174,9 +174,10 @@ public:
     /// Forwards to functionDecoder.registerFunction.
     template <class T>
     void registerFunction(std::string const& name, T* object, void (T::*handler)(TaviIncomingRequest&),
-                          char const* functionInfo, char const* typeText)
+                          char const* functionInfo, char const* typeText,
+                          TaviFunctionDecoder::Waits waits = TaviFunctionDecoder::Waits::Never)
     {
-        functionDecoder.registerFunction(name, object, handler, functionInfo, typeText);
+        functionDecoder.registerFunction(name, object, handler, functionInfo, typeText, waits);
     }
 
     /// Publishes `object` (not owned; it must outlive the instance) for
@@ -303,11 +304,18 @@ private:
     /// response of a call given up in the teardown or at the calling thread's
     /// deadline, with a warning.
     void giveUp(TaviOutgoingRequest& request, bool inTeardown, std::chrono::steady_clock::duration waited);
-    /// Waits for the response of `request` on a thread without a message
-    /// queue: for ever, until the connection's teardown begins; from then on
-    /// at most the teardown time-out, after which the request is withdrawn
-    /// and holds an E_timeout response, with a warning.
-    void waitForResponseBounded(TaviOutgoingRequest& request);
+    /// Waits for the response of `request`, sent and not answered at once:
+    /// for ever, serving the calling thread's message queue when it has one,
+    /// until the connection's teardown begins; from then on at most the
+    /// teardown time-out, after which the request is withdrawn and holds an
+    /// E_timeout response, with a warning. The run's end gives the wait up
+    /// (giveUpAtEnd). E_ok, or the queue's failure (the request then still
+    /// waits in the set).
+    int waitForever(TaviOutgoingRequest& request);
+    /// Withdraws `request`, whose wait the run's end gave up, and stores its
+    /// E_timeout response, without a line; a response stored meanwhile
+    /// stays. Always true: the request holds a response.
+    bool giveUpAtEnd(TaviOutgoingRequest& request);
     /// How long one call has waited since it saw the teardown begin.
     struct TeardownWatch
     {

@@ -36,10 +36,13 @@ void TaviInstanceCheckpoint::attachTo(TaviInstance* instance)
     if (instance_ != nullptr)
         throw TaviInternalError(msg::kCheckpointAlreadyAttached);
     instance_ = instance;
+    // The whole platform's state, saved or restored on the simulation
+    // thread: never in the middle of another operation of that thread.
     instance->registerFunction("checkpoint_save", this, &TaviInstanceCheckpoint::handleCheckpointSave,
-                               msg::kInfoCheckpointSave, msg::kTypeTextCheckpoint);
+                               msg::kInfoCheckpointSave, msg::kTypeTextCheckpoint, TaviFunctionDecoder::Waits::MayWait);
     instance->registerFunction("checkpoint_restore", this, &TaviInstanceCheckpoint::handleCheckpointRestore,
-                               msg::kInfoCheckpointRestore, msg::kTypeTextCheckpoint);
+                               msg::kInfoCheckpointRestore, msg::kTypeTextCheckpoint,
+                               TaviFunctionDecoder::Waits::MayWait);
 }
 
 void TaviInstanceCheckpoint::handleCheckpointSave(TaviIncomingRequest& request)

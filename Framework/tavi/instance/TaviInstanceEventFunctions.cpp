@@ -17,6 +17,9 @@ struct TaviInstanceEvent::PublishedFunction
     char const* name;
     void (TaviInstanceEvent::*handler)(TaviIncomingRequest&);
     char const* functionInfo;
+    /// Those that ask other instances (a proxy's target, a buffer's sources)
+    /// or send callbacks (a flush, an action) may wait.
+    TaviFunctionDecoder::Waits waits;
 };
 
 TaviInstanceEvent::PublishedFunction const* TaviInstanceEvent::publishedFunctions(size_t& count)
@@ -43,14 +46,14 @@ TaviInstanceEvent::PublishedFunction const* TaviInstanceEvent::publishedFunction
   "name": {"description": "Name of the event source in the target instance.", "type": "String"},
   "targetInstId": {"description": "Instance that implements the event source. If this is missing, the instance id in the request id is used.", "type": "NumberU64", "optional": true}},
  "errors": ["E_unknown_instance_id", "E_unknown_event_source", "E_event_source_already_registered"],
- "retval": {"description": "Function has no return value.", "type": "Null"}})json"},
+ "retval": {"description": "Function has no return value.", "type": "Null"}})json", TaviFunctionDecoder::Waits::MayWait},
     {"event_unregisterProxyEventSource", &TaviInstanceEvent::handleUnregisterProxyEventSource,
      R"json({"description": "Unregister proxy event. This destroys the event streams that are open on the proxy event source.",
  "args": {
   "instId": {"description": "Opaque number uniquely identifying the target instance.", "type": "NumberU64"},
   "name": {"description": "Name of the proxy event source.", "type": "String"}},
  "errors": ["E_unknown_instance_id", "E_unknown_event_source"],
- "retval": {"description": "Function has no return value.", "type": "Null"}})json"},
+ "retval": {"description": "Function has no return value.", "type": "Null"}})json", TaviFunctionDecoder::Waits::MayWait},
     {"eventStream_create", &TaviInstanceEvent::handleStreamCreate,
      R"json({"description": "Creates a new event stream and returns its esId. Each event of the event source then calls the event callback function ecFunc on instance ecInstId.",
  "args": {
@@ -120,7 +123,7 @@ TaviInstanceEvent::PublishedFunction const* TaviInstanceEvent::publishedFunction
   "instId": {"description": "Opaque number uniquely identifying the target instance.", "type": "NumberU64", "optional": true},
   "esId": {"description": "Id of the event stream.", "type": "NumberU64"}},
  "errors": ["E_unknown_instance_id", "E_unknown_event_stream_id", "E_not_supported_for_event_source"],
- "retval": {"description": "Function has no return value.", "type": "Null"}})json"},
+ "retval": {"description": "Function has no return value.", "type": "Null"}})json", TaviFunctionDecoder::Waits::MayWait},
     {"eventStream_setOptions", &TaviInstanceEvent::handleStreamSetOptions,
      R"json({"description": "Set options for an event stream.",
  "args": {
@@ -136,7 +139,7 @@ TaviInstanceEvent::PublishedFunction const* TaviInstanceEvent::publishedFunction
   "esId": {"description": "Id of the event stream.", "type": "NumberU64"},
   "action": {"description": "The action to execute.", "type": "BreakpointAction"}},
  "errors": ["E_unknown_instance_id", "E_unknown_event_stream_id", "E_not_supported_for_event_source"],
- "retval": {"description": "Function has no return value.", "type": "Null"}})json"},
+ "retval": {"description": "Function has no return value.", "type": "Null"}})json", TaviFunctionDecoder::Waits::MayWait},
     {"eventBuffer_create", &TaviInstanceEvent::handleBufferCreate,
      R"json({"description": "Creates a new event buffer and enables the requested event streams to fill the newly created buffer.",
  "args": {
@@ -148,7 +151,7 @@ TaviInstanceEvent::PublishedFunction const* TaviInstanceEvent::publishedFunction
   "ebcInstId": {"description": "Instance that receives the buffer's content. Default: the calling instance.", "type": "NumberU64", "optional": true},
   "syncEbc": {"description": "The buffer callback is a request that blocks until it is answered.", "type": "Boolean", "optional": true}},
  "errors": ["E_unknown_instance_id", "E_unknown_event_source_id", "E_unknown_event_field", "E_unknown_callback_instance_id", "E_unsupported_option_name", "E_unsupported_option_value", "E_unsupported_option_combination", "E_syncEc_mode_not_supported", "E_unknown_mode", "E_error_creating_event_stream", "E_error_enabling_event_stream"],
- "retval": {"description": "The buffer's id and its event streams.", "type": "EventBufferInfo"}})json"},
+ "retval": {"description": "The buffer's id and its event streams.", "type": "EventBufferInfo"}})json", TaviFunctionDecoder::Waits::MayWait},
     {"eventBuffer_flush", &TaviInstanceEvent::handleBufferFlush,
      R"json({"description": "Flushes the content of the event buffer.",
  "args": {
@@ -156,14 +159,14 @@ TaviInstanceEvent::PublishedFunction const* TaviInstanceEvent::publishedFunction
   "evBufId": {"description": "Id of the event buffer.", "type": "NumberU64"},
   "mode": {"description": "Has no effect: the buffer keeps its mode.", "type": "String", "optional": true}},
  "errors": ["E_unknown_instance_id", "E_unknown_event_buffer_id", "E_unknown_mode"],
- "retval": {"description": "Function has no return value.", "type": "Null"}})json"},
+ "retval": {"description": "Function has no return value.", "type": "Null"}})json", TaviFunctionDecoder::Waits::MayWait},
     {"eventBuffer_destroy", &TaviInstanceEvent::handleBufferDestroy,
      R"json({"description": "Destroys the event buffer and all internally-created event streams in it.",
  "args": {
   "instId": {"description": "Opaque number uniquely identifying the target instance.", "type": "NumberU64", "optional": true},
   "evBufId": {"description": "Id of the event buffer.", "type": "NumberU64"}},
  "errors": ["E_unknown_instance_id", "E_unknown_event_buffer_id", "E_unknown_event_stream_id", "E_error_destroying_event_stream"],
- "retval": {"description": "Function has no return value.", "type": "Null"}})json"},
+ "retval": {"description": "Function has no return value.", "type": "Null"}})json", TaviFunctionDecoder::Waits::MayWait},
     };
     // clang-format on
     count = std::size(functions);
@@ -176,7 +179,7 @@ void TaviInstanceEvent::registerFunctions()
     PublishedFunction const* functions = publishedFunctions(count);
     for (size_t i = 0; i < count; ++i) {
         instance_->registerFunction(functions[i].name, this, functions[i].handler, functions[i].functionInfo,
-                                    eventkey::kClassName);
+                                    eventkey::kClassName, functions[i].waits);
         ++registeredFunctions_;
     }
     // Bound to the handler directly: events reach the buffer as words, undecoded.

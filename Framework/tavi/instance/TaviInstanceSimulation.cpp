@@ -123,7 +123,7 @@ void TaviInstanceSimulation::attachTo(TaviInstance* instance)
                                &S::handleSetInstantiationParameterValues,
                                msg::kInfoSimulationSetInstantiationParameterValues, msg::kTypeTextSimulation);
     instance->registerFunction(simulation::kInstantiate, this, &S::handleInstantiate, msg::kInfoSimulationInstantiate,
-                               msg::kTypeTextSimulation);
+                               msg::kTypeTextSimulation, TaviFunctionDecoder::Waits::MayWait);
     instance->registerFunction(simulation::kRequestShutdown, this, &S::handleRequestShutdown,
                                msg::kInfoSimulationRequestShutdown, msg::kTypeTextSimulation);
     instance->registerFunction(simulation::kWaitForInstantiation, this, &S::handleWaitForInstantiation,
@@ -226,7 +226,8 @@ void TaviInstanceSimulation::finishInstantiationPhase()
     clearParameterList();
     if (instance_ != nullptr) {
         instance_->registerFunction(simulation::kReset, this, &TaviInstanceSimulation::handleReset,
-                                    msg::kInfoSimulationReset, msg::kTypeTextSimulation);
+                                    msg::kInfoSimulationReset, msg::kTypeTextSimulation,
+                                    TaviFunctionDecoder::Waits::MayWait);
         simulation::registerProxy(*instance_, simulation::kReset);
     }
 }

@@ -11,6 +11,7 @@
 #include "Framework/tavi/instance/TaviEventStream.h"
 #include "Framework/tavi/instance/TaviInstance.h"
 #include "Framework/tavi/instance/TaviInstanceEvent.h"
+#include "Framework/zg/support/DebuggerWait.h"
 
 #include <mutex>
 
@@ -76,10 +77,13 @@ void TaviInstanceSimulationTime::attachTo(TaviInstance* instance)
         throw TaviInternalError(msg::kSimulationTimeAlreadyAttached);
     instance_ = instance;
 
+    // A run or a stop changes what the simulation thread is doing: never
+    // inside one of its waits.
     instance->registerFunction(simtime::kRun, this, &TaviInstanceSimulationTime::handleRun, msg::kInfoSimulationTimeRun,
-                               msg::kTypeTextSimulationTime);
+                               msg::kTypeTextSimulationTime, TaviFunctionDecoder::Waits::MayWait);
     instance->registerFunction(simtime::kStop, this, &TaviInstanceSimulationTime::handleStop,
-                               msg::kInfoSimulationTimeStop, msg::kTypeTextSimulationTime);
+                               msg::kInfoSimulationTimeStop, msg::kTypeTextSimulationTime,
+                               TaviFunctionDecoder::Waits::MayWait);
     instance->registerFunction(simtime::kGet, this, &TaviInstanceSimulationTime::handleGet, msg::kInfoSimulationTimeGet,
                                msg::kTypeTextSimulationTime);
     instance->registerFunction(simtime::kNotifyStateChanged, this,
@@ -140,35 +144,59 @@ void TaviInstanceSimulationTime::notifyStateChanged(uint64_t reason)
         throw TaviInternalError(msg::kSimulationTimeNoEventHandler);
     if (broadcaster_->empty())
         return;
-    {
-        std::lock_guard<zg::OrderedMutex> lock(noticeMutex_);
+    if (keepOrBegin(reason))
+        sendOnce(reason);
+}
+
+bool TaviInstanceSimulationTime::keepOrBegin(uint64_t& reason)
+{
+    std::lock_guard<zg::OrderedMutex> lock(noticeMutex_);
+    if (sending_ || zg::DebuggerWait::current() != nullptr) {
         if (!noticePending_ || reason != REASON_STATE_CHANGED)
             pendingReason_ = reason;
         noticePending_ = true;
-        if (sending_)
-            return;
-        sending_ = true;
+        return false;
     }
-    for (;;) {
-        uint64_t next = 0;
+    sending_ = true;
+    // A notice kept before this one goes with it.
+    if (noticePending_ && reason == REASON_STATE_CHANGED)
+        reason = pendingReason_;
+    noticePending_ = false;
+    return true;
+}
+
+void TaviInstanceSimulationTime::sendOnce(uint64_t reason)
+{
+    struct SendOver
+    {
+        TaviInstanceSimulationTime& self;
+        ~SendOver()
         {
-            std::lock_guard<zg::OrderedMutex> lock(noticeMutex_);
-            if (!noticePending_) {
-                sending_ = false;
-                return;
-            }
-            noticePending_ = false;
-            next = pendingReason_;
+            std::lock_guard<zg::OrderedMutex> lock(self.noticeMutex_);
+            self.sending_ = false;
         }
-        try {
-            sendStateEvent(next);
-        } catch (...) {
-            // A notice asked for meanwhile waits for the next one.
-            std::lock_guard<zg::OrderedMutex> lock(noticeMutex_);
-            sending_ = false;
-            throw;
-        }
+    } over{*this};
+    sendStateEvent(reason);
+}
+
+bool TaviInstanceSimulationTime::hasPendingNotice()
+{
+    std::lock_guard<zg::OrderedMutex> lock(noticeMutex_);
+    return noticePending_;
+}
+
+void TaviInstanceSimulationTime::sendPendingNotice()
+{
+    uint64_t reason = 0;
+    {
+        std::lock_guard<zg::OrderedMutex> lock(noticeMutex_);
+        if (!noticePending_ || sending_ || zg::DebuggerWait::current() != nullptr)
+            return;
+        noticePending_ = false;
+        sending_ = true;
+        reason = pendingReason_;
     }
+    sendOnce(reason);
 }
 
 void TaviInstanceSimulationTime::sendStateEvent(uint64_t reason)

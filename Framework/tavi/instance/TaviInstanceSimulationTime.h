@@ -86,14 +86,23 @@ public:
     /// for REASON_STATE_CHANGED while running. TaviInternalError before
     /// setEventHandler.
     ///
-    /// A notice asked for while one is being sent (by a request served while
-    /// that one's synchronous callbacks wait, or on another thread) is not
-    /// sent inside it: the sender in progress sends it once more when done,
-    /// so that every notice is followed by an event with the state after it,
-    /// and notices never nest in their own callbacks. Notices asked for
+    /// A notice asked for while the calling thread waits for a debugger's
+    /// answer (zg::DebuggerWait: a request served inside that wait), or
+    /// while another notice is being sent, is not sent then: it is kept, and
+    /// sendPendingNotice sends it once the waits are over, so that notices
+    /// never nest in their own callbacks, nor in anything else's, and every
+    /// notice is followed by an event with the state after it. Notices kept
     /// meanwhile are sent as one, with the reason of the last one that is not
-    /// REASON_STATE_CHANGED (or REASON_STATE_CHANGED).
+    /// REASON_STATE_CHANGED (or REASON_STATE_CHANGED). The sender sends once
+    /// and returns: it never loops on what comes meanwhile.
     void notifyStateChanged(uint64_t reason);
+    /// Whether a notice is kept for sendPendingNotice. Any thread.
+    bool hasPendingNotice();
+    /// Sends the notice kept, as one event, unless the calling thread waits
+    /// for a debugger's answer or another notice is being sent; notices
+    /// asked for while it sends are kept for the next call. The thread that
+    /// serves the debug queue calls it between its rounds.
+    void sendPendingNotice();
 
     void setRunDelegate(RunDelegate const& delegate) { runDelegate_ = delegate; }
     void setStopDelegate(StopDelegate const& delegate) { stopDelegate_ = delegate; }
@@ -126,9 +135,15 @@ private:
     std::function<void()> stateChangedHook_;
     /// Sends one event (notifyStateChanged's work).
     void sendStateEvent(uint64_t reason);
-    /// Whether a notifyStateChanged is sending, and whether another notice
-    /// is asked for, with its reason (see notifyStateChanged). Never held
-    /// while an event is sent.
+    /// Keeps a notice for sendPendingNotice (false), or begins sending when
+    /// nothing is being sent and the thread does not wait (true, `reason`
+    /// then the reason to send: a notice kept before goes with it).
+    bool keepOrBegin(uint64_t& reason);
+    /// Sends `reason` and marks the send over, also when it throws.
+    void sendOnce(uint64_t reason);
+    /// Whether a notice is being sent, and whether another one is kept, with
+    /// its reason (see notifyStateChanged). Never held while an event is
+    /// sent.
     zg::OrderedMutex noticeMutex_{"TaviInstanceSimulationTime notices", zg::LockRank::Leaf};
     bool sending_ = false;
     bool noticePending_ = false;

@@ -15,6 +15,17 @@ class TaviInterface
 {
 public:
     virtual void taviHandleMessage(uint64_t const* message) = 0;
+    /// Whether handling `message` here never waits for another instance's
+    /// answer, nor changes what the simulation thread is doing, so that a
+    /// thread that waits for an answer itself may handle it meanwhile
+    /// (zg::DebuggerWait); what may wait is deferred until that wait is
+    /// over. False by default: a sink that cannot tell has its messages
+    /// deferred. Any thread; reads `message` only.
+    virtual bool neverWaits(uint64_t const* message) const
+    {
+        (void)message;
+        return false;
+    }
     virtual ~TaviInterface();
 };
 

@@ -484,6 +484,19 @@ bool TaviGlobalInstance::isInProcess(uint64_t instId) const
     return !entry.hasOrigin || entry.origin.channelId != entry.channelId;
 }
 
+bool TaviGlobalInstance::handlingNeverWaits(uint64_t instId, uint64_t const* message) const
+{
+    std::shared_lock<zg::OrderedSharedMutex> lock(registryMutex_);
+    if (!isRegisteredLocked(instId))
+        return true;
+    InstanceEntry const& entry = table_[instId];
+    if (entry.hasOrigin && entry.origin.channelId == entry.channelId)
+        return true;
+    // The sink lives while its instance is in the table, which the registry
+    // lock keeps.
+    return entry.channelSink != nullptr && entry.channelSink->neverWaits(message);
+}
+
 std::string TaviGlobalInstance::getInstanceName(uint64_t instId) const
 {
     std::shared_lock<zg::OrderedSharedMutex> lock(registryMutex_);

@@ -162,6 +162,12 @@ public:
     bool isRegistered(uint64_t instId) const;
     std::shared_ptr<TaviRegistration const> getRegistration(uint64_t instId) override;
     bool isInProcess(uint64_t instId) const override;
+    /// Whether handling `message`, addressed to `instId`, never waits for
+    /// another instance's answer (TaviInterface::neverWaits): true for a
+    /// peer's instance, to whose connection the message is only passed on,
+    /// and for an unknown one (answered at once); otherwise what the
+    /// instance's sink says. Any thread; takes the registry lock shared.
+    bool handlingNeverWaits(uint64_t instId, uint64_t const* message) const;
     /// The registered name, or "" for an id that is not registered.
     std::string getInstanceName(uint64_t instId) const;
     // ---- TaviChannelMembership: what a connection may let its peer speak for ----

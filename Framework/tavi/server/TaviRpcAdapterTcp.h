@@ -156,6 +156,8 @@ public:
     /// TaviInternalError when the message cannot be written as JSON text
     /// (JSON formats) or is too large for a frame. Any thread.
     void taviHandleMessage(uint64_t const* message) override;
+    /// A message is only written out to the peer.
+    bool neverWaits(uint64_t const*) const override { return true; }
 
     // ---- Steps, on the owner's event thread ----
 

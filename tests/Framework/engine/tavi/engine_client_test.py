@@ -740,7 +740,9 @@ class DebuggersThroughTheEndTest(unittest.TestCase):
     own sources. One answers its synchronous TAVI_SIMULATION_TIME_EVENT
     callbacks only after reading the time itself; one requests the shutdown;
     another holds its synchronous END_OF_SIMULATION callback for up to half a
-    second, and one more follows RESET_ENTER synchronously. In every host
+    second, and one more follows RESET_ENTER synchronously; one more sends
+    eventBuffer_create notifications whose handling asks another debugger
+    for an event source, which that one answers. In every host
     the simulation ends within PROMPTLY seconds of the shutdown request,
     every request is answered once within PROMPTLY seconds, no time read once
     END_OF_SIMULATION has reached a follower says that the simulation runs,
@@ -814,6 +816,7 @@ class HostThroughTheEnd:
             follow_phases(holder, engine, ("END_OF_SIMULATION",), sync=True)
             reset_holder = self.connect("client.resetholder")
             follow_phases(reset_holder, engine, ("RESET_ENTER",), sync=True)
+            self.source = source_peer = self.connect("client.source")
             refresher = self.connect("client.refresher")
             source = refresher.result(engine, "event_getEventSource", {"name": TIME_EVENT})["evSrcId"]
             refresher.result(engine, "eventStream_create", {"evSrcId": source, "ecInstId": refresher.id,
@@ -831,13 +834,15 @@ class HostThroughTheEnd:
                        ("engine's streams", self.connect("client.streams"), self.streams_on(engine, own)),
                        ("global streams", self.connect("client.proxies"), self.streams_on(0, proxies)),
                        ("global own streams", self.connect("client.own"),
-                        self.streams_on(0, proxies, test.GLOBAL_OWN))]
+                        self.streams_on(0, proxies, test.GLOBAL_OWN)),
+                       ("nester", self.connect("client.nester"), self.nest)]
             threads = [self.faults.thread(self.keep_calling, *caller) for caller in callers]
             answerers = [self.faults.thread(keep_answering, refresher, self.stop, self.faults,
                                             lambda incoming: self.read_the_time(refresher, incoming)),
                          self.faults.thread(keep_answering, holder, self.stop, self.faults,
                                             lambda incoming: time.sleep(0.5 * (self.number + 1) / test.HOSTS)),
-                         self.faults.thread(keep_answering, reset_holder, self.stop, self.faults, lambda incoming: None)]
+                         self.faults.thread(keep_answering, reset_holder, self.stop, self.faults, lambda incoming: None),
+                         self.faults.thread(keep_answering, source_peer, self.stop, self.faults, lambda incoming: None)]
             for thread in threads + answerers:
                 thread.start()
             deadline = time.monotonic() + BOUND
@@ -915,6 +920,15 @@ class HostThroughTheEnd:
         return [(method, peer.send(dest, method)) for dest, method in (
             (self.engine, "simulationTime_notifyStateChanged"), (0, "simulationTime_notifyStateChanged"),
             (0, "simulationTime_get"))]
+
+    def nest(self, peer, eos):
+        """A notification whose handling asks the source debugger (answered
+        with null: the buffer is not made), and a request behind it."""
+        with peer.sending:
+            peer.conn.sock.sendall(tavi_client.u64_frame(tavi_client.request(
+                0, self.engine, "eventBuffer_create",
+                {"eventStreamInfos": [{"sInstId": self.source.id, "evSrcName": "NOT_HERE"}]}, notification=True)))
+        return [("simulationTime_get", peer.send(self.engine, "simulationTime_get"))]
 
     def look_up(self, peer, eos):
         return [(method, peer.send(0, method, params)) for method, params in (
@@ -1119,9 +1133,10 @@ class TheHostEndsPromptlyTest(unittest.TestCase):
     waits, and from inside a debugger's request to a plug-in that ends the
     process, before the end of the simulation and after it."""
 
-    # Far below a synchronous callback's time-out (60 s), which a waiting
-    # exit would show.
-    EXIT_BOUND = 30
+    # An exit takes milliseconds; this is generous for a loaded machine and
+    # a sanitizer's build, and far below a synchronous callback's time-out
+    # (60 s), which a waiting exit would show.
+    EXIT_BOUND = 5
 
     def test_the_exit_does_not_wait_for_a_callback_never_answered(self):
         host = LingeringHost()

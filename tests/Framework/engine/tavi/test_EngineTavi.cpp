@@ -7,6 +7,9 @@
 #include "Framework/tavi/TaviErrorCode.h"
 #include "Framework/tavi/TaviErrorException.h"
 #include "Framework/tavi/TaviIncomingRequest.h"
+#include "Framework/tavi/instance/TaviInstanceAddOns.h"
+#include "Framework/tavi/instance/TaviInstanceEvent.h"
+#include "Framework/tavi/instance/TaviInstanceSimulationTime.h"
 #include "Framework/tavi/server/TaviServerControl.h"
 #include "Framework/voka_logger/VOKALoggerSet.h"
 #include "Framework/zg/support/Runnable.h"
@@ -721,41 +724,82 @@ std::string described(char const* method, tq::TaviTestReply const& reply)
     return std::string(method) + " " + code + " " + reply.message;
 }
 
-using EngineNesting = DebuggedEngine;
+using EngineWaits = DebuggedEngine;
+
+/// A debugger whose own instance registered over its channel and whose
+/// messages come over it, as a connection delivers them: what the engine
+/// knows of which debugger a message came from.
+struct ConnectedPeer
+{
+    ConnectedPeer(tq::TaviGlobalInstance& global, char const* name, char const* address)
+        : peer(global, nullptr), origin{address, true, peer.channelId(), nullptr}
+    {
+        peer.setOrigin(&origin);
+        self = registerPeer(peer, name);
+    }
+    tq::RawPeer peer;
+    tq::TaviRequestOrigin origin;
+    std::uint64_t self = 0;
+};
 
 // While a reset waits for a debugger's synchronous RESET_ENTER callback, the
-// simulation thread serves what other debuggers ask: queries are answered,
-// but a reset, run or stop would start inside that wait, nested in the
-// callbacks of the reset in progress, and is refused busy at once. The
-// reset in progress then goes on, once.
-TEST_F(EngineNesting, AResetRunOrStopAskedWhileAResetWaitsForItsCallbackIsRefusedBusy)
+// simulation thread serves what never waits (another debugger's query is
+// answered at once) and defers the rest: another debugger's reset, run and
+// stop are carried out in the order they came once the reset in progress is
+// over, each answered then. Nothing runs inside the wait of the reset in
+// progress. The debugger whose callback is awaited is refused a reset before
+// it answers: deferred, its reset would keep it waiting for itself.
+TEST_F(EngineWaits, WhatWouldWaitIsDeferredUntilTheWaitIsOverAndCarriedOutInOrder)
 {
     tq::TaviInstance asker(&global, "test.asker", tq::TaviInstance::THROW_ON_ERROR);
     std::uint64_t const engineId = engineInstId(asker);
-    tq::RawPeer peer(global, &loopback);
-    std::uint64_t const debugger = registerPeer(peer, "client.debugger");
-    tq::RawPeer otherPeer(global, &loopback);
-    Asking other{otherPeer, registerPeer(otherPeer, "client.other")};
-    ASSERT_EQ(0, followEngine(asker, engineId, "TAVI_SIM_PHASE_RESET_ENTER", debugger, "ec_reset", true));
+    ConnectedPeer holder(global, "client.holder", "127.0.0.1:4001");
+    ConnectedPeer other(global, "client.other", "127.0.0.1:4002");
+    Asking asking{other.peer, other.self};
+    Asking own{holder.peer, holder.self};
+    ASSERT_EQ(0, followEngine(asker, engineId, "TAVI_SIM_PHASE_RESET_ENTER", holder.self, "ec_reset", true));
 
-    struct Nested
+    struct Sent
     {
         char const* method;
         char const* params;
-    } const nested[] = {
-        {"simulation_reset", R"(,"allowPartialReset":true)"},
-        {"simulationTime_run", ""},
-        {"simulationTime_stop", ""},
-        {"simulationTime_get", ""},
+        std::uint64_t id;
     };
-    std::vector<std::string> answers;
-    std::thread inside([&] {
-        std::vector<std::uint64_t> const call = awaitMessage(peer, "ec_reset");
-        if (call.empty())
-            return;
-        for (Nested const& n : nested)
-            answers.push_back(described(n.method, other.answer(other.send(engineId, n.method, n.params))));
-        peer.send(R"({"jsonrpc":"2.0","id":)" + std::to_string(call[1]) + R"(,"result":null})");
+    std::vector<Sent> sent = {
+        {"simulation_reset", R"(,"allowPartialReset":true)", 0},
+        {"simulationTime_run", "", 0},
+        {"simulationTime_stop", "", 0},
+        {"simulationTime_get", "", 0},
+    };
+    std::string queryInsideTheWait;
+    std::string ownResetInsideTheWait;
+    std::atomic<int> callbacks{0};
+    std::thread holding([&] {
+        // The first callback: the other debugger asks, the holder asks a
+        // reset itself, then answers. Later callbacks (the deferred reset's)
+        // are answered at once.
+        std::size_t seen = 0;
+        auto const deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        while (callbacks.load() < 2 && std::chrono::steady_clock::now() < deadline) {
+            std::vector<std::vector<std::uint64_t>> const got = holder.peer.received();
+            for (; seen < got.size(); ++seen) {
+                std::vector<std::uint64_t> const& words = got[seen];
+                if (words.size() < 2 || (words[0] >> 56) != 0xE0 ||
+                    tq::jsonText(words).find("\"ec_reset\"") == std::string::npos)
+                    continue;
+                if (callbacks.load() == 0) {
+                    for (Sent& s : sent)
+                        s.id = asking.send(engineId, s.method, s.params);
+                    queryInsideTheWait = described("simulationTime_get", asking.answer(sent[3].id));
+                    ownResetInsideTheWait =
+                        described("simulation_reset",
+                                  own.answer(own.send(engineId, "simulation_reset", R"(,"allowPartialReset":true)")));
+                }
+                holder.peer.send(R"({"jsonrpc":"2.0","id":)" + std::to_string(words[1]) + R"(,"result":null})");
+                ++callbacks;
+            }
+            std::this_thread::yield();
+        }
     });
     auto resets = [&] {
         std::vector<std::string> const calls = subsystem->record->calls();
@@ -765,25 +809,50 @@ TEST_F(EngineNesting, AResetRunOrStopAskedWhileAResetWaitsForItsCallbackIsRefuse
     int const runsBefore = controller().runs.load();
     int const stopsBefore = controller().stops.load();
     tq::TaviTestReply const reset = tq::callJson(asker, engineId, "simulation_reset", R"({"allowPartialReset":true})");
-    inside.join();
+    // The reset is over: nothing deferred has run yet.
+    auto const resetsAfterTheFirst = resets();
+    std::vector<int> const afterTheFirst = {controller().runs.load(), controller().stops.load()};
+    // The simulation thread's next round carries out what was deferred.
+    engine->processDebug(false);
+    holding.join();
 
     EXPECT_EQ(0, reset.code) << reset.message;
-    std::string const busy = "0xE12D The simulation is busy: a reset, run, stop or phase in progress waits for "
-                             "debuggers' synchronous callbacks; ask again once it is over";
-    ASSERT_EQ(4u, answers.size());
-    EXPECT_EQ("simulation_reset " + busy, answers[0]);
-    EXPECT_EQ("simulationTime_run " + busy, answers[1]);
-    EXPECT_EQ("simulationTime_stop " + busy, answers[2]);
-    EXPECT_EQ("simulationTime_get 0x0 ", answers[3]);
-    EXPECT_EQ(resetsBefore + 1, resets()) << "the subsystem's resets";
-    EXPECT_EQ((std::vector<int>{runsBefore, stopsBefore}),
+    EXPECT_EQ("simulationTime_get 0x0 ", queryInsideTheWait) << "a query is served inside the wait";
+    EXPECT_EQ("simulation_reset 0xE12D The simulation waits for this connection's answer to its synchronous "
+              "callback: answer your synchronous callback first, then ask again",
+              ownResetInsideTheWait);
+    EXPECT_EQ(resetsBefore + 1, resetsAfterTheFirst) << "resets when the first was over";
+    EXPECT_EQ((std::vector<int>{runsBefore, stopsBefore}), afterTheFirst) << "runs and stops inside the reset";
+    std::vector<std::string> answers;
+    for (int i = 0; i < 3; ++i)
+        answers.push_back(described(sent[i].method, asking.answer(sent[i].id)));
+    EXPECT_EQ(
+        (std::vector<std::string>{"simulation_reset 0x0 ", "simulationTime_run 0x0 ", "simulationTime_stop 0x0 "}),
+        answers);
+    EXPECT_EQ(resetsBefore + 2, resets()) << "the deferred reset carried out";
+    EXPECT_EQ((std::vector<int>{runsBefore + 1, stopsBefore + 1}),
               (std::vector<int>{controller().runs.load(), controller().stops.load()}));
+    EXPECT_EQ(2, callbacks.load()) << "RESET_ENTER callbacks: the first reset's and the deferred one's";
+    // In the order they came: every answer of the deferred requests after
+    // the query's.
+    std::vector<std::uint64_t> order;
+    for (std::vector<std::uint64_t> const& words : other.peer.received())
+        if (words.size() > 1 && (words[0] >> 56) == 0xE2)
+            order.push_back(words[1]);
+    std::vector<std::uint64_t> const expected = {sent[3].id, sent[0].id, sent[1].id, sent[2].id};
+    std::vector<std::uint64_t> seenOrder;
+    for (std::uint64_t id : order)
+        if (std::find(expected.begin(), expected.end(), id) != expected.end())
+            seenOrder.push_back(id);
+    EXPECT_EQ(expected, seenOrder) << "the order of the answers";
 }
 
-// Requests whose handling waits for a debugger nest, each served inside the
-// wait of the one before, up to 16 deep; the requests that come beyond are
-// answered busy at once, so that the waits above end and unwind.
-TEST_F(EngineNesting, RequestsNestInOneAnothersWaitsOnly16Deep)
+// Requests whose handling waits for a debugger (each buffer asks a source
+// peer for its event source) are never served inside another's wait: the
+// simulation thread's round takes them one at a time, each once the one
+// before is over, so that the source is asked one question at a time and
+// every request is answered by what it asked, none refused busy.
+TEST_F(EngineWaits, RequestsThatWaitAreServedOneAfterAnotherNeverNested)
 {
     tq::RawPeer sourcePeer(global, &loopback);
     std::uint64_t const source = registerPeer(sourcePeer, "client.source");
@@ -792,52 +861,151 @@ TEST_F(EngineNesting, RequestsNestInOneAnothersWaitsOnly16Deep)
     tq::TaviInstance lookup(&global, "test.lookup", tq::TaviInstance::THROW_ON_ERROR);
     std::uint64_t const engineId = engineInstId(lookup);
 
-    // Each buffer asks the source peer for its event source and waits.
     constexpr int kRequests = 20;
     std::vector<std::uint64_t> ids;
     for (int i = 0; i < kRequests; ++i)
         ids.push_back(asking.send(engineId, "eventBuffer_create",
                                   R"(,"eventStreamInfos":[{"sInstId":)" + std::to_string(source) +
                                       R"(,"evSrcName":"OWN_EVENT"}])"));
-    // The source answers only once every request is either waiting for it
-    // or answered: then every question it had is refused.
+    // The source answers each question as it comes, and notes how many
+    // were open at once.
+    std::atomic<bool> stop{false};
+    std::size_t mostOpen = 0;
+    int questions = 0;
     std::thread sourceThread([&] {
-        auto const deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-        std::vector<std::vector<std::uint64_t>> questions;
-        while (std::chrono::steady_clock::now() < deadline) {
-            questions.clear();
-            for (std::vector<std::uint64_t> const& words : sourcePeer.received())
-                if (words.size() > 1 && (words[0] >> 56) == 0xE0 &&
-                    tq::jsonText(words).find("\"event_getEventSource\"") != std::string::npos)
-                    questions.push_back(words);
-            std::size_t answered = 0;
-            for (std::vector<std::uint64_t> const& words : askingPeer.received())
-                answered += words.size() > 1 && (words[0] >> 56) == 0xE2 && words[1] != 1;
-            if (questions.size() + answered >= kRequests)
-                break;
+        std::size_t seen = 0;
+        while (!stop.load()) {
+            std::vector<std::vector<std::uint64_t>> const got = sourcePeer.received();
+            std::vector<std::uint64_t> open;
+            for (; seen < got.size(); ++seen)
+                if (got[seen].size() > 1 && (got[seen][0] >> 56) == 0xE0 &&
+                    tq::jsonText(got[seen]).find("\"event_getEventSource\"") != std::string::npos)
+                    open.push_back(got[seen][1]);
+            mostOpen = std::max(mostOpen, open.size());
+            for (std::uint64_t id : open) {
+                ++questions;
+                sourcePeer.send(R"({"jsonrpc":"2.0","id":)" + std::to_string(id) +
+                                R"(,"error":{"code":57604,"message":"no such source here"}})");
+            }
             std::this_thread::yield();
         }
-        for (std::vector<std::uint64_t> const& question : questions)
-            sourcePeer.send(R"({"jsonrpc":"2.0","id":)" + std::to_string(question[1]) +
-                            R"(,"error":{"code":57604,"message":"no such source here"}})");
     });
     engine->processDebug(false);
+    stop = true;
     sourceThread.join();
 
-    std::size_t waited = 0;
-    std::vector<std::string> refused;
-    for (std::uint64_t id : ids) {
-        tq::TaviTestReply const reply = asking.answer(id);
-        if (reply.code == tq::E_not_supported_while_instance_is_blocked)
-            refused.push_back(reply.message);
-        else
-            waited += reply.code != -1;
-    }
-    EXPECT_EQ(16u, waited) << "requests that waited for the source, nested";
-    EXPECT_EQ(std::vector<std::string>(kRequests - 16, "The simulation is busy: its thread serves requests nested too "
-                                                       "deeply in one another's waits; ask again once they are "
-                                                       "answered"),
-              refused);
+    std::vector<std::string> codes;
+    for (std::uint64_t id : ids)
+        codes.push_back(described("eventBuffer_create", asking.answer(id)).substr(0, 25));
+    EXPECT_EQ(std::vector<std::string>(kRequests, "eventBuffer_create 0xE104"), codes)
+        << "each answered by what its source said";
+    EXPECT_EQ(kRequests, questions);
+    EXPECT_EQ(1u, mostOpen) << "questions open at once";
+}
+// From the moment the run is asked to end nothing waits for a debugger that
+// holds its answer: the reset waiting for a RESET_ENTER callback never
+// answered goes on at once (its time-out is a minute), and the run deferred
+// behind it is answered as shutting down. The end's own phases still wait
+// for their synchronous followers, each to its time-out.
+TEST_F(EngineWaits, TheRunsEndGivesUpTheCallbackInProgressButTheEndsPhasesStillWait)
+{
+    tq::TaviInstance asker(&global, "test.asker", tq::TaviInstance::THROW_ON_ERROR);
+    std::uint64_t const engineId = engineInstId(asker);
+    ConnectedPeer holder(global, "client.holder", "127.0.0.1:4001");
+    ConnectedPeer other(global, "client.other", "127.0.0.1:4002");
+    Asking asking{other.peer, other.self};
+    ASSERT_EQ(0, followEngine(asker, engineId, "TAVI_SIM_PHASE_RESET_ENTER", holder.self, "ec_hold", true));
+    std::uint64_t run = 0;
+    tq::TaviTestReply shutdown;
+    std::thread inside([&] {
+        if (awaitMessage(holder.peer, "ec_hold").empty())
+            return;
+        run = asking.send(engineId, "simulationTime_run");
+        shutdown = asking.answer(asking.send(engineId, "simulation_requestShutdown"));
+    });
+    auto const resetAsked = std::chrono::steady_clock::now();
+    tq::TaviTestReply const reset = tq::callJson(asker, engineId, "simulation_reset", R"({"allowPartialReset":true})");
+    auto const resetTook = std::chrono::steady_clock::now() - resetAsked;
+    inside.join();
+
+    EXPECT_EQ(0, reset.code) << reset.message;
+    EXPECT_EQ(0, shutdown.code) << shutdown.message;
+    EXPECT_LT(std::chrono::duration_cast<std::chrono::seconds>(resetTook).count(), 30)
+        << "seconds the reset waited for the callback never answered";
+    EXPECT_EQ("simulationTime_run 0xE13C The simulation is shutting down",
+              described("simulationTime_run", asking.answer(run)));
+
+    // A follower of END_OF_SIMULATION that never answers is waited for its
+    // whole time-out, here half a second.
+    constexpr std::chrono::milliseconds kTimeout{500};
+    engine->taviSimulationTime()->getInstance()->getAddOns()->getEventAddOn()->setSyncCallbackTimeout(kTimeout);
+    ConnectedPeer silent(global, "client.silent", "127.0.0.1:4003");
+    ASSERT_EQ(0, followEngine(asker, engineId, "TAVI_SIM_PHASE_END_OF_SIMULATION", silent.self, "ec_end", true));
+    ::testing::internal::CaptureStdout();
+    auto const endBegan = std::chrono::steady_clock::now();
+    subsystem->base->end_of_simulation();
+    engine->end();
+    auto const endTook = std::chrono::steady_clock::now() - endBegan;
+    std::string const logged = ::testing::internal::GetCapturedStdout();
+
+    EXPECT_FALSE(awaitMessage(silent.peer, "ec_end").empty()) << "END_OF_SIMULATION reached its follower";
+    EXPECT_GE(endTook, kTimeout) << "the end gave its phase's wait up";
+    EXPECT_THAT(logged, HasSubstr("Synchronous callback ec_end to instance " + std::to_string(silent.self) +
+                                  " was not answered within 500 ms"));
+}
+
+/// An instance's function registered as never waiting whose handler asks a
+/// debugger that never answers, called while a reset waits for that
+/// debugger's RESET_ENTER callback.
+void serveAWaitingHandlerInsideAWait()
+{
+    qor::SimulationEngine* engine = startEngine();
+    qor::qor_enable_debug(false, false, true);
+    engine_test::Subsystem subsystem;
+    engine_test::elaborate(subsystem);
+    tq::TaviGlobalInstance& global = *engine->taviGlobalInstance();
+    tq::TaviInstance asker(&global, "test.asker", tq::TaviInstance::THROW_ON_ERROR);
+    std::uint64_t const engineId = engineInstId(asker);
+    ConnectedPeer holder(global, "client.holder", "127.0.0.1:4001");
+    ConnectedPeer other(global, "client.other", "127.0.0.1:4002");
+    // Asks the holder, which never answers.
+    struct Wrong
+    {
+        tq::TaviInstance instance;
+        std::uint64_t holder;
+        void handle(tq::TaviIncomingRequest& request)
+        {
+            tq::TaviValue answer;
+            instance.taviCallNoThrow.instance_ping(holder, nullptr, answer);
+            request.setVoidResponse();
+            instance.sendResponse(request);
+        }
+    } wrong{{&global, "test.wrong", tq::TaviInstance::THROW_ON_ERROR}, holder.self};
+    wrong.instance.registerFunction("test_askTheHolder", &wrong, &Wrong::handle, "{}", "test");
+    std::uint64_t const wrongId = wrong.instance.getInstId();
+    followEngine(asker, engineId, "TAVI_SIM_PHASE_RESET_ENTER", holder.self, "ec_reset", true);
+    std::thread inside([&] {
+        if (!awaitMessage(holder.peer, "ec_reset").empty())
+            other.peer.send(request(other.self, wrongId, "test_askTheHolder"));
+    });
+    tq::callJson(asker, engineId, "simulation_reset", R"({"allowPartialReset":true})");
+    inside.join();
+}
+
+// A function registered as never waiting whose handler waits for a debugger
+// all the same, served while the simulation thread waits for a reset's
+// callback: the test builds end the process, naming the function and the
+// wait it was served in, so that the suite finds what a user would meet as
+// nesting.
+TEST(EngineWaitsDeathTest, AHandlerThatWaitsServedInsideAWaitEndsTheTestProcessNamingBoth)
+{
+    if (!MERIDAN_LOCK_CHECKS)
+        GTEST_SKIP() << "this build does not check the lock discipline (MERIDAN_LOCK_CHECKS=0)";
+    ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+    EXPECT_DEATH(
+        serveAWaitingHandlerInsideAWait(),
+        "FATAL ERROR: \"test_askTheHolder\", served while the thread waits for the answer to \"ec_reset\", waits for "
+        "the answer to \"instance_ping\" itself");
 }
 
 // ---- The server ----

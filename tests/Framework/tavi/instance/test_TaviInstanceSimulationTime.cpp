@@ -6,6 +6,7 @@
 #include "Framework/tavi/instance/TaviInstance.h"
 #include "Framework/tavi/instance/TaviInstanceAddOns.h"
 #include "Framework/tavi/instance/TaviInstanceSimulationTime.h"
+#include "Framework/zg/support/DebuggerWait.h"
 
 #include "support/TaviTestRouter.h"
 
@@ -375,10 +376,13 @@ TEST_F(SimulationTimeTest, NotifyStateChangedEmitsTheRunStateToTheClientsStream)
     }
 }
 
-// Notices asked for while one is being sent are not sent inside it: the
-// sender sends them once it is done, as one event with the state then and
-// the reason of the last that was not STATE_CHANGED.
-TEST_F(SimulationTimeTest, NoticesAskedForWhileOneIsSentFollowItAsOne)
+// Notices asked for while one is being sent, or while the thread waits for a
+// debugger's answer, are not sent then: they are kept and go out as one
+// event with the state then and the reason of the last that was not
+// STATE_CHANGED, once the thread that serves debuggers sends what was kept.
+// The sender in progress does not send them itself: a debugger that keeps
+// asking would keep it sending.
+TEST_F(SimulationTimeTest, NoticesAskedForWhileOneIsSentOrInAWaitAreKeptAndSentAsOne)
 {
     subscribe();
     clock.running = false;
@@ -393,15 +397,32 @@ TEST_F(SimulationTimeTest, NoticesAskedForWhileOneIsSentFollowItAsOne)
     clock.ticks = 3;
     simulationTime.notifyStateChanged(TaviInstanceSimulationTime::REASON_UNKNOWN);
 
-    EXPECT_EQ(1, deepest) << "an event sent inside another";
-    ASSERT_EQ(2u, events.size());
+    ASSERT_EQ(1u, events.size()) << "the notices asked for inside the first are kept";
     EXPECT_EQ(TaviValue::makeU64(TaviInstanceSimulationTime::REASON_UNKNOWN), events[0].fields.at("REASON"));
     EXPECT_EQ(TaviValue::makeU64(3), events[0].fields.at("TICKS"));
+    EXPECT_TRUE(simulationTime.hasPendingNotice());
+
+    // Inside a wait for a debugger nothing kept goes, and a new notice is kept.
+    whileReceiving = nullptr;
+    {
+        zg::DebuggerWait wait(
+            "ec_test", 7, [](void const*) { return false; }, nullptr, false);
+        simulationTime.sendPendingNotice();
+        simulationTime.notifyStateChanged(TaviInstanceSimulationTime::REASON_STATE_CHANGED);
+    }
+    EXPECT_EQ(1u, events.size()) << "sent inside a wait";
+
+    clock.ticks = 11;
+    simulationTime.sendPendingNotice();
+    EXPECT_EQ(1, deepest) << "an event sent inside another";
+    ASSERT_EQ(2u, events.size());
     EXPECT_EQ(TaviValue::makeU64(TaviInstanceSimulationTime::REASON_BREAKPOINT), events[1].fields.at("REASON"));
-    EXPECT_EQ(TaviValue::makeU64(9), events[1].fields.at("TICKS"));
+    EXPECT_EQ(TaviValue::makeU64(11), events[1].fields.at("TICKS"));
+    EXPECT_FALSE(simulationTime.hasPendingNotice());
+    simulationTime.sendPendingNotice();
+    EXPECT_EQ(2u, events.size()) << "nothing kept, nothing sent";
 
     // The next notice is sent on its own again.
-    whileReceiving = nullptr;
     events.clear();
     simulationTime.notifyStateChanged(TaviInstanceSimulationTime::REASON_STATE_CHANGED);
     ASSERT_EQ(1u, events.size());

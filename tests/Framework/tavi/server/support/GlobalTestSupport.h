@@ -37,6 +37,8 @@ public:
     ~RawPeer() override;
 
     void taviHandleMessage(uint64_t const* message) override;
+    /// It only keeps what it is sent, as a connection passes it on.
+    bool neverWaits(uint64_t const*) const override { return true; }
     void send(std::string const& jsonRpc);
     /// Sends and returns the delivered response with the same request id.
     TaviTestReply call(std::string const& jsonRpc);
