@@ -758,9 +758,6 @@ class DebuggersThroughTheEnd(unittest.TestCase):
 
 # ---- Debuggers beside one another ----
 
-E_not_supported_while_instance_is_blocked = 0xE12D
-BUSY = ("The simulation is busy: a reset, run, stop or phase in progress waits for debuggers' synchronous "
-        "callbacks; ask again once it is over")
 # How long the debuggers of a run below keep at it.
 BESIDE_SECONDS = float(os.environ.get("MERIDAN_RUN_BESIDE_SECONDS", "3"))
 
@@ -916,10 +913,12 @@ class DebuggersBesideOneAnother(unittest.TestCase):
         it answers once a simulationTime_get it sends from it is answered;
         three debuggers keep stopping, resetting and running the simulation.
         The reset phases come in turn, one reset at a time; a reset, run or
-        stop is answered with success, E_simulation_running (a reset while
-        the simulation runs) or as busy while another waits for its callback;
-        a shutdown request sent meanwhile ends the run within EXIT_BOUND
-        seconds, with status 0."""
+        stop that comes while the holder's callback waits is carried out once
+        the reset in progress is over: each is answered with success (or
+        E_simulation_running, a reset while the simulation runs), every reset
+        answered with success was carried out (its phases came), and the
+        simulation ran and stopped. A shutdown request sent meanwhile ends the
+        run within EXIT_BOUND seconds, with status 0."""
         program = Program()
         try:
             self.assertIsNotNone(program.port, program.tail())
@@ -933,6 +932,9 @@ class DebuggersBesideOneAnother(unittest.TestCase):
                 source = watcher.result(engine, "event_getEventSource", {"name": PHASE_PREFIX + name})["evSrcId"]
                 watcher.result(engine, "eventStream_create",
                                {"evSrcId": source, "ecInstId": watcher.id, "ecFunc": "ec_" + name})
+            source = watcher.result(engine, "event_getEventSource", {"name": TIME_EVENT})["evSrcId"]
+            watcher.result(engine, "eventStream_create", {"evSrcId": source, "ecInstId": watcher.id,
+                                                          "ecFunc": "ec_state"})
             holder = program.connect("client.holder")
             source = holder.result(engine, "event_getEventSource", {"name": PHASE_PREFIX + "RESET_ENTER"})["evSrcId"]
             holder.result(engine, "eventStream_create",
@@ -965,8 +967,6 @@ class DebuggersBesideOneAnother(unittest.TestCase):
                     counts[method, "done"] += 1
                     return None
                 counts[method, "0x%X" % answer["code"]] += 1
-                if (answer["code"], answer.get("message")) == (E_not_supported_while_instance_is_blocked, BUSY):
-                    return None
                 if method == "simulation_reset" and answer["code"] == 0xE14E:
                     return None
                 # Once the shutdown has been asked for.
@@ -997,7 +997,11 @@ class DebuggersBesideOneAnother(unittest.TestCase):
             stop.set()
             for thread in threads:
                 thread.join(END_BOUND)
-            phases = [name[len("ec_"):] for name in watcher.methods_received() if name.startswith("ec_")]
+            received = watcher.methods_received()
+            phases = [name[len("ec_"):] for name in received if name.startswith("ec_") and name != "ec_state"]
+            with watcher.changed:
+                states = [message["params"].get("fields", {}).get("RUNNING") for message in watcher.notifications
+                          if message["method"] == "ec_state"]
             wrong = [n for n, name in enumerate(phases) if name != RESET_PHASES[n % 3]]
             sys.stderr.write("%d resets followed; %s\n" % (len(phases) // 3, dict(counts)))
             self.assertEqual("success", "success" if answered and "result" in answered else repr(answered))
@@ -1005,6 +1009,13 @@ class DebuggersBesideOneAnother(unittest.TestCase):
                 EXIT_BOUND, program.tail()))
             self.assertEqual([], faults[:5], "%d faults" % len(faults))
             self.assertEqual([], wrong[:1], "reset phases not in turn: %s" % " ".join(phases[:30]))
+            # Carried out, not merely answered: the phases of every reset
+            # answered with success (and of the first one), and the
+            # simulation running and standing again after it.
+            self.assertEqual(counts["simulation_reset", "done"] + 1, len(phases) // 3, dict(counts))
+            self.assertGreater(counts["simulationTime_run", "done"], 0, dict(counts))
+            self.assertIn(True, states, "the simulation never ran again")
+            self.assertIn(False, states[states.index(True):] if True in states else [], "nor stood again")
         finally:
             program.close()
 

@@ -1,0 +1,326 @@
+#!/usr/bin/env python3
+"""meridan-run end to end while its simulation thread waits for debuggers'
+answers, read by the project's client (scripts/tavi_client.py, Python
+standard library, no code shared with the program).
+
+While the simulation thread waits for a debugger's answer (a synchronous
+callback, a question to an event source) it serves only what never waits
+and defers the rest, in order, until the wait is over; from the moment the
+run is asked to end nothing waits for a debugger that holds its answer but
+the end's own phases. What a user meets of that:
+
+- a time follower that keeps state notices coming leaves the run to end on
+  a shutdown or a signal, within EXIT_BOUND seconds, and another debugger's
+  runs and stops beside it are all carried out;
+- a debugger that answers its synchronous callback and at once runs, or
+  stops, gets its run or stop carried out, never refused;
+- 500 notifications whose handling asks a debugger each are served one after
+  another, never nested in one another, and the program lives on;
+- a synchronous callback never answered holds no end: a shutdown, SIGTERM or
+  SIGINT ends the program within EXIT_BOUND seconds, while a debugger that
+  reads memory from its synchronous END_OF_SIMULATION callback is served.
+
+Usage: meridan_run_waits_test.py <meridan-run> [TestClass[.test_method]]
+MERIDAN_RUN_WAITS_ROUNDS: the runs and stops of the back-to-back cases (40).
+"""
+import os
+import signal
+import sys
+import threading
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import meridan_run_debuggers_test as debuggers  # noqa: E402
+from meridan_run_debuggers_test import (  # noqa: E402
+    CORE, DRAM, END_BOUND, PHASE_PREFIX, TIME_EVENT, Program, keep_calling, stand_still)
+from tavi_client import request, u64_frame  # noqa: E402
+
+ROUNDS = int(os.environ.get("MERIDAN_RUN_WAITS_ROUNDS", "40"))
+# From the end (a shutdown's answer, a signal) to the program's exit: the
+# issue is a second; this is generous for a loaded machine, and far below
+# the minute of a synchronous callback's time-out.
+EXIT_BOUND = 10
+E_operation_interrupted = 0xE13C
+
+
+def engine_of(peer):
+    return peer.result(0, "instanceRegistry_getInstanceInfoByName", {"instName": "framework.SimulationEngine"})[
+        "instId"]
+
+
+def wait_until_standing(peer, engine):
+    """Waits until simulationTime_get says the simulation stands."""
+    deadline = time.monotonic() + END_BOUND
+    while peer.result(engine, "simulationTime_get")["running"]:
+        assert time.monotonic() < deadline, "the simulation never stood"
+        time.sleep(0.05)
+
+
+def follow(peer, engine, source_name, callback, sync=True):
+    source = peer.result(engine, "event_getEventSource", {"name": source_name})["evSrcId"]
+    return peer.result(engine, "eventStream_create",
+                       {"evSrcId": source, "ecInstId": peer.id, "ecFunc": callback, "syncEc": sync})
+
+
+def end_run(test, program, peer, engine, ending):
+    """Ends the run by `ending` ("shutdown", "SIGTERM" or "SIGINT"): the
+    status the program ended with within EXIT_BOUND seconds of the end, and
+    how long it took."""
+    if ending == "shutdown":
+        answer = peer.call(engine, "simulation_requestShutdown")
+        test.assertIn("result", answer, "the shutdown request was refused: %r" % answer)
+    else:
+        program.process.send_signal(signal.SIGTERM if ending == "SIGTERM" else signal.SIGINT)
+    ended_at = time.monotonic()
+    status, exited = program.wait_until(ended_at + EXIT_BOUND)
+    return status, (exited - ended_at) if exited is not None else None
+
+
+EXPECTED_STATUS = {"shutdown": 0, "SIGTERM": 143, "SIGINT": 130}
+
+
+class Waits(unittest.TestCase):
+    """The simulation thread's waits for debuggers, as debuggers meet them."""
+
+    def test_a_time_follower_keeping_notices_coming_leaves_the_run_to_end(self):
+        """A debugger follows TAVI_SIMULATION_TIME_EVENT synchronously,
+        answers each callback once the simulationTime_get it sends from it is
+        answered, and keeps two simulationTime_notifyStateChanged in flight
+        while the simulation stands. Another debugger runs and stops the
+        simulation meanwhile: every run and stop is carried out. A shutdown,
+        or SIGTERM, then ends the program within EXIT_BOUND seconds, and every
+        notice sent before the end was answered."""
+        for ending in ("shutdown", "SIGTERM"):
+            with self.subTest(ending=ending):
+                program = Program()
+                try:
+                    self.assertIsNotNone(program.port, program.tail())
+                    follower = program.connect("client.follower")
+                    changer = program.connect("client.changer")
+                    engine = engine_of(follower)
+                    stand_still(changer, engine)
+                    follow(follower, engine, TIME_EVENT, "ec_time")
+                    stop = threading.Event()
+                    notices = {"sent": 0, "answered": 0, "callbacks": 0}
+                    faults = []
+
+                    def hold():
+                        while not stop.is_set():
+                            incoming = follower.next_request(0.1)
+                            if incoming is None:
+                                if follower.gone:
+                                    return
+                                continue
+                            notices["callbacks"] += 1
+                            try:
+                                follower.wait(follower.send(engine, "simulationTime_get"))
+                                follower.answer(incoming)
+                            except OSError:
+                                return
+
+                    def judge_notice(method, answer):
+                        notices["answered"] += 1
+                        return None if "result" in answer else "%s refused: %r" % (method, answer)
+
+                    def next_notice(step):
+                        notices["sent"] += 1
+                        return engine, "simulationTime_notifyStateChanged", None
+                    done = {"simulationTime_run": 0, "simulationTime_stop": 0}
+
+                    def judge_change(method, answer):
+                        if "result" not in answer:
+                            return "%s refused: 0x%X %r" % (method, answer["code"], answer.get("message"))
+                        done[method] += 1
+                        return None
+                    threads = [threading.Thread(target=hold, daemon=True),
+                               threading.Thread(target=keep_calling, daemon=True,
+                                                args=(follower, stop, faults, next_notice, judge_notice),
+                                                kwargs={"window": 2}),
+                               threading.Thread(target=keep_calling, daemon=True,
+                                                args=(changer, stop, faults,
+                                                      lambda step: (engine, ("simulationTime_run",
+                                                                             "simulationTime_stop")[step % 2], None),
+                                                      judge_change), kwargs={"window": 1})]
+                    for thread in threads:
+                        thread.start()
+                    # Until both debuggers have had a good number of answers.
+                    deadline = time.monotonic() + END_BOUND
+                    while (notices["answered"] < 20 or done["simulationTime_stop"] < 10) and \
+                            time.monotonic() < deadline and not faults:
+                        time.sleep(0.01)
+                    stop.set()
+                    for thread in threads[1:]:
+                        thread.join(END_BOUND)
+                    stand_still(changer, engine)
+                    status, took = end_run(self, program, changer, engine, ending)
+                    sys.stderr.write("%s: ended %s after the end; %s notices answered, %d callbacks, %s\n" % (
+                        ending, "%.0f ms" % (1000 * took) if took is not None else "not", notices["answered"],
+                        notices["callbacks"], done))
+                    self.assertEqual([], faults[:5], "%d faults" % len(faults))
+                    self.assertEqual(notices["sent"], notices["answered"], "notices sent and answered")
+                    self.assertGreaterEqual(done["simulationTime_stop"], 10)
+                    self.assertEqual(EXPECTED_STATUS[ending], status,
+                                     "not ended within %d s: %s" % (EXIT_BOUND, program.tail()))
+                finally:
+                    stop.set()
+                    program.close()
+
+    def test_a_run_or_stop_right_after_answering_a_callback_is_carried_out(self):
+        """A debugger follows the time event synchronously and RESET_LEAVE
+        synchronously. ROUNDS times it answers the callback of a stop and at
+        once sends simulationTime_run, answers the callback of that run and
+        at once sends simulationTime_stop; then ten times it resets, answers
+        RESET_LEAVE and at once runs. Every one is carried out: the next
+        callback comes, and each is answered with success."""
+        program = Program()
+        try:
+            self.assertIsNotNone(program.port, program.tail())
+            peer = program.connect("client.continuing")
+            engine = engine_of(peer)
+            stand_still(peer, engine)
+            follow(peer, engine, TIME_EVENT, "ec_time")
+            follow(peer, engine, PHASE_PREFIX + "RESET_LEAVE", "ec_leave")
+            answers = []
+
+            def callback(method):
+                incoming = peer.next_request(END_BOUND)
+                self.assertIsNotNone(incoming, "no %s callback (%s)" % (method, peer.gone or "in time"))
+                self.assertEqual(method, incoming["method"])
+                return incoming
+
+            def answer_then(incoming, method):
+                # The answer and the request leave back to back, as a script
+                # that continues on an event sends them.
+                peer.answer(incoming)
+                answers.append((method, peer.send(engine, method)))
+
+            peer.send(engine, "simulationTime_run")
+            answer_then(callback("ec_time"), "simulationTime_stop")
+            for _ in range(ROUNDS):
+                answer_then(callback("ec_time"), "simulationTime_run")
+                answer_then(callback("ec_time"), "simulationTime_stop")
+            peer.answer(callback("ec_time"))
+            wait_until_standing(peer, engine)
+            for _ in range(10):
+                answers.append(("simulation_reset", peer.send(engine, "simulation_reset",
+                                                              {"allowPartialReset": True})))
+                answer_then(callback("ec_leave"), "simulationTime_run")
+                answer_then(callback("ec_time"), "simulationTime_stop")
+                peer.answer(callback("ec_time"))
+                wait_until_standing(peer, engine)
+            refused = []
+            for method, request_id in answers:
+                answer = peer.wait(request_id)
+                if answer is None or "result" not in answer:
+                    refused.append((method, answer))
+            self.assertEqual([], refused[:3], "%d of %d refused" % (len(refused), len(answers)))
+            sys.stderr.write("%d runs and stops right after a callback, all carried out\n" % len(answers))
+            self.assertEqual(0, end_run(self, program, peer, engine, "shutdown")[0], program.tail())
+        finally:
+            program.close()
+
+    def test_notifications_that_ask_a_debugger_are_served_one_after_another(self):
+        """500 eventBuffer_create notifications to the engine each name an
+        event source of a debugger, which the engine asks. The source holds
+        its answers until a query shows that the program lives, then answers
+        each question as it comes: at most one is ever open. The program
+        answers a query after the last and ends with status 0."""
+        program = Program()
+        try:
+            self.assertIsNotNone(program.port, program.tail())
+            source = program.connect("client.source")
+            asker = program.connect("client.asker")
+            engine = engine_of(asker)
+            count = 500
+            for _ in range(count):
+                send_notification(asker, engine, "eventBuffer_create",
+                                  {"eventStreamInfos": [{"sInstId": source.id, "evSrcName": "NOT_HERE"}]})
+            first = source.next_request(END_BOUND)
+            self.assertIsNotNone(first, "the engine never asked the source")
+            # The simulation thread waits for the source: it serves a query.
+            self.assertIn("result", asker.call(engine, "simulationTime_get"))
+            questions = 1
+            most_open = 1
+            incoming = first
+            while True:
+                # A null event source: the buffer's creation fails, and the
+                # next notification's handler asks its question.
+                source.answer(incoming)
+                if questions == count:
+                    break
+                incoming = source.next_request(END_BOUND)
+                self.assertIsNotNone(incoming, "%d of %d questions came (%s)" % (
+                    questions, count, source.gone or "in time"))
+                questions += 1
+                with source.changed:
+                    most_open = max(most_open, 1 + len(source.requests))
+            self.assertEqual(count, questions, "questions the source was asked")
+            self.assertEqual(1, most_open, "questions open at once")
+            self.assertIn("result", asker.call(engine, "simulationTime_get"))
+            with source.changed:
+                self.assertEqual(0, len(source.requests), "questions beyond the notifications'")
+            self.assertEqual(0, end_run(self, program, asker, engine, "shutdown")[0], program.tail())
+        finally:
+            program.close()
+
+    def test_a_callback_never_answered_holds_no_end(self):
+        """A debugger follows RESET_ENTER, or the time event, synchronously
+        and never answers; another follows END_OF_SIMULATION synchronously
+        and reads memory from its callback before it answers. A shutdown,
+        SIGTERM or SIGINT ends the program within EXIT_BOUND seconds with its
+        status, and the reader was answered."""
+        for source_name in (PHASE_PREFIX + "RESET_ENTER", TIME_EVENT):
+            for ending in ("shutdown", "SIGTERM", "SIGINT"):
+                with self.subTest(source=source_name, ending=ending):
+                    self.run_a_held_callback(source_name, ending)
+
+    def run_a_held_callback(self, source_name, ending):
+        program = Program()
+        try:
+            self.assertIsNotNone(program.port, program.tail())
+            holder = program.connect("client.holder")
+            reader = program.connect("client.reader")
+            other = program.connect("client.other")
+            engine = engine_of(other)
+            core = other.result(0, "instanceRegistry_getInstanceInfoByName", {"instName": CORE})["instId"]
+            stand_still(other, engine)
+            follow(reader, engine, PHASE_PREFIX + "END_OF_SIMULATION", "ec_end")
+            follow(holder, engine, source_name, "ec_hold")
+            # What makes the simulation thread wait for the holder.
+            if source_name == TIME_EVENT:
+                other.send(engine, "simulationTime_run")
+            else:
+                other.send(engine, "simulation_reset", {"allowPartialReset": True})
+            self.assertIsNotNone(holder.next_request(END_BOUND), "the holder was never called")
+            read = {}
+
+            def at_the_end():
+                incoming = reader.next_request(END_BOUND)
+                if incoming is None:
+                    return
+                read["answer"] = reader.call(core, "memory_read",
+                                             {"spaceId": 0, "address": DRAM, "byteWidth": 4, "count": 1})
+                reader.answer(incoming)
+            reading = threading.Thread(target=at_the_end, daemon=True)
+            reading.start()
+            status, took = end_run(self, program, other, engine, ending)
+            reading.join(END_BOUND)
+            sys.stderr.write("%s held, %s: ended %s after the end\n" % (
+                source_name, ending, "%.0f ms" % (1000 * took) if took is not None else "not"))
+            self.assertEqual(EXPECTED_STATUS[ending], status,
+                             "not ended within %d s: %s" % (EXIT_BOUND, program.tail()))
+            self.assertIn("result", read.get("answer", {}), "the reader's memory_read at the end: %r" % read)
+        finally:
+            program.close()
+
+
+def send_notification(peer, dest, method, params):
+    """Sends a notification: a request that wants no answer."""
+    with peer.sending:
+        peer.conn.sock.sendall(u64_frame(request(0, dest, method, params, notification=True)))
+
+
+if __name__ == "__main__":
+    debuggers.PROGRAM = os.path.abspath(sys.argv.pop(1))
+    unittest.main()
