@@ -155,6 +155,18 @@ TEST_F(TaviEventProxyTest, AProxyStreamTakesTheLowestIdFreeOnTheProxy)
     EXPECT_EQ(std::vector<uint64_t>{0}, proxyEvents->getFreeStreamIds());
     EXPECT_NE(nullptr, bench.events->getStream(2));
     EXPECT_EQ(nullptr, bench.events->getStream(1));
+
+    // So it stays: every further create meets an answer the proxy holds
+    // first, and is made all the same, over and over, with neither table
+    // growing past one slot more.
+    for (int round = 0; round < 1000; ++round) {
+        TaviTestReply made = createProxyStream(0);
+        ASSERT_EQ(0, made.code) << "round " << round << ": " << made.message;
+        ASSERT_EQ(0, bench.call(proxyId(), "eventStream_destroy", R"("esId":)" + made.result).code);
+    }
+    EXPECT_EQ(4u, proxyEvents->getStreamSlotCount());
+    EXPECT_EQ(4u, bench.events->getStreamSlotCount());
+    EXPECT_EQ(std::vector<uint64_t>{2}, proxyEvents->getEventSource(0)->proxyStreamIds);
 }
 
 TEST_F(TaviEventProxyTest, StreamCallsAreForwardedToTheImplementingInstance)

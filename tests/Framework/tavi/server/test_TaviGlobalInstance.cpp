@@ -559,9 +559,9 @@ TEST(GlobalInstanceEvents, CallbacksNeverReachALaterHolderOfTheId)
 
 // A debugger re-arms a watch through one of instance 0's proxy sources
 // 200,000 times, one stream of the watch always alive beside the one it
-// makes, while instance 0 and the target each hold a stream of their own
-// where the other has an id free, so that the target answers an id instance
-// 0 holds at every create: every create and destroy succeeds, and neither
+// makes, while the target holds a stream of its own at the lowest id that
+// instance 0 has free, so that the target answers another id than the one
+// asked for at every create: every create and destroy succeeds, and neither
 // stream table grows past the streams alive at once, however far beyond the
 // 65,536 stream ids the creates go.
 TEST(GlobalInstanceEvents, ProxyStreamsOfInstanceZeroTakeTheIdsOfDestroyedOnesAgain)
@@ -586,18 +586,13 @@ TEST(GlobalInstanceEvents, ProxyStreamsOfInstanceZeroTakeTheIdsOfDestroyedOnesAg
     };
 
     // Instance 0's own streams (the instances' registry subscriptions) take
-    // ids 0 to k - 1. It holds k + 1 for a stream of its own source 0, the
-    // target k; the target has k + 1 free, instance 0 k.
+    // ids 0 to k - 1; the target holds k.
     TaviInstanceEvent& zero = *global.getInstance().getEventAddOn();
     ASSERT_TRUE(zero.getFreeStreamIds().empty());
     const uint64_t k = zero.getStreamSlotCount();
     uint64_t esId = 0;
-    ASSERT_EQ(E_ok, create(0, 0, k + 1, esId));
-    ASSERT_EQ(k + 1, esId);
     ASSERT_EQ(E_ok, create(source.getInstId(), record.evSrcId, k, esId));
     ASSERT_EQ(k, esId);
-    ASSERT_EQ(E_ok, create(source.getInstId(), record.evSrcId, k + 1, esId));
-    ASSERT_EQ(E_ok, calls.eventStream_destroy(source.getInstId(), k + 1));
 
     constexpr int kPairs = 200000;
     std::deque<uint64_t> alive;
@@ -610,9 +605,10 @@ TEST(GlobalInstanceEvents, ProxyStreamsOfInstanceZeroTakeTheIdsOfDestroyedOnesAg
             alive.pop_front();
         }
     }
-    // k + 3 streams alive at once, and the id instance 0 has free.
-    EXPECT_LE(zero.getStreamSlotCount(), k + 4);
-    EXPECT_LE(sourceEvents.getStreamSlotCount(), k + 4);
+    // Two streams alive at once beside instance 0's own, and the id that
+    // instance 0 has free and the target holds.
+    EXPECT_LE(zero.getStreamSlotCount(), k + 3);
+    EXPECT_LE(sourceEvents.getStreamSlotCount(), k + 3);
     EXPECT_EQ(std::vector<uint64_t>{alive.front()}, zero.getEventSource(proxyEvSrcId)->proxyStreamIds);
 }
 
