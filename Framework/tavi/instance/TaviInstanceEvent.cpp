@@ -157,10 +157,15 @@ void TaviInstanceEvent::growStreamTable(uint64_t size)
         streams_.resize(size, nullptr);
 }
 
-uint64_t TaviInstanceEvent::takeStreamId(uint64_t minEsId)
+uint64_t TaviInstanceEvent::takeStreamId(uint64_t minEsId, bool lowest)
 {
     auto free =
         std::find_if(freeStreamIds_.begin(), freeStreamIds_.end(), [minEsId](uint64_t id) { return id >= minEsId; });
+    if (lowest && free != freeStreamIds_.end()) {
+        for (auto later = free + 1; later != freeStreamIds_.end(); ++later)
+            if (*later >= minEsId && *later < *free)
+                free = later;
+    }
     if (free != freeStreamIds_.end()) {
         const uint64_t id = *free;
         freeStreamIds_.erase(free);
@@ -190,7 +195,7 @@ TaviInstanceEvent::StreamIdReservation::StreamIdReservation(TaviInstanceEvent& o
         return;
     std::lock_guard<zg::OrderedMutex> lock(owner_.streamsMutex_);
     sizeBefore_ = owner_.streams_.size();
-    id_ = owner_.takeStreamId(minEsId);
+    id_ = owner_.takeStreamId(minEsId, true);
 }
 
 TaviInstanceEvent::StreamIdReservation::~StreamIdReservation()

@@ -166,10 +166,11 @@ private:
     EventStreamPin findStream(TaviIncomingRequest& request, uint64_t& esId);
     EventStreamPin pinStream(uint64_t esId) const;
     // The following four with streamsMutex_ held.
-    /// The first free id not below minEsId, or a new slot; grows the table.
+    /// The first id of freeStreamIds_ not below minEsId (with `lowest`, the
+    /// lowest free id not below it), or a new slot; grows the table.
     /// The id is reserved: neither free nor holding a stream until the
     /// caller stores the stream or frees the slot.
-    uint64_t takeStreamId(uint64_t minEsId);
+    uint64_t takeStreamId(uint64_t minEsId, bool lowest = false);
     /// Grows the stream table to `size` slots; the new slots become free ids.
     void growStreamTable(uint64_t size);
     void freeStreamSlot(uint64_t esId);
@@ -182,7 +183,7 @@ private:
     class StreamIdReservation
     {
     public:
-        /// Reserves the first free id not below minEsId; reserves nothing
+        /// Reserves the lowest free id not below minEsId; reserves nothing
         /// when minEsId is above kMaxStreamId (id() is then minEsId). Freed
         /// again, the slots it added and nobody took since go with it.
         StreamIdReservation(TaviInstanceEvent& owner, uint64_t minEsId);

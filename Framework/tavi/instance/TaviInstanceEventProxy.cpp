@@ -133,12 +133,16 @@ void TaviInstanceEvent::createProxyStream(TaviIncomingRequest& request, TaviEven
         return;
     }
 
-    // The proxy stream takes the target's esId here too. Other requests of
-    // this add-on run while the target is asked (the turn is given up for the
-    // wait) and may make streams of their own meanwhile: the id asked for is
-    // reserved here first, and an answer naming an id taken meanwhile is
+    // The proxy stream takes the target's esId here too. The target is asked
+    // for the lowest id free here, so that the ids of streams destroyed are
+    // taken again: asked above the table's size, every create would grow the
+    // table, and ids would run out after 65,536 creates whatever was
+    // destroyed. Other requests of this add-on run while the target is asked
+    // (the turn is given up for the wait) and may make streams of their own
+    // meanwhile: the id asked for is reserved here first. An answer naming an
+    // id taken here (meanwhile, or by a stream the target does not have) is
     // destroyed and asked again above it. Each round asks for a higher id.
-    uint64_t minimum = std::max<uint64_t>(minEsId, getStreamSlotCount());
+    uint64_t minimum = minEsId;
     for (;;) {
         StreamIdReservation reserved(*this, minimum);
         if (reserved.id() > kMaxStreamId) {

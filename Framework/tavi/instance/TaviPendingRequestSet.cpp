@@ -66,8 +66,8 @@ void TaviPendingRequestSet::taviHandleMessage(uint64_t const* message)
         // A connection adapter delivers a peer's response inside the peer's
         // origin scope; the caller may trust only answers from this process.
         request->setResponseFromPeer(currentRequestOrigin() != nullptr);
+        wakeWaitersOf(request);
     }
-    responseArrived_.notify_all();
 }
 
 bool TaviPendingRequestSet::add(TaviOutgoingRequest* request)
@@ -98,7 +98,6 @@ void TaviPendingRequestSet::closeDestination(uint64_t destInstId)
         }
         waiting_.erase(kept, waiting_.end());
     }
-    responseArrived_.notify_all();
 }
 
 void TaviPendingRequestSet::closeAllDestinations()
@@ -112,7 +111,6 @@ void TaviPendingRequestSet::closeAllDestinations()
         }
         waiting_.clear();
     }
-    responseArrived_.notify_all();
 }
 
 uint64_t TaviPendingRequestSet::destinationOf(TaviOutgoingRequest* request)
@@ -128,6 +126,16 @@ void TaviPendingRequestSet::answerClosed(TaviOutgoingRequest* request)
     TaviU64JsonWriter const& response = view.setErrorResponse(E_not_connected, msg::kDestinationClosed, std::string());
     std::lock_guard<zg::OrderedMutex> responseLock(responseMutex_);
     request->setResponse(response.data(), response.size());
+    wakeWaitersOf(request);
+}
+
+void TaviPendingRequestSet::wakeWaitersOf(TaviOutgoingRequest const* request)
+{
+    // Under the lock: a sleeper that leaves (its deadline passed) takes its
+    // condition with it once it has the lock again.
+    for (Sleeper* sleeper : sleepers_)
+        if (sleeper->request == request)
+            sleeper->answered.notify_one();
 }
 
 bool TaviPendingRequestSet::withdraw(TaviOutgoingRequest* request)
@@ -172,17 +180,40 @@ bool TaviPendingRequestSet::hasResponse(TaviOutgoingRequest const& request)
 
 void TaviPendingRequestSet::waitForResponse(TaviOutgoingRequest const& request)
 {
-    zg::ThreadWait waiting(msg::kWaitForResponse);
-    std::unique_lock<zg::OrderedMutex> lock(responseMutex_);
-    responseArrived_.wait(lock, [&request] { return request.hasResponse(); });
+    sleepUntilAnswered(request, nullptr);
 }
 
 bool TaviPendingRequestSet::waitForResponseUntil(TaviOutgoingRequest const& request,
                                                  std::chrono::steady_clock::time_point deadline)
 {
+    return sleepUntilAnswered(request, &deadline);
+}
+
+bool TaviPendingRequestSet::sleepUntilAnswered(TaviOutgoingRequest const& request,
+                                               std::chrono::steady_clock::time_point const* deadline)
+{
     zg::ThreadWait waiting(msg::kWaitForResponse);
     std::unique_lock<zg::OrderedMutex> lock(responseMutex_);
-    return responseArrived_.wait_until(lock, deadline, [&request] { return request.hasResponse(); });
+    if (request.hasResponse())
+        return true;
+    Sleeper sleeper(&request);
+    sleepers_.push_back(&sleeper);
+    // Asked once before the first sleep, then once after each wake-up.
+    bool slept = false;
+    auto answered = [this, &request, &slept] {
+        if (slept)
+            ++wakeUps_;
+        slept = true;
+        return request.hasResponse();
+    };
+    bool stored = true;
+    if (deadline != nullptr)
+        stored = sleeper.answered.wait_until(lock, *deadline, answered);
+    else
+        sleeper.answered.wait(lock, answered);
+    *std::find(sleepers_.begin(), sleepers_.end(), &sleeper) = sleepers_.back();
+    sleepers_.pop_back();
+    return stored;
 }
 
 bool TaviPendingRequestSet::waitForResponseOrWithdraw(TaviOutgoingRequest* request,
@@ -198,6 +229,18 @@ size_t TaviPendingRequestSet::size()
 {
     std::lock_guard<zg::OrderedMutex> lock(setMutex_);
     return waiting_.size();
+}
+
+uint64_t TaviPendingRequestSet::wakeUps()
+{
+    std::lock_guard<zg::OrderedMutex> lock(responseMutex_);
+    return wakeUps_;
+}
+
+size_t TaviPendingRequestSet::sleeping()
+{
+    std::lock_guard<zg::OrderedMutex> lock(responseMutex_);
+    return sleepers_.size();
 }
 
 }  // namespace q0lyn

@@ -23,8 +23,13 @@ uint64_t getMessageRequestId(uint64_t const* message);
 /// The calls of one instance that wait for their responses. Requests are
 /// owned by their callers, who add them before sending and either receive
 /// their response or withdraw them before destroying them. Any thread may
-/// add, withdraw, wait or deliver. Adding and matching allocate nothing once
-/// the set has held as many requests as wait at the same time.
+/// add, withdraw, wait or deliver. Adding, matching and waiting allocate
+/// nothing once the set has held as many requests as wait at the same time.
+///
+/// Each wait sleeps on a condition of its own, which only the storing of its
+/// request's response notifies (an answer, or a closing that answers it): a
+/// response wakes the threads that wait for it and no other, so that N
+/// threads answered one by one wake N times, not N * N / 2.
 ///
 /// A response that no request waits for is logged as a warning (a peer
 /// answered what was never asked, or answered twice), but one to a request
@@ -86,8 +91,30 @@ public:
     /// that happened while the time ran out.
     bool waitForResponseOrWithdraw(TaviOutgoingRequest* request, std::chrono::steady_clock::time_point deadline);
     size_t size();
+    /// How many times the waits of this set have woken since it was made:
+    /// once for each wait that did not find its response at once (woken by
+    /// the response, a closing that answered it, or its deadline), more only
+    /// when one woke for nothing. For tests and benchmarks.
+    uint64_t wakeUps();
+    /// How many waits sleep now, each until its response or deadline. For
+    /// tests and benchmarks.
+    size_t sleeping();
 
 private:
+    /// One thread's wait for one request, on the waiting thread's stack and
+    /// in sleepers_ for as long as it sleeps, both under responseMutex_.
+    struct Sleeper
+    {
+        explicit Sleeper(TaviOutgoingRequest const* waitedFor) : request(waitedFor) {}
+        TaviOutgoingRequest const* const request;
+        zg::OrderedCondition answered;
+    };
+    /// Sleeps until the response of `request` is stored, or until
+    /// `*deadline` when given; whether it was stored.
+    bool sleepUntilAnswered(TaviOutgoingRequest const& request, std::chrono::steady_clock::time_point const* deadline);
+    /// Wakes the threads that wait for `request`; under responseMutex_,
+    /// once its response is stored.
+    void wakeWaitersOf(TaviOutgoingRequest const* request);
     /// Stores the E_not_connected response of a closed destination; under
     /// setMutex_.
     void answerClosed(TaviOutgoingRequest* request);
@@ -99,12 +126,14 @@ private:
     bool takeGivenUp(uint64_t id);
     static uint64_t destinationOf(TaviOutgoingRequest* request);
 
-    /// The waiting requests and the closed destinations under setMutex_,
-    /// each stored response under responseMutex_ (taken inside it).
-    zg::OrderedCondition responseArrived_;
+    /// The waiting requests and the closed destinations under setMutex_;
+    /// each stored response, the sleeping waits and the count of wake-ups
+    /// under responseMutex_ (taken inside it).
     zg::OrderedMutex responseMutex_{"TaviPendingRequestSet responses", zg::LockRank::Leaf};
     zg::OrderedMutex setMutex_{"TaviPendingRequestSet", zg::LockRank::TaviPendingRequests};
     std::vector<TaviOutgoingRequest*> waiting_;
+    std::vector<Sleeper*> sleepers_;
+    uint64_t wakeUps_ = 0;
     std::vector<uint64_t> closedDestinations_;
     /// Ids of requests given up (all ones in a slot that holds none): a
     /// ring, made in full at the first give-up, givenUpNext_ its next slot.

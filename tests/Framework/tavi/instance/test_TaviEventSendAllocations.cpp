@@ -1,12 +1,19 @@
 // A program of its own: it counts heap allocations (see AllocationCount.h).
+#include "Framework/tavi/TaviLogger.h"
+#include "Framework/tavi/TaviOutgoingRequest.h"
 #include "Framework/tavi/TaviU64JsonKey.h"
+#include "Framework/tavi/TaviU64JsonWriter.h"
 #include "Framework/tavi/instance/EventStream.h"
 #include "Framework/tavi/instance/TaviInstanceEvent.h"
+#include "Framework/tavi/instance/TaviPendingRequestSet.h"
 
 #include "support/TaviEventTestBench.h"
 #include "tests/support/AllocationCount.h"
 
+#include <chrono>
+#include <cstdint>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace tavi {
 namespace q0lyn {
@@ -48,6 +55,42 @@ TEST(TaviEventSendAllocations, AnEventAllocatesNothingOnceItsStreamsHaveSent)
     EXPECT_EQ(0u, allocations.stop());
     EXPECT_EQ(3u + 100 + 100 + 50, sent);
     bench.router.filter = nullptr;
+}
+
+// A call that waits for its answer allocates nothing in the pending-request
+// set once a call has waited before it: adding, a wait that sleeps (until
+// its deadline), the answer's match and store, and the withdrawal after it.
+TEST(TaviPendingRequestAllocations, ACallAllocatesNothingOnceOneHasWaited)
+{
+    constexpr uint64_t kFirstId = 0x0000000500000001ull;
+    constexpr uint64_t kCalls = 100;
+    std::vector<std::vector<uint64_t>> answers;
+    for (uint64_t n = 0; n < kCalls; ++n) {
+        TaviU64JsonWriter words;
+        TaviU64JsonScope scope = words.beginResponse(5);
+        words[1] = kFirstId + n;
+        scope.finishResponse();
+        answers.push_back(words.toVector());
+    }
+    TaviLogger logger("test.pending");
+    TaviPendingRequestSet set(&logger);
+    TaviOutgoingRequest request;
+    size_t answered = 0;
+    auto call = [&](uint64_t n) {
+        request.reset();
+        request.setRequestId(kFirstId + n);
+        set.add(&request);
+        bool const early = set.waitForResponseUntil(request, std::chrono::steady_clock::now());
+        set.taviHandleMessage(answers[n].data());
+        answered += !early && set.withdraw(&request);
+    };
+    call(0);
+
+    AllocationCount allocations;
+    for (uint64_t n = 1; n < kCalls; ++n)
+        call(n);
+    EXPECT_EQ(0u, allocations.stop());
+    EXPECT_EQ(kCalls, answered);
 }
 
 }  // namespace

@@ -90,29 +90,83 @@ TEST_F(TaviEventProxyTest, RegistrationErrors)
 TEST_F(TaviEventProxyTest, ProxyStreamsShareTheEsIdAndReportTheProxyAsSource)
 {
     ASSERT_EQ(0, registerProxy("INST").code);
-    // The proxy's own table has 5 slots, the source's none.
+    // The proxy's own table has 5 slots (4 taken), the source's none.
     proxyEvents->addEventSource("LOCAL").createDelegate = TaviEventStream::makeCreateDelegate(nullptr);
     ASSERT_EQ(0, bench
                      .call(proxyId(), "eventStream_create",
                            R"("evSrcId":1,"minEsId":4,"ecInstId":)" + std::to_string(bench.clientId()))
                      .code);
-    TaviTestReply created = createProxyStream(0);
+    TaviTestReply created = createProxyStream(0, R"("minEsId":2)");
     ASSERT_EQ(0, created.code) << created.message;
-    EXPECT_EQ("5", created.result);
-    ASSERT_NE(nullptr, bench.events->getStream(5));
-    EXPECT_EQ(proxyId(), bench.events->getStream(5)->sInstIdOverride);
-    EventStream const* local = proxyEvents->getStream(5);
+    EXPECT_EQ("2", created.result);
+    ASSERT_NE(nullptr, bench.events->getStream(2));
+    EXPECT_EQ(proxyId(), bench.events->getStream(2)->sInstIdOverride);
+    EventStream const* local = proxyEvents->getStream(2);
     ASSERT_NE(nullptr, local);
     EXPECT_TRUE(local->isProxy);
     EXPECT_FALSE(local->enabled);
-    EXPECT_EQ((std::vector<uint64_t>{0, 1, 2, 3}), proxyEvents->getFreeStreamIds());
-    EXPECT_EQ((std::vector<uint64_t>{0, 1, 2, 3, 4}), bench.events->getFreeStreamIds());
-    EXPECT_EQ(std::vector<uint64_t>{5}, proxyEvents->getEventSource(0)->proxyStreamIds);
+    EXPECT_EQ((std::vector<uint64_t>{0, 1, 3}), proxyEvents->getFreeStreamIds());
+    EXPECT_EQ((std::vector<uint64_t>{0, 1}), bench.events->getFreeStreamIds());
+    EXPECT_EQ(std::vector<uint64_t>{2}, proxyEvents->getEventSource(0)->proxyStreamIds);
 
     bench.emit(0x40);
     ASSERT_EQ(1u, bench.received.events.size());
     EXPECT_EQ(proxyId(), bench.received.events[0].sInstId);
-    EXPECT_EQ(5u, bench.received.events[0].esId);
+    EXPECT_EQ(2u, bench.received.events[0].esId);
+}
+
+// The target is asked for the lowest id free on the proxy, so that the ids
+// of destroyed streams are taken again however many are made; an answer
+// naming an id the proxy holds (for a stream the target does not have) is
+// destroyed on the target and asked again above it.
+TEST_F(TaviEventProxyTest, AProxyStreamTakesTheLowestIdFreeOnTheProxy)
+{
+    ASSERT_EQ(0, registerProxy("INST").code);
+    // Made and destroyed over and over, a proxy stream takes the same id
+    // again, and neither table grows.
+    for (int round = 0; round < 1000; ++round) {
+        TaviTestReply made = createProxyStream(0);
+        ASSERT_EQ("0", made.result) << "round " << round << ": " << made.message;
+        ASSERT_EQ(0, bench.call(proxyId(), "eventStream_destroy", R"("esId":0)").code);
+    }
+    EXPECT_EQ(1u, proxyEvents->getStreamSlotCount());
+    EXPECT_EQ(1u, bench.events->getStreamSlotCount());
+
+    // The proxy holds 1 for a stream of its own, the target 0 for one of its
+    // own: asked for 0 or above, the target answers 1.
+    proxyEvents->addEventSource("LOCAL").createDelegate = TaviEventStream::makeCreateDelegate(nullptr);
+    const std::string client = std::to_string(bench.clientId());
+    ASSERT_EQ("0", createProxyStream(0).result);
+    ASSERT_EQ("1", bench.call(proxyId(), "eventStream_create", R"("evSrcId":1,"ecInstId":)" + client).result);
+    ASSERT_EQ(0, bench.call(proxyId(), "eventStream_destroy", R"("esId":0)").code);
+    ASSERT_EQ(0u, bench.createStream());
+    bench.router.clearLog();
+    TaviTestReply created = createProxyStream(0);
+    ASSERT_EQ(0, created.code) << created.message;
+    EXPECT_EQ("2", created.result);
+    const std::string target = R"({"instId":)" + std::to_string(bench.sourceId());
+    EXPECT_EQ(
+        (std::vector<std::string>{target + R"(,"evSrcId":0,"ecInstId":)" + client + R"(,"isProxy":true})",
+                                  target + R"(,"evSrcId":0,"ecInstId":)" + client + R"(,"minEsId":2,"isProxy":true})"}),
+        bench.router.paramsOfCalls("eventStream_create", bench.sourceId()));
+    EXPECT_EQ(std::vector<std::string>{target + R"(,"esId":1})"},
+              bench.router.paramsOfCalls("eventStream_destroy", bench.sourceId()));
+    EXPECT_EQ(std::vector<uint64_t>{2}, proxyEvents->getEventSource(0)->proxyStreamIds);
+    EXPECT_EQ(std::vector<uint64_t>{0}, proxyEvents->getFreeStreamIds());
+    EXPECT_NE(nullptr, bench.events->getStream(2));
+    EXPECT_EQ(nullptr, bench.events->getStream(1));
+
+    // So it stays: every further create meets an answer the proxy holds
+    // first, and is made all the same, over and over, with neither table
+    // growing past one slot more.
+    for (int round = 0; round < 1000; ++round) {
+        TaviTestReply made = createProxyStream(0);
+        ASSERT_EQ(0, made.code) << "round " << round << ": " << made.message;
+        ASSERT_EQ(0, bench.call(proxyId(), "eventStream_destroy", R"("esId":)" + made.result).code);
+    }
+    EXPECT_EQ(4u, proxyEvents->getStreamSlotCount());
+    EXPECT_EQ(4u, bench.events->getStreamSlotCount());
+    EXPECT_EQ(std::vector<uint64_t>{2}, proxyEvents->getEventSource(0)->proxyStreamIds);
 }
 
 TEST_F(TaviEventProxyTest, StreamCallsAreForwardedToTheImplementingInstance)

@@ -180,12 +180,12 @@ TEST(TaviPendingRequestSet, AResponseNobodyWaitsForIsLoggedAndTheWaiterKeepsWait
     }
 }
 
-/// A request to instance 7 with id `id`, finished as sending finishes it,
-/// added to `set`.
-std::unique_ptr<TaviOutgoingRequest> askOf(TaviPendingRequestSet& set, uint64_t id)
+/// A request to instance `dest` with id `id`, finished as sending finishes
+/// it, added to `set`.
+std::unique_ptr<TaviOutgoingRequest> askOf(TaviPendingRequestSet& set, uint64_t id, uint64_t dest = 7)
 {
     auto request = std::make_unique<TaviOutgoingRequest>();
-    request->beginRequest("instance_ping", 7);
+    request->beginRequest("instance_ping", dest);
     request->getRequestWriter().finish();
     request->getRequestWords()[1] = id;
     request->setRequestId(id);
@@ -435,6 +435,92 @@ TEST(TaviPendingRequestSet, ATimedWaitEndsWithTheResponseFromAnotherThread)
     EXPECT_TRUE(set.hasResponse(request));
     EXPECT_EQ(0u, set.size());
     EXPECT_TRUE(set.withdraw(&request));
+}
+
+/// Waits until `count` waits of `set` sleep; false when that has not come
+/// within a minute.
+bool awaitSleeping(TaviPendingRequestSet& set, size_t count)
+{
+    auto const bound = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (set.sleeping() != count) {
+        if (std::chrono::steady_clock::now() > bound)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+// Many threads wait for requests of their own, all asleep before the first
+// is answered, half of them to instance 7, half to instance 8. An answer, or
+// a closing, wakes the threads whose requests it answers and no other: the
+// others sleep on, and the waits wake once each (give or take the rare
+// wake-up for nothing that the system may give any condition), where one
+// condition shared by all would wake every sleeper at every answer: 2,080
+// times for 64 waiters answered one by one, 96 when one destination's are
+// answered before the other's.
+TEST(TaviPendingRequestSet, AnAnswerWakesOnlyTheThreadsThatWaitForIt)
+{
+    constexpr size_t kWaiters = 64;
+    constexpr uint64_t kFirstId = 0x0000000500000200ull;
+    struct Step
+    {
+        std::function<void(TaviPendingRequestSet&)> answer;
+        /// The waiters whose requests it answers.
+        std::vector<size_t> answered;
+    };
+    struct Case
+    {
+        char const* what;
+        std::vector<Step> steps;
+    };
+    std::vector<Step> oneByOne;
+    std::vector<size_t> toSeven, toEight, all;
+    for (size_t n = 0; n < kWaiters; ++n) {
+        oneByOne.push_back({[n](TaviPendingRequestSet& set) {
+                                const Words answer = successResponse(kFirstId + n, 5);
+                                set.taviHandleMessage(answer.data());
+                            },
+                            {n}});
+        (n % 2 == 0 ? toSeven : toEight).push_back(n);
+        all.push_back(n);
+    }
+    Case const cases[] = {
+        {"answered one by one", oneByOne},
+        {"closed destination by destination",
+         {{[](TaviPendingRequestSet& set) { set.closeDestination(7); }, toSeven},
+          {[](TaviPendingRequestSet& set) { set.closeDestination(8); }, toEight}}},
+        {"every destination closed at once", {{[](TaviPendingRequestSet& set) { set.closeAllDestinations(); }, all}}},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        TaviLogger logger("test.pending");
+        TaviPendingRequestSet set(&logger);
+        std::vector<std::unique_ptr<TaviOutgoingRequest>> requests;
+        for (size_t n = 0; n < kWaiters; ++n)
+            requests.push_back(askOf(set, kFirstId + n, n % 2 == 0 ? 7 : 8));
+        // Bounded, so that a waiter left asleep fails the case instead of
+        // holding it.
+        std::atomic<size_t> answered{0};
+        std::vector<std::thread> waiters;
+        for (size_t n = 0; n < kWaiters; ++n)
+            waiters.emplace_back([&set, &answered, request = requests[n].get()] {
+                if (set.waitForResponseUntil(*request, std::chrono::steady_clock::now() + std::chrono::minutes(1)))
+                    ++answered;
+            });
+        EXPECT_TRUE(awaitSleeping(set, kWaiters));
+        size_t asleep = kWaiters;
+        for (Step const& step : c.steps) {
+            step.answer(set);
+            for (size_t n : step.answered)
+                waiters[n].join();
+            asleep -= step.answered.size();
+            EXPECT_EQ(asleep, set.sleeping());
+        }
+        EXPECT_EQ(kWaiters, answered.load());
+        EXPECT_GE(set.wakeUps(), kWaiters);
+        EXPECT_LE(set.wakeUps(), kWaiters + kWaiters / 8);
+        EXPECT_EQ(0u, set.size());
+    }
 }
 
 // The response races the end of a short timed wait: either the wait sees it
