@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """meridan-run end to end while debuggers keep talking to it through the end
-of the run, read by the independent client of tavi_wire.py (Python standard
-library, no code shared with the program).
+of the run, read by the independent client of scripts/tavi_client.py
+(Python standard library, no code shared with the program).
 
 One or three debuggers connect to the debug server and send, in a loop and
 without pause, simulation_reset, simulationTime_run, simulationTime_stop and

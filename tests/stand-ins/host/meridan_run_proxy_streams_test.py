@@ -2,7 +2,8 @@
 """meridan-run --tavi-server end to end: a debugger re-arms a watch of the
 engine's END_OF_SIMULATION through instance 0's proxy source far more often
 than there are stream ids (65,536), read by the independent client of
-tavi_wire.py (Python standard library, no code shared with the program).
+scripts/tavi_client.py (Python standard library, no code shared with the
+program).
 
 The debugger keeps WINDOW watches in the making at once: each stream is
 destroyed as soon as it is made, and the next is asked for once it is gone,
@@ -22,8 +23,8 @@ import threading
 import time
 import unittest
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "Framework", "tavi", "server"))
-from tavi_wire import OK_REPLY, Connection, decode_message, register_u64, request, u64_frame  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "scripts"))
+from tavi_client import OK_REPLY, Connection, decode_message, register_u64, request, u64_frame  # noqa: E402
 
 PROGRAM = None
 PAIRS = int(os.environ.get("MERIDAN_RUN_PROXY_PAIRS", "200000"))
