@@ -14,6 +14,8 @@ namespace {
 constexpr long long kClientWaitUs = 1000000;
 constexpr long long kServeWaitUs = 500;
 constexpr int kListenBacklog = 2;
+/// A poller index for a socket left out of a wait.
+constexpr std::size_t kNotWatched = static_cast<std::size_t>(-1);
 
 }  // namespace
 
@@ -277,6 +279,8 @@ void SocketIO::waitForClient(long long timeoutUs)
     // Non-blocking, so that a client that stops reading cannot hold the
     // worker in a send past a stop request.
     os_socket_set_nonblocking(accepted, true);
+    clientEnded_ = false;
+    clientGone_ = false;
     connection_.store(accepted, std::memory_order_release);
     handler_.load(std::memory_order_acquire)->connected(accepted);
 }
@@ -288,46 +292,64 @@ void SocketIO::closeConnection()
         return;
     handler_.load(std::memory_order_acquire)->disconnected();
     connection_.store(os_invalid_socket, std::memory_order_release);
+    clientEnded_ = false;
+    clientGone_ = false;
     os_socket_close(connection);
 }
 
 void SocketIO::serveConnection()
 {
     os_socket_t const connection = connection_.load(std::memory_order_acquire);
-    bool const wantRead = receive_.freeSpace() > 0;
-    // With the receive ring full the client's bytes stay unread in the
-    // socket, but its leaving is watched all the same: a client that typed
-    // more than the ring holds and closed is otherwise never seen to go.
-    unsigned const interest = (wantRead ? os_socket_ready_read : os_socket_ready_closed) |
-                              (!transmit_.isEmpty() ? os_socket_ready_write : 0u);
+    bool const room = receive_.freeSpace() > 0;
+    // With the receive ring full the client's bytes stay unread in the socket
+    // until the UART frees room (its read wakes the worker). The client's end
+    // of stream is watched for until it is seen once; after that only a
+    // hang-up or an error can end the wait, and after one of those the
+    // connection is left out of the waits until there is room again, so that
+    // a connection with nothing to do never keeps the worker busy.
+    unsigned interest = room ? os_socket_ready_read : clientEnded_ ? 0u : os_socket_ready_closed;
+    if (!clientGone_ && !transmit_.isEmpty())
+        interest |= os_socket_ready_write;
     os_socket_poller_clear(poller_);
-    std::size_t const connectionIndex = os_socket_poller_add_interest(poller_, connection, interest);
+    std::size_t const connectionIndex =
+        room || !clientGone_ ? os_socket_poller_add_interest(poller_, connection, interest) : kNotWatched;
     std::size_t const listenerIndex = os_socket_poller_add_interest(poller_, listener_, os_socket_ready_read);
     bool woken = false;
     if (os_socket_poller_wait_us(poller_, kServeWaitUs, &woken) != os_socket_ok)
         return;
-    unsigned const ready = os_socket_poller_ready(poller_, connectionIndex);
-    // An error, or the client's end of stream while the receive ring has no
-    // room to read up to it: the connection is gone. What the ring holds
-    // stays for the UART; bytes still unread behind it are dropped with the
-    // connection.
-    if ((ready & os_socket_ready_error) != 0 || ((ready & os_socket_ready_closed) != 0 && !wantRead)) {
-        closeConnection();
-        return;
-    }
-    if ((ready & (os_socket_ready_read | os_socket_ready_closed)) != 0) {
-        std::size_t const room = static_cast<std::size_t>(std::min(receive_.freeSpace(), kBlockSize));
-        std::size_t received = 0;
-        os_socket_status const status = os_socket_receive(connection, block_, room, &received);
-        if (status == os_socket_ok && received == 0) {
-            closeConnection();
+    unsigned const ready = connectionIndex != kNotWatched ? os_socket_poller_ready(poller_, connectionIndex) : 0u;
+    if (!room) {
+        // The client ended its sending while its bytes wait: it keeps getting
+        // what the UART sends, and is closed once the last of its bytes and
+        // its end of stream were read. A hang-up seen after the end (the
+        // end is no longer asked for), or an error, ends the sending too.
+        if ((ready & os_socket_ready_error) != 0 || ((ready & os_socket_ready_closed) != 0 && clientEnded_))
+            clientGone_ = true;
+        else if ((ready & os_socket_ready_closed) != 0)
+            clientEnded_ = true;
+    } else if ((ready & (os_socket_ready_read | os_socket_ready_closed | os_socket_ready_error)) != 0) {
+        if (!receiveWaiting(connection))
             return;
-        }
-        if (status == os_socket_ok)
-            storeReceived(block_, received);
     }
     if ((ready & os_socket_ready_write) != 0)
         sendWaiting(connection);
     if (listener_ != os_invalid_socket && (os_socket_poller_ready(poller_, listenerIndex) & os_socket_ready_read) != 0)
         closeConnection();
+}
+
+bool SocketIO::receiveWaiting(os_socket_t connection)
+{
+    std::size_t const room = static_cast<std::size_t>(std::min(receive_.freeSpace(), kBlockSize));
+    std::size_t received = 0;
+    os_socket_status const status = os_socket_receive(connection, block_, room, &received);
+    if (status == os_socket_ok && received > 0) {
+        storeReceived(block_, received);
+        return true;
+    }
+    if (status == os_socket_would_block || status == os_socket_interrupted)
+        return true;
+    // The end of stream, read after every byte before it; or a failure, which
+    // the system reports only once the bytes before it were read.
+    closeConnection();
+    return false;
 }

@@ -19,6 +19,12 @@ os_ipv4_address terminalListenAddress();
 /// the start port, the handler and quiet before the worker runs run(); the
 /// simulation thread fills the transmit ring and empties the receive ring
 /// while the worker does the opposite.
+///
+/// One client at a time: a newcomer takes over at once from the one
+/// connected. What a client sends beyond the receive ring's room stays in its
+/// connection until the UART frees room, also after the client has ended its
+/// sending; the connection is closed once its end of stream has been read, so
+/// that every byte the client sent reaches the ring first.
 class SocketIO
 {
 public:
@@ -124,6 +130,9 @@ private:
     /// Waits up to timeoutUs for a client and accepts it.
     void waitForClient(long long timeoutUs);
     void serveConnection();
+    /// The receive step of a turn with room in the ring: false when the
+    /// connection was closed (its end of stream read, or a failure).
+    bool receiveWaiting(os_socket_t connection);
     void closeConnection();
     /// The send step: a block of the transmit ring through the handler's
     /// filter, one send call, and the bytes sent taken from the ring.
@@ -137,6 +146,13 @@ private:
     std::uint16_t startPort_ = 0;
     std::atomic<bool> stopRequested_{false};
     std::atomic<os_socket_t> connection_{os_invalid_socket};
+    /// The client's end of stream was seen while the receive ring was full:
+    /// it is not watched for again. Worker thread.
+    bool clientEnded_ = false;
+    /// The connection hung up or failed while the ring was full: nothing can
+    /// be sent on it, and it is left out of the waits until the ring has room
+    /// to read what it still holds. Worker thread.
+    bool clientGone_ = false;
     bool quiet_ = false;
     RingBuffer receive_;
     RingBuffer transmit_;
