@@ -302,9 +302,11 @@ class TelnetClients(unittest.TestCase):
         # connection stays (the guest has read all but RING of them there),
         # and a client that only ended its sending still gets what the UART
         # sends; once the guest has read everything the terminal has closed
-        # the connection in order.
+        # the connection in order. A telnet client that ignores the offers
+        # and sends at once (nc) loses none of its bytes to them either.
         cases = [("raw", "close", 200, None), ("raw", "close", RING, None), ("raw", "close", 50000, None),
-                 ("raw", "half-close", 50000, None), ("raw", "close", 50000, 25000)]
+                 ("raw", "half-close", 50000, None), ("raw", "close", 50000, 25000),
+                 ("telnet", "half-close", 50000, None)]
         for mode, ending, size, per_second in cases:
             with self.subTest(mode=mode, ending=ending, size=size, guest_bytes_per_second=per_second):
                 driver = Driver("mode=" + mode)
