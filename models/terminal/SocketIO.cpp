@@ -260,22 +260,49 @@ void SocketIO::openListener()
     os_socket_poller_wait_us(poller_, kClientWaitUs, &woken);
 }
 
+std::size_t SocketIO::watchListener(long long* timeoutUs)
+{
+    zg::AcceptPause::Clock::time_point const now = zg::AcceptPause::Clock::now();
+    if (acceptPause_.over(now))
+        acceptPause_.resume();
+    if (acceptPause_.resting()) {
+        *timeoutUs = std::min<long long>(*timeoutUs, static_cast<long long>(acceptPause_.msLeft(now)) * 1000);
+        return kNotWatched;
+    }
+    return os_socket_poller_add_interest(poller_, listener_, os_socket_ready_read);
+}
+
 void SocketIO::waitForClient(long long timeoutUs)
 {
     os_socket_poller_clear(poller_);
-    std::size_t const index = os_socket_poller_add_interest(poller_, listener_, os_socket_ready_read);
+    std::size_t const index = watchListener(&timeoutUs);
     bool woken = false;
     os_socket_status status = os_socket_ok;
     do
         status = os_socket_poller_wait_us(poller_, timeoutUs, &woken);
     while (status == os_socket_interrupted);
-    if (status != os_socket_ok || (os_socket_poller_ready(poller_, index) & os_socket_ready_read) == 0)
+    if (status != os_socket_ok || index == kNotWatched ||
+        (os_socket_poller_ready(poller_, index) & os_socket_ready_read) == 0)
         return;
     // A client replaces the one connected, if any (only at stop is there one).
     closeConnection();
+    acceptClient();
+}
+
+void SocketIO::acceptClient()
+{
     os_socket_t accepted = os_invalid_socket;
-    if (os_socket_accept(listener_, &accepted, nullptr, nullptr) != os_socket_ok || accepted == os_invalid_socket)
+    os_socket_status const status = os_socket_accept(listener_, &accepted, nullptr, nullptr);
+    if (status != os_socket_ok || accepted == os_invalid_socket) {
+        // No handle left for the newcomer, or another failure that leaves it
+        // queued: the listener stays readable, and the worker would wake at
+        // once again and again. A newcomer that left before it was taken is
+        // no such failure. The terminals say nothing of socket failures.
+        if (status != os_socket_would_block && status != os_socket_aborted && status != os_socket_interrupted)
+            acceptPause_.failed(zg::AcceptPause::Clock::now());
         return;
+    }
+    acceptPause_.settled();
     // Non-blocking, so that a client that stops reading cannot hold the
     // worker in a send past a stop request.
     os_socket_set_nonblocking(accepted, true);
@@ -310,12 +337,13 @@ void SocketIO::serveConnection()
     unsigned interest = room ? os_socket_ready_read : clientEnded_ ? 0u : os_socket_ready_closed;
     if (!clientGone_ && !transmit_.isEmpty())
         interest |= os_socket_ready_write;
+    long long timeoutUs = kServeWaitUs;
     os_socket_poller_clear(poller_);
     std::size_t const connectionIndex =
         room || !clientGone_ ? os_socket_poller_add_interest(poller_, connection, interest) : kNotWatched;
-    std::size_t const listenerIndex = os_socket_poller_add_interest(poller_, listener_, os_socket_ready_read);
+    std::size_t const listenerIndex = watchListener(&timeoutUs);
     bool woken = false;
-    if (os_socket_poller_wait_us(poller_, kServeWaitUs, &woken) != os_socket_ok)
+    if (os_socket_poller_wait_us(poller_, timeoutUs, &woken) != os_socket_ok)
         return;
     unsigned const ready = connectionIndex != kNotWatched ? os_socket_poller_ready(poller_, connectionIndex) : 0u;
     if (!room) {
@@ -333,7 +361,7 @@ void SocketIO::serveConnection()
     }
     if ((ready & os_socket_ready_write) != 0)
         sendWaiting(connection);
-    if (listener_ != os_invalid_socket && (os_socket_poller_ready(poller_, listenerIndex) & os_socket_ready_read) != 0)
+    if (listenerIndex != kNotWatched && (os_socket_poller_ready(poller_, listenerIndex) & os_socket_ready_read) != 0)
         closeConnection();
 }
 

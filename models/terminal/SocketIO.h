@@ -1,9 +1,11 @@
 #ifndef MODELS_TERMINAL_SOCKETIO_H
 #define MODELS_TERMINAL_SOCKETIO_H
 
+#include "Framework/zg/support/AcceptPause.h"
 #include "Framework/zg/support/OSSocket.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -85,6 +87,9 @@ public:
     static constexpr std::int32_t kBlockSize = 4096;
     /// Ports tried from the start port, the last one 65535 at most.
     static constexpr std::uint32_t kPortSearchRange = 1000;
+    /// The listener's rest after an accept that failed with the newcomer
+    /// left queued (no handle left in the process), in milliseconds.
+    static constexpr int kAcceptPauseMs = 100;
 
     /// name: the owning terminal's instance name, for the listening message.
     SocketIO(std::string name, std::int32_t ringSize);
@@ -127,8 +132,15 @@ public:
 
 private:
     void openListener();
+    /// Adds the listener to the poller's next wait and returns its index,
+    /// unless the listener rests after a failed accept: then kNotWatched, and
+    /// timeoutUs is cut to the rest left.
+    std::size_t watchListener(long long* timeoutUs);
     /// Waits up to timeoutUs for a client and accepts it.
     void waitForClient(long long timeoutUs);
+    /// Accepts the newcomer the listener showed; when it cannot for a reason
+    /// that leaves the newcomer queued, the listener rests.
+    void acceptClient();
     void serveConnection();
     /// The receive step of a turn with room in the ring: false when the
     /// connection was closed (its end of stream read, or a failure).
@@ -142,6 +154,7 @@ private:
     EventHandler defaultHandler_;
     std::atomic<EventHandler*> handler_;
     os_socket_t listener_ = os_invalid_socket;
+    zg::AcceptPause acceptPause_{std::chrono::milliseconds(kAcceptPauseMs)};
     std::atomic<std::uint16_t> port_{0};
     std::uint16_t startPort_ = 0;
     std::atomic<bool> stopRequested_{false};
