@@ -5,6 +5,7 @@
 #include "models/terminal/Messages.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <utility>
@@ -212,12 +213,15 @@ void SocketIO::run()
     if (poller_ == nullptr)
         return;
     while (!stopRequested_.load(std::memory_order_acquire)) {
-        if (isConnected())
+        if (isConnected()) {
             serveConnection();
-        else if (listener_ != os_invalid_socket)
+        } else if (listener_ != os_invalid_socket) {
             waitForClient(kClientWaitUs);
-        else
-            openListener();
+        } else {
+            os_socket_poller_clear(poller_);
+            bool woken = false;
+            os_socket_poller_wait_us(poller_, kClientWaitUs, &woken);
+        }
     }
     if (listener_ != os_invalid_socket) {
         waitForClient(0);
@@ -227,18 +231,29 @@ void SocketIO::run()
     closeConnection();
 }
 
-void SocketIO::openListener()
+bool SocketIO::listen()
 {
     os_ipv4_address const address = terminalListenAddress();
     std::uint32_t const last = std::min<std::uint32_t>(startPort_ + kPortSearchRange - 1, 0xFFFF);
+    failure_ = ListenFailure{startPort_, static_cast<std::uint16_t>(last), 0};
     for (std::uint32_t port = startPort_; port <= last; ++port) {
         os_socket_t socket = os_invalid_socket;
-        if (os_socket_create_tcp(&socket) != os_socket_ok)
+        os_socket_status status = os_socket_create_tcp(&socket);
+        if (status != os_socket_ok) {
+            failure_.error = errno;
             continue;
+        }
         std::uint16_t bound = 0;
-        if (os_socket_bind(socket, address, static_cast<std::uint16_t>(port)) != os_socket_ok ||
-            os_socket_listen(socket, kListenBacklog) != os_socket_ok ||
-            os_socket_local_port(socket, &bound) != os_socket_ok) {
+        status = os_socket_bind(socket, address, static_cast<std::uint16_t>(port));
+        if (status == os_socket_ok)
+            status = os_socket_listen(socket, kListenBacklog);
+        if (status == os_socket_ok)
+            status = os_socket_local_port(socket, &bound);
+        if (status != os_socket_ok) {
+            // A port that another socket holds is the common case; any other
+            // failure is the one to name.
+            if (status != os_socket_address_in_use)
+                failure_.error = errno;
             os_socket_close(socket);
             continue;
         }
@@ -251,13 +266,9 @@ void SocketIO::openListener()
             std::printf(terminal::msg::kListening, name_.c_str(), static_cast<int>(bound));
             std::fflush(stdout);
         }
-        return;
+        return true;
     }
-    // Every port is taken: try again after a pause rather than at once, which
-    // would keep a core busy for as long as the ports stay taken.
-    os_socket_poller_clear(poller_);
-    bool woken = false;
-    os_socket_poller_wait_us(poller_, kClientWaitUs, &woken);
+    return false;
 }
 
 std::size_t SocketIO::watchListener(long long* timeoutUs)

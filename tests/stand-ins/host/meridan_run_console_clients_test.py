@@ -9,12 +9,15 @@ program):
   client ignores the offers) and in raw mode;
 - a console client that waits while the process has no handle left (300
   remote VOKA clients at an open-file limit of 256) costs no more CPU than the
-  idle program, and is taken in once handles are free again.
+  idle program, and is taken in once handles are free again;
+- a terminal whose whole port range is taken ends the start with status 1,
+  saying which range.
 
 Usage: meridan_run_console_clients_test.py PATH_TO_MERIDAN_RUN
 """
 
 import os
+import random
 import re
 import resource
 import socket
@@ -32,6 +35,8 @@ QUIET = ["-C", "disable_visualisation=true"]
 OFFERS = bytes.fromhex("fffd03fffb03fffd00fffb00fffb01")
 LISTENING = re.compile(r"(\w+): Listening for serial connection on port (\d+)$")
 VOKA_STARTED = "VOKA server started listening to port "
+# Ports a terminal tries from its start port.
+RANGE = 1000
 
 
 class Program:
@@ -99,6 +104,47 @@ class Program:
         self.process.stdout.close()
         self.dir.cleanup()
         return self.process.returncode
+
+
+def first_ports(count):
+    """Random first ports of count consecutive ports outside the range the
+    system gives outgoing connections their ports from (endless)."""
+    try:
+        with open("/proc/sys/net/ipv4/ip_local_port_range") as f:
+            low, high = (int(field) for field in f.read().split())
+    except (OSError, ValueError):
+        low, high = 32768, 60999
+    spans = [(first, last - count + 1) for first, last in ((1024, low - 1), (high + 1, 65535))
+             if last - count + 1 >= first]
+    # An ephemeral range that takes every unprivileged port leaves no other.
+    spans = spans or [(1024, 65536 - count)]
+    while True:
+        first, last = random.choice(spans)
+        yield random.randint(first, last)
+
+
+def hold_port_range(test, count):
+    """The first of count consecutive ports of 127.0.0.1, each held here by a
+    listening socket until the test's clean-up: taken for everyone else."""
+    starts = first_ports(count)
+    for _ in range(1000):
+        start = next(starts)
+        held = []
+        try:
+            for port in range(start, start + count):
+                hold = socket.socket()
+                held.append(hold)
+                hold.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+                hold.bind(("127.0.0.1", port))
+                hold.listen(1)
+        except OSError:
+            for hold in held:
+                hold.close()
+            continue
+        for hold in held:
+            test.addCleanup(hold.close)
+        return start
+    raise RuntimeError("no %d consecutive ports to hold" % count)
 
 
 class ConsoleClients(unittest.TestCase):
@@ -170,6 +216,27 @@ class ConsoleClients(unittest.TestCase):
             for debugger in debuggers:
                 debugger.close()
             program.finish()
+
+    def test_a_terminal_whose_ports_are_all_taken_ends_the_start(self):
+        soft, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
+        wanted = RANGE + 100
+        if soft != resource.RLIM_INFINITY and soft < wanted:
+            resource.setrlimit(resource.RLIMIT_NOFILE,
+                               (wanted if hard == resource.RLIM_INFINITY else min(wanted, hard), hard))
+        first = hold_port_range(self, RANGE)
+        program = Program(["-C", "host.host_terminal_0.start_port=%d" % first, "--timelimit", "60"])
+        try:
+            program.process.wait(timeout=2 * TIMEOUT)
+        finally:
+            code = program.finish()
+        output = program.output()
+        # A run to its time limit would end with 0, a crash with a signal.
+        self.assertEqual(1, code, output)
+        self.assertIn("meridan-run: FATAL ERROR: host_terminal_0: cannot listen for serial connections: every port "
+                      "from %d to %d is taken\n" % (first, first + RANGE - 1), output)
+        self.assertNotIn("host_terminal_0: Listening", output)
+        # The other terminals found theirs.
+        self.assertIn("host_terminal_1: Listening for serial connection on port ", output)
 
 
 if __name__ == "__main__":
