@@ -12,6 +12,11 @@ constexpr char const kWorkerThreadName[] = "VLM Telnet";
 
 /// Standard output, unless quiet: the instance name and the port.
 constexpr char const kListening[] = "%s: Listening for serial connection on port %d\n";
+/// A fatal message at init when the terminal found no port to listen on:
+/// the instance name and the first and last port of the range tried.
+constexpr char const kNoFreePort[] = "%s: cannot listen for serial connections: every port from %u to %u is taken";
+/// As kNoFreePort when some port failed otherwise; then the system's reason.
+constexpr char const kCannotListen[] = "%s: cannot listen for serial connections on ports %u to %u: %s";
 /// Standard error, unless quiet, without a line end: the instance name.
 constexpr char const kLostData[] =
     "%s: warning: lost data because CTS flow control was disabled (now enabling CTS flow control)";

@@ -4,6 +4,7 @@
 #include "models/terminal/Messages.h"
 
 #include <cstdio>
+#include <cstring>
 
 namespace msg = terminal::msg;
 
@@ -28,6 +29,7 @@ void RawTerminal::startThread()
 {
     if (worker_.joinable())
         return;
+    socketIO_.listen();
     worker_ = std::thread([this] {
         os_set_thread_name(nullptr, msg::kWorkerThreadName);
         socketIO_.run();
@@ -44,6 +46,17 @@ void RawTerminal::init()
     serial_.dataReceive.bindMember<&RawTerminal::receiveByte>(this);
     serial_.signalsSet.bindMember<&RawTerminal::signalsSet>(this);
     serial_.signalsGet.bindMember<&RawTerminal::signalsGet>(this);
+    // The console is part of the platform: a terminal that cannot offer it
+    // ends the start as failed rather than run on without it.
+    if (getPort() == 0) {
+        SocketIO::ListenFailure const& failure = socketIO_.failure();
+        if (failure.error == 0)
+            printMessage(kSeverityFatal, msg::kNoFreePort, getName().c_str(), unsigned{failure.first},
+                         unsigned{failure.last});
+        else
+            printMessage(kSeverityFatal, msg::kCannotListen, getName().c_str(), unsigned{failure.first},
+                         unsigned{failure.last}, std::strerror(failure.error));
+    }
 }
 
 void RawTerminal::terminate()

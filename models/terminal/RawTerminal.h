@@ -32,14 +32,17 @@ public:
     /// Stops and joins the worker; it notices within its longest wait.
     ~RawTerminal() override;
 
-    /// Starts the worker, publishes "serial" and binds the control
-    /// behaviours. Once, after the start port, handler and quiet are set.
+    /// Opens the listening socket, starts the worker, publishes "serial" and
+    /// binds the control behaviours. Once, after the start port, handler and
+    /// quiet are set. A terminal that found no port to listen on sends a
+    /// fatal message at init, which ends the platform's start as failed.
     void startThread();
     void setQuiet(bool quiet);
     /// Enabling it after data was lost warns once on standard error, unless
     /// quiet. Any thread.
     void setCTSFlowControl(bool enable);
-    /// The port listened on; 0 until the worker has opened it. Any thread.
+    /// The port listened on; 0 before startThread, and when no port could be
+    /// listened on. Any thread.
     std::uint16_t getPort() const { return socketIO_.getPort(); }
     using Terminal::getPort;
 

@@ -5,6 +5,7 @@
 #include "models/terminal/Messages.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <utility>
@@ -14,6 +15,8 @@ namespace {
 constexpr long long kClientWaitUs = 1000000;
 constexpr long long kServeWaitUs = 500;
 constexpr int kListenBacklog = 2;
+/// A poller index for a socket left out of a wait.
+constexpr std::size_t kNotWatched = static_cast<std::size_t>(-1);
 
 }  // namespace
 
@@ -210,12 +213,15 @@ void SocketIO::run()
     if (poller_ == nullptr)
         return;
     while (!stopRequested_.load(std::memory_order_acquire)) {
-        if (isConnected())
+        if (isConnected()) {
             serveConnection();
-        else if (listener_ != os_invalid_socket)
+        } else if (listener_ != os_invalid_socket) {
             waitForClient(kClientWaitUs);
-        else
-            openListener();
+        } else {
+            os_socket_poller_clear(poller_);
+            bool woken = false;
+            os_socket_poller_wait_us(poller_, kClientWaitUs, &woken);
+        }
     }
     if (listener_ != os_invalid_socket) {
         waitForClient(0);
@@ -225,18 +231,29 @@ void SocketIO::run()
     closeConnection();
 }
 
-void SocketIO::openListener()
+bool SocketIO::listen()
 {
     os_ipv4_address const address = terminalListenAddress();
     std::uint32_t const last = std::min<std::uint32_t>(startPort_ + kPortSearchRange - 1, 0xFFFF);
+    failure_ = ListenFailure{startPort_, static_cast<std::uint16_t>(last), 0};
     for (std::uint32_t port = startPort_; port <= last; ++port) {
         os_socket_t socket = os_invalid_socket;
-        if (os_socket_create_tcp(&socket) != os_socket_ok)
+        os_socket_status status = os_socket_create_tcp(&socket);
+        if (status != os_socket_ok) {
+            failure_.error = errno;
             continue;
+        }
         std::uint16_t bound = 0;
-        if (os_socket_bind(socket, address, static_cast<std::uint16_t>(port)) != os_socket_ok ||
-            os_socket_listen(socket, kListenBacklog) != os_socket_ok ||
-            os_socket_local_port(socket, &bound) != os_socket_ok) {
+        status = os_socket_bind(socket, address, static_cast<std::uint16_t>(port));
+        if (status == os_socket_ok)
+            status = os_socket_listen(socket, kListenBacklog);
+        if (status == os_socket_ok)
+            status = os_socket_local_port(socket, &bound);
+        if (status != os_socket_ok) {
+            // A port that another socket holds is the common case; any other
+            // failure is the one to name.
+            if (status != os_socket_address_in_use)
+                failure_.error = errno;
             os_socket_close(socket);
             continue;
         }
@@ -249,34 +266,59 @@ void SocketIO::openListener()
             std::printf(terminal::msg::kListening, name_.c_str(), static_cast<int>(bound));
             std::fflush(stdout);
         }
-        return;
+        return true;
     }
-    // Every port is taken: try again after a pause rather than at once, which
-    // would keep a core busy for as long as the ports stay taken.
-    os_socket_poller_clear(poller_);
-    bool woken = false;
-    os_socket_poller_wait_us(poller_, kClientWaitUs, &woken);
+    return false;
+}
+
+std::size_t SocketIO::watchListener(long long* timeoutUs)
+{
+    zg::AcceptPause::Clock::time_point const now = zg::AcceptPause::Clock::now();
+    if (acceptPause_.over(now))
+        acceptPause_.resume();
+    if (acceptPause_.resting()) {
+        *timeoutUs = std::min<long long>(*timeoutUs, static_cast<long long>(acceptPause_.msLeft(now)) * 1000);
+        return kNotWatched;
+    }
+    return os_socket_poller_add_interest(poller_, listener_, os_socket_ready_read);
 }
 
 void SocketIO::waitForClient(long long timeoutUs)
 {
     os_socket_poller_clear(poller_);
-    std::size_t const index = os_socket_poller_add_interest(poller_, listener_, os_socket_ready_read);
+    std::size_t const index = watchListener(&timeoutUs);
     bool woken = false;
     os_socket_status status = os_socket_ok;
     do
         status = os_socket_poller_wait_us(poller_, timeoutUs, &woken);
     while (status == os_socket_interrupted);
-    if (status != os_socket_ok || (os_socket_poller_ready(poller_, index) & os_socket_ready_read) == 0)
+    if (status != os_socket_ok || index == kNotWatched ||
+        (os_socket_poller_ready(poller_, index) & os_socket_ready_read) == 0)
         return;
     // A client replaces the one connected, if any (only at stop is there one).
     closeConnection();
+    acceptClient();
+}
+
+void SocketIO::acceptClient()
+{
     os_socket_t accepted = os_invalid_socket;
-    if (os_socket_accept(listener_, &accepted, nullptr, nullptr) != os_socket_ok || accepted == os_invalid_socket)
+    os_socket_status const status = os_socket_accept(listener_, &accepted, nullptr, nullptr);
+    if (status != os_socket_ok || accepted == os_invalid_socket) {
+        // No handle left for the newcomer, or another failure that leaves it
+        // queued: the listener stays readable, and the worker would wake at
+        // once again and again. A newcomer that left before it was taken is
+        // no such failure. The terminals say nothing of socket failures.
+        if (status != os_socket_would_block && status != os_socket_aborted && status != os_socket_interrupted)
+            acceptPause_.failed(zg::AcceptPause::Clock::now());
         return;
+    }
+    acceptPause_.settled();
     // Non-blocking, so that a client that stops reading cannot hold the
     // worker in a send past a stop request.
     os_socket_set_nonblocking(accepted, true);
+    clientEnded_ = false;
+    clientGone_ = false;
     connection_.store(accepted, std::memory_order_release);
     handler_.load(std::memory_order_acquire)->connected(accepted);
 }
@@ -288,46 +330,65 @@ void SocketIO::closeConnection()
         return;
     handler_.load(std::memory_order_acquire)->disconnected();
     connection_.store(os_invalid_socket, std::memory_order_release);
+    clientEnded_ = false;
+    clientGone_ = false;
     os_socket_close(connection);
 }
 
 void SocketIO::serveConnection()
 {
     os_socket_t const connection = connection_.load(std::memory_order_acquire);
-    bool const wantRead = receive_.freeSpace() > 0;
-    // With the receive ring full the client's bytes stay unread in the
-    // socket, but its leaving is watched all the same: a client that typed
-    // more than the ring holds and closed is otherwise never seen to go.
-    unsigned const interest = (wantRead ? os_socket_ready_read : os_socket_ready_closed) |
-                              (!transmit_.isEmpty() ? os_socket_ready_write : 0u);
+    bool const room = receive_.freeSpace() > 0;
+    // With the receive ring full the client's bytes stay unread in the socket
+    // until the UART frees room (its read wakes the worker). The client's end
+    // of stream is watched for until it is seen once; after that only a
+    // hang-up or an error can end the wait, and after one of those the
+    // connection is left out of the waits until there is room again, so that
+    // a connection with nothing to do never keeps the worker busy.
+    unsigned interest = room ? os_socket_ready_read : clientEnded_ ? 0u : os_socket_ready_closed;
+    if (!clientGone_ && !transmit_.isEmpty())
+        interest |= os_socket_ready_write;
+    long long timeoutUs = kServeWaitUs;
     os_socket_poller_clear(poller_);
-    std::size_t const connectionIndex = os_socket_poller_add_interest(poller_, connection, interest);
-    std::size_t const listenerIndex = os_socket_poller_add_interest(poller_, listener_, os_socket_ready_read);
+    std::size_t const connectionIndex =
+        room || !clientGone_ ? os_socket_poller_add_interest(poller_, connection, interest) : kNotWatched;
+    std::size_t const listenerIndex = watchListener(&timeoutUs);
     bool woken = false;
-    if (os_socket_poller_wait_us(poller_, kServeWaitUs, &woken) != os_socket_ok)
+    if (os_socket_poller_wait_us(poller_, timeoutUs, &woken) != os_socket_ok)
         return;
-    unsigned const ready = os_socket_poller_ready(poller_, connectionIndex);
-    // An error, or the client's end of stream while the receive ring has no
-    // room to read up to it: the connection is gone. What the ring holds
-    // stays for the UART; bytes still unread behind it are dropped with the
-    // connection.
-    if ((ready & os_socket_ready_error) != 0 || ((ready & os_socket_ready_closed) != 0 && !wantRead)) {
-        closeConnection();
-        return;
-    }
-    if ((ready & (os_socket_ready_read | os_socket_ready_closed)) != 0) {
-        std::size_t const room = static_cast<std::size_t>(std::min(receive_.freeSpace(), kBlockSize));
-        std::size_t received = 0;
-        os_socket_status const status = os_socket_receive(connection, block_, room, &received);
-        if (status == os_socket_ok && received == 0) {
-            closeConnection();
+    unsigned const ready = connectionIndex != kNotWatched ? os_socket_poller_ready(poller_, connectionIndex) : 0u;
+    if (!room) {
+        // The client ended its sending while its bytes wait: it keeps getting
+        // what the UART sends, and is closed once the last of its bytes and
+        // its end of stream were read. A hang-up seen after the end (the
+        // end is no longer asked for), or an error, ends the sending too.
+        if ((ready & os_socket_ready_error) != 0 || ((ready & os_socket_ready_closed) != 0 && clientEnded_))
+            clientGone_ = true;
+        else if ((ready & os_socket_ready_closed) != 0)
+            clientEnded_ = true;
+    } else if ((ready & (os_socket_ready_read | os_socket_ready_closed | os_socket_ready_error)) != 0) {
+        if (!receiveWaiting(connection))
             return;
-        }
-        if (status == os_socket_ok)
-            storeReceived(block_, received);
     }
     if ((ready & os_socket_ready_write) != 0)
         sendWaiting(connection);
-    if (listener_ != os_invalid_socket && (os_socket_poller_ready(poller_, listenerIndex) & os_socket_ready_read) != 0)
+    if (listenerIndex != kNotWatched && (os_socket_poller_ready(poller_, listenerIndex) & os_socket_ready_read) != 0)
         closeConnection();
+}
+
+bool SocketIO::receiveWaiting(os_socket_t connection)
+{
+    std::size_t const room = static_cast<std::size_t>(std::min(receive_.freeSpace(), kBlockSize));
+    std::size_t received = 0;
+    os_socket_status const status = os_socket_receive(connection, block_, room, &received);
+    if (status == os_socket_ok && received > 0) {
+        storeReceived(block_, received);
+        return true;
+    }
+    if (status == os_socket_would_block || status == os_socket_interrupted)
+        return true;
+    // The end of stream, read after every byte before it; or a failure, which
+    // the system reports only once the bytes before it were read.
+    closeConnection();
+    return false;
 }

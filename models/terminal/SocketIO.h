@@ -1,9 +1,11 @@
 #ifndef MODELS_TERMINAL_SOCKETIO_H
 #define MODELS_TERMINAL_SOCKETIO_H
 
+#include "Framework/zg/support/AcceptPause.h"
 #include "Framework/zg/support/OSSocket.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -16,9 +18,16 @@ os_ipv4_address terminalListenAddress();
 
 /// Moves bytes between two rings and one client connection on a TCP socket
 /// of the host, and reports connection events to its handler. The owner sets
-/// the start port, the handler and quiet before the worker runs run(); the
-/// simulation thread fills the transmit ring and empties the receive ring
-/// while the worker does the opposite.
+/// the start port, the handler and quiet, opens the listening socket with
+/// listen(), and then lets the worker run run(); the simulation thread fills
+/// the transmit ring and empties the receive ring while the worker does the
+/// opposite.
+///
+/// One client at a time: a newcomer takes over at once from the one
+/// connected. What a client sends beyond the receive ring's room stays in its
+/// connection until the UART frees room, also after the client has ended its
+/// sending; the connection is closed once its end of stream has been read, so
+/// that every byte the client sent reaches the ring first.
 class SocketIO
 {
 public:
@@ -75,10 +84,23 @@ public:
         virtual std::size_t filterSend(std::uint8_t* buffer, std::size_t length);
     };
 
+    /// Why listen() found no port: the range tried and, unless every port
+    /// of it was taken by another socket, the system's error number of the
+    /// last other failure.
+    struct ListenFailure
+    {
+        std::uint16_t first = 0;
+        std::uint16_t last = 0;
+        int error = 0;
+    };
+
     /// Most bytes one receive or send call moves.
     static constexpr std::int32_t kBlockSize = 4096;
     /// Ports tried from the start port, the last one 65535 at most.
     static constexpr std::uint32_t kPortSearchRange = 1000;
+    /// The listener's rest after an accept that failed with the newcomer
+    /// left queued (no handle left in the process), in milliseconds.
+    static constexpr int kAcceptPauseMs = 100;
 
     /// name: the owning terminal's instance name, for the listening message.
     SocketIO(std::string name, std::int32_t ringSize);
@@ -86,8 +108,15 @@ public:
     SocketIO(SocketIO const&) = delete;
     SocketIO& operator=(SocketIO const&) = delete;
 
+    /// Opens the listening socket on the first port from the start port, of
+    /// kPortSearchRange at most, that can be bound and listened on, and prints
+    /// the listening message unless quiet. Once, before the worker runs.
+    /// False when no port of the range could be: failure() says why.
+    bool listen();
+    ListenFailure const& failure() const { return failure_; }
     /// The worker loop; returns once stop() was called, after closing every
-    /// socket. Worker thread.
+    /// socket. Without a listening socket it only waits for the stop. Worker
+    /// thread.
     void run();
     /// Asks the worker to stop and ends its current wait. Any thread.
     void stop();
@@ -99,7 +128,7 @@ public:
     /// the worker itself.
     void setHandler(EventHandler* handler);
     void setQuiet(bool quiet) { quiet_ = quiet; }
-    /// The port listened on; 0 until a listening socket exists. Any thread.
+    /// The port listened on; 0 until listen() succeeded. Any thread.
     std::uint16_t getPort() const { return port_.load(std::memory_order_acquire); }
     /// Whether a client is connected. Any thread.
     bool isConnected() const { return connection_.load(std::memory_order_acquire) != os_invalid_socket; }
@@ -120,10 +149,19 @@ public:
     std::size_t storeReceived(std::uint8_t* buffer, std::size_t length);
 
 private:
-    void openListener();
+    /// Adds the listener to the poller's next wait and returns its index,
+    /// unless the listener rests after a failed accept: then kNotWatched, and
+    /// timeoutUs is cut to the rest left.
+    std::size_t watchListener(long long* timeoutUs);
     /// Waits up to timeoutUs for a client and accepts it.
     void waitForClient(long long timeoutUs);
+    /// Accepts the newcomer the listener showed; when it cannot for a reason
+    /// that leaves the newcomer queued, the listener rests.
+    void acceptClient();
     void serveConnection();
+    /// The receive step of a turn with room in the ring: false when the
+    /// connection was closed (its end of stream read, or a failure).
+    bool receiveWaiting(os_socket_t connection);
     void closeConnection();
     /// The send step: a block of the transmit ring through the handler's
     /// filter, one send call, and the bytes sent taken from the ring.
@@ -133,10 +171,19 @@ private:
     EventHandler defaultHandler_;
     std::atomic<EventHandler*> handler_;
     os_socket_t listener_ = os_invalid_socket;
+    ListenFailure failure_;
+    zg::AcceptPause acceptPause_{std::chrono::milliseconds(kAcceptPauseMs)};
     std::atomic<std::uint16_t> port_{0};
     std::uint16_t startPort_ = 0;
     std::atomic<bool> stopRequested_{false};
     std::atomic<os_socket_t> connection_{os_invalid_socket};
+    /// The client's end of stream was seen while the receive ring was full:
+    /// it is not watched for again. Worker thread.
+    bool clientEnded_ = false;
+    /// The connection hung up or failed while the ring was full: nothing can
+    /// be sent on it, and it is left out of the waits until the ring has room
+    /// to read what it still holds. Worker thread.
+    bool clientGone_ = false;
     bool quiet_ = false;
     RingBuffer receive_;
     RingBuffer transmit_;

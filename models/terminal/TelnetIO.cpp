@@ -2,6 +2,8 @@
 
 #include "models/terminal/RawTerminal.h"
 
+#include <algorithm>
+
 namespace telnet {
 
 int checkAnswer(std::uint8_t command, std::uint8_t option, std::uint8_t const* answer, std::size_t length)
@@ -81,7 +83,11 @@ int TelnetIO::negotiateOption(os_socket_t socket, std::uint8_t command, std::uin
     std::size_t sent = 0;
     if (os_socket_send(socket, request, sizeof request, &sent) != os_socket_ok || sent < sizeof request)
         return -1;
-    if (poller_ == nullptr)
+    // What a client sends instead of an answer is its data, kept for the
+    // UART: no more is read than the receive ring can take.
+    SocketIO& io = terminal_.socketIO();
+    std::size_t const room = static_cast<std::size_t>(std::min<std::int32_t>(3, io.receiveRing().freeSpace()));
+    if (poller_ == nullptr || room == 0)
         return -2;
     os_socket_poller_clear(poller_);
     std::size_t const index = os_socket_poller_add_interest(poller_, socket, os_socket_ready_read);
@@ -91,8 +97,12 @@ int TelnetIO::negotiateOption(os_socket_t socket, std::uint8_t command, std::uin
         return -2;
     std::uint8_t answer[3] = {};
     std::size_t received = 0;
-    os_socket_status const status = os_socket_receive(socket, answer, sizeof answer, &received);
+    os_socket_status const status = os_socket_receive(socket, answer, room, &received);
     if (status == os_socket_ok && received == 0)
         return -3;
-    return telnet::checkAnswer(command, option, answer, status == os_socket_ok ? received : 0);
+    if (status != os_socket_ok)
+        received = 0;
+    if (received > 0 && answer[0] != telnet::kIAC)
+        io.storeReceived(answer, received);
+    return telnet::checkAnswer(command, option, answer, received);
 }

@@ -28,8 +28,9 @@ int checkAnswer(std::uint8_t command, std::uint8_t option, std::uint8_t const* a
 }  // namespace telnet
 
 /// The telnet terminal's connection handler. In telnet mode a new client is
-/// offered binary, echo and suppress-go-ahead before any data; in both modes
-/// the terminal's flow control is then enabled. Worker thread.
+/// offered binary, echo and suppress-go-ahead before any data, each answer
+/// awaited for up to kAnswerWaitMs; in both modes the terminal's flow control
+/// is then enabled. Worker thread.
 class TelnetIO : public SocketIO::EventHandler
 {
 public:
@@ -50,7 +51,9 @@ public:
 
     /// Sends IAC command option and reads the answer: 0 for the expected
     /// one, -1 when the request could not be sent, -2 when no answer came in
-    /// time, -3 when the client closed, else as telnet::checkAnswer.
+    /// time (or the receive ring has no room for what may come instead), -3
+    /// when the client closed, else as telnet::checkAnswer. Bytes that do not
+    /// begin with IAC are the client's data and go to the receive ring.
     int negotiateOption(os_socket_t socket, std::uint8_t command, std::uint8_t option);
 
 private:

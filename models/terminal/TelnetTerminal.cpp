@@ -7,15 +7,11 @@
 #include "models/terminal/Messages.h"
 #include "models/terminal/TelnetTerminal_Factory.h"
 
-#include <chrono>
 #include <cstring>
-#include <thread>
 
 namespace msg = terminal::msg;
 
 namespace {
-
-constexpr int kPortWaitMs = 1000;
 
 /// Replaces the first occurrence of keyword in any of the words; true when
 /// there was one.
@@ -105,12 +101,9 @@ unsigned short TelnetTerminal::receiveByte()
 void TelnetTerminal::launchClient()
 {
     clientLaunched_ = true;
-    if (socketIO().isConnected() || !startTelnet_)
+    // Without a port the start has failed (init said so): nothing to reach.
+    if (socketIO().isConnected() || !startTelnet_ || getPort() == 0)
         return;
-    // The worker opens the listening socket just after construction; a use
-    // that comes sooner waits for it rather than start a client for port 0.
-    for (int waited = 0; getPort() == 0 && waited < kPortWaitMs; ++waited)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     os_spawn_detached(telnetClientCommand(getPort(), getName(), terminalCommand_));
 }
 

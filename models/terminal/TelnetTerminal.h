@@ -45,7 +45,8 @@ public:
 
 private:
     /// Once, at the first use of the serial port: starts the client unless
-    /// one is connected or start_telnet is false. Failures are silent.
+    /// one is connected, start_telnet is false or the terminal has no port.
+    /// Failures are silent.
     void launchClient();
 
     bool telnetMode_ = false;

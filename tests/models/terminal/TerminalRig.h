@@ -10,11 +10,9 @@
 #include "models/terminal/TelnetTerminal.h"
 #include "models/terminal/TelnetTerminal_Factory.h"
 
-#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -40,13 +38,8 @@ struct TerminalRig
     }
     ~TerminalRig() { terminal->getControlPort().terminate(); }
 
-    /// The listening port, once the worker has opened it (0 after 10 s).
-    std::uint16_t port() const
-    {
-        for (int i = 0; i < 10000 && terminal->getPort() == 0; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        return terminal->getPort();
-    }
+    /// The listening port, open from construction on.
+    std::uint16_t port() const { return terminal->getPort(); }
 
     zg::Params params;
     std::unique_ptr<TelnetTerminal> terminal;

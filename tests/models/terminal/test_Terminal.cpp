@@ -16,13 +16,16 @@
 
 #include <chrono>
 #include <cstdint>
+#include <fcntl.h>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -105,21 +108,50 @@ TEST(TerminalListenAddress, TerminalListensOnLoopbackByDefault)
     EXPECT_EQ("0100007F", listeningAddress(port));
 }
 
-// The search ends at 65535: with that port taken a start there finds none,
-// rather than wrapping to port 0 and a port the system picks.
-TEST(TerminalListenAddress, PortSearchStopsAt65535)
+/// Builds and initialises a quiet terminal starting its search at startPort
+/// with its standard output on standard error, where a death test reads it.
+void initialiseTerminal(char const* startPort)
 {
+    dup2(2, 1);
+    TerminalRig rig(Entries{{"start_port", startPort}});
+}
+
+/// As initialiseTerminal from 0 in a process that has used up its handles.
+/// A terminal made first, while handles remain, has the undefined-behaviour
+/// sanitizer's type checks done, which need a pipe the first time they meet
+/// a type.
+void initialiseWithoutHandles()
+{
+    {
+        TerminalRig warmUp(Entries{});
+    }
+    rlimit const limit{64, 64};
+    setrlimit(RLIMIT_NOFILE, &limit);
+    while (open("/dev/null", O_RDONLY) >= 0) {
+    }
+    initialiseTerminal("0");
+}
+
+// A terminal that finds no port to listen on says why at init, quiet or not,
+// and ends the start: outside a platform nobody receives the fatal message,
+// so the process aborts after printing it. The search ends at 65535 rather
+// than wrapping to port 0, which would bind a port the system picks.
+TEST(TerminalListenAddress, NoPortToListenOnIsFatalAtInit)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // Taken here, or by another program when it cannot be bound here.
     os_socket_t blocker = os_invalid_socket;
     ASSERT_EQ(os_socket_ok, os_socket_create_tcp(&blocker));
-    if (os_socket_bind(blocker, os_ipv4_address{{127, 0, 0, 1}}, 65535) != os_socket_ok ||
-        os_socket_listen(blocker, 1) != os_socket_ok) {
-        os_socket_close(blocker);
-        GTEST_SKIP() << "port 65535 is in use";
-    }
-    TerminalRig rig(Entries{{"start_port", "65535"}});
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    EXPECT_EQ(0, rig.terminal->getPort());
+    if (os_socket_bind(blocker, os_ipv4_address{{127, 0, 0, 1}}, 65535) == os_socket_ok)
+        os_socket_listen(blocker, 1);
+    EXPECT_DEATH(initialiseTerminal("65535"),
+                 "\nFATAL ERROR: term0: cannot listen for serial connections: every port from 65535 to 65535 is "
+                 "taken\n");
     os_socket_close(blocker);
+
+    // Any other failure is named: here the process has no handle left.
+    EXPECT_DEATH(initialiseWithoutHandles(),
+                 "\nFATAL ERROR: term0: cannot listen for serial connections on ports 0 to 999: Too many open files\n");
 }
 
 TEST(TelnetAnswer, ChecksEachOfferAgainstItsAnswer)

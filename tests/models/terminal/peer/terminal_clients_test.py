@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The telnet terminal against clients that share none of its code: plain
 sockets on 127.0.0.1 that answer the option negotiation, answer it wrongly or
-not at all, take over from each other and read what the UART sent.
+not at all, take over from each other, read what the UART sent, and send more
+than the terminal's input ring holds before they close or end their sending.
 
 Usage: terminal_clients_test.py <terminal driver program>
 """
@@ -15,6 +16,8 @@ import time
 import unittest
 
 DRIVER = None
+# The bytes each of the terminal's rings holds.
+RING = 16383
 OFFERS = bytes.fromhex("fffd03fffb03fffd00fffb00fffb01")
 LISTENING = "%s: Listening for serial connection on port %d"
 LOST = ("term0: warning: lost data because CTS flow control was disabled "
@@ -97,6 +100,23 @@ class Driver:
         self.proc.wait(timeout=30)
         self.proc.stdout.close()
         self.proc.stderr.close()
+
+
+def guest_reads(driver, n, per_second=None):
+    """n bytes as the UART reads them, fewer when none come for 10 s; at
+    per_second bytes a second when given, as a guest that reads slowly."""
+    data = b""
+    started = time.monotonic()
+    while len(data) < n:
+        chunk = driver.receive(min(4096, n - len(data)), 10000)
+        if not chunk:
+            break
+        data += chunk
+        if per_second:
+            ahead = started + len(data) / per_second - time.monotonic()
+            if ahead > 0:
+                time.sleep(ahead)
+    return data
 
 
 def connect(port):
@@ -275,27 +295,81 @@ class TelnetClients(unittest.TestCase):
         finally:
             driver.close()
 
-    def test_client_that_types_and_leaves_is_seen_to_go_whatever_the_ring_holds(self):
-        # The receive ring holds 16383 bytes and the UART reads none of them
-        # here: beyond that the client's bytes stay unread in the socket,
-        # which must not hide the client's close.
-        driver = Driver("mode=raw")
-        try:
-            for size in (200, 16383, 20000):
-                with self.subTest(size=size):
+    def test_everything_a_client_sends_reaches_the_uart_before_its_connection_closes(self):
+        # The receive ring holds 16383 bytes; beyond that the client's bytes
+        # wait in its connection, also once the client has closed or ended
+        # its sending. Until the ring has taken the last of them the
+        # connection stays (the guest has read all but RING of them there),
+        # and a client that only ended its sending still gets what the UART
+        # sends; once the guest has read everything the terminal has closed
+        # the connection in order. A telnet client that ignores the offers
+        # and sends at once (nc) loses none of its bytes to them either.
+        cases = [("raw", "close", 200, None), ("raw", "close", RING, None), ("raw", "close", 50000, None),
+                 ("raw", "half-close", 50000, None), ("raw", "close", 50000, 25000),
+                 ("telnet", "half-close", 50000, None)]
+        for mode, ending, size, per_second in cases:
+            with self.subTest(mode=mode, ending=ending, size=size, guest_bytes_per_second=per_second):
+                driver = Driver("mode=" + mode)
+                try:
                     conn = connect(driver.port)
                     self.assertTrue(driver.wait_connected())
-                    typed = bytes((i * 13 + size) & 255 for i in range(size))
-                    conn.sendall(typed)
-                    conn.close()
+                    typed = bytes((i * 13 + i // 251) & 255 for i in range(size))
+
+                    def send():
+                        conn.sendall(typed)
+                        if ending == "close":
+                            conn.close()
+                        else:
+                            conn.shutdown(socket.SHUT_WR)
+
+                    sender = threading.Thread(target=send, daemon=True)
+                    sender.start()
+                    offers = OFFERS if mode == "telnet" else b""
+                    read = b""
+                    if size > RING + 1:
+                        read = guest_reads(driver, size - RING - 1, per_second)
+                        sender.join(30)
+                        self.assertEqual("connected 1", driver.ask("connected"))
+                        if ending == "half-close":
+                            driver.send(b"still here")
+                            self.assertEqual(offers + b"still here", receive_exactly(conn, len(offers) + 10))
+                    read += guest_reads(driver, size - len(read), per_second)
+                    sender.join(30)
+                    self.assertEqual(len(typed), len(read))
+                    if typed != read:
+                        self.fail("the bytes differ from byte %d on" %
+                                  next(i for i in range(size) if typed[i] != read[i]))
                     self.assertTrue(driver.wait_connected(0))
                     self.assertEqual([], close_wait_on(driver.port))
-                    # What the ring took stays for the UART.
-                    kept = min(size, 16383)
-                    self.assertEqual(typed[:kept], driver.receive(kept))
+                    if ending == "half-close":
+                        # An orderly end, not a reset.
+                        conn.settimeout(10)
+                        self.assertEqual(b"", conn.recv(1))
+                        conn.close()
+                finally:
+                    driver.close()
+
+    def test_a_newcomer_takes_over_at_once_from_a_client_whose_bytes_still_wait(self):
+        # What the ring took of the departed client's bytes stays for the
+        # UART; what still waited in its connection goes with it.
+        driver = Driver("mode=raw")
+        try:
+            first = connect(driver.port)
+            self.assertTrue(driver.wait_connected())
+            typed = bytes(i * 7 & 255 for i in range(20000))
+            first.sendall(typed)
+            first.close()
+            deadline = time.monotonic() + 30
+            while driver.ask("waiting") != "waiting %d" % RING and time.monotonic() < deadline:
+                time.sleep(0.01)
+            self.assertEqual("waiting %d" % RING, driver.ask("waiting"))
+            second = connect(driver.port)
+            second.sendall(b"newcomer")
+            self.assertEqual(typed[:RING] + b"newcomer", guest_reads(driver, RING + 8))
+            self.assertEqual("connected 1", driver.ask("connected"))
+            second.close()
         finally:
             driver.close()
-
 
 if __name__ == "__main__":
     DRIVER = sys.argv.pop(1)

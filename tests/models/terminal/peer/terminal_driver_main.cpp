@@ -7,6 +7,7 @@
 //   recv <n> <ms>     reads up to n bytes, waiting up to ms; "bytes <hex>"
 //   signals           "signals <hex>" of the modem signals
 //   connected         "connected 0|1"
+//   waiting           "waiting <n>": bytes of the client's in the receive ring
 //   quit
 
 #include "tests/models/terminal/TerminalRig.h"
@@ -67,6 +68,8 @@ int main(int argc, char** argv)
             std::printf("signals %02x\n", static_cast<unsigned>(rig.uart.signalsGet()));
         } else if (command == "connected") {
             std::printf("connected %d\n", rig.terminal->socketIO().isConnected() ? 1 : 0);
+        } else if (command == "waiting") {
+            std::printf("waiting %d\n", static_cast<int>(rig.terminal->socketIO().receiveRing().fill()));
         } else if (command == "quit") {
             break;
         } else {

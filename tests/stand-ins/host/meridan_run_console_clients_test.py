@@ -1,0 +1,244 @@
+#!/usr/bin/env python3
+"""meridan-run's serial terminals end to end, as someone at a shell meets
+them, with clients of the Python standard library (no code shared with the
+program):
+
+- a client that sends three times what a terminal's input ring holds and then
+  ends its sending, as `nc -N 127.0.0.1 PORT < file` does, gets an orderly
+  end once the terminal has read the last of its bytes, in telnet mode (the
+  client ignores the offers) and in raw mode;
+- a console client that waits while the process has no handle left (300
+  remote VOKA clients at an open-file limit of 256) costs no more CPU than the
+  idle program, and is taken in once handles are free again;
+- a terminal whose whole port range is taken ends the start with status 1,
+  saying which range.
+
+Usage: meridan_run_console_clients_test.py PATH_TO_MERIDAN_RUN
+"""
+
+import os
+import random
+import re
+import resource
+import socket
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import unittest
+
+PROGRAM = None
+# Generous: the platform is built and run on a machine that may be loaded.
+TIMEOUT = 60
+QUIET = ["-C", "disable_visualisation=true"]
+OFFERS = bytes.fromhex("fffd03fffb03fffd00fffb00fffb01")
+LISTENING = re.compile(r"(\w+): Listening for serial connection on port (\d+)$")
+VOKA_STARTED = "VOKA server started listening to port "
+# Ports a terminal tries from its start port.
+RANGE = 1000
+
+
+class Program:
+    """meridan-run in a directory of its own. Its output is read as it comes
+    and kept: the ports the terminals and the VOKA server listen on."""
+
+    def __init__(self, args, env=None, nofile=None):
+        self.dir = tempfile.TemporaryDirectory()
+        limit = None if nofile is None else (lambda: resource.setrlimit(resource.RLIMIT_NOFILE, nofile))
+        self.process = subprocess.Popen([PROGRAM] + QUIET + args, cwd=self.dir.name, stdout=subprocess.PIPE,
+                                        stderr=subprocess.STDOUT, text=True, env=dict(os.environ, **(env or {})),
+                                        preexec_fn=limit)
+        self.lines = []
+        self.ports = {}
+        self.voka_port = None
+        self.ended = False
+        self.changed = threading.Condition()
+        self.reader = threading.Thread(target=self._read, daemon=True)
+        self.reader.start()
+
+    def _read(self):
+        for line in self.process.stdout:
+            with self.changed:
+                self.lines.append(line)
+                listening = LISTENING.match(line.rstrip("\n"))
+                if listening:
+                    self.ports[listening.group(1)] = int(listening.group(2))
+                if line.startswith(VOKA_STARTED):
+                    self.voka_port = int(line[len(VOKA_STARTED):])
+                self.changed.notify_all()
+        with self.changed:
+            self.ended = True
+            self.changed.notify_all()
+
+    def wait_for(self, condition):
+        """Whether condition() holds, waiting for the output until it does,
+        the program ends or TIMEOUT passes."""
+        with self.changed:
+            self.changed.wait_for(lambda: condition() or self.ended, TIMEOUT)
+            return condition()
+
+    def output(self):
+        with self.changed:
+            return "".join(self.lines)
+
+    def cpu_seconds(self):
+        """The processor time the process has used, user and system."""
+        with open("/proc/%d/stat" % self.process.pid) as stat:
+            fields = stat.read().rsplit(")", 1)[1].split()
+        return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+    def handles(self):
+        return len(os.listdir("/proc/%d/fd" % self.process.pid))
+
+    def finish(self):
+        """Ends the program when it still runs; its exit status."""
+        if self.process.poll() is None:
+            self.process.terminate()
+        try:
+            self.process.wait(timeout=TIMEOUT)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            self.process.wait()
+        self.reader.join(TIMEOUT)
+        self.process.stdout.close()
+        self.dir.cleanup()
+        return self.process.returncode
+
+
+def first_ports(count):
+    """Random first ports of count consecutive ports outside the range the
+    system gives outgoing connections their ports from (endless)."""
+    try:
+        with open("/proc/sys/net/ipv4/ip_local_port_range") as f:
+            low, high = (int(field) for field in f.read().split())
+    except (OSError, ValueError):
+        low, high = 32768, 60999
+    spans = [(first, last - count + 1) for first, last in ((1024, low - 1), (high + 1, 65535))
+             if last - count + 1 >= first]
+    # An ephemeral range that takes every unprivileged port leaves no other.
+    spans = spans or [(1024, 65536 - count)]
+    while True:
+        first, last = random.choice(spans)
+        yield random.randint(first, last)
+
+
+def hold_port_range(test, count):
+    """The first of count consecutive ports of 127.0.0.1, each held here by a
+    listening socket until the test's clean-up: taken for everyone else."""
+    starts = first_ports(count)
+    for _ in range(1000):
+        start = next(starts)
+        held = []
+        try:
+            for port in range(start, start + count):
+                hold = socket.socket()
+                held.append(hold)
+                hold.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+                hold.bind(("127.0.0.1", port))
+                hold.listen(1)
+        except OSError:
+            for hold in held:
+                hold.close()
+            continue
+        for hold in held:
+            test.addCleanup(hold.close)
+        return start
+    raise RuntimeError("no %d consecutive ports to hold" % count)
+
+
+class ConsoleClients(unittest.TestCase):
+    def test_a_client_that_ends_its_sending_gets_an_orderly_end_after_its_last_byte(self):
+        # The external system's UART takes the client's bytes as the platform
+        # runs. A terminal that closed before it had read them all would
+        # reset the connection; once it has read the client's end of stream
+        # it closes in order. The client reads meanwhile, as nc does.
+        typed = bytes((i * 31 + i // 256) & 255 for i in range(50000))
+        for mode, expected in (("telnet", OFFERS), ("raw", b"")):
+            with self.subTest(mode=mode):
+                program = Program(["-C", "extsys0.uart0.uart_enable=true", "-C",
+                                   "extsys0.extsys_terminal.start_telnet=false", "-C",
+                                   "extsys0.extsys_terminal.mode=" + mode])
+                try:
+                    self.assertTrue(program.wait_for(lambda: "extsys_terminal" in program.ports), program.output())
+                    conn = socket.create_connection(("127.0.0.1", program.ports["extsys_terminal"]),
+                                                    timeout=TIMEOUT)
+                    self.addCleanup(conn.close)
+                    conn.sendall(typed)
+                    conn.shutdown(socket.SHUT_WR)
+                    received = b""
+                    while True:
+                        chunk = conn.recv(65536)
+                        if not chunk:
+                            break
+                        received += chunk
+                    self.assertEqual(expected, received)
+                finally:
+                    program.finish()
+
+    def test_a_console_client_waiting_for_a_handle_costs_no_processor_time(self):
+        # The debuggers take every handle the process may open; a console
+        # client then waits in the terminal's listening queue, since the
+        # terminal cannot accept it. Its CPU per 5 s is compared with the
+        # idle program's (the platform runs meanwhile, a core's worth), the
+        # busier of two windows.
+        _, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
+        self.assertTrue(hard == resource.RLIM_INFINITY or hard >= 256, "open-file hard limit %d" % hard)
+        program = Program(["--voka-server"], env={"SERVER_VOKA_PRINT_PORT": "0"}, nofile=(256, 256))
+        debuggers = []
+        try:
+            self.assertTrue(program.wait_for(lambda: program.voka_port is not None and
+                                             "host_terminal_0" in program.ports), program.output())
+            debuggers = [socket.create_connection(("127.0.0.1", program.voka_port), timeout=TIMEOUT)
+                         for _ in range(300)]
+            deadline = time.monotonic() + TIMEOUT
+            while program.handles() < 256 and time.monotonic() < deadline:
+                time.sleep(0.05)
+            self.assertEqual(256, program.handles(), "the process never ran out of handles")
+
+            def cpu_per_window():
+                before = program.cpu_seconds()
+                time.sleep(5)
+                return program.cpu_seconds() - before
+
+            idle = max(cpu_per_window(), cpu_per_window())
+            console = socket.create_connection(("127.0.0.1", program.ports["host_terminal_0"]), timeout=TIMEOUT)
+            self.addCleanup(console.close)
+            waiting = cpu_per_window()
+            self.assertLessEqual(waiting, idle * 1.2, "%.2f s of CPU in 5 s while idle, %.2f s with a console client "
+                                 "waiting" % (idle, waiting))
+            # Once handles are free the terminal takes the client in: its
+            # offers come.
+            for debugger in debuggers:
+                debugger.close()
+            self.assertEqual(OFFERS[:3], console.recv(3))
+        finally:
+            for debugger in debuggers:
+                debugger.close()
+            program.finish()
+
+    def test_a_terminal_whose_ports_are_all_taken_ends_the_start(self):
+        soft, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
+        wanted = RANGE + 100
+        if soft != resource.RLIM_INFINITY and soft < wanted:
+            resource.setrlimit(resource.RLIMIT_NOFILE,
+                               (wanted if hard == resource.RLIM_INFINITY else min(wanted, hard), hard))
+        first = hold_port_range(self, RANGE)
+        program = Program(["-C", "host.host_terminal_0.start_port=%d" % first, "--timelimit", "60"])
+        try:
+            program.process.wait(timeout=2 * TIMEOUT)
+        finally:
+            code = program.finish()
+        output = program.output()
+        # A run to its time limit would end with 0, a crash with a signal.
+        self.assertEqual(1, code, output)
+        self.assertIn("meridan-run: FATAL ERROR: host_terminal_0: cannot listen for serial connections: every port "
+                      "from %d to %d is taken\n" % (first, first + RANGE - 1), output)
+        self.assertNotIn("host_terminal_0: Listening", output)
+        # The other terminals found theirs.
+        self.assertIn("host_terminal_1: Listening for serial connection on port ", output)
+
+
+if __name__ == "__main__":
+    PROGRAM = os.path.abspath(sys.argv.pop(1))
+    unittest.main()
