@@ -94,6 +94,8 @@ std::string applyOption(std::string const& name, std::string const& value, bool 
         request->parameters.emplace_back(value.substr(0, equals), value.substr(equals + 1));
         return std::string();
     }
+    if (name == "output")
+        request->output = value;
     request->settings.emplace_back(name, value);
     return std::string();
 }

@@ -23,6 +23,10 @@ struct RunRequest
     /// Start the remote debug-interface server (plug-in parameters with -C
     /// REMOTE_CONNECTION.VOKAServer.<name>=<value>).
     bool vokaServer = false;
+    /// "--output FILE": where every listing goes, --list-params too; empty
+    /// for the standard output. Also among the settings, for the engine's
+    /// listings.
+    std::string output;
     /// Start-up settings of the engine: name, value ("" for a flag).
     std::vector<std::pair<std::string, std::string>> settings;
     /// "-C NAME=VALUE": name, value.

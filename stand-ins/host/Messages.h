@@ -25,6 +25,9 @@ constexpr char const kNoSimulation[] = "the platform could not be instantiated\n
 // The default --list-params shows for a text parameter whose default is empty.
 constexpr char const kEmptyDefault[] = "\"\"";
 constexpr char const kRunning[] = "meridan-run: running the Meridan platform\n";
+// A --list-params listing that could not be written: the file, the system's
+// reason.
+constexpr char const kListingNotWritten[] = "the listing cannot be written to '%s': %s\n";
 
 }  // namespace run_msg
 

@@ -266,13 +266,26 @@ class Runs(unittest.TestCase):
                 with self.subTest(stream=stream):
                     self.assertEqual(saved[stream], again[stream])
 
+    # Every listing goes into the --output file instead of the standard
+    # output: the parameters' listing whole, the platform's after its start.
     def test_listings_go_into_the_output_file(self):
-        with tempfile.TemporaryDirectory() as directory:
-            path = os.path.join(directory, "listing.txt")
-            code, out, err, _ = run(["--list-instances", "--output", path])
-            self.assertEqual(code, 0, err)
-            with open(path) as listing:
-                self.assertIn("Meridan", listing.read())
+        code, parameters, err, _ = run(["--list-params"])
+        self.assertEqual(code, 0, err)
+        self.assertIn("\nboard.dram.fill1 ", parameters)
+        cases = [("--list-params", parameters), ("--list-instances", "# Instances:\n"),
+                 ("--list-memory", "## Memory space 'name' ")]
+        for listing, start in cases:
+            with self.subTest(listing=listing), tempfile.TemporaryDirectory() as directory:
+                path = os.path.join(directory, "listing.txt")
+                code, out, err, _ = run([listing, "--output", path])
+                self.assertEqual(code, 0, err)
+                with open(path) as written:
+                    listed = written.read()
+                self.assertTrue(listed.startswith(start), listed[:200])
+                self.assertNotIn(start.splitlines()[0], out)
+                if listing == "--list-params":
+                    self.assertEqual(listed, parameters)
+                    self.assertEqual(out, "")
 
     def test_parameters_are_listed(self):
         code, out, err, _ = run(["--list-params"])
@@ -886,16 +899,21 @@ class HostOptions(unittest.TestCase):
 
     # A listing that cannot be written fails the run.
     def test_a_listing_that_cannot_be_written_ends_with_status_1(self):
+        missing = "/nonexistent-meridan-folder/x"
         cases = [
-            ("--list-instances", "/nonexistent-meridan-folder/x", "Failed to open output stream"),
-            ("--list-memory", "/nonexistent-meridan-folder/x", "Failed to open output stream"),
-            ("--list-regs", "/dev/full", "Failed to write output stream"),
+            ("--list-instances", missing, "Fatal Error: Failed to open output stream " + missing),
+            ("--list-memory", missing, "Fatal Error: Failed to open output stream " + missing),
+            ("--list-regs", "/dev/full", "Fatal Error: Failed to write output stream /dev/full"),
+            ("--list-params", missing,
+             "meridan-run: the listing cannot be written to '" + missing + "': No such file or directory\n"),
+            ("--list-params", "/dev/full",
+             "meridan-run: the listing cannot be written to '/dev/full': No space left on device\n"),
         ]
         for listing, output, message in cases:
             with self.subTest(listing=listing, output=output):
                 code, out, err, _, _ = run_in_fresh_directory([listing, "--output", output])
                 self.assertEqual(code, 1, out + err)
-                self.assertIn("Fatal Error: " + message + " " + output, out + err)
+                self.assertIn(message, out + err)
 # ---- The debug server against peers that misbehave ----
 
 class DebugServerPeers(unittest.TestCase):

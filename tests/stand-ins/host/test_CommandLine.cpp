@@ -35,6 +35,8 @@ std::string summary(meridan_run::RunRequest const& r)
         text += name + "[" + value + "] ";
     for (auto const& [name, value] : r.parameters)
         text += "-C " + name + "[" + value + "] ";
+    if (!r.output.empty())
+        text += "output=" + r.output + " ";
     return text;
 }
 
@@ -51,7 +53,8 @@ TEST(CommandLine, FormsAndErrors)
         {{}, "", ""},
         {{"--timelimit", "1", "--stat"}, "", "timelimit[1] stat[1] "},
         {{"--timelimit=2.5", "--stat=no"}, "", "timelimit[2.5] stat[0] "},
-        {{"--list-instances", "--output", "out.txt"}, "", "list-instances[1] output[out.txt] "},
+        {{"--list-instances", "--output", "out.txt"}, "", "list-instances[1] output[out.txt] output=out.txt "},
+        {{"--list-params", "--output=p.txt"}, "", "list-params output[p.txt] output=p.txt "},
         {{"-C", "cpu.WIC=1", "-Cdiagnostics=3"}, "", "-C cpu.WIC[1] -C diagnostics[3] "},
         {{"--parameter", "a=b=c"}, "", "-C a[b=c] "},
         {{"-b", "cpu=0x10", "-b0x20"}, "", "break[cpu=0x10] break[0x20] "},
