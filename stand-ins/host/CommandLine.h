@@ -52,7 +52,10 @@ std::string parseCommandLine(int argc, char const* const* argv, OptionTables con
 bool isSupportedOption(std::string const& name);
 
 /// The --help text: the supported options of the tables with their help
-/// texts, hidden ones ("@") left out.
+/// texts, hidden ones ("@") left out. Each line names its option once: a
+/// help text that is itself the option's form ("--dump [INST=]...", "-b
+/// ...") becomes the line's form, "ARGUMENT: what it does" gives the form's
+/// argument.
 std::string helpText(OptionTables const& tables);
 
 }  // namespace meridan_run

@@ -325,13 +325,22 @@ class Runs(unittest.TestCase):
                 self.assertEqual(shown, [child for child in children if child not in absent])
 
 
+    # Each entry of --help names its option once, at the start of its line.
     def test_help_and_version(self):
         code, out, _, _ = run(["--help"])
         self.assertEqual(code, 0)
         self.assertTrue(out.startswith("Usage: meridan-run [OPTION]...\n"))
-        for name in ("--timelimit", "--cyclelimit", "--list-instances", "--dump", "--save", "--restore",
-                     "--tavi-server", "--parameter"):
-            self.assertIn("  " + name + " ", out)
+        entries = [line for line in out.splitlines() if line.startswith("  -")]
+        self.assertGreater(len(entries), 20, out)
+        for line in entries:
+            with self.subTest(line=line):
+                options = [word for word in re.split(r"[ ,]+", line) if word.startswith("--")]
+                self.assertEqual(len(options), 1, line)
+                self.assertRegex(line, r"^  (-[bC], )?" + re.escape(options[0]) + r"( |$)")
+        for name in ("--timelimit SECONDS ", "--cyclelimit CYCLES ", "--list-instances ",
+                     "--dump [INST=]FILE@[MEMSPACE:]ADDRESS,SIZE\n", "--save DIR ", "--restore DIR ",
+                     "--tavi-server ", "-C, --parameter NAME=VALUE ", "-b, --break [INST=]"):
+            self.assertIn("\n  " + name, out)
         code, out, _, _ = run(["--version"])
         self.assertEqual(code, 0)
         self.assertNotEqual(out.strip(), "")
