@@ -581,6 +581,43 @@ class StartupLoads(unittest.TestCase):
                 wall = float(re.search(r"^Wall time +: ([0-9.]+)s$", out, re.M).group(1))
                 self.assertLess(wall, 60)
 
+    # A misspelled instance, of a dump, a load or a parameter, is refused
+    # before the run with its message: the run ends long before its time
+    # limit, having simulated nothing. A -C name is checked against the
+    # published parameters before the platform is made, as a usage error.
+    def test_a_misspelled_instance_is_refused_before_the_run(self):
+        dump_kept = "Warning: memory dump error: file 'd.bin' is not written; an older file of that name is left as it was"
+        cases = [
+            (["--dump", "Meridan.board.dramx=d.bin@0x0,0x1000"], 1,
+             ["Warning: memory dump error: target instance 'Meridan.board.dramx' not found", dump_kept,
+              "Error: Simulation is stopping. Reason: A memory dump request was refused."]),
+            (["--dump", "board.dram=d.bin@Nope:0x0,0x1000"], 1,
+             ["Warning: parameter error: Failed for instance 'Meridan.board.dram': memory space 'Nope' is not found",
+              dump_kept, "Error: Simulation is stopping. Reason: A memory dump request was refused."]),
+            (["--data", "Meridan.board.dramx=data.bin@0x0"], 1,
+             ["Warning: target instance not found: 'Meridan.board.dramx' (data: 'data.bin')",
+              "Error: Simulation is stopping. Reason: A start-up load failed."]),
+            (["--application", "host.cluster0.cpu4=app64.elf"], 1,
+             ["Warning: target instance not found: 'Meridan.host.cluster0.cpu4' (application: 'app64.elf')",
+              "Error: Simulation is stopping. Reason: A start-up load failed."]),
+            (["-C", "board.dramx.fill1=1"], 2,
+             ["meridan-run: unknown parameter 'board.dramx.fill1' (see --list-params)",
+              "Try 'meridan-run --help' for more information."]),
+        ]
+        for args, status, lines in cases:
+            with self.subTest(args=args), tempfile.TemporaryDirectory() as directory:
+                code, out, err, elapsed = self.run_in(directory, ["--timelimit", "120", "--stat", "-C",
+                                                                  "disable_visualisation=true"] + args)
+                output = (out + err).splitlines()
+                self.assertEqual(code, status, out + err)
+                for line in lines:
+                    self.assertEqual(output.count(line), 1, line + "\n" + out + err)
+                self.assertNotIn("Simulation is started", output)
+                self.assertLess(elapsed, 60)
+                self.assertNotIn("d.bin", os.listdir(directory))
+                if status == 1:
+                    self.assertIn("Simulated time                          : 0.000000s", output)
+
     def test_a_cycle_limit_past_the_end_of_time_lets_time_pass(self):
         # 2^64 ps at 50 MHz are 922,337,203,685,477.58 cycles; the run goes
         # on until the time limit ends it.
