@@ -13,14 +13,18 @@ import importlib.util
 import os
 import re
 import shlex
+import shutil
 import subprocess
 import sys
 import tempfile
 import unittest
 
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "support"))
+from skip_or_fail import cannot_run  # noqa: E402
+
 ROOT = None
 PROGRAM = None
-HERE = os.path.dirname(os.path.abspath(__file__))
 XVFB_PY = os.path.join(HERE, "support", "xvfb.py")
 
 
@@ -116,8 +120,8 @@ class ReadmeCommands(unittest.TestCase):
                 env.update(environment)
                 args = with_short_limit(args)
                 if any(word.startswith("vis_dashboard.") for word in args):
-                    if "CI" not in os.environ and subprocess.run(["which", "Xvfb"], capture_output=True).returncode:
-                        self.skipTest("Xvfb not installed")
+                    if shutil.which("Xvfb") is None:
+                        cannot_run(self, "Xvfb not installed (scripts/install-deps.sh)")
                     env["DISPLAY"] = self.start_display()
                 else:
                     env["SDL_VIDEODRIVER"] = "dummy"
