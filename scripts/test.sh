@@ -88,6 +88,25 @@ done_with() {
   fi
 }
 
+# Runs ctest in build directory $1 with the further arguments, then, passed or
+# failed, prints each line in which a test said that it cannot run here
+# (tests/support/skip_or_fail.py: it skips, or fails where CI is set), so that
+# the reason of a skip reaches the log as a failure's output does.
+run_ctest() {
+  local dir=$1 status=0
+  shift
+  ctest --test-dir "$dir" "$@" || status=$?
+  if grep -ahos "cannot run here: .*" "$dir"/Testing/Temporary/LastTest*.log | sort -u > "$dir/cannot-run.txt" &&
+     [ -s "$dir/cannot-run.txt" ]; then
+    printf '\ntests that cannot run here:\n'
+    cat "$dir/cannot-run.txt"
+    if [ "$status" -ne 0 ]; then
+      cat "$dir/cannot-run.txt" >> "$failure_summary"
+    fi
+  fi
+  return "$status"
+}
+
 # Runs one fuzz target for FUZZ_SECONDS from its seeds, in build directory $1.
 fuzz() {
   local dir=$1 name=$2 binary=$3 seeds=$4
@@ -193,7 +212,7 @@ if [ "${SKIP_SANITIZE:-0}" != 1 ]; then
   stage "tests under sanitizers"
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1 \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    ctest --test-dir build-sanitize -j "$jobs" --output-on-failure --timeout 600
+    run_ctest build-sanitize -j "$jobs" --output-on-failure --timeout 600
   if [ "$fuzz_here" = ON ]; then
     stage "fuzzing each target for ${fuzz_seconds}s, $jobs at a time"
     run_fuzzers build-sanitize
@@ -209,7 +228,7 @@ if [ "${SKIP_TSAN:-0}" != 1 ]; then
   stage "tests under ThreadSanitizer"
   # Tests fork children (death tests, child processes) from threaded processes.
   TSAN_OPTIONS=halt_on_error=1:die_after_fork=0:second_deadlock_stack=1 \
-    ctest --test-dir build-tsan -L threads -j "$jobs" --output-on-failure --timeout 600
+    run_ctest build-tsan -L threads -j "$jobs" --output-on-failure --timeout 600
   done_with build-tsan
 fi
 
@@ -246,7 +265,7 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   "-DMERIDAN_UNIT_TESTS=$unit_tests" "${unity[@]}" >/dev/null
 cmake --build build -j "$jobs"
 stage "tests"
-ctest --test-dir build -j "$jobs" --output-on-failure --timeout 300
+run_ctest build -j "$jobs" --output-on-failure --timeout 300
 
 if [ "${SKIP_TIDY:-0}" != 1 ]; then
   stage "clang-tidy over the product sources"

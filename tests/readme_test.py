@@ -26,6 +26,7 @@ import importlib.util
 import os
 import re
 import shlex
+import shutil
 import signal
 import socket
 import struct
@@ -34,9 +35,12 @@ import sys
 import tempfile
 import unittest
 
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "support"))
+from skip_or_fail import cannot_run  # noqa: E402
+
 ROOT = None
 PROGRAM = None
-HERE = os.path.dirname(os.path.abspath(__file__))
 XVFB_PY = os.path.join(HERE, "support", "xvfb.py")
 sys.path.insert(0, os.path.join(HERE, "..", "scripts"))
 from tavi_client import read_port  # noqa: E402
@@ -164,8 +168,8 @@ class ReadmeCommands(unittest.TestCase):
             with self.subTest(command=line):
                 args = with_short_limit(args)
                 if any(word.startswith("vis_dashboard.") for word in args):
-                    if "CI" not in os.environ and subprocess.run(["which", "Xvfb"], capture_output=True).returncode:
-                        self.skipTest("Xvfb not installed")
+                    if shutil.which("Xvfb") is None:
+                        cannot_run(self, "Xvfb not installed (scripts/install-deps.sh)")
                     env = {key: value for key, value in os.environ.items() if key != "SDL_VIDEODRIVER"}
                     env.update(environment)
                     env["DISPLAY"] = self.start_display()

@@ -93,6 +93,7 @@ constexpr char const kStoppingReason[] = "Simulation is stopping. Reason";
 constexpr char const kCycleLimitExceeded[] = "Cycle limit has been exceeded.";
 constexpr char const kKernelEndedRun[] = "The simulation kernel ended the run without the engine asking.";
 constexpr char const kStartupLoadFailed[] = "A start-up load failed.";
+constexpr char const kStartupDumpRefused[] = "A memory dump request was refused.";
 constexpr char const kSeverityFatal[] = "FATAL ERROR";
 constexpr char const kSeverityError[] = "ERROR";
 constexpr char const kSeverityWarning[] = "WARNING";

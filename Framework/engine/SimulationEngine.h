@@ -532,10 +532,26 @@ private:
     /// The requested memory dumps; at the end, after debugging has ended.
     /// Every request runs; when any failed, the run ends as failed.
     void dumpMemory();
+    /// At the end of elaboration, before the run: reports each dump request
+    /// that names no instance or memory space of the platform (as the dump
+    /// would at the end) and drops it; false, with the run's stopping reason
+    /// reported, when any was refused. SystemC thread.
+    bool checkMemoryDumpRequests();
     /// One dump, reported; false when it failed. A request refused before
     /// its file is made leaves any older file of that name as it was; one
     /// that fails later keeps the bytes read so far.
     bool dumpMemoryRange(MemoryDumpRequest const& request);
+    /// Where a dump reads: the instance, its debug interface, the memory
+    /// space's id.
+    struct DumpSource
+    {
+        std::string instance;
+        vexal::VOKA* voka = nullptr;
+        std::int64_t space = 0;
+    };
+    /// The source `request` names; false after reporting why there is none
+    /// and that its file is left as it was.
+    bool findDumpSource(MemoryDumpRequest const& request, DumpSource& source);
     /// The instance a start-up request names: the target of its own name
     /// (targetNameOf), or the only processor's; false after reporting `none`
     /// or `multiple` as `type`.

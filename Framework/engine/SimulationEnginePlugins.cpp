@@ -403,9 +403,11 @@ void SimulationEngine::registerPlugins()
         initDebug();
         emitPhase(tavi::q0lyn::TaviInstanceSimulation::TAVI_SIM_PHASE_END_OF_ELABORATION);
         // A run with listings ends after them, as failed when one could not
-        // be written.
+        // be written. A dump that names what the platform does not have
+        // fails the run now rather than after it.
         ListingOutcome const listed = printListings();
-        if (listed == ListingOutcome::Failed)
+        bool const dumpsFound = checkMemoryDumpRequests();
+        if (listed == ListingOutcome::Failed || !dumpsFound)
             endRunAsFailed();
         else if (listed == ListingOutcome::Printed)
             requestShutdown();

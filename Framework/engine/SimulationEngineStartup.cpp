@@ -208,33 +208,61 @@ void SimulationEngine::dumpMemory()
         endRunAsFailed();
 }
 
+bool SimulationEngine::checkMemoryDumpRequests()
+{
+    std::vector<MemoryDumpRequest> found;
+    for (MemoryDumpRequest const& request : m_dumpRequests) {
+        DumpSource source;
+        if (findDumpSource(request, source))
+            found.push_back(request);
+    }
+    if (found.size() == m_dumpRequests.size())
+        return true;
+    // Those refused are reported once, here; the others still run at the end.
+    m_dumpRequests.swap(found);
+    get_report_handler()->error(text::kStoppingReason, text::kSourceEngine, __LINE__, "%s", text::kStartupDumpRefused);
+    return false;
+}
+
+bool SimulationEngine::findDumpSource(MemoryDumpRequest const& request, DumpSource& source)
+{
+    qor_report_handler_if* reports = get_report_handler();
+    auto const refused = [&] {
+        reports->warning(text::kDumpError, text::kSourceEngine, __LINE__, text::kDumpFileKept, request.file.c_str());
+        return false;
+    };
+    if (!chooseInstance(request.instance, text::kDumpError, text::kDumpNoCore, text::kDumpMultipleCores,
+                        source.instance))
+        return refused();
+    auto const target = m_vokaByName.find(source.instance);
+    source.voka = target == m_vokaByName.end()
+                      ? nullptr
+                      : static_cast<vexal::VOKA*>(target->second->ObtainInterface(vexal::VOKA::IFNAME(), 0, nullptr));
+    if (source.voka == nullptr) {
+        reports->warning(text::kDumpError, text::kSourceEngine, __LINE__, text::kDumpInstanceNotFound,
+                         source.instance.c_str());
+        return refused();
+    }
+    source.space = 0;
+    if (!request.memorySpace.empty()) {
+        source.space = findMemorySpaceId(source.voka, source.instance, request.memorySpace);
+        if (source.space < 0)
+            return refused();
+    }
+    return true;
+}
+
 bool SimulationEngine::dumpMemoryRange(MemoryDumpRequest const& request)
 {
     qor_report_handler_if* reports = get_report_handler();
     char const* const file = request.file.c_str();
     // The instance and the memory space are settled before the file is made.
-    auto const refused = [&] {
-        reports->warning(text::kDumpError, text::kSourceEngine, __LINE__, text::kDumpFileKept, file);
+    DumpSource source;
+    if (!findDumpSource(request, source))
         return false;
-    };
-    std::string instance;
-    if (!chooseInstance(request.instance, text::kDumpError, text::kDumpNoCore, text::kDumpMultipleCores, instance))
-        return refused();
-    auto const target = m_vokaByName.find(instance);
-    auto* voka = target == m_vokaByName.end()
-                     ? nullptr
-                     : static_cast<vexal::VOKA*>(target->second->ObtainInterface(vexal::VOKA::IFNAME(), 0, nullptr));
-    if (voka == nullptr) {
-        reports->warning(text::kDumpError, text::kSourceEngine, __LINE__, text::kDumpInstanceNotFound,
-                         instance.c_str());
-        return refused();
-    }
-    std::int64_t space = 0;
-    if (!request.memorySpace.empty()) {
-        space = findMemorySpaceId(voka, instance, request.memorySpace);
-        if (space < 0)
-            return refused();
-    }
+    std::string const& instance = source.instance;
+    vexal::VOKA* const voka = source.voka;
+    std::int64_t const space = source.space;
     // Made and opened at once: a FIFO's reader, met by a first open and
     // close, would take the close for the end of the dump.
     esd::DumpFile output(esd::createDumpFile(file));

@@ -4,6 +4,8 @@
 #include "stand-ins/host/Messages.h"
 
 #include <cstring>
+#include <iterator>
+#include <string>
 
 namespace meridan_run {
 
@@ -94,8 +96,75 @@ std::string applyOption(std::string const& name, std::string const& value, bool 
         request->parameters.emplace_back(value.substr(0, equals), value.substr(equals + 1));
         return std::string();
     }
+    if (name == "output")
+        request->output = value;
     request->settings.emplace_back(name, value);
     return std::string();
+}
+
+// Descriptions start in this column; a longer form puts its description on
+// the next line.
+constexpr std::size_t kHelpColumn = 30;
+
+// What --help adds to table texts that are a bare form, or a sentence that
+// names the option's argument without giving it.
+struct HelpAddition
+{
+    char const* name;
+    char const* argument;
+    char const* description;
+};
+HelpAddition const kHelpAdditions[] = {
+    {"dump", nullptr, run_msg::kHelpDump},         {"break", nullptr, run_msg::kHelpBreak},
+    {"start", nullptr, run_msg::kHelpStart},       {"save", run_msg::kHelpDirectory, nullptr},
+    {"restore", run_msg::kHelpDirectory, nullptr},
+};
+
+HelpAddition const* helpAddition(std::string const& name)
+{
+    for (HelpAddition const& addition : kHelpAdditions) {
+        if (name == addition.name)
+            return &addition;
+    }
+    return nullptr;
+}
+
+// One option's entry of --help: its form, which names the option once, then
+// what it does. A table text is either the option's form ("--dump
+// [INST=]FILE@...", "-b [INST=]...", "-C NAME=VALUE: what it does"), its
+// argument and what it does ("SECONDS: what it does"), or what it does.
+std::string helpEntry(std::string const& name, std::string const& text)
+{
+    HelpAddition const* const addition = helpAddition(name);
+    std::string const longName = "--" + name;
+    std::size_t const colon = text.find(": ");
+    std::string const head = text.substr(0, colon);
+    std::string const rest = colon == std::string::npos ? std::string() : text.substr(colon + 2);
+    std::string form = longName;
+    std::string description = text;
+    if (text.compare(0, longName.size() + 1, longName + " ") == 0) {
+        form = head;
+        description = rest;
+    } else if (text.size() > 3 && text[0] == '-' && text[1] != '-' && text[2] == ' ') {
+        // A short option ("-b", "-C"), which the long name also gives.
+        form = text.substr(0, 2) + ", " + longName + head.substr(2);
+        description = rest;
+    } else if (colon != std::string::npos && head.find(' ') == std::string::npos) {
+        form = longName + " " + head;
+        description = rest;
+    } else if (addition != nullptr && addition->argument != nullptr) {
+        form = longName + " " + addition->argument;
+    }
+    if (description.empty() && addition != nullptr && addition->description != nullptr)
+        description = addition->description;
+    std::string entry = "  " + form;
+    if (description.empty())
+        return entry + "\n";
+    if (entry.size() + 2 <= kHelpColumn)
+        entry.resize(kHelpColumn, ' ');
+    else
+        entry += "\n" + std::string(kHelpColumn, ' ');
+    return entry + description + "\n";
 }
 
 }  // namespace
@@ -161,9 +230,7 @@ std::string helpText(OptionTables const& tables)
             bool const shownHidden = std::string(option.name) == "voka-server";
             if (option.help[0] == '@' && !shownHidden)
                 continue;
-            std::string line = "  --" + std::string(option.name);
-            line.resize(std::max<std::size_t>(line.size() + 2, 28), ' ');
-            text += line + (option.help[0] == '@' ? option.help + 1 : option.help) + "\n";
+            text += helpEntry(option.name, option.help[0] == '@' ? option.help + 1 : option.help);
         }
     };
     add(tables.main, tables.mainCount);

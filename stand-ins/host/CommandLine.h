@@ -23,6 +23,10 @@ struct RunRequest
     /// Start the remote debug-interface server (plug-in parameters with -C
     /// REMOTE_CONNECTION.VOKAServer.<name>=<value>).
     bool vokaServer = false;
+    /// "--output FILE": where every listing goes, --list-params too; empty
+    /// for the standard output. Also among the settings, for the engine's
+    /// listings.
+    std::string output;
     /// Start-up settings of the engine: name, value ("" for a flag).
     std::vector<std::pair<std::string, std::string>> settings;
     /// "-C NAME=VALUE": name, value.
@@ -48,7 +52,10 @@ std::string parseCommandLine(int argc, char const* const* argv, OptionTables con
 bool isSupportedOption(std::string const& name);
 
 /// The --help text: the supported options of the tables with their help
-/// texts, hidden ones ("@") left out.
+/// texts, hidden ones ("@") left out. Each line names its option once: a
+/// help text that is itself the option's form ("--dump [INST=]...", "-b
+/// ...") becomes the line's form, "ARGUMENT: what it does" gives the form's
+/// argument.
 std::string helpText(OptionTables const& tables);
 
 }  // namespace meridan_run

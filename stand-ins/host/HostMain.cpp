@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -213,6 +214,29 @@ std::string defaultText(vexal::VOKAParameterInfo_t const& info)
     return text.empty() && info.dataType == vexal::VOKA_PARAM_STRING ? run_msg::kEmptyDefault : text;
 }
 
+// --list-params: each parameter with its default and description, on the
+// standard output or into `file` (replaced), as the engine's listings go.
+// 0, or 1 when the file could not be opened or written (said why).
+int listParameters(std::vector<vexal::VOKAParameterInfo_t> const& infos, std::string const& file)
+{
+    std::FILE* const out = file.empty() ? stdout : std::fopen(file.c_str(), "w");
+    bool written = out != nullptr;
+    if (written) {
+        for (vexal::VOKAParameterInfo_t const& info : infos)
+            std::fprintf(out, "%-40s %-12s %s\n", info.name, defaultText(info).c_str(), info.description);
+        if (out == stdout)
+            return 0;
+        // A full disk or a file size limit shows at the latest at the close.
+        written = std::fflush(out) == 0 && std::ferror(out) == 0;
+        written = std::fclose(out) == 0 && written;
+    }
+    if (written)
+        return 0;
+    std::fprintf(stderr, "%s", run_msg::kPrefix);
+    std::fprintf(stderr, run_msg::kListingNotWritten, file.c_str(), std::strerror(errno));
+    return 1;
+}
+
 // The software targets whose stop ends a run without a debug server.
 std::vector<vexal::VOKA*> softwareTargets(vexal::VOKASimulation* simulation)
 {
@@ -286,10 +310,9 @@ int run(meridan_run::RunRequest const& request)
     }
     std::vector<vexal::VOKAParameterInfo_t> const infos = parameterInfos(factory);
     if (request.listParams) {
-        for (vexal::VOKAParameterInfo_t const& info : infos)
-            std::printf("%-40s %-12s %s\n", info.name, defaultText(info).c_str(), info.description);
+        int const status = listParameters(infos, request.output);
         broker->Release();
-        return 0;
+        return status;
     }
     std::vector<vexal::VOKAParameterValue_t> values;
     std::string const problem = parameterValues(request, infos, factory->GetName(), &values);

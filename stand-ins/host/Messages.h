@@ -25,6 +25,17 @@ constexpr char const kNoSimulation[] = "the platform could not be instantiated\n
 // The default --list-params shows for a text parameter whose default is empty.
 constexpr char const kEmptyDefault[] = "\"\"";
 constexpr char const kRunning[] = "meridan-run: running the Meridan platform\n";
+// A --list-params listing that could not be written: the file, the system's
+// reason.
+constexpr char const kListingNotWritten[] = "the listing cannot be written to '%s': %s\n";
+
+// --help: what the options do whose table text is their form alone, and the
+// argument of those whose text names it only in its sentence.
+constexpr char const kHelpDump[] = "at the end of the run, write SIZE bytes of the memory of INST from ADDRESS "
+                                   "into FILE";
+constexpr char const kHelpBreak[] = "before the run, set a breakpoint at ADDRESS in INST";
+constexpr char const kHelpStart[] = "before the run, set the program counter of INST to ADDRESS";
+constexpr char const kHelpDirectory[] = "DIR";
 
 }  // namespace run_msg
 

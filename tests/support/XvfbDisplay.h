@@ -5,7 +5,9 @@
 // user sees them (xvfb.py picture, through xwd) and input as a user sends it
 // (xdotool). xvfb.py is copied beside the test program by the test's
 // CMakeLists. Without Xvfb, xwd, xdotool or python3 a test skips, but fails
-// when CI is set (MERIDAN_REQUIRE_DISPLAY).
+// when CI is set (MERIDAN_REQUIRE_DISPLAY, on SkipOrFail.h's rule).
+
+#include "tests/support/SkipOrFail.h"
 
 #include <chrono>
 #include <csignal>
@@ -174,11 +176,8 @@ private:
 /// Skips the test without a display server, but fails it when CI is set.
 #define MERIDAN_REQUIRE_DISPLAY(display)                                                                               \
     do {                                                                                                               \
-        if (!(display).available()) {                                                                                  \
-            if (std::getenv("CI") != nullptr)                                                                          \
-                FAIL() << "no display server under CI: " << (display).reason();                                        \
-            GTEST_SKIP() << (display).reason();                                                                        \
-        }                                                                                                              \
+        if (!(display).available())                                                                                    \
+            MERIDAN_SKIP_OR_FAIL("no display server: " + (display).reason());                                          \
     } while (false)
 
 #endif

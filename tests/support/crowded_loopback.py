@@ -7,9 +7,10 @@ kept up while the command runs (a connection leaves TIME_WAIT after a minute).
 
 Usage: crowded_loopback.py COUNT COMMAND [ARGUMENT]...
 
-Exits with the command's status, or with 77 (a skip for ctest), saying why,
-where no network namespace can be made or its loopback cannot be brought up.
-Python standard library only."""
+Exits with the command's status. Where no network namespace can be made or
+its loopback cannot be brought up, it says why and skips (77, a skip for
+ctest), but fails where CI is set (skip_or_fail.py). Python standard library
+only."""
 
 import fcntl
 import os
@@ -21,25 +22,23 @@ import sys
 import threading
 import time
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from skip_or_fail import leave  # noqa: E402
+
 INSIDE = "CROWDED_LOOPBACK_INSIDE"
-SKIP = 77
 TIME_WAIT = "06"
 SIOCGIFFLAGS, SIOCSIFFLAGS, IFF_UP = 0x8913, 0x8914, 0x1
-
-
-def skip(reason):
-    print("crowded loopback skipped: %s" % reason, flush=True)
-    sys.exit(SKIP)
 
 
 def enter_namespace():
     """Runs this script again in a new user and network namespace."""
     unshare = shutil.which("unshare")
     if unshare is None:
-        skip("no unshare program")
+        leave("crowded loopback: no unshare program")
     probe = subprocess.run([unshare, "-rn", "true"], stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
     if probe.returncode != 0:
-        skip("no network namespace can be made here (%s)" % probe.stderr.strip())
+        leave("crowded loopback: no network namespace can be made here (unshare -rn: %s)" %
+              (probe.stderr.strip() or "status %d" % probe.returncode))
     env = dict(os.environ, **{INSIDE: "1"})
     return subprocess.run([unshare, "-rn", sys.executable, os.path.abspath(__file__)] + sys.argv[1:],
                           env=env).returncode
@@ -118,7 +117,7 @@ def main():
     try:
         loopback_up()
     except OSError as e:
-        skip("the loopback of the new namespace cannot be brought up (%s)" % e)
+        leave("crowded loopback: the loopback of the new namespace cannot be brought up (%s)" % e)
     # Reusing a port in TIME_WAIT for a new outgoing connection would keep the
     # count from growing; the namespace's own setting, nobody else's.
     try:

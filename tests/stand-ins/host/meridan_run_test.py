@@ -266,13 +266,26 @@ class Runs(unittest.TestCase):
                 with self.subTest(stream=stream):
                     self.assertEqual(saved[stream], again[stream])
 
+    # Every listing goes into the --output file instead of the standard
+    # output: the parameters' listing whole, the platform's after its start.
     def test_listings_go_into_the_output_file(self):
-        with tempfile.TemporaryDirectory() as directory:
-            path = os.path.join(directory, "listing.txt")
-            code, out, err, _ = run(["--list-instances", "--output", path])
-            self.assertEqual(code, 0, err)
-            with open(path) as listing:
-                self.assertIn("Meridan", listing.read())
+        code, parameters, err, _ = run(["--list-params"])
+        self.assertEqual(code, 0, err)
+        self.assertIn("\nboard.dram.fill1 ", parameters)
+        cases = [("--list-params", parameters), ("--list-instances", "# Instances:\n"),
+                 ("--list-memory", "## Memory space 'name' ")]
+        for listing, start in cases:
+            with self.subTest(listing=listing), tempfile.TemporaryDirectory() as directory:
+                path = os.path.join(directory, "listing.txt")
+                code, out, err, _ = run([listing, "--output", path])
+                self.assertEqual(code, 0, err)
+                with open(path) as written:
+                    listed = written.read()
+                self.assertTrue(listed.startswith(start), listed[:200])
+                self.assertNotIn(start.splitlines()[0], out)
+                if listing == "--list-params":
+                    self.assertEqual(listed, parameters)
+                    self.assertEqual(out, "")
 
     def test_parameters_are_listed(self):
         code, out, err, _ = run(["--list-params"])
@@ -312,13 +325,22 @@ class Runs(unittest.TestCase):
                 self.assertEqual(shown, [child for child in children if child not in absent])
 
 
+    # Each entry of --help names its option once, at the start of its line.
     def test_help_and_version(self):
         code, out, _, _ = run(["--help"])
         self.assertEqual(code, 0)
         self.assertTrue(out.startswith("Usage: meridan-run [OPTION]...\n"))
-        for name in ("--timelimit", "--cyclelimit", "--list-instances", "--dump", "--save", "--restore",
-                     "--tavi-server", "--parameter"):
-            self.assertIn("  " + name + " ", out)
+        entries = [line for line in out.splitlines() if line.startswith("  -")]
+        self.assertGreater(len(entries), 20, out)
+        for line in entries:
+            with self.subTest(line=line):
+                options = [word for word in re.split(r"[ ,]+", line) if word.startswith("--")]
+                self.assertEqual(len(options), 1, line)
+                self.assertRegex(line, r"^  (-[bC], )?" + re.escape(options[0]) + r"( |$)")
+        for name in ("--timelimit SECONDS ", "--cyclelimit CYCLES ", "--list-instances ",
+                     "--dump [INST=]FILE@[MEMSPACE:]ADDRESS,SIZE\n", "--save DIR ", "--restore DIR ",
+                     "--tavi-server ", "-C, --parameter NAME=VALUE ", "-b, --break [INST=]"):
+            self.assertIn("\n  " + name, out)
         code, out, _, _ = run(["--version"])
         self.assertEqual(code, 0)
         self.assertNotEqual(out.strip(), "")
@@ -558,6 +580,43 @@ class StartupLoads(unittest.TestCase):
                 self.assertIn("\nSimulated time                          : 0.000000s\n", out)
                 wall = float(re.search(r"^Wall time +: ([0-9.]+)s$", out, re.M).group(1))
                 self.assertLess(wall, 60)
+
+    # A misspelled instance, of a dump, a load or a parameter, is refused
+    # before the run with its message: the run ends long before its time
+    # limit, having simulated nothing. A -C name is checked against the
+    # published parameters before the platform is made, as a usage error.
+    def test_a_misspelled_instance_is_refused_before_the_run(self):
+        dump_kept = "Warning: memory dump error: file 'd.bin' is not written; an older file of that name is left as it was"
+        cases = [
+            (["--dump", "Meridan.board.dramx=d.bin@0x0,0x1000"], 1,
+             ["Warning: memory dump error: target instance 'Meridan.board.dramx' not found", dump_kept,
+              "Error: Simulation is stopping. Reason: A memory dump request was refused."]),
+            (["--dump", "board.dram=d.bin@Nope:0x0,0x1000"], 1,
+             ["Warning: parameter error: Failed for instance 'Meridan.board.dram': memory space 'Nope' is not found",
+              dump_kept, "Error: Simulation is stopping. Reason: A memory dump request was refused."]),
+            (["--data", "Meridan.board.dramx=data.bin@0x0"], 1,
+             ["Warning: target instance not found: 'Meridan.board.dramx' (data: 'data.bin')",
+              "Error: Simulation is stopping. Reason: A start-up load failed."]),
+            (["--application", "host.cluster0.cpu4=app64.elf"], 1,
+             ["Warning: target instance not found: 'Meridan.host.cluster0.cpu4' (application: 'app64.elf')",
+              "Error: Simulation is stopping. Reason: A start-up load failed."]),
+            (["-C", "board.dramx.fill1=1"], 2,
+             ["meridan-run: unknown parameter 'board.dramx.fill1' (see --list-params)",
+              "Try 'meridan-run --help' for more information."]),
+        ]
+        for args, status, lines in cases:
+            with self.subTest(args=args), tempfile.TemporaryDirectory() as directory:
+                code, out, err, elapsed = self.run_in(directory, ["--timelimit", "120", "--stat", "-C",
+                                                                  "disable_visualisation=true"] + args)
+                output = (out + err).splitlines()
+                self.assertEqual(code, status, out + err)
+                for line in lines:
+                    self.assertEqual(output.count(line), 1, line + "\n" + out + err)
+                self.assertNotIn("Simulation is started", output)
+                self.assertLess(elapsed, 60)
+                self.assertNotIn("d.bin", os.listdir(directory))
+                if status == 1:
+                    self.assertIn("Simulated time                          : 0.000000s", output)
 
     def test_a_cycle_limit_past_the_end_of_time_lets_time_pass(self):
         # 2^64 ps at 50 MHz are 922,337,203,685,477.58 cycles; the run goes
@@ -886,16 +945,21 @@ class HostOptions(unittest.TestCase):
 
     # A listing that cannot be written fails the run.
     def test_a_listing_that_cannot_be_written_ends_with_status_1(self):
+        missing = "/nonexistent-meridan-folder/x"
         cases = [
-            ("--list-instances", "/nonexistent-meridan-folder/x", "Failed to open output stream"),
-            ("--list-memory", "/nonexistent-meridan-folder/x", "Failed to open output stream"),
-            ("--list-regs", "/dev/full", "Failed to write output stream"),
+            ("--list-instances", missing, "Fatal Error: Failed to open output stream " + missing),
+            ("--list-memory", missing, "Fatal Error: Failed to open output stream " + missing),
+            ("--list-regs", "/dev/full", "Fatal Error: Failed to write output stream /dev/full"),
+            ("--list-params", missing,
+             "meridan-run: the listing cannot be written to '" + missing + "': No such file or directory\n"),
+            ("--list-params", "/dev/full",
+             "meridan-run: the listing cannot be written to '/dev/full': No space left on device\n"),
         ]
         for listing, output, message in cases:
             with self.subTest(listing=listing, output=output):
                 code, out, err, _, _ = run_in_fresh_directory([listing, "--output", output])
                 self.assertEqual(code, 1, out + err)
-                self.assertIn("Fatal Error: " + message + " " + output, out + err)
+                self.assertIn(message, out + err)
 # ---- The debug server against peers that misbehave ----
 
 class DebugServerPeers(unittest.TestCase):

@@ -7,7 +7,7 @@ dashboard's picture shows the cores' clocks.
 Usage: meridan_run_window_test.py PATH_TO_MERIDAN_RUN PATH_TO_XVFB_PY
 
 Without Xvfb or xdotool the cases skip, but fail under CI (CI set), as the
-window tests of the display do.
+window tests of the display do (tests/support/skip_or_fail.py).
 """
 
 import os
@@ -21,6 +21,9 @@ import tempfile
 import threading
 import time
 import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
+from skip_or_fail import cannot_run  # noqa: E402
 
 PROGRAM = None
 XVFB_PY = None
@@ -95,9 +98,7 @@ class WindowRun(unittest.TestCase):
     def setUp(self):
         missing = missing_tools()
         if missing:
-            if "CI" in os.environ:
-                self.fail(" and ".join(missing) + " not installed (scripts/install-deps.sh)")
-            self.skipTest(" and ".join(missing) + " not installed")
+            cannot_run(self, " and ".join(missing) + " not installed (scripts/install-deps.sh)")
         server = subprocess.Popen([sys.executable, XVFB_PY, "serve"], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                   text=True)
 

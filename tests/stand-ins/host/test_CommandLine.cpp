@@ -5,6 +5,7 @@
 #include "stand-ins/host/CommandLine.h"
 
 #include <gtest/gtest.h>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,8 @@ std::string summary(meridan_run::RunRequest const& r)
         text += name + "[" + value + "] ";
     for (auto const& [name, value] : r.parameters)
         text += "-C " + name + "[" + value + "] ";
+    if (!r.output.empty())
+        text += "output=" + r.output + " ";
     return text;
 }
 
@@ -51,7 +54,8 @@ TEST(CommandLine, FormsAndErrors)
         {{}, "", ""},
         {{"--timelimit", "1", "--stat"}, "", "timelimit[1] stat[1] "},
         {{"--timelimit=2.5", "--stat=no"}, "", "timelimit[2.5] stat[0] "},
-        {{"--list-instances", "--output", "out.txt"}, "", "list-instances[1] output[out.txt] "},
+        {{"--list-instances", "--output", "out.txt"}, "", "list-instances[1] output[out.txt] output=out.txt "},
+        {{"--list-params", "--output=p.txt"}, "", "list-params output[p.txt] output=p.txt "},
         {{"-C", "cpu.WIC=1", "-Cdiagnostics=3"}, "", "-C cpu.WIC[1] -C diagnostics[3] "},
         {{"--parameter", "a=b=c"}, "", "-C a[b=c] "},
         {{"-b", "cpu=0x10", "-b0x20"}, "", "break[cpu=0x10] break[0x20] "},
@@ -96,9 +100,31 @@ TEST(CommandLine, FormsAndErrors)
     }
 }
 
-TEST(CommandLine, HelpNamesEverySupportedOptionAndNoOther)
+// How often each word of `text` stands in it, words split at blanks, line
+// ends and commas ("-b, --break").
+std::map<std::string, int> wordCounts(std::string const& text)
+{
+    std::map<std::string, int> counts;
+    std::string word;
+    for (char c : text + "\n") {
+        if (c == ' ' || c == '\n' || c == ',') {
+            if (!word.empty())
+                ++counts[word];
+            word.clear();
+        } else {
+            word += c;
+        }
+    }
+    return counts;
+}
+
+// Every supported option is named once, in the form of its line, however its
+// table text is written: as the option's own form ("--dump [INST=]...", "-b
+// ..."), as an argument and what it does, or as what it does alone.
+TEST(CommandLine, HelpNamesEachSupportedOptionOnceAndNoOther)
 {
     std::string const help = meridan_run::helpText(tables());
+    std::map<std::string, int> const words = wordCounts(help);
     char const* const supported[] = {"application",
                                      "data",
                                      "dump",
@@ -122,18 +148,42 @@ TEST(CommandLine, HelpNamesEverySupportedOptionAndNoOther)
                                      "tavi-server",
                                      "tavi-allow-remote",
                                      "tavi-print-port-number",
+                                     "voka-server",
                                      "save",
                                      "restore"};
     for (char const* name : supported) {
         SCOPED_TRACE(name);
-        EXPECT_NE(help.find("  --" + std::string(name) + " "), std::string::npos);
+        auto const found = words.find("--" + std::string(name));
+        EXPECT_EQ(1, found == words.end() ? 0 : found->second);
     }
-    for (char const* name : {"zolvar", "opt-level", "tavi-port", "hhelp", "run", "plugin"}) {
+    for (char const* name : {"-b", "-C"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(1, words.count(name) != 0 ? words.at(name) : 0);
+    }
+    for (char const* name :
+         {"zolvar", "opt-level", "tavi-port", "hhelp", "run", "plugin", "list-set-params", "dump-params"}) {
         SCOPED_TRACE(name);
         EXPECT_EQ(help.find("--" + std::string(name) + " "), std::string::npos);
     }
     EXPECT_EQ(help.find(" @"), std::string::npos);
     EXPECT_EQ(help.rfind("Usage: meridan-run [OPTION]...\n", 0), 0u);
+    // One entry of each kind of table text. Descriptions start in column 30,
+    // on the next line after a longer form.
+    char const* const entries[] = {
+        ("  --dump [INST=]FILE@[MEMSPACE:]ADDRESS,SIZE\n"
+         "                              at the end of the run, write SIZE bytes of the memory of INST from ADDRESS "
+         "into FILE\n"),
+        ("  -b, --break [INST=][THREADID:][MEMSPACE@]ADDRESS\n"
+         "                              before the run, set a breakpoint at ADDRESS in INST\n"),
+        "  --start [INST=]ADDRESS      before the run, set the program counter of INST to ADDRESS\n",
+        "  -C, --parameter NAME=VALUE  set the instantiation parameter NAME\n",
+        "  --timelimit SECONDS         end the run after SECONDS of host time\n",
+        "  --save DIR                  Save checkpoint to DIR on simulation exit\n",
+        "  --tavi-print-port-number    print the server's port number\n",
+        "  --voka-server               start the remote debug-interface server\n",
+    };
+    for (char const* entry : entries)
+        EXPECT_NE(help.find(entry), std::string::npos) << entry << "\nin\n" << help;
 }
 
 }  // namespace

@@ -316,8 +316,10 @@ INSTANTIATE_TEST_SUITE_P(
         DumpCase{"EmptyRead", 10000, FaultTarget::kNever, 1, {0, 4096}, {4096, 0}, 4096, true}),
     [](auto const& info) { return std::string(info.param.what); });
 
-// Each failed dump is reported and fails the run once every dump ran; a
-// request refused before its file is made leaves an older file as it was.
+// A dump request that names no instance or memory space of the platform is
+// refused at the end of elaboration, before the run, which it fails; the
+// others run at the end, where each failed dump is reported. A request
+// refused before its file is made leaves an older file as it was.
 TEST(EngineStartupActions, DumpFailures)
 {
     qor::SimulationEngine* engine = startEngine();
@@ -330,21 +332,29 @@ TEST(EngineStartupActions, DumpFailures)
     engine->addMemoryDumpRequest({"Meridan.mem", dir.file("missing/c.bin"), "", 0, 16});
     engine->addMemoryDumpRequest({"Meridan.mem", dir.file("d.bin"), "rom", 0, 16});
     engine->addMemoryDumpRequest({"Meridan.mem", dir.file("e.bin"), "", 0, 16});
+    auto const kept = [&dir](char const* name) {
+        return "file '" + dir.file(name) + "' is not written; an older file of that name is left as it was";
+    };
+    std::vector<std::string> refused{
+        "--dump: model has multiple cores. Specify exact instance INST=SPEC to dump memory\n", kept("a.bin"),
+        "target instance 'Meridan.dsp' not found", kept("b.bin"), kept("d.bin")};
+
     platform.elaborate();
+    EXPECT_EQ(refused, warnings("memory dump error"));
+    EXPECT_EQ((std::vector<std::string>{"Failed for instance 'Meridan.mem': memory space 'rom' is not found\n"}),
+              warnings("parameter error"));
+    EXPECT_EQ((std::vector<std::string>{"A memory dump request was refused."}),
+              controller().reports.texts("error", "Simulation is stopping. Reason"));
+    EXPECT_TRUE(engine->runFailed());
+
     platform.base.reset();
     std::string const missing = dir.file("missing/c.bin");
     EXPECT_EQ((std::vector<std::string>{"file '" + missing + "' cannot be opened for writing\n"}),
               controller().reports.texts("error", "memory dump error"));
-    auto const kept = [&dir](char const* name) {
-        return "file '" + dir.file(name) + "' is not written; an older file of that name is left as it was";
-    };
-    EXPECT_EQ((std::vector<std::string>{
-                  "--dump: model has multiple cores. Specify exact instance INST=SPEC to dump memory\n", kept("a.bin"),
-                  "target instance 'Meridan.dsp' not found", kept("b.bin"),
-                  "Cannot open file '" + missing + "' to dump memory from instance 'Meridan.mem'\n", kept("d.bin")}),
-              warnings("memory dump error"));
-    EXPECT_EQ((std::vector<std::string>{"Failed for instance 'Meridan.mem': memory space 'rom' is not found\n"}),
-              warnings("parameter error"));
+    // Each refused request is reported once.
+    refused.push_back("Cannot open file '" + missing + "' to dump memory from instance 'Meridan.mem'\n");
+    EXPECT_EQ(refused, warnings("memory dump error"));
+    EXPECT_EQ(1u, warnings("parameter error").size());
     for (char const* name : {"a.bin", "b.bin", "d.bin"})
         EXPECT_EQ("older", contentOf(dir.file(name))) << name;
     // The last request, after the failed ones, is written.
