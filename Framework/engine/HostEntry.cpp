@@ -7,14 +7,19 @@
 #include "Framework/scheduler/systemc/RuntimeHooks.h"
 #include "Framework/scheduler/systemc/SimController.h"
 #include "Framework/zg/support/LockOrder.h"
+#include "Framework/zg/support/OSProcess.h"
 #include "Framework/zg/support/VLMEnvironmentVariables.h"
 
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <system_error>
 #include <systemc>
+#include <thread>
 #include <tlm>
 
 namespace qor {
@@ -37,6 +42,12 @@ void runSystemCMain()
 
 void simulationThreadEntry()
 {
+    {
+        // Before anything of this thread may reach an exit.
+        StartHandshake& handshake = start_handshake();
+        std::lock_guard<zg::OrderedMutex> guard(handshake.startMutex);
+        handshake.simulationThreadId = std::this_thread::get_id();
+    }
     runSystemCMain();
     StartHandshake& handshake = start_handshake();
     {
@@ -50,9 +61,78 @@ void simulationThreadEntry()
     handshake.startCondition.notify_all();
 }
 
+/// Registers endSimulationAtExit once more; each registration runs before
+/// the static destructors registered until then.
+void registerExitHandler()
+{
+    os_add_exit_handler(&endSimulationAtExit, nullptr);
+}
+
+[[noreturn]] void awaitProcessEnd()
+{
+    zg::ThreadWait waiting(text::kWaitForProcessEnd);
+    for (;;)
+        std::this_thread::sleep_for(std::chrono::hours(1));
+}
+
 }  // namespace host_entry_detail
 
 namespace hed = host_entry_detail;
+
+void endSimulationAtExit(int status, void*)
+{
+    std::thread::id const self = std::this_thread::get_id();
+    StartHandshake& handshake = start_handshake();
+    std::unique_lock<zg::OrderedMutex> lock(handshake.startMutex);
+    if (handshake.exitingThread != std::thread::id()) {
+        // This thread's exit reaches a later registration; another thread's
+        // exit waits for the first to end the process.
+        if (handshake.exitingThread == self)
+            return;
+        lock.unlock();
+        hed::awaitProcessEnd();
+    }
+    handshake.exitingThread = self;
+    if (handshake.simulationThreadId == std::thread::id() || handshake.threadEnded ||
+        handshake.simulationThreadId == self)
+        return;
+    lock.unlock();
+    if (SimulationEngine* const engine = SimulationEngine::findSimulationEngine())
+        engine->requestShutdown();
+
+    zg::ThreadWait waiting(text::kWaitForSystemCThreadAtExit);
+    auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kExitBoundSeconds);
+    lock.lock();
+    for (;;) {
+        bool const woken = handshake.startCondition.wait_until(
+            lock, deadline, [&handshake] { return handshake.threadEnded || handshake.startState == 1; });
+        if (!woken || handshake.threadEnded)
+            break;
+        // A module waiting for the host's start (also one that has reached
+        // that wait since) is told that none comes.
+        handshake.startState = 4;
+        lock.unlock();
+        handshake.startCondition.notify_all();
+        lock.lock();
+    }
+    if (handshake.threadEnded)
+        return;
+    lock.unlock();
+    // The simulation did not end in time: the destructors would run beside it.
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(status);
+}
+
+void awaitProcessEndIfExiting()
+{
+    StartHandshake& handshake = start_handshake();
+    std::unique_lock<zg::OrderedMutex> lock(handshake.startMutex);
+    if (handshake.exitingThread == std::thread::id() || handshake.exitingThread == std::this_thread::get_id())
+        return;
+    lock.unlock();
+    hed::awaitProcessEnd();
+}
 
 std::int32_t start_state()
 {
@@ -64,20 +144,29 @@ std::int32_t start_state()
 void store_start_state(std::int32_t state)
 {
     StartHandshake& handshake = start_handshake();
+    bool started = false;
     {
         std::lock_guard<zg::OrderedMutex> guard(handshake.startMutex);
         handshake.startState = state;
+        started = state == 3 && handshake.simulationThreadId == std::this_thread::get_id();
         if (state == 3)
             handshake.reachedRunning = true;
         else if (state == 1 || state == 2)
             handshake.reachedRunning = false;
     }
     handshake.startCondition.notify_all();
+    // The kernel's start has made what the run uses: the exit's handler runs
+    // before their destructors too.
+    if (started)
+        hed::registerExitHandler();
 }
 
 bool startSimulationThread()
 {
+    awaitProcessEndIfExiting();
     zg::ThreadWait waiting(text::kWaitForElaboration);
+    // Before the SystemC thread makes anything.
+    hed::registerExitHandler();
     StartHandshake& handshake = start_handshake();
     {
         std::lock_guard<zg::OrderedMutex> guard(handshake.startMutex);
@@ -89,6 +178,7 @@ bool startSimulationThread()
     }
     std::thread thread(&hed::simulationThreadEntry);
     std::unique_lock<zg::OrderedMutex> lock(handshake.startMutex);
+    handshake.simulationThreadId = thread.get_id();
     handshake.systemCThread = std::move(thread);
     handshake.startCondition.wait(lock, [&handshake] { return handshake.startState == 1 || handshake.threadEnded; });
     if (handshake.startState == 1)
@@ -102,6 +192,7 @@ bool startSimulationThread()
 
 void resumeSimulationCallback()
 {
+    awaitProcessEndIfExiting();
     zg::ThreadWait waiting(text::kWaitForKernelStart);
     store_start_state(2);
     StartHandshake& handshake = start_handshake();
@@ -113,6 +204,7 @@ void resumeSimulationCallback()
 
 void stopSimulationCallback()
 {
+    awaitProcessEndIfExiting();
     zg::ThreadWait waiting(text::kWaitForSystemCThread);
     store_start_state(4);
     StartHandshake& handshake = start_handshake();
@@ -126,8 +218,13 @@ void stopSimulationCallback()
         thread = std::move(handshake.systemCThread);
     }
     thread.join();
-    std::lock_guard<zg::OrderedMutex> guard(handshake.startMutex);
-    handshake.startState = 0;
+    {
+        std::lock_guard<zg::OrderedMutex> guard(handshake.startMutex);
+        handshake.startState = 0;
+    }
+    // An exit that began meanwhile on another thread ends the process: the
+    // host does not go on beside its destructors.
+    awaitProcessEndIfExiting();
 }
 
 int run_exported_platform(char const* name, PlatformModuleMaker make)
@@ -166,6 +263,9 @@ int run_exported_platform(char const* name, PlatformModuleMaker make)
     tlm::tlm_global_quantum::instance().set(sc_core::sc_time(1e-8, sc_core::SC_SEC));
     qor_set_min_sync_latency(1e-6);
     qor_enable_debug(false, false, true);
+    // The engine and the platform exist: an exit while the module waits for
+    // the host, or runs, goes through the handler before their destructors.
+    hed::registerExitHandler();
 
     store_start_state(1);
     StartHandshake& handshake = start_handshake();

@@ -172,6 +172,8 @@ constexpr char const kWaitForKernelStart[] = "the SystemC thread to start the si
 constexpr char const kWaitForHostStart[] = "the host to start the simulation";
 constexpr char const kWaitForSystemCThread[] = "the SystemC thread to end";
 constexpr char const kWaitForSimulationStart[] = "the simulation to start";
+constexpr char const kWaitForSystemCThreadAtExit[] = "the SystemC thread to end before the process's exit goes on";
+constexpr char const kWaitForProcessEnd[] = "another thread's exit to end the process";
 
 // Engine call traces.
 constexpr char const kTraceCreate[] = "create('%s', %p)";

@@ -44,6 +44,12 @@ struct StartHandshake
     /// Set, under startMutex, when 3 is stored; cleared when 1 or 2 is. A
     /// simulation that started and ended before the host woke has started.
     bool reachedRunning = false;
+    /// The SystemC thread's id, under startMutex, from its start on (kept
+    /// once it has been joined); empty before the first.
+    std::thread::id simulationThreadId;
+    /// The thread that runs the process's exit, under startMutex, once one
+    /// does (see endSimulationAtExit); empty before.
+    std::thread::id exitingThread;
 };
 
 /// The process's handshake, made at load and kept until unload (a SystemC
@@ -71,8 +77,34 @@ bool startSimulationThread();
 void resumeSimulationCallback();
 /// The broker's shutdown callback (host thread): stores 4, joins the SystemC
 /// thread and stores 0. std::system_error when there is no SystemC thread
-/// (invalid argument) or when called on it (deadlock).
+/// (invalid argument) or when called on it (deadlock). This, the start
+/// callback and startSimulationThread never return once another thread runs
+/// the process's exit (awaitProcessEndIfExiting).
 void stopSimulationCallback();
+
+/// The process's exit handler (os_add_exit_handler), registered before the
+/// SystemC thread starts, once the platform module exists and once the
+/// kernel's start has stored 3: it runs before the destructors of the static
+/// objects made until then, the engine's among them (what a first use makes
+/// later is destroyed before it). On the thread that calls exit, whichever it
+/// is (the host's, a plug-in's own, a debugger connection's, "VLM Tavi End"),
+/// while the SystemC thread lives: asks the engine to shut down (and a module
+/// that waits for the host's start not to start) and waits for the SystemC
+/// thread to end, kExitBoundSeconds at most; past the bound it ends the
+/// process at once with `status` and without the static destructors, rather
+/// than run them beside a live simulation. On the SystemC thread itself it
+/// returns at once: no thread can end that one for it, and the exit goes on
+/// there. A later registration reached by the same exit returns at once; an
+/// exit of another thread meanwhile waits for the first to end the process,
+/// whose status holds.
+void endSimulationAtExit(int status, void* unused);
+/// How long endSimulationAtExit waits for the SystemC thread.
+constexpr int kExitBoundSeconds = 5;
+/// Never returns once another thread runs the process's exit: a host thread
+/// that would go on beside the static destructors (and reach an exit of its
+/// own) waits for the process to end instead. Returns at once otherwise. Any
+/// thread that holds no ordered lock.
+void awaitProcessEndIfExiting();
 
 /// Makes the platform module with the given name, on the SystemC thread; the
 /// caller deletes it there.

@@ -4,6 +4,7 @@
 #include "Framework/engine/Messages.h"
 #include "Framework/engine/QorApi.h"
 #include "Framework/engine/SimulationEngine.h"
+#include "Framework/engine/StartHandshake.h"
 #include "Framework/scheduler/systemc/ReportHandler.h"
 #include "Framework/scheduler/systemc/RuntimeHooks.h"
 #include "Framework/zg/parameters/ParameterValue.h"
@@ -192,6 +193,8 @@ void VOKASimulation::Release(bool shutdown)
 {
     kCallTrace.report(text::kClassSimulation, text::kSourceFactory, __LINE__, text::kTraceImplRelease,
                       boolText(shutdown));
+    // The engine goes with the static destructors of an exit under way.
+    awaitProcessEndIfExiting();
     engine_->Release(shutdown);
 }
 
@@ -250,6 +253,7 @@ vexal::Plexon* VOKABroker::ObtainInterface(char const* name, uint32_t minRevisio
 void VOKABroker::Release()
 {
     kCallTrace.report(text::kClassBroker, text::kSourceFactory, __LINE__, text::kTraceRelease);
+    awaitProcessEndIfExiting();
     static_cast<vexal::VOKABroker*>(engine_)->Release();
     engine_->requestShutdown();
     shutdown_();

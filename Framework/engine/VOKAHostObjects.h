@@ -79,7 +79,9 @@ public:
     VOKASimulation(SimulationEngine* engine, HandshakeCallback start);
 
     vexal::Plexon* ObtainInterface(char const* name, uint32_t minRevision, uint32_t* actualRevision) override;
-    /// The engine's release; the object stays until the broker goes.
+    /// The engine's release; the object stays until the broker goes. Never
+    /// returns once another thread runs the process's exit, which the engine
+    /// goes with.
     void Release(bool shutdown) override;
     void AddCallbackObject(vexal::VOKASimulationCallback* callbackObject) override;
     void RemoveCallbackObject(vexal::VOKASimulationCallback* callbackObject) override;
@@ -106,7 +108,9 @@ public:
     vexal::Plexon* ObtainInterface(char const* name, uint32_t minRevision, uint32_t* actualRevision) override;
     /// Empties the engine's callbacks, shuts the simulation down, joins the
     /// SystemC thread, withdraws the three host objects from the registry and
-    /// deletes the broker.
+    /// deletes the broker. Never returns once another thread runs the
+    /// process's exit (before or after the join): the host does not go on
+    /// beside the exit's static destructors.
     void Release() override;
     vexal::VOKAReturn_t GetSimulationFactories(uint32_t startIndex, uint32_t desiredNumberOfFactories,
                                                vexal::VOKASimulationFactory** factories,

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <fstream>
 #include <mutex>
@@ -257,6 +258,17 @@ std::string os_error_text(int code)
 std::string os_last_error_text()
 {
     return os_error_text(errno);
+}
+
+bool os_add_exit_handler(void (*handler)(int status, void* argument), void* argument)
+{
+    // A library unloaded before the exit would leave its handler pointing at
+    // nothing: the reference taken here is never given back. The executable
+    // itself is not found under its file name, and needs none.
+    Dl_info info;
+    if (dladdr(reinterpret_cast<void*>(handler), &info) != 0 && info.dli_fname != nullptr)
+        static_cast<void>(dlopen(info.dli_fname, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE));
+    return on_exit(handler, argument) == 0;
 }
 
 void os_fatal_call_failed(char const* name, bool withSystemError)

@@ -77,6 +77,15 @@ bool os_parse_process_stat(std::string const& line, std::uint64_t* startTicks, c
 std::string os_error_text(int code);
 /// os_error_text of the calling thread's last error (errno).
 std::string os_last_error_text();
+/// Has handler(status, argument) run at the process's exit, on the thread that
+/// calls exit and with the status it gives. Exit handlers and the destructors
+/// of static objects run in the reverse of the order in which they were
+/// registered: this one after those registered later (a function-local static
+/// made from now on) and before those registered earlier. The module holding
+/// the handler stays loaded from here to the process end, so that the handler
+/// never outlives its code. False when it could not be registered. Any thread.
+bool os_add_exit_handler(void (*handler)(int status, void* argument), void* argument);
+
 /// Writes "FATAL ERROR: call to <name>() failed", with the calling thread's
 /// last error when withSystemError is set, to standard error and ends the
 /// process with exit status 1.

@@ -3,8 +3,10 @@
 #include "tests/support/ChildProcess.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <signal.h>
@@ -218,6 +220,25 @@ TEST(OSProcess, FatalCallFailedWritesTheCallAndEndsWithStatusOne)
         EXPECT_EQ(1, result.status);
         EXPECT_EQ(c.expected, result.output);
     }
+}
+
+// A library's exit handler outlives the library's unload, and hears the
+// status of the exit.
+TEST(OSProcess, ExitHandlerOfAnUnloadedLibraryRunsWithTheStatus)
+{
+    ChildResult const result = runInChild([]() -> int {
+        void* const library = dlopen(ZG_EXIT_PROBE, RTLD_NOW | RTLD_LOCAL);
+        if (library == nullptr)
+            return 2;
+        auto const registerProbe = reinterpret_cast<bool (*)()>(dlsym(library, "exit_probe_register"));
+        if (registerProbe == nullptr || !registerProbe())
+            return 3;
+        dlclose(library);
+        std::exit(5);
+    });
+    EXPECT_TRUE(result.exited) << "signal " << result.status;
+    EXPECT_EQ(5, result.status);
+    EXPECT_EQ("exit probe: status 5\n", result.output);
 }
 
 }  // namespace

@@ -3,8 +3,11 @@
 #include "Framework/engine/ModuleBase.h"
 #include "Framework/engine/StartHandshake.h"
 
+#include <chrono>
+#include <cstdlib>
 #include <stdexcept>
 #include <systemc>
+#include <thread>
 
 namespace kernel_platform {
 
@@ -13,6 +16,7 @@ namespace {
 Scenario scenario = Scenario::Normal;
 std::shared_ptr<fake_platform::Record> const made = std::make_shared<fake_platform::Record>();
 char const* madeKind = "";
+std::thread::id madeOn;
 
 class FakeModule : public sc_core::sc_module, public qor::qor_kiv_base
 {
@@ -24,8 +28,12 @@ public:
         if (scenario == Scenario::ThrowInConstruction)
             throw std::runtime_error("broken construction");
         madeKind = kind();
+        madeOn = std::this_thread::get_id();
         if (scenario == Scenario::ThrowInProcess || scenario == Scenario::StopInProcess) {
             SC_THREAD(misbehave);
+        }
+        if (scenario == Scenario::ExitInProcess || scenario == Scenario::HangInProcess) {
+            SC_METHOD(endOrHold);
         }
     }
     SC_HAS_PROCESS(FakeModule);
@@ -54,6 +62,24 @@ private:
             throw std::runtime_error("broken process");
         sc_core::sc_stop();
     }
+
+    // The same moment for a model that ends the process from the simulation
+    // thread, or holds that thread for good; its first call, at the kernel's
+    // initialisation, only asks for the next one.
+    void endOrHold()
+    {
+        if (!timeBegun_) {
+            timeBegun_ = true;
+            next_trigger(sc_core::sc_time(1, sc_core::SC_NS));
+            return;
+        }
+        if (scenario == Scenario::ExitInProcess)
+            std::exit(7);
+        for (;;)
+            std::this_thread::sleep_for(std::chrono::hours(1));
+    }
+
+    bool timeBegun_ = false;
 };
 
 sc_core::sc_module* makeModule(char const* name)
@@ -76,6 +102,11 @@ std::shared_ptr<fake_platform::Record> record()
 char const* moduleKind()
 {
     return madeKind;
+}
+
+std::thread::id moduleThread()
+{
+    return madeOn;
 }
 
 }  // namespace kernel_platform

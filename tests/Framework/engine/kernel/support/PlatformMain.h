@@ -9,6 +9,7 @@
 #include "tests/support/FakePlatform.h"
 
 #include <memory>
+#include <thread>
 
 namespace kernel_platform {
 
@@ -19,6 +20,8 @@ enum class Scenario
     ThrowInElaboration,   ///< its end of elaboration throws inside the kernel
     ThrowInProcess,       ///< a method process of its throws when it first runs
     StopInProcess,        ///< a method process of its calls sc_stop when it first runs
+    ExitInProcess,        ///< a method process of its calls std::exit(7) once simulated time has begun
+    HangInProcess,        ///< a method process of its never returns once simulated time has begun
 };
 
 /// Before the SystemC thread starts.
@@ -27,6 +30,8 @@ void setScenario(Scenario scenario);
 std::shared_ptr<fake_platform::Record> record();
 /// The kind() of the module made, or "" before it exists.
 char const* moduleKind();
+/// The thread that made the module (the SystemC thread); empty before.
+std::thread::id moduleThread();
 
 }  // namespace kernel_platform
 

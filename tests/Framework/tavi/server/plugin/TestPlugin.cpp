@@ -10,8 +10,12 @@
 // whose test_exit ends the process with std::exit and the status its
 // payload gives, as a plug-in's quit function does, on whichever thread
 // delivers the request (or, with TEST_PLUGIN_EXIT_AT_LOAD set, its entry
-// point ends the process with that status); TEST_PLUGIN_NONE exports no
-// entry point. Every
+// point ends the process with that status); with TEST_PLUGIN_EXIT_THREAD set
+// its entry point also starts a thread of its own, to which
+// test_exit_from_thread hands the status: that thread ends the process with
+// it while the request is answered and the simulation goes on, as a
+// plug-in's own worker would. TEST_PLUGIN_NONE exports no entry point.
+// Every
 // variant exports testPluginFunctions, the table its last entry-point call
 // received.
 #include "Framework/tavi/TaviErrorCode.h"
@@ -23,9 +27,12 @@
 #include "Framework/tavi/TaviValue.h"
 #include "Framework/tavi/server/TaviCFunctions.h"
 
+#include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
+#include <mutex>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -39,6 +46,48 @@ int lastRegistrationCode = 0;
 uint64_t lastRegisteredId = ~0ull;
 /// The codes of the nesting variant's two plug-in loads.
 int nestedCodes[2] = {-1, -1};
+
+#ifdef TEST_PLUGIN_EXIT
+/// The exit variant's own thread: it waits for a status and ends the process
+/// with it. Never destroyed: the thread may still wait on it while another
+/// thread ends the process.
+struct ExitingThread
+{
+    std::mutex mutex;
+    std::condition_variable told;
+    bool set = false;
+    int status = 0;
+};
+
+ExitingThread& exitingThread()
+{
+    static ExitingThread* const made = new ExitingThread;
+    return *made;
+}
+
+void startExitingThread()
+{
+    std::thread([] {
+        ExitingThread& state = exitingThread();
+        int status;
+        {
+            std::unique_lock<std::mutex> lock(state.mutex);
+            state.told.wait(lock, [&state] { return state.set; });
+            status = state.status;
+        }
+        std::exit(status);
+    }).detach();
+}
+
+void tellExitingThread(int status)
+{
+    ExitingThread& state = exitingThread();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    state.status = status;
+    state.set = true;
+    state.told.notify_all();
+}
+#endif
 
 [[maybe_unused]] int handleMessage(void*, uint64_t const* message)
 {
@@ -71,6 +120,8 @@ int nestedCodes[2] = {-1, -1};
 #ifdef TEST_PLUGIN_EXIT
         if (request.getMethodName() == "test_exit")
             std::exit(static_cast<int>(payload.convertToU64(0)));
+        if (request.getMethodName() == "test_exit_from_thread")
+            tellExitingThread(static_cast<int>(payload.convertToU64(0)));
 #endif
         request.beginResult().writeValue(payload);
         request.finishResponse();
@@ -157,6 +208,9 @@ extern "C" __attribute__((visibility("default"))) int taviInitPlugin(TaviCFuncti
     // that loads it.
     if (char const* status = std::getenv("TEST_PLUGIN_EXIT_AT_LOAD"))
         std::exit(std::atoi(status));
+    // Only when asked: the thread's code would go with the plug-in's unload.
+    if (std::getenv("TEST_PLUGIN_EXIT_THREAD") != nullptr)
+        startExitingThread();
     registerInstance("client.exiting", openChannel());
 #elif defined(TEST_PLUGIN_TWO)
     registerInstance("client.twoA", openChannel());
