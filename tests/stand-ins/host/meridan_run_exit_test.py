@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """meridan-run ends with a debug-protocol plug-in's exit status however the
-plug-in calls std::exit, read by the independent client of scripts/tavi_client.py
-(Python standard library, no code shared with the program).
+plug-in calls std::exit, read by the independent client of
+scripts/tavi_client.py (Python standard library, no code shared with the
+program).
 
 A debugger loads the test plug-in through plugin_load while the simulation
 runs, or once it stands stopped, and the plug-in calls std::exit(7):
