@@ -134,6 +134,13 @@ void awaitProcessEndIfExiting()
     hed::awaitProcessEnd();
 }
 
+bool isExitingThread(std::thread::id thread)
+{
+    StartHandshake& handshake = start_handshake();
+    std::lock_guard<zg::OrderedMutex> guard(handshake.startMutex);
+    return handshake.exitingThread == thread;
+}
+
 std::int32_t start_state()
 {
     StartHandshake& handshake = start_handshake();

@@ -5,6 +5,7 @@
 #include "Framework/engine/SimulationEngine.h"
 #include "Framework/scheduler/systemc/ReportHandler.h"
 #include "Framework/scheduler/systemc/RuntimeHooks.h"
+#include "Framework/tavi/instance/TaviInstanceSimulationTime.h"
 #include "Framework/zg/scheduler/SchedulerInterfaceForComponents.h"
 #include "Framework/zg/support/AsyncEvent.h"
 #include "Framework/zg/support/DebuggerWait.h"

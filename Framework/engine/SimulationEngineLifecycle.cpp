@@ -5,6 +5,7 @@
 #include "Framework/engine/Kivhold.h"
 #include "Framework/engine/Messages.h"
 #include "Framework/engine/SimulationEngine.h"
+#include "Framework/engine/StartHandshake.h"
 #include "Framework/engine/StartupOptions.h"
 #include "Framework/scheduler/systemc/Messages.h"
 #include "Framework/scheduler/systemc/ReportHandler.h"
@@ -560,7 +561,8 @@ void SimulationEngine::stopServingAfterEnd()
     m_debugCondition.notify_all();
     // "VLM Tavi End" itself stops the engine when a request it serves ends
     // the process: it never returns to its loop, and would wait for itself.
-    if (m_afterEndThread.get_id() == std::this_thread::get_id()) {
+    // So does a process exit it runs, which waits for this thread's end.
+    if (m_afterEndThread.get_id() == std::this_thread::get_id() || isExitingThread(m_afterEndThread.get_id())) {
         m_afterEndThread.detach();
         return;
     }

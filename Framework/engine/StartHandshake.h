@@ -105,6 +105,10 @@ constexpr int kExitBoundSeconds = 5;
 /// own) waits for the process to end instead. Returns at once otherwise. Any
 /// thread that holds no ordered lock.
 void awaitProcessEndIfExiting();
+/// Whether `thread` runs the process's exit (endSimulationAtExit): a thread
+/// that waits for it would wait for the SystemC thread's end, which may be
+/// this wait's own. Any thread that holds no ordered lock.
+bool isExitingThread(std::thread::id thread);
 
 /// Makes the platform module with the given name, on the SystemC thread; the
 /// caller deletes it there.
