@@ -674,8 +674,8 @@ private:
     /// end (E_operation_interrupted, on the calling thread); the rest stays
     /// deferred for the serving thread. Any thread holding no engine lock.
     void answerDeferredRequests();
-    /// Makes the thread that serves the queue come round soon: deferred
-    /// events or a kept state notice wait for it.
+    /// Makes the thread that serves the queue come round soon: what was
+    /// queued or deferred, or a kept state notice, waits for it. Any thread.
     void wakeServingThread();
     /// Whether nothing is queued, deferred or being served; under m_debugMutex.
     bool debugQueueIdleLocked() const { return m_debugQueue.empty() && m_deferred.empty() && m_eventsRunning == 0; }

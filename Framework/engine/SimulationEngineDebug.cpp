@@ -397,12 +397,7 @@ void SimulationEngine::forwardMessage(tavi::q0lyn::TaviInterface* sink, uint64_t
         event->refuse();
         return;
     }
-    m_debugCondition.notify_all();
-    if (m_ended.load(std::memory_order_acquire))
-        return;
-    if (m_scheduler != nullptr)
-        m_scheduler->addCallback(&m_schedulerCallback);
-    m_controller->wake_up();
+    wakeServingThread();
 }
 
 int SimulationEngine::processAsyncMessages(bool waitForMessage)

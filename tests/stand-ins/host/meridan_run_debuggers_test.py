@@ -763,13 +763,15 @@ BESIDE_SECONDS = float(os.environ.get("MERIDAN_RUN_BESIDE_SECONDS", "3"))
 
 
 class Program:
-    """meridan-run with its debug server, its output kept as it comes."""
+    """meridan-run with its debug server, its output kept as it comes;
+    `environment` adds to the program's environment."""
 
-    def __init__(self):
+    def __init__(self, environment=None):
         self.directory = tempfile.TemporaryDirectory()
         self.process = subprocess.Popen(
             [PROGRAM, "-C", "disable_visualisation=true"], stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
-            cwd=self.directory.name, env=dict(os.environ, TAVI_START_SERVER="1", TAVI_PRINT_PORT_NUMBER="1"))
+            cwd=self.directory.name,
+            env=dict(os.environ, TAVI_START_SERVER="1", TAVI_PRINT_PORT_NUMBER="1", **(environment or {})))
         self.output = []
         self.port = None
         found = threading.Event()
@@ -811,17 +813,21 @@ class Program:
         return last_lines(self.output)
 
 
+def wait_until_running(peer, engine, running):
+    """Polls the engine's time until the simulation runs (or stands)."""
+    deadline = time.monotonic() + END_BOUND
+    while peer.result(engine, "simulationTime_get")["running"] != running:
+        assert time.monotonic() < deadline, "the simulation never %s" % ("ran" if running else "stood")
+        time.sleep(0.05)
+
+
 def stand_still(peer, engine):
     """Stops the simulation once the program has started it, and waits until
     it stands: the program runs it only once its debug server listens, and a
     stop is answered before the simulation has reached a point to stop at."""
-    for running in (True, False):
-        deadline = time.monotonic() + END_BOUND
-        while peer.result(engine, "simulationTime_get")["running"] != running:
-            assert time.monotonic() < deadline, "the simulation never %s" % ("ran" if running else "stood")
-            time.sleep(0.05)
-        if running:
-            peer.result(engine, "simulationTime_stop")
+    wait_until_running(peer, engine, True)
+    peer.result(engine, "simulationTime_stop")
+    wait_until_running(peer, engine, False)
 
 
 def keep_calling(peer, stop, faults, next_call, judge, window=WINDOW, ending=None):

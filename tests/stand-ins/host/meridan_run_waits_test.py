@@ -33,7 +33,7 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import meridan_run_debuggers_test as debuggers  # noqa: E402
 from meridan_run_debuggers_test import (  # noqa: E402
-    CORE, DRAM, END_BOUND, PHASE_PREFIX, TIME_EVENT, Program, keep_calling, stand_still)
+    CORE, DRAM, END_BOUND, PHASE_PREFIX, TIME_EVENT, Program, keep_calling, stand_still, wait_until_running)
 from tavi_client import request, u64_frame  # noqa: E402
 
 ROUNDS = int(os.environ.get("MERIDAN_RUN_WAITS_ROUNDS", "40"))
@@ -47,14 +47,6 @@ E_operation_interrupted = 0xE13C
 def engine_of(peer):
     return peer.result(0, "instanceRegistry_getInstanceInfoByName", {"instName": "framework.SimulationEngine"})[
         "instId"]
-
-
-def wait_until_standing(peer, engine):
-    """Waits until simulationTime_get says the simulation stands."""
-    deadline = time.monotonic() + END_BOUND
-    while peer.result(engine, "simulationTime_get")["running"]:
-        assert time.monotonic() < deadline, "the simulation never stood"
-        time.sleep(0.05)
 
 
 def follow(peer, engine, source_name, callback, sync=True):
@@ -201,14 +193,14 @@ class Waits(unittest.TestCase):
                 answer_then(callback("ec_time"), "simulationTime_run")
                 answer_then(callback("ec_time"), "simulationTime_stop")
             peer.answer(callback("ec_time"))
-            wait_until_standing(peer, engine)
+            wait_until_running(peer, engine, False)
             for _ in range(10):
                 answers.append(("simulation_reset", peer.send(engine, "simulation_reset",
                                                               {"allowPartialReset": True})))
                 answer_then(callback("ec_leave"), "simulationTime_run")
                 answer_then(callback("ec_time"), "simulationTime_stop")
                 peer.answer(callback("ec_time"))
-                wait_until_standing(peer, engine)
+                wait_until_running(peer, engine, False)
             refused = []
             for method, request_id in answers:
                 answer = peer.wait(request_id)
@@ -312,6 +304,93 @@ class Waits(unittest.TestCase):
                              "not ended within %d s: %s" % (EXIT_BOUND, program.tail()))
             self.assertIn("result", read.get("answer", {}), "the reader's memory_read at the end: %r" % read)
         finally:
+            program.close()
+
+
+class Crowd(unittest.TestCase):
+    """CROWD debuggers (24; 200 makes it the crowd a busy server meets) each
+    follow END_OF_SIMULATION and TERMINATE_ENTER and keep calling the
+    engine: the time, a state-change notice, the registry, and streams of
+    the engine's time event made and destroyed through instance 0's proxy.
+    A quarter leave when END_OF_SIMULATION reaches them, a quarter at
+    TERMINATE_ENTER. Once every one has been answered, one asks for the
+    shutdown: the program ends within CROWD_EXIT_BOUND seconds, with status
+    0, CROWD_ROUNDS times (1)."""
+
+    COUNT = int(os.environ.get("MERIDAN_RUN_CROWD", "24"))
+    ROUNDS = int(os.environ.get("MERIDAN_RUN_CROWD_ROUNDS", "1"))
+    EXIT_BOUND = float(os.environ.get("MERIDAN_RUN_CROWD_EXIT_BOUND", str(EXIT_BOUND)))
+
+    def test_a_crowd_calling_through_the_end_leaves_the_run_to_end(self):
+        for number in range(self.ROUNDS):
+            with self.subTest(round=number + 1):
+                self.run_a_crowd(number)
+
+    def run_a_crowd(self, number):
+        program = Program()
+        stop = threading.Event()
+        try:
+            self.assertIsNotNone(program.port, program.tail())
+            peers = [program.connect("client.crowd%d" % n) for n in range(self.COUNT)]
+            engine = engine_of(peers[0])
+            proxy = {entry["name"]: entry["evSrcId"] for entry in peers[0].result(0, "event_getEventSources")}[
+                TIME_EVENT]
+            for peer in peers:
+                for name in ("END_OF_SIMULATION", "TERMINATE_ENTER"):
+                    follow(peer, engine, PHASE_PREFIX + name, "ec_" + name, sync=False)
+            answered = set()
+            faults = []
+            ending = threading.Event()
+
+            def calls(n, peer):
+                made = []
+
+                def next_call(step):
+                    if made:
+                        return 0, "eventStream_destroy", {"esId": made.pop()}
+                    return [(engine, "simulationTime_get", None), (engine, "simulationTime_notifyStateChanged", None),
+                            (0, "instanceRegistry_getList", None),
+                            (0, "eventStream_create", {"evSrcId": proxy, "ecInstId": peer.id,
+                                                       "ecFunc": "ec_crowd"})][step % 4]
+
+                def judge(method, answer):
+                    answered.add(n)
+                    if method == "eventStream_create" and "result" in answer:
+                        made.append(answer["result"])
+                    return None
+
+                def leaves():
+                    # A quarter go at END_OF_SIMULATION, a quarter at
+                    # TERMINATE_ENTER.
+                    phase = {0: "ec_END_OF_SIMULATION", 1: "ec_TERMINATE_ENTER"}.get(n % 4)
+                    while phase is not None and not stop.is_set():
+                        if phase in peer.methods_received():
+                            peer.close()
+                            return
+                        time.sleep(0.01)
+                threading.Thread(target=leaves, daemon=True).start()
+                keep_calling(peer, stop, faults, next_call, judge, window=2, ending=ending)
+            threads = [threading.Thread(target=calls, args=(n, peer), daemon=True) for n, peer in enumerate(peers)]
+            for thread in threads:
+                thread.start()
+            deadline = time.monotonic() + END_BOUND
+            while len(answered) < self.COUNT and time.monotonic() < deadline:
+                time.sleep(0.01)
+            self.assertEqual(self.COUNT, len(answered), "debuggers answered before the shutdown")
+            ending.set()
+            asked = time.monotonic()
+            peers[-1].send(engine, "simulation_requestShutdown")
+            status, exited = program.wait_until(asked + self.EXIT_BOUND)
+            stop.set()
+            sys.stderr.write("%d debuggers, round %d: ended %s after the shutdown request\n" % (
+                self.COUNT, number + 1, "%.0f ms" % (1000 * (exited - asked)) if exited is not None else "not"))
+            self.assertEqual(0, status, "not ended within %s s of the shutdown request: %s" % (
+                self.EXIT_BOUND, program.tail()))
+            for thread in threads:
+                thread.join(END_BOUND)
+            self.assertEqual([], faults[:5], "%d faults" % len(faults))
+        finally:
+            stop.set()
             program.close()
 
 
