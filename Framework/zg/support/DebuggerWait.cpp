@@ -97,8 +97,9 @@ DebuggerWait::EndPhase::~EndPhase()
 
 DebuggerWait::Serving::Serving(char const* name, std::size_t length) : outer_(t_serving), wait_(t_innermost)
 {
-    std::size_t const kept = length < kMaxServingName ? length : kMaxServingName;
-    std::memcpy(name_, name, kept);
+    std::size_t const kept = name != nullptr ? (length < kMaxServingName ? length : kMaxServingName) : 0;
+    if (kept != 0)
+        std::memcpy(name_, name, kept);
     name_[kept] = '\0';
     t_serving = this;
 }
