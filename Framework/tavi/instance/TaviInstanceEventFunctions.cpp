@@ -19,7 +19,7 @@ struct TaviInstanceEvent::PublishedFunction
     char const* functionInfo;
     /// Those that ask other instances (a proxy's target, a buffer's sources)
     /// or send callbacks (a flush, an action) may wait.
-    TaviFunctionDecoder::Waits waits;
+    TaviFunctionDecoder::Waits waits = TaviFunctionDecoder::Waits::Never;
 };
 
 TaviInstanceEvent::PublishedFunction const* TaviInstanceEvent::publishedFunctions(size_t& count)

@@ -95,6 +95,10 @@ TEST_P(ExitAtAnyMoment, EndsTheProcessWithItsStatus)
                                                 !zg_test::waitForExecMode(cpu, vexal::VOKA_EXECMODE_Run)))
                 return 5;
         }
+        // The model holds the simulation thread before the exit comes, not
+        // after the exit's shutdown has stopped the kernel.
+        if (c.scenario == Scenario::HangInProcess && !kernel_platform::waitUntilHeld(std::chrono::seconds(60)))
+            return 8;
         if (c.exiter == Exiter::HostThread)
             std::exit(7);
         if (c.exiter == Exiter::OwnThread)

@@ -3,6 +3,7 @@
 #include "Framework/engine/ModuleBase.h"
 #include "Framework/engine/StartHandshake.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <stdexcept>
@@ -17,6 +18,8 @@ Scenario scenario = Scenario::Normal;
 std::shared_ptr<fake_platform::Record> const made = std::make_shared<fake_platform::Record>();
 char const* madeKind = "";
 std::thread::id madeOn;
+/// A HangInProcess model holds the simulation thread from now on.
+std::atomic<bool> held{false};
 
 class FakeModule : public sc_core::sc_module, public qor::qor_kiv_base
 {
@@ -75,6 +78,7 @@ private:
         }
         if (scenario == Scenario::ExitInProcess)
             std::exit(7);
+        held.store(true);
         for (;;)
             std::this_thread::sleep_for(std::chrono::hours(1));
     }
@@ -107,6 +111,17 @@ char const* moduleKind()
 std::thread::id moduleThread()
 {
     return madeOn;
+}
+
+bool waitUntilHeld(std::chrono::seconds bound)
+{
+    auto const deadline = std::chrono::steady_clock::now() + bound;
+    while (!held.load()) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
 }
 
 }  // namespace kernel_platform

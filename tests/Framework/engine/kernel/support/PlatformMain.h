@@ -8,6 +8,7 @@
 
 #include "tests/support/FakePlatform.h"
 
+#include <chrono>
 #include <memory>
 #include <thread>
 
@@ -32,6 +33,9 @@ std::shared_ptr<fake_platform::Record> record();
 char const* moduleKind();
 /// The thread that made the module (the SystemC thread); empty before.
 std::thread::id moduleThread();
+/// Waits at most `bound` until a HangInProcess model holds the simulation
+/// thread for good; whether it does.
+bool waitUntilHeld(std::chrono::seconds bound);
 
 }  // namespace kernel_platform
 
