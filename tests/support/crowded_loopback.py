@@ -7,8 +7,13 @@ kept up while the command runs (a connection leaves TIME_WAIT after a minute).
 
 Usage: crowded_loopback.py COUNT COMMAND [ARGUMENT]...
 
+COUNT 0 gives the command a loopback of its own and nothing more: ports that
+nobody else on the machine uses, also the fixed ranges of the debug servers.
+The command finds CROWDED_LOOPBACK_INSIDE set to 1 in its environment.
+
 Exits with the command's status, or with 77 (a skip for ctest), saying why,
-where no network namespace can be made or its loopback cannot be brought up.
+where no network namespace can be made or its loopback cannot be brought up;
+with 1 instead when CI is set, where the test must run.
 Python standard library only."""
 
 import fcntl
@@ -28,6 +33,9 @@ SIOCGIFFLAGS, SIOCSIFFLAGS, IFF_UP = 0x8913, 0x8914, 0x1
 
 
 def skip(reason):
+    if "CI" in os.environ:
+        print("crowded loopback failed: %s; CI must run the test" % reason, flush=True)
+        sys.exit(1)
     print("crowded loopback skipped: %s" % reason, flush=True)
     sys.exit(SKIP)
 
