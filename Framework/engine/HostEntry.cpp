@@ -246,7 +246,19 @@ int run_exported_platform(char const* name, PlatformModuleMaker make)
     VLMEnvironmentVariables::set_env_nonempty("TOVARO_DISABLE_BARRIER_AUTO_SYNC", "1");
 
     sc_core::sc_report_handler::force(sc_core::SC_DISPLAY);
-    qor_initialize(name, get_simcontroller());
+    // The platform does not start without the debug server the environment
+    // asks for: a server that cannot start is an error report, shown, which
+    // throws under the kernel's actions of this moment (a failure of the
+    // engine's construction likewise). Either ends the start-up here, with
+    // the engine whole, before any model is made.
+    try {
+        qor_initialize(name, get_simcontroller());
+    } catch (sc_core::sc_report const&) {
+        return 1;
+    }
+    SimulationEngine const* const made = SimulationEngine::findSimulationEngine();
+    if (made == nullptr || made->requestedTaviServerFailed())
+        return 1;
     qor_set_single_kiv();
     if (!VLMEnvironmentVariables::is_env_present("VLM_QOR_DISABLE_NON_DEFAULT_SYSC_ACTIONS")) {
         // Errors and fatal errors are then shown and logged but neither throw

@@ -77,6 +77,7 @@ void SimulationEngine::create(std::string const& id, qor_simcontrol_if* controll
     // Static storage: destroyed at process exit (or when the library unloads).
     static SimulationEngine engine(id, controller);
     sed::theEngine.store(&engine, std::memory_order_release);
+    engine.startRequestedTaviServer();
 }
 
 SimulationEngine* SimulationEngine::getSimulationEngine()
@@ -158,6 +159,12 @@ SimulationEngine::SimulationEngine(std::string const& id, qor_simcontrol_if* con
     zg::DebuggerWait::beginRun();
     initTavi();
     m_singleThreaded = VLMEnvironmentVariables::is_env_present("ORVAN_VALIDATION_DSO_SINGLE_THREADED");
+    // The router hands messages to the engine only once it is whole: until
+    // then they are delivered at once on the thread that routes them, here
+    // the constructing one, which is the simulation thread. A constructor
+    // that throws before this line leaves nothing routed into its parts as
+    // they go.
+    m_taviGlobalInstance->setProxyInterface(this);
 }
 
 SimulationEngine::~SimulationEngine()

@@ -166,8 +166,10 @@ public:
     static constexpr std::uint32_t kErrorCodeMessage = 12;
     static constexpr std::uint32_t kErrorCodeParameter = 11;
 
-    /// Makes the process's engine once; a later call only traces. Simulation
-    /// thread.
+    /// Makes the process's engine once, then starts the debug-protocol
+    /// server the environment asks for (startRequestedTaviServer); a later
+    /// call only traces. Simulation thread. A server that cannot start is
+    /// reported as an error, which may throw (the kernel's actions decide).
     static void create(std::string const& id, qor_simcontrol_if* controller);
     /// The engine; ends the process with the not-initialised message (status
     /// 1) when there is none.
@@ -382,6 +384,10 @@ public:
     /// a number other than 0 the port is printed. Before init it turns
     /// debugging on.
     void startTaviServer(std::string const& connectionSpec);
+    /// Whether the server that TAVI_START_SERVER (else
+    /// TAVI_ALLOW_REMOTE_CONNECTION) asked for could not start (reported):
+    /// a host that gave the environment ends its start-up.
+    bool requestedTaviServerFailed() const { return m_requestedTaviServerFailed; }
     /// The port the server listens on; 0 until known.
     std::uint16_t taviPort() const { return m_taviPort; }
     /// Whether the engine started the debug-protocol server (its option, the
@@ -483,9 +489,15 @@ private:
     void endDebug();
 
     // Debug-protocol services (SimulationEngineTavi.cpp): the resources, the
-    // parameter functions, the checkpoint functions and the server start by
-    // the environment; the end of initTavi.
+    // parameter functions and the checkpoint functions, the end of initTavi;
+    // the server start by the environment.
     void initTaviServices();
+    /// Starts the server when TAVI_START_SERVER, else
+    /// TAVI_ALLOW_REMOTE_CONNECTION, reads as true; sets
+    /// m_requestedTaviServerFailed until it has started. Only once the engine
+    /// is whole: its first debugger may ask at once, and a failure's report
+    /// may throw.
+    void startRequestedTaviServer();
     tavi::q0lyn::TaviErrorCode taviGetInstantiationParameterInfo(std::vector<tavi::q0lyn::TaviResourceInfo>& list);
     tavi::q0lyn::TaviErrorCode taviReadResource(tavi::q0lyn::TaviResourceEntry const& resource,
                                                 tavi::q0lyn::TaviResourceReadResult& result);
@@ -808,6 +820,7 @@ private:
     std::uint16_t m_taviPortRange[2] = {7100, 7163};
     std::uint16_t m_taviPort = 0;
     std::atomic<bool> m_taviServerStarted{false};
+    bool m_requestedTaviServerFailed = false;
 
     // ---- Limits, statistics and listings ----
 public:

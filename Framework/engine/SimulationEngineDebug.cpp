@@ -267,7 +267,6 @@ void SimulationEngine::initTavi()
     // engine when it goes at process exit (keepTaviToProcessEnd).
     m_taviGate = std::make_unique<EngineTaviGate>(this);
     EngineTaviGate* const gate = m_taviGate.get();
-    m_taviGlobalInstance->setProxyInterface(this);
     m_taviGlobalInstance->setLogMessageFunction([gate](std::string const& messageText, std::string const& severity) {
         return gate->enter([&](SimulationEngine& engine) {
             for (sedd::SeverityName const& entry : sedd::kLogSeverities) {
@@ -587,7 +586,9 @@ void SimulationEngine::startDebug()
     }
     if (!m_vokaProxying.load(std::memory_order_acquire))
         processDebug(false);
-    if (m_vokaServer)
+    // A run that already ended (its set-up failed, the remote server's start
+    // among it) announces no server.
+    if (m_vokaServer && !stopRequested())
         get_report_handler()->info(getName().c_str(), text::kSourceEngine, __LINE__, "%s", text::kVOKAServerStarted);
 }
 

@@ -82,12 +82,6 @@ void SimulationEngine::initTaviServices()
     addOns.addStringParameter(text::kResourceThreadIdResourceRd, text::kResourceThreadIdResourceRdDescription).rwMode =
         "r";
 
-    std::string start;
-    bool const set = VLMEnvironmentVariables::get_env_if_present("TAVI_START_SERVER", start, true) ||
-                     VLMEnvironmentVariables::get_env_if_present("TAVI_ALLOW_REMOTE_CONNECTION", start, true);
-    if (set && zg::parseBool(start))
-        startTaviServer(std::string());
-
     if (m_checkpoint) {
         tavi::q0lyn::TaviInstanceCheckpoint* checkpoint = addOns.getCheckpointAddOn();
         checkpoint->setSaveDelegate(
@@ -105,6 +99,23 @@ void SimulationEngine::initTaviServices()
                 });
             }));
     }
+}
+
+void SimulationEngine::startRequestedTaviServer()
+{
+    std::string start;
+    bool const set = VLMEnvironmentVariables::get_env_if_present("TAVI_START_SERVER", start, true) ||
+                     VLMEnvironmentVariables::get_env_if_present("TAVI_ALLOW_REMOTE_CONNECTION", start, true);
+    if (!set || !zg::parseBool(start))
+        return;
+    // Set until the start is done: its failure's report may throw.
+    m_requestedTaviServerFailed = true;
+    // An engine left without its debug protocol (no scheduler, reported) has
+    // no server to start.
+    if (!m_taviInstance)
+        return;
+    startTaviServer(std::string());
+    m_requestedTaviServerFailed = !taviServerRunning();
 }
 
 void SimulationEngine::startTaviServer(std::string const& connectionSpec)

@@ -75,7 +75,8 @@ bool ConnServer::start()
 {
     if (receiver_)
         return true;
-    TCPIPConnection* conn = TCPIPConnection::createListener(m_listenAddress, m_startPort, m_endPort);
+    startFailure_.clear();
+    TCPIPConnection* conn = TCPIPConnection::createListener(m_listenAddress, m_startPort, m_endPort, &startFailure_);
     if (conn == nullptr) {
         vokaCommLog(CommLine::error, msg::kCreateListenerFailed);
         return false;
@@ -84,6 +85,7 @@ bool ConnServer::start()
     receiver_ = std::make_unique<IPCReceiver>();
     if (!receiver_->initialize(conn)) {
         vokaCommLog(CommLine::error, msg::kReceiverInitializeFailed);
+        startFailure_ = msg::kReceiverInitializeFailed;
         receiver_.reset();
         return false;
     }
@@ -94,6 +96,7 @@ bool ConnServer::start()
         receiver_->start();
     } catch (std::system_error const&) {
         vokaCommLog(CommLine::error, msg::kReceiverStartFailed);
+        startFailure_ = msg::kReceiverStartFailed;
         receiver_.reset();
         return false;
     }

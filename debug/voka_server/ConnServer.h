@@ -43,8 +43,11 @@ public:
     /// Frame and send-queue stall time of the receiver; before start.
     void setStallTimeoutMs(unsigned ms) { stallTimeoutMs_ = ms; }
 
+    /// False when the server could not start; startFailure() then says why.
     bool start();
     bool stop();
+    /// Why the last start failed ("every port from 7000 to 7063 is in use"...).
+    std::string const& startFailure() const { return startFailure_; }
     /// New connections wait until setAccepting(true).
     void setAccepting(bool accepting);
     void disableConnections() { setAccepting(false); }
@@ -64,6 +67,7 @@ private:
     IConnectionCB* connectionCB_ = nullptr;
     IConnectionRequests* requests_ = nullptr;
     unsigned stallTimeoutMs_;
+    std::string startFailure_;
 };
 
 }  // namespace vexal

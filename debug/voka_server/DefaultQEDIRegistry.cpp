@@ -156,8 +156,11 @@ uint32_t DefaultQEDIRegistry::listen(std::string const& address, int startPort, 
         brokerServer_->setBroker(broker_);
     }
     createTargetServers();
-    if (!transport_->start())
+    listenFailure_.clear();
+    if (!transport_->start()) {
+        listenFailure_ = transport_->startFailure();
         return kListenFailed;
+    }
     uint32_t const port = static_cast<uint32_t>(transport_->port());
     portListened.store(port);
     std::string print;

@@ -56,6 +56,9 @@ public:
     std::vector<VOKAWrapperHostInterface*> const& getTargetEntries() override { return entries_; }
     void outputText(char const* text, VOKAServer* server) override;
     uint32_t listeningPort() const override;
+    /// Why the last listen failed ("every port from 7000 to 7063 is in
+    /// use"...); empty after one that succeeded.
+    std::string const& listenFailure() const { return listenFailure_; }
 
     /// The call sender's time-out in ms, as listen read it.
     int callTimeoutMs() const { return timeoutMs_; }
@@ -70,6 +73,7 @@ private:
     std::vector<VOKAWrapperHostInterface*> entries_;
     std::vector<std::unique_ptr<VOKAServer>> servers_;
     std::string fileName_;
+    std::string listenFailure_;
     VOKAHostInterface* host_ = nullptr;
     std::unique_ptr<VOKAMarshaller> marshaller_;
     std::unique_ptr<VOKACallSender> sender_;

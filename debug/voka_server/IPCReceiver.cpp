@@ -46,8 +46,6 @@ IPCReceiver::~IPCReceiver()
     }
     if (poller_ != nullptr)
         os_socket_poller_destroy(poller_);
-    if (reserve_ != os_invalid_socket)
-        os_socket_close(reserve_);
 }
 
 bool IPCReceiver::initialize(TCPIPConnection* listener)
@@ -57,10 +55,7 @@ bool IPCReceiver::initialize(TCPIPConnection* listener)
         vokaCommLog(CommLine::error, msg::kInitFailed);
         return false;
     }
-    // Without a reserve the server still runs; a newcomer that finds no
-    // handle then waits in the backlog until one is free.
-    if (reserve_ == os_invalid_socket)
-        os_socket_create_tcp(&reserve_);
+    reserve_.take();
     return true;
 }
 
@@ -264,14 +259,19 @@ void IPCReceiver::acceptConnections(Clock::time_point now)
             int const error = errno;
             if (acceptPause_.failed(now))
                 vokaCommLogErrno(CommLine::error, error, msg::kAcceptFailed);
-            refuseWithReserve();
+            reserve_.refuseWaiting(kAcceptsPerPass, [this] {
+                os_socket_status refusal = os_socket_ok;
+                TCPIPConnection* const newcomer = listener_->accept(&refusal);
+                if (newcomer != nullptr) {
+                    refuse(newcomer);
+                    return zg::HandleReserve::Taken::refused;
+                }
+                return refusal == os_socket_aborted ? zg::HandleReserve::Taken::gone : zg::HandleReserve::Taken::none;
+            });
             return;
         }
         acceptPause_.settled();
-        // Given up for a newcomer and not made again then: the next handle
-        // freed becomes the reserve.
-        if (reserve_ == os_invalid_socket)
-            os_socket_create_tcp(&reserve_);
+        reserve_.take();
         if (channels_.size() + 1 < kMaxChannels + 1) {
             auto* channel = new ChannelInfo(accepted, this);
             if (!sendIdFrame(*accepted, kWelcome)) {
@@ -288,23 +288,6 @@ void IPCReceiver::acceptConnections(Clock::time_point now)
         } else {
             refuse(accepted);
         }
-    }
-}
-
-void IPCReceiver::refuseWithReserve()
-{
-    for (int i = 0; i < kAcceptsPerPass && reserve_ != os_invalid_socket; ++i) {
-        os_socket_close(reserve_);
-        reserve_ = os_invalid_socket;
-        os_socket_status status = os_socket_ok;
-        TCPIPConnection* accepted = listener_->accept(&status);
-        if (accepted != nullptr)
-            refuse(accepted);
-        // Another thread may have taken the handle meanwhile: then there is
-        // no reserve until one is free again.
-        os_socket_create_tcp(&reserve_);
-        if (accepted == nullptr && status != os_socket_aborted)
-            return;
     }
 }
 

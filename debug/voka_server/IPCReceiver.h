@@ -2,6 +2,7 @@
 #define DEBUG_VOKA_SERVER_IPCRECEIVER_H
 
 #include "Framework/zg/support/AcceptPause.h"
+#include "Framework/zg/support/HandleReserve.h"
 #include "Framework/zg/support/OSSocket.h"
 #include "debug/voka_server/ChannelLock.h"
 #include "debug/voka_server/IChannel.h"
@@ -98,9 +99,6 @@ private:
     void run();
     void loop();
     void acceptConnections(Clock::time_point now);
-    /// Out of handles: takes the waiting newcomers with the reserve's handle,
-    /// one at a time, and refuses each.
-    void refuseWithReserve();
     void refuse(TCPIPConnection* accepted);
     /// Serves what the wait found on the channel; true when its receive step
     /// filled the chunk and the channel stays open (more may be waiting).
@@ -120,9 +118,8 @@ private:
     std::atomic<bool> accepting_{false};
     unsigned stallTimeoutMs_ = kDefaultStallTimeoutMs;
     zg::AcceptPause acceptPause_{std::chrono::milliseconds(kAcceptRetryMs)};
-    /// A handle held for the open-file limit (an unused socket), or none
-    /// while it is given up or cannot be made. Receiver thread.
-    os_socket_t reserve_ = os_invalid_socket;
+    /// Receiver thread (and initialize before it starts).
+    zg::HandleReserve reserve_;
     std::vector<Watch> watches_;
     std::vector<ChannelInfo*> removals_;
     std::vector<ChannelInfo*> busy_;

@@ -14,8 +14,14 @@ constexpr char const kIoctlSocketFailed[] = "ioctlsocket() failed";
 constexpr char const kNoDelayFailed[] = "Could not setsockopt(NO_DELAY)";
 constexpr char const kCouldNotResolve[] = "Could not resolve address of host: %s";
 constexpr char const kBindingFailed[] = "Binding socket failed";
-constexpr char const kListenFailed[] = "listen on socket failed";
 constexpr char const kNoPortInRange[] = "Failed to connect to any port in range";
+// Why no listener was made, for the plug-in's error line: the system's text;
+// the range's first and last port; its one port; the port and the system's
+// text.
+constexpr char const kListenNoSocket[] = "no socket: %s";
+constexpr char const kListenPortsInUse[] = "every port from %d to %d is in use";
+constexpr char const kListenPortInUse[] = "port %d is in use";
+constexpr char const kListenPortFailed[] = "port %d: %s";
 constexpr char const kAcceptFailed[] = "accept on socket failed";
 constexpr char const kRecvFailed[] = "recv on connection failed, %d";
 constexpr char const kRecvZero[] = "recv returned 0 size, client closed gracefully";
@@ -111,6 +117,8 @@ constexpr char const kNoBrokerComponent[] = "cannot get vokaBroker component";
 constexpr char const kNoBroker[] = "cannot get VOKABroker interface";
 constexpr char const kBindSpecified[] = "failed to bind to specified port (";
 constexpr char const kBindAny[] = "failed to bind to any port in range";
+// Between either bind message and the listener's reason (kListenPortsInUse...).
+constexpr char const kBindReasonSeparator[] = ": ";
 constexpr char const kSimulationComponent[] = "vokaSimulation";
 constexpr char const kLoopback[] = "127.0.0.1";
 

@@ -1,10 +1,13 @@
 #include "debug/voka_server/TCPIPConnection.h"
 
+#include "Framework/zg/support/OSProcess.h"
 #include "debug/voka_server/MessageBuffer.h"
 #include "debug/voka_server/Messages.h"
 #include "debug/voka_server/VOKACommLog.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <sys/socket.h>
 #include <utility>
@@ -21,6 +24,22 @@ std::atomic<uint32_t> channelIdCounter{0};
 /// The queue's storage is given back when it runs empty above this size.
 constexpr size_t kKeptQueueCapacity = size_t(1) << 20;
 
+/// A listener's failure: the format with a text (kListenNoSocket, kCouldNotResolve).
+std::string withText(char const* format, std::string const& text)
+{
+    char reason[512];
+    std::snprintf(reason, sizeof reason, format, text.c_str());
+    return reason;
+}
+
+/// A listener's failure on a port (kListenPortFailed).
+std::string withPort(char const* format, int port, std::string const& text)
+{
+    char reason[512];
+    std::snprintf(reason, sizeof reason, format, port, text.c_str());
+    return reason;
+}
+
 }  // namespace
 
 TCPIPConnection::TCPIPConnection(os_socket_t handle, int port, std::string host, uint32_t channelId)
@@ -33,54 +52,65 @@ TCPIPConnection::~TCPIPConnection()
     close();
 }
 
-TCPIPConnection* TCPIPConnection::createListener(std::string const& host, int startPort, int endPort)
+TCPIPConnection* TCPIPConnection::createListener(std::string const& host, int startPort, int endPort,
+                                                 std::string* failure)
 {
+    auto fail = [failure](std::string reason) {
+        if (failure != nullptr)
+            *failure = std::move(reason);
+        return nullptr;
+    };
     os_socket_t socket = os_invalid_socket;
     if (os_socket_create_tcp(&socket) != os_socket_ok) {
-        vokaCommLog(CommLine::error, vexal::msg::kAllocatingSocketFailed);
-        return nullptr;
+        int const error = errno;
+        vexal::vokaCommLogErrno(CommLine::error, error, vexal::msg::kAllocatingSocketFailed);
+        return fail(withText(vexal::msg::kListenNoSocket, os_error_text(error)));
     }
-    if (os_socket_set_nodelay(socket, true) != os_socket_ok)
-        vokaCommLog(CommLine::error, vexal::msg::kNoDelayFailed);
     os_ipv4_address address = {{127, 0, 0, 1}};
     if (host != "localhost" && os_socket_resolve_ipv4(host.c_str(), &address) != os_socket_ok) {
         int const error = errno;
         os_socket_close(socket);
         vexal::vokaCommLogErrno(CommLine::detail, error, vexal::msg::kCouldNotResolve, host.c_str());
-        return nullptr;
+        return fail(withText(vexal::msg::kCouldNotResolve, host));
     }
+    // Only the ports of the range that a port number holds are tried.
+    int const first = std::max(startPort, 0);
+    int const last = std::min(endPort, 65535);
+    uint16_t port = 0;
+    int error = 0;
     // A port whose earlier connections linger is free again; one that another
     // socket listens on stays taken.
-    os_socket_set_reuse_address(socket);
-    for (long port = startPort; port <= endPort; ++port) {
-        if (port < 0 || port > 65535)
-            continue;
-        os_socket_status const bound = os_socket_bind(socket, address, static_cast<uint16_t>(port));
-        if (bound == os_socket_address_in_use || bound == os_socket_address_not_available)
-            continue;
-        if (bound != os_socket_ok) {
-            vokaCommLog(CommLine::error, vexal::msg::kBindingFailed);
-            os_socket_close(socket);
-            return nullptr;
-        }
-        if (os_socket_listen(socket, SOMAXCONN) != os_socket_ok) {
-            vokaCommLog(CommLine::error, vexal::msg::kListenFailed);
-            os_socket_close(socket);
-            return nullptr;
-        }
-        if (os_socket_set_nonblocking(socket, true) != os_socket_ok) {
-            vokaCommLog(CommLine::error, vexal::msg::kIoctlSocketFailed);
-            os_socket_close(socket);
-            return nullptr;
-        }
-        // Port 0 binds a port of the system's choice: the one bound is kept.
-        uint16_t taken = static_cast<uint16_t>(port);
-        os_socket_local_port(socket, &taken);
-        return new TCPIPConnection(socket, taken, "localhost", 0);
+    os_socket_status status = os_socket_address_in_use;
+    if (first <= last)
+        status = os_socket_listen_first_free(&socket, address, static_cast<uint16_t>(first),
+                                             static_cast<uint16_t>(last), SOMAXCONN, &port, &error);
+    if (status == os_socket_ok && os_socket_set_nonblocking(socket, true) != os_socket_ok) {
+        error = errno;
+        vexal::vokaCommLogErrno(CommLine::error, error, vexal::msg::kIoctlSocketFailed);
+        os_socket_close(socket);
+        return fail(withPort(vexal::msg::kListenPortFailed, port, os_error_text(error)));
     }
-    vokaCommLog(CommLine::error, vexal::msg::kNoPortInRange);
+    if (status == os_socket_ok) {
+        if (os_socket_set_nodelay(socket, true) != os_socket_ok)
+            vokaCommLog(CommLine::error, vexal::msg::kNoDelayFailed);
+        return new TCPIPConnection(socket, port, "localhost", 0);
+    }
     os_socket_close(socket);
-    return nullptr;
+    if (status == os_socket_address_not_available) {
+        vexal::vokaCommLogErrno(CommLine::error, error, vexal::msg::kNoPortInRange);
+        return fail(withPort(vexal::msg::kListenPortFailed, port, os_error_text(error)));
+    }
+    if (status == os_socket_address_in_use) {
+        vexal::vokaCommLogErrno(CommLine::error, error, vexal::msg::kNoPortInRange);
+        char reason[128];
+        if (startPort == endPort)
+            std::snprintf(reason, sizeof reason, vexal::msg::kListenPortInUse, startPort);
+        else
+            std::snprintf(reason, sizeof reason, vexal::msg::kListenPortsInUse, startPort, endPort);
+        return fail(reason);
+    }
+    vexal::vokaCommLogErrno(CommLine::error, error, vexal::msg::kBindingFailed);
+    return fail(withPort(vexal::msg::kListenPortFailed, port, os_error_text(error)));
 }
 
 TCPIPConnection* TCPIPConnection::accept(os_socket_status* status)

@@ -37,9 +37,12 @@ public:
 
     /// A listener on the first free port of [startPort, endPort] of host
     /// ("localhost" is 127.0.0.1, never looked up; other names are resolved
-    /// to IPv4), or null after logging why. Port 0 is a free port of the
+    /// to IPv4), listening with the system's largest backlog; or null after
+    /// logging why, with the reason in *failure when given ("every port
+    /// from 7000 to 7063 is in use"...). Port 0 is a free port of the
     /// system's choice; port() tells the port bound.
-    static TCPIPConnection* createListener(std::string const& host, int startPort, int endPort);
+    static TCPIPConnection* createListener(std::string const& host, int startPort, int endPort,
+                                           std::string* failure = nullptr);
 
     /// The next waiting connection, non-blocking with Nagle's algorithm off,
     /// with the next process-wide channel id; null with *status telling why

@@ -227,9 +227,10 @@ VOKAReturn_t Plugin::RegisterSimulation(Plexon* simulationRegistry)
     int const last = remote_ ? port_ + range_ : kLocalLastPort;
     uint32_t const port = registry.listen(address, first, last);
     if (port == 0xFFFFFFFF) {
+        std::string const why = msg::kBindReasonSeparator + registry.listenFailure();
         if (remote_)
-            return fail(msg::kBindSpecified, std::to_string(port_) + ")");
-        return fail(msg::kBindAny);
+            return fail(msg::kBindSpecified, std::to_string(port_) + ")" + why);
+        return fail(msg::kBindAny, why);
     }
     listeningPort_ = static_cast<int32_t>(port);
     registry.enableConnections();

@@ -7,6 +7,10 @@ kept up while the command runs (a connection leaves TIME_WAIT after a minute).
 
 Usage: crowded_loopback.py COUNT COMMAND [ARGUMENT]...
 
+COUNT 0 gives the command a loopback of its own and nothing more: ports that
+nobody else on the machine uses, also the fixed ranges of the debug servers.
+The command finds CROWDED_LOOPBACK_INSIDE set to 1 in its environment.
+
 Exits with the command's status. Where no network namespace can be made or
 its loopback cannot be brought up, it says why and skips (77, a skip for
 ctest), but fails where CI is set (skip_or_fail.py). Python standard library

@@ -469,6 +469,12 @@ constexpr char const kSpecExactlyOne[] =
 constexpr char const kSpecError[] = "Error in connection parameters: ";  // then the unused names
 constexpr char const kSpecPortOutOfRange[] = "port out of range [0..65535]";
 constexpr char const kServerStartFailed[] = "Error starting TCP server.";
+// Why, after kServerStartFailed: the range's first and last port; its one
+// port; the port and the system's text; the system's text.
+constexpr char const kServerPortsInUse[] = " Every port from %u to %u is in use.";
+constexpr char const kServerPortInUse[] = " Port %u is in use.";
+constexpr char const kServerPortFailed[] = " Port %u: %s.";
+constexpr char const kServerNoSocket[] = " No socket: %s.";
 constexpr char const kServerAlreadyConnected[] = "Already connected.";
 constexpr char const kServerSocketFdFailed[] = "Error initializing server on socketfd.";
 
@@ -491,7 +497,7 @@ constexpr char const kServerWaitEnter[] = "TaviTcpServer::waitForEvent() enter\n
 constexpr char const kServerWaitLeave[] = "TaviTcpServer::waitForEvent() leave\n";
 constexpr char const kServerStopWait[] = "TaviTcpServer::stopWaitForEvent()\n";
 constexpr char const kServerStopping[] = "TaviTcpServer: stopping and disconnecting from all clients\n";
-// The failure's name, the pause in milliseconds. Logged once for a series of failures.
+// The system's reason, the pause in milliseconds. Logged once for a series of failures.
 constexpr char const kServerAcceptFailed[] =
     "TaviTcpServer: accepting a connection failed (%s); accepting again in %u ms\n";
 constexpr char const kServerShutdownFailed[] =

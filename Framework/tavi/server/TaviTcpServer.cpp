@@ -9,8 +9,10 @@
 #include "Framework/tavi/server/Messages.h"
 #include "Framework/tavi/server/TaviConnectionParameters.h"
 #include "Framework/tavi/server/TaviRpcAdapterTcp.h"
+#include "Framework/zg/support/OSProcess.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <functional>
@@ -113,22 +115,30 @@ uint64_t TaviTcpServer::startServerWithSpec(std::string const& connectionSpec)
         tcp_server::throwError(q0lyn::E_not_connected, unused);
     if (firstPort > tcp_server::kPortLimit || lastPort > tcp_server::kPortLimit)
         tcp_server::throwError(q0lyn::E_data_size_error, msg::kSpecPortOutOfRange);
-    const int32_t code = startServer(static_cast<uint16_t>(firstPort), static_cast<uint16_t>(lastPort), allowRemote);
+    std::string failure;
+    const int32_t code =
+        startServer(static_cast<uint16_t>(firstPort), static_cast<uint16_t>(lastPort), allowRemote, &failure);
     if (code != E_ok)
-        tcp_server::throwError(code, msg::kServerStartFailed);
+        tcp_server::throwError(code, msg::kServerStartFailed + failure);
     return port_.load();
 }
 
-int32_t TaviTcpServer::startServer(uint16_t firstPort, uint16_t lastPort, bool allowRemote)
+int32_t TaviTcpServer::startServer(uint16_t firstPort, uint16_t lastPort, bool allowRemote, std::string* failure)
 {
     if (listener_.hasHandle() || eventThread_ != nullptr)
         stopServer();
     allowRemote = allowRemote || q0lyn::getEnvU64(tcp_server::kEnvAllowRemote, 0) != 0;
     int32_t code = listener_.create();
-    if (code != E_ok)
+    if (code != E_ok) {
+        if (failure != nullptr) {
+            char reason[256];
+            std::snprintf(reason, sizeof reason, msg::kServerNoSocket, os_last_error_text().c_str());
+            *failure = reason;
+        }
         return code;
+    }
     try {
-        code = listener_.bindAndListen(firstPort, lastPort, allowRemote);
+        code = listener_.bindAndListen(firstPort, lastPort, allowRemote, failure);
     } catch (...) {
         listener_.close();
         throw;
@@ -140,6 +150,7 @@ int32_t TaviTcpServer::startServer(uint16_t firstPort, uint16_t lastPort, bool a
     port_.store(listener_.getLocalPort());
     socketSet_.addSocket(&listener_);
     acceptPause_.reset();
+    reserve_.take();
     running_.store(true);
     if (verbose_.load() > 0)
         trace(msg::kServerStarted, static_cast<int>(port_.load()));
@@ -233,19 +244,31 @@ void TaviTcpServer::acceptConnections()
         if (socket == nullptr) {
             if (status == os_socket_interrupted || status == os_socket_aborted)
                 continue;
-            if (status == os_socket_would_block) {
-                acceptPause_.settled();
-            } else {
-                // The connection stays queued, so the listener would wake the
-                // wait again at once: it rests instead, out of the set.
-                if (acceptPause_.failed(tcp_server::Clock::now()))
-                    logger_.logError(msg::kServerAcceptFailed, os_socket_status_name(status),
-                                     static_cast<unsigned>(kAcceptPauseMs));
-                socketSet_.removeSocket(&listener_);
-            }
+            if (status == os_socket_would_block)
+                return;
+            // No handle for the newcomer (or another failure that leaves it
+            // queued): said once for the series, the newcomers waiting are
+            // refused (closed) with the reserve's handle, and the listener,
+            // which would wake the wait again at once, rests out of the set.
+            int const error = errno;
+            if (acceptPause_.failed(tcp_server::Clock::now()))
+                logger_.logError(msg::kServerAcceptFailed, os_error_text(error).c_str(),
+                                 static_cast<unsigned>(kAcceptPauseMs));
+            reserve_.refuseWaiting(kRefusalsPerPass, [this] {
+                os_socket_status refusal = os_socket_ok;
+                // Closed as it goes.
+                std::unique_ptr<TaviTcpSocket> const newcomer = listener_.accept(&refusal);
+                if (newcomer != nullptr)
+                    return zg::HandleReserve::Taken::refused;
+                return refusal == os_socket_interrupted || refusal == os_socket_aborted
+                           ? zg::HandleReserve::Taken::gone
+                           : zg::HandleReserve::Taken::none;
+            });
+            socketSet_.removeSocket(&listener_);
             return;
         }
         acceptPause_.settled();
+        reserve_.take();
         if (verbose > 0)
             trace(msg::kServerNewConnection, socket->getPeerAddressText().c_str());
         std::unique_ptr<TaviRpcAdapterTcp> adapter(new TaviRpcAdapterTcp(&logger_));
@@ -357,6 +380,7 @@ void TaviTcpServer::stopServer()
         listener_.close();
     socketSet_.removeSocket(&listener_);
     acceptPause_.reset();
+    reserve_.release();
 }
 
 }  // namespace impl

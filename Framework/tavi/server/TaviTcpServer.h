@@ -7,6 +7,7 @@
 #include "Framework/tavi/server/TaviTcpSocket.h"
 #include "Framework/tavi/server/TaviTcpSocketSet.h"
 #include "Framework/zg/support/AcceptPause.h"
+#include "Framework/zg/support/HandleReserve.h"
 #include "Framework/zg/support/LockOrder.h"
 
 #include <atomic>
@@ -47,14 +48,19 @@ class TaviRpcAdapterTcp;
 /// E_not_connected (the Connection-lost text) before the connection goes,
 /// so that no caller waits for ever. When accepting fails for a reason other
 /// than a connection that went away (no handles left, for example), the
-/// listener rests for kAcceptPauseMs instead of waking the event thread
-/// again at once.
+/// failure is logged once with the system's reason until an accept takes a
+/// connection again, the newcomers waiting are taken with a handle held in
+/// reserve and closed, so that none waits unanswered, and the listener rests
+/// for kAcceptPauseMs instead of waking the event thread again at once.
 class TaviTcpServer : public TaviProcessEventsInterface, public TaviTcpServerControl
 {
 public:
     static constexpr uint16_t kDefaultFirstPort = 7100;
     static constexpr uint16_t kDefaultPortRange = 63;
     static constexpr uint32_t kAcceptPauseMs = 100;
+    /// Newcomers closed per failed accept, so that a burst of them cannot
+    /// starve the connections.
+    static constexpr int kRefusalsPerPass = 64;
 
     /// Reads TAVI_TCP_SERVER_VERBOSE. Starts nothing. `connectionInterface`
     /// (the global instance's) must outlive the server.
@@ -72,10 +78,11 @@ public:
     /// TaviErrorException with the code and text of every failure.
     uint64_t startServerWithSpec(std::string const& connectionSpec) override;
     /// Listens on the first free port of [firstPort, lastPort] and starts
-    /// the event thread; E_ok or the socket's error code. Stops a running
-    /// server first. TAVI_ALLOW_REMOTE_CONNECTION other than 0 also allows
-    /// remote peers.
-    int32_t startServer(uint16_t firstPort, uint16_t lastPort, bool allowRemote);
+    /// the event thread; E_ok or the socket's error code, with the reason in
+    /// *failure when given (a sentence that follows kServerStartFailed).
+    /// Stops a running server first. TAVI_ALLOW_REMOTE_CONNECTION other than
+    /// 0 also allows remote peers.
+    int32_t startServer(uint16_t firstPort, uint16_t lastPort, bool allowRemote, std::string* failure = nullptr);
     /// Serves the connected socket `socketFd` (owned from now on) and starts
     /// the event thread. TaviErrorExceptionString E_already_connected when
     /// the server has a socket already.
@@ -141,8 +148,11 @@ private:
     std::unique_ptr<TaviEventThread> eventThread_;
 
     /// Accepting rests after a failure; the failure is logged once until an
-    /// accept succeeds or finds nothing (event thread only).
+    /// accept takes a connection (event thread only).
     zg::AcceptPause acceptPause_{std::chrono::milliseconds(kAcceptPauseMs)};
+    /// Held while listening; the event thread's (and the starting or
+    /// stopping thread's while that one does not run).
+    zg::HandleReserve reserve_;
 };
 
 }  // namespace impl

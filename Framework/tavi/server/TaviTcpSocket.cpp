@@ -4,10 +4,13 @@
 #include "Framework/tavi/TaviErrorException.h"
 #include "Framework/tavi/TaviLogger.h"
 #include "Framework/tavi/server/Messages.h"
+#include "Framework/zg/support/OSProcess.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
+#include <sys/socket.h>
 
 namespace tavi {
 namespace impl {
@@ -275,7 +278,7 @@ void TaviTcpSocket::takeReceivedData(TaviByteQueue& out)
     pendingReceivedData_.moveTo(out);
 }
 
-int32_t TaviTcpSocket::bindAndListen(uint16_t firstPort, uint16_t lastPort, bool allowRemote)
+int32_t TaviTcpSocket::bindAndListen(uint16_t firstPort, uint16_t lastPort, bool allowRemote, std::string* failure)
 {
     os_socket_t handle = handle_.load();
     if (handle == os_invalid_socket)
@@ -283,43 +286,35 @@ int32_t TaviTcpSocket::bindAndListen(uint16_t firstPort, uint16_t lastPort, bool
     if (firstPort == 0 || firstPort > lastPort)
         throw TaviInternalError(msg::kSocketInvalidPorts);
     const os_ipv4_address address = allowRemote ? os_ipv4_address{{0, 0, 0, 0}} : os_ipv4_address{{127, 0, 0, 1}};
-    os_socket_set_reuse_address(handle);
-    for (uint32_t port = firstPort;; ++port) {
-        os_socket_status status = os_socket_bind(handle, address, static_cast<uint16_t>(port));
-        if (status == os_socket_ok) {
-            status = os_socket_listen(handle, 10);
-            if (status == os_socket_ok) {
-                localPort_ = static_cast<uint16_t>(port);
-                serverSocket_ = true;
-                return os_socket_set_nonblocking(handle, true) == os_socket_ok ? q0lyn::E_ok : q0lyn::E_socket_error;
-            }
-            if (status != os_socket_address_in_use)
-                return taviSocketErrorCode(status);
-            // Sockets that reuse addresses may all bind a port that nobody
-            // listens on yet; the first to listen takes it. A bound socket
-            // binds no other port, so the next one is tried with a new one.
-            status = replaceHandle(handle);
-            if (status != os_socket_ok)
-                return taviSocketErrorCode(status);
-        } else if (status != os_socket_address_in_use && status != os_socket_address_not_available) {
-            return taviSocketErrorCode(status);
+    uint16_t port = 0;
+    int error = 0;
+    const os_socket_status status =
+        os_socket_listen_first_free(&handle, address, firstPort, lastPort, SOMAXCONN, &port, &error);
+    // The search may have put a new handle in place of the one it began with.
+    handle_.store(handle);
+    char reason[256];
+    if (status == os_socket_ok) {
+        os_socket_set_nodelay(handle, true);
+        if (os_socket_set_nonblocking(handle, true) == os_socket_ok) {
+            localPort_ = port;
+            serverSocket_ = true;
+            return q0lyn::E_ok;
         }
-        if (port == lastPort)
-            return q0lyn::E_socket_error;
+        error = errno;
+        std::snprintf(reason, sizeof reason, msg::kServerPortFailed, static_cast<unsigned>(port),
+                      os_error_text(error).c_str());
+    } else if (status == os_socket_address_in_use && firstPort == lastPort) {
+        std::snprintf(reason, sizeof reason, msg::kServerPortInUse, static_cast<unsigned>(firstPort));
+    } else if (status == os_socket_address_in_use) {
+        std::snprintf(reason, sizeof reason, msg::kServerPortsInUse, static_cast<unsigned>(firstPort),
+                      static_cast<unsigned>(lastPort));
+    } else {
+        std::snprintf(reason, sizeof reason, msg::kServerPortFailed, static_cast<unsigned>(port),
+                      os_error_text(error).c_str());
     }
-}
-
-os_socket_status TaviTcpSocket::replaceHandle(os_socket_t& handle)
-{
-    os_socket_t fresh = os_invalid_socket;
-    const os_socket_status status = os_socket_create_tcp(&fresh);
-    if (status != os_socket_ok)
-        return status;
-    os_socket_set_nodelay(fresh, true);
-    os_socket_set_reuse_address(fresh);
-    os_socket_close(handle_.exchange(fresh));
-    handle = fresh;
-    return os_socket_ok;
+    if (failure != nullptr)
+        *failure = reason;
+    return status == os_socket_ok ? q0lyn::E_socket_error : taviSocketErrorCode(status);
 }
 
 std::unique_ptr<TaviTcpSocket> TaviTcpSocket::accept(os_socket_status* status)

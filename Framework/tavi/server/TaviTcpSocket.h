@@ -93,11 +93,14 @@ public:
     void takeReceivedData(TaviByteQueue& out);
 
     /// Binds the first free port of [firstPort, lastPort] on 127.0.0.1 (any
-    /// address when allowRemote), listens and makes the handle non-blocking.
-    /// A port that another socket starts listening on between this one's
-    /// bind and listen (servers started at once on one range) counts as
-    /// taken. E_socket_error when every port of the range is taken.
-    int32_t bindAndListen(uint16_t firstPort, uint16_t lastPort, bool allowRemote);
+    /// address when allowRemote), listens with the system's largest backlog
+    /// and makes the handle non-blocking. A port that another socket starts
+    /// listening on between this one's bind and listen (servers started at
+    /// once on one range) counts as taken. E_socket_error when every port of
+    /// the range is taken. A failure's reason goes to *failure when given,
+    /// as a sentence that follows the server's start error ("Every port from
+    /// 7100 to 7163 is in use.").
+    int32_t bindAndListen(uint16_t firstPort, uint16_t lastPort, bool allowRemote, std::string* failure = nullptr);
     /// One waiting connection as a new connected, non-blocking socket with
     /// this socket's logger and trace level; null when none waits or the
     /// system refuses, with the reason in `status` when given:
@@ -137,10 +140,6 @@ public:
 
 private:
     void trace(char const* format, ...) const __attribute__((format(printf, 2, 3)));
-    /// Closes `handle`, the socket's, and puts a new unbound one that reuses
-    /// addresses in its place, also in `handle`; the system's status when it
-    /// refuses a new one (the old one is kept then).
-    os_socket_status replaceHandle(os_socket_t& handle);
 
     /// Each queue under its lock; close takes both, the send lock first.
     /// Traces are written under them.

@@ -165,6 +165,48 @@ os_socket_status os_socket_listen(os_socket_t socket, int backlog)
     return ::listen(socket, backlog) == 0 ? os_socket_ok : lastStatus();
 }
 
+os_socket_status os_socket_listen_first_free(os_socket_t* socket, os_ipv4_address address, std::uint16_t firstPort,
+                                             std::uint16_t lastPort, int backlog, std::uint16_t* port, int* error)
+{
+    os_socket_status status = os_socket_address_in_use;
+    int failure = 0;
+    *port = firstPort;
+    os_socket_set_reuse_address(*socket);
+    for (std::uint32_t next = firstPort; next <= lastPort; ++next) {
+        *port = static_cast<std::uint16_t>(next);
+        if (os_socket_bind(*socket, address, *port) != os_socket_ok) {
+            failure = errno;
+            status = os_socket_status_from_error(failure);
+            if (status == os_socket_address_in_use || status == os_socket_address_not_available)
+                continue;
+            break;
+        }
+        if (os_socket_listen(*socket, backlog) == os_socket_ok) {
+            os_socket_local_port(*socket, port);
+            failure = 0;
+            status = os_socket_ok;
+            break;
+        }
+        failure = errno;
+        status = os_socket_status_from_error(failure);
+        if (status != os_socket_address_in_use)
+            break;
+        // A bound socket binds no other port: the next one is tried with a new one.
+        os_socket_t fresh = os_invalid_socket;
+        if (os_socket_create_tcp(&fresh) != os_socket_ok) {
+            failure = errno;
+            status = os_socket_status_from_error(failure);
+            break;
+        }
+        os_socket_set_reuse_address(fresh);
+        os_socket_close(*socket);
+        *socket = fresh;
+    }
+    if (error != nullptr)
+        *error = failure;
+    return status;
+}
+
 os_socket_status os_socket_accept(os_socket_t listener, os_socket_t* accepted, os_ipv4_address* peerAddress,
                                   std::uint16_t* peerPort)
 {

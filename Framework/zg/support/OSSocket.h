@@ -54,6 +54,22 @@ os_socket_status os_socket_set_nodelay(os_socket_t socket, bool noDelay);
 os_socket_status os_socket_set_reuse_address(os_socket_t socket);
 os_socket_status os_socket_bind(os_socket_t socket, os_ipv4_address address, std::uint16_t port);
 os_socket_status os_socket_listen(os_socket_t socket, int backlog);
+/// Listens with backlog on the first port of [firstPort, lastPort] at address
+/// that no other socket listens on, trying them in turn with *socket, an
+/// unbound stream socket, which is set to reuse addresses. Listeners that reuse
+/// addresses may all bind a port that nobody listens on yet, and the first to
+/// listen takes it: one that lost so goes on with a new socket in place of
+/// *socket (the old one closed; the new one made as os_socket_create_tcp makes
+/// one and set to reuse addresses: other options are the caller's to set
+/// again). A port in use or not available moves on to the next; a range used
+/// up (or empty: firstPort above lastPort) ends with the status of its last
+/// port, os_socket_address_in_use or os_socket_address_not_available. Any other
+/// failure ends the search with its status. *port: the port listened on (the
+/// one the system chose for port 0), or the port the search ended on; *error:
+/// the system's error number of the failure that ended it (0 when nothing was
+/// tried, and on success).
+os_socket_status os_socket_listen_first_free(os_socket_t* socket, os_ipv4_address address, std::uint16_t firstPort,
+                                             std::uint16_t lastPort, int backlog, std::uint16_t* port, int* error);
 /// One waiting connection, or os_socket_would_block on a non-blocking listener
 /// when none waits. The new handle is blocking; peer address and port (host
 /// order) of the connection are filled when the pointers are not null.

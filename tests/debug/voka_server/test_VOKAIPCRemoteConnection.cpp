@@ -252,7 +252,8 @@ TEST(RemoteConnectionPlugin, EachFailingStepPrintsItsLineAndStopsThere)
         std::string const err = testing::internal::GetCapturedStderr();
         std::string const expected = row.line != nullptr ? row.line
                                                          : "Error: VOKAServer: failed to bind to specified port (" +
-                                                               std::to_string(busy.port()) + ")\n";
+                                                               std::to_string(busy.port()) + "): port " +
+                                                               std::to_string(busy.port()) + " is in use\n";
         // The plug-in's lines (the transport logs its own before a bind
         // failure).
         std::string errorLines;

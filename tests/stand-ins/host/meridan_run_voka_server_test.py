@@ -164,7 +164,9 @@ class VokaServerEndToEnd(unittest.TestCase):
         self.addCleanup(busy.kill)
         self.assertIsNone(busy.port)
         code, out, err = busy.finish(timeout=60)
-        self.assertIn("Error: VOKAServer: failed to bind to specified port (%d)\n" % port, err)
+        self.assertEqual(1, code, err)
+        self.assertIn("Error: VOKAServer: failed to bind to specified port (%d): port %d is in use\n" % (port, port),
+                      err)
         self.assertIn("RegisterSimulation() call of plugin instance", out + err)
 
     def test_call_logs_one_per_target(self):

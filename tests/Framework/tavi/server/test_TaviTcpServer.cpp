@@ -129,7 +129,7 @@ TEST(TaviTcpServerSpec, ListensOnTheFirstFreePortOfItsRange)
         ADD_FAILURE() << "the taken port was bound again";
     } catch (q0lyn::TaviErrorException const& e) {
         EXPECT_EQ(q0lyn::E_socket_error, e.getErrorCode());
-        EXPECT_EQ("Error starting TCP server.", e.getMessage());
+        EXPECT_EQ("Error starting TCP server. Port " + std::to_string(port) + " is in use.", e.getMessage());
     }
     // Hexadecimal; the range ends 63 ports above its start, and the port taken above is skipped.
     const uint64_t next = second.startServerWithSpec("tcpserver,port=0x" + hexText(port));
@@ -415,8 +415,12 @@ public:
     std::atomic<unsigned> rounds{0};
 };
 
-// In a child: the handle limit is process-wide.
-TEST(TaviTcpServerAccept, FailingAcceptRestsTheListenerAndServesTheConnectionLater)
+// In a child: the handle limit is process-wide. Newcomers that find no
+// handle are taken with the server's reserve and closed instead of waiting
+// unanswered; the failure is said once, with the system's reason; the
+// listener rests meanwhile rather than waking its thread again and again;
+// once handles are free, a newcomer is served.
+TEST(TaviTcpServerAccept, NewcomersAtTheOpenFileLimitAreClosedAndServedOnceHandlesAreFree)
 {
     const ChildResult result = runInChild([] {
         TaviGlobalInstance global;
@@ -429,21 +433,35 @@ TEST(TaviTcpServerAccept, FailingAcceptRestsTheListenerAndServesTheConnectionLat
         first.send(kConnect);
         if (first.receiveHeader() != kOk)
             return 15;
-        TaviTcpSocket client(nullptr, 0);
-        if (client.create() != q0lyn::E_ok)
-            return 11;
+        std::vector<std::unique_ptr<TaviTcpSocket>> newcomers;
+        for (int i = 0; i < 2; ++i) {
+            newcomers.push_back(std::make_unique<TaviTcpSocket>(nullptr, 0));
+            if (newcomers.back()->create() != q0lyn::E_ok)
+                return 11;
+        }
         rlimit original;
         getrlimit(RLIMIT_NOFILE, &original);
         rlimit low = original;
         low.rlim_cur = 256;
         setrlimit(RLIMIT_NOFILE, &low);
         std::vector<int> filler;
-        for (int fd; (fd = dup(1)) >= 0;)
-            filler.push_back(fd);
-        // The connection completes in the kernel and waits for an accept
-        // that finds no handle.
-        if (client.connect("127.0.0.1", server.getPort(), 5000) != q0lyn::E_ok)
-            return 12;
+        // Each connection completes in the kernel; the server, out of
+        // handles, closes it unanswered (its request is not read). The
+        // handle of a newcomer the server closed, closed here in turn, is
+        // taken again first.
+        for (std::unique_ptr<TaviTcpSocket>& newcomer : newcomers) {
+            for (int fd; (fd = dup(1)) >= 0;)
+                filler.push_back(fd);
+            if (newcomer->connect("127.0.0.1", server.getPort(), 5000) != q0lyn::E_ok)
+                return 12;
+            newcomer->appendPendingSendData(kConnect);
+            for (int i = 0; i < 10000 && newcomer->isConnected(); ++i) {
+                newcomer->sendReceive();
+                std::this_thread::sleep_for(1ms);
+            }
+            if (newcomer->isConnected() || !newcomer->peekPendingReceivedData().empty())
+                return 13;
+        }
         const unsigned before = server.rounds.load();
         std::this_thread::sleep_for(500ms);
         const unsigned during = server.rounds.load() - before;
@@ -452,22 +470,18 @@ TEST(TaviTcpServerAccept, FailingAcceptRestsTheListenerAndServesTheConnectionLat
             close(fd);
         setrlimit(RLIMIT_NOFILE, &original);
         if (during > 20)
-            return 13;
-        client.appendPendingSendData(kConnect);
-        std::string reply;
-        for (int i = 0; i < 10000 && reply.size() < std::string(kOk).size(); ++i) {
-            client.sendReceive();
-            reply = client.peekPendingReceivedData();
-            std::this_thread::sleep_for(1ms);
-        }
-        return reply == kOk ? 0 : 14;
+            return 14;
+        WirePeer later(server.getPort());
+        later.send(kConnect);
+        return later.receiveHeader() == kOk ? 0 : 16;
     });
     EXPECT_TRUE(result.exited);
     EXPECT_EQ(0, result.status) << result.output;
-    EXPECT_NE(std::string::npos,
-              result.output.find("framework.TcpServer:Error:TaviTcpServer: accepting a connection failed "
-                                 "(os_socket_error); accepting again in 100 ms\n"))
-        << result.output;
+    const std::string line = "framework.TcpServer:Error:TaviTcpServer: accepting a connection failed (Too many open "
+                             "files); accepting again in 100 ms\n";
+    const size_t at = result.output.find(line);
+    EXPECT_NE(std::string::npos, at) << result.output;
+    EXPECT_EQ(std::string::npos, result.output.find(line, at + 1)) << "said more than once:\n" << result.output;
 }
 
 }  // namespace tcp_server_test

@@ -6,7 +6,9 @@
 
 #include "support/WirePeer.h"
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <gtest/gtest.h>
 #include <memory>
 #include <set>
@@ -260,6 +262,42 @@ TEST_F(TaviTcpSocketTest, ListeningSkipsPortsInUseAndFailsWhenAllAreTaken)
     ASSERT_EQ(E_ok, third.create());
     EXPECT_EQ(E_socket_error, third.bindAndListen(taken, taken + 1, false));
     EXPECT_FALSE(third.isServerSocket());
+}
+
+// A burst of debuggers that connect while the server has not accepted yet
+// all complete their connection at once: none waits for its SYN to be sent
+// again, as beyond a short backlog.
+TEST_F(TaviTcpSocketTest, ABurstOfConnectionsWaitsInTheBacklogUntilAccepted)
+{
+    constexpr int kBurst = 100;
+    const os_ipv4_address loopback = {{127, 0, 0, 1}};
+    std::vector<os_socket_t> clients;
+    for (int i = 0; i < kBurst; ++i) {
+        os_socket_t client = os_invalid_socket;
+        ASSERT_EQ(os_socket_ok, os_socket_create_tcp(&client));
+        clients.push_back(client);
+        ASSERT_EQ(os_socket_ok, os_socket_set_nonblocking(client, true));
+        const os_socket_status started = os_socket_connect(client, loopback, listener.getLocalPort());
+        ASSERT_TRUE(started == os_socket_ok || started == os_socket_would_block) << os_socket_status_name(started);
+    }
+    // While nobody accepts, a SYN dropped for a full backlog is dropped again
+    // at each of its retries: beyond a short backlog the burst never completes.
+    auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    int connected = 0;
+    for (os_socket_t client : clients) {
+        auto const left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (os_socket_wait_connected(client, static_cast<unsigned>(std::max<long long>(0, left.count()))) ==
+            os_socket_ok)
+            ++connected;
+    }
+    EXPECT_EQ(kBurst, connected);
+    int accepted = 0;
+    while (std::unique_ptr<TaviTcpSocket> socket = listener.accept())
+        ++accepted;
+    EXPECT_EQ(kBurst, accepted);
+    for (os_socket_t client : clients)
+        os_socket_close(client);
 }
 
 // Servers of several programs started at the same moment on one range all

@@ -1,11 +1,14 @@
 #include "Framework/zg/support/OSSocket.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
+#include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -100,6 +103,100 @@ TEST_F(OSSocketLoopback, PortInUseCannotBeBoundAgain)
     ASSERT_EQ(os_socket_ok, os_socket_set_reuse_address(second));
     EXPECT_EQ(os_socket_address_in_use, os_socket_bind(second, kLoopback, port));
     os_socket_close(second);
+}
+
+// The search of a range ends on the first port listened on, or says where and
+// why it ended: the fixture's listener holds its port.
+TEST_F(OSSocketLoopback, ListeningOnTheFirstFreePortEndsWhereTheRangeSaysWhy)
+{
+    struct Case
+    {
+        char const* what;
+        os_ipv4_address address;
+        bool alreadyBound;
+        std::uint16_t first;
+        std::uint16_t last;
+        os_socket_status status;
+        std::uint16_t endedOn;  // 0: a port of the system's choice
+        int error;
+    };
+    constexpr os_ipv4_address kNotHere = {{192, 0, 2, 1}};
+    std::uint16_t const taken = port;
+    Case const cases[] = {
+        {"every port taken", kLoopback, false, taken, taken, os_socket_address_in_use, taken, EADDRINUSE},
+        {"an empty range", kLoopback, false, static_cast<std::uint16_t>(taken + 1), taken, os_socket_address_in_use,
+         static_cast<std::uint16_t>(taken + 1), 0},
+        {"an address of another host", kNotHere, false, taken, taken, os_socket_address_not_available, taken,
+         EADDRNOTAVAIL},
+        {"a socket bound already", kLoopback, true, 0, 0, os_socket_error, 0, EINVAL},
+        {"port 0", kLoopback, false, 0, 0, os_socket_ok, 0, 0},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        os_socket_t socket = os_invalid_socket;
+        ASSERT_EQ(os_socket_ok, os_socket_create_tcp(&socket));
+        if (c.alreadyBound)
+            ASSERT_EQ(os_socket_ok, os_socket_bind(socket, kLoopback, 0));
+        std::uint16_t endedOn = 12345;
+        int error = -1;
+        EXPECT_EQ(c.status, os_socket_listen_first_free(&socket, c.address, c.first, c.last, 8, &endedOn, &error));
+        EXPECT_EQ(c.error, error) << std::strerror(error);
+        if (c.endedOn != 0 || c.status != os_socket_ok)
+            EXPECT_EQ(c.endedOn, endedOn);
+        if (c.status == os_socket_ok) {
+            EXPECT_NE(0, endedOn);
+            os_socket_t caller = os_invalid_socket;
+            ASSERT_EQ(os_socket_ok, os_socket_create_tcp(&caller));
+            EXPECT_EQ(os_socket_ok, os_socket_connect(caller, kLoopback, endedOn));
+            os_socket_close(caller);
+        }
+        os_socket_close(socket);
+    }
+}
+
+// Listeners of several programs started at the same moment on one range all
+// bind its first free port, which they reuse: the first to listen takes it,
+// and the others go on to the next ports with new sockets. Rounds of threads
+// released at once, each with a port of its own at the end.
+TEST(OSSocketRange, ListenersStartedAtOnceEachTakeAPortOfTheirOwn)
+{
+    constexpr int kListeners = 8;
+    // Far from the ports of the debug servers and their tests.
+    constexpr std::uint16_t kFirstPort = 31100;
+    constexpr std::uint16_t kLastPort = 31999;
+    for (int round = 0; round < 25; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        os_socket_t sockets[kListeners];
+        std::uint16_t ports[kListeners] = {};
+        os_socket_status results[kListeners];
+        for (os_socket_t& socket : sockets)
+            ASSERT_EQ(os_socket_ok, os_socket_create_tcp(&socket));
+        std::atomic<int> waiting{kListeners};
+        std::vector<std::thread> threads;
+        for (int i = 0; i < kListeners; ++i) {
+            threads.emplace_back([&, i] {
+                waiting.fetch_sub(1);
+                while (waiting.load() > 0)
+                    std::this_thread::yield();
+                results[i] =
+                    os_socket_listen_first_free(&sockets[i], kLoopback, kFirstPort, kLastPort, 8, &ports[i], nullptr);
+            });
+        }
+        for (std::thread& thread : threads)
+            thread.join();
+        std::set<std::uint16_t> distinct;
+        for (int i = 0; i < kListeners; ++i) {
+            EXPECT_EQ(os_socket_ok, results[i]) << "listener " << i << ": " << os_socket_status_name(results[i]);
+            distinct.insert(ports[i]);
+            std::uint16_t bound = 0;
+            EXPECT_EQ(os_socket_ok, os_socket_local_port(sockets[i], &bound));
+            EXPECT_EQ(ports[i], bound) << "listener " << i;
+            os_socket_close(sockets[i]);
+        }
+        EXPECT_EQ(static_cast<std::size_t>(kListeners), distinct.size());
+        if (testing::Test::HasFailure())
+            return;
+    }
 }
 
 TEST_F(OSSocketLoopback, ConnectingToClosedPortIsRefused)
