@@ -17,7 +17,6 @@ Usage: meridan_run_console_clients_test.py PATH_TO_MERIDAN_RUN
 """
 
 import os
-import random
 import re
 import resource
 import socket
@@ -27,6 +26,9 @@ import tempfile
 import threading
 import time
 import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "debug", "voka_server"))
+from voka_wire import reserve_ports  # noqa: E402
 
 PROGRAM = None
 # Generous: the platform is built and run on a machine that may be loaded.
@@ -106,45 +108,13 @@ class Program:
         return self.process.returncode
 
 
-def first_ports(count):
-    """Random first ports of count consecutive ports outside the range the
-    system gives outgoing connections their ports from (endless)."""
-    try:
-        with open("/proc/sys/net/ipv4/ip_local_port_range") as f:
-            low, high = (int(field) for field in f.read().split())
-    except (OSError, ValueError):
-        low, high = 32768, 60999
-    spans = [(first, last - count + 1) for first, last in ((1024, low - 1), (high + 1, 65535))
-             if last - count + 1 >= first]
-    # An ephemeral range that takes every unprivileged port leaves no other.
-    spans = spans or [(1024, 65536 - count)]
-    while True:
-        first, last = random.choice(spans)
-        yield random.randint(first, last)
-
-
 def hold_port_range(test, count):
     """The first of count consecutive ports of 127.0.0.1, each held here by a
     listening socket until the test's clean-up: taken for everyone else."""
-    starts = first_ports(count)
-    for _ in range(1000):
-        start = next(starts)
-        held = []
-        try:
-            for port in range(start, start + count):
-                hold = socket.socket()
-                held.append(hold)
-                hold.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-                hold.bind(("127.0.0.1", port))
-                hold.listen(1)
-        except OSError:
-            for hold in held:
-                hold.close()
-            continue
-        for hold in held:
-            test.addCleanup(hold.close)
-        return start
-    raise RuntimeError("no %d consecutive ports to hold" % count)
+    start, held = reserve_ports(test, count)
+    for hold in held:
+        hold.listen(1)
+    return start
 
 
 class ConsoleClients(unittest.TestCase):

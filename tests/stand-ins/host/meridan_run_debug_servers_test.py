@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """meridan-run's debug servers where they cannot serve everybody, end to end,
 read by clients that share none of the program's code (Python standard
-library and the codecs of tavi_wire.py and voka_wire.py).
+library and the codecs of scripts/tavi_client.py and voka_wire.py).
 
 ServersThatCannotStart: with every port of a server's range held by another
 program (the Tavi server's 7100-7163, started by its option or by the
@@ -33,9 +33,9 @@ import time
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "..", "Framework", "tavi", "server"))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "scripts"))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "debug", "voka_server"))
-from tavi_wire import CONNECT, OK_REPLY  # noqa: E402
+from tavi_client import CONNECT, OK_REPLY  # noqa: E402
 from voka_wire import Client  # noqa: E402
 
 PROGRAM = None
