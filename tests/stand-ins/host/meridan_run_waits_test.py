@@ -85,6 +85,8 @@ class Waits(unittest.TestCase):
         notice sent before the end was answered."""
         for ending in ("shutdown", "SIGTERM"):
             with self.subTest(ending=ending):
+                stop = threading.Event()
+                stopped = threading.Event()
                 program = Program()
                 try:
                     self.assertIsNotNone(program.port, program.tail())
@@ -93,12 +95,12 @@ class Waits(unittest.TestCase):
                     engine = engine_of(follower)
                     stand_still(changer, engine)
                     follow(follower, engine, TIME_EVENT, "ec_time")
-                    stop = threading.Event()
                     notices = {"sent": 0, "answered": 0, "callbacks": 0}
                     faults = []
 
+                    # Answers callbacks until the program has gone.
                     def hold():
-                        while not stop.is_set():
+                        while not stopped.is_set():
                             incoming = follower.next_request(0.1)
                             if incoming is None:
                                 if follower.gone:
@@ -144,7 +146,9 @@ class Waits(unittest.TestCase):
                     stop.set()
                     for thread in threads[1:]:
                         thread.join(END_BOUND)
-                    stand_still(changer, engine)
+                    # The changer's last request may have been a run.
+                    changer.result(engine, "simulationTime_stop")
+                    wait_until_running(changer, engine, False)
                     status, took = end_run(self, program, changer, engine, ending)
                     sys.stderr.write("%s: ended %s after the end; %s notices answered, %d callbacks, %s\n" % (
                         ending, "%.0f ms" % (1000 * took) if took is not None else "not", notices["answered"],
@@ -156,6 +160,7 @@ class Waits(unittest.TestCase):
                                      "not ended within %d s: %s" % (EXIT_BOUND, program.tail()))
                 finally:
                     stop.set()
+                    stopped.set()
                     program.close()
 
     def test_a_run_or_stop_right_after_answering_a_callback_is_carried_out(self):
