@@ -287,7 +287,8 @@ public:
     /// for the next round outside the wait, so that nothing runs nested in
     /// its own wait; it stops once the awaited answer has been served. A
     /// request that would be deferred is answered instead where deferring it
-    /// cannot help: once the run is asked to end (E_operation_interrupted),
+    /// cannot help: once the run is asked to end and until the end's steps
+    /// are done (E_operation_interrupted),
     /// and on the connection whose answer the wait awaits, before it is
     /// answered (E_not_supported_while_instance_is_blocked: its debugger
     /// would wait for itself). Should a message served inside a wait wait

@@ -486,8 +486,9 @@ SimulationEngine::InsideWait SimulationEngine::sortInsideWait(zg::AsyncEvent* ev
         return message->answerRefused(tavi::q0lyn::E_not_supported_while_instance_is_blocked, text::kTaviServingTooDeep)
                    ? InsideWait::Answered
                    : InsideWait::Defer;
-    // Deferred, it would be refused at its turn: the run is ending.
-    if (m_endDone.load(std::memory_order_acquire) || stopRequested())
+    // The run is ending: nothing deferred now gets its turn before the end's
+    // steps are done. Once they are, what comes is deferred as ever.
+    if ((m_endDone.load(std::memory_order_acquire) || stopRequested()) && !m_ended.load(std::memory_order_acquire))
         return message->answerRefused(tavi::q0lyn::E_operation_interrupted, m_endDone.load(std::memory_order_acquire)
                                                                                 ? text::kTaviSimulationEnded
                                                                                 : text::kTaviSimulationShuttingDown)

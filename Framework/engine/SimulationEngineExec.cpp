@@ -293,7 +293,7 @@ void SimulationEngine::serveInsideWait(bool reject)
     } nesting;
     zg::DebuggerWait const* const wait = zg::DebuggerWait::current();
     bool const tooDeep = seed::t_servingDepth > kMaxNestedServing;
-    if (stopRequested() || m_endDone.load(std::memory_order_acquire))
+    if ((stopRequested() || m_endDone.load(std::memory_order_acquire)) && !m_ended.load(std::memory_order_acquire))
         answerDeferredRequests();
     std::uint64_t roundEnd = 0;
     bool deferred = false;

@@ -954,6 +954,52 @@ TEST_F(EngineWaits, TheRunsEndGivesUpTheCallbackInProgressButTheEndsPhasesStillW
                                   " was not answered within 500 ms"));
 }
 
+// Once the end's steps are done, a request that asks a debugger, sent while
+// "VLM Tavi End" waits for another debugger's synchronous callback, is
+// deferred and then served as it would be a moment later, not refused for
+// the end: the end no longer gives waits up.
+TEST_F(EngineWaits, AfterTheEndARequestThatWaitsIsDeferredNotRefused)
+{
+    tq::TaviInstance asker(&global, "test.asker", tq::TaviInstance::THROW_ON_ERROR);
+    std::uint64_t const engineId = engineInstId(asker);
+    ConnectedPeer follower(global, "client.follower", "127.0.0.1:4001");
+    ConnectedPeer other(global, "client.other", "127.0.0.1:4002");
+    ConnectedPeer source(global, "client.source", "127.0.0.1:4003");
+    Asking asking{other.peer, other.self};
+    ASSERT_EQ(0, followEngine(asker, engineId, "TAVI_SIMULATION_TIME_EVENT", follower.self, "ec_time", true));
+    subsystem->base->end_of_simulation();
+    engine->end();
+
+    std::uint64_t created = 0;
+    std::thread following([&] {
+        std::vector<std::uint64_t> const call = awaitMessage(follower.peer, "ec_time");
+        if (call.empty())
+            return;
+        created = asking.send(engineId, "eventBuffer_create",
+                              R"(,"eventStreamInfos":[{"sInstId":)" + std::to_string(source.self) +
+                                  R"(,"evSrcName":"OWN_EVENT"}])");
+        // The query behind it is answered inside the wait: by then the
+        // thread that waits has taken the buffer's request from the queue.
+        if (asking.answer(asking.send(engineId, "simulationTime_get")).code != 0)
+            return;
+        // The buffer's question to the source comes only once this callback
+        // is answered.
+        follower.peer.send(R"({"jsonrpc":"2.0","id":)" + std::to_string(call[1]) + R"(,"result":null})");
+        std::vector<std::uint64_t> const question = awaitMessage(source.peer, "event_getEventSource");
+        if (!question.empty())
+            source.peer.send(R"({"jsonrpc":"2.0","id":)" + std::to_string(question[1]) +
+                             R"(,"error":{"code":57604,"message":"no such source here"}})");
+    });
+    std::thread([&] {
+        follower.peer.send(request(follower.self, engineId, "simulationTime_notifyStateChanged"));
+    }).join();
+    following.join();
+
+    ASSERT_NE(0u, created);
+    EXPECT_EQ("eventBuffer_create 0xE104", described("eventBuffer_create", asking.answer(created)).substr(0, 25))
+        << "answered by what its source said";
+}
+
 /// An instance's function registered as never waiting whose handler asks a
 /// debugger that never answers, called while a reset waits for that
 /// debugger's RESET_ENTER callback.
