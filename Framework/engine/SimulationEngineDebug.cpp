@@ -233,6 +233,24 @@ private:
     std::unique_ptr<tavi::q0lyn::TaviRequestOrigin> origin_;
 };
 
+/// Takes out of `queue` the debug-protocol messages `chosen` picks, in
+/// order, keeping the rest in theirs. Under the engine's m_debugMutex.
+template <class Queue, class Chosen>
+std::vector<TaviMessageAsyncEvent*> takeMessages(Queue& queue, Chosen chosen)
+{
+    std::vector<TaviMessageAsyncEvent*> taken;
+    Queue kept;
+    for (auto const& item : queue) {
+        auto* message = dynamic_cast<TaviMessageAsyncEvent*>(item.event);
+        if (message != nullptr && chosen(*message))
+            taken.push_back(message);
+        else
+            kept.push_back(item);
+    }
+    queue.swap(kept);
+    return taken;
+}
+
 struct SeverityName
 {
     char const* name;
@@ -442,17 +460,12 @@ void SimulationEngine::dropRequestsOfChannel(uint64_t channelId)
     std::vector<sedd::TaviMessageAsyncEvent*> dropped;
     {
         std::lock_guard<zg::OrderedRecursiveMutex> guard(m_debugMutex);
-        for (std::deque<QueuedEvent>* queue : {&m_deferred, &m_debugQueue}) {
-            std::deque<QueuedEvent> kept;
-            for (QueuedEvent const& item : *queue) {
-                auto* message = dynamic_cast<sedd::TaviMessageAsyncEvent*>(item.event);
-                if (message != nullptr && message->isPeersOwnRequest(channelId))
-                    dropped.push_back(message);
-                else
-                    kept.push_back(item);
-            }
-            queue->swap(kept);
-        }
+        auto const peers = [channelId](sedd::TaviMessageAsyncEvent const& message) {
+            return message.isPeersOwnRequest(channelId);
+        };
+        dropped = sedd::takeMessages(m_deferred, peers);
+        std::vector<sedd::TaviMessageAsyncEvent*> const queued = sedd::takeMessages(m_debugQueue, peers);
+        dropped.insert(dropped.end(), queued.begin(), queued.end());
     }
     for (sedd::TaviMessageAsyncEvent* message : dropped)
         message->drop();
@@ -519,15 +532,8 @@ void SimulationEngine::answerDeferredRequests()
     std::vector<sedd::TaviMessageAsyncEvent*> requests;
     {
         std::lock_guard<zg::OrderedRecursiveMutex> guard(m_debugMutex);
-        std::deque<QueuedEvent> kept;
-        for (QueuedEvent const& item : m_deferred) {
-            auto* message = dynamic_cast<sedd::TaviMessageAsyncEvent*>(item.event);
-            if (message != nullptr && message->isRequest())
-                requests.push_back(message);
-            else
-                kept.push_back(item);
-        }
-        m_deferred.swap(kept);
+        requests = sedd::takeMessages(m_deferred,
+                                      [](sedd::TaviMessageAsyncEvent const& message) { return message.isRequest(); });
     }
     char const* const why =
         m_endDone.load(std::memory_order_acquire) ? text::kTaviSimulationEnded : text::kTaviSimulationShuttingDown;

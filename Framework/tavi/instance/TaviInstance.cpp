@@ -48,17 +48,11 @@ class AnswerWait
 public:
     AnswerWait(TaviPendingRequestSet& set, TaviOutgoingRequest const& request, bool inProcess)
         : awaited_{&set, &request}, method_(request),
-          wait_(method_.text, destinationOf(request), &answerHasCome, &awaited_, !inProcess)
+          wait_(method_.text, TaviPendingRequestSet::destinationOf(&request), &answerHasCome, &awaited_, !inProcess)
     {
     }
     bool givenUp() const { return wait_.givenUp(); }
     void servesQueue() { wait_.allowGiveUp(); }
-
-    static uint64_t destinationOf(TaviOutgoingRequest const& request)
-    {
-        TaviU64JsonWriter const& words = request.getRequestWords();
-        return words.size() > 2 ? words.data()[2] : ~0ull;
-    }
 
 private:
     struct Awaited
@@ -341,7 +335,7 @@ bool TaviInstance::sendRequest(TaviOutgoingRequest& request, bool throwOnError)
             if (currentCallDeadline(deadline)) {
                 auto const sent = std::chrono::steady_clock::now();
                 if (!waitForResponseUntil(request, deadline))
-                    giveUp(request, false, std::chrono::steady_clock::now() - sent);
+                    giveUp(request, GivenUp::AtDeadline, std::chrono::steady_clock::now() - sent);
             }
             if (!pendingRequests_.hasResponse(request)) {
                 int const result = waitForever(request);
@@ -416,7 +410,7 @@ bool TaviInstance::sendRequestWithin(TaviOutgoingRequest& request, std::chrono::
 
 int TaviInstance::waitForever(TaviOutgoingRequest& request)
 {
-    AnswerWait answer(pendingRequests_, request, isInProcess(AnswerWait::destinationOf(request)));
+    AnswerWait answer(pendingRequests_, request, isInProcess(TaviPendingRequestSet::destinationOf(&request)));
     TeardownWatch teardown;
     while (!pendingRequests_.hasResponse(request)) {
         if (answer.givenUp()) {
@@ -451,12 +445,8 @@ int TaviInstance::waitForever(TaviOutgoingRequest& request)
 
 bool TaviInstance::giveUpAtEnd(TaviOutgoingRequest& request)
 {
-    if (pendingRequests_.withdraw(&request))
-        return true;
-    TaviU64JsonWriter& words = request.getRequestWords();
-    TaviIncomingRequest view(words.data(), words.size());
-    TaviU64JsonWriter const& response = view.setErrorResponse(E_timeout, msg::kCallGivenUpAtEndResponse, std::string());
-    request.setResponse(response.data(), response.size());
+    if (!pendingRequests_.withdraw(&request))
+        giveUp(request, GivenUp::AtTheEnd, std::chrono::steady_clock::duration::zero());
     return true;
 }
 
@@ -473,25 +463,27 @@ bool TaviInstance::teardownWaitOver(TaviOutgoingRequest& request, TeardownWatch&
     if (now - watch.since < teardownTimeout_)
         return false;
     if (!pendingRequests_.withdraw(&request))
-        giveUp(request, true, teardownTimeout_);
+        giveUp(request, GivenUp::InTeardown, teardownTimeout_);
     return true;
 }
 
-void TaviInstance::giveUp(TaviOutgoingRequest& request, bool inTeardown, std::chrono::steady_clock::duration waited)
+void TaviInstance::giveUp(TaviOutgoingRequest& request, GivenUp when, std::chrono::steady_clock::duration waited)
 {
     TaviU64JsonWriter& words = request.getRequestWords();
     TaviIncomingRequest view(words.data(), words.size());
-    std::string const method(view.getMethodName());
-    auto const destination = static_cast<unsigned long long>(words.size() > 2 ? words[2] : 0);
-    auto const ms =
-        static_cast<unsigned long long>(std::chrono::duration_cast<std::chrono::milliseconds>(waited).count());
-    if (inTeardown)
-        logger_.logWarning(msg::kCallGivenUpInTeardown, method.c_str(), destination, ms);
-    else
-        logger_.logWarning(msg::kCallGivenUpAtDeadline, method.c_str(), destination, ms);
-    TaviU64JsonWriter const& response = view.setErrorResponse(
-        E_timeout, inTeardown ? msg::kCallGivenUpResponse : msg::kCallGivenUpAtDeadlineResponse, std::string());
-    request.setResponse(response.data(), response.size());
+    char const* response = msg::kCallGivenUpAtEndResponse;
+    if (when != GivenUp::AtTheEnd) {
+        std::string const method(view.getMethodName());
+        auto const destination = static_cast<unsigned long long>(words.size() > 2 ? words[2] : 0);
+        auto const ms =
+            static_cast<unsigned long long>(std::chrono::duration_cast<std::chrono::milliseconds>(waited).count());
+        bool const inTeardown = when == GivenUp::InTeardown;
+        logger_.logWarning(inTeardown ? msg::kCallGivenUpInTeardown : msg::kCallGivenUpAtDeadline, method.c_str(),
+                           destination, ms);
+        response = inTeardown ? msg::kCallGivenUpResponse : msg::kCallGivenUpAtDeadlineResponse;
+    }
+    TaviU64JsonWriter const& answer = view.setErrorResponse(E_timeout, response, std::string());
+    request.setResponse(answer.data(), answer.size());
 }
 
 bool TaviInstance::waitForResponse(TaviOutgoingRequest& request, std::chrono::milliseconds timeout)
@@ -515,7 +507,7 @@ bool TaviInstance::waitForResponseUntil(TaviOutgoingRequest& request, std::chron
         // would have.
         if (pendingRequests_.hasResponse(request))
             return true;
-        AnswerWait answer(pendingRequests_, request, isInProcess(AnswerWait::destinationOf(request)));
+        AnswerWait answer(pendingRequests_, request, isInProcess(TaviPendingRequestSet::destinationOf(&request)));
         bool serves = senderConnection_ != nullptr;
         while (!pendingRequests_.hasResponse(request)) {
             auto const now = std::chrono::steady_clock::now();

@@ -300,10 +300,17 @@ private:
     /// The same until `deadline`, also when it has passed already; a failure
     /// of the wait raises after withdrawing the request.
     bool waitForResponseUntil(TaviOutgoingRequest& request, std::chrono::steady_clock::time_point deadline);
+    /// Why a call was given up unanswered: in the teardown or at the calling
+    /// thread's deadline (with a warning), or at the run's end (without).
+    enum class GivenUp
+    {
+        InTeardown,
+        AtDeadline,
+        AtTheEnd
+    };
     /// Stores in `request`, withdrawn unanswered after `waited`, the E_timeout
-    /// response of a call given up in the teardown or at the calling thread's
-    /// deadline, with a warning.
-    void giveUp(TaviOutgoingRequest& request, bool inTeardown, std::chrono::steady_clock::duration waited);
+    /// response of a call given up `when`.
+    void giveUp(TaviOutgoingRequest& request, GivenUp when, std::chrono::steady_clock::duration waited);
     /// Waits for the response of `request`, sent and not answered at once:
     /// for ever, serving the calling thread's message queue when it has one,
     /// until the connection's teardown begins; from then on at most the

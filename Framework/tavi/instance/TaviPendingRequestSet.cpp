@@ -113,7 +113,7 @@ void TaviPendingRequestSet::closeAllDestinations()
     }
 }
 
-uint64_t TaviPendingRequestSet::destinationOf(TaviOutgoingRequest* request)
+uint64_t TaviPendingRequestSet::destinationOf(TaviOutgoingRequest const* request)
 {
     TaviU64JsonWriter const& words = request->getRequestWords();
     return words.size() > 2 ? words.data()[2] : ~0ull;

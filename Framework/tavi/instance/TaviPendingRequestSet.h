@@ -91,6 +91,9 @@ public:
     /// that happened while the time ran out.
     bool waitForResponseOrWithdraw(TaviOutgoingRequest* request, std::chrono::steady_clock::time_point deadline);
     size_t size();
+    /// The destination (word 2) of a request whose words are finished; all
+    /// ones for words too short to hold one.
+    static uint64_t destinationOf(TaviOutgoingRequest const* request);
     /// How many times the waits of this set have woken since it was made:
     /// once for each wait that did not find its response at once (woken by
     /// the response, a closing that answered it, or its deadline), more only
@@ -124,7 +127,6 @@ private:
     /// Whether `id` is that of a remembered request given up, which it then
     /// forgets (a second answer is the peer's fault); under setMutex_.
     bool takeGivenUp(uint64_t id);
-    static uint64_t destinationOf(TaviOutgoingRequest* request);
 
     /// The waiting requests and the closed destinations under setMutex_;
     /// each stored response, the sleeping waits and the count of wake-ups

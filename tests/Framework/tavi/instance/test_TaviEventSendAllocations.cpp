@@ -4,15 +4,20 @@
 #include "Framework/tavi/TaviU64JsonKey.h"
 #include "Framework/tavi/TaviU64JsonWriter.h"
 #include "Framework/tavi/instance/EventStream.h"
+#include "Framework/tavi/instance/TaviFunctionDecoder.h"
+#include "Framework/tavi/instance/TaviInstance.h"
 #include "Framework/tavi/instance/TaviInstanceEvent.h"
 #include "Framework/tavi/instance/TaviPendingRequestSet.h"
+#include "Framework/zg/support/DebuggerWait.h"
 
 #include "support/TaviEventTestBench.h"
+#include "support/TaviTestMessages.h"
 #include "tests/support/AllocationCount.h"
 
 #include <chrono>
 #include <cstdint>
 #include <gtest/gtest.h>
+#include <string>
 #include <vector>
 
 namespace tavi {
@@ -91,6 +96,35 @@ TEST(TaviPendingRequestAllocations, ACallAllocatesNothingOnceOneHasWaited)
         call(n);
     EXPECT_EQ(0u, allocations.stop());
     EXPECT_EQ(kCalls, answered);
+}
+
+// A thread that waits for a debugger decides for each message it takes
+// whether it may handle it meanwhile, and marks the wait and what it serves
+// in it, without a heap allocation.
+TEST(TaviWaitAllocations, WhatAWaitingThreadMayServeIsDecidedWithoutAnAllocation)
+{
+    EventBench bench;
+    uint64_t const source = bench.sourceId();
+    std::vector<uint64_t> const enable = jsonWords(R"({"jsonrpc":"2.0","method":"eventStream_enable","params":)"
+                                                   R"({"instId":)" +
+                                                   std::to_string(source) + R"(,"esId":0},"id":5})");
+    std::vector<uint64_t> const buffer = jsonWords(R"({"jsonrpc":"2.0","method":"eventBuffer_create","params":)"
+                                                   R"({"instId":)" +
+                                                   std::to_string(source) + R"(,"eventStreamInfos":[]},"id":6})");
+    TaviFunctionDecoder const& decoder = bench.source->functionDecoder;
+    ASSERT_TRUE(decoder.neverWaits(enable.data()));
+    ASSERT_FALSE(decoder.neverWaits(buffer.data()));
+
+    AllocationCount allocations;
+    size_t served = 0;
+    for (int n = 0; n < 100; ++n) {
+        zg::DebuggerWait wait(
+            "ec_INST", source, [](void const*) { return false; }, nullptr, true);
+        served += decoder.neverWaits(enable.data()) && !decoder.neverWaits(buffer.data());
+        zg::DebuggerWait::Serving serving("eventStream_enable", 18);
+    }
+    EXPECT_EQ(0u, allocations.stop());
+    EXPECT_EQ(100u, served);
 }
 
 }  // namespace
