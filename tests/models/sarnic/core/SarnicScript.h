@@ -14,6 +14,8 @@
 
 #include "models/sarnic/core/SarnicCore.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -87,7 +89,7 @@ public:
                     return false;
                 bytes[i] = static_cast<std::uint8_t>(hi << 4 | lo);
             }
-            std::memcpy(memory_.data() + first, bytes.data(), bytes.size());
+            std::copy(bytes.begin(), bytes.end(), memory_.begin() + static_cast<std::ptrdiff_t>(first));
             return true;
         }
         case 'd': {
