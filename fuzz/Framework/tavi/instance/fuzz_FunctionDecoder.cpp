@@ -4,7 +4,14 @@
 // exception out, read nothing past the message, and end in bounded time.
 // The instance carries the simulation add-on, whose handlers read arrays of
 // parameter values and keep requests waiting (up to their bound).
+// A reverse ping asking for more than 10,000 calls (and no more than the
+// handler's bound) is left out: each of its calls fails here, and under the
+// sanitizers a few hundred thousand failures outlast the fuzzer's time-out.
+// Larger counts are still fed, since the handler refuses them at once.
+#include "Framework/tavi/TaviErrorException.h"
+#include "Framework/tavi/TaviIncomingRequest.h"
 #include "Framework/tavi/TaviU64Json.h"
+#include "Framework/tavi/instance/TaviInstanceCoreKeys.h"
 #include "Framework/tavi/instance/TaviInstance.h"
 #include "Framework/tavi/instance/TaviInstanceSimulation.h"
 #include "Framework/tavi/instance/TaviInterface.h"
@@ -49,6 +56,23 @@ struct ParameterTable
     }
 };
 
+/// Whether the message is an instance_ping2 whose reverse calls would take
+/// longer than the fuzzer allows; see above.
+bool isLongReversePing(uint64_t const* words, size_t count)
+{
+    constexpr uint64_t kCallsFed = 10000;
+    if (u64json::topNibble(words[0]) != 0xE)
+        return false;
+    try {
+        TaviIncomingRequest request(words, count);
+        uint64_t calls = corekey::kAllOnes;
+        return request.getMethodName() == "instance_ping2" && request.tryGetArgU64(corekey::kNCalls, calls) &&
+               calls > kCallsFed && calls <= TaviInstance::kMaxPingCalls;
+    } catch (TaviErrorException const&) {
+        return false;
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
@@ -63,6 +87,8 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
     // than there are.
     if (u64json::topNibble(words[0]) == 0xE && (words[0] & u64json::kLow48) > count)
         words[0] = (words[0] & ~u64json::kLow48) | count;
+    if (isLongReversePing(words.get(), count))
+        return 0;
 
     static DropConnection connection;
     // Without an id, every call the handlers make fails at once instead of waiting.
