@@ -11,8 +11,8 @@
 #include "Framework/tavi/TaviErrorException.h"
 #include "Framework/tavi/TaviIncomingRequest.h"
 #include "Framework/tavi/TaviU64Json.h"
-#include "Framework/tavi/instance/TaviInstanceCoreKeys.h"
 #include "Framework/tavi/instance/TaviInstance.h"
+#include "Framework/tavi/instance/TaviInstanceCoreKeys.h"
 #include "Framework/tavi/instance/TaviInstanceSimulation.h"
 #include "Framework/tavi/instance/TaviInterface.h"
 
