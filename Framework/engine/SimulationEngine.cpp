@@ -192,7 +192,7 @@ void SimulationEngine::detachTaviAtExit()
         m_taviGlobalInstance->getInstance().getPendingRequests().closeAllDestinations();
         m_taviGlobalInstance->beginTeardown();
     }
-    m_debugCondition.notify_all();
+    notifyDebugWaiters();
     // Once the router has let go of the engine (waiting for the calls of
     // other threads in it), nothing is queued any more.
     if (m_taviGlobalInstance)

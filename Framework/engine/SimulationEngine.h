@@ -690,6 +690,10 @@ private:
     /// Makes the thread that serves the queue come round soon: what was
     /// queued or deferred, or a kept state notice, waits for it. Any thread.
     void wakeServingThread();
+    /// Wakes every thread that waits on m_debugCondition for a change made
+    /// outside m_debugMutex (a flag of the end or of the teardown). Any
+    /// thread that may take m_debugMutex.
+    void notifyDebugWaiters();
     /// Whether nothing is queued, deferred or being served; under m_debugMutex.
     bool debugQueueIdleLocked() const { return m_debugQueue.empty() && m_deferred.empty() && m_eventsRunning == 0; }
     /// What one connection's peer sent that waits in m_debugQueue or is being

@@ -318,14 +318,13 @@ void SimulationEngine::serveInsideWait(bool reject)
         }
         zg::AsyncEvent* const event = item.event;
         bool const ending = reject || m_endDone.load(std::memory_order_acquire) || stopRequested();
-        InsideWait const sorted =
-            ending && !event->runsWhileEnding() ? InsideWait::Serve : sortInsideWait(event, wait, tooDeep);
-        if (sorted == InsideWait::Serve) {
-            if (ending && !event->runsWhileEnding())
-                event->cancel();
-            else
-                executeInsideWait(event);
-        }
+        InsideWait sorted = InsideWait::Answered;
+        if (ending && !event->runsWhileEnding())
+            event->cancel();
+        else
+            sorted = sortInsideWait(event, wait, tooDeep);
+        if (sorted == InsideWait::Serve)
+            executeInsideWait(event);
         std::lock_guard<zg::OrderedRecursiveMutex> guard(m_debugMutex);
         --m_eventsRunning;
         if (sorted == InsideWait::Defer) {
@@ -345,6 +344,15 @@ void SimulationEngine::wakeServingThread()
     if (m_scheduler != nullptr)
         m_scheduler->addCallback(&m_schedulerCallback);
     m_controller->wake_up();
+}
+
+void SimulationEngine::notifyDebugWaiters()
+{
+    // Under the lock: a waiter that looked at its condition before the
+    // change is waiting by the time the lock is had, and hears the notice;
+    // one that looks later sees the change.
+    std::lock_guard<zg::OrderedRecursiveMutex> guard(m_debugMutex);
+    m_debugCondition.notify_all();
 }
 
 void SimulationEngine::awaitDirectRun(std::unique_lock<zg::OrderedRecursiveMutex>& lock)

@@ -381,7 +381,7 @@ bool SimulationEngine::stopOnce()
     // begin, and the requests deferred behind them are answered. The end's
     // own phases still wait for their followers.
     zg::DebuggerWait::runEnds();
-    m_debugCondition.notify_all();
+    notifyDebugWaiters();
     answerDeferredRequests();
     for (auto const& entry : m_kivs)
         entry.second->interrupt();
@@ -596,7 +596,7 @@ void SimulationEngine::end()
         m_taviGate->noteEndTime(ticks, tickHz);
         // A host's thread waiting for a call's answer through the queue looks
         // at its bounded wait now.
-        m_debugCondition.notify_all();
+        notifyDebugWaiters();
     }
     emitPhase(Phase::TAVI_SIM_PHASE_END_OF_SIMULATION);
     if (!m_vokaExecPort.callbackModeChangeStop.isUnbound())
