@@ -209,6 +209,7 @@ void IPCReceiver::loop()
         vokaCommLog(CommLine::trace, msg::kAfterSelect);
 
         Clock::time_point const after = Clock::now();
+        Clock::time_point const sliceEnd = after + kServeSlice;
         if (listenerIndex != SIZE_MAX && os_socket_poller_ready(poller_, listenerIndex) != 0) {
             vokaCommLog(CommLine::trace, msg::kSignalOnListener);
             acceptConnections(after);
@@ -217,12 +218,13 @@ void IPCReceiver::loop()
             std::shared_lock<ChannelLock> guard(channelLock_);
             busy_.clear();
             for (Watch const& watch : watches_)
-                if (serveChannel(watch.channel, os_socket_poller_ready(poller_, watch.index), after))
+                if (serveChannel(watch.channel, os_socket_poller_ready(poller_, watch.index), after, sliceEnd))
                     busy_.push_back(watch.channel);
-            for (int round = 1; round < kRoundsPerWait && !busy_.empty() && !shutdown_; ++round) {
+            for (int round = 1; round < kRoundsPerWait && !busy_.empty() && !shutdown_ && Clock::now() < sliceEnd;
+                 ++round) {
                 stillBusy_.clear();
                 for (ChannelInfo* channel : busy_)
-                    if (serveChannel(channel, os_socket_ready_read, after))
+                    if (serveChannel(channel, os_socket_ready_read, after, sliceEnd))
                         stillBusy_.push_back(channel);
                 busy_.swap(stillBusy_);
             }
@@ -298,7 +300,7 @@ void IPCReceiver::refuse(TCPIPConnection* accepted)
     delete accepted;
 }
 
-bool IPCReceiver::serveChannel(ChannelInfo* channel, unsigned ready, Clock::time_point now)
+bool IPCReceiver::serveChannel(ChannelInfo* channel, unsigned ready, Clock::time_point now, Clock::time_point sliceEnd)
 {
     TCPIPConnection& connection = channel->connection();
     int const id = static_cast<int>(connection.channelId());
@@ -328,9 +330,11 @@ bool IPCReceiver::serveChannel(ChannelInfo* channel, unsigned ready, Clock::time
                     messageCB_->onMessage(channel, message);
                 // A peer that does not read its answers gets no further
                 // request taken until they go: one receive may hold a
-                // thousand requests, each answered with a mebibyte.
+                // thousand requests, each answered with a mebibyte. Nor
+                // does one past the slice: a receive may hold thousands of
+                // requests, each costly to serve.
                 return !channel->isClosed() && !connection.overflowed() && !connection.sendFailed() &&
-                       connection.pendingSendBytes() <= TCPIPConnection::kReadPauseBytes;
+                       connection.pendingSendBytes() <= TCPIPConnection::kReadPauseBytes && Clock::now() < sliceEnd;
             },
             &full);
         switch (step) {

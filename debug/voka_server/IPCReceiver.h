@@ -28,7 +28,10 @@ class ChannelInfo;
 /// step takes at most kReceiveChunk bytes of one channel, nothing waits for a
 /// peer, a channel's requests are taken only while at most
 /// TCPIPConnection::kReadPauseBytes of its answers wait (the rest of a
-/// receive is kept for later), and a peer that stalls a frame or its queue beyond the stall time,
+/// receive is kept for later), one wait's serving takes at most kServeSlice
+/// beyond one request of each channel (a peer whose requests are costly to
+/// serve cannot hold the others and the newcomers for as long as it sends),
+/// and a peer that stalls a frame or its queue beyond the stall time,
 /// claims a frame above the limit or lets its queue outgrow the limit is
 /// closed. At most kMaxChannels channels exist at a time; a newcomer beyond
 /// them gets the refusal frame [123457, id] and is closed. So does a
@@ -53,6 +56,10 @@ public:
     /// between two waits: a fast peer's bytes are taken without a wait per
     /// step, and every such channel gets one step per round.
     static constexpr int kRoundsPerWait = 16;
+    /// How long the serving between two waits goes on once every channel
+    /// the wait found ready has had one request taken; the rest waits for
+    /// the next wait, which comes at once.
+    static constexpr std::chrono::milliseconds kServeSlice{10};
     /// After an accept fails (out of handles) the listener rests this long.
     static constexpr unsigned kAcceptRetryMs = 100;
 
@@ -100,9 +107,11 @@ private:
     void loop();
     void acceptConnections(Clock::time_point now);
     void refuse(TCPIPConnection* accepted);
-    /// Serves what the wait found on the channel; true when its receive step
-    /// filled the chunk and the channel stays open (more may be waiting).
-    bool serveChannel(ChannelInfo* channel, unsigned ready, Clock::time_point now);
+    /// Serves what the wait found on the channel: requests until `sliceEnd`,
+    /// at least one (the rest is kept for the next wait); true when its
+    /// receive step filled the chunk and the channel stays open (more may be
+    /// waiting).
+    bool serveChannel(ChannelInfo* channel, unsigned ready, Clock::time_point now, Clock::time_point sliceEnd);
     void removeChannels();
     bool isReceiverThread() const { return std::this_thread::get_id() == threadId_; }
 

@@ -1,6 +1,7 @@
 // A test server for the independent client voka_wire.py: a ConnServer with an
-// echo request server bound as "echo", connection requests echoed back, and a
-// callback driver. Prints "port N" once listening, then reads commands from
+// echo request server bound as "echo", a slow one bound as "slow" (each
+// request served no sooner than 2 ms after it was taken, then echoed),
+// connection requests echoed back, and a callback driver. Prints "port N" once listening, then reads commands from
 // the standard input, one per line:
 //   accept 0|1                      clear or set the accepting flag
 //   version ID V                    set channel ID's protocol version
@@ -10,6 +11,7 @@
 //   call0 ID NUMBER                 the same through a sender with time-out 0
 //   close ID                        disconnect channel ID
 //   channels                        prints "channels N"
+//   served                          prints "served N", the requests "slow" served
 //   stop                            stops, prints "stopped MS" and ends
 // Options: --start P --end P (default 7000 7063; 0 0 is a port of the
 // system's choice), --stall-ms MS, --call-timeout-ms MS (the sender's,
@@ -21,6 +23,7 @@
 #include "debug/voka_server/VOKACallChannel.h"
 #include "debug/voka_server/VOKAMarshaller.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -32,6 +35,7 @@
 #include <sstream>
 #include <string>
 #include <sys/resource.h>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -47,6 +51,20 @@ public:
         std::printf("closed %u\n", channel->getChannelId());
         std::fflush(stdout);
     }
+};
+
+/// Each request costs at least kCost of the receiver's time.
+class SlowServer : public EchoServer
+{
+public:
+    static constexpr std::chrono::milliseconds kCost{2};
+    void handleRequest(Packet const& packet) override
+    {
+        std::this_thread::sleep_for(kCost);
+        EchoServer::handleRequest(packet);
+        served.fetch_add(1);
+    }
+    std::atomic<unsigned long> served{0};
 };
 
 class EchoRequests : public IConnectionRequests
@@ -118,10 +136,12 @@ int main(int argc, char** argv)
     VOKACallSender immediateSender(0, &marshaller);
     VOKAConnectionCB connectionCB(&defaultSender, &receiver, &marshaller);
     EchoServer echo;
+    SlowServer slow;
     EchoRequests requests;
     TestConnServer server;
     server.initialize("localhost", start, end, &connectionCB);
     server.registerService("echo", &echo);
+    server.registerService("slow", &slow);
     server.setConnectionRequests(&requests);
     server.setStallTimeoutMs(stallMs);
     if (!server.start()) {
@@ -170,6 +190,8 @@ int main(int argc, char** argv)
             if (IChannel* channel = server.find(id))
                 channel->disconnect();
             std::printf("ok\n");
+        } else if (command == "served") {
+            std::printf("served %lu\n", slow.served.load());
         } else if (command == "channels") {
             std::printf("channels %zu\n", server.receiver()->channelCount());
         } else if (command == "stop") {

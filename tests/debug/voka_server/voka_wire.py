@@ -509,6 +509,24 @@ class HostilePeers(unittest.TestCase):
             self.assert_good_echo()
         self.finish()
 
+    def test_peer_whose_requests_are_slow_to_serve(self):
+        # 3,000 requests in one go, each costing the receiver 2 ms or more:
+        # a newcomer is welcomed and the good client answered while they are
+        # served (each within the client's bounds), and every one of them is
+        # still answered, in order.
+        slow = Client(self.server.port)
+        self.assertEqual(words(7, 0), slow.bind(b"slow"))
+        requests = [words(0, 2) + struct.pack("<I", n) for n in range(3000)]
+        slow.sock.sendall(b"".join(frame(r) for r in requests))
+        newcomer = Client(self.server.port)
+        self.assertEqual(words(7, 0), newcomer.bind())
+        self.assert_good_echo()
+        served = int(self.server.command("served", reply=("served",)).split()[1])
+        self.assertLess(served, len(requests))
+        for request in requests:
+            self.assertEqual(request, slow.read_frame(60))
+        self.finish()
+
     def test_200_random_peers(self):
         def peer():
             try:
