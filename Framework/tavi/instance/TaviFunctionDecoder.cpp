@@ -94,21 +94,39 @@ void TaviFunctionDecoder::addFunction(std::string const& name, std::unique_ptr<F
         proxies_[name] = *proxyTarget;
 }
 
-bool TaviFunctionDecoder::neverWaits(uint64_t const* message) const
+TaviFunctionDecoder::Waits TaviFunctionDecoder::judge(uint64_t const* message) const
 {
     if (!isRequestWord(message[0]))
-        return true;
+        return Waits::Never;
     try {
         TaviU64JsonReader reader(message, static_cast<size_t>(getU64JsonValueSize(message[0])));
-        std::string_view const method = reader.readRequest().method;
-        std::shared_lock<zg::OrderedSharedMutex> lock(tableMutex_);
-        if (proxies_.find(method) != proxies_.end())
-            return false;
-        auto const it = functions_.find(method);
-        return it == functions_.end() || it->second->waits == Waits::Never;
+        TaviU64JsonRequestView request = reader.readRequest();
+        std::shared_ptr<FunctionMapEntry> entry;
+        {
+            std::shared_lock<zg::OrderedSharedMutex> lock(tableMutex_);
+            if (proxies_.find(request.method) != proxies_.end())
+                return Waits::MayWait;
+            auto const it = functions_.find(request.method);
+            if (it == functions_.end())
+                return Waits::Never;
+            entry = it->second;
+        }
+        // The judgement may look at the handler's own tables, under their
+        // locks: not under this leaf.
+        return entry->waitsFor(request);
     } catch (TaviErrorException const&) {
-        return false;
+        return Waits::MayWait;
     }
+}
+
+bool TaviFunctionDecoder::neverWaits(uint64_t const* message) const
+{
+    return judge(message) != Waits::MayWait;
+}
+
+bool TaviFunctionDecoder::endsTheRun(uint64_t const* message) const
+{
+    return judge(message) == Waits::EndsTheRun;
 }
 
 void TaviFunctionDecoder::unregisterFunction(std::string const& name)

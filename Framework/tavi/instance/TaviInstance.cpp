@@ -48,7 +48,8 @@ class AnswerWait
 public:
     AnswerWait(TaviPendingRequestSet& set, TaviOutgoingRequest const& request, bool inProcess)
         : awaited_{&set, &request}, method_(request),
-          wait_(method_.text, TaviPendingRequestSet::destinationOf(&request), &answerHasCome, &awaited_, !inProcess)
+          wait_(method_.text, TaviPendingRequestSet::destinationOf(&request), &answerHasCome, &awaited_, !inProcess,
+                request.getSentStamp())
     {
     }
     bool givenUp() const { return wait_.givenUp(); }
@@ -321,6 +322,8 @@ bool TaviInstance::sendRequest(TaviOutgoingRequest& request, bool throwOnError)
                 view.setErrorResponse(E_not_connected, msg::kNoInstIdYet, std::string());
             request.setResponse(response.data(), response.size());
         } else if (pendingRequests_.add(&request)) {
+            // Before it leaves: what its receiver sends once it has it is read later.
+            request.setSentStamp(zg::DebuggerWait::nextStamp());
             try {
                 sendSink_->taviHandleMessage(words.data());
             } catch (...) {

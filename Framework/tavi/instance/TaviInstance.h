@@ -179,6 +179,12 @@ public:
     {
         functionDecoder.registerFunction(name, object, handler, functionInfo, typeText, waits);
     }
+    template <class T>
+    void registerFunction(std::string const& name, T* object, void (T::*handler)(TaviIncomingRequest&),
+                          char const* functionInfo, char const* typeText, TaviFunctionDecoder::Classifier<T> classifier)
+    {
+        functionDecoder.registerFunction(name, object, handler, functionInfo, typeText, classifier);
+    }
 
     /// Publishes `object` (not owned; it must outlive the instance) for
     /// callers in this process through the function

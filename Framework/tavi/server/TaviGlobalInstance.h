@@ -168,6 +168,9 @@ public:
     /// and for an unknown one (answered at once); otherwise what the
     /// instance's sink says. Any thread; takes the registry lock shared.
     bool handlingNeverWaits(uint64_t instId, uint64_t const* message) const;
+    /// Whether handling `message` at `instId` asks for the run's end
+    /// (TaviInterface::endsTheRun).
+    bool handlingEndsTheRun(uint64_t instId, uint64_t const* message) const;
     /// The registered name, or "" for an id that is not registered.
     std::string getInstanceName(uint64_t instId) const;
     // ---- TaviChannelMembership: what a connection may let its peer speak for ----
