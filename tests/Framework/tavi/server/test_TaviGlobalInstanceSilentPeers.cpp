@@ -280,6 +280,91 @@ TEST_F(SilentPeersTest, FunctionsForEveryInstanceLeaveTheAskerOutAndAskAPeerThat
     expectServedAfterwards();
 }
 
+TEST_F(SilentPeersTest, RequestsThatAskTheirSenderBackAreAnsweredWithinTheBound)
+{
+    std::string const own = std::to_string(askerId);
+    uint64_t const timer = component.getInstId();
+    struct Case
+    {
+        char const* label;
+        uint64_t dest;
+        char const* method;
+        std::string params;
+        char const* asked;
+        int32_t code;
+        char const* expected;  // the error message, or a part of the result
+    } const cases[] = {
+        {"a reverse ping of instance 0", 0, "instance_ping2", R"("recursive":1,"nCalls":100)", "instance_ping2", 0,
+         R"("numCallsOk":0,"errors":[57649])"},
+        {"a reverse ping of a component", timer, "instance_ping2", R"("recursive":1,"nCalls":100)", "instance_ping2", 0,
+         R"("numCallsOk":0,"errors":[57649])"},
+        {"a proxy function on the caller", timer, "instance_registerProxyFunction", R"("name":"dbg_step")",
+         "instance_getFunctionInfo", 0xE131, "error getting function info for proxy function"},
+        {"a proxy event source on the caller, on instance 0", 0, "event_registerProxyEventSource",
+         R"("name":"DBG_EVENT")", "event_getEventSource", 0xE131, "Not answered by the caller's deadline"},
+        {"a proxy event source on the caller, on a component", timer, "event_registerProxyEventSource",
+         R"("name":"DBG_EVENT")", "event_getEventSource", 0xE131, "Not answered by the caller's deadline"},
+        {"an event buffer of the caller's own source", timer, "eventBuffer_create",
+         R"("eventStreamInfos":[{"sInstId":)" + own + R"(,"evSrcId":0}])", "eventStream_create", 0xE131,
+         "Not answered by the caller's deadline"},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.label);
+        size_t const before = asker.asked().size();
+        Answer const answer = ask(c.dest, c.method, c.params);
+        EXPECT_EQ(c.code, answer.reply.code) << answer.reply.message;
+        if (c.code == 0)
+            EXPECT_THAT(answer.reply.result, HasSubstr(c.expected));
+        else
+            EXPECT_EQ(c.expected, answer.reply.message);
+        // Asked once: a reverse ping ends at the first call that runs out.
+        std::vector<std::string> const asked = asker.asked();
+        EXPECT_EQ(std::vector<std::string>{c.asked}, std::vector<std::string>(asked.begin() + before, asked.end()));
+        expectServedAfterwards();
+    }
+}
+
+TEST_F(SilentPeersTest, StreamFunctionsOnAProxySourceWhoseTargetStopsAnsweringEndWithinTheBound)
+{
+    ScriptedPeer target(global, &loopback);
+    uint64_t const targetId = registerPeer(target, "client.target");
+    target.answer("event_getEventSource", R"({"name":"DBG_EVENT","fields":[],"evSrcId":0})");
+    target.answer("eventStream_create", "7");
+    uint64_t const timer = component.getInstId();
+    Answer const proxy = ask(timer, "event_registerProxyEventSource",
+                             R"("name":"DBG_EVENT","targetInstId":)" + std::to_string(targetId));
+    ASSERT_EQ(0, proxy.reply.code) << proxy.reply.message;
+    std::string const create = R"("evSrcId":0,"ecInstId":)" + std::to_string(askerId);
+    Answer const made = ask(timer, "eventStream_create", create);
+    ASSERT_EQ("7", made.reply.result) << made.reply.message;
+    target.stopAnswering();
+
+    struct Case
+    {
+        char const* method;
+        char const* params;
+    } const cases[] = {
+        {"eventStream_enable", R"("esId":7)"},
+        {"eventStream_disable", R"("esId":7)"},
+        {"eventStream_getCounter", R"("esId":7)"},
+        {"eventStream_getState", R"("esId":7)"},
+        {"eventStream_setOptions", R"("esId":7,"options":{})"},
+        {"eventStream_setTraceRanges", R"("esId":7,"ranges":[],"aspect":"PC")"},
+        {"eventStream_flush", R"("esId":7)"},
+        {"eventStream_destroy", R"("esId":7)"},
+        {"eventStream_create", nullptr},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.method);
+        size_t const before = target.asked().size();
+        Answer const answer = ask(timer, c.method, c.params != nullptr ? c.params : create);
+        EXPECT_EQ(0xE131, answer.reply.code) << answer.reply.message;
+        std::vector<std::string> const asked = target.asked();
+        EXPECT_EQ(std::vector<std::string>{c.method}, std::vector<std::string>(asked.begin() + before, asked.end()));
+        expectServedAfterwards();
+    }
+}
+
 }  // namespace tavi_global_instance_silent_peers_test
 }  // namespace q0lyn
 }  // namespace tavi
