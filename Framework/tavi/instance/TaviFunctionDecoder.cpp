@@ -14,6 +14,7 @@
 #include "Framework/tavi/instance/TaviFunctionInfo.h"
 #include "Framework/tavi/instance/TaviInstance.h"
 #include "Framework/tavi/instance/TaviInstanceCoreKeys.h"
+#include "Framework/tavi/instance/TaviPeerCallBound.h"
 
 #include <vector>
 
@@ -393,7 +394,13 @@ void TaviFunctionDecoder::handleRegisterProxyFunction(TaviIncomingRequest& reque
         return;
     }
     TaviFunctionInfoMap infos;
-    const TaviErrorCode code = instance_->taviCallNoThrow.instance_getFunctionInfo(target, infos, name);
+    TaviErrorCode code;
+    {
+        // The target, by default the caller, describes the function: a peer
+        // that reads nothing until this answer never does.
+        TaviPeerCallBound bound(*instance_, target);
+        code = instance_->taviCallNoThrow.instance_getFunctionInfo(target, infos, name);
+    }
     if (code != E_ok) {
         request.setErrorResponse(code, msg::kProxyFunctionInfoFailed, std::string());
         sendResponse(request);
