@@ -322,6 +322,20 @@ class Peer:
             self.conn.sock.sendall(self.frame(request_id, dest, method, params or {}))
         return request_id
 
+    def send_together(self, calls, before=b""):
+        """Sends the requests (dest, method, params), after the bytes
+        `before`, in one write, as a debugger that pipelines them does;
+        their ids."""
+        with self.sending:
+            ids = []
+            frames = [before]
+            for dest, method, params in calls:
+                self.counter += 1
+                ids.append(self.id << 32 | self.counter)
+                frames.append(self.frame(ids[-1], dest, method, params or {}))
+            self.conn.sock.sendall(b"".join(frames))
+        return ids
+
     def answer(self, incoming, result=None):
         """Answers a request made to this debugger (in TaviU64Json)."""
         with self.sending:

@@ -484,28 +484,30 @@ bool TaviGlobalInstance::isInProcess(uint64_t instId) const
     return !entry.hasOrigin || entry.origin.channelId != entry.channelId;
 }
 
-bool TaviGlobalInstance::handlingNeverWaits(uint64_t instId, uint64_t const* message) const
+template <class Ask>
+bool TaviGlobalInstance::askSinkOf(uint64_t instId, bool passedOn, Ask ask) const
 {
     std::shared_lock<zg::OrderedSharedMutex> lock(registryMutex_);
+    // Nobody to hand it to: it is answered at once.
     if (!isRegisteredLocked(instId))
-        return true;
+        return passedOn;
     InstanceEntry const& entry = table_[instId];
+    // A peer's instance: the message is only passed on to its connection.
     if (entry.hasOrigin && entry.origin.channelId == entry.channelId)
-        return true;
+        return passedOn;
     // The sink lives while its instance is in the table, which the registry
     // lock keeps.
-    return entry.channelSink != nullptr && entry.channelSink->neverWaits(message);
+    return entry.channelSink != nullptr && ask(*entry.channelSink);
+}
+
+bool TaviGlobalInstance::handlingNeverWaits(uint64_t instId, uint64_t const* message) const
+{
+    return askSinkOf(instId, true, [message](TaviInterface const& sink) { return sink.neverWaits(message); });
 }
 
 bool TaviGlobalInstance::handlingEndsTheRun(uint64_t instId, uint64_t const* message) const
 {
-    std::shared_lock<zg::OrderedSharedMutex> lock(registryMutex_);
-    if (!isRegisteredLocked(instId))
-        return false;
-    InstanceEntry const& entry = table_[instId];
-    if (entry.hasOrigin && entry.origin.channelId == entry.channelId)
-        return false;
-    return entry.channelSink != nullptr && entry.channelSink->endsTheRun(message);
+    return askSinkOf(instId, false, [message](TaviInterface const& sink) { return sink.endsTheRun(message); });
 }
 
 std::string TaviGlobalInstance::getInstanceName(uint64_t instId) const

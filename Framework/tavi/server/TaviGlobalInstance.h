@@ -219,6 +219,11 @@ public:
     TaviLogger& getLogger() { return logger_; }
 
 private:
+    /// What the sink of the in-process instance `instId` answers `ask`;
+    /// `passedOn` for an unknown instance or one of a peer. Under the
+    /// registry lock, shared.
+    template <class Ask>
+    bool askSinkOf(uint64_t instId, bool passedOn, Ask ask) const;
     /// Delivers at once on the calling thread.
     class DefaultTaviProxyInterface : public TaviProxyInterface
     {

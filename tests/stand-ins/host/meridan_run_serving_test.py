@@ -50,26 +50,7 @@ MEMORY_BOUND = 128 << 20
 def answer_and_send(peer, incoming, dest, method, params=None):
     """Answers a request made to the peer and sends a request of its own in
     one write, as a script that continues on an event does; the request's id."""
-    with peer.sending:
-        peer.counter += 1
-        request_id = peer.id << 32 | peer.counter
-        peer.conn.sock.sendall(u64_frame(response(incoming["id"], None)) +
-                               peer.frame(request_id, dest, method, params or {}))
-    return request_id
-
-
-def send_together(peer, calls):
-    """Sends the requests (dest, method, params) in one write; their ids."""
-    ids = []
-    frames = []
-    with peer.sending:
-        for dest, method, params in calls:
-            peer.counter += 1
-            request_id = peer.id << 32 | peer.counter
-            ids.append(request_id)
-            frames.append(peer.frame(request_id, dest, method, params))
-        peer.conn.sock.sendall(b"".join(frames))
-    return ids
+    return peer.send_together([(dest, method, params)], before=u64_frame(response(incoming["id"], None)))[0]
 
 
 def core_of(peer):
@@ -123,8 +104,8 @@ class Serving(unittest.TestCase):
         threading.Thread(target=serve, daemon=True).start()
         owner.result(engine, "event_registerProxyEventSource", {"name": "PROXIED", "targetInstId": target.id})
         source = owner.result(engine, "event_getEventSource", {"name": "PROXIED"})["evSrcId"]
-        ids = send_together(creator, [(engine, "eventStream_create",
-                                       {"evSrcId": source, "ecInstId": creator.id, "ecFunc": "ec_proxied"})] * 30)
+        create = (engine, "eventStream_create", {"evSrcId": source, "ecInstId": creator.id, "ecFunc": "ec_proxied"})
+        ids = creator.send_together([create] * 30)
         answers = [creator.wait(request_id, END_BOUND) for request_id in ids]
         refused = [answer for answer in answers if answer is None or "result" not in answer]
         self.assertEqual([], refused[:3], "%d of 30 creations refused" % len(refused))
@@ -200,7 +181,7 @@ class Serving(unittest.TestCase):
                     if whose == "another's":
                         changer.send(engine, "simulation_reset", {"allowPartialReset": True})
                         held = holder.next_request(END_BOUND)
-                    ids = send_together(orderly, [
+                    ids = orderly.send_together([
                         (engine, "eventBuffer_flush", {"evBufId": buffer}),
                         (engine, "eventBuffer_destroy", {"evBufId": buffer}),
                         (engine, "simulation_reset", {"allowPartialReset": True}),
@@ -306,8 +287,8 @@ class Serving(unittest.TestCase):
         # A reset first: the 599 questions behind it are kept in its order
         # with it (and cost little once served).
         def flood(peer):
-            sent[peer] = send_together(
-                peer, [(engine, "simulation_reset", {"allowPartialReset": True, "padding": padding})] +
+            sent[peer] = peer.send_together(
+                [(engine, "simulation_reset", {"allowPartialReset": True, "padding": padding})] +
                 [(engine, "simulationTime_get", {"padding": padding})] * 599)
         threads = [threading.Thread(target=flood, args=(peer,), daemon=True) for peer in senders]
         for thread in threads:

@@ -1077,14 +1077,7 @@ class ProxyCreationsTest(unittest.TestCase):
             creator.result(engine, "event_registerProxyEventSource", {"name": "PROXIED", "targetInstId": target.id})
             source = creator.result(engine, "event_getEventSource", {"name": "PROXIED"})["evSrcId"]
             params = {"evSrcId": source, "ecInstId": creator.id, "ecFunc": "ec_proxied"}
-            with creator.sending:
-                frames = b""
-                ids = []
-                for _ in range(2):
-                    creator.counter += 1
-                    ids.append(creator.id << 32 | creator.counter)
-                    frames += creator.frame(ids[-1], engine, "eventStream_create", params)
-                creator.conn.sock.sendall(frames)
+            ids = creator.send_together([(engine, "eventStream_create", params)] * 2)
             self.assertEqual(["success"] * 2, [answer_text(creator.wait(request_id)).split(" ")[0]
                                                for request_id in ids])
             self.assertEqual([1, 1], asked_at_once, "creations open at once at the target")
