@@ -194,8 +194,10 @@ bool SimulationEngine::saveCheckpointAtEnd()
     // A run refused at its start would save a platform that is not the one
     // asked for over what the folder holds (its own restore folder, maybe).
     if (m_startRefused.load(std::memory_order_acquire)) {
-        get_report_handler()->warning(text::kSaveFailed, text::kSourceEngine, __LINE__, text::kSaveSkipped,
-                                      m_saveDirectory.c_str());
+        // A folder refused at the start has been reported there.
+        if (checkpointFolderUnwritable(m_saveDirectory).empty())
+            get_report_handler()->warning(text::kSaveFailed, text::kSourceEngine, __LINE__, text::kSaveSkipped,
+                                          m_saveDirectory.c_str());
         return true;
     }
     return walkCheckpoints(m_saveDirectory, false);

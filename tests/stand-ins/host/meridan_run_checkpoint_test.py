@@ -185,6 +185,8 @@ class SavesThatCannotBeWritten(unittest.TestCase):
                               (folder, reason), output)
                 self.assertIn(FOLDER_REFUSED + "\n", output)
                 self.assertIn("\nSimulated time                          : 0.000000s\n", output)
+                # Said once: the end does not try that folder again.
+                self.assertEqual(1, output.count("save command failed"), output)
                 self.assertFalse(os.path.isdir(os.path.join(directory, folder)))
 
     def test_a_stream_taken_by_a_folder_fails_that_component_only(self):
@@ -548,10 +550,18 @@ class RoundTrips(unittest.TestCase):
                         self.assertEqual(was["registers"], now["registers"])
                         self.assertEqual(was["internal"]["in"], now["internal"]["in"])
                         self.assertEqual(was["internal"]["out"], now["internal"]["out"])
+                # The counters' registers, count and points; a timer set is
+                # nearer by the cycle the run between took.
                 for counter in ("Meridan.host.refcounter", "Meridan.host.Counter32k"):
                     was, now = (json.loads(s[counter + "-root"]) for s in (saved[0], later))
                     with self.subTest(counter=counter):
                         self.assertEqual(was["registers"], now["registers"])
+                        for name, value in was["internal"].items():
+                            if name.endswith("timer") and value != "None":
+                                self.assertLessEqual(0, int(value) - int(now["internal"][name]))
+                                self.assertLessEqual(int(value) - int(now["internal"][name]), 10)
+                            else:
+                                self.assertEqual(value, now["internal"][name], name)
             self.assertEqual(json.loads(saved[2]["Meridan.host.uart0-root"])["internal"]["in"],
                              [ord(c) for c in "received"])
 
