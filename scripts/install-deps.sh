@@ -18,6 +18,9 @@ packages=(
   # xvfb-run), take their pictures with xwd (x11-apps) and send input with
   # xdotool.
   xvfb xauth x11-apps xdotool
+  # Console clients for the serial terminals' ports: telnet, and nc (with -N,
+  # which ends its sending at the end of its input and reads on).
+  telnet netcat-openbsd
 )
 
 missing=()

@@ -14,10 +14,13 @@ DebuggingWalkThrough: docs/debugging.md's Tavi session runs as written: the
 section's command starts the program, which prints the lines of the
 section's first text block; the section's Python block, run from the top of
 the source tree with the port printed, prints exactly its second text block;
-the program then ends with status 0 and the line of the third. Each command
+the program then ends with status 0 and the line of the third. The session
+that stops on an event likewise: its Python block prints exactly its text
+block, and the program ends with status 0. Each command
 of the remote VOKA server's section prints its port line with a port in the
 range the section gives, and that port answers a client on 127.0.0.1 (alone)
-with the welcome frame.
+with the welcome frame, a bind to a core and a call in the layout the section
+gives.
 
 Usage: readme_test.py <source root> <meridan-run> [test class]
 """
@@ -204,8 +207,9 @@ class ReadmeCommands(unittest.TestCase):
                 texts.append(read(os.path.join(docs, name)))
         named = set()
         for text in texts:
-            # Instance paths, not file names such as "cmake/Meridan.cmake".
-            named.update(path.rstrip(".") for path in re.findall(r"(?<![/\w])Meridan(?:\.[A-Za-z0-9_]+)+", text))
+            # Instance paths, not file names such as "cmake/Meridan.cmake" or
+            # the call logs' "VOKAlog-Meridan.board.dram.bus_slave-<pid>.xml".
+            named.update(path.rstrip(".") for path in re.findall(r"(?<![/\w-])Meridan(?:\.[A-Za-z0-9_]+)+", text))
         self.assertTrue(named)
         self.assertEqual(sorted(named - instances), [])
 
@@ -248,15 +252,21 @@ class DebuggingWalkThrough(unittest.TestCase):
         process.errors.seek(0)
         return process.errors.read().decode(errors="replace")
 
-    def test_the_tavi_session_prints_what_the_doc_shows(self):
-        text = section("docs/debugging.md", "### A session, step by step")
+    def run_session(self, heading, text_blocks):
+        """Runs the session of a section as written: its one command, then
+        its one Python block with the port printed. The section's text
+        blocks (text_blocks of them; the block right after the Python block
+        is what the session prints), and the program's whole output once it
+        has ended with status 0."""
+        text = section("docs/debugging.md", heading)
         found = commands(text)
         self.assertEqual(len(found), 1, found)
         _, environment, args = found[0]
         scripts = fenced_blocks(text, "python")
         printed = fenced_blocks(text, "text")
-        self.assertEqual((len(scripts), len(printed)), (1, 3))
-        program_start, session_output, program_end = printed
+        self.assertEqual((len(scripts), len(printed)), (1, text_blocks))
+        after = text.index("```python\n" + scripts[0])
+        session_output = fenced_blocks(text[after + len(scripts[0]):], "text")[0]
 
         process = self.start(environment, args)
         log = []
@@ -277,9 +287,29 @@ class DebuggingWalkThrough(unittest.TestCase):
         rest, _ = process.communicate(timeout=120)
         output = "".join(log) + rest.decode(errors="replace")
         self.assertEqual(process.returncode, 0, output + self.errors_of(process))
+        return printed, port, output
+
+    def test_the_tavi_session_prints_what_the_doc_shows(self):
+        printed, port, output = self.run_session("### A session, step by step", 3)
+        program_start, _, program_end = printed
         lines = output.split("\n")
         for line in (program_start + program_end).splitlines():
             self.assertIn(re.sub(r"port 7100$", "port %d" % port, line), lines)
+
+    def test_the_session_that_stops_on_an_event_prints_what_the_doc_shows(self):
+        self.run_session("### Stopping on an event", 1)
+
+    def read_frame(self, client):
+        """One frame of the remote VOKA server: its length word, then that
+        many bytes."""
+        def exactly(count):
+            data = b""
+            while len(data) < count:
+                piece = client.recv(count - len(data))
+                self.assertTrue(piece, "closed after %r" % data)
+                data += piece
+            return data
+        return exactly(struct.unpack("<I", exactly(4))[0])
 
     def test_the_voka_server_listens_where_the_doc_says(self):
         text = section("docs/debugging.md", "## The remote VOKA server")
@@ -312,6 +342,15 @@ class DebuggingWalkThrough(unittest.TestCase):
                         self.assertTrue(piece, "closed after %r" % welcome)
                         welcome += piece
                     self.assertEqual(struct.unpack("<III", welcome)[:2], (8, 123456))
+                    # Bound to a core, the call VOKAExecGetMode (14) is
+                    # answered in the layout the section gives.
+                    name = b"host.cluster0.cpu0\0"
+                    client.sendall(struct.pack("<II", 4 + len(name), 7) + name)
+                    self.assertEqual(self.read_frame(client), struct.pack("<II", 7, 0))
+                    client.sendall(struct.pack("<III", 8, 0, 14))
+                    answer = self.read_frame(client)
+                    self.assertEqual((len(answer), answer[:8], answer[-4:]),
+                                     (16, struct.pack("<II", 0, 14), struct.pack("<I", 0)))
                 with self.assertRaises(OSError):
                     socket.create_connection(("127.0.0.2", port), timeout=10).close()
                 process.send_signal(signal.SIGINT)

@@ -129,7 +129,14 @@ constexpr char const kTraceStartTaviServer[] = "startTaviServer(%s)";
 // Answer to a peer's request beyond what its connection may have queued.
 constexpr char const kTaviPeerBacklogFull[] =
     "a connection may have at most 4096 messages (32 MiB) waiting for the simulation thread";
-// The peer's address, then kTaviPeerBacklogFull.
+// Answer to a peer's request beyond what all connections together may have
+// queued, and the line the first such refusal of a run prints.
+constexpr char const kTaviAllBacklogsFull[] = "debuggers may have at most 8192 messages (64 MiB) waiting for the "
+                                              "simulation thread, all connections together";
+constexpr char const kTaviAllBacklogsFullLine[] =
+    "The simulation thread holds as many debuggers' messages as it keeps for all connections together (8192 "
+    "messages, 64 MiB): their further requests are refused until it has served some\n";
+// The peer's address, then kTaviPeerBacklogFull or kTaviAllBacklogsFull.
 constexpr char const kTaviPeerNotificationDropped[] = "Dropping notification from peer %s: %s\n";
 // Why a debugger's request to start, stop or reset the simulation, or to
 // reach what the end takes down, is refused (E_operation_interrupted).

@@ -199,16 +199,8 @@ void SimulationEngine::detachTaviAtExit()
         m_taviGlobalInstance->setProxyInterface(nullptr);
     stopServingAfterEnd();
     // Answered while the router that carries the answers is still here.
-    std::deque<QueuedEvent> left;
-    {
-        std::lock_guard<zg::OrderedRecursiveMutex> guard(m_debugMutex);
-        left.swap(m_deferred);
-        for (QueuedEvent const& item : m_debugQueue)
-            left.push_back(item);
-        m_debugQueue.clear();
-    }
-    for (QueuedEvent const& item : left)
-        item.event->cancel();
+    for (zg::AsyncEvent* event : m_debugQueue.takeAll())
+        event->cancel();
     if (m_taviGate)
         m_taviGate->close();
 }
@@ -283,7 +275,7 @@ void SimulationEngine::registerInterfaces()
 
 void SimulationEngine::registerSynchronousThread(std::uint32_t threadId)
 {
-    std::lock_guard<zg::OrderedRecursiveMutex> guard(m_debugMutex);
+    std::lock_guard<zg::OrderedRecursiveMutex> guard(m_debugQueue.mutex());
     ThreadList const* current = m_synchronousThreads.load(std::memory_order_relaxed);
     auto next = std::make_unique<ThreadList>(current != nullptr ? *current : ThreadList());
     next->push_back(threadId);

@@ -2,6 +2,7 @@
 #define FRAMEWORK_ENGINE_SIMULATIONENGINE_H
 
 #include "Framework/components/runtime/CATaviInterface.h"
+#include "Framework/engine/DebugQueue.h"
 #include "Framework/engine/DebugTargetController.h"
 #include "Framework/engine/SimulationContext.h"
 #include "Framework/engine/VOKASimulationImpl.h"
@@ -136,9 +137,9 @@ struct MemoryDumpRequest
 /// lock. Hosts call the broker and simulation operations on their own thread;
 /// the simulation callbacks, the error callbacks and the selection count have
 /// a mutex each, never two held at once. Debuggers' threads reach model state
-/// only through the debug request queue (m_debugMutex, recursive, guards the
-/// queue; runRunnable decides under it), directly when they were registered
-/// as synchronous threads, or in a direct run (runRunnable while the
+/// only through the debug request queue (m_debugQueue, whose recursive mutex
+/// runRunnable decides under), directly when they were registered as
+/// synchronous threads, or in a direct run (runRunnable while the
 /// simulation thread rests), during which the running thread stands in for
 /// the simulation thread. No lock is held while a thread waits for another
 /// (Framework/zg/support/LockOrder.h). getProxyingOK takes no lock: the
@@ -280,31 +281,13 @@ public:
     void kernelRunReturned();
 
     // ---- Execution control ----
-    /// Serves the debug request queue on the calling thread, one round: what
-    /// was queued when the round began, never what comes meanwhile. When
-    /// reject, once the end has begun or after the stop, it cancels the
-    /// events that do not run while ending (runsWhileEnding).
-    ///
-    /// Outside a wait for a debugger (a round of the simulation thread
-    /// between its own work) it first sends the state notice kept during the
-    /// waits before, then serves the deferred events and the queue in order
-    /// of arrival. Inside one (zg::DebuggerWait: called through
-    /// processAsyncMessages while a call waits for its answer) it serves only
-    /// what never waits for a debugger (answers, queries, reads and writes of
-    /// state, messages passed on to peers) and defers the rest, in order,
-    /// for the next round outside the wait, so that nothing runs nested in
-    /// its own wait; it stops once the awaited answer has been served. A
-    /// request that would be deferred is answered instead where deferring it
-    /// cannot help: once the run is asked to end and until the end's steps
-    /// are done (E_operation_interrupted),
-    /// and on the connection whose answer the wait awaits, before it is
-    /// answered (E_not_supported_while_instance_is_blocked: its debugger
-    /// would wait for itself). Should a message served inside a wait wait
-    /// itself all the same (the test builds end the process then), the
-    /// serving thread goes at most kMaxNestedServing deep: beyond, it serves
-    /// answers only, answers requests busy and defers notifications.
+    /// Serves the debug request queue on the calling thread, one round, by
+    /// the rules of DebugQueue (what it serves inside a wait for a debugger,
+    /// in what order, what it defers and refuses). When reject, once the end
+    /// has begun or after the stop, it cancels the events that do not run
+    /// while ending (runsWhileEnding). Outside a wait it first sends the state
+    /// notice kept during the waits before.
     void processDebug(bool reject);
-    static constexpr unsigned kMaxNestedServing = 16;
     /// Whether a VOKA call on the calling thread must go through runRunnable.
     bool getProxyingOK() const;
 
@@ -467,9 +450,6 @@ private:
     void simExecPortSimMessage(char const* text);
     void simExecPortSimKilled();
     vexal::Plexon* simExecPortGetGlobalInterface();
-    /// Queues the event under m_debugMutex and wakes the waiters, the
-    /// scheduler and the controller.
-    void queueDebugEvent(zg::AsyncEvent* event);
     bool isSynchronousThread(std::uint32_t threadId) const;
     /// Whether VOKA calls on the thread run at once rather than through
     /// runRunnable: a synchronous thread, or the thread of a direct run.
@@ -479,7 +459,7 @@ private:
     /// serve the queue while they wait. Until the end is done, as
     /// actsAsSimulationThread; then only "VLM Tavi End".
     bool servesDebugQueue(std::uint32_t threadId) const;
-    /// Waits, with `lock` (on m_debugMutex, held once) given up meanwhile,
+    /// Waits, with `lock` (on the debug queue's mutex, held once) given up meanwhile,
     /// until no other thread runs a direct run: the simulation thread may
     /// not move beside one.
     void awaitDirectRun(std::unique_lock<zg::OrderedRecursiveMutex>& lock);
@@ -673,35 +653,29 @@ private:
     // Every list ever published; readers may still hold an older one.
     std::vector<std::unique_ptr<ThreadList const>> m_threadLists;
 
-    /// An event in the debug queue with the order of its arrival.
-    struct QueuedEvent
+    /// What the debug queue asks of the engine about the items it serves:
+    /// debug-protocol messages (TaviMessageAsyncEvent) are judged by their
+    /// destinations, other events by themselves.
+    class DebugDispatcher : public DebugQueue::Dispatcher
     {
-        zg::AsyncEvent* event;
-        std::uint64_t arrival;
+    public:
+        explicit DebugDispatcher(SimulationEngine& engine) : engine_(engine) {}
+        bool neverWaits(zg::AsyncEvent& item) override;
+        bool endsTheRun(zg::AsyncEvent& item) override;
+        bool fromConnectionOf(zg::AsyncEvent const& item, std::uint64_t instId) override;
+        void refuse(zg::AsyncEvent& item, tavi::q0lyn::TaviErrorCode code, char const* text) override;
+        std::string_view nameOf(zg::AsyncEvent const& item) override;
+        void awaitTurn(std::unique_lock<DebugQueue::Mutex>& lock) override;
+        DebugQueue::Stage stage() const override;
+
+    private:
+        SimulationEngine& engine_;
     };
-    /// What has arrived and not been served, and what a thread serving
-    /// inside a wait deferred, each in order of arrival; every deferred event
-    /// arrived before every event still in m_debugQueue. Under m_debugMutex.
-    std::deque<QueuedEvent> m_debugQueue;
-    std::deque<QueuedEvent> m_deferred;
-    std::uint64_t m_nextArrival = 0;
-    /// Appends to m_debugQueue; under m_debugMutex.
-    void enqueueLocked(zg::AsyncEvent* event) { m_debugQueue.push_back(QueuedEvent{event, m_nextArrival++}); }
-    /// processDebug's two kinds of round.
-    void serveRound(bool reject);
-    void serveInsideWait(bool reject);
-    /// What a thread that waits for a debugger does with `event`, taken from
-    /// the queue: serves it, defers it, or has answered it (refused: the
-    /// event is gone). `tooDeep`: the thread serves beyond kMaxNestedServing.
-    enum class InsideWait
-    {
-        Serve,
-        Defer,
-        Answered
-    };
-    InsideWait sortInsideWait(zg::AsyncEvent* event, zg::DebuggerWait const* wait, bool tooDeep);
-    /// Runs `event`, served inside a wait, marked as such (zg::DebuggerWait::Serving).
-    static void executeInsideWait(zg::AsyncEvent* event);
+    DebugDispatcher m_debugDispatcher{*this};
+    /// What debuggers and host threads send the simulation; its mutex also
+    /// guards the direct run, m_stopped, m_parked and the flags of the end
+    /// that say so.
+    DebugQueue m_debugQueue{m_debugDispatcher};
     /// Answers the deferred requests of debuggers once the run is asked to
     /// end (E_operation_interrupted, on the calling thread); the rest stays
     /// deferred for the serving thread. Any thread holding no engine lock.
@@ -709,32 +683,16 @@ private:
     /// Makes the thread that serves the queue come round soon: what was
     /// queued or deferred, or a kept state notice, waits for it. Any thread.
     void wakeServingThread();
-    /// Wakes every thread that waits on m_debugCondition for a change made
-    /// outside m_debugMutex (a flag of the end or of the teardown). Any
-    /// thread that may take m_debugMutex.
+    /// Wakes every thread that waits on the queue's condition for a change
+    /// made outside its mutex (a flag of the end or of the teardown). Any
+    /// thread that may take the queue's mutex.
     void notifyDebugWaiters();
-    /// Whether nothing is queued, deferred or being served; under m_debugMutex.
-    bool debugQueueIdleLocked() const { return m_debugQueue.empty() && m_deferred.empty() && m_eventsRunning == 0; }
-    /// What one connection's peer sent that waits in m_debugQueue or is being
-    /// handled: its instances' own requests and its notifications. Bounded as
-    /// the connection's worker bounds what it holds (forwardMessage refuses
-    /// beyond), so that a peer that sends faster than the simulation thread
-    /// answers grows neither the queue nor the wait of those queued behind.
-    struct PeerBacklog
-    {
-        std::uint32_t messages = 0;
-        std::uint64_t bytes = 0;
-    };
-    /// By the connection's channel id; under m_debugMutex.
-    std::unordered_map<std::uint64_t, PeerBacklog> m_peerBacklogs;
-    /// Gives back what a message of the peer on channelId held; the message's
-    /// destructor calls it.
-    void releasePeerBacklog(std::uint64_t channelId, std::uint64_t bytes);
+    /// The first refusal beyond the bound of all connections together has
+    /// been reported on the standard error stream.
+    std::atomic<bool> m_allFullReported{false};
     friend class simulation_engine_debug_detail::TaviMessageAsyncEvent;
-    zg::OrderedRecursiveMutex m_debugMutex{"SimulationEngine debug queue", zg::LockRank::EngineDebugQueue};
-    std::condition_variable_any m_debugCondition;
     // The thread of the direct run in progress (runRunnable while the
-    // simulation thread rests), 0 without one; changed under m_debugMutex.
+    // simulation thread rests), 0 without one; changed under the debug queue's mutex.
     // It stands in for the simulation thread meanwhile: its calls serve the
     // queue, and the simulation thread waits before it moves (awaitDirectRun).
     std::atomic<std::uint32_t> m_directRunner{0};
@@ -758,7 +716,7 @@ private:
 
     std::atomic<bool> m_endDone{false};
     // The end's steps are done (finishEnd): "VLM Tavi End" serves the debug
-    // queue from then on. Set under m_debugMutex.
+    // queue from then on. Set under the debug queue's mutex.
     std::atomic<bool> m_ended{false};
     /// The end's last step: hands the debug queue to "VLM Tavi End".
     void finishEnd();
@@ -776,7 +734,7 @@ private:
     /// started: every thread then hands messages on at once.
     std::atomic<std::uint32_t> m_afterEndThreadId{0};
     static constexpr std::uint32_t kEveryThreadServes = ~0u;
-    // Asks "VLM Tavi End" to end; under m_debugMutex.
+    // Asks "VLM Tavi End" to end; under the debug queue's mutex.
     bool m_afterEndStop = false;
     /// Refuses a debugger's request to start, stop or reset the simulation
     /// (or to reach what the end takes down) by raising E_operation_interrupted
@@ -806,18 +764,15 @@ private:
     std::atomic<bool> m_simulationStarted{false};
     std::atomic<bool> m_platformShutdown{false};
     // The controller reported the simulation stopped (notify_stopped) and no
-    // run was asked for or reported since; under m_debugMutex.
+    // run was asked for or reported since; under the debug queue's mutex.
     bool m_stopped = false;
     // The simulation thread stands still in the controller's stop point and
     // runs nothing of its own: set when one of the engine's callbacks of the
     // stop point (notify_debuggable, notify_idle) returns while m_stopped,
     // cleared as each of them begins, by notify_running and by a run request;
-    // always under m_debugMutex; the simulation thread waits for a direct
+    // always under the debug queue's mutex; the simulation thread waits for a direct
     // run in progress before it does anything else (awaitDirectRun).
     std::atomic<bool> m_parked{false};
-    // Queued events the simulation thread has taken and not yet finished;
-    // under m_debugMutex.
-    std::uint32_t m_eventsRunning = 0;
     std::uint64_t m_cycleLimit = 0;
     std::uint64_t m_connectCount = 0;
     std::uint64_t m_resetCount = 0;

@@ -72,7 +72,7 @@ void routeAtOnce(tavi::q0lyn::TaviGlobalInstance* router, std::uint64_t const* w
 /// message was sent to; otherwise the router answers a request
 /// E_unknown_instance_id, and a notification or response is dropped
 /// (its destination left while it waited). Nobody waits for it; it deletes itself. What its peer sent itself counts
-/// in the engine's backlog of that peer while it lives (countIn).
+/// in the debug queue's bounds while it lives (countIn).
 class TaviMessageAsyncEvent : public zg::AsyncEvent
 {
 public:
@@ -89,8 +89,8 @@ public:
     }
     ~TaviMessageAsyncEvent() override
     {
-        if (backlogOf_ != nullptr)
-            backlogOf_->releasePeerBacklog(origin_->channelId, bytes());
+        if (countedIn_ != nullptr)
+            countedIn_->release(origin_->channelId, bytes());
     }
     TaviMessageAsyncEvent(TaviMessageAsyncEvent const&) = delete;
     TaviMessageAsyncEvent& operator=(TaviMessageAsyncEvent const&) = delete;
@@ -121,7 +121,8 @@ public:
     /// receiver, which refuses what may no longer be done.
     bool runsWhileEnding() const override { return true; }
     /// An answer, or a message the router only passes on to a peer, or one
-    /// whose destination's handler never waits (TaviInterface::neverWaits).
+    /// whose destination's handler judges that it never waits
+    /// (TaviInterface::neverWaits).
     bool servedInsideWaits() const override
     {
         return tavi::q0lyn::u64json::topByte(words_[0]) == 0xE2 ||
@@ -129,18 +130,37 @@ public:
     }
     /// Deleted unanswered: its peer left.
     void drop() { delete this; }
-    bool isRequest() const { return tavi::q0lyn::u64json::topByte(words_[0]) == 0xE0; }
-    bool isResponse() const { return tavi::q0lyn::u64json::topByte(words_[0]) == 0xE2; }
-    /// A request is answered with `code` and `text` at once and deleted:
-    /// true. Anything else is left alone: false.
-    bool answerRefused(tavi::q0lyn::TaviErrorCode code, char const* text)
+    /// A request whose handling asks for the run's end.
+    bool endsTheRun() const
     {
-        if (!isRequest())
-            return false;
+        return tavi::q0lyn::u64json::topByte(words_[0]) == 0xE0 &&
+               router_->handlingEndsTheRun(destInstId_, words_.data());
+    }
+    /// The queue's view of it.
+    DebugQueue::Traits traits() const
+    {
+        DebugQueue::Traits traits;
+        unsigned const type = tavi::q0lyn::u64json::topByte(words_[0]);
+        traits.kind = type == 0xE0   ? DebugQueue::Kind::Request
+                      : type == 0xE1 ? DebugQueue::Kind::Notification
+                                     : DebugQueue::Kind::Response;
+        if (origin_ != nullptr && origin_->channelId != ~0ull) {
+            traits.sender = origin_->channelId;
+            traits.received = origin_->receivedStamp;
+            traits.counted = isPeersOwn();
+            traits.bytes = bytes();
+        }
+        return traits;
+    }
+    /// A request is answered with `code` and `text` at once and deleted;
+    /// anything else is deleted unanswered.
+    void answerRefused(tavi::q0lyn::TaviErrorCode code, char const* text)
+    {
         std::unique_ptr<TaviMessageAsyncEvent> self(this);
+        if (tavi::q0lyn::u64json::topByte(words_[0]) != 0xE0)
+            return;
         tavi::q0lyn::TaviRequestOriginScope scope(origin_.get());
         answerError(code, text);
-        return true;
     }
     /// Whether it came over the connection that instance `instId` was
     /// registered over: from the debugger that holds it.
@@ -153,7 +173,7 @@ public:
     /// message that cannot be read. Points into the message's words.
     std::string_view method() const
     {
-        if (isResponse())
+        if (tavi::q0lyn::u64json::topByte(words_[0]) == 0xE2)
             return std::string_view();
         try {
             tavi::q0lyn::TaviU64JsonReader reader(words_.data(), words_.size());
@@ -182,24 +202,21 @@ public:
             return origin_->callerRegistration == nullptr;
         return isPeersOwnRequest(origin_->channelId);
     }
-    /// The connection's channel; only for what isPeersOwn.
-    std::uint64_t peerChannel() const { return origin_->channelId; }
     std::uint64_t bytes() const { return words_.size() * sizeof(std::uint64_t); }
-    /// Counted in `engine`'s backlog of the peer until deleted; under its
-    /// m_debugMutex.
-    void countIn(SimulationEngine& engine) { backlogOf_ = &engine; }
-    /// Answers a request with E_index_out_of_range at once, on the calling
-    /// thread (the peer's connection sends it at once); drops a notification
-    /// with a log line.
-    void refuse()
+    /// Counted in `queue`'s bounds until deleted.
+    void countIn(DebugQueue& queue) { countedIn_ = &queue; }
+    /// Answers a request refused by a bound with E_index_out_of_range and
+    /// `why` at once, on the calling thread (the peer's connection sends it
+    /// at once); drops a notification with a log line. Deletes itself.
+    void refuseBeyondBound(char const* why)
     {
+        std::unique_ptr<TaviMessageAsyncEvent> self(this);
         tavi::q0lyn::TaviRequestOriginScope scope(origin_.get());
         if (tavi::q0lyn::u64json::topByte(words_[0]) != 0xE0) {
-            router_->getLogger().logError(text::kTaviPeerNotificationDropped, origin_->peerAddress.c_str(),
-                                          text::kTaviPeerBacklogFull);
+            router_->getLogger().logError(text::kTaviPeerNotificationDropped, origin_->peerAddress.c_str(), why);
             return;
         }
-        answerError(tavi::q0lyn::E_index_out_of_range, text::kTaviPeerBacklogFull);
+        answerError(tavi::q0lyn::E_index_out_of_range, why);
     }
 
 private:
@@ -225,31 +242,13 @@ private:
         }
     }
 
-    SimulationEngine* backlogOf_ = nullptr;
+    DebugQueue* countedIn_ = nullptr;
     tavi::q0lyn::TaviGlobalInstance* router_;
     std::shared_ptr<tavi::q0lyn::TaviRegistration const> destination_;
     std::uint64_t destInstId_;
     std::vector<std::uint64_t> words_;
     std::unique_ptr<tavi::q0lyn::TaviRequestOrigin> origin_;
 };
-
-/// Takes out of `queue` the debug-protocol messages `chosen` picks, in
-/// order, keeping the rest in theirs. Under the engine's m_debugMutex.
-template <class Queue, class Chosen>
-std::vector<TaviMessageAsyncEvent*> takeMessages(Queue& queue, Chosen chosen)
-{
-    std::vector<TaviMessageAsyncEvent*> taken;
-    Queue kept;
-    for (auto const& item : queue) {
-        auto* message = dynamic_cast<TaviMessageAsyncEvent*>(item.event);
-        if (message != nullptr && chosen(*message))
-            taken.push_back(message);
-        else
-            kept.push_back(item);
-    }
-    queue.swap(kept);
-    return taken;
-}
 
 struct SeverityName
 {
@@ -389,29 +388,31 @@ void SimulationEngine::forwardMessage(tavi::q0lyn::TaviInterface* sink, uint64_t
         return;
     }
     auto event = std::make_unique<sedd::TaviMessageAsyncEvent>(router, destInstId, message);
-    bool refused = false;
+    static_assert(DebugQueue::kMaxSenderMessages == tavi::impl::TaviRpcAdapterTcp::kMaxHeldMessages &&
+                      DebugQueue::kMaxSenderBytes == tavi::impl::TaviRpcAdapterTcp::kMaxHeldBytes,
+                  "a connection may have queued here what its worker may hold");
+    static_assert(DebugQueue::kMaxSenderMessages == 4096 && DebugQueue::kMaxSenderBytes == std::uint64_t(32) << 20 &&
+                      DebugQueue::kMaxAllMessages == 8192 && DebugQueue::kMaxAllBytes == std::uint64_t(64) << 20,
+                  "the refusals' texts name the bounds");
+    DebugQueue::Admission admitted = DebugQueue::Admission::Queued;
     {
-        std::lock_guard<zg::OrderedRecursiveMutex> guard(m_debugMutex);
-        if (event->isPeersOwn()) {
-            using Limits = tavi::impl::TaviRpcAdapterTcp;
-            static_assert(Limits::kMaxHeldMessages == 4096 && Limits::kMaxHeldBytes == std::size_t(32) << 20,
-                          "the refusal's text names the bounds");
-            PeerBacklog& backlog = m_peerBacklogs[event->peerChannel()];
-            std::uint64_t const bytes = event->bytes();
-            // As the connection's worker: a message alone may exceed the bytes.
-            refused = backlog.messages >= Limits::kMaxHeldMessages ||
-                      (backlog.bytes != 0 && backlog.bytes + bytes > Limits::kMaxHeldBytes);
-            if (!refused) {
-                ++backlog.messages;
-                backlog.bytes += bytes;
-                event->countIn(*this);
-            }
+        std::lock_guard<zg::OrderedRecursiveMutex> guard(m_debugQueue.mutex());
+        DebugQueue::Traits const traits = event->traits();
+        admitted = m_debugQueue.enqueueLocked(event.get(), traits);
+        if (admitted == DebugQueue::Admission::Queued) {
+            if (traits.counted)
+                event->countIn(m_debugQueue);
+            event.release();
         }
-        if (!refused)
-            enqueueLocked(event.release());
     }
-    if (refused) {
-        event->refuse();
+    if (admitted == DebugQueue::Admission::SenderFull) {
+        event.release()->refuseBeyondBound(text::kTaviPeerBacklogFull);
+        return;
+    }
+    if (admitted == DebugQueue::Admission::AllFull) {
+        if (!m_allFullReported.exchange(true, std::memory_order_acq_rel))
+            router->getLogger().logWarning(text::kTaviAllBacklogsFullLine);
+        event.release()->refuseBeyondBound(text::kTaviAllBacklogsFull);
         return;
     }
     wakeServingThread();
@@ -427,48 +428,33 @@ int SimulationEngine::processAsyncMessages(bool waitForMessage)
         // Other threads' waits may need what this thread holds: nothing is.
         zg::ThreadWait waiting(text::kTaviWaitForMessage);
         zg::DebuggerWait const* const call = zg::DebuggerWait::current();
-        std::unique_lock<zg::OrderedRecursiveMutex> lock(m_debugMutex);
-        auto const queued = [this] { return !m_debugQueue.empty(); };
+        std::unique_lock<zg::OrderedRecursiveMutex> lock(m_debugQueue.mutex());
+        auto const queued = [this] { return m_debugQueue.hasQueuedLocked(); };
         auto const tearingDown = [this] { return m_router != nullptr && m_router->isTearingDown(); };
         // The run's end gives the caller's wait up (stopOnce wakes it).
         auto const givenUp = [call] { return call != nullptr && call->givenUpWhileServing(); };
-        m_debugCondition.wait(lock, [&] { return queued() || tearingDown() || givenUp(); });
+        m_debugQueue.condition().wait(lock, [&] { return queued() || tearingDown() || givenUp(); });
         // In the teardown the caller's wait is bounded (TaviInstance's
         // teardown time-out): it looks again at its answer now and then,
         // however little arrives.
         if (!queued())
-            m_debugCondition.wait_for(lock, std::chrono::milliseconds(50), queued);
+            m_debugQueue.condition().wait_for(lock, std::chrono::milliseconds(50), queued);
     }
     processDebug(false);
     return tavi::q0lyn::E_ok;
 }
 
-void SimulationEngine::releasePeerBacklog(std::uint64_t channelId, std::uint64_t bytes)
-{
-    std::lock_guard<zg::OrderedRecursiveMutex> guard(m_debugMutex);
-    auto const found = m_peerBacklogs.find(channelId);
-    if (found == m_peerBacklogs.end())
-        return;
-    --found->second.messages;
-    found->second.bytes -= bytes;
-    if (found->second.messages == 0)
-        m_peerBacklogs.erase(found);
-}
-
 void SimulationEngine::dropRequestsOfChannel(uint64_t channelId)
 {
-    std::vector<sedd::TaviMessageAsyncEvent*> dropped;
-    {
-        std::lock_guard<zg::OrderedRecursiveMutex> guard(m_debugMutex);
-        auto const peers = [channelId](sedd::TaviMessageAsyncEvent const& message) {
-            return message.isPeersOwnRequest(channelId);
-        };
-        dropped = sedd::takeMessages(m_deferred, peers);
-        std::vector<sedd::TaviMessageAsyncEvent*> const queued = sedd::takeMessages(m_debugQueue, peers);
-        dropped.insert(dropped.end(), queued.begin(), queued.end());
-    }
-    for (sedd::TaviMessageAsyncEvent* message : dropped)
-        message->drop();
+    std::vector<zg::AsyncEvent*> const dropped =
+        m_debugQueue.take([channelId](zg::AsyncEvent const& item, DebugQueue::Traits const& traits) {
+            auto const* message = traits.kind == DebugQueue::Kind::Request
+                                      ? dynamic_cast<sedd::TaviMessageAsyncEvent const*>(&item)
+                                      : nullptr;
+            return message != nullptr && message->isPeersOwnRequest(channelId);
+        });
+    for (zg::AsyncEvent* message : dropped)
+        static_cast<sedd::TaviMessageAsyncEvent*>(message)->drop();
 }
 
 void SimulationEngine::refuseWhenEnding(bool shutdownToo) const
@@ -481,64 +467,58 @@ void SimulationEngine::refuseWhenEnding(bool shutdownToo) const
                                                     text::kTaviSimulationShuttingDown, std::string());
 }
 
-SimulationEngine::InsideWait SimulationEngine::sortInsideWait(zg::AsyncEvent* event, zg::DebuggerWait const* wait,
-                                                              bool tooDeep)
-{
-    auto* message = dynamic_cast<sedd::TaviMessageAsyncEvent*>(event);
-    if (message == nullptr)
-        return event->servedInsideWaits() && !tooDeep ? InsideWait::Serve : InsideWait::Defer;
-    // Answers end the waits: they go at any depth.
-    if (message->isResponse())
-        return InsideWait::Serve;
-    bool const servable = message->servedInsideWaits();
-    if (servable && !tooDeep)
-        return InsideWait::Serve;
-    if (!message->isRequest())
-        return InsideWait::Defer;
-    if (servable)
-        return message->answerRefused(tavi::q0lyn::E_not_supported_while_instance_is_blocked, text::kTaviServingTooDeep)
-                   ? InsideWait::Answered
-                   : InsideWait::Defer;
-    // The run is ending: nothing deferred now gets its turn before the end's
-    // steps are done. Once they are, what comes is deferred as ever.
-    if ((m_endDone.load(std::memory_order_acquire) || stopRequested()) && !m_ended.load(std::memory_order_acquire))
-        return message->answerRefused(tavi::q0lyn::E_operation_interrupted, m_endDone.load(std::memory_order_acquire)
-                                                                                ? text::kTaviSimulationEnded
-                                                                                : text::kTaviSimulationShuttingDown)
-                   ? InsideWait::Answered
-                   : InsideWait::Defer;
-    // Its debugger has not answered what this thread waits for: deferred,
-    // the request would keep it waiting for itself, were it to wait for the
-    // answer before it answers.
-    if (wait != nullptr && message->cameFromConnectionOf(wait->destination()))
-        return message->answerRefused(tavi::q0lyn::E_not_supported_while_instance_is_blocked,
-                                      text::kTaviAnswerCallbackFirst)
-                   ? InsideWait::Answered
-                   : InsideWait::Defer;
-    return InsideWait::Defer;
-}
-
-void SimulationEngine::executeInsideWait(zg::AsyncEvent* event)
-{
-    std::string_view name = text::kServingComponentCall;
-    if (auto* message = dynamic_cast<sedd::TaviMessageAsyncEvent*>(event))
-        name = message->method();
-    zg::DebuggerWait::Serving serving(name.data(), name.size());
-    event->execute();
-}
-
 void SimulationEngine::answerDeferredRequests()
 {
-    std::vector<sedd::TaviMessageAsyncEvent*> requests;
-    {
-        std::lock_guard<zg::OrderedRecursiveMutex> guard(m_debugMutex);
-        requests = sedd::takeMessages(m_deferred,
-                                      [](sedd::TaviMessageAsyncEvent const& message) { return message.isRequest(); });
-    }
-    char const* const why =
-        m_endDone.load(std::memory_order_acquire) ? text::kTaviSimulationEnded : text::kTaviSimulationShuttingDown;
-    for (sedd::TaviMessageAsyncEvent* message : requests)
-        message->answerRefused(tavi::q0lyn::E_operation_interrupted, why);
+    m_debugQueue.answerDeferredRequests(m_endDone.load(std::memory_order_acquire) ? text::kTaviSimulationEnded
+                                                                                  : text::kTaviSimulationShuttingDown);
+}
+
+// ---- What the debug queue asks of the engine ----
+
+bool SimulationEngine::DebugDispatcher::neverWaits(zg::AsyncEvent& item)
+{
+    return item.servedInsideWaits();
+}
+
+bool SimulationEngine::DebugDispatcher::endsTheRun(zg::AsyncEvent& item)
+{
+    auto const* message = dynamic_cast<sedd::TaviMessageAsyncEvent const*>(&item);
+    return message != nullptr && message->endsTheRun();
+}
+
+bool SimulationEngine::DebugDispatcher::fromConnectionOf(zg::AsyncEvent const& item, std::uint64_t instId)
+{
+    auto const* message = dynamic_cast<sedd::TaviMessageAsyncEvent const*>(&item);
+    return message != nullptr && message->cameFromConnectionOf(instId);
+}
+
+void SimulationEngine::DebugDispatcher::refuse(zg::AsyncEvent& item, tavi::q0lyn::TaviErrorCode code, char const* why)
+{
+    if (auto* message = dynamic_cast<sedd::TaviMessageAsyncEvent*>(&item))
+        message->answerRefused(code, why);
+    else
+        item.cancel();
+}
+
+std::string_view SimulationEngine::DebugDispatcher::nameOf(zg::AsyncEvent const& item)
+{
+    if (auto const* message = dynamic_cast<sedd::TaviMessageAsyncEvent const*>(&item))
+        return message->method();
+    return text::kServingComponentCall;
+}
+
+void SimulationEngine::DebugDispatcher::awaitTurn(std::unique_lock<DebugQueue::Mutex>& lock)
+{
+    engine_.awaitDirectRun(lock);
+}
+
+DebugQueue::Stage SimulationEngine::DebugDispatcher::stage() const
+{
+    if (engine_.m_ended.load(std::memory_order_acquire))
+        return DebugQueue::Stage::Ended;
+    if (engine_.m_endDone.load(std::memory_order_acquire))
+        return DebugQueue::Stage::Ending;
+    return engine_.stopRequested() ? DebugQueue::Stage::ShuttingDown : DebugQueue::Stage::Running;
 }
 
 void SimulationEngine::enableDebug(bool vokaServer, bool runSimulation, bool debugOnly)
@@ -588,7 +568,7 @@ void SimulationEngine::startDebug()
     kCallTrace.report(text::kClassEngine, text::kSourceEngine, __LINE__, text::kTraceStartDebug,
                       boolText(m_debugEnabled));
     {
-        std::lock_guard<zg::OrderedRecursiveMutex> guard(m_debugMutex);
+        std::lock_guard<zg::OrderedRecursiveMutex> guard(m_debugQueue.mutex());
         m_simulationStarted.store(true, std::memory_order_release);
     }
     if (!m_vokaProxying.load(std::memory_order_acquire))

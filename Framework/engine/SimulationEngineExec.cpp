@@ -24,10 +24,6 @@ namespace text = engine_msg;
 
 namespace simulation_engine_exec_detail {
 
-/// How deep the calling thread's rounds inside waits are nested in one
-/// another: one, unless a message served inside a wait waited itself.
-thread_local unsigned t_servingDepth = 0;
-
 /// The debugger's reset, carried to the simulation thread; nobody waits.
 class ResetVOKAEvent : public ZGAsyncEvent
 {
@@ -128,15 +124,17 @@ vexal::VOKAReturn_t SimulationEngine::vokaExecPortReset(unsigned int level)
     if (m_controller->is_running() || m_endDone.load(std::memory_order_acquire) || stopRequested())
         return vexal::VOKA_STATUS_TargetBusy;
     {
-        std::lock_guard<zg::OrderedRecursiveMutex> guard(m_debugMutex);
+        std::lock_guard<zg::OrderedRecursiveMutex> guard(m_debugQueue.mutex());
         if (!m_vokaProxying.load(std::memory_order_acquire) && m_simulationStarted.load(std::memory_order_acquire))
             return vexal::VOKA_STATUS_TargetBusy;
-        enqueueLocked(new seed::ResetVOKAEvent(*this));
+        DebugQueue::Traits traits;
+        traits.sender = DebugQueue::kHostThreads;
+        m_debugQueue.enqueueLocked(new seed::ResetVOKAEvent(*this), traits);
     }
     if (m_singleThreaded)
         processDebug(false);
     else
-        m_debugCondition.notify_all();
+        m_debugQueue.condition().notify_all();
     return vexal::VOKA_STATUS_OK;
 }
 
@@ -192,7 +190,7 @@ vexal::VOKAReturn_t SimulationEngine::vokaExecPortRunRunnable(zg::Runnable& runn
     ZGRunnableVOKAEvent* event = nullptr;
     bool direct = false;
     {
-        std::lock_guard<zg::OrderedRecursiveMutex> guard(m_debugMutex);
+        std::lock_guard<zg::OrderedRecursiveMutex> guard(m_debugQueue.mutex());
         // Checked again under the queue's lock: the end's last drain of the
         // queue (endDebug) either sees this event or comes before the check,
         // so no event waits in a queue nobody drains any more.
@@ -202,7 +200,7 @@ vexal::VOKAReturn_t SimulationEngine::vokaExecPortRunRunnable(zg::Runnable& runn
             // Directly only while the simulation thread stands still and has
             // no request of its own in hand: never beside model code.
             direct = m_simulationStarted.load(std::memory_order_acquire) && m_parked.load(std::memory_order_acquire) &&
-                     debugQueueIdleLocked();
+                     m_debugQueue.idleLocked();
         } else if (m_simulationStarted.load(std::memory_order_acquire) || m_endDone.load(std::memory_order_acquire) ||
                    stopRequested()) {
             return vexal::VOKA_STATUS_TargetBusy;
@@ -213,10 +211,12 @@ vexal::VOKAReturn_t SimulationEngine::vokaExecPortRunRunnable(zg::Runnable& runn
             // other threads (a synchronous event callback's debugger, whose
             // requests this thread then serves).
             m_directRunner.store(os_current_thread_id(), std::memory_order_release);
-            ++m_eventsRunning;
+            m_debugQueue.beginOwnWorkLocked();
         } else {
             event = new ZGRunnableVOKAEvent(&recording);
-            enqueueLocked(event);
+            DebugQueue::Traits traits;
+            traits.sender = DebugQueue::kHostThreads;
+            m_debugQueue.enqueueLocked(event, traits);
         }
     }
     if (direct) {
@@ -226,17 +226,17 @@ vexal::VOKAReturn_t SimulationEngine::vokaExecPortRunRunnable(zg::Runnable& runn
             ~EndOfRun()
             {
                 {
-                    std::lock_guard<zg::OrderedRecursiveMutex> guard(engine.m_debugMutex);
-                    --engine.m_eventsRunning;
+                    std::lock_guard<zg::OrderedRecursiveMutex> guard(engine.m_debugQueue.mutex());
+                    engine.m_debugQueue.endOwnWorkLocked();
                     engine.m_directRunner.store(0, std::memory_order_release);
                 }
-                engine.m_debugCondition.notify_all();
+                engine.m_debugQueue.condition().notify_all();
             }
         } endOfRun{*this};
         runnable.run();
         return vexal::VOKA_STATUS_OK;
     }
-    m_debugCondition.notify_all();
+    m_debugQueue.condition().notify_all();
     if (m_scheduler != nullptr)
         m_scheduler->addCallback(&m_schedulerCallback);
     m_controller->wake_up();
@@ -251,94 +251,19 @@ void SimulationEngine::processDebug(bool reject)
     if (!m_vokaProxying.load(std::memory_order_acquire))
         kCallTrace.report(text::kClassEngine, text::kSourceEngine, __LINE__, text::kTraceProcessDebug,
                           boolText(reject));
-    if (zg::DebuggerWait::current() != nullptr)
-        serveInsideWait(reject);
-    else
-        serveRound(reject);
-}
-
-void SimulationEngine::serveRound(bool reject)
-{
+    bool const inside = zg::DebuggerWait::current() != nullptr;
     // The notices debuggers asked for while this thread waited: one event,
     // now that nothing waits. None once the run is asked to end.
-    if (m_taviSimulationTime && !reject && !m_endDone.load(std::memory_order_acquire) && !stopRequested())
+    if (!inside && m_taviSimulationTime && !reject && !m_endDone.load(std::memory_order_acquire) && !stopRequested())
         m_taviSimulationTime->sendPendingNotice();
-    std::unique_lock<zg::OrderedRecursiveMutex> lock(m_debugMutex);
-    awaitDirectRun(lock);
-    std::uint64_t const roundEnd = m_nextArrival;
-    for (;;) {
-        std::deque<QueuedEvent>& from = !m_deferred.empty() ? m_deferred : m_debugQueue;
-        if (from.empty() || from.front().arrival >= roundEnd)
-            break;
-        zg::AsyncEvent* const event = from.front().event;
-        from.pop_front();
-        ++m_eventsRunning;
-        lock.unlock();
-        bool const ending = reject || m_endDone.load(std::memory_order_acquire) || stopRequested();
-        if (ending && !event->runsWhileEnding())
-            event->cancel();
-        else
-            event->execute();
-        lock.lock();
-        --m_eventsRunning;
-    }
-}
-
-void SimulationEngine::serveInsideWait(bool reject)
-{
-    struct Nesting
-    {
-        Nesting() { ++seed::t_servingDepth; }
-        ~Nesting() { --seed::t_servingDepth; }
-    } nesting;
-    zg::DebuggerWait const* const wait = zg::DebuggerWait::current();
-    bool const tooDeep = seed::t_servingDepth > kMaxNestedServing;
-    if ((stopRequested() || m_endDone.load(std::memory_order_acquire)) && !m_ended.load(std::memory_order_acquire))
-        answerDeferredRequests();
-    std::uint64_t roundEnd = 0;
-    bool deferred = false;
-    {
-        std::unique_lock<zg::OrderedRecursiveMutex> lock(m_debugMutex);
-        awaitDirectRun(lock);
-        roundEnd = m_nextArrival;
-    }
-    // The awaited answer ends the round: what comes after it in the queue
-    // (a run its debugger sends once it has answered) waits for the round
-    // after the wait.
-    while (wait == nullptr || !wait->answered()) {
-        QueuedEvent item{};
-        {
-            std::unique_lock<zg::OrderedRecursiveMutex> lock(m_debugMutex);
-            awaitDirectRun(lock);
-            if (m_debugQueue.empty() || m_debugQueue.front().arrival >= roundEnd)
-                break;
-            item = m_debugQueue.front();
-            m_debugQueue.pop_front();
-            ++m_eventsRunning;
-        }
-        zg::AsyncEvent* const event = item.event;
-        bool const ending = reject || m_endDone.load(std::memory_order_acquire) || stopRequested();
-        InsideWait sorted = InsideWait::Answered;
-        if (ending && !event->runsWhileEnding())
-            event->cancel();
-        else
-            sorted = sortInsideWait(event, wait, tooDeep);
-        if (sorted == InsideWait::Serve)
-            executeInsideWait(event);
-        std::lock_guard<zg::OrderedRecursiveMutex> guard(m_debugMutex);
-        --m_eventsRunning;
-        if (sorted == InsideWait::Defer) {
-            m_deferred.push_back(item);
-            deferred = true;
-        }
-    }
-    if (deferred || (m_taviSimulationTime && m_taviSimulationTime->hasPendingNotice()))
+    bool const deferred = m_debugQueue.serve(reject);
+    if (inside && (deferred || (m_taviSimulationTime && m_taviSimulationTime->hasPendingNotice())))
         wakeServingThread();
 }
 
 void SimulationEngine::wakeServingThread()
 {
-    m_debugCondition.notify_all();
+    m_debugQueue.condition().notify_all();
     if (m_ended.load(std::memory_order_acquire))
         return;
     if (m_scheduler != nullptr)
@@ -351,8 +276,8 @@ void SimulationEngine::notifyDebugWaiters()
     // Under the lock: a waiter that looked at its condition before the
     // change is waiting by the time the lock is had, and hears the notice;
     // one that looks later sees the change.
-    std::lock_guard<zg::OrderedRecursiveMutex> guard(m_debugMutex);
-    m_debugCondition.notify_all();
+    std::lock_guard<zg::OrderedRecursiveMutex> guard(m_debugQueue.mutex());
+    m_debugQueue.condition().notify_all();
 }
 
 void SimulationEngine::awaitDirectRun(std::unique_lock<zg::OrderedRecursiveMutex>& lock)
@@ -369,8 +294,8 @@ void SimulationEngine::awaitDirectRun(std::unique_lock<zg::OrderedRecursiveMutex
         lock.unlock();
         {
             zg::ThreadWait waiting(text::kTaviWaitForDirectRun);
-            std::unique_lock<zg::OrderedRecursiveMutex> again(m_debugMutex);
-            m_debugCondition.wait(again, free);
+            std::unique_lock<zg::OrderedRecursiveMutex> again(m_debugQueue.mutex());
+            m_debugQueue.condition().wait(again, free);
         }
         lock.lock();
     }
@@ -378,20 +303,20 @@ void SimulationEngine::awaitDirectRun(std::unique_lock<zg::OrderedRecursiveMutex
 
 void SimulationEngine::leaveParked()
 {
-    std::unique_lock<zg::OrderedRecursiveMutex> lock(m_debugMutex);
+    std::unique_lock<zg::OrderedRecursiveMutex> lock(m_debugQueue.mutex());
     awaitDirectRun(lock);
     m_parked.store(false, std::memory_order_release);
 }
 
 void SimulationEngine::returnToParked()
 {
-    std::lock_guard<zg::OrderedRecursiveMutex> guard(m_debugMutex);
+    std::lock_guard<zg::OrderedRecursiveMutex> guard(m_debugQueue.mutex());
     m_parked.store(m_stopped, std::memory_order_release);
 }
 
 void SimulationEngine::leaveStopped()
 {
-    std::unique_lock<zg::OrderedRecursiveMutex> lock(m_debugMutex);
+    std::unique_lock<zg::OrderedRecursiveMutex> lock(m_debugQueue.mutex());
     awaitDirectRun(lock);
     m_stopped = false;
     m_parked.store(false, std::memory_order_release);

@@ -402,7 +402,7 @@ bool SimulationEngine::stopOnce()
 void SimulationEngine::resetSimulation()
 {
     {
-        std::lock_guard<zg::OrderedRecursiveMutex> guard(m_debugMutex);
+        std::lock_guard<zg::OrderedRecursiveMutex> guard(m_debugQueue.mutex());
         m_simulationStarted.store(false, std::memory_order_release);
     }
     emitPhase(Phase::TAVI_SIM_PHASE_RESET_ENTER);
@@ -414,7 +414,7 @@ void SimulationEngine::resetSimulation()
     }
     emitPhase(Phase::TAVI_SIM_PHASE_RESET_LEAVE);
     {
-        std::lock_guard<zg::OrderedRecursiveMutex> guard(m_debugMutex);
+        std::lock_guard<zg::OrderedRecursiveMutex> guard(m_debugQueue.mutex());
         m_simulationStarted.store(true, std::memory_order_release);
     }
     if (!m_vokaExecPort.callbackReset.isUnbound())
@@ -444,7 +444,7 @@ void SimulationEngine::notify_stopped()
         // The simulation thread stands still until it is asked to run; it
         // rests between the stop point's callbacks, where debuggers' requests
         // may run on their own threads (see m_parked).
-        std::lock_guard<zg::OrderedRecursiveMutex> guard(m_debugMutex);
+        std::lock_guard<zg::OrderedRecursiveMutex> guard(m_debugQueue.mutex());
         m_stopped = true;
     }
     if (m_debugEnabled)
@@ -517,7 +517,7 @@ void SimulationEngine::finishEnd()
     // their answers again: nothing of the end is left to hold up.
     zg::DebuggerWait::endStepsDone();
     {
-        std::lock_guard<zg::OrderedRecursiveMutex> guard(m_debugMutex);
+        std::lock_guard<zg::OrderedRecursiveMutex> guard(m_debugQueue.mutex());
         m_ended.store(true, std::memory_order_release);
         if (m_router != nullptr) {
             try {
@@ -542,10 +542,9 @@ void SimulationEngine::serveAfterEnd()
     for (;;) {
         {
             zg::ThreadWait waiting(text::kTaviWaitForMessage);
-            std::unique_lock<zg::OrderedRecursiveMutex> lock(m_debugMutex);
-            m_debugCondition.wait(lock,
-                                  [this] { return !m_debugQueue.empty() || !m_deferred.empty() || m_afterEndStop; });
-            if (m_debugQueue.empty() && m_deferred.empty())
+            std::unique_lock<zg::OrderedRecursiveMutex> lock(m_debugQueue.mutex());
+            m_debugQueue.condition().wait(lock, [this] { return m_debugQueue.hasWorkLocked() || m_afterEndStop; });
+            if (!m_debugQueue.hasWorkLocked())
                 return;
         }
         try {
@@ -562,10 +561,10 @@ void SimulationEngine::stopServingAfterEnd()
     if (!m_afterEndThread.joinable())
         return;
     {
-        std::lock_guard<zg::OrderedRecursiveMutex> guard(m_debugMutex);
+        std::lock_guard<zg::OrderedRecursiveMutex> guard(m_debugQueue.mutex());
         m_afterEndStop = true;
     }
-    m_debugCondition.notify_all();
+    m_debugQueue.condition().notify_all();
     // "VLM Tavi End" itself stops the engine when a request it serves ends
     // the process: it never returns to its loop, and would wait for itself.
     // So does a process exit it runs, which waits for this thread's end.
@@ -585,7 +584,7 @@ void SimulationEngine::end()
     {
         // No direct run begins from here on (runRunnable looks at m_endDone
         // under the lock); one in progress ends before the end moves on.
-        std::unique_lock<zg::OrderedRecursiveMutex> lock(m_debugMutex);
+        std::unique_lock<zg::OrderedRecursiveMutex> lock(m_debugQueue.mutex());
         awaitDirectRun(lock);
     }
     // A model's sc_stop ends the simulation before the engine hears of it.

@@ -205,6 +205,11 @@ void SimulationEngine::printStatistics()
     if (!m_statEnabled)
         return;
     m_statEnabled = false;
+    // A run that never started (a start-up that failed, a host that gave up
+    // before it instantiated the platform) has no start sample, and so no
+    // statistics: its times would count from the clocks' epoch.
+    if (m_statStart[2] == 0)
+        return;
     RunStatistics statistics;
     statistics.simulatedSeconds = m_scheduler != nullptr ? m_scheduler->getCurrentSimulationTimeSeconds() : 0.0;
     statistics.userSeconds = seld::secondsBetween(m_statStart[0], m_statEnd[0]);

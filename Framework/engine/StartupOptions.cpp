@@ -48,8 +48,10 @@ qor_startup_option const qor_startup_options_main[] = {
     {"cpulimit", "SECONDS: end the run after SECONDS of processor time"},
     {"tavi-server", "start the debug-protocol server"},
     {"tavi-log", "@log the debug protocol"},
-    {"tavi-allow-remote", "let debuggers on other hosts connect to the server"},
-    {"tavi-print-port-number", "print the server's port number"},
+    {"tavi-allow-remote", "with --tavi-server: let debuggers on other hosts connect (the server listens on every "
+                          "interface, and the protocol has no authentication)"},
+    {"tavi-print-port-number", "print the debug-protocol server's port number (a server --tavi-server or the "
+                               "environment starts)"},
     {"tavi-connect", "@connect to a debugger"},
     {"prefix", "@prefix of the output"},
     {"print-port-number", "@print port numbers"},

@@ -65,6 +65,10 @@ public:
     bool isResponseExpected() const { return responseExpected_; }
     void setResponseExpected(bool expected) { responseExpected_ = expected; }
     bool isNoWait() const { return noWait_; }
+    /// When the request was last handed on to be sent
+    /// (zg::DebuggerWait::nextStamp); 0 before.
+    uint64_t getSentStamp() const { return sentStamp_; }
+    void setSentStamp(uint64_t stamp) { sentStamp_ = stamp; }
 
     /// Stores a copy of the response message at `message`, of which
     /// `available` words may be read; a header claiming more fails with
@@ -103,6 +107,7 @@ private:
     bool responseFromPeer_ = false;
     bool noWait_;
     uint64_t requestId_ = ~0ull;
+    uint64_t sentStamp_ = 0;
 };
 
 }  // namespace q0lyn

@@ -119,6 +119,16 @@ std::size_t SocketIO::EventHandler::filterReceived(std::uint8_t* /*buffer*/, std
     return length;
 }
 
+std::size_t SocketIO::EventHandler::heldBack() const
+{
+    return 0;
+}
+
+std::size_t SocketIO::EventHandler::releaseHeld(std::uint8_t* /*out*/, bool /*receiving*/, bool /*ended*/)
+{
+    return 0;
+}
+
 std::size_t SocketIO::EventHandler::filterSend(std::uint8_t* /*buffer*/, std::size_t length)
 {
     return length;
@@ -203,9 +213,19 @@ void SocketIO::sendWaiting(os_socket_t connection)
 
 std::size_t SocketIO::storeReceived(std::uint8_t* buffer, std::size_t length)
 {
-    std::size_t const kept = std::min(handler_.load(std::memory_order_acquire)->filterReceived(buffer, length), length);
+    EventHandler* const handler = handler_.load(std::memory_order_acquire);
+    std::size_t const held = std::min(handler->heldBack(), EventHandler::kMaxHeldBack);
+    std::size_t const kept = std::min(handler->filterReceived(buffer, length), length + held);
     return static_cast<std::size_t>(
-        receive_.write(buffer, static_cast<std::int32_t>(std::min<std::size_t>(kept, kBlockSize))));
+        receive_.write(buffer, static_cast<std::int32_t>(std::min<std::size_t>(kept, kBlockSize + held))));
+}
+
+void SocketIO::releaseHeld(bool receiving, bool ended)
+{
+    std::uint8_t held[EventHandler::kMaxHeldBack];
+    std::size_t const count = std::min(handler_.load(std::memory_order_acquire)->releaseHeld(held, receiving, ended),
+                                       EventHandler::kMaxHeldBack);
+    receive_.write(held, static_cast<std::int32_t>(count));
 }
 
 void SocketIO::run()
@@ -328,6 +348,8 @@ void SocketIO::closeConnection()
     os_socket_t const connection = connection_.load(std::memory_order_acquire);
     if (connection == os_invalid_socket)
         return;
+    // What the handler still holds was the client's: it goes to the UART.
+    releaseHeld(false, true);
     handler_.load(std::memory_order_acquire)->disconnected();
     connection_.store(os_invalid_socket, std::memory_order_release);
     clientEnded_ = false;
@@ -338,47 +360,62 @@ void SocketIO::closeConnection()
 void SocketIO::serveConnection()
 {
     os_socket_t const connection = connection_.load(std::memory_order_acquire);
-    bool const room = receive_.freeSpace() > 0;
-    // With the receive ring full the client's bytes stay unread in the socket
-    // until the UART frees room (its read wakes the worker). The client's end
-    // of stream is watched for until it is seen once; after that only a
-    // hang-up or an error can end the wait, and after one of those the
-    // connection is left out of the waits until there is room again, so that
-    // a connection with nothing to do never keeps the worker busy.
-    unsigned interest = room ? os_socket_ready_read : clientEnded_ ? 0u : os_socket_ready_closed;
+    // Room for what the handler holds back stays free in the ring. Without
+    // room the client's bytes stay unread in the socket until the UART frees
+    // some (its read wakes the worker).
+    bool const receiving =
+        !clientEnded_ &&
+        receive_.freeSpace() > static_cast<std::int32_t>(handler_.load(std::memory_order_acquire)->heldBack());
+    unsigned interest = receiving ? os_socket_ready_read : 0u;
     if (!clientGone_ && !transmit_.isEmpty())
         interest |= os_socket_ready_write;
+    // A hang-up and an error are reported whatever the interest: once one
+    // was seen while the client's bytes wait unread, the connection is left
+    // out of the waits until there is room again, so that a connection with
+    // nothing to do never keeps the worker busy.
     long long timeoutUs = kServeWaitUs;
     os_socket_poller_clear(poller_);
     std::size_t const connectionIndex =
-        room || !clientGone_ ? os_socket_poller_add_interest(poller_, connection, interest) : kNotWatched;
+        receiving || !clientGone_ ? os_socket_poller_add_interest(poller_, connection, interest) : kNotWatched;
     std::size_t const listenerIndex = watchListener(&timeoutUs);
     bool woken = false;
-    if (os_socket_poller_wait_us(poller_, timeoutUs, &woken) != os_socket_ok)
+    os_socket_status const status = os_socket_poller_wait_us(poller_, timeoutUs, &woken);
+    if (status != os_socket_ok && status != os_socket_timed_out)
         return;
-    unsigned const ready = connectionIndex != kNotWatched ? os_socket_poller_ready(poller_, connectionIndex) : 0u;
-    if (!room) {
-        // The client ended its sending while its bytes wait: it keeps getting
-        // what the UART sends, and is closed once the last of its bytes and
-        // its end of stream were read. A hang-up seen after the end (the
-        // end is no longer asked for), or an error, ends the sending too.
-        if ((ready & os_socket_ready_error) != 0 || ((ready & os_socket_ready_closed) != 0 && clientEnded_))
-            clientGone_ = true;
-        else if ((ready & os_socket_ready_closed) != 0)
-            clientEnded_ = true;
-    } else if ((ready & (os_socket_ready_read | os_socket_ready_closed | os_socket_ready_error)) != 0) {
-        if (!receiveWaiting(connection))
+    unsigned const ready = status == os_socket_ok && connectionIndex != kNotWatched
+                               ? os_socket_poller_ready(poller_, connectionIndex)
+                               : 0u;
+    if (receiving) {
+        if ((ready & (os_socket_ready_read | os_socket_ready_closed | os_socket_ready_error)) != 0 &&
+            !receiveWaiting(connection))
             return;
+    } else if ((ready & (os_socket_ready_closed | os_socket_ready_error)) != 0) {
+        // Without read interest a closed connection is one that hung up in
+        // both directions: a client that had ended its sending has closed
+        // (seen once bytes were sent to it) or failed. One whose bytes still
+        // wait is read to the end first.
+        if (clientEnded_) {
+            closeConnection();
+            return;
+        }
+        clientGone_ = true;
     }
+    // Held bytes go at the end of the handler's time for them, and once
+    // nothing more can come (then the end of stream has released them).
+    if (!clientEnded_)
+        releaseHeld(receiving, false);
     if ((ready & os_socket_ready_write) != 0)
         sendWaiting(connection);
-    if (listenerIndex != kNotWatched && (os_socket_poller_ready(poller_, listenerIndex) & os_socket_ready_read) != 0)
+    if (status == os_socket_ok && listenerIndex != kNotWatched &&
+        (os_socket_poller_ready(poller_, listenerIndex) & os_socket_ready_read) != 0)
         closeConnection();
 }
 
 bool SocketIO::receiveWaiting(os_socket_t connection)
 {
-    std::size_t const room = static_cast<std::size_t>(std::min(receive_.freeSpace(), kBlockSize));
+    std::size_t const held = handler_.load(std::memory_order_acquire)->heldBack();
+    std::size_t const room =
+        std::min(static_cast<std::size_t>(receive_.freeSpace()) - held, static_cast<std::size_t>(kBlockSize));
     std::size_t received = 0;
     os_socket_status const status = os_socket_receive(connection, block_, room, &received);
     if (status == os_socket_ok && received > 0) {
@@ -387,8 +424,16 @@ bool SocketIO::receiveWaiting(os_socket_t connection)
     }
     if (status == os_socket_would_block || status == os_socket_interrupted)
         return true;
-    // The end of stream, read after every byte before it; or a failure, which
-    // the system reports only once the bytes before it were read.
+    if (status == os_socket_ok && !clientGone_) {
+        // The end of stream, read after every byte before it: the client has
+        // ended its sending, and may still be reading. Nothing more comes,
+        // so whatever the handler holds is the client's data.
+        clientEnded_ = true;
+        releaseHeld(false, true);
+        return true;
+    }
+    // A failure, which the system reports only once the bytes before it
+    // were read; or the end of a connection that had hung up already.
     closeConnection();
     return false;
 }

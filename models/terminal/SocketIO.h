@@ -26,8 +26,9 @@ os_ipv4_address terminalListenAddress();
 /// One client at a time: a newcomer takes over at once from the one
 /// connected. What a client sends beyond the receive ring's room stays in its
 /// connection until the UART frees room, also after the client has ended its
-/// sending; the connection is closed once its end of stream has been read, so
-/// that every byte the client sent reaches the ring first.
+/// sending. A client that has ended its sending keeps getting what the UART
+/// sends, until the connection fails (a client that has closed shows it at
+/// the next bytes sent to it), a newcomer takes over or the worker stops.
 class SocketIO
 {
 public:
@@ -68,18 +69,39 @@ public:
     };
 
     /// Connection observer; every call comes from the worker thread. The base
-    /// keeps all bytes and does nothing on connection events.
+    /// keeps all bytes, holds none back and does nothing on connection events.
+    ///
+    /// A receive filter may hold back bytes at the end of what it was given
+    /// (the start of a sequence of its own that the next bytes complete or
+    /// not) and let them go later, ahead of anything received after them. The
+    /// worker keeps room for them in the receive ring: it receives no more
+    /// than the ring's free space less heldBack(), so that whatever the
+    /// filter keeps and lets go fits.
     class EventHandler
     {
     public:
+        /// Most bytes a filter may hold back.
+        static constexpr std::size_t kMaxHeldBack = 2;
+
         virtual ~EventHandler();
         /// A client was accepted on socket.
         virtual void connected(os_socket_t socket);
         /// The client connection is about to be closed.
         virtual void disconnected();
         /// The bytes just received, which may be rewritten in place; returns
-        /// how many to keep.
+        /// how many to keep. The buffer has room for length + heldBack()
+        /// bytes: held bytes let go now come first.
         virtual std::size_t filterReceived(std::uint8_t* buffer, std::size_t length);
+        /// How many bytes the receive filter holds back now.
+        virtual std::size_t heldBack() const;
+        /// Called after each turn's receive step while a client is connected,
+        /// and with ended set once no more bytes come from the client (its
+        /// end of stream was read, or the connection is about to close: then
+        /// before disconnected()). receiving: whether the turn could take the
+        /// client's bytes (the receive ring had room). Copies into out (room
+        /// for kMaxHeldBack) the held bytes it lets go, all of them when
+        /// ended, and returns how many.
+        virtual std::size_t releaseHeld(std::uint8_t* out, bool receiving, bool ended);
         /// The bytes about to be sent; returns how many to send.
         virtual std::size_t filterSend(std::uint8_t* buffer, std::size_t length);
     };
@@ -144,8 +166,9 @@ public:
     std::uint64_t lostCount() const;
 
     /// The receive step after a receive call: the handler's filter, then as
-    /// many of the kept bytes as fit into the receive ring. Returns how many
-    /// went into the ring. Worker thread.
+    /// many of the kept bytes as fit into the receive ring. buffer has room
+    /// for length + the handler's heldBack() bytes. Returns how many went
+    /// into the ring. Worker thread.
     std::size_t storeReceived(std::uint8_t* buffer, std::size_t length);
 
 private:
@@ -160,8 +183,11 @@ private:
     void acceptClient();
     void serveConnection();
     /// The receive step of a turn with room in the ring: false when the
-    /// connection was closed (its end of stream read, or a failure).
+    /// connection was closed (a failure, or the end of stream of a client
+    /// that can no longer be sent to).
     bool receiveWaiting(os_socket_t connection);
+    /// The handler's held bytes that it lets go, into the receive ring.
+    void releaseHeld(bool receiving, bool ended);
     void closeConnection();
     /// The send step: a block of the transmit ring through the handler's
     /// filter, one send call, and the bytes sent taken from the ring.
@@ -177,12 +203,14 @@ private:
     std::uint16_t startPort_ = 0;
     std::atomic<bool> stopRequested_{false};
     std::atomic<os_socket_t> connection_{os_invalid_socket};
-    /// The client's end of stream was seen while the receive ring was full:
-    /// it is not watched for again. Worker thread.
+    /// The client's end of stream was read, after every byte before it:
+    /// nothing more is received, and the client keeps getting the UART's
+    /// bytes until the connection fails. Worker thread.
     bool clientEnded_ = false;
-    /// The connection hung up or failed while the ring was full: nothing can
-    /// be sent on it, and it is left out of the waits until the ring has room
-    /// to read what it still holds. Worker thread.
+    /// The connection hung up or failed while bytes of the client's still
+    /// waited unread: nothing can be sent on it, and it is left out of the
+    /// waits until the ring has room to read what it still holds. Worker
+    /// thread.
     bool clientGone_ = false;
     bool quiet_ = false;
     RingBuffer receive_;
@@ -194,7 +222,8 @@ private:
     /// transmitReadLock_.
     std::uint64_t sentWhileDropped_ = 0;
     os_socket_poller_t poller_ = nullptr;
-    std::uint8_t block_[kBlockSize];
+    /// Room for a block and the bytes a handler lets go ahead of it.
+    std::uint8_t block_[kBlockSize + EventHandler::kMaxHeldBack];
 };
 
 #endif

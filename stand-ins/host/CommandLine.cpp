@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <iterator>
+#include <map>
 #include <string>
 
 namespace meridan_run {
@@ -44,6 +45,20 @@ bool inTables(OptionTables const& tables, std::string const& name)
             return true;
     }
     return false;
+}
+
+// Whether the request asks for a listing, which "--output" directs: the
+// last value of each listing flag counts.
+bool asksForListing(RunRequest const& request)
+{
+    std::map<std::string, bool> last;
+    for (auto const& [name, value] : request.settings)
+        last[name] = value == "1";
+    for (char const* listing : {"list-instances", "list-memory", "list-regs", "check-regs"}) {
+        if (last[listing])
+            return true;
+    }
+    return request.listParams;
 }
 
 std::string withValue(char const* format, std::string const& a, std::string const& b = std::string())
@@ -178,6 +193,7 @@ std::string parseCommandLine(int argc, char const* const* argv, OptionTables con
 {
     namespace msg = run_msg;
     RunRequest result;
+    bool outputGiven = false;
     for (int index = 1; index < argc; ++index) {
         std::string const argument = argv[index] != nullptr ? argv[index] : "";
         std::string name;
@@ -213,7 +229,16 @@ std::string parseCommandLine(int argc, char const* const* argv, OptionTables con
         std::string problem = applyOption(name, value, hasValue, &result);
         if (!problem.empty())
             return problem;
+        outputGiven = outputGiven || name == "output";
     }
+    // Options that change what another does are refused without it: an
+    // ignored --output would leave the user looking for a file never
+    // written, and the debug server is never opened to other hosts by a
+    // modifier alone.
+    if (outputGiven && !asksForListing(result))
+        return msg::kOutputWithoutListing;
+    if (result.taviAllowRemote && !result.taviServer)
+        return msg::kAllowRemoteWithoutServer;
     *request = std::move(result);
     return std::string();
 }

@@ -44,8 +44,10 @@ struct OptionTables
 
 /// Reads argv[1..argc-1]. Options are "--name", "--name=value", "--name
 /// value" for options with a value, "-C NAME=VALUE" and "-b BREAKPOINT". Names of
-/// the tables that this host does not support are refused by name. "" on
-/// success, else the error text (without the program prefix).
+/// the tables that this host does not support are refused by name, and so
+/// are "--output" without a listing and "--tavi-allow-remote" without
+/// "--tavi-server". "" on success, else the error text (without the program
+/// prefix).
 std::string parseCommandLine(int argc, char const* const* argv, OptionTables const& tables, RunRequest* request);
 
 /// Whether the host supports the option of that name.

@@ -294,6 +294,12 @@ int run(meridan_run::RunRequest const& request)
         std::fprintf(stderr, "%s%s", msg::kPrefix, msg::kNoBroker);
         return signalStatus() != 0 ? signalStatus() : 1;
     }
+    // The engine has started the Tavi server it was asked for, or the start
+    // has ended with the server's reason: a port to print needs one.
+    if (request.taviPrintPortNumber && qor_tavi_server_running() == 0) {
+        broker->Release();
+        return usageError(msg::kNoPortToPrint);
+    }
     qor::qor_enable_debug(request.vokaServer, true, true);
     for (auto const& [name, value] : request.settings) {
         if (char const* const error = qor_set_startup_option(name.c_str(), value.c_str())) {

@@ -16,6 +16,13 @@ constexpr char const kUnknownOption[] = "unknown option '%s'";
 constexpr char const kUnsupportedOption[] = "option '--%s' is not supported";
 constexpr char const kMissingValue[] = "option '%s' needs a value";
 constexpr char const kFlagValue[] = "option '--%s' takes no value other than a boolean, not '%s'";
+// Options that only change what another does, given without it: refused
+// rather than ignored.
+constexpr char const kOutputWithoutListing[] =
+    "option '--output' needs a listing: --list-instances, --list-params, --list-memory, --list-regs or --check-regs";
+constexpr char const kAllowRemoteWithoutServer[] = "option '--tavi-allow-remote' needs --tavi-server";
+constexpr char const kNoPortToPrint[] =
+    "option '--tavi-print-port-number' has no port to print: no Tavi server runs (--tavi-server starts one)";
 constexpr char const kParameterForm[] = "parameter '%s' is not of the form NAME=VALUE";
 constexpr char const kUnknownParameter[] = "unknown parameter '%s' (see --list-params)";
 // Followed by NAME=VALUE as given, ": " and the parameter check's reason.

@@ -14,6 +14,7 @@
 #include "Framework/tavi/instance/TaviFunctionInfo.h"
 #include "Framework/tavi/instance/TaviInstance.h"
 #include "Framework/tavi/instance/TaviInstanceCoreKeys.h"
+#include "Framework/tavi/instance/TaviPeerCallBound.h"
 
 #include <vector>
 
@@ -94,21 +95,39 @@ void TaviFunctionDecoder::addFunction(std::string const& name, std::unique_ptr<F
         proxies_[name] = *proxyTarget;
 }
 
-bool TaviFunctionDecoder::neverWaits(uint64_t const* message) const
+TaviFunctionDecoder::Waits TaviFunctionDecoder::judge(uint64_t const* message) const
 {
     if (!isRequestWord(message[0]))
-        return true;
+        return Waits::Never;
     try {
         TaviU64JsonReader reader(message, static_cast<size_t>(getU64JsonValueSize(message[0])));
-        std::string_view const method = reader.readRequest().method;
-        std::shared_lock<zg::OrderedSharedMutex> lock(tableMutex_);
-        if (proxies_.find(method) != proxies_.end())
-            return false;
-        auto const it = functions_.find(method);
-        return it == functions_.end() || it->second->waits == Waits::Never;
+        TaviU64JsonRequestView request = reader.readRequest();
+        std::shared_ptr<FunctionMapEntry> entry;
+        {
+            std::shared_lock<zg::OrderedSharedMutex> lock(tableMutex_);
+            if (proxies_.find(request.method) != proxies_.end())
+                return Waits::MayWait;
+            auto const it = functions_.find(request.method);
+            if (it == functions_.end())
+                return Waits::Never;
+            entry = it->second;
+        }
+        // The judgement may look at the handler's own tables, under their
+        // locks: not under this leaf.
+        return entry->waitsFor(request);
     } catch (TaviErrorException const&) {
-        return false;
+        return Waits::MayWait;
     }
+}
+
+bool TaviFunctionDecoder::neverWaits(uint64_t const* message) const
+{
+    return judge(message) != Waits::MayWait;
+}
+
+bool TaviFunctionDecoder::endsTheRun(uint64_t const* message) const
+{
+    return judge(message) == Waits::EndsTheRun;
 }
 
 void TaviFunctionDecoder::unregisterFunction(std::string const& name)
@@ -375,7 +394,13 @@ void TaviFunctionDecoder::handleRegisterProxyFunction(TaviIncomingRequest& reque
         return;
     }
     TaviFunctionInfoMap infos;
-    const TaviErrorCode code = instance_->taviCallNoThrow.instance_getFunctionInfo(target, infos, name);
+    TaviErrorCode code;
+    {
+        // The target, by default the caller, describes the function: a peer
+        // that reads nothing until this answer never does.
+        TaviPeerCallBound bound(*instance_, target);
+        code = instance_->taviCallNoThrow.instance_getFunctionInfo(target, infos, name);
+    }
     if (code != E_ok) {
         request.setErrorResponse(code, msg::kProxyFunctionInfoFailed, std::string());
         sendResponse(request);

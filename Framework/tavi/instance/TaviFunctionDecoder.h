@@ -1,6 +1,7 @@
 #ifndef FRAMEWORK_TAVI_INSTANCE_TAVIFUNCTIONDECODER_H
 #define FRAMEWORK_TAVI_INSTANCE_TAVIFUNCTIONDECODER_H
 
+#include "Framework/tavi/TaviU64JsonReader.h"
 #include "Framework/tavi/TaviValue.h"
 #include "Framework/tavi/instance/TaviInterface.h"
 #include "Framework/zg/support/LockOrder.h"
@@ -39,11 +40,23 @@ public:
     /// meanwhile only calls of functions that never wait (neverWaits); the
     /// others are deferred until its wait is over, so that nothing runs
     /// nested in its own wait.
-    enum class Waits : bool
+    /// EndsTheRun: never waits, and asks for the run's end, which answers
+    /// what its sender has deferred: it goes ahead of those.
+    enum class Waits : std::uint8_t
     {
-        Never = false,
-        MayWait = true
+        Never,
+        MayWait,
+        EndsTheRun
     };
+    /// A handler's judgement of one call by what the call asks (its
+    /// arguments, the state of its target), where the name alone cannot
+    /// tell: a stream of a proxy source asks the proxy's target, a buffer
+    /// with a synchronous callback waits for its client, the same functions
+    /// on other objects never wait. It runs on the thread that would handle
+    /// the call, beside nothing else of the handler's; it reads the request
+    /// only, allocates nothing, and answers MayWait for what it cannot read.
+    template <class T>
+    using Classifier = Waits (T::*)(TaviU64JsonRequestView& request) const;
 
     /// One registered function: its description and how to call it.
     class FunctionMapEntry
@@ -54,6 +67,13 @@ public:
         virtual void call(TaviIncomingRequest& request) = 0;
         /// The object whose member handles the calls; null for other handlers.
         virtual void const* handlerObject() const { return nullptr; }
+        /// Whether this call's handling may wait (see Classifier): `waits`
+        /// unless the handler judges each call.
+        virtual Waits waitsFor(TaviU64JsonRequestView& request) const
+        {
+            (void)request;
+            return waits;
+        }
 
         /// The function info, an Object.
         TaviValue functionInfo;
@@ -67,13 +87,21 @@ public:
     {
     public:
         using Handler = void (T::*)(TaviIncomingRequest&);
-        FunctionMapEntryFunctionoid(T* object, Handler handler) : object_(object), handler_(handler) {}
+        FunctionMapEntryFunctionoid(T* object, Handler handler, Classifier<T> classifier = nullptr)
+            : object_(object), handler_(handler), classifier_(classifier)
+        {
+        }
         void call(TaviIncomingRequest& request) override { (object_->*handler_)(request); }
         void const* handlerObject() const override { return object_; }
+        Waits waitsFor(TaviU64JsonRequestView& request) const override
+        {
+            return classifier_ != nullptr ? (object_->*classifier_)(request) : waits;
+        }
 
     private:
         T* object_;
         Handler handler_;
+        Classifier<T> classifier_;
     };
 
     /// Registers the four built-in functions; reads TAVI_CHECK_UNSUPPORTED_ARGUMENTS.
@@ -98,6 +126,16 @@ public:
         entry->waits = waits;
         addFunction(name, std::move(entry), functionInfo, typeText);
     }
+    /// The same with each call judged by `classifier` (an object's member,
+    /// as the handler).
+    template <class T>
+    void registerFunction(std::string const& name, T* object, void (T::*handler)(TaviIncomingRequest&),
+                          char const* functionInfo, char const* typeText, Classifier<T> classifier)
+    {
+        auto entry = std::make_unique<FunctionMapEntryFunctionoid<T>>(object, handler, classifier);
+        entry->waits = Waits::MayWait;
+        addFunction(name, std::move(entry), functionInfo, typeText);
+    }
     /// Removes the function; an unknown name does nothing.
     void unregisterFunction(std::string const& name);
     /// Removes every function that `object` handles. An add-on calls it when
@@ -115,12 +153,14 @@ public:
     TaviInterface* getSendSink() const { return sendSink_; }
 
     void taviHandleMessage(uint64_t const* message) override;
-    /// True for a response, for a call of a function registered as never
-    /// waiting and for a call of an unknown function (answered at once);
-    /// false for a proxy function (it waits for its target) and for a
-    /// message that cannot be read. Takes the table's lock to find the entry;
-    /// allocates nothing.
+    /// True for a response, for a call that its function judges never to
+    /// wait (Waits, Classifier) and for a call of an unknown function
+    /// (answered at once); false for a proxy function (it waits for its
+    /// target) and for a message that cannot be read. Takes the table's lock
+    /// to find the entry, and judges the call without it; allocates nothing.
     bool neverWaits(uint64_t const* message) const override;
+    /// True for a call of a function registered as EndsTheRun.
+    bool endsTheRun(uint64_t const* message) const override;
     /// Runs the function that the request at `message` calls and answers it.
     void taviHandleRequest(uint64_t const* message);
     /// Sends the response built in `request` through the send sink (closing
@@ -140,6 +180,10 @@ private:
                      char const* typeText, uint64_t const* proxyTarget = nullptr);
     /// The entry of `name`, or null; shared with the table.
     std::shared_ptr<FunctionMapEntry> findEntry(std::string_view name) const;
+    /// How the call in `message` is judged (Waits); MayWait for a proxy
+    /// function and what cannot be read, Never for a response and an
+    /// unknown function.
+    Waits judge(uint64_t const* message) const;
     /// Steps after parsing; catches everything, so never throws.
     void dispatch(TaviIncomingRequest& request);
     /// Answers a request that could not be parsed with `code` and `text`

@@ -9,6 +9,7 @@
 #include "Framework/tavi/instance/TaviCallDeadline.h"
 #include "Framework/tavi/instance/TaviInstanceAddOns.h"
 #include "Framework/tavi/instance/TaviInstanceCoreKeys.h"
+#include "Framework/tavi/instance/TaviPeerCallBound.h"
 #include "Framework/tavi/instance/TaviRegistration.h"
 #include "Framework/tavi/instance/TaviRequestOrigin.h"
 #include "Framework/zg/support/DebuggerWait.h"
@@ -48,7 +49,8 @@ class AnswerWait
 public:
     AnswerWait(TaviPendingRequestSet& set, TaviOutgoingRequest const& request, bool inProcess)
         : awaited_{&set, &request}, method_(request),
-          wait_(method_.text, TaviPendingRequestSet::destinationOf(&request), &answerHasCome, &awaited_, !inProcess)
+          wait_(method_.text, TaviPendingRequestSet::destinationOf(&request), &answerHasCome, &awaited_, !inProcess,
+                request.getSentStamp())
     {
     }
     bool givenUp() const { return wait_.givenUp(); }
@@ -321,6 +323,8 @@ bool TaviInstance::sendRequest(TaviOutgoingRequest& request, bool throwOnError)
                 view.setErrorResponse(E_not_connected, msg::kNoInstIdYet, std::string());
             request.setResponse(response.data(), response.size());
         } else if (pendingRequests_.add(&request)) {
+            // Before it leaves: what its receiver sends once it has it is read later.
+            request.setSentStamp(zg::DebuggerWait::nextStamp());
             try {
                 sendSink_->taviHandleMessage(words.data());
             } catch (...) {
@@ -612,11 +616,16 @@ void TaviInstance::handlePing2(TaviIncomingRequest& request)
         result.numCallsOk = 0;
         const uint64_t calls = recursive == 1 && nCalls != corekey::kAllOnes ? nCalls : 1;
         const uint64_t caller = request.getCallerInstId();
+        // The caller is called back: a peer that reads nothing until this
+        // answer never answers. Each call waits at most the answer bound, and
+        // the first one that runs out ends the calls, which would each wait
+        // as long again.
         for (uint64_t i = 0; i < calls; ++i) {
             TaviOutgoingRequest inner;
             TaviPingResult answer;
             int32_t code = E_ok;
             try {
+                TaviPeerCallBound bound(*this, caller);
                 code = taviCallNoThrow.instance_ping2(inner, caller, hasPayload ? &payload : nullptr,
                                                       recursive > 1 ? recursive - 1 : corekey::kAllOnes,
                                                       recursive >= 2 ? nCalls : corekey::kAllOnes,
@@ -632,6 +641,8 @@ void TaviInstance::handlePing2(TaviIncomingRequest& request)
                 result.errors.push_back(static_cast<uint64_t>(static_cast<int64_t>(code)));
             else
                 ++result.numCallsOk;
+            if (code == E_timeout)
+                break;
         }
     }
     request.beginResult().writePingResult(result);

@@ -71,6 +71,13 @@ public:
     static constexpr uint64_t kMaxPingCalls = 1000000;
     /// How long a teardown call waits for its answer by default.
     static constexpr std::chrono::milliseconds kDefaultTeardownTimeout{1000};
+    /// How long, by default, a handler serving a request waits in all for
+    /// the answers of the peers' instances it asks (TaviPeerCallBound). A
+    /// debugger that answers does so within milliseconds over the loopback;
+    /// two seconds leave ample room for a loaded machine or a distant one,
+    /// and hold the asker, and the thread that serves it, no longer than a
+    /// user waits for an answer without thinking the program hung.
+    static constexpr std::chrono::milliseconds kDefaultAnswerBound{2000};
 
     /// Builds the instance on `connection` (may be null) and, when the
     /// connection has a sink and `name` is not empty, registers it under
@@ -179,6 +186,12 @@ public:
     {
         functionDecoder.registerFunction(name, object, handler, functionInfo, typeText, waits);
     }
+    template <class T>
+    void registerFunction(std::string const& name, T* object, void (T::*handler)(TaviIncomingRequest&),
+                          char const* functionInfo, char const* typeText, TaviFunctionDecoder::Classifier<T> classifier)
+    {
+        functionDecoder.registerFunction(name, object, handler, functionInfo, typeText, classifier);
+    }
 
     /// Publishes `object` (not owned; it must outlive the instance) for
     /// callers in this process through the function
@@ -248,6 +261,15 @@ public:
     TaviErrorCode teardownCall(char const* method, uint64_t instId, TaviU64JsonKey const& key, uint64_t value,
                                std::string* errorText = nullptr);
     void setTeardownTimeout(std::chrono::milliseconds timeout) { teardownTimeout_ = timeout; }
+    /// The time by which a handler that starts serving a request now gives
+    /// up the peers' answers it has not had (TaviPeerCallBound): now plus
+    /// kDefaultAnswerBound, or what setAnswerBound set. Any thread.
+    std::chrono::steady_clock::time_point answerDeadline() const
+    {
+        return std::chrono::steady_clock::now() + answerBound_;
+    }
+    /// Before the instance serves requests.
+    void setAnswerBound(std::chrono::milliseconds bound) { answerBound_ = bound; }
 
     // ---- Event callbacks ----
 
@@ -372,6 +394,7 @@ private:
     uint64_t const serial_;
 
     std::chrono::milliseconds teardownTimeout_ = kDefaultTeardownTimeout;
+    std::chrono::milliseconds answerBound_ = kDefaultAnswerBound;
     /// Targets that let a teardown call run out; guarded by silentTargetsMutex_.
     std::vector<uint64_t> silentTargets_;
     zg::OrderedMutex silentTargetsMutex_{"TaviInstance silent targets", zg::LockRank::Leaf};

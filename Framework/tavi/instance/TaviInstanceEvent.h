@@ -6,12 +6,14 @@
 #include "Framework/tavi/TaviValue.h"
 #include "Framework/tavi/instance/EventStream.h"
 #include "Framework/tavi/instance/TaviEventSourceRecord.h"
+#include "Framework/tavi/instance/TaviFunctionDecoder.h"
 #include "Framework/zg/support/LockOrder.h"
 
 #include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -150,6 +152,21 @@ private:
     void handleGetEventSources(TaviIncomingRequest& request);
     void handleGetEventSource(TaviIncomingRequest& request);
 
+    // Whether a call may wait, judged by what it names
+    // (TaviInstanceEventWaits.cpp; TaviFunctionDecoder::Classifier).
+    TaviFunctionDecoder::Waits waitsOfStreamCreate(TaviU64JsonRequestView& request) const;
+    /// The calls on one stream that send nothing of their own.
+    TaviFunctionDecoder::Waits waitsOfStreamCall(TaviU64JsonRequestView& request) const;
+    /// A flush or an action, which send the stream's callbacks.
+    TaviFunctionDecoder::Waits waitsOfStreamEmission(TaviU64JsonRequestView& request) const;
+    TaviFunctionDecoder::Waits streamCallWaits(TaviU64JsonRequestView& request, bool emits) const;
+    TaviFunctionDecoder::Waits waitsOfProxyUnregistration(TaviU64JsonRequestView& request) const;
+    TaviFunctionDecoder::Waits waitsOfBufferCreate(TaviU64JsonRequestView& request) const;
+    TaviFunctionDecoder::Waits waitsOfBufferFlush(TaviU64JsonRequestView& request) const;
+    TaviFunctionDecoder::Waits waitsOfBufferDestroy(TaviU64JsonRequestView& request) const;
+    /// ec_eventBuffer: an event that fills a buffer may send its content.
+    TaviFunctionDecoder::Waits waitsOfBufferCallback(TaviU64JsonRequestView& request) const;
+
     // Streams (TaviInstanceEventStreams.cpp).
     void handleStreamCreate(TaviIncomingRequest& request);
     void handleStreamDestroy(TaviIncomingRequest& request);
@@ -237,7 +254,7 @@ private:
 
     TaviInstance* instance_ = nullptr;
     std::vector<std::unique_ptr<TaviEventSourceRecord>> sources_;
-    std::map<std::string, uint64_t> sourceIndexByName_;
+    std::map<std::string, uint64_t, std::less<>> sourceIndexByName_;
     /// Guards streams_, freeStreamIds_ and the sources' proxyStreamIds.
     mutable zg::OrderedMutex streamsMutex_{"TaviInstanceEvent streams", zg::LockRank::TaviEventTables};
     /// Holds the owner's reference of each stream (see EventStream::release).

@@ -11,6 +11,7 @@
 #include "Framework/tavi/instance/TaviEventKeys.h"
 #include "Framework/tavi/instance/TaviInstance.h"
 #include "Framework/tavi/instance/TaviInstanceEvent.h"
+#include "Framework/tavi/instance/TaviPeerCallBound.h"
 #include "Framework/tavi/instance/TaviRegistration.h"
 
 namespace tavi {
@@ -68,6 +69,9 @@ void TaviInstanceEvent::handleBufferCreate(TaviIncomingRequest& request)
         }
     };
 
+    // The sources that are peers' instances have one answer bound in all
+    // (TaviPeerCallBound).
+    auto const deadline = instance_->answerDeadline();
     for (TaviEventStreamInfo& info : infos) {
         if (info.evSrcId == ~0ull && info.evSrcName.empty()) {
             discard();
@@ -75,6 +79,7 @@ void TaviInstanceEvent::handleBufferCreate(TaviIncomingRequest& request)
             return;
         }
         try {
+            TaviPeerCallBound bound(*instance_, info.sInstId, deadline);
             if (info.evSrcId == ~0ull) {
                 TaviEventSourceInfo source;
                 instance_->taviCallThrow.event_getEventSource(info.sInstId, info.evSrcName, source);
@@ -204,6 +209,7 @@ void TaviInstanceEvent::retireEventBuffer(TaviEventBuffer& retired, uint64_t evB
     // say) could never be freed.
     int32_t firstCode = E_ok;
     std::string firstText;
+    auto const deadline = instance_->answerDeadline();
     for (TaviEventBuffer::StreamRef const& stream : buffer->streams) {
         int32_t code = E_ok;
         std::string text;
@@ -211,6 +217,7 @@ void TaviInstanceEvent::retireEventBuffer(TaviEventBuffer& retired, uint64_t evB
             code = instance_->teardownCall("eventStream_destroy", stream.instId, eventkey::kEsId, stream.esId, &text);
         } else {
             try {
+                TaviPeerCallBound bound(*instance_, stream.instId, deadline);
                 instance_->taviCallThrow.eventStream_destroy(stream.instId, stream.esId);
             } catch (TaviErrorException const& e) {
                 code = e.getErrorCode();

@@ -18,8 +18,10 @@ struct TaviInstanceEvent::PublishedFunction
     void (TaviInstanceEvent::*handler)(TaviIncomingRequest&);
     char const* functionInfo;
     /// Those that ask other instances (a proxy's target, a buffer's sources)
-    /// or send callbacks (a flush, an action) may wait.
+    /// or send callbacks (a flush, an action) may wait: the registration of
+    /// a proxy always, the others when what they name does (judge).
     TaviFunctionDecoder::Waits waits = TaviFunctionDecoder::Waits::Never;
+    TaviFunctionDecoder::Classifier<TaviInstanceEvent> judge = nullptr;
 };
 
 TaviInstanceEvent::PublishedFunction const* TaviInstanceEvent::publishedFunctions(size_t& count)
@@ -53,7 +55,8 @@ TaviInstanceEvent::PublishedFunction const* TaviInstanceEvent::publishedFunction
   "instId": {"description": "Opaque number uniquely identifying the target instance.", "type": "NumberU64"},
   "name": {"description": "Name of the proxy event source.", "type": "String"}},
  "errors": ["E_unknown_instance_id", "E_unknown_event_source"],
- "retval": {"description": "Function has no return value.", "type": "Null"}})json", TaviFunctionDecoder::Waits::MayWait},
+ "retval": {"description": "Function has no return value.", "type": "Null"}})json", TaviFunctionDecoder::Waits::Never,
+     &TaviInstanceEvent::waitsOfProxyUnregistration},
     {"eventStream_create", &TaviInstanceEvent::handleStreamCreate,
      R"json({"description": "Creates a new event stream and returns its esId. Each event of the event source then calls the event callback function ecFunc on instance ecInstId.",
  "args": {
@@ -72,35 +75,40 @@ TaviInstanceEvent::PublishedFunction const* TaviInstanceEvent::publishedFunction
   "minEsId": {"description": "Smallest esId to give the new event stream (at most 65535).", "type": "NumberU64", "optional": true},
   "isProxy": {"description": "The stream is created for a proxy event source: the callbacks name the calling instance as their source.", "type": "Boolean", "optional": true}},
  "errors": ["E_unknown_instance_id", "E_unknown_event_source_id", "E_unknown_event_field", "E_unknown_callback_instance_id", "E_unsupported_option_name", "E_unsupported_option_value", "E_unsupported_option_combination", "E_syncEc_mode_not_supported", "E_counter_mode_not_supported", "E_error_creating_event_stream", "E_error_enabling_event_stream"],
- "retval": {"description": "Id of the new event stream.", "type": "NumberU64"}})json"},
+ "retval": {"description": "Id of the new event stream.", "type": "NumberU64"}})json", TaviFunctionDecoder::Waits::Never,
+     &TaviInstanceEvent::waitsOfStreamCreate},
     {"eventStream_destroy", &TaviInstanceEvent::handleStreamDestroy,
      R"json({"description": "Stops generating events for a specific event stream and destroys the event stream.",
  "args": {
   "instId": {"description": "Opaque number uniquely identifying the target instance.", "type": "NumberU64", "optional": true},
   "esId": {"description": "Id of the event stream.", "type": "NumberU64"}},
  "errors": ["E_unknown_instance_id", "E_unknown_event_stream_id", "E_error_destroying_event_stream"],
- "retval": {"description": "Function has no return value.", "type": "Null"}})json"},
+ "retval": {"description": "Function has no return value.", "type": "Null"}})json", TaviFunctionDecoder::Waits::Never,
+     &TaviInstanceEvent::waitsOfStreamCall},
     {"eventStream_enable", &TaviInstanceEvent::handleStreamEnable,
      R"json({"description": "Enables an existing event stream.",
  "args": {
   "instId": {"description": "Opaque number uniquely identifying the target instance.", "type": "NumberU64", "optional": true},
   "esId": {"description": "Id of the event stream.", "type": "NumberU64"}},
  "errors": ["E_unknown_instance_id", "E_unknown_event_stream_id"],
- "retval": {"description": "Function has no return value.", "type": "Null"}})json"},
+ "retval": {"description": "Function has no return value.", "type": "Null"}})json", TaviFunctionDecoder::Waits::Never,
+     &TaviInstanceEvent::waitsOfStreamCall},
     {"eventStream_disable", &TaviInstanceEvent::handleStreamDisable,
      R"json({"description": "Disables an existing event stream.",
  "args": {
   "instId": {"description": "Opaque number uniquely identifying the target instance.", "type": "NumberU64", "optional": true},
   "esId": {"description": "Id of the event stream.", "type": "NumberU64"}},
  "errors": ["E_unknown_instance_id", "E_unknown_event_stream_id"],
- "retval": {"description": "Function has no return value.", "type": "Null"}})json"},
+ "retval": {"description": "Function has no return value.", "type": "Null"}})json", TaviFunctionDecoder::Waits::Never,
+     &TaviInstanceEvent::waitsOfStreamCall},
     {"eventStream_getCounter", &TaviInstanceEvent::handleStreamGetCounter,
      R"json({"description": "Gets the current event counter value for a specific event stream.",
  "args": {
   "instId": {"description": "Opaque number uniquely identifying the target instance.", "type": "NumberU64"},
   "esId": {"description": "Id of the event stream.", "type": "NumberU64"}},
  "errors": ["E_unknown_instance_id", "E_unknown_event_stream_id", "E_not_a_counter"],
- "retval": {"description": "Current counter value.", "type": "NumberU64"}})json"},
+ "retval": {"description": "Current counter value.", "type": "NumberU64"}})json", TaviFunctionDecoder::Waits::Never,
+     &TaviInstanceEvent::waitsOfStreamCall},
     {"eventStream_setTraceRanges", &TaviInstanceEvent::handleStreamSetTraceRanges,
      R"json({"description": "Sets a number of ranges and masks/values for an event stream. Only events whose aspect value lies in one of the ranges are reported.",
  "args": {
@@ -109,21 +117,24 @@ TaviInstanceEvent::PublishedFunction const* TaviInstanceEvent::publishedFunction
   "instId": {"description": "Opaque number uniquely identifying the target instance.", "type": "NumberU64"},
   "ranges": {"description": "Triples of start, end and mask; an empty list reports every event.", "type": "NumberU64[]"}},
  "errors": ["E_unknown_instance_id", "E_unknown_event_stream_id", "E_not_supported_for_event_source", "E_unknown_event_field"],
- "retval": {"description": "Function has no return value.", "type": "Null"}})json"},
+ "retval": {"description": "Function has no return value.", "type": "Null"}})json", TaviFunctionDecoder::Waits::Never,
+     &TaviInstanceEvent::waitsOfStreamCall},
     {"eventStream_getState", &TaviInstanceEvent::handleStreamGetState,
      R"json({"description": "Queries the current state of the resource associated with an event stream.",
  "args": {
   "instId": {"description": "Opaque number uniquely identifying the target instance.", "type": "NumberU64", "optional": true},
   "esId": {"description": "Id of the event stream.", "type": "NumberU64"}},
  "errors": ["E_unknown_instance_id", "E_unknown_event_stream_id", "E_not_supported_for_event_source"],
- "retval": {"description": "Object holding the state.", "type": "EventState"}})json"},
+ "retval": {"description": "Object holding the state.", "type": "EventState"}})json", TaviFunctionDecoder::Waits::Never,
+     &TaviInstanceEvent::waitsOfStreamCall},
     {"eventStream_flush", &TaviInstanceEvent::handleStreamFlush,
      R"json({"description": "Flushes any potentially buffered data for an event stream by emitting all pending data via an event callback.",
  "args": {
   "instId": {"description": "Opaque number uniquely identifying the target instance.", "type": "NumberU64", "optional": true},
   "esId": {"description": "Id of the event stream.", "type": "NumberU64"}},
  "errors": ["E_unknown_instance_id", "E_unknown_event_stream_id", "E_not_supported_for_event_source"],
- "retval": {"description": "Function has no return value.", "type": "Null"}})json", TaviFunctionDecoder::Waits::MayWait},
+ "retval": {"description": "Function has no return value.", "type": "Null"}})json", TaviFunctionDecoder::Waits::Never,
+     &TaviInstanceEvent::waitsOfStreamEmission},
     {"eventStream_setOptions", &TaviInstanceEvent::handleStreamSetOptions,
      R"json({"description": "Set options for an event stream.",
  "args": {
@@ -131,7 +142,8 @@ TaviInstanceEvent::PublishedFunction const* TaviInstanceEvent::publishedFunction
   "esId": {"description": "Id of the event stream.", "type": "NumberU64"},
   "options": {"description": "Options to set.", "type": "Map[String]Value"}},
  "errors": ["E_unknown_instance_id", "E_unknown_event_stream_id", "E_not_supported_for_event_source", "E_unsupported_option_name", "E_unsupported_option_value", "E_unsupported_option_combination"],
- "retval": {"description": "Function has no return value.", "type": "Null"}})json"},
+ "retval": {"description": "Function has no return value.", "type": "Null"}})json", TaviFunctionDecoder::Waits::Never,
+     &TaviInstanceEvent::waitsOfStreamCall},
     {"eventStream_action", &TaviInstanceEvent::handleStreamAction,
      R"json({"description": "Execute an action on the event stream.",
  "args": {
@@ -139,7 +151,8 @@ TaviInstanceEvent::PublishedFunction const* TaviInstanceEvent::publishedFunction
   "esId": {"description": "Id of the event stream.", "type": "NumberU64"},
   "action": {"description": "The action to execute.", "type": "BreakpointAction"}},
  "errors": ["E_unknown_instance_id", "E_unknown_event_stream_id", "E_not_supported_for_event_source"],
- "retval": {"description": "Function has no return value.", "type": "Null"}})json", TaviFunctionDecoder::Waits::MayWait},
+ "retval": {"description": "Function has no return value.", "type": "Null"}})json", TaviFunctionDecoder::Waits::Never,
+     &TaviInstanceEvent::waitsOfStreamEmission},
     {"eventBuffer_create", &TaviInstanceEvent::handleBufferCreate,
      R"json({"description": "Creates a new event buffer and enables the requested event streams to fill the newly created buffer.",
  "args": {
@@ -151,7 +164,8 @@ TaviInstanceEvent::PublishedFunction const* TaviInstanceEvent::publishedFunction
   "ebcInstId": {"description": "Instance that receives the buffer's content. Default: the calling instance.", "type": "NumberU64", "optional": true},
   "syncEbc": {"description": "The buffer callback is a request that blocks until it is answered.", "type": "Boolean", "optional": true}},
  "errors": ["E_unknown_instance_id", "E_unknown_event_source_id", "E_unknown_event_field", "E_unknown_callback_instance_id", "E_unsupported_option_name", "E_unsupported_option_value", "E_unsupported_option_combination", "E_syncEc_mode_not_supported", "E_unknown_mode", "E_error_creating_event_stream", "E_error_enabling_event_stream"],
- "retval": {"description": "The buffer's id and its event streams.", "type": "EventBufferInfo"}})json", TaviFunctionDecoder::Waits::MayWait},
+ "retval": {"description": "The buffer's id and its event streams.", "type": "EventBufferInfo"}})json", TaviFunctionDecoder::Waits::Never,
+     &TaviInstanceEvent::waitsOfBufferCreate},
     {"eventBuffer_flush", &TaviInstanceEvent::handleBufferFlush,
      R"json({"description": "Flushes the content of the event buffer.",
  "args": {
@@ -159,14 +173,16 @@ TaviInstanceEvent::PublishedFunction const* TaviInstanceEvent::publishedFunction
   "evBufId": {"description": "Id of the event buffer.", "type": "NumberU64"},
   "mode": {"description": "Has no effect: the buffer keeps its mode.", "type": "String", "optional": true}},
  "errors": ["E_unknown_instance_id", "E_unknown_event_buffer_id", "E_unknown_mode"],
- "retval": {"description": "Function has no return value.", "type": "Null"}})json", TaviFunctionDecoder::Waits::MayWait},
+ "retval": {"description": "Function has no return value.", "type": "Null"}})json", TaviFunctionDecoder::Waits::Never,
+     &TaviInstanceEvent::waitsOfBufferFlush},
     {"eventBuffer_destroy", &TaviInstanceEvent::handleBufferDestroy,
      R"json({"description": "Destroys the event buffer and all internally-created event streams in it.",
  "args": {
   "instId": {"description": "Opaque number uniquely identifying the target instance.", "type": "NumberU64", "optional": true},
   "evBufId": {"description": "Id of the event buffer.", "type": "NumberU64"}},
  "errors": ["E_unknown_instance_id", "E_unknown_event_buffer_id", "E_unknown_event_stream_id", "E_error_destroying_event_stream"],
- "retval": {"description": "Function has no return value.", "type": "Null"}})json", TaviFunctionDecoder::Waits::MayWait},
+ "retval": {"description": "Function has no return value.", "type": "Null"}})json", TaviFunctionDecoder::Waits::Never,
+     &TaviInstanceEvent::waitsOfBufferDestroy},
     };
     // clang-format on
     count = std::size(functions);
@@ -178,15 +194,19 @@ void TaviInstanceEvent::registerFunctions()
     size_t count = 0;
     PublishedFunction const* functions = publishedFunctions(count);
     for (size_t i = 0; i < count; ++i) {
-        instance_->registerFunction(functions[i].name, this, functions[i].handler, functions[i].functionInfo,
-                                    eventkey::kClassName, functions[i].waits);
+        if (functions[i].judge != nullptr)
+            instance_->registerFunction(functions[i].name, this, functions[i].handler, functions[i].functionInfo,
+                                        eventkey::kClassName, functions[i].judge);
+        else
+            instance_->registerFunction(functions[i].name, this, functions[i].handler, functions[i].functionInfo,
+                                        eventkey::kClassName, functions[i].waits);
         ++registeredFunctions_;
     }
     // Bound to the handler directly: events reach the buffer as words, undecoded.
     const std::string info = std::string(msg::kEventCallbackInfoHead) + eventkey::kEventBufferCallbackDescription +
                              msg::kEventCallbackInfoTail;
     instance_->registerFunction(eventkey::kEventBufferCallback, this, &TaviInstanceEvent::handleEventBufferCallback,
-                                info.c_str(), eventkey::kClassName);
+                                info.c_str(), eventkey::kClassName, &TaviInstanceEvent::waitsOfBufferCallback);
     ++registeredFunctions_;
 }
 

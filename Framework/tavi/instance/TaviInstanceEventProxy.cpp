@@ -14,6 +14,7 @@
 #include "Framework/tavi/instance/TaviFunctionInfo.h"
 #include "Framework/tavi/instance/TaviInstance.h"
 #include "Framework/tavi/instance/TaviInstanceEvent.h"
+#include "Framework/tavi/instance/TaviPeerCallBound.h"
 
 #include <algorithm>
 
@@ -31,7 +32,12 @@ void TaviInstanceEvent::handleRegisterProxyEventSource(TaviIncomingRequest& requ
         return;
     }
     TaviEventSourceInfo info;
-    instance_->taviCallThrow.event_getEventSource(targetInstId, name, info);
+    {
+        // The target, by default the caller, describes the source: a peer
+        // that reads nothing until this answer never does.
+        TaviPeerCallBound bound(*instance_, targetInstId);
+        instance_->taviCallThrow.event_getEventSource(targetInstId, name, info);
+    }
     // Registered by a request handled while the call waited.
     if (hasEventSource(name)) {
         answerError(request, E_event_source_already_registered,
@@ -142,7 +148,10 @@ void TaviInstanceEvent::createProxyStream(TaviIncomingRequest& request, TaviEven
     // meanwhile: the id asked for is reserved here first. An answer naming an
     // id taken here (meanwhile, or by a stream the target does not have) is
     // destroyed and asked again above it. Each round asks for a higher id.
+    // A target that is a peer's instance has one answer bound for every
+    // round in all (TaviPeerCallBound).
     uint64_t minimum = minEsId;
+    TaviPeerCallBound bound(*instance_, entry.proxyTargetInstId);
     for (;;) {
         StreamIdReservation reserved(*this, minimum);
         if (reserved.id() > kMaxStreamId) {
@@ -209,6 +218,7 @@ void TaviInstanceEvent::forwardToProxyTarget(TaviIncomingRequest& request, Event
     const std::string method(request.getMethodName());
     const uint64_t target = getProxyTargetInstId(stream);
     const uint64_t esId = stream.esId;
+    TaviPeerCallBound bound(*instance_, target);
     TaviCallStub& stub = instance_->taviCallThrow;
     TaviEventStreamCallStub streamStub(stub);
     if (method == "eventStream_enable") {
@@ -255,14 +265,19 @@ bool TaviInstanceEvent::destroyProxyTargetStream(TaviIncomingRequest& request, E
         // The source went after the stream was made (deleted by its owner):
         // its target is asked once, and the proxy stream goes whatever the
         // answer, since nothing else could destroy it any more.
-        instance_->taviCallNoThrow.eventStream_destroy(stream.source->proxyTargetInstId, stream.esId);
+        {
+            TaviPeerCallBound bound(*instance_, stream.source->proxyTargetInstId);
+            instance_->taviCallNoThrow.eventStream_destroy(stream.source->proxyTargetInstId, stream.esId);
+        }
         std::lock_guard<zg::OrderedMutex> lock(streamsMutex_);
         std::vector<uint64_t>& ids = stream.source->proxyStreamIds;
         ids.erase(std::remove(ids.begin(), ids.end(), stream.esId), ids.end());
         return true;
     }
     try {
-        instance_->taviCallThrow.eventStream_destroy(getProxyTargetInstId(stream), stream.esId);
+        uint64_t const target = getProxyTargetInstId(stream);
+        TaviPeerCallBound bound(*instance_, target);
+        instance_->taviCallThrow.eventStream_destroy(target, stream.esId);
     } catch (TaviErrorException const& e) {
         answerError(request, e.getErrorCode(), e.getMessage());
         return false;

@@ -125,7 +125,8 @@ void TaviInstanceSimulation::attachTo(TaviInstance* instance)
     instance->registerFunction(simulation::kInstantiate, this, &S::handleInstantiate, msg::kInfoSimulationInstantiate,
                                msg::kTypeTextSimulation, TaviFunctionDecoder::Waits::MayWait);
     instance->registerFunction(simulation::kRequestShutdown, this, &S::handleRequestShutdown,
-                               msg::kInfoSimulationRequestShutdown, msg::kTypeTextSimulation);
+                               msg::kInfoSimulationRequestShutdown, msg::kTypeTextSimulation,
+                               TaviFunctionDecoder::Waits::EndsTheRun);
     instance->registerFunction(simulation::kWaitForInstantiation, this, &S::handleWaitForInstantiation,
                                msg::kInfoSimulationWaitForInstantiation, msg::kTypeTextSimulation);
 

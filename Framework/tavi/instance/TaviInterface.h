@@ -26,6 +26,14 @@ public:
         (void)message;
         return false;
     }
+    /// Whether handling `message` asks for the run's end, which answers
+    /// whatever its sender has deferred: a thread that waits for an answer
+    /// handles it also ahead of those. False by default. Any thread.
+    virtual bool endsTheRun(uint64_t const* message) const
+    {
+        (void)message;
+        return false;
+    }
     virtual ~TaviInterface();
 };
 

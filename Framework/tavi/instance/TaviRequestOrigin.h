@@ -30,6 +30,11 @@ struct TaviRequestOrigin
     /// to that id once this registration has ended. Null for notifications,
     /// responses and callers without id.
     std::shared_ptr<TaviRegistration const> callerRegistration;
+    /// While a message of the peer is delivered: when it was read from the
+    /// connection (zg::DebuggerWait::nextStamp), so that the simulation can
+    /// tell whether the peer had been sent a call it waits for by then. 0
+    /// when unknown.
+    uint64_t receivedStamp = 0;
 };
 
 /// Marks everything the calling thread does while the scope lives as done on

@@ -486,6 +486,11 @@ constexpr char const kRequestShutdown[] = "simulation_requestShutdown";
 constexpr char const kServerVerbose[] = "TaviTcpServer: verbose logging enabled (level %d)\n";  // the level
 constexpr char const kServerStarted[] = "TaviTcpServer::startServer(): started on port %d\n";   // the port
 constexpr char const kServerSocketFd[] = "TaviTcpServer::connectSocketFd(socketfd=%llu)\n";     // the handle
+// On the standard error stream whenever the server listens beyond
+// loopback, however that was asked for; the port.
+constexpr char const kServerListensEverywhere[] =
+    "Warning: the Tavi server listens on every interface, port %d: debuggers on other hosts can connect, and the "
+    "protocol has no authentication\n";
 constexpr char const kServerProcessEnter[] = "TaviTcpServer::processEvents() enter\n";
 constexpr char const kServerProcessLeave[] = "TaviTcpServer::processEvents(): leave\n";
 constexpr char const kServerNewConnection[] =

@@ -35,7 +35,7 @@ bool TaviConnectionWorker::isWorkerThread()
     return onWorkerThread;
 }
 
-bool TaviConnectionWorker::post(uint64_t const* words, size_t count)
+bool TaviConnectionWorker::post(uint64_t const* words, size_t count, uint64_t stamp)
 {
     const size_t bytes = count * sizeof(uint64_t);
     std::lock_guard<zg::OrderedMutex> lock(mutex_);
@@ -43,7 +43,7 @@ bool TaviConnectionWorker::post(uint64_t const* words, size_t count)
         (waitingBytes_ != 0 && waitingBytes_ + bytes > maxWaitingBytes_))
         return false;
     try {
-        waiting_.emplace_back(words, words + count);
+        waiting_.push_back(Held{std::vector<uint64_t>(words, words + count), stamp});
     } catch (std::bad_alloc const&) {
         return false;
     }
@@ -121,7 +121,8 @@ void TaviConnectionWorker::run()
     q0lyn::setThreadName(msg::kWorkerThreadName);
     std::unique_lock<zg::OrderedMutex> lock(mutex_);
     while (!waiting_.empty()) {
-        std::vector<uint64_t> message = std::move(waiting_.front());
+        std::vector<uint64_t> message = std::move(waiting_.front().words);
+        currentStamp_ = waiting_.front().stamp;
         waiting_.pop_front();
         waitingBytes_ -= message.size() * sizeof(uint64_t);
         handling_ = true;

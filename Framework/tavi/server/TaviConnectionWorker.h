@@ -63,7 +63,12 @@ public:
     /// Queues a copy of the message of `count` words and starts the thread
     /// when none runs. False, and nothing queued, when the bounds are
     /// reached, finish() has been called or no thread can be started.
-    bool post(uint64_t const* words, size_t count);
+    /// `stamp` travels with the message: the handler reads it as
+    /// currentStamp().
+    bool post(uint64_t const* words, size_t count, uint64_t stamp = 0);
+    /// The stamp posted with the message being handled; for the handler,
+    /// on the worker thread.
+    uint64_t currentStamp() const { return currentStamp_; }
     /// Drops the messages that have not started; once the one being handled
     /// (if any) has returned, runs `last` on the worker thread and ends. The
     /// first call counts. When no thread can be started, `last` runs on the
@@ -98,7 +103,14 @@ private:
 
     /// The rest is guarded by mutex_, but for the atomics; a leaf.
     mutable zg::OrderedMutex mutex_{"TaviConnectionWorker", zg::LockRank::Leaf};
-    std::deque<std::vector<uint64_t>> waiting_;
+    struct Held
+    {
+        std::vector<uint64_t> words;
+        uint64_t stamp;
+    };
+    std::deque<Held> waiting_;
+    /// Worker thread only.
+    uint64_t currentStamp_ = 0;
     size_t waitingBytes_ = 0;
     /// A message is being handled.
     bool handling_ = false;

@@ -497,6 +497,17 @@ bool TaviGlobalInstance::handlingNeverWaits(uint64_t instId, uint64_t const* mes
     return entry.channelSink != nullptr && entry.channelSink->neverWaits(message);
 }
 
+bool TaviGlobalInstance::handlingEndsTheRun(uint64_t instId, uint64_t const* message) const
+{
+    std::shared_lock<zg::OrderedSharedMutex> lock(registryMutex_);
+    if (!isRegisteredLocked(instId))
+        return false;
+    InstanceEntry const& entry = table_[instId];
+    if (entry.hasOrigin && entry.origin.channelId == entry.channelId)
+        return false;
+    return entry.channelSink != nullptr && entry.channelSink->endsTheRun(message);
+}
+
 std::string TaviGlobalInstance::getInstanceName(uint64_t instId) const
 {
     std::shared_lock<zg::OrderedSharedMutex> lock(registryMutex_);

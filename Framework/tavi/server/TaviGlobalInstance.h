@@ -168,6 +168,9 @@ public:
     /// and for an unknown one (answered at once); otherwise what the
     /// instance's sink says. Any thread; takes the registry lock shared.
     bool handlingNeverWaits(uint64_t instId, uint64_t const* message) const;
+    /// Whether handling `message` at `instId` asks for the run's end
+    /// (TaviInterface::endsTheRun).
+    bool handlingEndsTheRun(uint64_t instId, uint64_t const* message) const;
     /// The registered name, or "" for an id that is not registered.
     std::string getInstanceName(uint64_t instId) const;
     // ---- TaviChannelMembership: what a connection may let its peer speak for ----
@@ -337,6 +340,19 @@ private:
     /// The origin of a request: the connection it is being delivered from,
     /// or the one its caller registered from; false for the process's own.
     bool getRequestOrigin(TaviIncomingRequest const& request, TaviRequestOrigin& origin) const;
+    /// The channel of the connection over which `request` came, through
+    /// which its peer registered its instances; all ones for the process's own.
+    uint64_t askerChannel(TaviIncomingRequest const& request) const;
+    /// An instance that a function for all instances asks, and the channel
+    /// through which it is reached.
+    struct AskedInstance
+    {
+        uint64_t instId;
+        uint64_t channelId;
+    };
+    /// Every registered instance but those that a peer registered through
+    /// the channel `asker` (see askerChannel), in the order of their ids.
+    std::vector<AskedInstance> instancesToAsk(uint64_t asker) const;
     void answerError(TaviIncomingRequest& request, int32_t code, std::string const& message);
     /// Joins the threads that destroy servers stopped on threads of their
     /// own (event thread or connection workers): those that are done, or,

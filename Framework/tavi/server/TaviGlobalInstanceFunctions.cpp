@@ -7,6 +7,7 @@
 #include "Framework/tavi/TaviU64JsonWriter.h"
 #include "Framework/tavi/TextUtils.h"
 #include "Framework/tavi/instance/Messages.h"
+#include "Framework/tavi/instance/TaviPeerCallBound.h"
 #include "Framework/tavi/server/Messages.h"
 #include "Framework/tavi/server/TaviConnectionWorker.h"
 #include "Framework/tavi/server/TaviGlobalInstance.h"
@@ -261,7 +262,15 @@ void TaviGlobalInstance::handleGetList(TaviIncomingRequest& request)
     request.getParams().readStringOrDefault(kPrefix, prefix, present, std::string());
     bool getProperties = false;
     request.tryGetArgBool(kGetProperties, getProperties);
+    // A peer that asks over its connection may read nothing until this
+    // answer comes: the instances of its connection are not asked, and are
+    // given what the registry knows of them, instName and instId, as every
+    // instance reports them. The other peers have until one deadline in all
+    // to answer; one that does not fails the list with E_timeout, as any
+    // failed call does.
+    uint64_t const asking = getProperties ? askerChannel(request) : ~0ull;
     std::vector<TaviInstanceInfo> infos;
+    std::vector<bool> asker;
     {
         std::shared_lock<zg::OrderedSharedMutex> lock(registryMutex_);
         for (uint64_t instId = 0; instId < table_.size(); ++instId) {
@@ -270,13 +279,22 @@ void TaviGlobalInstance::handleGetList(TaviIncomingRequest& request)
                 infos.emplace_back();
                 infos.back().instId = instId;
                 infos.back().instName = entry.instName;
+                asker.push_back(entry.hasOrigin && entry.channelId == asking);
             }
         }
     }
     if (getProperties) {
-        for (TaviInstanceInfo& info : infos) {
+        auto const deadline = instance_.answerDeadline();
+        for (size_t i = 0; i < infos.size(); ++i) {
+            TaviInstanceInfo& info = infos[i];
+            if (asker[i]) {
+                info.properties["instName"] = TaviValue::makeString(info.instName);
+                info.properties["instId"] = TaviValue::makeU64(info.instId);
+                continue;
+            }
             TaviErrorCode code;
             try {
+                TaviPeerCallBound bound(instance_, info.instId, deadline);
                 code = instance_.taviCallNoThrow.instance_getProperties(info.instId, info.properties);
             } catch (TaviErrorException const& e) {
                 code = static_cast<TaviErrorCode>(e.getErrorCode());
@@ -334,38 +352,64 @@ void TaviGlobalInstance::handleGetInstanceInfoByName(TaviIncomingRequest& reques
 
 // ---- per-instance execution ----
 
+// A peer that asks for every instance over its connection may read nothing
+// until the answer comes: the instances of its connection are not asked (it
+// knows what it asked for, and what its own instances do). Every other
+// peer's instance has the answer bound to answer, and a connection one of
+// whose instances let the bound run out is not asked for its others, so that
+// a peer that does not answer holds the asker once.
+
+std::vector<TaviGlobalInstance::AskedInstance> TaviGlobalInstance::instancesToAsk(uint64_t asker) const
+{
+    std::vector<AskedInstance> instances;
+    std::shared_lock<zg::OrderedSharedMutex> lock(registryMutex_);
+    for (uint64_t instId = 0; instId < table_.size(); ++instId) {
+        InstanceEntry const& entry = table_[instId];
+        if (isRegisteredLocked(instId) && !(entry.hasOrigin && entry.channelId == asker))
+            instances.push_back(AskedInstance{instId, entry.channelId});
+    }
+    return instances;
+}
+
+uint64_t TaviGlobalInstance::askerChannel(TaviIncomingRequest const& request) const
+{
+    TaviRequestOrigin origin;
+    return getRequestOrigin(request, origin) ? origin.channelId : ~0ull;
+}
+
 void TaviGlobalInstance::handleSetStateAll(TaviIncomingRequest& request)
 {
     std::vector<uint64_t> instanceSet;
     request.getArgU64Array(kInstanceSet, instanceSet);
     bool const enable = getArgBool(request, kEnable);
-    // The instances are called on a snapshot, outside the registry lock:
-    // they may call the registry while they answer.
-    std::vector<uint64_t> registered;
     bool known = true;
     {
         std::shared_lock<zg::OrderedSharedMutex> lock(registryMutex_);
         for (uint64_t instId : instanceSet)
             known = known && isRegisteredLocked(instId);
-        for (uint64_t instId = 0; known && instId < table_.size(); ++instId) {
-            if (isRegisteredLocked(instId))
-                registered.push_back(instId);
-        }
     }
     if (!known) {
         answerError(request, E_unknown_instance_id, msg::kUnknownIdInInstanceSet);
         return;
     }
-    for (uint64_t instId : registered) {
-        bool const inSet = std::find(instanceSet.begin(), instanceSet.end(), instId) != instanceSet.end();
+    // The instances are called on a snapshot, outside the registry lock:
+    // they may call the registry while they answer.
+    std::vector<uint64_t> silentChannels;
+    for (AskedInstance const& asked : instancesToAsk(askerChannel(request))) {
+        if (std::find(silentChannels.begin(), silentChannels.end(), asked.channelId) != silentChannels.end())
+            continue;
+        bool const inSet = std::find(instanceSet.begin(), instanceSet.end(), asked.instId) != instanceSet.end();
         TaviOutgoingRequest call;
-        call.beginRequest("perInstanceExecution_setState", instId);
+        call.beginRequest("perInstanceExecution_setState", asked.instId);
         call.params().member(kEnable).writeBool(inSet ? enable : !enable);
         try {
+            TaviPeerCallBound bound(instance_, asked.instId);
             instance_.sendRequest(call, false);
         } catch (TaviErrorException const&) {
             // Instances without per-instance execution control answer with an error.
         }
+        if (call.getErrorCode() == E_timeout)
+            silentChannels.push_back(asked.channelId);
     }
     request.setVoidResponse();
     instance_.sendResponse(request);
@@ -373,22 +417,25 @@ void TaviGlobalInstance::handleSetStateAll(TaviIncomingRequest& request)
 
 void TaviGlobalInstance::handleGetStateAll(TaviIncomingRequest& request)
 {
-    std::vector<uint64_t> registered;
-    {
-        std::shared_lock<zg::OrderedSharedMutex> lock(registryMutex_);
-        for (uint64_t instId = 0; instId < table_.size(); ++instId) {
-            if (isRegisteredLocked(instId))
-                registered.push_back(instId);
-        }
-    }
     std::vector<uint64_t> enabledSet;
     std::vector<uint64_t> disabledSet;
-    for (uint64_t instId : registered) {
+    std::vector<uint64_t> silentChannels;
+    for (AskedInstance const& asked : instancesToAsk(askerChannel(request))) {
+        if (std::find(silentChannels.begin(), silentChannels.end(), asked.channelId) != silentChannels.end())
+            continue;
+        TaviOutgoingRequest call;
         try {
-            TaviOutgoingRequest call;
-            call.beginRequest("perInstanceExecution_getState", instId);
-            if (!instance_.sendRequest(call, false))
+            call.beginRequest("perInstanceExecution_getState", asked.instId);
+            bool answered;
+            {
+                TaviPeerCallBound bound(instance_, asked.instId);
+                answered = instance_.sendRequest(call, false);
+            }
+            if (!answered) {
+                if (call.getErrorCode() == E_timeout)
+                    silentChannels.push_back(asked.channelId);
                 continue;
+            }
             std::map<std::string, bool, std::less<>> flags;
             TaviU64JsonReader reader = call.getResultReader();
             TaviU64JsonObjectReader object = reader.readObject();
@@ -406,9 +453,9 @@ void TaviGlobalInstance::handleGetStateAll(TaviIncomingRequest& request)
                 continue;
             auto state = flags.find("enable");
             if (state != flags.end() && state->second)
-                enabledSet.push_back(instId);
+                enabledSet.push_back(asked.instId);
             else
-                disabledSet.push_back(instId);
+                disabledSet.push_back(asked.instId);
         } catch (TaviErrorException const&) {
             // In neither set.
         }

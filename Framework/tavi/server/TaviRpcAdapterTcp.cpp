@@ -18,6 +18,7 @@
 #include "Framework/tavi/server/TaviTcpSocket.h"
 #include "Framework/tavi/server/TaviTcpSocketSet.h"
 #include "Framework/tavi/server/TaviWireFrameWriter.h"
+#include "Framework/zg/support/DebuggerWait.h"
 
 #include <algorithm>
 #include <chrono>
@@ -642,6 +643,8 @@ void TaviRpcAdapterTcp::handleIncomingMessages()
         trace(false, "%s", msg::kAdapterReceiveEnter);
     moreHeld_ = false;
     socket_->takeReceivedData(receiver_.buffer());
+    // What this step hands on was read by now.
+    receivedStamp_ = zg::DebuggerWait::nextStamp();
     if (receiver_.buffer().size() < TaviWireReceiver::kMinHeldBytes) {
         if (verbose_ > 1)
             trace(false, "%s", msg::kAdapterReceiveTooFew);
@@ -687,7 +690,7 @@ void TaviRpcAdapterTcp::handleDropping(uint64_t const* words, size_t count, bool
 
 void TaviRpcAdapterTcp::deferToWorker(uint64_t const* words, size_t count)
 {
-    if (worker_.post(words, count))
+    if (worker_.post(words, count, receivedStamp_))
         return;
     if (count >= 2 && topByte(words[0]) == 0xE0)
         answerPeer(words[1], q0lyn::E_index_out_of_range, msg::kAdapterWorkerFull);
@@ -859,6 +862,7 @@ void TaviRpcAdapterTcp::deliver(uint64_t const* words, bool request, uint64_t re
         ~CallerScope() { origin.callerRegistration = nullptr; }
     } callerScope{origin};
     origin.callerRegistration = caller;
+    origin.receivedStamp = TaviConnectionWorker::isWorkerThread() ? worker_.currentStamp() : receivedStamp_;
     try {
         q0lyn::TaviRequestOriginScope scope(&origin);
         messageSink_->taviHandleMessage(words);

@@ -342,6 +342,9 @@ private:
     /// step left messages for the next (event thread only).
     size_t stepBytes_ = 0;
     bool moreHeld_ = false;
+    /// When the receive step in progress took what it hands on from the
+    /// socket (zg::DebuggerWait::nextStamp); event thread only.
+    uint64_t receivedStamp_ = 0;
     /// Reading held back since then (holdBack); event thread only.
     bool heldBack_ = false;
     std::chrono::steady_clock::time_point heldBackSince_;

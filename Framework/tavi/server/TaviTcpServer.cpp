@@ -2,6 +2,7 @@
 
 #include "Framework/tavi/TaviErrorCode.h"
 #include "Framework/tavi/TaviErrorException.h"
+#include "Framework/tavi/TaviLogger.h"
 #include "Framework/tavi/TaviOutgoingRequest.h"
 #include "Framework/tavi/TextUtils.h"
 #include "Framework/tavi/instance/TaviInstance.h"
@@ -154,6 +155,13 @@ int32_t TaviTcpServer::startServer(uint16_t firstPort, uint16_t lastPort, bool a
     running_.store(true);
     if (verbose_.load() > 0)
         trace(msg::kServerStarted, static_cast<int>(port_.load()));
+    if (allowRemote) {
+        // Never silent: anyone who reaches the host may now drive the
+        // simulation.
+        auto const console = q0lyn::TaviLogger::lockConsole();
+        std::fprintf(stderr, msg::kServerListensEverywhere, static_cast<int>(port_.load()));
+        std::fflush(stderr);
+    }
     eventThread_.reset(new TaviEventThread(this, msg::kTcpServerThreadLoggerName));
     return E_ok;
 }

@@ -81,7 +81,8 @@ public:
     /// the event thread; E_ok or the socket's error code, with the reason in
     /// *failure when given (a sentence that follows kServerStartFailed).
     /// Stops a running server first. TAVI_ALLOW_REMOTE_CONNECTION other than
-    /// 0 also allows remote peers.
+    /// 0 also allows remote peers; a server that allows them says so, with
+    /// its port, in one line on the standard error stream.
     int32_t startServer(uint16_t firstPort, uint16_t lastPort, bool allowRemote, std::string* failure = nullptr);
     /// Serves the connected socket `socketFd` (owned from now on) and starts
     /// the event thread. TaviErrorExceptionString E_already_connected when

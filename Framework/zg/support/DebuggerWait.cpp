@@ -24,12 +24,13 @@ std::atomic<bool> runEnding{false};
 std::atomic<bool> everyWaitGivenUp{false};
 /// The interrupts of the process requested before the run began.
 std::atomic<unsigned> interruptsBefore{0};
+std::atomic<std::uint64_t> lastStamp{0};
 
 }  // namespace
 
 DebuggerWait::DebuggerWait(char const* what, std::uint64_t destination, Answered answered, void const* context,
-                           bool mayGiveUp)
-    : what_(what), destination_(destination), answered_(answered), context_(context), outer_(t_innermost),
+                           bool mayGiveUp, std::uint64_t sent)
+    : what_(what), destination_(destination), answered_(answered), context_(context), sent_(sent), outer_(t_innermost),
       mayGiveUp_(mayGiveUp), endPhase_(t_endPhases != 0)
 {
     ThreadWait::check(what);
@@ -51,6 +52,11 @@ DebuggerWait::~DebuggerWait()
 DebuggerWait const* DebuggerWait::current()
 {
     return t_innermost;
+}
+
+std::uint64_t DebuggerWait::nextStamp()
+{
+    return lastStamp.fetch_add(1, std::memory_order_acq_rel) + 1;
 }
 
 bool DebuggerWait::giveUpNow(bool endPhase)

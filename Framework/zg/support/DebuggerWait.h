@@ -49,10 +49,14 @@ public:
     /// `context`: how to tell that its answer has come; `mayGiveUp`: whether
     /// the run's end gives it up (a wait for a debugger's answer, or any wait
     /// of a thread that serves the debug queue), rather than leaving it to the
-    /// answer an instance of this process owes. With MERIDAN_LOCK_CHECKS the
-    /// process ends when the thread enters it while serving a message inside
-    /// another wait, or while it holds an ordered lock (ThreadWait::check).
-    DebuggerWait(char const* what, std::uint64_t destination, Answered answered, void const* context, bool mayGiveUp);
+    /// answer an instance of this process owes; `sent`: the stamp (nextStamp)
+    /// taken just before the call was handed on to be sent, 0 when unknown
+    /// (then everything counts as arrived after it). With MERIDAN_LOCK_CHECKS
+    /// the process ends when the thread enters it while serving a message
+    /// inside another wait, or while it holds an ordered lock
+    /// (ThreadWait::check).
+    DebuggerWait(char const* what, std::uint64_t destination, Answered answered, void const* context, bool mayGiveUp,
+                 std::uint64_t sent = 0);
     ~DebuggerWait();
     DebuggerWait(DebuggerWait const&) = delete;
     DebuggerWait& operator=(DebuggerWait const&) = delete;
@@ -62,6 +66,15 @@ public:
 
     char const* what() const { return what_; }
     std::uint64_t destination() const { return destination_; }
+    /// When the awaited call went out, on the nextStamp scale: a message its
+    /// debugger sent that was read later was sent after the call reached it
+    /// (or crossed it on the wire).
+    std::uint64_t sent() const { return sent_; }
+    /// A point on one process-wide scale, later than every one given before.
+    /// A call is stamped just before it is sent, a message of a debugger as
+    /// it is read from its connection, so that the two can be ordered.
+    /// Any thread; one atomic step, no allocation.
+    static std::uint64_t nextStamp();
     bool answered() const { return answered_(context_); }
     /// Whether the run's end gives this wait up now: the run is asked to end
     /// (runEnds, an interrupt of the process) and this is no wait of the
@@ -128,6 +141,7 @@ private:
     std::uint64_t destination_;
     Answered answered_;
     void const* context_;
+    std::uint64_t sent_;
     DebuggerWait* outer_;
     bool mayGiveUp_;
     bool endPhase_;

@@ -1,5 +1,5 @@
 // The terminals without a network client: the rings, the serial side as a
-// UART sees it, the listen address, the telnet answer check, the client
+// UART sees it, the listen address, the telnet answers' recognition, the client
 // command line and its launch (a recorder program in place of the client),
 // the factory's description and the debug view.
 
@@ -7,6 +7,7 @@
 #include "Framework/zg/support/OSSocket.h"
 #include "models/terminal/SocketIO.h"
 #include "models/terminal/TelnetIO.h"
+#include "models/terminal/TelnetNegotiation.h"
 #include "models/terminal/TelnetTerminal.h"
 #include "models/terminal/TelnetTerminal_Factory.h"
 
@@ -15,6 +16,7 @@
 #include "tests/support/TempDir.h"
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <fcntl.h>
 #include <fstream>
@@ -154,33 +156,139 @@ TEST(TerminalListenAddress, NoPortToListenOnIsFatalAtInit)
                  "\nFATAL ERROR: term0: cannot listen for serial connections on ports 0 to 999: Too many open files\n");
 }
 
-TEST(TelnetAnswer, ChecksEachOfferAgainstItsAnswer)
+std::vector<std::uint8_t> bytesOf(char const* hex)
+{
+    std::vector<std::uint8_t> out;
+    for (char const* at = hex; at[0] != '\0';) {
+        if (at[0] == ' ') {
+            ++at;
+            continue;
+        }
+        out.push_back(static_cast<std::uint8_t>(std::stoul(std::string(at, 2), nullptr, 16)));
+        at += 2;
+    }
+    return out;
+}
+
+/// What a negotiation started on keeps of stream given in the segments that
+/// the split points cut, with what it holds at the end let go as at the end
+/// of the client's stream.
+std::vector<std::uint8_t> keptOf(std::vector<std::uint8_t> const& stream, std::vector<std::size_t> const& cuts)
+{
+    TelnetNegotiation negotiation;
+    negotiation.start(TelnetNegotiation::Clock::now());
+    std::vector<std::uint8_t> out;
+    std::size_t from = 0;
+    std::vector<std::size_t> ends = cuts;
+    ends.push_back(stream.size());
+    for (std::size_t const to : ends) {
+        std::vector<std::uint8_t> buffer(stream.begin() + static_cast<std::ptrdiff_t>(from),
+                                         stream.begin() + static_cast<std::ptrdiff_t>(to));
+        buffer.resize(buffer.size() + negotiation.held());
+        std::size_t const kept = negotiation.filter(buffer.data(), to - from);
+        EXPECT_LE(negotiation.held(), 2u);
+        out.insert(out.end(), buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(kept));
+        from = to;
+    }
+    std::uint8_t last[2];
+    std::size_t const released = negotiation.finish(last);
+    out.insert(out.end(), last, last + released);
+    return out;
+}
+
+// The answers to the five offers are taken out wherever the segments split
+// them: each case is given whole, byte by byte, and cut in two at every
+// byte. Everything else passes in order, telnet commands of the client's own
+// whole.
+TEST(TelnetNegotiation, TakesOutOnlyTheAnswersHoweverSegmentsSplitThem)
 {
     struct Case
     {
-        std::uint8_t command;
-        std::uint8_t option;
-        std::vector<std::uint8_t> answer;
-        int result;
+        char const* what;
+        char const* stream;
+        char const* kept;
     };
     Case const cases[] = {
-        {253, 3, {255, 251, 3}, 0},
-        {251, 3, {255, 253, 3}, 0},
-        {254, 1, {255, 252, 1}, 0},
-        {252, 1, {255, 254, 1}, 0},
-        {253, 3, {255, 252, 3}, -5},
-        {254, 3, {255, 251, 3}, -5},
-        {252, 0, {255, 253, 0}, -6},
-        {251, 0, {255, 254, 0}, -7},
-        {251, 1, {255, 253, 0}, -8},
-        {253, 0, {'a', 'b', 'c'}, -4},
-        {253, 0, {}, -4},
-        {253, 0, {255}, -5},
-        {253, 0, {255, 251}, -8},
+        {"every offer accepted, then data", "fffb03 fffd03 fffb00 fffd00 fffd01 7479706564", "7479706564"},
+        {"every offer refused", "fffc03 fffe03 fffc00 fffe00 fffe01 61", "61"},
+        {"answers in another order, data between", "61 fffd01 62 fffb03 fffd00 63", "616263"},
+        {"the issue's trace: answers after the first", "fffb03 fffd03 fffb00 fffd00 fffd01", ""},
+        {"a second answer to one offer is data", "fffb03 fffb03 fffc03", "fffb03 fffc03"},
+        {"an answer with an option not offered", "fffb01 fffd05 fffe18", "fffb01 fffd05 fffe18"},
+        {"the client's own requests", "fffb1f fffb18 fffd05", "fffb1f fffb18 fffd05"},
+        {"a window-size subnegotiation", "fffa1f00500018fff0 fffb03", "fffa1f00500018fff0"},
+        {"a window-size subnegotiation with a doubled IAC", "fffa1f00ffff0018fff0", "fffa1f00ffff0018fff0"},
+        {"binary data of a client that ignores the offers, 0xFF first", "ff00ff41ffff ff ff01 00ff",
+         "ff00ff41ffff ff ff01 00ff"},
+        {"an escaped IAC before WILL and an option is data", "ffff fb03", "ffff fb03"},
+        {"IAC DO 0xFF is one command: what follows is data", "fffdff fb03", "fffdff fb03"},
+        {"IAC and another command", "fff1 fff0 fffb03", "fff1 fff0"},
+        {"a lone IAC at the end of the stream", "61 ff", "61 ff"},
+        {"IAC WILL at the end of the stream", "61 fffb", "61 fffb"},
     };
     for (Case const& c : cases) {
-        SCOPED_TRACE(::testing::Message() << int(c.command) << " " << int(c.option) << " " << c.answer.size());
-        EXPECT_EQ(c.result, telnet::checkAnswer(c.command, c.option, c.answer.data(), c.answer.size()));
+        SCOPED_TRACE(c.what);
+        std::vector<std::uint8_t> const stream = bytesOf(c.stream);
+        std::vector<std::uint8_t> const expected = bytesOf(c.kept);
+        EXPECT_EQ(expected, keptOf(stream, {}));
+        std::vector<std::size_t> everyByte;
+        for (std::size_t at = 1; at < stream.size(); ++at)
+            everyByte.push_back(at);
+        EXPECT_EQ(expected, keptOf(stream, everyByte));
+        for (std::size_t at = 1; at < stream.size(); ++at) {
+            SCOPED_TRACE(at);
+            EXPECT_EQ(expected, keptOf(stream, {at}));
+        }
+    }
+}
+
+// Answers are awaited for 2 s of time in which the client's bytes could be
+// received: a byte held as a possible answer's start goes at the end of it,
+// and after it everything passes; time in which nothing could be received
+// (the input ring full) does not count.
+TEST(TelnetNegotiation, AwaitsAnswersForTwoSecondsOfReceivingTime)
+{
+    using std::chrono::milliseconds;
+    TelnetNegotiation::Clock::time_point const start{std::chrono::hours(1)};
+    std::uint8_t out[2] = {};
+    {
+        SCOPED_TRACE("a held byte at the end of the time");
+        TelnetNegotiation negotiation;
+        negotiation.start(start);
+        std::vector<std::uint8_t> buffer = bytesOf("61 ff 00");
+        EXPECT_EQ(1u, negotiation.filter(buffer.data(), 2));
+        EXPECT_EQ(1u, negotiation.held());
+        EXPECT_EQ(0u, negotiation.advance(start + milliseconds(1999), true, out));
+        EXPECT_TRUE(negotiation.awaiting());
+        ASSERT_EQ(1u, negotiation.advance(start + milliseconds(2000), true, out));
+        EXPECT_EQ(0xFF, out[0]);
+        EXPECT_FALSE(negotiation.awaiting());
+        buffer = bytesOf("fffb03");
+        EXPECT_EQ(3u, negotiation.filter(buffer.data(), 3));
+    }
+    {
+        SCOPED_TRACE("time while nothing could be received");
+        TelnetNegotiation negotiation;
+        negotiation.start(start);
+        EXPECT_EQ(0u, negotiation.advance(start + milliseconds(1500), true, out));
+        EXPECT_EQ(0u, negotiation.advance(start + milliseconds(60000), false, out));
+        std::vector<std::uint8_t> buffer = bytesOf("fffb03");
+        EXPECT_EQ(0u, negotiation.filter(buffer.data(), 3));
+        EXPECT_EQ(0u, negotiation.advance(start + milliseconds(60499), true, out));
+        EXPECT_TRUE(negotiation.awaiting());
+        EXPECT_EQ(0u, negotiation.advance(start + milliseconds(60500), true, out));
+        EXPECT_FALSE(negotiation.awaiting());
+        buffer = bytesOf("fffd03");
+        EXPECT_EQ(3u, negotiation.filter(buffer.data(), 3));
+    }
+    {
+        SCOPED_TRACE("every offer answered");
+        TelnetNegotiation negotiation;
+        negotiation.start(start);
+        std::vector<std::uint8_t> buffer = bytesOf("fffb03 fffd03 fffb00 fffd00 fffd01 ff");
+        EXPECT_EQ(1u, negotiation.filter(buffer.data(), buffer.size()));
+        EXPECT_FALSE(negotiation.awaiting());
+        EXPECT_EQ(0u, negotiation.held());
     }
 }
 

@@ -3,10 +3,16 @@
 them, with clients of the Python standard library (no code shared with the
 program):
 
-- a client that sends three times what a terminal's input ring holds and then
-  ends its sending, as `nc -N 127.0.0.1 PORT < file` does, gets an orderly
-  end once the terminal has read the last of its bytes, in telnet mode (the
-  client ignores the offers) and in raw mode;
+- a client that sends a line and ends its sending, as `printf 'ls\n' | nc -N
+  127.0.0.1 PORT` does, gets the guest's answer, given once the terminal has
+  read the client's end of stream; one that sends three times what a
+  terminal's input ring holds and then ends its sending gets the answer the
+  guest gives while its bytes are read and the one after, in telnet mode (the
+  client ignores the offers) and in raw mode; the guest is a debugger writing
+  the external system's UART through extsys0.cpu;
+- clients that send nothing (nc waiting for output) on every console hold
+  neither a newcomer taking over one of them (served within 1 s) nor the end
+  on SIGTERM (within 2 s);
 - a console client that waits while the process has no handle left (300
   remote VOKA clients at an open-file limit of 256) costs no more CPU than the
   idle program, and is taken in once handles are free again;
@@ -19,6 +25,7 @@ Usage: meridan_run_console_clients_test.py PATH_TO_MERIDAN_RUN
 import os
 import re
 import resource
+import signal
 import socket
 import subprocess
 import sys
@@ -29,6 +36,8 @@ import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "debug", "voka_server"))
 from voka_wire import reserve_ports  # noqa: E402
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from meridan_run_serial_console_test import UARTDR, UARTFR, Client, Guest  # noqa: E402
 
 PROGRAM = None
 # Generous: the platform is built and run on a machine that may be loaded.
@@ -37,6 +46,10 @@ QUIET = ["-C", "disable_visualisation=true"]
 OFFERS = bytes.fromhex("fffd03fffb03fffd00fffb00fffb01")
 LISTENING = re.compile(r"(\w+): Listening for serial connection on port (\d+)$")
 VOKA_STARTED = "VOKA server started listening to port "
+TAVI_STARTED = "Tavi server started listening to port "
+# The UART's flags: transmit FIFO full, receive FIFO empty.
+TXFF, RXFE = 0x20, 0x10
+CONSOLES = ["host_terminal_0", "host_terminal_1", "secenc_terminal", "extsys_terminal"]
 # Ports a terminal tries from its start port.
 RANGE = 1000
 
@@ -54,6 +67,7 @@ class Program:
         self.lines = []
         self.ports = {}
         self.voka_port = None
+        self.tavi_port = None
         self.ended = False
         self.changed = threading.Condition()
         self.reader = threading.Thread(target=self._read, daemon=True)
@@ -68,6 +82,8 @@ class Program:
                     self.ports[listening.group(1)] = int(listening.group(2))
                 if line.startswith(VOKA_STARTED):
                     self.voka_port = int(line[len(VOKA_STARTED):])
+                if line.startswith(TAVI_STARTED):
+                    self.tavi_port = int(line[len(TAVI_STARTED):])
                 self.changed.notify_all()
         with self.changed:
             self.ended = True
@@ -108,6 +124,49 @@ class Program:
         return self.process.returncode
 
 
+def server_side(port):
+    """State and unread byte count of the terminal's end of each connection
+    on port, as the kernel lists them ("08": CLOSE_WAIT, the client has ended
+    its sending)."""
+    found = []
+    with open("/proc/net/tcp") as table:
+        next(table)
+        for line in table:
+            fields = line.split()
+            if int(fields[1].split(":")[1], 16) == port and fields[3] != "0A":
+                found.append((fields[3], int(fields[4].split(":")[1], 16)))
+    return found
+
+
+def has_read_to_the_end(port):
+    """Whether the terminal on port has read every byte of its client's and
+    the end of stream: its end is in CLOSE_WAIT with nothing unread, or it has
+    closed the connection already."""
+    ends = server_side(port)
+    return all(state == "08" and unread == 0 for state, unread in ends)
+
+
+def write_text(guest, text):
+    """The guest's output: each character into the UART once its transmit
+    FIFO has room."""
+    for ch in text:
+        deadline = time.monotonic() + TIMEOUT
+        while guest.read(UARTFR) & TXFF:
+            assert time.monotonic() < deadline, "the UART's transmit FIFO stays full"
+            time.sleep(0.01)
+        guest.write(UARTDR, ord(ch))
+
+
+def receive_exactly(conn, n):
+    data = b""
+    while len(data) < n:
+        chunk = conn.recv(n - len(data))
+        if not chunk:
+            break
+        data += chunk
+    return data
+
+
 def hold_port_range(test, count):
     """The first of count consecutive ports of 127.0.0.1, each held here by a
     listening socket until the test's clean-up: taken for everyone else."""
@@ -118,33 +177,86 @@ def hold_port_range(test, count):
 
 
 class ConsoleClients(unittest.TestCase):
-    def test_a_client_that_ends_its_sending_gets_an_orderly_end_after_its_last_byte(self):
-        # The external system's UART takes the client's bytes as the platform
-        # runs. A terminal that closed before it had read them all would
-        # reset the connection; once it has read the client's end of stream
-        # it closes in order. The client reads meanwhile, as nc does.
-        typed = bytes((i * 31 + i // 256) & 255 for i in range(50000))
-        for mode, expected in (("telnet", OFFERS), ("raw", b"")):
-            with self.subTest(mode=mode):
-                program = Program(["-C", "extsys0.uart0.uart_enable=true", "-C",
+    def test_a_client_that_ends_its_sending_gets_the_guests_answers(self):
+        # The guest answers the external system's console: once the UART has
+        # taken the client's first bytes (early), and once the terminal has
+        # read the client's end of stream (late). The client goes on reading
+        # until the connection ends, as nc -N does: here at the end of the
+        # run. In telnet mode the client ignores the offers.
+        big = bytes((i * 31 + i // 256) & 255 for i in range(50000))
+        cases = [
+            ("printf 'ls\\n' | nc -N", "telnet", b"ls\n", None, "bin  etc  usr\r\n"),
+            ("printf 'ls\\n' | nc -N, raw mode", "raw", b"ls\n", None, "bin  etc  usr\r\n"),
+            ("50,000 bytes, then the end", "telnet", big, "early answer\r\n", "late answer\r\n"),
+            ("50,000 bytes, then the end, raw mode", "raw", big, "early answer\r\n", "late answer\r\n"),
+        ]
+        for name, mode, typed, early, late in cases:
+            with self.subTest(name):
+                program = Program(["--tavi-server", "--tavi-print-port-number", "-C",
+                                   "extsys0.uart0.uart_enable=true", "-C",
                                    "extsys0.extsys_terminal.start_telnet=false", "-C",
                                    "extsys0.extsys_terminal.mode=" + mode])
                 try:
-                    self.assertTrue(program.wait_for(lambda: "extsys_terminal" in program.ports), program.output())
-                    conn = socket.create_connection(("127.0.0.1", program.ports["extsys_terminal"]),
-                                                    timeout=TIMEOUT)
+                    self.assertTrue(program.wait_for(lambda: "extsys_terminal" in program.ports and
+                                                     program.tavi_port is not None), program.output())
+                    port = program.ports["extsys_terminal"]
+                    debugger = Client(program.tavi_port, "client.guest")
+                    self.addCleanup(debugger.connection.close)
+                    guest = Guest(debugger)
+                    guest.enable_uart()
+                    conn = socket.create_connection(("127.0.0.1", port), timeout=TIMEOUT)
                     self.addCleanup(conn.close)
-                    conn.sendall(typed)
-                    conn.shutdown(socket.SHUT_WR)
-                    received = b""
-                    while True:
-                        chunk = conn.recv(65536)
-                        if not chunk:
-                            break
-                        received += chunk
-                    self.assertEqual(expected, received)
+                    sender = threading.Thread(target=lambda: (conn.sendall(typed), conn.shutdown(socket.SHUT_WR)),
+                                              daemon=True)
+                    sender.start()
+                    expected = OFFERS if mode == "telnet" else b""
+                    deadline = time.monotonic() + TIMEOUT
+                    while guest.read(UARTFR) & RXFE:
+                        self.assertLess(time.monotonic(), deadline, "the client's bytes never reached the UART")
+                        time.sleep(0.01)
+                    if early is not None:
+                        write_text(guest, early)
+                        expected += early.encode()
+                    sender.join(TIMEOUT)
+                    deadline = time.monotonic() + TIMEOUT
+                    while not has_read_to_the_end(port):
+                        self.assertLess(time.monotonic(), deadline, "the terminal never read the client's end")
+                        time.sleep(0.01)
+                    write_text(guest, late)
+                    expected += late.encode()
+                    self.assertEqual(expected, receive_exactly(conn, len(expected)))
+                    program.process.send_signal(signal.SIGTERM)
+                    self.assertEqual(b"", conn.recv(1))
+                    self.assertEqual(143, program.finish(), program.output())
                 finally:
                     program.finish()
+
+    def test_silent_clients_hold_neither_a_newcomer_nor_the_end(self):
+        # A client on every console that reads what comes and sends nothing,
+        # each past its first offer. A newcomer on host_terminal_0 gets its
+        # offers at once; SIGTERM then ends the run at once.
+        program = Program([])
+        try:
+            self.assertTrue(program.wait_for(lambda: all(name in program.ports for name in CONSOLES)),
+                            program.output())
+            silent = {}
+            for name in CONSOLES:
+                silent[name] = socket.create_connection(("127.0.0.1", program.ports[name]), timeout=TIMEOUT)
+                self.addCleanup(silent[name].close)
+                self.assertEqual(OFFERS[:3], receive_exactly(silent[name], 3), name)
+            started = time.monotonic()
+            newcomer = socket.create_connection(("127.0.0.1", program.ports[CONSOLES[0]]), timeout=TIMEOUT)
+            self.addCleanup(newcomer.close)
+            self.assertEqual(OFFERS[:3], receive_exactly(newcomer, 3))
+            self.assertLess(time.monotonic() - started, 1.0)
+            self.assertEqual(OFFERS[3:], receive_exactly(newcomer, len(OFFERS) - 3))
+            program.process.send_signal(signal.SIGTERM)
+            signalled = time.monotonic()
+            program.process.wait(timeout=TIMEOUT)
+            self.assertLess(time.monotonic() - signalled, 2.0, program.output())
+            self.assertEqual(143, program.finish(), program.output())
+        finally:
+            program.finish()
 
     def test_a_console_client_waiting_for_a_handle_costs_no_processor_time(self):
         # The debuggers take every handle the process may open; a console

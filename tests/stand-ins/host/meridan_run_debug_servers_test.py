@@ -6,7 +6,8 @@ library and the codecs of scripts/tavi_client.py and voka_wire.py).
 ServersThatCannotStart: with every port of a server's range held by another
 program (the Tavi server's 7100-7163, started by its option or by the
 environment, and the remote VOKA server's 7000-7063), meridan-run says which
-range and that every port of it is in use, and ends with status 1; eight
+range and that every port of it is in use, and ends with status 1 (the
+remote VOKA server in the three lines docs/running.md shows); eight
 programs started at once with all but the last four ports held: four listen
 on those four and serve a debugger, the other four end so. The ranges are
 fixed: it runs in a network namespace of its own (tests/support/
@@ -162,6 +163,15 @@ SERVERS = [
 ]
 
 
+def documented_lines(marker):
+    """The fenced text block of docs/running.md that holds marker."""
+    with open(os.path.join(HERE, "..", "..", "..", "docs", "running.md"), encoding="utf-8") as doc:
+        blocks = re.findall(r"^```text\n(.*?)^```$", doc.read(), re.M | re.S)
+    found = [block for block in blocks if marker in block]
+    assert len(found) == 1, found
+    return found[0]
+
+
 class ServersThatCannotStart(unittest.TestCase):
     def setUp(self):
         if os.environ.get("CROWDED_LOOPBACK_INSIDE") != "1":
@@ -183,10 +193,13 @@ class ServersThatCannotStart(unittest.TestCase):
         self.assertNotIn("VOKA Debug Server started", output)
 
     def test_every_port_of_the_range_held(self):
-        for name, _, options, env, (first, last), _, failure in SERVERS:
+        for name, kind, options, env, (first, last), _, failure in SERVERS:
             with self.subTest(server=name):
                 hold(self, first, last)
-                self.assert_ended_saying_why(self.start(options, env), failure)
+                program = self.start(options, env)
+                self.assert_ended_saying_why(program, failure)
+                if kind == "voka":
+                    self.assertIn(documented_lines("server:VOKAComm:"), program.output())
                 self.doCleanups()
 
     def test_eight_programs_at_once_on_the_four_ports_left(self):

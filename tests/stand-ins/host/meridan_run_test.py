@@ -325,7 +325,8 @@ class Runs(unittest.TestCase):
                 self.assertEqual(shown, [child for child in children if child not in absent])
 
 
-    # Each entry of --help names its option once, at the start of its line.
+    # Each entry of --help names its option once, in its form at the start of
+    # its line; its description may name others ("with --tavi-server").
     def test_help_and_version(self):
         code, out, _, _ = run(["--help"])
         self.assertEqual(code, 0)
@@ -334,7 +335,8 @@ class Runs(unittest.TestCase):
         self.assertGreater(len(entries), 20, out)
         for line in entries:
             with self.subTest(line=line):
-                options = [word for word in re.split(r"[ ,]+", line) if word.startswith("--")]
+                form = re.split(r"  +", line[2:])[0]
+                options = [word for word in re.split(r"[ ,]+", form) if word.startswith("--")]
                 self.assertEqual(len(options), 1, line)
                 self.assertRegex(line, r"^  (-[bC], )?" + re.escape(options[0]) + r"( |$)")
         for name in ("--timelimit SECONDS ", "--cyclelimit CYCLES ", "--list-instances ",

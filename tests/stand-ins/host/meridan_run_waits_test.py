@@ -220,14 +220,16 @@ class Waits(unittest.TestCase):
     def test_notifications_that_ask_a_debugger_are_served_one_after_another(self):
         """500 eventBuffer_create notifications to the engine each name an
         event source of a debugger, which the engine asks. The source holds
-        its answers until a query shows that the program lives, then answers
-        each question as it comes: at most one is ever open. The program
-        answers a query after the last and ends with status 0."""
+        its answers until another debugger's query shows that the program
+        lives, then answers each question as it comes: at most one is ever
+        open. The program answers a query of the notifications' sender after
+        the last (kept behind them, in its order) and ends with status 0."""
         program = Program()
         try:
             self.assertIsNotNone(program.port, program.tail())
             source = program.connect("client.source")
             asker = program.connect("client.asker")
+            observer = program.connect("client.observer")
             engine = engine_of(asker)
             count = 500
             for _ in range(count):
@@ -235,8 +237,9 @@ class Waits(unittest.TestCase):
                                   {"eventStreamInfos": [{"sInstId": source.id, "evSrcName": "NOT_HERE"}]})
             first = source.next_request(END_BOUND)
             self.assertIsNotNone(first, "the engine never asked the source")
-            # The simulation thread waits for the source: it serves a query.
-            self.assertIn("result", asker.call(engine, "simulationTime_get"))
+            # The simulation thread waits for the source: it serves another
+            # debugger's query.
+            self.assertIn("result", observer.call(engine, "simulationTime_get"))
             questions = 1
             most_open = 1
             incoming = first

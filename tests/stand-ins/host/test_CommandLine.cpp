@@ -4,6 +4,7 @@
 #include "Framework/engine/StartupOptions.h"
 #include "stand-ins/host/CommandLine.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <map>
 #include <string>
@@ -67,6 +68,22 @@ TEST(CommandLine, FormsAndErrors)
         {{"--tavi-server", "--tavi-print-port-number", "--tavi-allow-remote", "--voka-log"},
          "",
          "tavi-server tavi-print-port-number tavi-allow-remote voka-log "},
+        {{"--check-regs", "--output", "o"}, "", "check-regs[1] output[o] output=o "},
+        {{"--output", "out.txt"},
+         "option '--output' needs a listing: --list-instances, --list-params, --list-memory, --list-regs or "
+         "--check-regs",
+         ""},
+        {{"--list-instances=no", "--output", "o"},
+         "option '--output' needs a listing: --list-instances, --list-params, --list-memory, --list-regs or "
+         "--check-regs",
+         ""},
+        {{"--list-regs", "--output=o", "--list-regs=0"},
+         "option '--output' needs a listing: --list-instances, --list-params, --list-memory, --list-regs or "
+         "--check-regs",
+         ""},
+        {{"--tavi-allow-remote"}, "option '--tavi-allow-remote' needs --tavi-server", ""},
+        {{"--tavi-server=no", "--tavi-allow-remote"}, "option '--tavi-allow-remote' needs --tavi-server", ""},
+        {{"--tavi-allow-remote=no"}, "", ""},
         {{"--help"}, "", "help "},
         {{"--version", "--list-params"}, "", "version list-params "},
         {{"--cyclelimit"}, "option '--cyclelimit' needs a value", ""},
@@ -100,13 +117,25 @@ TEST(CommandLine, FormsAndErrors)
     }
 }
 
-// How often each word of `text` stands in it, words split at blanks, line
-// ends and commas ("-b, --break").
-std::map<std::string, int> wordCounts(std::string const& text)
+// How often each word of the forms of `help`'s entries stands in them, words
+// split at blanks and commas ("-b, --break"). An entry's form runs from its
+// start to the description, which follows two blanks or the line's end;
+// descriptions may name other options ("with --tavi-server").
+std::map<std::string, int> formWordCounts(std::string const& help)
 {
+    std::string forms;
+    std::size_t at = 0;
+    while (at < help.size()) {
+        std::size_t const end = std::min(help.find('\n', at), help.size());
+        std::string const line = help.substr(at, end - at);
+        at = end + 1;
+        if (line.compare(0, 3, "  -") != 0)
+            continue;
+        forms += line.substr(0, line.find("  ", 2)) + "\n";
+    }
     std::map<std::string, int> counts;
     std::string word;
-    for (char c : text + "\n") {
+    for (char c : forms) {
         if (c == ' ' || c == '\n' || c == ',') {
             if (!word.empty())
                 ++counts[word];
@@ -124,7 +153,7 @@ std::map<std::string, int> wordCounts(std::string const& text)
 TEST(CommandLine, HelpNamesEachSupportedOptionOnceAndNoOther)
 {
     std::string const help = meridan_run::helpText(tables());
-    std::map<std::string, int> const words = wordCounts(help);
+    std::map<std::string, int> const words = formWordCounts(help);
     char const* const supported[] = {"application",
                                      "data",
                                      "dump",
@@ -179,7 +208,8 @@ TEST(CommandLine, HelpNamesEachSupportedOptionOnceAndNoOther)
         "  -C, --parameter NAME=VALUE  set the instantiation parameter NAME\n",
         "  --timelimit SECONDS         end the run after SECONDS of host time\n",
         "  --save DIR                  Save checkpoint to DIR on simulation exit\n",
-        "  --tavi-print-port-number    print the server's port number\n",
+        ("  --tavi-allow-remote         with --tavi-server: let debuggers on other hosts connect (the server "
+         "listens on every interface, and the protocol has no authentication)\n"),
         "  --voka-server               start the remote debug-interface server\n",
     };
     for (char const* entry : entries)

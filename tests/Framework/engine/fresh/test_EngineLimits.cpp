@@ -302,4 +302,15 @@ TEST(EngineStatistics, ProcessorsOfTheOnlySubsystemInMipsOnce)
     EXPECT_EQ("", GetCapturedStdout());
 }
 
+// The end of a run that never started (a host that gave up before it
+// instantiated the platform) prints no table: there are no times to show.
+TEST(EngineStatistics, NoTableForARunThatNeverStarted)
+{
+    qor::SimulationEngine* engine = startEngine();
+    engine->setStatistics(true);
+    CaptureStdout();
+    engine->end();
+    EXPECT_EQ("", GetCapturedStdout());
+}
+
 }  // namespace

@@ -1044,6 +1044,58 @@ class CallsBackAfterTheEndTest(unittest.TestCase):
         return incoming
 
 
+class ProxyCreationsTest(unittest.TestCase):
+    """Streams of a proxy source that a debugger registered on the engine's
+    instance ask that debugger: two creations pipelined while it answers
+    each after a moment are served one after the other, never one inside
+    the other's wait (which the lock checks of the test builds would end the
+    process for)."""
+
+    def test_creations_on_a_debuggers_proxy_source(self):
+        host = LingeringHost()
+        peers = []
+        try:
+            target = Peer(host.port, "client.target")
+            creator = Peer(host.port, "client.creator")
+            peers += [target, creator]
+            engine = creator.result(0, "instanceRegistry_getInstanceInfoByName", {"instName": ENGINE_NAME})["instId"]
+            asked_at_once = []
+
+            def serve():
+                while True:
+                    incoming = target.next_request(BOUND)
+                    if incoming is None:
+                        return
+                    if incoming["method"] == "event_getEventSource":
+                        target.answer(incoming, {"name": "PROXIED", "fields": [], "evSrcId": 7})
+                        continue
+                    with target.changed:
+                        asked_at_once.append(1 + len(target.requests))
+                    time.sleep(0.2)
+                    target.answer(incoming, incoming["params"].get("minEsId", 0))
+            threading.Thread(target=serve, daemon=True).start()
+            creator.result(engine, "event_registerProxyEventSource", {"name": "PROXIED", "targetInstId": target.id})
+            source = creator.result(engine, "event_getEventSource", {"name": "PROXIED"})["evSrcId"]
+            params = {"evSrcId": source, "ecInstId": creator.id, "ecFunc": "ec_proxied"}
+            with creator.sending:
+                frames = b""
+                ids = []
+                for _ in range(2):
+                    creator.counter += 1
+                    ids.append(creator.id << 32 | creator.counter)
+                    frames += creator.frame(ids[-1], engine, "eventStream_create", params)
+                creator.conn.sock.sendall(frames)
+            self.assertEqual(["success"] * 2, [answer_text(creator.wait(request_id)).split(" ")[0]
+                                               for request_id in ids])
+            self.assertEqual([1, 1], asked_at_once, "creations open at once at the target")
+            end_the_simulation(self, host, creator)
+            self.assertEqual(0, host.exit(), host.tail())
+        finally:
+            for peer in peers:
+                peer.close()
+            host.stop()
+
+
 class EngineLeftToTheProcessExitTest(unittest.TestCase):
     """A host that exits without destroying its platform ("leave"): the
     engine goes with the process's static destructors while its server and

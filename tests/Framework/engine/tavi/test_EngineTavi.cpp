@@ -743,20 +743,23 @@ struct ConnectedPeer
 };
 
 // While a reset waits for a debugger's synchronous RESET_ENTER callback, the
-// simulation thread serves what never waits (another debugger's query is
-// answered at once) and defers the rest: another debugger's reset, run and
-// stop are carried out in the order they came once the reset in progress is
-// over, each answered then. Nothing runs inside the wait of the reset in
-// progress. The debugger whose callback is awaited is refused a reset before
-// it answers: deferred, its reset would keep it waiting for itself.
+// simulation thread serves what never waits (a third debugger's query is
+// answered at once) and defers the rest: another debugger's reset, run, stop
+// and the query it sent behind them are carried out in the order they came
+// once the reset in progress is over, each answered then. Nothing runs
+// inside the wait of the reset in progress. The debugger whose callback is
+// awaited is refused a reset it asks from its callback: deferred, its reset
+// would keep it waiting for itself.
 TEST_F(EngineWaits, WhatWouldWaitIsDeferredUntilTheWaitIsOverAndCarriedOutInOrder)
 {
     tq::TaviInstance asker(&global, "test.asker", tq::TaviInstance::THROW_ON_ERROR);
     std::uint64_t const engineId = engineInstId(asker);
     ConnectedPeer holder(global, "client.holder", "127.0.0.1:4001");
     ConnectedPeer other(global, "client.other", "127.0.0.1:4002");
+    ConnectedPeer third(global, "client.third", "127.0.0.1:4003");
     Asking asking{other.peer, other.self};
     Asking own{holder.peer, holder.self};
+    Asking querying{third.peer, third.self};
     ASSERT_EQ(0, followEngine(asker, engineId, "TAVI_SIM_PHASE_RESET_ENTER", holder.self, "ec_reset", true));
 
     struct Sent
@@ -790,7 +793,8 @@ TEST_F(EngineWaits, WhatWouldWaitIsDeferredUntilTheWaitIsOverAndCarriedOutInOrde
                 if (callbacks.load() == 0) {
                     for (Sent& s : sent)
                         s.id = asking.send(engineId, s.method, s.params);
-                    queryInsideTheWait = described("simulationTime_get", asking.answer(sent[3].id));
+                    queryInsideTheWait =
+                        described("simulationTime_get", querying.answer(querying.send(engineId, "simulationTime_get")));
                     ownResetInsideTheWait =
                         described("simulation_reset",
                                   own.answer(own.send(engineId, "simulation_reset", R"(,"allowPartialReset":true)")));
@@ -824,22 +828,21 @@ TEST_F(EngineWaits, WhatWouldWaitIsDeferredUntilTheWaitIsOverAndCarriedOutInOrde
     EXPECT_EQ(resetsBefore + 1, resetsAfterTheFirst) << "resets when the first was over";
     EXPECT_EQ((std::vector<int>{runsBefore, stopsBefore}), afterTheFirst) << "runs and stops inside the reset";
     std::vector<std::string> answers;
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 4; ++i)
         answers.push_back(described(sent[i].method, asking.answer(sent[i].id)));
-    EXPECT_EQ(
-        (std::vector<std::string>{"simulation_reset 0x0 ", "simulationTime_run 0x0 ", "simulationTime_stop 0x0 "}),
-        answers);
+    EXPECT_EQ((std::vector<std::string>{"simulation_reset 0x0 ", "simulationTime_run 0x0 ", "simulationTime_stop 0x0 ",
+                                        "simulationTime_get 0x0 "}),
+              answers);
     EXPECT_EQ(resetsBefore + 2, resets()) << "the deferred reset carried out";
     EXPECT_EQ((std::vector<int>{runsBefore + 1, stopsBefore + 1}),
               (std::vector<int>{controller().runs.load(), controller().stops.load()}));
     EXPECT_EQ(2, callbacks.load()) << "RESET_ENTER callbacks: the first reset's and the deferred one's";
-    // In the order they came: every answer of the deferred requests after
-    // the query's.
+    // In the order they came, the query behind the deferred requests too.
     std::vector<std::uint64_t> order;
     for (std::vector<std::uint64_t> const& words : other.peer.received())
         if (words.size() > 1 && (words[0] >> 56) == 0xE2)
             order.push_back(words[1]);
-    std::vector<std::uint64_t> const expected = {sent[3].id, sent[0].id, sent[1].id, sent[2].id};
+    std::vector<std::uint64_t> const expected = {sent[0].id, sent[1].id, sent[2].id, sent[3].id};
     std::vector<std::uint64_t> seenOrder;
     for (std::uint64_t id : order)
         if (std::find(expected.begin(), expected.end(), id) != expected.end())
@@ -965,7 +968,9 @@ TEST_F(EngineWaits, AfterTheEndARequestThatWaitsIsDeferredNotRefused)
     ConnectedPeer follower(global, "client.follower", "127.0.0.1:4001");
     ConnectedPeer other(global, "client.other", "127.0.0.1:4002");
     ConnectedPeer source(global, "client.source", "127.0.0.1:4003");
+    ConnectedPeer third(global, "client.third", "127.0.0.1:4004");
     Asking asking{other.peer, other.self};
+    Asking querying{third.peer, third.self};
     ASSERT_EQ(0, followEngine(asker, engineId, "TAVI_SIMULATION_TIME_EVENT", follower.self, "ec_time", true));
     subsystem->base->end_of_simulation();
     engine->end();
@@ -978,9 +983,10 @@ TEST_F(EngineWaits, AfterTheEndARequestThatWaitsIsDeferredNotRefused)
         created = asking.send(engineId, "eventBuffer_create",
                               R"(,"eventStreamInfos":[{"sInstId":)" + std::to_string(source.self) +
                                   R"(,"evSrcName":"OWN_EVENT"}])");
-        // The query behind it is answered inside the wait: by then the
-        // thread that waits has taken the buffer's request from the queue.
-        if (asking.answer(asking.send(engineId, "simulationTime_get")).code != 0)
+        // Another debugger's query behind it is answered inside the wait:
+        // by then the thread that waits has taken the buffer's request from
+        // the queue.
+        if (querying.answer(querying.send(engineId, "simulationTime_get")).code != 0)
             return;
         // The buffer's question to the source comes only once this callback
         // is answered.

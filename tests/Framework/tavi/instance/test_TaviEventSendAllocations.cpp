@@ -108,9 +108,11 @@ TEST(TaviWaitAllocations, WhatAWaitingThreadMayServeIsDecidedWithoutAnAllocation
     std::vector<uint64_t> const enable = jsonWords(R"({"jsonrpc":"2.0","method":"eventStream_enable","params":)"
                                                    R"({"instId":)" +
                                                    std::to_string(source) + R"(,"esId":0},"id":5})");
-    std::vector<uint64_t> const buffer = jsonWords(R"({"jsonrpc":"2.0","method":"eventBuffer_create","params":)"
-                                                   R"({"instId":)" +
-                                                   std::to_string(source) + R"(,"eventStreamInfos":[]},"id":6})");
+    // Judged by reading its stream infos: one names another instance.
+    std::vector<uint64_t> const buffer =
+        jsonWords(R"({"jsonrpc":"2.0","method":"eventBuffer_create","params":{"instId":)" + std::to_string(source) +
+                  R"(,"eventStreamInfos":[{"sInstId":)" + std::to_string(source) + R"(,"evSrcId":0},{"sInstId":)" +
+                  std::to_string(bench.clientId()) + R"(,"evSrcId":0}]},"id":6})");
     TaviFunctionDecoder const& decoder = bench.source->functionDecoder;
     ASSERT_TRUE(decoder.neverWaits(enable.data()));
     ASSERT_FALSE(decoder.neverWaits(buffer.data()));

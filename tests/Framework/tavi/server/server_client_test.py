@@ -27,6 +27,9 @@ SERVER = {}
 # Under a sanitizer every step takes several times as long.
 SLOWER = 10 if os.environ.get("MERIDAN_SANITIZED") else 1
 E_unknown_instance_id = 0xE100
+# The server's instances wait this long for a peer that does not answer: the
+# waiting calls of the cases below outlast the default of two seconds.
+WAITING_BOUND_ENV = {"TAVI_TEST_ANSWER_BOUND_MS": str(600000)}
 E_not_connected = 0xE129
 E_unknown_function = 0xE110
 E_missing_argument = 0xE11A
@@ -512,10 +515,12 @@ class WaitingCallTest(unittest.TestCase):
     """A function of instance 0 that waits for other instances' answers runs
     beside the thread that reads those answers: every peer is served
     meanwhile, and a peer gets its answers in the order of its requests.
-    Each case has a server of its own: one that stalls fails the case only."""
+    Each case has a server of its own: one that stalls fails the case only.
+    Its instances wait for a peer's answer far longer than the cases hold
+    one (WAITING_BOUND_ENV)."""
 
     def setUp(self):
-        self.server, self.port, self.log, self.reader = start_server(SERVER["spec"])
+        self.server, self.port, self.log, self.reader = start_server(SERVER["spec"], WAITING_BOUND_ENV)
 
     def tearDown(self):
         self.assertEqual(0, stop_server(self.server, self.reader), "".join(self.log[-40:]))
@@ -534,10 +539,12 @@ class WaitingCallTest(unittest.TestCase):
             return {"instName": client.name, "instId": client.id}
 
         list_id = asking.send(0, "instanceRegistry_getList", {"getProperties": True})
-        # Instance 0 asks every listed instance in the order of ids, the
-        # asking peer too; `held` keeps its question.
+        # Instance 0 asks every listed instance in the order of ids but the
+        # asking peer, which it lists with what it registered; `held` keeps
+        # its question.
         for peer in peers[:peers.index(held)]:
-            peer.answer_next(properties(peer))
+            if peer is not asking:
+                peer.answer_next(properties(peer))
         question = held.next_message()
         self.assertEqual(("request", "instance_getProperties", 0),
                          (question["kind"], question["method"], question["id"] >> 32))
@@ -549,7 +556,8 @@ class WaitingCallTest(unittest.TestCase):
         ping_id = asking.send(0, "instance_ping", {"payload": "after"})
         held.conn.send_u64(response(question["id"], properties(held)))
         for peer in peers[peers.index(held) + 1:]:
-            peer.answer_next(properties(peer))
+            if peer is not asking:
+                peer.answer_next(properties(peer))
         listed = asking.wait_response(list_id)["result"]
         self.assertEqual([], [m for m in asking.incoming if m["kind"] == "response"])
         self.assertEqual("after", asking.wait_response(ping_id)["result"])
@@ -566,11 +574,10 @@ class WaitingCallTest(unittest.TestCase):
         for ending in ("answered", "lost"):
             with self.subTest(ending=ending):
                 self.wait_until_no_clients()
-                # Instance 0 asks in the order of ids: the asking peer is
-                # asked first and answers, the other holds its question.
-                asking, held = sorted((self.client("client.asking"), self.client("client.held")), key=lambda c: c.id)
+                # Instance 0 asks every listed instance but the asking
+                # peer's: the other holds its question.
+                asking, held = self.client("client.asking"), self.client("client.held")
                 asking.send(0, "instanceRegistry_getList", {"getProperties": True, "prefix": "client"})
-                asking.answer_next({})
                 question = held.next_message()
                 self.assertEqual("instance_getProperties", question["method"])
                 asking.close()
@@ -607,9 +614,9 @@ class WaitingCallTest(unittest.TestCase):
         observer.close()
 
     def test_a_connection_holds_at_most_4096_messages_behind_a_waiting_call(self):
-        asking = self.client("client.asking")
+        asking, held = self.client("client.asking"), self.client("client.held")
         list_id = asking.send(0, "instanceRegistry_getList", {"getProperties": True})
-        question = asking.next_message()
+        question = held.next_message()
         self.assertEqual("instance_getProperties", question["method"])
         # The call in progress and 4095 more are held; the rest are refused at once.
         ping_ids = [asking.send(0, "instance_ping", {"payload": n}) for n in range(4100)]
@@ -618,11 +625,12 @@ class WaitingCallTest(unittest.TestCase):
         for reply in refused:
             self.assertEqual((E_index_out_of_range, "a connection may have at most 4096 messages (32 MiB) waiting "
                               "for a call in progress"), (reply.get("code"), reply["message"]), reply)
-        asking.conn.send_u64(response(question["id"], {}))
+        held.conn.send_u64(response(question["id"], {}))
         replies = [asking.next_message() for _ in range(4096)]
         self.assertEqual([list_id] + ping_ids[:4095], [reply["id"] for reply in replies])
         self.assertEqual(list(range(4095)), [reply["result"] for reply in replies[1:]])
         asking.close()
+        held.close()
 
 
 class BackPressureTest(unittest.TestCase):
@@ -712,10 +720,10 @@ class ShutdownTest(unittest.TestCase):
             client.close()
 
         def peer_silent_towards_instance_0(port, keep):
-            # Instance 0 asks every listed instance, this peer too, for its properties.
-            peer = U64Client("client.silent", port)
-            keep.append(peer)
-            peer.send(0, "instanceRegistry_getList", {"getProperties": True})
+            # Instance 0 asks every listed instance but the asker's for its properties.
+            peer, asking = U64Client("client.silent", port), U64Client("client.asking", port)
+            keep.extend((peer, asking))
+            asking.send(0, "instanceRegistry_getList", {"getProperties": True})
             self.assertEqual("instance_getProperties", peer.next_message()["method"])
 
         def peer_silent_towards_a_component(port, keep):
@@ -727,7 +735,7 @@ class ShutdownTest(unittest.TestCase):
 
         for setup in (instance_gone, peer_silent_towards_instance_0, peer_silent_towards_a_component):
             with self.subTest(setup=setup.__name__):
-                server, port, log, reader = start_server(SERVER["spec"])
+                server, port, log, reader = start_server(SERVER["spec"], WAITING_BOUND_ENV)
                 keep = []
                 try:
                     setup(port, keep)

@@ -13,8 +13,10 @@
 // Usage: tavi_test_server [CONNECTION_SPEC]
 // Without a spec the server takes the first free port of 7100..7163. With
 // TAVI_PRINT_PORT_NUMBER non-zero it prints "Tavi server started listening
-// to port N". It serves until SIGTERM or SIGINT and ends with status 0; a
-// server that cannot start ends with status 1 and says why.
+// to port N". TAVI_TEST_ANSWER_BOUND_MS, when set, is how long its instances
+// wait for a peer's answer while they serve a request (TaviPeerCallBound)
+// instead of the default. It serves until SIGTERM or SIGINT and ends with
+// status 0; a server that cannot start ends with status 1 and says why.
 #include "Framework/tavi/TaviErrorCode.h"
 #include "Framework/tavi/TaviErrorException.h"
 #include "Framework/tavi/TaviIncomingRequest.h"
@@ -35,6 +37,7 @@
 #include "Framework/tavi/server/TaviGlobalInstance.h"
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <cstdio>
@@ -280,6 +283,11 @@ public:
         for (TaviInstance* instance : {&memory_, &resources_, &events_})
             thread.host(&instance->functionDecoder);
     }
+    void setAnswerBound(std::chrono::milliseconds bound)
+    {
+        for (TaviInstance* instance : {&memory_, &resources_, &events_})
+            instance->setAnswerBound(bound);
+    }
 
 private:
     void handleEmitEvents(TaviIncomingRequest& request)
@@ -373,6 +381,12 @@ int main(int argc, char** argv)
         Components components(global);
         SimulationThread simulation;
         components.host(simulation);
+        // How long the instances wait for a peer that does not answer; the
+        // clients of waiting calls hold their answers longer than the default.
+        if (uint64_t const bound = getEnvU64("TAVI_TEST_ANSWER_BOUND_MS", 0)) {
+            global.getInstance().setAnswerBound(std::chrono::milliseconds(bound));
+            components.setAnswerBound(std::chrono::milliseconds(bound));
+        }
         simulation.start();
         global.setProxyInterface(&simulation);
 

@@ -142,6 +142,8 @@ TEST(TaviTcpServerSpec, ListensOnTheFirstFreePortOfItsRange)
     EXPECT_LE(defaultPort, 7163u);
 }
 
+// A server that other hosts can reach says so, with its port, on the
+// standard error stream; a local one says nothing there.
 TEST(TaviTcpServerSpec, ListensOnLoopbackOnlyUnlessRemotePeersAreAllowed)
 {
     struct Case
@@ -160,7 +162,15 @@ TEST(TaviTcpServerSpec, ListensOnLoopbackOnlyUnlessRemotePeersAreAllowed)
         ScopedEnv env("TAVI_ALLOW_REMOTE_CONNECTION", c.environment);
         TaviGlobalInstance global;
         TaviTcpServer server(&global);
+        testing::internal::CaptureStderr();
         const uint64_t port = server.startServerWithSpec(kTestRange + std::string(c.extra));
+        std::string const said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(c.reachedFromOtherAddress
+                      ? "Warning: the Tavi server listens on every interface, port " + std::to_string(port) +
+                            ": debuggers on other hosts can connect, and the protocol has no "
+                            "authentication\n"
+                      : std::string(),
+                  said);
         // 127.0.0.2 is this host too, but not the address a local-only server binds.
         TaviTcpSocket probe(nullptr, 0);
         ASSERT_EQ(q0lyn::E_ok, probe.create());

@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """The telnet terminal against clients that share none of its code: plain
-sockets on 127.0.0.1 that answer the option negotiation, answer it wrongly or
-not at all, take over from each other, read what the UART sent, and send more
-than the terminal's input ring holds before they close or end their sending.
+sockets on 127.0.0.1 that answer the option offers (a byte per segment),
+answer them wrongly or not at all, send binary data or commands of their own,
+stay silent, take over from each other, read what the UART sent, and send
+more than the terminal's input ring holds before they close or end their
+sending.
 
 Usage: terminal_clients_test.py <terminal driver program>
 """
@@ -92,6 +94,8 @@ class Driver:
         return False
 
     def close(self):
+        if self.proc.stdout.closed:
+            return
         if self.proc.poll() is None:
             self.proc.stdin.write("quit\n")
             self.proc.stdin.flush()
@@ -122,6 +126,37 @@ def guest_reads(driver, n, per_second=None):
 def connect(port):
     conn = socket.create_connection(("127.0.0.1", port), timeout=10)
     return conn
+
+
+def send_segments(conn, segments):
+    """Each piece in a segment of its own, as a client typing slowly sends
+    them: Nagle off, and a pause between the pieces, so that the terminal
+    most likely reads each alone (it must not matter if it does not)."""
+    conn.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+    for piece in segments:
+        conn.sendall(piece)
+        time.sleep(0.005)
+
+
+def bytewise(data):
+    return [data[i:i + 1] for i in range(len(data))]
+
+
+def wait_until(condition, timeout=30):
+    deadline = time.monotonic() + timeout
+    while not condition() and time.monotonic() < deadline:
+        time.sleep(0.01)
+    return condition()
+
+
+def receive_until_end(conn, timeout=10):
+    conn.settimeout(timeout)
+    data = b""
+    while True:
+        chunk = conn.recv(65536)
+        if not chunk:
+            return data
+        data += chunk
 
 
 def close_wait_on(port):
@@ -158,23 +193,37 @@ class TelnetClients(unittest.TestCase):
         finally:
             driver.close()
 
-    def test_client_answering_wrongly_or_not_at_all_still_gets_data(self):
+    def test_the_guest_gets_every_byte_a_client_sends_but_the_answers_to_the_offers(self):
+        # In telnet mode. A client that reads the offers first sends its
+        # pieces after them, each in a segment of its own; the others send at
+        # once. A "!" sent last must be the guest's next byte after what it
+        # is expected to get: no byte was added, none is still held back.
+        accept = answers_to(OFFERS)
+        refuse = bytes.fromhex("fffc03fffe03fffc00fffe00fffe01")
+        binary = b"\xff\x00" + bytes(range(256)) + b"\x00\xff\xff\xfb\x03" + bytes(range(255, -1, -1)) + b"\xff"
+        naws = bytes.fromhex("fffb1f") + bytes.fromhex("fffa1f00500018fff0")
         cases = [
-            ("wrong answers", lambda offer: b"\xff\xfc\x07"),
-            ("not telnet", lambda offer: b"abc"),
+            ("answers, a byte per segment", True, bytewise(accept) + [b"typed"], b"typed"),
+            ("refusals, a byte per segment", True, bytewise(refuse) + [b"typed"], b"typed"),
+            ("answers not telnet's", True, [b"\xff\xfc\x07", b"abc", b"\xff\xfb\x09"], b"\xff\xfc\x07abc\xff\xfb\x09"),
+            ("binary data of a client that ignores the offers", False, [binary], binary),
+            ("binary data a byte per segment", False, bytewise(binary[:40]), binary[:40]),
+            ("a window-size request of its own between the answers", True,
+             [accept[:6]] + bytewise(naws) + [accept[6:]], naws),
         ]
-        for name, answer in cases:
+        for name, reads_offers, segments, expected in cases:
             with self.subTest(name):
                 driver = Driver()
                 try:
                     conn = connect(driver.port)
-                    offers = b""
-                    for _ in range(5):
-                        offer = receive_exactly(conn, 3)
-                        offers += offer
-                        conn.sendall(answer(offer))
-                    self.assertEqual(OFFERS, offers)
-                    self.assertTrue(driver.wait_connected())
+                    if reads_offers:
+                        self.assertEqual(OFFERS, receive_exactly(conn, len(OFFERS)))
+                    send_segments(conn, segments + [b"!"])
+                    got = guest_reads(driver, len(expected) + 1)
+                    self.assertEqual((expected + b"!").hex(), got.hex())
+                    self.assertEqual("waiting 0", driver.ask("waiting"))
+                    if not reads_offers:
+                        self.assertEqual(OFFERS, receive_exactly(conn, len(OFFERS)))
                     driver.send(b"data")
                     self.assertEqual(b"data", receive_exactly(conn, 4))
                     conn.close()
@@ -280,33 +329,49 @@ class TelnetClients(unittest.TestCase):
         self.assertEqual("", driver.stderr)
 
     def test_client_that_left_is_replaced_and_unsent_bytes_wait_for_the_next(self):
+        # Its end of stream alone cannot tell a client that has closed from
+        # one that only ended its sending: the terminal keeps the connection
+        # until the next bytes it sends there show the client gone (the
+        # system resets the connection). What that send carried is lost with
+        # it, what the UART sends after waits for the next client: the next
+        # client gets the rest of those bytes, then the later ones.
         driver = Driver("mode=raw")
         try:
             first = connect(driver.port)
             self.assertTrue(driver.wait_connected())
             first.sendall(b"kept")
             first.close()
-            self.assertTrue(driver.wait_connected(0))
-            driver.send(b"later")
             self.assertEqual(b"kept", driver.receive(4))
+            driver.send(b"probe")
+            self.assertTrue(driver.wait_connected(0))
+            self.assertEqual([], close_wait_on(driver.port))
+            driver.send(b"later")
             second = connect(driver.port)
-            self.assertEqual(b"later", receive_exactly(second, 5))
+            got = b""
+            second.settimeout(10)
+            while not got.endswith(b"later"):
+                chunk = second.recv(64)
+                if not chunk:
+                    break
+                got += chunk
+            self.assertTrue(got.endswith(b"later") and b"probe".endswith(got[:-5]), got)
             second.close()
         finally:
             driver.close()
 
-    def test_everything_a_client_sends_reaches_the_uart_before_its_connection_closes(self):
+    def test_everything_a_client_sends_reaches_the_uart_and_an_ended_client_keeps_getting_output(self):
         # The receive ring holds 16383 bytes; beyond that the client's bytes
         # wait in its connection, also once the client has closed or ended
         # its sending. Until the ring has taken the last of them the
-        # connection stays (the guest has read all but RING of them there),
-        # and a client that only ended its sending still gets what the UART
-        # sends; once the guest has read everything the terminal has closed
-        # the connection in order. A telnet client that ignores the offers
-        # and sends at once (nc) loses none of its bytes to them either.
+        # connection stays (the guest has read all but RING of them there).
+        # A client that only ended its sending gets what the UART sends
+        # meanwhile and after its last byte was read, until it closes: the
+        # next bytes sent show it gone, and the terminal closes in turn. A
+        # telnet client that ignores the offers and sends at once (nc) loses
+        # none of its bytes to them either.
         cases = [("raw", "close", 200, None), ("raw", "close", RING, None), ("raw", "close", 50000, None),
-                 ("raw", "half-close", 50000, None), ("raw", "close", 50000, 25000),
-                 ("telnet", "half-close", 50000, None)]
+                 ("raw", "half-close", 200, None), ("raw", "half-close", 50000, None),
+                 ("raw", "close", 50000, 25000), ("telnet", "half-close", 50000, None)]
         for mode, ending, size, per_second in cases:
             with self.subTest(mode=mode, ending=ending, size=size, guest_bytes_per_second=per_second):
                 driver = Driver("mode=" + mode)
@@ -324,52 +389,103 @@ class TelnetClients(unittest.TestCase):
 
                     sender = threading.Thread(target=send, daemon=True)
                     sender.start()
-                    offers = OFFERS if mode == "telnet" else b""
+                    # What the client has yet to read.
+                    expected = OFFERS if mode == "telnet" else b""
                     read = b""
                     if size > RING + 1:
                         read = guest_reads(driver, size - RING - 1, per_second)
                         sender.join(30)
                         self.assertEqual("connected 1", driver.ask("connected"))
                         if ending == "half-close":
-                            driver.send(b"still here")
-                            self.assertEqual(offers + b"still here", receive_exactly(conn, len(offers) + 10))
+                            driver.send(b"early answer")
+                            expected += b"early answer"
+                            self.assertEqual(expected, receive_exactly(conn, len(expected)))
+                            expected = b""
                     read += guest_reads(driver, size - len(read), per_second)
                     sender.join(30)
                     self.assertEqual(len(typed), len(read))
                     if typed != read:
                         self.fail("the bytes differ from byte %d on" %
                                   next(i for i in range(size) if typed[i] != read[i]))
+                    if ending == "half-close":
+                        # Every byte and the end of stream read: the client
+                        # still gets the answer, and then closes.
+                        self.assertTrue(wait_until(lambda: close_wait_on(driver.port) != []))
+                        driver.send(b"late answer")
+                        expected += b"late answer"
+                        self.assertEqual(expected, receive_exactly(conn, len(expected)))
+                        self.assertEqual("connected 1", driver.ask("connected"))
+                        conn.close()
+                    driver.send(b"gone?")
                     self.assertTrue(driver.wait_connected(0))
                     self.assertEqual([], close_wait_on(driver.port))
-                    if ending == "half-close":
-                        # An orderly end, not a reset.
-                        conn.settimeout(10)
-                        self.assertEqual(b"", conn.recv(1))
-                        conn.close()
                 finally:
                     driver.close()
 
     def test_a_newcomer_takes_over_at_once_from_a_client_whose_bytes_still_wait(self):
         # What the ring took of the departed client's bytes stays for the
-        # UART; what still waited in its connection goes with it.
-        driver = Driver("mode=raw")
-        try:
-            first = connect(driver.port)
-            self.assertTrue(driver.wait_connected())
-            typed = bytes(i * 7 & 255 for i in range(20000))
-            first.sendall(typed)
-            first.close()
-            deadline = time.monotonic() + 30
-            while driver.ask("waiting") != "waiting %d" % RING and time.monotonic() < deadline:
-                time.sleep(0.01)
-            self.assertEqual("waiting %d" % RING, driver.ask("waiting"))
-            second = connect(driver.port)
-            second.sendall(b"newcomer")
-            self.assertEqual(typed[:RING] + b"newcomer", guest_reads(driver, RING + 8))
-            self.assertEqual("connected 1", driver.ask("connected"))
-            second.close()
-        finally:
-            driver.close()
+        # UART; what still waited in its connection goes with it. In telnet
+        # mode the newcomer's answers, a byte per segment, wait behind the
+        # full ring and are still taken out when the guest reads, also when
+        # it reads only after longer than the 2 s the answers are awaited.
+        cases = [("raw", 0), ("telnet", 0), ("telnet", 2.5)]
+        for mode, guest_delay in cases:
+            with self.subTest(mode=mode, guest_delay=guest_delay):
+                driver = Driver("mode=" + mode)
+                try:
+                    offers = OFFERS if mode == "telnet" else b""
+                    first = connect(driver.port)
+                    self.assertTrue(driver.wait_connected())
+                    self.assertEqual(offers, receive_exactly(first, len(offers)))
+                    typed = bytes(i * 7 % 255 for i in range(20000))
+                    first.sendall(typed)
+                    first.close()
+                    self.assertTrue(wait_until(lambda: driver.ask("waiting") == "waiting %d" % RING))
+                    second = connect(driver.port)
+                    self.assertEqual(offers, receive_exactly(second, len(offers)))
+                    send_segments(second, bytewise(answers_to(offers)) + [b"newcomer"])
+                    # A guest slower than the answers' time: that time runs
+                    # only while the terminal can read.
+                    time.sleep(guest_delay)
+                    self.assertEqual(typed[:RING] + b"newcomer", guest_reads(driver, RING + 8))
+                    self.assertEqual("waiting 0", driver.ask("waiting"))
+                    self.assertEqual("connected 1", driver.ask("connected"))
+                    second.close()
+                finally:
+                    driver.close()
+
+    def test_a_silent_client_holds_neither_its_output_nor_a_newcomer_nor_the_stop(self):
+        # A client that sends nothing (nc waiting for output), right after
+        # its first offer came: the output reaches it at once, a newcomer
+        # takes over at once, and a stop is prompt.
+        for then in ("output", "takeover", "stop"):
+            with self.subTest(then):
+                driver = Driver()
+                try:
+                    silent = connect(driver.port)
+                    self.assertEqual(OFFERS[:3], receive_exactly(silent, 3))
+                    started = time.monotonic()
+                    if then == "output":
+                        driver.send(b"output")
+                        self.assertEqual(OFFERS[3:] + b"output", receive_exactly(silent, len(OFFERS) - 3 + 6))
+                        self.assertLess(time.monotonic() - started, 1.0)
+                    elif then == "takeover":
+                        newcomer = connect(driver.port)
+                        self.assertEqual(OFFERS[:3], receive_exactly(newcomer, 3))
+                        self.assertLess(time.monotonic() - started, 1.0)
+                        self.assertEqual(OFFERS[3:], receive_exactly(newcomer, len(OFFERS) - 3))
+                        self.assertEqual(OFFERS[3:], receive_until_end(silent))
+                        driver.send(b"more")
+                        self.assertEqual(b"more", receive_exactly(newcomer, 4))
+                        newcomer.close()
+                    else:
+                        driver.close()
+                        self.assertLess(time.monotonic() - started, 2.0)
+                        self.assertEqual(OFFERS[3:], receive_until_end(silent))
+                    silent.close()
+                finally:
+                    driver.close()
+
 
 if __name__ == "__main__":
     DRIVER = sys.argv.pop(1)
