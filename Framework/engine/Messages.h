@@ -390,6 +390,41 @@ constexpr char const kTargetNotRestored[] = "Target %s checkpoint did not restor
 constexpr char const kTargetNotSaved[] = "Target %s checkpoint did not save correctly.\n";
 constexpr char const kEngineNotRestored[] = "Simulation engine checkpoint did not restore correctly.\n";
 constexpr char const kEngineNotSaved[] = "Simulation engine checkpoint did not save correctly.\n";
+// A stream file's failure, printed after the file's name: the system's reason.
+constexpr char const kStreamCannotOpen[] = "cannot be opened: %s";
+constexpr char const kStreamCannotCreate[] = "cannot be created: %s";
+constexpr char const kStreamNotRegular[] = "is not a regular file";
+constexpr char const kStreamCannotRead[] = "cannot be read: %s";
+constexpr char const kStreamCannotWrite[] = "cannot be written: %s";
+constexpr char const kStreamCannotClose[] = "cannot be closed: %s";
+// An owner's own reason, printed after the file it concerns.
+constexpr char const kOwnerNotRestored[] = "does not restore: %s";
+constexpr char const kOwnerNotSaved[] = "was not saved: %s";
+// One failure of an owner (an instance name, or SIMULATIONENGINE): the owner,
+// the file and the reason; or the owner and a reason that names no file.
+constexpr char const kCheckpointFileFailure[] = "%s: '%s' %s";
+constexpr char const kCheckpointOwnerFailure[] = "%s: %s";
+// An owner's failure without a text of its own.
+constexpr char const kCheckpointUnknownException[] = "unknown exception";
+constexpr char const kCheckpointNoReason[] = "no reason given";
+// Failures joined into one answer of the debug protocol.
+constexpr char const kCheckpointFailureSeparator[] = "; ";
+// Folders: the folder, the system's reason.
+constexpr char const kSaveFolderRefused[] = "the checkpoint folder '%s' cannot be written: %s";
+constexpr char const kRestoreFolderRefused[] = "the checkpoint folder '%s' cannot be read: %s";
+constexpr char const kRestoreFolderEmpty[] = "the checkpoint folder '%s' holds no checkpoint file";
+// An owner restored from a folder without a file of it: the folder.
+constexpr char const kRestoreOwnerAbsent[] = "the checkpoint folder '%s' holds no file of it";
+// Owners left as they are by a restore at the start (message type, then the
+// folder and their names).
+constexpr char const kCheckpointRestore[] = "checkpoint restore";
+constexpr char const kRestoreOwnersAbsent[] =
+    "the checkpoint folder '%s' holds no file of %s; they are left as they are";
+constexpr char const kOwnerNameSeparator[] = ", ";
+constexpr char const kStartupCheckpointFolderRefused[] = "A checkpoint folder was refused.";
+constexpr char const kStartupCheckpointNotRestored[] = "The checkpoint was not restored whole.";
+// The save folder of a run whose start-up failed.
+constexpr char const kSaveSkipped[] = "nothing is saved into '%s': the run did not start";
 
 // Host objects of the broker.
 constexpr char const kTraceCreateBroker[] = "name='%s', resume=%p, join=%p";

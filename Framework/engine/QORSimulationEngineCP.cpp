@@ -33,15 +33,17 @@ void QORSimulationEngineCP::serializeComponent(cp::StreamInterface* /*streams*/,
     std::uint64_t latency = restoring ? 0 : scheduler->getMinSyncLatency(0);
     root->field(text::kCheckpointGlobalQuantum, &quantum);
     root->field(text::kCheckpointMinSyncLatency, &latency);
-    if (restoring) {
-        scheduler->setGlobalQuantum(quantum);
-        scheduler->setMinSyncLatency(latency);
-    } else {
+    if (!restoring) {
         std::uint64_t now = scheduler->getCurrentSimulationTime(0);
         root->field(text::kCheckpointSimulatedTime, &now);
     }
     root->end_object(nullptr);
     root->end_array(text::kCheckpointScheduler);
+    // Only a stream read whole changes the scheduler.
+    if (restoring) {
+        scheduler->setGlobalQuantum(quantum);
+        scheduler->setMinSyncLatency(latency);
+    }
 }
 
 }  // namespace qor

@@ -1,9 +1,14 @@
 #include "Framework/engine/QORStreamInterface.h"
 
 #include "Framework/engine/Messages.h"
+#include "Framework/zg/support/OSFile.h"
+#include "Framework/zg/support/TqPrintfHelper.h"
 
-#include <cstdio>
-#include <exception>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 
 namespace qor {
@@ -12,7 +17,7 @@ namespace text = engine_msg;
 
 namespace qor_stream_interface_detail {
 
-bool isStreamName(char const* name)
+bool streamName(char const* name)
 {
     if (name == nullptr || *name == '\0')
         return false;
@@ -24,14 +29,37 @@ bool isStreamName(char const* name)
     return true;
 }
 
-void printException(std::exception const& error)
+/// Opens a regular file for reading without waiting for a FIFO's writer:
+/// the descriptor (blocking), or -1 with the error number in *error (EISDIR
+/// for a directory, EINVAL for anything else that is no regular file).
+int openForReading(std::string const& file, int* error)
 {
-    std::fprintf(stderr, "%s\n", error.what());
+    int const fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        *error = errno;
+        return -1;
+    }
+    struct stat status
+    {};
+    *error = fstat(fd, &status) != 0 ? errno : S_ISDIR(status.st_mode) ? EISDIR : S_ISREG(status.st_mode) ? 0 : EINVAL;
+    if (*error != 0) {
+        ::close(fd);
+        return -1;
+    }
+    int const flags = fcntl(fd, F_GETFL);
+    if (flags >= 0)
+        fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    return fd;
 }
 
 }  // namespace qor_stream_interface_detail
 
 namespace qsd = qor_stream_interface_detail;
+
+bool QORStreamInterface::isStreamName(char const* name)
+{
+    return qsd::streamName(name);
+}
 
 QORStreamInterface::QORStreamInterface(std::string directory, std::string prefix)
     : m_directory(std::move(directory)), m_prefix(std::move(prefix)),
@@ -42,15 +70,7 @@ QORStreamInterface::QORStreamInterface(std::string directory, std::string prefix
 
 QORStreamInterface::~QORStreamInterface()
 {
-    for (auto& entry : m_streams) {
-        try {
-            if (entry.second->is_open())
-                entry.second->close();
-        } catch (std::exception const& error) {
-            qsd::printException(error);
-        }
-    }
-    m_streams.clear();
+    closeAll();
 }
 
 vexal::Plexon* QORStreamInterface::ObtainInterface(char const* name, uint32_t minRevision, uint32_t* actualRevision)
@@ -58,42 +78,59 @@ vexal::Plexon* QORStreamInterface::ObtainInterface(char const* name, uint32_t mi
     return m_interfaceRegistry.ObtainInterface(name, minRevision, actualRevision);
 }
 
-uint32_t QORStreamInterface::open(char const* name, uint32_t mode)
+std::string QORStreamInterface::path(std::string const& name) const
 {
-    if (!qsd::isStreamName(name))
-        return kInvalidHandle;
-    std::ios::openmode how = std::ios::binary;
-    switch (mode) {
-    case ModeRead:
-        how |= std::ios::in;
-        break;
-    case ModeWrite:
-        how |= std::ios::out | std::ios::trunc;
-        break;
-    case ModeAppend:
-        how |= std::ios::out | std::ios::app;
-        break;
-    default:
-        return kInvalidHandle;
-    }
-    try {
-        auto stream = std::make_unique<std::fstream>();
-        // A file that does not open leaves the stream failed: its reads and
-        // writes answer -1.
-        stream->open(m_directory + "/" + m_prefix + "-" + name, how);
-        std::uint32_t const id = m_nextId++;
-        m_streams.emplace(id, std::move(stream));
-        return id;
-    } catch (std::exception const& error) {
-        qsd::printException(error);
-        return kInvalidHandle;
-    }
+    return m_directory + "/" + m_prefix + "-" + name;
 }
 
-std::fstream* QORStreamInterface::find(uint32_t handle)
+void QORStreamInterface::fail(Stream& stream, char const* format, int error)
+{
+    if (stream.failed)
+        return;
+    stream.failed = true;
+    m_failures.push_back({stream.file, tq::formatString(format, std::strerror(error))});
+}
+
+uint32_t QORStreamInterface::open(char const* name, uint32_t mode)
+{
+    if (!isStreamName(name) || mode > ModeAppend)
+        return kInvalidHandle;
+    Stream stream;
+    stream.file = path(name);
+    int error = 0;
+    if (mode == ModeRead) {
+        stream.fd = qsd::openForReading(stream.file, &error);
+        if (stream.fd < 0)
+            fail(stream, error == EINVAL ? text::kStreamNotRegular : text::kStreamCannotOpen, error);
+    } else {
+        error = mode == ModeWrite ? os_open_private_file(stream.file, &stream.fd)
+                                  : os_open_private_file_append(stream.file, &stream.fd);
+        if (error != 0)
+            fail(stream, error == EINVAL ? text::kStreamNotRegular : text::kStreamCannotCreate, error);
+    }
+    // A file that does not open keeps its id: its reads and writes answer -1.
+    std::uint32_t const id = m_nextId++;
+    m_streams.emplace(id, std::move(stream));
+    return id;
+}
+
+QORStreamInterface::Stream* QORStreamInterface::find(uint32_t handle)
 {
     auto const found = m_streams.find(handle);
-    return found == m_streams.end() ? nullptr : found->second.get();
+    return found == m_streams.end() ? nullptr : &found->second;
+}
+
+void QORStreamInterface::closeStream(Stream& stream)
+{
+    if (stream.fd < 0)
+        return;
+    int const fd = stream.fd;
+    stream.fd = -1;
+    // A file system that reports a failed write only at the close (a full
+    // disk over the network) fails the stream here. An interrupted close has
+    // still closed the descriptor and lost nothing.
+    if (::close(fd) != 0 && errno != EINTR)
+        fail(stream, text::kStreamCannotClose, errno);
 }
 
 void QORStreamInterface::close(uint32_t handle)
@@ -101,49 +138,45 @@ void QORStreamInterface::close(uint32_t handle)
     auto const found = m_streams.find(handle);
     if (found == m_streams.end())
         return;
-    try {
-        found->second->close();
-    } catch (std::exception const& error) {
-        qsd::printException(error);
-    }
+    closeStream(found->second);
     m_streams.erase(found);
+}
+
+void QORStreamInterface::closeAll()
+{
+    for (auto& entry : m_streams)
+        closeStream(entry.second);
+    m_streams.clear();
 }
 
 int32_t QORStreamInterface::read(uint32_t handle, void* buffer, uint32_t count)
 {
-    std::fstream* stream = find(handle);
-    if (stream == nullptr || !stream->is_open() || count >= kMaxTransfer)
+    Stream* stream = find(handle);
+    if (stream == nullptr || stream->fd < 0 || count >= kMaxTransfer)
         return -1;
-    try {
-        stream->read(static_cast<char*>(buffer), static_cast<std::streamsize>(count));
-        std::streamsize const got = stream->gcount();
-        // The end of the file ends a read short; it is not a failure.
-        if (stream->eof())
-            stream->clear();
-        else if (stream->fail())
-            return -1;
-        return static_cast<int32_t>(got);
-    } catch (std::exception const& error) {
-        qsd::printException(error);
+    for (;;) {
+        ssize_t const got = ::read(stream->fd, buffer, count);
+        if (got >= 0)
+            return static_cast<int32_t>(got);
+        if (errno == EINTR)
+            continue;
+        fail(*stream, text::kStreamCannotRead, errno);
         return -1;
     }
 }
 
 int32_t QORStreamInterface::write(uint32_t handle, void const* bytes, uint32_t count)
 {
-    std::fstream* stream = find(handle);
-    if (stream == nullptr || !stream->is_open() || count >= kMaxTransfer)
+    Stream* stream = find(handle);
+    if (stream == nullptr || stream->fd < 0 || count >= kMaxTransfer)
         return -1;
-    try {
-        std::streampos const before = stream->tellp();
-        stream->write(static_cast<char const*>(bytes), static_cast<std::streamsize>(count));
-        if (stream->fail())
-            return -1;
-        return static_cast<int32_t>(stream->tellp() - before);
-    } catch (std::exception const& error) {
-        qsd::printException(error);
+    errno = 0;
+    if (!os_write_file(stream->fd, bytes, count)) {
+        // A regular file that takes no byte without saying why is full.
+        fail(*stream, text::kStreamCannotWrite, errno != 0 ? errno : ENOSPC);
         return -1;
     }
+    return static_cast<int32_t>(count);
 }
 
 }  // namespace qor

@@ -5,21 +5,36 @@
 #include "Framework/zg/interfaces/StreamInterface.h"
 
 #include <cstdint>
-#include <fstream>
 #include <map>
-#include <memory>
 #include <string>
+#include <vector>
 
 namespace qor {
 
 /// The checkpoint streams of one owner as files: stream `name` is the file
-/// "<directory>/<prefix>-<name>", opened in binary mode. The directory is not
-/// created; a file that cannot be opened still gets an id, and its reads and
-/// writes fail. Lives for one save or restore of one owner and closes what
-/// is left open when it goes. One thread at a time; never throws.
+/// "<directory>/<prefix>-<name>". The directory is not created; a file that
+/// cannot be opened still gets an id, and its reads and writes fail.
+///
+/// A stream read is a regular file (a directory or a FIFO at the name is
+/// refused); a stream written is made readable and writable by its owner
+/// alone, never through a symbolic link and never onto anything but a
+/// regular file of one name. Every open, read, write and close is checked:
+/// the first failure of each stream is kept, with the file and the system's
+/// reason, for the caller to report (failures()).
+///
+/// Lives for one save or restore of one owner and closes what is left open
+/// when it goes. One thread at a time; never throws.
 class QORStreamInterface : public cp::StreamInterface
 {
 public:
+    /// A stream's failure: the file and why, as a phrase that follows the
+    /// file's name ("cannot be written: No space left on device").
+    struct Failure
+    {
+        std::string file;
+        std::string reason;
+    };
+
     QORStreamInterface(std::string directory, std::string prefix);
     ~QORStreamInterface() override;
     QORStreamInterface(QORStreamInterface const&) = delete;
@@ -34,13 +49,34 @@ public:
     int32_t read(uint32_t handle, void* buffer, uint32_t count) override;
     int32_t write(uint32_t handle, void const* bytes, uint32_t count) override;
 
+    /// Whether `name` is a stream name: "a"-"z", "0"-"9", "." and "_", one
+    /// character at least.
+    static bool isStreamName(char const* name);
+    /// The file of stream `name`.
+    std::string path(std::string const& name) const;
+    /// Closes every stream still open (its close checked as close's).
+    void closeAll();
+    /// The failures so far, one per stream at most, in the order they came.
+    std::vector<Failure> const& failures() const { return m_failures; }
+
 private:
-    std::fstream* find(uint32_t handle);
+    struct Stream
+    {
+        std::string file;
+        /// The open descriptor, or -1 when the file did not open or is closed.
+        int fd = -1;
+        bool failed = false;
+    };
+
+    Stream* find(uint32_t handle);
+    void fail(Stream& stream, char const* format, int error);
+    void closeStream(Stream& stream);
 
     std::string m_directory;
     std::string m_prefix;
-    std::map<std::uint32_t, std::unique_ptr<std::fstream>> m_streams;
+    std::map<std::uint32_t, Stream> m_streams;
     std::uint32_t m_nextId = 0;
+    std::vector<Failure> m_failures;
     vexal::PlexonRegistry m_interfaceRegistry;
 };
 

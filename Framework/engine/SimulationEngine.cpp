@@ -9,7 +9,7 @@
 #include "Framework/scheduler/systemc/Messages.h"
 #include "Framework/scheduler/systemc/ReportHandler.h"
 #include "Framework/scheduler/systemc/RuntimeHooks.h"
-#include "Framework/tavi/adapter/CheckpointStreamMaker.h"
+#include "Framework/tavi/adapter/CheckpointRunner.h"
 #include "Framework/tavi/adapter/VOKATaviAdapterManager.h"
 #include "Framework/tavi/instance/TaviInstance.h"
 #include "Framework/tavi/instance/TaviInstanceSimulation.h"
@@ -478,7 +478,7 @@ void SimulationEngine::destructSimulationEngine(bool atExit)
         endCpuTimeLimits(true);
     }
     deletePlugins();
-    tavi::adapter::setCheckpointStreamMaker(nullptr);
+    tavi::adapter::setCheckpointRunner(nullptr);
     if (!atExit) {
         releaseTavi();
         // Nothing reaches the targets through their loggers any more.

@@ -40,12 +40,19 @@ class EventClass;
 }  // namespace v1
 }  // namespace RUVO
 
+namespace cp {
+class CheckpointInterface;
+}
+
 class TracePluginInstancesManager;
 class TracePluginManagerImpl;
 class VOKATaviAdapterManager;
 class ZGTraceManager;
 
 namespace tavi {
+namespace adapter {
+struct CheckpointRun;
+}
 namespace q0lyn {
 class TaviGlobalInstance;
 class TaviInstance;
@@ -78,6 +85,7 @@ namespace qor {
 namespace simulation_engine_debug_detail {
 class TaviMessageAsyncEvent;
 }
+struct CheckpointOwner;
 
 class EngineTaviGate;
 class Kivhold;
@@ -327,9 +335,9 @@ public:
     void setSaveDirectory(std::string const& directory) { m_saveDirectory = directory; }
     /// The engine's own state into, or from, a checkpoint directory: E_ok, or
     /// E_error_saving_checkpoint / E_error_restoring_checkpoint after a
-    /// warning.
-    tavi::q0lyn::TaviErrorCode saveEngineCheckpoint(std::string const& directory);
-    tavi::q0lyn::TaviErrorCode restoreEngineCheckpoint(std::string const& directory);
+    /// warning, with the files and reasons in *reason when it is given.
+    tavi::q0lyn::TaviErrorCode saveEngineCheckpoint(std::string const& directory, std::string* reason = nullptr);
+    tavi::q0lyn::TaviErrorCode restoreEngineCheckpoint(std::string const& directory, std::string* reason = nullptr);
 
     // ---- Access ----
     /// "Fennick:" followed by the engine's name.
@@ -506,13 +514,21 @@ private:
 
     // Checkpoints (SimulationEngineCheckpoint.cpp).
     /// Makes and publishes the engine's checkpoint object and installs the
-    /// file-backed streams for the debug protocol's component checkpoints.
+    /// runner of the debug protocol's component checkpoints.
     void makeCheckpoint();
     /// Every target with a checkpoint interface, in registration order, then
-    /// the engine; a failure is reported and the walk goes on.
-    void walkCheckpoints(std::string const& directory, bool restoring);
-    void restoreCheckpointAtStart();
-    void saveCheckpointAtEnd();
+    /// the engine; a failure is reported and the walk goes on. False when
+    /// any owner failed.
+    bool walkCheckpoints(std::string const& directory, bool restoring);
+    std::vector<CheckpointOwner> checkpointOwners();
+    /// The debug protocol's component checkpoints (tavi::adapter::CheckpointRunner).
+    static tavi::adapter::CheckpointRun runComponentCheckpoint(cp::CheckpointInterface& checkpoint, bool restoring,
+                                                               std::string const& directory,
+                                                               std::string const& registeredName);
+    /// The save and restore directories, before the run: false, reported.
+    bool checkCheckpointFolders();
+    bool restoreCheckpointAtStart();
+    bool saveCheckpointAtEnd();
 
     // Parameters (SimulationEngineParameters.cpp).
     Kivhold* subsystemOfParameter(std::string const& name, std::string& rest);
@@ -615,6 +631,9 @@ private:
     std::unique_ptr<QORSimulationEngineCP> m_checkpoint;
     std::string m_restoreDirectory;
     std::string m_saveDirectory;
+    /// The start-up refused the run (a failed load or checkpoint); set at the
+    /// start, read by the end, whatever thread runs it.
+    std::atomic<bool> m_startRefused{false};
 
     // Start-up requests, in the order given.
     std::vector<BreakpointRequest> m_breakpointRequests;

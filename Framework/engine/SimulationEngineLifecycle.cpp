@@ -306,31 +306,38 @@ void SimulationEngine::startSimulation()
 {
     emitPhase(Phase::TAVI_SIM_PHASE_INITIAL_RESET_LEAVE);
     emitPhase(Phase::TAVI_SIM_PHASE_START_OF_SIMULATION);
-    bool loaded = true;
-    for (auto const& entry : m_kivs) {
-        if (stopRequested())
-            break;
-        loaded = entry.second->loadPendingApplicationsAndData() && loaded;
+    // A checkpoint folder that cannot serve, a load the host asked for that
+    // did not happen, a checkpoint not restored whole (each reported) leave
+    // nothing worth running: the run ends before it starts, its statistics
+    // counted from here.
+    bool ready = checkCheckpointFolders();
+    if (ready) {
+        bool loaded = true;
+        for (auto const& entry : m_kivs) {
+            if (stopRequested())
+                break;
+            loaded = entry.second->loadPendingApplicationsAndData() && loaded;
+        }
+        if (!loaded)
+            get_report_handler()->error(text::kStoppingReason, text::kSourceEngine, __LINE__, "%s",
+                                        text::kStartupLoadFailed);
+        ready = loaded;
     }
-    // A load the host asked for that did not happen (reported) leaves nothing
-    // worth running: the run ends before it starts, its statistics counted
-    // from here.
-    if (!loaded) {
-        get_report_handler()->error(text::kStoppingReason, text::kSourceEngine, __LINE__, "%s",
-                                    text::kStartupLoadFailed);
-        endRunAsFailed();
-    } else {
-        if (!m_restoreDirectory.empty())
-            restoreCheckpointAtStart();
+    if (ready && !m_restoreDirectory.empty())
+        ready = restoreCheckpointAtStart();
+    if (ready) {
         setStartBreakpoints();
         setStartPC();
+    } else {
+        m_startRefused.store(true, std::memory_order_release);
+        endRunAsFailed();
     }
     startDebug();
     initCpuTimeLimits();
     initStatistics();
     // A run that already ended (a failed step of its set-up, reported) is
     // neither started nor announced.
-    if (!loaded || stopRequested() || (m_debugEnabled && !m_runSimulation))
+    if (!ready || stopRequested() || (m_debugEnabled && !m_runSimulation))
         return;
     if (m_cycleLimit != 0)
         runWithCycleLimit();
@@ -608,8 +615,9 @@ void SimulationEngine::end()
     endCpuTimeLimits(false);
     endDebug();
     dumpMemory();
-    if (!m_saveDirectory.empty())
-        saveCheckpointAtEnd();
+    // A checkpoint not saved whole (each missing file reported) fails the run.
+    if (!m_saveDirectory.empty() && !saveCheckpointAtEnd())
+        endRunAsFailed();
     for (auto const& entry : m_kivs)
         entry.second->disconnect();
     emitPhase(Phase::TAVI_SIM_PHASE_TERMINATE_ENTER);

@@ -84,18 +84,18 @@ void SimulationEngine::initTaviServices()
 
     if (m_checkpoint) {
         tavi::q0lyn::TaviInstanceCheckpoint* checkpoint = addOns.getCheckpointAddOn();
-        checkpoint->setSaveDelegate(
-            tavi::q0lyn::TaviInstanceCheckpoint::SaveDelegate(gate, [](void* context, std::string const& directory) {
+        checkpoint->setSaveDelegate(tavi::q0lyn::TaviInstanceCheckpoint::SaveDelegate(
+            gate, [](void* context, std::string const& directory, std::string& reason) {
                 return static_cast<EngineTaviGate*>(context)->enter([&](SimulationEngine& engine) {
                     engine.refuseWhenEnding(false);
-                    return engine.saveEngineCheckpoint(directory);
+                    return engine.saveEngineCheckpoint(directory, &reason);
                 });
             }));
-        checkpoint->setRestoreDelegate(
-            tavi::q0lyn::TaviInstanceCheckpoint::RestoreDelegate(gate, [](void* context, std::string const& directory) {
+        checkpoint->setRestoreDelegate(tavi::q0lyn::TaviInstanceCheckpoint::RestoreDelegate(
+            gate, [](void* context, std::string const& directory, std::string& reason) {
                 return static_cast<EngineTaviGate*>(context)->enter([&](SimulationEngine& engine) {
                     engine.refuseWhenEnding(false);
-                    return engine.restoreEngineCheckpoint(directory);
+                    return engine.restoreEngineCheckpoint(directory, &reason);
                 });
             }));
     }

@@ -105,7 +105,7 @@ void Component__RAMDevice::init()
         frameworkControl_.configure(&config);
     }
     zg::VOKABase* view = getDebugView();
-    checkpoint_ = std::make_unique<WendraSlaveMemoryCP>(view, frameworkControl_);
+    checkpoint_ = std::make_unique<WendraSlaveMemoryCP>(view, frameworkControl_, size);
     if (view != nullptr)
         view->registerInterface(ram_device_detail::kCheckpointInterface, 0, checkpoint_.get());
 }

@@ -190,7 +190,7 @@ void Component__NVM_OTP::init()
             openImage();
     }
     zg::VOKABase* view = getDebugView();
-    checkpoint_ = std::make_unique<WendraSlaveMemoryCP>(view, slaveControl_);
+    checkpoint_ = std::make_unique<WendraSlaveMemoryCP>(view, slaveControl_, contents_.size());
     if (view != nullptr)
         view->registerInterface(nvm_otp_detail::kCheckpointInterface, 0, checkpoint_.get());
 }

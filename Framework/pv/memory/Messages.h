@@ -64,6 +64,11 @@ constexpr char const kCpRegionWraps[] =
     "Couldn't restore region at 0x%llx of 0x%llx bytes: it runs past the end of the address space";
 constexpr char const kCpNoStorage[] =
     "Couldn't %s region at 0x%llx of 0x%llx bytes: the slave has no storage at 0x%llx";
+// Region base and size, the memory's size.
+constexpr char const kCpRegionBeyondMemory[] =
+    "Couldn't restore region at 0x%llx of 0x%llx bytes: it ends beyond the memory's 0x%llx bytes";
+// Bytes the data stream holds, bytes the regions need.
+constexpr char const kCpDataLength[] = "the data stream holds %llu bytes, the regions its root stream lists %llu";
 constexpr char const kCpBadLimit[] =
     "Couldn't %s region at 0x%llx of 0x%llx bytes: the slave's storage at 0x%llx ends at 0x%llx";
 

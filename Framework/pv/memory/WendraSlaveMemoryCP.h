@@ -4,6 +4,7 @@
 #include "Framework/zg/serialization/BaseCheckpoint.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace pv {
 class BusSlaveControl;
@@ -20,13 +21,16 @@ class BusSlaveControl;
 ///
 /// A region of 4 GiB or more is saved as several entries of at most
 /// kMaxSavedRegion bytes each, so that every size fits its 32-bit field.
-/// A restore refuses an entry whose bytes wrap past the top of the address
-/// space or reach an address for which the slave gives no write storage,
-/// before any byte of that piece is read.
 ///
-/// Errors of the data stream and refused entries leave save and restore as
-/// std::runtime_error (the data stream is closed first); the checkpoint
-/// engine reports them. Simulation thread only.
+/// A restore changes the memory only once the whole checkpoint has been
+/// checked: it refuses, before any byte moves, an entry whose bytes wrap past
+/// the top of the address space, end beyond the memory's size or reach an
+/// address for which the slave gives no write storage, and a data stream
+/// whose length is not the sum of the entries' sizes.
+///
+/// Failures end the save or restore with false and their text (see
+/// cp::BaseCheckpoint::lastFailure; the data stream's as a cp::StreamError
+/// naming "data"), the data stream closed first. Simulation thread only.
 class WendraSlaveMemoryCP : public cp::BaseCheckpoint
 {
 public:
@@ -35,20 +39,34 @@ public:
 
     /// debugView answers interface queries for the component (not owned);
     /// slaveControl's peer is the slave's "control" port and outlives this
-    /// object.
-    WendraSlaveMemoryCP(vexal::Plexon* debugView, pv::BusSlaveControl& slaveControl);
+    /// object. memorySize is the number of bytes from address 0 that a
+    /// restore may fill; 0 bounds it only by the address space.
+    WendraSlaveMemoryCP(vexal::Plexon* debugView, pv::BusSlaveControl& slaveControl, std::uint64_t memorySize = 0);
     ~WendraSlaveMemoryCP() override;
 
-    /// Saves or restores the regions and their bytes; throws std::runtime_error
-    /// as described above.
+    /// Saves or restores the regions and their bytes; throws serialization
+    /// errors as described above.
     void serializeComponent(cp::StreamInterface* streams, bool restoring) override;
 
 private:
+    struct Entry
+    {
+        std::uint64_t base;
+        std::uint32_t size;
+    };
+
     void save(cp::SerializationInterface& root, cp::StreamInterface& streams, std::uint32_t data,
               std::uint32_t regions);
-    void restore(cp::SerializationInterface& root, cp::StreamInterface& streams, std::uint32_t data);
+    void restore(cp::SerializationInterface& root, cp::StreamInterface& streams);
+    /// The entries of "regions", each checked against the address space and
+    /// the memory's size; nothing is changed.
+    std::vector<Entry> readEntries(cp::SerializationInterface& root);
+    /// Throws unless the slave gives write storage for every byte of every
+    /// entry; writes nothing.
+    void checkStorage(std::vector<Entry> const& entries);
 
     pv::BusSlaveControl& slaveControl;
+    std::uint64_t memorySize;
 };
 
 #endif

@@ -1,6 +1,6 @@
 #include "Framework/tavi/adapter/VOKATaviComponentAdapter.h"
 
-#include "Framework/tavi/adapter/CheckpointStreamMaker.h"
+#include "Framework/tavi/adapter/CheckpointRunner.h"
 #include "Framework/tavi/adapter/Messages.h"
 #include "Framework/tavi/adapter/VOKAText.h"
 #include "Framework/tavi/instance/TaviInstance.h"
@@ -8,11 +8,11 @@
 #include "Framework/tavi/instance/TaviInstanceCheckpoint.h"
 #include "Framework/trace/sources/RuvoTrace.h"
 #include "Framework/zg/interfaces/CheckpointInterface.h"
-#include "Framework/zg/interfaces/StreamInterface.h"
 #include "Framework/zg/interfaces/VOKASimulation.h"
 #include "Framework/zg/scheduler/SchedulerInterfaceForComponents.h"
 
-#include <memory>
+#include <algorithm>
+#include <string>
 
 namespace {
 
@@ -134,27 +134,27 @@ void VOKATaviComponentAdapter::publishInstanceProperties(vexal::VOKATargetInfo_t
     properties[text::kPropertyExecutesSoftware] = TaviValue::makeU64(info.executesSoftware != 0 ? 1 : 0);
 }
 
-tavi::q0lyn::TaviErrorCode VOKATaviComponentAdapter::saveCheckpoint(std::string const& directory)
+tavi::q0lyn::TaviErrorCode VOKATaviComponentAdapter::saveCheckpoint(std::string const& directory, std::string& reason)
 {
-    return runCheckpoint(directory, &cp::CheckpointInterface::saveState, tavi::q0lyn::E_error_saving_checkpoint);
+    return runCheckpoint(directory, false, tavi::q0lyn::E_error_saving_checkpoint, reason);
 }
 
-tavi::q0lyn::TaviErrorCode VOKATaviComponentAdapter::restoreCheckpoint(std::string const& directory)
+tavi::q0lyn::TaviErrorCode VOKATaviComponentAdapter::restoreCheckpoint(std::string const& directory,
+                                                                       std::string& reason)
 {
-    return runCheckpoint(directory, &cp::CheckpointInterface::restoreState, tavi::q0lyn::E_error_restoring_checkpoint);
+    return runCheckpoint(directory, true, tavi::q0lyn::E_error_restoring_checkpoint, reason);
 }
 
-tavi::q0lyn::TaviErrorCode
-VOKATaviComponentAdapter::runCheckpoint(std::string const& directory,
-                                        bool (cp::CheckpointInterface::*step)(cp::StreamInterface*),
-                                        tavi::q0lyn::TaviErrorCode failure)
+tavi::q0lyn::TaviErrorCode VOKATaviComponentAdapter::runCheckpoint(std::string const& directory, bool restoring,
+                                                                   tavi::q0lyn::TaviErrorCode failure,
+                                                                   std::string& reason)
 {
-    tavi::adapter::CheckpointStreamMaker const maker = tavi::adapter::checkpointStreamMaker();
-    if (checkpoint_ == nullptr || maker == nullptr)
+    tavi::adapter::CheckpointRunner const runner = tavi::adapter::checkpointRunner();
+    if (checkpoint_ == nullptr || runner == nullptr)
         return failure;
-    // The streams close when they are destroyed, whatever the component did.
-    std::unique_ptr<cp::StreamInterface> streams = maker(directory, instance_->getInstName());
-    if (!streams)
-        return failure;
-    return (checkpoint_->*step)(streams.get()) ? tavi::q0lyn::E_ok : failure;
+    tavi::adapter::CheckpointRun const run = runner(*checkpoint_, restoring, directory, instance_->getInstName());
+    if (run.done)
+        return tavi::q0lyn::E_ok;
+    reason = run.reason;
+    return failure;
 }

@@ -77,8 +77,14 @@ public:
 
     // Description and checkpoint.
     void publishInstanceProperties(vexal::VOKATargetInfo_t const& info);
-    tavi::q0lyn::TaviErrorCode saveCheckpoint(std::string const& directory);
-    tavi::q0lyn::TaviErrorCode restoreCheckpoint(std::string const& directory);
+    /// Through the installed runner (tavi::adapter::CheckpointRunner), which
+    /// names the files as the engine's save at the end does. A failure
+    /// answers the function's declared error with the files and reasons in
+    /// `reason`.
+    tavi::q0lyn::TaviErrorCode saveCheckpoint(std::string const& directory, std::string& reason);
+    tavi::q0lyn::TaviErrorCode restoreCheckpoint(std::string const& directory, std::string& reason);
+    /// The component's checkpoint interface; null without one.
+    cp::CheckpointInterface* getCheckpointInterface() const { return checkpoint_; }
 
     // Registers and parameters as resources.
     void publishRegisters();
@@ -163,12 +169,11 @@ private:
     std::unordered_map<uint64_t, uint64_t> widthTable_;
 
     // --- checkpoint ---
-    /// Runs `step` of the component's checkpoint interface on the streams
-    /// that the installed maker opens; `failure` without interface, maker or
-    /// streams, or when the step fails.
-    tavi::q0lyn::TaviErrorCode runCheckpoint(std::string const& directory,
-                                             bool (cp::CheckpointInterface::*step)(cp::StreamInterface*),
-                                             tavi::q0lyn::TaviErrorCode failure);
+    /// Saves or restores through the installed runner; `failure` without a
+    /// checkpoint interface or a runner, or when the runner did not do it
+    /// whole (its reason in `reason`).
+    tavi::q0lyn::TaviErrorCode runCheckpoint(std::string const& directory, bool restoring,
+                                             tavi::q0lyn::TaviErrorCode failure, std::string& reason);
 
     // --- registers and parameters ---
     /// One VOKARegRead of `chunkCount` 128-bit chunks of a numeric register,

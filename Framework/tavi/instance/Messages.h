@@ -210,6 +210,8 @@ constexpr char const kFailedToSaveCheckpoint[] = "Failed to save checkpoint";
 constexpr char const kNotForRemotePeers[] = " is not available to peers on other hosts";  // after the function
 constexpr char const kCheckpointRefusedRemoteLine[] = "TaviInstanceCheckpoint: refused %s from %s\n";  // function, peer
 constexpr char const kFailedToRestoreCheckpoint[] = "Failed to restore checkpoint";
+// Between the failure message and the delegate's reason.
+constexpr char const kCheckpointReasonSeparator[] = ": ";
 constexpr char const kInfoCheckpointSave[] =
     "{\"description\": \"Saves a checkpoint on a specific instance.\","
     "\"args\": {\"instId\": {\"description\": \"Opaque number uniquely identifying the target instance.\","

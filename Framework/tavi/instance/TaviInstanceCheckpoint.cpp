@@ -55,7 +55,7 @@ void TaviInstanceCheckpoint::handleCheckpointRestore(TaviIncomingRequest& reques
     handle(request, restoreDelegate_, msg::kFailedToRestoreCheckpoint);
 }
 
-void TaviInstanceCheckpoint::handle(TaviIncomingRequest& request, TaviDelegate<std::string const&> const& delegate,
+void TaviInstanceCheckpoint::handle(TaviIncomingRequest& request, SaveDelegate const& delegate,
                                     char const* failureMessage)
 {
     std::string directory;
@@ -72,11 +72,15 @@ void TaviInstanceCheckpoint::handle(TaviIncomingRequest& request, TaviDelegate<s
         instance_->sendResponse(request);
         return;
     }
-    const TaviErrorCode code = delegate(directory);
+    std::string reason;
+    const TaviErrorCode code = delegate(directory, reason);
     if (code == E_ok)
         request.setVoidResponse();
-    else
+    else if (reason.empty())
         request.setErrorResponse(code, failureMessage, std::string());
+    else
+        request.setErrorResponse(code, failureMessage + std::string(msg::kCheckpointReasonSeparator) + reason,
+                                 std::string());
     instance_->sendResponse(request);
 }
 

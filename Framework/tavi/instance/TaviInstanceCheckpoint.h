@@ -19,9 +19,12 @@ class TaviInstance;
 class TaviInstanceCheckpoint
 {
 public:
-    /// (context, checkpoint directory on the machine that runs the instance).
-    using SaveDelegate = TaviDelegate<std::string const&>;
-    using RestoreDelegate = TaviDelegate<std::string const&>;
+    /// (context, checkpoint directory on the machine that runs the instance,
+    /// reason): a delegate that fails may say why in the reason (the files
+    /// and the system's texts), which the error response's message carries
+    /// after the add-on's own.
+    using SaveDelegate = TaviDelegate<std::string const&, std::string&>;
+    using RestoreDelegate = TaviDelegate<std::string const&, std::string&>;
 
     /// Attaches at once when `instance` is not null.
     explicit TaviInstanceCheckpoint(TaviInstance* instance = nullptr);
@@ -45,8 +48,7 @@ public:
     void handleCheckpointRestore(TaviIncomingRequest& request);
 
 private:
-    void handle(TaviIncomingRequest& request, TaviDelegate<std::string const&> const& delegate,
-                char const* failureMessage);
+    void handle(TaviIncomingRequest& request, SaveDelegate const& delegate, char const* failureMessage);
 
     TaviInstance* instance_ = nullptr;
     SaveDelegate saveDelegate_;

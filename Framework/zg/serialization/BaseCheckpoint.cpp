@@ -8,12 +8,22 @@
 #include "Framework/zg/serialization/Messages.h"
 #include "Framework/zg/support/TqPrintfHelper.h"
 
+#include <exception>
 #include <sstream>
+#include <stdexcept>
+#include <utility>
 
 namespace cp {
 
 using zg::JSONValue;
 namespace msg = zg::msg;
+
+StreamError::StreamError(std::string stream, std::string message)
+    : zg::JSONValue::SerializationException(std::move(message)), m_stream(std::move(stream))
+{
+}
+
+StreamError::~StreamError() = default;
 
 BaseCheckpoint::BaseCheckpoint(vexal::Plexon* owner) : m_owner(owner)
 {
@@ -50,6 +60,7 @@ bool BaseCheckpoint::restoreState(StreamInterface* streams)
 
 void BaseCheckpoint::dropStreams()
 {
+    m_opening.clear();
     m_openStreams.clear();
     m_streams = nullptr;
     m_restoring = 0;
@@ -65,14 +76,20 @@ bool BaseCheckpoint::run(StreamInterface* streams, bool restoring)
         ~Reset() { self->dropStreams(); }
     } reset{this};
     dropStreams();
+    m_failure = Failure();
     m_restoring = restoring ? 1 : 0;
     m_streams = streams;
 
     bool result = true;
     try {
         serializeComponent(streams, restoring);
-    } catch (JSONValue::SerializationException const& e) {
-        reportMessage(tq::formatString(msg::kCpErrorPrefix, e.what()).c_str());
+    } catch (std::exception const& e) {
+        // A component's runtime error about its raw streams too: the walk
+        // over the components goes on after it.
+        noteFailure(e);
+        result = false;
+    } catch (...) {
+        noteFailure(std::runtime_error(msg::kCpUnknownError));
         result = false;
     }
     if (!restoring) {
@@ -87,6 +104,18 @@ bool BaseCheckpoint::run(StreamInterface* streams, bool restoring)
         }
     }
     return result;
+}
+
+void BaseCheckpoint::noteFailure(std::exception const& error)
+{
+    reportMessage(tq::formatString(msg::kCpErrorPrefix, error.what()).c_str());
+    m_failure.message = error.what();
+    if (!m_opening.empty())
+        m_failure.stream = m_opening;
+    else if (auto const* stream = dynamic_cast<StreamError const*>(&error))
+        m_failure.stream = stream->stream();
+    else if (m_openStreams.size() == 1)
+        m_failure.stream = m_openStreams.begin()->first;
 }
 
 void BaseCheckpoint::writeHeader(SerializationInterface& serializer, char const* name, std::string& component)
@@ -109,6 +138,7 @@ SerializationInterface* BaseCheckpoint::openStream(char const* name)
         throw JSONValue::SerializationException(tq::formatString(msg::kCpStreamAlreadyOpen, key.c_str()));
     std::string component = getDebugInterface();
     std::unique_ptr<SerializationInterface> serializer;
+    m_opening = key;
     if (m_restoring != 0) {
         std::stringstream text;
         if (m_streams == nullptr || !m_streams->readStream(key.c_str(), text))
@@ -128,6 +158,7 @@ SerializationInterface* BaseCheckpoint::openStream(char const* name)
     }
     SerializationInterface* result = serializer.get();
     m_openStreams.emplace(key, std::move(serializer));
+    m_opening.clear();
     return result;
 }
 

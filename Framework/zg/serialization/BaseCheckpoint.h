@@ -4,6 +4,7 @@
 #include "Framework/zg/interfaces/CheckpointInterface.h"
 #include "Framework/zg/interfaces/CheckpointTrace.h"
 #include "Framework/zg/interfaces/SerializationInterface.h"
+#include "Framework/zg/serialization/JSONValue.h"
 
 #include <cstdint>
 #include <map>
@@ -13,6 +14,20 @@
 namespace cp {
 
 class StreamInterface;
+
+/// What a component's serializeComponent throws about one of its own raw
+/// streams (the stream's name travels with the text); a serialization error
+/// like any other.
+class StreamError : public zg::JSONValue::SerializationException
+{
+public:
+    StreamError(std::string stream, std::string message);
+    ~StreamError() override;
+    std::string const& stream() const { return m_stream; }
+
+private:
+    std::string m_stream;
+};
 
 /// Base of every component's checkpoint class.
 ///
@@ -24,11 +39,11 @@ class StreamInterface;
 /// (`onCheckpointDone`); a restore first checks the header against the
 /// component and fails with "Checkpointing preconditions do not hold true".
 ///
-/// Serialization errors end the save or restore with false and a message
-/// "Error: ..."; streams opened before the error are still written when
-/// saving. Exceptions of other types pass out of saveState and restoreState;
-/// the streams open at that moment are dropped unwritten, so that the next save
-/// or restore starts clean.
+/// An exception out of serializeComponent, of whatever type, ends the save or
+/// restore with false and a message "Error: ..." (lastFailure() keeps it with
+/// the stream it concerns); streams opened before the error are still
+/// written when saving. Nothing leaves saveState or restoreState, so that
+/// whoever walks the components goes on to the next.
 ///
 /// Lives as long as its component; used by the simulation thread only.
 class BaseCheckpoint : public CheckpointInterface, public SerializationInterface::Callback
@@ -56,6 +71,18 @@ public:
     /// of the owner's "vexal.VOKA2" interface, or empty without one.
     virtual std::string getDebugInterface();
 
+    /// Why the last save or restore failed: the stream it concerns (the one
+    /// being opened, the one a StreamError names, or the only JSON stream
+    /// open; else empty) and the exception's text. Empty text when it did
+    /// not fail, or failed only in writing a stream (the stream interface
+    /// knows why).
+    struct Failure
+    {
+        std::string stream;
+        std::string message;
+    };
+    Failure const& lastFailure() const { return m_failure; }
+
     /// Emits the text as a CHECKPOINT_MESSAGE event.
     void reportMessage(char const* text) override;
 
@@ -71,11 +98,15 @@ protected:
 
 private:
     bool run(StreamInterface* streams, bool restoring);
+    void noteFailure(std::exception const& error);
     void writeHeader(SerializationInterface& serializer, char const* name, std::string& component);
     void dropStreams();
 
     vexal::Plexon* m_owner;
     std::map<std::string, std::unique_ptr<SerializationInterface>> m_openStreams;
+    /// The stream openStream is opening, else empty.
+    std::string m_opening;
+    Failure m_failure;
     std::unique_ptr<CheckpointTrace> m_trace;
 };
 

@@ -39,6 +39,8 @@ constexpr char const kJsonTooDeep[] = "Nesting deeper than %u levels";
 // Checkpoints. A %s after an operation name and "(" takes the name in double
 // quotes, or nothing for an unnamed element.
 constexpr char const kCpErrorPrefix[] = "Error: %s";
+// An exception that is no std::exception.
+constexpr char const kCpUnknownError[] = "unknown exception";
 constexpr char const kCpFailedToReadStream[] = "Failed to read stream";
 constexpr char const kCpErrorParsingJson[] = "Error parsing JSON";
 constexpr char const kCpPreconditionsFailed[] = "Checkpointing preconditions do not hold true";

@@ -1,9 +1,9 @@
 // A bus slave's memory restored from a checkpoint: the input is the JSON
 // stream "root", then a zero byte, then the bytes of the stream "data" (no
 // zero byte: all of it is "root" and there is no stream "data"). A stream the checkpoint
-// cannot use ends the restore with false or a runtime error; nothing else may
-// happen. The slave is fresh for every input, so storage made for one input
-// never meets the next.
+// cannot use ends the restore with false, and nothing leaves it: an exception
+// ends the fuzzer. The slave is fresh for every input, so storage made for
+// one input never meets the next.
 
 #include "Framework/components/ports/BusSlaveControl.h"
 #include "Framework/pv/memory/BusSlave.h"
@@ -17,7 +17,6 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
-#include <stdexcept>
 #include <string>
 
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
@@ -34,11 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
     pv::BusSlaveControl control;
     zg::Port::connectToWithResult(&control, &slave->control);
     control.setAccess(0, ~0ull, pv::ACCESSTYPE_READ_WRITE, pv::ACCESSMODE_MEMORY);
-    WendraSlaveMemoryCP checkpoint(nullptr, control);
-    try {
-        checkpoint.restoreState(&streams);
-    } catch (std::runtime_error const&) {
-        // A refused region or a short data stream.
-    }
+    WendraSlaveMemoryCP checkpoint(nullptr, control, 0x100000);
+    checkpoint.restoreState(&streams);
     return 0;
 }

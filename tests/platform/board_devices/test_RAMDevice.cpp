@@ -1,6 +1,7 @@
 #include "Framework/pv/core/AtomicAccess.h"
 #include "Framework/pv/masters/RandomContextTransactionGenerator.h"
 #include "Framework/zg/interfaces/CheckpointInterface.h"
+#include "Framework/zg/serialization/BaseCheckpoint.h"
 #include "platform/board_devices/RAMDevice.h"
 
 #include "tests/platform/host_blocks/HostBlockRig.h"
@@ -10,7 +11,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <gtest/gtest.h>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -241,13 +241,25 @@ TEST(RAMDeviceTest, CheckpointSavesTheWrittenPagesAndRestoresThemOverTheFill)
     for (auto& file : streams.files)
         if (&file.second == data)
             file.second.resize(file.second.size() - 1);
+    // A checkpoint that does not fit is refused before any byte moves: a
+    // data stream shorter than its regions, and regions beyond the memory.
+    auto failureOf = [](RamRig& rig) {
+        auto* checkpoint = dynamic_cast<cp::BaseCheckpoint*>(rig.checkpoint());
+        return checkpoint != nullptr ? checkpoint->lastFailure().message : std::string("no checkpoint");
+    };
     RamRig shortened(zg::Params{{"size", "0x10000"}});
-    try {
-        shortened.checkpoint()->restoreState(&streams);
-        ADD_FAILURE() << "a short data stream restored";
-    } catch (std::runtime_error const& e) {
-        EXPECT_STREQ(e.what(), "Couldn't read from data stream\n");
-    }
+    EXPECT_FALSE(shortened.checkpoint()->restoreState(&streams));
+    EXPECT_EQ(failureOf(shortened), "the data stream holds " + std::to_string(total - 1) +
+                                        " bytes, the regions its root stream lists " + std::to_string(total));
+    EXPECT_EQ(shortened.readBytes(0x2000, 4), (Bytes{0xCF, 0xDF, 0xDF, 0xDF}));
+    RamRig smaller(zg::Params{{"size", "0x2000"}});
+    for (auto& file : streams.files)
+        if (&file.second == data)
+            file.second.push_back('\0');
+    EXPECT_FALSE(smaller.checkpoint()->restoreState(&streams));
+    EXPECT_EQ(failureOf(smaller).find("Couldn't restore region at 0x"), 0u) << failureOf(smaller);
+    EXPECT_NE(failureOf(smaller).find("it ends beyond the memory's 0x2000 bytes"), std::string::npos);
+    EXPECT_EQ(smaller.readBytes(0x0, 4), (Bytes{0xCF, 0xDF, 0xDF, 0xDF}));
 }
 
 }  // namespace test_ram_device

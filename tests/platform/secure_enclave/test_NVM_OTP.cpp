@@ -264,7 +264,7 @@ TEST(NVM_OTP, CheckpointRestoresTheContentsAndLeavesTheFile)
     // A save whose streams take nothing fails and changes nothing.
     cp_test::MemoryStreamInterface stuck;
     stuck.stall = true;
-    EXPECT_ANY_THROW(checkpoint->saveState(&stuck));
+    EXPECT_FALSE(checkpoint->saveState(&stuck));
     EXPECT_EQ(rig.read(0x20), 0xAAAAAAAAu);
     EXPECT_EQ(word(fileBytes(image), 0x20), 0xBBBBBBBBu);
 }

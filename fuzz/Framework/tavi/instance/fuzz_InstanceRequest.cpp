@@ -227,13 +227,20 @@ struct Simulation
     bool running = false;
     uint64_t ticks = 0;
 
-    static TaviErrorCode save(void*, std::string const& directory)
+    // A failure says why, as the engine's do.
+    static TaviErrorCode save(void*, std::string const& directory, std::string& reason)
     {
-        return directory.empty() ? E_error_saving_checkpoint : E_ok;
+        if (!directory.empty())
+            return E_ok;
+        reason = "no folder";
+        return E_error_saving_checkpoint;
     }
-    static TaviErrorCode restore(void*, std::string const& directory)
+    static TaviErrorCode restore(void*, std::string const& directory, std::string& reason)
     {
-        return directory.empty() ? E_error_restoring_checkpoint : E_ok;
+        if (!directory.empty())
+            return E_ok;
+        reason = "no folder";
+        return E_error_restoring_checkpoint;
     }
     static TaviErrorCode run(void* context)
     {

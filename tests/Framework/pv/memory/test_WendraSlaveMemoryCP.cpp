@@ -1,6 +1,6 @@
 // The memory checkpoint of a bus slave: the "regions" list and the raw "data"
 // stream, read and written by a client of its own, split storage, stream
-// failures, and the entries a restore refuses.
+// failures, and the checkpoints a restore refuses before it changes a byte.
 
 #include "Framework/components/ports/BusSlaveControl.h"
 #include "Framework/pv/memory/BusSlave.h"
@@ -18,7 +18,6 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <regex>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -26,25 +25,25 @@ namespace test_slave_memory_cp_detail {
 
 using cp_test::MemoryStreamInterface;
 
-/// What leaves a save or restore as a runtime error; empty when it ended
-/// normally (then `result` holds its answer).
-std::string failureOf(std::function<bool()> const& run, bool* result = nullptr)
+/// How a save or restore ended: empty when it succeeded, else the stream its
+/// failure concerns and the failure's text, "stream: text". Nothing may
+/// leave it.
+std::string failureOf(WendraSlaveMemoryCP& checkpoint, bool restoring, cp::StreamInterface& streams)
 {
-    try {
-        bool const ok = run();
-        if (result != nullptr)
-            *result = ok;
-    } catch (std::runtime_error const& e) {
-        return e.what();
-    }
-    return std::string();
+    bool done = false;
+    EXPECT_NO_THROW(done = restoring ? checkpoint.restoreState(&streams) : checkpoint.saveState(&streams));
+    if (done)
+        return std::string();
+    return checkpoint.lastFailure().stream + ": " + checkpoint.lastFailure().message;
 }
 
 /// A memory device's view of a real bus slave: its control port and its
-/// checkpoint object, as a memory device builds them.
+/// checkpoint object, as a memory device builds them; a restore may fill
+/// `memorySize` bytes (0: the address space).
 struct MemoryDevice
 {
-    MemoryDevice() : slave(pv::createBusSlave("top:ram", nullptr, 0, 3)), checkpoint(nullptr, control)
+    explicit MemoryDevice(std::uint64_t memorySize = 0)
+        : slave(pv::createBusSlave("top:ram", nullptr, 0, 3)), checkpoint(nullptr, control, memorySize)
     {
         zg::Port::connectToWithResult(&control, &slave->control);
         control.setAccess(0, ~0ull, pv::ACCESSTYPE_READ_WRITE, pv::ACCESSMODE_MEMORY);
@@ -274,7 +273,8 @@ TEST(WendraSlaveMemoryCP, StorageInSeveralPiecesIsCopiedPieceByPiece)
     std::fill(fake.bytes.begin(), fake.bytes.end(), 0);
     fake.storageCalls = 0;
     ASSERT_TRUE(checkpoint.restoreState(&streams));
-    EXPECT_EQ(6, fake.storageCalls);
+    // Every piece checked before any is filled.
+    EXPECT_EQ(12, fake.storageCalls);
     EXPECT_EQ(original, fake.bytes);
     // A restore never uses the iteration up; it is closed all the same.
     EXPECT_EQ(0, fake.openIterations);
@@ -336,13 +336,17 @@ TEST(WendraSlaveMemoryCP, StreamFailuresEndWithTheirTextAndCloseTheDataStream)
 {
     StreamFailureCase const cases[] = {
         {"restore without a data stream", true, [](MemoryStreamInterface& s) { s.files.erase("data"); },
-         "Couldn't open data stream"},
+         "data: Couldn't open data stream"},
         {"restore with one byte too few", true, [](MemoryStreamInterface& s) { s.files["data"].pop_back(); },
-         "Couldn't read from data stream\n"},
+         "data: the data stream holds 8191 bytes, the regions its root stream lists 8192"},
+        {"restore with one byte too many", true, [](MemoryStreamInterface& s) { s.files["data"].push_back('x'); },
+         "data: the data stream holds 8193 bytes, the regions its root stream lists 8192"},
         {"restore with no bytes at all", true, [](MemoryStreamInterface& s) { s.files["data"].clear(); },
-         "Couldn't read from data stream\n"},
+         "data: the data stream holds 0 bytes, the regions its root stream lists 8192"},
+        {"restore without a root stream", true, [](MemoryStreamInterface& s) { s.files.erase("root"); },
+         "root: Failed to read stream"},
         {"save onto a stream that takes nothing", false, [](MemoryStreamInterface& s) { s.stall = true; },
-         "Couldn't write to data stream"},
+         "data: Couldn't write to data stream"},
     };
     for (StreamFailureCase const& c : cases) {
         SCOPED_TRACE(c.label);
@@ -351,12 +355,12 @@ TEST(WendraSlaveMemoryCP, StreamFailuresEndWithTheirTextAndCloseTheDataStream)
         device.write(0x9000, {4});
         MemoryStreamInterface streams;
         ASSERT_TRUE(device.checkpoint.saveState(&streams));
+        device.write(0x2000, {9, 9, 9});
         c.spoil(streams);
-        EXPECT_EQ(c.message, failureOf([&] {
-                      return c.restoring ? device.checkpoint.restoreState(&streams)
-                                         : device.checkpoint.saveState(&streams);
-                  }));
+        EXPECT_EQ(c.message, failureOf(device.checkpoint, c.restoring, streams));
         EXPECT_EQ(0u, streams.openHandles());
+        // A failed restore changed nothing.
+        EXPECT_EQ(std::vector<std::uint8_t>({9, 9, 9}), device.read(0x2000, 3));
     }
 }
 
@@ -377,18 +381,18 @@ TEST(WendraSlaveMemoryCP, RegionsWithoutUsableStorageAreRefusedBeforeTheirBytesM
 {
     RefusalCase const cases[] = {
         {"restore past the top of the address space", true, 0xFFFFFFFFFFFFF000ull, 0, FakeSlave::kNone, 0, "8192",
-         "Couldn't restore region at 0xfffffffffffff000 of 0x2000 bytes: it runs past the end of the address "
+         "root: Couldn't restore region at 0xfffffffffffff000 of 0x2000 bytes: it runs past the end of the address "
          "space"},
         {"restore where the slave has no storage", true, 0x4000, 0x6000, FakeSlave::kNoStorage, 0x5000, nullptr,
-         "Couldn't restore region at 0x4000 of 0x2000 bytes: the slave has no storage at 0x5000"},
+         "data: Couldn't restore region at 0x4000 of 0x2000 bytes: the slave has no storage at 0x5000"},
         {"restore with a limit at the address", true, 0x4000, 0x6000, FakeSlave::kLimitAtAddress, 0x5000, nullptr,
-         "Couldn't restore region at 0x4000 of 0x2000 bytes: the slave's storage at 0x5000 ends at 0x5000"},
+         "data: Couldn't restore region at 0x4000 of 0x2000 bytes: the slave's storage at 0x5000 ends at 0x5000"},
         {"restore with a limit below the address", true, 0x4000, 0x6000, FakeSlave::kLimitBelowAddress, 0x4000, nullptr,
-         "Couldn't restore region at 0x4000 of 0x2000 bytes: the slave's storage at 0x4000 ends at 0x3fff"},
+         "data: Couldn't restore region at 0x4000 of 0x2000 bytes: the slave's storage at 0x4000 ends at 0x3fff"},
         {"save where the slave has no storage", false, 0x4000, 0x6000, FakeSlave::kNoStorage, 0x5000, nullptr,
-         "Couldn't save region at 0x4000 of 0x2000 bytes: the slave has no storage at 0x5000"},
+         "data: Couldn't save region at 0x4000 of 0x2000 bytes: the slave has no storage at 0x5000"},
         {"save with a limit at the address", false, 0x4000, 0x6000, FakeSlave::kLimitAtAddress, 0x4000, nullptr,
-         "Couldn't save region at 0x4000 of 0x2000 bytes: the slave's storage at 0x4000 ends at 0x4000"},
+         "data: Couldn't save region at 0x4000 of 0x2000 bytes: the slave's storage at 0x4000 ends at 0x4000"},
     };
     for (RefusalCase const& c : cases) {
         SCOPED_TRACE(c.label);
@@ -410,17 +414,71 @@ TEST(WendraSlaveMemoryCP, RegionsWithoutUsableStorageAreRefusedBeforeTheirBytesM
         }
         fake.fault = c.fault;
         fake.faultAt = c.faultAt;
-        EXPECT_EQ(c.message, failureOf([&] {
-                      return c.restoring ? checkpoint.restoreState(&streams) : checkpoint.saveState(&streams);
-                  }));
+        EXPECT_EQ(c.message, failureOf(checkpoint, c.restoring, streams));
         EXPECT_EQ(0u, streams.openHandles());
         EXPECT_EQ(0, fake.openIterations);
-        if (c.restoring) {
-            // Only the pieces before the refused one were filled.
-            std::size_t const filled = c.fault == FakeSlave::kNone ? 0 : c.faultAt - c.base;
-            EXPECT_EQ(std::string(filled, '\x11') + std::string(0x2000 - filled, '\xEE'),
-                      std::string(fake.bytes.begin(), fake.bytes.end()));
+        // No piece was filled, also before the refused one.
+        if (c.restoring)
+            EXPECT_EQ(std::string(0x2000, '\xEE'), std::string(fake.bytes.begin(), fake.bytes.end()));
+    }
+}
+
+struct FitCase
+{
+    char const* label;
+    /// The "regions" array the saved root stream holds instead.
+    char const* regions;
+    /// The bytes of the data stream.
+    std::size_t dataBytes;
+    /// Empty when the checkpoint fits.
+    char const* failure;
+};
+
+// A memory of 0x4000 bytes takes only regions inside it, and a data stream
+// that holds exactly their bytes; a checkpoint that does not fit changes no
+// byte, whatever its regions before the one refused.
+TEST(WendraSlaveMemoryCP, ACheckpointThatDoesNotFitTheMemoryChangesNothing)
+{
+    FitCase const cases[] = {
+        {"two regions inside, the last up to the end", R"([{"base": 0, "size": 16}, {"base": 16368, "size": 16}])", 32,
+         ""},
+        {"a region that ends beyond the memory", R"([{"base": 0, "size": 16}, {"base": 12288, "size": 8192}])", 8208,
+         "root: Couldn't restore region at 0x3000 of 0x2000 bytes: it ends beyond the memory's 0x4000 bytes"},
+        {"a region that starts at the end", R"([{"base": 16384, "size": 1}])", 1,
+         "root: Couldn't restore region at 0x4000 of 0x1 bytes: it ends beyond the memory's 0x4000 bytes"},
+        {"a region of a negative size", R"([{"base": 0, "size": 16}, {"base": 4096, "size": -4096}])", 16,
+         "root: Value -4096 is too small for uint32"},
+        {"a region without a size", R"([{"base": 0, "size": 16}, {"base": 4096}])", 16,
+         "root: JSON object has no key \"size\""},
+        {"fewer bytes than the regions", R"([{"base": 0, "size": 16}, {"base": 4096, "size": 16}])", 31,
+         "data: the data stream holds 31 bytes, the regions its root stream lists 32"},
+        {"more bytes than the regions", R"([{"base": 0, "size": 16}])", 17,
+         "data: the data stream holds 17 bytes, the regions its root stream lists 16"},
+    };
+    for (FitCase const& c : cases) {
+        SCOPED_TRACE(c.label);
+        MemoryDevice device(0x4000);
+        std::vector<std::uint8_t> const before(0x4000, 0x5A);
+        device.write(0, before);
+        MemoryStreamInterface streams;
+        ASSERT_TRUE(device.checkpoint.saveState(&streams));
+        std::string& root = streams.files["root"];
+        std::size_t const start = root.find("\"regions\" : [");
+        ASSERT_NE(std::string::npos, start) << root;
+        std::size_t const end = root.find(']', start);
+        root.replace(start, end + 1 - start, std::string("\"regions\" : ") + c.regions);
+        streams.files["data"] = std::string(c.dataBytes, '\x11');
+
+        EXPECT_EQ(c.failure, failureOf(device.checkpoint, true, streams));
+        EXPECT_EQ(0u, streams.openHandles());
+        std::vector<std::uint8_t> const after = device.read(0, 0x4000);
+        if (*c.failure != '\0') {
+            EXPECT_EQ(before, after);
+            continue;
         }
+        EXPECT_EQ(std::vector<std::uint8_t>(16, 0x11), device.read(0, 16));
+        EXPECT_EQ(std::vector<std::uint8_t>(16, 0x11), device.read(0x3FF0, 16));
+        EXPECT_EQ(std::vector<std::uint8_t>(16, 0x5A), device.read(0x10, 16));
     }
 }
 

@@ -6,7 +6,7 @@
 #include "Framework/tavi/TaviIncomingRequest.h"
 #include "Framework/tavi/TaviOutgoingRequest.h"
 #include "Framework/tavi/TaviProtocolRecords.h"
-#include "Framework/tavi/adapter/CheckpointStreamMaker.h"
+#include "Framework/tavi/adapter/CheckpointRunner.h"
 #include "Framework/tavi/adapter/VOKATaviAdapterManager.h"
 #include "Framework/tavi/instance/TaviInstance.h"
 #include "Framework/tavi/server/TaviGlobalInstance.h"
@@ -149,7 +149,7 @@ protected:
         context.components().registerComponent("vokaSimulation", &simulation);
         context.components().registerComponent("ruvoRegistry", &traceSystem);
     }
-    ~ManagerTest() override { tavi::adapter::setCheckpointStreamMaker(nullptr); }
+    ~ManagerTest() override { tavi::adapter::setCheckpointRunner(nullptr); }
 
     void addTraced(std::string const& path) { traceSystem.add(path, "INST", "instructions"); }
 
@@ -408,36 +408,21 @@ TEST_F(ManagerTest, EveryAdaptedInstanceHandsOutTheSchedulerToThisProcessOnly)
     }
 }
 
-// Streams "on disk" for the checkpoint tests: one memory file set, and the
-// directory and prefix of every opening.
+// The runner the engine installs, as a test stands in for it: every call as
+// "save|restore directory registeredName", the checkpoint run on one memory
+// file set, and a reason it gives when the run fails.
 cp_test::MemoryStreamInterface* g_disk = nullptr;
-std::vector<std::string> g_openings;
+std::vector<std::string> g_runs;
 
-class DiskStreams : public cp::StreamInterface
+tavi::adapter::CheckpointRun runOnDisk(cp::CheckpointInterface& checkpoint, bool restoring,
+                                       std::string const& directory, std::string const& registeredName)
 {
-public:
-    vexal::Plexon* ObtainInterface(char const*, uint32_t, uint32_t*) override { return this; }
-    uint32_t open(char const* name, uint32_t mode) override { return g_disk->open(name, mode); }
-    void close(uint32_t handle) override { g_disk->close(handle); }
-    int32_t read(uint32_t handle, void* buffer, uint32_t count) override { return g_disk->read(handle, buffer, count); }
-    int32_t write(uint32_t handle, void const* bytes, uint32_t count) override
-    {
-        return g_disk->write(handle, bytes, count);
-    }
-};
-
-std::unique_ptr<cp::StreamInterface> openDisk(std::string const& directory, std::string const& prefix)
-{
-    g_openings.push_back(directory + " " + prefix);
-    return std::make_unique<DiskStreams>();
+    g_runs.push_back(std::string(restoring ? "restore " : "save ") + directory + " " + registeredName);
+    bool const done = restoring ? checkpoint.restoreState(g_disk) : checkpoint.saveState(g_disk);
+    return {done, done ? std::string() : "Top.uart: '" + directory + "/Top.uart-state' cannot be read"};
 }
 
-std::unique_ptr<cp::StreamInterface> openNothing(std::string const&, std::string const&)
-{
-    return nullptr;
-}
-
-TEST_F(ManagerTest, CheckpointDelegatesSaveAndRestoreThroughTheInstalledStreams)
+TEST_F(ManagerTest, CheckpointDelegatesRunThroughTheInstalledRunnerAndSayWhyTheyFailed)
 {
     TestCheckpoint checkpoint;
     simulation.add("Top.uart").checkpoint = &checkpoint;
@@ -445,36 +430,44 @@ TEST_F(ManagerTest, CheckpointDelegatesSaveAndRestoreThroughTheInstalledStreams)
     makeManager();
     cp_test::MemoryStreamInterface disk;
     g_disk = &disk;
-    g_openings.clear();
+    g_runs.clear();
     uint64_t const uart = idOf("component.Top.uart");
 
-    auto call = [&](char const* method, uint64_t instId) {
+    auto call = [&](char const* method, uint64_t instId, std::string* message = nullptr) {
         tavi::q0lyn::TaviOutgoingRequest request;
         request.beginRequest(method, instId);
         request.params().member(tavi::q0lyn::TaviU64JsonKey("checkpointDir")).writeString("/tmp/cp1");
         client.sendRequest(request, false);
+        if (message != nullptr)
+            *message = request.getErrorMessage();
         return static_cast<TaviErrorCode>(request.getErrorCode());
     };
 
-    // Without streams neither direction can work.
-    EXPECT_EQ(E_error_saving_checkpoint, call("checkpoint_save", uart));
+    // Without a runner neither direction can work.
+    std::string message;
+    EXPECT_EQ(E_error_saving_checkpoint, call("checkpoint_save", uart, &message));
+    EXPECT_EQ("Failed to save checkpoint", message);
     EXPECT_EQ(E_error_restoring_checkpoint, call("checkpoint_restore", uart));
-    tavi::adapter::setCheckpointStreamMaker(&openNothing);
-    EXPECT_EQ(E_error_saving_checkpoint, call("checkpoint_save", uart));
 
-    tavi::adapter::setCheckpointStreamMaker(&openDisk);
+    tavi::adapter::setCheckpointRunner(&runOnDisk);
     checkpoint.value = 42;
     EXPECT_EQ(E_ok, call("checkpoint_save", uart));
     EXPECT_EQ("42", disk.files.at("state"));
     checkpoint.value = 0;
     EXPECT_EQ(E_ok, call("checkpoint_restore", uart));
     EXPECT_EQ(42, checkpoint.value);
-    EXPECT_EQ((std::vector<std::string>{"/tmp/cp1 component.Top.uart", "/tmp/cp1 component.Top.uart"}), g_openings);
+    // The runner names the target's files; the registered name is the one
+    // to fall back on when a restore finds none.
+    EXPECT_EQ((std::vector<std::string>{"save /tmp/cp1 component.Top.uart", "restore /tmp/cp1 component.Top.uart"}),
+              g_runs);
     EXPECT_EQ(0u, disk.openHandles());
 
+    // A failure answers the function's declared error and says why.
     checkpoint.succeed = false;
-    EXPECT_EQ(E_error_saving_checkpoint, call("checkpoint_save", uart));
-    EXPECT_EQ(E_error_restoring_checkpoint, call("checkpoint_restore", uart));
+    EXPECT_EQ(E_error_saving_checkpoint, call("checkpoint_save", uart, &message));
+    EXPECT_EQ("Failed to save checkpoint: Top.uart: '/tmp/cp1/Top.uart-state' cannot be read", message);
+    EXPECT_EQ(E_error_restoring_checkpoint, call("checkpoint_restore", uart, &message));
+    EXPECT_EQ("Failed to restore checkpoint: Top.uart: '/tmp/cp1/Top.uart-state' cannot be read", message);
 
     // A component without a checkpoint interface publishes no checkpoint functions.
     EXPECT_EQ(tavi::q0lyn::E_function_not_supported_by_instance, call("checkpoint_save", idOf("component.Top.timer")));

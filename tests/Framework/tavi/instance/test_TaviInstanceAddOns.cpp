@@ -111,7 +111,7 @@ TEST_F(AddOnsTest, SecondCheckpointAddOnFailsOnRegistrationAndTheFirstKeepsWorki
     struct Saves
     {
         std::vector<std::string> directories;
-        static TaviErrorCode save(void* context, std::string const& directory)
+        static TaviErrorCode save(void* context, std::string const& directory, std::string&)
         {
             static_cast<Saves*>(context)->directories.push_back(directory);
             return E_ok;

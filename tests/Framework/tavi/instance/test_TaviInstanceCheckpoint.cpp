@@ -16,19 +16,21 @@ namespace {
 namespace checkpoint_test {
 
 /// A checkpoint delegate that records the directories it is given and
-/// answers a chosen code.
+/// answers a chosen code and reason.
 struct DirectoryRecorder
 {
     std::vector<std::string> directories;
     TaviErrorCode result = E_ok;
+    std::string reason;
 
-    static TaviErrorCode record(void* context, std::string const& directory)
+    static TaviErrorCode record(void* context, std::string const& directory, std::string& reason)
     {
         auto* self = static_cast<DirectoryRecorder*>(context);
         self->directories.push_back(directory);
+        reason = self->reason;
         return self->result;
     }
-    TaviDelegate<std::string const&> delegate() { return {this, &record}; }
+    TaviInstanceCheckpoint::SaveDelegate delegate() { return {this, &record}; }
 };
 
 /// A target instance and a client instance on one router.
@@ -66,23 +68,30 @@ TEST_F(CheckpointTest, RequestsReachTheDelegatesAndTheirCodesTheCaller)
         bool withDirectory;
         bool setDelegates;
         TaviErrorCode delegateResult;
+        char const* delegateReason;
         int32_t expectedCode;
         char const* expectedMessage;
         size_t expectedSaves;
         size_t expectedRestores;
     };
     const Case cases[] = {
-        {"save succeeds", "checkpoint_save", true, true, E_ok, E_ok, "", 1, 0},
-        {"restore succeeds", "checkpoint_restore", true, true, E_ok, E_ok, "", 0, 1},
-        {"save without directory", "checkpoint_save", false, true, E_ok, E_missing_mandatory_argument,
+        {"save succeeds", "checkpoint_save", true, true, E_ok, "", E_ok, "", 1, 0},
+        {"restore succeeds", "checkpoint_restore", true, true, E_ok, "", E_ok, "", 0, 1},
+        {"save without directory", "checkpoint_save", false, true, E_ok, "", E_missing_mandatory_argument,
          "Missing mandatory argument.", 0, 0},
-        {"restore fails", "checkpoint_restore", true, true, E_error_restoring_checkpoint, E_error_restoring_checkpoint,
-         "Failed to restore checkpoint", 0, 1},
-        {"save fails with any code", "checkpoint_save", true, true, E_io_error, E_io_error, "Failed to save checkpoint",
-         1, 0},
-        {"save without delegate", "checkpoint_save", true, false, E_ok, E_not_implemented, "Failed to save checkpoint",
-         0, 0},
-        {"restore without delegate", "checkpoint_restore", true, false, E_ok, E_not_implemented,
+        {"restore fails", "checkpoint_restore", true, true, E_error_restoring_checkpoint, "",
+         E_error_restoring_checkpoint, "Failed to restore checkpoint", 0, 1},
+        {"restore fails and says why", "checkpoint_restore", true, true, E_error_restoring_checkpoint,
+         "top.ram: '/c/top.ram-data' cannot be opened: No such file or directory", E_error_restoring_checkpoint,
+         "Failed to restore checkpoint: top.ram: '/c/top.ram-data' cannot be opened: No such file or directory", 0, 1},
+        {"save fails with any code", "checkpoint_save", true, true, E_io_error, "", E_io_error,
+         "Failed to save checkpoint", 1, 0},
+        {"save fails and says why", "checkpoint_save", true, true, E_error_saving_checkpoint,
+         "top.ram: '/c/top.ram-data' cannot be written: No space left on device", E_error_saving_checkpoint,
+         "Failed to save checkpoint: top.ram: '/c/top.ram-data' cannot be written: No space left on device", 1, 0},
+        {"save without delegate", "checkpoint_save", true, false, E_ok, "", E_not_implemented,
+         "Failed to save checkpoint", 0, 0},
+        {"restore without delegate", "checkpoint_restore", true, false, E_ok, "", E_not_implemented,
          "Failed to restore checkpoint", 0, 0},
     };
     const std::string directory = "/tmp/ckpt dir";
@@ -94,6 +103,8 @@ TEST_F(CheckpointTest, RequestsReachTheDelegatesAndTheirCodesTheCaller)
         DirectoryRecorder restores;
         saves.result = c.delegateResult;
         restores.result = c.delegateResult;
+        saves.reason = c.delegateReason;
+        restores.reason = c.delegateReason;
         if (c.setDelegates) {
             checkpoint.setSaveDelegate(saves.delegate());
             checkpoint.setRestoreDelegate(restores.delegate());

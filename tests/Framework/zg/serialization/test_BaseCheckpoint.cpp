@@ -69,7 +69,14 @@ public:
     DeviceState state;
     bool sizeOnly = false;
     bool openRootTwice = false;
-    bool throwForeign = false;
+    /// What serializeComponent throws after the field "size".
+    enum Throw
+    {
+        kNothing,
+        kRuntimeError,
+        kStreamError,
+        kNotAnException,
+    } throws = kNothing;
     bool offsetAsUnsigned = false;
 
     // An empty type leaves the base's answer: the owner's target name.
@@ -81,8 +88,12 @@ public:
         s->field("size", &state.size);
         if (openRootTwice)
             openStream("root");
-        if (throwForeign)
+        if (throws == kRuntimeError)
             throw std::runtime_error("raw stream failed");
+        if (throws == kStreamError)
+            throw cp::StreamError("data", "Couldn't read from data stream\n");
+        if (throws == kNotAnException)
+            throw 42;
         if (sizeOnly)
             return;
         s->field("ratio", &state.ratio);
@@ -276,6 +287,8 @@ TEST_F(BaseCheckpointTest, RestoreChecksTheStream)
         DeviceCheckpoint restored;
         restored.sizeOnly = true;
         EXPECT_EQ(restored.restoreState(&streams), c.messages.empty());
+        // The failure concerns the one stream, however it failed.
+        EXPECT_EQ(c.messages.empty() ? "" : "root", restored.lastFailure().stream);
         std::vector<std::string> expected = {"restore start"};
         expected.insert(expected.end(), c.messages.begin(), c.messages.end());
         expected.push_back("restore end");
@@ -330,27 +343,54 @@ TEST_F(BaseCheckpointTest, StreamOpenedTwiceFailsButIsStillWritten)
     EXPECT_NE(streams.files["root"].find("\"size\" : 7\n}"), std::string::npos);
 }
 
-TEST_F(BaseCheckpointTest, ForeignExceptionPassesOutAndTheNextSaveStartsClean)
+// Whatever serializeComponent throws fails the save or restore with its text
+// and the stream it concerns; the streams opened before are written, and the
+// next save or restore starts clean.
+TEST_F(BaseCheckpointTest, AnyExceptionFailsWithItsTextAndTheStreamItConcerns)
 {
-    DeviceCheckpoint checkpoint;
-    checkpoint.sizeOnly = true;
-    checkpoint.throwForeign = true;
-    MemoryStreamInterface streams;
-    EXPECT_THROW(checkpoint.saveState(&streams), std::runtime_error);
-    EXPECT_EQ(events(), (std::vector<std::string>{"save start"}));
-    EXPECT_TRUE(streams.files.empty());
+    struct Case
+    {
+        char const* label;
+        DeviceCheckpoint::Throw throws;
+        char const* stream;
+        char const* message;
+    } const cases[] = {
+        {"a runtime error", DeviceCheckpoint::kRuntimeError, "root", "raw stream failed"},
+        {"a raw stream's error", DeviceCheckpoint::kStreamError, "data", "Couldn't read from data stream\n"},
+        {"no exception class", DeviceCheckpoint::kNotAnException, "root", "unknown exception"},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.label);
+        DeviceCheckpoint checkpoint;
+        checkpoint.sizeOnly = true;
+        checkpoint.state.size = 7;
+        checkpoint.throws = c.throws;
+        MemoryStreamInterface streams;
+        bool saved = true;
+        EXPECT_NO_THROW(saved = checkpoint.saveState(&streams));
+        EXPECT_FALSE(saved);
+        EXPECT_EQ(events(), (std::vector<std::string>{"save start", std::string("Error: ") + c.message, "save end"}));
+        EXPECT_EQ(c.stream, checkpoint.lastFailure().stream);
+        EXPECT_EQ(c.message, checkpoint.lastFailure().message);
+        ASSERT_EQ(streams.files.count("root"), 1u);
+        EXPECT_NE(streams.files["root"].find("\"size\" : 7\n}"), std::string::npos);
 
-    // The stream left open by the exception must not make this save fail with
-    // "Stream "root" is already open".
-    checkpoint.throwForeign = false;
-    EXPECT_TRUE(checkpoint.saveState(&streams));
-    EXPECT_EQ(events(), (std::vector<std::string>{"save start", "save end"}));
-    EXPECT_EQ(streams.files.count("root"), 1u);
+        // The stream open at the exception does not make this save fail with
+        // "Stream "root" is already open".
+        checkpoint.throws = DeviceCheckpoint::kNothing;
+        EXPECT_TRUE(checkpoint.saveState(&streams));
+        EXPECT_EQ(events(), (std::vector<std::string>{"save start", "save end"}));
+        EXPECT_EQ("", checkpoint.lastFailure().message);
 
-    checkpoint.throwForeign = true;
-    EXPECT_THROW(checkpoint.restoreState(&streams), std::runtime_error);
-    checkpoint.throwForeign = false;
-    EXPECT_TRUE(checkpoint.restoreState(&streams));
+        checkpoint.throws = c.throws;
+        bool restored = true;
+        EXPECT_NO_THROW(restored = checkpoint.restoreState(&streams));
+        EXPECT_FALSE(restored);
+        EXPECT_EQ(c.stream, checkpoint.lastFailure().stream);
+        checkpoint.throws = DeviceCheckpoint::kNothing;
+        EXPECT_TRUE(checkpoint.restoreState(&streams));
+        events();
+    }
 }
 
 TEST_F(BaseCheckpointTest, FailedStreamWriteFailsTheSaveSilently)
