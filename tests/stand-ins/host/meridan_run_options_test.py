@@ -34,12 +34,6 @@ import unittest
 HERE = os.path.dirname(os.path.abspath(__file__))
 PROGRAM = None
 
-# The start refuses, before the run, a --save folder that does not exist or
-# is not a writable folder, and a --restore folder that does not exist,
-# cannot be read or holds no checkpoint file, with status 1. Until it does,
-# the rows that expect it stay out of the runs.
-CHECKPOINT_FOLDERS_CHECKED = False
-
 # A run builds the whole platform in about a second; this is for a loaded
 # machine, and for a run that would never end.
 RUN_BOUND = 300
@@ -49,16 +43,16 @@ VOKA_LOGS = 564
 OTP_IMAGE = "nvm_image.bin"
 SEE_HELP = "\nTry 'meridan-run --help' for more information.\n"
 
-Case = collections.namedtuple("Case", "kind args status says lacks leaves holds enabled")
+Case = collections.namedtuple("Case", "kind args status says lacks leaves holds")
 
 
-def case(kind, args, status, says=(), lacks=(), leaves=(), holds=(), enabled=True):
+def case(kind, args, status, says=(), lacks=(), leaves=(), holds=()):
     """One run: kind is "plausible", "wrong", "missing" or "unusable"; args
     the command line; status the exit status the docs give; says texts the
     output holds, lacks texts it must not; leaves patterns (regular
     expressions) of the names the run writes into its working folder, each
     of which must be there; holds paths below the folder that must exist."""
-    return Case(kind, args, status, tuple(says), tuple(lacks), tuple(leaves), tuple(holds), enabled)
+    return Case(kind, args, status, tuple(says), tuple(lacks), tuple(leaves), tuple(holds))
 
 
 def usage(args, text, **more):
@@ -186,19 +180,19 @@ TABLE = {
              holds=["ckpt/SIMULATIONENGINE-root", "ckpt/Meridan.board.dram-root"]),
         usage(["--save", ""], "invalid value '' for 'save': expected a directory"),
         case("missing", ["--save", "nosuch"] + SHORT, 1, lacks=["Simulation is started"],
-             enabled=CHECKPOINT_FOLDERS_CHECKED),
+             says=["save command failed: the checkpoint folder 'nosuch' cannot be written: No such file or directory"]),
         case("unusable", ["--save", "afile"] + SHORT, 1, lacks=["Simulation is started"],
-             enabled=CHECKPOINT_FOLDERS_CHECKED),
+             says=["save command failed: the checkpoint folder 'afile' cannot be written: Not a directory"]),
     ],
     "restore": [
         case("plausible", ["--restore", "saved"] + SHORT, 0, lacks=["restore command failed"]),
         usage(["--restore", ""], "invalid value '' for 'restore': expected a directory"),
         case("missing", ["--restore", "nosuch"] + SHORT, 1, lacks=["Simulation is started"],
-             enabled=CHECKPOINT_FOLDERS_CHECKED),
+             says=["restore command failed: the checkpoint folder 'nosuch' cannot be read: No such file or directory"]),
         case("unusable", ["--restore", "afile"] + SHORT, 1, lacks=["Simulation is started"],
-             enabled=CHECKPOINT_FOLDERS_CHECKED),
+             says=["restore command failed: the checkpoint folder 'afile' cannot be read"]),
         case("unusable", ["--restore", "ckpt"] + SHORT, 1, lacks=["Simulation is started"],
-             enabled=CHECKPOINT_FOLDERS_CHECKED),
+             says=["restore command failed: the checkpoint folder 'ckpt' holds no checkpoint file"]),
     ],
 }
 
@@ -302,7 +296,7 @@ class OptionTable(unittest.TestCase):
                 self.assertLessEqual(wanted, kinds)
 
     def test_each_option_ends_as_the_docs_say(self):
-        rows = [(option, row) for option, option_rows in TABLE.items() for row in option_rows if row.enabled]
+        rows = [(option, row) for option, option_rows in TABLE.items() for row in option_rows]
         with concurrent.futures.ThreadPoolExecutor(WORKERS) as pool:
             outcomes = list(pool.map(lambda entry: run_case(entry[1], self.checkpoint), rows))
         for (option, row), outcome in zip(rows, outcomes):
