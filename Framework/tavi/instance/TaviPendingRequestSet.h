@@ -44,8 +44,10 @@ public:
     ~TaviPendingRequestSet() override;
 
     /// How many of the requests given up last are remembered, so that their
-    /// late responses pass quietly.
-    static constexpr size_t kGivenUpKept = 64;
+    /// late responses pass quietly: more than the run's end gives up at once
+    /// (a synchronous callback for every instance that leaves the registry,
+    /// a few hundred).
+    static constexpr size_t kGivenUpKept = 4096;
 
     /// Takes a response: stores a copy in the waiting request with its id and
     /// wakes the waiters. A response nobody waits for is dropped, and logged

@@ -8,9 +8,12 @@ code shared with the program).
   the time, its state-change notification and the registry through instance
   0, and event streams made and destroyed on instance 0's proxy sources; two
   of them leave as soon as a phase of the end reaches them, the others stay
-  until the program ends. The program ends with status 0, and prints no
-  error or warning line: callbacks to a debugger that has left, and answers
-  to requests given up at the shutdown, are the ordinary end of a run.
+  until the program ends; a fifth follows the registry's changes with a
+  synchronous callback and answers each, hundreds of them given up as the
+  end unregisters the components. The program ends with status 0, and
+  prints no error or warning line: callbacks to a debugger that has left,
+  and answers to requests given up at the shutdown, are the ordinary end of
+  a run.
 - A trace subscriber to a core's INST source that stops reading: the server
   closes its connection ("pendingSendDataSize ... closing connection") and
   says nothing more of it; the events the core emits meanwhile go nowhere.
@@ -170,6 +173,16 @@ class Caller:
                 debugger.close()
 
 
+def answer_until_gone(peer):
+    while not peer.gone:
+        incoming = peer.next_request(1)
+        if incoming is not None:
+            try:
+                peer.answer(incoming)
+            except OSError:
+                return
+
+
 def complaints(lines, allowed=()):
     """The error and warning lines of the output, but those holding one of
     `allowed`, as faults: each kind of line (its numbers left out) once,
@@ -216,7 +229,15 @@ class QuietEnd(unittest.TestCase):
                 callers = [Caller(program.port, number, leave_at)
                            for number, leave_at in enumerate(("END_OF_SIMULATION", "TERMINATE_ENTER", None, None))]
                 requester = Debugger(program.port, "client.requester")
-                debuggers = [caller.debugger for caller in callers] + [requester]
+                # Follows the registry's changes synchronously, answering
+                # each from a thread of its own: every instance's leaving at
+                # the end calls it, and the end gives those calls up.
+                watcher = Peer(program.port, "client.watcher", bound=BOUND)
+                source = watcher.result(0, "event_getEventSource", {"name": "TAVI_INSTANCE_REGISTRY_CHANGED"})
+                watcher.result(0, "eventStream_create", {"evSrcId": source["evSrcId"], "ecInstId": watcher.id,
+                                                         "ecFunc": "ec_registry", "syncEc": True})
+                threading.Thread(target=answer_until_gone, args=(watcher,), daemon=True).start()
+                debuggers = [caller.debugger for caller in callers] + [requester, watcher]
                 for caller in callers:
                     caller.thread.start()
                 deadline = time.monotonic() + BOUND

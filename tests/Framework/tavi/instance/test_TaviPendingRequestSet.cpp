@@ -195,7 +195,7 @@ std::unique_ptr<TaviOutgoingRequest> askOf(TaviPendingRequestSet& set, uint64_t 
 
 // A response that no request waits for is the peer's fault, with a
 // warning, unless it answers a call given up unanswered: withdrawn, or
-// answered for a closed destination, among the last 64 given up; such a
+// answered for a closed destination, among the last 4096 given up; such a
 // call's answer comes too late at the end of a run, and passes quietly.
 TEST(TaviPendingRequestSet, OnlyAResponseToACallGivenUpPassesQuietly)
 {
@@ -234,12 +234,22 @@ TEST(TaviPendingRequestSet, OnlyAResponseToACallGivenUpPassesQuietly)
              set.taviHandleMessage(answer.data());
          },
          true},
-        {"withdrawn before 64 others",
+        // As many as the callbacks of every instance's leaving at the end
+        // that a follower of the registry's changes is sent and not waited for.
+        {"withdrawn before 1000 others",
          [](TaviPendingRequestSet& set, Request& request) {
              request = askOf(set, kId);
              set.withdraw(request.get());
-             for (uint64_t n = 0; n < 64; ++n)
-                 set.withdraw(askOf(set, 0x0000000500000100ull + n).get());
+             for (uint64_t n = 0; n < 1000; ++n)
+                 set.withdraw(askOf(set, 0x0000000500001000ull + n).get());
+         },
+         false},
+        {"withdrawn before 4096 others",
+         [](TaviPendingRequestSet& set, Request& request) {
+             request = askOf(set, kId);
+             set.withdraw(request.get());
+             for (uint64_t n = 0; n < 4096; ++n)
+                 set.withdraw(askOf(set, 0x0000000500001000ull + n).get());
          },
          true},
     };
