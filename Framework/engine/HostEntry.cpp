@@ -68,11 +68,66 @@ void registerExitHandler()
     os_add_exit_handler(&endSimulationAtExit, nullptr);
 }
 
+/// Marks, for the scope's lifetime, that the host's thread stands still in
+/// the handshake, when the calling thread is the host's; nothing otherwise.
+/// The caller holds no handshake lock.
+class HostStandsStill
+{
+public:
+    HostStandsStill() : host_(mark(true)) {}
+    ~HostStandsStill()
+    {
+        if (host_)
+            mark(false);
+    }
+    HostStandsStill(HostStandsStill const&) = delete;
+    HostStandsStill& operator=(HostStandsStill const&) = delete;
+
+private:
+    /// Whether the calling thread is the host's (and `value` was stored).
+    static bool mark(bool value)
+    {
+        StartHandshake& handshake = start_handshake();
+        {
+            std::lock_guard<zg::OrderedMutex> guard(handshake.startMutex);
+            if (handshake.hostThread != std::this_thread::get_id())
+                return false;
+            handshake.hostStandsStill = value;
+        }
+        handshake.startCondition.notify_all();
+        return true;
+    }
+
+    bool host_;
+};
+
 [[noreturn]] void awaitProcessEnd()
 {
     zg::ThreadWait waiting(text::kWaitForProcessEnd);
+    HostStandsStill still;
     for (;;)
         std::this_thread::sleep_for(std::chrono::hours(1));
+}
+
+/// The SystemC thread's exit, once the run has ended on it: waits until the
+/// host's thread stands still in the handshake (told of the end, the host
+/// releases the simulation), kExitBoundSeconds at most; past the bound the
+/// process ends with `status` at once, without the static destructors,
+/// rather than destroy what the host may still be using.
+void awaitHostAtExit(int status)
+{
+    zg::ThreadWait waiting(text::kWaitForHostAtExit);
+    StartHandshake& handshake = start_handshake();
+    auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kExitBoundSeconds);
+    std::unique_lock<zg::OrderedMutex> lock(handshake.startMutex);
+    if (handshake.startCondition.wait_until(lock, deadline, [&handshake] {
+            return handshake.hostThread == std::thread::id() || handshake.hostStandsStill;
+        }))
+        return;
+    lock.unlock();
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(status);
 }
 
 }  // namespace host_entry_detail
@@ -93,12 +148,27 @@ void endSimulationAtExit(int status, void*)
         hed::awaitProcessEnd();
     }
     handshake.exitingThread = self;
-    if (handshake.simulationThreadId == std::thread::id() || handshake.threadEnded ||
-        handshake.simulationThreadId == self)
+    if (handshake.simulationThreadId == std::thread::id() || handshake.threadEnded)
         return;
+    bool const onSystemCThread = handshake.simulationThreadId == self;
     lock.unlock();
-    if (SimulationEngine* const engine = SimulationEngine::findSimulationEngine())
+    SimulationEngine* const engine = SimulationEngine::findSimulationEngine();
+    if (onSystemCThread) {
+        // No thread can end this one for it: the run ends here, from
+        // wherever the exit came (a model, a request served here, a step of
+        // the end itself).
+        if (engine != nullptr)
+            engine->endRunAtExit();
+        hed::awaitHostAtExit(status);
+        return;
+    }
+    if (engine != nullptr) {
+        // The end waits for no debugger, its phases' followers included:
+        // the process ends once the end's steps are done, with what they
+        // write.
+        engine->giveUpEveryWait();
         engine->requestShutdown();
+    }
 
     zg::ThreadWait waiting(text::kWaitForSystemCThreadAtExit);
     auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kExitBoundSeconds);
@@ -182,8 +252,10 @@ bool startSimulationThread()
         if (handshake.systemCThread.joinable())
             return false;
         handshake.threadEnded = false;
+        handshake.hostThread = std::this_thread::get_id();
     }
     std::thread thread(&hed::simulationThreadEntry);
+    hed::HostStandsStill still;
     std::unique_lock<zg::OrderedMutex> lock(handshake.startMutex);
     handshake.simulationThreadId = thread.get_id();
     handshake.systemCThread = std::move(thread);
@@ -203,6 +275,7 @@ void resumeSimulationCallback()
     zg::ThreadWait waiting(text::kWaitForKernelStart);
     store_start_state(2);
     StartHandshake& handshake = start_handshake();
+    hed::HostStandsStill still;
     std::unique_lock<zg::OrderedMutex> lock(handshake.startMutex);
     handshake.startCondition.wait(lock, [&handshake] { return hed::startedOrStopped(handshake.startState); });
     if (!handshake.reachedRunning)
@@ -224,7 +297,12 @@ void stopSimulationCallback()
             throw std::system_error(std::make_error_code(std::errc::resource_deadlock_would_occur));
         thread = std::move(handshake.systemCThread);
     }
-    thread.join();
+    {
+        // A SystemC thread that runs the process's exit never ends: its exit
+        // goes on meanwhile.
+        hed::HostStandsStill still;
+        thread.join();
+    }
     {
         std::lock_guard<zg::OrderedMutex> guard(handshake.startMutex);
         handshake.startState = 0;

@@ -181,6 +181,7 @@ constexpr char const kWaitForSystemCThread[] = "the SystemC thread to end";
 constexpr char const kWaitForSimulationStart[] = "the simulation to start";
 constexpr char const kWaitForSystemCThreadAtExit[] = "the SystemC thread to end before the process's exit goes on";
 constexpr char const kWaitForProcessEnd[] = "another thread's exit to end the process";
+constexpr char const kWaitForHostAtExit[] = "the host's thread to stand still before the process's exit goes on";
 
 // Engine call traces.
 constexpr char const kTraceCreate[] = "create('%s', %p)";

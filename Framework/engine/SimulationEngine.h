@@ -21,6 +21,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <iosfwd>
@@ -260,6 +261,17 @@ public:
     /// A message of a component or debugger, by severity; any thread.
     void message(std::string const& text, int severity);
     void end();
+    /// A process exit on the simulation thread (the host entry's exit
+    /// handler): once the platform is being made, ends the run there as the
+    /// end of the simulation would, every wait for a debugger given up, the
+    /// end's phases' included; an end in progress further up this thread's
+    /// stack goes on with its next step. Then the debug protocol is let go
+    /// as at the engine's destruction (detachTaviAtExit). Nothing before the
+    /// connection.
+    void endRunAtExit();
+    /// Every wait for a debugger is over at once, now and from now on, the
+    /// end's phases' too (an exit of the process). Any thread.
+    void giveUpEveryWait();
     /// Once: marks the stop, interrupts every subsystem and shuts the
     /// controller down. Any thread; the first caller alone does the work.
     void requestShutdown();
@@ -715,6 +727,9 @@ private:
     void leaveStopped();
 
     std::atomic<bool> m_endDone{false};
+    /// The end's steps, in order, from m_endSteps on (simulation thread).
+    void runEndSteps();
+    std::size_t m_endSteps = 0;
     // The end's steps are done (finishEnd): "VLM Tavi End" serves the debug
     // queue from then on. Set under the debug queue's mutex.
     std::atomic<bool> m_ended{false};

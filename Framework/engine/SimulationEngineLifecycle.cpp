@@ -24,7 +24,10 @@
 #include "Framework/zg/support/VLMEnvironmentVariables.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
+#include <iterator>
+#include <mutex>
 #include <optional>
 #include <thread>
 
@@ -581,59 +584,121 @@ void SimulationEngine::end()
     kCallTrace.report(text::kClassEngine, text::kSourceEngine, __LINE__, text::kTraceEnd);
     if (m_endDone.exchange(true, std::memory_order_acq_rel))
         return;
-    {
-        // No direct run begins from here on (runRunnable looks at m_endDone
-        // under the lock); one in progress ends before the end moves on.
-        std::unique_lock<zg::OrderedRecursiveMutex> lock(m_debugQueue.mutex());
-        awaitDirectRun(lock);
-    }
-    // A model's sc_stop ends the simulation before the engine hears of it.
-    if (m_runsUntilShutdown && !stopRequested())
-        markEndedUnasked();
-    if (m_taviGlobalInstance) {
-        // Calls into the simulation that wait from now on wait a bounded time.
-        // The engine's proxy stays: debuggers' messages still reach this
-        // thread, which serves them while it waits for a phase's callbacks
-        // and at the end's drains, until finishEnd.
-        m_taviGlobalInstance->beginTeardown();
-        std::uint64_t ticks = 0;
-        std::uint64_t tickHz = 0;
-        currentTime(ticks, tickHz);
-        m_taviGate->noteEndTime(ticks, tickHz);
-        // A host's thread waiting for a call's answer through the queue looks
-        // at its bounded wait now.
-        notifyDebugWaiters();
-    }
-    emitPhase(Phase::TAVI_SIM_PHASE_END_OF_SIMULATION);
-    if (!m_vokaExecPort.callbackModeChangeStop.isUnbound())
-        m_vokaExecPort.callbackModeChangeStop();
-    simExecPortSimShutdown();
+    runEndSteps();
+}
+
+void SimulationEngine::giveUpEveryWait()
+{
+    zg::DebuggerWait::giveUpEveryWait();
+    // A serving thread's wait looks at its condition again.
+    notifyDebugWaiters();
+}
+
+void SimulationEngine::endRunAtExit()
+{
+    // Before the platform is made nothing of a run is there to end.
+    if (!m_connectBegun)
+        return;
+    // Nothing waits for a debugger from here on, the end's phases included:
+    // the process ends once the end's steps are done. The exit asks for the
+    // end: the run did not end unasked.
+    giveUpEveryWait();
     requestShutdown();
-    if (m_controller != nullptr)
-        m_controller->remove_callback(this);
-    collectStatistics();
-    endCpuTimeLimits(false);
-    endDebug();
-    dumpMemory();
-    // A checkpoint not saved whole (each missing file reported) fails the run.
-    if (!m_saveDirectory.empty() && !saveCheckpointAtEnd())
-        endRunAsFailed();
-    for (auto const& entry : m_kivs)
-        entry.second->disconnect();
-    emitPhase(Phase::TAVI_SIM_PHASE_TERMINATE_ENTER);
-    emitPhase(Phase::TAVI_SIM_PHASE_TERMINATE);
-    kCallTrace.report(text::kClassEngine, text::kSourceEngine, __LINE__, text::kTraceReleasePlugins);
-    releasePlugins();
-    kCallTrace.report(text::kClassEngine, text::kSourceEngine, __LINE__, text::kTraceEndTrace);
-    unregisterExitCodeTrace();
-    for (auto const& entry : m_kivs)
-        entry.second->terminate();
-    emitPhase(Phase::TAVI_SIM_PHASE_TERMINATE_LEAVE);
-    printStatistics();
-    zg::releaseSingletonRegistry(&m_context);
-    // Last: what this thread did in the end happens before anything "VLM
-    // Tavi End" does, a process exit from one of its requests included.
-    finishEnd();
+    if (!m_endDone.exchange(true, std::memory_order_acq_rel))
+        kCallTrace.report(text::kClassEngine, text::kSourceEngine, __LINE__, text::kTraceEnd);
+    runEndSteps();
+    // The platform module is never destroyed, so nothing releases the debug
+    // protocol before the static destructors: debuggers are let go now, and
+    // "VLM Tavi End" stopped, so that nothing of theirs is served while what
+    // they would reach is destroyed.
+    detachTaviAtExit();
+}
+
+void SimulationEngine::runEndSteps()
+{
+    // Each step once, in this order, on the simulation thread. A process
+    // exit reached inside one of them (a request served while a phase waits
+    // for its followers, a model's terminate) runs the steps after it from
+    // the exit (endRunAtExit): the step it left never resumes.
+    using Step = void (*)(SimulationEngine&);
+    static Step const steps[] = {
+        [](SimulationEngine& engine) {
+            // No direct run begins from here on (runRunnable looks at
+            // m_endDone under the lock); one in progress ends before the end
+            // moves on.
+            std::unique_lock<zg::OrderedRecursiveMutex> lock(engine.m_debugQueue.mutex());
+            engine.awaitDirectRun(lock);
+        },
+        [](SimulationEngine& engine) {
+            // A model's sc_stop ends the simulation before the engine hears
+            // of it.
+            if (engine.m_runsUntilShutdown && !engine.stopRequested())
+                engine.markEndedUnasked();
+        },
+        [](SimulationEngine& engine) {
+            if (!engine.m_taviGlobalInstance)
+                return;
+            // Calls into the simulation that wait from now on wait a bounded
+            // time. The engine's proxy stays: debuggers' messages still reach
+            // this thread, which serves them while it waits for a phase's
+            // callbacks and at the end's drains, until finishEnd.
+            engine.m_taviGlobalInstance->beginTeardown();
+            std::uint64_t ticks = 0;
+            std::uint64_t tickHz = 0;
+            engine.currentTime(ticks, tickHz);
+            engine.m_taviGate->noteEndTime(ticks, tickHz);
+            // A host's thread waiting for a call's answer through the queue
+            // looks at its bounded wait now.
+            engine.notifyDebugWaiters();
+        },
+        [](SimulationEngine& engine) { engine.emitPhase(Phase::TAVI_SIM_PHASE_END_OF_SIMULATION); },
+        [](SimulationEngine& engine) {
+            if (!engine.m_vokaExecPort.callbackModeChangeStop.isUnbound())
+                engine.m_vokaExecPort.callbackModeChangeStop();
+        },
+        [](SimulationEngine& engine) { engine.simExecPortSimShutdown(); },
+        [](SimulationEngine& engine) { engine.requestShutdown(); },
+        [](SimulationEngine& engine) {
+            if (engine.m_controller != nullptr)
+                engine.m_controller->remove_callback(&engine);
+        },
+        [](SimulationEngine& engine) { engine.collectStatistics(); },
+        [](SimulationEngine& engine) { engine.endCpuTimeLimits(false); },
+        [](SimulationEngine& engine) { engine.endDebug(); },
+        [](SimulationEngine& engine) { engine.dumpMemory(); },
+        [](SimulationEngine& engine) {
+            // A checkpoint not saved whole (each missing file reported)
+            // fails the run.
+            if (!engine.m_saveDirectory.empty() && !engine.saveCheckpointAtEnd())
+                engine.endRunAsFailed();
+        },
+        [](SimulationEngine& engine) {
+            for (auto const& entry : engine.m_kivs)
+                entry.second->disconnect();
+        },
+        [](SimulationEngine& engine) { engine.emitPhase(Phase::TAVI_SIM_PHASE_TERMINATE_ENTER); },
+        [](SimulationEngine& engine) { engine.emitPhase(Phase::TAVI_SIM_PHASE_TERMINATE); },
+        [](SimulationEngine& engine) {
+            kCallTrace.report(text::kClassEngine, text::kSourceEngine, __LINE__, text::kTraceReleasePlugins);
+            engine.releasePlugins();
+        },
+        [](SimulationEngine& engine) {
+            kCallTrace.report(text::kClassEngine, text::kSourceEngine, __LINE__, text::kTraceEndTrace);
+            engine.unregisterExitCodeTrace();
+        },
+        [](SimulationEngine& engine) {
+            for (auto const& entry : engine.m_kivs)
+                entry.second->terminate();
+        },
+        [](SimulationEngine& engine) { engine.emitPhase(Phase::TAVI_SIM_PHASE_TERMINATE_LEAVE); },
+        [](SimulationEngine& engine) { engine.printStatistics(); },
+        [](SimulationEngine& engine) { zg::releaseSingletonRegistry(&engine.m_context); },
+        // Last: what this thread did in the end happens before anything "VLM
+        // Tavi End" does, a process exit from one of its requests included.
+        [](SimulationEngine& engine) { engine.finishEnd(); },
+    };
+    while (m_endSteps < std::size(steps))
+        steps[m_endSteps++](*this);
 }
 
 }  // namespace qor

@@ -50,6 +50,14 @@ struct StartHandshake
     /// The thread that runs the process's exit, under startMutex, once one
     /// does (see endSimulationAtExit); empty before.
     std::thread::id exitingThread;
+    /// The host's thread, which started the SystemC thread, under
+    /// startMutex; empty before.
+    std::thread::id hostThread;
+    /// Set, under startMutex, while the host's thread stands still in the
+    /// handshake: in the waits of startSimulationThread and of the two
+    /// callbacks (the join included), or for the end of the process that
+    /// another thread's exit ends. Each change is broadcast.
+    bool hostStandsStill = false;
 };
 
 /// The process's handshake, made at load and kept until unload (a SystemC
@@ -86,19 +94,28 @@ void stopSimulationCallback();
 /// SystemC thread starts, once the platform module exists and once the
 /// kernel's start has stored 3: it runs before the destructors of the static
 /// objects made until then, the engine's among them (what a first use makes
-/// later is destroyed before it). On the thread that calls exit, whichever it
-/// is (the host's, a plug-in's own, a debugger connection's, "VLM Tavi End"),
-/// while the SystemC thread lives: asks the engine to shut down (and a module
-/// that waits for the host's start not to start) and waits for the SystemC
-/// thread to end, kExitBoundSeconds at most; past the bound it ends the
-/// process at once with `status` and without the static destructors, rather
-/// than run them beside a live simulation. On the SystemC thread itself it
-/// returns at once: no thread can end that one for it, and the exit goes on
-/// there. A later registration reached by the same exit returns at once; an
-/// exit of another thread meanwhile waits for the first to end the process,
-/// whose status holds.
+/// later is destroyed before it). Every exit while the SystemC thread lives
+/// ends the run as a shutdown does (the statistics, the dumps, the files the
+/// end writes), with every wait for a debugger given up, the end's phases'
+/// included, and the process then ends with `status`:
+/// - On any other thread (the host's, a plug-in's own, a debugger
+///   connection's, "VLM Tavi End"): asks the engine to shut down (and a
+///   module that waits for the host's start not to start) and waits for the
+///   SystemC thread to end.
+/// - On the SystemC thread itself (a model, a plug-in's request served
+///   there), which no thread can end for it: runs the end there
+///   (SimulationEngine::endRunAtExit), then waits for the host's thread to
+///   stand still in the handshake (hostStandsStill: told of the end, the
+///   host releases the simulation), so that no destructor runs beside it.
+/// Either wait lasts kExitBoundSeconds at most; past the bound the handler
+/// ends the process at once with `status` and without the static
+/// destructors, rather than run them beside a thread still in the run. A
+/// later registration reached by the same exit returns at once; an exit of
+/// another thread meanwhile waits for the first to end the process, whose
+/// status holds.
 void endSimulationAtExit(int status, void* unused);
-/// How long endSimulationAtExit waits for the SystemC thread.
+/// How long endSimulationAtExit waits for the SystemC thread, or for the
+/// host's thread.
 constexpr int kExitBoundSeconds = 5;
 /// Never returns once another thread runs the process's exit: a host thread
 /// that would go on beside the static destructors (and reach an exit of its

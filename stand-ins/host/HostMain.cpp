@@ -6,7 +6,9 @@
 // request, a fatal error, Ctrl-C or SIGTERM. Exit status: 0 after an end, 1
 // when the platform could not start or the run ended as failed, 2 for usage
 // errors, 130 or 143 after SIGINT or SIGTERM at any stage up to the exit; 1
-// when a fatal component message nobody received aborted the process.
+// when a fatal component message nobody received aborted the process; the
+// status of an exit() that a plug-in or a model called, which ends the run
+// (the library's exit handler) while this thread waits in its release.
 
 #include "Framework/engine/QorApi.h"
 #include "Framework/engine/StartupOptions.h"

@@ -25,6 +25,10 @@ std::atomic<bool> everyWaitGivenUp{false};
 /// The interrupts of the process requested before the run began.
 std::atomic<unsigned> interruptsBefore{0};
 std::atomic<std::uint64_t> lastStamp{0};
+/// The run's own interrupts when it was first asked to end (runEnds), or
+/// kNotAskedToEnd before.
+constexpr unsigned kNotAskedToEnd = ~0u;
+std::atomic<unsigned> interruptsAtRunEnd{kNotAskedToEnd};
 
 }  // namespace
 
@@ -62,9 +66,13 @@ std::uint64_t DebuggerWait::nextStamp()
 bool DebuggerWait::giveUpNow(bool endPhase)
 {
     // The host's first interrupt asks the run to end, its second asks for
-    // the end's waits too.
+    // the end's waits too. After an end that no interrupt asked for (a
+    // shutdown, a limit) the first one is the second: the end has been
+    // asked for already.
     unsigned const interrupts = processInterruptCount() - interruptsBefore.load(std::memory_order_acquire);
     if (everyWaitGivenUp.load(std::memory_order_acquire) || interrupts >= 2)
+        return true;
+    if (interrupts >= 1 && interruptsAtRunEnd.load(std::memory_order_acquire) == 0)
         return true;
     return !endPhase && (runEnding.load(std::memory_order_acquire) || interrupts >= 1);
 }
@@ -72,12 +80,16 @@ bool DebuggerWait::giveUpNow(bool endPhase)
 void DebuggerWait::beginRun()
 {
     interruptsBefore.store(processInterruptCount(), std::memory_order_release);
+    interruptsAtRunEnd.store(kNotAskedToEnd, std::memory_order_release);
     everyWaitGivenUp.store(false, std::memory_order_release);
     runEnding.store(false, std::memory_order_release);
 }
 
 void DebuggerWait::runEnds()
 {
+    unsigned notAsked = kNotAskedToEnd;
+    unsigned const interrupts = processInterruptCount() - interruptsBefore.load(std::memory_order_acquire);
+    interruptsAtRunEnd.compare_exchange_strong(notAsked, interrupts, std::memory_order_acq_rel);
     runEnding.store(true, std::memory_order_release);
 }
 

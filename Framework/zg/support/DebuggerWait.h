@@ -27,7 +27,10 @@
 //   are done, what debuggers ask of the ended simulation waits for their
 //   answers again (bounded by the teardown), unless the host interrupted the
 //   process: then every wait but the end's phases is given up, and after a
-//   second interrupt (or giveUpEveryWait) those too.
+//   second interrupt (or giveUpEveryWait, a process exit) those too. An
+//   interrupt that comes once the run was asked to end by something else (a
+//   debugger's shutdown, a limit) is such a second one: the end it would ask
+//   for is under way, and it gives up the end's phases at once.
 
 #include <cstddef>
 #include <cstdint>
@@ -79,7 +82,8 @@ public:
     /// Whether the run's end gives this wait up now: the run is asked to end
     /// (runEnds, an interrupt of the process) and this is no wait of the
     /// end's phases, or every wait is given up (giveUpEveryWait, a second
-    /// interrupt). Cheap enough for every round of a polling wait.
+    /// interrupt, or a first one after an end that no interrupt asked for).
+    /// Cheap enough for every round of a polling wait.
     bool givenUp() const { return mayGiveUp_ && giveUpNow(endPhase_); }
     /// The same for a thread that serves the debug queue while it waits,
     /// which the run's end gives up whatever it waits for.
@@ -92,7 +96,9 @@ public:
     static void beginRun();
     /// The run is asked to end: every wait that may be given up, in progress
     /// or begun until endStepsDone, is given up, but those of the end's
-    /// phases. Any thread.
+    /// phases. The first call of a run notes whether the host's interrupt
+    /// asked for it: if not, the host's first interrupt from now on gives up
+    /// every wait, the end's phases' too. Any thread.
     static void runEnds();
     /// The end's steps are done: later waits wait for their answers again,
     /// unless the host interrupted the process.

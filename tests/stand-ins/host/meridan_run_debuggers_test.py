@@ -763,13 +763,15 @@ BESIDE_SECONDS = float(os.environ.get("MERIDAN_RUN_BESIDE_SECONDS", "3"))
 
 
 class Program:
-    """meridan-run with its debug server, its output kept as it comes;
-    `environment` adds to the program's environment."""
+    """meridan-run with its debug server, its output kept as it comes (in
+    `directory`, its working folder); `environment` adds to the program's
+    environment, `options` to its command line."""
 
-    def __init__(self, environment=None):
+    def __init__(self, environment=None, options=()):
         self.directory = tempfile.TemporaryDirectory()
         self.process = subprocess.Popen(
-            [PROGRAM, "-C", "disable_visualisation=true"], stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+            [PROGRAM, "-C", "disable_visualisation=true"] + list(options), stdout=subprocess.PIPE,
+            stderr=subprocess.STDOUT,
             cwd=self.directory.name,
             env=dict(os.environ, TAVI_START_SERVER="1", TAVI_PRINT_PORT_NUMBER="1", **(environment or {})))
         self.output = []

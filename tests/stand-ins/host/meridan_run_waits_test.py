@@ -18,7 +18,10 @@ the end's own phases. What a user meets of that:
   another, never nested in one another, and the program lives on;
 - a synchronous callback never answered holds no end: a shutdown, SIGTERM or
   SIGINT ends the program within EXIT_BOUND seconds, while a debugger that
-  reads memory from its synchronous END_OF_SIMULATION callback is served.
+  reads memory from its synchronous END_OF_SIMULATION callback is served;
+- a synchronous END_OF_SIMULATION callback never answered holds the end of
+  a shutdown or a time limit until one SIGINT or SIGTERM: the program then
+  ends within SIGNAL_BOUND seconds, its statistics printed.
 
 Usage: meridan_run_waits_test.py <meridan-run> [TestClass[.test_method]]
 MERIDAN_RUN_WAITS_ROUNDS: the runs and stops of the back-to-back cases (40).
@@ -41,6 +44,13 @@ ROUNDS = int(os.environ.get("MERIDAN_RUN_WAITS_ROUNDS", "40"))
 # issue is a second; this is generous for a loaded machine, and far below
 # the minute of a synchronous callback's time-out.
 EXIT_BOUND = 10
+# From a signal that comes while the end's phase waits for a callback never
+# answered to the program's exit: the end's remaining steps, none of which
+# waits any more, take a fraction of a second.
+SIGNAL_BOUND = 2
+# The run's time limit of the case that ends by it, in seconds: time enough
+# for the follower to be in place, which the case checks.
+TIME_LIMIT = 3
 E_operation_interrupted = 0xE13C
 
 
@@ -311,6 +321,53 @@ class Waits(unittest.TestCase):
             self.assertEqual(EXPECTED_STATUS[ending], status,
                              "not ended within %d s: %s" % (EXIT_BOUND, program.tail()))
             self.assertIn("result", read.get("answer", {}), "the reader's memory_read at the end: %r" % read)
+        finally:
+            program.close()
+
+    def test_one_signal_after_an_end_gives_a_held_end_of_simulation_up(self):
+        """A debugger follows END_OF_SIMULATION synchronously and never
+        answers. Once a debugger's shutdown, or the time limit, has ended
+        the run and the callback has come, one SIGINT or SIGTERM ends the
+        program within SIGNAL_BOUND seconds with the signal's status, and
+        the statistics of --stat are printed: the end's phase waits are
+        given up, as a second signal gives them up after an end that a
+        signal began. A --dump that cannot be written prints its line and
+        leaves the signal's status."""
+        for ending in ("shutdown", "time limit"):
+            for name in ("SIGINT", "SIGTERM"):
+                with self.subTest(ending=ending, signal=name):
+                    self.signal_after_an_end(ending, name)
+
+    def signal_after_an_end(self, ending, name):
+        options = ["--stat", "--dump", "host.cluster0.cpu0=missing/end.bin@0x80001000,16"]
+        if ending == "time limit":
+            options += ["--timelimit", str(TIME_LIMIT)]
+        program = Program(options=options)
+        try:
+            self.assertIsNotNone(program.port, program.tail())
+            holder = program.connect("client.holder")
+            other = program.connect("client.other")
+            engine = engine_of(other)
+            follow(holder, engine, PHASE_PREFIX + "END_OF_SIMULATION", "ec_end")
+            if ending == "shutdown":
+                wait_until_running(other, engine, True)
+                self.assertIn("result", other.call(engine, "simulation_requestShutdown"))
+            callback = holder.next_request(END_BOUND)
+            self.assertIsNotNone(callback, "END_OF_SIMULATION never came: %s" % program.tail())
+            self.assertEqual("ec_end", callback["method"])
+            program.process.send_signal(getattr(signal, name))
+            signalled = time.monotonic()
+            status, exited = program.wait_until(signalled + END_BOUND)
+            took = exited - signalled if exited is not None else None
+            sys.stderr.write("%s, then %s: ended %s after the signal\n" % (
+                ending, name, "%.0f ms" % (1000 * took) if took is not None else "not"))
+            self.assertEqual(EXPECTED_STATUS[name], status, program.tail())
+            self.assertLess(took, SIGNAL_BOUND, program.tail())
+            program.reader.join(END_BOUND)
+            output = "\n".join(program.output)
+            self.assertIn("--- Meridan statistics:", output, program.tail())
+            self.assertIn("Error: memory dump error: file 'missing/end.bin' cannot be opened for writing", output,
+                          program.tail())
         finally:
             program.close()
 

@@ -3,6 +3,7 @@
 // static destructors (the address build shows a use after their free).
 
 #include "Framework/engine/StartHandshake.h"
+#include "Framework/zg/interfaces/VOKA.h"
 #include "Framework/zg/interfaces/VOKASimulation.h"
 #include "Framework/zg/support/LockOrder.h"
 
@@ -11,7 +12,9 @@
 #include "tests/support/ChildProcess.h"
 #include "tests/support/WaitForExecMode.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -19,6 +22,7 @@
 #include <ostream>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -47,6 +51,9 @@ struct ExitCase
     /// The static destructors ran; else the exit ended the process at its
     /// bound.
     bool destructorsRan;
+    /// Once the run has ended, the host keeps calling the simulation's
+    /// target instead of releasing the simulation and the broker.
+    bool hostKeepsCalling = false;
 
     friend void PrintTo(ExitCase const& c, std::ostream* out) { *out << c.name; }
 };
@@ -56,7 +63,7 @@ class ExitAtAnyMoment : public ::testing::TestWithParam<ExitCase>
 
 /// As a static destructor of the host's, made before the broker: ends the
 /// process with status 9 when the SystemC thread still runs beside it, else
-/// says that it ran.
+/// says that it ran, and whether the run's end terminated the platform.
 void checkTheSimulationThreadEnded()
 {
     qor::StartHandshake& handshake = qor::start_handshake();
@@ -66,6 +73,9 @@ void checkTheSimulationThreadEnded()
         std::_Exit(9);
     }
     std::fputs("the static destructors ran\n", stderr);
+    std::vector<std::string> const calls = kernel_platform::record()->calls();
+    if (std::find(calls.begin(), calls.end(), "terminate") != calls.end())
+        std::fputs("the platform was terminated\n", stderr);
 }
 
 /// An exit on the SystemC thread leaves the kernel's copy of the program's
@@ -84,11 +94,12 @@ TEST_P(ExitAtAnyMoment, EndsTheProcessWithItsStatus)
             return 2;
         kernel_platform::ShutdownWaiter host;
         vexal::VOKASimulation* simulation = nullptr;
+        vexal::VOKA* cpu = nullptr;
         if (c.moment != Moment::BeforeTheStart) {
             simulation = kernel_platform::instantiate(broker, host);
             if (simulation == nullptr)
                 return 3;
-            vexal::VOKA* const cpu = kernel_platform::stoppedTarget(simulation, 1);
+            cpu = kernel_platform::stoppedTarget(simulation, 1);
             if (cpu == nullptr)
                 return 4;
             if (c.moment == Moment::Running && (cpu->VOKAExecContinue() != vexal::VOKA_STATUS_OK ||
@@ -103,12 +114,23 @@ TEST_P(ExitAtAnyMoment, EndsTheProcessWithItsStatus)
             std::exit(7);
         if (c.exiter == Exiter::OwnThread)
             std::thread([] { std::exit(7); }).detach();
+        kernel_platform::allowExit();
         // The host goes on as meridan-run does: told of the end (which the
         // exit asks for), it releases the simulation and the broker, which
         // wait for the exit to end the process; without them it would return
         // 0 beside the exit.
         if (!host.wait(std::chrono::seconds(60)))
             return 6;
+        if (c.hostKeepsCalling) {
+            // As a host that goes on polling its target: the exit ends the
+            // process at its bound rather than destroy the target beside it.
+            for (auto const until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+                 std::chrono::steady_clock::now() < until;) {
+                std::uint32_t mode = 0;
+                cpu->VOKAExecGetMode(&mode);
+            }
+            return 10;
+        }
         simulation->Release(false);
         broker->Release();
         return 0;
@@ -117,6 +139,10 @@ TEST_P(ExitAtAnyMoment, EndsTheProcessWithItsStatus)
     EXPECT_EQ(7, result.status) << result.out << result.err;
     EXPECT_EQ(std::string::npos, result.err.find("Sanitizer")) << result.err;
     EXPECT_EQ(c.destructorsRan, result.err.find("the static destructors ran\n") != std::string::npos) << result.err;
+    // The exit ended the run as a shutdown does, whichever thread it came from.
+    EXPECT_EQ(c.destructorsRan && c.moment != Moment::BeforeTheStart,
+              result.err.find("the platform was terminated\n") != std::string::npos)
+        << result.err;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -127,8 +153,14 @@ INSTANTIATE_TEST_SUITE_P(
         ExitCase{"HostThreadWhileRunning", Scenario::Normal, Moment::Running, Exiter::HostThread, true},
         ExitCase{"OwnThreadWhileStopped", Scenario::Normal, Moment::Stopped, Exiter::OwnThread, true},
         ExitCase{"OwnThreadWhileRunning", Scenario::Normal, Moment::Running, Exiter::OwnThread, true},
-        // It does not wait for itself.
+        // The run ends on the simulation thread itself, the static
+        // destructors once the host, told of the end, stands still in its
+        // release.
         ExitCase{"ModelOnTheSimulationThread", Scenario::ExitInProcess, Moment::Running, Exiter::Model, true},
+        // A host that goes on calling into the simulation: the exit ends the
+        // process once its bound has passed.
+        ExitCase{"ModelOnTheSimulationThreadWhileTheHostKeepsCalling", Scenario::ExitInProcess, Moment::Running,
+                 Exiter::Model, false, true},
         // The simulation thread never comes back from the model: the exit
         // ends the process once its bound has passed.
         ExitCase{"HostThreadWhileAModelHoldsTheSimulationThread", Scenario::HangInProcess, Moment::Running,

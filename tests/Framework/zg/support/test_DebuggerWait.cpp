@@ -50,9 +50,9 @@ TEST(DebuggerWait, TheInnermostWaitOfTheThreadIsCurrentAndAsksItsCallerWhetherTh
 // From the moment the run is asked to end until the end's steps are done
 // every wait that may be given up is, in progress or begun meanwhile, but
 // those of the end's phases; a second interrupt or giveUpEveryWait ends
-// those too. The host's interrupt holds beyond the end's steps. A wait that
-// may not be given up (an answer an instance of this process owes) waits on.
-// A new run gives nothing up.
+// those too, and so does a first interrupt after an end that none began. The host's interrupt holds beyond the end's
+// steps. A wait that may not be given up (an answer an instance of this process owes) waits on. A new run gives nothing
+// up.
 TEST(DebuggerWait, TheRunsEndGivesUpEveryWaitButTheEndsPhasesUntilAskedAgain)
 {
     struct Wait
@@ -78,6 +78,18 @@ TEST(DebuggerWait, TheRunsEndGivesUpEveryWaitButTheEndsPhasesUntilAskedAgain)
         {"the end's steps done after it", [] { zg::DebuggerWait::endStepsDone(); }, {true, false, false}},
         {"its second", [] { zg::requestProcessInterrupt(); }, {true, true, false}},
         {"a new run after the interrupts", [] { zg::DebuggerWait::beginRun(); }, {false, false, false}},
+        // The run ended without an interrupt (a shutdown, a limit): the
+        // first one asks for the end's phases too.
+        {"the run ends uninterrupted", [] { zg::DebuggerWait::runEnds(); }, {true, false, false}},
+        {"an interrupt after that end", [] { zg::requestProcessInterrupt(); }, {true, true, false}},
+        {"a new run after it too", [] { zg::DebuggerWait::beginRun(); }, {false, false, false}},
+        // An interrupt that asks the run to end leaves the end's phases
+        // until a second one.
+        {"an interrupt before the end", [] { zg::requestProcessInterrupt(); }, {true, false, false}},
+        {"the run ends on it", [] { zg::DebuggerWait::runEnds(); }, {true, false, false}},
+        {"the run ends once more", [] { zg::DebuggerWait::runEnds(); }, {true, false, false}},
+        {"the second interrupt", [] { zg::requestProcessInterrupt(); }, {true, true, false}},
+        {"a last new run", [] { zg::DebuggerWait::beginRun(); }, {false, false, false}},
     };
     // A wait of each kind in progress at the moment, and one begun after it.
     auto begin = [&](std::optional<zg::DebuggerWait>(&waits)[3], char const* what) {

@@ -20,6 +20,8 @@ char const* madeKind = "";
 std::thread::id madeOn;
 /// A HangInProcess model holds the simulation thread from now on.
 std::atomic<bool> held{false};
+/// An ExitInProcess model may end the process from now on.
+std::atomic<bool> exitAllowed{false};
 
 class FakeModule : public sc_core::sc_module, public qor::qor_kiv_base
 {
@@ -76,8 +78,15 @@ private:
             next_trigger(sc_core::sc_time(1, sc_core::SC_NS));
             return;
         }
-        if (scenario == Scenario::ExitInProcess)
+        if (scenario == Scenario::ExitInProcess) {
+            // Once the host has seen the simulation run: before, the host
+            // would still be looking for it.
+            if (!exitAllowed.load()) {
+                next_trigger(sc_core::sc_time(1, sc_core::SC_NS));
+                return;
+            }
             std::exit(7);
+        }
         held.store(true);
         for (;;)
             std::this_thread::sleep_for(std::chrono::hours(1));
@@ -111,6 +120,11 @@ char const* moduleKind()
 std::thread::id moduleThread()
 {
     return madeOn;
+}
+
+void allowExit()
+{
+    exitAllowed.store(true);
 }
 
 bool waitUntilHeld(std::chrono::seconds bound)

@@ -21,7 +21,8 @@ enum class Scenario
     ThrowInElaboration,   ///< its end of elaboration throws inside the kernel
     ThrowInProcess,       ///< a method process of its throws when it first runs
     StopInProcess,        ///< a method process of its calls sc_stop when it first runs
-    ExitInProcess,        ///< a method process of its calls std::exit(7) once simulated time has begun
+    ExitInProcess,        ///< a method process of its calls std::exit(7) once simulated time has begun and the
+                          ///< host allowed it (allowExit)
     HangInProcess,        ///< a method process of its never returns once simulated time has begun
 };
 
@@ -33,6 +34,8 @@ std::shared_ptr<fake_platform::Record> record();
 char const* moduleKind();
 /// The thread that made the module (the SystemC thread); empty before.
 std::thread::id moduleThread();
+/// An ExitInProcess model ends the process from now on. Any thread.
+void allowExit();
 /// Waits at most `bound` until a HangInProcess model holds the simulation
 /// thread for good; whether it does.
 bool waitUntilHeld(std::chrono::seconds bound);

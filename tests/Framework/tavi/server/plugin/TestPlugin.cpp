@@ -14,10 +14,11 @@
 // its entry point also starts a thread of its own, to which
 // test_exit_from_thread hands the status: that thread ends the process with
 // it while the request is answered and the simulation goes on, as a
-// plug-in's own worker would. TEST_PLUGIN_NONE exports no entry point.
-// Every
-// variant exports testPluginFunctions, the table its last entry-point call
-// received.
+// plug-in's own worker would; with TEST_PLUGIN_EXIT_THREAD_AT_LOAD set, the
+// thread its entry point starts ends the process at once with that status,
+// told by nobody, so that the exit comes whatever the simulation thread does
+// meanwhile. TEST_PLUGIN_NONE exports no entry point. Every variant exports
+// testPluginFunctions, the table its last entry-point call received.
 #include "Framework/tavi/TaviErrorCode.h"
 #include "Framework/tavi/TaviErrorException.h"
 #include "Framework/tavi/TaviIncomingRequest.h"
@@ -67,6 +68,11 @@ ExitingThread& exitingThread()
 
 void startExitingThread()
 {
+    if (char const* status = std::getenv("TEST_PLUGIN_EXIT_THREAD_AT_LOAD")) {
+        int const told = std::atoi(status);
+        std::thread([told] { std::exit(told); }).detach();
+        return;
+    }
     std::thread([] {
         ExitingThread& state = exitingThread();
         int status;
@@ -209,7 +215,7 @@ extern "C" __attribute__((visibility("default"))) int taviInitPlugin(TaviCFuncti
     if (char const* status = std::getenv("TEST_PLUGIN_EXIT_AT_LOAD"))
         std::exit(std::atoi(status));
     // Only when asked: the thread's code would go with the plug-in's unload.
-    if (std::getenv("TEST_PLUGIN_EXIT_THREAD") != nullptr)
+    if (std::getenv("TEST_PLUGIN_EXIT_THREAD") != nullptr || std::getenv("TEST_PLUGIN_EXIT_THREAD_AT_LOAD") != nullptr)
         startExitingThread();
     registerInstance("client.exiting", openChannel());
 #elif defined(TEST_PLUGIN_TWO)
