@@ -1,6 +1,7 @@
 #include "Framework/tavi/instance/EventStream.h"
 
 #include "Framework/tavi/TaviErrorException.h"
+#include "Framework/tavi/TextUtils.h"
 #include "Framework/tavi/instance/TaviCallStub.h"
 #include "Framework/tavi/instance/TaviEventCallbackSend.h"
 #include "Framework/tavi/instance/TaviEventKeys.h"
@@ -15,12 +16,21 @@ namespace q0lyn {
 
 namespace {
 
+constexpr char const kSyncCallbackTimeoutVariable[] = "TAVI_SYNC_CALLBACK_TIMEOUT_MS";
+
 bool isTraceRangeFieldType(std::string const& type)
 {
     return type == "uint" || type == "int" || type == "bool";
 }
 
 }  // namespace
+
+std::chrono::milliseconds EventStream::defaultSyncCallbackTimeout()
+{
+    static const std::chrono::milliseconds timeout(
+        getEnvU64(kSyncCallbackTimeoutVariable, static_cast<uint64_t>(kDefaultSyncCallbackTimeout.count())));
+    return timeout;
+}
 
 // ---- Record ----
 

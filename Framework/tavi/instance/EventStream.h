@@ -72,6 +72,11 @@ public:
     static constexpr uint64_t kNoPc = ~0ull;
     /// How long a synchronous callback waits for its answer by default.
     static constexpr std::chrono::milliseconds kDefaultSyncCallbackTimeout{60000};
+    /// kDefaultSyncCallbackTimeout, or the milliseconds that the environment
+    /// variable TAVI_SYNC_CALLBACK_TIMEOUT_MS gives (read once per process; 0
+    /// waits for ever). A setting for tests that let debuggers leave
+    /// callbacks unanswered, so that each such wait is over in seconds.
+    static std::chrono::milliseconds defaultSyncCallbackTimeout();
 
     /// The message of one event in one stream while its emitter builds it,
     /// in a request of the record's own that keeps its storage from one

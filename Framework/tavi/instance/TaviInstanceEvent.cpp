@@ -18,7 +18,7 @@ namespace q0lyn {
 
 TaviInstanceEvent::TaviInstanceEvent(TaviInstance* instance)
     : logger_(std::make_unique<TaviLogger>(msg::kUnattachedEventAddOn)),
-      syncCallbackTimeout_(EventStream::kDefaultSyncCallbackTimeout), self_(std::make_shared<TaviInstanceEvent*>(this))
+      syncCallbackTimeout_(EventStream::defaultSyncCallbackTimeout()), self_(std::make_shared<TaviInstanceEvent*>(this))
 {
     if (instance != nullptr)
         attachTo(instance);

@@ -107,7 +107,7 @@ public:
     /// For a caller that knows no stream is created or destroyed meanwhile.
     std::vector<uint64_t> const& getFreeStreamIds() const { return freeStreamIds_; }
     /// How long synchronous callbacks of streams created afterwards wait for
-    /// their answer (EventStream::kDefaultSyncCallbackTimeout unless set; 0:
+    /// their answer (EventStream::defaultSyncCallbackTimeout() unless set; 0:
     /// for ever). Also applies to synchronous buffer callbacks.
     void setSyncCallbackTimeout(std::chrono::milliseconds timeout) { syncCallbackTimeout_ = timeout; }
     std::chrono::milliseconds getSyncCallbackTimeout() const { return syncCallbackTimeout_; }
