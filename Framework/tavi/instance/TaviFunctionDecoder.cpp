@@ -65,8 +65,9 @@ TaviFunctionDecoder::TaviFunctionDecoder(TaviLogger* logger, TaviInstance* insta
                      msg::kInfoCheckFunctionSupport, msg::kTypeTextDecoder);
     registerFunction("instance_getFunctionInfo", this, &TaviFunctionDecoder::handleGetFunctionInfo,
                      msg::kInfoGetFunctionInfo, msg::kTypeTextDecoder);
+    // Asks the proxy's target for the function's information.
     registerFunction("instance_registerProxyFunction", this, &TaviFunctionDecoder::handleRegisterProxyFunction,
-                     msg::kInfoRegisterProxyFunction, msg::kTypeTextDecoder);
+                     msg::kInfoRegisterProxyFunction, msg::kTypeTextDecoder, Waits::MayWait);
     registerFunction("instance_unregisterProxyFunction", this, &TaviFunctionDecoder::handleUnregisterProxyFunction,
                      msg::kInfoUnregisterProxyFunction, msg::kTypeTextDecoder);
 }

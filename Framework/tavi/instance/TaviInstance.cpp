@@ -136,7 +136,8 @@ TaviInstance::TaviInstance(TaviConnectionInterface* connection, std::string cons
     registerFunction("instance_getProperties", this, &TaviInstance::handleGetProperties, msg::kInfoGetProperties,
                      msg::kTypeTextInstance);
     registerFunction("instance_ping", this, &TaviInstance::handlePing, msg::kInfoPing, msg::kTypeTextInstance);
-    registerFunction("instance_ping2", this, &TaviInstance::handlePing2, msg::kInfoPing2, msg::kTypeTextInstance);
+    registerFunction("instance_ping2", this, &TaviInstance::handlePing2, msg::kInfoPing2, msg::kTypeTextInstance,
+                     &TaviInstance::waitsOfPing2);
     publishCppInterface(msg::kCppInterfaceTaviInstance, this, msg::kCppInterfaceTaviInstanceDescription);
     properties["pid"] = TaviValue::makeU64(os_get_process_id());
     properties["taviU64JsonVersion"] = TaviValue::makeS64(1);
@@ -289,6 +290,17 @@ void TaviInstance::publishCppInterfacePointer(std::string const& interfaceName, 
     pointer.typeIdHashCode = type.hash_code();
     pointer.sizeOf = sizeOf;
     pointer.pid = os_get_process_id();
+}
+
+TaviFunctionDecoder::Waits TaviInstance::waitsOfPing2(TaviU64JsonRequestView& request) const
+{
+    // A recursive ping calls its caller back.
+    request.params.rewind();
+    if (!request.params.findMember(corekey::kRecursive))
+        return TaviFunctionDecoder::Waits::Never;
+    uint64_t const recursive = request.params.reader().readU64();
+    return recursive != 0 && recursive != corekey::kAllOnes ? TaviFunctionDecoder::Waits::MayWait
+                                                           : TaviFunctionDecoder::Waits::Never;
 }
 
 // ---- Calls ----

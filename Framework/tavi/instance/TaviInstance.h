@@ -304,6 +304,8 @@ public:
 private:
     void handleGetProperties(TaviIncomingRequest& request);
     void handlePing(TaviIncomingRequest& request);
+    /// Whether an instance_ping2 call asks its caller back (recursive).
+    TaviFunctionDecoder::Waits waitsOfPing2(TaviU64JsonRequestView& request) const;
     void handlePing2(TaviIncomingRequest& request);
     void handleGetCppInterface(TaviIncomingRequest& request);
 

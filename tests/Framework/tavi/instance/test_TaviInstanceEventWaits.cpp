@@ -144,6 +144,33 @@ TEST_F(TaviEventWaitsTest, ACallIsJudgedByWhatItNames)
     EXPECT_TRUE(neverWaits(*proxy, "event_unregisterProxyEventSource", R"("name":"INST")"));
 }
 
+// The functions every instance has are judged the same way: those that ask
+// another instance may wait.
+TEST_F(TaviEventWaitsTest, AnInstancesOwnFunctionsAreJudgedByWhatTheyAsk)
+{
+    TaviInstance& source = *bench.source;
+    struct Case
+    {
+        char const* what;
+        std::string method;
+        std::string params;
+        bool neverWaits;
+    };
+    Case const cases[] = {
+        {"a ping", "instance_ping2", R"("payload":1)", true},
+        {"a ping that calls its caller back", "instance_ping2", R"("recursive":3)", false},
+        {"a ping of no recursion", "instance_ping2", R"("recursive":0)", true},
+        {"a proxy function: asks its target for its information", "instance_registerProxyFunction",
+         R"("fName":"x_y","targetInstId":5)", false},
+        {"the information of a function", "instance_getFunctionInfo", R"("fName":"instance_ping")", true},
+        {"the properties", "instance_getProperties", "", true},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.neverWaits, neverWaits(source, c.method, c.params));
+    }
+}
+
 }  // namespace
 }  // namespace q0lyn
 }  // namespace tavi
