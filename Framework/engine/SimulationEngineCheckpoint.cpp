@@ -63,7 +63,12 @@ tavi::adapter::CheckpointRun SimulationEngine::runComponentCheckpoint(cp::Checkp
     // The files are the target's, named as the save at the end names them;
     // a component the engine does not list keeps its registered name.
     std::string name = registeredName;
-    if (SimulationEngine* engine = findSimulationEngine()) {
+    SimulationEngine* const engine = findSimulationEngine();
+    // From the end on the platform goes, its targets with it: a debugger's
+    // checkpoint of a component that is still there is refused.
+    if (engine != nullptr && engine->m_endDone.load(std::memory_order_acquire))
+        return {false, text::kTaviSimulationEnded};
+    if (engine != nullptr) {
         for (CheckpointOwner const& owner : engine->checkpointOwners()) {
             if (owner.checkpoint == &checkpoint)
                 name = owner.name;

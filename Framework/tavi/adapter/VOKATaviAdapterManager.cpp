@@ -158,6 +158,13 @@ VOKATaviAdapterManager::~VOKATaviAdapterManager()
         created.instance.reset();
         created.adapter.reset();
     }
+    // An instance its component registered stays with its component, but
+    // leaves the registry with its adapter: the adapter's delegates are
+    // bound into its add-ons, and its targets go with the platform.
+    for (AttachedAdapter& attached : attached_) {
+        attached.adapter->getInstance()->unregister();
+        attached.adapter.reset();
+    }
 }
 
 VOKATaviAdapterManager::CreatedInstance VOKATaviAdapterManager::createInstance(

@@ -38,8 +38,10 @@ public:
         std::unique_ptr<VOKATaviComponentAdapter> adapter;
         std::unique_ptr<tavi::q0lyn::TaviInstance> instance;
     };
-    /// An adapter on an instance that existed before the manager; the
-    /// functions it added stay on the instance when the adapter goes.
+    /// An adapter on an instance that existed before the manager (one that
+    /// its component registered itself); the instance leaves the registry
+    /// when the manager goes, before its adapter, and stays with its
+    /// component.
     struct AttachedAdapter
     {
         std::string instanceName;

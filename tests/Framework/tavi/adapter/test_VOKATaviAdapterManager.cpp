@@ -323,10 +323,12 @@ TEST_F(ManagerTest, AnInstanceAComponentRegisteredIsAdaptedOnceUnlessItExecutesS
             untouched->functionDecoder.isRegistered("instance_getCppInterfaceSchedulerInterfaceForComponents"));
     }
 
-    // The attached adapter goes with the manager; the instance stays.
+    // The attached adapter goes with the manager, and its instance leaves the
+    // registry first (what it published used the adapter); the instance
+    // object stays with its owner.
     manager.reset();
-    EXPECT_EQ((std::set<std::string>{"component.Meridan.cpu0", "component.Meridan.done", "component.Meridan.uart0"}),
-              registeredNames());
+    EXPECT_EQ((std::set<std::string>{"component.Meridan.cpu0", "component.Meridan.done"}), registeredNames());
+    EXPECT_EQ("component.Meridan.uart0", uart.getInstName());
 }
 
 TEST_F(ManagerTest, AnInstanceThatCannotHandOverItsObjectIsLeftAloneWithAWarning)
