@@ -17,7 +17,7 @@ program):
   remote VOKA clients at an open-file limit of 256) costs no more CPU than the
   idle program, and is taken in once handles are free again;
 - a terminal whose whole port range is taken ends the start with status 1,
-  saying which range.
+  saying which range, in one line.
 
 Usage: meridan_run_console_clients_test.py PATH_TO_MERIDAN_RUN
 """
@@ -314,8 +314,11 @@ class ConsoleClients(unittest.TestCase):
         output = program.output()
         # A run to its time limit would end with 0, a crash with a signal.
         self.assertEqual(1, code, output)
-        self.assertIn("meridan-run: FATAL ERROR: host_terminal_0: cannot listen for serial connections: every port "
-                      "from %d to %d is taken\n" % (first, first + RANGE - 1), output)
+        # Once, as the engine prints it.
+        said = "host_terminal_0: cannot listen for serial connections: every port from %d to %d is taken" % (
+            first, first + RANGE - 1)
+        self.assertIn("Fatal: Meridan: " + said + "\nIn file: (unknown):0\n", output)
+        self.assertEqual(output.count(said), 1, output)
         self.assertNotIn("host_terminal_0: Listening", output)
         # The other terminals found theirs.
         self.assertIn("host_terminal_1: Listening for serial connection on port ", output)
