@@ -286,6 +286,12 @@ bool SocketIO::listen()
             std::printf(terminal::msg::kListening, name_.c_str(), static_cast<int>(bound));
             std::fflush(stdout);
         }
+        // Quiet or not: whoever reaches the host can now type into the
+        // guest's console.
+        if (!os_ipv4_is_loopback(address)) {
+            std::fprintf(stderr, terminal::msg::kListensEverywhere, name_.c_str(), static_cast<int>(bound));
+            std::fflush(stderr);
+        }
         return true;
     }
     return false;

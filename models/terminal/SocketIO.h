@@ -132,7 +132,9 @@ public:
 
     /// Opens the listening socket on the first port from the start port, of
     /// kPortSearchRange at most, that can be bound and listened on, and prints
-    /// the listening message unless quiet. Once, before the worker runs.
+    /// the listening message unless quiet, and, quiet or not, a warning on
+    /// the standard error stream when that is beyond loopback. Once, before
+    /// the worker runs.
     /// False when no port of the range could be: failure() says why.
     bool listen();
     ListenFailure const& failure() const { return failure_; }
