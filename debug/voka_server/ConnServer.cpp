@@ -82,6 +82,7 @@ bool ConnServer::start()
         return false;
     }
     vokaCommLog(CommLine::trace, msg::kServerListening, conn->port());
+    listenedAddress_ = conn->address();
     receiver_ = std::make_unique<IPCReceiver>();
     if (!receiver_->initialize(conn)) {
         vokaCommLog(CommLine::error, msg::kReceiverInitializeFailed);

@@ -1,6 +1,7 @@
 #ifndef DEBUG_VOKA_SERVER_CONNSERVER_H
 #define DEBUG_VOKA_SERVER_CONNSERVER_H
 
+#include "Framework/zg/support/OSSocket.h"
 #include "debug/voka_server/IChannel.h"
 #include "debug/voka_server/VOKAWire.h"
 
@@ -52,6 +53,8 @@ public:
     void setAccepting(bool accepting);
     void disableConnections() { setAccepting(false); }
     int port() const;
+    /// The address listened on since the last start that succeeded.
+    os_ipv4_address listenedAddress() const { return listenedAddress_; }
     IPCReceiver* receiver() { return receiver_.get(); }
 
     void onMessage(IChannel* channel, MessageBuffer& message) override;
@@ -68,6 +71,7 @@ private:
     IConnectionRequests* requests_ = nullptr;
     unsigned stallTimeoutMs_;
     std::string startFailure_;
+    os_ipv4_address listenedAddress_ = {{127, 0, 0, 1}};
 };
 
 }  // namespace vexal

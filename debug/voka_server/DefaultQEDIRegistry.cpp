@@ -1,5 +1,6 @@
 #include "debug/voka_server/DefaultQEDIRegistry.h"
 
+#include "Framework/zg/support/OSSocket.h"
 #include "Framework/zg/support/VLMEnvironmentVariables.h"
 #include "debug/voka_server/ConnServer.h"
 #include "debug/voka_server/Messages.h"
@@ -11,6 +12,7 @@
 #include "debug/voka_server/VOKAServer.h"
 
 #include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -168,6 +170,18 @@ uint32_t DefaultQEDIRegistry::listen(std::string const& address, int startPort, 
         std::fflush(stdout);
         std::printf(msg::kListeningPort, static_cast<int>(port));
         std::fflush(stdout);
+    }
+    // Never silent, with or without the port line: whoever reaches this
+    // address can drive the simulation.
+    os_ipv4_address const listened = transport_->listenedAddress();
+    if (!os_ipv4_is_loopback(listened)) {
+        std::uint8_t const* const a = listened.bytes;
+        if ((a[0] | a[1] | a[2] | a[3]) == 0)
+            std::fprintf(stderr, msg::kListensEverywhere, static_cast<int>(port));
+        else
+            std::fprintf(stderr, msg::kListensBeyondLoopback, unsigned{a[0]}, unsigned{a[1]}, unsigned{a[2]},
+                         unsigned{a[3]}, static_cast<int>(port));
+        std::fflush(stderr);
     }
     return port;
 }

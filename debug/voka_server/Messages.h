@@ -98,6 +98,14 @@ constexpr char const kFactoryFeature[] = "SUPPORTS_VOKA20_FACTORY";
 // Target registry.
 constexpr char const kRegistryDebug[] = "VOKAServer: TCP-only-version p0\n";
 constexpr char const kListeningPort[] = "VOKA server started listening to port %d\n";
+// On the standard error stream whenever the server listens beyond loopback:
+// the port; the address (its four bytes) and the port.
+constexpr char const kListensEverywhere[] =
+    "Warning: the remote VOKA server listens on every interface, port %d: debuggers on other hosts can connect, and "
+    "the protocol has no authentication\n";
+constexpr char const kListensBeyondLoopback[] =
+    "Warning: the remote VOKA server listens on %u.%u.%u.%u, port %d: debuggers on other hosts can connect, and the "
+    "protocol has no authentication\n";
 constexpr char const kWrapperNotFound[] = "VOKAServer: wrapper not found\n";
 constexpr char const kBrokerService[] = "_BROKER_CHANNEL_";
 constexpr char const kDescriptionFile[] = "target.xml";

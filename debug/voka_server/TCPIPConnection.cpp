@@ -93,7 +93,9 @@ TCPIPConnection* TCPIPConnection::createListener(std::string const& host, int st
     if (status == os_socket_ok) {
         if (os_socket_set_nodelay(socket, true) != os_socket_ok)
             vokaCommLog(CommLine::error, vexal::msg::kNoDelayFailed);
-        return new TCPIPConnection(socket, port, "localhost", 0);
+        auto* const listener = new TCPIPConnection(socket, port, "localhost", 0);
+        listener->address_ = address;
+        return listener;
     }
     os_socket_close(socket);
     if (status == os_socket_address_not_available) {

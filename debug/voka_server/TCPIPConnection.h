@@ -84,6 +84,8 @@ public:
 
     os_socket_t handle() const { return handle_; }
     int port() const { return port_; }
+    /// A listener's address, as createListener resolved its host.
+    os_ipv4_address address() const { return address_; }
     std::string const& host() const { return host_; }
     uint32_t channelId() const { return channelId_; }
     bool hasPendingSend() const { return pending_.load(std::memory_order_acquire) != 0; }
@@ -124,6 +126,7 @@ private:
     int port_;
     std::string host_;
     uint32_t channelId_;
+    os_ipv4_address address_ = {{127, 0, 0, 1}};
 
     mutable std::mutex sendLock_;
     std::vector<uint8_t> queue_;  ///< bytes to send from queueHead_ on

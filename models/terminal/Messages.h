@@ -12,6 +12,11 @@ constexpr char const kWorkerThreadName[] = "VLM Telnet";
 
 /// Standard output, unless quiet: the instance name and the port.
 constexpr char const kListening[] = "%s: Listening for serial connection on port %d\n";
+/// Standard error, quiet or not, when the terminal listens beyond loopback
+/// (kAllowRemoteVariable): the instance name and the port.
+constexpr char const kListensEverywhere[] =
+    "Warning: the serial terminal %s listens on every interface, port %d: clients on other hosts can connect, and "
+    "the connection has no authentication\n";
 /// A fatal message at init when the terminal found no port to listen on:
 /// the instance name and the first and last port of the range tried.
 constexpr char const kNoFreePort[] = "%s: cannot listen for serial connections: every port from %u to %u is taken";

@@ -74,14 +74,18 @@ std::int32_t SocketIO::RingBuffer::freeSpace() const
     return size_ - 1 - fill();
 }
 
-std::int32_t SocketIO::RingBuffer::peek(std::uint8_t* out, std::int32_t size) const
+std::int32_t SocketIO::RingBuffer::peek(std::uint8_t* out, std::int32_t size, std::int32_t skip) const
 {
-    std::int32_t const read = read_.load(std::memory_order_relaxed);
-    std::int32_t const count = std::min(size, fill());
+    std::int32_t const waiting = fill();
+    if (skip < 0 || skip >= waiting)
+        return 0;
+    std::int32_t const count = std::min(size, waiting - skip);
     if (count <= 0)
         return 0;
-    std::int32_t const first = std::min(count, size_ - read);
-    std::memcpy(out, &buffer_[read], static_cast<std::size_t>(first));
+    std::int32_t const read = read_.load(std::memory_order_relaxed) + skip;
+    std::int32_t const start = read >= size_ ? read - size_ : read;
+    std::int32_t const first = std::min(count, size_ - start);
+    std::memcpy(out, &buffer_[start], static_cast<std::size_t>(first));
     std::memcpy(out + first, &buffer_[0], static_cast<std::size_t>(count - first));
     return count;
 }
@@ -177,6 +181,11 @@ bool SocketIO::dropOldestIfFull()
         return false;
     transmit_.pop();
     ++dropped_;
+    // A byte in flight was sent: the client has it unless it has gone.
+    if (inFlight_ > 0) {
+        --inFlight_;
+        ++sentWhileDropped_;
+    }
     return true;
 }
 
@@ -186,29 +195,56 @@ std::uint64_t SocketIO::lostCount() const
     return dropped_ - sentWhileDropped_;
 }
 
+std::int32_t SocketIO::settleAcknowledged(os_socket_t connection)
+{
+    {
+        std::lock_guard<std::mutex> const lock(transmitReadLock_);
+        if (inFlight_ == 0)
+            return transmit_.fill();
+    }
+    std::size_t unacknowledged = 0;
+    // Where the system cannot tell, what the connection took counts as
+    // delivered.
+    if (os_socket_unacknowledged(connection, &unacknowledged) != os_socket_ok)
+        unacknowledged = 0;
+    std::lock_guard<std::mutex> const lock(transmitReadLock_);
+    // The connection's newest bytes are the ring's: what the handler sent
+    // itself (the offers) went before them. A drop since the count was read
+    // took the oldest bytes, acknowledged ones first, and inFlight_ with them.
+    std::int32_t const stillOut =
+        static_cast<std::int32_t>(std::min(unacknowledged, static_cast<std::size_t>(inFlight_)));
+    transmit_.advanceRead(inFlight_ - stillOut);
+    inFlight_ = stillOut;
+    return transmit_.fill() - inFlight_;
+}
+
 void SocketIO::sendWaiting(os_socket_t connection)
 {
     // The copy is made under the lock so that a drop, which frees the slot
-    // the simulation thread writes next, never runs while it is read. Bytes
-    // dropped while the send was under way are not counted twice.
+    // the simulation thread writes next, never runs while it is read.
     std::uint64_t droppedBefore = 0;
+    std::int32_t inFlightBefore = 0;
     std::size_t count = 0;
     {
         std::lock_guard<std::mutex> const lock(transmitReadLock_);
         droppedBefore = dropped_;
-        count = static_cast<std::size_t>(transmit_.peek(block_, kBlockSize));
+        inFlightBefore = inFlight_;
+        count = static_cast<std::size_t>(transmit_.peek(block_, kBlockSize, inFlight_));
     }
     std::size_t const toSend = std::min(handler_.load(std::memory_order_acquire)->filterSend(block_, count), count);
     std::size_t sent = 0;
     if (toSend == 0 || os_socket_send(connection, block_, toSend, &sent) != os_socket_ok || sent == 0)
         return;
     std::lock_guard<std::mutex> const lock(transmitReadLock_);
+    // The drops since the copy took the ring's oldest bytes: first those in
+    // flight (each counted as sent as it went), then those this send carried,
+    // which are sent too and no longer in the ring.
     std::uint64_t const droppedSince = dropped_ - droppedBefore;
-    std::uint64_t const consumed = std::min<std::uint64_t>(sent, count);
-    // The drops took the ring's oldest bytes, the first ones this send took.
-    sentWhileDropped_ += std::min(consumed, droppedSince);
-    if (consumed > droppedSince)
-        transmit_.advanceRead(static_cast<std::int32_t>(consumed - droppedSince));
+    std::uint64_t const ofThisSend = droppedSince - static_cast<std::uint64_t>(inFlightBefore - inFlight_);
+    std::uint64_t const carried = std::min<std::uint64_t>(sent, count);
+    std::uint64_t const carriedDropped = std::min(carried, ofThisSend);
+    sentWhileDropped_ += carriedDropped;
+    inFlight_ += static_cast<std::int32_t>(carried - carriedDropped);
 }
 
 std::size_t SocketIO::storeReceived(std::uint8_t* buffer, std::size_t length)
@@ -286,6 +322,12 @@ bool SocketIO::listen()
             std::printf(terminal::msg::kListening, name_.c_str(), static_cast<int>(bound));
             std::fflush(stdout);
         }
+        // Quiet or not: whoever reaches the host can now type into the
+        // guest's console.
+        if (!os_ipv4_is_loopback(address)) {
+            std::fprintf(stderr, terminal::msg::kListensEverywhere, name_.c_str(), static_cast<int>(bound));
+            std::fflush(stderr);
+        }
         return true;
     }
     return false;
@@ -351,6 +393,12 @@ void SocketIO::closeConnection()
     // What the handler still holds was the client's: it goes to the UART.
     releaseHeld(false, true);
     handler_.load(std::memory_order_acquire)->disconnected();
+    // What the client has not acknowledged stays for the next one.
+    settleAcknowledged(connection);
+    {
+        std::lock_guard<std::mutex> const lock(transmitReadLock_);
+        inFlight_ = 0;
+    }
     connection_.store(os_invalid_socket, std::memory_order_release);
     clientEnded_ = false;
     clientGone_ = false;
@@ -367,7 +415,9 @@ void SocketIO::serveConnection()
         !clientEnded_ &&
         receive_.freeSpace() > static_cast<std::int32_t>(handler_.load(std::memory_order_acquire)->heldBack());
     unsigned interest = receiving ? os_socket_ready_read : 0u;
-    if (!clientGone_ && !transmit_.isEmpty())
+    // Bytes in flight wait for the client's acknowledgement, which the turns
+    // of at most kServeWaitUs look for; only bytes not yet sent wait for room.
+    if (!clientGone_ && settleAcknowledged(connection) > 0)
         interest |= os_socket_ready_write;
     // A hang-up and an error are reported whatever the interest: once one
     // was seen while the client's bytes wait unread, the connection is left

@@ -29,6 +29,10 @@ os_ipv4_address terminalListenAddress();
 /// sending. A client that has ended its sending keeps getting what the UART
 /// sends, until the connection fails (a client that has closed shows it at
 /// the next bytes sent to it), a newcomer takes over or the worker stops.
+/// Bytes sent leave the transmit ring only once the client has acknowledged
+/// them: what a client that has gone never took (a closed client resets the
+/// connection instead) goes to the next client, and so do, on a takeover,
+/// the last bytes sent whose acknowledgement had not come yet.
 class SocketIO
 {
 public:
@@ -53,8 +57,9 @@ public:
         std::int32_t fill() const;
         std::int32_t freeSpace() const;
 
-        /// Consumer: copies up to size waiting bytes without removing them.
-        std::int32_t peek(std::uint8_t* out, std::int32_t size) const;
+        /// Consumer: copies up to size waiting bytes, after the first skip
+        /// of them, without removing any.
+        std::int32_t peek(std::uint8_t* out, std::int32_t size, std::int32_t skip = 0) const;
         /// Consumer: removes up to count waiting bytes.
         void advanceRead(std::int32_t count);
         /// Producer: appends up to count bytes (at most the free space, in up
@@ -132,7 +137,9 @@ public:
 
     /// Opens the listening socket on the first port from the start port, of
     /// kPortSearchRange at most, that can be bound and listened on, and prints
-    /// the listening message unless quiet. Once, before the worker runs.
+    /// the listening message unless quiet, and, quiet or not, a warning on
+    /// the standard error stream when that is beyond loopback. Once, before
+    /// the worker runs.
     /// False when no port of the range could be: failure() says why.
     bool listen();
     ListenFailure const& failure() const { return failure_; }
@@ -161,8 +168,8 @@ public:
     /// whether it did; the worker's advance of the read index takes the same
     /// lock. Simulation thread.
     bool dropOldestIfFull();
-    /// Bytes dropped from the transmit ring that the client never got (a
-    /// byte dropped while a send carried it counts as sent). Any thread.
+    /// Bytes dropped from the transmit ring that no client was sent (a byte
+    /// dropped once a send had carried it counts as sent). Any thread.
     std::uint64_t lostCount() const;
 
     /// The receive step after a receive call: the handler's filter, then as
@@ -189,8 +196,12 @@ private:
     /// The handler's held bytes that it lets go, into the receive ring.
     void releaseHeld(bool receiving, bool ended);
     void closeConnection();
-    /// The send step: a block of the transmit ring through the handler's
-    /// filter, one send call, and the bytes sent taken from the ring.
+    /// Takes what the client has acknowledged of the bytes in flight out of
+    /// the transmit ring and returns how many bytes of the ring are not yet
+    /// sent.
+    std::int32_t settleAcknowledged(os_socket_t connection);
+    /// The send step: a block of the transmit ring's unsent bytes through the
+    /// handler's filter and one send call; the bytes sent are in flight.
     void sendWaiting(os_socket_t connection);
 
     std::string name_;
@@ -216,9 +227,14 @@ private:
     RingBuffer receive_;
     RingBuffer transmit_;
     mutable std::mutex transmitReadLock_;
+    /// Of the transmit ring's oldest bytes, how many the connection was given
+    /// that the client has not acknowledged yet: they stay in the ring until
+    /// it does, and go to the next client when it has gone. 0 while no
+    /// client is connected. Under transmitReadLock_.
+    std::int32_t inFlight_ = 0;
     /// Bytes dropped from the transmit ring; under transmitReadLock_.
     std::uint64_t dropped_ = 0;
-    /// Of those, bytes that a send under way carried all the same; under
+    /// Of those, bytes that a send had carried all the same; under
     /// transmitReadLock_.
     std::uint64_t sentWhileDropped_ = 0;
     os_socket_poller_t poller_ = nullptr;

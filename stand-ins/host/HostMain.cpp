@@ -97,25 +97,6 @@ public:
     void simKilled() override { shutdownRequested.store(true); }
 };
 
-class ErrorCallback final : public vexal::VOKAErrorCallback
-{
-public:
-    vexal::Plexon* ObtainInterface(char const* name, uint32_t, uint32_t* actualRevision) override
-    {
-        if (std::strcmp(name, IFNAME()) != 0 && std::strcmp(name, vexal::Plexon::IFNAME()) != 0)
-            return nullptr;
-        if (actualRevision != nullptr)
-            *actualRevision = 0;
-        return this;
-    }
-    void Error(uint32_t, uint32_t, uint32_t, char const* message) override
-    {
-        if (message == nullptr)
-            return;
-        std::fprintf(stderr, "%s%s\n", run_msg::kPrefix, message);
-    }
-};
-
 int usageError(std::string const& text)
 {
     std::fprintf(stderr, "%s%s\n%s", run_msg::kPrefix, text.c_str(), run_msg::kSeeHelp);
@@ -335,9 +316,12 @@ int run(meridan_run::RunRequest const& request)
 
     std::fputs(msg::kRunning, stderr);
     SimulationCallback simulationCallback;
-    ErrorCallback errorCallback;
+    // No error callback: the engine prints every ERROR and FATAL ERROR
+    // itself, through its report handler, and a fatal one ends the run as
+    // failed, which qor_run_failed() tells at the end. A callback could only
+    // print the same line again.
     vexal::VOKASimulation* const simulation =
-        factory->Instantiate(values.data(), &errorCallback, &simulationCallback, nullptr);
+        factory->Instantiate(values.data(), nullptr, &simulationCallback, nullptr);
     if (simulation == nullptr) {
         broker->Release();
         std::fprintf(stderr, "%s%s", msg::kPrefix, msg::kNoSimulation);

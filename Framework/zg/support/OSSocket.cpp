@@ -7,11 +7,13 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <linux/sockios.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/uio.h>
 #include <type_traits>
@@ -318,6 +320,24 @@ os_socket_status os_socket_local_port(os_socket_t socket, std::uint16_t* port)
         return lastStatus();
     *port = ntohs(a.sin_port);
     return os_socket_ok;
+}
+
+os_socket_status os_socket_unacknowledged(os_socket_t socket, std::size_t* bytes)
+{
+    // The kernel's count is the sequence sent less the one acknowledged
+    // (write_seq - snd_una), which a reset leaves as it was.
+    int queued = 0;
+    if (::ioctl(socket, SIOCOUTQ, &queued) != 0) {
+        *bytes = 0;
+        return lastStatus();
+    }
+    *bytes = queued > 0 ? static_cast<std::size_t>(queued) : 0;
+    return os_socket_ok;
+}
+
+bool os_ipv4_is_loopback(os_ipv4_address address)
+{
+    return address.bytes[0] == 127;
 }
 
 os_socket_status os_socket_poller_create(os_socket_poller_t* poller)

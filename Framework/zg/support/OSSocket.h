@@ -101,6 +101,14 @@ os_socket_status os_socket_send_pieces(os_socket_t socket, os_socket_piece const
 os_socket_status os_socket_receive(os_socket_t socket, void* buffer, std::size_t size, std::size_t* received);
 /// The port the socket is bound to, in host order.
 os_socket_status os_socket_local_port(os_socket_t socket, std::uint16_t* port);
+/// The bytes sent on a connected stream socket that its peer has not
+/// acknowledged yet: the newest ones handed to the socket, whether still
+/// queued or on the way. A peer that has closed acknowledges none of what is
+/// sent after its close, and the count keeps them after the peer's reset. 0
+/// before the connection is established.
+os_socket_status os_socket_unacknowledged(os_socket_t socket, std::size_t* bytes);
+/// Whether the address is one of this host's loopback addresses (127.x.x.x).
+bool os_ipv4_is_loopback(os_ipv4_address address);
 
 /// Waits for activity on a group of sockets or for a wake-up from another
 /// thread. The socket list is refilled before each wait; the poller keeps its

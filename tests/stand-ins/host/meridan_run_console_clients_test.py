@@ -16,8 +16,11 @@ program):
 - a console client that waits while the process has no handle left (300
   remote VOKA clients at an open-file limit of 256) costs no more CPU than the
   idle program, and is taken in once handles are free again;
+- a client that closes before the guest answers leaves the whole answer to
+  the client after it, though the terminal learns that the first has gone
+  only by sending it the answer's first bytes;
 - a terminal whose whole port range is taken ends the start with status 1,
-  saying which range.
+  saying which range, in one line.
 
 Usage: meridan_run_console_clients_test.py PATH_TO_MERIDAN_RUN
 """
@@ -231,6 +234,50 @@ class ConsoleClients(unittest.TestCase):
                 finally:
                     program.finish()
 
+    def test_the_answer_to_a_client_that_closed_goes_to_the_next_one(self):
+        # A client sends a line and closes (in telnet mode once it has its
+        # offers). The terminal has read its end of stream, which cannot
+        # tell it from a client that only ended its sending: the guest's
+        # answer goes out to it, and its reset shows it gone. The client that
+        # comes next gets the whole answer.
+        for mode in ("raw", "telnet"):
+            with self.subTest(mode=mode):
+                program = Program(["--tavi-server", "--tavi-print-port-number", "-C",
+                                   "extsys0.uart0.uart_enable=true", "-C",
+                                   "extsys0.extsys_terminal.start_telnet=false", "-C",
+                                   "extsys0.extsys_terminal.mode=" + mode])
+                try:
+                    self.assertTrue(program.wait_for(lambda: "extsys_terminal" in program.ports and
+                                                     program.tavi_port is not None), program.output())
+                    port = program.ports["extsys_terminal"]
+                    debugger = Client(program.tavi_port, "client.guest")
+                    self.addCleanup(debugger.connection.close)
+                    guest = Guest(debugger)
+                    guest.enable_uart()
+                    offers = OFFERS if mode == "telnet" else b""
+                    first = socket.create_connection(("127.0.0.1", port), timeout=TIMEOUT)
+                    self.assertEqual(offers, receive_exactly(first, len(offers)))
+                    first.sendall(b"ls\n")
+                    first.close()
+                    deadline = time.monotonic() + TIMEOUT
+                    while guest.read(UARTFR) & RXFE or not has_read_to_the_end(port):
+                        self.assertLess(time.monotonic(), deadline, "the line or the end never came")
+                        time.sleep(0.01)
+                    answer = "bin  etc  usr\r\n"
+                    write_text(guest, answer)
+                    deadline = time.monotonic() + TIMEOUT
+                    while server_side(port):
+                        self.assertLess(time.monotonic(), deadline, "the terminal never saw the client gone")
+                        time.sleep(0.01)
+                    second = socket.create_connection(("127.0.0.1", port), timeout=TIMEOUT)
+                    self.addCleanup(second.close)
+                    expected = offers + answer.encode()
+                    self.assertEqual(expected, receive_exactly(second, len(expected)))
+                    program.process.send_signal(signal.SIGTERM)
+                    self.assertEqual(143, program.finish(), program.output())
+                finally:
+                    program.finish()
+
     def test_silent_clients_hold_neither_a_newcomer_nor_the_end(self):
         # A client on every console that reads what comes and sends nothing,
         # each past its first offer. A newcomer on host_terminal_0 gets its
@@ -314,8 +361,11 @@ class ConsoleClients(unittest.TestCase):
         output = program.output()
         # A run to its time limit would end with 0, a crash with a signal.
         self.assertEqual(1, code, output)
-        self.assertIn("meridan-run: FATAL ERROR: host_terminal_0: cannot listen for serial connections: every port "
-                      "from %d to %d is taken\n" % (first, first + RANGE - 1), output)
+        # Once, as the engine prints it.
+        said = "host_terminal_0: cannot listen for serial connections: every port from %d to %d is taken" % (
+            first, first + RANGE - 1)
+        self.assertIn("Fatal: Meridan: " + said + "\nIn file: (unknown):0\n", output)
+        self.assertEqual(output.count(said), 1, output)
         self.assertNotIn("host_terminal_0: Listening", output)
         # The other terminals found theirs.
         self.assertIn("host_terminal_1: Listening for serial connection on port ", output)

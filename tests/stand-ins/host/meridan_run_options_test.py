@@ -10,12 +10,14 @@ docs name: the enclave's OTP image once the platform is made, and what the
 option itself writes. Every run the table expects to end as a usage error
 runs with --stat too: a usage error prints no statistics and writes nothing.
 
-DebugServerLines: the Tavi server that TAVI_ALLOW_REMOTE_CONNECTION=1 alone
-starts listens on every interface (read from /proc/net/tcp: tests connect
-on 127.0.0.1 only) and says so on the standard error stream with its port,
-while the server --tavi-server starts listens on 127.0.0.1 and says nothing
-of the kind; a terminal's start_port above 65535 listens from its low 16
-bits.
+DebugServerLines: the servers that listen beyond loopback say so on the
+standard error stream with their port, read from /proc/net/tcp (tests
+connect on 127.0.0.1 only): the Tavi server that TAVI_ALLOW_REMOTE_CONNECTION=1
+alone starts or --tavi-server --tavi-allow-remote, the remote VOKA server
+on a listen_address of 0.0.0.0, and the terminals that
+TOVARO_TERMINAL_ALLOW_REMOTE opens, quiet or not; those on loopback say
+nothing of the kind. A terminal's start_port above 65535 listens from its
+low 16 bits.
 
 Usage: meridan_run_options_test.py <meridan-run> [TestClass[.test_method]]
 """
@@ -28,10 +30,14 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "debug", "voka_server"))
+from voka_wire import reserve_ports  # noqa: E402
+
 PROGRAM = None
 
 # A run builds the whole platform in about a second; this is for a loaded
@@ -203,10 +209,11 @@ NAMES_FILES = {"application", "data", "dump", "output", "save", "restore"}
 
 def environment():
     """The test's environment without the variables that start or open the
-    Tavi server; the platform's dashboard draws into memory, without a
-    window."""
+    Tavi server or open the terminals; the platform's dashboard draws into
+    memory, without a window."""
     env = {name: value for name, value in os.environ.items()
-           if name not in ("TAVI_START_SERVER", "TAVI_ALLOW_REMOTE_CONNECTION", "TAVI_PRINT_PORT_NUMBER")}
+           if name not in ("TAVI_START_SERVER", "TAVI_ALLOW_REMOTE_CONNECTION", "TAVI_PRINT_PORT_NUMBER",
+                           "TOVARO_TERMINAL_ALLOW_REMOTE")}
     env["SDL_VIDEODRIVER"] = "dummy"
     return env
 
@@ -339,10 +346,56 @@ def listening_addresses(port):
     return found
 
 
+class Lines:
+    """What a program writes on one of its streams, read as it comes."""
+
+    def __init__(self, stream):
+        self.lines = []
+        self.changed = threading.Condition()
+        self.ended = False
+        self.reader = threading.Thread(target=self._read, args=(stream,), daemon=True)
+        self.reader.start()
+
+    def _read(self, stream):
+        for raw in stream:
+            with self.changed:
+                self.lines.append(raw.decode(errors="replace"))
+                self.changed.notify_all()
+        with self.changed:
+            self.ended = True
+            self.changed.notify_all()
+
+    def first_match(self, pattern):
+        """The first line that pattern matches, waiting until one comes or the
+        stream ends; None for none."""
+        def found():
+            return next((m for m in (re.match(pattern, line) for line in self.lines) if m), None)
+        with self.changed:
+            self.changed.wait_for(lambda: found() or self.ended, RUN_BOUND)
+            return found()
+
+    def text(self):
+        self.reader.join(RUN_BOUND)
+        with self.changed:
+            return "".join(self.lines)
+
+
+VOKA_REMOTE = "REMOTE_CONNECTION.VOKAServer."
+TAVI_PORT = r"Tavi server started listening to port (\d+)$"
+VOKA_PORT = r"VOKA server started listening to port (\d+)$"
+TERMINAL_PORT = r"host_terminal_0: Listening for serial connection on port (\d+)$"
+TAVI_WARNING = ("Warning: the Tavi server listens on every interface, port %d: debuggers on other hosts can "
+                "connect, and the protocol has no authentication\n")
+VOKA_WARNING = ("Warning: the remote VOKA server listens on every interface, port %d: debuggers on other hosts "
+                "can connect, and the protocol has no authentication\n")
+TERMINAL_WARNING = ("Warning: the serial terminal host_terminal_0 listens on every interface, port %d: clients "
+                    "on other hosts can connect, and the connection has no authentication\n")
+
+
 class DebugServerLines(unittest.TestCase):
     def start(self, args, env):
-        """The program started with pipes, and the port its Tavi server
-        prints; stopped at the test's end."""
+        """The program started with pipes in a folder of its own; its
+        standard output and error as Lines. Stopped at the test's end."""
         scratch = tempfile.TemporaryDirectory()
         self.addCleanup(scratch.cleanup)
         full = environment()
@@ -354,35 +407,63 @@ class DebugServerLines(unittest.TestCase):
         def stop():
             if process.poll() is None:
                 process.kill()
-            process.communicate()
+            process.wait()
+            process.stdout.close()
+            process.stderr.close()
         self.addCleanup(stop)
-        port = None
-        for raw in process.stdout:
-            match = re.match(r"Tavi server started listening to port (\d+)$", raw.decode(errors="replace"))
-            if match:
-                port = int(match.group(1))
-                break
-        self.assertIsNotNone(port, "no port line")
-        return process, port
+        return process, Lines(process.stdout), Lines(process.stderr)
 
     def test_a_server_beyond_loopback_says_so(self):
+        # Each server that listens beyond loopback, the Tavi server however
+        # it was asked, the remote VOKA server on a listen_address of every
+        # interface and the terminals that TOVARO_TERMINAL_ALLOW_REMOTE opens
+        # (quiet or not), says so once on the standard error stream, with its
+        # port; on loopback none says anything of the kind. A case: what asks,
+        # the arguments, the environment, the stream and the line that give
+        # the port, the address listened on, and the line expected.
+        first, _ = reserve_ports(self, 10)
+        remote = ["--voka-server", "-C", VOKA_REMOTE + "enable_remote_voka=1", "-C",
+                  VOKA_REMOTE + "port=%d" % first, "-C", VOKA_REMOTE + "range=9"]
+        voka_env = {"SERVER_VOKA_PRINT_PORT": "1"}
+        everywhere = {"TOVARO_TERMINAL_ALLOW_REMOTE": "1"}
+        tavi_env = {"TAVI_PRINT_PORT_NUMBER": "1"}
         cases = [
-            ("the environment alone", [], {"TAVI_ALLOW_REMOTE_CONNECTION": "1"}, "00000000"),
-            ("the options", ["--tavi-server", "--tavi-allow-remote"], {}, "00000000"),
-            ("the server option alone", ["--tavi-server"], {}, "0100007F"),
+            ("TAVI_ALLOW_REMOTE_CONNECTION alone", [], dict(tavi_env, TAVI_ALLOW_REMOTE_CONNECTION="1"), "out",
+             TAVI_PORT, "00000000", TAVI_WARNING),
+            ("--tavi-server --tavi-allow-remote", ["--tavi-server", "--tavi-allow-remote"], tavi_env, "out",
+             TAVI_PORT, "00000000", TAVI_WARNING),
+            ("--tavi-server alone", ["--tavi-server"], tavi_env, "out", TAVI_PORT, "0100007F", None),
+            ("VOKA listen_address=0.0.0.0", remote + ["-C", VOKA_REMOTE + "listen_address=0.0.0.0"], voka_env,
+             "out", VOKA_PORT, "00000000", VOKA_WARNING),
+            ("VOKA enable_remote_voka, its default address", remote, voka_env, "out", VOKA_PORT, "0100007F",
+             None),
+            ("VOKA on 127.0.0.2", remote + ["-C", VOKA_REMOTE + "listen_address=127.0.0.2"], voka_env, "out",
+             VOKA_PORT, "0200007F", None),
+            ("--voka-server alone", ["--voka-server"], voka_env, "out", VOKA_PORT, "0100007F", None),
+            ("TOVARO_TERMINAL_ALLOW_REMOTE=1", [], everywhere, "out", TERMINAL_PORT, "00000000", TERMINAL_WARNING),
+            ("TOVARO_TERMINAL_ALLOW_REMOTE=1, a quiet terminal", ["-C", "host.host_terminal_0.quiet=true"],
+             everywhere, "err", TERMINAL_WARNING.replace("%d", r"(\d+)").rstrip("\n") + "$", "00000000",
+             TERMINAL_WARNING),
+            ("the terminals by default", [], {}, "out", TERMINAL_PORT, "0100007F", None),
         ]
-        for what, args, env, address in cases:
+        for what, args, env, stream, port_line, address, warning in cases:
             with self.subTest(asked_by=what):
-                env = dict(env, TAVI_PRINT_PORT_NUMBER="1")
-                process, port = self.start(args, env)
+                process, out, err = self.start(args, env)
+                found = (out if stream == "out" else err).first_match(port_line)
+                if found is None:
+                    process.kill()
+                    self.fail("no line gives the port: " + out.text() + err.text())
+                port = int(found.group(1))
                 self.assertEqual(listening_addresses(port), [address])
                 process.terminate()
-                _, err = process.communicate(timeout=RUN_BOUND)
-                self.assertEqual(process.returncode, 143, err.decode(errors="replace"))
-                line = ("Warning: the Tavi server listens on every interface, port %d: debuggers on other hosts can "
-                        "connect, and the protocol has no authentication\n" % port)
-                lines = err.decode(errors="replace").count(line)
-                self.assertEqual(lines, 1 if address == "00000000" else 0, err.decode(errors="replace"))
+                process.wait(timeout=RUN_BOUND)
+                said = err.text()
+                self.assertEqual(process.returncode, 143, said)
+                self.assertNotIn("every interface", out.text())
+                if warning is None:
+                    self.assertNotIn("every interface", said)
+                else:
+                    self.assertEqual(said.count(warning % port), 1, said)
                 self.doCleanups()
 
     def test_a_terminal_port_above_65535_takes_its_low_16_bits(self):

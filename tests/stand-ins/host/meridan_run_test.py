@@ -415,7 +415,8 @@ class Runs(unittest.TestCase):
 
     def test_a_fatal_error_ends_the_run_with_status_1(self):
         # A message of the platform's log with the fatal severity ends the
-        # simulation as a model's fatal error does; an error does not.
+        # simulation as a model's fatal error does; an error does not. Each
+        # is printed once, by the engine.
         def act(engine, call, connection):
             call(0, "logger_logMessage", {"message": "a plain error", "severityLevel": "ERROR"})
             # The run may end before the answer is sent: the end closes the
@@ -428,8 +429,10 @@ class Runs(unittest.TestCase):
 
         code, output = self.debugger_session(act)
         self.assertEqual(code, 1, output)
-        self.assertIn("meridan-run: ERROR: a plain error\n", output)
-        self.assertIn("meridan-run: FATAL ERROR: the model gave up\n", output)
+        self.assertIn("Error: Meridan: a plain error\nIn file: (unknown):0\n", output)
+        self.assertIn("Fatal: Meridan: the model gave up\nIn file: (unknown):0\n", output)
+        self.assertEqual(output.count("a plain error"), 1, output)
+        self.assertEqual(output.count("the model gave up"), 1, output)
 
     def test_signals_end_the_run_cleanly(self):
         # With the dashboard (drawing without a window here) and without it.
@@ -1080,7 +1083,8 @@ class HostileParameterSweep(unittest.TestCase):
                     self.assertNotIn("running the Meridan platform", err)
                     remaining.remove(refused.group(1))
                 if code == 1:
-                    self.assertRegex(out + err, r"meridan-run: (FATAL )?ERROR: \S", out[-2000:] + err[-2000:])
+                    # The engine's report of a component's message.
+                    self.assertRegex(out, r"(?m)^(Fatal|Error): Meridan: \S", out[-2000:] + err[-2000:])
 
 
 # ---- The dashboard's event recorder and the files named for it ----
@@ -1115,24 +1119,24 @@ class RecorderFiles(unittest.TestCase):
                 self.assertEqual(code, 0, out + err)
                 self.assertIn("Info: Meridan: vis_dashboard.recorder: playback from file '%s' enabled\n" % name, out)
                 self.assertEqual(out.count("Error: Meridan: " + refused), 1, out)
-                self.assertEqual(err.count("meridan-run: ERROR: " + refused), 1, err)
+                self.assertEqual((out + err).count(refused), 1, out + err)
                 self.assertIn("Info: Simulation is stopping. Reason: Run time has been exceeded.\n", out)
                 if not waited:
                     continue
                 # Where reading used to wait, a signal ends the run at once.
-                process = subprocess.Popen([PROGRAM] + args, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                process = subprocess.Popen([PROGRAM] + args, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
                                            text=True, cwd=directory)
                 try:
                     seen = ""
                     deadline = time.monotonic() + 60
                     while refused not in seen and time.monotonic() < deadline:
-                        line = process.stderr.readline()
+                        line = process.stdout.readline()
                         if not line:
                             break
                         seen += line
                     process.send_signal(signal.SIGTERM)
                     signalled = time.monotonic()
-                    _, rest = process.communicate(timeout=10)
+                    rest, _ = process.communicate(timeout=10)
                     self.assertLess(time.monotonic() - signalled, 10)
                     self.assertEqual(process.returncode, 143, seen + rest)
                 finally:
@@ -1182,7 +1186,7 @@ class RecorderFiles(unittest.TestCase):
         failed = "vis_dashboard.recorder: appendToFile(): error while writing file 'rec.txt', disabling recording\n"
         self.assertEqual(code, 0, out + err)
         self.assertEqual(out.count("Error: Meridan: " + failed), 1, out)
-        self.assertEqual(err.count("meridan-run: ERROR: " + failed), 1, err)
+        self.assertEqual((out + err).count(failed), 1, out + err)
         self.assertIn("Info: Simulation is stopping. Reason: Run time has been exceeded.\n", out)
         self.assertEqual(len(written), limit)
         records = written.decode().split("\n")

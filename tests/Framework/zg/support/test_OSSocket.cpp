@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
@@ -94,6 +95,84 @@ TEST_F(OSSocketLoopback, PeerCloseReadsZeroAndSendingFailsWithoutSignal)
     for (int i = 0; i < 100 && status == os_socket_ok; ++i)
         status = os_socket_send(client, "x", 1, &count);
     EXPECT_TRUE(status == os_socket_aborted || status == os_socket_reset) << os_socket_status_name(status);
+}
+
+/// The unacknowledged count once the peer has acknowledged everything, or
+/// as it stands after 10 s.
+std::size_t unacknowledgedOnceTaken(os_socket_t socket)
+{
+    std::size_t bytes = 0;
+    for (int i = 0; i < 1000; ++i) {
+        EXPECT_EQ(os_socket_ok, os_socket_unacknowledged(socket, &bytes));
+        if (bytes == 0)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return bytes;
+}
+
+// A peer that only ended its sending acknowledges what it is sent; one that
+// has closed acknowledges nothing sent after its close, but resets the
+// connection, and the count keeps those bytes after the reset, so a sender
+// can tell what never arrived. A listener has no such count.
+TEST_F(OSSocketLoopback, UnacknowledgedBytesAreThoseAPeerThatHasGoneNeverTook)
+{
+    std::size_t bytes = 99;
+    EXPECT_NE(os_socket_ok, os_socket_unacknowledged(listener, &bytes));
+    struct Case
+    {
+        char const* what;
+        bool closes;
+    };
+    Case const cases[] = {{"ended its sending", false}, {"closed", true}};
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        connectPair();
+        ASSERT_EQ(os_socket_ok, os_socket_set_nonblocking(server, false));
+        if (c.closes) {
+            ASSERT_EQ(os_socket_ok, os_socket_close(client));
+            client = os_invalid_socket;
+        } else {
+            ASSERT_EQ(os_socket_ok, os_socket_shutdown_send(client));
+        }
+        char buffer[16];
+        std::size_t count = 99;
+        ASSERT_EQ(os_socket_ok, os_socket_receive(server, buffer, sizeof buffer, &count));
+        ASSERT_EQ(0u, count) << "the peer's end of stream";
+        ASSERT_EQ(os_socket_ok, os_socket_send(server, "after the end", 13, &count));
+        ASSERT_EQ(13u, count);
+        if (c.closes) {
+            // The reset shows as an error on the socket (a receive keeps
+            // reading the end of stream).
+            os_socket_poller_t poller = nullptr;
+            ASSERT_EQ(os_socket_ok, os_socket_poller_create(&poller));
+            std::size_t const index = os_socket_poller_add_interest(poller, server, 0u);
+            bool woken = false;
+            EXPECT_EQ(os_socket_ok, os_socket_poller_wait(poller, 10000, &woken));
+            EXPECT_NE(0u, os_socket_poller_ready(poller, index) & os_socket_ready_error);
+            os_socket_poller_destroy(poller);
+            ASSERT_EQ(os_socket_ok, os_socket_unacknowledged(server, &bytes));
+            EXPECT_EQ(13u, bytes);
+        } else {
+            EXPECT_EQ(0u, unacknowledgedOnceTaken(server));
+            ASSERT_EQ(os_socket_ok, os_socket_set_nonblocking(client, false));
+            ASSERT_EQ(os_socket_ok, os_socket_receive(client, buffer, sizeof buffer, &count));
+            EXPECT_EQ("after the end", std::string(buffer, count));
+            os_socket_close(client);
+            client = os_invalid_socket;
+        }
+        os_socket_close(server);
+        server = os_invalid_socket;
+    }
+}
+
+// Loopback is 127.0.0.0/8 alone.
+TEST(OSSocket, LoopbackAddressesAreThoseOf127)
+{
+    EXPECT_TRUE(os_ipv4_is_loopback(os_ipv4_address{{127, 0, 0, 1}}));
+    EXPECT_TRUE(os_ipv4_is_loopback(os_ipv4_address{{127, 1, 2, 3}}));
+    EXPECT_FALSE(os_ipv4_is_loopback(os_ipv4_address{{0, 0, 0, 0}}));
+    EXPECT_FALSE(os_ipv4_is_loopback(os_ipv4_address{{10, 127, 0, 1}}));
 }
 
 TEST_F(OSSocketLoopback, PortInUseCannotBeBoundAgain)

@@ -332,32 +332,33 @@ class TelnetClients(unittest.TestCase):
         # Its end of stream alone cannot tell a client that has closed from
         # one that only ended its sending: the terminal keeps the connection
         # until the next bytes it sends there show the client gone (the
-        # system resets the connection). What that send carried is lost with
-        # it, what the UART sends after waits for the next client: the next
-        # client gets the rest of those bytes, then the later ones.
-        driver = Driver("mode=raw")
-        try:
-            first = connect(driver.port)
-            self.assertTrue(driver.wait_connected())
-            first.sendall(b"kept")
-            first.close()
-            self.assertEqual(b"kept", driver.receive(4))
-            driver.send(b"probe")
-            self.assertTrue(driver.wait_connected(0))
-            self.assertEqual([], close_wait_on(driver.port))
-            driver.send(b"later")
-            second = connect(driver.port)
-            got = b""
-            second.settimeout(10)
-            while not got.endswith(b"later"):
-                chunk = second.recv(64)
-                if not chunk:
-                    break
-                got += chunk
-            self.assertTrue(got.endswith(b"later") and b"probe".endswith(got[:-5]), got)
-            second.close()
-        finally:
-            driver.close()
+        # system resets the connection, and the client acknowledges none of
+        # them). The next client gets every byte the UART sent after the
+        # close, those that showed the first one gone included, then the
+        # later ones: a few bytes, and more than one send carries.
+        cases = [("raw", 5), ("raw", 12000), ("telnet", 12000)]
+        for mode, size in cases:
+            with self.subTest(mode=mode, size=size):
+                driver = Driver("mode=" + mode)
+                try:
+                    first = connect(driver.port)
+                    self.assertTrue(driver.wait_connected())
+                    offers = OFFERS if mode == "telnet" else b""
+                    self.assertEqual(offers, receive_exactly(first, len(offers)))
+                    first.sendall(b"kept")
+                    first.close()
+                    self.assertEqual(b"kept", driver.receive(4))
+                    after = bytes((i * 7 + i // 253) & 255 for i in range(size))
+                    driver.send(after)
+                    self.assertTrue(driver.wait_connected(0))
+                    self.assertEqual([], close_wait_on(driver.port))
+                    driver.send(b"later")
+                    second = connect(driver.port)
+                    expected = offers + after + b"later"
+                    self.assertEqual(expected, receive_exactly(second, len(expected)))
+                    second.close()
+                finally:
+                    driver.close()
 
     def test_everything_a_client_sends_reaches_the_uart_and_an_ended_client_keeps_getting_output(self):
         # The receive ring holds 16383 bytes; beyond that the client's bytes
