@@ -96,11 +96,30 @@ void TaviInstanceEvent::handleUnregisterProxyEventSource(TaviIncomingRequest& re
             try {
                 instance_->taviCallThrow.eventStream_destroy(instance_->getInstId(), esId);
             } catch (TaviErrorException const& e) {
+                // Gone already (another request destroyed it meanwhile, or
+                // the target its real stream): nothing failed.
+                if (e.getErrorCode() == E_unknown_event_stream_id)
+                    continue;
                 lastCode = e.getErrorCode();
                 lastText = e.getMessage();
             }
         }
     }
+    // Those whose real stream could not be destroyed go with their source:
+    // nothing could reach that source through them any more.
+    std::vector<EventStream*> orphans;
+    {
+        std::lock_guard<zg::OrderedMutex> lock(streamsMutex_);
+        for (uint64_t esId : entry.proxyStreamIds) {
+            if (esId < streams_.size() && streams_[esId] != nullptr && streams_[esId]->source == &entry) {
+                orphans.push_back(streams_[esId]);
+                freeStreamSlot(esId);
+            }
+        }
+        entry.proxyStreamIds.clear();
+    }
+    for (EventStream* orphan : orphans)
+        retireStream(orphan);
     deleteEventSource(name);
     if (lastCode != E_ok)
         answerError(request, lastCode, lastText);

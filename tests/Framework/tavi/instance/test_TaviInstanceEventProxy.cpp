@@ -247,17 +247,42 @@ TEST_F(TaviEventProxyTest, UnregisteringDestroysTheOpenStreamsAndTheSource)
     EXPECT_EQ("Unknown event source", gone.message);
 }
 
-TEST_F(TaviEventProxyTest, UnregisteringGoesOnPastAFailedStreamAndReportsIt)
+// A stream already gone (destroyed meanwhile through the proxy, or its real
+// stream at the target) is no failure of the unregistration: another
+// request's work is not answered as this one's error.
+TEST_F(TaviEventProxyTest, UnregisteringPassesOverStreamsAlreadyGone)
 {
     ASSERT_EQ(0, registerProxy("INST").code);
     ASSERT_EQ("0", createProxyStream(0).result);
     ASSERT_EQ("1", createProxyStream(0).result);
     ASSERT_EQ(0, bench.call("eventStream_destroy", R"("esId":0)").code);
     TaviTestReply reply = bench.call(proxyId(), "event_unregisterProxyEventSource", R"("name":"INST")");
-    EXPECT_EQ(0xE106, reply.code);
-    EXPECT_EQ("Unknown event stream id", reply.message);
+    EXPECT_EQ(0, reply.code) << reply.message;
     EXPECT_EQ(nullptr, bench.events->getStream(1));
+    EXPECT_EQ(nullptr, proxyEvents->getStream(0));
     EXPECT_FALSE(proxyEvents->hasEventSource("INST"));
+}
+
+// A real stream that cannot be destroyed (its instance is gone) does not stop
+// the others and is reported; the proxy streams go with their source all the
+// same, so that a later call on one answers as for any stream that is gone.
+TEST_F(TaviEventProxyTest, UnregisteringGoesOnPastAFailedStreamReportsItAndLeavesNoOrphan)
+{
+    ASSERT_EQ(0, registerProxy("INST").code);
+    ASSERT_EQ("0", createProxyStream(0).result);
+    ASSERT_EQ("1", createProxyStream(0).result);
+    uint64_t const target = bench.sourceId();
+    bench.events.reset();
+    bench.source.reset();
+    TaviTestReply reply = bench.call(proxyId(), "event_unregisterProxyEventSource", R"("name":"INST")");
+    EXPECT_EQ(0xE100, reply.code) << "the last failure: " << target << " is gone";
+    EXPECT_FALSE(proxyEvents->hasEventSource("INST"));
+    for (char const* method : {"eventStream_getCounter", "eventStream_getState", "eventStream_destroy"}) {
+        SCOPED_TRACE(method);
+        TaviTestReply later = bench.call(proxyId(), method, R"("esId":1)");
+        EXPECT_EQ(0xE106, later.code);
+        EXPECT_EQ("Unknown event stream id", later.message);
+    }
 }
 
 TEST_F(TaviEventProxyTest, UnregistrationErrors)
