@@ -9,6 +9,9 @@
 #include "Framework/scheduler/systemc/Messages.h"
 #include "Framework/scheduler/systemc/ReportHandler.h"
 #include "Framework/scheduler/systemc/RuntimeHooks.h"
+#include "Framework/tavi/TaviErrorException.h"
+#include "Framework/tavi/TaviIncomingRequest.h"
+#include "Framework/tavi/TaviU64Json.h"
 #include "Framework/tavi/adapter/CheckpointRunner.h"
 #include "Framework/tavi/adapter/VOKATaviAdapterManager.h"
 #include "Framework/tavi/instance/TaviInstance.h"
@@ -53,6 +56,46 @@ struct KeptToProcessEnd
     std::unique_ptr<tavi::q0lyn::TaviGlobalInstance> global;
 };
 KeptToProcessEnd* keptToProcessEnd = nullptr;
+
+/// What the router hands messages to once the engine has let it go at
+/// process exit: the platform goes, and what of its instances the exit keeps
+/// (the components' adapters, the instances that components registered)
+/// may no longer be reached, while the debug server's threads still deliver
+/// what debuggers send. A message for a peer's instance is only passed on to
+/// its connection; one for an instance of this process is delivered only
+/// when it is an answer (its caller's pending call takes it): a request is
+/// answered E_operation_interrupted at once, a notification dropped. Made
+/// once per engine, never destroyed: the router outlives the engine to the
+/// process end.
+class ClosedAtExit : public tavi::q0lyn::TaviProxyInterface
+{
+public:
+    explicit ClosedAtExit(tavi::q0lyn::TaviGlobalInstance* router) : router_(router) {}
+    void forwardMessage(tavi::q0lyn::TaviInterface* sink, uint64_t destInstId, uint64_t const* message) override
+    {
+        unsigned const type = tavi::q0lyn::u64json::topByte(message[0]);
+        if (type == tavi::q0lyn::u64json::topByte(tavi::q0lyn::u64json::kResponse) ||
+            !router_->isInProcess(destInstId)) {
+            sink->taviHandleMessage(message);
+            return;
+        }
+        if (type != tavi::q0lyn::u64json::topByte(tavi::q0lyn::u64json::kRequest))
+            return;
+        try {
+            tavi::q0lyn::TaviIncomingRequest request(message,
+                                                     static_cast<size_t>(message[0] & tavi::q0lyn::u64json::kLow48));
+            request.setErrorResponse(tavi::q0lyn::E_operation_interrupted, engine_msg::kTaviSimulationEnded,
+                                     std::string());
+            router_->taviHandleMessage(request.getResponse().data());
+        } catch (tavi::q0lyn::TaviErrorException const&) {
+            // A request that cannot be read cannot be answered either.
+        }
+    }
+    int processAsyncMessages(bool) override { return tavi::q0lyn::E_current_thread_does_not_have_a_message_queue; }
+
+private:
+    tavi::q0lyn::TaviGlobalInstance* router_;
+};
 
 [[noreturn]] void notInitialized()
 {
@@ -194,9 +237,12 @@ void SimulationEngine::detachTaviAtExit()
     }
     notifyDebugWaiters();
     // Once the router has let go of the engine (waiting for the calls of
-    // other threads in it), nothing is queued any more.
-    if (m_taviGlobalInstance)
-        m_taviGlobalInstance->setProxyInterface(nullptr);
+    // other threads in it), nothing is queued any more, and nothing reaches
+    // what of the platform's instances is kept to the process end.
+    if (m_taviGlobalInstance && !m_closedAtExit) {
+        m_closedAtExit = true;
+        m_taviGlobalInstance->setProxyInterface(new sed::ClosedAtExit(m_taviGlobalInstance.get()));
+    }
     stopServingAfterEnd();
     // Answered while the router that carries the answers is still here.
     for (zg::AsyncEvent* event : m_debugQueue.takeAll())

@@ -774,6 +774,8 @@ private:
     /// Runnables are refused from then on. In the destructor, on whichever
     /// thread ends the process (one inside a request included).
     void detachTaviAtExit();
+    /// The router hands this process's instances nothing more (ClosedAtExit).
+    bool m_closedAtExit = false;
     bool m_destructed = false;
     std::atomic<bool> m_stopRequested{false};
     std::atomic<bool> m_simulationStarted{false};

@@ -4,6 +4,7 @@
 #include "Framework/engine/SimulationEngine.h"
 #include "Framework/zg/support/FatalMessageAbort.h"
 #include "Framework/zg/support/ProcessInterrupt.h"
+#include "Framework/zg/support/ThreadKept.h"
 #include "Framework/zg/support/ValueParsers.h"
 
 #include <cerrno>
@@ -77,7 +78,8 @@ std::size_t const qor_startup_options_second_count = std::size(qor_startup_optio
 
 char const* qor_set_startup_option(char const* name, char const* value)
 {
-    thread_local std::string error;
+    struct Error;
+    std::string& error = zg::threadKept<std::string, Error>();
     qor::SimulationEngine* const engine = qor::SimulationEngine::getSimulationEngine();
     if (engine == nullptr) {
         error = "no simulation engine: call CreateVOKABroker first";

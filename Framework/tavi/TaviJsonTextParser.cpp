@@ -7,6 +7,7 @@
 #include "Framework/tavi/TaviU64JsonKey.h"
 #include "Framework/tavi/TaviU64JsonReader.h"
 #include "Framework/tavi/TaviU64JsonWriter.h"
+#include "Framework/zg/support/ThreadKept.h"
 
 #include <cerrno>
 #include <cmath>
@@ -1096,20 +1097,22 @@ public:
     ~ThreadScratch()
     {
         constexpr size_t kKeepWords = size_t{1} << 16;
-        if (scratch_.words.capacity() > kKeepWords) {
-            std::vector<uint64_t>().swap(scratch_.words);
+        TaviJsonTextParser::Scratch& scratch = threadScratch();
+        if (scratch.words.capacity() > kKeepWords) {
+            std::vector<uint64_t>().swap(scratch.words);
         }
-        if (scratch_.text.capacity() > kKeepWords) {
-            std::string().swap(scratch_.text);
+        if (scratch.text.capacity() > kKeepWords) {
+            std::string().swap(scratch.text);
         }
     }
-    TaviJsonTextParser::Scratch* get() { return &scratch_; }
+    TaviJsonTextParser::Scratch* get() { return &threadScratch(); }
 
 private:
-    static thread_local TaviJsonTextParser::Scratch scratch_;
+    static TaviJsonTextParser::Scratch& threadScratch()
+    {
+        return zg::threadKept<TaviJsonTextParser::Scratch, ThreadScratch>();
+    }
 };
-
-thread_local TaviJsonTextParser::Scratch ThreadScratch::scratch_;
 
 [[noreturn]] void failTextAfterValue(char const* rest, size_t length)
 {

@@ -3,6 +3,7 @@
 #include "Framework/scheduler/systemc/Messages.h"
 #include "Framework/scheduler/systemc/TxActiveObject.h"
 #include "Framework/scheduler/systemc/TxSharedQueue.h"
+#include "Framework/zg/support/ThreadKept.h"
 #include "Framework/zg/support/VLMEnvironmentVariables.h"
 
 #include <atomic>
@@ -93,7 +94,8 @@ __attribute__((format(printf, 6, 0))) void vreport(sc_core::sc_severity severity
         va_copy(again, args);
         int const length = std::vsnprintf(small, sizeof small, format, args);
         if (length >= static_cast<int>(kSmallBuffer) - 1) {
-            thread_local std::vector<char> large;
+            struct Large;
+            std::vector<char>& large = zg::threadKept<std::vector<char>, Large>();
             large.resize(kLargeBuffer);
             std::vsnprintf(large.data(), large.size(), format, again);
             message = large.data();

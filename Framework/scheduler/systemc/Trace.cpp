@@ -2,6 +2,7 @@
 
 #include "Framework/scheduler/systemc/ReportHandler.h"
 #include "Framework/scheduler/systemc/RuntimeHooks.h"
+#include "Framework/zg/support/ThreadKept.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -25,7 +26,8 @@ __attribute__((format(printf, 3, 0))) char const* formatText(char* buffer, std::
         va_end(again);
         return length < 0 ? "" : buffer;
     }
-    thread_local std::vector<char> longText;
+    struct LongText;
+    std::vector<char>& longText = zg::threadKept<std::vector<char>, LongText>();
     longText.resize(static_cast<std::size_t>(length) + 1);
     std::vsnprintf(longText.data(), longText.size(), format, again);
     va_end(again);

@@ -15,6 +15,7 @@
 #include "Framework/tavi/instance/TaviInstance.h"
 #include "Framework/tavi/instance/TaviInstanceCoreKeys.h"
 #include "Framework/tavi/instance/TaviPeerCallBound.h"
+#include "Framework/zg/support/ThreadKept.h"
 
 #include <vector>
 
@@ -52,7 +53,10 @@ struct ProxyScratch
     size_t depth = 0;
 };
 
-thread_local ProxyScratch proxyScratch;
+ProxyScratch& proxyScratch()
+{
+    return zg::threadKept<ProxyScratch>();
+}
 
 }  // namespace
 
@@ -461,7 +465,7 @@ void TaviFunctionDecoder::callProxiedFunction(TaviIncomingRequest& request)
     }
     if (sendSink_ == nullptr)
         throw TaviErrorException(E_not_connected);
-    ProxyScratch& scratch = proxyScratch;
+    ProxyScratch& scratch = proxyScratch();
     if (scratch.depth == scratch.writers.size())
         scratch.writers.push_back(std::make_unique<TaviU64JsonWriter>());
     TaviU64JsonWriter& copy = *scratch.writers[scratch.depth];

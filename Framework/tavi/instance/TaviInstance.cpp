@@ -14,6 +14,7 @@
 #include "Framework/tavi/instance/TaviRequestOrigin.h"
 #include "Framework/zg/support/DebuggerWait.h"
 #include "Framework/zg/support/OSProcess.h"
+#include "Framework/zg/support/ThreadKept.h"
 #include "Framework/zg/support/TypeName.h"
 
 #include <algorithm>
@@ -100,7 +101,10 @@ struct ThreadLastErrors
 {
     std::vector<std::pair<uint64_t, std::string>> entries;
 };
-thread_local ThreadLastErrors threadLastErrors;
+ThreadLastErrors& threadLastErrors()
+{
+    return zg::threadKept<ThreadLastErrors>();
+}
 
 /// instance_ping2's comparison of a returned payload with the one sent.
 bool samePayload(TaviValue const& a, TaviValue const& b)
@@ -149,9 +153,11 @@ TaviInstance::TaviInstance(TaviConnectionInterface* connection, std::string cons
     registerEventCallback(TaviEventCallbackDelegate::bind<TaviInstance, &TaviInstance::onSimulationTime>(this),
                           "ec_TaviInstance_TAVI_SIMULATION_TIME_EVENT", msg::kSimulationTimeDescription,
                           msg::kTypeTextInstance);
+    // Its callbacks clean up after an instance that left (the event add-on
+    // destroys the streams and buffers it was called by), asking others.
     registerEventCallback(TaviEventCallbackDelegate::bind<TaviInstance, &TaviInstance::onRegistryChanged>(this),
                           "ec_TaviInstance_TAVI_INSTANCE_REGISTRY_CHANGED", msg::kRegistryChangedDescription,
-                          msg::kTypeTextInstance);
+                          msg::kTypeTextInstance, TaviFunctionDecoder::Waits::MayWait);
 }
 
 TaviInstance::~TaviInstance()
@@ -300,7 +306,7 @@ TaviFunctionDecoder::Waits TaviInstance::waitsOfPing2(TaviU64JsonRequestView& re
         return TaviFunctionDecoder::Waits::Never;
     uint64_t const recursive = request.params.reader().readU64();
     return recursive != 0 && recursive != corekey::kAllOnes ? TaviFunctionDecoder::Waits::MayWait
-                                                           : TaviFunctionDecoder::Waits::Never;
+                                                            : TaviFunctionDecoder::Waits::Never;
 }
 
 // ---- Calls ----
@@ -379,7 +385,7 @@ bool TaviInstance::sendRequest(TaviOutgoingRequest& request, bool throwOnError)
 
 std::string TaviInstance::lastError() const
 {
-    for (auto const& entry : threadLastErrors.entries) {
+    for (auto const& entry : threadLastErrors().entries) {
         if (entry.first == serial_)
             return entry.second;
     }
@@ -388,7 +394,7 @@ std::string TaviInstance::lastError() const
 
 void TaviInstance::setLastError(std::string text)
 {
-    auto& entries = threadLastErrors.entries;
+    auto& entries = threadLastErrors().entries;
     auto const found =
         std::find_if(entries.begin(), entries.end(), [this](auto const& entry) { return entry.first == serial_; });
     if (found != entries.end())

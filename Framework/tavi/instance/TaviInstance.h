@@ -275,9 +275,11 @@ public:
 
     /// Registers the event callback function `name` answered by `delegate`.
     /// A name registered twice raises TaviInternalError; the delegate map
-    /// then already holds the new delegate.
+    /// then already holds the new delegate. `waits`: whether the delegate
+    /// may wait for another instance (TaviFunctionDecoder::Waits).
     void registerEventCallback(TaviEventCallbackDelegate const& delegate, std::string const& name,
-                               std::string const& description, char const* typeText);
+                               std::string const& description, char const* typeText,
+                               TaviFunctionDecoder::Waits waits = TaviFunctionDecoder::Waits::Never);
     /// The same with the arguments in the other order.
     void registerEventCallback(std::string const& name, std::string const& description,
                                TaviEventCallbackDelegate const& delegate, char const* typeText);

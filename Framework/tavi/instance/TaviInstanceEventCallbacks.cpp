@@ -39,11 +39,12 @@ constexpr char const kRunningField[] = "RUNNING";
 }  // namespace
 
 void TaviInstance::registerEventCallback(TaviEventCallbackDelegate const& delegate, std::string const& name,
-                                         std::string const& description, char const* typeText)
+                                         std::string const& description, char const* typeText,
+                                         TaviFunctionDecoder::Waits waits)
 {
     eventCallbacks_[name] = delegate;
     const std::string info = msg::kEventCallbackInfoHead + description + msg::kEventCallbackInfoTail;
-    functionDecoder.registerFunction(name, this, &TaviInstance::dispatchEventCallback, info.c_str(), typeText);
+    functionDecoder.registerFunction(name, this, &TaviInstance::dispatchEventCallback, info.c_str(), typeText, waits);
 }
 
 void TaviInstance::registerEventCallback(std::string const& name, std::string const& description,

@@ -1,6 +1,8 @@
 #ifndef FRAMEWORK_TAVI_INSTANCE_TAVISCRATCHLEASE_H
 #define FRAMEWORK_TAVI_INSTANCE_TAVISCRATCHLEASE_H
 
+#include "Framework/zg/support/ThreadKept.h"
+
 #include <cstddef>
 #include <optional>
 #include <vector>
@@ -49,11 +51,7 @@ private:
         T value;
         bool lent = false;
     };
-    static Slot& threadSlot()
-    {
-        thread_local Slot slot;
-        return slot;
-    }
+    static Slot& threadSlot() { return zg::threadKept<Slot>(); }
 
     T* value_;
     std::optional<T> own_;

@@ -19,6 +19,7 @@
 #include "Framework/tavi/server/TaviTcpSocketSet.h"
 #include "Framework/tavi/server/TaviWireFrameWriter.h"
 #include "Framework/zg/support/DebuggerWait.h"
+#include "Framework/zg/support/ThreadKept.h"
 
 #include <algorithm>
 #include <chrono>
@@ -281,8 +282,10 @@ void TaviRpcAdapterTcp::queueMessage(uint64_t const* message, size_t words)
         trace(false, msg::kAdapterSendingTrace, text.c_str());
     }
     // Per thread: senders on several threads frame at the same time.
-    thread_local std::string head;
-    thread_local std::string text;
+    struct Head;
+    struct Text;
+    std::string& head = zg::threadKept<std::string, Head>();
+    std::string& text = zg::threadKept<std::string, Text>();
     const Format format = effectiveSendingFormat_;
     switch (format) {
     case TaviU64Json:

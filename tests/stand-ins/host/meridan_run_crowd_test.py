@@ -27,7 +27,7 @@ What the crowd calls:
 Each program ends one way: a debugger's simulation_requestShutdown, its
 --timelimit, SIGINT, SIGTERM, a debug-protocol plug-in's std::exit from a
 request to it, or from a thread of its own (meridan-run; the engine host
-has the shutdown and the plug-in's exits); after a shutdown or a limit
+has the shutdown and the exit from a request); after a shutdown or a limit
 that a hung END_OF_SIMULATION follower holds, sometimes a signal as well.
 Programs are started until each end has been reached at least once and the
 crowd has run for MERIDAN_CROWD_SECONDS (60), for three times that at most.
@@ -285,7 +285,11 @@ class Target:
             self.words = 0x80100000
             self.scratch = 0x80200000
         else:
-            self.ends = ("shutdown", "plug-in request", "plug-in thread")
+            # No exit from a thread of its own: this host has no exit handler
+            # that ends the simulation thread's run first, as meridan-run's
+            # host entry does, so such an exit would destroy the engine under
+            # the running simulation.
+            self.ends = ("shutdown", "plug-in request")
             self.memory = "component.Meridan.ram"
             self.core = "component.Meridan.cpu"
             self.words = 0x1000

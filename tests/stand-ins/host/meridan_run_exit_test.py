@@ -22,6 +22,13 @@ destroyed beside another thread of the run) within EXIT_BOUND seconds, the
 --stat statistics printed and the --dump file written with the word. A
 dump that cannot be written prints its line and leaves the status 7.
 
+Requests that the debugger pipelined behind the plug-in's exit request are
+served by the end that the exit runs on the simulation thread, after the
+exit has destroyed that thread's own data: memory writes, each larger than
+the last, that the thread's buffers served a smaller one before, under
+glibc's checking allocator. The program ends with status 7 and the end
+written, in every round.
+
 While a debugger holds its synchronous END_OF_SIMULATION callback for good
 (the run was asked to end by a shutdown), a plug-in loaded then whose own
 thread exits at once (TEST_PLUGIN_EXIT_THREAD_AT_LOAD) ends the program with
@@ -43,6 +50,8 @@ from meridan_run_debuggers_test import CORE, END_BOUND, PHASE_PREFIX, Program, w
 
 PLUGIN = None
 ROUNDS = 3
+BEHIND_ROUNDS = 8
+CHECKED_ALLOCATOR = {"LD_PRELOAD": "libc_malloc_debug.so.0", "GLIBC_TUNABLES": "glibc.malloc.check=3"}
 # From the plug-in's exit to the program's end. The exit ends the run as a
 # debugger's shutdown does (a fraction of a second); generous for a loaded
 # machine, and far below a synchronous callback's time-out (60 s).
@@ -132,6 +141,41 @@ class PluginExit(unittest.TestCase):
                 self.assertIn(STATISTICS, output, program.tail())
             else:
                 self.assert_the_end_was_written(program)
+        finally:
+            program.close()
+
+    def test_requests_behind_the_exit_are_served_by_its_end(self):
+        # A buffer used after it was freed shows only in some rounds.
+        for number in range(BEHIND_ROUNDS):
+            with self.subTest(round=number + 1):
+                self.exit_with_requests_behind(number + 1)
+
+    def exit_with_requests_behind(self, number):
+        # glibc's checking allocator ends the program on a buffer freed twice.
+        program = Program(CHECKED_ALLOCATOR, OPTIONS)
+        try:
+            self.assertIsNotNone(program.port, program.tail())
+            peer = program.connect("client.quitting")
+            engine = peer.result(0, "instanceRegistry_getInstanceInfoByName", {"instName": ENGINE})["instId"]
+            wait_until_running(peer, engine, True)
+            # The simulation thread's buffers serve one word first.
+            mark_memory(peer)
+            peer.result(0, "plugin_load", {"path": PLUGIN})
+            exiting = peer.result(0, "instanceRegistry_getInstanceInfoByName",
+                                  {"instName": "client.exiting"})["instId"]
+            core = peer.result(0, "instanceRegistry_getInstanceInfoByName", {"instName": CORE})["instId"]
+            # Behind the exit on the same connection, so that they wait in
+            # the simulation thread's queue when the exit comes.
+            writes = [(core, "memory_write", {"spaceId": 0, "address": MARKED + 0x1000, "byteWidth": 4,
+                                               "count": count, "data": [count] * count})
+                      for count in (16, 256, 4096)]
+            peer.send_together([(exiting, "test_exit", {"payload": 7})] + writes)
+            told = time.monotonic()
+            status, exited = program.wait_until(told + EXIT_BOUND)
+            self.assertEqual(7, status, program.tail())
+            sys.stderr.write("requests behind the exit, round %d: ended %.0f ms after the request\n" % (
+                number, 1000 * (exited - told)))
+            self.assert_the_end_was_written(program)
         finally:
             program.close()
 

@@ -164,6 +164,9 @@ TEST_F(TaviEventWaitsTest, AnInstancesOwnFunctionsAreJudgedByWhatTheyAsk)
          R"("fName":"x_y","targetInstId":5)", false},
         {"the information of a function", "instance_getFunctionInfo", R"("fName":"instance_ping")", true},
         {"the properties", "instance_getProperties", "", true},
+        {"the registry's change: its callbacks clean up, asking others",
+         "ec_TaviInstance_TAVI_INSTANCE_REGISTRY_CHANGED", R"("sInstId":0,"esId":0)", false},
+        {"the simulation's time", "ec_TaviInstance_TAVI_SIMULATION_TIME_EVENT", R"("sInstId":1,"esId":0)", true},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.what);
