@@ -4,6 +4,9 @@
 #include "Framework/tavi/TaviErrorException.h"
 #include "Framework/tavi/adapter/Messages.h"
 #include "Framework/tavi/adapter/VOKAText.h"
+#include "Framework/tavi/instance/TaviInstance.h"
+#include "Framework/tavi/instance/TaviInstanceAddOns.h"
+#include "Framework/tavi/instance/TaviInstanceEvent.h"
 #include "Framework/trace/sources/RuvoTrace.h"
 #include "Framework/zg/interfaces/ComponentRegistry.h"
 #include "Framework/zg/interfaces/PlexonRegistry.h"
@@ -161,8 +164,12 @@ VOKATaviAdapterManager::~VOKATaviAdapterManager()
     // An instance its component registered stays with its component, but
     // leaves the registry with its adapter: the adapter's delegates are
     // bound into its add-ons, and its targets go with the platform.
+    // Its streams go now, while the component's trace that they were made
+    // of is there: the component destroys its trace before its instance.
     for (AttachedAdapter& attached : attached_) {
-        attached.adapter->getInstance()->unregister();
+        tavi::q0lyn::TaviInstance* const instance = attached.adapter->getInstance();
+        instance->unregister();
+        instance->getAddOns()->getEventAddOn()->retireStreams();
         attached.adapter.reset();
     }
 }

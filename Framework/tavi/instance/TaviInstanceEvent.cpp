@@ -39,6 +39,13 @@ TaviInstanceEvent::~TaviInstanceEvent()
         }
         buffer = nullptr;
     }
+    retireStreams();
+    if (instance_ != nullptr)
+        unregisterFunctions();
+}
+
+void TaviInstanceEvent::retireStreams()
+{
     std::vector<EventStream*> streams;
     {
         std::lock_guard<zg::OrderedMutex> lock(streamsMutex_);
@@ -48,8 +55,6 @@ TaviInstanceEvent::~TaviInstanceEvent()
     }
     for (EventStream* stream : streams)
         retireStream(stream);
-    if (instance_ != nullptr)
-        unregisterFunctions();
 }
 
 void TaviInstanceEvent::attachTo(TaviInstance* instance)

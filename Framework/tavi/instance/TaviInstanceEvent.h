@@ -95,6 +95,11 @@ public:
     void renameEventSource(std::string const& oldName, std::string const& newName);
     /// Copied into every source added afterwards.
     void setDefaultStreamCreateDelegate(EventStreamCreateDelegate const& delegate);
+    /// Disables and deletes every stream of this instance's sources, for
+    /// an instance whose sources' owner goes first (a component's trace with
+    /// its adapter): what each stream was made of is still there now, and
+    /// is not by the time the instance itself goes.
+    void retireStreams();
     /// The record of `evSrcId`, deleted ones included; null when out of range.
     TaviEventSourceRecord* getEventSource(uint64_t evSrcId) const;
 

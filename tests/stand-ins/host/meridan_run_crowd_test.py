@@ -912,6 +912,12 @@ class Words:
             # what it needs before it answers).
             self.crowd.excused["word reads sent while the program waited for the connection's own callback"] += 1
             return
+        if debugger.held_when(last, last.answers[0][1]):
+            # So was the last write, served ahead of the connection's earlier
+            # writes that waited behind a deferred request: theirs is the
+            # value that stays.
+            self.crowd.excused["word writes sent while the program waited for the connection's own callback"] += 1
+            return
         program.fault("a read of the connection's word that is not its last earlier write",
                       "%s: read 0x%x, last written 0x%x (step %s)" % (debugger.where(read), got or 0, value,
                                                                       last.step))

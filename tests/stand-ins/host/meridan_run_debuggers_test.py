@@ -916,6 +916,41 @@ class DebuggersBesideOneAnother(unittest.TestCase):
         finally:
             program.close()
 
+    def test_streams_left_on_every_component_through_the_end(self):
+        """A debugger makes streams of every component's sources (three
+        each) and leaves them there; the run ends on a shutdown request or
+        SIGTERM, and the program ends with that end's status: the streams go
+        while what they were made of is still there, the components that
+        registered their instances themselves included."""
+        for end, expected in (("shutdown", 0), ("SIGTERM", 143)):
+            with self.subTest(end=end):
+                program = Program()
+                try:
+                    self.assertIsNotNone(program.port, program.tail())
+                    peer = program.connect("client.leaving")
+                    made = set()
+                    for entry in peer.result(0, "instanceRegistry_getList", {"prefix": "component"}):
+                        answer = peer.call(entry["instId"], "event_getEventSources")
+                        for source in answer.get("result", [])[:3]:
+                            created = peer.call(entry["instId"], "eventStream_create",
+                                                {"evSrcId": source["evSrcId"], "ecInstId": peer.id,
+                                                 "ecFunc": "ec_left"})
+                            if "result" in created:
+                                made.add(entry["instName"])
+                    # The secure enclave's memory registers its own instance.
+                    self.assertIn("component.Meridan.se.nvm", made)
+                    if end == "shutdown":
+                        engine = peer.result(0, "instanceRegistry_getInstanceInfoByName",
+                                             {"instName": "framework.SimulationEngine"})["instId"]
+                        peer.result(engine, "simulation_requestShutdown")
+                    else:
+                        program.process.send_signal(signal.SIGTERM)
+                    status, _ = program.wait_until(time.monotonic() + EXIT_BOUND)
+                    sys.stderr.write("%s: streams on %d components\n" % (end, len(made)))
+                    self.assertEqual(expected, status, program.tail())
+                finally:
+                    program.close()
+
     def test_resets_while_a_debugger_holds_reset_enter(self):
         """A debugger follows RESET_ENTER with a synchronous callback, which
         it answers once a simulationTime_get it sends from it is answered;
