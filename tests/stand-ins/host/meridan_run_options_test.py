@@ -17,7 +17,9 @@ alone starts or --tavi-server --tavi-allow-remote, the remote VOKA server
 on a listen_address of 0.0.0.0, and the terminals that
 TOVARO_TERMINAL_ALLOW_REMOTE opens, quiet or not; those on loopback say
 nothing of the kind. A terminal's start_port above 65535 listens from its
-low 16 bits.
+low 16 bits. Run in a network namespace of its own (its build registers it
+under tests/support/crowded_loopback.py 0), where every interface is the
+namespace's loopback.
 
 Usage: meridan_run_options_test.py <meridan-run> [TestClass[.test_method]]
 """
