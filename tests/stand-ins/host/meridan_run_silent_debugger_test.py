@@ -28,68 +28,20 @@ Usage: meridan_run_silent_debugger_test.py <meridan-run>
 import os
 import subprocess
 import sys
-import tempfile
-import threading
 import time
 import unittest
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "scripts"))
-from tavi_client import Peer  # noqa: E402
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import meridan_run_debuggers_test as debuggers  # noqa: E402
 
-PROGRAM = None
 # What a debugger's user waits for an answer: the program gives a peer that
 # does not answer two seconds, and answers within a fraction of one when
 # nothing is asked.
 ANSWER_BOUND = 5
 # Generous bounds: the platform is built and run on a machine that may be
 # loaded; none is waited for unless something is wrong.
-STARTUP_BOUND = 120
 EXIT_BOUND = 30
 E_timeout = 0xE131
-
-
-class Program:
-    """meridan-run with its Tavi server; its output kept as it comes."""
-
-    def __init__(self):
-        self.directory = tempfile.TemporaryDirectory()
-        self.process = subprocess.Popen(
-            [PROGRAM, "--tavi-server", "--tavi-print-port-number", "-C", "disable_visualisation=true"],
-            stdout=subprocess.PIPE, stderr=subprocess.STDOUT, cwd=self.directory.name)
-        self.output = []
-        self.port = None
-        found = threading.Event()
-
-        def read():
-            for line in self.process.stdout:
-                line = line.decode(errors="replace").rstrip("\n")
-                self.output.append(line)
-                if self.port is None and line.startswith("Tavi server started listening to port "):
-                    self.port = int(line.rsplit(" ", 1)[1])
-                    found.set()
-            found.set()
-        self.reader = threading.Thread(target=read, daemon=True)
-        self.reader.start()
-        found.wait(STARTUP_BOUND)
-        self.peers = []
-
-    def connect(self, name):
-        peer = Peer(self.port, name, bound=STARTUP_BOUND)
-        self.peers.append(peer)
-        return peer
-
-    def tail(self):
-        return "\n    " + "\n    ".join(self.output[-12:])
-
-    def close(self):
-        if self.process.poll() is None:
-            self.process.kill()
-            self.process.wait()
-        for peer in self.peers:
-            peer.close()
-        self.reader.join(EXIT_BOUND)
-        self.process.stdout.close()
-        self.directory.cleanup()
 
 
 def timed(peer, dest, method, params=None):
@@ -102,7 +54,7 @@ def timed(peer, dest, method, params=None):
 
 class SilentDebugger(unittest.TestCase):
     def setUp(self):
-        self.program = Program()
+        self.program = debuggers.Program(options=["--tavi-server", "--tavi-print-port-number"])
         self.addCleanup(self.program.close)
         self.assertIsNotNone(self.program.port, self.program.tail())
         self.asker = self.program.connect("client.asker")
@@ -186,5 +138,5 @@ class SilentDebugger(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    PROGRAM = os.path.abspath(sys.argv.pop(1))
+    debuggers.PROGRAM = os.path.abspath(sys.argv.pop(1))
     unittest.main()
