@@ -660,8 +660,8 @@ class Debugger:
             if sent.on_answer is not None:
                 sent.on_answer(sent, message)
         except Exception as error:  # the crowd's own fault: reported with the seed
-            self.program.fault("the crowd's own failure", "%s: %s: %s" % (self.where(sent), type(error).__name__,
-                                                                         error))
+            self.program.fault("the crowd's own failure", "%s: %s: %s, judging %s" % (
+                self.where(sent), type(error).__name__, error, answer_text(message)))
 
     # ---- Requests the program makes to this debugger ----
 
@@ -896,6 +896,10 @@ class Words:
         last = done[-1]
         value = last.params["data"][0]
         result = message["result"]
+        if not isinstance(result, dict):
+            debugger.program.fault("a memory_read answered without its data", "%s: %s" % (
+                debugger.where(read), answer_text(message)))
+            return
         if result.get("error"):
             # The word could not be read (the platform is going): no value.
             return
