@@ -897,7 +897,14 @@ class Words:
         value = last.params["data"][0]
         result = message["result"]
         if not isinstance(result, dict):
-            debugger.program.fault("a memory_read answered without its data", "%s: %s" % (
+            program = debugger.program
+            if program.end_asked is not None and read.sent_at >= program.end_asked:
+                # The word's instance left the registry at the end, and the
+                # registry gives a freed id to the next instance registered
+                # (a crowd's own, which answers nothing of the kind).
+                self.crowd.excused["word reads after the end to an id given to another instance since"] += 1
+                return
+            program.fault("a memory_read answered without its data", "%s: %s" % (
                 debugger.where(read), answer_text(message)))
             return
         if result.get("error"):
