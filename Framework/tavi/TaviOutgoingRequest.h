@@ -65,6 +65,9 @@ public:
     bool isResponseExpected() const { return responseExpected_; }
     void setResponseExpected(bool expected) { responseExpected_ = expected; }
     bool isNoWait() const { return noWait_; }
+    /// Whether TaviInstance::sendRequest returns without waiting for the
+    /// response (its sender waits, or gives it up, itself).
+    void setNoWait(bool noWait) { noWait_ = noWait; }
     /// When the request was last handed on to be sent
     /// (zg::DebuggerWait::nextStamp); 0 before.
     uint64_t getSentStamp() const { return sentStamp_; }

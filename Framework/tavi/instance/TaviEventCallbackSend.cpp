@@ -4,6 +4,7 @@
 #include "Framework/tavi/TaviOutgoingRequest.h"
 #include "Framework/tavi/instance/Messages.h"
 #include "Framework/tavi/instance/TaviInstance.h"
+#include "Framework/zg/support/DebuggerWait.h"
 
 namespace tavi {
 namespace q0lyn {
@@ -12,6 +13,20 @@ bool sendEventCallback(TaviInstance& instance, TaviOutgoingRequest& request, std
                        char const* callbackName)
 {
     try {
+        if (request.isResponseExpected() && zg::DebuggerWait::servingInsideWait()) {
+            // An event of what this thread serves inside its wait for a
+            // debugger (a memory read whose warning a log stream follows):
+            // the simulation stands in that wait already, and a wait here
+            // would nest in it. The callback goes out; its answer, when it
+            // comes, passes quietly as a given-up call's does.
+            bool const noWait = request.isNoWait();
+            request.setNoWait(true);
+            instance.sendRequest(request, false);
+            request.setNoWait(noWait);
+            if (request.getErrorCode() == E_no_response_yet)
+                instance.getPendingRequests().withdraw(&request);
+            return false;
+        }
         // Without the no-wait flag sendRequest waits by itself, for ever.
         if (!request.isResponseExpected() || !request.isNoWait())
             return instance.sendRequest(request, false);

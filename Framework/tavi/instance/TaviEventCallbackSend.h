@@ -17,8 +17,12 @@ class TaviOutgoingRequest;
 /// most `timeout` (0: for ever), delivering its queued messages meanwhile.
 /// When the time runs out the request is withdrawn from the instance's
 /// pending requests, so that the caller may reuse or destroy it, and a
-/// warning naming `callbackName` is logged. Returns true when a success
-/// response arrived; a failure is only recorded in the instance's lastError() of the calling thread.
+/// warning naming `callbackName` is logged. On a thread that serves a
+/// message inside its wait for a debugger (zg::DebuggerWait::
+/// servingInsideWait) a request is sent and withdrawn at once, unwaited, its
+/// answer passing quietly. Returns true when a success response arrived; a
+/// failure is only recorded in the instance's lastError() of the calling
+/// thread.
 bool sendEventCallback(TaviInstance& instance, TaviOutgoingRequest& request, std::chrono::milliseconds timeout,
                        char const* callbackName);
 

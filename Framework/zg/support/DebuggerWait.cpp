@@ -58,6 +58,11 @@ DebuggerWait const* DebuggerWait::current()
     return t_innermost;
 }
 
+bool DebuggerWait::servingInsideWait()
+{
+    return t_serving != nullptr && t_serving->wait_ != nullptr;
+}
+
 std::uint64_t DebuggerWait::nextStamp()
 {
     return lastStamp.fetch_add(1, std::memory_order_acq_rel) + 1;

@@ -66,6 +66,10 @@ public:
 
     /// The calling thread's innermost wait, or null.
     static DebuggerWait const* current();
+    /// Whether the calling thread serves a message inside one of its waits
+    /// (a Serving scope opened while a wait was current): what it does then
+    /// must wait for no debugger.
+    static bool servingInsideWait();
 
     char const* what() const { return what_; }
     std::uint64_t destination() const { return destination_; }

@@ -95,6 +95,9 @@ SLOWER = 2 if os.environ.get("MERIDAN_SANITIZED") else 1
 # END_BOUND, so that an end that waits out a callback shows.
 CALLBACK_TIMEOUT = 4.0 * SLOWER
 ANSWER_SLACK = 1.0 * SLOWER
+# The control connection's requests in flight while it collects the
+# instances' functions.
+INVENTORY_WINDOW = 8
 END_BOUND = 2.0 * SLOWER
 RSS_GROWTH = 128 << 20
 # Generous bounds of what is no check: a program's start, its set-up.
@@ -809,6 +812,15 @@ class Checker:
                 program.number, debugger.slot, debugger.generation, sent.step, sent.method, sent.dest, name,
                 text[:200]))
         fault = self.judge_error(program, debugger, sent, arrived, code, name, text)
+        if fault is not None and code in DEPARTED_ERRORS:
+            # The program may see a connection gone before the crowd's own
+            # reader of it does: judged again once that reader has had time.
+            def again():
+                late = self.judge_error(program, debugger, sent, now(), code, name, text)
+                if late is not None:
+                    program.fault(late, where + (" (%s)" % repr(sent.params)[:200] if sent.params else ""))
+            self.crowd.timer.at(now() + ANSWER_SLACK, again)
+            return
         if fault is not None:
             if code == E_CALLBACK_FIRST:
                 where += "; the connection's last requests from the program, from the sending of its own: " + \
@@ -1663,9 +1675,16 @@ class Crowd:
         program.engine = names[ENGINE]
         program.memory = names[program.target.memory]
         program.core_id = names[program.target.core]
-        asked = [(instId, control.send(instId, "instance_getFunctionInfo"))
-                 for instId, name in sorted(program.instances.items()) if not name.startswith("client.")]
-        for instId, sent in asked:
+        # A few at a time: every answer is bound by the callback time-out, and
+        # hundreds sent at once would wait behind one another on a machine
+        # whose cores the program shares.
+        asking = [instId for instId, name in sorted(program.instances.items()) if not name.startswith("client.")]
+        window = collections.deque()
+        while asking or window:
+            while asking and len(window) < INVENTORY_WINDOW:
+                instId = asking.pop(0)
+                window.append((instId, control.send(instId, "instance_getFunctionInfo")))
+            instId, sent = window.popleft()
             answer = control.wait(sent, STARTUP_BOUND)
             if answer is not None and isinstance(answer.get("result"), dict):
                 program.functions[instId] = answer["result"]

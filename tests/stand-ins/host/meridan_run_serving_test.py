@@ -19,6 +19,10 @@ library, no code shared with the program).
 - A debugger flushes its own asynchronous event buffer from its own
   synchronous callback (a stop's, END_OF_SIMULATION's): served, as is
   another debugger's flush beside it.
+- A memory read served while another debugger holds a callback, whose
+  warning reaches a debugger's synchronous stream of instance 0's log
+  messages: the read is answered at once, and the log callback is sent but
+  not waited for (a wait there would nest in the held one), 5 of 5.
 - What debuggers send while one holds a callback is bounded for all
   connections together: 24 connections pipelining large requests grow the
   program by less than MEMORY_BOUND.
@@ -152,6 +156,60 @@ class Serving(unittest.TestCase):
             self.assertIsNotNone(incoming)
             peer.answer(incoming)
         wait_until_running(peer, engine, False)
+
+    def test_a_read_whose_warning_reaches_a_synchronous_stream_is_served_while_another_holds(self):
+        logger = self.program.connect("client.logger")
+        holder = self.program.connect("client.holder")
+        changer = self.program.connect("client.changer")
+        reader = self.program.connect("client.reader")
+        engine = engine_of(reader)
+        stand_still(reader, engine)
+        # A read of the reserved space at the start of a core's view, which
+        # the interconnect reports with a warning as it serves it.
+        core = reader.result(0, "instanceRegistry_getInstanceInfoByName",
+                             {"instName": "component.Meridan.host.cluster0.cpu3"})["instId"]
+        log = logger.result(0, "event_getEventSource", {"name": "TAVI_LOG_MESSAGE"})["evSrcId"]
+        logger.result(0, "eventStream_create", {"evSrcId": log, "ecInstId": logger.id, "ecFunc": "ec_log",
+                                                "syncEc": True})
+        # The logger answers every log message at once but the read's
+        # warnings, which it keeps.
+        warnings = []
+        done = threading.Event()
+        self.addCleanup(done.set)
+
+        def log_messages():
+            while not done.is_set():
+                incoming = logger.next_request(0.1)
+                if incoming is None:
+                    if logger.gone:
+                        return
+                    continue
+                if "reserved space" in incoming["params"]["fields"].get("MESSAGE", ""):
+                    warnings.append(incoming)
+                else:
+                    logger.answer(incoming)
+        threading.Thread(target=log_messages, daemon=True).start()
+        follow(holder, engine, PHASE_PREFIX + "RESET_ENTER", "ec_hold")
+        for round_number in range(5):
+            with self.subTest(round=round_number):
+                changer.send(engine, "simulation_reset", {"allowPartialReset": True})
+                held = holder.next_request(END_BOUND)
+                self.assertIsNotNone(held, "RESET_ENTER never came")
+                began = time.monotonic()
+                answer = reader.wait(reader.send(core, "memory_read", {"spaceId": 0, "address": 0, "byteWidth": 2,
+                                                                       "count": 2}), END_BOUND)
+                took = time.monotonic() - began
+                self.assertIn("result", answer or {}, answer)
+                self.assertLess(took, PROMPTLY, "the read while RESET_ENTER is held")
+                # The logger was told all the same.
+                deadline = time.monotonic() + END_BOUND
+                while len(warnings) <= round_number and time.monotonic() < deadline:
+                    time.sleep(0.01)
+                self.assertEqual(round_number + 1, len(warnings), "the warning never reached the logger")
+                logger.answer(warnings[-1])
+                holder.answer(held)
+        status, _ = end_run(self, self.program, reader, engine, "shutdown")
+        self.assertEqual(EXPECTED_STATUS["shutdown"], status, self.program.tail())
 
     def test_a_connections_requests_take_effect_in_the_order_it_sent_them(self):
         """While another debugger holds the RESET_ENTER callback of a third

@@ -6,6 +6,7 @@
 #include "Framework/tavi/instance/TaviEventStream.h"
 #include "Framework/tavi/instance/TaviFunctionInfo.h"
 #include "Framework/tavi/instance/TaviInstanceEvent.h"
+#include "Framework/zg/support/DebuggerWait.h"
 
 #include "support/TaviEventTestBench.h"
 
@@ -463,6 +464,52 @@ TEST(TaviEventStreams, UnansweredSynchronousCallbackTimesOut)
     bench.router.taviHandleMessage(held.data());
     EXPECT_EQ("", testing::internal::GetCapturedStdout());
     bench.emit(2);
+    EXPECT_EQ(2u, bench.received.events.size());
+}
+
+// An event of a message that the thread serves inside its wait for a
+// debugger (a memory read that reports a warning) cannot wait for its own
+// callback's answer: that wait would nest in the first. The callback is sent
+// and not waited for, without a time-out's warning, and its answer passes
+// quietly when it comes.
+TEST(TaviEventStreams, ASynchronousCallbackRaisedWhileServingInsideAWaitIsSentUnwaited)
+{
+    EventBench bench;
+    // Were it waited for, the emission would take this long and say so.
+    bench.events->setSyncCallbackTimeout(std::chrono::seconds(30));
+    bench.createStream(R"("syncEc":true)");
+    std::vector<uint64_t> held;
+    bench.router.filter = [&](uint64_t const* message) {
+        if ((message[0] >> 56) == 0xE2 && message[2] == bench.sourceId()) {
+            held.assign(message, message + (message[0] & 0xFFFFFFFFFFFFull));
+            return false;
+        }
+        return true;
+    };
+    testing::internal::CaptureStdout();
+    {
+        zg::DebuggerWait outer(
+            "ec_other", bench.clientId(), [](void const*) { return false; }, nullptr, true);
+        zg::DebuggerWait::Serving serving("memory_read", 11);
+        EXPECT_TRUE(zg::DebuggerWait::servingInsideWait());
+        bench.emit(1);
+    }
+    EXPECT_FALSE(zg::DebuggerWait::servingInsideWait());
+    EXPECT_EQ("", testing::internal::GetCapturedStdout());
+    ASSERT_EQ(1u, bench.received.events.size());
+    EXPECT_TRUE(bench.received.events[0].syncEc);
+    EXPECT_EQ(0u, bench.source->getPendingRequests().size());
+
+    ASSERT_FALSE(held.empty());
+    bench.router.filter = nullptr;
+    testing::internal::CaptureStdout();
+    bench.router.taviHandleMessage(held.data());
+    EXPECT_EQ("", testing::internal::GetCapturedStdout());
+    // Outside the wait the next one is waited for as ever.
+    bool answered = false;
+    bench.received.during = [&](ReceivedEvent const&) { answered = true; };
+    bench.emit(2);
+    EXPECT_TRUE(answered);
     EXPECT_EQ(2u, bench.received.events.size());
 }
 
