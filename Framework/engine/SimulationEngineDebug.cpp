@@ -402,7 +402,8 @@ void SimulationEngine::forwardMessage(tavi::q0lyn::TaviInterface* sink, uint64_t
         if (admitted == DebugQueue::Admission::Queued) {
             if (traits.counted)
                 event->countIn(m_debugQueue);
-            event.release();
+            // The queue owns it now.
+            static_cast<void>(event.release());
         }
     }
     if (admitted == DebugQueue::Admission::SenderFull) {
