@@ -14,8 +14,9 @@ program):
   neither a newcomer taking over one of them (served within 1 s) nor the end
   on SIGTERM (within 2 s);
 - a console client that waits while the process has no handle left (300
-  remote VOKA clients at an open-file limit of 256) costs no more CPU than the
-  idle program, and is taken in once handles are free again;
+  remote VOKA clients at an open-file limit of 256) costs the terminals'
+  threads no more CPU than while none waits, and is taken in once handles
+  are free again;
 - a client that closes before the guest answers leaves the whole answer to
   the client after it, though the terminal learns that the first has gone
   only by sending it the answer's first bytes;
@@ -103,11 +104,20 @@ class Program:
         with self.changed:
             return "".join(self.lines)
 
-    def cpu_seconds(self):
-        """The processor time the process has used, user and system."""
-        with open("/proc/%d/stat" % self.process.pid) as stat:
-            fields = stat.read().rsplit(")", 1)[1].split()
-        return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+    def terminal_cpu_seconds(self):
+        """The processor time the terminals' threads ("VLM Telnet") have used."""
+        total = 0
+        for task in os.listdir("/proc/%d/task" % self.process.pid):
+            try:
+                with open("/proc/%d/task/%s/comm" % (self.process.pid, task)) as comm:
+                    if comm.read().strip() != "VLM Telnet":
+                        continue
+                with open("/proc/%d/task/%s/stat" % (self.process.pid, task)) as stat:
+                    fields = stat.read().rsplit(")", 1)[1].split()
+            except OSError:
+                continue
+            total += int(fields[11]) + int(fields[12])
+        return total / os.sysconf("SC_CLK_TCK")
 
     def handles(self):
         return len(os.listdir("/proc/%d/fd" % self.process.pid))
@@ -308,9 +318,10 @@ class ConsoleClients(unittest.TestCase):
     def test_a_console_client_waiting_for_a_handle_costs_no_processor_time(self):
         # The debuggers take every handle the process may open; a console
         # client then waits in the terminal's listening queue, since the
-        # terminal cannot accept it. Its CPU per 5 s is compared with the
-        # idle program's (the platform runs meanwhile, a core's worth), the
-        # busier of two windows.
+        # terminal cannot accept it. The terminals' threads' CPU per 5 s is
+        # compared with theirs while no client waits, the busier of two
+        # windows: a listener that spun would take a core's worth, however
+        # busy the machine leaves the platform's own threads.
         _, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
         self.assertTrue(hard == resource.RLIM_INFINITY or hard >= 256, "open-file hard limit %d" % hard)
         program = Program(["--voka-server"], env={"SERVER_VOKA_PRINT_PORT": "0"}, nofile=(256, 256))
@@ -326,16 +337,16 @@ class ConsoleClients(unittest.TestCase):
             self.assertEqual(256, program.handles(), "the process never ran out of handles")
 
             def cpu_per_window():
-                before = program.cpu_seconds()
+                before = program.terminal_cpu_seconds()
                 time.sleep(5)
-                return program.cpu_seconds() - before
+                return program.terminal_cpu_seconds() - before
 
             idle = max(cpu_per_window(), cpu_per_window())
             console = socket.create_connection(("127.0.0.1", program.ports["host_terminal_0"]), timeout=TIMEOUT)
             self.addCleanup(console.close)
             waiting = cpu_per_window()
-            self.assertLessEqual(waiting, idle * 1.2, "%.2f s of CPU in 5 s while idle, %.2f s with a console client "
-                                 "waiting" % (idle, waiting))
+            self.assertLessEqual(waiting, idle + 0.5, "the terminals' threads: %.2f s of CPU in 5 s while idle, "
+                                 "%.2f s with a console client waiting" % (idle, waiting))
             # Once handles are free the terminal takes the client in: its
             # offers come.
             for debugger in debuggers:
