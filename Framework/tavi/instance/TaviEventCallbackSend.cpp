@@ -19,10 +19,14 @@ bool sendEventCallback(TaviInstance& instance, TaviOutgoingRequest& request, std
             // the simulation stands in that wait already, and a wait here
             // would nest in it. The callback goes out; its answer, when it
             // comes, passes quietly as a given-up call's does.
-            bool const noWait = request.isNoWait();
+            struct NoWaitScope
+            {
+                TaviOutgoingRequest& request;
+                bool const before = request.isNoWait();
+                ~NoWaitScope() { request.setNoWait(before); }
+            } noWait{request};
             request.setNoWait(true);
             instance.sendRequest(request, false);
-            request.setNoWait(noWait);
             if (request.getErrorCode() == E_no_response_yet)
                 instance.getPendingRequests().withdraw(&request);
             return false;
